@@ -1,0 +1,6 @@
+// Registers the classes of the foundation library with the class factory. Called first by the
+// program and by every test program; nothing relies on static initialisers.
+
+void halvaneRegisterRizuDuvadudova()
+{
+}
