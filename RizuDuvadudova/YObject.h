@@ -48,6 +48,15 @@ public:
         if (refCount_.fetch_sub(1, std::memory_order_seq_cst) == 1) deletingDestructor();
     }
     int32_t retainCount() const noexcept { return refCount_.load(std::memory_order_relaxed); }
+    // Takes a reference only while the object is alive (count above 0): false once its count has
+    // reached 0, so a deferred call can never revive an object that is being destroyed.
+    bool retainIfAlive() const noexcept
+    {
+        int32_t count = refCount_.load(std::memory_order_relaxed);
+        while (count > 0)
+            if (refCount_.compare_exchange_weak(count, count + 1, std::memory_order_seq_cst)) return true;
+        return false;
+    }
 
     // Both null: true; one null: false; else a's isEqual with b.
     static bool equalObjects(const YObject* a, const YObject* b);
