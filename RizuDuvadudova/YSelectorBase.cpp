@@ -1,0 +1,13 @@
+#include "RizuDuvadudova/YSelectorBase.h"
+
+const YClassName YSelectorBase::kClassName = "YSelectorBase";
+
+void* YSelectorBase::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+bool YSelectorBase::isTarget(const void*) const { return false; }
+void YSelectorBase::retainTarget() const {}
+void YSelectorBase::releaseTarget() const {}
