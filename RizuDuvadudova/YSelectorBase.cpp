@@ -9,5 +9,5 @@ void* YSelectorBase::cast(YClassName name) const
 }
 
 bool YSelectorBase::isTarget(const void*) const { return false; }
-void YSelectorBase::retainTarget() const {}
+bool YSelectorBase::retainTarget() const { return true; }
 void YSelectorBase::releaseTarget() const {}

@@ -15,8 +15,10 @@ public:
 
     // True when object is the bound target.
     virtual bool isTarget(const void* object) const;
-    // Takes one reference on the target; releaseTarget drops it again.
-    virtual void retainTarget() const;
+    // Takes one reference on the target; releaseTarget drops it again. Fails (false, nothing
+    // taken) when the target's count has already reached 0: it is being destroyed, and the
+    // deferred call must be dropped instead of reviving it.
+    virtual bool retainTarget() const;
     virtual void releaseTarget() const;
 
 protected:

@@ -43,9 +43,13 @@ struct ArgumentHold<A> {
     YSmartPtr<Pointee> held;
 };
 
-template <class T> void retainTarget(T* target)
+template <class T> bool retainTarget(T* target)
 {
-    if (target) YRetainAny(const_cast<std::remove_cv_t<T>*>(target));
+    if (!target) return false;
+    if constexpr (std::is_base_of_v<YObject, std::remove_cv_t<T>>)
+        return static_cast<const YObject*>(target)->retainIfAlive();
+    else
+        return target->object()->retainIfAlive();
 }
 template <class T> void releaseTarget(T* target)
 {
@@ -68,7 +72,7 @@ public:
     }
 
     bool isTarget(const void* object) const override { return object == target_; }
-    void retainTarget() const override { YSelectorDetail::retainTarget(target_); }
+    bool retainTarget() const override { return YSelectorDetail::retainTarget(target_); }
     void releaseTarget() const override { YSelectorDetail::releaseTarget(target_); }
 
 private:
