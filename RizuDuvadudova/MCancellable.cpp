@@ -1,0 +1,3 @@
+#include "RizuDuvadudova/MCancellable.h"
+
+const YClassName MCancellable::kClassName = "MCancellable";
