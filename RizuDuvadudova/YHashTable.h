@@ -18,7 +18,8 @@
 
 // Spreads a hash over all 64 bits (the splitmix64 finaliser). Container hashes add up their
 // mixed entries, so they do not depend on table order.
-inline uint64_t YHashMix(uint64_t h) {
+inline uint64_t YHashMix(uint64_t h)
+{
     h ^= h >> 30;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 27;
@@ -49,14 +50,16 @@ public:
     int64_t loadFactor() const { return loadFactor_; }
 
     // The cell whose key equals `key`, or null.
-    Cell* find(const YObject* key) const {
+    Cell* find(const YObject* key) const
+    {
         if (!key || buckets_.count == 0) return nullptr;
         Cell** link;
         return search(key, key->hash(), link);
     }
 
     // Destroys every cell and goes back to 8 empty buckets.
-    void removeAll() {
+    void removeAll()
+    {
         destroyCells();
         loadFactor_ = kLoadFactor;
         count_ = 0;
@@ -65,7 +68,8 @@ public:
     }
 
     // Unlinks and destroys the cell whose key equals `key`; nothing when absent.
-    void remove(const YObject* key) {
+    void remove(const YObject* key)
+    {
         if (!key || buckets_.count == 0) return;
         Cell** link;
         Cell* cell = search(key, key->hash(), link);
@@ -77,7 +81,8 @@ public:
 
     // Rebuilds the chains over n buckets (a power of two); hashes are not recomputed. When memory
     // runs out the table stays as it was (longer chains, nothing lost).
-    void rehash(uint64_t n) {
+    void rehash(uint64_t n)
+    {
         YTRawArray<Cell*> heads; // exact size: only the n heads
         if (n == 0 || !heads.resize(n)) return;
         const uint64_t old = buckets_.count;
@@ -100,7 +105,8 @@ public:
     }
 
     // The next cell in table order, or null at the end (and on every later call).
-    Cell* next(YTHashCursor<Cell>& cursor) const {
+    Cell* next(YTHashCursor<Cell>& cursor) const
+    {
         if (cursor.cell && cursor.cell->next) return cursor.cell = cursor.cell->next;
         const int64_t buckets = static_cast<int64_t>(buckets_.count);
         for (int64_t b = cursor.bucket + 1; b < buckets; ++b) {
@@ -114,7 +120,8 @@ public:
     }
 
     // Calls f(cell) for every cell in table order.
-    template <class F> void forEach(F&& f) const {
+    template <class F> void forEach(F&& f) const
+    {
         for (uint64_t b = 0; b < buckets_.count; ++b)
             for (const Cell* cell = buckets_.data[b]; cell; cell = cell->next)
                 f(*cell);
@@ -124,7 +131,8 @@ protected:
     // The cell with hash h whose stored key isEqual `key`, or null; `link` then points at the
     // null link at the tail of the chain, where a new cell belongs. On a match, `link` is the
     // link that points at the cell.
-    Cell* search(const YObject* key, uint64_t h, Cell**& link) const {
+    Cell* search(const YObject* key, uint64_t h, Cell**& link) const
+    {
         link = &buckets_.data[h % buckets_.count];
         for (Cell* cell = *link; cell; cell = *link) {
             if (cell->hash == h && cell->keyObject()->isEqual(key)) return cell;
@@ -134,37 +142,43 @@ protected:
     }
 
     // Buckets to search and insert into; only missing when memory ran out at creation.
-    bool hasBuckets() {
+    bool hasBuckets()
+    {
         if (buckets_.count == 0 && buckets_.resize(kInitialBuckets)) clearHeads();
         return buckets_.count != 0;
     }
 
     // Links a new cell at `link` (found by search), counts it, then applies the load test.
-    void insertAt(Cell** link, Cell* cell) {
+    void insertAt(Cell** link, Cell* cell)
+    {
         *link = cell;
         count_ += 1;
         growIfNeeded();
     }
 
-    void growIfNeeded() {
+    void growIfNeeded()
+    {
         const uint64_t limit = buckets_.count * static_cast<uint64_t>(loadFactor_) / 100;
         if (limit < static_cast<uint64_t>(count_)) rehash(buckets_.count * 2);
     }
 
 private:
-    void init() {
+    void init()
+    {
         buckets_.resize(kInitialBuckets);
         clearHeads();
     }
 
-    void clearHeads() {
+    void clearHeads()
+    {
         for (uint64_t i = 0; i < buckets_.count; ++i)
             buckets_.data[i] = nullptr;
     }
 
     // Chains are destroyed one cell at a time, not recursively: a long chain (many keys with one
     // hash) must not exhaust the stack.
-    void destroyCells() {
+    void destroyCells()
+    {
         for (uint64_t b = 0; b < buckets_.count; ++b) {
             Cell* cell = buckets_.data[b];
             buckets_.data[b] = nullptr;
@@ -201,7 +215,8 @@ public:
     using Cursor = YTHashCursor<Cell>;
 
     // Inserts, or gives an equal key's entry the new value (the stored key object stays).
-    void setValueForKey(const V& value, const K& key) {
+    void setValueForKey(const V& value, const K& key)
+    {
         const YObject* keyObject = key;
         if (!keyObject) return;
         if (!Base::hasBuckets()) return;
@@ -216,7 +231,8 @@ public:
     }
 
     // True and the value copied out when an equal key is present; `value` untouched otherwise.
-    bool lookup(const YObject* key, V& value) const {
+    bool lookup(const YObject* key, V& value) const
+    {
         const Cell* cell = Base::find(key);
         if (!cell) return false;
         value = cell->value;
@@ -225,7 +241,8 @@ public:
 
     // The next entry in table order: its key, and its value into `value` when given; a null
     // key at the end.
-    K nextEntry(Cursor& cursor, V* value = nullptr) const {
+    K nextEntry(Cursor& cursor, V* value = nullptr) const
+    {
         const Cell* cell = Base::next(cursor);
         if (!cell) return K();
         if (value) *value = cell->value;
@@ -251,7 +268,8 @@ public:
     using Cursor = YTHashCursor<Cell>;
 
     // Inserts; an equal member is replaced by the new object, so the newest one is kept.
-    void addObject(YObject* object) {
+    void addObject(YObject* object)
+    {
         if (!object || !Base::hasBuckets()) return;
         const uint64_t h = object->hash();
         Cell** link;
@@ -264,13 +282,15 @@ public:
     }
 
     // The stored member equal to `object`, borrowed, or null.
-    YObject* member(const YObject* object) const {
+    YObject* member(const YObject* object) const
+    {
         const Cell* cell = Base::find(object);
         return cell ? cell->object.get() : nullptr;
     }
 
     // The next member in table order, or null at the end.
-    YObject* nextMember(Cursor& cursor) const {
+    YObject* nextMember(Cursor& cursor) const
+    {
         const Cell* cell = Base::next(cursor);
         return cell ? cell->object.get() : nullptr;
     }

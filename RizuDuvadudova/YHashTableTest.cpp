@@ -11,7 +11,8 @@ namespace {
 class TestKey : public YObject {
 public:
     TestKey(int id, uint64_t h) : id_(id), hash_(h) {}
-    bool isEqual(const YObject* other) const override {
+    bool isEqual(const YObject* other) const override
+    {
         const TestKey* key = static_cast<const TestKey*>(other);
         return id_ != -1 && key->id_ == id_;
     }
@@ -25,14 +26,11 @@ private:
 
 using IndexTable = YTDictionary<YSmartPtr<YObject>, int32_t>;
 
-YSmartPtr<YObject> key(int id, uint64_t h) {
-    return YMake<TestKey>(id, h);
-}
-YSmartPtr<YObject> key(int id) {
-    return key(id, static_cast<uint64_t>(id));
-}
+YSmartPtr<YObject> key(int id, uint64_t h) { return YMake<TestKey>(id, h); }
+YSmartPtr<YObject> key(int id) { return key(id, static_cast<uint64_t>(id)); }
 
-std::vector<int> idsInTableOrder(const IndexTable& table) {
+std::vector<int> idsInTableOrder(const IndexTable& table)
+{
     std::vector<int> ids;
     IndexTable::Cursor cursor;
     while (YSmartPtr<YObject> k = table.nextEntry(cursor))
@@ -40,7 +38,8 @@ std::vector<int> idsInTableOrder(const IndexTable& table) {
     return ids;
 }
 
-TEST(YHashTable, DoublesWhenTheCountPassesThreeQuartersOfTheBuckets) {
+TEST(YHashTable, DoublesWhenTheCountPassesThreeQuartersOfTheBuckets)
+{
     struct Case {
         int entries;
         uint64_t buckets;
@@ -55,7 +54,8 @@ TEST(YHashTable, DoublesWhenTheCountPassesThreeQuartersOfTheBuckets) {
     }
 }
 
-TEST(YHashTable, TableOrderIsBucketThenChainAndARebuildReversesEachNewChain) {
+TEST(YHashTable, TableOrderIsBucketThenChainAndARebuildReversesEachNewChain)
+{
     IndexTable table;
     // Hashes 1, 17 and 9 share bucket 1 of 8, in that chain order.
     const int ids[][2] = {{1, 1}, {17, 17}, {9, 9}, {2, 2}, {3, 3}, {4, 4}};
@@ -74,7 +74,8 @@ TEST(YHashTable, TableOrderIsBucketThenChainAndARebuildReversesEachNewChain) {
     EXPECT_EQ(idsInTableOrder(table), (std::vector<int>{0, 17, 1, 33, 2, 3, 4, 9}));
 }
 
-TEST(YHashTable, AnEqualKeyKeepsTheFirstKeyObjectAndTakesTheNewValue) {
+TEST(YHashTable, AnEqualKeyKeepsTheFirstKeyObjectAndTakesTheNewValue)
+{
     IndexTable table;
     YSmartPtr<YObject> first = key(5);
     YSmartPtr<YObject> second = key(5);
@@ -89,7 +90,8 @@ TEST(YHashTable, AnEqualKeyKeepsTheFirstKeyObjectAndTakesTheNewValue) {
     EXPECT_EQ(second->retainCount(), 1) << "the second key object is not kept";
 }
 
-TEST(YHashTable, RemovalUnlinksOnlyTheMatchingCell) {
+TEST(YHashTable, RemovalUnlinksOnlyTheMatchingCell)
+{
     IndexTable table;
     for (int id : {1, 9, 17, 25, 2})
         table.setValueForKey(id, key(id));
@@ -106,7 +108,8 @@ TEST(YHashTable, RemovalUnlinksOnlyTheMatchingCell) {
     EXPECT_EQ(table.count(), 3);
 }
 
-TEST(YHashTable, RemoveAllGoesBackToEightBucketsAndStaysUsable) {
+TEST(YHashTable, RemoveAllGoesBackToEightBucketsAndStaysUsable)
+{
     IndexTable table;
     for (int i = 0; i < 100; ++i)
         table.setValueForKey(i, key(i));
@@ -121,7 +124,8 @@ TEST(YHashTable, RemoveAllGoesBackToEightBucketsAndStaysUsable) {
     EXPECT_EQ(value, 42);
 }
 
-TEST(YHashTable, KeysThatEqualNothingAreNewEntriesEveryTimeAndNeverFound) {
+TEST(YHashTable, KeysThatEqualNothingAreNewEntriesEveryTimeAndNeverFound)
+{
     IndexTable table;
     YSmartPtr<YObject> lonely = key(-1, 77);
     for (int i = 0; i < 3000; ++i)
@@ -134,7 +138,8 @@ TEST(YHashTable, KeysThatEqualNothingAreNewEntriesEveryTimeAndNeverFound) {
     // One chain of 3000 cells is destroyed with the table without deep recursion.
 }
 
-TEST(YHashTable, TheCursorStaysAtTheEnd) {
+TEST(YHashTable, TheCursorStaysAtTheEnd)
+{
     IndexTable table;
     table.setValueForKey(1, key(1));
     IndexTable::Cursor cursor;
@@ -143,7 +148,8 @@ TEST(YHashTable, TheCursorStaysAtTheEnd) {
     EXPECT_FALSE(table.nextEntry(cursor));
 }
 
-TEST(YHashTable, ASetKeepsTheNewestOfEqualMembers) {
+TEST(YHashTable, ASetKeepsTheNewestOfEqualMembers)
+{
     YTSet set;
     YSmartPtr<YObject> first = key(4);
     YSmartPtr<YObject> second = key(4);
