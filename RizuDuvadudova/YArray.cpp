@@ -144,7 +144,10 @@ YSmartPtr<YObject> YArray::lastObject() const
     return elements_.data[count() - 1];
 }
 
-uint64_t YArray::indexOfObject(const YObject* object) const { return indexOfObjectInRange(object, 0, count()); }
+uint64_t YArray::indexOfObject(const YObject* object) const
+{
+    return indexOfObjectInRange(object, 0, count());
+}
 
 uint64_t YArray::indexOfObjectInRange(const YObject* object, uint64_t location, uint64_t length) const
 {
@@ -155,7 +158,10 @@ uint64_t YArray::indexOfObjectInRange(const YObject* object, uint64_t location, 
     return YNotFound;
 }
 
-bool YArray::containsObject(const YObject* object) const { return indexOfObject(object) != uint64_t(YNotFound); }
+bool YArray::containsObject(const YObject* object) const
+{
+    return indexOfObject(object) != uint64_t(YNotFound);
+}
 
 YSmartPtr<YMutableString> YArray::componentsJoinedByString(const YString* separator) const
 {
@@ -231,7 +237,10 @@ YSmartPtr<YString> YArray::stringAtIndex(uint64_t index) const { return objectAt
 YSmartPtr<YArray> YArray::arrayAtIndex(uint64_t index) const { return objectAtIndexAs<YArray>(index); }
 YSmartPtr<YString> YArray::firstString() const { return firstObjectAs<YString>(); }
 YSmartPtr<YString> YArray::lastString() const { return lastObjectAs<YString>(); }
-YSmartPtr<YDictionary> YArray::dictionaryAtIndex(uint64_t index) const { return objectAtIndexAs<YDictionary>(index); }
+YSmartPtr<YDictionary> YArray::dictionaryAtIndex(uint64_t index) const
+{
+    return objectAtIndexAs<YDictionary>(index);
+}
 YSmartPtr<YMutableDictionary> YArray::mutableDictionaryAtIndex(uint64_t index) const
 {
     return objectAtIndexAs<YMutableDictionary>(index);

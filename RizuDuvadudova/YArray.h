@@ -64,7 +64,8 @@ public:
     virtual YSmartPtr<YEnumerator> objectEnumerator() const;
 
     uint64_t count() const { return elements_.count; }
-    YObject* objectAtIndex(uint64_t index) const { return elements_.data[index]; } // borrowed; indexes are not checked
+    // Borrowed; indexes are not checked.
+    YObject* objectAtIndex(uint64_t index) const { return elements_.data[index]; }
     YObject* rawObjectAtIndex(uint64_t index) const { return elements_.data[index]; }
     // The first and last element, retained; null for an empty array.
     YSmartPtr<YObject> firstObject() const;
@@ -92,7 +93,10 @@ public:
     bool allObjectsPass(const YPredicate* predicate) const;
 
     // Typed getters: the element as a T, retained, or null when it is of another class.
-    template <class T> YSmartPtr<T> objectAtIndexAs(uint64_t index) const { return YCast<T>(objectAtIndex(index)); }
+    template <class T> YSmartPtr<T> objectAtIndexAs(uint64_t index) const
+    {
+        return YCast<T>(objectAtIndex(index));
+    }
     template <class T> YSmartPtr<T> firstObjectAs() const { return YCast<T>(firstObject().get()); }
     template <class T> YSmartPtr<T> lastObjectAs() const { return YCast<T>(lastObject().get()); }
 

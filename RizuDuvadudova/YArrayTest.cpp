@@ -6,8 +6,8 @@
 #include "RizuDuvadudova/YMutableArrayEnumerator.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
-#include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YSelectorMethodReturns.h"
+#include "RizuDuvadudova/YString.h"
 
 #include <gtest/gtest.h>
 
@@ -158,9 +158,9 @@ TEST(YArray, EqualityAndHash)
 {
     auto items = makeItems({1, 2, 3, 4, 5, 6, 7});
     YSmartPtr<YMutableArray> a = arrayOf(items);
-    YSmartPtr<YArray> b = YArray::arrayWithObjects({YMake<Item>(1).get(), YMake<Item>(2).get(), YMake<Item>(3).get(),
-                                                    YMake<Item>(4).get(), YMake<Item>(5).get(), YMake<Item>(6).get(),
-                                                    YMake<Item>(7).get()});
+    YSmartPtr<YMutableArray> built = YMutableArray::array();
+    for (int64_t v = 1; v <= 7; ++v) built->addObject(YMake<Item>(v)); // equal values, other objects
+    YSmartPtr<YArray> b = YArray::arrayWithArray(built);
     EXPECT_TRUE(a->isEqual(b));
     EXPECT_TRUE(b->isEqual(a));
     uint64_t expected = 5;
@@ -280,7 +280,9 @@ TEST(YArray, SortedSearchWithASelfContradictingComparatorStaysInTheRange)
     orders->members.insert(probe.get());
     auto fixed = YMakeSelectorReturns(orders.get(), &Orders::fixed);
     auto random = YMakeSelectorReturns(orders.get(), &Orders::random);
-    for (uint64_t options : {kYSortedSearchFirstEqual, kYSortedSearchLastEqual, kYSortedSearchInsertionIndex}) {
+    const uint64_t allOptions[] = {kYSortedSearchFirstEqual, kYSortedSearchLastEqual,
+                                   kYSortedSearchInsertionIndex};
+    for (uint64_t options : allOptions) {
         for (int64_t answer : {-1, 1, 0}) {
             orders->answer = answer;
             uint64_t index = a->indexOfObjectInSortedRange(probe, 0, a->count(), options, fixed);

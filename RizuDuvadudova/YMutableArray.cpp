@@ -10,7 +10,10 @@ YSmartPtr<YMutableArray> YMutableArray::array() { return YMake<YMutableArray>();
 
 YSmartPtr<YMutableArray> YMutableArray::arrayWithCapacity(uint64_t) { return YMake<YMutableArray>(); }
 
-YSmartPtr<YMutableArray> YMutableArray::arrayWithObject(YObject* object) { return arrayWithObjects(&object, 1); }
+YSmartPtr<YMutableArray> YMutableArray::arrayWithObject(YObject* object)
+{
+    return arrayWithObjects(&object, 1);
+}
 
 YSmartPtr<YMutableArray> YMutableArray::arrayWithArray(const YArray* array)
 {

@@ -81,7 +81,8 @@ private:
 };
 
 template <class Target, class R, class... Args>
-YSmartPtr<YSelectorMethodReturns<R, Args...>> YMakeSelectorReturns(Target* target, R (Target::*method)(Args...))
+YSmartPtr<YSelectorMethodReturns<R, Args...>> YMakeSelectorReturns(Target* target,
+                                                                   R (Target::*method)(Args...))
 {
     return YMake<YSelectorMethodReturnsSync<Target, R (Target::*)(Args...), R, Args...>>(target, method);
 }

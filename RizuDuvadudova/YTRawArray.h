@@ -108,7 +108,8 @@ template <class T> struct YTRawArray {
     {
         uint64_t tail = count - index - removed;
         if (inserted <= removed) {
-            if (source && inserted) std::memmove(static_cast<void*>(data + index), source, inserted * sizeof(T));
+            if (source && inserted)
+                std::memmove(static_cast<void*>(data + index), source, inserted * sizeof(T));
             if (inserted != removed && tail)
                 std::memmove(static_cast<void*>(data + index + inserted), data + index + removed,
                              tail * sizeof(T));
@@ -117,7 +118,8 @@ template <class T> struct YTRawArray {
         }
         if (!resize(count - removed + inserted)) return false;
         if (tail)
-            std::memmove(static_cast<void*>(data + index + inserted), data + index + removed, tail * sizeof(T));
+            std::memmove(static_cast<void*>(data + index + inserted), data + index + removed,
+                         tail * sizeof(T));
         if (source) std::memmove(static_cast<void*>(data + index), source, inserted * sizeof(T));
         return true;
     }
@@ -170,7 +172,8 @@ template <class T> struct YTArray {
     YTArray() = default;
     YTArray(const YTArray&) = delete;
     YTArray& operator=(const YTArray&) = delete;
-    YTArray(YTArray&& other) noexcept : data(std::exchange(other.data, nullptr)), count(std::exchange(other.count, 0))
+    YTArray(YTArray&& other) noexcept
+        : data(std::exchange(other.data, nullptr)), count(std::exchange(other.count, 0))
     {
     }
     YTArray& operator=(YTArray&& other) noexcept
