@@ -17,3 +17,17 @@ void YConsolePrint(const char* format, ...);
 void YConsolePrintLine(const char* utf8Text);
 void YConsolePrintObject(const YObject* object);
 void YConsoleHexDump(const void* bytes, size_t length, int32_t minimumVerbosity = 2);
+
+// The console text output: bytes for descriptor 1. Output is line-buffered: whole lines are
+// written at once (a line is never split between writes, so concurrent lines never mix), and
+// a trailing partial line waits for its newline, a full buffer, YConsoleFlush or process exit.
+void YConsoleWrite(const char* bytes, size_t length);
+void YConsoleFlush();
+
+// Tests only: lets a test see the diagnostics gated above the default verbosity. Nothing in
+// the program changes the verbosity.
+void YSetLibraryVerbosityForTesting(int32_t verbosity);
+
+// The hex dump rows (16 bytes each) of the bytes, as the console and log dumps write them.
+// Calls `row` once per row with the row's zero-terminated text.
+void YHexDumpRows(const void* bytes, size_t length, void (*row)(const char* text, void* info), void* info);

@@ -54,6 +54,19 @@ public:
         return *this;
     }
     YSmartPtr& operator=(std::nullptr_t) { return *this = static_cast<T*>(nullptr); }
+    // From a pointer to a derived class (or a class to one of its interfaces).
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    YSmartPtr& operator=(const YSmartPtr<U>& other)
+    {
+        return *this = static_cast<T*>(other.get());
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    YSmartPtr& operator=(YSmartPtr<U>&& other) noexcept
+    {
+        T* old = std::exchange(p_, other.detach());
+        if (old) YReleaseAny(old);
+        return *this;
+    }
 
     // Takes over a reference the caller already owns, without retaining again.
     static YSmartPtr adopt(T* p) noexcept

@@ -1,0 +1,220 @@
+#include "RizuDuvadudova/YClassFactory.h"
+
+#include "RizuDuvadudova/YClassFactoryLib.h"
+#include "RizuDuvadudova/YConsole.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <atomic>
+#include <cstring>
+
+const YClassName YClassFactory::kClassName = "YClassFactory";
+
+struct YClassFactoryGlobals {
+    // Fast path reads the pointer without the lock; making and forgetting take it.
+    static inline std::atomic<YClassFactory*> shared{nullptr};
+    static inline std::mutex lock;
+    static inline int32_t useCount = 0;
+    static inline YClassFactory* retired = nullptr;
+};
+
+namespace {
+
+bool namesMatch(bool byPointer, YClassName registered, YClassName asked)
+{
+    if (byPointer) return registered == asked;
+    return registered && asked && std::strcmp(registered, asked) == 0;
+}
+
+} // namespace
+
+YSmartPtr<YClassFactory> YClassFactory::sharedFactory()
+{
+    using G = YClassFactoryGlobals;
+    if (YClassFactory* factory = G::shared.load(std::memory_order_acquire)) return factory;
+    std::lock_guard<std::mutex> guard(G::lock);
+    YClassFactory* factory = G::shared.load(std::memory_order_relaxed);
+    if (!factory) {
+        factory = new YClassFactory;
+        factory->retain(); // the permanent reference
+        G::useCount = 1;
+        G::shared.store(factory, std::memory_order_release);
+    }
+    return factory;
+}
+
+void YClassFactory::releaseSharedFactory()
+{
+    using G = YClassFactoryGlobals;
+    YClassFactory* factory = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(G::lock);
+        factory = G::shared.load(std::memory_order_relaxed);
+        if (!factory || G::useCount <= 0 || --G::useCount > 0) return;
+        G::shared.store(nullptr, std::memory_order_release);
+        // The permanent reference is kept: code may still hold the old factory.
+        factory->retiredNext_ = G::retired;
+        G::retired = factory;
+    }
+    factory->terminate();
+    // Shared numbers are released here once they exist.
+}
+
+YClassFactory::YClassFactory() = default;
+
+YClassFactory::~YClassFactory()
+{
+    if (YLibraryVerbosity() > 2) YConsolePrint("YClassFactory terminated");
+}
+
+void* YClassFactory::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+void YClassFactory::registerClass(YClassName name, YClassCreator creator)
+{
+    if (!name) return;
+    if (findKey(true, name)) {
+        YConsolePrint("Module %s ALREADY REGISTERED!", name);
+        return;
+    }
+    table_.push_back(KeyEntry{name, {YClassFactoryEntry{name, name, creator, 1}}});
+}
+
+void YClassFactory::registerImplementation(YClassName implementationName, YClassName keyName,
+                                           YClassCreator creator, int32_t priority)
+{
+    registerClass(implementationName, creator);
+    // A class registered under its own name is already complete.
+    if (!keyName || keyName == implementationName) return;
+    YClassFactoryEntry entry{keyName, implementationName, creator, priority};
+    for (KeyEntry& key : table_) {
+        if (key.keyName != keyName) continue;
+        std::vector<YClassFactoryEntry>& chain = key.chain;
+        if (priority < chain.front().priority) {
+            chain.insert(chain.begin(), entry);
+            return;
+        }
+        size_t at = 0;
+        while (chain[at].priority < priority && at + 1 < chain.size()) ++at;
+        chain.insert(chain.begin() + ptrdiff_t(at + 1), entry);
+        return;
+    }
+    table_.push_back(KeyEntry{keyName, {entry}});
+}
+
+const YClassFactory::KeyEntry* YClassFactory::findKey(bool byPointer, YClassName name) const
+{
+    int64_t index = indexOfClass(byPointer, name);
+    return index == YNotFound ? nullptr : &table_[size_t(index)];
+}
+
+int64_t YClassFactory::indexOfClass(bool byPointer, YClassName name) const
+{
+    for (size_t i = 0; i < table_.size(); ++i)
+        if (namesMatch(byPointer, table_[i].keyName, name)) return int64_t(i);
+    return YNotFound;
+}
+
+YSmartPtr<YObject> YClassFactory::createInstance(bool byPointer, YClassName name, int64_t variant) const
+{
+    if (const KeyEntry* key = findKey(byPointer, name)) {
+        if (variant < 0 || uint64_t(variant) >= key->chain.size()) return nullptr;
+        YClassCreator creator = key->chain[size_t(variant)].creator;
+        return creator ? YSmartPtr<YObject>(creator()) : nullptr;
+    }
+    for (const YSmartPtr<YClassFactoryLib>& module : modules_)
+        if (YSmartPtr<YObject> made = module->createInstance(byPointer, name, variant)) return made;
+    return nullptr;
+}
+
+int64_t YClassFactory::implementationCount(bool byPointer, YClassName name) const
+{
+    if (const KeyEntry* key = findKey(byPointer, name)) return int64_t(key->chain.size());
+    for (const YSmartPtr<YClassFactoryLib>& module : modules_) {
+        int64_t count = module->implementationCount(byPointer, name);
+        if (count > 0) return count;
+    }
+    return 0;
+}
+
+YSmartPtr<YObject> YClassFactory::recordedInstance(uint64_t index) const
+{
+    for (const SharedRecord& record : sharedInstances_)
+        if (record.index == index) return record.instance;
+    return nullptr;
+}
+
+YSmartPtr<YObject> YClassFactory::sharedInstance(bool byPointer, YClassName name)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    if (terminated_) return nullptr;
+    int64_t index = indexOfClass(byPointer, name);
+    if (index == YNotFound) return moduleSharedInstance(byPointer, name);
+    if (YSmartPtr<YObject> existing = recordedInstance(uint64_t(index))) return existing;
+    // Only the head implementation serves as the shared instance. The creator may ask for
+    // other shared instances, which can grow the list: record after it returns.
+    YClassCreator creator = table_[size_t(index)].chain.front().creator;
+    YSmartPtr<YObject> made = creator ? YSmartPtr<YObject>(creator()) : nullptr;
+    if (!made || terminated_) return nullptr;
+    // A creator that asked for its own name recursively already recorded one: keep that.
+    if (YSmartPtr<YObject> existing = recordedInstance(uint64_t(index))) return existing;
+    sharedInstances_.push_back(SharedRecord{uint64_t(index), made});
+    return made;
+}
+
+YSmartPtr<YObject> YClassFactory::moduleSharedInstance(bool byPointer, YClassName name)
+{
+    if (modules_.empty()) return nullptr;
+    YClassFactoryLib* module = modules_.front();
+    int64_t moduleIndex = module->indexOfClass(byPointer, name);
+    if (moduleIndex < 0 || moduleIndex == YNotFound) return nullptr;
+    uint64_t combined = table_.size() + uint64_t(moduleIndex);
+    if (YSmartPtr<YObject> existing = recordedInstance(combined)) return existing;
+    YSmartPtr<YObject> made = module->createInstanceAtIndex(moduleIndex, 0);
+    if (!made || terminated_) return nullptr;
+    if (YSmartPtr<YObject> existing = recordedInstance(combined)) return existing;
+    sharedInstances_.push_back(SharedRecord{combined, made});
+    return made;
+}
+
+void YClassFactory::addModule(YClassFactoryLib* module)
+{
+    if (module) modules_.push_back(module);
+}
+
+void YClassFactory::dumpRegistry() const
+{
+    for (const KeyEntry& key : table_) {
+        int32_t position = 0;
+        for (const YClassFactoryEntry& entry : key.chain) {
+            YConsolePrint("mod[%d] %s (%p) %s (%p) %d", position++, entry.keyName, entry.keyName,
+                          entry.implementationName, entry.implementationName, entry.priority);
+        }
+    }
+}
+
+void YClassFactory::terminate()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    if (terminated_) return;
+    // Tracked threads are cancelled and joined here, and cancellable shared instances
+    // cancelled, once threads exist.
+    if (YLibraryVerbosity() > 2) {
+        for (const SharedRecord& record : sharedInstances_) {
+            // The list's reference plus this loop's own.
+            int32_t count = record.instance->retainCount() + 1;
+            if (count <= 2) continue;
+            YSmartPtr<YString> text = record.instance->description();
+            YConsolePrint("[YClassFactory] singleton %s is still retained with %d count",
+                          text ? text->UTF8String() : "", count - 2);
+        }
+    }
+    // From here on sharedInstance answers null, also to destructors that ask for a service.
+    terminated_ = true;
+    std::vector<SharedRecord> instances = std::move(sharedInstances_);
+    sharedInstances_.clear();
+    for (SharedRecord& record : instances) record.instance = nullptr;
+    // Objects retained for an interval are drained here once timers exist.
+}
