@@ -52,6 +52,7 @@ public:
     int32_t fileDescriptor() const override;
 
 private:
+    static YSmartPtr<YFileHandlePosix> openedHandle(const YString* path, int flags);
     // The errno result of a failed open.
     YResult openPath(const YString* path, int flags);
     YResult pollSlice(int timeoutMilliseconds, short& events);
