@@ -171,13 +171,14 @@ TEST(YThread, LastReleaseFromItsOwnBodyDetaches)
     pthread_t bodyThread{};
     std::atomic<bool> destroyedOnBody{false};
     {
-        auto thread = YThread::threadWithTarget(selector([&] {
+        // The body's closures hold their own references to the handles they touch.
+        auto thread = YThread::threadWithTarget(selector([&bodyThread, go] {
                                                     bodyThread = pthread_self();
                                                     go->wait(kWait);
                                                 }),
                                                 "SelfRelease");
         // Destroying the thread releases its cancellables: this one reports where that happened.
-        auto marker = YMake<RecordingCancellable>([](RecordingCancellable*) {}, [&] {
+        auto marker = YMake<RecordingCancellable>([](RecordingCancellable*) {}, [&destroyedOnBody, &bodyThread, destroyed] {
             destroyedOnBody = pthread_equal(pthread_self(), bodyThread);
             destroyed->signal();
         });

@@ -6,4 +6,8 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" debug
 (cd "$top/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+# The threaded tests once more under ThreadSanitizer; a data race fails the run.
+"$top/scripts/build.sh" tsan
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RizuDuvadudovaTests" \
+  --gtest_color=no --gtest_filter='YThread*:YCondition*:YWaitHandle*:YTime*'
 "$top/scripts/fuzz.sh"
