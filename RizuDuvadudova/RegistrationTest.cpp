@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YDateFormatter.h"
 #include "RizuDuvadudova/YLocale.h"
 #include "RizuDuvadudova/YRunLoop.h"
+#include "RizuDuvadudova/YOperationQueue.h"
 #include "RizuDuvadudova/Platform/Linux/YSocketPoll.h"
 #include "RizuDuvadudova/YCPUInfo.h"
 
@@ -29,6 +30,7 @@ const RegisteredName kRegisteredNames[] = {
     {YCPUInfo::kClassName, Obtained::Shared},
     {YRunLoop::kClassName, Obtained::Created},
     {YSocketPoll::kClassName, Obtained::Created},
+    {YOperationQueue::kClassName, Obtained::Shared},
 };
 
 TEST(Registration, EveryAbstractNameFindsItsImplementations)

@@ -2,8 +2,12 @@
 // program and by every test program; nothing relies on static initialisers.
 
 #include "RizuDuvadudova/YNull.h"
+#include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
+#include "RizuDuvadudova/YOperationQueue.h"
 
 void halvaneRegisterRizuDuvadudova()
 {
     YNull::registerClass();
+    YIOLoop::registerClasses();
+    YOperationQueue::registerClass();
 }
