@@ -8,8 +8,14 @@
 
 const YClassName YCondition::kClassName = "YCondition";
 
-YConditionInline::YConditionInline() { YCondition::initializeNative(&condition_); }
-YConditionInline::~YConditionInline() { pthread_cond_destroy(&condition_); }
+YConditionInline::YConditionInline()
+{
+    YCondition::initializeNative(&condition_);
+}
+YConditionInline::~YConditionInline()
+{
+    pthread_cond_destroy(&condition_);
+}
 
 int32_t YConditionInline::wait(YMutexInline* mutex, double seconds)
 {
@@ -25,7 +31,10 @@ void YCondition::initializeNative(pthread_cond_t* condition)
     pthread_condattr_destroy(&attributes);
 }
 
-YSmartPtr<YCondition> YCondition::condition() { return YMake<YCondition>(); }
+YSmartPtr<YCondition> YCondition::condition()
+{
+    return YMake<YCondition>();
+}
 
 void* YCondition::cast(YClassName name) const
 {

@@ -28,7 +28,8 @@ TEST(YCondition, UnlimitedWaitEndsWithBroadcast)
     int32_t result = 0;
     {
         std::lock_guard<YMutexInline> guard(*mutex->inlineMutex());
-        while (!ready && result == 0) result = condition->waitWithMutex(mutex.get(), -1);
+        while (!ready && result == 0)
+            result = condition->waitWithMutex(mutex.get(), -1);
     }
     waker.join();
     EXPECT_EQ(result, 0);
@@ -62,7 +63,8 @@ TEST(YCondition, TimedWaitReturnsZeroWhenWoken)
     int32_t result = 0;
     {
         std::lock_guard<YMutexInline> guard(mutex);
-        while (!ready && result == 0) result = condition->waitWithMutex(&mutex, 30);
+        while (!ready && result == 0)
+            result = condition->waitWithMutex(&mutex, 30);
     }
     waker.join();
     EXPECT_EQ(result, 0);
@@ -81,7 +83,8 @@ TEST(YCondition, HugeTimeoutsDoNotOverflowTheDeadline)
     int32_t result = 0;
     {
         std::lock_guard<YMutexInline> guard(mutex);
-        while (!ready && result == 0) result = condition.wait(&mutex, 1e300);
+        while (!ready && result == 0)
+            result = condition.wait(&mutex, 1e300);
     }
     waker.join();
     EXPECT_EQ(result, 0); // an overflowed deadline would time out at once

@@ -10,18 +10,33 @@
 
 const YClassName YDate::kClassName = "YDate";
 
-YSmartPtr<YDate> YDate::date() { return YMake<YDate>(YCurrentTime()); }
-YSmartPtr<YDate> YDate::dateWithTimeIntervalSince1970(double seconds) { return YMake<YDate>(seconds); }
+YSmartPtr<YDate> YDate::date()
+{
+    return YMake<YDate>(YCurrentTime());
+}
+YSmartPtr<YDate> YDate::dateWithTimeIntervalSince1970(double seconds)
+{
+    return YMake<YDate>(seconds);
+}
 YSmartPtr<YDate> YDate::dateWithTimeIntervalSinceReferenceDate(double seconds)
 {
     return YMake<YDate>(seconds + kYReferenceDateOffset);
 }
-YSmartPtr<YDate> YDate::dateWithTimeIntervalSince1904(double seconds) { return YMake<YDate>(seconds - kY1904Offset); }
-YSmartPtr<YDate> YDate::dateWithTimeIntervalSinceNow(double seconds) { return YMake<YDate>(YCurrentTime() + seconds); }
-YSmartPtr<YDate> YDate::distantFuture() { return YMake<YDate>(YCurrentTime() + 1e21); }
+YSmartPtr<YDate> YDate::dateWithTimeIntervalSince1904(double seconds)
+{
+    return YMake<YDate>(seconds - kY1904Offset);
+}
+YSmartPtr<YDate> YDate::dateWithTimeIntervalSinceNow(double seconds)
+{
+    return YMake<YDate>(YCurrentTime() + seconds);
+}
+YSmartPtr<YDate> YDate::distantFuture()
+{
+    return YMake<YDate>(YCurrentTime() + 1e21);
+}
 
-YSmartPtr<YDate> YDate::dateWithComponents(int32_t day, int32_t month, int32_t year, int32_t hour, int32_t minute,
-                                           int32_t second, bool utc)
+YSmartPtr<YDate> YDate::dateWithComponents(int32_t day, int32_t month, int32_t year, int32_t hour,
+                                           int32_t minute, int32_t second, bool utc)
 {
     return YMake<YDate>(YDateComponentsToTimeInterval(day, month, year, hour, minute, second, utc) +
                         kYReferenceDateOffset);
@@ -152,8 +167,8 @@ YSmartPtr<YString> YDate::description() const
 {
     int32_t day = 0, month = 1, year = 0, hour = 0, minute = 0, second = 0, weekday = 0;
     getComponents(false, &day, &month, &year, &hour, &minute, &second, &weekday);
-    return YString::stringWithFormat("YDate: %s %d %s %04d %02d:%02d:%02d", kYWeekdayAbbreviations[weekday], day,
-                                     kYMonthAbbreviations[month - 1], year, hour, minute, second);
+    return YString::stringWithFormat("YDate: %s %d %s %04d %02d:%02d:%02d", kYWeekdayAbbreviations[weekday],
+                                     day, kYMonthAbbreviations[month - 1], year, hour, minute, second);
 }
 
 void* YDate::cast(YClassName name) const
@@ -162,12 +177,30 @@ void* YDate::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-YSmartPtr<YDate> YDate::dateByAddingTimeInterval(double seconds) const { return YMake<YDate>(seconds_ + seconds); }
-bool YDate::isEqualToDate(const YDate* other) const { return other && seconds_ == other->seconds_; }
-double YDate::timeIntervalSinceReferenceDate() const { return seconds_ - kYReferenceDateOffset; }
-double YDate::timeIntervalSince1904() const { return seconds_ + kY1904Offset; }
-double YDate::timeIntervalSinceNow() const { return seconds_ - YCurrentTime(); }
-double YDate::timeIntervalSinceDate(const YDate* other) const { return seconds_ - other->seconds_; }
+YSmartPtr<YDate> YDate::dateByAddingTimeInterval(double seconds) const
+{
+    return YMake<YDate>(seconds_ + seconds);
+}
+bool YDate::isEqualToDate(const YDate* other) const
+{
+    return other && seconds_ == other->seconds_;
+}
+double YDate::timeIntervalSinceReferenceDate() const
+{
+    return seconds_ - kYReferenceDateOffset;
+}
+double YDate::timeIntervalSince1904() const
+{
+    return seconds_ + kY1904Offset;
+}
+double YDate::timeIntervalSinceNow() const
+{
+    return seconds_ - YCurrentTime();
+}
+double YDate::timeIntervalSinceDate(const YDate* other) const
+{
+    return seconds_ - other->seconds_;
+}
 
 int32_t YDate::compare(const YDate* other) const
 {
@@ -176,17 +209,17 @@ int32_t YDate::compare(const YDate* other) const
     return 0;
 }
 
-YResult YDate::getComponents(bool utc, int32_t* day, int32_t* month, int32_t* year, int32_t* hour, int32_t* minute,
-                             int32_t* second, int32_t* weekday) const
+YResult YDate::getComponents(bool utc, int32_t* day, int32_t* month, int32_t* year, int32_t* hour,
+                             int32_t* minute, int32_t* second, int32_t* weekday) const
 {
-    return YTimeIntervalToDateComponents(utc, day, month, year, hour, minute, seconds_ - kYReferenceDateOffset,
-                                         second, weekday);
+    return YTimeIntervalToDateComponents(utc, day, month, year, hour, minute,
+                                         seconds_ - kYReferenceDateOffset, second, weekday);
 }
 
 YSmartPtr<YString> YDate::HTTPString() const
 {
     int32_t day, month, year, hour, minute, second, weekday;
     if (getComponents(true, &day, &month, &year, &hour, &minute, &second, &weekday) != 0) return nullptr;
-    return YString::stringWithFormat("%s, %02d %s %d %02d:%02d:%02d GMT", kYWeekdayAbbreviations[weekday], day,
-                                     kYMonthAbbreviations[month - 1], year, hour, minute, second);
+    return YString::stringWithFormat("%s, %02d %s %d %02d:%02d:%02d GMT", kYWeekdayAbbreviations[weekday],
+                                     day, kYMonthAbbreviations[month - 1], year, hour, minute, second);
 }

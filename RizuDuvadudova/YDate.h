@@ -44,8 +44,8 @@ public:
     double timeIntervalSinceDate(const YDate* other) const;
     // 1 when later than other, -1 when earlier, 0 when equal or either is NaN.
     int32_t compare(const YDate* other) const;
-    YResult getComponents(bool utc, int32_t* day, int32_t* month, int32_t* year, int32_t* hour, int32_t* minute,
-                          int32_t* second, int32_t* weekday) const;
+    YResult getComponents(bool utc, int32_t* day, int32_t* month, int32_t* year, int32_t* hour,
+                          int32_t* minute, int32_t* second, int32_t* weekday) const;
 
     // "Sun, 06 Nov 1994 08:49:37 GMT": RFC 7231's fixed form, the day always two digits. Null
     // for an instant the calendar cannot express.

@@ -4,7 +4,10 @@
 
 const YClassName YDateFormatter::kClassName = "YDateFormatter";
 
-YSmartPtr<YDateFormatter> YDateFormatter::instance() { return instanceWithFactory(YClassFactory::sharedFactory()); }
+YSmartPtr<YDateFormatter> YDateFormatter::instance()
+{
+    return instanceWithFactory(YClassFactory::sharedFactory());
+}
 
 YSmartPtr<YDateFormatter> YDateFormatter::instanceWithFactory(YClassFactory* factory)
 {

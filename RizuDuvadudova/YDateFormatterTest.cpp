@@ -1,6 +1,6 @@
+#include "RizuDuvadudova/YDateFormatter.h"
 #include "RizuDuvadudova/Platform/Linux/YDateFormatterLinux.h"
 #include "RizuDuvadudova/YDate.h"
-#include "RizuDuvadudova/YDateFormatter.h"
 #include "RizuDuvadudova/YString.h"
 
 #include <gtest/gtest.h>

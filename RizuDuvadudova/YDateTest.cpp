@@ -14,9 +14,15 @@
 
 namespace {
 
-YSmartPtr<YString> text(const char* utf8) { return YString::stringWithUTF8String(utf8); }
+YSmartPtr<YString> text(const char* utf8)
+{
+    return YString::stringWithUTF8String(utf8);
+}
 
-std::string utf8(const YString* string) { return string ? string->UTF8String() : "(null)"; }
+std::string utf8(const YString* string)
+{
+    return string ? string->UTF8String() : "(null)";
+}
 
 // Standard output of a shell command, without the final newline.
 std::string runCommand(const std::string& command)
@@ -25,14 +31,17 @@ std::string runCommand(const std::string& command)
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return output;
     char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
     pclose(pipe);
-    while (!output.empty() && output.back() == '\n') output.pop_back();
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
     return output;
 }
 
 // Instants around the edges that matter: the epochs, a leap day, single-digit days, before 1970.
-const long long kInstants[] = {0, 784111777, 951782400, 978307200, 1704164645, 4102444799LL, -1, -2208988800LL};
+const long long kInstants[] = {0,          784111777,    951782400, 978307200,
+                               1704164645, 4102444799LL, -1,        -2208988800LL};
 
 } // namespace
 
@@ -56,16 +65,19 @@ TEST(YDate, HTTPStringMatchesPythonAndDate)
     HALVANE_REQUIRE_TOOL("python3");
     HALVANE_REQUIRE_TOOL("date");
     std::string list;
-    for (long long instant : kInstants) list += std::to_string(instant) + " ";
+    for (long long instant : kInstants)
+        list += std::to_string(instant) + " ";
     std::vector<std::string> python = commandLines(
         "python3 -c 'import email.utils, sys\nfor t in sys.argv[1:]: print(email.utils.formatdate(int(t), "
-        "usegmt=True))' " + list);
+        "usegmt=True))' " +
+        list);
     ASSERT_EQ(python.size(), std::size(kInstants));
     std::string ours;
     for (size_t i = 0; i < std::size(kInstants); ++i) {
         long long instant = kInstants[i];
         SCOPED_TRACE(instant);
-        std::string http = utf8(YDate::dateWithTimeIntervalSince1970(static_cast<double>(instant))->HTTPString());
+        std::string http =
+            utf8(YDate::dateWithTimeIntervalSince1970(static_cast<double>(instant))->HTTPString());
         EXPECT_EQ(http, python[i]);
         EXPECT_EQ(http, runCommand("LC_ALL=C date -u -d @" + std::to_string(instant) +
                                    " '+%a, %d %b %Y %H:%M:%S GMT'"));
@@ -75,11 +87,13 @@ TEST(YDate, HTTPStringMatchesPythonAndDate)
         ours += " '" + http + "'";
     }
     // Python reads our texts back to the same instants.
-    std::vector<std::string> back = commandLines(
-        "python3 -c 'import email.utils, sys\nfor t in sys.argv[1:]: "
-        "print(int(email.utils.parsedate_to_datetime(t).timestamp()))'" + ours);
+    std::vector<std::string> back =
+        commandLines("python3 -c 'import email.utils, sys\nfor t in sys.argv[1:]: "
+                     "print(int(email.utils.parsedate_to_datetime(t).timestamp()))'" +
+                     ours);
     ASSERT_EQ(back.size(), std::size(kInstants));
-    for (size_t i = 0; i < std::size(kInstants); ++i) EXPECT_EQ(back[i], std::to_string(kInstants[i]));
+    for (size_t i = 0; i < std::size(kInstants); ++i)
+        EXPECT_EQ(back[i], std::to_string(kInstants[i]));
 }
 
 TEST(YDate, HTTPStringKnownValueHasTwoDigitDay)
@@ -103,11 +117,22 @@ TEST(YDate, ParsesOneAndTwoDigitDays)
 TEST(YDate, RejectsMalformedHTTPDates)
 {
     const char* bad[] = {
-        "Sun, 06 Nov 1994 08:49:37 UTC", "Sun 06 Nov 1994 08:49:37 GMT",  "Sun, 06 nov 1994 08:49:37 GMT",
-        "Sun, 06 Nov 1994 08:49 GMT",    "Sun, 32 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 2200 08:49:37 GMT",
-        "Sun, 06 Nov 1994 24:00:00 GMT", "Sun, 00 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 08:60:37 GMT",
-        "Sun, 06 Nov 1994 08:49:60 GMT", "Sun, 06 Nov 1994 08:49:-1 GMT", "Sun, 06  Nov 1994 08:49:37 GMT",
-        "Sun, 06 Nov 1994 08:49:37 GMT x", "Sun, 06, Nov 1994 08:49:37 GMT", "", ",",
+        "Sun, 06 Nov 1994 08:49:37 UTC",
+        "Sun 06 Nov 1994 08:49:37 GMT",
+        "Sun, 06 nov 1994 08:49:37 GMT",
+        "Sun, 06 Nov 1994 08:49 GMT",
+        "Sun, 32 Nov 1994 08:49:37 GMT",
+        "Sun, 06 Nov 2200 08:49:37 GMT",
+        "Sun, 06 Nov 1994 24:00:00 GMT",
+        "Sun, 00 Nov 1994 08:49:37 GMT",
+        "Sun, 06 Nov 1994 08:60:37 GMT",
+        "Sun, 06 Nov 1994 08:49:60 GMT",
+        "Sun, 06 Nov 1994 08:49:-1 GMT",
+        "Sun, 06  Nov 1994 08:49:37 GMT",
+        "Sun, 06 Nov 1994 08:49:37 GMT x",
+        "Sun, 06, Nov 1994 08:49:37 GMT",
+        "",
+        ",",
         "Sun, 06 Nov -1 08:49:37 GMT",
     };
     for (const char* form : bad) {
@@ -135,12 +160,21 @@ TEST(YDate, ReadsISO8601UTCDateTimes)
             form);
         EXPECT_EQ(std::to_string(static_cast<long long>(date->timeIntervalSince1970())), python);
     }
-    EXPECT_EQ(YDate::dateWithISO8601String(text("2024-01-02T03:04:05Z"))->timeIntervalSince1970(), 1704164645.0);
+    EXPECT_EQ(YDate::dateWithISO8601String(text("2024-01-02T03:04:05Z"))->timeIntervalSince1970(),
+              1704164645.0);
 
-    const char* bad[] = {"2024-01-02T03:04:05",   "2024-13-02T03:04:05Z",  "2023-02-29T00:00:00Z",
-                         "2024-01-02 03:04:05Z",  "2024-01-02T24:00:00Z",  "2024-01-00T03:04:05Z",
-                         "2024-01-02T03:04:05ZZ", "2024-1-02T03:04:05Z",   "+024-01-02T03:04:05Z",
-                         "2024-01-02T03:04:5xZ",  "",                      "2024-01-02T03:60:05Z"};
+    const char* bad[] = {"2024-01-02T03:04:05",
+                         "2024-13-02T03:04:05Z",
+                         "2023-02-29T00:00:00Z",
+                         "2024-01-02 03:04:05Z",
+                         "2024-01-02T24:00:00Z",
+                         "2024-01-00T03:04:05Z",
+                         "2024-01-02T03:04:05ZZ",
+                         "2024-1-02T03:04:05Z",
+                         "+024-01-02T03:04:05Z",
+                         "2024-01-02T03:04:5xZ",
+                         "",
+                         "2024-01-02T03:60:05Z"};
     for (const char* form : bad) {
         SCOPED_TRACE(form);
         EXPECT_FALSE(YDate::dateWithISO8601String(text(form)));
@@ -185,13 +219,14 @@ TEST(YDate, EpochsAndArithmetic)
 TEST(YDate, CalendarComponents)
 {
     int32_t day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0, weekday = 0;
-    ASSERT_EQ(YTimeIntervalToDateComponents(true, &day, &month, &year, &hour, &minute, 0, &second, &weekday), 0);
+    ASSERT_EQ(YTimeIntervalToDateComponents(true, &day, &month, &year, &hour, &minute, 0, &second, &weekday),
+              0);
     EXPECT_EQ((std::vector<int32_t>{day, month, year, hour, minute, second, weekday}),
               (std::vector<int32_t>{1, 1, 2001, 0, 0, 0, 1})); // a Monday
 
     // Seconds since 1970 are truncated toward zero: half a second before 1970 is still 1970-01-01 00:00:00.
-    ASSERT_EQ(YTimeIntervalToDateComponents(true, &day, &month, &year, nullptr, nullptr, -978307200.5, &second,
-                                            nullptr),
+    ASSERT_EQ(YTimeIntervalToDateComponents(true, &day, &month, &year, nullptr, nullptr, -978307200.5,
+                                            &second, nullptr),
               0);
     EXPECT_EQ(year, 1970);
     EXPECT_EQ(second, 0);
@@ -215,10 +250,12 @@ TEST(YDate, CalendarComponents)
               784111777.0);
 
     day = 99;
-    EXPECT_EQ(YTimeIntervalToDateComponents(true, &day, nullptr, nullptr, nullptr, nullptr, 1e300, nullptr, nullptr),
+    EXPECT_EQ(YTimeIntervalToDateComponents(true, &day, nullptr, nullptr, nullptr, nullptr, 1e300, nullptr,
+                                            nullptr),
               -1);
-    EXPECT_EQ(YTimeIntervalToDateComponents(true, &day, nullptr, nullptr, nullptr, nullptr, NAN, nullptr, nullptr),
-              -1);
+    EXPECT_EQ(
+        YTimeIntervalToDateComponents(true, &day, nullptr, nullptr, nullptr, nullptr, NAN, nullptr, nullptr),
+        -1);
     EXPECT_EQ(day, 99);
     EXPECT_FALSE(YDate::dateWithTimeIntervalSince1970(1e300)->HTTPString());
 }
@@ -230,8 +267,8 @@ TEST(YDate, DescriptionInLocalTime)
     struct tm local {};
     localtime_r(&instant, &local);
     char expected[64];
-    snprintf(expected, sizeof expected, "YDate: %s %d %s %04d %02d:%02d:%02d", kYWeekdayAbbreviations[local.tm_wday],
-             local.tm_mday, kYMonthAbbreviations[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
-             local.tm_sec);
+    snprintf(expected, sizeof expected, "YDate: %s %d %s %04d %02d:%02d:%02d",
+             kYWeekdayAbbreviations[local.tm_wday], local.tm_mday, kYMonthAbbreviations[local.tm_mon],
+             local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
     EXPECT_EQ(utf8(date->description()), expected);
 }

@@ -5,7 +5,10 @@
 
 const YClassName YLocale::kClassName = "YLocale";
 
-YSmartPtr<YLocale> YLocale::instance() { return instanceWithFactory(YClassFactory::sharedFactory()); }
+YSmartPtr<YLocale> YLocale::instance()
+{
+    return instanceWithFactory(YClassFactory::sharedFactory());
+}
 
 YSmartPtr<YLocale> YLocale::instanceWithFactory(YClassFactory* factory)
 {

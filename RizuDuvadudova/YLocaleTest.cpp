@@ -1,5 +1,5 @@
-#include "RizuDuvadudova/Platform/Linux/YLocaleLinux.h"
 #include "RizuDuvadudova/YLocale.h"
+#include "RizuDuvadudova/Platform/Linux/YLocaleLinux.h"
 #include "RizuDuvadudova/YString.h"
 
 #include <gtest/gtest.h>

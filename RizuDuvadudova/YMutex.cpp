@@ -2,7 +2,10 @@
 
 const YClassName YMutex::kClassName = "YMutex";
 
-YSmartPtr<YMutex> YMutex::mutex() { return YMake<YMutex>(); }
+YSmartPtr<YMutex> YMutex::mutex()
+{
+    return YMake<YMutex>();
+}
 
 void* YMutex::cast(YClassName name) const
 {

@@ -9,4 +9,7 @@ YMutexInline::YMutexInline()
     pthread_mutexattr_destroy(&attributes);
 }
 
-YMutexInline::~YMutexInline() { pthread_mutex_destroy(&mutex_); }
+YMutexInline::~YMutexInline()
+{
+    pthread_mutex_destroy(&mutex_);
+}

@@ -1,5 +1,5 @@
-#include "RizuDuvadudova/Platform/Linux/YPipePosix.h"
 #include "RizuDuvadudova/YPipe.h"
+#include "RizuDuvadudova/Platform/Linux/YPipePosix.h"
 
 #include <gtest/gtest.h>
 

@@ -23,13 +23,17 @@ pthread_t gMainThread;
 
 } // namespace
 
-void YThreadSetCurrent(YThread* thread) { tCurrentThread = thread; }
+void YThreadSetCurrent(YThread* thread)
+{
+    tCurrentThread = thread;
+}
 
 YThread::YThread(const char* name) : dictionary_(YMutableDictionary::dictionary()), name_(name) {}
 
 YThread::~YThread()
 {
-    for (MCancellable* cancellable : cancellables_) YInterfaceRelease(cancellable);
+    for (MCancellable* cancellable : cancellables_)
+        YInterfaceRelease(cancellable);
 }
 
 YSmartPtr<YThread> YThread::threadWithTarget(YSelector* target, const char* name, bool tracked)
@@ -39,7 +43,10 @@ YSmartPtr<YThread> YThread::threadWithTarget(YSelector* target, const char* name
     return thread;
 }
 
-YSmartPtr<YThread> YThread::currentThread() { return tCurrentThread; }
+YSmartPtr<YThread> YThread::currentThread()
+{
+    return tCurrentThread;
+}
 
 const char* YThread::currentThreadName()
 {
@@ -73,11 +80,15 @@ void* YThread::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     if (void* base = YObject::cast(name)) return base;
-    if (name == MCancellable::kClassName) return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
+    if (name == MCancellable::kClassName)
+        return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
     return nullptr;
 }
 
-YResult YThread::setPriority(int32_t) { return -7; }
+YResult YThread::setPriority(int32_t)
+{
+    return -7;
+}
 
 const char* YThread::name() const
 {
@@ -125,10 +136,13 @@ void YThread::cancel()
         std::lock_guard<YMutexInline> guard(mutex_);
         cancelled_ = true;
         snapshot = cancellables_;
-        for (MCancellable* cancellable : snapshot) YInterfaceRetain(cancellable);
+        for (MCancellable* cancellable : snapshot)
+            YInterfaceRetain(cancellable);
     }
-    for (MCancellable* cancellable : snapshot) cancellable->cancel();
-    for (MCancellable* cancellable : snapshot) YInterfaceRelease(cancellable);
+    for (MCancellable* cancellable : snapshot)
+        cancellable->cancel();
+    for (MCancellable* cancellable : snapshot)
+        YInterfaceRelease(cancellable);
 }
 
 bool YThread::isCancelled() const

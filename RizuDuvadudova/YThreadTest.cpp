@@ -1,5 +1,5 @@
-#include "RizuDuvadudova/Platform/Linux/YThreadPosix.h"
 #include "RizuDuvadudova/YThread.h"
+#include "RizuDuvadudova/Platform/Linux/YThreadPosix.h"
 #include "RizuDuvadudova/YWaitHandle.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -135,12 +135,12 @@ TEST(YThread, LongNamesAreCutForTheKernelOnly)
     for (const Case& c : cases) {
         char kernelName[32] = {};
         std::string logName;
-        auto thread = YThread::threadWithTarget(selector([&] {
-                                                    pthread_getname_np(pthread_self(), kernelName,
-                                                                       sizeof kernelName);
-                                                    logName = YThread::currentThreadName();
-                                                }),
-                                                c.name);
+        auto thread =
+            YThread::threadWithTarget(selector([&] {
+                                          pthread_getname_np(pthread_self(), kernelName, sizeof kernelName);
+                                          logName = YThread::currentThreadName();
+                                      }),
+                                      c.name);
         ASSERT_EQ(thread->start(), 0);
         thread->join();
         EXPECT_STREQ(kernelName, c.kernelName) << c.name;
@@ -178,10 +178,12 @@ TEST(YThread, LastReleaseFromItsOwnBodyDetaches)
                                                 }),
                                                 "SelfRelease");
         // Destroying the thread releases its cancellables: this one reports where that happened.
-        auto marker = YMake<RecordingCancellable>([](RecordingCancellable*) {}, [&destroyedOnBody, &bodyThread, destroyed] {
-            destroyedOnBody = pthread_equal(pthread_self(), bodyThread);
-            destroyed->signal();
-        });
+        auto marker = YMake<RecordingCancellable>([](RecordingCancellable*) {},
+                                                  [&destroyedOnBody, &bodyThread, destroyed] {
+                                                      destroyedOnBody =
+                                                          pthread_equal(pthread_self(), bodyThread);
+                                                      destroyed->signal();
+                                                  });
         thread->addCancellable(marker);
         ASSERT_EQ(thread->start(), 0);
     } // the body now holds the last reference
@@ -229,17 +231,17 @@ TEST(YThread, BodySeesCancellationFromAnotherThread)
 {
     auto started = YWaitHandle::waitHandle();
     std::atomic<bool> sawCancel{false};
-    auto thread = YThread::threadWithTarget(selector([&] {
-                                                started->signal();
-                                                auto self = YThread::currentThread();
-                                                auto until = std::chrono::steady_clock::now() +
-                                                             std::chrono::seconds(10);
-                                                while (!self->isCancelled() &&
-                                                       std::chrono::steady_clock::now() < until)
-                                                    std::this_thread::yield();
-                                                sawCancel = self->isCancelled();
-                                            }),
-                                            "Cooperative");
+    auto thread =
+        YThread::threadWithTarget(selector([&] {
+                                      started->signal();
+                                      auto self = YThread::currentThread();
+                                      auto until =
+                                          std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                                      while (!self->isCancelled() && std::chrono::steady_clock::now() < until)
+                                          std::this_thread::yield();
+                                      sawCancel = self->isCancelled();
+                                  }),
+                                  "Cooperative");
     ASSERT_EQ(thread->start(), 0);
     ASSERT_EQ(started->wait(kWait), 0);
     thread->cancel();

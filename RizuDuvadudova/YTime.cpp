@@ -36,7 +36,10 @@ uint64_t YMonotonicNanoseconds()
     return source ? source() : systemMonotonicNanoseconds();
 }
 
-uint64_t YMonotonicMicroseconds() { return YMonotonicNanoseconds() / 1000u; }
+uint64_t YMonotonicMicroseconds()
+{
+    return YMonotonicNanoseconds() / 1000u;
+}
 
 int64_t YCurrentTimeMicroseconds()
 {
@@ -52,7 +55,10 @@ double YCurrentTime()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1e6;
 }
 
-double YCurrentTimeSinceReferenceDate() { return YCurrentTime() - kYReferenceDateOffset; }
+double YCurrentTimeSinceReferenceDate()
+{
+    return YCurrentTime() - kYReferenceDateOffset;
+}
 
 int64_t YCurrentTimeMicrosecondsSinceReferenceDate()
 {
@@ -74,7 +80,10 @@ void YSetMonotonicClockSource(YMonotonicClockSource source)
     YMonotonicClockDidAdvance();
 }
 
-bool YMonotonicClockIsReplaced() { return gClockSource.load(std::memory_order_acquire) != nullptr; }
+bool YMonotonicClockIsReplaced()
+{
+    return gClockSource.load(std::memory_order_acquire) != nullptr;
+}
 
 bool YAddMonotonicClockObserver(YMonotonicClockObserver observer, void* context)
 {
@@ -89,7 +98,8 @@ void YRemoveMonotonicClockObserver(YMonotonicClockObserver observer, void* conte
     std::lock_guard<std::mutex> guard(gObserverMutex);
     for (size_t i = 0; i < gObserverCount; ++i) {
         if (gObservers[i].function == observer && gObservers[i].context == context) {
-            for (size_t j = i + 1; j < gObserverCount; ++j) gObservers[j - 1] = gObservers[j];
+            for (size_t j = i + 1; j < gObserverCount; ++j)
+                gObservers[j - 1] = gObservers[j];
             --gObserverCount;
             return;
         }
@@ -101,5 +111,6 @@ void YMonotonicClockDidAdvance()
     // The wake functions only signal descriptors or conditions; the list lock keeps an observer
     // from being removed (and its context destroyed) while it is being called.
     std::lock_guard<std::mutex> guard(gObserverMutex);
-    for (size_t i = 0; i < gObserverCount; ++i) gObservers[i].function(gObservers[i].context);
+    for (size_t i = 0; i < gObserverCount; ++i)
+        gObservers[i].function(gObservers[i].context);
 }

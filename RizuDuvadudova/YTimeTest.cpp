@@ -59,7 +59,8 @@ TEST(YTime, WallClockForms)
     EXPECT_NEAR(ours, now.tv_sec + now.tv_usec / 1e6, 5.0);
     EXPECT_NEAR(YCurrentTimeSinceReferenceDate(), ours - 978307200.0, 5.0);
     EXPECT_NEAR(static_cast<double>(YCurrentTimeMicroseconds()) / 1e6, ours, 5.0);
-    EXPECT_NEAR(static_cast<double>(YCurrentTimeMicrosecondsSinceReferenceDate()) / 1e6, ours - 978307200.0, 5.0);
+    EXPECT_NEAR(static_cast<double>(YCurrentTimeMicrosecondsSinceReferenceDate()) / 1e6, ours - 978307200.0,
+                5.0);
 }
 
 TEST(YTime, IntervalToMicrosecondsRoundsToClosest)

@@ -1,5 +1,5 @@
-#include "RizuDuvadudova/Platform/Linux/YWaitHandlePosix.h"
 #include "RizuDuvadudova/YWaitHandle.h"
+#include "RizuDuvadudova/Platform/Linux/YWaitHandlePosix.h"
 
 #include <gtest/gtest.h>
 

@@ -40,7 +40,8 @@ BENCHMARK(BM_RecursivePthreadMutexLockUnlock);
 
 static void BM_YMonotonicMicroseconds(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(YMonotonicMicroseconds());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(YMonotonicMicroseconds());
 }
 BENCHMARK(BM_YMonotonicMicroseconds);
 

@@ -11,7 +11,10 @@ namespace {
 
 std::atomic<uint64_t> gNowNanoseconds{0};
 
-uint64_t fakeNanoseconds() { return gNowNanoseconds.load(std::memory_order_acquire); }
+uint64_t fakeNanoseconds()
+{
+    return gNowNanoseconds.load(std::memory_order_acquire);
+}
 
 } // namespace
 
@@ -21,9 +24,15 @@ FakeClock::FakeClock(uint64_t startMicroseconds)
     YSetMonotonicClockSource(&fakeNanoseconds);
 }
 
-FakeClock::~FakeClock() { YSetMonotonicClockSource(nullptr); }
+FakeClock::~FakeClock()
+{
+    YSetMonotonicClockSource(nullptr);
+}
 
-uint64_t FakeClock::nowMicroseconds() const { return fakeNanoseconds() / 1000; }
+uint64_t FakeClock::nowMicroseconds() const
+{
+    return fakeNanoseconds() / 1000;
+}
 
 void FakeClock::advanceMicroseconds(uint64_t microseconds)
 {

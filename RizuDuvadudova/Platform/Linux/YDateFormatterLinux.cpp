@@ -25,10 +25,14 @@ YDateFormatterLinux::~YDateFormatterLinux()
 
 void YDateFormatterLinux::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, YDateFormatter::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, YDateFormatter::kClassName, &create,
+                                                           1);
 }
 
-YObject* YDateFormatterLinux::create() { return new YDateFormatterLinux; }
+YObject* YDateFormatterLinux::create()
+{
+    return new YDateFormatterLinux;
+}
 
 void* YDateFormatterLinux::cast(YClassName name) const
 {
@@ -65,5 +69,6 @@ YSmartPtr<YString> YDateFormatterLinux::stringFromDate(const YDate* date)
     status = U_ZERO_ERROR;
     udat_format(format_, instant, text.data(), length + 1, nullptr, &status);
     if (U_FAILURE(status)) return nullptr;
-    return YString::stringWithCharacters(reinterpret_cast<const YUniChar*>(text.data()), static_cast<uint64_t>(length));
+    return YString::stringWithCharacters(reinterpret_cast<const YUniChar*>(text.data()),
+                                         static_cast<uint64_t>(length));
 }

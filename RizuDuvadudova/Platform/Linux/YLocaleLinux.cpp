@@ -13,7 +13,10 @@ void YLocaleLinux::registerClass()
     YClassFactory::sharedFactory()->registerImplementation(kClassName, YLocale::kClassName, &create, 1);
 }
 
-YObject* YLocaleLinux::create() { return new YLocaleLinux; }
+YObject* YLocaleLinux::create()
+{
+    return new YLocaleLinux;
+}
 
 void* YLocaleLinux::cast(YClassName name) const
 {

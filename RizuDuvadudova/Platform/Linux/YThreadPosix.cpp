@@ -157,7 +157,8 @@ void YThreadPosix::setSystemThreadName(const char* name)
     char shortName[16];
     size_t length = strnlen(name, 15);
     if (name[length] != '\0') {
-        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+            --length;
     }
     memcpy(shortName, name, length);
     shortName[length] = '\0';

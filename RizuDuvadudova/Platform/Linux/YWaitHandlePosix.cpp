@@ -57,7 +57,8 @@ void YWaitHandlePosix::signal()
         written = write(writeDescriptor_, &byte, 1);
     } while (written < 0 && errno == EINTR);
     if (written != 1)
-        YLog("YWaitHandlePosix", nullptr, kYLogLevelDebug, "wait handle signal fail %d", static_cast<int>(written));
+        YLog("YWaitHandlePosix", nullptr, kYLogLevelDebug, "wait handle signal fail %d",
+             static_cast<int>(written));
 }
 
 void YWaitHandlePosix::reset()
