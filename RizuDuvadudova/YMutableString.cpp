@@ -1,5 +1,6 @@
 #include "RizuDuvadudova/YMutableString.h"
 
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YFormat.h"
 #include "RizuDuvadudova/YMutableStringCFString.h"
 
@@ -28,6 +29,12 @@ YSmartPtr<YMutableString> YMutableString::stringWithBytes(const void* bytes, uin
     auto s = YMake<YMutableStringCFString>(true);
     if (s->setBytes(bytes, length, encoding) < 0) return nullptr;
     return s;
+}
+
+YSmartPtr<YMutableString> YMutableString::stringWithData(const YData* data, YStringEncoding encoding)
+{
+    if (!data) return nullptr;
+    return stringWithBytes(data->bytes(), data->length(), encoding);
 }
 
 YSmartPtr<YMutableString> YMutableString::stringWithFormat(const char* format, ...)

@@ -13,6 +13,7 @@ public:
     static YSmartPtr<YMutableString> stringWithCString(const char* text, YStringEncoding encoding);
     static YSmartPtr<YMutableString> stringWithBytes(const void* bytes, uint64_t length,
                                                      YStringEncoding encoding);
+    static YSmartPtr<YMutableString> stringWithData(const YData* data, YStringEncoding encoding);
     static YSmartPtr<YMutableString> stringWithFormat(const char* format, ...);
     static YSmartPtr<YMutableString> stringWithFormatV(const char* format, va_list arguments);
     static YSmartPtr<YMutableString> stringWithFormat(const YString* format, ...);

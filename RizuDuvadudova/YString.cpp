@@ -2,8 +2,10 @@
 
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YCharacters.h"
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YFormat.h"
 #include "RizuDuvadudova/YMutableStringCFString.h"
+#include "RizuDuvadudova/YStringEncoding.h"
 
 #include <charconv>
 #include <cstring>
@@ -44,6 +46,12 @@ YSmartPtr<YString> YString::stringWithBytes(const void* bytes, uint64_t length, 
     auto s = YMake<YMutableStringCFString>(false);
     if (s->setBytes(bytes, length, encoding) < 0) return nullptr;
     return s;
+}
+
+YSmartPtr<YString> YString::stringWithData(const YData* data, YStringEncoding encoding)
+{
+    if (!data) return nullptr;
+    return stringWithBytes(data->bytes(), data->length(), encoding);
 }
 
 YSmartPtr<YString> YString::stringWithFormat(const char* format, ...)
@@ -130,6 +138,13 @@ YSmartPtr<YString> YString::stringByAppendingFormatV(const char* format, va_list
     auto s = mutableCopyOf(this);
     YFormatV(s.get(), format, arguments);
     return frozen(s);
+}
+
+YSmartPtr<YData> YString::dataUsingEncoding(YStringEncoding encoding) const
+{
+    std::string bytes;
+    if (!YStringEncodeUnits(UTF16String(), length(), encoding, false, bytes)) return nullptr;
+    return YData::dataWithBytes(bytes.data(), bytes.size());
 }
 
 YRange YString::rangeOfString(const YString* target) const { return rangeOfStringWithOptions(target, 0); }

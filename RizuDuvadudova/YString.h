@@ -46,6 +46,8 @@ public:
     static YSmartPtr<YString> stringWithFormatV(const char* format, va_list arguments);
     static YSmartPtr<YString> stringWithFormat(const YString* format, ...);
     static YSmartPtr<YString> stringWithFormatV(const YString* format, va_list arguments);
+    // The data's bytes decoded; null for null data or bytes invalid in the encoding.
+    static YSmartPtr<YString> stringWithData(const YData* data, YStringEncoding encoding);
     // Zero-terminated units in host order.
     static YSmartPtr<YString> stringWithUTF16String(const YUniChar* units);
     // Platform string bridges: there are no platform strings here, so these answer null.
@@ -62,6 +64,9 @@ public:
     const char* UTF8String() const { return cStringUsingEncoding(kYStringEncodingUTF8); }
     // Units of the whole string (owned by the string, as above).
     virtual const YUniChar* UTF16String() const = 0;
+    // The encoded bytes without terminator or byte-order mark (empty data for an empty string);
+    // null when a character cannot be represented.
+    YSmartPtr<YData> dataUsingEncoding(YStringEncoding encoding) const;
     // UTF-8 without normalisation (owned by the string, as above).
     virtual const char* fileSystemRepresentation() const = 0;
 

@@ -5,6 +5,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
 
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -239,12 +240,18 @@ bool YStringDecodeBytes(const void* bytes, size_t length, YStringEncoding encodi
 bool YStringEncodeUnits(const YUniChar* units, size_t count, YStringEncoding encoding, bool withByteOrderMark,
                         std::string& out)
 {
+    constexpr bool hostBigEndian = std::endian::native == std::endian::big;
     switch (kindOf(encoding)) {
     case Kind::utf8: return encodeUTF8(units, count, out);
     case Kind::utf16External:
-        // Big-endian, so that the bytes read back the same with or without their mark.
-        if (withByteOrderMark) putUnit(out, 0xFEFF, 2, true);
-        encodeUTF16(units, count, true, out);
+        // With a mark the units follow in host order; without one they are big-endian, the
+        // order a reader assumes when there is no mark.
+        if (withByteOrderMark) {
+            putUnit(out, 0xFEFF, 2, hostBigEndian);
+            encodeUTF16(units, count, hostBigEndian, out);
+        } else {
+            encodeUTF16(units, count, true, out);
+        }
         return true;
     case Kind::utf16BE: encodeUTF16(units, count, true, out); return true;
     case Kind::utf16LE: encodeUTF16(units, count, false, out); return true;

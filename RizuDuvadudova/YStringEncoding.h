@@ -14,8 +14,8 @@ bool YStringEncodingIsExternalRepresentation(YStringEncoding encoding);
 // Appends the decoded units to `out`; false (and `out` unchanged) when the bytes are invalid.
 bool YStringDecodeBytes(const void* bytes, size_t length, YStringEncoding encoding, std::u16string& out);
 
-// Appends the encoded bytes to `out` (identifier 10 big-endian, led by a byte-order mark when
-// `withByteOrderMark` is set); false (and `out` unchanged) when a character cannot
+// Appends the encoded bytes to `out`. Identifier 10 with `withByteOrderMark` writes the mark and
+// the units in host order, without it big-endian units; false (and `out` unchanged) when a character cannot
 // be represented.
 bool YStringEncodeUnits(const YUniChar* units, size_t count, YStringEncoding encoding, bool withByteOrderMark,
                         std::string& out);
