@@ -80,3 +80,14 @@ TEST(YWaitHandle, TimedWaitGivesTimeout)
     EXPECT_EQ(handle->wait(0.02), -2);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
 }
+
+TEST(YWaitHandle, UnopenedHandleFailsInsteadOfWaitingForever)
+{
+    auto handle = YMake<YWaitHandlePosix>();
+    EXPECT_EQ(handle->readDescriptor(), -1);
+    EXPECT_EQ(handle->wait(-1), -1);
+    handle->signal(); // no descriptor: nothing to write, nothing breaks
+    EXPECT_EQ(handle->open(), 0);
+    EXPECT_GE(handle->readDescriptor(), 0);
+    EXPECT_EQ(handle->wait(0), -2);
+}

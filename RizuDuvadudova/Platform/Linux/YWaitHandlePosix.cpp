@@ -93,6 +93,7 @@ YResult YWaitHandlePosix::wait(double seconds)
 {
     pollfd entry{};
     entry.fd = readDescriptor();
+    if (entry.fd < 0) return -1; // never opened: nothing could ever signal it
     entry.events = POLLIN;
     int timeout = pollTimeout(seconds);
     const int64_t deadline = monotonicMilliseconds() + timeout;
