@@ -4,7 +4,10 @@
 
 const YClassName MTextOutput::kClassName = "MTextOutput";
 
-YResult MTextOutput::writeUTF8String(const char* text) { return writeCString(text, kYStringEncodingUTF8); }
+YResult MTextOutput::writeUTF8String(const char* text)
+{
+    return writeCString(text, kYStringEncodingUTF8);
+}
 
 YResult MTextOutput::writeFormat(const YString* format, ...)
 {
@@ -36,7 +39,10 @@ YResult MTextOutput::writeFormatV(const char* format, va_list arguments)
     return 0;
 }
 
-YResult MTextOutput::writeCharacter(YUniChar unit) { return writeCharacters(&unit, 1); }
+YResult MTextOutput::writeCharacter(YUniChar unit)
+{
+    return writeCharacters(&unit, 1);
+}
 
 YResult MTextOutput::writeCharacterRepeated(YUniChar unit, uint64_t count)
 {

@@ -73,12 +73,15 @@ YUniChar signUnit(bool negative, uint32_t flags)
     return 0;
 }
 
-uint64_t fieldPadding(int32_t width, uint64_t used) { return width > 0 && uint64_t(width) > used ? width - used : 0; }
+uint64_t fieldPadding(int32_t width, uint64_t used)
+{
+    return width > 0 && uint64_t(width) > used ? width - used : 0;
+}
 
 } // namespace
 
-void YFormatWriteUnsigned(YFormatTarget& target, uint64_t magnitude, unsigned base, bool negative, int32_t width,
-                          uint32_t flags)
+void YFormatWriteUnsigned(YFormatTarget& target, uint64_t magnitude, unsigned base, bool negative,
+                          int32_t width, uint32_t flags)
 {
     const char* digitSet = (flags & kYFormatLowerCaseHex) ? "0123456789abcdef" : "0123456789ABCDEF";
     YUniChar digits[66];
@@ -101,7 +104,8 @@ void YFormatWriteUnsigned(YFormatTarget& target, uint64_t magnitude, unsigned ba
     target.writeRepeated(u' ', fieldPadding(width, content));
     if (zeros <= uint64_t(p - digits) - 1) {
         // Common case: sign and zeros fit in front of the digits, one write for the field.
-        for (uint64_t i = 0; i < zeros; ++i) *--p = u'0';
+        for (uint64_t i = 0; i < zeros; ++i)
+            *--p = u'0';
         if (sign) *--p = sign;
         target.writeUnits(p, uint64_t(end - p));
         return;
@@ -161,7 +165,8 @@ YUniChar* prependDecimal(YUniChar* p, uint64_t value, int32_t minimumDigits)
         value /= 10;
         ++n;
     } while (value);
-    while (n++ < minimumDigits) *--p = u'0';
+    while (n++ < minimumDigits)
+        *--p = u'0';
     return p;
 }
 
@@ -170,7 +175,8 @@ YUniChar* prependHugeInteger(YUniChar* p, double x)
 {
     char text[400];
     const int n = std::snprintf(text, sizeof text, "%.0f", x);
-    for (int i = n - 1; i >= 0; --i) *--p = YUniChar(text[i]);
+    for (int i = n - 1; i >= 0; --i)
+        *--p = YUniChar(text[i]);
     return p;
 }
 
@@ -213,7 +219,8 @@ void YFormatWriteDouble(YFormatTarget& target, double value, int32_t width, int3
 
     if (std::isnan(value) || std::isinf(value)) {
         const char* word = std::isnan(value) ? "nan" : "inf";
-        for (int i = 2; i >= 0; --i) *--p = YUniChar(word[i]);
+        for (int i = 2; i >= 0; --i)
+            *--p = YUniChar(word[i]);
         if (const YUniChar sign = std::isnan(value) ? 0 : signUnit(negative, flags)) *--p = sign;
         target.writeRepeated(u' ', fieldPadding(width, uint64_t(end - p)));
         target.writeUnits(p, uint64_t(end - p));
@@ -224,13 +231,15 @@ void YFormatWriteDouble(YFormatTarget& target, double value, int32_t width, int3
     uint64_t integer = 0, fraction = 0;
     const bool fits = splitRounded(x, exactDigits, integer, fraction);
     if (precision > 0) {
-        for (int32_t i = exactDigits; i < precision; ++i) *--p = u'0';
+        for (int32_t i = exactDigits; i < precision; ++i)
+            *--p = u'0';
         p = prependDecimal(p, fraction, exactDigits);
         *--p = u'.';
     }
     p = fits ? prependDecimal(p, integer, 1) : prependHugeInteger(p, x);
     if (flags & kYFormatZeroPad)
-        while (end - p < width) *--p = u'0';
+        while (end - p < width)
+            *--p = u'0';
     if (const YUniChar sign = signUnit(negative, flags)) *--p = sign;
     target.writeRepeated(u' ', fieldPadding(width, uint64_t(end - p)));
     target.writeUnits(p, uint64_t(end - p));
@@ -333,11 +342,16 @@ template <class Format> bool parseSpecification(const Format& f, uint64_t& i, Sp
     auto more = [&] { return i < f.length && f.units[i] != 0; };
     for (; more(); ++i) {
         const auto u = f.units[i];
-        if (u == ' ') spec.flags |= kYFormatSpaceForPlus;
-        else if (u == '+') spec.flags |= kYFormatPlusSign;
-        else if (u == '-') spec.flags |= kYFormatLeftJustify;
-        else if (u == '0') spec.flags |= kYFormatZeroPad;
-        else break;
+        if (u == ' ')
+            spec.flags |= kYFormatSpaceForPlus;
+        else if (u == '+')
+            spec.flags |= kYFormatPlusSign;
+        else if (u == '-')
+            spec.flags |= kYFormatLeftJustify;
+        else if (u == '0')
+            spec.flags |= kYFormatZeroPad;
+        else
+            break;
     }
     if (more() && f.units[i] >= '1' && f.units[i] <= '9') spec.width = parseNumber(f, i);
     if (more() && f.units[i] == '.') {
@@ -369,7 +383,9 @@ uint64_t readUnsigned(const Specification& spec, va_list& arguments)
 bool convert(YFormatTarget& target, unsigned unit, const Specification& spec, va_list& arguments)
 {
     switch (unit) {
-    case '%': target.writeUnit(u'%'); return true;
+    case '%':
+        target.writeUnit(u'%');
+        return true;
     case 'd':
     case 'i':
         if (spec.longs == 2)
@@ -379,33 +395,52 @@ bool convert(YFormatTarget& target, unsigned unit, const Specification& spec, va
         else
             YFormatWriteInt(target, va_arg(arguments, int), spec.width, spec.flags);
         return true;
-    case 'u': YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 10, false, spec.width, spec.flags); return true;
-    case 'o': YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 8, false, spec.width, spec.flags); return true;
-    case 'b': YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 2, false, spec.width, spec.flags); return true;
+    case 'u':
+        YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 10, false, spec.width, spec.flags);
+        return true;
+    case 'o':
+        YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 8, false, spec.width, spec.flags);
+        return true;
+    case 'b':
+        YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 2, false, spec.width, spec.flags);
+        return true;
     case 'x':
         YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 16, false, spec.width,
                              spec.flags | kYFormatLowerCaseHex);
         return true;
-    case 'X': YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 16, false, spec.width, spec.flags); return true;
+    case 'X':
+        YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 16, false, spec.width, spec.flags);
+        return true;
     case 'p':
         YFormatWriteUnsigned(target, uint64_t(uintptr_t(va_arg(arguments, void*))), 16, false, spec.width,
                              spec.flags | kYFormatLowerCaseHex);
         return true;
-    case 'c': target.writeUnit(YUniChar(int16_t(int8_t(va_arg(arguments, int) & 0xFF)))); return true;
-    case 'C': target.writeUnit(YUniChar(va_arg(arguments, int) & 0xFFFF)); return true;
+    case 'c':
+        target.writeUnit(YUniChar(int16_t(int8_t(va_arg(arguments, int) & 0xFF))));
+        return true;
+    case 'C':
+        target.writeUnit(YUniChar(va_arg(arguments, int) & 0xFFFF));
+        return true;
     case 's':
         if (spec.longs)
             YFormatWriteUTF16(target, va_arg(arguments, const YUniChar*), -1, spec.width, spec.flags);
         else
             YFormatWriteCString(target, va_arg(arguments, const char*), spec.width, spec.flags);
         return true;
-    case 'S': YFormatWriteUTF16(target, va_arg(arguments, const YUniChar*), -1, spec.width, spec.flags); return true;
-    case 'f': YFormatWriteDouble(target, va_arg(arguments, double), spec.width, spec.precision, spec.flags); return true;
+    case 'S':
+        YFormatWriteUTF16(target, va_arg(arguments, const YUniChar*), -1, spec.width, spec.flags);
+        return true;
+    case 'f':
+        YFormatWriteDouble(target, va_arg(arguments, double), spec.width, spec.precision, spec.flags);
+        return true;
     case 'Y':
     case 'O':
     case 'n':
-    case '@': YFormatWriteObject(target, va_arg(arguments, const YObject*)); return true;
-    default: return false;
+    case '@':
+        YFormatWriteObject(target, va_arg(arguments, const YObject*));
+        return true;
+    default:
+        return false;
     }
 }
 

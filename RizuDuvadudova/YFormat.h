@@ -50,12 +50,13 @@ int32_t YFormatV(YMutableString* target, const char* format, va_list arguments);
 int32_t YFormatV(MTextOutput* target, const char* format, va_list arguments);
 
 // The conversion writers (width and flags as in the format).
-void YFormatWriteUnsigned(YFormatTarget& target, uint64_t magnitude, unsigned base, bool negative, int32_t width,
-                          uint32_t flags);
+void YFormatWriteUnsigned(YFormatTarget& target, uint64_t magnitude, unsigned base, bool negative,
+                          int32_t width, uint32_t flags);
 void YFormatWriteInt(YFormatTarget& target, int32_t value, int32_t width, uint32_t flags);
 void YFormatWriteLong(YFormatTarget& target, int64_t value, int32_t width, uint32_t flags);
 // A negative precision means the default, 6.
-void YFormatWriteDouble(YFormatTarget& target, double value, int32_t width, int32_t precision, uint32_t flags);
+void YFormatWriteDouble(YFormatTarget& target, double value, int32_t width, int32_t precision,
+                        uint32_t flags);
 // A negative length means up to the zero unit; null writes nothing.
 void YFormatWriteUTF16(YFormatTarget& target, const YUniChar* units, int64_t length, int32_t width,
                        uint32_t flags);

@@ -11,7 +11,10 @@
 
 namespace {
 
-std::string utf8(const YString* s) { return s && s->UTF8String() ? s->UTF8String() : "<null>"; }
+std::string utf8(const YString* s)
+{
+    return s && s->UTF8String() ? s->UTF8String() : "<null>";
+}
 
 // The expansion on a mutable string and the number of conversions.
 struct Formatted {
@@ -29,7 +32,10 @@ Formatted format(const char* f, ...)
     return {utf8(s), count};
 }
 
-std::u16string units(const YString* s) { return std::u16string(s->UTF16String(), s->length()); }
+std::u16string units(const YString* s)
+{
+    return std::u16string(s->UTF16String(), s->length());
+}
 
 // Collects what it is given; can be told to fail from a given unit count on.
 class RecordingOutput : public YObject, public MTextOutput {
@@ -87,8 +93,8 @@ TEST(YFormat, IntegersFollowTheLibraryRules)
 
 TEST(YFormat, UnsignedConversionsAgreeWithCWithoutLeftJustify)
 {
-    const char* formats[] = {"%x", "%X", "%o", "%u", "%8x", "%08X", "%12u", "%012o", "%3u", "%d", "%10d", "%010d",
-                             "%+d", "% d", "%+08d"};
+    const char* formats[] = {"%x",  "%X", "%o",   "%u",    "%8x", "%08X", "%12u", "%012o",
+                             "%3u", "%d", "%10d", "%010d", "%+d", "% d",  "%+08d"};
     const int values[] = {0, 1, 7, 8, 255, 4096, 65535, 123456789, INT32_MAX, -1, -123456, INT32_MIN};
     for (const char* f : formats) {
         for (int v : values) {
@@ -100,8 +106,9 @@ TEST(YFormat, UnsignedConversionsAgreeWithCWithoutLeftJustify)
     char expected[64];
     std::snprintf(expected, sizeof expected, "%llx %llo %llu", 0xFEDCBA9876543210ULL, 01234567012345670ULL,
                   12345678901234567890ULL);
-    EXPECT_EQ(format("%llx %llo %llu", 0xFEDCBA9876543210ULL, 01234567012345670ULL, 12345678901234567890ULL).text,
-              expected);
+    EXPECT_EQ(
+        format("%llx %llo %llu", 0xFEDCBA9876543210ULL, 01234567012345670ULL, 12345678901234567890ULL).text,
+        expected);
 }
 
 TEST(YFormat, DoublesRoundHalvesAwayFromZero)
@@ -141,7 +148,8 @@ TEST(YFormat, StringsCharactersAndObjects)
     EXPECT_EQ(format("[%s]", "bad\xC0\xAF").text, "[]");
     EXPECT_EQ(format("[%Y] and more", static_cast<YObject*>(nullptr)).text, "[(null)] and more");
     YSmartPtr<YString> word = YString::stringWithUTF8String("word");
-    EXPECT_EQ(format("%Y %@ %O %n", word.get(), word.get(), word.get(), word.get()).text, "word word word word");
+    EXPECT_EQ(format("%Y %@ %O %n", word.get(), word.get(), word.get(), word.get()).text,
+              "word word word word");
     EXPECT_EQ(format("%S|%4ls|", u"h\u00E9", u"x").text, "h\xC3\xA9|   x|");
     YSmartPtr<YMutableString> s = YMutableString::string();
     const std::string longText(5000, 'z');

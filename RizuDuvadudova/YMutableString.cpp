@@ -8,7 +8,10 @@
 
 const YClassName YMutableString::kClassName = "YMutableString";
 
-YSmartPtr<YMutableString> YMutableString::string() { return YMake<YMutableStringCFString>(true); }
+YSmartPtr<YMutableString> YMutableString::string()
+{
+    return YMake<YMutableStringCFString>(true);
+}
 
 YSmartPtr<YMutableString> YMutableString::stringWithString(const YString* text)
 {

@@ -71,7 +71,10 @@ void* YMutableStringCFString::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-const YUniChar* YMutableStringCFString::units() const { return storage_ ? storage_->units : kNoUnits; }
+const YUniChar* YMutableStringCFString::units() const
+{
+    return storage_ ? storage_->units : kNoUnits;
+}
 
 YSmartPtr<YMutableStringCFString> YMutableStringCFString::make(const YUniChar* units, uint64_t count,
                                                                bool isMutable)
@@ -249,7 +252,10 @@ const char* YMutableStringCFString::fileSystemRepresentation() const
     return cStringUsingEncoding(kYStringEncodingUTF8);
 }
 
-bool YMutableStringCFString::isEqualToString(const YString* other) const { return isEqual(other); }
+bool YMutableStringCFString::isEqualToString(const YString* other) const
+{
+    return isEqual(other);
+}
 
 bool YMutableStringCFString::hasPrefix(const YString* prefix) const
 {
@@ -277,8 +283,9 @@ YSmartPtr<YArray> YMutableStringCFString::componentsSeparatedByString(const YStr
     uint64_t position = 0;
     while (position < length_) {
         const YRange hit =
-            separator ? rangeOfStringWithOptionsInRange(separator, 0, YMakeRange(position, length_ - position))
-                      : YRange{uint64_t(YNotFound), 0};
+            separator
+                ? rangeOfStringWithOptionsInRange(separator, 0, YMakeRange(position, length_ - position))
+                : YRange{uint64_t(YNotFound), 0};
         if (hit.location == uint64_t(YNotFound)) {
             pieces->addObject(substringWithRange(YMakeRange(position, length_ - position)));
             break;
@@ -343,7 +350,8 @@ void YMutableStringCFString::appendRepeatedCharacter(YUniChar unit, uint64_t cou
 {
     if (count == 0) return;
     YUniChar* out = beginAppend(count);
-    for (uint64_t i = 0; i < count; ++i) out[i] = unit;
+    for (uint64_t i = 0; i < count; ++i)
+        out[i] = unit;
     commitAppend(count);
 }
 
@@ -382,9 +390,15 @@ void YMutableStringCFString::setString(const YString* text)
     replaceUnits(0, length_, text ? text->UTF16String() : nullptr, text ? text->length() : 0);
 }
 
-void YMutableStringCFString::deleteCharactersInRange(YRange range) { replaceUnits(range.location, range.length, nullptr, 0); }
+void YMutableStringCFString::deleteCharactersInRange(YRange range)
+{
+    replaceUnits(range.location, range.length, nullptr, 0);
+}
 
-void YMutableStringCFString::removeAllCharacters() { replaceUnits(0, length_, nullptr, 0); }
+void YMutableStringCFString::removeAllCharacters()
+{
+    replaceUnits(0, length_, nullptr, 0);
+}
 
 void YMutableStringCFString::insertString(const YString* text, uint64_t index)
 {

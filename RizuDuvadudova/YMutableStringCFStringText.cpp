@@ -26,35 +26,49 @@ UChar32 nextCodePoint(const YUniChar* units, uint64_t& i, uint64_t end)
     return c;
 }
 
-UChar32 fold(UChar32 c, bool caseInsensitive) { return caseInsensitive ? u_foldCase(c, U_FOLD_CASE_DEFAULT) : c; }
+UChar32 fold(UChar32 c, bool caseInsensitive)
+{
+    return caseInsensitive ? u_foldCase(c, U_FOLD_CASE_DEFAULT) : c;
+}
 
 // The number of units of [position, end) that match the whole needle, or -1. Case-insensitive
 // matching folds code point by code point, so a match maps back to an exact range.
-int64_t matchAt(const YUniChar* text, uint64_t position, uint64_t end, const YUniChar* needle, uint64_t needleLength,
-                bool caseInsensitive)
+int64_t matchAt(const YUniChar* text, uint64_t position, uint64_t end, const YUniChar* needle,
+                uint64_t needleLength, bool caseInsensitive)
 {
     if (!caseInsensitive) {
         if (end - position < needleLength) return -1;
-        return std::memcmp(text + position, needle, needleLength * sizeof(YUniChar)) == 0 ? int64_t(needleLength) : -1;
+        return std::memcmp(text + position, needle, needleLength * sizeof(YUniChar)) == 0
+                   ? int64_t(needleLength)
+                   : -1;
     }
     uint64_t i = position, j = 0;
     while (j < needleLength) {
         if (i >= end) return -1;
-        if (fold(nextCodePoint(text, i, end), true) != fold(nextCodePoint(needle, j, needleLength), true)) return -1;
+        if (fold(nextCodePoint(text, i, end), true) != fold(nextCodePoint(needle, j, needleLength), true))
+            return -1;
     }
     return int64_t(i - position);
 }
 
-bool isDigit(YUniChar c) { return c >= '0' && c <= '9'; }
+bool isDigit(YUniChar c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Compares the digit runs at a[i] and b[j] by value and moves past them; 0 when equal.
-int32_t compareNumbers(const YUniChar* a, uint64_t& i, uint64_t aEnd, const YUniChar* b, uint64_t& j, uint64_t bEnd)
+int32_t compareNumbers(const YUniChar* a, uint64_t& i, uint64_t aEnd, const YUniChar* b, uint64_t& j,
+                       uint64_t bEnd)
 {
-    while (i + 1 < aEnd && a[i] == '0' && isDigit(a[i + 1])) ++i;
-    while (j + 1 < bEnd && b[j] == '0' && isDigit(b[j + 1])) ++j;
+    while (i + 1 < aEnd && a[i] == '0' && isDigit(a[i + 1]))
+        ++i;
+    while (j + 1 < bEnd && b[j] == '0' && isDigit(b[j + 1]))
+        ++j;
     uint64_t ai = i, bj = j;
-    while (ai < aEnd && isDigit(a[ai])) ++ai;
-    while (bj < bEnd && isDigit(b[bj])) ++bj;
+    while (ai < aEnd && isDigit(a[ai]))
+        ++ai;
+    while (bj < bEnd && isDigit(b[bj]))
+        ++bj;
     int32_t result = 0;
     if (ai - i != bj - j) result = ai - i < bj - j ? -1 : 1;
     for (uint64_t k = 0; result == 0 && k < ai - i; ++k)
@@ -89,14 +103,19 @@ enum Mapping { kLower, kUpper, kNFD, kNFC, kNFKD, kNFKC };
 const UNormalizer2* normalizer(Mapping m, UErrorCode* status)
 {
     switch (m) {
-    case kNFD: return unorm2_getNFDInstance(status);
-    case kNFC: return unorm2_getNFCInstance(status);
-    case kNFKD: return unorm2_getNFKDInstance(status);
-    default: return unorm2_getNFKCInstance(status);
+    case kNFD:
+        return unorm2_getNFDInstance(status);
+    case kNFC:
+        return unorm2_getNFCInstance(status);
+    case kNFKD:
+        return unorm2_getNFKDInstance(status);
+    default:
+        return unorm2_getNFKCInstance(status);
     }
 }
 
-int32_t mapOnce(Mapping m, const YUniChar* units, int32_t length, YUniChar* out, int32_t capacity, UErrorCode* status)
+int32_t mapOnce(Mapping m, const YUniChar* units, int32_t length, YUniChar* out, int32_t capacity,
+                UErrorCode* status)
 {
     if (m == kLower) return u_strToLower(out, capacity, units, length, uloc_getDefault(), status);
     if (m == kUpper) return u_strToUpper(out, capacity, units, length, uloc_getDefault(), status);
@@ -126,14 +145,17 @@ std::u16string mapped(Mapping m, const YUniChar* units, uint64_t length)
 YRange trimmedRange(const YUniChar* units, uint64_t length)
 {
     uint64_t start = 0, end = length;
-    while (start < end && u_isUWhiteSpace(units[start])) ++start;
-    while (end > start && u_isUWhiteSpace(units[end - 1])) --end;
+    while (start < end && u_isUWhiteSpace(units[start]))
+        ++start;
+    while (end > start && u_isUWhiteSpace(units[end - 1]))
+        --end;
     return YMakeRange(start, end - start);
 }
 
 } // namespace
 
-YRange YMutableStringCFString::rangeOfStringWithOptionsInRange(const YString* target, YStringCompareOptions options,
+YRange YMutableStringCFString::rangeOfStringWithOptionsInRange(const YString* target,
+                                                               YStringCompareOptions options,
                                                                YRange range) const
 {
     const YRange none{uint64_t(YNotFound), 0};
@@ -174,10 +196,22 @@ YSmartPtr<YMutableString> YMutableStringCFString::mappedCopy(int which) const
     return make(text.data(), text.size(), true);
 }
 
-YSmartPtr<YMutableString> YMutableStringCFString::lowercaseString() const { return mappedCopy(kLower); }
-YSmartPtr<YMutableString> YMutableStringCFString::uppercaseString() const { return mappedCopy(kUpper); }
-YSmartPtr<YString> YMutableStringCFString::decomposedStringWithCanonicalMapping() const { return mappedCopy(kNFD); }
-YSmartPtr<YString> YMutableStringCFString::precomposedStringWithCanonicalMapping() const { return mappedCopy(kNFC); }
+YSmartPtr<YMutableString> YMutableStringCFString::lowercaseString() const
+{
+    return mappedCopy(kLower);
+}
+YSmartPtr<YMutableString> YMutableStringCFString::uppercaseString() const
+{
+    return mappedCopy(kUpper);
+}
+YSmartPtr<YString> YMutableStringCFString::decomposedStringWithCanonicalMapping() const
+{
+    return mappedCopy(kNFD);
+}
+YSmartPtr<YString> YMutableStringCFString::precomposedStringWithCanonicalMapping() const
+{
+    return mappedCopy(kNFC);
+}
 YSmartPtr<YString> YMutableStringCFString::decomposedStringWithCompatibilityMapping() const
 {
     return mappedCopy(kNFKD);
@@ -193,8 +227,14 @@ YSmartPtr<YMutableString> YMutableStringCFString::stringByTrimmingWhitespace() c
     return make(units() + r.location, r.length, true);
 }
 
-void YMutableStringCFString::uppercase() { adoptUnits(mapped(kUpper, units(), length_)); }
-void YMutableStringCFString::lowercase() { adoptUnits(mapped(kLower, units(), length_)); }
+void YMutableStringCFString::uppercase()
+{
+    adoptUnits(mapped(kUpper, units(), length_));
+}
+void YMutableStringCFString::lowercase()
+{
+    adoptUnits(mapped(kLower, units(), length_));
+}
 
 void YMutableStringCFString::trimWhitespace()
 {

@@ -16,7 +16,10 @@ const YClassName YString::kClassName = "YString";
 
 // ---- makers ---------------------------------------------------------------------------------
 
-YSmartPtr<YString> YString::string() { return YMake<YMutableStringCFString>(false); }
+YSmartPtr<YString> YString::string()
+{
+    return YMake<YMutableStringCFString>(false);
+}
 
 YSmartPtr<YString> YString::stringWithUTF8String(const char* text)
 {
@@ -88,10 +91,22 @@ YSmartPtr<YString> YString::stringWithFormatV(const YString* format, va_list arg
     return s;
 }
 
-YSmartPtr<YString> YString::stringWithCFString(const void*) { return nullptr; }
-YSmartPtr<YString> YString::stringWithNSString(const void*) { return nullptr; }
-const void* YString::nsString(const YString*) { return nullptr; }
-const void* YString::cfString() const { return nullptr; }
+YSmartPtr<YString> YString::stringWithCFString(const void*)
+{
+    return nullptr;
+}
+YSmartPtr<YString> YString::stringWithNSString(const void*)
+{
+    return nullptr;
+}
+const void* YString::nsString(const YString*)
+{
+    return nullptr;
+}
+const void* YString::cfString() const
+{
+    return nullptr;
+}
 
 // ---- derived queries ------------------------------------------------------------------------
 
@@ -115,7 +130,10 @@ YSmartPtr<YString> YString::substringFromIndex(uint64_t index) const
     return substringWithRange(YMakeRange(index, index < length() ? length() - index : 0));
 }
 
-YSmartPtr<YString> YString::substringToIndex(uint64_t count) const { return substringWithRange(YMakeRange(0, count)); }
+YSmartPtr<YString> YString::substringToIndex(uint64_t count) const
+{
+    return substringWithRange(YMakeRange(0, count));
+}
 
 YSmartPtr<YString> YString::stringByAppendingString(const YString* other) const
 {
@@ -147,14 +165,20 @@ YSmartPtr<YData> YString::dataUsingEncoding(YStringEncoding encoding) const
     return YData::dataWithBytes(bytes.data(), bytes.size());
 }
 
-YRange YString::rangeOfString(const YString* target) const { return rangeOfStringWithOptions(target, 0); }
+YRange YString::rangeOfString(const YString* target) const
+{
+    return rangeOfStringWithOptions(target, 0);
+}
 
 YRange YString::rangeOfStringWithOptions(const YString* target, YStringCompareOptions options) const
 {
     return rangeOfStringWithOptionsInRange(target, options, YMakeRange(0, length()));
 }
 
-int32_t YString::compare(const YString* other) const { return compareWithOptions(other, 0); }
+int32_t YString::compare(const YString* other) const
+{
+    return compareWithOptions(other, 0);
+}
 
 // Compares the whole texts; a string that is a prefix of the other sorts first.
 int32_t YString::compareWithOptions(const YString* other, YStringCompareOptions options) const
@@ -170,25 +194,40 @@ int32_t YString::compareCString(const char* text, YStringEncoding encoding) cons
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-YSmartPtr<YString> YString::decomposedStringWithCanonicalMapping() const { return YSmartPtr<YString>(const_cast<YString*>(this)); }
-YSmartPtr<YString> YString::precomposedStringWithCanonicalMapping() const { return YSmartPtr<YString>(const_cast<YString*>(this)); }
-YSmartPtr<YString> YString::decomposedStringWithCompatibilityMapping() const { return YSmartPtr<YString>(const_cast<YString*>(this)); }
-YSmartPtr<YString> YString::precomposedStringWithCompatibilityMapping() const { return YSmartPtr<YString>(const_cast<YString*>(this)); }
+YSmartPtr<YString> YString::decomposedStringWithCanonicalMapping() const
+{
+    return YSmartPtr<YString>(const_cast<YString*>(this));
+}
+YSmartPtr<YString> YString::precomposedStringWithCanonicalMapping() const
+{
+    return YSmartPtr<YString>(const_cast<YString*>(this));
+}
+YSmartPtr<YString> YString::decomposedStringWithCompatibilityMapping() const
+{
+    return YSmartPtr<YString>(const_cast<YString*>(this));
+}
+YSmartPtr<YString> YString::precomposedStringWithCompatibilityMapping() const
+{
+    return YSmartPtr<YString>(const_cast<YString*>(this));
+}
 
-YSmartPtr<YMutableString> YString::mutableStringCopy() const { return YCast<YMutableString>(mutableCopy()); }
+YSmartPtr<YMutableString> YString::mutableStringCopy() const
+{
+    return YCast<YMutableString>(mutableCopy());
+}
 
 // ---- replacing ------------------------------------------------------------------------------
 
 YSmartPtr<YString> YString::stringByReplacingOccurrencesOfString(const YString* target,
-                                                                  const YString* replacement) const
+                                                                 const YString* replacement) const
 {
     return stringByReplacingOccurrencesOfStringInRange(target, replacement, 0, YMakeRange(0, length()));
 }
 
 YSmartPtr<YString> YString::stringByReplacingOccurrencesOfStringInRange(const YString* target,
-                                                                         const YString* replacement,
-                                                                         YStringCompareOptions options,
-                                                                         YRange range) const
+                                                                        const YString* replacement,
+                                                                        YStringCompareOptions options,
+                                                                        YRange range) const
 {
     auto s = mutableCopyOf(this);
     s->replaceOccurrencesOfStringInRange(target, replacement, options, range);
@@ -238,7 +277,10 @@ YResult YString::getIntValue(int32_t* value, int radix) const
     return 0;
 }
 
-YResult YString::getLongValue(int64_t* value, int radix) const { return getLongLongValue(value, radix); }
+YResult YString::getLongValue(int64_t* value, int radix) const
+{
+    return getLongLongValue(value, radix);
+}
 
 // Reads right to left: trailing blanks, digits, an optional sign, leading blanks.
 YResult YString::getLongLongValue(int64_t* value, int radix) const
@@ -246,7 +288,8 @@ YResult YString::getLongLongValue(int64_t* value, int radix) const
     if (radix < 2 || radix > 36) return -1;
     const YUniChar* u = UTF16String();
     uint64_t i = length();
-    while (i > 0 && YIsWhitespace(u[i - 1])) --i;
+    while (i > 0 && YIsWhitespace(u[i - 1]))
+        --i;
     uint64_t magnitude = 0, place = 1;
     bool placeOverflow = false, overflow = false, anyDigit = false;
     for (; i > 0 && YIsDigitInRadix(u[i - 1], radix); --i) {
@@ -277,10 +320,12 @@ YResult YString::getDoubleValue(double* value) const
     const YUniChar* u = UTF16String();
     const uint64_t n = length();
     uint64_t i = 0;
-    while (i < n && YIsWhitespace(u[i])) ++i;
+    while (i < n && YIsWhitespace(u[i]))
+        ++i;
     if (i < n && u[i] == '+') ++i;
     std::string ascii;
-    for (; i < n && u[i] < 0x80 && u[i] > ' '; ++i) ascii.push_back(char(u[i]));
+    for (; i < n && u[i] < 0x80 && u[i] > ' '; ++i)
+        ascii.push_back(char(u[i]));
     double v = 0.0;
     const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
     if (value) *value = result.ec == std::errc() ? v : 0.0;
@@ -389,7 +434,8 @@ YSmartPtr<YArray> YString::pathComponents() const
 {
     YSmartPtr<YMutableString> path = stringByStandardizingSlashes();
     YSmartPtr<YMutableArray> components = YMutableArray::array();
-    for (const YRange& r : componentRanges(path)) components->addObject(path->substringWithRange(r));
+    for (const YRange& r : componentRanges(path))
+        components->addObject(path->substringWithRange(r));
     return components;
 }
 

@@ -16,24 +16,36 @@ enum class Kind { ascii, utf8, utf16External, utf16BE, utf16LE, utf32BE, utf32LE
 Kind kindOf(YStringEncoding encoding)
 {
     switch (encoding) {
-    case kYStringEncodingASCII: return Kind::ascii;
-    case kYStringEncodingUTF8: return Kind::utf8;
-    case kYStringEncodingUnicode: return Kind::utf16External;
-    case kYStringEncodingWindowsCP1251: return Kind::windows1251;
-    case kYStringEncodingUTF16BE: return Kind::utf16BE;
-    case kYStringEncodingUTF16LE: return Kind::utf16LE;
-    case kYStringEncodingUTF32BE: return Kind::utf32BE;
-    case kYStringEncodingUTF32LE: return Kind::utf32LE;
-    default: return Kind::macRoman;
+    case kYStringEncodingASCII:
+        return Kind::ascii;
+    case kYStringEncodingUTF8:
+        return Kind::utf8;
+    case kYStringEncodingUnicode:
+        return Kind::utf16External;
+    case kYStringEncodingWindowsCP1251:
+        return Kind::windows1251;
+    case kYStringEncodingUTF16BE:
+        return Kind::utf16BE;
+    case kYStringEncodingUTF16LE:
+        return Kind::utf16LE;
+    case kYStringEncodingUTF32BE:
+        return Kind::utf32BE;
+    case kYStringEncodingUTF32LE:
+        return Kind::utf32LE;
+    default:
+        return Kind::macRoman;
     }
 }
 
 const char* icuName(Kind kind)
 {
     switch (kind) {
-    case Kind::ascii: return "US-ASCII";
-    case Kind::windows1251: return "windows-1251";
-    default: return "macintosh";
+    case Kind::ascii:
+        return "US-ASCII";
+    case Kind::windows1251:
+        return "windows-1251";
+    default:
+        return "macintosh";
     }
 }
 
@@ -106,8 +118,10 @@ bool decodeUTF16(const uint8_t* bytes, size_t length, bool bigEndian, std::u16st
 // are big-endian, as the Unicode standard says.
 bool decodeUTF16External(const uint8_t* bytes, size_t length, std::u16string& out)
 {
-    if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return decodeUTF16(bytes + 2, length - 2, false, out);
-    if (length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return decodeUTF16(bytes + 2, length - 2, true, out);
+    if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+        return decodeUTF16(bytes + 2, length - 2, false, out);
+    if (length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+        return decodeUTF16(bytes + 2, length - 2, true, out);
     return decodeUTF16(bytes, length, true, out);
 }
 
@@ -187,7 +201,8 @@ void putUnit(std::string& out, uint32_t value, int width, bool bigEndian)
 void encodeUTF16(const YUniChar* units, size_t count, bool bigEndian, std::string& out)
 {
     out.reserve(out.size() + count * 2);
-    for (size_t i = 0; i < count; ++i) putUnit(out, units[i], 2, bigEndian);
+    for (size_t i = 0; i < count; ++i)
+        putUnit(out, units[i], 2, bigEndian);
 }
 
 bool encodeUTF32(const YUniChar* units, size_t count, bool bigEndian, std::string& out)
@@ -220,20 +235,30 @@ bool encodeLegacy(const YUniChar* units, size_t count, Kind kind, std::string& o
 
 } // namespace
 
-bool YStringEncodingIsExternalRepresentation(YStringEncoding encoding) { return encoding == kYStringEncodingUnicode; }
+bool YStringEncodingIsExternalRepresentation(YStringEncoding encoding)
+{
+    return encoding == kYStringEncodingUnicode;
+}
 
 bool YStringDecodeBytes(const void* bytes, size_t length, YStringEncoding encoding, std::u16string& out)
 {
     const auto* b = static_cast<const uint8_t*>(bytes);
     if (!b && length) return false;
     switch (kindOf(encoding)) {
-    case Kind::utf8: return decodeUTF8(b, length, out);
-    case Kind::utf16External: return decodeUTF16External(b, length, out);
-    case Kind::utf16BE: return decodeUTF16(b, length, true, out);
-    case Kind::utf16LE: return decodeUTF16(b, length, false, out);
-    case Kind::utf32BE: return decodeUTF32(b, length, true, out);
-    case Kind::utf32LE: return decodeUTF32(b, length, false, out);
-    default: return decodeLegacy(b, length, kindOf(encoding), out);
+    case Kind::utf8:
+        return decodeUTF8(b, length, out);
+    case Kind::utf16External:
+        return decodeUTF16External(b, length, out);
+    case Kind::utf16BE:
+        return decodeUTF16(b, length, true, out);
+    case Kind::utf16LE:
+        return decodeUTF16(b, length, false, out);
+    case Kind::utf32BE:
+        return decodeUTF32(b, length, true, out);
+    case Kind::utf32LE:
+        return decodeUTF32(b, length, false, out);
+    default:
+        return decodeLegacy(b, length, kindOf(encoding), out);
     }
 }
 
@@ -242,7 +267,8 @@ bool YStringEncodeUnits(const YUniChar* units, size_t count, YStringEncoding enc
 {
     constexpr bool hostBigEndian = std::endian::native == std::endian::big;
     switch (kindOf(encoding)) {
-    case Kind::utf8: return encodeUTF8(units, count, out);
+    case Kind::utf8:
+        return encodeUTF8(units, count, out);
     case Kind::utf16External:
         // With a mark the units follow in host order; without one they are big-endian, the
         // order a reader assumes when there is no mark.
@@ -253,10 +279,17 @@ bool YStringEncodeUnits(const YUniChar* units, size_t count, YStringEncoding enc
             encodeUTF16(units, count, true, out);
         }
         return true;
-    case Kind::utf16BE: encodeUTF16(units, count, true, out); return true;
-    case Kind::utf16LE: encodeUTF16(units, count, false, out); return true;
-    case Kind::utf32BE: return encodeUTF32(units, count, true, out);
-    case Kind::utf32LE: return encodeUTF32(units, count, false, out);
-    default: return encodeLegacy(units, count, kindOf(encoding), out);
+    case Kind::utf16BE:
+        encodeUTF16(units, count, true, out);
+        return true;
+    case Kind::utf16LE:
+        encodeUTF16(units, count, false, out);
+        return true;
+    case Kind::utf32BE:
+        return encodeUTF32(units, count, true, out);
+    case Kind::utf32LE:
+        return encodeUTF32(units, count, false, out);
+    default:
+        return encodeLegacy(units, count, kindOf(encoding), out);
     }
 }

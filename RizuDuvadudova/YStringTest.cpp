@@ -20,8 +20,14 @@
 
 namespace {
 
-YSmartPtr<YString> str(const char* utf8) { return YString::stringWithUTF8String(utf8); }
-std::string utf8(const YString* s) { return s && s->UTF8String() ? s->UTF8String() : "<null>"; }
+YSmartPtr<YString> str(const char* utf8)
+{
+    return YString::stringWithUTF8String(utf8);
+}
+std::string utf8(const YString* s)
+{
+    return s && s->UTF8String() ? s->UTF8String() : "<null>";
+}
 std::string bytesOf(const YData* d)
 {
     return d ? std::string(static_cast<const char*>(d->bytes()), d->length()) : "<null>";
@@ -30,14 +36,16 @@ std::string bytesOf(const YData* d)
 std::vector<std::string> pieces(const YArray* a)
 {
     std::vector<std::string> out;
-    for (uint64_t i = 0; i < a->count(); ++i) out.push_back(utf8(a->stringAtIndex(i)));
+    for (uint64_t i = 0; i < a->count(); ++i)
+        out.push_back(utf8(a->stringAtIndex(i)));
     return out;
 }
 
 // Runs a shell command with the bytes on its standard input; its standard output.
 std::string runFilter(const std::string& command, const std::string& input)
 {
-    const std::string in = halvane::test::testHome() + "/filter-in", out = halvane::test::testHome() + "/filter-out";
+    const std::string in = halvane::test::testHome() + "/filter-in",
+                      out = halvane::test::testHome() + "/filter-out";
     std::ofstream(in, std::ios::binary) << input;
     const int status = std::system((command + " < '" + in + "' > '" + out + "' 2>/dev/null").c_str());
     if (status != 0) return "<failed>";
@@ -73,12 +81,14 @@ TEST(YString, EncodingsAgreeWithIconvAndUconv)
         const char* iconvName; // null: uconv only
         const char* uconvName;
     };
-    const char* unicodeText = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80 \xD0\x96";
+    const char* unicodeText = "Gr\xC3\xBC\xC3\x9F"
+                              "e \xE2\x82\xAC \xF0\x9F\x98\x80 \xD0\x96";
     const Case cases[] = {
         {kYStringEncodingASCII, "plain ASCII ~", "ASCII", "US-ASCII"},
         {kYStringEncodingUTF8, unicodeText, "UTF-8", "UTF-8"},
-        {kYStringEncodingWindowsCP1251, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91\xD0\x81 \xE2\x84\x96",
-         "CP1251", "windows-1251"},
+        {kYStringEncodingWindowsCP1251,
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91\xD0\x81 \xE2\x84\x96", "CP1251",
+         "windows-1251"},
         {kYStringEncodingMacRoman, "caf\xC3\xA9 \xE2\x80\xA0 \xC3\x85", "MACINTOSH", "macintosh"},
         {0, "na\xC3\xAFve", "MACINTOSH", "macintosh"},
         {kYStringEncodingUTF16BE, unicodeText, "UTF-16BE", "UTF-16BE"},
@@ -97,7 +107,8 @@ TEST(YString, EncodingsAgreeWithIconvAndUconv)
         EXPECT_EQ(bytes, runFilter(std::string("uconv -f UTF-8 -t ") + c.uconvName, c.text));
         YSmartPtr<YString> back = YString::stringWithBytes(bytes.data(), bytes.size(), c.encoding);
         EXPECT_TRUE(YObject::equalObjects(back, s)) << utf8(back);
-        YSmartPtr<YMutableString> mutableBack = YMutableString::stringWithBytes(bytes.data(), bytes.size(), c.encoding);
+        YSmartPtr<YMutableString> mutableBack =
+            YMutableString::stringWithBytes(bytes.data(), bytes.size(), c.encoding);
         EXPECT_TRUE(YObject::equalObjects(mutableBack, s));
     }
 }
@@ -118,7 +129,8 @@ TEST(YString, UnicodeIdentifierReadsAndWritesAByteOrderMark)
     // Marks of either order are read; without one the bytes are big-endian.
     const std::string bigWithMark = "\xFE\xFF" + runFilter("iconv -f UTF-8 -t UTF-16BE", text);
     for (const std::string& bytes : {withMark, bigWithMark, runFilter("iconv -f UTF-8 -t UTF-16BE", text)}) {
-        YSmartPtr<YString> back = YString::stringWithBytes(bytes.data(), bytes.size(), kYStringEncodingUnicode);
+        YSmartPtr<YString> back =
+            YString::stringWithBytes(bytes.data(), bytes.size(), kYStringEncodingUnicode);
         EXPECT_TRUE(YObject::equalObjects(back, s)) << utf8(back);
     }
     // And the reference reads what the string writes.
@@ -201,7 +213,8 @@ TEST(YString, SharedStringConvertedOnManyThreadsKeepsEveryBuffer)
             }
         });
     }
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_STREQ(seen[1], "shared \xE2\x82\xAC text");
 }
 
@@ -241,14 +254,30 @@ TEST(YString, IntegerParserReadsFromTheRight)
         int64_t value;
     };
     const Case cases[] = {
-        {"  -42 ", 10, 0, -42},    {"4 2", 10, -1, 0},  {"-", 10, -1, 0},    {"", 10, -1, 0},
-        {"   ", 10, -1, 0},        {"ff", 16, 0, 255},  {"FF", 16, 0, 255},  {"+7", 10, 0, 7},
-        {"7-", 10, -1, 0},         {"x7", 10, -1, 0},   {"--7", 10, -1, 0},  {"101", 2, 0, 5},
-        {"zz", 36, 0, 1295},       {"12", 1, -1, 0},    {"12", 37, -1, 0},   {"\t9\n", 10, 0, 9},
-        {"9223372036854775807", 10, 0, INT64_MAX},      {"-9223372036854775808", 10, 0, INT64_MIN},
-        {"9223372036854775808", 10, -4, 0},             {"99999999999999999999", 10, -4, 0},
-        {"-99999999999999999999", 10, -4, 0},           {"00000000000000000000000000042", 10, 0, 42},
-        {"10000000000000000", 16, -4, 0},               {"x 99999999999999999999", 10, -1, 0},
+        {"  -42 ", 10, 0, -42},
+        {"4 2", 10, -1, 0},
+        {"-", 10, -1, 0},
+        {"", 10, -1, 0},
+        {"   ", 10, -1, 0},
+        {"ff", 16, 0, 255},
+        {"FF", 16, 0, 255},
+        {"+7", 10, 0, 7},
+        {"7-", 10, -1, 0},
+        {"x7", 10, -1, 0},
+        {"--7", 10, -1, 0},
+        {"101", 2, 0, 5},
+        {"zz", 36, 0, 1295},
+        {"12", 1, -1, 0},
+        {"12", 37, -1, 0},
+        {"\t9\n", 10, 0, 9},
+        {"9223372036854775807", 10, 0, INT64_MAX},
+        {"-9223372036854775808", 10, 0, INT64_MIN},
+        {"9223372036854775808", 10, -4, 0},
+        {"99999999999999999999", 10, -4, 0},
+        {"-99999999999999999999", 10, -4, 0},
+        {"00000000000000000000000000042", 10, 0, 42},
+        {"10000000000000000", 16, -4, 0},
+        {"x 99999999999999999999", 10, -1, 0},
     };
     for (const Case& c : cases) {
         int64_t value = 12345;
@@ -296,7 +325,9 @@ TEST(YString, SearchHonoursItsOptions)
         {"hello world", "world", kYStringAnchored, none, 0},
         {"hello world", "world", kYStringAnchored | kYStringBackwards, 6, 5},
         {"hello world", "hello", kYStringAnchored | kYStringBackwards, none, 0},
-        {"Stra\xC3\x9F" "e", "STRA\xC3\x9F", kYStringCaseInsensitive, 0, 5},
+        {"Stra\xC3\x9F"
+         "e",
+         "STRA\xC3\x9F", kYStringCaseInsensitive, 0, 5},
         {"x\xF0\x9F\x98\x80y", "y", 0, 3, 1},
         {"abc", "", 0, none, 0},
         {"ab", "abc", 0, none, 0},
@@ -323,16 +354,26 @@ TEST(YString, ComparisonHonoursItsOptions)
         int32_t result;
     };
     const Case cases[] = {
-        {"abc", "abc", 0, 0},          {"abc", "abd", 0, -1},        {"abd", "abc", 0, 1},
-        {"ab", "abc", 0, -1},          {"abc", "ab", 0, 1},          {"ABC", "abc", 0, -1},
-        {"ABC", "abc", kYStringCaseInsensitive, 0},                  {"file9", "file10", 0, 1},
-        {"file9", "file10", kYStringNumeric, -1},                    {"file10", "file9", kYStringNumeric, 1},
-        {"a007b", "a7b", kYStringNumeric, 0},                        {"File10", "file9", 65, 1},
-        {"", "", 0, 0},                {"", "a", 0, -1},
+        {"abc", "abc", 0, 0},
+        {"abc", "abd", 0, -1},
+        {"abd", "abc", 0, 1},
+        {"ab", "abc", 0, -1},
+        {"abc", "ab", 0, 1},
+        {"ABC", "abc", 0, -1},
+        {"ABC", "abc", kYStringCaseInsensitive, 0},
+        {"file9", "file10", 0, 1},
+        {"file9", "file10", kYStringNumeric, -1},
+        {"file10", "file9", kYStringNumeric, 1},
+        {"a007b", "a7b", kYStringNumeric, 0},
+        {"File10", "file9", 65, 1},
+        {"", "", 0, 0},
+        {"", "a", 0, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(str(c.a)->compareWithOptions(str(c.b), c.options), c.result) << c.a << " " << c.b << " " << c.options;
-    EXPECT_EQ(str("xxabc")->compareWithOptionsInRange(str("ABC"), kYStringCaseInsensitive, YMakeRange(2, 3)), 0);
+        EXPECT_EQ(str(c.a)->compareWithOptions(str(c.b), c.options), c.result)
+            << c.a << " " << c.b << " " << c.options;
+    EXPECT_EQ(str("xxabc")->compareWithOptionsInRange(str("ABC"), kYStringCaseInsensitive, YMakeRange(2, 3)),
+              0);
     EXPECT_EQ(str("caf\xC3\xA9")->compareCString("caf\xC3\xA9", kYStringEncodingUTF8), 0);
     EXPECT_EQ(str("a")->compareCString("b", kYStringEncodingUTF8), -1);
 }
@@ -344,7 +385,10 @@ TEST(YString, CaseMappingFollowsTheCurrentLocale)
     {
         LocaleScope english("en_US");
         EXPECT_EQ(utf8(str("Istanbul")->lowercaseString()), "istanbul");
-        EXPECT_EQ(utf8(str("stra\xC3\x9F" "e")->uppercaseString()), "STRASSE");
+        EXPECT_EQ(utf8(str("stra\xC3\x9F"
+                           "e")
+                           ->uppercaseString()),
+                  "STRASSE");
     }
     LocaleScope turkish("tr_TR");
     EXPECT_EQ(utf8(str("I")->lowercaseString()), "\xC4\xB1"); // dotless i
@@ -369,10 +413,17 @@ TEST(YString, TrimmingRemovesUnicodeWhiteSpaceAndLineBreaks)
 TEST(YString, NormalFormsAgreeWithPython)
 {
     HALVANE_REQUIRE_TOOL("python3");
-    const char* samples[] = {"e\xCC\x81t\xC3\xA9", "\xEF\xAC\x81" "x", "\xE2\x84\xAB", "\xED\x95\x9C\xEA\xB8\x80",
-                             "x\xE2\x82\x82\xE2\x91\xA0", "\xC3\x85\xCC\xA3", "plain"};
+    const char* samples[] = {"e\xCC\x81t\xC3\xA9",
+                             "\xEF\xAC\x81"
+                             "x",
+                             "\xE2\x84\xAB",
+                             "\xED\x95\x9C\xEA\xB8\x80",
+                             "x\xE2\x82\x82\xE2\x91\xA0",
+                             "\xC3\x85\xCC\xA3",
+                             "plain"};
     std::string input;
-    for (const char* s : samples) input += std::string(s) + "\n";
+    for (const char* s : samples)
+        input += std::string(s) + "\n";
     const std::string output = runFilter(
         "python3 -c \"import sys, unicodedata\n"
         "for line in sys.stdin.read().split(chr(10))[:-1]:\n"
@@ -384,7 +435,8 @@ TEST(YString, NormalFormsAgreeWithPython)
         ASSERT_TRUE(std::getline(lines, line)) << sample;
         std::vector<std::string> forms;
         std::istringstream fields(line);
-        for (std::string f; std::getline(fields, f, '\t');) forms.push_back(f);
+        for (std::string f; std::getline(fields, f, '\t');)
+            forms.push_back(f);
         ASSERT_EQ(forms.size(), 4u);
         YSmartPtr<YString> s = str(sample);
         EXPECT_EQ(utf8(s->decomposedStringWithCanonicalMapping()), forms[0]);
@@ -498,7 +550,8 @@ TEST(YString, EditingOperations)
 
     YSmartPtr<YString> s = str("a-b-c");
     EXPECT_EQ(utf8(s->stringByReplacingOccurrencesOfString(str("-"), str("+"))), "a+b+c");
-    EXPECT_EQ(utf8(s->stringByReplacingOccurrencesOfStringInRange(str("-"), str(""), 0, YMakeRange(2, 3))), "a-bc");
+    EXPECT_EQ(utf8(s->stringByReplacingOccurrencesOfStringInRange(str("-"), str(""), 0, YMakeRange(2, 3))),
+              "a-bc");
     EXPECT_EQ(utf8(s->stringByReplacingCharactersInRange(YMakeRange(1, 3), str("_"))), "a_c");
     EXPECT_EQ(utf8(s->substringFromIndex(2)), "b-c");
     EXPECT_EQ(utf8(s->substringToIndex(2)), "a-");

@@ -6,7 +6,10 @@
 
 namespace {
 
-inline bool isContinuation(const uint8_t* p, const uint8_t* end) { return p < end && (*p & 0xC0) == 0x80; }
+inline bool isContinuation(const uint8_t* p, const uint8_t* end)
+{
+    return p < end && (*p & 0xC0) == 0x80;
+}
 
 // Reads one sequence that does not start with an ASCII byte. On success stores the code point
 // and moves `p` past the sequence.
@@ -53,20 +56,28 @@ inline bool nextEightAreASCII(const uint8_t* p, const uint8_t* end)
 const char* conversionText(YUTF8Failure failure)
 {
     switch (failure) {
-    case kYUTF8FailTwoByte: return "conv utf8 fail1";
-    case kYUTF8FailLonger: return "conv utf8 fail2";
-    case kYUTF8FailLeadByte: return "conv utf8 fail3";
-    case kYUTF8FailSurrogate: return "conv utf8 fail surrogate1";
-    default: return "utf8 fail surrogate1";
+    case kYUTF8FailTwoByte:
+        return "conv utf8 fail1";
+    case kYUTF8FailLonger:
+        return "conv utf8 fail2";
+    case kYUTF8FailLeadByte:
+        return "conv utf8 fail3";
+    case kYUTF8FailSurrogate:
+        return "conv utf8 fail surrogate1";
+    default:
+        return "utf8 fail surrogate1";
     }
 }
 
 const char* lengthText(YUTF8Failure failure)
 {
     switch (failure) {
-    case kYUTF8FailTwoByte: return "len utf8 fail1";
-    case kYUTF8FailLeadByte: return "len utf8 fail3";
-    default: return "len utf8 fail2";
+    case kYUTF8FailTwoByte:
+        return "len utf8 fail1";
+    case kYUTF8FailLeadByte:
+        return "len utf8 fail3";
+    default:
+        return "len utf8 fail2";
     }
 }
 
@@ -85,7 +96,8 @@ YUTF8Failure YUTF8DecodeUTF16(const void* bytes, size_t count, YUniChar* output,
     YUniChar* out = output;
     while (p < end) {
         while (nextEightAreASCII(p, end)) {
-            for (int i = 0; i < 8; ++i) out[i] = p[i];
+            for (int i = 0; i < 8; ++i)
+                out[i] = p[i];
             p += 8;
             out += 8;
         }

@@ -36,9 +36,10 @@ void fuzzDecoders(const uint8_t* data, size_t size)
 
 void fuzzMakers(const uint8_t* data, size_t size)
 {
-    const YStringEncoding encodings[] = {kYStringEncodingASCII,   kYStringEncodingUTF8,    kYStringEncodingUnicode,
-                                         kYStringEncodingWindowsCP1251, kYStringEncodingUTF16BE, kYStringEncodingUTF16LE,
-                                         kYStringEncodingUTF32BE, kYStringEncodingUTF32LE, kYStringEncodingMacRoman};
+    const YStringEncoding encodings[] = {
+        kYStringEncodingASCII,         kYStringEncodingUTF8,    kYStringEncodingUnicode,
+        kYStringEncodingWindowsCP1251, kYStringEncodingUTF16BE, kYStringEncodingUTF16LE,
+        kYStringEncodingUTF32BE,       kYStringEncodingUTF32LE, kYStringEncodingMacRoman};
     for (YStringEncoding e : encodings) {
         YSmartPtr<YString> s = YString::stringWithBytes(data, size, e);
         YSmartPtr<YMutableString> m = YMutableString::stringWithBytes(data, size, e);

@@ -26,7 +26,8 @@ struct VerbosityScope {
 bool consoleHas(const halvane::test::ConsoleCapture& capture, const std::string& text)
 {
     for (const std::string& line : capture.lines())
-        if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0) return true;
+        if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0)
+            return true;
     return false;
 }
 
@@ -69,10 +70,26 @@ TEST(YUTF8, DecodesWellFormedSequences)
 TEST(YUTF8, AllThreeDecodersRefuseIllFormedInput)
 {
     const Bytes cases[] = {
-        {0xC0, 0xAF}, {0xC0, 0x80}, {0xC1, 0xBF}, {0xE0, 0x80, 0xAF}, {0xE0, 0x9F, 0xBF}, {0xF0, 0x8F, 0xBF, 0xBF},
-        {0xF0, 0x80, 0x80, 0xAF}, {0xED, 0xA0, 0x80}, {0xED, 0xBF, 0xBF}, {0xF4, 0x90, 0x80, 0x80},
-        {0xF5, 0x80, 0x80, 0x80}, {0xF8, 0x88, 0x80, 0x80, 0x80}, {0xE2, 0x82}, {0xF0, 0x9F, 0x98}, {0xC3},
-        {0x80}, {0xBF}, {0xFF}, {0xC3, 0x41}, {'o', 'k', 0xE2, 0x28, 0xA1},
+        {0xC0, 0xAF},
+        {0xC0, 0x80},
+        {0xC1, 0xBF},
+        {0xE0, 0x80, 0xAF},
+        {0xE0, 0x9F, 0xBF},
+        {0xF0, 0x8F, 0xBF, 0xBF},
+        {0xF0, 0x80, 0x80, 0xAF},
+        {0xED, 0xA0, 0x80},
+        {0xED, 0xBF, 0xBF},
+        {0xF4, 0x90, 0x80, 0x80},
+        {0xF5, 0x80, 0x80, 0x80},
+        {0xF8, 0x88, 0x80, 0x80, 0x80},
+        {0xE2, 0x82},
+        {0xF0, 0x9F, 0x98},
+        {0xC3},
+        {0x80},
+        {0xBF},
+        {0xFF},
+        {0xC3, 0x41},
+        {'o', 'k', 0xE2, 0x28, 0xA1},
     };
     halvane::test::ConsoleCapture capture; // keep the ungated length lines out of the test log
     for (const Bytes& b : cases) {
@@ -135,19 +152,22 @@ TEST(YUTF8, AgreesWithPythonOnRandomBytes)
 {
     HALVANE_REQUIRE_TOOL("python3");
     std::mt19937 random(20261215);
-    const uint8_t interesting[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
-                                   0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xF7, 0xF8, 0xFF};
+    const uint8_t interesting[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                   0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF,
+                                   0xF0, 0xF1, 0xF4, 0xF5, 0xF7, 0xF8, 0xFF};
     std::vector<Bytes> inputs;
     for (int n = 0; n < 3000; ++n) {
         Bytes b(1 + random() % 6);
-        for (uint8_t& byte : b) byte = interesting[random() % sizeof interesting];
+        for (uint8_t& byte : b)
+            byte = interesting[random() % sizeof interesting];
         inputs.push_back(b);
     }
     const std::string inPath = halvane::test::testHome() + "/utf8-in.txt";
     {
         std::ofstream in(inPath);
         for (const Bytes& b : inputs) {
-            for (uint8_t byte : b) in << std::hex << (byte >> 4) << (byte & 15);
+            for (uint8_t byte : b)
+                in << std::hex << (byte >> 4) << (byte & 15);
             in << "\n";
         }
     }
@@ -173,7 +193,8 @@ TEST(YUTF8, AgreesWithPythonOnRandomBytes)
         std::string actual = "bad";
         if (YUTF8ToUTF32(b.data(), b.size(), points.data(), &count)) {
             std::ostringstream text;
-            for (size_t i = 0; i < count; ++i) text << (i ? " " : "") << std::hex << points[i];
+            for (size_t i = 0; i < count; ++i)
+                text << (i ? " " : "") << std::hex << points[i];
             actual = count ? text.str() : "-";
         }
         EXPECT_EQ(actual, expected);

@@ -17,10 +17,13 @@ const std::string& kilobyteText()
 {
     static const std::string text = [] {
         std::string t;
-        const char* words[] = {"connection ", "caf\xC3\xA9 ", "server-42 ", "\xE2\x82\xAC", "display ", "\xD0\x96"};
-        for (int i = 0; t.size() < 1024; ++i) t += words[i % 6];
+        const char* words[] = {"connection ",  "caf\xC3\xA9 ", "server-42 ",
+                               "\xE2\x82\xAC", "display ",     "\xD0\x96"};
+        for (int i = 0; t.size() < 1024; ++i)
+            t += words[i % 6];
         t.resize(1024);
-        while ((static_cast<unsigned char>(t.back()) & 0xC0) == 0x80 || static_cast<unsigned char>(t.back()) >= 0xC0)
+        while ((static_cast<unsigned char>(t.back()) & 0xC0) == 0x80 ||
+               static_cast<unsigned char>(t.back()) >= 0xC0)
             t.back() = 'x';
         return t;
     }();
