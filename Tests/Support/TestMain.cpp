@@ -1,6 +1,7 @@
 // The main of every test program: registers the classes of the linked modules first, then gives
 // each test its own HOME and XDG folders.
 
+#include "RizuDuvadudova/YThread.h"
 #include "Tests/Support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ void halvaneRegisterLinkedModules();
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    YThread::initializeMainThread();
     halvaneRegisterLinkedModules();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new halvane::test::TestHomeListener);

@@ -1,11 +1,14 @@
 // The main of every benchmark program: registers the linked modules, then runs the benchmarks.
 
+#include "RizuDuvadudova/YThread.h"
+
 #include <benchmark/benchmark.h>
 
 void halvaneRegisterLinkedModules();
 
 int main(int argc, char** argv)
 {
+    YThread::initializeMainThread();
     halvaneRegisterLinkedModules();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

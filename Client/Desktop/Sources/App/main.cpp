@@ -3,6 +3,7 @@
 
 #include "HalvaneVersion.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YThread.h"
 
 #include <csignal>
 
@@ -11,6 +12,7 @@ void halvaneRegisterLinkedModules();
 int main(int, char**)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    YThread::initializeMainThread();
     halvaneRegisterLinkedModules();
     YLog("Main", nullptr, kYLogLevelInfo, "starting: %s.", HALVANE_NAME " " HALVANE_VERSION);
     return 0;
