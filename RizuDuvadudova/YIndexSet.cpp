@@ -4,13 +4,25 @@
 
 const YClassName YIndexSet::kClassName = "YIndexSet";
 
-YIndexSet::YIndexSet() { ranges_.append(YRange{0, 0}); }
+YIndexSet::YIndexSet()
+{
+    ranges_.append(YRange{0, 0});
+}
 
-YIndexSet::YIndexSet(YRange range) { ranges_.append(clampedRange(range.location, range.length)); }
+YIndexSet::YIndexSet(YRange range)
+{
+    ranges_.append(clampedRange(range.location, range.length));
+}
 
-YSmartPtr<YIndexSet> YIndexSet::indexSet() { return YMake<YIndexSet>(); }
+YSmartPtr<YIndexSet> YIndexSet::indexSet()
+{
+    return YMake<YIndexSet>();
+}
 
-YSmartPtr<YIndexSet> YIndexSet::indexSetWithIndex(uint64_t index) { return YMake<YIndexSet>(YRange{index, 1}); }
+YSmartPtr<YIndexSet> YIndexSet::indexSetWithIndex(uint64_t index)
+{
+    return YMake<YIndexSet>(YRange{index, 1});
+}
 
 YSmartPtr<YIndexSet> YIndexSet::indexSetWithIndexesInRange(uint64_t location, uint64_t length)
 {
@@ -36,7 +48,8 @@ YSmartPtr<YString> YIndexSet::description() const
 {
     YSmartPtr<YMutableString> text = YMutableString::string();
     text->appendFormat("[number of indexes: %llu (in %llu ranges), indexes: ([",
-                       static_cast<unsigned long long>(count()), static_cast<unsigned long long>(ranges_.count));
+                       static_cast<unsigned long long>(count()),
+                       static_cast<unsigned long long>(ranges_.count));
     uint64_t listed = 0;
     for (const YRange& range : ranges_) {
         for (uint64_t index = range.location; index < YMaxRange(range); ++index) {
@@ -65,7 +78,10 @@ YRange YIndexSet::clampedRange(uint64_t location, uint64_t length)
     return YRange{location, length < room ? length : room};
 }
 
-bool YIndexSet::isEmpty() const { return ranges_.count == 0 || ranges_[0].length == 0; }
+bool YIndexSet::isEmpty() const
+{
+    return ranges_.count == 0 || ranges_[0].length == 0;
+}
 
 uint64_t YIndexSet::rangeAtOrBefore(uint64_t x) const
 {
@@ -93,11 +109,15 @@ bool YIndexSet::isEqualToIndexSet(const YIndexSet* other) const
 uint64_t YIndexSet::count() const
 {
     uint64_t sum = 0;
-    for (const YRange& range : ranges_) sum += range.length;
+    for (const YRange& range : ranges_)
+        sum += range.length;
     return sum;
 }
 
-uint64_t YIndexSet::firstIndex() const { return isEmpty() ? YNotFound : ranges_[0].location; }
+uint64_t YIndexSet::firstIndex() const
+{
+    return isEmpty() ? YNotFound : ranges_[0].location;
+}
 
 uint64_t YIndexSet::lastIndex() const
 {
@@ -121,7 +141,8 @@ uint64_t YIndexSet::getIndexes(uint64_t* buffer, uint64_t capacity, YRange* rang
         if (stored.location >= end) break;
         uint64_t index = stored.location > from ? stored.location : from;
         uint64_t stop = YMaxRange(stored) < end ? YMaxRange(stored) : end;
-        while (index < stop && written < capacity) buffer[written++] = index++;
+        while (index < stop && written < capacity)
+            buffer[written++] = index++;
     }
     if (range && written) {
         uint64_t next = buffer[written - 1] + 1;

@@ -16,7 +16,8 @@ const uint64_t kNotFound = static_cast<uint64_t>(YNotFound);
 YSmartPtr<YIndexSet> setOf(std::initializer_list<YRange> ranges)
 {
     YSmartPtr<YMutableIndexSet> set = YMutableIndexSet::indexSet();
-    for (const YRange& range : ranges) set->addIndexesInRange(range.location, range.length);
+    for (const YRange& range : ranges)
+        set->addIndexesInRange(range.location, range.length);
     return YIndexSet::indexSetWithIndexSet(set);
 }
 
@@ -25,7 +26,10 @@ std::vector<YRange> rangesOf(const YIndexSet* set)
     return std::vector<YRange>(set->ranges().begin(), set->ranges().end());
 }
 
-std::string text(const YSmartPtr<YString>& s) { return s ? s->UTF8String() : "(null)"; }
+std::string text(const YSmartPtr<YString>& s)
+{
+    return s ? s->UTF8String() : "(null)";
+}
 
 TEST(YIndexSet, MakersAndClassNames)
 {
@@ -110,7 +114,8 @@ TEST(YIndexSet, NewEmptyAndEmptiedSetsAnswerEmptyButDiffer)
     emptied->addIndexesInRange(20, 5);
     emptied->removeIndexesInRange(0, 100);
     EXPECT_TRUE(emptied->ranges().isEmpty());
-    for (const YIndexSet* set : {static_cast<const YIndexSet*>(fresh), static_cast<const YIndexSet*>(emptied)}) {
+    for (const YIndexSet* set :
+         {static_cast<const YIndexSet*>(fresh), static_cast<const YIndexSet*>(emptied)}) {
         EXPECT_EQ(set->count(), 0u);
         EXPECT_EQ(set->firstIndex(), kNotFound);
         EXPECT_EQ(set->lastIndex(), kNotFound);
@@ -135,7 +140,8 @@ TEST(YIndexSet, Description)
               "[number of indexes: 3 (in 2 ranges), indexes: ([1, 3, 4])");
     // A range of nearly 2^64 indexes lists a bounded number of them.
     std::string huge = text(YIndexSet::indexSetWithIndexesInRange(0, UINT64_MAX)->description());
-    EXPECT_EQ(huge.rfind("[number of indexes: 18446744073709551615 (in 1 ranges), indexes: ([0, 1, 2, ", 0), 0u);
+    EXPECT_EQ(huge.rfind("[number of indexes: 18446744073709551615 (in 1 ranges), indexes: ([0, 1, 2, ", 0),
+              0u);
     EXPECT_NE(huge.find(", 9999, ...])"), std::string::npos);
 }
 

@@ -2,7 +2,10 @@
 
 const YClassName YMutableIndexSet::kClassName = "YMutableIndexSet";
 
-YSmartPtr<YMutableIndexSet> YMutableIndexSet::indexSet() { return YMake<YMutableIndexSet>(); }
+YSmartPtr<YMutableIndexSet> YMutableIndexSet::indexSet()
+{
+    return YMake<YMutableIndexSet>();
+}
 
 YSmartPtr<YMutableIndexSet> YMutableIndexSet::indexSetWithIndex(uint64_t index)
 {
@@ -54,7 +57,8 @@ void YMutableIndexSet::addIndexesInRange(uint64_t location, uint64_t length)
     uint64_t end = YMaxRange(span);
     // The first range that reaches the span's start (touching counts).
     uint64_t k = 0;
-    while (k < ranges_.count && YMaxRange(ranges_[k]) < span.location) ++k;
+    while (k < ranges_.count && YMaxRange(ranges_[k]) < span.location)
+        ++k;
     if (k == ranges_.count || ranges_[k].location > end) {
         ranges_.insertAtIndex(span, k);
         return;
@@ -69,12 +73,19 @@ void YMutableIndexSet::addIndexesInRange(uint64_t location, uint64_t length)
 void YMutableIndexSet::addIndexes(const YIndexSet* other)
 {
     if (!other || other == this) return;
-    for (const YRange& range : other->ranges()) addIndexesInRange(range.location, range.length);
+    for (const YRange& range : other->ranges())
+        addIndexesInRange(range.location, range.length);
 }
 
-void YMutableIndexSet::addIndex(uint64_t index) { addIndexesInRange(index, 1); }
+void YMutableIndexSet::addIndex(uint64_t index)
+{
+    addIndexesInRange(index, 1);
+}
 
-void YMutableIndexSet::removeAllIndexes() { ranges_.resize(0); }
+void YMutableIndexSet::removeAllIndexes()
+{
+    ranges_.resize(0);
+}
 
 bool YMutableIndexSet::removeSpan(YRange span)
 {
@@ -119,10 +130,14 @@ void YMutableIndexSet::removeIndexes(const YIndexSet* other)
         if (!isEmpty()) removeAllIndexes();
         return;
     }
-    for (const YRange& range : other->ranges()) removeIndexesInRange(range.location, range.length);
+    for (const YRange& range : other->ranges())
+        removeIndexesInRange(range.location, range.length);
 }
 
-void YMutableIndexSet::removeIndex(uint64_t index) { removeIndexesInRange(index, 1); }
+void YMutableIndexSet::removeIndex(uint64_t index)
+{
+    removeIndexesInRange(index, 1);
+}
 
 void YMutableIndexSet::shiftIndexesStartingAtIndex(uint64_t index, int64_t delta)
 {
@@ -162,7 +177,9 @@ void YMutableIndexSet::shiftDown(uint64_t index, uint64_t distance)
     uint64_t stop = index >= distance ? index : distance;
     if (!removeSpan(YRange{start, stop - start})) return;
     uint64_t first = 0;
-    while (first < ranges_.count && ranges_[first].location < index) ++first;
-    for (uint64_t i = first; i < ranges_.count; ++i) ranges_[i].location -= distance;
+    while (first < ranges_.count && ranges_[first].location < index)
+        ++first;
+    for (uint64_t i = first; i < ranges_.count; ++i)
+        ranges_[i].location -= distance;
     if (first > 0 && first < ranges_.count) mergeForwardFrom(first - 1);
 }

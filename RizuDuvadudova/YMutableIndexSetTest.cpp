@@ -13,7 +13,8 @@ namespace {
 YSmartPtr<YMutableIndexSet> setOf(std::initializer_list<YRange> ranges)
 {
     YSmartPtr<YMutableIndexSet> set = YMutableIndexSet::indexSet();
-    for (const YRange& range : ranges) set->addIndexesInRange(range.location, range.length);
+    for (const YRange& range : ranges)
+        set->addIndexesInRange(range.location, range.length);
     return set;
 }
 
@@ -52,7 +53,8 @@ TEST(YMutableIndexSet, AddingMergesTouchingAndOverlappingRanges)
     };
     for (const Case& c : cases) {
         YSmartPtr<YMutableIndexSet> s = YMutableIndexSet::indexSet();
-        for (const YRange& r : c.before) s->addIndexesInRange(r.location, r.length);
+        for (const YRange& r : c.before)
+            s->addIndexesInRange(r.location, r.length);
         s->addIndexesInRange(c.added.location, c.added.length);
         EXPECT_EQ(rangesOf(s), c.after) << c.added.location << "+" << c.added.length;
     }
@@ -84,7 +86,8 @@ TEST(YMutableIndexSet, RemovingTrimsAndSplitsRanges)
     };
     for (const Case& c : cases) {
         YSmartPtr<YMutableIndexSet> s = YMutableIndexSet::indexSet();
-        for (const YRange& r : c.before) s->addIndexesInRange(r.location, r.length);
+        for (const YRange& r : c.before)
+            s->addIndexesInRange(r.location, r.length);
         s->removeIndexesInRange(c.removed.location, c.removed.length);
         EXPECT_EQ(rangesOf(s), c.after) << c.removed.location << "+" << c.removed.length;
     }
@@ -125,13 +128,17 @@ TEST(YMutableIndexSet, Shifting)
         {{{2, 3}, {12, 2}}, 3, -10, {{2, 2}}},
         {{{5, 5}}, 0, INT64_MIN, {}},
         // Up past the largest index: what does not fit is dropped.
-        {{{5, 5}, {100, 1}}, 7, INT64_MAX, {{5, 2}, {uint64_t(INT64_MAX) + 7, 3}, {uint64_t(INT64_MAX) + 100, 1}}},
+        {{{5, 5}, {100, 1}},
+         7,
+         INT64_MAX,
+         {{5, 2}, {uint64_t(INT64_MAX) + 7, 3}, {uint64_t(INT64_MAX) + 100, 1}}},
         {{{5, 5}, {UINT64_MAX - 10, 3}}, 6, 20, {{5, 1}, {26, 4}}},
         {{{5, 5}, {UINT64_MAX - 5, 2}}, 6, 4, {{5, 1}, {10, 4}, {UINT64_MAX - 1, 1}}},
     };
     for (const Case& c : cases) {
         YSmartPtr<YMutableIndexSet> s = YMutableIndexSet::indexSet();
-        for (const YRange& r : c.before) s->addIndexesInRange(r.location, r.length);
+        for (const YRange& r : c.before)
+            s->addIndexesInRange(r.location, r.length);
         s->shiftIndexesStartingAtIndex(c.at, c.delta);
         EXPECT_EQ(rangesOf(s), c.after) << "at " << c.at << " by " << c.delta;
     }
@@ -155,10 +162,12 @@ TEST(YMutableIndexSet, RandomEditsMatchASetOfIndexes)
             int op = static_cast<int>(random() % 4);
             if (op == 0 || op == 1) {
                 set->addIndexesInRange(location, length);
-                for (uint64_t i = location; i < location + length; ++i) model.insert(i);
+                for (uint64_t i = location; i < location + length; ++i)
+                    model.insert(i);
             } else if (op == 2) {
                 set->removeIndexesInRange(location, length);
-                for (uint64_t i = location; i < location + length; ++i) model.erase(i);
+                for (uint64_t i = location; i < location + length; ++i)
+                    model.erase(i);
             } else {
                 int64_t delta = static_cast<int64_t>(random() % 17) - 8;
                 set->shiftIndexesStartingAtIndex(location, delta);
@@ -185,7 +194,8 @@ TEST(YMutableIndexSet, RandomEditsMatchASetOfIndexes)
                     ASSERT_GT(r.location, previousEnd) << "ranges not sorted or not merged";
                 }
                 previousEnd = YMaxRange(r);
-                for (uint64_t i = r.location; i < YMaxRange(r); ++i) members.push_back(i);
+                for (uint64_t i = r.location; i < YMaxRange(r); ++i)
+                    members.push_back(i);
             }
             ASSERT_EQ(members, std::vector<uint64_t>(model.begin(), model.end())) << "round " << round;
             ASSERT_EQ(set->count(), model.size());
