@@ -23,6 +23,8 @@ struct RegisteredName {
     Obtained obtained;
 };
 
+// One line per name (kept out of the formatter so that lines can be added without reflowing).
+// clang-format off
 const RegisteredName kRegisteredNames[] = {
     {YNull::kClassName, Obtained::Shared},
     {YDateFormatter::kClassName, Obtained::Created},
@@ -32,6 +34,7 @@ const RegisteredName kRegisteredNames[] = {
     {YSocketPoll::kClassName, Obtained::Created},
     {YOperationQueue::kClassName, Obtained::Shared},
 };
+// clang-format on
 
 TEST(Registration, EveryAbstractNameFindsItsImplementations)
 {
