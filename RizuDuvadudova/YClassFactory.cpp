@@ -97,7 +97,8 @@ void YClassFactory::registerImplementation(YClassName implementationName, YClass
             return;
         }
         size_t at = 0;
-        while (chain[at].priority < priority && at + 1 < chain.size()) ++at;
+        while (chain[at].priority < priority && at + 1 < chain.size())
+            ++at;
         chain.insert(chain.begin() + ptrdiff_t(at + 1), entry);
         return;
     }
@@ -215,6 +216,7 @@ void YClassFactory::terminate()
     terminated_ = true;
     std::vector<SharedRecord> instances = std::move(sharedInstances_);
     sharedInstances_.clear();
-    for (SharedRecord& record : instances) record.instance = nullptr;
+    for (SharedRecord& record : instances)
+        record.instance = nullptr;
     // Objects retained for an interval are drained here once timers exist.
 }

@@ -8,7 +8,19 @@ void* YClassFactoryLib::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-YSmartPtr<YObject> YClassFactoryLib::createInstanceAtIndex(int64_t, int64_t) { return nullptr; }
-int64_t YClassFactoryLib::indexOfClass(bool, YClassName) const { return YNotFound; }
-YSmartPtr<YObject> YClassFactoryLib::createInstance(bool, YClassName, int64_t) { return nullptr; }
-int64_t YClassFactoryLib::implementationCount(bool, YClassName) const { return 0; }
+YSmartPtr<YObject> YClassFactoryLib::createInstanceAtIndex(int64_t, int64_t)
+{
+    return nullptr;
+}
+int64_t YClassFactoryLib::indexOfClass(bool, YClassName) const
+{
+    return YNotFound;
+}
+YSmartPtr<YObject> YClassFactoryLib::createInstance(bool, YClassName, int64_t)
+{
+    return nullptr;
+}
+int64_t YClassFactoryLib::implementationCount(bool, YClassName) const
+{
+    return 0;
+}

@@ -42,11 +42,26 @@ const YClassName kB = "ImplB";
 const YClassName kC = "ImplC";
 const YClassName kHelper = "Helper";
 
-YObject* makeA() { return new Made("A"); }
-YObject* makeB() { return new Made("B"); }
-YObject* makeC() { return new Made("C"); }
-YObject* makeNothing() { return nullptr; }
-YObject* makeHelper() { return new Made("helper"); }
+YObject* makeA()
+{
+    return new Made("A");
+}
+YObject* makeB()
+{
+    return new Made("B");
+}
+YObject* makeC()
+{
+    return new Made("C");
+}
+YObject* makeNothing()
+{
+    return nullptr;
+}
+YObject* makeHelper()
+{
+    return new Made("helper");
+}
 // A creator that needs another shared service while the factory holds its lock.
 YObject* makeNeedingHelper()
 {
@@ -126,7 +141,8 @@ TEST_F(ClassFactoryTest, ChainOrdering)
     factory->registerImplementation(kC, kService, makeC, 1);
     ASSERT_EQ(factory->implementationCount(true, kService), 3);
     const char* expected[] = {"A", "C", "B"};
-    for (int64_t i = 0; i < 3; ++i) EXPECT_STREQ(makerOf(factory->createInstance(true, kService, i)), expected[i]);
+    for (int64_t i = 0; i < 3; ++i)
+        EXPECT_STREQ(makerOf(factory->createInstance(true, kService, i)), expected[i]);
     // Each implementation is also registered under its own name.
     EXPECT_STREQ(makerOf(factory->createInstance(true, kB)), "B");
     EXPECT_EQ(factory->implementationCount(true, kB), 1);
@@ -141,7 +157,8 @@ TEST_F(ClassFactoryTest, PrioritiesOrderTheChain)
     factory->registerImplementation(k5, kService, makeB, 5);
     factory->registerImplementation(k3, kService, makeC, 3); // goes after the 5
     std::vector<std::string> order;
-    for (int64_t i = 0; i < 3; ++i) order.push_back(makerOf(factory->createInstance(true, kService, i)));
+    for (int64_t i = 0; i < 3; ++i)
+        order.push_back(makerOf(factory->createInstance(true, kService, i)));
     EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C"}));
     factory->registerImplementation(k0, kService, makeHelper, 0); // a lower priority becomes the head
     EXPECT_STREQ(makerOf(factory->createInstance(true, kService, 0)), "helper");
@@ -191,9 +208,11 @@ TEST_F(ClassFactoryTest, ThreadsAskingTogetherGetOneInstance)
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); ++i)
         threads.emplace_back([this, &seen, i] { seen[i] = factory->sharedInstance(true, kA).get(); });
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(gCreations.load(), 1);
-    for (YObject* object : seen) EXPECT_EQ(object, seen[0]);
+    for (YObject* object : seen)
+        EXPECT_EQ(object, seen[0]);
 }
 
 TEST_F(ClassFactoryTest, CreatorGivingNullRecordsNothing)

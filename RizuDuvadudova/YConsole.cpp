@@ -1,5 +1,6 @@
 #include "RizuDuvadudova/YConsole.h"
 
+#include "RizuDuvadudova/MTextOutput.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
@@ -96,20 +97,83 @@ void appendUTF8(std::string& line, const YString* text)
 
 // Printable as a single byte whatever the locale: bytes above 127 are not characters of their
 // own in UTF-8, and writing them raw would make the whole row undecodable.
-bool printableByte(unsigned char byte) { return byte < 128 && std::isprint(byte); }
+bool printableByte(unsigned char byte)
+{
+    return byte < 128 && std::isprint(byte);
+}
+
+// Text written as UTF-8 into the line buffer.
+class YConsoleOutput : public YObject, public MTextOutput {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        if (void* base = YObject::cast(name)) return base;
+        if (name == MTextOutput::kClassName)
+            return const_cast<MTextOutput*>(static_cast<const MTextOutput*>(this));
+        return nullptr;
+    }
+
+    YResult writeCString(const char* text, YStringEncoding encoding) override
+    {
+        if (!text) return 0;
+        if (encoding == kYStringEncodingUTF8 || encoding == kYStringEncodingASCII) {
+            YConsoleWrite(text, std::strlen(text));
+            return 0;
+        }
+        return writeString(YString::stringWithCString(text, encoding));
+    }
+    YResult writeString(const YString* text) override
+    {
+        const char* utf8 = text ? text->UTF8String() : nullptr;
+        if (!utf8) return text ? -1 : 0;
+        YConsoleWrite(utf8, std::strlen(utf8));
+        return 0;
+    }
+    YResult writeStringRange(const YString* text, uint64_t location, uint64_t length) override
+    {
+        if (!text || length == 0) return 0;
+        if (location > text->length() || length > text->length() - location) return -1;
+        return writeString(text->substringWithRange(YMakeRange(location, length)));
+    }
+    YResult writeCharacters(const YUniChar* units, uint64_t count) override
+    {
+        if (!units || count == 0) return 0;
+        return writeString(YString::stringWithCharacters(units, count));
+    }
+};
+const YClassName YConsoleOutput::kClassName = "YConsoleOutput";
 
 } // namespace
 
-int32_t YLibraryVerbosity() { return gVerbosity.load(std::memory_order_relaxed); }
+MTextOutput* YConsoleTextOutput()
+{
+    // Made once and never released: console prints from exit handlers still find it.
+    static YConsoleOutput* output = YMake<YConsoleOutput>().detach();
+    return output;
+}
 
-void YSetLibraryVerbosityForTesting(int32_t verbosity) { gVerbosity.store(verbosity, std::memory_order_relaxed); }
+int32_t YLibraryVerbosity()
+{
+    return gVerbosity.load(std::memory_order_relaxed);
+}
+
+void YSetLibraryVerbosityForTesting(int32_t verbosity)
+{
+    gVerbosity.store(verbosity, std::memory_order_relaxed);
+}
 
 void YConsoleWrite(const char* bytes, size_t length)
 {
     if (bytes && length) ConsoleBuffer::shared().write(bytes, length);
 }
 
-void YConsoleFlush() { ConsoleBuffer::shared().flush(); }
+void YConsoleFlush()
+{
+    ConsoleBuffer::shared().flush();
+}
 
 void YConsolePrint(const char* format, ...)
 {
@@ -154,7 +218,8 @@ void YHexDumpRows(const void* bytes, size_t length, void (*row)(const char* text
     char text[128];
     for (size_t start = 0; start < length; start += 16) {
         size_t count = length - start < 16 ? length - start : 16;
-        size_t at = size_t(std::snprintf(text, sizeof text, "%4.4llX  ", static_cast<unsigned long long>(start)));
+        size_t at =
+            size_t(std::snprintf(text, sizeof text, "%4.4llX  ", static_cast<unsigned long long>(start)));
         for (size_t i = 0; i < count; ++i) {
             text[at++] = kHex[data[start + i] >> 4];
             text[at++] = kHex[data[start + i] & 15];
@@ -175,5 +240,6 @@ void YHexDumpRows(const void* bytes, size_t length, void (*row)(const char* text
 void YConsoleHexDump(const void* bytes, size_t length, int32_t minimumVerbosity)
 {
     if (YLibraryVerbosity() < minimumVerbosity) return;
-    YHexDumpRows(bytes, length, [](const char* text, void*) { YConsolePrintLine(text); }, nullptr);
+    YHexDumpRows(
+        bytes, length, [](const char* text, void*) { YConsolePrintLine(text); }, nullptr);
 }

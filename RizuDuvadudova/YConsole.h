@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class MTextOutput;
 class YObject;
 class YString;
 
@@ -23,6 +24,9 @@ void YConsoleHexDump(const void* bytes, size_t length, int32_t minimumVerbosity 
 // a trailing partial line waits for its newline, a full buffer, YConsoleFlush or process exit.
 void YConsoleWrite(const char* bytes, size_t length);
 void YConsoleFlush();
+// The same as a text output (borrowed; it lives as long as the process), for writers that
+// format straight into the console.
+MTextOutput* YConsoleTextOutput();
 
 // Tests only: lets a test see the diagnostics gated above the default verbosity. Nothing in
 // the program changes the verbosity.

@@ -32,7 +32,8 @@ public:
         appendTime(line);
         if (context) {
             char text[40];
-            int length = std::snprintf(text, sizeof text, "[%" PRIxPTR "] ", reinterpret_cast<uintptr_t>(context));
+            int length =
+                std::snprintf(text, sizeof text, "[%" PRIxPTR "] ", reinterpret_cast<uintptr_t>(context));
             line.append(text, size_t(length));
         }
         if (message)

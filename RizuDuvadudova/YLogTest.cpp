@@ -94,7 +94,8 @@ TEST(YLog, BuiltInSinkWritesWarningsAndInformationToTheConsole)
     char address[40];
     std::snprintf(address, sizeof address, "[%" PRIxPTR "] ", reinterpret_cast<uintptr_t>(&context));
     ASSERT_GT(lines[1].size(), 15u);
-    EXPECT_TRUE(std::regex_match(lines[1].substr(0, 15), std::regex(R"(\[\d\d:\d\d:\d\d\.\d{3}\] )"))) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[1].substr(0, 15), std::regex(R"(\[\d\d:\d\d:\d\d\.\d{3}\] )")))
+        << lines[1];
     EXPECT_EQ(lines[1].substr(15), std::string(address) + "informed");
 }
 
@@ -104,9 +105,11 @@ TEST(YLog, RecordsFromManyThreads)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < 100; ++i) YLog("Worker", nullptr, 2, "%d/%d", t, i);
+            for (int i = 0; i < 100; ++i)
+                YLog("Worker", nullptr, 2, "%d/%d", t, i);
         });
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(capture.records().size(), 400u);
 }
 

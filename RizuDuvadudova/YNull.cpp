@@ -9,13 +9,25 @@ YSmartPtr<YNull> YNull::null()
     return YCast<YNull>(YClassFactory::sharedFactory()->sharedInstance(true, kClassName));
 }
 
-void YNull::registerClass() { YClassFactory::sharedFactory()->registerClass(kClassName, &YNull::create); }
+void YNull::registerClass()
+{
+    YClassFactory::sharedFactory()->registerClass(kClassName, &YNull::create);
+}
 
-YObject* YNull::create() { return new YNull; }
+YObject* YNull::create()
+{
+    return new YNull;
+}
 
-bool YNull::isEqual(const YObject* other) const { return other == this; }
+bool YNull::isEqual(const YObject* other) const
+{
+    return other == this;
+}
 
-uint64_t YNull::hash() const { return 0; }
+uint64_t YNull::hash() const
+{
+    return 0;
+}
 
 void* YNull::cast(YClassName name) const
 {

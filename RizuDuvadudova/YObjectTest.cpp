@@ -1,9 +1,9 @@
+#include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/MObject.h"
 #include "RizuDuvadudova/YAssert.h"
 #include "RizuDuvadudova/YCharacters.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YNull.h"
-#include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -130,7 +130,8 @@ TEST(YObject, CastComparesNamePointersNotText)
 {
     YSmartPtr<TestWidget> widget = YMake<TestWidget>();
     const std::string sameText[] = {"YObject", "MObject", "TestBase", "TestWidget", "MTestPart"};
-    for (const std::string& text : sameText) EXPECT_EQ(widget->cast(text.c_str()), nullptr) << text;
+    for (const std::string& text : sameText)
+        EXPECT_EQ(widget->cast(text.c_str()), nullptr) << text;
     EXPECT_EQ(widget->cast(nullptr), nullptr);
     EXPECT_EQ(widget->cast(YNull::kClassName), nullptr);
 }
@@ -185,7 +186,8 @@ TEST(YObject, BaseOperations)
         const YObject* left;
         const YObject* right;
         bool equal;
-    } cases[] = {{nullptr, nullptr, true}, {nullptr, a, false}, {a, nullptr, false}, {a, a, true}, {a, b, false}};
+    } cases[] = {
+        {nullptr, nullptr, true}, {nullptr, a, false}, {a, nullptr, false}, {a, a, true}, {a, b, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(YObject::equalObjects(c.left, c.right), c.equal);
         EXPECT_EQ(YEqualObjects(c.left, c.right), c.equal);
@@ -206,7 +208,8 @@ TEST(YObject, ConcurrentRetainAndReleaseDestroyOnce)
             own = nullptr;
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(object->retainCount(), 1);
     object = nullptr;
     EXPECT_EQ(destroyed, 1);
@@ -245,7 +248,8 @@ TEST(YAssert, FailedAssertionPrintsOneLineAndTheCallerGoesOn)
 
     std::vector<std::string> lines = console.lines();
     ASSERT_EQ(lines.size(), 2u) << console.text();
-    std::regex withMessage(R"(\d\d:\d\d:\d\d\.\d{3} ASSERTION FAILED at .*YObjectTest\.cpp:\d+ - 1 \+ 1 == 3)");
+    std::regex withMessage(
+        R"(\d\d:\d\d:\d\d\.\d{3} ASSERTION FAILED at .*YObjectTest\.cpp:\d+ - 1 \+ 1 == 3)");
     EXPECT_TRUE(std::regex_match(lines[0], withMessage)) << lines[0];
     std::regex withoutMessage(R"(\d\d:\d\d:\d\d\.\d{3} ASSERTION FAILED at file\.cpp:12)");
     EXPECT_TRUE(std::regex_match(lines[1], withoutMessage)) << lines[1];
@@ -257,11 +261,11 @@ TEST(YCharacters, ClassesAreASCIIOnly)
         YUniChar c;
         bool printable, letter, digit, white, hex, upper, lower;
     } cases[] = {
-        {'A', 1, 1, 0, 0, 1, 1, 0}, {'z', 1, 1, 0, 0, 0, 0, 1}, {'7', 1, 0, 1, 0, 1, 0, 0},
-        {'f', 1, 1, 0, 0, 1, 0, 1}, {'G', 1, 1, 0, 0, 0, 1, 0}, {' ', 1, 0, 0, 1, 0, 0, 0},
-        {'~', 1, 0, 0, 0, 0, 0, 0}, {9, 0, 0, 0, 1, 0, 0, 0},   {10, 0, 0, 0, 1, 0, 0, 0},
-        {13, 0, 0, 0, 1, 0, 0, 0},  {11, 0, 0, 0, 0, 0, 0, 0},  {12, 0, 0, 0, 0, 0, 0, 0},
-        {127, 0, 0, 0, 0, 0, 0, 0}, {31, 0, 0, 0, 0, 0, 0, 0},  {0xE9, 0, 0, 0, 0, 0, 0, 0},
+        {'A', 1, 1, 0, 0, 1, 1, 0},    {'z', 1, 1, 0, 0, 0, 0, 1}, {'7', 1, 0, 1, 0, 1, 0, 0},
+        {'f', 1, 1, 0, 0, 1, 0, 1},    {'G', 1, 1, 0, 0, 0, 1, 0}, {' ', 1, 0, 0, 1, 0, 0, 0},
+        {'~', 1, 0, 0, 0, 0, 0, 0},    {9, 0, 0, 0, 1, 0, 0, 0},   {10, 0, 0, 0, 1, 0, 0, 0},
+        {13, 0, 0, 0, 1, 0, 0, 0},     {11, 0, 0, 0, 0, 0, 0, 0},  {12, 0, 0, 0, 0, 0, 0, 0},
+        {127, 0, 0, 0, 0, 0, 0, 0},    {31, 0, 0, 0, 0, 0, 0, 0},  {0xE9, 0, 0, 0, 0, 0, 0, 0},
         {0xFF21, 0, 0, 0, 0, 0, 0, 0}, // full-width A
         {0xA0, 0, 0, 0, 0, 0, 0, 0},   // no-break space
     };
@@ -288,9 +292,10 @@ TEST(YCharacters, DigitValuesAndRadix)
     struct Case {
         YUniChar c;
         int value;
-    } values[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'A', 10}, {'z', 35}, {'Z', 35}, {'/', -1}, {':', -1},
-                  {'@', -1}, {'[', -1}, {'`', -1}, {'{', -1}, {0xFF10, -1}};
-    for (const Case& c : values) EXPECT_EQ(YDigitValue(c.c), c.value) << int(c.c);
+    } values[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'A', 10}, {'z', 35}, {'Z', 35},   {'/', -1},
+                  {':', -1}, {'@', -1}, {'[', -1}, {'`', -1}, {'{', -1}, {0xFF10, -1}};
+    for (const Case& c : values)
+        EXPECT_EQ(YDigitValue(c.c), c.value) << int(c.c);
 
     EXPECT_TRUE(YIsDigitInRadix('9', 2)); // digits count whatever the radix
     EXPECT_TRUE(YIsDigitInRadix('f', 16));

@@ -14,7 +14,8 @@ namespace halvane::test {
 
 class LogCaptureSink : public YLogSink {
 public:
-    void logv(const char* tag, const void* context, int32_t level, const char* format, va_list arguments) override
+    void logv(const char* tag, const void* context, int32_t level, const char* format,
+              va_list arguments) override
     {
         LogRecord record;
         record.tag = tag ? tag : "";
@@ -33,9 +34,15 @@ public:
     std::vector<LogRecord> records;
 };
 
-LogCapture::LogCapture() : sink_(YMake<LogCaptureSink>()) { previous_ = YLogSetSink(sink_); }
+LogCapture::LogCapture() : sink_(YMake<LogCaptureSink>())
+{
+    previous_ = YLogSetSink(sink_);
+}
 
-LogCapture::~LogCapture() { YLogSetSink(previous_); }
+LogCapture::~LogCapture()
+{
+    YLogSetSink(previous_);
+}
 
 std::vector<LogRecord> LogCapture::records() const
 {
@@ -84,7 +91,8 @@ ConsoleCapture::~ConsoleCapture()
         close(savedOutput_);
     }
     if (file_ >= 0) close(file_);
-    if (!captured.empty()) std::fprintf(stdout, "--- captured console output ---\n%s\n---\n", captured.c_str());
+    if (!captured.empty())
+        std::fprintf(stdout, "--- captured console output ---\n%s\n---\n", captured.c_str());
 }
 
 std::string ConsoleCapture::text() const
