@@ -148,9 +148,11 @@ YResult YSocketPollEpoll::wait(YSocketPollEvent* events, int64_t capacity, int64
     std::lock_guard<YMutexInline> lock(mutex_);
     for (int i = 0; i < found; ++i) {
         if (ready[i].data.ptr == nullptr) {
+            // Drain first, then clear: a wake that lands in between is not lost, because whatever
+            // it announces was queued before it and is served after this wait anyway.
             uint64_t value;
-            wakePending_.store(false, std::memory_order_seq_cst);
             [[maybe_unused]] ssize_t drained = read(wake_, &value, sizeof value);
+            wakePending_.store(false, std::memory_order_seq_cst);
             continue;
         }
         uint32_t mask = ready[i].events;
