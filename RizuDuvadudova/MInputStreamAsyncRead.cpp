@@ -1,0 +1,3 @@
+#include "RizuDuvadudova/MInputStreamAsyncRead.h"
+
+const YClassName MInputStreamAsyncRead::kClassName = "MInputStreamAsyncRead";

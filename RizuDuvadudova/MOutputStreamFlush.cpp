@@ -1,0 +1,3 @@
+#include "RizuDuvadudova/MOutputStreamFlush.h"
+
+const YClassName MOutputStreamFlush::kClassName = "MOutputStreamFlush";

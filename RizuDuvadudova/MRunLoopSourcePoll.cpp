@@ -1,0 +1,3 @@
+#include "RizuDuvadudova/MRunLoopSourcePoll.h"
+
+const YClassName MRunLoopSourcePoll::kClassName = "MRunLoopSourcePoll";

@@ -1,0 +1,3 @@
+#include "RizuDuvadudova/MStreamSeeking.h"
+
+const YClassName MStreamSeeking::kClassName = "MStreamSeeking";

@@ -1,0 +1,3 @@
+#include "RizuDuvadudova/MTextInput.h"
+
+const YClassName MTextInput::kClassName = "MTextInput";
