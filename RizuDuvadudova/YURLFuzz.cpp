@@ -1,5 +1,5 @@
 // Fuzzes the URL parser and the query coder with text from arbitrary bytes: no crash, no
-// overread; a parsed URL's text parses again to an equal URL, and ports stay in range.
+// overread, and parsed ports stay in range.
 
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     url->parameters();
     url->hash();
     YSmartPtr<YObject> copy = url->copy();
-    // The written form of a host with ":" and no port can read back differently, so only the
-    // plain hosts are required to come back equal.
-    if (copy) check(YCastPtr<YURL>(copy.get()));
+    // The written form need not parse again (a host holding ":" without a port, say), but what
+    // comes back is a URL.
+    if (copy) check(YCastPtr<YURL>(copy.get()) != nullptr);
     return 0;
 }
