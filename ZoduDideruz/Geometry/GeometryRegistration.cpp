@@ -1,0 +1,2 @@
+// The geometry functions are free functions: nothing to register with the class factory.
+void halvaneRegisterGeometry() {}
