@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Bitmap/MBitmapDrawing.h"
+
+const YClassName MBitmapDrawing::kClassName = "MBitmapDrawing";

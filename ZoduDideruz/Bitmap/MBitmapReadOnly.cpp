@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Bitmap/MBitmapReadOnly.h"
+
+const YClassName MBitmapReadOnly::kClassName = "MBitmapReadOnly";
