@@ -3,6 +3,8 @@
 // that class. Each registered class adds its line to the table.
 
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YFileManager.h"
+#include "RizuDuvadudova/YSystemDirectories.h"
 #include "RizuDuvadudova/YNull.h"
 #include "RizuDuvadudova/YDateFormatter.h"
 #include "RizuDuvadudova/YLocale.h"
@@ -33,6 +35,8 @@ const RegisteredName kRegisteredNames[] = {
     {YRunLoop::kClassName, Obtained::Created},
     {YSocketPoll::kClassName, Obtained::Created},
     {YOperationQueue::kClassName, Obtained::Shared},
+    {YFileManager::kClassName, Obtained::Shared},
+    {YSystemDirectories::kClassName, Obtained::Created},
 };
 // clang-format on
 
