@@ -1,6 +1,8 @@
 #include "RizuDuvadudova/YData.h"
 
 #include "RizuDuvadudova/YCharacters.h"
+#include "RizuDuvadudova/YInputStream.h"
+#include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YMemory.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YString.h"
@@ -173,4 +175,21 @@ YSmartPtr<YString> YData::hexString() const
     YSmartPtr<YString> text = YString::stringWithCharacters(units, length_ * 2);
     YFree(units);
     return text;
+}
+
+YSmartPtr<YData> YData::dataWithContentsOfStream(YInputStream* stream)
+{
+    constexpr uint64_t kPiece = 2048;
+    if (!stream) return nullptr;
+    YSmartPtr<YMutableData> data = YMutableData::data();
+    YResult result;
+    do {
+        const uint64_t length = data->length();
+        if (data->setLength(length + kPiece) < 0) return nullptr;
+        uint64_t got = 0;
+        result = stream->readFully(static_cast<uint8_t*>(data->mutableBytes()) + length, kPiece, &got);
+        if (result == kYResultOK || result == kYResultEOF) data->setLength(length + (got < kPiece ? got : kPiece));
+    } while (result == kYResultOK);
+    if (result != kYResultEOF) return nullptr;
+    return data;
 }

@@ -10,6 +10,8 @@
 // Search option of `YData::rangeOfBytes`: match only at the start or the end of the range.
 inline constexpr uint32_t kYDataSearchAnchored = 2;
 
+class YInputStream;
+
 class YData : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
@@ -28,6 +30,10 @@ public:
     static YSmartPtr<YData> dataWithBytesNoCopy(void* bytes, uint64_t length, bool freeWhenDone);
     // Takes the bytes over (freed with YFree).
     static YSmartPtr<YData> dataWithBytesNoCopy(void* bytes, uint64_t length);
+
+    // Every byte up to the end of the stream, read in pieces of 2048 bytes; null when the stream
+    // gives anything but success or its end (a time-out, a cancel, a failure).
+    static YSmartPtr<YData> dataWithContentsOfStream(YInputStream* stream);
 
     bool isEqual(const YObject* other) const override;
     uint64_t hash() const override;
