@@ -1,5 +1,6 @@
 #include "RizuDuvadudova/YData.h"
 
+#include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
 #include "RizuDuvadudova/YCharacters.h"
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YResult.h"
@@ -192,4 +193,24 @@ YSmartPtr<YData> YData::dataWithContentsOfStream(YInputStream* stream)
     } while (result == kYResultOK);
     if (result != kYResultEOF) return nullptr;
     return data;
+}
+
+YSmartPtr<YData> YData::dataWithContentsOfFile(const YString* path)
+{
+    constexpr uint64_t kPiece = 2048;
+    YSmartPtr<YFileHandlePosix> file = YFileHandlePosix::fileHandleForReadingAtPath(path);
+    if (!file) return nullptr;
+    YSmartPtr<YMutableData> data = YMutableData::data();
+    for (;;) {
+        const uint64_t length = data->length();
+        if (data->setLength(length + kPiece) < 0) return nullptr;
+        uint64_t got = 0;
+        YResult result = file->readData(static_cast<uint8_t*>(data->mutableBytes()) + length, kPiece, &got);
+        if (result == kYResultEOF) {
+            data->setLength(length);
+            return data;
+        }
+        if (result != kYResultOK) return nullptr;
+        data->setLength(length + got);
+    }
 }

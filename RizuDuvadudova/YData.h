@@ -30,6 +30,9 @@ public:
     static YSmartPtr<YData> dataWithBytesNoCopy(void* bytes, uint64_t length, bool freeWhenDone);
     // Takes the bytes over (freed with YFree).
     static YSmartPtr<YData> dataWithBytesNoCopy(void* bytes, uint64_t length);
+    // The whole file, read through a file handle; null when it cannot be opened or a read fails
+    // before the end (an empty file gives empty data).
+    static YSmartPtr<YData> dataWithContentsOfFile(const YString* path);
 
     // Every byte up to the end of the stream, read in pieces of 2048 bytes; null when the stream
     // gives anything but success or its end (a time-out, a cancel, a failure).

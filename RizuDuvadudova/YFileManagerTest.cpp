@@ -460,4 +460,28 @@ TEST(YFileManager, MovesAndMakesLinksOfAnyLength)
     EXPECT_EQ(manager()->sandboxBookmarkDataForPath(str(base + "/n").get(), bookmark), -1);
 }
 
+TEST(YFileManager, DataAndStringsReadWholeFiles)
+{
+    std::string big;
+    for (int i = 0; i < 5000; ++i) big.push_back(static_cast<char>('a' + i % 26));
+    writeFile(testHome() + "/5000", big);
+    writeFile(testHome() + "/empty", "");
+    writeFile(testHome() + "/utf8", "gr\xc3\xbc\xc3\x9f");
+    writeFile(testHome() + "/bad", "\xff\xfe\x80");
+    EXPECT_EQ(text(YData::dataWithContentsOfFile(str(testHome() + "/5000").get()).get()), big);
+    YSmartPtr<YData> empty = YData::dataWithContentsOfFile(str(testHome() + "/empty").get());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->length(), 0u);
+    EXPECT_FALSE(YData::dataWithContentsOfFile(str(testHome() + "/missing").get()));
+    // A folder opens but cannot be read.
+    EXPECT_FALSE(YData::dataWithContentsOfFile(str(testHome()).get()));
+
+    YSmartPtr<YString> decoded = YString::stringWithContentsOfFile(str(testHome() + "/utf8").get(), kYStringEncodingUTF8);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->length(), 4u);
+    EXPECT_STREQ(decoded->UTF8String(), "grüß");
+    EXPECT_FALSE(YString::stringWithContentsOfFile(str(testHome() + "/bad").get(), kYStringEncodingUTF8));
+    EXPECT_FALSE(YString::stringWithContentsOfFile(str(testHome() + "/missing").get(), kYStringEncodingUTF8));
+}
+
 } // namespace

@@ -57,6 +57,13 @@ YSmartPtr<YString> YString::stringWithData(const YData* data, YStringEncoding en
     return stringWithBytes(data->bytes(), data->length(), encoding);
 }
 
+YSmartPtr<YString> YString::stringWithContentsOfFile(const YString* path, YStringEncoding encoding)
+{
+    YSmartPtr<YData> data = YData::dataWithContentsOfFile(path);
+    if (!data) return nullptr;
+    return stringWithData(data.get(), encoding);
+}
+
 YSmartPtr<YString> YString::stringWithFormat(const char* format, ...)
 {
     va_list arguments;

@@ -48,6 +48,8 @@ public:
     static YSmartPtr<YString> stringWithFormatV(const YString* format, va_list arguments);
     // The data's bytes decoded; null for null data or bytes invalid in the encoding.
     static YSmartPtr<YString> stringWithData(const YData* data, YStringEncoding encoding);
+    // The whole file decoded; null when it cannot be read or decoded.
+    static YSmartPtr<YString> stringWithContentsOfFile(const YString* path, YStringEncoding encoding);
     // Zero-terminated units in host order.
     static YSmartPtr<YString> stringWithUTF16String(const YUniChar* units);
     // Platform string bridges: there are no platform strings here, so these answer null.
