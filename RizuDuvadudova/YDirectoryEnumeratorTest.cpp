@@ -20,9 +20,15 @@ namespace {
 
 using halvane::test::testHome;
 
-YSmartPtr<YString> str(const std::string& text) { return YString::stringWithUTF8String(text.c_str()); }
+YSmartPtr<YString> str(const std::string& text)
+{
+    return YString::stringWithUTF8String(text.c_str());
+}
 
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 TEST(YDirectoryEnumerator, AnEmptyFolderEndsAtOnceAndAMissingOneDoesNotOpen)
 {

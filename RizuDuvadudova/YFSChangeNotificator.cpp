@@ -13,9 +13,15 @@ void* YFSChangeNotificator::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-YSmartPtr<YFSChangeNotificator> YFSChangeNotificator::create() { return YMake<YFSChangeNotificatorLinux>(); }
+YSmartPtr<YFSChangeNotificator> YFSChangeNotificator::create()
+{
+    return YMake<YFSChangeNotificatorLinux>();
+}
 
-void YFSChangeNotificator::setPath(const YString* path) { path_ = const_cast<YString*>(path); }
+void YFSChangeNotificator::setPath(const YString* path)
+{
+    path_ = const_cast<YString*>(path);
+}
 
 void YFSChangeNotificator::notifyChange()
 {

@@ -41,7 +41,8 @@ void append(const std::string& path, const char* text)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, text, std::char_traits<char>::length(text)), static_cast<ssize_t>(std::char_traits<char>::length(text)));
+    ASSERT_EQ(::write(fd, text, std::char_traits<char>::length(text)),
+              static_cast<ssize_t>(std::char_traits<char>::length(text)));
     ::close(fd);
 }
 
@@ -108,7 +109,8 @@ TEST(YFSChangeNotificator, AgreesWithInotifywait)
     ASSERT_TRUE(witness);
     char line[512];
     // inotifywait says when its watch is in place.
-    while (std::fgets(line, sizeof line, witness) && std::string(line).find("Watches established") == std::string::npos) {
+    while (std::fgets(line, sizeof line, witness) &&
+           std::string(line).find("Watches established") == std::string::npos) {
     }
     ::close(::open((folder + "/new").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     std::string event = std::fgets(line, sizeof line, witness) ? line : "";

@@ -24,7 +24,10 @@ namespace {
 
 using halvane::test::testHome;
 
-YSmartPtr<YString> str(const std::string& text) { return YString::stringWithUTF8String(text.c_str()); }
+YSmartPtr<YString> str(const std::string& text)
+{
+    return YString::stringWithUTF8String(text.c_str());
+}
 
 struct Pipe {
     int fds[2] = {-1, -1};
@@ -81,7 +84,8 @@ TEST(YFileHandle, FailedOpensAndClosedHandles)
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->fileDescriptor(), 2);
 
-    YSmartPtr<YFileHandlePosix> handle = YFileHandlePosix::fileHandleForWritingAtPath(str(testHome() + "/c").get());
+    YSmartPtr<YFileHandlePosix> handle =
+        YFileHandlePosix::fileHandleForWritingAtPath(str(testHome() + "/c").get());
     ASSERT_TRUE(handle);
     EXPECT_EQ(handle->closeFile(), 0);
     EXPECT_EQ(handle->fileDescriptor(), -1);
@@ -111,14 +115,16 @@ void ignoreSignal(int) {}
 // must still arrive, once and in order.
 TEST(YFileHandle, WritesEverythingAcrossShortWritesAndSignals)
 {
-    struct sigaction action {}, previous {};
+    struct sigaction action {
+    }, previous{};
     action.sa_handler = ignoreSignal; // no SA_RESTART: interrupted calls return early
     sigemptyset(&action.sa_mask);
     ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
 
     Pipe pipe;
     std::vector<uint8_t> sent(4 * 1024 * 1024);
-    for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<uint8_t>(i * 7 + i / 251);
     YSmartPtr<YFileHandlePosix> writer = YFileHandlePosix::fileHandleWithFileDescriptor(pipe.fds[1], false);
     std::atomic<bool> done{false};
     pthread_t writerThread{};
@@ -176,7 +182,8 @@ TEST(YFileHandle, WaitForDataReportsDataHangUpAndATimeOutByTheMonotonicClock)
 TEST(YFileHandle, ClosingFromAnotherThreadEndsAWait)
 {
     Pipe pipe;
-    YSmartPtr<YFileHandlePosix> reader = YFileHandlePosix::fileHandleWithFileDescriptor(::dup(pipe.fds[0]), true);
+    YSmartPtr<YFileHandlePosix> reader =
+        YFileHandlePosix::fileHandleWithFileDescriptor(::dup(pipe.fds[0]), true);
     auto waited = std::async(std::launch::async, [&] { return reader->waitForData(30.0); });
     EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     EXPECT_EQ(reader->closeFile(), 0);

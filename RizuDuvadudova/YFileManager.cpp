@@ -146,7 +146,8 @@ YResult YFileManager::createFileAtPath(const YString* path, const YData* data)
         return result;
     }
     takeOverModeAndOwner(fd, target);
-    bool stored = writeAll(fd, static_cast<const uint8_t*>(data->bytes()), data->length()) && ::fsync(fd) == 0;
+    bool stored =
+        writeAll(fd, static_cast<const uint8_t*>(data->bytes()), data->length()) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && stored) {
         stored = false;
@@ -166,9 +167,15 @@ YResult YFileManager::createFileAtPath(const YString* path, const YData* data)
     return kYResultOK;
 }
 
-bool YFileManager::isSymbolicLinkAtPath(const YString*) { return false; }
+bool YFileManager::isSymbolicLinkAtPath(const YString*)
+{
+    return false;
+}
 
-YResult YFileManager::setAttributesOfItemAtPath(const YDictionary*, const YString*) { return kYResultFail; }
+YResult YFileManager::setAttributesOfItemAtPath(const YDictionary*, const YString*)
+{
+    return kYResultFail;
+}
 
 YSmartPtr<YDirectoryEnumerator> YFileManager::enumeratorAtPath(const YString* path)
 {
@@ -184,16 +191,28 @@ YSmartPtr<YFileManagerEnumerator> YFileManager::recursiveEnumeratorAtPath(const 
     return YMake<YFileManagerEnumerator>(this, path, top.get());
 }
 
-YResult YFileManager::copyItemAtPath(const YString*, const YString*) { return kYResultFail; }
-YResult YFileManager::moveItemAtPath(const YString*, const YString*) { return kYResultFail; }
-YResult YFileManager::createSymbolicLinkAtPath(const YString*, const YString*) { return kYResultFail; }
+YResult YFileManager::copyItemAtPath(const YString*, const YString*)
+{
+    return kYResultFail;
+}
+YResult YFileManager::moveItemAtPath(const YString*, const YString*)
+{
+    return kYResultFail;
+}
+YResult YFileManager::createSymbolicLinkAtPath(const YString*, const YString*)
+{
+    return kYResultFail;
+}
 
 YResult YFileManager::destinationOfSymbolicLinkAtPath(const YString*, YSmartPtr<YString>&)
 {
     return kYResultNotImplemented;
 }
 
-YResult YFileManager::unlockItemAtPath(const YString*) { return kYResultFail; }
+YResult YFileManager::unlockItemAtPath(const YString*)
+{
+    return kYResultFail;
+}
 
 YResult YFileManager::fileHandleForReadingAtPath(const YString* path, YSmartPtr<YFileHandle>& handle)
 {
@@ -210,7 +229,19 @@ YResult YFileManager::fileHandleForAppendingAtPath(const YString* path, YSmartPt
     return YFileHandlePosix::fileHandleForAppending(path, handle);
 }
 
-YResult YFileManager::startAccessingSandboxBookmark(const YData*, YSmartPtr<YString>&) { return kYResultFail; }
-YResult YFileManager::stopAccessingSandboxBookmark(const YData*) { return kYResultFail; }
-YResult YFileManager::pathForSandboxBookmark(const YData*, YSmartPtr<YString>&) { return kYResultFail; }
-YResult YFileManager::sandboxBookmarkDataForPath(const YString*, YSmartPtr<YData>&) { return kYResultFail; }
+YResult YFileManager::startAccessingSandboxBookmark(const YData*, YSmartPtr<YString>&)
+{
+    return kYResultFail;
+}
+YResult YFileManager::stopAccessingSandboxBookmark(const YData*)
+{
+    return kYResultFail;
+}
+YResult YFileManager::pathForSandboxBookmark(const YData*, YSmartPtr<YString>&)
+{
+    return kYResultFail;
+}
+YResult YFileManager::sandboxBookmarkDataForPath(const YString*, YSmartPtr<YData>&)
+{
+    return kYResultFail;
+}

@@ -46,17 +46,20 @@ public:
     virtual bool isSymbolicLinkAtPath(const YString* path);
     // The item's own attributes (links not followed); null, with a YError of the errno result in
     // `error` when given, on failure.
-    virtual YSmartPtr<YMutableDictionary> attributesOfItemAtPath(const YString* path, YSmartPtr<YError>* error) = 0;
+    virtual YSmartPtr<YMutableDictionary> attributesOfItemAtPath(const YString* path,
+                                                                 YSmartPtr<YError>* error) = 0;
     // Applies every known key in the dictionary's order; the last failing system call's result,
     // -5 as soon as a date key holds no date or an extended attribute is malformed.
     virtual YResult setAttributesOfItemAtPath(const YDictionary* attributes, const YString* path);
     // A file, link or whole tree; -506 when nothing is there.
     virtual YResult removeItemAtPath(const YString* path) = 0;
     // Entry names ("." and ".." left out) in listing order; null on failure.
-    virtual YSmartPtr<YMutableArray> contentsOfDirectoryAtPath(const YString* path, YSmartPtr<YError>* error) = 0;
+    virtual YSmartPtr<YMutableArray> contentsOfDirectoryAtPath(const YString* path,
+                                                               YSmartPtr<YError>* error) = 0;
     virtual YSmartPtr<YDirectoryEnumerator> enumeratorAtPath(const YString* path);
     // `enumerator` is replaced only on success.
-    virtual YResult openEnumeratorAtPath(const YString* path, YSmartPtr<YDirectoryEnumerator>& enumerator) = 0;
+    virtual YResult openEnumeratorAtPath(const YString* path,
+                                         YSmartPtr<YDirectoryEnumerator>& enumerator) = 0;
     // Every item below the folder, depth first, as paths relative to it with their attributes.
     virtual YSmartPtr<YFileManagerEnumerator> recursiveEnumeratorAtPath(const YString* path);
     // Copies a file, link or tree, keeping modes, times and extended attributes; links stay links.

@@ -22,7 +22,10 @@ void* YFileManagerEnumerator::cast(YClassName name) const
     return YEnumerator::cast(name);
 }
 
-YSmartPtr<YMutableDictionary> YFileManagerEnumerator::fileAttributes() const { return attributes_; }
+YSmartPtr<YMutableDictionary> YFileManagerEnumerator::fileAttributes() const
+{
+    return attributes_;
+}
 
 void YFileManagerEnumerator::enterPendingFolder()
 {
@@ -48,7 +51,8 @@ YSmartPtr<YObject> YFileManagerEnumerator::nextObject()
             level.relativePath ? level.relativePath->stringByAppendingPathComponent(name.get()) : name;
         attributes_ = level.enumerator->fileAttributes();
         YSmartPtr<YString> type =
-            attributes_ ? attributes_->stringForKey(YFileAttributeString(kYFileManagerFileType).get()) : nullptr;
+            attributes_ ? attributes_->stringForKey(YFileAttributeString(kYFileManagerFileType).get())
+                        : nullptr;
         if (type && type->isEqualToString(YFileAttributeString(kYFileManagerFileTypeDirectory).get()))
             pendingFolder_ = relative;
         return relative;

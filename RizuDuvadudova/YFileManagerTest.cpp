@@ -36,8 +36,14 @@ namespace {
 
 using halvane::test::testHome;
 
-YSmartPtr<YString> str(const std::string& text) { return YString::stringWithUTF8String(text.c_str()); }
-YSmartPtr<YString> key(const char* text) { return YFileAttributeString(text); }
+YSmartPtr<YString> str(const std::string& text)
+{
+    return YString::stringWithUTF8String(text.c_str());
+}
+YSmartPtr<YString> key(const char* text)
+{
+    return YFileAttributeString(text);
+}
 
 YSmartPtr<YFileManager> manager()
 {
@@ -67,14 +73,16 @@ std::string run(const std::string& command)
     if (!pipe) return output;
     char buffer[512];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, got);
     ::pclose(pipe);
     return output;
 }
 
 std::string text(const YData* data)
 {
-    return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : std::string("<null>");
+    return data ? std::string(static_cast<const char*>(data->bytes()), data->length())
+                : std::string("<null>");
 }
 
 uint32_t modeOf(const std::string& path)
@@ -88,7 +96,8 @@ std::vector<std::string> entriesOf(const std::string& folder)
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (dirent* entry = ::readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
         ::closedir(dir);
     }
     return names;
@@ -133,7 +142,8 @@ TEST(YFileManager, ReplacesWholeFilesKeepingModeAndLinks)
     EXPECT_EQ(modeOf(testHome() + "/fresh") & 07777, 0644u);
     EXPECT_EQ(manager()->createFileAtPath(str(testHome() + "/no/such/folder").get(), data.get()), -506);
     // Nothing but the files themselves is left behind.
-    for (const std::string& name : entriesOf(testHome())) EXPECT_NE(name.rfind(".w.", 0), 0u) << name;
+    for (const std::string& name : entriesOf(testHome()))
+        EXPECT_NE(name.rfind(".w.", 0), 0u) << name;
 }
 
 // A tmpfs of 64 KiB mounted in a mount namespace of a child process; the parent reaches it through
@@ -149,7 +159,8 @@ public:
             ::close(ready[0]);
             ::close(release[1]);
             char ok = 0;
-            if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            if (::unshare(CLONE_NEWNS) == 0 &&
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                 ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0)
                 ok = 1;
             (void)!::write(ready[1], &ok, 1);
@@ -161,7 +172,8 @@ public:
         ::close(release[0]);
         release_ = release[1];
         char ok = 0;
-        if (::read(ready[0], &ok, 1) == 1 && ok) root_ = "/proc/" + std::to_string(child_) + "/root" + mountPoint;
+        if (::read(ready[0], &ok, 1) == 1 && ok)
+            root_ = "/proc/" + std::to_string(child_) + "/root" + mountPoint;
         ::close(ready[0]);
     }
     ~SmallDisk()
@@ -217,7 +229,8 @@ TEST(YFileManager, AttributesDescribeTheItemItself)
     ASSERT_EQ(::symlink(".hidden", (testHome() + "/link").c_str()), 0);
     YSmartPtr<YMutableDictionary> a = manager()->attributesOfItemAtPath(str(path).get(), nullptr);
     ASSERT_TRUE(a);
-    EXPECT_STREQ(a->stringForKey(key(kYFileManagerFileType).get())->UTF8String(), kYFileManagerFileTypeRegular);
+    EXPECT_STREQ(a->stringForKey(key(kYFileManagerFileType).get())->UTF8String(),
+                 kYFileManagerFileTypeRegular);
     EXPECT_EQ(a->numberForKey(key(kYFileManagerFileSize).get())->longValue(), 5);
     EXPECT_EQ(a->numberForKey(key(kYFilePosixPermissions).get())->unsignedIntValue(), S_IFREG | 0604u);
     EXPECT_TRUE(a->numberForKey(key(kYFileManagerHidden).get())->boolValue());
@@ -232,9 +245,11 @@ TEST(YFileManager, AttributesDescribeTheItemItself)
     }
     ASSERT_TRUE(a->dateForKey(key(kYFileManagerFileModificationDate).get()));
 
-    YSmartPtr<YMutableDictionary> link = manager()->attributesOfItemAtPath(str(testHome() + "/link").get(), nullptr);
+    YSmartPtr<YMutableDictionary> link =
+        manager()->attributesOfItemAtPath(str(testHome() + "/link").get(), nullptr);
     ASSERT_TRUE(link);
-    EXPECT_STREQ(link->stringForKey(key(kYFileManagerFileType).get())->UTF8String(), kYFileManagerFileTypeSymbolicLink);
+    EXPECT_STREQ(link->stringForKey(key(kYFileManagerFileType).get())->UTF8String(),
+                 kYFileManagerFileTypeSymbolicLink);
     EXPECT_FALSE(link->numberForKey(key(kYFileManagerHidden).get())->boolValue());
 
     YSmartPtr<YError> error;
@@ -253,7 +268,8 @@ TEST(YFileManager, SetsAttributesKeyByKey)
     attributes->setObjectForKey(YNumber::numberWithInt(65534).get(), key(kYFileOwnerAccountID).get());
     attributes->setObjectForKey(YDate::dateWithTimeIntervalSince1970(1000000000.5).get(),
                                 key(kYFileManagerFileModificationDate).get());
-    attributes->setObjectForKey(YDate::dateWithTimeIntervalSince1970(1.0).get(), key(kYFileManagerFileCreationDate).get());
+    attributes->setObjectForKey(YDate::dateWithTimeIntervalSince1970(1.0).get(),
+                                key(kYFileManagerFileCreationDate).get());
     YSmartPtr<YMutableDictionary> xattr = YMutableDictionary::dictionary();
     xattr->setObjectForKey(str("com.example.tag").get(), str("key").get());
     xattr->setObjectForKey(str("grün").get(), str("value").get());
@@ -277,7 +293,8 @@ TEST(YFileManager, SetsAttributesKeyByKey)
     bad->setObjectForKey(str("yesterday").get(), key(kYFileManagerFileModificationDate).get());
     EXPECT_EQ(manager()->setAttributesOfItemAtPath(bad.get(), str(path).get()), -5);
     YSmartPtr<YMutableArray> order = bad->allKeys();
-    bool permissionsFirst = order->objectAtIndexAs<YString>(0)->isEqualToString(key(kYFilePosixPermissions).get());
+    bool permissionsFirst =
+        order->objectAtIndexAs<YString>(0)->isEqualToString(key(kYFilePosixPermissions).get());
     EXPECT_EQ(modeOf(path) & 07777, permissionsFirst ? 0644u : 0600u);
     EXPECT_EQ(manager()->setAttributesOfItemAtPath(attributes.get(), str(testHome() + "/gone").get()), -506);
 }
@@ -362,7 +379,8 @@ TEST(YFileManager, ListsFoldersSkippingNamesThatAreNotUTF8)
     YSmartPtr<YMutableArray> names = manager()->contentsOfDirectoryAtPath(str(base).get(), nullptr);
     ASSERT_TRUE(names);
     std::vector<std::string> got;
-    for (uint64_t i = 0; i < names->count(); ++i) got.push_back(names->objectAtIndexAs<YString>(i)->UTF8String());
+    for (uint64_t i = 0; i < names->count(); ++i)
+        got.push_back(names->objectAtIndexAs<YString>(i)->UTF8String());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"b", "sub"}));
     EXPECT_TRUE(log.contains("FileManagerPosix", 3, "not UTF-8"));
@@ -374,7 +392,8 @@ TEST(YFileManager, ListsFoldersSkippingNamesThatAreNotUTF8)
 
 std::string hexAttribute(const std::string& path, const std::string& name)
 {
-    return run("getfattr -h -e hex --only-values -n " + name + " '" + path + "' 2>/dev/null | od -An -tx1 | tr -d ' \\n'");
+    return run("getfattr -h -e hex --only-values -n " + name + " '" + path +
+               "' 2>/dev/null | od -An -tx1 | tr -d ' \\n'");
 }
 
 TEST(YFileManager, CopiesTreesWithModesTimesAttributesAndLinks)
@@ -390,9 +409,11 @@ TEST(YFileManager, CopiesTreesWithModesTimesAttributesAndLinks)
     ASSERT_EQ(run("setfattr -n user.colour -v blue '" + from + "/sub/f' && echo ok"), "ok\n");
     // An access ACL granting user nobody read: version 2; user::rw-, user:65534:r--, group::r--,
     // mask::r--, other::---.
-    ASSERT_EQ(run("setfattr -n system.posix_acl_access -v 0x0200000001000600ffffffff02000400feff000004000400ffffffff10000400ffffffff20000000ffffffff '" +
-                  from + "/sub/f' && echo ok"),
-              "ok\n");
+    ASSERT_EQ(
+        run("setfattr -n system.posix_acl_access -v "
+            "0x0200000001000600ffffffff02000400feff000004000400ffffffff10000400ffffffff20000000ffffffff '" +
+            from + "/sub/f' && echo ok"),
+        "ok\n");
     struct timespec times[2] = {{1200000000, 0}, {1300000000, 250}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (from + "/sub/f").c_str(), times, 0), 0);
     ASSERT_EQ(::symlink("sub/f", (from + "/link").c_str()), 0);
@@ -437,7 +458,8 @@ TEST(YFileManager, MovesAndMakesLinksOfAnyLength)
     EXPECT_EQ(manager()->moveItemAtPath(str(base + "/m").get(), str(base + "/o").get()), -506);
 
     std::string longTarget;
-    while (longTarget.size() < 3000) longTarget += "segment/";
+    while (longTarget.size() < 3000)
+        longTarget += "segment/";
     EXPECT_EQ(manager()->createSymbolicLinkAtPath(str(base + "/long").get(), str(longTarget).get()), 0);
     YSmartPtr<YString> read;
     EXPECT_EQ(manager()->destinationOfSymbolicLinkAtPath(str(base + "/long").get(), read), 0);
@@ -463,7 +485,8 @@ TEST(YFileManager, MovesAndMakesLinksOfAnyLength)
 TEST(YFileManager, DataAndStringsReadWholeFiles)
 {
     std::string big;
-    for (int i = 0; i < 5000; ++i) big.push_back(static_cast<char>('a' + i % 26));
+    for (int i = 0; i < 5000; ++i)
+        big.push_back(static_cast<char>('a' + i % 26));
     writeFile(testHome() + "/5000", big);
     writeFile(testHome() + "/empty", "");
     writeFile(testHome() + "/utf8", "gr\xc3\xbc\xc3\x9f");
@@ -476,7 +499,8 @@ TEST(YFileManager, DataAndStringsReadWholeFiles)
     // A folder opens but cannot be read.
     EXPECT_FALSE(YData::dataWithContentsOfFile(str(testHome()).get()));
 
-    YSmartPtr<YString> decoded = YString::stringWithContentsOfFile(str(testHome() + "/utf8").get(), kYStringEncodingUTF8);
+    YSmartPtr<YString> decoded =
+        YString::stringWithContentsOfFile(str(testHome() + "/utf8").get(), kYStringEncodingUTF8);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->length(), 4u);
     EXPECT_STREQ(decoded->UTF8String(), "grüß");

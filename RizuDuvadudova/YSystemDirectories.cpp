@@ -22,13 +22,43 @@ YSmartPtr<YSystemDirectories> YSystemDirectories::instanceWithFactory(YClassFact
     return YCast<YSystemDirectories>(factory->createInstance(true, kClassName, 0));
 }
 
-YSmartPtr<YString> YSystemDirectories::executablePath() const { return nullptr; }
-YSmartPtr<YString> YSystemDirectories::logsDirectory() const { return nullptr; }
-YSmartPtr<YString> YSystemDirectories::cachesDirectory() const { return nullptr; }
-YSmartPtr<YString> YSystemDirectories::temporaryDirectory() const { return nullptr; }
-YSmartPtr<YString> YSystemDirectories::volumesDirectory() const { return nullptr; }
-YSmartPtr<YString> YSystemDirectories::userHomeDirectory() const { return homeDirectory(); }
-YSmartPtr<YString> YSystemDirectories::documentsDirectory() const { return homeDirectory(); }
-YSmartPtr<YString> YSystemDirectories::musicDirectory() const { return nullptr; }
-YSmartPtr<YString> YSystemDirectories::picturesDirectory() const { return nullptr; }
-YSmartPtr<YString> YSystemDirectories::moviesDirectory() const { return nullptr; }
+YSmartPtr<YString> YSystemDirectories::executablePath() const
+{
+    return nullptr;
+}
+YSmartPtr<YString> YSystemDirectories::logsDirectory() const
+{
+    return nullptr;
+}
+YSmartPtr<YString> YSystemDirectories::cachesDirectory() const
+{
+    return nullptr;
+}
+YSmartPtr<YString> YSystemDirectories::temporaryDirectory() const
+{
+    return nullptr;
+}
+YSmartPtr<YString> YSystemDirectories::volumesDirectory() const
+{
+    return nullptr;
+}
+YSmartPtr<YString> YSystemDirectories::userHomeDirectory() const
+{
+    return homeDirectory();
+}
+YSmartPtr<YString> YSystemDirectories::documentsDirectory() const
+{
+    return homeDirectory();
+}
+YSmartPtr<YString> YSystemDirectories::musicDirectory() const
+{
+    return nullptr;
+}
+YSmartPtr<YString> YSystemDirectories::picturesDirectory() const
+{
+    return nullptr;
+}
+YSmartPtr<YString> YSystemDirectories::moviesDirectory() const
+{
+    return nullptr;
+}

@@ -20,7 +20,10 @@ namespace {
 
 using halvane::test::testHome;
 
-std::string text(const YSmartPtr<YString>& s) { return s ? s->UTF8String() : "<null>"; }
+std::string text(const YSmartPtr<YString>& s)
+{
+    return s ? s->UTF8String() : "<null>";
+}
 
 bool isFolder(const std::string& path)
 {
@@ -55,7 +58,8 @@ TEST(YSystemDirectories, AnswersTheXDGFolders)
     std::string exe(program, static_cast<size_t>(length));
     EXPECT_EQ(text(folders->executablePath()), exe);
     std::string binFolder = exe.substr(0, exe.rfind('/'));
-    EXPECT_EQ(text(folders->resourcesDirectory()), binFolder.substr(0, binFolder.rfind('/')) + "/share/halvane/");
+    EXPECT_EQ(text(folders->resourcesDirectory()),
+              binFolder.substr(0, binFolder.rfind('/')) + "/share/halvane/");
 
     ::unsetenv("TMPDIR");
     EXPECT_EQ(text(folders->temporaryDirectory()), "/tmp");
@@ -99,7 +103,8 @@ TEST(YSystemDirectories, ParsesUserDirsLines)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(YSystemDirectoriesLinux::userDirectoryFromText(c.text, "DESKTOP", "/h"), c.expected) << c.text;
+        EXPECT_EQ(YSystemDirectoriesLinux::userDirectoryFromText(c.text, "DESKTOP", "/h"), c.expected)
+            << c.text;
 }
 
 } // namespace

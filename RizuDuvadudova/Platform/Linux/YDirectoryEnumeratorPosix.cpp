@@ -18,14 +18,22 @@ const char* const kTag = "YDirectoryEnumeratorPosix";
 const char* typeNameOfEntry(unsigned char type)
 {
     switch (type) {
-    case DT_FIFO: return kYFileManagerFileTypeFIFO;
-    case DT_CHR: return kYFileManagerFileTypeCharacterSpecial;
-    case DT_DIR: return kYFileManagerFileTypeDirectory;
-    case DT_BLK: return kYFileManagerFileTypeBlockSpecial;
-    case DT_REG: return kYFileManagerFileTypeRegular;
-    case DT_LNK: return kYFileManagerFileTypeSymbolicLink;
-    case DT_SOCK: return kYFileManagerFileTypeSocket;
-    default: return kYFileManagerFileTypeUnknown;
+    case DT_FIFO:
+        return kYFileManagerFileTypeFIFO;
+    case DT_CHR:
+        return kYFileManagerFileTypeCharacterSpecial;
+    case DT_DIR:
+        return kYFileManagerFileTypeDirectory;
+    case DT_BLK:
+        return kYFileManagerFileTypeBlockSpecial;
+    case DT_REG:
+        return kYFileManagerFileTypeRegular;
+    case DT_LNK:
+        return kYFileManagerFileTypeSymbolicLink;
+    case DT_SOCK:
+        return kYFileManagerFileTypeSocket;
+    default:
+        return kYFileManagerFileTypeUnknown;
     }
 }
 
@@ -68,7 +76,8 @@ YSmartPtr<YObject> YDirectoryEnumeratorPosix::nextObject()
         YSmartPtr<YString> name =
             YFileManagerPosix::stringWithFileSystemRepresentation(entry->d_name, std::strlen(entry->d_name));
         if (!name) {
-            YLog(kTag, this, kYLogLevelDebug, "skipping a name that is not UTF-8 in %s.", path_->UTF8String());
+            YLog(kTag, this, kYLogLevelDebug, "skipping a name that is not UTF-8 in %s.",
+                 path_->UTF8String());
             continue;
         }
         entryType_ = entry->d_type;

@@ -21,7 +21,10 @@ constexpr uint32_t kWatchedEvents = IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED
 
 } // namespace
 
-YFSChangeNotificatorLinux::~YFSChangeNotificatorLinux() { stop(); }
+YFSChangeNotificatorLinux::~YFSChangeNotificatorLinux()
+{
+    stop();
+}
 
 void* YFSChangeNotificatorLinux::cast(YClassName name) const
 {
@@ -88,9 +91,11 @@ void YFSChangeNotificatorLinux::onQueueEvent(YObject*, int32_t)
     YSmartPtr<YFSChangeNotificatorLinux> keep(this);
     int64_t changes = drainEvents();
     if (changes < 0) {
-        YLog(kTag, this, kYLogLevelWarn, "reading change events failed: %s.", YResultMessage(YResultPosix::lastError()));
+        YLog(kTag, this, kYLogLevelWarn, "reading change events failed: %s.",
+             YResultMessage(YResultPosix::lastError()));
         stop();
         return;
     }
-    for (int64_t i = 0; i < changes && queue_; ++i) notifyChange();
+    for (int64_t i = 0; i < changes && queue_; ++i)
+        notifyChange();
 }

@@ -67,7 +67,8 @@ bool attributeNames(int fd, const std::string& path, std::vector<char>& names)
 bool attributeValue(int fd, const std::string& path, const char* name, std::vector<char>& value)
 {
     for (;;) {
-        ssize_t size = fd >= 0 ? ::fgetxattr(fd, name, nullptr, 0) : ::lgetxattr(path.c_str(), name, nullptr, 0);
+        ssize_t size =
+            fd >= 0 ? ::fgetxattr(fd, name, nullptr, 0) : ::lgetxattr(path.c_str(), name, nullptr, 0);
         if (size < 0) return false;
         value.resize(static_cast<size_t>(size));
         if (size == 0) return true;
@@ -99,7 +100,8 @@ bool copyAttributes(int from, const std::string& source, int to, const std::stri
                           : ::lsetxattr(destination.c_str(), name, value.data(), value.size(), 0);
         if (set != 0) {
             if (errno != ENOTSUP && errno != EPERM) return false;
-            YLog(kTag, nullptr, kYLogLevelWarn, "copy: attribute %s not kept on %s.", name, destination.c_str());
+            YLog(kTag, nullptr, kYLogLevelWarn, "copy: attribute %s not kept on %s.", name,
+                 destination.c_str());
         }
     }
     return true;
@@ -112,13 +114,15 @@ bool finishItem(const std::string& destination, const struct stat& info, int fd)
         int owned = fd >= 0 ? ::fchown(fd, info.st_uid, info.st_gid)
                             : ::lchown(destination.c_str(), info.st_uid, info.st_gid);
         (void)owned;
-        int moded = fd >= 0 ? ::fchmod(fd, info.st_mode & 07777) : ::chmod(destination.c_str(), info.st_mode & 07777);
+        int moded =
+            fd >= 0 ? ::fchmod(fd, info.st_mode & 07777) : ::chmod(destination.c_str(), info.st_mode & 07777);
         if (moded != 0) return false;
     } else if (::lchown(destination.c_str(), info.st_uid, info.st_gid) != 0) {
         // Links the caller cannot give away stay the caller's.
     }
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    int timed = fd >= 0 ? ::futimens(fd, times) : ::utimensat(AT_FDCWD, destination.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    int timed = fd >= 0 ? ::futimens(fd, times)
+                        : ::utimensat(AT_FDCWD, destination.c_str(), times, AT_SYMLINK_NOFOLLOW);
     return timed == 0;
 }
 

@@ -22,7 +22,10 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
 constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
 constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
 
-double monotonicSeconds() { return static_cast<double>(YMonotonicNanoseconds()) / 1e9; }
+double monotonicSeconds()
+{
+    return static_cast<double>(YMonotonicNanoseconds()) / 1e9;
+}
 
 } // namespace
 
@@ -58,7 +61,8 @@ YSmartPtr<YFileHandlePosix> YFileHandlePosix::fileHandleForAppendingAtPath(const
     return openedHandle(path, kAppendFlags);
 }
 
-YSmartPtr<YFileHandlePosix> YFileHandlePosix::fileHandleWithFileDescriptor(int32_t fd, bool closeOnDestruction)
+YSmartPtr<YFileHandlePosix> YFileHandlePosix::fileHandleWithFileDescriptor(int32_t fd,
+                                                                           bool closeOnDestruction)
 {
     YSmartPtr<YFileHandlePosix> handle = YMake<YFileHandlePosix>();
     handle->setFileDescriptor(fd, closeOnDestruction);

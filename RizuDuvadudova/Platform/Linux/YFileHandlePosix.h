@@ -32,7 +32,8 @@ public:
     static YResult fileHandleForWriting(const YString* path, YSmartPtr<YFileHandle>& handle);
     static YResult fileHandleForAppending(const YString* path, YSmartPtr<YFileHandle>& handle);
     // Always 0.
-    static YResult fileHandleForDescriptor(int32_t fd, YSmartPtr<YFileHandle>& handle, bool closeOnDestruction);
+    static YResult fileHandleForDescriptor(int32_t fd, YSmartPtr<YFileHandle>& handle,
+                                           bool closeOnDestruction);
 
     // Opens on an existing handle (closing an owned descriptor first): 0 or -1.
     YResult openForReading(const YString* path);

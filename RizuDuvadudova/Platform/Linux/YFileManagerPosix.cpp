@@ -32,9 +32,15 @@ namespace {
 
 const char* const kTag = "FileManagerPosix";
 
-bool isEmpty(const YString* path) { return !path || path->length() == 0; }
+bool isEmpty(const YString* path)
+{
+    return !path || path->length() == 0;
+}
 
-YSmartPtr<YString> key(const char* text) { return YFileAttributeString(text); }
+YSmartPtr<YString> key(const char* text)
+{
+    return YFileAttributeString(text);
+}
 
 double secondsOf(const statx_timestamp& stamp)
 {
@@ -43,7 +49,8 @@ double secondsOf(const statx_timestamp& stamp)
 
 void setDate(YMutableDictionary* attributes, const char* name, const statx_timestamp& stamp)
 {
-    attributes->setObjectForKey(YDate::dateWithTimeIntervalSince1970(secondsOf(stamp)).get(), key(name).get());
+    attributes->setObjectForKey(YDate::dateWithTimeIntervalSince1970(secondsOf(stamp)).get(),
+                                key(name).get());
 }
 
 bool startsWithDot(const char* path)
@@ -92,7 +99,10 @@ void YFileManagerPosix::registerClass()
     YClassFactory::sharedFactory()->registerImplementation(kClassName, YFileManager::kClassName, create, 1);
 }
 
-YObject* YFileManagerPosix::create() { return new YFileManagerPosix(); }
+YObject* YFileManagerPosix::create()
+{
+    return new YFileManagerPosix();
+}
 
 YSmartPtr<YString> YFileManagerPosix::stringWithFileSystemRepresentation(const char* bytes, uint64_t length)
 {
@@ -129,7 +139,8 @@ YResult YFileManagerPosix::createDirectoryWithIntermediates(const YString* path,
     bool isDirectory = false;
     for (; index < components->count(); ++index) {
         YSmartPtr<YString> component = components->objectAtIndexAs<YString>(index);
-        YSmartPtr<YString> next = prefix ? prefix->stringByAppendingPathComponent(component.get()) : component;
+        YSmartPtr<YString> next =
+            prefix ? prefix->stringByAppendingPathComponent(component.get()) : component;
         if (!fileExistsAtPath(next.get(), &isDirectory)) break;
         if (!isDirectory) return kYResultFail;
         prefix = next;
@@ -178,13 +189,15 @@ YSmartPtr<YMutableDictionary> YFileManagerPosix::attributesOfItemAtPath(const YS
 {
     struct statx info {};
     const char* bytes = path ? path->fileSystemRepresentation() : "";
-    if (isEmpty(path) || ::statx(AT_FDCWD, bytes, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+    if (isEmpty(path) ||
+        ::statx(AT_FDCWD, bytes, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
         YResult result = isEmpty(path) ? kYResultInvalidArguments : YResultPosix::lastError();
         if (error) *error = YError::errorWithCode(result);
         return nullptr;
     }
     YSmartPtr<YMutableDictionary> attributes = YMutableDictionary::dictionary();
-    attributes->setObjectForKey(key(YFileTypeNameOfMode(info.stx_mode)).get(), key(kYFileManagerFileType).get());
+    attributes->setObjectForKey(key(YFileTypeNameOfMode(info.stx_mode)).get(),
+                                key(kYFileManagerFileType).get());
     attributes->setObjectForKey(YNumber::numberWithLongLong(static_cast<int64_t>(info.stx_size)).get(),
                                 key(kYFileManagerFileSize).get());
     // File systems that keep no birth time leave it out.
@@ -192,11 +205,14 @@ YSmartPtr<YMutableDictionary> YFileManagerPosix::attributesOfItemAtPath(const YS
     setDate(attributes.get(), kYFileManagerAttributeModificationDate, info.stx_ctime);
     setDate(attributes.get(), kYFileManagerFileModificationDate, info.stx_mtime);
     setDate(attributes.get(), kYFileManagerAccessDate, info.stx_atime);
-    attributes->setObjectForKey(YNumber::numberWithUnsignedInt(info.stx_uid).get(), key(kYFileOwnerAccountID).get());
+    attributes->setObjectForKey(YNumber::numberWithUnsignedInt(info.stx_uid).get(),
+                                key(kYFileOwnerAccountID).get());
     attributes->setObjectForKey(YNumber::numberWithUnsignedInt(info.stx_gid).get(),
                                 key(kYFileGroupOwnerAccountID).get());
-    attributes->setObjectForKey(YNumber::numberWithUnsignedInt(info.stx_mode).get(), key(kYFilePosixPermissions).get());
-    attributes->setObjectForKey(YNumber::numberWithBool(startsWithDot(bytes)).get(), key(kYFileManagerHidden).get());
+    attributes->setObjectForKey(YNumber::numberWithUnsignedInt(info.stx_mode).get(),
+                                key(kYFilePosixPermissions).get());
+    attributes->setObjectForKey(YNumber::numberWithBool(startsWithDot(bytes)).get(),
+                                key(kYFileManagerHidden).get());
     return attributes;
 }
 
@@ -208,7 +224,8 @@ YResult YFileManagerPosix::setAttributesOfItemAtPath(const YDictionary* attribut
     for (uint64_t i = 0; keys && i < keys->count(); ++i) {
         YObject* name = keys->objectAtIndex(i);
         YSmartPtr<YObject> value = attributes->objectForKey(name);
-        YResult stop = setOneAttribute(YCastPtr<YString>(name), value.get(), path->fileSystemRepresentation(), remembered);
+        YResult stop = setOneAttribute(YCastPtr<YString>(name), value.get(), path->fileSystemRepresentation(),
+                                       remembered);
         if (stop != 0) return stop;
     }
     return remembered;
@@ -223,8 +240,9 @@ YResult YFileManagerPosix::setOneAttribute(const YString* name, YObject* value, 
     if (is(kYFilePosixPermissions) || is(kYFileOwnerAccountID) || is(kYFileGroupOwnerAccountID)) {
         if (!number) return kYResultInvalidArguments;
         int done = is(kYFilePosixPermissions) ? ::chmod(path, number->unsignedIntValue() & 07777)
-                   : is(kYFileOwnerAccountID) ? ::chown(path, number->unsignedIntValue(), static_cast<gid_t>(-1))
-                                              : ::chown(path, static_cast<uid_t>(-1), number->unsignedIntValue());
+                   : is(kYFileOwnerAccountID)
+                       ? ::chown(path, number->unsignedIntValue(), static_cast<gid_t>(-1))
+                       : ::chown(path, static_cast<uid_t>(-1), number->unsignedIntValue());
         if (done != 0) remembered = YResultPosix::lastError();
         return kYResultOK;
     }
@@ -236,7 +254,8 @@ YResult YFileManagerPosix::setOneAttribute(const YString* name, YObject* value, 
         const char* bytes = text->UTF8String();
         std::string attributeName = userAttributeName(attribute->UTF8String());
         if (::setxattr(path, attributeName.c_str(), bytes, std::strlen(bytes), 0) != 0)
-            YLog(kTag, this, kYLogLevelWarn, "setxattr() failed with %s.", YResultMessage(YResultPosix::lastError()));
+            YLog(kTag, this, kYLogLevelWarn, "setxattr() failed with %s.",
+                 YResultMessage(YResultPosix::lastError()));
         return kYResultOK;
     }
     if (is(kYFileManagerFileCreationDate) || is(kYFileManagerFileModificationDate) ||
@@ -253,11 +272,13 @@ YResult YFileManagerPosix::setOneAttribute(const YString* name, YObject* value, 
         struct timespec times[2] = {{0, UTIME_OMIT},
                                     {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)}};
         if (::utimensat(AT_FDCWD, path, times, 0) != 0)
-            YLog(kTag, this, kYLogLevelWarn, "utimensat() failed with %s.", YResultMessage(YResultPosix::lastError()));
+            YLog(kTag, this, kYLogLevelWarn, "utimensat() failed with %s.",
+                 YResultMessage(YResultPosix::lastError()));
         return kYResultOK;
     }
     if (is(kYFileManagerHidden)) {
-        YLog(kTag, this, kYLogLevelWarn, "setAttributesOfItemAtPath: hidden means a leading \".\" here; ignored.");
+        YLog(kTag, this, kYLogLevelWarn,
+             "setAttributesOfItemAtPath: hidden means a leading \".\" here; ignored.");
         return kYResultOK;
     }
     YLog(kTag, this, kYLogLevelWarn, "setAttributesOfItemAtPath: unknown attribute: [%s].",
@@ -298,7 +319,8 @@ YResult YFileManagerPosix::removeTree(const char* path)
     while (FTSENT* entry = ::fts_read(walk)) {
         int removed = 0;
         switch (entry->fts_info) {
-        case FTS_D: continue;
+        case FTS_D:
+            continue;
         case FTS_DNR:
             YLog(kTag, this, kYLogLevelDebug, "dnr");
             result = kYResultNoPermission;
@@ -329,7 +351,8 @@ YResult YFileManagerPosix::removeTree(const char* path)
     return result;
 }
 
-YSmartPtr<YMutableArray> YFileManagerPosix::contentsOfDirectoryAtPath(const YString* path, YSmartPtr<YError>* error)
+YSmartPtr<YMutableArray> YFileManagerPosix::contentsOfDirectoryAtPath(const YString* path,
+                                                                      YSmartPtr<YError>* error)
 {
     DIR* folder = isEmpty(path) ? nullptr : ::opendir(path->fileSystemRepresentation());
     if (!folder) {
@@ -342,7 +365,8 @@ YSmartPtr<YMutableArray> YFileManagerPosix::contentsOfDirectoryAtPath(const YStr
     YSmartPtr<YMutableArray> names = YMutableArray::array();
     while (dirent* entry = ::readdir(folder)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        YSmartPtr<YString> name = stringWithFileSystemRepresentation(entry->d_name, std::strlen(entry->d_name));
+        YSmartPtr<YString> name =
+            stringWithFileSystemRepresentation(entry->d_name, std::strlen(entry->d_name));
         if (!name) {
             YLog(kTag, this, kYLogLevelDebug, "skipping a name that is not UTF-8 in %s.", path->UTF8String());
             continue;
@@ -354,7 +378,8 @@ YSmartPtr<YMutableArray> YFileManagerPosix::contentsOfDirectoryAtPath(const YStr
     return names;
 }
 
-YResult YFileManagerPosix::openEnumeratorAtPath(const YString* path, YSmartPtr<YDirectoryEnumerator>& enumerator)
+YResult YFileManagerPosix::openEnumeratorAtPath(const YString* path,
+                                                YSmartPtr<YDirectoryEnumerator>& enumerator)
 {
     YSmartPtr<YDirectoryEnumeratorPosix> opened = YMake<YDirectoryEnumeratorPosix>(this);
     YResult result = opened->openAtPath(path);
@@ -380,7 +405,8 @@ YResult YFileManagerPosix::copyItemAtPath(const YString* source, const YString* 
     bool folder = ::lstat(from.c_str(), &sourceInfo) == 0 && S_ISDIR(sourceInfo.st_mode);
     std::string realSource = folder ? realPathOf(from.c_str()) : std::string();
     std::string realDestination = folder ? realPathOf(to.c_str()) : std::string();
-    if (!realSource.empty() && (realDestination == realSource || realDestination.rfind(realSource + "/", 0) == 0)) {
+    if (!realSource.empty() &&
+        (realDestination == realSource || realDestination.rfind(realSource + "/", 0) == 0)) {
         YLog(kTag, this, kYLogLevelDebug, "destinationPath invalid!");
         return kYResultInvalidArguments;
     }
@@ -405,7 +431,8 @@ YResult YFileManagerPosix::moveItemAtPath(const YString* source, const YString* 
         YLog(kTag, this, kYLogLevelDebug, "destinationPath invalid!");
         return kYResultInvalidArguments;
     }
-    if (::rename(source->fileSystemRepresentation(), destination->fileSystemRepresentation()) == 0) return kYResultOK;
+    if (::rename(source->fileSystemRepresentation(), destination->fileSystemRepresentation()) == 0)
+        return kYResultOK;
     YResult result = YResultPosix::lastError();
     YLog(kTag, this, kYLogLevelWarn, "rename() error: %s.", YResultMessage(result));
     return result;
@@ -421,13 +448,15 @@ YResult YFileManagerPosix::createSymbolicLinkAtPath(const YString* path, const Y
         YLog(kTag, this, kYLogLevelInfo, "linkToPath invalid!");
         return kYResultInvalidArguments;
     }
-    if (::symlink(destination->fileSystemRepresentation(), path->fileSystemRepresentation()) == 0) return kYResultOK;
+    if (::symlink(destination->fileSystemRepresentation(), path->fileSystemRepresentation()) == 0)
+        return kYResultOK;
     YResult result = YResultPosix::lastError();
     YLog(kTag, this, kYLogLevelWarn, "symlink() error: %s.", YResultMessage(result));
     return result;
 }
 
-YResult YFileManagerPosix::destinationOfSymbolicLinkAtPath(const YString* path, YSmartPtr<YString>& destination)
+YResult YFileManagerPosix::destinationOfSymbolicLinkAtPath(const YString* path,
+                                                           YSmartPtr<YString>& destination)
 {
     if (isEmpty(path)) {
         YLog(kTag, this, kYLogLevelDebug, "path invalid!");

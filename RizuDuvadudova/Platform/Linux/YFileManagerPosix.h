@@ -24,10 +24,12 @@ public:
                                   const YDictionary* attributes) override;
     bool fileExistsAtPath(const YString* path, bool* isDirectory) override;
     bool isSymbolicLinkAtPath(const YString* path) override;
-    YSmartPtr<YMutableDictionary> attributesOfItemAtPath(const YString* path, YSmartPtr<YError>* error) override;
+    YSmartPtr<YMutableDictionary> attributesOfItemAtPath(const YString* path,
+                                                         YSmartPtr<YError>* error) override;
     YResult setAttributesOfItemAtPath(const YDictionary* attributes, const YString* path) override;
     YResult removeItemAtPath(const YString* path) override;
-    YSmartPtr<YMutableArray> contentsOfDirectoryAtPath(const YString* path, YSmartPtr<YError>* error) override;
+    YSmartPtr<YMutableArray> contentsOfDirectoryAtPath(const YString* path,
+                                                       YSmartPtr<YError>* error) override;
     YResult openEnumeratorAtPath(const YString* path, YSmartPtr<YDirectoryEnumerator>& enumerator) override;
     YResult copyItemAtPath(const YString* source, const YString* destination) override;
     YResult moveItemAtPath(const YString* source, const YString* destination) override;

@@ -39,7 +39,8 @@ std::string accountHome()
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
         return {};
     return found->pw_dir;
 }
@@ -49,7 +50,8 @@ std::string accountName()
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_name)
         return {};
     return found->pw_name;
 }
@@ -63,7 +65,8 @@ std::string baseDirectory(const char* variable, const std::string& home, const c
 
 std::string withoutTrailingSlashes(std::string path)
 {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
@@ -91,10 +94,14 @@ void* YSystemDirectoriesLinux::cast(YClassName name) const
 
 void YSystemDirectoriesLinux::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, YSystemDirectories::kClassName, create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, YSystemDirectories::kClassName, create,
+                                                           1);
 }
 
-YObject* YSystemDirectoriesLinux::create() { return new YSystemDirectoriesLinux(); }
+YObject* YSystemDirectoriesLinux::create()
+{
+    return new YSystemDirectoriesLinux();
+}
 
 std::string YSystemDirectoriesLinux::userDirectoryFromText(const std::string& text, const std::string& name,
                                                            const std::string& home)
@@ -215,9 +222,15 @@ YSmartPtr<YString> YSystemDirectoriesLinux::volumesDirectory() const
     return stringOf(user.empty() ? std::string("/media") : "/media/" + user);
 }
 
-YSmartPtr<YString> YSystemDirectoriesLinux::homeDirectory() const { return stringOf(home()); }
+YSmartPtr<YString> YSystemDirectoriesLinux::homeDirectory() const
+{
+    return stringOf(home());
+}
 
-YSmartPtr<YString> YSystemDirectoriesLinux::userHomeDirectory() const { return stringOf(accountHome()); }
+YSmartPtr<YString> YSystemDirectoriesLinux::userHomeDirectory() const
+{
+    return stringOf(accountHome());
+}
 
 // Without an entry in the user-dirs file: the desktop is ~/Desktop and the others the home
 // folder, as xdg-user-dir answers.
