@@ -13,6 +13,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Per channel (a * (65536 - w) + b * w) >> 16, two channels a multiply in 32-bit lanes.
@@ -67,6 +71,80 @@ struct Column {
     bool last;
 };
 
+// One destination row of columns[0..count): top and bottom mixed by v (two rows), or the top row
+// alone. Generic form, one pixel at a time.
+template <class P>
+void scaleRowGeneric(const uint8_t* top, const uint8_t* bottom, const Column* columns, size_t count,
+                     uint32_t v, uint8_t* out)
+{
+    for (size_t n = 0; n < count; ++n) {
+        const Column& col = columns[n];
+        typename P::Type result;
+        if (!bottom) {
+            result =
+                col.last ? P::load(top, col.c) : P::mix(P::load(top, col.c), P::load(top, col.next), col.f);
+        } else if (col.last) {
+            result = P::mix(P::load(top, col.c), P::load(bottom, col.c), v);
+        } else {
+            auto upper = P::mix(P::load(top, col.c), P::load(top, col.next), col.f);
+            auto lower = P::mix(P::load(bottom, col.c), P::load(bottom, col.next), col.f);
+            result = P::mix(upper, lower, v);
+        }
+        P::store(out, static_cast<int64_t>(n), result);
+    }
+}
+
+template <class P>
+void scaleRow(const uint8_t* top, const uint8_t* bottom, const Column* columns, size_t count, uint32_t v,
+              uint8_t* out)
+{
+    scaleRowGeneric<P>(top, bottom, columns, count, v, out);
+}
+
+#if defined(__SSE2__)
+// The same mix on eight 16-bit channel lanes (two 32-bit pixels), exactly:
+// (a * (65536 - w) + b * w) >> 16 = a + floor((b * w - a * w) / 65536), with the 32-bit products
+// taken as high and low halves and a borrow from the low halves.
+inline __m128i mixLanes(__m128i a, __m128i b, __m128i w)
+{
+    const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i ph = _mm_mulhi_epu16(b, w);
+    __m128i qh = _mm_mulhi_epu16(a, w);
+    __m128i pl = _mm_mullo_epi16(b, w);
+    __m128i ql = _mm_mullo_epi16(a, w);
+    __m128i borrow = _mm_cmplt_epi16(_mm_xor_si128(pl, sign), _mm_xor_si128(ql, sign));
+    return _mm_add_epi16(_mm_add_epi16(a, _mm_sub_epi16(ph, qh)), borrow);
+}
+
+inline __m128i widenPair(const uint8_t* row, int64_t c0, int64_t c1)
+{
+    uint64_t pair = uint64_t(YLoad32(row + c0 * 4)) | uint64_t(YLoad32(row + c1 * 4)) << 32;
+    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(pair)), _mm_setzero_si128());
+}
+
+template <>
+void scaleRow<Pixel32>(const uint8_t* top, const uint8_t* bottom, const Column* columns, size_t count,
+                       uint32_t v, uint8_t* out)
+{
+    const __m128i vertical = _mm_set1_epi16(static_cast<short>(v));
+    size_t n = 0;
+    for (; n + 1 < count && !columns[n + 1].last; n += 2) {
+        const Column& a = columns[n];
+        const Column& b = columns[n + 1];
+        __m128i f = _mm_set_epi16(static_cast<short>(b.f), static_cast<short>(b.f), static_cast<short>(b.f),
+                                  static_cast<short>(b.f), static_cast<short>(a.f), static_cast<short>(a.f),
+                                  static_cast<short>(a.f), static_cast<short>(a.f));
+        __m128i result = mixLanes(widenPair(top, a.c, b.c), widenPair(top, a.next, b.next), f);
+        if (bottom) {
+            __m128i lower = mixLanes(widenPair(bottom, a.c, b.c), widenPair(bottom, a.next, b.next), f);
+            result = mixLanes(result, lower, vertical);
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n * 4), _mm_packus_epi16(result, result));
+    }
+    scaleRowGeneric<Pixel32>(top, bottom, columns + n, count - n, v, out + n * 4);
+}
+#endif
+
 template <class P>
 void scaleRows(const YPixelSurface& from, const YPixelSurface& to, YIntRect src, YIntRect dst)
 {
@@ -92,31 +170,10 @@ void scaleRows(const YPixelSurface& from, const YPixelSurface& to, YIntRect src,
         int64_t r = p >> 8;
         uint32_t v = static_cast<uint32_t>(p & 255) << 8;
         if (r >= from.height) continue;
-        const uint8_t* top = from.row(r);
         uint8_t* out = to.row(dst.y + k) + (dst.x + i0) * to.bytesPerPixel;
         // A zero vertical weight gives the top row exactly, so the second row is not read.
-        if (v != 0 && r + 1 < from.height) {
-            const uint8_t* bottom = from.row(r + 1);
-            for (size_t n = 0; n < columns.size(); ++n) {
-                const Column& col = columns[n];
-                typename P::Type result;
-                if (col.last) {
-                    result = P::mix(P::load(top, col.c), P::load(bottom, col.c), v);
-                } else {
-                    auto upper = P::mix(P::load(top, col.c), P::load(top, col.next), col.f);
-                    auto lower = P::mix(P::load(bottom, col.c), P::load(bottom, col.next), col.f);
-                    result = P::mix(upper, lower, v);
-                }
-                P::store(out, static_cast<int64_t>(n), result);
-            }
-            continue;
-        }
-        for (size_t n = 0; n < columns.size(); ++n) {
-            const Column& col = columns[n];
-            auto result =
-                col.last ? P::load(top, col.c) : P::mix(P::load(top, col.c), P::load(top, col.next), col.f);
-            P::store(out, static_cast<int64_t>(n), result);
-        }
+        const uint8_t* bottom = (v != 0 && r + 1 < from.height) ? from.row(r + 1) : nullptr;
+        scaleRow<P>(from.row(r), bottom, columns.data(), columns.size(), v, out);
     }
 }
 
