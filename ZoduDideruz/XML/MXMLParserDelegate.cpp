@@ -1,0 +1,3 @@
+#include "ZoduDideruz/XML/MXMLParserDelegate.h"
+
+const YClassName MXMLParserDelegate::kClassName = "MXMLParserDelegate";
