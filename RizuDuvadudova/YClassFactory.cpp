@@ -1,10 +1,19 @@
 #include "RizuDuvadudova/YClassFactory.h"
 
+#include "RizuDuvadudova/MCancellable.h"
 #include "RizuDuvadudova/YClassFactoryLib.h"
+#include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YConsole.h"
+#include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YSelector.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YThread.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 const YClassName YClassFactory::kClassName = "YClassFactory";
@@ -25,7 +34,67 @@ bool namesMatch(bool byPointer, YClassName registered, YClassName asked)
     return registered && asked && std::strcmp(registered, asked) == 0;
 }
 
+// Records whose deadline lies further ahead than this are dropped at once by shut-down.
+constexpr uint64_t kLongestDrainWaitMicroseconds = 5000000;
+// How long shut-down waits between two looks at the records.
+constexpr double kDrainRescanSeconds = 0.1;
+
+// Lets the drain wait for its next look at the clock: 0.1 s of real time, or less when a test's
+// clock moves ahead meanwhile (that clock does not move with real time at all).
+class ClockAdvanceWait {
+public:
+    ClockAdvanceWait() { observing_ = YAddMonotonicClockObserver(&ClockAdvanceWait::advanced, this); }
+    ~ClockAdvanceWait()
+    {
+        if (observing_) YRemoveMonotonicClockObserver(&ClockAdvanceWait::advanced, this);
+    }
+    ClockAdvanceWait(const ClockAdvanceWait&) = delete;
+    ClockAdvanceWait& operator=(const ClockAdvanceWait&) = delete;
+
+    // Taken before reading the clock, so that an advance after the read is not missed.
+    uint64_t generation()
+    {
+        std::lock_guard<YMutexInline> guard(mutex_);
+        return generation_;
+    }
+    void waitPast(uint64_t seen, double seconds)
+    {
+        std::lock_guard<YMutexInline> guard(mutex_);
+        if (generation_ == seen) condition_.wait(&mutex_, seconds);
+    }
+
+private:
+    static void advanced(void* context)
+    {
+        auto* wait = static_cast<ClockAdvanceWait*>(context);
+        std::lock_guard<YMutexInline> guard(wait->mutex_);
+        ++wait->generation_;
+        wait->condition_.broadcast();
+    }
+
+    YMutexInline mutex_;
+    YConditionInline condition_;
+    uint64_t generation_ = 0;
+    bool observing_ = false;
+};
+
 } // namespace
+
+// The main-thread call that ends one retained-for-interval record. It names the record, not the
+// object: the object is kept by the record alone, so that shut-down can really let it go.
+class YRetainedRecordRelease final : public YSelector {
+public:
+    YRetainedRecordRelease(YClassFactory* factory, uint64_t id) : factory_(factory), id_(id) {}
+
+    void perform() const override { factory_->releaseRetainedRecord(id_); }
+    bool isTarget(const void* object) const override { return object && object == factory_; }
+    bool retainTarget() const override { return factory_->retainIfAlive(); }
+    void releaseTarget() const override { factory_->release(); }
+
+private:
+    YClassFactory* factory_;
+    uint64_t id_;
+};
 
 YSmartPtr<YClassFactory> YClassFactory::sharedFactory()
 {
@@ -50,13 +119,18 @@ void YClassFactory::releaseSharedFactory()
         std::lock_guard<std::mutex> guard(G::lock);
         factory = G::shared.load(std::memory_order_relaxed);
         if (!factory || G::useCount <= 0 || --G::useCount > 0) return;
+    }
+    // Still the shared factory while it terminates: ending tracked threads remove themselves
+    // from this one instead of making a new one.
+    factory->terminate();
+    {
+        std::lock_guard<std::mutex> guard(G::lock);
         G::shared.store(nullptr, std::memory_order_release);
         // The permanent reference is kept: code may still hold the old factory.
         factory->retiredNext_ = G::retired;
         G::retired = factory;
     }
-    factory->terminate();
-    // Shared numbers are released here once they exist.
+    YNumber::releaseSharedNumbers();
 }
 
 YClassFactory::YClassFactory() = default;
@@ -196,27 +270,130 @@ void YClassFactory::dumpRegistry() const
     }
 }
 
-void YClassFactory::terminate()
+void YClassFactory::addTrackedThread(YThread* thread)
+{
+    if (!thread) return;
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    trackedThreads_.emplace_back(thread);
+}
+
+void YClassFactory::removeTrackedThread(YThread* thread)
+{
+    YSmartPtr<YThread> removed;
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    for (size_t i = 0; i < trackedThreads_.size(); ++i) {
+        if (trackedThreads_[i].get() != thread) continue;
+        removed = std::move(trackedThreads_[i]);
+        trackedThreads_.erase(trackedThreads_.begin() + ptrdiff_t(i));
+        return;
+    }
+}
+
+void YClassFactory::retainObjectForInterval(YObject* object, double seconds)
+{
+    if (!object) return;
+    if (!(seconds > 0)) seconds = 0; // negative and NaN: the next turn of the main loop
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    uint64_t id = nextRecordId_++;
+    uint64_t deadline = YMonotonicMicroseconds() + uint64_t(YTimeIntervalToMicroseconds(seconds));
+    retainedRecords_.push_back(RetainedRecord{object, deadline, id});
+    YSmartPtr<YSelector> release = YMake<YRetainedRecordRelease>(this, id);
+    YPerformOnMainThreadAfterDelay(release, seconds);
+}
+
+void YClassFactory::dropRecord(size_t at)
+{
+    // Out of the list first: the object's destructor may retain something for an interval.
+    YSmartPtr<YObject> object = std::move(retainedRecords_[at].object);
+    retainedRecords_.erase(retainedRecords_.begin() + ptrdiff_t(at));
+    object = nullptr;
+}
+
+void YClassFactory::releaseRetainedObject(YObject* object)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
-    if (terminated_) return;
-    // Tracked threads are cancelled and joined here, and cancellable shared instances
-    // cancelled, once threads exist.
-    if (YLibraryVerbosity() > 2) {
-        for (const SharedRecord& record : sharedInstances_) {
-            // The list's reference plus this loop's own.
-            int32_t count = record.instance->retainCount() + 1;
-            if (count <= 2) continue;
-            YSmartPtr<YString> text = record.instance->description();
-            YConsolePrint("[YClassFactory] singleton %s is still retained with %d count",
-                          text ? text->UTF8String() : "", count - 2);
-        }
+    for (size_t i = 0; i < retainedRecords_.size(); ++i) {
+        if (retainedRecords_[i].object.get() != object) continue;
+        dropRecord(i);
+        return;
     }
+}
+
+void YClassFactory::releaseRetainedRecord(uint64_t id)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    for (size_t i = 0; i < retainedRecords_.size(); ++i) {
+        if (retainedRecords_[i].id != id) continue;
+        dropRecord(i);
+        return;
+    }
+}
+
+void YClassFactory::terminate()
+{
+    std::unique_lock<std::recursive_mutex> lock(mutex_);
+    if (terminated_) return;
+    stopTrackedThreads(lock);
+    cancelAndReportSharedInstances();
     // From here on sharedInstance answers null, also to destructors that ask for a service.
     terminated_ = true;
     std::vector<SharedRecord> instances = std::move(sharedInstances_);
     sharedInstances_.clear();
     for (SharedRecord& record : instances)
         record.instance = nullptr;
-    // Objects retained for an interval are drained here once timers exist.
+    drainRetainedObjects(lock);
+}
+
+void YClassFactory::stopTrackedThreads(std::unique_lock<std::recursive_mutex>& lock)
+{
+    while (!trackedThreads_.empty()) {
+        YSmartPtr<YThread> thread = trackedThreads_.front();
+        // Released around the cancel and join: the ending body removes itself from the list,
+        // and may still ask the factory for services on its way out.
+        lock.unlock();
+        thread->cancel();
+        thread->join();
+        lock.lock();
+        // A body that could not reach this factory (or never ran) must not hold up shut-down.
+        removeTrackedThread(thread);
+    }
+}
+
+void YClassFactory::cancelAndReportSharedInstances()
+{
+    for (const SharedRecord& record : sharedInstances_)
+        if (MCancellable* cancellable = YCastPtr<MCancellable>(record.instance)) cancellable->cancel();
+    if (YLibraryVerbosity() <= 2) return;
+    for (const SharedRecord& record : sharedInstances_) {
+        // The list's reference plus this loop's own.
+        int32_t count = record.instance->retainCount() + 1;
+        if (count <= 2) continue;
+        YSmartPtr<YString> text = record.instance->description();
+        YConsolePrint("[YClassFactory] singleton %s is still retained with %d count",
+                      text ? text->UTF8String() : "", count - 2);
+    }
+}
+
+void YClassFactory::drainRetainedObjects(std::unique_lock<std::recursive_mutex>& lock)
+{
+    if (retainedRecords_.empty()) return;
+    ClockAdvanceWait wait;
+    while (!retainedRecords_.empty()) {
+        uint64_t seen = wait.generation();
+        uint64_t now = YMonotonicMicroseconds();
+        bool dropped = false;
+        for (size_t i = 0; i < retainedRecords_.size(); ++i) {
+            uint64_t deadline = retainedRecords_[i].deadlineMicroseconds;
+            if (deadline <= now || deadline - now > kLongestDrainWaitMicroseconds) {
+                dropRecord(i);
+                dropped = true;
+                break;
+            }
+        }
+        if (dropped) continue;
+        // Not held while waiting: the main thread's own releases may come in meanwhile.
+        lock.unlock();
+        wait.waitPast(seen, kDrainRescanSeconds);
+        lock.lock();
+    }
 }

@@ -25,6 +25,8 @@
 #include <vector>
 
 class YClassFactoryLib;
+class YRetainedRecordRelease;
+class YThread;
 
 // Makes one new instance with count 0 (the factory takes the caller's reference), or null.
 using YClassCreator = YObject* (*)();
@@ -72,12 +74,27 @@ public:
 
     void addModule(YClassFactoryLib* module);
 
+    // The running library threads that shut-down cancels and joins. A tracked thread adds itself
+    // when it starts and removes itself when its body ends.
+    void addTrackedThread(YThread* thread);
+    void removeTrackedThread(YThread* thread);
+
+    // Keeps the object alive until the monotonic clock has passed now + seconds; the release
+    // then happens on the main thread. Shut-down drops the records whose deadline lies more
+    // than 5 seconds ahead at once and waits for the others.
+    void retainObjectForInterval(YObject* object, double seconds);
+    // Drops the first record holding the object; none, no effect.
+    void releaseRetainedObject(YObject* object);
+
     // One console line per implementation: "mod[<position>] <key> (<pointer>) <implementation>
     // (<pointer>) <priority>".
     void dumpRegistry() const;
 
-    // Shuts down: releases the shared instances in the order they were made; from then on
-    // sharedInstance answers null. Registrations and modules stay.
+    // Shuts down, in this order: cancels and joins the tracked threads (the lock released around
+    // each, so that an ending thread can reach the factory); cancels the shared instances that
+    // are cancellable; names the ones still retained elsewhere (verbosity above 2); releases
+    // the shared instances in the order they were made, after which sharedInstance answers
+    // null; drains the objects retained for an interval. Registrations and modules stay.
     void terminate();
 
 private:
@@ -92,19 +109,35 @@ private:
         YSmartPtr<YObject> instance;
     };
 
+    struct RetainedRecord {
+        YSmartPtr<YObject> object;
+        uint64_t deadlineMicroseconds;
+        // Names the record for its scheduled release, which must not hit a later record of an
+        // object that happens to reuse the address.
+        uint64_t id;
+    };
+
     const KeyEntry* findKey(bool byPointer, YClassName name) const;
     YSmartPtr<YObject> moduleSharedInstance(bool byPointer, YClassName name);
     YSmartPtr<YObject> recordedInstance(uint64_t index) const;
+    void stopTrackedThreads(std::unique_lock<std::recursive_mutex>& lock);
+    void cancelAndReportSharedInstances();
+    void drainRetainedObjects(std::unique_lock<std::recursive_mutex>& lock);
+    // Removes and releases the record at `at`; the object's destructor may use the factory.
+    void dropRecord(size_t at);
+    void releaseRetainedRecord(uint64_t id);
 
     mutable std::recursive_mutex mutex_;
     std::vector<KeyEntry> table_;
     std::vector<YSmartPtr<YClassFactoryLib>> modules_;
     std::vector<SharedRecord> sharedInstances_;
     bool terminated_ = false;
-    // Where later shut-down steps belong: tracked threads (cancelled and joined before the shared
-    // instances go) and objects retained for an interval (drained after them).
+    std::vector<YSmartPtr<YThread>> trackedThreads_;
+    std::vector<RetainedRecord> retainedRecords_;
+    uint64_t nextRecordId_ = 1;
 
     // Terminated factories are kept (code may still hold them) and stay reachable from here.
     YClassFactory* retiredNext_ = nullptr;
     friend struct YClassFactoryGlobals;
+    friend class YRetainedRecordRelease;
 };

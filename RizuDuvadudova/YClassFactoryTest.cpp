@@ -1,24 +1,77 @@
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/MCancellable.h"
 #include "RizuDuvadudova/YClassFactoryLib.h"
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YNull.h"
+#include "RizuDuvadudova/YThread.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RunLoopPump.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 using halvane::test::ConsoleCapture;
+using halvane::test::FakeClock;
+using halvane::test::pumpPending;
+using halvane::test::pumpUntil;
 
 namespace {
 
+constexpr auto kWait = std::chrono::seconds(10); // bound of every wait on an event
+
+// What happened, in order, from any thread; tests wait on it for an event.
+class EventLog {
+public:
+    void add(std::string event)
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        events_.push_back(std::move(event));
+        changed_.notify_all();
+    }
+    std::vector<std::string> events() const
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return events_;
+    }
+    bool contains(const std::string& event) const
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return std::find(events_.begin(), events_.end(), event) != events_.end();
+    }
+    bool waitFor(const std::string& event) const
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(
+            lock, kWait, [&] { return std::find(events_.begin(), events_.end(), event) != events_.end(); });
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        events_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<std::string> events_;
+};
+
 // Test classes carry which creator made them and report their destruction.
-std::vector<std::string> gDestroyed;
+EventLog gDestroyed;
 std::atomic<int> gCreations{0};
 YClassFactory* gFactory = nullptr;
 
@@ -26,7 +79,7 @@ class Made : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
     explicit Made(const char* maker) : maker(maker) { ++gCreations; }
-    ~Made() override { gDestroyed.push_back(maker); }
+    ~Made() override { gDestroyed.add(maker); }
     void* cast(YClassName name) const override
     {
         if (name == kClassName) return self();
@@ -232,7 +285,7 @@ TEST_F(ClassFactoryTest, TerminateReleasesSharedInstancesInOrder)
     factory->sharedInstance(true, kC);
     YSmartPtr<YObject> kept = factory->sharedInstance(true, kA);
     factory->terminate();
-    EXPECT_EQ(gDestroyed, (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(gDestroyed.events(), (std::vector<std::string>{"B", "C"}));
     EXPECT_EQ(kept->retainCount(), 1); // only ours is left
     EXPECT_EQ(factory->sharedInstance(true, kB), nullptr);
     // Registrations stay.
@@ -299,6 +352,194 @@ TEST(ClassFactoryDeathTest, ReleasingTheSharedFactoryEndsItsSharedInstances)
         YSmartPtr<YClassFactory> fresh = YClassFactory::sharedFactory();
         ok = ok && fresh.get() != old.get() && fresh->implementationCount(true, YNull::kClassName) == 0;
         ok = ok && old->implementationCount(true, YNull::kClassName) == 1;
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ClassFactoryTest, RetainedObjectLivesUntilTheClockPassesItsDeadline)
+{
+    FakeClock clock;
+    factory->retainObjectForInterval(YMake<Made>("kept"), 1.0);
+    factory->retainObjectForInterval(nullptr, 1.0); // nothing to keep
+    pumpPending();
+    clock.advanceSeconds(0.999);
+    pumpPending();
+    EXPECT_FALSE(gDestroyed.contains("kept"));
+    clock.advanceSeconds(0.002);
+    EXPECT_TRUE(pumpUntil([] { return gDestroyed.contains("kept"); }));
+
+    // Released by hand: the first record of the object goes, the second only with its own call.
+    YSmartPtr<YObject> twice = YMake<Made>("twice");
+    factory->retainObjectForInterval(twice, 1.0);
+    factory->retainObjectForInterval(twice, 1.0);
+    EXPECT_EQ(twice->retainCount(), 3);
+    factory->releaseRetainedObject(twice);
+    EXPECT_EQ(twice->retainCount(), 2);
+    factory->releaseRetainedObject(twice);
+    factory->releaseRetainedObject(twice); // no record left: no effect
+    factory->releaseRetainedObject(nullptr);
+    EXPECT_EQ(twice->retainCount(), 1);
+    // The scheduled releases then find their records gone and leave the object alone.
+    clock.advanceSeconds(1.0);
+    pumpPending();
+    EXPECT_EQ(twice->retainCount(), 1);
+}
+
+TEST_F(ClassFactoryTest, ShutDownDropsFarRecordsAtOnceAndWaitsForTheOthers)
+{
+    FakeClock clock;
+    factory->retainObjectForInterval(YMake<Made>("far"), 60.0);
+    factory->retainObjectForInterval(YMake<Made>("soon"), 1.0);
+    factory->retainObjectForInterval(YMake<Made>("due"), 0.0);
+    std::atomic<bool> terminated{false};
+    std::thread terminator([&] {
+        factory->terminate();
+        terminated = true;
+        gDestroyed.add("terminated");
+    });
+    ASSERT_TRUE(gDestroyed.waitFor("due"));
+    // The clock has not moved: the one-second record is kept, and shut-down waits for it.
+    EXPECT_EQ(gDestroyed.events(), (std::vector<std::string>{"far", "due"}));
+    EXPECT_FALSE(terminated.load());
+    clock.advanceSeconds(1.0);
+    EXPECT_TRUE(gDestroyed.waitFor("terminated"));
+    terminator.join();
+    EXPECT_EQ(gDestroyed.events(), (std::vector<std::string>{"far", "due", "soon", "terminated"}));
+    // The scheduled releases still come; they find nothing to do.
+    clock.advanceSeconds(60.0);
+    pumpPending();
+}
+
+class CancellableService : public YObject, public MCancellable {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    explicit CancellableService(const char* name) : name_(name) {}
+    ~CancellableService() override { gDestroyed.add(std::string(name_) + " destroyed"); }
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        if (name == MCancellable::kClassName)
+            return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
+        return YObject::cast(name);
+    }
+    void cancel() override { gDestroyed.add(std::string(name_) + " cancelled"); }
+
+private:
+    const char* name_;
+};
+const YClassName CancellableService::kClassName = "CancellableService";
+
+YObject* makeFirstService()
+{
+    return new CancellableService("first");
+}
+YObject* makeSecondService()
+{
+    return new CancellableService("second");
+}
+
+TEST_F(ClassFactoryTest, ShutDownCancelsCancellableSingletonsAndNamesTheOnesStillHeld)
+{
+    const int32_t verbosity = YLibraryVerbosity();
+    for (int32_t level : {2, 3}) {
+        SCOPED_TRACE(level);
+        YSmartPtr<YClassFactory> ending = YMake<YClassFactory>();
+        gDestroyed.clear();
+        ending->registerClass(kA, makeFirstService);
+        ending->registerClass(kB, makeA);
+        ending->registerClass(kC, makeSecondService);
+        YSmartPtr<YObject> held = ending->sharedInstance(true, kA);
+        ending->sharedInstance(true, kB);
+        ending->sharedInstance(true, kC);
+        // A thread that was listed but never ran must not hold up shut-down.
+        YSmartPtr<YThread> neverStarted = YThread::threadWithTarget(nullptr, "NeverStarted");
+        ending->addTrackedThread(neverStarted);
+
+        YSetLibraryVerbosityForTesting(level);
+        std::vector<std::string> lines;
+        {
+            ConsoleCapture console;
+            ending->terminate();
+            lines = console.lines();
+        }
+        YSetLibraryVerbosityForTesting(verbosity);
+        // Cancelled in the order made, all before any shared instance is released.
+        EXPECT_EQ(gDestroyed.events(),
+                  (std::vector<std::string>{"first cancelled", "second cancelled", "A", "second destroyed"}));
+        if (level > 2) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(
+                lines[0].find("[YClassFactory] singleton CancellableService is still retained with 1 count"),
+                std::string::npos)
+                << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+        EXPECT_EQ(held->retainCount(), 1);
+    }
+}
+
+// A tracked thread's body: waits for a gate to open before it looks at its cancellation, then
+// still asks the factory for a service on its way out.
+class SlowBody : public YSelector {
+public:
+    explicit SlowBody(std::function<void()> body) : body_(std::move(body)) {}
+    void perform() const override { body_(); }
+
+private:
+    std::function<void()> body_;
+};
+
+class GateCancellable : public YObject, public MCancellable {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    explicit GateCancellable(std::function<void()> onCancel) : onCancel_(std::move(onCancel)) {}
+    void* cast(YClassName name) const override
+    {
+        if (name == MCancellable::kClassName)
+            return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
+        return YObject::cast(name);
+    }
+    void cancel() override { onCancel_(); }
+
+private:
+    std::function<void()> onCancel_;
+};
+
+TEST(ClassFactoryDeathTest, ReleasingTheSharedFactoryWaitsForASlowTrackedThread)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    auto body = [] {
+        alarm(30); // a shut-down that deadlocks ends the child instead of hanging the run
+        YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+        EventLog events;
+        std::atomic<bool> released{false};
+        std::atomic<bool> bodySawTheFactory{false};
+        auto slowBody = [&] {
+            events.add("started");
+            if (!events.waitFor("gate open")) return;
+            YSmartPtr<YThread> self = YThread::currentThread();
+            if (!self || !self->isCancelled()) return;
+            // Reaches the factory's lock: shut-down does not hold it while it joins.
+            bodySawTheFactory = YClassFactory::sharedFactory() == factory &&
+                                factory->sharedInstance(true, YNull::kClassName) != nullptr;
+            events.add("body done");
+        };
+        YSmartPtr<YThread> thread =
+            YThread::threadWithTarget(YMake<SlowBody>(slowBody), "SlowToCancel", true);
+        thread->addCancellable(YMake<GateCancellable>([&] { events.add("cancelled"); }));
+        if (thread->start() != 0 || !events.waitFor("started")) std::_Exit(2);
+        // Opens the gate only after shut-down has cancelled the thread and is waiting for it.
+        std::thread opener([&] {
+            if (events.waitFor("cancelled") && !released) events.add("gate open");
+        });
+        YClassFactory::releaseSharedFactory();
+        released = true;
+        opener.join();
+        bool ok = events.contains("body done") && bodySawTheFactory && thread->isFinished();
+        ok = ok && factory->sharedInstance(true, YNull::kClassName) == nullptr;
         std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");

@@ -1,5 +1,6 @@
 #include "RizuDuvadudova/Platform/Linux/YThreadPosix.h"
 
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YSelector.h"
@@ -92,10 +93,9 @@ YResult YThreadPosix::setPriority(int32_t level)
 // joins them.
 void YThreadPosix::setTracking(bool on)
 {
-    // The factory's tracked-thread list is wired in here:
-    //   on ? YClassFactory::sharedFactory()->addTrackedThread(this)
-    //      : YClassFactory::sharedFactory()->removeTrackedThread(this);
-    (void)on;
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    if (on) factory->addTrackedThread(this);
+    else factory->removeTrackedThread(this);
 }
 
 YResult YThreadPosix::start()
