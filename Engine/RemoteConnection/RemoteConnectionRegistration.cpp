@@ -1,0 +1,10 @@
+// Registers the classes of the remote-connection framework with the class factory.
+
+#include "Engine/RemoteConnection/HVKeymap.h"
+#include "Engine/RemoteConnection/RFBKeymapStrings.h"
+
+void halvaneRegisterRemoteConnection()
+{
+    HVKeymap::registerClass();
+    RFBKeymapStrings::registerClass();
+}
