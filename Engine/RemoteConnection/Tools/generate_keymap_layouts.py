@@ -110,7 +110,7 @@ for k in range(8, 256):
     s = syms(US, k, 0)
     if 0x20 <= s <= 0x7E:
         US_POSITION[k] = s
-US_POSITION.setdefault(94, ISO_EXTRA_KEY)  # <LSGT>
+US_POSITION[94] = ISO_EXTRA_KEY  # <LSGT>, which the US layout shares with "," and "."
 
 
 def text_of(sym):
