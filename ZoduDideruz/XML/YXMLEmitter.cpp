@@ -38,6 +38,15 @@ void appendEscaped(YMutableString* out, const YString* text, bool quotes)
             else
                 buffer.push_back(c);
             break;
+        case 13: put("&#13;"); break; // a raw one would be read back as a line feed
+        case 9:
+        case 10:
+            // Attribute values turn raw tabs and line feeds into blanks when they are read.
+            if (quotes)
+                put(c == 9 ? "&#9;" : "&#10;");
+            else
+                buffer.push_back(c);
+            break;
         default: buffer.push_back(c); break;
         }
     }

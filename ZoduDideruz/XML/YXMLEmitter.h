@@ -27,9 +27,11 @@ public:
     void writeText(const YString* text);
     void writeRaw(const YString* text);
 
-    // "&" as "&amp;", "<" as "&lt;", ">" as "&gt;"; quotes stay (text content).
+    // "&" as "&amp;", "<" as "&lt;", ">" as "&gt;" and a carriage return as "&#13;" (which a
+    // reader would otherwise turn into a line feed); quotes stay (text content).
     static YSmartPtr<YString> escapeString(const YString* text);
-    // The same plus "'" as "&apos;" and '"' as "&quot;" (attribute values).
+    // The same plus "'" as "&apos;", '"' as "&quot;", tab and line feed as character references
+    // (attribute values, where readers turn them into blanks).
     static YSmartPtr<YString> escapeAttributeValue(const YString* text);
 
     YSmartPtr<YString> string() const { return text_; }

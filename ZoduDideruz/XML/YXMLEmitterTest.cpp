@@ -39,6 +39,8 @@ TEST(YXMLEmitter, EscapesTextAndReescapesEntities)
     EXPECT_EQ(utf8(YXMLEmitter::escapeString(str("a<b&c>d 'q' \"qq\""))), "a&lt;b&amp;c&gt;d 'q' \"qq\"");
     EXPECT_EQ(utf8(YXMLEmitter::escapeString(str("&lt;"))), "&amp;lt;");
     EXPECT_EQ(utf8(YXMLEmitter::escapeAttributeValue(str("it's \"<&>\""))), "it&apos;s &quot;&lt;&amp;&gt;&quot;");
+    EXPECT_EQ(utf8(YXMLEmitter::escapeString(str("a\tb\nc\rd"))), "a\tb\nc&#13;d");
+    EXPECT_EQ(utf8(YXMLEmitter::escapeAttributeValue(str("a\tb\nc\rd"))), "a&#9;b&#10;c&#13;d");
 }
 
 TEST(YXMLEmitter, WritesTagsWithoutAddedWhiteSpace)
@@ -69,10 +71,10 @@ TEST(YXMLEmitter, DataIsNullWhenTheEncodingCannotHoldTheText)
 // output and our parser reads the value back unchanged.
 TEST(YXMLEmitter, AttributeValuesCannotInjectMarkup)
 {
-    const char* hostile = "x' onload='y\" /><evil a=\"&amp;<";
+    const char* hostile = "x' onload='y\" /><evil a=\"&amp;<\t\n\r";
     YSmartPtr<YXMLElement> root = YXMLElement::elementWithName(str("root"));
     root->attributes()->setObjectForKey(str(hostile), str("name"));
-    root->setText(str("text & <tags>"));
+    root->setText(str("text & <tags>\r\n"));
     YSmartPtr<YXMLDocument> document = YMake<YXMLDocument>(root);
     YSmartPtr<YData> data = document->xmlData();
     ASSERT_TRUE(data);
@@ -82,7 +84,7 @@ TEST(YXMLEmitter, AttributeValuesCannotInjectMarkup)
     YSmartPtr<YXMLDocument> back = parser->document();
     EXPECT_EQ(back->attributes()->count(), 1);
     EXPECT_EQ(utf8(back->attributes()->stringForKey(str("name"))), hostile);
-    EXPECT_EQ(utf8(back->text()), "text & <tags>");
+    EXPECT_EQ(utf8(back->text()), "text & <tags>\r\n");
     EXPECT_EQ(back->children()->count(), 0u);
 
     HALVANE_REQUIRE_TOOL("xmllint");
