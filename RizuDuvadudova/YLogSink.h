@@ -3,9 +3,10 @@
 // context, level, format and arguments) and does the formatting and writing; replacing it
 // changes where records go without touching any caller.
 //
-// The built-in sink writes warnings and information (levels 1 and 2) to the console text
-// output as "[hh:mm:ss.mmm] " local time, "[<context address>] " when there is a context, the
-// message and a newline; debug records are dropped.
+// The built-in sink is the shared logger (RizuDuvadudova/YLogger.h), made on the first record:
+// by default it writes warnings and information (levels 1 and 2) to the console text output as
+// "[hh:mm:ss.mmm] " local time, "[<context address>] " when there is a context, the message and
+// a newline, and warnings to the system log; debug records go nowhere until an output asks.
 
 #include "RizuDuvadudova/YObject.h"
 
@@ -22,7 +23,8 @@ public:
                       va_list arguments) = 0;
 };
 
-// Installs the sink (null: the built-in one) and returns the one it replaces. A call already
+// Installs the sink (null or the shared logger: the built-in one) and returns the one it
+// replaces (the shared logger when the built-in one served). A call already
 // inside the old sink finishes there; the old sink lives while such calls hold it.
 YSmartPtr<YLogSink> YLogSetSink(YLogSink* sink);
 YSmartPtr<YLogSink> YLogCurrentSink();

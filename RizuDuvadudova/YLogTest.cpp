@@ -92,7 +92,7 @@ TEST(YLog, BuiltInSinkWritesWarningsAndInformationToTheConsole)
     ASSERT_EQ(lines.size(), 2u) << console.text();
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\[\d\d:\d\d:\d\d\.\d{3}\] warned 1)"))) << lines[0];
     char address[40];
-    std::snprintf(address, sizeof address, "[%" PRIxPTR "] ", reinterpret_cast<uintptr_t>(&context));
+    std::snprintf(address, sizeof address, "[%p] ", static_cast<void*>(&context));
     ASSERT_GT(lines[1].size(), 15u);
     EXPECT_TRUE(std::regex_match(lines[1].substr(0, 15), std::regex(R"(\[\d\d:\d\d:\d\d\.\d{3}\] )")))
         << lines[1];

@@ -1,0 +1,228 @@
+#include "RizuDuvadudova/YLogger.h"
+
+#include "RizuDuvadudova/YConsole.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YTime.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+const YClassName YLogger::kClassName = "YLogger";
+
+namespace {
+
+struct SharedLogger {
+    std::recursive_mutex mutex;
+    YSmartPtr<YLogger> logger;
+    bool exitHandlerRegistered = false;
+};
+
+// Never destroyed: records logged from exit handlers and late threads still find it.
+SharedLogger& shared()
+{
+    static SharedLogger* made = new SharedLogger;
+    return *made;
+}
+
+uint32_t currentThreadId()
+{
+    thread_local uint32_t id = uint32_t(gettid());
+    return id;
+}
+
+} // namespace
+
+YLogger::YLogger()
+{
+    setConsoleOutput(YMake<YLoggerOutputDebug>(YConsoleTextOutput(), kYLogLevelInfo, false, false));
+    setSystemLogLevel(kYLogLevelWarn);
+}
+
+YLogger::~YLogger() = default;
+
+void* YLogger::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YLogSink::cast(name);
+}
+
+YSmartPtr<YLogger> YLogger::sharedLogger()
+{
+    SharedLogger& s = shared();
+    std::lock_guard<std::recursive_mutex> guard(s.mutex);
+    if (!s.logger) {
+        s.logger = YMake<YLogger>();
+        if (!s.exitHandlerRegistered) {
+            s.exitHandlerRegistered = true;
+            std::atexit(&YLogger::releaseSharedLogger);
+        }
+    }
+    return s.logger;
+}
+
+void YLogger::releaseSharedLogger()
+{
+    SharedLogger& s = shared();
+    YSmartPtr<YLogger> released;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s.mutex);
+        if (!s.logger) return;
+        if (s.logger->retainCount() > 1 && YLibraryVerbosity() > 2)
+            YConsolePrint("[YLogger] warn clean with retain count > 1");
+        released = std::move(s.logger);
+    }
+    // Outputs close their files outside the shared mutex.
+}
+
+bool YLogger::isSharedLogger(const YLogSink* sink)
+{
+    if (!sink) return false;
+    SharedLogger& s = shared();
+    std::lock_guard<std::recursive_mutex> guard(s.mutex);
+    return s.logger.get() == sink;
+}
+
+template <class T> void YLogger::replaceOutput(YSmartPtr<T>& place, T* output)
+{
+    YSmartPtr<T> previous;
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        if (place) removeOutput(place);
+        previous = std::move(place);
+        place = output;
+        if (output) outputs_.emplace_back(output);
+        updateHighestLevel();
+    }
+}
+
+void YLogger::removeOutput(const YLoggerOutput* output)
+{
+    auto found =
+        std::find_if(outputs_.begin(), outputs_.end(),
+                     [output](const YSmartPtr<YLoggerOutput>& each) { return each.get() == output; });
+    if (found != outputs_.end()) outputs_.erase(found);
+}
+
+void YLogger::updateHighestLevel()
+{
+    int32_t highest = 0;
+    for (const YSmartPtr<YLoggerOutput>& output : outputs_)
+        highest = std::max(highest, output->level);
+    highestLevel_.store(highest, std::memory_order_relaxed);
+}
+
+void YLogger::setConsoleOutput(YLoggerOutputDebug* output)
+{
+    replaceOutput(console_, output);
+}
+
+void YLogger::setStdErrOutput(YLoggerOutputStdErr* output)
+{
+    replaceOutput(stdErr_, output);
+}
+
+void YLogger::setStdOutOutput(YLoggerOutputStdOut* output)
+{
+    replaceOutput(stdOut_, output);
+}
+
+void YLogger::setSystemLogLevel(int32_t level)
+{
+    YSmartPtr<YLoggerOutputOSLog> output = level > 0 ? YMake<YLoggerOutputOSLog>(level) : nullptr;
+    replaceOutput(systemLog_, output.get());
+}
+
+void YLogger::setMemoryLineCount(int64_t count)
+{
+    YSmartPtr<YLoggerOutputMemory> output = count > 0 ? YMake<YLoggerOutputMemory>(count) : nullptr;
+    replaceOutput(memory_, output.get());
+}
+
+YSmartPtr<YArray> YLogger::memoryLines()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return memory_ ? memory_->lines() : nullptr;
+}
+
+YResult YLogger::addOutput(YLoggerOutput* output)
+{
+    if (!output) return -5;
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    outputs_.emplace_back(output);
+    updateHighestLevel();
+    return 0;
+}
+
+void YLogger::muteTag(const YString* tag)
+{
+    if (!tag) return;
+    YSmartPtr<YString> kept = YCast<YString>(tag->copy());
+    if (!kept) return;
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    if (!mutedTags_) mutedTags_ = YMutableSet::set();
+    mutedTags_->addObject(kept);
+}
+
+std::vector<YSmartPtr<YLoggerOutput>> YLogger::outputs()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return outputs_;
+}
+
+bool YLogger::isMuted(const char* tag) const
+{
+    if (!tag || !mutedTags_ || mutedTags_->count() == 0) return false;
+    YSmartPtr<YString> text = YString::stringWithUTF8String(tag);
+    return text && mutedTags_->containsObject(text);
+}
+
+void YLogger::logv(int32_t level, const char* tag, const void* context, const char* format, va_list arguments)
+{
+    if (!format || level > highestLevel_.load(std::memory_order_relaxed)) return;
+    YSmartPtr<YString> message = YString::stringWithFormatV(format, arguments);
+    YLogRecord record;
+    record.level = level;
+    record.time = YCurrentTimeSinceReferenceDate();
+    record.tag = tag;
+    record.context = context;
+    record.message = message;
+    const char* utf8 = message ? message->UTF8String() : nullptr;
+    if (utf8) {
+        record.messageUTF8 = utf8;
+        record.messageLength = std::strlen(utf8);
+    }
+    record.threadId = currentThreadId();
+
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    if (isMuted(tag)) return;
+    // A write may log in turn (the recursive mutex lets it); the output being written is held
+    // so that such a nested call cannot release it underneath.
+    for (size_t i = 0; i < outputs_.size(); ++i) {
+        YSmartPtr<YLoggerOutput> output = outputs_[i];
+        output->write(record);
+    }
+}
+
+void YLogger::log(int32_t level, const char* tag, const void* context, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    logv(level, tag, context, format, arguments);
+    va_end(arguments);
+}
+
+void YLogger::logInfo(const char* tag, const void* context, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    logv(kYLogLevelInfo, tag, context, format, arguments);
+    va_end(arguments);
+}
+
+void YLogger::logv(const char* tag, const void* context, int32_t level, const char* format, va_list arguments)
+{
+    logv(level, tag, context, format, arguments);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The base of the logger's outputs: a level (records above it are not shown) and the choice of
+// line fields. The flags are plain fields that owners set right after construction.
+//
+// The line: the time field ("[hh:mm:ss.mmm] ", in brackets only when the tag field is off; the
+// date in front when `showDate` is on too), "%08x " with the thread id, "[<tag cut or padded to
+// 16 bytes>] ", "[<context address>] ", then the message.
+
+#include "RizuDuvadudova/YLogRecord.h"
+#include "RizuDuvadudova/YObject.h"
+
+#include <cstdint>
+#include <string>
+
+class YLoggerOutput : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void* cast(YClassName name) const override;
+
+    // Called under the logger's mutex, one record at a time.
+    virtual void write(const YLogRecord& record) = 0;
+
+    // Appends the record's line (without newline) to `line`, in UTF-8.
+    void appendLine(const YLogRecord& record, std::string& line) const;
+
+    // Whether the record's level is within this output's level.
+    bool shows(const YLogRecord& record) const { return record.level <= level; }
+
+    int32_t level;
+    bool showTime = true;
+    bool showDate = false;
+    bool showThreadId = false;
+    bool showTag = false;
+
+protected:
+    explicit YLoggerOutput(int32_t level) : level(level) {}
+};
