@@ -20,7 +20,8 @@ void* YDataInputStream::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     if (void* found = YInputStream::cast(name)) return found;
-    if (name == MStreamSeeking::kClassName) return const_cast<MStreamSeeking*>(static_cast<const MStreamSeeking*>(this));
+    if (name == MStreamSeeking::kClassName)
+        return const_cast<MStreamSeeking*>(static_cast<const MStreamSeeking*>(this));
     return nullptr;
 }
 
@@ -39,7 +40,10 @@ YSmartPtr<YDataInputStream> YDataInputStream::inputStreamWithBytes(const void* b
     return stream;
 }
 
-YResult YDataInputStream::waitForBytes(double) { return kYResultOK; }
+YResult YDataInputStream::waitForBytes(double)
+{
+    return kYResultOK;
+}
 
 YResult YDataInputStream::read(void* buffer, uint64_t length, uint64_t* count)
 {

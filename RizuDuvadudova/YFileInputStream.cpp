@@ -14,7 +14,8 @@ void* YFileInputStream::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     if (void* found = YInputStream::cast(name)) return found;
-    if (name == MStreamSeeking::kClassName) return const_cast<MStreamSeeking*>(static_cast<const MStreamSeeking*>(this));
+    if (name == MStreamSeeking::kClassName)
+        return const_cast<MStreamSeeking*>(static_cast<const MStreamSeeking*>(this));
     return nullptr;
 }
 

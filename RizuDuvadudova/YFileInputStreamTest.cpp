@@ -1,8 +1,8 @@
 // The file streams over real files, FIFOs and /dev/full: end of file, cancelling a reader that
 // waits in another thread, writes and their failures, seeking.
 
-#include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
 #include "RizuDuvadudova/YFileInputStream.h"
+#include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
 #include "RizuDuvadudova/YFileOutputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YResult.h"
@@ -29,7 +29,10 @@ std::string temporaryFolder()
     return made ? made : "/tmp";
 }
 
-YSmartPtr<YString> path(const std::string& text) { return YString::stringWithUTF8String(text.c_str()); }
+YSmartPtr<YString> path(const std::string& text)
+{
+    return YString::stringWithUTF8String(text.c_str());
+}
 
 std::string fileText(const std::string& name)
 {
@@ -53,7 +56,8 @@ TEST(YFileInputStreamTest, OpensReadsAndEndsLikeTheFile)
     EXPECT_EQ(empty->read(buffer, sizeof buffer, &count), kYResultEOF);
 
     std::string text(10000, 'x');
-    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7);
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>(i * 7);
     std::ofstream(folder + "/data", std::ios::binary) << text;
     YSmartPtr<YFileInputStream> stream = YFileInputStream::inputStreamWithFile(path(folder + "/data"));
     ASSERT_NE(stream, nullptr);
@@ -82,8 +86,8 @@ TEST(YFileInputStreamTest, CancelEndsAReadFullyWaitingOnAFifo)
     const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     fcntl(reader, F_SETFL, 0);
-    YSmartPtr<YFileInputStream> stream =
-        YFileInputStream::inputStreamWithFileHandle(YFileHandlePosix::fileHandleWithFileDescriptor(reader, true));
+    YSmartPtr<YFileInputStream> stream = YFileInputStream::inputStreamWithFileHandle(
+        YFileHandlePosix::fileHandleWithFileDescriptor(reader, true));
     ASSERT_NE(stream, nullptr);
 
     // Bytes that come in pieces are collected while the reader waits between them.
@@ -93,7 +97,8 @@ TEST(YFileInputStreamTest, CancelEndsAReadFullyWaitingOnAFifo)
     char buffer[8] = {};
     std::thread thread([&] { result = stream->readFully(buffer, 8, &count); });
     ASSERT_EQ(write(writer, "cd", 2), 2);
-    while (stream->bytesRead() < 4) std::this_thread::yield();
+    while (stream->bytesRead() < 4)
+        std::this_thread::yield();
     stream->cancel();
     thread.join();
     EXPECT_EQ(result.load(), kYResultCancelled);

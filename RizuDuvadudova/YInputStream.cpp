@@ -80,7 +80,8 @@ YResult YInputStream::waitForAvailableBytes()
 
 void YInputStream::pauseAfterIdleRound(int32_t round)
 {
-    const double seconds = std::min(kLongestIdlePause, kFirstIdlePause * std::ldexp(1.0, std::min(round, 16)));
+    const double seconds =
+        std::min(kLongestIdlePause, kFirstIdlePause * std::ldexp(1.0, std::min(round, 16)));
     std::lock_guard<YMutexInline> lock(pauseMutex_);
     if (!cancelled_.load()) pauseCondition_.wait(&pauseMutex_, seconds);
 }
@@ -147,7 +148,10 @@ void YInputStream::cancel()
     pauseCondition_.broadcast();
 }
 
-bool YInputStream::isCancelled() const { return cancelled_.load(); }
+bool YInputStream::isCancelled() const
+{
+    return cancelled_.load();
+}
 
 YSmartPtr<YMutableData> YInputStream::readAll()
 {
@@ -188,7 +192,10 @@ uint64_t YInputStream::bytesRead() const
     return bytesRead_;
 }
 
-YSmartPtr<MRunLoopSource> YInputStream::runLoopSource() { return nullptr; }
+YSmartPtr<MRunLoopSource> YInputStream::runLoopSource()
+{
+    return nullptr;
+}
 
 void YInputStream::scheduleInRunLoop(YRunLoop* runLoop, YRunLoop::SourceDelegate* callback, const char* tag)
 {
@@ -266,9 +273,12 @@ void YInputStream::onSourceEvent(YObject*, int32_t events)
         if (source_) removeFromRunLoop(runLoop_);
         return;
     }
-    if (events & kYRunLoopEventError) finishAsync(kYResultFail);
-    else if (events & kYRunLoopEventEnd) finishAsync(kYResultEOF);
-    else performRead();
+    if (events & kYRunLoopEventError)
+        finishAsync(kYResultFail);
+    else if (events & kYRunLoopEventEnd)
+        finishAsync(kYResultEOF);
+    else
+        performRead();
 }
 
 void YInputStream::readFullyAsync(YRunLoop* runLoop, void* buffer, uint64_t length, Completion* completion)

@@ -2,11 +2,11 @@
 // from another thread, a source that succeeds without bytes), poll answers, reading to the end,
 // and asynchronous reads over a real pipe that complete once on the run loop's thread.
 
+#include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 #include "RizuDuvadudova/YFileInputStream.h"
-#include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YResult.h"
 #include "Tests/Support/FakeClock.h"
@@ -164,7 +164,8 @@ TEST(YInputStreamTest, SuccessWithoutBytesWaitsInsteadOfSpinning)
         char buffer[4];
         result = stream->readFully(buffer, 4, nullptr);
     });
-    while (stream->reads.load() < 4) std::this_thread::yield();
+    while (stream->reads.load() < 4)
+        std::this_thread::yield();
     clock.advanceSeconds(6);
     reader.join();
     EXPECT_EQ(result.load(), kYResultTimeout);
@@ -178,7 +179,8 @@ TEST(YInputStreamTest, SuccessWithoutBytesWaitsInsteadOfSpinning)
         EXPECT_EQ(silent->readAll(), nullptr);
         done = true;
     });
-    while (silent->reads.load() < 4) std::this_thread::yield();
+    while (silent->reads.load() < 4)
+        std::this_thread::yield();
     clock.advanceSeconds(6);
     all.join();
     EXPECT_TRUE(done.load());
@@ -208,7 +210,8 @@ TEST(YInputStreamTest, PollAnswersByTheZeroWait)
 TEST(YInputStreamTest, ReadAllAndDataWithContentsOfStream)
 {
     std::string text(5000, 'q');
-    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + i % 26);
     YSmartPtr<YDataInputStream> stream = YDataInputStream::inputStreamWithBytes(text.data(), text.size());
     YSmartPtr<YMutableData> all = stream->readAll();
     ASSERT_NE(all, nullptr);
@@ -252,7 +255,10 @@ struct Pipe {
         closeWriter();
         if (fds[0] >= 0) close(fds[0]);
     }
-    void put(const std::string& bytes) { ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+    void put(const std::string& bytes)
+    {
+        ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), (ssize_t)bytes.size());
+    }
     void closeWriter()
     {
         if (fds[1] >= 0) close(fds[1]);
@@ -312,7 +318,8 @@ TEST(YInputStreamTest, AsyncReadsEndWithTheStreamAndNeverAfterCancel)
         YSmartPtr<Completions> completions = YMake<Completions>();
         char buffer[10];
         uint64_t count = 0;
-        stream->readAsync(loop, buffer, 10, &count, YMakeSelectorMethod(completions.get(), &Completions::done));
+        stream->readAsync(loop, buffer, 10, &count,
+                          YMakeSelectorMethod(completions.get(), &Completions::done));
         halvane::test::pumpPending(loop);
         stream->cancelAsyncRead();
         EXPECT_EQ(loop->sourceCount(), 0);
@@ -327,7 +334,8 @@ TEST(YInputStreamTest, AsyncReadsEndWithTheStreamAndNeverAfterCancel)
         YSmartPtr<Completions> completions = YMake<Completions>();
         char buffer[10];
         uint64_t count = 0;
-        stream->readAsync(loop, buffer, 10, &count, YMakeSelectorMethod(completions.get(), &Completions::done));
+        stream->readAsync(loop, buffer, 10, &count,
+                          YMakeSelectorMethod(completions.get(), &Completions::done));
         EXPECT_TRUE(completions->results.empty()); // never in line
         ASSERT_TRUE(halvane::test::pumpUntil([&] { return !completions->results.empty(); }, 5.0, loop));
         EXPECT_EQ(completions->results, std::vector<YResult>{0});
@@ -346,7 +354,8 @@ TEST(YInputStreamTest, ReadAsyncFromAnotherThreadCompletesOnTheLoopsThread)
     char buffer[8];
     uint64_t count = 0;
     std::thread starter([&] {
-        stream->readAsync(loop, buffer, 8, &count, YMakeSelectorMethod(completions.get(), &Completions::done));
+        stream->readAsync(loop, buffer, 8, &count,
+                          YMakeSelectorMethod(completions.get(), &Completions::done));
     });
     starter.join();
     pipe.put("abc");

@@ -55,7 +55,8 @@ YResult YStreamToString::readSequence()
     const auto wanted = static_cast<uint32_t>(length);
     if (sequenceLength_ < wanted) {
         uint64_t got = 0;
-        const YResult result = stream_->readFully(sequence_ + sequenceLength_, wanted - sequenceLength_, &got);
+        const YResult result =
+            stream_->readFully(sequence_ + sequenceLength_, wanted - sequenceLength_, &got);
         if (result < 0) {
             if (result != kYResultCancelled) sequenceLength_ += static_cast<uint32_t>(got);
             return reportFailure(result, kFailLineFollowingBytes);

@@ -15,7 +15,10 @@ namespace {
 // Ranges up to this many units are encoded on the stack.
 constexpr uint64_t kStackUnits = 512;
 
-bool isHighSurrogate(YUniChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isHighSurrogate(YUniChar unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 
 } // namespace
 
@@ -23,7 +26,8 @@ void* YTextToStream::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     if (void* found = YObject::cast(name)) return found;
-    if (name == MTextOutput::kClassName) return const_cast<MTextOutput*>(static_cast<const MTextOutput*>(this));
+    if (name == MTextOutput::kClassName)
+        return const_cast<MTextOutput*>(static_cast<const MTextOutput*>(this));
     return nullptr;
 }
 

@@ -1,13 +1,13 @@
 // The text adapters: UTF-8 bytes of strings, ranges and unit runs (checked against Python's
 // encoder), surrogate handling, the formatter through both outputs, and decoding from a stream.
 
+#include "RizuDuvadudova/YTextToStream.h"
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YMutableString.h"
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YStreamToString.h"
-#include "RizuDuvadudova/YTextToStream.h"
 #include "RizuDuvadudova/YTextToString.h"
 #include "RizuDuvadudova/YUTF16ToUTF8.h"
 #include "Tests/Support/ExternalTool.h"
@@ -32,7 +32,8 @@ public:
     std::string all() const
     {
         std::string text;
-        for (const std::string& w : writes) text += w;
+        for (const std::string& w : writes)
+            text += w;
         return text;
     }
     std::vector<std::string> writes;
@@ -55,19 +56,22 @@ TEST(YTextToStreamTest, StringsBecomeUTF8InOneWritePerRange)
 
     // Longer than the stack buffer: still one write, the same bytes as Python's encoder.
     std::u16string longText;
-    for (int i = 0; i < 3000; ++i) longText += static_cast<char16_t>(i % 5 == 0 ? 0x20AC : 0x41 + i % 26);
+    for (int i = 0; i < 3000; ++i)
+        longText += static_cast<char16_t>(i % 5 == 0 ? 0x20AC : 0x41 + i % 26);
     stream->writes.clear();
     YSmartPtr<YString> big = YString::stringWithCharacters(longText.data(), longText.size());
     EXPECT_EQ(text->writeStringRange(big, 10, 2000), 0);
     EXPECT_EQ(stream->writes.size(), 1u);
     HALVANE_REQUIRE_TOOL("python3");
-    std::string command = "python3 -c \"import sys; s=''.join(chr(0x20ac) if i%5==0 else chr(0x41+i%26) for i in "
-                          "range(3000)); sys.stdout.buffer.write(s[10:2010].encode('utf-8'))\"";
+    std::string command =
+        "python3 -c \"import sys; s=''.join(chr(0x20ac) if i%5==0 else chr(0x41+i%26) for i in "
+        "range(3000)); sys.stdout.buffer.write(s[10:2010].encode('utf-8'))\"";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string expected;
     char chunk[4096];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) expected.append(chunk, n);
+    while (size_t n = fread(chunk, 1, sizeof chunk, pipe))
+        expected.append(chunk, n);
     pclose(pipe);
     EXPECT_EQ(stream->all(), expected);
     EXPECT_EQ(text->writeStringRange(big, 2999, 2), kYResultInvalidArguments);
@@ -186,13 +190,14 @@ TEST(YTextToStreamTest, StreamToStringHandsOutCharactersAndPairHalves)
         {"\xE2\x82\xAC", 0, 0x20AC},
         {"a", 0, 0x61},
         {"\x80", kYResultFail, 0},
-        {"\xC0\x80", kYResultFail, 0}, // overlong
+        {"\xC0\x80", kYResultFail, 0},     // overlong
         {"\xED\xA0\x80", kYResultFail, 0}, // an encoded surrogate
-        {"\xE2\x82", kYResultEOF, 0}, // cut short
+        {"\xE2\x82", kYResultEOF, 0},      // cut short
         {"\xFC\x80\x80\x80\x80\x80", kYResultFail, 0},
     };
     for (const auto& c : cases) {
-        YSmartPtr<YDataInputStream> input = YDataInputStream::inputStreamWithBytes(c.bytes.data(), c.bytes.size());
+        YSmartPtr<YDataInputStream> input =
+            YDataInputStream::inputStreamWithBytes(c.bytes.data(), c.bytes.size());
         YStreamToString text(input);
         uint32_t codePoint = 0;
         EXPECT_EQ(text.readCodePoint(&codePoint), c.result) << c.bytes;
@@ -214,10 +219,10 @@ TEST(YTextToStreamTest, UTF8HelpersFollowTheLeadByteRule)
     const struct {
         uint8_t byte;
         int32_t length;
-    } leads[] = {{0x00, 1}, {0x7F, 1}, {0x80, -1}, {0xBF, -1}, {0xC0, 2}, {0xDF, 2}, {0xE0, 3},
-                 {0xEF, 3}, {0xF0, 4}, {0xF7, 4}, {0xF8, 5}, {0xFB, 5}, {0xFC, 6}, {0xFD, 6},
-                 {0xFE, -1}, {0xFF, -1}};
-    for (const auto& c : leads) EXPECT_EQ(YUTF8SequenceLength(c.byte), c.length) << int(c.byte);
+    } leads[] = {{0x00, 1}, {0x7F, 1}, {0x80, -1}, {0xBF, -1}, {0xC0, 2}, {0xDF, 2}, {0xE0, 3},  {0xEF, 3},
+                 {0xF0, 4}, {0xF7, 4}, {0xF8, 5},  {0xFB, 5},  {0xFC, 6}, {0xFD, 6}, {0xFE, -1}, {0xFF, -1}};
+    for (const auto& c : leads)
+        EXPECT_EQ(YUTF8SequenceLength(c.byte), c.length) << int(c.byte);
 
     const YUniChar mixed[] = {'a', 0xE9};
     uint8_t out[8];

@@ -6,7 +6,8 @@ void* YTextToString::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     if (void* found = YObject::cast(name)) return found;
-    if (name == MTextOutput::kClassName) return const_cast<MTextOutput*>(static_cast<const MTextOutput*>(this));
+    if (name == MTextOutput::kClassName)
+        return const_cast<MTextOutput*>(static_cast<const MTextOutput*>(this));
     return nullptr;
 }
 

@@ -2,8 +2,14 @@
 
 namespace {
 
-bool isHighSurrogate(YUniChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(YUniChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHighSurrogate(YUniChar unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(YUniChar unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 } // namespace
 
@@ -32,8 +38,8 @@ void YUTF8EncodeCodePoint(uint32_t codePoint, uint8_t* output, uint64_t* length)
     }
 }
 
-bool YUTF16ToUTF8(uint8_t* output, const YUniChar* units, uint64_t count, uint64_t* consumed, uint64_t* produced,
-                  bool allowNonASCII)
+bool YUTF16ToUTF8(uint8_t* output, const YUniChar* units, uint64_t count, uint64_t* consumed,
+                  uint64_t* produced, bool allowNonASCII)
 {
     uint64_t i = 0;
     uint64_t length = 0;

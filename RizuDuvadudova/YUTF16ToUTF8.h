@@ -10,8 +10,8 @@
 // encoded; on failure (a unit above 0x7F without allowNonASCII, a lone or unfinished surrogate)
 // it stops at the offending unit. `consumed` and `produced` (each optional) are written in
 // either case: the units encoded and the bytes written.
-bool YUTF16ToUTF8(uint8_t* output, const YUniChar* units, uint64_t count, uint64_t* consumed, uint64_t* produced,
-                  bool allowNonASCII);
+bool YUTF16ToUTF8(uint8_t* output, const YUniChar* units, uint64_t count, uint64_t* consumed,
+                  uint64_t* produced, bool allowNonASCII);
 
 // Appends the UTF-8 form of a code point at output + *length and advances *length (1 to 4 bytes).
 void YUTF8EncodeCodePoint(uint32_t codePoint, uint8_t* output, uint64_t* length);

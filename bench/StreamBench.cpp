@@ -31,7 +31,8 @@ constexpr size_t kValues = 4096;
 std::vector<uint8_t> pattern(size_t size)
 {
     std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + 7);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 31 + 7);
     return bytes;
 }
 
@@ -75,7 +76,8 @@ std::vector<int64_t> randomValues()
 {
     std::mt19937_64 random(99);
     std::vector<int64_t> values(kValues);
-    for (int64_t& v : values) v = static_cast<int64_t>(random()) >> (random() % 64);
+    for (int64_t& v : values)
+        v = static_cast<int64_t>(random()) >> (random() % 64);
     return values;
 }
 
@@ -84,11 +86,13 @@ void BM_VarIntEncodeDecode(benchmark::State& state)
     const std::vector<int64_t> values = randomValues();
     for (auto _ : state) {
         YWriteByteBuffer buffer;
-        for (int64_t v : values) buffer.writeVarInt(v);
+        for (int64_t v : values)
+            buffer.writeVarInt(v);
         YReadByteBuffer reader(buffer.bytes(), buffer.length());
         uint64_t sum = 0;
         int64_t value = 0;
-        while (reader.readVarInt(&value) == 0) sum += static_cast<uint64_t>(value);
+        while (reader.readVarInt(&value) == 0)
+            sum += static_cast<uint64_t>(value);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kValues));
@@ -177,7 +181,8 @@ void BM_FileInputStreamSequential(benchmark::State& state)
     for (auto _ : state) {
         YSmartPtr<YFileInputStream> stream = YFileInputStream::inputStreamWithPath(path);
         uint64_t count = 0;
-        while (stream->read(buffer.data(), buffer.size(), &count) == 0) benchmark::DoNotOptimize(buffer.data());
+        while (stream->read(buffer.data(), buffer.size(), &count) == 0)
+            benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
@@ -189,7 +194,8 @@ void BM_ReadLoopSequential(benchmark::State& state)
     std::vector<uint8_t> buffer(kFileRead);
     for (auto _ : state) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        while (read(fd, buffer.data(), buffer.size()) > 0) benchmark::DoNotOptimize(buffer.data());
+        while (read(fd, buffer.data(), buffer.size()) > 0)
+            benchmark::DoNotOptimize(buffer.data());
         close(fd);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));

@@ -84,10 +84,12 @@ TEST(YByteBufferTest, SignedValuesRoundTripAndMatchAnIndependentEncoder)
         values.insert(values.end(), {edge, edge - 1, -edge, -edge + 1});
     }
     std::mt19937_64 random(12345);
-    for (int i = 0; i < 2000; ++i) values.push_back(static_cast<int64_t>(random()) >> (random() % 64));
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(static_cast<int64_t>(random()) >> (random() % 64));
 
     YWriteByteBuffer all;
-    for (int64_t value : values) ASSERT_EQ(all.writeVarInt(value), 0);
+    for (int64_t value : values)
+        ASSERT_EQ(all.writeVarInt(value), 0);
     YReadByteBuffer reader(all.bytes(), all.length());
     for (int64_t value : values) {
         int64_t decoded = 0;
@@ -97,20 +99,25 @@ TEST(YByteBufferTest, SignedValuesRoundTripAndMatchAnIndependentEncoder)
     EXPECT_EQ(reader.remaining(), 0u);
 
     HALVANE_REQUIRE_TOOL("python3");
-    std::string script = "import sys\nout=[]\nfor a in sys.argv[1:]:\n v=int(a)\n z=(v<<1)^(v>>63)\n z&=(1<<64)-1\n"
-                         " b=bytearray()\n while z>=128:\n  b.append((z&127)|128); z>>=7\n b.append(z)\n"
-                         " out.append(b.hex())\nprint(''.join(out))\n";
+    std::string script =
+        "import sys\nout=[]\nfor a in sys.argv[1:]:\n v=int(a)\n z=(v<<1)^(v>>63)\n z&=(1<<64)-1\n"
+        " b=bytearray()\n while z>=128:\n  b.append((z&127)|128); z>>=7\n b.append(z)\n"
+        " out.append(b.hex())\nprint(''.join(out))\n";
     std::string command = "python3 -c \"" + script + "\"";
-    for (size_t i = 0; i < 200; ++i) command += " " + std::to_string(values[i]);
+    for (size_t i = 0; i < 200; ++i)
+        command += " " + std::to_string(values[i]);
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string expected;
     char chunk[4096];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) expected.append(chunk, n);
+    while (size_t n = fread(chunk, 1, sizeof chunk, pipe))
+        expected.append(chunk, n);
     ASSERT_EQ(pclose(pipe), 0);
-    while (!expected.empty() && expected.back() == '\n') expected.pop_back();
+    while (!expected.empty() && expected.back() == '\n')
+        expected.pop_back();
     YWriteByteBuffer first;
-    for (size_t i = 0; i < 200; ++i) first.writeVarInt(values[i]);
+    for (size_t i = 0; i < 200; ++i)
+        first.writeVarInt(values[i]);
     std::string ours;
     for (uint64_t i = 0; i < first.length(); ++i) {
         std::snprintf(chunk, 3, "%02x", first.bytes()[i]);
@@ -193,7 +200,8 @@ TEST(YByteBufferTest, MemoryBufferIsInlineUpTo2048BytesThenKeepsEverything)
 {
     YWriteByteBuffer buffer;
     Bytes first(2048);
-    for (size_t i = 0; i < first.size(); ++i) first[i] = static_cast<uint8_t>(i * 13);
+    for (size_t i = 0; i < first.size(); ++i)
+        first[i] = static_cast<uint8_t>(i * 13);
     EXPECT_EQ(buffer.writeBytes(first.data(), first.size()), 0);
     EXPECT_TRUE(buffer.isInline());
     EXPECT_EQ(buffer.length(), 2048u);
@@ -225,7 +233,8 @@ public:
     {
         if (length > accept_) return kYResultBrokenPipe;
         accept_ -= length;
-        received.insert(received.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length);
+        received.insert(received.end(), static_cast<const uint8_t*>(bytes),
+                        static_cast<const uint8_t*>(bytes) + length);
         return 0;
     }
     Bytes received;
@@ -254,8 +263,10 @@ TEST(YByteBufferTest, ForwardingBufferPassesBytesOnAndReportsTheTargetsFailure)
     YConsoleFlush();
     const std::string text = console.text();
     YSetLibraryVerbosityForTesting(2);
-    EXPECT_NE(text.find("Fail RizuDuvadudova/Common/YByteBuffer:139 with -109 (Unknown)"), std::string::npos) << text;
-    EXPECT_NE(text.find("Fail RizuDuvadudova/Common/YByteBuffer:134 with -109 (Unknown)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Fail RizuDuvadudova/Common/YByteBuffer:139 with -109 (Unknown)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Fail RizuDuvadudova/Common/YByteBuffer:134 with -109 (Unknown)"), std::string::npos)
+        << text;
 }
 
 TEST(YByteBufferTest, DataBlocksCarryTheirLengthFirst)

@@ -13,7 +13,10 @@ struct YReadByteBuffer {
     uint64_t position = 0;
 
     YReadByteBuffer() = default;
-    YReadByteBuffer(const void* start, uint64_t count) : bytes(static_cast<const uint8_t*>(start)), length(count) {}
+    YReadByteBuffer(const void* start, uint64_t count)
+        : bytes(static_cast<const uint8_t*>(start)), length(count)
+    {
+    }
 
     uint64_t remaining() const { return position < length ? length - position : 0; }
 

@@ -13,7 +13,8 @@ constexpr int64_t kSmallestCapacity = 8;
 int64_t roundedCapacity(int64_t requested)
 {
     int64_t size = kSmallestCapacity;
-    while (size < requested && size <= INT64_MAX / 2) size *= 2;
+    while (size < requested && size <= INT64_MAX / 2)
+        size *= 2;
     return size;
 }
 
@@ -26,7 +27,10 @@ YRingBuffer::YRingBuffer(int64_t capacity)
     if (data_) capacity_ = capacity;
 }
 
-YRingBuffer::~YRingBuffer() { YFreeIfNotNull(data_); }
+YRingBuffer::~YRingBuffer()
+{
+    YFreeIfNotNull(data_);
+}
 
 void YRingBuffer::clear()
 {
@@ -64,8 +68,10 @@ bool YRingBuffer::write(const void* bytes, int64_t length)
     const auto* source = static_cast<const uint8_t*>(bytes);
     while (length > 0) {
         const int64_t piece = std::min(contiguousWriteLength(), length);
-        if (source) std::memcpy(writePointer(), source, static_cast<size_t>(piece));
-        else std::memset(writePointer(), 0, static_cast<size_t>(piece));
+        if (source)
+            std::memcpy(writePointer(), source, static_cast<size_t>(piece));
+        else
+            std::memset(writePointer(), 0, static_cast<size_t>(piece));
         commit(piece);
         if (source) source += piece;
         length -= piece;

@@ -101,7 +101,8 @@ TEST(YRingBufferTest, RandomTrafficMatchesAPlainQueue)
         const int action = static_cast<int>(random() % 4);
         if (action < 2) {
             std::vector<uint8_t> piece(random() % 100);
-            for (uint8_t& b : piece) b = next++;
+            for (uint8_t& b : piece)
+                b = next++;
             ring.write(piece.data(), static_cast<int64_t>(piece.size()));
             model.insert(model.end(), piece.begin(), piece.end());
         } else if (action == 2) {

@@ -55,8 +55,10 @@ YResult YWriteByteBuffer::writeBytes(const void* bytes, uint64_t length)
         if (result < 0) return result;
     }
     if (inlineMode_) {
-        if (bytes) std::memcpy(inlineStorage_ + inlineLength_, bytes, length);
-        else std::memset(inlineStorage_ + inlineLength_, 0, length);
+        if (bytes)
+            std::memcpy(inlineStorage_ + inlineLength_, bytes, length);
+        else
+            std::memset(inlineStorage_ + inlineLength_, 0, length);
         inlineLength_ += length;
         return kYResultOK;
     }
@@ -98,7 +100,10 @@ YResult YWriteByteBuffer::writeDataBlock(const YData* data)
     return writeDataBlock(data->bytes(), data->length());
 }
 
-YResult YWriteByteBuffer::write(const void* bytes, uint64_t length) { return writeBytes(bytes, length); }
+YResult YWriteByteBuffer::write(const void* bytes, uint64_t length)
+{
+    return writeBytes(bytes, length);
+}
 
 const uint8_t* YWriteByteBuffer::bytes() const
 {
