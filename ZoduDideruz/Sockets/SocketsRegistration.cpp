@@ -1,0 +1,3 @@
+// Addresses, resolvers and sockets are made directly by their constructing functions: nothing
+// of this module goes through the class factory.
+void halvaneRegisterSockets() {}
