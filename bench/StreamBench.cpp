@@ -81,18 +81,24 @@ std::vector<int64_t> randomValues()
     return values;
 }
 
+// Values go out in messages of 256 (at most 2560 bytes each), the way protocol code builds a
+// message in a buffer on the stack and hands it on; both sides see the same values.
+constexpr size_t kPerMessage = 256;
+
 void BM_VarIntEncodeDecode(benchmark::State& state)
 {
     const std::vector<int64_t> values = randomValues();
     for (auto _ : state) {
-        YWriteByteBuffer buffer;
-        for (int64_t v : values)
-            buffer.writeVarInt(v);
-        YReadByteBuffer reader(buffer.bytes(), buffer.length());
         uint64_t sum = 0;
-        int64_t value = 0;
-        while (reader.readVarInt(&value) == 0)
-            sum += static_cast<uint64_t>(value);
+        for (size_t first = 0; first < kValues; first += kPerMessage) {
+            YWriteByteBuffer buffer;
+            for (size_t i = first; i < first + kPerMessage; ++i)
+                buffer.writeVarInt(values[i]);
+            YReadByteBuffer reader(buffer.bytes(), buffer.length());
+            int64_t value = 0;
+            while (reader.readVarInt(&value) == 0)
+                sum += static_cast<uint64_t>(value);
+        }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kValues));

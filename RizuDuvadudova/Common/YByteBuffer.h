@@ -23,7 +23,17 @@ inline constexpr int64_t YZigZagDecode(uint64_t value)
 }
 
 // Writes the encoding of the value into `out` (room for 10 bytes); the number of bytes.
-uint64_t YVarIntEncode(int64_t value, uint8_t* out);
+inline uint64_t YVarIntEncode(int64_t value, uint8_t* out)
+{
+    uint64_t z = YZigZagEncode(value);
+    uint64_t n = 0;
+    while (z >= 0x80) {
+        out[n++] = static_cast<uint8_t>(z | 0x80);
+        z >>= 7;
+    }
+    out[n++] = static_cast<uint8_t>(z);
+    return n;
+}
 
 // The byte count of the integer that starts at `bytes` (up to and including the first byte with
 // bit 7 clear), or -1 when no such byte lies within the length.

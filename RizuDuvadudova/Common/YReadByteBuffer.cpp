@@ -3,7 +3,7 @@
 #include "RizuDuvadudova/Common/YByteBuffer.h"
 #include "RizuDuvadudova/YResult.h"
 
-YResult YReadByteBuffer::readVarInt(int64_t* value)
+YResult YReadByteBuffer::readVarIntSlow(int64_t* value)
 {
     if (!bytes || position >= length) return kYResultInsufficientData;
     uint64_t sum = 0;
@@ -16,7 +16,7 @@ YResult YReadByteBuffer::readVarInt(int64_t* value)
         sum |= static_cast<uint64_t>(byte & 0x7F) << shift;
         if (!(byte & 0x80)) break;
     }
-    if (value) *value = YZigZagDecode(sum);
+    if (value) *value = static_cast<int64_t>((sum >> 1) ^ (0 - (sum & 1)));
     position = index;
     return kYResultOK;
 }

@@ -3,6 +3,7 @@
 // successful reads advance the position, so a reader that ran short can be given more bytes and
 // try again.
 
+#include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YTypes.h"
 
 #include <cstdint>
@@ -22,7 +23,25 @@ struct YReadByteBuffer {
 
     // One variable-length integer: 0; -10 when the bytes end inside it; -4 when it runs past
     // the 64 value bits (a tenth byte with bit 7 set or above 1). The position stays on failure.
-    YResult readVarInt(int64_t* value);
+    YResult readVarInt(int64_t* value)
+    {
+        // With ten bytes at hand no byte needs a bounds check: the common case, kept inline.
+        if (!bytes || position > length || length - position < 10) return readVarIntSlow(value);
+        const uint8_t* p = bytes + position;
+        uint64_t sum = 0;
+        for (uint32_t i = 0; i < 10; ++i) {
+            const uint8_t byte = p[i];
+            if (i == 9 && byte > 1) return kYResultOverflow;
+            sum |= static_cast<uint64_t>(byte & 0x7F) << (7 * i);
+            if (!(byte & 0x80)) {
+                if (value) *value = static_cast<int64_t>((sum >> 1) ^ (0 - (sum & 1)));
+                position += i + 1;
+                return kYResultOK;
+            }
+        }
+        return kYResultOverflow; // not reached: the tenth byte above decides
+    }
+
     // readVarInt, then -4 when the value (as unsigned) is above 4294967295, negative values
     // included; the value is written only on success, the position has advanced even on -4.
     YResult readVarUInt32(uint32_t* value);
@@ -32,4 +51,7 @@ struct YReadByteBuffer {
     // block (0, a null pointer and length 0); a length past the remaining bytes gives -10 with
     // the position kept. The pointer points into the reader's range.
     YResult readDataBlock(const uint8_t** block, uint64_t* blockLength);
+
+private:
+    YResult readVarIntSlow(int64_t* value);
 };

@@ -75,7 +75,7 @@ YResult YWriteByteBuffer::writeBytes(const void* bytes, uint64_t length)
     return result;
 }
 
-YResult YWriteByteBuffer::writeVarInt(int64_t value)
+YResult YWriteByteBuffer::writeVarIntSlow(int64_t value)
 {
     uint8_t encoded[kYVarIntMaximumLength];
     const uint64_t count = YVarIntEncode(value, encoded);

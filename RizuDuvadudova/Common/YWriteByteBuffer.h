@@ -5,6 +5,7 @@
 // (YByteBuffer.h). It takes no lock: one thread fills it at a time.
 
 #include "RizuDuvadudova/YOutputStream.h"
+#include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
 
@@ -26,7 +27,22 @@ public:
     // Appends the bytes (zero bytes for a null pointer); 0, or the target's failure.
     YResult writeBytes(const void* bytes, uint64_t length);
     // Appends the value as a variable-length integer; the first failing byte's result.
-    YResult writeVarInt(int64_t value);
+    YResult writeVarInt(int64_t value)
+    {
+        // Room for the longest encoding inline: the common case, written in place.
+        if (inlineMode_ && kInlineCapacity - inlineLength_ >= 10) {
+            uint64_t z = (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63);
+            uint8_t* out = inlineStorage_ + inlineLength_;
+            while (z >= 0x80) {
+                *out++ = static_cast<uint8_t>(z | 0x80);
+                z >>= 7;
+            }
+            *out++ = static_cast<uint8_t>(z);
+            inlineLength_ = static_cast<uint64_t>(out - inlineStorage_);
+            return kYResultOK;
+        }
+        return writeVarIntSlow(value);
+    }
     // A data block: the length as a variable-length integer, then the bytes.
     YResult writeDataBlock(const void* bytes, uint64_t length);
     YResult writeDataBlock(const YData* data);
@@ -39,6 +55,7 @@ public:
     bool isInline() const { return inlineMode_; }
 
 private:
+    YResult writeVarIntSlow(int64_t value);
     YResult leaveInlineMode();
 
     bool inlineMode_;
