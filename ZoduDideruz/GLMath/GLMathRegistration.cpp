@@ -1,2 +1,3 @@
-// The GL math types are plain values: nothing to register with the class factory.
+// The GL math types are plain values, now defined header-only with the GL scene toolkit: nothing
+// to register with the class factory.
 void halvaneRegisterGLMath() {}

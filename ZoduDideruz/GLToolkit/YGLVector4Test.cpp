@@ -1,4 +1,4 @@
-#include "ZoduDideruz/GLMath/YGLVector4.h"
+#include "ZoduDideruz/GLToolkit/YGLVector4.h"
 
 #include <gtest/gtest.h>
 
