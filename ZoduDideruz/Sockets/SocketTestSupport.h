@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace halvane::test::sockets {
 
@@ -52,8 +53,10 @@ inline void runCurrentTestInNamespace(const std::string& setup)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+    char program[4096] = {};
+    if (readlink("/proc/self/exe", program, sizeof program - 1) <= 0) FAIL() << "no program path";
     std::string command = std::string("env ") + kNamespaceVariable + "=1 timeout 60 unshare -n -m sh -c '" + setup +
-                          " && exec \"$0\" --gtest_filter=\"$1\" --gtest_color=no' /proc/self/exe '" + filter + "' 2>&1";
+                          " && exec \"$0\" --gtest_filter=\"$1\" --gtest_color=no' '" + program + "' '" + filter + "' 2>&1";
     int status = -1;
     std::string output = runCommand(command, &status);
     EXPECT_EQ(status, 0) << output;
