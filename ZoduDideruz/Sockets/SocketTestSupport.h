@@ -25,7 +25,8 @@ inline std::string runCommand(const std::string& command, int* status = nullptr)
     }
     char buffer[4096];
     size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, count);
     int result = pclose(pipe);
     if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return output;
@@ -55,8 +56,9 @@ inline void runCurrentTestInNamespace(const std::string& setup)
     std::string filter = std::string(info->test_suite_name()) + "." + info->name();
     char program[4096] = {};
     if (readlink("/proc/self/exe", program, sizeof program - 1) <= 0) FAIL() << "no program path";
-    std::string command = std::string("env ") + kNamespaceVariable + "=1 timeout 60 unshare -n -m sh -c '" + setup +
-                          " && exec \"$0\" --gtest_filter=\"$1\" --gtest_color=no' '" + program + "' '" + filter + "' 2>&1";
+    std::string command = std::string("env ") + kNamespaceVariable + "=1 timeout 60 unshare -n -m sh -c '" +
+                          setup + " && exec \"$0\" --gtest_filter=\"$1\" --gtest_color=no' '" + program +
+                          "' '" + filter + "' 2>&1";
     int status = -1;
     std::string output = runCommand(command, &status);
     EXPECT_EQ(status, 0) << output;

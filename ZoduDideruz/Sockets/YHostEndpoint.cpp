@@ -27,5 +27,6 @@ uint64_t YHostEndpoint::hash() const
 
 YSmartPtr<YString> YHostEndpoint::description() const
 {
-    return YString::stringWithFormat("%s:%lld", host_ ? host_->UTF8String() : "", static_cast<long long>(port_));
+    return YString::stringWithFormat("%s:%lld", host_ ? host_->UTF8String() : "",
+                                     static_cast<long long>(port_));
 }

@@ -16,7 +16,8 @@ void* YSocket::cast(YClassName name) const
 YSmartPtr<YString> YSocket::description() const
 {
     std::lock_guard lock(mutex_);
-    return YString::stringWithFormat("<YSocket [total read %llu write %llu]>", static_cast<unsigned long long>(totalRead_),
+    return YString::stringWithFormat("<YSocket [total read %llu write %llu]>",
+                                     static_cast<unsigned long long>(totalRead_),
                                      static_cast<unsigned long long>(totalWritten_));
 }
 
@@ -31,17 +32,22 @@ YResult YSocket::connectWithTimeout(const YSocketEndpoint* endpoint, double time
     return result == kYResultSocketInProgress ? kYResultTimeout : result;
 }
 
-YResult YSocket::read(void* buffer, uint64_t capacity, uint64_t* outCount, YSmartPtr<YSocketEndpoint>* inOutEndpoint)
+YResult YSocket::read(void* buffer, uint64_t capacity, uint64_t* outCount,
+                      YSmartPtr<YSocketEndpoint>* inOutEndpoint)
 {
     return receiveFrom(buffer, capacity, outCount, inOutEndpoint);
 }
 
-YResult YSocket::write(const void* bytes, uint64_t length, uint64_t* outCount, const YSocketEndpoint* endpoint)
+YResult YSocket::write(const void* bytes, uint64_t length, uint64_t* outCount,
+                       const YSocketEndpoint* endpoint)
 {
     return sendTo(bytes, length, outCount, endpoint);
 }
 
-int32_t YSocket::handle() const { return descriptor(); }
+int32_t YSocket::handle() const
+{
+    return descriptor();
+}
 
 uint64_t YSocket::totalBytesRead() const
 {
@@ -68,32 +74,119 @@ void YSocket::addBytesWritten(uint64_t count)
 }
 
 // What a kind of socket answers for the options it does not offer.
-YResult YSocket::setBroadcast(int32_t) { return kYResultFail; }
-YResult YSocket::setMulticastTTL(int32_t) { return kYResultNotImplemented; }
-YResult YSocket::joinMulticastGroup(uint32_t, uint32_t) { return kYResultNotImplemented; }
-YResult YSocket::leaveMulticastGroup(uint32_t, uint32_t) { return kYResultNotImplemented; }
-int32_t YSocket::receiveBufferSize() const { return 0; }
-YResult YSocket::setReceiveBufferSize(int32_t) { return kYResultFail; }
-int32_t YSocket::sendBufferSize() const { return 0; }
-YResult YSocket::setSendBufferSize(int32_t) { return kYResultFail; }
-bool YSocket::keepAlive() const { return false; }
-YResult YSocket::setKeepAlive(int32_t) { return kYResultFail; }
-int32_t YSocket::keepAliveIdle() const { return 0; }
-YResult YSocket::setKeepAliveIdle(int32_t) { return kYResultNotImplemented; }
-int32_t YSocket::keepAliveInterval() const { return 0; }
-YResult YSocket::setKeepAliveInterval(int32_t) { return kYResultNotImplemented; }
-int32_t YSocket::keepAliveCount() const { return 0; }
-YResult YSocket::setKeepAliveCount(int32_t) { return kYResultNotImplemented; }
-int32_t YSocket::receiveLowWater() const { return 0; }
-int32_t YSocket::sendLowWater() const { return 0; }
-YResult YSocket::detachDescriptor() { return kYResultNotImplemented; }
-YResult YSocket::setBlocking(bool) { return kYResultNotImplemented; }
-YResult YSocket::setReceiveTimeout(double) { return kYResultNotImplemented; }
-YResult YSocket::setSendTimeout(double) { return kYResultNotImplemented; }
-YResult YSocket::setNoDelay() { return kYResultNotImplemented; }
-YResult YSocket::noDelay(bool*) const { return kYResultNotImplemented; }
-YResult YSocket::reservedOperation() { return kYResultNotImplemented; }
-int64_t YSocket::bytesAvailable() const { return -1; }
-int64_t YSocket::bytesUnsent() const { return -1; }
-YResult YSocket::setTTL(int32_t) { return kYResultNotImplemented; }
-YResult YSocket::ttl(int32_t*) const { return kYResultNotImplemented; }
+YResult YSocket::setBroadcast(int32_t)
+{
+    return kYResultFail;
+}
+YResult YSocket::setMulticastTTL(int32_t)
+{
+    return kYResultNotImplemented;
+}
+YResult YSocket::joinMulticastGroup(uint32_t, uint32_t)
+{
+    return kYResultNotImplemented;
+}
+YResult YSocket::leaveMulticastGroup(uint32_t, uint32_t)
+{
+    return kYResultNotImplemented;
+}
+int32_t YSocket::receiveBufferSize() const
+{
+    return 0;
+}
+YResult YSocket::setReceiveBufferSize(int32_t)
+{
+    return kYResultFail;
+}
+int32_t YSocket::sendBufferSize() const
+{
+    return 0;
+}
+YResult YSocket::setSendBufferSize(int32_t)
+{
+    return kYResultFail;
+}
+bool YSocket::keepAlive() const
+{
+    return false;
+}
+YResult YSocket::setKeepAlive(int32_t)
+{
+    return kYResultFail;
+}
+int32_t YSocket::keepAliveIdle() const
+{
+    return 0;
+}
+YResult YSocket::setKeepAliveIdle(int32_t)
+{
+    return kYResultNotImplemented;
+}
+int32_t YSocket::keepAliveInterval() const
+{
+    return 0;
+}
+YResult YSocket::setKeepAliveInterval(int32_t)
+{
+    return kYResultNotImplemented;
+}
+int32_t YSocket::keepAliveCount() const
+{
+    return 0;
+}
+YResult YSocket::setKeepAliveCount(int32_t)
+{
+    return kYResultNotImplemented;
+}
+int32_t YSocket::receiveLowWater() const
+{
+    return 0;
+}
+int32_t YSocket::sendLowWater() const
+{
+    return 0;
+}
+YResult YSocket::detachDescriptor()
+{
+    return kYResultNotImplemented;
+}
+YResult YSocket::setBlocking(bool)
+{
+    return kYResultNotImplemented;
+}
+YResult YSocket::setReceiveTimeout(double)
+{
+    return kYResultNotImplemented;
+}
+YResult YSocket::setSendTimeout(double)
+{
+    return kYResultNotImplemented;
+}
+YResult YSocket::setNoDelay()
+{
+    return kYResultNotImplemented;
+}
+YResult YSocket::noDelay(bool*) const
+{
+    return kYResultNotImplemented;
+}
+YResult YSocket::reservedOperation()
+{
+    return kYResultNotImplemented;
+}
+int64_t YSocket::bytesAvailable() const
+{
+    return -1;
+}
+int64_t YSocket::bytesUnsent() const
+{
+    return -1;
+}
+YResult YSocket::setTTL(int32_t)
+{
+    return kYResultNotImplemented;
+}
+YResult YSocket::ttl(int32_t*) const
+{
+    return kYResultNotImplemented;
+}

@@ -7,8 +7,8 @@
 
 #include "ZoduDideruz/Sockets/YSocketEndpoint.h"
 
-#include "RizuDuvadudova/MRunLoopSource.h"
 #include "RizuDuvadudova/MObject.h"
+#include "RizuDuvadudova/MRunLoopSource.h"
 #include "RizuDuvadudova/YMutexInline.h"
 
 #include <cstdint>
@@ -37,9 +37,12 @@ public:
     virtual YResult receiveFrom(void* buffer, uint64_t capacity, uint64_t* outCount,
                                 YSmartPtr<YSocketEndpoint>* inOutEndpoint) = 0;
     // One send without waiting, to the endpoint or (null) the connected peer.
-    virtual YResult sendTo(const void* bytes, uint64_t length, uint64_t* outCount, const YSocketEndpoint* endpoint) = 0;
-    virtual YResult read(void* buffer, uint64_t capacity, uint64_t* outCount, YSmartPtr<YSocketEndpoint>* inOutEndpoint);
-    virtual YResult write(const void* bytes, uint64_t length, uint64_t* outCount, const YSocketEndpoint* endpoint);
+    virtual YResult sendTo(const void* bytes, uint64_t length, uint64_t* outCount,
+                           const YSocketEndpoint* endpoint) = 0;
+    virtual YResult read(void* buffer, uint64_t capacity, uint64_t* outCount,
+                         YSmartPtr<YSocketEndpoint>* inOutEndpoint);
+    virtual YResult write(const void* bytes, uint64_t length, uint64_t* outCount,
+                          const YSocketEndpoint* endpoint);
     virtual YResult waitForConnect(double timeout) = 0;
     virtual YResult pollReadWithTimeout(double timeout) = 0;
     virtual YResult pollWriteWithTimeout(double timeout) = 0;

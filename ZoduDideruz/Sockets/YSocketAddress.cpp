@@ -157,7 +157,8 @@ YSmartPtr<YString> ipv6Text(const uint8_t* b)
         }
         bool afterRun = bestStart >= 0 && group == bestStart + bestLength;
         const char* separator = (group == 0 || afterRun) ? "" : ":";
-        used += snprintf(text + used, sizeof text - used, "%s%02x%02x", separator, b[2 * group], b[2 * group + 1]);
+        used += snprintf(text + used, sizeof text - used, "%s%02x%02x", separator, b[2 * group],
+                         b[2 * group + 1]);
     }
     return YString::stringWithUTF8String(text);
 }
@@ -170,7 +171,8 @@ int32_t compareUnsigned(uint64_t a, uint64_t b)
 uint64_t bigEndian64(const uint8_t* bytes)
 {
     uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) value = (value << 8) | bytes[i];
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | bytes[i];
     return value;
 }
 
@@ -183,9 +185,12 @@ YSmartPtr<YString> YSocketAddress::stringValue() const
         const auto* b = reinterpret_cast<const uint8_t*>(&ipv4_);
         return YString::stringWithFormat("%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
     }
-    case kYSocketFamilyIPv6: return ipv6Text(ipv6_);
-    case kYSocketFamilyLocal: return path_;
-    default: return nullptr;
+    case kYSocketFamilyIPv6:
+        return ipv6Text(ipv6_);
+    case kYSocketFamilyLocal:
+        return path_;
+    default:
+        return nullptr;
     }
 }
 
@@ -194,7 +199,8 @@ int32_t YSocketAddress::compare(const YSocketAddress* other) const
     if (!other) return 1;
     if (family_ != other->family_) return family_ < other->family_ ? -1 : 1;
     switch (family_) {
-    case kYSocketFamilyIPv4: return compareUnsigned(ntohl(ipv4_), ntohl(other->ipv4_));
+    case kYSocketFamilyIPv4:
+        return compareUnsigned(ntohl(ipv4_), ntohl(other->ipv4_));
     case kYSocketFamilyIPv6: {
         int32_t high = compareUnsigned(bigEndian64(ipv6_), bigEndian64(other->ipv6_));
         return high != 0 ? high : compareUnsigned(bigEndian64(ipv6_ + 8), bigEndian64(other->ipv6_ + 8));
@@ -204,7 +210,8 @@ int32_t YSocketAddress::compare(const YSocketAddress* other) const
         int32_t order = path_->compare(other->path_);
         return order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -231,10 +238,14 @@ bool YSocketAddress::isEqual(const YObject* other) const
     const auto* address = YCastPtr<YSocketAddress>(other);
     if (!address || address->family_ != family_) return false;
     switch (family_) {
-    case kYSocketFamilyIPv4: return ipv4_ == address->ipv4_;
-    case kYSocketFamilyIPv6: return memcmp(ipv6_, address->ipv6_, 16) == 0;
-    case kYSocketFamilyLocal: return YObject::equalObjects(path_, address->path_);
-    default: return false;
+    case kYSocketFamilyIPv4:
+        return ipv4_ == address->ipv4_;
+    case kYSocketFamilyIPv6:
+        return memcmp(ipv6_, address->ipv6_, 16) == 0;
+    case kYSocketFamilyLocal:
+        return YObject::equalObjects(path_, address->path_);
+    default:
+        return false;
     }
 }
 

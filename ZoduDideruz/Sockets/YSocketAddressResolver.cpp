@@ -15,7 +15,8 @@ void* YSocketAddressResolver::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     if (void* base = YObject::cast(name)) return base;
-    if (name == MCancellable::kClassName) return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
+    if (name == MCancellable::kClassName)
+        return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
     return nullptr;
 }
 
@@ -29,7 +30,8 @@ YSmartPtr<YSocketAddress> YSocketAddressResolver::firstAddressForHost(const YStr
     return YSocketAddressResolverPosix::lookupFirst(host);
 }
 
-YSmartPtr<YSocketAddress> YSocketAddressResolver::addressFromTable(const YString* host, const YDictionary* table)
+YSmartPtr<YSocketAddress> YSocketAddressResolver::addressFromTable(const YString* host,
+                                                                   const YDictionary* table)
 {
     if (!host || !table) return nullptr;
     YSmartPtr<YArray> entry = table->arrayForKey(host);
@@ -57,10 +59,11 @@ void YSocketAddressResolver::start(const YString* host)
     host_ = const_cast<YString*>(host);
     if (running_) return;
     retained_.assign(listeners_.size(), false);
-    for (size_t i = 0; i < listeners_.size(); ++i) retained_[i] = listeners_[i]->retainTarget();
+    for (size_t i = 0; i < listeners_.size(); ++i)
+        retained_[i] = listeners_[i]->retainTarget();
     targetsRetained_ = true;
-    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YSocketAddressResolver::workerMain), "YSocketAddressResolver",
-                                        true);
+    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YSocketAddressResolver::workerMain),
+                                        "YSocketAddressResolver", true);
     running_ = thread_ && thread_->start() >= 0;
     if (!running_) releaseTargets();
 }
@@ -69,7 +72,8 @@ YSmartPtr<YArray> YSocketAddressResolver::resolveAndWait(const YString* host)
 {
     std::unique_lock lock(mutex_);
     start(host);
-    while (running_ && !cancelled_) condition_.wait(&mutex_, -1.0);
+    while (running_ && !cancelled_)
+        condition_.wait(&mutex_, -1.0);
     thread_ = nullptr;
     return result_;
 }
@@ -98,7 +102,8 @@ void YSocketAddressResolver::workerMain()
     if (!cancelled_ && !listeners_.empty()) {
         std::vector<YSmartPtr<Listener>> listeners = listeners_;
         lock.unlock();
-        for (auto& listener : listeners) listener->perform(this, host, result);
+        for (auto& listener : listeners)
+            listener->perform(this, host, result);
         lock.lock();
     }
     releaseTargets();

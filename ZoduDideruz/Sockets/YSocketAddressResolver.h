@@ -47,8 +47,9 @@ public:
     // Listeners are added before a resolution starts. The method is called on the worker thread.
     void addListener(Listener* method);
     template <class Target, class Class>
-        requires std::is_base_of_v<Class, Target>
-    void addSynchronousListener(Target* target, void (Class::*method)(YSocketAddressResolver*, YString*, YArray*))
+    requires std::is_base_of_v<Class, Target>
+    void addSynchronousListener(Target* target,
+                                void (Class::*method)(YSocketAddressResolver*, YString*, YArray*))
     {
         addListener(YMakeSelectorMethod(target, method));
     }

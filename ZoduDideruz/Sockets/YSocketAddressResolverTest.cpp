@@ -1,7 +1,7 @@
 #include "ZoduDideruz/Sockets/YSocketAddressResolver.h"
-#include "ZoduDideruz/Sockets/YSocketHostResolver.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketAddressResolverPosix.h"
 #include "ZoduDideruz/Sockets/SocketTestSupport.h"
+#include "ZoduDideruz/Sockets/YSocketHostResolver.h"
 
 #include "RizuDuvadudova/YMutableDictionary.h"
 
@@ -91,8 +91,10 @@ void tableFree(addrinfo* list)
 {
     while (list) {
         addrinfo* next = list->ai_next;
-        if (list->ai_family == AF_INET6) delete reinterpret_cast<sockaddr_in6*>(list->ai_addr);
-        else delete reinterpret_cast<sockaddr_in*>(list->ai_addr);
+        if (list->ai_family == AF_INET6)
+            delete reinterpret_cast<sockaddr_in6*>(list->ai_addr);
+        else
+            delete reinterpret_cast<sockaddr_in*>(list->ai_addr);
         delete list;
         list = next;
     }
@@ -226,8 +228,9 @@ TEST(YSocketAddressResolver, AddressFromTable)
     table->setObjectForKey(YArray::arrayWithObject(S("other.example")), S("named"));
     table->setObjectForKey(YArray::array(), S("empty"));
     table->setObjectForKey(S("10.0.0.8"), S("plain"));
-    EXPECT_EQ(std::string(YSocketAddressResolver::addressFromTable(S("pc"), table)->stringValue()->UTF8String()),
-              "10.0.0.7");
+    EXPECT_EQ(
+        std::string(YSocketAddressResolver::addressFromTable(S("pc"), table)->stringValue()->UTF8String()),
+        "10.0.0.7");
     for (const char* host : {"named", "empty", "plain", "absent"})
         EXPECT_EQ(YSocketAddressResolver::addressFromTable(S(host), table), nullptr) << host;
     EXPECT_EQ(YSocketAddressResolver::addressFromTable(nullptr, table), nullptr);
@@ -260,7 +263,8 @@ TEST(YSocketAddressResolver, RealLookupInOwnNamespace)
 
 TEST(YSocketHostResolver, StartTwiceRunsOneLookupAndFindsTheHostsName)
 {
-    auto resolver = YSocketHostResolver::resolverWithAddress(YSocketAddress::addressWithString(S("127.0.0.1")));
+    auto resolver =
+        YSocketHostResolver::resolverWithAddress(YSocketAddress::addressWithString(S("127.0.0.1")));
     auto listener = YMake<Listener>();
     resolver->addSynchronousListener(listener.get(), &Listener::named);
     resolver->start();

@@ -1,9 +1,9 @@
-#include "ZoduDideruz/Sockets/YHostEndpoint.h"
 #include "ZoduDideruz/Sockets/YSocketAddress.h"
-#include "ZoduDideruz/Sockets/YSocketEndpoint.h"
+#include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketAddressPosix.h"
 #include "ZoduDideruz/Sockets/SocketTestSupport.h"
-#include "Tests/Support/LogCapture.h"
+#include "ZoduDideruz/Sockets/YHostEndpoint.h"
+#include "ZoduDideruz/Sockets/YSocketEndpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ TEST(YSocketAddress, FamiliesAndRejectedText)
 {
     EXPECT_EQ(A("192.168.1.10")->family(), kYSocketFamilyIPv4);
     EXPECT_EQ(A("fe80::1")->family(), kYSocketFamilyIPv6);
-    for (const char* bad : {"256.1.1.1", "1.2.3", "fe80::1%lo", "[::1]", "localhost", "", " 1.2.3.4", "1.2.3.4:80"})
+    for (const char* bad :
+         {"256.1.1.1", "1.2.3", "fe80::1%lo", "[::1]", "localhost", "", " 1.2.3.4", "1.2.3.4:80"})
         EXPECT_EQ(A(bad), nullptr) << bad;
     EXPECT_EQ(YSocketAddress::addressWithString(nullptr), nullptr);
     uint32_t value = 7;
@@ -61,7 +62,8 @@ TEST(YSocketAddress, TextForm)
         {"2001:db8::1:0:0:0:1", "2001:0db8:0000:0001::0001"},
         {"10.0.0.255", "10.0.0.255"},
     };
-    for (const auto& c : cases) EXPECT_EQ(text(A(c.input)->stringValue()), c.expected) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(text(A(c.input)->stringValue()), c.expected) << c.input;
     EXPECT_EQ(text(YSocketAddress::addressWithUnixPath(S("/tmp/x"))->stringValue()), "/tmp/x");
     EXPECT_EQ(text(YSocketEndpoint::endpointWithString(S("::1"), 5900)->description()), "::0001:5900");
     EXPECT_EQ(text(A("::1")->description()), "<YSocketAddress: ::0001>");
@@ -88,8 +90,9 @@ for i in range(50):
     ASSERT_EQ(status, 0) << out;
     std::istringstream lines(out);
     std::string input, hex;
-    std::string check = "import ipaddress, sys\nfor line in sys.stdin.read().split():\n    t, h = line.split(',')\n    "
-                        "assert ipaddress.ip_address(t).packed.hex() == h, line\nprint('ok')\n";
+    std::string check =
+        "import ipaddress, sys\nfor line in sys.stdin.read().split():\n    t, h = line.split(',')\n    "
+        "assert ipaddress.ip_address(t).packed.hex() == h, line\nprint('ok')\n";
     std::string ours;
     int count = 0;
     while (lines >> input >> hex) {
@@ -109,7 +112,8 @@ for i in range(50):
         ++count;
     }
     EXPECT_EQ(count, 350);
-    std::string verdict = runCommand("printf '%s' '" + ours + "' | timeout 30 /usr/bin/python3 -c \"" + check + "\"", &status);
+    std::string verdict =
+        runCommand("printf '%s' '" + ours + "' | timeout 30 /usr/bin/python3 -c \"" + check + "\"", &status);
     EXPECT_EQ(verdict, "ok\n");
 }
 
@@ -119,12 +123,12 @@ TEST(YSocketAddress, Classification)
         const char* address;
         bool loopback, isPrivate, any;
     } cases[] = {
-        {"127.0.0.1", true, false, false},     {"127.0.0.2", false, false, false},
-        {"::1", false, false, false},          {"10.1.2.3", false, true, false},
-        {"172.16.0.0", false, true, false},    {"172.31.255.255", false, true, false},
-        {"172.32.0.0", false, false, false},   {"192.168.0.1", false, true, false},
-        {"192.169.0.1", false, false, false},  {"fd00::1", false, true, false},
-        {"fc00::1", false, false, false},      {"0.0.0.0", false, false, true},
+        {"127.0.0.1", true, false, false},    {"127.0.0.2", false, false, false},
+        {"::1", false, false, false},         {"10.1.2.3", false, true, false},
+        {"172.16.0.0", false, true, false},   {"172.31.255.255", false, true, false},
+        {"172.32.0.0", false, false, false},  {"192.168.0.1", false, true, false},
+        {"192.169.0.1", false, false, false}, {"fd00::1", false, true, false},
+        {"fc00::1", false, false, false},     {"0.0.0.0", false, false, true},
         {"::", false, false, false},
     };
     for (const auto& c : cases) {
@@ -152,7 +156,8 @@ TEST(YSocketAddress, EqualityOrderAndCopies)
     EXPECT_EQ(A("::1")->compare(A("::1")), 0);
     YSmartPtr<YObject> copy = A("fe80::9")->copy();
     EXPECT_TRUE(copy->isEqual(A("fe80::9")));
-    EXPECT_TRUE(YSocketAddress::addressWithUnixPath(S("/a"))->isEqual(YSocketAddress::addressWithUnixPath(S("/a"))));
+    EXPECT_TRUE(
+        YSocketAddress::addressWithUnixPath(S("/a"))->isEqual(YSocketAddress::addressWithUnixPath(S("/a"))));
     EXPECT_FALSE(A("::1")->isEqual(S("::1")));
     EXPECT_TRUE(YSocketAddress::anyIPv6()->isEqual(A("::")));
 }
@@ -194,7 +199,8 @@ TEST(YSocketAddress, BadPlatformStructures)
     EXPECT_EQ(YSocketEndpoint::endpointWithSockaddr(&other, sizeof other), nullptr);
     int warnings = 0;
     for (const auto& record : log.records())
-        warnings += record.tag == "YSocketAddressPosix" && record.level == 1 && record.message == "unknown address family";
+        warnings += record.tag == "YSocketAddressPosix" && record.level == 1 &&
+                    record.message == "unknown address family";
     EXPECT_EQ(warnings, 2); // one per structure
 
     YSmartPtr<YSocketAddress> address = A("10.9.8.7");
@@ -213,7 +219,8 @@ TEST(YSocketAddress, BadPlatformStructures)
 TEST(YSocketAddress, LocalPathThatDoesNotFitGivesNoStructure)
 {
     std::string fits(YSocketAddressPosix::maximumPathLength(), 'a');
-    EXPECT_NE(YSocketEndpoint::endpointWithUnixPath(S(("/" + fits.substr(1)).c_str()))->sockaddrData(), nullptr);
+    EXPECT_NE(YSocketEndpoint::endpointWithUnixPath(S(("/" + fits.substr(1)).c_str()))->sockaddrData(),
+              nullptr);
     EXPECT_EQ(YSocketEndpoint::endpointWithUnixPath(S((fits + "b").c_str()))->sockaddrData(), nullptr);
     const YUniChar withZero[] = {u'/', u'a', 0, u'b'};
     auto path = YString::stringWithCharacters(withZero, 4);

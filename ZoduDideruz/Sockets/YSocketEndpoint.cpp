@@ -132,9 +132,9 @@ YSmartPtr<YURL> YSocketEndpoint::URL() const
     if (!address_) return nullptr;
     YSocketFamily family = address_->family();
     if (family == kYSocketFamilyIPv4 || family == kYSocketFamilyIPv6) {
-        return YURL::URLWithComponents(YString::stringWithUTF8String("ip").get(), address_->stringValue().get(),
-                                       YNumber::numberWithLongLong(port_).get(), nullptr, nullptr, nullptr,
-                                       nullptr);
+        return YURL::URLWithComponents(
+            YString::stringWithUTF8String("ip").get(), address_->stringValue().get(),
+            YNumber::numberWithLongLong(port_).get(), nullptr, nullptr, nullptr, nullptr);
     }
     if (family == kYSocketFamilyLocal)
         return YURL::URLWithComponents(YString::stringWithUTF8String("unix").get(), nullptr, nullptr,

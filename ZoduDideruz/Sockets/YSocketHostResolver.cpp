@@ -41,10 +41,11 @@ void YSocketHostResolver::start()
     std::lock_guard lock(mutex_);
     if (thread_) return;
     retained_.assign(listeners_.size(), false);
-    for (size_t i = 0; i < listeners_.size(); ++i) retained_[i] = listeners_[i]->retainTarget();
+    for (size_t i = 0; i < listeners_.size(); ++i)
+        retained_[i] = listeners_[i]->retainTarget();
     targetsRetained_ = true;
-    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YSocketHostResolver::workerMain), "YSocketAddressResolver",
-                                        true);
+    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YSocketHostResolver::workerMain),
+                                        "YSocketAddressResolver", true);
     if (!thread_ || thread_->start() < 0) releaseTargets();
 }
 
@@ -64,7 +65,8 @@ void YSocketHostResolver::workerMain()
     if (!cancelled_) {
         std::vector<YSmartPtr<Listener>> listeners = listeners_;
         lock.unlock();
-        for (auto& listener : listeners) listener->perform(this, address, name);
+        for (auto& listener : listeners)
+            listener->perform(this, address, name);
         lock.lock();
     }
     releaseTargets();

@@ -32,8 +32,9 @@ public:
 
     void addListener(Listener* method);
     template <class Target, class Class>
-        requires std::is_base_of_v<Class, Target>
-    void addSynchronousListener(Target* target, void (Class::*method)(YSocketHostResolver*, YSocketAddress*, YString*))
+    requires std::is_base_of_v<Class, Target>
+    void addSynchronousListener(Target* target,
+                                void (Class::*method)(YSocketHostResolver*, YSocketAddress*, YString*))
     {
         addListener(YMakeSelectorMethod(target, method));
     }

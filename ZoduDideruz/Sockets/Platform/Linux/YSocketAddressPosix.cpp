@@ -99,13 +99,15 @@ YSmartPtr<YData> YSocketAddressPosix::sockaddrData(int32_t port) const
         size_t length = strlen(utf8);
         // A path that would have to be cut, or that a zero would cut, names another file.
         bool holdsZero = false;
-        for (uint64_t i = 0; path_ && i < path_->length(); ++i) holdsZero = holdsZero || path_->characterAtIndex(i) == 0;
+        for (uint64_t i = 0; path_ && i < path_->length(); ++i)
+            holdsZero = holdsZero || path_->characterAtIndex(i) == 0;
         if (length > maximumPathLength() || holdsZero) return nullptr;
         sockaddr_un local{};
         local.sun_family = AF_UNIX;
         memcpy(local.sun_path, utf8, length);
         return YData::dataWithBytes(&local, sizeof local);
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }

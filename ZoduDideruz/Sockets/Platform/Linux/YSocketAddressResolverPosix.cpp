@@ -50,9 +50,11 @@ YSmartPtr<YSocketAddress> addressOf(const addrinfo* entry)
 {
     if (!entry->ai_addr) return nullptr;
     if (entry->ai_family == AF_INET6 && entry->ai_addrlen >= sizeof(sockaddr_in6))
-        return YSocketAddress::addressWithIPv6(reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr.s6_addr);
+        return YSocketAddress::addressWithIPv6(
+            reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr.s6_addr);
     if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in))
-        return YSocketAddress::addressWithIPv4(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
+        return YSocketAddress::addressWithIPv4(
+            reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
     return nullptr;
 }
 
@@ -102,7 +104,8 @@ YSmartPtr<YSocketAddress> YSocketAddressResolverPosix::lookupFirst(const YString
     addrinfo* results = lookUp(lookup, node, node);
     if (!results) return nullptr;
     YSmartPtr<YSocketAddress> first;
-    for (const addrinfo* entry = results; entry && !first; entry = entry->ai_next) first = addressOf(entry);
+    for (const addrinfo* entry = results; entry && !first; entry = entry->ai_next)
+        first = addressOf(entry);
     lookup->release(results);
     return first;
 }

@@ -10,7 +10,8 @@
 class YSocketAddressResolverPosix : public YSocketAddressResolver {
     Y_DECLARE_CLASS_NAME()
 public:
-    using LookupFunction = int (*)(const char* node, const char* service, const addrinfo* hints, addrinfo** result);
+    using LookupFunction = int (*)(const char* node, const char* service, const addrinfo* hints,
+                                   addrinfo** result);
     using FreeFunction = void (*)(addrinfo* result);
 
     YSocketAddressResolverPosix() = default;

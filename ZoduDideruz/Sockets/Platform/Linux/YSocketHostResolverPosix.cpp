@@ -16,8 +16,9 @@ YSmartPtr<YString> YSocketHostResolverPosix::resolveName(const YSocketAddress* a
     YSmartPtr<YData> structure = address ? address->sockaddrData(0) : nullptr;
     if (!structure) return nullptr;
     char host[1025] = {};
-    int error = getnameinfo(static_cast<const sockaddr*>(structure->bytes()), static_cast<socklen_t>(structure->length()),
-                            host, sizeof host, nullptr, 0, NI_NAMEREQD);
+    int error =
+        getnameinfo(static_cast<const sockaddr*>(structure->bytes()),
+                    static_cast<socklen_t>(structure->length()), host, sizeof host, nullptr, 0, NI_NAMEREQD);
     if (error != 0) return nullptr;
     if (YSmartPtr<YString> name = YString::stringWithUTF8String(host)) return name;
     return YString::stringWithCString(host, kYStringEncodingASCII);

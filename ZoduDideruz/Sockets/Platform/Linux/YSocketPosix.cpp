@@ -31,10 +31,14 @@ bool wouldBlock(int error)
 int platformFamilyOf(YSocketFamily family)
 {
     switch (family) {
-    case kYSocketFamilyIPv4: return AF_INET;
-    case kYSocketFamilyIPv6: return AF_INET6;
-    case kYSocketFamilyLocal: return AF_UNIX;
-    default: return -1;
+    case kYSocketFamilyIPv4:
+        return AF_INET;
+    case kYSocketFamilyIPv6:
+        return AF_INET6;
+    case kYSocketFamilyLocal:
+        return AF_UNIX;
+    default:
+        return -1;
     }
 }
 
@@ -47,7 +51,8 @@ int pollMilliseconds(double timeout)
 
 } // namespace
 
-YSocketPosix::YSocketPosix(int platformFamily, int type, int protocol) : protocol_(protocol), datagram_(type == SOCK_DGRAM)
+YSocketPosix::YSocketPosix(int platformFamily, int type, int protocol)
+    : protocol_(protocol), datagram_(type == SOCK_DGRAM)
 {
     descriptor_ = ::socket(platformFamily, type | SOCK_CLOEXEC, protocol);
     if (descriptor_ == -1) {
@@ -69,7 +74,8 @@ YSocketPosix::YSocketPosix(int acceptedDescriptor, const void* peerSockaddr, uin
         return;
     }
     int on = 1;
-    if (ioctl(descriptor_, FIONBIO, &on) != 0) YLog(kTag, this, kYLogLevelInfo, "setting non-blocking failed");
+    if (ioctl(descriptor_, FIONBIO, &on) != 0)
+        YLog(kTag, this, kYLogLevelInfo, "setting non-blocking failed");
     fcntl(descriptor_, F_SETFD, FD_CLOEXEC);
     peer_ = YSocketEndpoint::endpointWithSockaddr(peerSockaddr, peerLength);
 }
@@ -87,12 +93,15 @@ YSmartPtr<YSocketPosix> YSocketPosix::socketWithFamily(YSocketFamily family, YSo
     if (family != kYSocketFamilyIPv4 && family != kYSocketFamilyIPv6) return nullptr;
     int platformFamily = platformFamilyOf(family);
     switch (kind) {
-    case kYSocketKindStream: return YMake<YSocketPosix>(platformFamily, SOCK_STREAM, IPPROTO_TCP);
-    case kYSocketKindDatagram: return YMake<YSocketPosix>(platformFamily, SOCK_DGRAM, IPPROTO_UDP);
+    case kYSocketKindStream:
+        return YMake<YSocketPosix>(platformFamily, SOCK_STREAM, IPPROTO_TCP);
+    case kYSocketKindDatagram:
+        return YMake<YSocketPosix>(platformFamily, SOCK_DGRAM, IPPROTO_UDP);
     case kYSocketKindICMP:
         if (family != kYSocketFamilyIPv4) return nullptr;
         return YMake<YSocketPosix>(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -140,7 +149,8 @@ YResult YSocketPosix::bind(const YSocketEndpoint* endpoint)
     if (!structure) return kYResultFail;
     std::lock_guard lock(mutex_);
     if (descriptor_ == -1) return kYResultNotReady;
-    if (::bind(descriptor_, static_cast<const sockaddr*>(structure->bytes()), static_cast<socklen_t>(structure->length())) != 0) {
+    if (::bind(descriptor_, static_cast<const sockaddr*>(structure->bytes()),
+               static_cast<socklen_t>(structure->length())) != 0) {
         int error = errno;
         YLog(kTag, this, kYLogLevelDebug, "bind error: %s", strerror(error));
         return YResultPosix::resultFromErrno(error);
@@ -155,7 +165,8 @@ YResult YSocketPosix::connect(const YSocketEndpoint* endpoint)
     YSmartPtr<YData> structure = endpoint ? endpoint->sockaddrData() : nullptr;
     if (!structure) return kYResultFail;
     if (descriptor_ == -1) return kYResultNotReady;
-    if (::connect(descriptor_, static_cast<const sockaddr*>(structure->bytes()), static_cast<socklen_t>(structure->length())) == 0)
+    if (::connect(descriptor_, static_cast<const sockaddr*>(structure->bytes()),
+                  static_cast<socklen_t>(structure->length())) == 0)
         return kYResultOK;
     int error = errno;
     // A local-domain connect that would block reports EAGAIN; it is in progress all the same.
@@ -171,15 +182,18 @@ YResult YSocketPosix::receiveFrom(void* buffer, uint64_t capacity, uint64_t* out
     if (descriptor == -1) return kYResultNotReady;
     sockaddr_storage sender{};
     socklen_t senderLength = sizeof sender;
-    ssize_t received = ::recvfrom(descriptor, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    ssize_t received =
+        ::recvfrom(descriptor, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
     if (received < 0) {
         int error = errno;
         if (wouldBlock(error)) return kYResultSocketEmpty;
         return YResultPosix::resultFromErrno(error);
     }
     if (inOutEndpoint && senderLength > 0) {
-        if (*inOutEndpoint) (*inOutEndpoint)->setSockaddr(&sender, senderLength);
-        else *inOutEndpoint = YSocketEndpoint::endpointWithSockaddr(&sender, senderLength);
+        if (*inOutEndpoint)
+            (*inOutEndpoint)->setSockaddr(&sender, senderLength);
+        else
+            *inOutEndpoint = YSocketEndpoint::endpointWithSockaddr(&sender, senderLength);
     }
     if (outCount) *outCount = static_cast<uint64_t>(received);
     addBytesRead(static_cast<uint64_t>(received));
@@ -187,7 +201,8 @@ YResult YSocketPosix::receiveFrom(void* buffer, uint64_t capacity, uint64_t* out
     return kYResultOK;
 }
 
-YResult YSocketPosix::sendTo(const void* bytes, uint64_t length, uint64_t* outCount, const YSocketEndpoint* endpoint)
+YResult YSocketPosix::sendTo(const void* bytes, uint64_t length, uint64_t* outCount,
+                             const YSocketEndpoint* endpoint)
 {
     if (outCount) *outCount = 0;
     int descriptor = this->descriptor();
@@ -196,7 +211,8 @@ YResult YSocketPosix::sendTo(const void* bytes, uint64_t length, uint64_t* outCo
     if (endpoint) {
         YSmartPtr<YData> structure = endpoint->sockaddrData();
         if (!structure) return kYResultFail;
-        sent = ::sendto(descriptor, bytes, length, MSG_NOSIGNAL, static_cast<const sockaddr*>(structure->bytes()),
+        sent = ::sendto(descriptor, bytes, length, MSG_NOSIGNAL,
+                        static_cast<const sockaddr*>(structure->bytes()),
                         static_cast<socklen_t>(structure->length()));
     } else {
         sent = ::send(descriptor, bytes, length, MSG_NOSIGNAL);
@@ -352,7 +368,8 @@ YResult YSocketPosix::detachDescriptor()
 YSmartPtr<YString> YSocketPosix::description() const
 {
     std::lock_guard lock(mutex_);
-    auto text = YString::stringWithFormat("<YSocketPosix[tr %llu tw %llu]", static_cast<unsigned long long>(totalBytesRead()),
+    auto text = YString::stringWithFormat("<YSocketPosix[tr %llu tw %llu]",
+                                          static_cast<unsigned long long>(totalBytesRead()),
                                           static_cast<unsigned long long>(totalBytesWritten()));
     if (peer_) text = text->stringByAppendingFormat("[peer %s]", peer_->description()->UTF8String());
     if (YSmartPtr<YSocketEndpoint> local = localEndpoint())
@@ -375,8 +392,14 @@ YResult YSocketPosix::getIntOption(int level, int name, int* value) const
     return kYResultOK;
 }
 
-YResult YSocketPosix::setBroadcast(int32_t value) { return setIntOption(SOL_SOCKET, SO_BROADCAST, value); }
-YResult YSocketPosix::setMulticastTTL(int32_t ttl) { return setIntOption(IPPROTO_IP, IP_MULTICAST_TTL, ttl); }
+YResult YSocketPosix::setBroadcast(int32_t value)
+{
+    return setIntOption(SOL_SOCKET, SO_BROADCAST, value);
+}
+YResult YSocketPosix::setMulticastTTL(int32_t ttl)
+{
+    return setIntOption(IPPROTO_IP, IP_MULTICAST_TTL, ttl);
+}
 
 YResult YSocketPosix::joinMulticastGroup(uint32_t group, uint32_t interfaceAddress)
 {
@@ -384,7 +407,8 @@ YResult YSocketPosix::joinMulticastGroup(uint32_t group, uint32_t interfaceAddre
     request.imr_multiaddr.s_addr = group;
     request.imr_interface.s_addr = interfaceAddress;
     std::lock_guard lock(mutex_);
-    if (setsockopt(descriptor_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0) return YResultPosix::lastError();
+    if (setsockopt(descriptor_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
+        return YResultPosix::lastError();
     return kYResultOK;
 }
 
@@ -394,7 +418,8 @@ YResult YSocketPosix::leaveMulticastGroup(uint32_t group, uint32_t interfaceAddr
     request.imr_multiaddr.s_addr = group;
     request.imr_interface.s_addr = interfaceAddress;
     std::lock_guard lock(mutex_);
-    if (setsockopt(descriptor_, IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request) != 0) return YResultPosix::lastError();
+    if (setsockopt(descriptor_, IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request) != 0)
+        return YResultPosix::lastError();
     return kYResultOK;
 }
 
@@ -416,12 +441,19 @@ YResult YSocketPosix::setBufferSize(int name, int32_t size)
     int stored = 0;
     if (getIntOption(SOL_SOCKET, name, &stored) != 0) return kYResultFail;
     // The kernel doubles the request to make room for its bookkeeping.
-    bool same = stored == size || (size > 0 && static_cast<int64_t>(stored) == 2 * static_cast<int64_t>(size));
+    bool same =
+        stored == size || (size > 0 && static_cast<int64_t>(stored) == 2 * static_cast<int64_t>(size));
     return same ? kYResultOK : kYResultFail;
 }
 
-YResult YSocketPosix::setReceiveBufferSize(int32_t size) { return setBufferSize(SO_RCVBUF, size); }
-YResult YSocketPosix::setSendBufferSize(int32_t size) { return setBufferSize(SO_SNDBUF, size); }
+YResult YSocketPosix::setReceiveBufferSize(int32_t size)
+{
+    return setBufferSize(SO_RCVBUF, size);
+}
+YResult YSocketPosix::setSendBufferSize(int32_t size)
+{
+    return setBufferSize(SO_SNDBUF, size);
+}
 
 bool YSocketPosix::keepAlive() const
 {
@@ -440,7 +472,10 @@ int32_t YSocketPosix::keepAliveIdle() const
     return getIntOption(IPPROTO_TCP, TCP_KEEPIDLE, &value) == 0 ? value : 0;
 }
 
-YResult YSocketPosix::setKeepAliveIdle(int32_t seconds) { return setIntOption(IPPROTO_TCP, TCP_KEEPIDLE, seconds); }
+YResult YSocketPosix::setKeepAliveIdle(int32_t seconds)
+{
+    return setIntOption(IPPROTO_TCP, TCP_KEEPIDLE, seconds);
+}
 
 int32_t YSocketPosix::keepAliveInterval() const
 {
@@ -448,7 +483,10 @@ int32_t YSocketPosix::keepAliveInterval() const
     return getIntOption(IPPROTO_TCP, TCP_KEEPINTVL, &value) == 0 ? value : 0;
 }
 
-YResult YSocketPosix::setKeepAliveInterval(int32_t seconds) { return setIntOption(IPPROTO_TCP, TCP_KEEPINTVL, seconds); }
+YResult YSocketPosix::setKeepAliveInterval(int32_t seconds)
+{
+    return setIntOption(IPPROTO_TCP, TCP_KEEPINTVL, seconds);
+}
 
 int32_t YSocketPosix::keepAliveCount() const
 {
@@ -456,7 +494,10 @@ int32_t YSocketPosix::keepAliveCount() const
     return getIntOption(IPPROTO_TCP, TCP_KEEPCNT, &value) == 0 ? value : 0;
 }
 
-YResult YSocketPosix::setKeepAliveCount(int32_t count) { return setIntOption(IPPROTO_TCP, TCP_KEEPCNT, count); }
+YResult YSocketPosix::setKeepAliveCount(int32_t count)
+{
+    return setIntOption(IPPROTO_TCP, TCP_KEEPCNT, count);
+}
 
 int32_t YSocketPosix::receiveLowWater() const
 {
@@ -489,13 +530,23 @@ YResult YSocketPosix::setTimeoutOption(int name, double timeout)
     value.tv_sec = static_cast<time_t>(seconds);
     value.tv_usec = static_cast<suseconds_t>((timeout - seconds) * 1000000.0);
     std::lock_guard lock(mutex_);
-    if (setsockopt(descriptor_, SOL_SOCKET, name, &value, sizeof value) != 0) return YResultPosix::lastError();
+    if (setsockopt(descriptor_, SOL_SOCKET, name, &value, sizeof value) != 0)
+        return YResultPosix::lastError();
     return kYResultOK;
 }
 
-YResult YSocketPosix::setReceiveTimeout(double timeout) { return setTimeoutOption(SO_RCVTIMEO, timeout); }
-YResult YSocketPosix::setSendTimeout(double timeout) { return setTimeoutOption(SO_SNDTIMEO, timeout); }
-YResult YSocketPosix::setNoDelay() { return setIntOption(IPPROTO_TCP, TCP_NODELAY, 1); }
+YResult YSocketPosix::setReceiveTimeout(double timeout)
+{
+    return setTimeoutOption(SO_RCVTIMEO, timeout);
+}
+YResult YSocketPosix::setSendTimeout(double timeout)
+{
+    return setTimeoutOption(SO_SNDTIMEO, timeout);
+}
+YResult YSocketPosix::setNoDelay()
+{
+    return setIntOption(IPPROTO_TCP, TCP_NODELAY, 1);
+}
 
 YResult YSocketPosix::noDelay(bool* outValue) const
 {
@@ -519,7 +570,10 @@ int64_t YSocketPosix::bytesUnsent() const
     return ioctl(descriptor_, SIOCOUTQ, &count) == 0 ? count : -1;
 }
 
-YResult YSocketPosix::setTTL(int32_t ttl) { return setIntOption(IPPROTO_IP, IP_TTL, ttl); }
+YResult YSocketPosix::setTTL(int32_t ttl)
+{
+    return setIntOption(IPPROTO_IP, IP_TTL, ttl);
+}
 
 YResult YSocketPosix::ttl(int32_t* outTTL) const
 {

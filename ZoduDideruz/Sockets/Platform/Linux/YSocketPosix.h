@@ -37,7 +37,8 @@ public:
     // a read of nothing is the peer's end: -103.
     YResult receiveFrom(void* buffer, uint64_t capacity, uint64_t* outCount,
                         YSmartPtr<YSocketEndpoint>* inOutEndpoint) override;
-    YResult sendTo(const void* bytes, uint64_t length, uint64_t* outCount, const YSocketEndpoint* endpoint) override;
+    YResult sendTo(const void* bytes, uint64_t length, uint64_t* outCount,
+                   const YSocketEndpoint* endpoint) override;
     YResult waitForConnect(double timeout) override;
     YResult pollReadWithTimeout(double timeout) override;
     YResult pollWriteWithTimeout(double timeout) override;

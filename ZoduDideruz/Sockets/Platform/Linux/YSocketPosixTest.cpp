@@ -35,7 +35,8 @@ int rawListener(int backlog, int32_t* port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0) return -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0)
+        return -1;
     socklen_t length = sizeof address;
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     *port = ntohs(address.sin_port);
@@ -80,9 +81,10 @@ TEST(YSocketPosix, SocketWithFamilyTable)
         bool made;
         int type;
     } cases[] = {
-        {1, 0, true, SOCK_STREAM}, {1, 1, true, SOCK_DGRAM}, {2, 0, true, SOCK_STREAM}, {2, 1, true, SOCK_DGRAM},
-        {2, 2, false, 0},          {3, 0, true, SOCK_STREAM}, {3, 1, true, SOCK_STREAM}, {3, 7, true, SOCK_STREAM},
-        {0, 0, false, 0},          {4, 0, false, 0},          {1, 3, false, 0},
+        {1, 0, true, SOCK_STREAM}, {1, 1, true, SOCK_DGRAM},  {2, 0, true, SOCK_STREAM},
+        {2, 1, true, SOCK_DGRAM},  {2, 2, false, 0},          {3, 0, true, SOCK_STREAM},
+        {3, 1, true, SOCK_STREAM}, {3, 7, true, SOCK_STREAM}, {0, 0, false, 0},
+        {4, 0, false, 0},          {1, 3, false, 0},
     };
     for (const auto& c : cases) {
         YSmartPtr<YSocketPosix> socket = YSocketPosix::socketWithFamily(c.family, c.kind);
@@ -196,8 +198,8 @@ TEST(YSocketPosix, DatagramsRefillTheEndpointAndEmptyOnesAreData)
     ASSERT_EQ(receiver->pollReadWithTimeout(kWait), 0);
     ASSERT_EQ(receiver->receiveFrom(buffer, sizeof buffer, &count, &fresh), 0);
     EXPECT_TRUE(fresh && fresh->isEqual(sender->localEndpoint()));
-    EXPECT_EQ(YSocketPosix::datagramSocketBoundTo(YSocketEndpoint::endpointWithString(S("127.0.0.1"),
-                                                                                      target->port())),
+    EXPECT_EQ(YSocketPosix::datagramSocketBoundTo(
+                  YSocketEndpoint::endpointWithString(S("127.0.0.1"), target->port())),
               nullptr); // address in use
 }
 
@@ -209,10 +211,15 @@ TEST(YSocketPosix, DatagramsWithPythonPeer)
     auto socket = YSocketPosix::datagramSocketBoundTo(YSocketEndpoint::endpointWithString(S("127.0.0.1"), 0));
     int32_t port = static_cast<int32_t>(socket->localEndpoint()->port());
     auto peer = std::async(std::launch::async, [port] {
-        return runPython("import socket\ns=socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\ns.settimeout(10)\n"
-                         "s.sendto(b'', ('127.0.0.1', " + std::to_string(port) + "))\n"
-                         "s.sendto(b'ping', ('127.0.0.1', " + std::to_string(port) + "))\n"
-                         "d, a = s.recvfrom(100)\nprint(d.decode())");
+        return runPython(
+            "import socket\ns=socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\ns.settimeout(10)\n"
+            "s.sendto(b'', ('127.0.0.1', " +
+            std::to_string(port) +
+            "))\n"
+            "s.sendto(b'ping', ('127.0.0.1', " +
+            std::to_string(port) +
+            "))\n"
+            "d, a = s.recvfrom(100)\nprint(d.decode())");
     });
     char buffer[64];
     uint64_t count = 9;
