@@ -26,7 +26,7 @@ public:
     // Appends a method; the list keeps it until it is removed or the list is cleared.
     void add(Method* method)
     {
-        if (method) methods_.emplace_back(method);
+        if (method) methods_.push_back(Entry{method, method->callTarget(), method->callMember()});
     }
     // Appends a posting method of target->method: calls reach it on the executor's loop, or on
     // the main thread when there is no executor.
@@ -51,8 +51,13 @@ public:
         [[maybe_unused]] std::tuple<YSelectorDetail::ArgumentHold<Args>...> holds{
             YSelectorDetail::ArgumentHold<Args>(args)...};
         ++callDepth_;
-        for (size_t i = 0; i < methods_.size(); ++i) methods_[i]->perform(args...);
-        if (--callDepth_ == 0) retired_.clear();
+        for (size_t i = 0; i < methods_.size(); ++i) {
+            // Read out before the call: the method may add to the list and move its entries.
+            YObject* target = methods_[i].target;
+            typename Method::CallMember member = methods_[i].member;
+            (target->*member)(args...);
+        }
+        if (--callDepth_ == 0 && !retired_.empty()) retired_.clear();
     }
 
     // Removes every method bound to the object; the others keep their order. Calls already
@@ -60,8 +65,8 @@ public:
     void removeTarget(const void* object)
     {
         for (size_t i = 0; i < methods_.size();) {
-            if (methods_[i]->isTarget(object)) {
-                retire(std::move(methods_[i]));
+            if (methods_[i].method->isTarget(object)) {
+                retire(std::move(methods_[i].method));
                 methods_.erase(methods_.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
                 ++i;
@@ -71,7 +76,7 @@ public:
 
     void clear()
     {
-        for (auto& method : methods_) retire(std::move(method));
+        for (Entry& entry : methods_) retire(std::move(entry.method));
         methods_.clear();
     }
 
@@ -85,7 +90,15 @@ private:
         else method = nullptr;
     }
 
-    std::vector<YSmartPtr<Method>> methods_;
+    // The method, and the pair that calls it (YSelectorMethod::callTarget): a synchronous method
+    // of a library object is called straight on its target.
+    struct Entry {
+        YSmartPtr<Method> method;
+        YObject* target;
+        typename Method::CallMember member;
+    };
+
+    std::vector<Entry> methods_;
     // Removed while a call was running; released when the outermost call returns.
     std::vector<YSmartPtr<Method>> retired_;
     int32_t callDepth_ = 0;

@@ -38,9 +38,32 @@ void YPerformOnRunLoop(YSelector* selector, YRunLoop* runLoop, bool wait);
 
 template <class... Args> class YSelectorMethod : public YSelectorBase {
 public:
+    using CallMember = void (YObject::*)(Args...);
+
     virtual void perform(Args... args) const = 0;
     // A new bound call with the same target and method and these arguments stored.
     virtual YSmartPtr<YSelector> bind(Args... args) const = 0;
+
+    // (callTarget()->*callMember())(args...) makes the same call as perform(args...). A caller
+    // that runs many methods in a row (a callback list) keeps the pair: for a synchronous method
+    // of a library object it is that object and its member, which saves the dispatch through
+    // the method object; every other form answers itself and its perform.
+    YObject* callTarget() const { return callTarget_; }
+    CallMember callMember() const { return callMember_; }
+
+protected:
+    YSelectorMethod() = default;
+    void setDirectCall(YObject* target, CallMember member)
+    {
+        callTarget_ = target;
+        callMember_ = member;
+    }
+
+private:
+    void performFromPair(Args... args) { perform(args...); }
+
+    YObject* callTarget_ = this;
+    CallMember callMember_ = static_cast<CallMember>(&YSelectorMethod::performFromPair);
 };
 
 namespace YSelectorDetail {
@@ -114,7 +137,20 @@ private:
 template <class Target, class Method, class... Args>
 class YSelectorMethodSync final : public YSelectorMethod<Args...> {
 public:
-    YSelectorMethodSync(Target* target, Method method) : holder_(target, method) {}
+    YSelectorMethodSync(Target* target, Method method) : holder_(target, method)
+    {
+        // A member of a class with YObject as an ordinary base converts to a member of YObject;
+        // called on the target (which is of that class) it reaches the same function, looked up
+        // in the target's table at the call as before.
+        using CallMember = typename YSelectorMethod<Args...>::CallMember;
+        if constexpr (requires {
+                          static_cast<YObject*>(target);
+                          static_cast<CallMember>(method);
+                      }) {
+            if (target && method)
+                this->setDirectCall(static_cast<YObject*>(target), static_cast<CallMember>(method));
+        }
+    }
 
     void perform(Args... args) const override
     {
