@@ -105,6 +105,8 @@ TEST(YOperationQueue, IdleWorkersAreReusedAndStopFiveSecondsAfterTheLastDispatch
     auto first = operation(nullptr);
     EXPECT_EQ(queue->addOperationAndWait(first), 0);
     ASSERT_TRUE(waitFor([&] { return queue->idleWorkerCount() == 1; }));
+    // Held so that a later worker cannot be given the same address once this one ends.
+    YSmartPtr<YThread> firstWorker = first->thread.load();
     auto second = operation(nullptr);
     EXPECT_EQ(queue->addOperationAndWait(second), 0);
     EXPECT_EQ(second->thread.load(), first->thread.load());

@@ -107,11 +107,19 @@ void BM_BareMutexDequeEventfdQueue(benchmark::State& state)
 }
 BENCHMARK(BM_BareMutexDequeEventfdQueue)->UseRealTime();
 
+} // namespace
+
+// Outside the anonymous namespace, so the compiler cannot prove the class final and turn the
+// reference's virtual calls into inlined increments: both sides then make real virtual calls.
 class Listener : public YObject {
 public:
-    virtual void changed(int value) { total += value; }
+    virtual void changed(int value);
     int64_t total = 0;
 };
+
+__attribute__((noinline)) void Listener::changed(int value) { total += value; }
+
+namespace {
 
 void BM_YCallbackCallFourSynchronousMethods(benchmark::State& state)
 {
