@@ -7,10 +7,10 @@
 // a scheme without a default port; a port outside 0 to 65535 fails the URL. The description masks
 // the password (it ends up in log lines); absoluteString keeps it, being the stored form.
 
+#include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YString.h"
 
-class YString;
-class YNumber;
 class YDictionary;
 class YMutableDictionary;
 

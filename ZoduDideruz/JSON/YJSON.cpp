@@ -309,7 +309,8 @@ YResult YJSON::appendObject(YMutableString* out, const YObject* object, int32_t 
 }
 
 // Booleans as words, integers in decimal, floating kinds in the shortest text that reads back as
-// the same value (of their own width); infinities and NaN have no JSON form.
+// the same value (of their own width) and as a floating number; infinities and NaN have no JSON
+// form.
 YResult YJSON::appendNumber(YMutableString* out, const YObject* object)
 {
     const YNumber* number = YCastPtr<YNumber>(object);
@@ -334,7 +335,13 @@ YResult YJSON::appendNumber(YMutableString* out, const YObject* object)
     std::to_chars_result written = kind == kYNumberKindFloat
                                        ? std::to_chars(text, text + sizeof text, number->floatValue())
                                        : std::to_chars(text, text + sizeof text, value);
-    appendASCII(out, text, size_t(written.ptr - text));
+    size_t length = size_t(written.ptr - text);
+    // An integral value gets ".0", so the number reads back as a floating kind, not an integer.
+    if (!std::memchr(text, '.', length) && !std::memchr(text, 'e', length)) {
+        text[length++] = '.';
+        text[length++] = '0';
+    }
+    appendASCII(out, text, length);
     return kYResultOK;
 }
 

@@ -23,12 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!text) return 0;
     YSmartPtr<YObject> tree;
     if (YJSON::parse(text, &tree) != 0) return 0;
-    check(tree);
+    if (!tree) return 0; // "null" without a registered null class
     YSmartPtr<YString> written = YJSON::stringWithObject(tree);
     if (!written) return 0; // null values, for instance, have no written form
     YSmartPtr<YObject> again;
     check(YJSON::parse(written, &again) == 0);
-    YSmartPtr<YString> rewritten = YJSON::stringWithObject(again);
-    check(rewritten && rewritten->isEqual(written));
+    check(again->isEqual(tree));
     return 0;
 }

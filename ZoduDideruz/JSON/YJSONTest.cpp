@@ -164,15 +164,20 @@ TEST(YJSON, WritesCompactText)
     EXPECT_EQ(written(a), "[\"q\\\"b\\\\t\\tn\\nr\\r\\u0001\\u001F\x7F\\u00E9\\u20AC\",true,false,-5,"
                           "-9000000000,18446744073709551615,1.5,1e-07,0.1,0.1,{\"k\":[]}]");
     EXPECT_EQ(written(nullptr), "null");
-    EXPECT_EQ(written(YNumber::numberWithDouble(-0.0)), "-0");
+    EXPECT_EQ(written(YNumber::numberWithDouble(-0.0)), "-0.0");
+    EXPECT_EQ(written(YNumber::numberWithDouble(100000.0)), "1e+05");
+    EXPECT_EQ(written(YNumber::numberWithDouble(123456.0)), "123456.0");
+    EXPECT_EQ(written(YNumber::numberWithDouble(1e21)), "1e+21");
 }
 
 TEST(YJSON, DoublesReadBackAsTheSameValue)
 {
-    for (double value : {1.5, 1e-7, 0.1, 1.0 / 3.0, 123456789.123, -2.5e300, 5e-324, 1e21}) {
+    for (double value : {1.5, 1e-7, 0.1, 1.0 / 3.0, 123456789.123, -2.5e300, 5e-324, 1e21, 0.0, -0.0, 3e9}) {
         YSmartPtr<YObject> back;
         ASSERT_EQ(YJSON::parse(YJSON::stringWithObject(YNumber::numberWithDouble(value)), &back), kYResultOK);
         EXPECT_EQ(YCast<YNumber>(back)->doubleValue(), value);
+        EXPECT_EQ(YCast<YNumber>(back)->kind(), kYNumberKindDouble) << value;
+        EXPECT_EQ(std::signbit(YCast<YNumber>(back)->doubleValue()), std::signbit(value));
     }
 }
 

@@ -3,12 +3,12 @@
 // all its character data joined in arrival order, and child elements. Its XML is the start tag,
 // the children's XML, the escaped text, then the end tag (never an empty-element tag).
 
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
 class YData;
-class YMutableArray;
-class YMutableDictionary;
 class YXMLEmitter;
 
 // Elements nested deeper than this are refused by the parser and not written by the model.

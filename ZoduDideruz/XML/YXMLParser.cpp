@@ -22,7 +22,6 @@ const YClassName YXMLParser::kClassName = "YXMLParser";
 
 namespace {
 
-constexpr size_t kNameCacheLimit = 1024;
 constexpr uint64_t kChunk = uint64_t(1) << 30; // Expat takes an int length per call
 
 const char kTooDeep[] = "elements nested too deeply";
@@ -33,6 +32,26 @@ YSmartPtr<YString> stringFromUTF8(const char* bytes, size_t length)
 }
 
 } // namespace
+
+// Handlers lock the parser while they build its document, which other threads may ask for. In
+// delegate mode they touch only what the parsing thread owns (the abort flag is atomic), so they
+// take no lock.
+class YXMLParser::EventLock {
+public:
+    explicit EventLock(YXMLParser* parser) : mutex_(parser->delegateMode_ ? nullptr : &parser->mutex_)
+    {
+        if (mutex_) mutex_->lock();
+    }
+    ~EventLock()
+    {
+        if (mutex_) mutex_->unlock();
+    }
+    EventLock(const EventLock&) = delete;
+    EventLock& operator=(const EventLock&) = delete;
+
+private:
+    YMutexInline* mutex_;
+};
 
 YXMLParser::YXMLParser(const YData* data) : data_(const_cast<YData*>(data)) {}
 
@@ -109,7 +128,8 @@ YResult YXMLParser::run()
     stack_ = YMutableArray::array();
     current_ = nullptr;
     noAttributes_ = YDictionary::dictionary();
-    names_.clear();
+    clearNames();
+    pendingText_.clear();
 
     lock.unlock();
     const YResult fed = feed(parser);
@@ -134,7 +154,8 @@ YResult YXMLParser::run()
     running_ = false;
     stack_ = nullptr;
     current_ = nullptr;
-    names_.clear();
+    clearNames();
+    pendingText_.clear();
     return result_;
 }
 
@@ -170,12 +191,27 @@ void YXMLParser::stop()
     stopped_ = true;
 }
 
+void YXMLParser::clearNames()
+{
+    for (CachedName& slot : names_) {
+        slot.bytes.clear();
+        slot.string = nullptr;
+    }
+}
+
 YSmartPtr<YString> YXMLParser::nameString(const char* name)
 {
-    auto found = names_.find(name);
-    if (found != names_.end()) return found->second;
-    YSmartPtr<YString> string = stringFromUTF8(name, std::strlen(name));
-    if (string && names_.size() < kNameCacheLimit) names_.emplace(name, string);
+    uint32_t hash = 2166136261u; // FNV-1a, measuring the length on the way
+    size_t length = 0;
+    for (; name[length]; ++length) hash = (hash ^ uint8_t(name[length])) * 16777619u;
+    CachedName& slot = names_[hash & (kNameSlots - 1)];
+    if (slot.string && slot.bytes.size() == length && std::memcmp(slot.bytes.data(), name, length) == 0)
+        return slot.string;
+    YSmartPtr<YString> string = stringFromUTF8(name, length);
+    if (string) {
+        slot.bytes.assign(name, length);
+        slot.string = string;
+    }
     return string;
 }
 
@@ -196,8 +232,9 @@ void YXMLParser::characterDataHandler(void* self, const char* text, int length)
 
 void YXMLParser::didStart(const char* name, const char** attributes)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    EventLock lock(this);
     if (!accepting()) return;
+    flushText();
     if (depth_ >= kYXMLMaxDepth) {
         tooDeep_ = true;
         stop();
@@ -230,8 +267,9 @@ void YXMLParser::didStart(const char* name, const char** attributes)
 
 void YXMLParser::didEnd(const char* name)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    EventLock lock(this);
     if (!accepting()) return;
+    flushText();
     --depth_;
     if (delegateMode_) {
         if (delegate_) delegate_->didEndElement(nameString(name));
@@ -249,9 +287,16 @@ void YXMLParser::didEnd(const char* name)
 
 void YXMLParser::didFindCharacters(const char* text, int length)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    EventLock lock(this);
     if (!accepting() || length <= 0) return;
-    YSmartPtr<YString> piece = stringFromUTF8(text, size_t(length));
+    pendingText_.append(text, size_t(length));
+}
+
+void YXMLParser::flushText()
+{
+    if (pendingText_.empty()) return;
+    YSmartPtr<YString> piece = stringFromUTF8(pendingText_.data(), pendingText_.size());
+    pendingText_.clear();
     if (!piece) return;
     if (delegateMode_) {
         if (delegate_) delegate_->foundCharacters(piece);

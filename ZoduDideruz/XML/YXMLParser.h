@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <string>
-#include <unordered_map>
 
 class YData;
 class YDictionary;
@@ -46,16 +45,20 @@ private:
     YResult run();
     YResult feed(void* parser);
     YSmartPtr<YString> nameString(const char* name);
+    void clearNames();
     // False when the event is to be ignored (aborted, stopped or too deep).
     bool accepting();
     void stop();
 
+    class EventLock;
     static void startElementHandler(void* self, const char* name, const char** attributes);
     static void endElementHandler(void* self, const char* name);
     static void characterDataHandler(void* self, const char* text, int length);
     void didStart(const char* name, const char** attributes);
     void didEnd(const char* name);
     void didFindCharacters(const char* text, int length);
+    // Hands the character data gathered since the last tag on as one piece.
+    void flushText();
 
     mutable YMutexInline mutex_;
     std::atomic<bool> aborted_{false};
@@ -72,6 +75,14 @@ private:
     int32_t depth_ = 0;
     YSmartPtr<YData> data_;
     void* expat_ = nullptr;
-    // Element names repeat: each distinct name is made into a string once per parse.
-    std::unordered_map<std::string, YSmartPtr<YString>> names_;
+    // Element and attribute names repeat: a small cache by hash keeps their strings, so most
+    // names are made into strings once per parse.
+    struct CachedName {
+        std::string bytes;
+        YSmartPtr<YString> string;
+    };
+    static constexpr size_t kNameSlots = 256;
+    CachedName names_[kNameSlots];
+    // Expat splits text at line ends and entities; the pieces between two tags travel together.
+    std::string pendingText_;
 };

@@ -2,7 +2,7 @@
 // nesting; a parsed document can always be written out again.
 
 #include "RizuDuvadudova/YData.h"
-#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/XML/MXMLParserDelegate.h"
 #include "ZoduDideruz/XML/YXMLDocument.h"
