@@ -44,6 +44,59 @@ YResult YSocket::write(const void* bytes, uint64_t length, uint64_t* outCount,
     return sendTo(bytes, length, outCount, endpoint);
 }
 
+YResult YSocket::connectAsync(YRunLoop* runLoop, const YSocketEndpoint* endpoint,
+                              ConnectCompletion* completion, const char* name)
+{
+    std::lock_guard lock(mutex_);
+    YResult result = connect(endpoint);
+    if (result != kYResultSocketInProgress || !runLoop) return result;
+    if (connectLoop_) connectLoop_->removeSource(this, kYRunLoopEventWrite);
+    connectLoop_ = runLoop;
+    connectCompletion_ = completion;
+    YSmartPtr<YRunLoop::SourceDelegate> delegate = YMakeSelectorMethod(this, &YSocket::onConnectEvent);
+    YResult added = runLoop->addSource(this, delegate, kYRunLoopEventWrite, name ? name : "socket connect");
+    if (added < 0) {
+        connectLoop_ = nullptr;
+        connectCompletion_ = nullptr;
+        return added;
+    }
+    return result;
+}
+
+void YSocket::onConnectEvent(YObject*, int32_t events)
+{
+    YSmartPtr<ConnectCompletion> completion;
+    {
+        std::lock_guard lock(mutex_);
+        if (!connectLoop_) return;
+        connectLoop_->removeSource(this, kYRunLoopEventWrite);
+        connectLoop_ = nullptr;
+        completion = std::move(connectCompletion_);
+    }
+    // The system's own verdict first: a refusal may arrive as a bare write event.
+    YResult result = pendingSocketError();
+    if (result == kYResultOK) {
+        if (events & kYRunLoopEventError)
+            result = kYResultFail;
+        else if (events & kYRunLoopEventEnd)
+            result = kYResultEOF;
+    }
+    if (completion) completion->perform(this, result);
+}
+
+void YSocket::cancelConnectAsync()
+{
+    std::lock_guard lock(mutex_);
+    if (connectLoop_) connectLoop_->removeSource(this, kYRunLoopEventWrite);
+    connectLoop_ = nullptr;
+    connectCompletion_ = nullptr;
+}
+
+YResult YSocket::pendingSocketError() const
+{
+    return kYResultOK;
+}
+
 int32_t YSocket::handle() const
 {
     return descriptor();

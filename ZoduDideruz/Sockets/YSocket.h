@@ -9,7 +9,10 @@
 
 #include "RizuDuvadudova/MObject.h"
 #include "RizuDuvadudova/MRunLoopSource.h"
+#include "RizuDuvadudova/MRunLoopSourcePoll.h"
 #include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YRunLoop.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
 
 #include <cstdint>
 
@@ -23,6 +26,9 @@ class YSocket : public YObject, public MRunLoopSource {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
+    // Called as (socket, result) on the run loop's thread.
+    using ConnectCompletion = YSelectorMethod<YSocket*, YResult>;
+
     void* cast(YClassName name) const override;
     // "<YSocket [total read N write N]>".
     YSmartPtr<YString> description() const override;
@@ -44,6 +50,16 @@ public:
     virtual YResult write(const void* bytes, uint64_t length, uint64_t* outCount,
                           const YSocketEndpoint* endpoint);
     virtual YResult waitForConnect(double timeout) = 0;
+    // connect; while it is in progress (-101) the socket watches for writability on the run loop
+    // and the completion reports the outcome once. Any other answer (0 connected at once, or a
+    // failure) registers nothing and no completion follows. The name tags the registration
+    // (null: "socket connect").
+    virtual YResult connectAsync(YRunLoop* runLoop, const YSocketEndpoint* endpoint,
+                                 ConnectCompletion* completion, const char* name);
+    // Stops watching a pending asynchronous connect; its completion is never called.
+    virtual void cancelConnectAsync();
+    // The error the system holds for the socket (a failed connect's), converted; 0 when none.
+    virtual YResult pendingSocketError() const;
     virtual YResult pollReadWithTimeout(double timeout) = 0;
     virtual YResult pollWriteWithTimeout(double timeout) = 0;
     virtual YResult waitReadableOrWritable(bool* outReadable, bool* outWritable, double timeout) = 0;
@@ -96,6 +112,12 @@ protected:
     mutable YMutexInline mutex_;
 
 private:
+    void onConnectEvent(YObject* source, int32_t events);
+
+    // While a run loop watches a socket it keeps the socket alive, so registrations end through
+    // completion, cancel or close, never through destruction.
+    YSmartPtr<YRunLoop> connectLoop_;
+    YSmartPtr<ConnectCompletion> connectCompletion_;
     uint64_t totalRead_ = 0;
     uint64_t totalWritten_ = 0;
 };

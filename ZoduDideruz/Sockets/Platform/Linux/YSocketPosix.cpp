@@ -129,12 +129,53 @@ YSmartPtr<YSocketPosix> YSocketPosix::datagramSocketBoundTo(const YSocketEndpoin
     return socket;
 }
 
+YSmartPtr<YSocketPosix> YSocketPosix::serverSocketForEndpoint(const YSocketEndpoint* endpoint)
+{
+    YSmartPtr<YSocketAddress> address = endpoint ? endpoint->address() : nullptr;
+    if (!address) return nullptr;
+    YSmartPtr<YSocketPosix> socket = socketWithFamily(address->family(), kYSocketKindStream);
+    if (!socket || socket->bind(endpoint) < 0) return nullptr;
+    return socket;
+}
+
+YResult YSocketPosix::listen(int32_t backlog)
+{
+    std::lock_guard lock(mutex_);
+    if (descriptor_ == -1) return kYResultNotReady;
+    if (::listen(descriptor_, backlog) != 0) return YResultPosix::lastError();
+    return kYResultOK;
+}
+
+YResult YSocketPosix::accept(YSmartPtr<YSocket>* inOutSocket)
+{
+    std::lock_guard lock(mutex_);
+    if (descriptor_ == -1) return kYResultNotReady;
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    int accepted = ::accept4(descriptor_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    // With nothing pending the would-block error converts to -1.
+    if (accepted < 0) return YResultPosix::lastError();
+    YSmartPtr<YSocket> socket = YMake<YSocketPosix>(accepted, &peer, static_cast<uint64_t>(length));
+    if (inOutSocket) *inOutSocket = socket;
+    return kYResultOK;
+}
+
+YResult YSocketPosix::pendingSocketError() const
+{
+    std::lock_guard lock(mutex_);
+    if (descriptor_ == -1) return kYResultNotReady;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return YResultPosix::lastError();
+    return error == 0 ? kYResultOK : YResultPosix::resultFromErrno(error);
+}
+
 void* YSocketPosix::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     if (name == MRunLoopSourceNative::kClassName || name == MRunLoopSource::kClassName)
         return const_cast<MRunLoopSourceNative*>(static_cast<const MRunLoopSourceNative*>(this));
-    return YSocket::cast(name);
+    return YServerSocket::cast(name);
 }
 
 int32_t YSocketPosix::descriptor() const
@@ -353,6 +394,9 @@ void YSocketPosix::closeDescriptor()
 void YSocketPosix::close()
 {
     std::lock_guard lock(mutex_);
+    // Registrations first: the run loop must stop watching before the descriptor goes.
+    cancelAcceptAsync();
+    cancelConnectAsync();
     cancelled_ = true;
     if (pipeWrite_ != -1) wake();
     closeDescriptor();

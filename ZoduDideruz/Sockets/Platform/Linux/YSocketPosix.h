@@ -3,11 +3,11 @@
 // SIGPIPE. A wait polls the descriptor together with a private wake pipe (made on the first
 // wait), so close from another thread ends it at once with -3.
 
-#include "ZoduDideruz/Sockets/YSocket.h"
+#include "ZoduDideruz/Sockets/YServerSocket.h"
 
 #include "RizuDuvadudova/MRunLoopSourceNative.h"
 
-class YSocketPosix : public YSocket, public MRunLoopSourceNative {
+class YSocketPosix : public YServerSocket, public MRunLoopSourceNative {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -26,6 +26,9 @@ public:
     static YSmartPtr<YSocketPosix> unixSocket();
     // A datagram socket bound to the endpoint; null when creation or binding fails.
     static YSmartPtr<YSocketPosix> datagramSocketBoundTo(const YSocketEndpoint* endpoint);
+    // A stream socket of the endpoint's family bound to it, not listening yet (the caller calls
+    // listen); null when binding fails.
+    static YSmartPtr<YSocketPosix> serverSocketForEndpoint(const YSocketEndpoint* endpoint);
 
     void* cast(YClassName name) const override;
     YSmartPtr<YString> description() const override;
@@ -45,6 +48,10 @@ public:
     YResult waitReadableOrWritable(bool* outReadable, bool* outWritable, double timeout) override;
     YSmartPtr<YSocketEndpoint> localEndpoint() const override;
     YSmartPtr<YSocketEndpoint> peerEndpoint() const override;
+    YResult pendingSocketError() const override;
+    YResult listen(int32_t backlog) override;
+    YResult accept(YSmartPtr<YSocket>* inOutSocket) override;
+    // Also ends an armed accept and a pending asynchronous connect.
     void close() override;
     int32_t descriptor() const override;
 

@@ -1,0 +1,3 @@
+#include "RizuDuvadudova/MOutputStreamAsyncWrite.h"
+
+const YClassName MOutputStreamAsyncWrite::kClassName = "MOutputStreamAsyncWrite";

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Sockets/MStreamSocketInfo.h"
+
+const YClassName MStreamSocketInfo::kClassName = "MStreamSocketInfo";
