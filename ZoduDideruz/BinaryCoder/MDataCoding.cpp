@@ -1,0 +1,3 @@
+#include "ZoduDideruz/BinaryCoder/MDataCoding.h"
+
+const YClassName MDataCoding::kClassName = "MDataCoding";

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/BinaryCoder/MDataDecoder.h"
+
+const YClassName MDataDecoder::kClassName = "MDataDecoder";

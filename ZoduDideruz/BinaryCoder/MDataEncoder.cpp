@@ -1,0 +1,3 @@
+#include "ZoduDideruz/BinaryCoder/MDataEncoder.h"
+
+const YClassName MDataEncoder::kClassName = "MDataEncoder";

@@ -1,0 +1,181 @@
+#include "ZoduDideruz/BitStream/YBitStreamReader.h"
+
+#include "ZoduDideruz/BitStream/YBitStreamWriter.h"
+
+#include "RizuDuvadudova/YObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+TEST(YBitStreamReader, ReadsFieldsAcrossBytes)
+{
+    const uint8_t bytes[] = {0xB4, 0x0F};
+    YBitStreamReader reader;
+    reader.init(bytes, 2);
+    uint16_t v = 0;
+    EXPECT_EQ(reader.readBits(3, &v), 0);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(reader.readBits(7, &v), 0);
+    EXPECT_EQ(v, 0x50);
+    EXPECT_EQ(reader.readBits(6, &v), 0);
+    EXPECT_EQ(v, 0x0F);
+    v = 77;
+    EXPECT_EQ(reader.readBits(1, &v), -10);
+    EXPECT_EQ(v, 77);
+    EXPECT_EQ(reader.bytesRemaining(), 0);
+}
+
+TEST(YBitStreamReader, CountsAndLimits)
+{
+    const uint8_t bytes[] = {0xA5, 0x5A, 0xFF};
+    YBitStreamReader reader;
+    reader.init(bytes, 3);
+    uint8_t b = 0;
+    EXPECT_EQ(reader.readBitsToBuffer(0, &b), -1);
+    EXPECT_EQ(reader.readBitsToBuffer(9, &b), -5);
+    EXPECT_EQ(reader.skipBytes(2), 0);
+    // On the last byte: 9 bits are not there, 3 are.
+    EXPECT_EQ(reader.readBits(9, nullptr), -10);
+    EXPECT_EQ(reader.bytePosition(), 2);
+    EXPECT_EQ(reader.bitsLeftInByte(), 8);
+    EXPECT_EQ(reader.readBitsToBuffer(3, &b), 0);
+    EXPECT_EQ(b, 7);
+
+    int32_t wide = 0;
+    reader.init(bytes, 3);
+    EXPECT_EQ(reader.readBits32(24, &wide), 0);
+    EXPECT_EQ(wide, 0xA55AFF);
+    uint64_t big = 0;
+    const uint8_t nine[] = {0x80, 1, 2, 3, 4, 5, 6, 7, 0x81};
+    reader.init(nine, 9);
+    EXPECT_EQ(reader.readBits64(1, &big), 0);
+    EXPECT_EQ(big, 1u);
+    EXPECT_EQ(reader.readBits64(64, &big), 0);
+    EXPECT_EQ(big, 0x00020406080A0C0Fu);
+    EXPECT_EQ(reader.readBits64(7, &big), 0);
+    EXPECT_EQ(big, 1u);
+}
+
+TEST(YBitStreamReader, PeekRestoresThePosition)
+{
+    const uint8_t bytes[] = {0xC3};
+    YBitStreamReader reader;
+    reader.init(bytes, 1);
+    uint8_t b = 0;
+    ASSERT_EQ(reader.readBitsToBuffer(2, &b), 0);
+    EXPECT_EQ(reader.peekBits(4, &b), 0);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(reader.peekBits(8, &b), -10);
+    EXPECT_EQ(reader.bytePosition(), 0);
+    EXPECT_EQ(reader.bitsLeftInByte(), 6);
+    EXPECT_EQ(reader.peekBits(6, &b), 0);
+    EXPECT_EQ(b, 3);
+}
+
+TEST(YBitStreamReader, AlignedOperationsIgnoreTheBitOffset)
+{
+    const uint8_t bytes[] = {0x12, 0x34, 0x56};
+    YBitStreamReader reader;
+    reader.init(bytes, 3);
+    uint8_t b = 0;
+    ASSERT_EQ(reader.readBitsToBuffer(3, &b), 0);
+    EXPECT_EQ(reader.readAlignedByte(&b), 0);
+    EXPECT_EQ(b, 0x12);
+    EXPECT_EQ(reader.bitsLeftInByte(), 5);
+    uint8_t two[2] = {};
+    EXPECT_EQ(reader.peekAlignedBytes(two, 2), 0);
+    EXPECT_EQ(reader.bytePosition(), 1);
+    EXPECT_EQ(reader.readAlignedBytes(two, 3), -10);
+    EXPECT_EQ(reader.readAlignedBytes(two, 2), 0);
+    EXPECT_EQ(two[1], 0x56);
+    EXPECT_EQ(reader.readAlignedByte(&b), -10);
+    EXPECT_EQ(reader.skipBytes(1), -10);
+}
+
+TEST(YBitStreamReader, SkippingPastTheEndEndsTheStream)
+{
+    const uint8_t bytes[] = {0xFF, 0xFF};
+    YBitStreamReader reader;
+    reader.init(bytes, 2);
+    EXPECT_EQ(reader.skipBits(16), 0);
+    EXPECT_EQ(reader.bitsAvailable(), 0);
+    reader.init(bytes, 2);
+    EXPECT_EQ(reader.skipBits(5), 0);
+    EXPECT_EQ(reader.bitsLeftInByte(), 3);
+    EXPECT_EQ(reader.skipBits(3), 0);
+    EXPECT_EQ(reader.bytePosition(), 1);
+    EXPECT_EQ(reader.bitsLeftInByte(), 8);
+    reader.init(bytes, 2);
+    EXPECT_EQ(reader.skipBits(17), -10);
+    uint8_t b;
+    uint16_t w;
+    EXPECT_EQ(reader.readBitsToBuffer(1, &b), -10);
+    EXPECT_EQ(reader.readBits(1, &w), -10);
+    EXPECT_EQ(reader.peekBits(1, &b), -10);
+    EXPECT_EQ(reader.readAlignedByte(&b), -10);
+    EXPECT_EQ(reader.skipBits(1), -10);
+}
+
+TEST(YBitStreamWriter, PacksBitsMostSignificantFirst)
+{
+    YSmartPtr<YBitStreamWriter> writer = YMake<YBitStreamWriter>();
+    EXPECT_EQ(writer->writeBits8(3, 0b101), 0);
+    EXPECT_EQ(writer->writeBits8(5, 0b00001), 0);
+    ASSERT_EQ(writer->byteCount(), 1u);
+    EXPECT_EQ(writer->bytes()[0], 0xA1);
+    writer->writeBits16(4, 0xF);
+    EXPECT_EQ(writer->byteCount(), 1u);
+    writer->writeZeroBits(4);
+    ASSERT_EQ(writer->byteCount(), 2u);
+    EXPECT_EQ(writer->bytes()[1], 0xF0);
+    // Appended bytes go ahead of pending bits.
+    writer->writeOnes(3);
+    writer->appendByte(0x42);
+    EXPECT_EQ(writer->byteCount(), 3u);
+    writer->writeZeros(5);
+    ASSERT_EQ(writer->byteCount(), 4u);
+    EXPECT_EQ(writer->bytes()[2], 0x42);
+    EXPECT_EQ(writer->bytes()[3], 0xE0);
+    // writeBits8 narrows to 8 bits: more bits than that lead with zeros.
+    writer->writeBits8(12, 0xFF);
+    writer->writeZeroBits(4);
+    EXPECT_EQ(writer->bytes()[4], 0x0F);
+    EXPECT_EQ(writer->bytes()[5], 0xF0);
+}
+
+TEST(YBitStreamWriter, ReaderGivesBackWhatTheWriterWrote)
+{
+    std::mt19937_64 random(7);
+    std::vector<std::pair<int32_t, uint64_t>> fields;
+    YSmartPtr<YBitStreamWriter> writer = YMake<YBitStreamWriter>();
+    int64_t total = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const int32_t n = int32_t(random() % 64) + 1;
+        const uint64_t value = random() & (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1);
+        fields.emplace_back(n, value);
+        writer->writeBits64(n, value);
+        total += n;
+    }
+    const uint8_t bytes[] = {1, 2, 3};
+    const int32_t padding = int32_t(8 - total % 8) % 8 + 8;
+    writer->writeZeroBits(padding);
+    writer->writeBytes(bytes, 3);
+    YBitStreamReader reader;
+    reader.init(writer->bytes(), int32_t(writer->byteCount()));
+    for (const auto& [n, value] : fields) {
+        uint64_t back = 0;
+        ASSERT_EQ(reader.readBits64(n, &back), 0);
+        ASSERT_EQ(back, value) << n;
+    }
+    uint8_t tail[3] = {};
+    ASSERT_EQ(reader.skipBits(padding), 0);
+    EXPECT_EQ(reader.readBytes(tail, 3), 0);
+    EXPECT_EQ(tail[2], 3);
+}
+
+} // namespace
