@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Image/MImageEncoderQuality.h"
+
+const YClassName MImageEncoderQuality::kClassName = "MImageEncoderQuality";
