@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree. Usage: scripts/build.sh [debug|fuzz|tsan] (default: debug,
-# which is the sanitized tree the tests run in; tsan builds only the threaded tests' program).
+# which is the sanitized tree the tests run in; tsan builds only the threaded tests' programs).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-debug}"
@@ -18,7 +18,7 @@ case "$kind" in
   tsan)
     dir="$top/build-tsan"
     cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHALVANE_TSAN=ON >/dev/null
-    cmake --build "$dir" -j "$jobs" --target RizuDuvadudovaTests
+    cmake --build "$dir" -j "$jobs" --target RizuDuvadudovaTests SocketsTests
     exit 0
     ;;
   *) echo "unknown build kind $kind" >&2; exit 2 ;;
