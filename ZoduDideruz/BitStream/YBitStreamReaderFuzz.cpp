@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             reader.readAlignedBytes(scratch, n & 7);
             reader.readAlignedByte(&b);
         }
-        check(reader.bitsAvailable() <= before);
+        check(reader.bitsAvailable() <= (before > 0 ? before : 0));
         check(reader.bytesRemaining() >= 0);
     }
     return 0;
