@@ -22,6 +22,7 @@
 
 class MBitmapDrawing;
 class YArray;
+class YAttributedString;
 class YBitmap;
 class YBitmapGeneric;
 class YColor;
@@ -168,6 +169,9 @@ public:
     YSize sizeOfText(const YString* text, const YFont* font, int32_t lineBreakMode, YSize constraint);
     YSize sizeOfText(const YString* text, const YFont* font);
     YRect imageBoundsOfText(const YString* text, const YFont* font);
+    // Draws an attributed string run by run with each run's font, text colour and background;
+    // (x, y) is the baseline origin of the first run. Runs without a font are skipped.
+    void drawAttributedText(const YAttributedString* text, double x, double y);
 
 private:
     YSmartPtr<YBitmap> target_;
