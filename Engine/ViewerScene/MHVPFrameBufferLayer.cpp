@@ -1,0 +1,3 @@
+#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+
+const YClassName MHVPFrameBufferLayer::kClassName = "MHVPFrameBufferLayer";

@@ -1,0 +1,3 @@
+#include "Engine/ViewerScene/MHVPRenderer.h"
+
+const YClassName MHVPRenderer::kClassName = "MHVPRenderer";
