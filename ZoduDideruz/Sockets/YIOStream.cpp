@@ -54,7 +54,8 @@ void YIOStream::read(uint64_t n, ReadCompletion* completion, ReadCompletion* chu
     if (!buffer_) buffer_ = YMutableData::dataWithCapacity(kBufferCapacity);
     buffer_->setLength(0);
     if (!input_ || !runLoop_) return;
-    if (input_->waitForBytes(0.0) != kYResultOK) {
+    // Nothing to wait for (a read of 0 bytes): complete on the next iteration all the same.
+    if (remaining_ > 0 && input_->waitForBytes(0.0) != kYResultOK) {
         scheduleReads();
         return;
     }
