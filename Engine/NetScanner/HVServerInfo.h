@@ -1,0 +1,73 @@
+#pragma once
+// The record of one computer found by a scan or listed by the cloud account: its name, the host
+// to connect to, the connection offers it makes, its operating system and a few marks.
+//
+// The code that finds a computer fills the record once; afterwards it is treated as a value, so
+// a copy is the same record. The connection offers are HVServerInfoConnection objects, made by
+// the settings model that owns that class.
+
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YString.h"
+
+class HVServerInfo : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // Both texts retained; no connections, every mark false, everything else absent.
+    static YSmartPtr<HVServerInfo> create(const YString* name, const YString* host);
+
+    HVServerInfo(const YString* name, const YString* host);
+    ~HVServerInfo() override;
+    void* cast(YClassName name) const override;
+    // The record itself, retained.
+    YSmartPtr<YObject> copy() const override;
+
+    YSmartPtr<YString> name() const { return name_; }
+    YSmartPtr<YString> host() const { return host_; }
+    // The offers themselves (never null).
+    YSmartPtr<YMutableArray> connections() const { return connections_; }
+
+    // The name is the name of one of the computer's advertised services.
+    bool nameFromService() const { return nameFromService_; }
+    void setNameFromService(bool flag) { nameFromService_ = flag; }
+    // Cloud machines only: the groups of the account the machine belongs to.
+    YSmartPtr<YArray> groups() const { return groups_; }
+    void setGroups(const YArray* groups) { groups_ = const_cast<YArray*>(groups); }
+    // Cloud machines only: the machine is online.
+    bool online() const { return online_; }
+    void setOnline(bool flag) { online_ = flag; }
+    // The computer runs the agent that speaks the product's own protocol, and its file transfer.
+    bool hvpAvailable() const { return hvpAvailable_; }
+    void setHvpAvailable(bool flag) { hvpAvailable_ = flag; }
+    bool hvpFileTransfer() const { return hvpFileTransfer_; }
+    void setHvpFileTransfer(bool flag) { hvpFileTransfer_ = flag; }
+    // The computer answered a ping during the scan.
+    bool responded() const { return responded_; }
+    void setResponded(bool flag) { responded_ = flag; }
+
+    // The operating-system word ("windows", "macOS", "linux" or what the agent announced), and
+    // the system's name, version and edition as the cloud account lists them.
+    YSmartPtr<YString> os() const { return os_; }
+    void setOs(const YString* text) { os_ = const_cast<YString*>(text); }
+    YSmartPtr<YString> osName() const { return osName_; }
+    void setOsName(const YString* text) { osName_ = const_cast<YString*>(text); }
+    YSmartPtr<YString> osVersion() const { return osVersion_; }
+    void setOsVersion(const YString* text) { osVersion_ = const_cast<YString*>(text); }
+    YSmartPtr<YString> osEdition() const { return osEdition_; }
+    void setOsEdition(const YString* text) { osEdition_ = const_cast<YString*>(text); }
+
+private:
+    YSmartPtr<YString> name_;
+    YSmartPtr<YString> host_;
+    YSmartPtr<YMutableArray> connections_;
+    bool nameFromService_ = false;
+    YSmartPtr<YArray> groups_;
+    bool online_ = false;
+    bool hvpAvailable_ = false;
+    bool hvpFileTransfer_ = false;
+    bool responded_ = false;
+    YSmartPtr<YString> os_;
+    YSmartPtr<YString> osName_;
+    YSmartPtr<YString> osVersion_;
+    YSmartPtr<YString> osEdition_;
+};
