@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YLocale.h"
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YOperationQueue.h"
+#include "RizuDuvadudova/Platform/Linux/YMultipleHandleWait.h"
 #include "RizuDuvadudova/Platform/Linux/YSocketPoll.h"
 #include "RizuDuvadudova/YCPUInfo.h"
 
@@ -34,6 +35,7 @@ const RegisteredName kRegisteredNames[] = {
     {YCPUInfo::kClassName, Obtained::Shared},
     {YRunLoop::kClassName, Obtained::Created},
     {YSocketPoll::kClassName, Obtained::Created},
+    {YMultipleHandleWait::kClassName, Obtained::Created},
     {YOperationQueue::kClassName, Obtained::Shared},
     {YFileManager::kClassName, Obtained::Shared},
     {YSystemDirectories::kClassName, Obtained::Created},

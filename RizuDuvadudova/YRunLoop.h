@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+class YArray;
 class YSelector;
+class YString;
 template <class... Args> class YSelectorMethod;
 
 class YRunLoop : public YObject {
@@ -16,6 +18,10 @@ class YRunLoop : public YObject {
 public:
     // Called as (source, ready events): 1 readable, 2 writable, 4 error, 8 end of stream.
     using SourceDelegate = YSelectorMethod<YObject*, int32_t>;
+    // Called as (loop, timer id).
+    using TimerDelegate = YSelectorMethod<YRunLoop*, int32_t>;
+    // Called as (lookup id, host, the addresses found or null).
+    using LookupDelegate = YSelectorMethod<int32_t, YString*, YArray*>;
 
     void* cast(YClassName name) const override;
 
@@ -35,14 +41,31 @@ public:
     // The same once the monotonic clock has passed now + seconds.
     virtual void performSelectorAfterDelay(YSelector* performer, double seconds) = 0;
 
-    // Watches a source that answers MRunLoopSourceNative for kind 1 (read) or 2 (write); the
-    // delegate runs on the loop's thread. 0, or the poller's failure (nothing is registered then).
+    // Watches a source for kind 2 (write) or 1 (read, also every other value): one that answers
+    // MRunLoopSourceNative through the poller, one that answers only MRunLoopSourcePoll by asking
+    // it on every pass. The delegate runs on the loop's thread; the same source and kind again
+    // keep the first delegate and tag. 0, or the poller's failure (nothing is registered then).
     virtual YResult addSource(YObject* source, SourceDelegate* delegate, int32_t kind, const char* tag) = 0;
     // -1 when that source and kind were not watched.
     virtual YResult removeSource(YObject* source, int32_t kind) = 0;
+    // Native and polled registrations.
     virtual int64_t sourceCount() const = 0;
-    // Delayed calls still waiting.
+    // Timers and delayed calls still waiting.
     virtual int64_t timerCount() const = 0;
+
+    // A timer due at now + interval (again and again when it repeats; a negative interval counts
+    // as 0). The result is its id, counted from 0. The delegate is kept; its target only for
+    // each call.
+    virtual int64_t addTimer(TimerDelegate* delegate, bool repeats, const char* tag, double interval) = 0;
+    // -9 (logged) when no timer has that id.
+    virtual YResult removeTimer(int64_t identifier) = 0;
+    // Looks the host up on a worker; the delegate hears the answer on the loop's thread. The
+    // result is the lookup's id, counted from 0, or -1 when no lookup service is registered.
+    virtual int64_t resolveHost(const YString* host, LookupDelegate* delegate, const char* tag) = 0;
+    // The delegate of that lookup is never called; nothing happens for an unknown id.
+    virtual void cancelResolve(int64_t identifier) = 0;
+    // Logs what is still registered, one line each with its tag; an empty loop logs nothing.
+    virtual void dumpDebugInfo() = 0;
 
     // A new loop from the class factory; null when none is registered.
     static YSmartPtr<YRunLoop> create();

@@ -9,7 +9,7 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # The threaded tests once more under ThreadSanitizer; a data race fails the run.
 "$top/scripts/build.sh" tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RizuDuvadudovaTests" \
-  --gtest_color=no --gtest_filter='ClassFactory*:YThread*:YCondition*:YWaitHandle*:YTime*:YIOLoop*:YPerform*:YCallback*:YOperationQueue*:YNotificationCenter*'
+  --gtest_color=no --gtest_filter='ClassFactory*:YThread*:YCondition*:YWaitHandle*:YTime*:YIOLoop*:YSocketPollEpoll*:YMultipleHandleWait*:YPerform*:YCallback*:YOperationQueue*:YNotificationCenter*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/SocketsTests" \
   --gtest_color=no --gtest_filter='YSocketInputStream*:YSocketOutputStream*:YServerSocket*:YIO*'
 "$top/scripts/fuzz.sh"

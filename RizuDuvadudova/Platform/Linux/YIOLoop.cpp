@@ -1,9 +1,13 @@
 #include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
 
+#include "RizuDuvadudova/MRunLoopSourcePoll.h"
+#include "RizuDuvadudova/Platform/Linux/YMultipleHandleWaitPosix.h"
 #include "RizuDuvadudova/Platform/Linux/YSocketPollEpoll.h"
+#include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YTime.h"
 
 #include <algorithm>
@@ -16,20 +20,22 @@ const YClassName YIOLoop::kClassName = "YIOLoop";
 namespace {
 
 constexpr const char* kTag = "YIOLoop";
-constexpr int64_t kMaximumBlockMicroseconds = 60000000;
+constexpr int64_t kIdleWaitMicroseconds = 60000000;
+constexpr int64_t kBusyWaitMicroseconds = 10000;
 constexpr int64_t kSlowIterationMicroseconds = 100000;
 constexpr int kEventBatch = 64;
 
 int32_t normalisedKind(int32_t kind) { return kind == 2 ? 2 : 1; }
 
+// Seconds from now as whole microseconds; nothing below 0, far futures saturate.
 uint64_t delayMicroseconds(double seconds)
 {
     if (!(seconds > 0)) return 0;
-    if (seconds > 1e12) return UINT64_MAX / 2;
-    return static_cast<uint64_t>(std::llround(seconds * 1e6));
+    if (seconds > 1e12) return UINT64_MAX / 4;
+    return static_cast<uint64_t>(YTimeIntervalToMicroseconds(seconds));
 }
 
-// Real time for the loop's own measurements when the test clock stands still.
+// Real time for the report of slow iterations, which a standing test clock would hide.
 int64_t steadyMicroseconds()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -37,22 +43,56 @@ int64_t steadyMicroseconds()
         .count();
 }
 
+const char* tagText(const char* tag) { return tag ? tag : "<notag>"; }
+
 } // namespace
 
-YIOLoop::YIOLoop() : poller_(YSocketPoll::create())
+// Hears lookup answers on the resolver's worker and posts them to the loop. It holds the loop
+// unretained, so a lookup in flight never keeps the loop alive; the loop detaches it first thing
+// when it is destroyed, and an answer that comes later goes nowhere.
+class YIOLoop::LookupRelay : public YObject {
+public:
+    explicit LookupRelay(YIOLoop* loop) : loop_(loop) {}
+
+    void answered(YRunLoopHostLookup* lookup, YString* host, YArray* addresses)
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        // A loop that is being destroyed refuses the post: its target can no longer be retained.
+        if (loop_) loop_->performSelector(YMakeSelector(loop_, &YIOLoop::resolveFinished, lookup, host, addresses), false);
+    }
+    void detach()
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        loop_ = nullptr;
+    }
+
+private:
+    YMutexInline mutex_;
+    YIOLoop* loop_;
+};
+
+YIOLoop::YIOLoop() : poller_(YSocketPoll::create()), relay_(YMake<LookupRelay>(this))
 {
     observesClock_ = YAddMonotonicClockObserver(&YIOLoop::clockMoved, this);
 }
 
 YIOLoop::~YIOLoop()
 {
+    relay_->detach();
     if (observesClock_) YRemoveMonotonicClockObserver(&YIOLoop::clockMoved, this);
     discardPerforms();
-    for (Delayed& entry : delayed_) entry.performer->releaseTarget();
-    delayed_.clear();
+    for (Lookup& entry : lookups_) {
+        entry.lookup->cancel();
+        if (entry.targetRetained) entry.delegate->releaseTarget();
+    }
+    lookups_.clear();
+    for (Timer& entry : timers_)
+        if (entry.performer) entry.performer->releaseTarget();
+    timers_.clear();
     for (Registration& registration : native_)
-        if (poller_) poller_->removeSource(registration.source);
+        if (poller_) poller_->removeSource(static_cast<MRunLoopSourceNative*>(registration.source));
     native_.clear();
+    polled_.clear();
 }
 
 YObject* YIOLoop::create() { return new YIOLoop; }
@@ -61,6 +101,8 @@ void YIOLoop::registerClasses()
 {
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
     factory->registerImplementation(YSocketPollEpoll::kClassName, YSocketPoll::kClassName, &YSocketPollEpoll::create, 1);
+    factory->registerImplementation(YMultipleHandleWaitPosix::kClassName, YMultipleHandleWait::kClassName,
+                                    &YMultipleHandleWaitPosix::create, 1);
     factory->registerImplementation(kClassName, YRunLoop::kClassName, &YIOLoop::create, 1);
 }
 
@@ -76,17 +118,15 @@ void YIOLoop::clockMoved(void* context)
     if (loop->poller_) loop->poller_->wakeUp();
 }
 
-bool YIOLoop::laterThan(const Delayed& a, const Delayed& b)
-{
-    if (a.due != b.due) return a.due > b.due;
-    return a.sequence > b.sequence;
-}
+bool YIOLoop::dueLater(const Timer& a, const Timer& b) { return a.due > b.due; }
 
 bool YIOLoop::isStopped() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     return stopped_;
 }
+
+// ---- performs and stop
 
 void YIOLoop::performSelector(YSelector* performer, bool)
 {
@@ -110,9 +150,8 @@ void YIOLoop::performSelectorAfterDelay(YSelector* performer, double seconds)
         return;
     }
     if (!performer->retainTarget()) return;
-    delayed_.push_back(Delayed{YMonotonicMicroseconds() + delayMicroseconds(seconds), nextSequence_++, performer});
-    std::push_heap(delayed_.begin(), delayed_.end(), &YIOLoop::laterThan);
-    if (poller_) poller_->wakeUp();
+    addTimerEntry(Timer{-1, 0, YMonotonicMicroseconds() + delayMicroseconds(seconds), 0, false, nullptr, performer,
+                        nullptr});
 }
 
 void YIOLoop::stop()
@@ -135,27 +174,43 @@ void YIOLoop::discardPerforms()
     for (auto& performer : dropped) performer->releaseTarget();
 }
 
-YIOLoop::Registration* YIOLoop::findNative(const MRunLoopSourceNative* source, int32_t kind)
+// ---- sources
+
+YIOLoop::Registration* YIOLoop::findNative(const void* source, int32_t kind)
 {
     for (Registration& registration : native_)
         if (registration.source == source && registration.kind == kind) return &registration;
     return nullptr;
 }
 
+std::vector<YIOLoop::Registration>::iterator YIOLoop::findPolled(const void* source, int32_t kind)
+{
+    return std::find_if(polled_.begin(), polled_.end(), [&](const Registration& registration) {
+        return registration.source == source && registration.kind == kind;
+    });
+}
+
 YResult YIOLoop::addSource(YObject* source, SourceDelegate* delegate, int32_t kind, const char* tag)
 {
     if (!source || !delegate) return kYResultInvalidArguments;
-    auto* native = YCastPtr<MRunLoopSourceNative>(source);
-    // Polled sources (objects without a descriptor) are not served by this loop yet.
-    if (!native) return kYResultNotImplemented;
     kind = normalisedKind(kind);
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (findNative(native, kind)) return kYResultOK;
-    if (!poller_) return kYResultFail;
-    YResult result = findNative(native, 3 - kind) ? poller_->modifySource(native, 3)
-                                                  : poller_->addSource(native, kind);
-    if (result != kYResultOK) return result;
-    native_.push_back(Registration{source, native, delegate, kind, tag});
+    if (auto* native = YCastPtr<MRunLoopSourceNative>(source)) {
+        if (findNative(native, kind)) return kYResultOK;
+        if (!poller_) return kYResultFail;
+        // epoll keeps one registration per descriptor: the second kind widens the first.
+        YResult result = findNative(native, 3 - kind) ? poller_->modifySource(native, 3)
+                                                      : poller_->addSource(native, kind);
+        if (result != kYResultOK) return result;
+        native_.push_back(Registration{source, native, delegate, kind, tag, false});
+        return kYResultOK;
+    }
+    auto* polled = YCastPtr<MRunLoopSourcePoll>(source);
+    if (!polled) return kYResultInvalidArguments;
+    if (findPolled(polled, kind) != polled_.end()) return kYResultOK;
+    polled_.push_back(Registration{source, polled, delegate, kind, tag, false});
+    // A blocking wait ends, and the next one is short enough to ask the source again soon.
+    if (poller_) poller_->wakeUp();
     return kYResultOK;
 }
 
@@ -165,39 +220,168 @@ YResult YIOLoop::removeSource(YObject* source, int32_t kind)
         YLog(kTag, this, kYLogLevelDebug, "trying to remove null source!");
         return kYResultFail;
     }
-    auto* native = YCastPtr<MRunLoopSourceNative>(source);
     kind = normalisedKind(kind);
+    // The removed entry dies after the lock: the source's and delegate's destructors may call
+    // back into the loop.
     Registration removed{};
-    YResult result;
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        Registration* registration = native ? findNative(native, kind) : nullptr;
-        if (!registration) {
-            YLog(kTag, this, kYLogLevelDebug, "failed to find native source %p for event %d",
-                 static_cast<void*>(source), kind);
-            return kYResultFail;
-        }
-        result = findNative(native, 3 - kind) ? poller_->modifySource(native, 3 - kind)
-                                              : poller_->removeSource(native);
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (auto* native = YCastPtr<MRunLoopSourceNative>(source)) {
+        Registration* registration = findNative(native, kind);
+        if (!registration) return kYResultFail;
+        YResult result = findNative(native, 3 - kind) ? poller_->modifySource(native, 3 - kind)
+                                                      : poller_->removeSource(native);
         if (result < 0) YLog(kTag, this, kYLogLevelDebug, "deleteEvent failed!");
         removed = std::move(*registration);
         native_.erase(native_.begin() + (registration - native_.data()));
+        mutex_.unlock();
+        removed = Registration{};
+        mutex_.lock();
+        return result;
     }
-    // The source and delegate go after the lock: their destructors may call back into the loop.
-    return result;
+    auto* polled = YCastPtr<MRunLoopSourcePoll>(source);
+    auto found = polled ? findPolled(polled, kind) : polled_.end();
+    if (found == polled_.end()) {
+        YLog(kTag, this, kYLogLevelDebug, "failed to find native source %p for event %d", static_cast<void*>(source),
+             kind);
+        return kYResultFail;
+    }
+    removed = std::move(*found);
+    polled_.erase(found);
+    mutex_.unlock();
+    removed = Registration{};
+    mutex_.lock();
+    return kYResultOK;
 }
 
 int64_t YIOLoop::sourceCount() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return static_cast<int64_t>(native_.size());
+    return static_cast<int64_t>(native_.size() + polled_.size());
+}
+
+// ---- timers
+
+void YIOLoop::addTimerEntry(Timer timer)
+{
+    timer.sequence = nextSequence_++;
+    timers_.push_back(std::move(timer));
+    std::push_heap(timers_.begin(), timers_.end(), &YIOLoop::dueLater);
+    if (poller_) poller_->wakeUp();
+}
+
+int64_t YIOLoop::addTimer(TimerDelegate* delegate, bool repeats, const char* tag, double interval)
+{
+    if (!delegate) return kYResultInvalidArguments;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    int64_t id = nextTimerId_++;
+    // A negative interval counts as 0: a repeating timer then fires once a pass, never again
+    // within the same pass.
+    uint64_t step = delayMicroseconds(interval);
+    addTimerEntry(Timer{id, 0, YMonotonicMicroseconds() + step, step, repeats, delegate, nullptr, tag});
+    return id;
+}
+
+YResult YIOLoop::removeTimer(int64_t identifier)
+{
+    Timer removed{};
+    std::lock_guard<YMutexInline> lock(mutex_);
+    auto matches = [&](const Timer& timer) { return identifier >= 0 && timer.id == identifier; };
+    if (auto found = std::find_if(timers_.begin(), timers_.end(), matches); found != timers_.end()) {
+        removed = std::move(*found);
+        timers_.erase(found);
+        std::make_heap(timers_.begin(), timers_.end(), &YIOLoop::dueLater);
+    } else if (auto due = std::find_if(firing_.begin(), firing_.end(), matches); due != firing_.end()) {
+        removed = std::move(*due);
+        firing_.erase(due);
+    } else {
+        YLog(kTag, this, kYLogLevelDebug, "timer entry %d not found", static_cast<int>(identifier));
+        return kYResultNotFound;
+    }
+    mutex_.unlock();
+    removed = Timer{};
+    mutex_.lock();
+    return kYResultOK;
 }
 
 int64_t YIOLoop::timerCount() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return static_cast<int64_t>(delayed_.size());
+    return static_cast<int64_t>(timers_.size() + firing_.size());
 }
+
+// ---- host lookups
+
+int64_t YIOLoop::resolveHost(const YString* host, LookupDelegate* delegate, const char* tag)
+{
+    if (!host || !delegate) return kYResultInvalidArguments;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YSmartPtr<YRunLoopHostLookup> lookup = YRunLoopHostLookup::create();
+    if (!lookup) {
+        YLog(kTag, this, kYLogLevelDebug, "no host lookup service for %s", host->UTF8String());
+        return kYResultFail;
+    }
+    int64_t id = nextLookupId_++;
+    lookups_.push_back(Lookup{id, delegate, delegate->retainTarget(), lookup, tag});
+    lookup->resolveAsync(host, YMakeSelectorMethod(relay_.get(), &LookupRelay::answered));
+    return id;
+}
+
+void YIOLoop::cancelResolve(int64_t identifier)
+{
+    Lookup removed{};
+    std::lock_guard<YMutexInline> lock(mutex_);
+    auto found = std::find_if(lookups_.begin(), lookups_.end(),
+                              [&](const Lookup& entry) { return entry.id == identifier; });
+    if (found == lookups_.end()) return;
+    removed = std::move(*found);
+    lookups_.erase(found);
+    removed.lookup->cancel();
+    mutex_.unlock();
+    if (removed.targetRetained) removed.delegate->releaseTarget();
+    removed = Lookup{};
+    mutex_.lock();
+}
+
+void YIOLoop::resolveFinished(YRunLoopHostLookup* lookup, YString* host, YArray* addresses)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    auto found = std::find_if(lookups_.begin(), lookups_.end(),
+                              [&](const Lookup& entry) { return entry.lookup.get() == lookup; });
+    if (found == lookups_.end()) return; // cancelled meanwhile
+    Lookup entry = std::move(*found);
+    lookups_.erase(found);
+    entry.lookup->cancel();
+    mutex_.unlock();
+    if (entry.targetRetained) {
+        entry.delegate->perform(static_cast<int32_t>(entry.id), host, addresses);
+        entry.delegate->releaseTarget();
+    }
+    entry = Lookup{};
+    mutex_.lock();
+}
+
+// ---- debug dump
+
+void YIOLoop::dumpDebugInfo()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    bool held = !native_.empty() || !polled_.empty() || !timers_.empty() || !firing_.empty() || !lookups_.empty();
+    if (held || !performs_.empty()) YLog(kTag, this, kYLogLevelDebug, "RunLoop %p debug info:", static_cast<void*>(this));
+    for (auto it = native_.rbegin(); it != native_.rend(); ++it)
+        YLog(kTag, this, kYLogLevelDebug, "non free native source %s", tagText(it->tag));
+    for (auto it = polled_.rbegin(); it != polled_.rend(); ++it)
+        YLog(kTag, this, kYLogLevelDebug, "non free poll source %s", tagText(it->tag));
+    std::vector<const Timer*> timers;
+    for (const Timer& timer : timers_) timers.push_back(&timer);
+    for (const Timer& timer : firing_) timers.push_back(&timer);
+    std::sort(timers.begin(), timers.end(), [](const Timer* a, const Timer* b) { return a->sequence > b->sequence; });
+    for (const Timer* timer : timers) YLog(kTag, this, kYLogLevelDebug, "timer %s", tagText(timer->tag));
+    for (auto it = lookups_.rbegin(); it != lookups_.rend(); ++it)
+        YLog(kTag, this, kYLogLevelDebug, "resolve %s", tagText(it->tag));
+    for (size_t i = 0; i < performs_.size(); ++i) YLog(kTag, this, kYLogLevelDebug, "selector");
+}
+
+// ---- running
 
 YResult YIOLoop::run()
 {
@@ -208,17 +392,11 @@ YResult YIOLoop::run()
 
 int64_t YIOLoop::blockingTimeout(uint64_t start, int64_t limit) const
 {
-    int64_t timeout = kMaximumBlockMicroseconds;
-    if (!poller_ || !poller_->canWakeUp()) timeout = 10000;
-    uint64_t now = YMonotonicMicroseconds();
-    if (!delayed_.empty()) {
-        // A test clock that moves wakes the poller; without that notice, look again every 10 ms.
-        int64_t untilDue = delayed_.front().due >= now ? static_cast<int64_t>(delayed_.front().due - now) + 1 : 0;
-        timeout = std::min(timeout, observesClock_ ? untilDue : std::min<int64_t>(untilDue, 10000));
-    }
+    int64_t timeout = kIdleWaitMicroseconds;
+    if (busy_ || !poller_ || !poller_->canWakeUp()) timeout = kBusyWaitMicroseconds;
     if (limit > 0) {
-        int64_t left = limit - static_cast<int64_t>(now - start);
-        timeout = std::min(timeout, std::max<int64_t>(left, 0));
+        int64_t left = limit - static_cast<int64_t>(YMonotonicMicroseconds() - start);
+        timeout = std::min(timeout, left);
     }
     return std::max<int64_t>(timeout, 0);
 }
@@ -228,12 +406,13 @@ YResult YIOLoop::runWithTimeout(double seconds)
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) return kYResultOK;
     uint64_t start = YMonotonicMicroseconds();
-    int64_t limit = seconds > 0 ? static_cast<int64_t>(seconds * 1e6) : 0;
+    int64_t limit = seconds > 0 ? static_cast<int64_t>(std::min(seconds, 9e12) * 1e6) : 0;
     YResult result = iterate(0);
-    while (true) {
-        if (result != kYResultOK && result != kYResultSocketEmpty) break;
+    while (result == kYResultOK || result == kYResultSocketEmpty) {
         if (stopped_) break;
-        if (limit > 0 && static_cast<int64_t>(YMonotonicMicroseconds() - start) > limit) break;
+        // At the limit counts as past it: a test clock standing exactly there would otherwise
+        // spin on waits of 0.
+        if (limit > 0 && static_cast<int64_t>(YMonotonicMicroseconds() - start) >= limit) break;
         result = iterate(result == kYResultOK ? 0 : blockingTimeout(start, limit));
     }
     return result;
@@ -266,22 +445,38 @@ YResult YIOLoop::iterate(int64_t timeoutMicroseconds)
         return result;
     }
     int64_t began = steadyMicroseconds();
-    for (int64_t i = 0; i < count; ++i) {
-        int32_t extra = events[i].flags & (YSocketPoll::kEventError | YSocketPoll::kEventEndOfFile);
-        if (events[i].flags & YSocketPoll::kEventRead) fireNative(events[i].source, 1, 1 | extra);
-        if (events[i].flags & YSocketPoll::kEventWrite) fireNative(events[i].source, 2, 2 | extra);
-    }
+    if (result == kYResultOK)
+        for (int64_t i = 0; i < std::min<int64_t>(count, kEventBatch); ++i) dispatchEvent(events[i].source, events[i].flags);
+    bool polled = pollPass();
     performPass();
-    timerPass();
+    bool timed = timerPass();
+    busy_ = polled || timed;
     int64_t spent = steadyMicroseconds() - began;
     if (spent > kSlowIterationMicroseconds)
         YLog(kTag, this, kYLogLevelDebug, "epic ioloop iteration %lld ms", static_cast<long long>(spent / 1000));
     return result;
 }
 
+void YIOLoop::dispatchEvent(void* source, int32_t flags)
+{
+    int32_t extra = flags & (YSocketPoll::kEventError | YSocketPoll::kEventEndOfFile);
+    int32_t kinds = flags & (YSocketPoll::kEventRead | YSocketPoll::kEventWrite);
+    // An error or hang-up that epoll reports alone (a pipe whose writer closed) goes to every
+    // registration of the source, so that it learns the state and stops watching; epoll would
+    // repeat the event until then.
+    if (kinds == 0 && extra != 0) {
+        if (findNative(source, 1)) kinds |= 1;
+        if (findNative(source, 2)) kinds |= 2;
+        if (kinds == 0) kinds = 1; // reported below as not found
+    }
+    if (kinds & 1) fireNative(source, 1, 1 | extra);
+    if (kinds & 2) fireNative(source, 2, 2 | extra);
+}
+
 void YIOLoop::fireNative(void* source, int32_t kind, int32_t flags)
 {
-    Registration* registration = findNative(static_cast<MRunLoopSourceNative*>(source), kind);
+    // Compared by address only: the source may have been removed, and freed, earlier in the batch.
+    Registration* registration = findNative(source, kind);
     if (!registration) {
         YLog(kTag, this, kYLogLevelDebug, "{%p} warn: entry not found for %p", static_cast<void*>(this), source);
         return;
@@ -292,7 +487,45 @@ void YIOLoop::fireNative(void* source, int32_t kind, int32_t flags)
     mutex_.unlock();
     delegate->perform(object, flags);
     delegate->releaseTarget();
+    delegate = nullptr;
+    object = nullptr;
     mutex_.lock();
+}
+
+bool YIOLoop::pollPass()
+{
+    if (polled_.empty()) return false;
+    for (Registration& registration : polled_) registration.visited = false;
+    // From the newest; after every call the walk starts again, because the delegate may have
+    // added or removed registrations. Sources are asked with the mutex released: a stream that
+    // answers takes its own lock, and may hold it while it calls the loop.
+    bool restart = true;
+    while (restart) {
+        restart = false;
+        for (size_t i = polled_.size(); i-- > 0;) {
+            Registration& registration = polled_[i];
+            if (registration.visited) continue;
+            registration.visited = true;
+            YSmartPtr<YObject> object = registration.object;
+            auto* source = static_cast<MRunLoopSourcePoll*>(registration.source);
+            int32_t kind = registration.kind;
+            YSmartPtr<SourceDelegate> delegate = registration.delegate;
+            mutex_.unlock();
+            int32_t flags = source->poll(kind);
+            bool called = flags != 0 && delegate->retainTarget();
+            if (called) {
+                delegate->perform(object, flags);
+                delegate->releaseTarget();
+            }
+            delegate = nullptr;
+            object = nullptr;
+            mutex_.lock();
+            // Asking alone changes nothing, but the lock was let go: look at the list afresh.
+            restart = true;
+            break;
+        }
+    }
+    return true;
 }
 
 void YIOLoop::performPass()
@@ -308,17 +541,55 @@ void YIOLoop::performPass()
     }
 }
 
-void YIOLoop::timerPass()
+bool YIOLoop::timerPass()
 {
+    if (timers_.empty() && firing_.empty()) return false;
     uint64_t now = YMonotonicMicroseconds();
-    while (!delayed_.empty() && now > delayed_.front().due) {
-        std::pop_heap(delayed_.begin(), delayed_.end(), &YIOLoop::laterThan);
-        YSmartPtr<YSelector> performer = std::move(delayed_.back().performer);
-        delayed_.pop_back();
+    // Everything due at this reading leaves the heap for the pass, then fires newest first. A
+    // delegate may remove entries still waiting in the pass (removeTimer looks there too); what
+    // is added meanwhile is due at the earliest now, which is not past now.
+    size_t before = firing_.size();
+    while (!timers_.empty() && now > timers_.front().due) {
+        std::pop_heap(timers_.begin(), timers_.end(), &YIOLoop::dueLater);
+        firing_.push_back(std::move(timers_.back()));
+        timers_.pop_back();
+    }
+    std::sort(firing_.begin() + static_cast<std::ptrdiff_t>(before), firing_.end(),
+              [](const Timer& a, const Timer& b) { return a.sequence < b.sequence; });
+    while (!firing_.empty()) {
+        Timer timer = std::move(firing_.back());
+        firing_.pop_back();
+        fireTimer(std::move(timer), now);
+    }
+    return true;
+}
+
+void YIOLoop::fireTimer(Timer timer, uint64_t now)
+{
+    if (timer.performer) {
+        // The target was retained when the call was posted.
+        YSmartPtr<YSelector> performer = std::move(timer.performer);
         mutex_.unlock();
         performer->perform();
         performer->releaseTarget();
         performer = nullptr;
         mutex_.lock();
+        return;
     }
+    YSmartPtr<TimerDelegate> delegate = timer.delegate;
+    int32_t id = static_cast<int32_t>(timer.id);
+    // A repeating timer is rescheduled from this pass's reading before it is called, so that it
+    // may remove itself; a one-shot one is gone before its call.
+    if (timer.repeats) {
+        timer.due = now + timer.interval;
+        timers_.push_back(std::move(timer));
+        std::push_heap(timers_.begin(), timers_.end(), &YIOLoop::dueLater);
+    }
+    if (!delegate->retainTarget()) return;
+    YSmartPtr<YIOLoop> self(this);
+    mutex_.unlock();
+    delegate->perform(this, id);
+    delegate->releaseTarget();
+    delegate = nullptr;
+    mutex_.lock();
 }

@@ -2,9 +2,11 @@
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YResultPosix.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +48,7 @@ YSocketPollEpoll::YSocketPollEpoll()
 
 YSocketPollEpoll::~YSocketPollEpoll()
 {
+    for (auto& [identifier, timer] : timers_) close(timer.descriptor);
     if (wake_ >= 0) close(wake_);
     if (epoll_ >= 0) close(epoll_);
 }
@@ -147,7 +150,8 @@ YResult YSocketPollEpoll::wait(YSocketPollEvent* events, int64_t capacity, int64
     int64_t made = 0;
     std::lock_guard<YMutexInline> lock(mutex_);
     for (int i = 0; i < found; ++i) {
-        if (ready[i].data.ptr == nullptr) {
+        uint64_t data = ready[i].data.u64;
+        if (data == 0) {
             // Drain first, then clear: a wake that lands in between is not lost, because whatever
             // it announces was queued before it and is served after this wait anyway.
             uint64_t value;
@@ -155,18 +159,17 @@ YResult YSocketPollEpoll::wait(YSocketPollEvent* events, int64_t capacity, int64
             wakePending_.store(false, std::memory_order_seq_cst);
             continue;
         }
+        if (data & 1) {
+            if (takeTimer(data >> 1, &events[made])) ++made;
+            continue;
+        }
         uint32_t mask = ready[i].events;
         int32_t flags = 0;
         if (mask & EPOLLIN) flags |= kEventRead;
         if (mask & EPOLLOUT) flags |= kEventWrite;
         if (mask & EPOLLERR) flags |= kEventError;
-        if (mask & (EPOLLHUP | EPOLLRDHUP)) flags |= kEventEndOfFile;
-        // A hang-up or error alone still reaches whoever watches the descriptor, so that it reads
-        // or writes, learns the state and stops watching (epoll repeats it until then).
-        if (flags & (kEventError | kEventEndOfFile)) {
-            for (const auto& [descriptor, watch] : watches_)
-                if (watch.source == ready[i].data.ptr) flags |= watch.events;
-        }
+        if (flags == 0 && (mask & (EPOLLHUP | EPOLLRDHUP))) flags = kEventEndOfFile;
+        if (flags == 0) continue;
         events[made].source = ready[i].data.ptr;
         events[made].flags = flags;
         ++made;
@@ -183,4 +186,64 @@ void YSocketPollEpoll::wakeUp()
     if (wakePending_.exchange(true, std::memory_order_seq_cst)) return;
     uint64_t one = 1;
     [[maybe_unused]] ssize_t written = write(wake_, &one, sizeof one);
+}
+
+bool YSocketPollEpoll::supportsTimers() const { return true; }
+
+YResult YSocketPollEpoll::addTimer(uint64_t* identifier, bool repeats, void* userValue, double interval)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    int64_t microseconds = YTimeIntervalToMicroseconds(interval);
+    // A timerfd set to 0 is disarmed: the shortest period stands in for it.
+    if (microseconds < 1) microseconds = 1;
+    itimerspec period{};
+    period.it_value.tv_sec = static_cast<time_t>(microseconds / 1000000);
+    period.it_value.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000;
+    if (repeats) period.it_interval = period.it_value;
+    int descriptor = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    uint64_t id = nextTimerId_;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = id * 2 + 1;
+    if (descriptor < 0 || timerfd_settime(descriptor, 0, &period, nullptr) != 0 ||
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, descriptor, &event) != 0) {
+        YLog(kTag, this, kYLogLevelDebug, "failed to add timer kevent with code %d", YResultPosix::lastError());
+        if (descriptor >= 0) close(descriptor);
+        return kYResultFail;
+    }
+    timers_[id] = TimerWatch{descriptor, repeats, userValue};
+    if (identifier) *identifier = id;
+    ++nextTimerId_;
+    return kYResultOK;
+}
+
+YResult YSocketPollEpoll::removeTimer(uint64_t identifier)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (timers_.find(identifier) == timers_.end()) return kYResultFail;
+    closeTimer(identifier);
+    return kYResultOK;
+}
+
+void YSocketPollEpoll::closeTimer(uint64_t identifier)
+{
+    auto found = timers_.find(identifier);
+    if (found == timers_.end()) return;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, found->second.descriptor, nullptr);
+    close(found->second.descriptor);
+    timers_.erase(found);
+}
+
+bool YSocketPollEpoll::takeTimer(uint64_t identifier, YSocketPollEvent* record)
+{
+    // A timer removed after the kernel reported it, but before this lock, makes no record.
+    auto found = timers_.find(identifier);
+    if (found == timers_.end()) return false;
+    uint64_t expirations = 0;
+    if (read(found->second.descriptor, &expirations, sizeof expirations) != sizeof expirations) return false;
+    record->source = found->second.userValue;
+    record->flags = kEventTimer;
+    // A one-shot timer is gone once it fired, as its id says: removing it later fails.
+    if (!found->second.repeats) closeTimer(identifier);
+    return true;
 }
