@@ -1,0 +1,76 @@
+#pragma once
+// The contract every rectangle decoder follows. The reader makes one decoder per encoding
+// (decoderForEncoding: one object per encoding, each with its own state), calls setup once with
+// the session's network source and framebuffer layer, then decode for each rectangle of that
+// encoding. A decoder reads exactly the rectangle's bytes and writes its pixels straight into
+// the framebuffer (whose writes are clipped to the bitmap); 0 means written, a negative code
+// ends the update (pixels already written stay).
+//
+// Server pixels arrive in the framebuffer's own layout, little-endian; 8-bit pixels are BGR233.
+
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/RFB/RFBNetworkSource.h"
+#include "Engine/RFB/RFBPixelFormat.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YIntRect.h"
+#include "RizuDuvadudova/YResult.h"
+
+#include <cstdint>
+
+class RFBDecoder : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // A new decoder for the encoding number, made through the class factory; null for an
+    // encoding without one.
+    static YSmartPtr<RFBDecoder> decoderForEncoding(int32_t encoding);
+    // Registers a decoder class under its own name and as an implementation of RFBDecoder.
+    static void registerDecoder(YClassName name, YClassCreator creator);
+
+    RFBDecoder() = default;
+    void* cast(YClassName name) const override;
+
+    // Per pixel size; the base answers -1000 ("FB: unsupported color depth").
+    virtual YResult decode8(YIntRect rect);
+    virtual YResult decode16(YIntRect rect);
+    virtual YResult decode32(const RFBPixelFormat& format, YIntRect rect);
+    // Keeps the source and the layer and takes the framebuffer from the layer. 0, or -5 when the
+    // layer is no framebuffer layer or the source is missing (nothing is kept then).
+    virtual YResult setup(RFBNetworkSource* source, YObject* layer);
+    // Dispatches on bits per pixel (8, 16, 32; any other -1000). -1 before setup; -1001 for a
+    // rectangle of negative size.
+    virtual YResult decode(const RFBPixelFormat& format, YIntRect rect);
+
+    RFBNetworkSource* source() const { return source_.get(); }
+    RFBFramebuffer* framebuffer() const { return framebuffer_.get(); }
+    YObject* layer() const { return layer_.get(); }
+
+protected:
+    // Writes "Fail <file>:<line> with <code> (<text>)" on the console when its verbosity is
+    // above 2; returns the code.
+    static YResult fail(const char* file, int32_t line, YResult code);
+    // Whether setup has run and the rectangle has a size that can be decoded.
+    YResult checkReady(YIntRect rect) const;
+
+    // One pixel of P bytes (1, 2, 4) as stored on the wire, little-endian.
+    static uint32_t loadPixel(const uint8_t* bytes, int32_t size);
+    // Fills with a pixel of the given size through the matching framebuffer fill.
+    void fillPixel(int32_t size, uint32_t pixel, YIntRect rect);
+    // Copies tightly packed pixels of the given size through the matching framebuffer copy.
+    void copyPixels(int32_t size, const uint8_t* pixels, YIntRect rect);
+    // The RRE family: count (u32), background, then count sub-rectangles of pixel and x, y, w, h
+    // as u16 (RRE) or u8 (compact, CoRRE). Sub-rectangles are read in bounded chunks (the count
+    // comes from the server) and clipped to the rectangle.
+    YResult decodeRRE(int32_t size, YIntRect rect, bool compact, const char* file);
+
+private:
+    YSmartPtr<RFBNetworkSource> source_;
+    YSmartPtr<RFBFramebuffer> framebuffer_;
+    YSmartPtr<YObject> layer_;
+};
+
+// Returns from the calling decoder with the code when the expression fails, logging it.
+#define RFB_DECODER_TRY(kFile, expression)                                                                  \
+    do {                                                                                                     \
+        YResult decoderResult_ = (expression);                                                               \
+        if (decoderResult_ < 0) return fail(kFile, __LINE__, decoderResult_);                                \
+    } while (0)

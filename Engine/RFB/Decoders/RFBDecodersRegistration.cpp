@@ -1,0 +1,15 @@
+// Registers the rectangle decoders with the class factory, each under its own name and as an
+// implementation of RFBDecoder; RFBDecoder::decoderForEncoding makes them by encoding number.
+
+#include "Engine/RFB/Decoders/RFBDecoderCoRRE.h"
+#include "Engine/RFB/Decoders/RFBDecoderHextile.h"
+#include "Engine/RFB/Decoders/RFBDecoderRRE.h"
+#include "Engine/RFB/Decoders/RFBDecoderRaw.h"
+
+void halvaneRegisterRFBDecoders()
+{
+    RFBDecoderRaw::registerClass();
+    RFBDecoderRRE::registerClass();
+    RFBDecoderCoRRE::registerClass();
+    RFBDecoderHextile::registerClass();
+}
