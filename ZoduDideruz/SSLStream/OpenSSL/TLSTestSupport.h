@@ -104,7 +104,8 @@ public:
 };
 
 // A child process whose standard output is read until a line with a marker, which carries the
-// port after its last ":" or space.
+// port after its last ":" or space (no marker: no wait). Command-line clients buffer a pipe's
+// output, so they run under `stdbuf -oL`.
 class Peer {
 public:
     Peer(const std::vector<std::string>& arguments, const std::string& marker, bool quietErrors = true)
@@ -135,7 +136,7 @@ public:
         close(in[0]);
         output_ = out[0];
         input_ = in[1];
-        port_ = waitForMarker(marker);
+        if (!marker.empty()) port_ = waitForMarker(marker);
     }
     ~Peer()
     {

@@ -137,7 +137,8 @@ YResult YOpenSSLContext::createServerContext(const YData* certificatePEM, const 
     BIO* memory = memoryOf(privateKeyPEM);
     EVP_PKEY* key = memory ? PEM_read_bio_PrivateKey(memory, nullptr, nullptr, const_cast<char*>("")) : nullptr;
     BIO_free(memory);
-    bool usable = key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA && SSL_CTX_use_PrivateKey(context, key) == 1;
+    bool usable = key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA && SSL_CTX_use_PrivateKey(context, key) == 1 &&
+                  SSL_CTX_check_private_key(context) == 1;
     EVP_PKEY_free(key);
     if (!usable) {
         ERR_clear_error();
