@@ -36,7 +36,7 @@ constexpr png_uint_32 kMaxSide = 1u << 24;
 
 } // namespace
 
-YResult YDecodePNG(const uint8_t* bytes, uint64_t length, uint64_t maxBytes, YImageDecodedPixels* out)
+YResult YDecodePNG(const uint8_t* bytes, uint64_t length, uint64_t maxBytes, bool bgra, YImageDecodedPixels* out)
 {
     if (!bytes || length < 8 || png_sig_cmp(bytes, 0, 8) != 0) return kYResultFail;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
@@ -59,7 +59,7 @@ YResult YDecodePNG(const uint8_t* bytes, uint64_t length, uint64_t maxBytes, YIm
     int colorType = png_get_color_type(png, info);
     bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
     if (!out->allocate(width, height, maxBytes)) png_error(png, "too large");
-    out->bgra = false;
+    out->bgra = bgra;
     out->hasAlpha = alpha;
 
     png_set_expand(png); // palette to RGB, small greys to 8 bits, tRNS to alpha
@@ -67,6 +67,7 @@ YResult YDecodePNG(const uint8_t* bytes, uint64_t length, uint64_t maxBytes, YIm
     png_set_gray_to_rgb(png);
     if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (bgra) png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) png_error(png, "layout");

@@ -23,7 +23,7 @@ constexpr uint64_t kFuzzMaxBytes = uint64_t{16} << 20;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     YImageDecodedPixels decoded;
-    YResult result = YDecodePNG(data, size, kFuzzMaxBytes, &decoded);
+    YResult result = YDecodePNG(data, size, kFuzzMaxBytes, size % 2 == 0, &decoded);
     YSmartPtr<YBitmapGeneric> bitmap =
         YBitmapGeneric::bitmapWithFormat(size % 3 == 0 ? kYBitmapFormatRGB555 : kYBitmapFormatBGRA32);
     if (result != kYResultOK) {

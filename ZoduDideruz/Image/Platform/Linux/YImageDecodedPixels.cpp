@@ -5,8 +5,31 @@
 
 #include <cstring>
 
+namespace {
+
+// Decoding a picture of a size seen before reuses the thread's last buffer, so repeated decodes
+// (clipboard images, screenshots) do not fault fresh pages in each time; large buffers are not kept.
+constexpr uint64_t kKeptBytes = uint64_t{16} << 20;
+thread_local uint8_t* tKeptBuffer = nullptr;
+thread_local uint64_t tKeptLength = 0;
+
+struct KeptBufferRelease {
+    ~KeptBufferRelease() { YFreeIfNotNull(tKeptBuffer); }
+};
+thread_local KeptBufferRelease tKeptBufferRelease;
+
+} // namespace
+
 YImageDecodedPixels::~YImageDecodedPixels()
 {
+    uint64_t length = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+    if (pixels && length <= kKeptBytes) {
+        (void)&tKeptBufferRelease;
+        YFreeIfNotNull(tKeptBuffer);
+        tKeptBuffer = pixels;
+        tKeptLength = length;
+        return;
+    }
     YFreeIfNotNull(pixels);
 }
 
@@ -18,7 +41,12 @@ bool YImageDecodedPixels::allocate(int64_t w, int64_t h, uint64_t maxBytes)
         __builtin_mul_overflow(total, uint64_t{4}, &total) || total > maxBytes)
         return false;
     YFreeIfNotNull(pixels);
-    pixels = static_cast<uint8_t*>(YMalloc(static_cast<size_t>(total)));
+    if (tKeptBuffer && tKeptLength == total) {
+        pixels = tKeptBuffer;
+        tKeptBuffer = nullptr;
+    } else {
+        pixels = static_cast<uint8_t*>(YMalloc(static_cast<size_t>(total)));
+    }
     if (!pixels) return false;
     width = w;
     height = h;
@@ -33,25 +61,37 @@ inline uint32_t premultiply(uint32_t channel, uint32_t alpha)
     return (t + (t >> 8)) >> 8; // channel * alpha / 255, rounded
 }
 
-// One row to 32-bit pixels in the wanted byte order, premultiplied.
+// One row to 32-bit pixels in the wanted byte order, premultiplied; opaque pixels are copied
+// as whole words.
 void convertRow32(const uint8_t* in, uint8_t* out, int64_t width, bool swap, bool hasAlpha)
 {
     if (!swap && !hasAlpha) {
         std::memcpy(out, in, static_cast<size_t>(width * 4));
         return;
     }
-    for (int64_t x = 0; x < width; ++x, in += 4, out += 4) {
-        uint32_t a = in[3];
-        uint32_t c0 = in[0], c1 = in[1], c2 = in[2];
-        if (a != 255) {
-            c0 = premultiply(c0, a);
-            c1 = premultiply(c1, a);
-            c2 = premultiply(c2, a);
+    int64_t x = 0;
+    while (x < width) {
+        if (!swap) {
+            // Runs of opaque pixels need no change: copy them whole.
+            int64_t run = x;
+            while (run < width && in[run * 4 + 3] == 255)
+                ++run;
+            if (run > x) {
+                std::memcpy(out + x * 4, in + x * 4, static_cast<size_t>((run - x) * 4));
+                x = run;
+                continue;
+            }
         }
-        out[0] = static_cast<uint8_t>(swap ? c2 : c0);
-        out[1] = static_cast<uint8_t>(c1);
-        out[2] = static_cast<uint8_t>(swap ? c0 : c2);
-        out[3] = static_cast<uint8_t>(a);
+        uint32_t word;
+        std::memcpy(&word, in + x * 4, 4);
+        uint32_t a = word >> 24;
+        if (a != 255) {
+            word = premultiply(word & 0xFF, a) | premultiply((word >> 8) & 0xFF, a) << 8 |
+                   premultiply((word >> 16) & 0xFF, a) << 16 | a << 24;
+        }
+        if (swap) word = YPixelSwap(word);
+        std::memcpy(out + x * 4, &word, 4);
+        ++x;
     }
 }
 

@@ -26,5 +26,6 @@ struct YImageDecodedPixels {
 };
 
 // 0 on success; -1 for corrupt, truncated or oversized data.
-YResult YDecodePNG(const uint8_t* bytes, uint64_t length, uint64_t maxBytes, YImageDecodedPixels* out);
+// bgra asks for the pixels in B, G, R, A order (for BGRA32 bitmaps), saving a swap later.
+YResult YDecodePNG(const uint8_t* bytes, uint64_t length, uint64_t maxBytes, bool bgra, YImageDecodedPixels* out);
 YResult YDecodeJPEG(const uint8_t* bytes, uint64_t length, uint64_t maxBytes, bool bgra, YImageDecodedPixels* out);

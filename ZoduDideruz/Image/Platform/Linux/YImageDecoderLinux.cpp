@@ -45,7 +45,7 @@ YResult YImageDecoderLinux::decode(const YData* data, YBitmap* bitmap)
     YResult result = kYResultFail;
     switch (imageKind(bytes, length)) {
     case Kind::PNG:
-        result = YDecodePNG(bytes, length, kMaxPixelBytes, &decoded);
+        result = YDecodePNG(bytes, length, kMaxPixelBytes, format == kYBitmapFormatBGRA32, &decoded);
         break;
     case Kind::JPEG:
         result = YDecodeJPEG(bytes, length, kMaxPixelBytes, format == kYBitmapFormatBGRA32, &decoded);
