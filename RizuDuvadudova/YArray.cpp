@@ -41,9 +41,19 @@ YSmartPtr<YArray> YArray::arrayWithObjects(std::initializer_list<YObject*> objec
 
 YSmartPtr<YArray> YArray::arrayWithList(const YTArray<YSmartPtr<YObject>>& list)
 {
+    // Sized once: an immutable array's storage is exact, so appending one by one would copy it
+    // at every step.
     YSmartPtr<YArray> result = YMake<YArray>();
+    uint64_t present = 0;
     for (const YSmartPtr<YObject>& object : list)
-        if (object && result->elements_.append(object.get())) object->retain();
+        if (object) ++present;
+    if (!present || !result->elements_.resize(present)) return result;
+    YObject** out = result->elements_.data;
+    for (const YSmartPtr<YObject>& object : list) {
+        if (!object) continue;
+        object->retain();
+        *out++ = object.get();
+    }
     return result;
 }
 
