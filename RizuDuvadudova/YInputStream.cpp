@@ -273,7 +273,11 @@ void YInputStream::onSourceEvent(YObject*, int32_t events)
         if (source_) removeFromRunLoop(runLoop_);
         return;
     }
-    if (events & kYRunLoopEventError)
+    // Bytes that arrived before a hang-up are still there to read: the read itself reports the
+    // end once they are gone.
+    if (events & kYRunLoopEventRead)
+        performRead();
+    else if (events & kYRunLoopEventError)
         finishAsync(kYResultFail);
     else if (events & kYRunLoopEventEnd)
         finishAsync(kYResultEOF);

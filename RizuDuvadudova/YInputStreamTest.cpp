@@ -343,6 +343,26 @@ TEST(YInputStreamTest, AsyncReadsEndWithTheStreamAndNeverAfterCancel)
     }
 }
 
+TEST(YInputStreamTest, BytesSentJustBeforeAHangUpAreReadFirst)
+{
+    YSmartPtr<YRunLoop> loop = YRunLoop::create();
+    ASSERT_NE(loop, nullptr);
+    Pipe pipe;
+    YSmartPtr<YFileInputStream> stream = pipe.readerStream();
+    YSmartPtr<Completions> completions = YMake<Completions>();
+    char buffer[10] = {};
+    uint64_t count = 0;
+    stream->readAsync(loop, buffer, 10, &count, YMakeSelectorMethod(completions.get(), &Completions::done));
+    halvane::test::pumpPending(loop);
+    // Both arrive before the loop looks again: the descriptor is readable and hung up at once.
+    pipe.put("hello");
+    pipe.closeWriter();
+    ASSERT_TRUE(halvane::test::pumpUntil([&] { return !completions->results.empty(); }, 5.0, loop));
+    EXPECT_EQ(completions->results, std::vector<YResult>{0});
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+}
+
 // Started from another thread, the completion still runs on the loop's thread.
 TEST(YInputStreamTest, ReadAsyncFromAnotherThreadCompletesOnTheLoopsThread)
 {
