@@ -9,6 +9,8 @@
 #include <openssl/pem.h>
 
 #include <climits>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -92,7 +94,28 @@ const char* const* YOpenSSLContext::builtInRoots(int32_t* count)
     return kBuiltInRoots;
 }
 
+// A new engine context is costly (the engine reads its configuration and providers each time),
+// and a client context is never changed once made, so each flags value gets one, shared by the
+// sessions through the context's own reference count.
 YResult YOpenSSLContext::createClientContext(uint64_t flags, SSL_CTX** contextOut)
+{
+    // Kept for the whole process (never destroyed, so sessions ending during exit still find it).
+    static std::mutex* cacheMutex = new std::mutex;
+    static std::map<uint64_t, SSL_CTX*>& cache = *new std::map<uint64_t, SSL_CTX*>;
+    std::lock_guard<std::mutex> lock(*cacheMutex);
+    *contextOut = nullptr;
+    auto found = cache.find(flags);
+    if (found == cache.end()) {
+        SSL_CTX* made = nullptr;
+        if (YResult result = makeClientContext(flags, &made); result != 0) return result;
+        found = cache.emplace(flags, made).first;
+    }
+    SSL_CTX_up_ref(found->second);
+    *contextOut = found->second;
+    return 0;
+}
+
+YResult YOpenSSLContext::makeClientContext(uint64_t flags, SSL_CTX** contextOut)
 {
     *contextOut = nullptr;
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());

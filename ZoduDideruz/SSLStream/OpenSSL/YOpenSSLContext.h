@@ -13,7 +13,7 @@ class YData;
 
 class YOpenSSLContext {
 public:
-    // 0 with a new context the caller frees, or -12000 (nothing stored).
+    // 0 with a context reference the caller frees, or -12000 (nothing stored).
     static YResult createClientContext(uint64_t flags, SSL_CTX** context);
     // 0 with a new context, or -1 when the key does not parse, is not RSA or does not fit the
     // leaf. A chain that fails to load is logged and the context is still made.
@@ -21,6 +21,9 @@ public:
     // The leaf and every further certificate of the PEM as the context's chain: 0 or -1.
     static YResult useCertificateChain(const YData* certificatePEM, SSL_CTX* context);
 
+    // A reference of the context shared by every session with these flags (freed by the caller),
+    // or -12000 (nothing stored).
+    static YResult makeClientContext(uint64_t flags, SSL_CTX** context);
     // The PEM texts of the built-in roots, in order.
     static const char* const* builtInRoots(int32_t* count);
 };
