@@ -4,6 +4,7 @@
 
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMemory.h"
 #include "RizuDuvadudova/YNull.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResult.h"
@@ -22,9 +23,28 @@ constexpr uint32_t typeBit(int32_t wireType)
 
 } // namespace
 
-YBinaryDecoder::YBinaryDecoder() = default;
+YBinaryDecoder::YBinaryDecoder()
+{
+    std::memset(first_, 0xFF, sizeof first_);
+}
 
-YBinaryDecoder::~YBinaryDecoder() = default;
+YBinaryDecoder::~YBinaryDecoder()
+{
+    if (fields_ != inline_) YFree(fields_);
+}
+
+bool YBinaryDecoder::grow()
+{
+    if (capacity_ >= kMaxFields) return false;
+    const uint64_t capacity = capacity_ * 2;
+    Field* grown = static_cast<Field*>(fields_ == inline_ ? YMalloc(capacity * sizeof(Field))
+                                                          : YRealloc(fields_, capacity * sizeof(Field)));
+    if (!grown) return false;
+    if (fields_ == inline_) std::memcpy(grown, inline_, sizeof inline_);
+    fields_ = grown;
+    capacity_ = capacity;
+    return true;
+}
 
 void* YBinaryDecoder::cast(YClassName name) const
 {
@@ -35,21 +55,69 @@ void* YBinaryDecoder::cast(YClassName name) const
     return nullptr;
 }
 
+namespace {
+
+// A varint at p in b (moved past it); false when cut off or longer than 10 bytes. Works on
+// locals so the indexing loop keeps its state in registers.
+inline bool scanVarint(const uint8_t* b, uint64_t length, uint64_t& p, uint64_t& value)
+{
+    if (p < length && !(b[p] & 0x80)) {
+        value = b[p++];
+        return true;
+    }
+    uint64_t n = 0;
+    for (uint32_t shift = 0; shift < 70; shift += 7) {
+        if (p >= length) return false;
+        const uint8_t byte = b[p++];
+        n |= uint64_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) {
+            value = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 YResult YBinaryDecoder::setData(const void* bytes, uint64_t length)
 {
-    bytes_ = static_cast<const uint8_t*>(bytes);
-    length_ = bytes ? length : 0;
+    const uint8_t* b = static_cast<const uint8_t*>(bytes);
+    const uint64_t size = b ? length : 0;
+    bytes_ = b;
+    length_ = size;
+    // The index lives in locals during the loop (stores into it could otherwise alias the
+    // counters), and goes back to the members on every way out.
+    Field* fields = fields_;
+    uint64_t count = count_;
+    auto done = [&](YResult result) {
+        count_ = count;
+        return result;
+    };
     uint64_t p = 0;
-    while (p < length_) {
+    while (p < size) {
         uint64_t n;
-        if (readVarint(&p, &n) < 0) return kYResultFail;
+        if (!scanVarint(b, size, p, n)) return done(kYResultFail);
         const int64_t key = signedValue(n);
-        if (!keys_.append(key) || !positions_.append(p)) return kYResultFail;
+        if (count == capacity_) {
+            count_ = count;
+            if (!grow()) return done(kYResultFail);
+            fields = fields_;
+        }
+        const uint64_t field = uint64_t(key >> 3);
+        if (field < kDirectFields && first_[field] == kNoIndex) first_[field] = uint32_t(count);
+        fields[count++] = {key, p};
         const int32_t wireType = int32_t(key & 7);
         switch (wireType) {
-        case kYBinaryWireInteger:
-            if (readVarint(&p, &n) < 0) return kYResultFail;
+        case kYBinaryWireInteger: {
+            // Skips the value: at most 10 bytes, the last without the continuation bit.
+            const uint64_t end = size - p > 10 ? p + 10 : size;
+            while (p < end && (b[p] & 0x80))
+                ++p;
+            if (p == end) return done(kYResultFail);
+            ++p;
             break;
+        }
         case kYBinaryWireFloat:
             p += 4;
             break;
@@ -59,20 +127,20 @@ YResult YBinaryDecoder::setData(const void* bytes, uint64_t length)
         case kYBinaryWireData:
         case kYBinaryWireString:
         case kYBinaryWireNested: {
-            if (readVarint(&p, &n) < 0) return kYResultFail;
-            const int64_t size = signedValue(n);
-            if (size < 0) return kYResultFail;
-            p = uint64_t(size) > length_ - p ? length_ : p + uint64_t(size);
+            if (!scanVarint(b, size, p, n)) return done(kYResultFail);
+            const int64_t payload = signedValue(n);
+            if (payload < 0) return done(kYResultFail);
+            p = uint64_t(payload) > size - p ? size : p + uint64_t(payload);
             break;
         }
         case kYBinaryWireNull:
             break;
         default:
             YLog("YBinaryCoding", nullptr, kYLogLevelDebug, "unknown tag %d", wireType);
-            return kYResultFail;
+            return done(kYResultFail);
         }
     }
-    return kYResultOK;
+    return done(kYResultOK);
 }
 
 YResult YBinaryDecoder::readFixed32(uint64_t position, uint32_t* value) const
@@ -93,11 +161,11 @@ YResult YBinaryDecoder::readFixed64(uint64_t position, uint64_t* value) const
     return kYResultOK;
 }
 
-int64_t YBinaryDecoder::findField(uint64_t field, uint64_t occurrence, int32_t* wireType) const
+int64_t YBinaryDecoder::findFrom(uint64_t start, uint64_t field, uint64_t occurrence, int32_t* wireType) const
 {
     uint64_t seen = 0;
-    for (uint64_t i = 0; i < keys_.count; ++i) {
-        const int64_t key = keys_.data[i];
+    for (uint64_t i = start; i < count_; ++i) {
+        const int64_t key = fields_[i].key;
         if (uint64_t(key >> 3) != field) continue;
         if (seen++ == occurrence) {
             if (wireType) *wireType = int32_t(key & 7);
@@ -109,21 +177,10 @@ int64_t YBinaryDecoder::findField(uint64_t field, uint64_t occurrence, int32_t* 
 
 int64_t YBinaryDecoder::dataLengthOfField(uint64_t field, uint64_t occurrence) const
 {
-    uint64_t start, length;
+    uint64_t start = 0, length = 0;
     const YResult result = payload(field, occurrence, kYBinaryWireData, &start, &length);
     if (result == kYResultNotFound || result == kYResultFail) return result;
     return int64_t(length); // also when it runs past the end: the length the field claims
-}
-
-YResult YBinaryDecoder::locate(uint64_t field, uint64_t occurrence, uint32_t acceptedTypes,
-                               uint64_t* position, int32_t* wireType) const
-{
-    int32_t type = 0;
-    const int64_t index = findField(field, occurrence, &type);
-    if (index == YNotFound || !(acceptedTypes & typeBit(type))) return kYResultNotFound;
-    *position = positions_.data[index];
-    if (wireType) *wireType = type;
-    return kYResultOK;
 }
 
 YResult YBinaryDecoder::rawField(uint64_t field, uint64_t occurrence, uint64_t* value) const
@@ -262,7 +319,7 @@ YResult YBinaryDecoder::decodeDouble(double* value, uint64_t field, uint64_t occ
 
 YResult YBinaryDecoder::decodeBytes(void* buffer, uint64_t length, uint64_t field, uint64_t occurrence)
 {
-    uint64_t start, size;
+    uint64_t start = 0, size = 0;
     YResult result = payload(field, occurrence, kYBinaryWireData, &start, &size);
     if (result == kYResultNotFound || result == kYResultFail) return result;
     if (size != length) return kYResultFail;
@@ -276,7 +333,7 @@ YResult YBinaryDecoder::decodeBytes(void* buffer, uint64_t length, uint64_t fiel
 
 YResult YBinaryDecoder::decodeData(YSmartPtr<YData>* data, uint64_t field, uint64_t occurrence)
 {
-    uint64_t start, size;
+    uint64_t start = 0, size = 0;
     YResult result = payload(field, occurrence, kYBinaryWireData, &start, &size);
     if (result < 0) return result;
     YSmartPtr<YData> copy = YData::dataWithBytes(bytes_ + start, size);
@@ -287,7 +344,7 @@ YResult YBinaryDecoder::decodeData(YSmartPtr<YData>* data, uint64_t field, uint6
 
 YResult YBinaryDecoder::decodeString(YSmartPtr<YString>* text, uint64_t field, uint64_t occurrence)
 {
-    uint64_t start, size;
+    uint64_t start = 0, size = 0;
     YResult result = payload(field, occurrence, kYBinaryWireString, &start, &size);
     if (result < 0) return result;
     YSmartPtr<YString> string =
@@ -340,21 +397,21 @@ YResult YBinaryDecoder::decodeObject(YSmartPtr<YObject>* object, uint64_t field,
 
 uint64_t YBinaryDecoder::fieldNumberAtIndex(uint64_t index) const
 {
-    if (index >= keys_.count) return uint64_t(YNotFound);
-    return uint64_t(keys_.data[index] >> 3);
+    if (index >= count_) return uint64_t(YNotFound);
+    return uint64_t(fields_[index].key >> 3);
 }
 
 uint64_t YBinaryDecoder::countOfField(uint64_t field) const
 {
     uint64_t count = 0;
-    for (uint64_t i = 0; i < keys_.count; ++i)
-        count += uint64_t(keys_.data[i] >> 3) == field;
+    for (uint64_t i = 0; i < count_; ++i)
+        count += uint64_t(fields_[i].key >> 3) == field;
     return count;
 }
 
 YResult YBinaryDecoder::decodeNested(YSmartPtr<MDataDecoder>* decoder, uint64_t field, uint64_t occurrence)
 {
-    uint64_t start, size;
+    uint64_t start = 0, size = 0;
     YResult result = payload(field, occurrence, kYBinaryWireNested, &start, &size);
     if (result < 0) return result;
     if (depth_ >= kMaxNestingDepth) return kYResultFail;

@@ -4,6 +4,9 @@
 // any order, as often as wanted. The bytes are never copied: the caller keeps them alive and
 // unchanged while this decoder, and every nested decoder made from it, is in use.
 //
+// Fields are kept in message order; the first occurrence of a small field number is found at
+// once, other lookups walk the fields.
+//
 // The message comes from outside: every read is bounded by the message length, a varint has at
 // most 10 bytes, a length that maps back to a negative number is malformed, and nested decoders
 // go at most kMaxNestingDepth levels deep.
@@ -11,7 +14,6 @@
 #include "ZoduDideruz/BinaryCoder/MDataDecoder.h"
 
 #include "RizuDuvadudova/YObject.h"
-#include "RizuDuvadudova/YTRawArray.h"
 
 #include <cstdint>
 
@@ -48,7 +50,7 @@ public:
     YResult decodeData(YSmartPtr<YData>* data, uint64_t field, uint64_t occurrence) override;
     YResult decodeString(YSmartPtr<YString>* text, uint64_t field, uint64_t occurrence) override;
     YResult decodeObject(YSmartPtr<YObject>* object, uint64_t field, uint64_t occurrence) override;
-    uint64_t fieldCount() const override { return keys_.count; }
+    uint64_t fieldCount() const override { return count_; }
     uint64_t fieldNumberAtIndex(uint64_t index) const override;
     uint64_t countOfField(uint64_t field) const override;
     // -1 past the nesting limit or for a malformed nested message.
@@ -58,6 +60,11 @@ public:
     YResult readVarint(uint64_t* position, uint64_t* value) const
     {
         uint64_t p = *position;
+        if (p < length_ && !(bytes_[p] & 0x80)) { // most keys and lengths are one byte
+            *value = bytes_[p];
+            *position = p + 1;
+            return 0;
+        }
         uint64_t n = 0;
         for (uint32_t shift = 0; shift < 70; shift += 7) {
             if (p >= length_) return -1;
@@ -75,7 +82,19 @@ public:
     YResult readFixed32(uint64_t position, uint32_t* value) const;
     YResult readFixed64(uint64_t position, uint64_t* value) const;
     // The index of the occurrence of the field and its wire type; YNotFound when absent.
-    int64_t findField(uint64_t field, uint64_t occurrence, int32_t* wireType) const;
+    int64_t findField(uint64_t field, uint64_t occurrence, int32_t* wireType) const
+    {
+        uint64_t start = 0;
+        if (field < kDirectFields) {
+            if (first_[field] == kNoIndex) return YNotFound;
+            start = first_[field];
+            if (occurrence == 0) {
+                if (wireType) *wireType = int32_t(fields_[start].key & 7);
+                return int64_t(start);
+            }
+        }
+        return findFrom(start, field, occurrence, wireType);
+    }
     // The length of a data field; -9 when absent or of another type, -1 when malformed.
     int64_t dataLengthOfField(uint64_t field, uint64_t occurrence) const;
 
@@ -88,9 +107,6 @@ public:
     static uint64_t unsignedValue(uint64_t n) { return (n >> 1) | (n << 63); }
 
 private:
-    // The indexed field's position when its wire type is accepted (a bit per wire type).
-    YResult locate(uint64_t field, uint64_t occurrence, uint32_t acceptedTypes, uint64_t* position,
-                   int32_t* wireType) const;
     YResult rawField(uint64_t field, uint64_t occurrence, uint64_t* value) const;
     // The payload of a length-prefixed field at the position: -1 malformed, -10 past the end.
     YResult payloadAt(uint64_t position, uint64_t* start, uint64_t* length) const;
@@ -98,9 +114,46 @@ private:
                     uint64_t* length) const;
     YResult floatingAt(int32_t wireType, uint64_t position, double* value) const;
 
+    // One indexed field: its key and the offset right after the key.
+    struct Field {
+        int64_t key;
+        uint64_t position;
+    };
+    static constexpr uint64_t kInlineFields = 32;
+    // Field numbers below this find their first occurrence without a search.
+    static constexpr uint64_t kDirectFields = 32;
+    static constexpr uint32_t kNoIndex = UINT32_MAX;
+    static constexpr uint64_t kMaxFields = uint64_t(1) << 31;
+
+    bool appendField(int64_t key, uint64_t position)
+    {
+        if (count_ == capacity_ && !grow()) return false;
+        const uint64_t field = uint64_t(key >> 3);
+        if (field < kDirectFields && first_[field] == kNoIndex) first_[field] = uint32_t(count_);
+        fields_[count_++] = {key, position};
+        return true;
+    }
+    // Doubles the field storage, at most to kMaxFields.
+    bool grow();
+    int64_t findFrom(uint64_t start, uint64_t field, uint64_t occurrence, int32_t* wireType) const;
+    YResult locate(uint64_t field, uint64_t occurrence, uint32_t acceptedTypes, uint64_t* position,
+                   int32_t* wireType) const
+    {
+        int32_t type = 0;
+        const int64_t index = findField(field, occurrence, &type);
+        if (index == YNotFound || !(acceptedTypes & (1u << type))) return -9;
+        *position = fields_[index].position;
+        if (wireType) *wireType = type;
+        return 0;
+    }
+
     const uint8_t* bytes_ = nullptr;
     uint64_t length_ = 0;
-    YTRawArray<int64_t> keys_{YTRawArray<int64_t>::kGrowable};
-    YTRawArray<uint64_t> positions_{YTRawArray<uint64_t>::kGrowable};
+    // Typical messages fit the inline fields, so indexing them allocates nothing.
+    Field inline_[kInlineFields];
+    Field* fields_ = inline_;
+    uint64_t count_ = 0;
+    uint64_t capacity_ = kInlineFields;
+    uint32_t first_[kDirectFields];
     int32_t depth_ = 0;
 };

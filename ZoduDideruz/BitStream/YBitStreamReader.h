@@ -3,8 +3,10 @@
 // copy it to save a position. Every read is bounded by the buffer: a request that runs past the
 // end gives -10 and changes nothing (skipBits aside: it leaves the reader at the end).
 //
-// The byte-aligned operations work from the byte position and never change the bits left, so
-// they are meant for a reader at a byte boundary.
+// The position is kept as one bit index; the byte position and the bits left in the current
+// byte (1 to 8, 8 at a byte boundary) derive from it. The byte-aligned operations work from the
+// byte position and never change the bits left, so they are meant for a reader at a byte
+// boundary.
 
 #include "RizuDuvadudova/YTypes.h"
 
@@ -14,15 +16,13 @@
 struct YBitStreamReader {
     const uint8_t* bytes_ = nullptr;
     int32_t size_ = 0;
-    int32_t bytePosition_ = 0;
-    int32_t bitsLeft_ = 8;
+    int64_t bitPosition_ = 0;
 
     void init(const uint8_t* bytes, int32_t size)
     {
         bytes_ = bytes;
         size_ = bytes && size > 0 ? size : 0;
-        bytePosition_ = 0;
-        bitsLeft_ = 8;
+        bitPosition_ = 0;
     }
 
     // The next n bits as a number: 0, -10 when fewer are left, -1 for n of 0 or less, -5 for n
@@ -34,31 +34,44 @@ struct YBitStreamReader {
     // As readBitsToBuffer without moving on, also after a failure.
     YResult peekBits(int32_t n, uint8_t* value) const
     {
-        const int64_t check = checkCount(n, 8);
-        if (check < 0) return YResult(check);
+        const YResult check = checkCount(n, 8);
+        if (check < 0) return check;
         *value = uint8_t(extract(n));
         return 0;
     }
     // count bytes of 8 bits each from the bit position; stops at the first failure.
     YResult readBytes(uint8_t* destination, int32_t count);
     // Moves on n bits; -10 when fewer are left (the reader is then at the end).
-    YResult skipBits(int64_t n);
+    YResult skipBits(int64_t n)
+    {
+        if (n < 0) return -5;
+        if (n > bitsAvailable()) {
+            bitPosition_ = int64_t(size_) * 8;
+            return -10;
+        }
+        bitPosition_ += n;
+        return 0;
+    }
 
     YResult readAlignedByte(uint8_t* value);
     YResult readAlignedBytes(uint8_t* destination, int32_t count);
     YResult peekAlignedBytes(uint8_t* destination, int32_t count) const;
     YResult skipBytes(int32_t count);
 
-    const uint8_t* currentBytes() const { return bytes_ + bytePosition_; }
+    const uint8_t* currentBytes() const { return bytes_ + bytePosition(); }
     const uint8_t* bytes() const { return bytes_; }
-    int32_t bytePosition() const { return bytePosition_; }
-    int32_t bitsLeftInByte() const { return bitsLeft_; }
-    int32_t bytesRemaining() const { return size_ - bytePosition_; }
-    int64_t bitsAvailable() const { return int64_t(size_ - bytePosition_ - 1) * 8 + bitsLeft_; }
+    int32_t bytePosition() const { return int32_t(bitPosition_ >> 3); }
+    int32_t bitsLeftInByte() const { return 8 - int32_t(bitPosition_ & 7); }
+    int32_t bytesRemaining() const
+    {
+        const int32_t left = size_ - bytePosition();
+        return left > 0 ? left : 0;
+    }
+    int64_t bitsAvailable() const { return int64_t(size_) * 8 - bitPosition_; }
 
 private:
     // 0 when n bits (1 to width) can be read, else the failure.
-    int64_t checkCount(int32_t n, int32_t width) const
+    YResult checkCount(int32_t n, int32_t width) const
     {
         if (int64_t(n) > bitsAvailable()) return -10;
         if (n <= 0) return -1;
@@ -68,31 +81,24 @@ private:
     // The next n bits (1 to 57), checked to be there.
     uint64_t extract(int32_t n) const
     {
-        const int32_t offset = 8 - bitsLeft_;
+        const int32_t byte = int32_t(bitPosition_ >> 3);
         uint64_t word;
-        if (size_ - bytePosition_ >= 8) {
-            std::memcpy(&word, bytes_ + bytePosition_, 8);
+        if (size_ - byte >= 8) {
+            std::memcpy(&word, bytes_ + byte, 8);
             word = __builtin_bswap64(word);
         } else {
             word = 0;
-            const int32_t have = size_ - bytePosition_;
-            for (int32_t i = 0; i < have; ++i)
-                word |= uint64_t(bytes_[bytePosition_ + i]) << (56 - 8 * i);
+            for (int32_t i = 0; i < size_ - byte; ++i)
+                word |= uint64_t(bytes_[byte + i]) << (56 - 8 * i);
         }
-        return (word << offset) >> (64 - n);
-    }
-    void advance(int32_t n)
-    {
-        const int32_t total = 8 - bitsLeft_ + n;
-        bytePosition_ += total >> 3;
-        bitsLeft_ = 8 - (total & 7);
+        return (word << (bitPosition_ & 7)) >> (64 - n);
     }
     template <class T> YResult readInto(int32_t n, int32_t width, T* value)
     {
-        const int64_t check = checkCount(n, width);
-        if (check < 0) return YResult(check);
+        const YResult check = checkCount(n, width);
+        if (check < 0) return check;
         *value = T(extract(n));
-        advance(n);
+        bitPosition_ += n;
         return 0;
     }
 };

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             reader.readAlignedByte(&b);
         }
         check(reader.bitsAvailable() <= (before > 0 ? before : 0));
-        check(reader.bytesRemaining() >= 0);
+        check(reader.bytesRemaining() >= 0 && reader.bitsAvailable() <= int64_t(buffer.size()) * 8);
     }
     return 0;
 }

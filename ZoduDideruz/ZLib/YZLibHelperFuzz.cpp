@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.insert(out.end(), buffer, buffer + count);
         if (result < 0 || count == 0) break;
     }
-    if (whole && whole->length() < kCap && out.size() >= whole->length())
+    if (whole && whole->length() > 0 && whole->length() < kCap && out.size() >= whole->length())
         check(std::memcmp(out.data(), whole->bytes(), whole->length()) == 0);
     return 0;
 }

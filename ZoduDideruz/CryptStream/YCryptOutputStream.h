@@ -1,0 +1,48 @@
+#pragma once
+// Encrypts a byte stream for the wire with AES-128 in one CBC chain (zero vector) per key: first
+// a block of 16 random bytes, then packets of a 2-byte big-endian payload length (at most
+// 32766), the payload and random filler up to the next multiple of 16.
+//
+// One thread writes at a time: the packet buffer is reused by the next packet.
+
+#include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YOutputStream.h"
+
+#include <cstdint>
+
+class YAESCryptorCBC;
+class YData;
+class YInputStream;
+
+inline constexpr uint64_t kYCryptStreamMaxPacketPayload = 32766;
+
+class YCryptOutputStream : public YOutputStream {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // Random bytes come from the registered random stream.
+    explicit YCryptOutputStream(YOutputStream* destination);
+    // Random bytes come from the given stream (retained).
+    YCryptOutputStream(YOutputStream* destination, YInputStream* randomSource);
+    ~YCryptOutputStream() override;
+    void* cast(YClassName name) const override;
+
+    // A 16-byte key starts a new chain (the random first block is sent again); -5 for another
+    // length (the earlier key stays).
+    YResult setKey(const YData* key);
+    // 0 when every byte was sent (nothing at all for 0 bytes); -1 without a key or when no
+    // random bytes come; the destination's failure otherwise (earlier packets were sent).
+    YResult write(const void* bytes, uint64_t length) override;
+    void cancel() override;
+    YSmartPtr<YOutputStream> destinationStream() const;
+
+private:
+    // Builds the ciphertext of one packet in the packet buffer.
+    YResult encryptPacket(const uint8_t* bytes, uint64_t length);
+    YResult randomBytes(uint8_t* buffer, uint64_t length);
+
+    YSmartPtr<YAESCryptorCBC> cryptor_;
+    YSmartPtr<YOutputStream> destination_;
+    YSmartPtr<YMutableData> packet_ = YMutableData::dataWithCapacity(32768);
+    YSmartPtr<YInputStream> random_;
+    bool firstBlockPending_ = true;
+};

@@ -1,0 +1,356 @@
+// The crypt streams against each other and against independent readers and writers of the wire
+// format (Python's cryptography, openssl enc).
+
+#include "ZoduDideruz/CryptStream/YCryptInputStream.h"
+#include "ZoduDideruz/CryptStream/YCryptOutputStream.h"
+
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YResult.h"
+#include "Tests/Support/ExternalTool.h"
+#include "ZoduDideruz/Crypto/CryptoTestTools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using crypto_test::hex;
+using crypto_test::patternBytes;
+
+const std::vector<uint8_t> kKey = crypto_test::fromHex("000102030405060708090a0b0c0d0e0f");
+
+YSmartPtr<YData> keyData(const std::vector<uint8_t>& key)
+{
+    return YData::dataWithBytes(key.data(), key.size());
+}
+
+// Keeps every write separately.
+class RecordingStream : public YOutputStream {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        return YOutputStream::cast(name);
+    }
+    YResult write(const void* bytes, uint64_t length) override
+    {
+        const uint8_t* b = static_cast<const uint8_t*>(bytes);
+        writes.emplace_back(b, b + length);
+        all.insert(all.end(), b, b + length);
+        return 0;
+    }
+    std::vector<std::vector<uint8_t>> writes;
+    std::vector<uint8_t> all;
+};
+const YClassName RecordingStream::kClassName = "RecordingStream";
+
+// Hands out the bytes made available so far, split by the given piece sizes (cycled); -102 when
+// none are available, -103 once everything was handed out and the end is set.
+class ScriptedSource : public YInputStream {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        return YInputStream::cast(name);
+    }
+    YResult waitForBytes(double) override
+    {
+        ++waits;
+        return position < limit ? 0 : ended ? kYResultEOF : kYResultSocketEmpty;
+    }
+    YResult read(void* buffer, uint64_t length, uint64_t* count) override
+    {
+        ++reads;
+        if (position >= limit) return ended && limit == bytes.size() ? kYResultEOF : kYResultSocketEmpty;
+        size_t n = pieces.empty() ? limit - position : pieces[piece++ % pieces.size()];
+        n = std::min({n, size_t(length), limit - position});
+        std::memcpy(buffer, bytes.data() + position, n);
+        position += n;
+        *count = n;
+        return 0;
+    }
+    std::vector<uint8_t> bytes;
+    std::vector<size_t> pieces;
+    size_t limit = 0;
+    size_t position = 0;
+    size_t piece = 0;
+    bool ended = true;
+    int waits = 0;
+    int reads = 0;
+};
+const YClassName ScriptedSource::kClassName = "ScriptedSource";
+
+// A random source that answers with short reads, or fails after a number of bytes.
+class StingyRandom : public YInputStream {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit StingyRandom(uint64_t budget) : budget_(budget) {}
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        return YInputStream::cast(name);
+    }
+    YResult waitForBytes(double) override { return 0; }
+    YResult read(void* buffer, uint64_t length, uint64_t* count) override
+    {
+        if (budget_ == 0) return kYResultFail;
+        const uint64_t n = std::min<uint64_t>({length, 3, budget_});
+        std::memset(buffer, 0x5A, n);
+        budget_ -= n;
+        *count = n;
+        return 0;
+    }
+
+private:
+    uint64_t budget_;
+};
+const YClassName StingyRandom::kClassName = "StingyRandom";
+
+std::vector<uint8_t> encrypt(const std::vector<std::vector<uint8_t>>& writes,
+                             RecordingStream** recorder = nullptr)
+{
+    static YSmartPtr<RecordingStream> keep;
+    keep = YMake<RecordingStream>();
+    YSmartPtr<YCryptOutputStream> out = YMake<YCryptOutputStream>(keep.get());
+    EXPECT_EQ(out->setKey(keyData(kKey)), 0);
+    for (const std::vector<uint8_t>& w : writes)
+        EXPECT_EQ(out->write(w.data(), w.size()), 0);
+    if (recorder) *recorder = keep;
+    return keep->all;
+}
+
+// Reads the stream with reads of the given sizes (cycled) until it gives no more.
+std::vector<uint8_t> decrypt(YCryptInputStream* in, const std::vector<size_t>& readSizes, YResult* last)
+{
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> buffer(70000);
+    for (size_t i = 0; i < 1000000; ++i) {
+        const size_t n = readSizes[i % readSizes.size()];
+        uint64_t count = 0;
+        *last = in->read(buffer.data(), n, &count);
+        EXPECT_LE(count, n);
+        out.insert(out.end(), buffer.begin(), buffer.begin() + long(count));
+        if (*last < 0) break;
+    }
+    return out;
+}
+
+const char* kPythonHeader = "import os, sys\n"
+                            "from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes\n"
+                            "key = bytes.fromhex(\"000102030405060708090a0b0c0d0e0f\")\n"
+                            "cipher = Cipher(algorithms.AES(key), modes.CBC(bytes(16)))\n"
+                            "data = open(sys.argv[1], \"rb\").read()\n";
+
+// Drops the first block, then prints the packet lengths on a line and the payloads.
+const char* kPythonReader =
+    "d = cipher.decryptor(); p = d.update(data) + d.finalize()\n"
+    "p = p[16:]; out = b\"\"; sizes = []\n"
+    "while p:\n"
+    "    n = p[0] * 256 + p[1]; blocks = (n + 2 + 15) // 16\n"
+    "    out += p[2:2 + n]; sizes.append(n); p = p[blocks * 16:]\n"
+    "sys.stdout.buffer.write((\",\".join(map(str, sizes)) + \"\\n\").encode() + out)\n";
+
+// Writes the data in packets of 0, 1, 14, 15, 16, 17, 31 and 32766 bytes, cycled.
+const char* kPythonWriter = "e = cipher.encryptor(); out = os.urandom(16); pos = 0; i = 0\n"
+                            "sizes = [0, 1, 14, 15, 16, 17, 31, 32766]\n"
+                            "while pos < len(data):\n"
+                            "    n = min(sizes[i % len(sizes)], len(data) - pos); i += 1\n"
+                            "    packet = bytes([n >> 8, n & 255]) + data[pos:pos + n]; pos += n\n"
+                            "    out += packet + os.urandom(-len(packet) % 16)\n"
+                            "sys.stdout.buffer.write(e.update(out) + e.finalize())\n";
+
+TEST(YCryptOutputStream, PacketsAndBlocksAsSent)
+{
+    RecordingStream* recorder = nullptr;
+    encrypt({{}, {0x41}, std::vector<uint8_t>(14, 1), std::vector<uint8_t>(15, 2), patternBytes(70000)},
+            &recorder);
+    ASSERT_EQ(recorder->writes.size(), 6u);
+    EXPECT_EQ(recorder->writes[0].size(), 32u); // the random first block and one packet block
+    EXPECT_EQ(recorder->writes[1].size(), 16u);
+    EXPECT_EQ(recorder->writes[2].size(), 32u);
+    EXPECT_EQ(recorder->writes[3].size(), 32768u); // 32766 bytes
+    EXPECT_EQ(recorder->writes[4].size(), 32768u); // 32766 bytes
+    EXPECT_EQ(recorder->writes[5].size(), 4480u);  // 4468 bytes
+}
+
+TEST(YCryptOutputStream, IndependentReaderGetsThePayloads)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::vector<uint8_t> big = patternBytes(70000, 3);
+    const std::vector<uint8_t> cipher =
+        encrypt({{0x41}, std::vector<uint8_t>(14, 1), std::vector<uint8_t>(15, 2), big});
+    const std::string out = crypto_test::runPython(std::string(kPythonHeader) + kPythonReader, cipher);
+    const size_t newline = out.find('\n');
+    ASSERT_NE(newline, std::string::npos) << out;
+    EXPECT_EQ(out.substr(0, newline), "1,14,15,32766,32766,4468");
+    std::vector<uint8_t> expected = {0x41};
+    expected.insert(expected.end(), 14, 1);
+    expected.insert(expected.end(), 15, 2);
+    expected.insert(expected.end(), big.begin(), big.end());
+    EXPECT_TRUE(std::vector<uint8_t>(out.begin() + long(newline) + 1, out.end()) == expected);
+}
+
+TEST(YCryptOutputStream, OneCBCChainFromAZeroVector)
+{
+    HALVANE_REQUIRE_TOOL("openssl");
+    const std::vector<uint8_t> a = patternBytes(20, 1), b = patternBytes(40, 2);
+    const std::vector<uint8_t> cipher = encrypt({a, b});
+    ASSERT_EQ(cipher.size(), 16u + 32u + 48u);
+    const std::string plain =
+        crypto_test::runOnBytes("openssl enc -d -aes-128-cbc -nopad -K " + hex(kKey.data(), 16) +
+                                    " -iv 00000000000000000000000000000000 -in",
+                                cipher);
+    ASSERT_EQ(plain.size(), cipher.size());
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(plain.data()) + 16;
+    EXPECT_EQ((p[0] << 8) | p[1], 20);
+    EXPECT_EQ(std::memcmp(p + 2, a.data(), 20), 0);
+    EXPECT_EQ((p[32] << 8) | p[33], 40);
+    EXPECT_EQ(std::memcmp(p + 34, b.data(), 40), 0);
+}
+
+TEST(YCryptOutputStream, FailingRandomSourceSendsNothing)
+{
+    for (uint64_t budget : {uint64_t(0), uint64_t(20), uint64_t(44)}) {
+        YSmartPtr<RecordingStream> recorder = YMake<RecordingStream>();
+        YSmartPtr<StingyRandom> random = YMake<StingyRandom>(budget);
+        YSmartPtr<YCryptOutputStream> out = YMake<YCryptOutputStream>(recorder.get(), random.get());
+        ASSERT_EQ(out->setKey(keyData(kKey)), 0);
+        EXPECT_EQ(out->write("hello", 5), kYResultFail) << budget;
+        EXPECT_TRUE(recorder->all.empty());
+    }
+    // Short reads of a working source are collected.
+    YSmartPtr<RecordingStream> recorder = YMake<RecordingStream>();
+    YSmartPtr<StingyRandom> random = YMake<StingyRandom>(1000);
+    YSmartPtr<YCryptOutputStream> out = YMake<YCryptOutputStream>(recorder.get(), random.get());
+    ASSERT_EQ(out->setKey(keyData(kKey)), 0);
+    EXPECT_EQ(out->write("hello", 5), 0);
+    EXPECT_EQ(recorder->all.size(), 32u);
+}
+
+TEST(YCryptOutputStream, RefusesKeysOfOtherLengthsAndWritesWithoutAKey)
+{
+    YSmartPtr<RecordingStream> recorder = YMake<RecordingStream>();
+    YSmartPtr<YCryptOutputStream> out = YMake<YCryptOutputStream>(recorder.get());
+    YSmartPtr<YCryptInputStream> in = YMake<YCryptInputStream>(YMake<ScriptedSource>().get());
+    EXPECT_EQ(out->write("x", 1), kYResultFail);
+    for (size_t length : {0, 1, 15, 17, 24, 32}) {
+        EXPECT_EQ(out->setKey(keyData(patternBytes(length))), kYResultInvalidArguments) << length;
+        EXPECT_EQ(in->setKey(keyData(patternBytes(length))), kYResultInvalidArguments) << length;
+    }
+    EXPECT_EQ(out->setKey(nullptr), kYResultInvalidArguments);
+    uint8_t buffer[4];
+    uint64_t count = 0;
+    EXPECT_EQ(in->read(buffer, 4, &count), kYResultFail);
+    EXPECT_TRUE(recorder->all.empty());
+}
+
+TEST(YCryptInputStream, GivesBackTheWrittenBytesForAnyReadsAndSplits)
+{
+    std::vector<std::vector<uint8_t>> writes;
+    std::vector<uint8_t> expected;
+    for (size_t n : {1, 14, 15, 16, 17, 31, 32, 33, 1000, 32766, 32767, 70000, 3}) {
+        writes.push_back(patternBytes(n, uint32_t(n)));
+        expected.insert(expected.end(), writes.back().begin(), writes.back().end());
+    }
+    const std::vector<uint8_t> cipher = encrypt(writes);
+    const std::vector<std::vector<size_t>> splits = {{}, {1}, {7, 16, 3}, {4096}, {40000}};
+    const std::vector<std::vector<size_t>> readSizes = {{1}, {5, 64, 13}, {16}, {70000}};
+    for (const auto& split : splits) {
+        for (const auto& reads : readSizes) {
+            YSmartPtr<ScriptedSource> source = YMake<ScriptedSource>();
+            source->bytes = cipher;
+            source->limit = cipher.size();
+            source->pieces = split;
+            YSmartPtr<YCryptInputStream> in = YMake<YCryptInputStream>(source.get());
+            ASSERT_EQ(in->setKey(keyData(kKey)), 0);
+            YResult last = 0;
+            const std::vector<uint8_t> out = decrypt(in, reads, &last);
+            EXPECT_EQ(last, kYResultEOF);
+            ASSERT_EQ(out.size(), expected.size()) << split.size() << " " << reads[0];
+            EXPECT_TRUE(out == expected);
+        }
+    }
+}
+
+TEST(YCryptInputStream, ReadsAnIndependentWriter)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::vector<uint8_t> plain = patternBytes(100000, 9);
+    const std::string cipher = crypto_test::runPython(std::string(kPythonHeader) + kPythonWriter, plain);
+    YSmartPtr<ScriptedSource> source = YMake<ScriptedSource>();
+    source->bytes.assign(cipher.begin(), cipher.end());
+    source->limit = cipher.size();
+    source->pieces = {1000, 5, 17};
+    YSmartPtr<YCryptInputStream> in = YMake<YCryptInputStream>(source.get());
+    ASSERT_EQ(in->setKey(keyData(kKey)), 0);
+    YResult last = 0;
+    EXPECT_TRUE(decrypt(in, {333, 1}, &last) == plain);
+    EXPECT_EQ(last, kYResultEOF);
+}
+
+TEST(YCryptInputStream, PartialBlockWaitsAndPendingBytesNeedNoSource)
+{
+    const std::vector<uint8_t> payload = patternBytes(40, 4);
+    const std::vector<uint8_t> cipher = encrypt({payload});
+    YSmartPtr<ScriptedSource> source = YMake<ScriptedSource>();
+    source->bytes = cipher;
+    source->ended = false;
+    source->limit = 16 + 9; // the first block and part of the header block
+    YSmartPtr<YCryptInputStream> in = YMake<YCryptInputStream>(source.get());
+    ASSERT_EQ(in->setKey(keyData(kKey)), 0);
+    uint8_t buffer[64];
+    uint64_t count = 7;
+    EXPECT_EQ(in->read(buffer, sizeof buffer, &count), kYResultSocketEmpty);
+    EXPECT_EQ(count, 0u);
+    source->limit = cipher.size();
+    EXPECT_EQ(in->read(buffer, 5, &count), 0);
+    EXPECT_EQ(count, 5u);
+    const int waits = source->waits, reads = source->reads;
+    EXPECT_EQ(in->waitForBytes(0), 0);
+    EXPECT_EQ(source->waits, waits);
+    EXPECT_EQ(source->reads, reads);
+    EXPECT_EQ(in->read(buffer + 5, sizeof buffer - 5, &count), 0);
+    EXPECT_EQ(count, 35u);
+    EXPECT_EQ(std::memcmp(buffer, payload.data(), 40), 0);
+    EXPECT_EQ(in->read(buffer, sizeof buffer, &count), kYResultSocketEmpty);
+    EXPECT_EQ(in->waitForBytes(0), kYResultSocketEmpty);
+}
+
+TEST(YCryptInputStream, WrongKeyNeverCrashesAndOftenFails)
+{
+    const std::vector<uint8_t> plain = patternBytes(5000, 5);
+    const std::vector<uint8_t> cipher = encrypt({plain, plain, plain});
+    std::mt19937 random(3);
+    int failed = 0;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::vector<uint8_t> key(16);
+        for (uint8_t& b : key)
+            b = uint8_t(random());
+        YSmartPtr<ScriptedSource> source = YMake<ScriptedSource>();
+        source->bytes = cipher;
+        source->limit = cipher.size();
+        YSmartPtr<YCryptInputStream> in = YMake<YCryptInputStream>(source.get());
+        ASSERT_EQ(in->setKey(keyData(key)), 0);
+        YResult last = 0;
+        const std::vector<uint8_t> out = decrypt(in, {4096}, &last);
+        EXPECT_TRUE(last == kYResultFail || last == kYResultEOF);
+        EXPECT_FALSE(out == std::vector<uint8_t>(plain.begin(),
+                                                 plain.begin() + long(std::min(out.size(), plain.size()))) &&
+                     !out.empty());
+        if (last == kYResultFail) {
+            ++failed;
+            uint64_t count = 0;
+            EXPECT_EQ(in->read(key.data(), 1, &count), kYResultFail);
+        }
+    }
+    EXPECT_GT(failed, 10);
+}
+
+} // namespace
