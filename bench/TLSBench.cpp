@@ -47,8 +47,8 @@ SSL_CTX* serverContext()
         X509_gmtime_adj(X509_getm_notAfter(certificate), 86400);
         X509_set_pubkey(certificate, key);
         X509_NAME* name = X509_get_subject_name(certificate);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1,
-                                   -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
         X509_set_issuer_name(certificate, name);
         X509_sign(certificate, key, EVP_sha256());
         SSL_CTX* made = SSL_CTX_new(TLS_server_method());
@@ -94,7 +94,8 @@ struct OurClient {
         auto input = YFileInputStream::inputStreamWithFileHandle(handle);
         auto output = YFileOutputStream::outputStreamWithFileHandle(handle);
         stream = YSSLStream::create();
-        YResult result = stream->openClient(input, output, YString::stringWithUTF8String("localhost"), kYSSLFlagNoVerify);
+        YResult result =
+            stream->openClient(input, output, YString::stringWithUTF8String("localhost"), kYSSLFlagNoVerify);
         return result ? result : stream->handshake();
     }
 };
@@ -129,7 +130,8 @@ void BM_BulkRawOpenSSL(benchmark::State& state)
     if (SSL_connect(ssl) != 1) state.SkipWithError("handshake failed");
     std::vector<char> chunk(kChunk, 'x');
     for (auto _ : state)
-        if (SSL_write(ssl, chunk.data(), static_cast<int>(chunk.size())) <= 0) state.SkipWithError("write failed");
+        if (SSL_write(ssl, chunk.data(), static_cast<int>(chunk.size())) <= 0)
+            state.SkipWithError("write failed");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk));
     shutdown(pair[0], SHUT_RDWR);
     sink.join();

@@ -24,7 +24,8 @@ TEST(OpenSSLStreamRegistration, EveryNameFindsItsImplementation)
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
     for (YClassName name : kCreatedNames) {
         SCOPED_TRACE(name);
-        EXPECT_GE(factory->implementationCount(true, name) + (factory->indexOfClass(true, name) != YNotFound), 1);
+        EXPECT_GE(factory->implementationCount(true, name) + (factory->indexOfClass(true, name) != YNotFound),
+                  1);
         YSmartPtr<YObject> made = factory->createInstance(true, name);
         ASSERT_TRUE(made);
         EXPECT_NE(made->cast(name), nullptr);

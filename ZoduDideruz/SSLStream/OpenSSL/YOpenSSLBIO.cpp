@@ -142,7 +142,8 @@ int YOpenSSLBIO::write(BIO* bio, const char* bytes, int length)
     if (writeBlocking_) {
         result = output_->write(bytes, static_cast<uint64_t>(length));
     } else if (asyncWriter_) {
-        result = asyncWriter_->writeAsync(writeRunLoop_, bytes, static_cast<uint64_t>(length), writeCompletion_);
+        result =
+            asyncWriter_->writeAsync(writeRunLoop_, bytes, static_cast<uint64_t>(length), writeCompletion_);
     } else {
         YLog(kTag, this, kYLogLevelDebug, "write react on read");
         result = output_->write(bytes, static_cast<uint64_t>(length));

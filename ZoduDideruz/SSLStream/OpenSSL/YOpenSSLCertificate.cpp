@@ -27,7 +27,8 @@ YSmartPtr<YString> printedName(X509_NAME* name)
     if (X509_NAME_print_ex(memory, name, 0, XN_FLAG_ONELINE) >= 0) {
         char* bytes = nullptr;
         long length = BIO_get_mem_data(memory, &bytes);
-        text = YString::stringWithBytes(bytes, length > 0 ? static_cast<uint64_t>(length) : 0, kYStringEncodingUTF8);
+        text = YString::stringWithBytes(bytes, length > 0 ? static_cast<uint64_t>(length) : 0,
+                                        kYStringEncodingUTF8);
     }
     BIO_free(memory);
     return text;
@@ -39,7 +40,8 @@ YSmartPtr<YString> utf8Of(const ASN1_STRING* value)
     unsigned char* utf8 = nullptr;
     int length = ASN1_STRING_to_UTF8(&utf8, value);
     if (length < 0) return nullptr;
-    YSmartPtr<YString> text = YString::stringWithBytes(utf8, static_cast<uint64_t>(length), kYStringEncodingUTF8);
+    YSmartPtr<YString> text =
+        YString::stringWithBytes(utf8, static_cast<uint64_t>(length), kYStringEncodingUTF8);
     OPENSSL_free(utf8);
     return text;
 }
@@ -55,7 +57,10 @@ YSmartPtr<YString> commonNameOf(X509_NAME* name)
 
 } // namespace
 
-YOpenSSLCertificate::YOpenSSLCertificate(X509* certificate, bool owns) : certificate_(certificate), owns_(owns) {}
+YOpenSSLCertificate::YOpenSSLCertificate(X509* certificate, bool owns)
+    : certificate_(certificate), owns_(owns)
+{
+}
 
 YOpenSSLCertificate::~YOpenSSLCertificate()
 {
@@ -137,7 +142,8 @@ YSmartPtr<YString> YOpenSSLCertificate::issuerCommonName() const
 YSmartPtr<YArray> YOpenSSLCertificate::subjectAltNames() const
 {
     if (!certificate_) return nullptr;
-    auto* names = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificate_, NID_subject_alt_name, nullptr, nullptr));
+    auto* names =
+        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificate_, NID_subject_alt_name, nullptr, nullptr));
     if (!names) return nullptr;
     YSmartPtr<YMutableArray> list = YMutableArray::array();
     for (int i = 0; i < sk_GENERAL_NAME_num(names); ++i) {

@@ -1,7 +1,7 @@
 // Certificate getters against `openssl x509` reading the same files.
 
-#include "ZoduDideruz/SSLStream/OpenSSL/TLSTestSupport.h"
 #include "ZoduDideruz/SSLStream/OpenSSL/YOpenSSLCertificate.h"
+#include "ZoduDideruz/SSLStream/OpenSSL/TLSTestSupport.h"
 #include "ZoduDideruz/SSLStream/OpenSSL/YOpenSSLContext.h"
 
 #include "RizuDuvadudova/YArray.h"
@@ -21,7 +21,8 @@ std::string bytesOf(const YData* data)
 
 std::string trimmed(std::string text)
 {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
     return text;
 }
 
@@ -62,7 +63,8 @@ TEST(YOpenSSLCertificate, GettersAgreeWithOpenSSLX509)
                 names.push_back(YCastPtr<YString>(list->objectAtIndex(i))->UTF8String());
         EXPECT_EQ(names, dnsNamesByCommandLine(file));
 
-        std::string subject = trimmed(shell("openssl x509 -noout -subject -nameopt multiline -in '" + file + "'"));
+        std::string subject =
+            trimmed(shell("openssl x509 -noout -subject -nameopt multiline -in '" + file + "'"));
         std::string commonName = subject.substr(subject.find("commonName") + 10);
         commonName = commonName.substr(commonName.find("= ") + 2);
         EXPECT_EQ(cert->subjectCommonName()->UTF8String(), commonName);
@@ -76,8 +78,8 @@ TEST(YOpenSSLCertificate, PublicKeyOfRSAIsPKCS1)
     std::string file = pki("rsaleaf.pem");
     YSmartPtr<YOpenSSLCertificate> cert = YOpenSSLCertificate::certificateWithPEM(dataOf(readFile(file)));
     ASSERT_TRUE(cert);
-    std::string expected =
-        shell("openssl x509 -noout -pubkey -in '" + file + "' | openssl rsa -pubin -RSAPublicKey_out -outform DER 2>/dev/null");
+    std::string expected = shell("openssl x509 -noout -pubkey -in '" + file +
+                                 "' | openssl rsa -pubin -RSAPublicKey_out -outform DER 2>/dev/null");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(bytesOf(cert->publicKey()), expected);
     EXPECT_STREQ(cert->issuerCommonName()->UTF8String(), "Halvane Test Intermediate 2");
@@ -90,7 +92,8 @@ TEST(YOpenSSLCertificate, DamagedInputGivesNoCertificate)
     std::string truncated = pem.substr(0, pem.size() / 2);
     std::string damaged = pem;
     damaged[damaged.size() / 2] = '!';
-    for (const std::string& bad : {std::string(), truncated, damaged, std::string("-----BEGIN CERTIFICATE-----\n")})
+    for (const std::string& bad :
+         {std::string(), truncated, damaged, std::string("-----BEGIN CERTIFICATE-----\n")})
         EXPECT_FALSE(YOpenSSLCertificate::certificateWithPEM(dataOf(bad)));
     std::string der = shell("openssl x509 -outform DER -in '" + pki("good.pem") + "'");
     EXPECT_TRUE(YOpenSSLCertificate::certificateWithDER(dataOf(der)));

@@ -16,6 +16,7 @@ namespace {
 
 const char* const kTag = "YOpenSSLContext";
 
+// clang-format off
 // DST Root CA X3 (Digital Signature Trust Co.), valid to 30 September 2021.
 const char kDSTRootCAX3[] =
     "-----BEGIN CERTIFICATE-----\n"
@@ -67,6 +68,8 @@ const char kAddTrustExternalCARoot[] =
     "mnkPIAou1Z5jJh5VkpTYghdae9C8x49OhgQ=\n"
     "-----END CERTIFICATE-----\n";
 
+// clang-format on
+
 const char* const kBuiltInRoots[] = {kDSTRootCAX3, kAddTrustExternalCARoot};
 
 BIO* memoryOf(const YData* data)
@@ -78,7 +81,8 @@ BIO* memoryOf(const YData* data)
 void applyCipherList(SSL_CTX* context, uint64_t flags, uint64_t* options)
 {
     if (flags & kYSSLFlagAllCiphers) {
-        if (!SSL_CTX_set_cipher_list(context, "ALL")) YLog(kTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
+        if (!SSL_CTX_set_cipher_list(context, "ALL"))
+            YLog(kTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
     } else if (flags & kYSSLFlagAnonymous) {
         if (!SSL_CTX_set_cipher_list(context, "@SECLEVEL=0:ADH"))
             YLog(kTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
@@ -158,10 +162,11 @@ YResult YOpenSSLContext::createServerContext(const YData* certificatePEM, const 
     if (useCertificateChain(certificatePEM, context) != 0)
         YLog(kTag, nullptr, kYLogLevelDebug, "certificate chain did not load");
     BIO* memory = memoryOf(privateKeyPEM);
-    EVP_PKEY* key = memory ? PEM_read_bio_PrivateKey(memory, nullptr, nullptr, const_cast<char*>("")) : nullptr;
+    EVP_PKEY* key =
+        memory ? PEM_read_bio_PrivateKey(memory, nullptr, nullptr, const_cast<char*>("")) : nullptr;
     BIO_free(memory);
-    bool usable = key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA && SSL_CTX_use_PrivateKey(context, key) == 1 &&
-                  SSL_CTX_check_private_key(context) == 1;
+    bool usable = key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA &&
+                  SSL_CTX_use_PrivateKey(context, key) == 1 && SSL_CTX_check_private_key(context) == 1;
     EVP_PKEY_free(key);
     if (!usable) {
         ERR_clear_error();

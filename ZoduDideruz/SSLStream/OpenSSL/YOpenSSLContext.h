@@ -17,7 +17,8 @@ public:
     static YResult createClientContext(uint64_t flags, SSL_CTX** context);
     // 0 with a new context, or -1 when the key does not parse, is not RSA or does not fit the
     // leaf. A chain that fails to load is logged and the context is still made.
-    static YResult createServerContext(const YData* certificatePEM, const YData* privateKeyPEM, SSL_CTX** context);
+    static YResult createServerContext(const YData* certificatePEM, const YData* privateKeyPEM,
+                                       SSL_CTX** context);
     // The leaf and every further certificate of the PEM as the context's chain: 0 or -1.
     static YResult useCertificateChain(const YData* certificatePEM, SSL_CTX* context);
 

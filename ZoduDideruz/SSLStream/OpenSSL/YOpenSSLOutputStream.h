@@ -12,7 +12,9 @@
 
 class YMutableData;
 
-class YOpenSSLOutputStream : public YSSLOutputStream, public MOutputStreamAsyncWrite, public MStreamSocketInfo {
+class YOpenSSLOutputStream : public YSSLOutputStream,
+                             public MOutputStreamAsyncWrite,
+                             public MStreamSocketInfo {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -23,7 +25,8 @@ public:
     YResult write(const void* bytes, uint64_t length) override;
     // Also cancels both underlying streams.
     void cancel() override;
-    YResult writeAsync(YRunLoop* runLoop, const void* bytes, uint64_t length, Completion* completion) override;
+    YResult writeAsync(YRunLoop* runLoop, const void* bytes, uint64_t length,
+                       Completion* completion) override;
     // Stops the handshake's wait and the underlying output's pending write; drops the completion.
     void cancelAsyncWrite() override;
     YSmartPtr<YSocket> socket() const override;

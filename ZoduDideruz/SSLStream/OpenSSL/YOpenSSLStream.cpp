@@ -30,8 +30,8 @@ void* YOpenSSLStream::cast(YClassName name) const
 
 void YOpenSSLStream::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, YSSLStream::kClassName, &YOpenSSLStream::make,
-                                                           1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, YSSLStream::kClassName,
+                                                           &YOpenSSLStream::make, 1);
 }
 
 YObject* YOpenSSLStream::make()
@@ -39,8 +39,8 @@ YObject* YOpenSSLStream::make()
     return new YOpenSSLStream;
 }
 
-YResult YOpenSSLStream::open(YInputStream* input, YOutputStream* output, SSL_CTX* context, const YString* hostName,
-                             uint64_t flags, bool isClient, YOpenSSLHelper* helper)
+YResult YOpenSSLStream::open(YInputStream* input, YOutputStream* output, SSL_CTX* context,
+                             const YString* hostName, uint64_t flags, bool isClient, YOpenSSLHelper* helper)
 {
     SSL* ssl = SSL_new(context);
     SSL_CTX_free(context); // the session keeps its own reference
@@ -73,7 +73,8 @@ YResult YOpenSSLStream::openServer(YInputStream* input, YOutputStream* output, c
     YSmartPtr<YOpenSSLHelper> helper = YOpenSSLHelper::create();
     if (!helper) return -1;
     SSL_CTX* context = nullptr;
-    if (YResult result = YOpenSSLContext::createServerContext(certificatePEM, privateKeyPEM, &context); result != 0)
+    if (YResult result = YOpenSSLContext::createServerContext(certificatePEM, privateKeyPEM, &context);
+        result != 0)
         return result;
     return open(input, output, context, nullptr, 0, false, helper);
 }

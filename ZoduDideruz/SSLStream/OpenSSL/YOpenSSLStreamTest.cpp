@@ -27,7 +27,9 @@ std::vector<std::string> tlsServer(const std::string& body, bool handshake = tru
 {
     std::string script = "import socket, ssl, sys\n"
                          "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
-                         "ctx.load_cert_chain('" + pki("good.pem") + "', '" + pki("leaf.key") + "')\n"
+                         "ctx.load_cert_chain('" +
+                         pki("good.pem") + "', '" + pki("leaf.key") +
+                         "')\n"
                          "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(4)\n"
                          "print('READY', s.getsockname()[1], flush=True)\n"
                          "raw, _ = s.accept()\n";
@@ -38,10 +40,7 @@ std::vector<std::string> tlsServer(const std::string& body, bool handshake = tru
 // Records completions of handshakes and asynchronous writes.
 class Recorder : public YObject {
 public:
-    void handshakeDone(YResult result)
-    {
-        results.push_back(result);
-    }
+    void handshakeDone(YResult result) { results.push_back(result); }
     void written(YOutputStream*, YResult result) { results.push_back(result); }
     void tick(YRunLoop*, int32_t) { ++ticks; }
     std::vector<YResult> results;
@@ -59,7 +58,8 @@ Client openClient(int32_t port, uint64_t flags = kYSSLFlagNoVerify, double timeo
     client.streams = connectTo(port, timeout);
     client.tls = YSSLStream::create();
     if (client.streams.input) {
-        EXPECT_EQ(client.tls->openClient(client.streams.input, client.streams.output, text("localhost"), flags), 0);
+        EXPECT_EQ(
+            client.tls->openClient(client.streams.input, client.streams.output, text("localhost"), flags), 0);
     }
     return client;
 }
@@ -85,8 +85,8 @@ TEST(YOpenSSLStream, CloseNotifyEndsWithEOFAndACutWithFailure)
         YResult expected;
     };
     const Case cases[] = {
-        {"c.unwrap()\n", -103},                      // close-notify
-        {"c.shutdown(socket.SHUT_RDWR)\n", -1},      // the connection cut without it
+        {"c.unwrap()\n", -103},                 // close-notify
+        {"c.shutdown(socket.SHUT_RDWR)\n", -1}, // the connection cut without it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ending);
@@ -153,7 +153,9 @@ TEST(YOpenSSLStream, AsynchronousWriteBeforeTheHandshakeIsHeldThenSent)
     YSmartPtr<Recorder> recorder = YMake<Recorder>();
     auto* writer = YCastPtr<MOutputStreamAsyncWrite>(client.tls->outputStream());
     ASSERT_TRUE(writer);
-    EXPECT_EQ(writer->writeAsync(loop, "held bytes", 10, YMakeSelectorMethod(recorder.get(), &Recorder::written)), 0);
+    EXPECT_EQ(
+        writer->writeAsync(loop, "held bytes", 10, YMakeSelectorMethod(recorder.get(), &Recorder::written)),
+        0);
     ASSERT_TRUE(pumpUntil([&] { return !recorder->results.empty(); }, kBound, loop));
     EXPECT_EQ(recorder->results, std::vector<YResult>{0});
     EXPECT_TRUE(server.waitFor("GOT held bytes"));
@@ -261,8 +263,10 @@ struct ServerSide {
 
     ServerSide()
     {
-        listener = YSocketPosix::serverSocketForEndpoint(YSocketEndpoint::endpointWithString(text("127.0.0.1"), 0));
-        if (listener && listener->listen(4) == 0) port = static_cast<int32_t>(listener->localEndpoint()->port());
+        listener =
+            YSocketPosix::serverSocketForEndpoint(YSocketEndpoint::endpointWithString(text("127.0.0.1"), 0));
+        if (listener && listener->listen(4) == 0)
+            port = static_cast<int32_t>(listener->localEndpoint()->port());
     }
     YResult accept(const std::string& chain, const std::string& key)
     {
@@ -271,7 +275,8 @@ struct ServerSide {
         auto output = YSocketOutputStream::streamWithSocket(accepted);
         input->setTimeout(kBound);
         tls = YSSLStream::create();
-        YResult opened = tls->openServer(input, output, dataOf(readFile(pki(chain))), dataOf(readFile(pki(key))));
+        YResult opened =
+            tls->openServer(input, output, dataOf(readFile(pki(chain))), dataOf(readFile(pki(key))));
         return opened ? opened : tls->handshake();
     }
 };
@@ -281,8 +286,9 @@ TEST(YOpenSSLStreamServer, PresentsTheWholeChainToSClient)
     HALVANE_REQUIRE_PKI();
     ServerSide server;
     ASSERT_NE(server.port, 0);
-    Peer client({"stdbuf", "-oL", "openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(server.port), "-showcerts",
-                 "-CAfile", pki("ca.pem"), "-verify_hostname", "localhost"},
+    Peer client({"stdbuf", "-oL", "openssl", "s_client", "-connect",
+                 "127.0.0.1:" + std::to_string(server.port), "-showcerts", "-CAfile", pki("ca.pem"),
+                 "-verify_hostname", "localhost"},
                 "");
     ASSERT_EQ(server.accept("rsachain.pem", "rsa.key"), 0);
     const char greeting[] = "hello from the server\n";
@@ -290,7 +296,8 @@ TEST(YOpenSSLStreamServer, PresentsTheWholeChainToSClient)
     ASSERT_TRUE(client.waitFor("hello from the server"));
     const std::string& out = client.output();
     size_t certificates = 0;
-    for (size_t at = out.find("BEGIN CERTIFICATE"); at != std::string::npos; at = out.find("BEGIN CERTIFICATE", at + 1))
+    for (size_t at = out.find("BEGIN CERTIFICATE"); at != std::string::npos;
+         at = out.find("BEGIN CERTIFICATE", at + 1))
         ++certificates;
     EXPECT_EQ(certificates, 3u);
     EXPECT_NE(out.find("Verify return code: 0 (ok)"), std::string::npos);
@@ -301,8 +308,8 @@ TEST(YOpenSSLStreamServer, GnuTLSCompletesAHandshake)
     HALVANE_REQUIRE_PKI();
     HALVANE_REQUIRE_TOOL("gnutls-cli");
     ServerSide server;
-    Peer client({"stdbuf", "-oL", "gnutls-cli", "--x509cafile=" + pki("ca.pem"), "--verify-hostname=localhost", "-p",
-                 std::to_string(server.port), "127.0.0.1"},
+    Peer client({"stdbuf", "-oL", "gnutls-cli", "--x509cafile=" + pki("ca.pem"),
+                 "--verify-hostname=localhost", "-p", std::to_string(server.port), "127.0.0.1"},
                 "");
     ASSERT_EQ(server.accept("rsachain.pem", "rsa.key"), 0);
     EXPECT_TRUE(client.waitFor("Handshake was completed"));
@@ -326,7 +333,8 @@ TEST(YOpenSSLStreamServer, BadChainsAndKeys)
     SSL_CTX_free(context);
     // The damaged chain still makes a context.
     SSL_CTX* made = nullptr;
-    EXPECT_EQ(YOpenSSLContext::createServerContext(dataOf(damaged), dataOf(readFile(pki("rsa.key"))), &made), 0);
+    EXPECT_EQ(YOpenSSLContext::createServerContext(dataOf(damaged), dataOf(readFile(pki("rsa.key"))), &made),
+              0);
     SSL_CTX_free(made);
 
     struct KeyCase {
@@ -346,7 +354,8 @@ TEST(YOpenSSLStreamServer, BadChainsAndKeys)
         YSmartPtr<YSSLStream> stream = YSSLStream::create();
         auto input = YDataInputStream::inputStreamWithBytes("", 0);
         auto output = YOutputStream::outputStreamWithData(YMutableData::data());
-        EXPECT_EQ(stream->openServer(input, output, dataOf(readFile(pki(c.certificate))), dataOf(c.key)), c.expected);
+        EXPECT_EQ(stream->openServer(input, output, dataOf(readFile(pki(c.certificate))), dataOf(c.key)),
+                  c.expected);
         EXPECT_EQ(static_cast<bool>(stream->inputStream()), c.expected == 0);
     }
 }

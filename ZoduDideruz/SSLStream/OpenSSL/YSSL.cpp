@@ -200,7 +200,8 @@ void YSSL::continueHandshake()
     if (lastResult_ == kYSSLEngineWantRead) {
         if (!waitingForReadable_) {
             waitLoop_ = runLoop_;
-            bio_->input()->scheduleInRunLoop(runLoop_, YMakeSelectorMethod(this, &YSSL::onReadable), "YSSL wait read");
+            bio_->input()->scheduleInRunLoop(runLoop_, YMakeSelectorMethod(this, &YSSL::onReadable),
+                                             "YSSL wait read");
             waitingForReadable_ = true;
         }
         return;
@@ -424,7 +425,8 @@ YResult YSSL::systemTrustFallback(const YString* hostName, YResult builtInResult
     }
     YSmartPtr<YMutableArray> certificates = YMutableArray::array();
     for (int i = 0; i < sk_X509_num(chain); ++i) {
-        YSmartPtr<YOpenSSLCertificate> certificate = YMake<YOpenSSLCertificate>(sk_X509_value(chain, i), false);
+        YSmartPtr<YOpenSSLCertificate> certificate =
+            YMake<YOpenSSLCertificate>(sk_X509_value(chain, i), false);
         YLog(kTag, this, kYLogLevelDebug, "adding to chain: %s", orNull(certificate->fingerprint()));
         YLog(kTag, this, kYLogLevelDebug, "subject: %s, issuer: %s", orNull(certificate->subjectCommonName()),
              orNull(certificate->issuerCommonName()));

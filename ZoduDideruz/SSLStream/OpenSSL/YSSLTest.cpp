@@ -2,9 +2,9 @@
 // built-in check with the system trust behind it against openssl s_server, and the system trust
 // itself with `openssl verify` as the second opinion.
 
+#include "ZoduDideruz/SSLStream/OpenSSL/YSSL.h"
 #include "ZoduDideruz/SSLStream/OpenSSL/TLSTestSupport.h"
 #include "ZoduDideruz/SSLStream/OpenSSL/YOpenSSLCertificate.h"
-#include "ZoduDideruz/SSLStream/OpenSSL/YSSL.h"
 #include "ZoduDideruz/SSLStream/YSSLStream.h"
 
 #include "RizuDuvadudova/YLog.h"
@@ -38,12 +38,12 @@ TEST(YSSLHostName, MatchesByTheDNSRule)
         {"WWW.Example.COM", "www.example.com", true},
         {"*.example.com", "foo.example.com", true},
         {"*.example.com", "FOO.EXAMPLE.COM", true},
-        {"*.example.com", "example.com", false},         // one label less
-        {"*.example.com", "a.foo.example.com", false},   // one label more
-        {"example.com", "www.example.com", false},       // a longer host that merely ends with it
+        {"*.example.com", "example.com", false},       // one label less
+        {"*.example.com", "a.foo.example.com", false}, // one label more
+        {"example.com", "www.example.com", false},     // a longer host that merely ends with it
         {"www.example.com", "example.com", false},
-        {"f*.example.com", "foo.example.com", false},    // "*" only as a whole label
-        {"*.*.example.com", "a.b.example.com", false},   // and only left-most
+        {"f*.example.com", "foo.example.com", false},  // "*" only as a whole label
+        {"*.*.example.com", "a.b.example.com", false}, // and only left-most
         {"www.*.com", "www.example.com", false},
         {"*", "localhost", true},
         {"", "", false},
@@ -78,7 +78,8 @@ TEST(YSSLHostName, AlternativeNamesComeBeforeTheCommonName)
         {"doublestar.pem", "a.b.example.com", kYSSLErrorAltName},
         {"cnonly.pem", "host.example.com", 0},
         {"cnonly.pem", "other.example.com", kYSSLErrorCommonName},
-        {"sanwins.pem", "cn.example.com", kYSSLErrorAltName}, // names present: the common name is not consulted
+        {"sanwins.pem", "cn.example.com",
+         kYSSLErrorAltName}, // names present: the common name is not consulted
         {"sanwins.pem", "other.example.com", 0},
         {"emptysan.pem", "cn.example.com", 0}, // no DNS entry: the common name decides
         {"good.pem", "localhost", 0},
