@@ -182,7 +182,9 @@ YIntRect RFBFramebuffer::takeDirtyRect()
 YIntRect RFBFramebuffer::dirtyRectUnscaled(int64_t maxWidth, int64_t maxHeight)
 {
     Guard guard(lock_);
-    auto unscale = [this](int64_t value) { return static_cast<int64_t>(static_cast<double>(value) / scale_); };
+    auto unscale = [this](int64_t value) {
+        return static_cast<int64_t>(static_cast<double>(value) / scale_);
+    };
     YIntRect r{unscale(dirtyRect_.x), unscale(dirtyRect_.y), unscale(dirtyRect_.width),
                unscale(dirtyRect_.height)};
     if (r.x < 0) r.x = 0;
@@ -256,7 +258,8 @@ void RFBFramebuffer::fillRectRGBA(uint32_t rgba, YIntRect rect)
 void RFBFramebuffer::drawMono(const uint8_t* bits, YIntRect rect)
 {
     Guard guard(lock_);
-    copyBits(bits, rect.width, rect.height, (rect.width + 7) / 8, 0xFFFFFFFFu, rect.origin(), 0xFF000000u, true);
+    copyBits(bits, rect.width, rect.height, (rect.width + 7) / 8, 0xFFFFFFFFu, rect.origin(), 0xFF000000u,
+             true);
 }
 
 void RFBFramebuffer::drawGray4(const uint8_t* nibbles, YIntRect rect)
@@ -322,7 +325,8 @@ void RFBFramebuffer::copyPixelsBGRA(const uint8_t* source, int64_t strideInPixel
     copyPixels32Swapped(source, rect.width, rect.height, strideInPixels * 4, rect.origin());
 }
 
-void RFBFramebuffer::copyBlock8x8(int16_t sourceX, int16_t sourceY, int16_t destinationX, int16_t destinationY)
+void RFBFramebuffer::copyBlock8x8(int16_t sourceX, int16_t sourceY, int16_t destinationX,
+                                  int16_t destinationY)
 {
     if (sourceX < 0 || sourceY < 0 || destinationX < 0 || destinationY < 0) return;
     Guard guard(lock_);

@@ -78,7 +78,8 @@ YResult RFBNetworkSource::ensureBufferCapacity(uint64_t n)
     if (n <= bufferCapacity_) return kYResultOK;
     YResult result = growBuffer(&buffer_, &bufferCapacity_, n);
     if (result == kYResultOK)
-        YLog(kTag, this, kYLogLevelDebug, "network buffer reallocated, length %d", static_cast<int>(bufferCapacity_));
+        YLog(kTag, this, kYLogLevelDebug, "network buffer reallocated, length %d",
+             static_cast<int>(bufferCapacity_));
     return result;
 }
 

@@ -58,7 +58,8 @@ TEST(RFBNetworkSource, ReadsExactlyOverASocketPair)
     std::thread writer([&] {
         // In pieces, so reads meet partial data and the read-ahead.
         for (size_t at = 0; at < sent.size(); at += 1000)
-            pair.send(std::vector<uint8_t>(sent.begin() + at, sent.begin() + std::min(sent.size(), at + 1000)));
+            pair.send(
+                std::vector<uint8_t>(sent.begin() + at, sent.begin() + std::min(sent.size(), at + 1000)));
     });
     std::vector<uint8_t> got(sent.size());
     size_t at = 0;

@@ -6,7 +6,6 @@
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "RizuDuvadudova/MObject.h"
 
-
 class MHVPFrameBufferLayer : public MObject {
 public:
     static const YClassName kClassName; // "MHVPFrameBufferLayer"

@@ -90,7 +90,8 @@ YResult RFBDecoder::decode(const RFBPixelFormat& format, YIntRect rect)
 
 YResult RFBDecoder::fail(const char* file, int32_t line, YResult code)
 {
-    if (YLibraryVerbosity() > 2) YConsolePrint("Fail %s:%d with %d (%s)", file, line, code, YResultMessage(code));
+    if (YLibraryVerbosity() > 2)
+        YConsolePrint("Fail %s:%d with %d (%s)", file, line, code, YResultMessage(code));
     return code;
 }
 
@@ -161,8 +162,9 @@ YResult RFBDecoder::decodeRRE(int32_t size, YIntRect rect, bool compact, const c
         for (uint64_t i = 0; i < part; ++i, at += step) {
             uint32_t pixel = loadPixel(at, size);
             const uint8_t* g = at + size;
-            YIntRect sub = compact ? YIntRect{g[0], g[1], g[2], g[3]}
-                                   : YIntRect{g[0] << 8 | g[1], g[2] << 8 | g[3], g[4] << 8 | g[5], g[6] << 8 | g[7]};
+            YIntRect sub =
+                compact ? YIntRect{g[0], g[1], g[2], g[3]}
+                        : YIntRect{g[0] << 8 | g[1], g[2] << 8 | g[3], g[4] << 8 | g[5], g[6] << 8 | g[7]};
             sub.x += rect.x;
             sub.y += rect.y;
             sub = YIntRectIntersection(sub, rect);

@@ -69,7 +69,7 @@ private:
 };
 
 // Returns from the calling decoder with the code when the expression fails, logging it.
-#define RFB_DECODER_TRY(kFile, expression)                                                                  \
+#define RFB_DECODER_TRY(kFile, expression)                                                                   \
     do {                                                                                                     \
         YResult decoderResult_ = (expression);                                                               \
         if (decoderResult_ < 0) return fail(kFile, __LINE__, decoderResult_);                                \

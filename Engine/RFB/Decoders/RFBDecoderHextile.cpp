@@ -56,14 +56,16 @@ YResult RFBDecoderHextile::decodeTile(int32_t size, YIntRect tile)
     RFB_DECODER_TRY(kFile, in->readExactly(&subencoding, 1));
     if (subencoding & kRaw) {
         // At most 16 x 16 x 4 = 1024 bytes: the buffer's first 2048 always hold it.
-        RFB_DECODER_TRY(kFile, in->readIntoBuffer(static_cast<uint64_t>(tile.width * tile.height * size), false));
+        RFB_DECODER_TRY(kFile,
+                        in->readIntoBuffer(static_cast<uint64_t>(tile.width * tile.height * size), false));
         copyPixels(size, in->buffer(), tile);
         return kYResultOK;
     }
     // Background, foreground and count in one read.
     uint8_t header[9];
     uint64_t headerLength = ((subencoding & kBackgroundSpecified) ? size : 0) +
-                            ((subencoding & kForegroundSpecified) ? size : 0) + ((subencoding & kAnySubrects) ? 1 : 0);
+                            ((subencoding & kForegroundSpecified) ? size : 0) +
+                            ((subencoding & kAnySubrects) ? 1 : 0);
     RFB_DECODER_TRY(kFile, in->readExactly(header, headerLength));
     const uint8_t* at = header;
     if (subencoding & kBackgroundSpecified) background_ = loadPixel(at, size), at += size;

@@ -26,8 +26,8 @@ Bytes px32(uint32_t v)
 
 Bytes header(uint32_t count, const Bytes& background)
 {
-    Bytes out{static_cast<uint8_t>(count >> 24), static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 8),
-              static_cast<uint8_t>(count)};
+    Bytes out{static_cast<uint8_t>(count >> 24), static_cast<uint8_t>(count >> 16),
+              static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
     out.insert(out.end(), background.begin(), background.end());
     return out;
 }

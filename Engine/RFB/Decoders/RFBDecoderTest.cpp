@@ -99,10 +99,11 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path)
 TEST(RFBDecoder, StreamsOfTheReferenceEncoderDecodeByteExactly)
 {
     HALVANE_REQUIRE_TOOL("python3");
-    std::filesystem::path out = std::filesystem::temp_directory_path() /
-                                ("rfb-cases-" + std::to_string(getpid()));
+    std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("rfb-cases-" + std::to_string(getpid()));
     std::filesystem::create_directories(out);
-    std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "TestData" / "rfb_encode.py";
+    std::filesystem::path script =
+        std::filesystem::path(__FILE__).parent_path() / "TestData" / "rfb_encode.py";
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + script.string() + "' '" + out.string() + "'").c_str()), 0);
     std::ifstream manifest(out / "cases.txt");
     std::string line;

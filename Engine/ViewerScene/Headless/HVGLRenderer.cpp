@@ -18,8 +18,8 @@ YObject* createRenderer()
 
 void HVGLRenderer::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, MHVPRenderer::kClassName, createRenderer,
-                                                           1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, MHVPRenderer::kClassName,
+                                                           createRenderer, 1);
 }
 
 void* HVGLRenderer::cast(YClassName name) const
