@@ -1,0 +1,254 @@
+#include "ZoduDideruz/SSH/YSSHSession.h"
+
+#include "ZoduDideruz/SSH/YSSHChannel.h"
+#include "ZoduDideruz/SSH/YSSHHelper.h"
+
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YResult.h"
+
+#include <libssh2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+const YClassName YSSHSession::kClassName = "YSSHSession";
+
+namespace {
+
+const char* const kTag = "YSSHSession";
+constexpr size_t kHostKeyHashLength = 20;
+
+// The text's UTF-8 bytes, or "" for a null text.
+const char* utf8(const YString* text)
+{
+    const char* bytes = text ? text->UTF8String() : nullptr;
+    return bytes ? bytes : "";
+}
+
+YSmartPtr<YString> stringFromBytes(const char* bytes, int length)
+{
+    if (!bytes || length <= 0) return nullptr;
+    return YString::stringWithBytes(bytes, static_cast<uint64_t>(length), kYStringEncodingUTF8);
+}
+
+} // namespace
+
+YSSHSession::YSSHSession(YSocket* socket, YSSHHelper* helper) : socket_(socket), helper_(helper)
+{
+    session_ = libssh2_session_init_ex(nullptr, nullptr, nullptr, this);
+}
+
+YSSHSession::~YSSHSession()
+{
+    if (session_) libssh2_session_free(session_);
+}
+
+void* YSSHSession::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+YSmartPtr<YSSHSession> YSSHSession::sessionWithSocket(YSocket* socket)
+{
+    if (!socket) return nullptr;
+    YSmartPtr<YSSHHelper> helper = YSSHHelper::create();
+    if (!helper) helper = YMake<YSSHHelper>();
+    YSmartPtr<YSSHSession> session = YSmartPtr<YSSHSession>(new YSSHSession(socket, helper.get()));
+    if (!session->session_) return nullptr;
+    return session;
+}
+
+YResult YSSHSession::resultFromSSHCode(int code)
+{
+    if (code == 0) return kYResultOK;
+    if (code == LIBSSH2_ERROR_EAGAIN) return kYResultSocketInProgress;
+    YLog(kTag, nullptr, kYLogLevelInfo, "ssh err %d", code);
+    switch (code) {
+    case LIBSSH2_ERROR_SOCKET_NONE:
+    case LIBSSH2_ERROR_BANNER_SEND:
+    case LIBSSH2_ERROR_PROTO: return -2105;
+    case LIBSSH2_ERROR_KEX_FAILURE: return -2114;
+    case LIBSSH2_ERROR_SOCKET_SEND: return kYResultFail;
+    case LIBSSH2_ERROR_TIMEOUT: return kYResultTimeout;
+    case LIBSSH2_ERROR_SOCKET_DISCONNECT:
+    case LIBSSH2_ERROR_CHANNEL_CLOSED: return kYResultEOF;
+    case LIBSSH2_ERROR_PASSWORD_EXPIRED: return -2109;
+    case LIBSSH2_ERROR_FILE: return -2111;
+    case LIBSSH2_ERROR_AUTHENTICATION_FAILED:
+    // A key that cannot be opened (no or a wrong passphrase) fails the login like a refused one.
+    case LIBSSH2_ERROR_KEYFILE_AUTH_FAILED: return -2108;
+    case LIBSSH2_ERROR_PUBLICKEY_UNVERIFIED: return -2107;
+    case LIBSSH2_ERROR_CHANNEL_FAILURE: return -2112;
+    case LIBSSH2_ERROR_CHANNEL_REQUEST_DENIED: return -2113;
+    default:
+        YLog(kTag, nullptr, kYLogLevelDebug, "EPIC SSH FAIL %d", code);
+        return -2105;
+    }
+}
+
+YResult YSSHSession::handshake()
+{
+    return resultFromSSHCode(libssh2_session_handshake(session_, socket_->descriptor()));
+}
+
+YSmartPtr<YData> YSSHSession::hostKeyHash() const
+{
+    const char* hash = libssh2_hostkey_hash(session_, LIBSSH2_HOSTKEY_HASH_SHA1);
+    if (!hash) return nullptr;
+    return YData::dataWithBytes(hash, kHostKeyHashLength);
+}
+
+YSmartPtr<YString> YSSHSession::hostKeyFingerprint() const
+{
+    const char* hash = libssh2_hostkey_hash(session_, LIBSSH2_HOSTKEY_HASH_SHA1);
+    if (!hash) return nullptr;
+    std::string text;
+    char pair[4];
+    for (size_t i = 0; i < kHostKeyHashLength; ++i) {
+        if (i) text += ':';
+        snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(hash[i]));
+        text += pair;
+    }
+    return YString::stringWithUTF8String(text.c_str());
+}
+
+YSmartPtr<YArray> YSSHSession::authenticationMethods(const YString* user)
+{
+    const char* name = utf8(user);
+    char* list = libssh2_userauth_list(session_, name, static_cast<unsigned int>(strlen(name)));
+    if (!list) return nullptr;
+    YSmartPtr<YMutableArray> methods = YMutableArray::array();
+    const char* start = list;
+    for (;;) {
+        const char* comma = strchr(start, ',');
+        size_t length = comma ? static_cast<size_t>(comma - start) : strlen(start);
+        YSmartPtr<YString> method = YString::stringWithBytes(start, length, kYStringEncodingUTF8);
+        if (method) methods->addObject(method.get());
+        if (!comma) break;
+        start = comma + 1;
+    }
+    return methods;
+}
+
+YResult YSSHSession::authenticateWithPassword(const YString* user, const YString* password)
+{
+    const char* name = utf8(user);
+    const char* secret = utf8(password);
+    return resultFromSSHCode(libssh2_userauth_password_ex(session_, name, static_cast<unsigned int>(strlen(name)),
+                                                          secret, static_cast<unsigned int>(strlen(secret)), nullptr));
+}
+
+YResult YSSHSession::authenticateWithPublicKey(const YString* user, const YData* publicKey, const YData* privateKey,
+                                               const YString* passphrase)
+{
+    if (!privateKey) return kYResultInvalidArguments;
+    const char* name = utf8(user);
+    // The library reads the key text as a C string: hand it over with a terminating zero.
+    std::string keyText(static_cast<const char*>(privateKey->bytes()), privateKey->length());
+    std::string publicText;
+    if (publicKey) publicText.assign(static_cast<const char*>(publicKey->bytes()), publicKey->length());
+    int code = libssh2_userauth_publickey_frommemory(session_, name, strlen(name),
+                                                     publicKey ? publicText.c_str() : nullptr, publicText.size(),
+                                                     keyText.c_str(), keyText.size(),
+                                                     passphrase ? utf8(passphrase) : nullptr);
+    // Do not leave the private key text behind in freed memory.
+    if (!keyText.empty()) explicit_bzero(keyText.data(), keyText.size());
+    return resultFromSSHCode(code);
+}
+
+YResult YSSHSession::authenticateWithPublicKeyFiles(const YString* user, const YString* publicKeyPath,
+                                                    const YString* privateKeyPath, const YString* passphrase)
+{
+    if (!privateKeyPath) return kYResultInvalidArguments;
+    const char* name = utf8(user);
+    return resultFromSSHCode(libssh2_userauth_publickey_fromfile_ex(
+        session_, name, static_cast<unsigned int>(strlen(name)), publicKeyPath ? utf8(publicKeyPath) : nullptr,
+        utf8(privateKeyPath), passphrase ? utf8(passphrase) : nullptr));
+}
+
+YResult YSSHSession::authenticateKeyboardInteractive(const YString* user, Responder* responder)
+{
+    responder_ = responder;
+    const char* name = utf8(user);
+    return resultFromSSHCode(libssh2_userauth_keyboard_interactive_ex(
+        session_, name, static_cast<unsigned int>(strlen(name)), &YSSHSession::respond));
+}
+
+void YSSHSession::respond(const char* name, int nameLength, const char* instruction, int instructionLength,
+                          int promptCount, const _LIBSSH2_USERAUTH_KBDINT_PROMPT* prompts,
+                          _LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses, void** abstract)
+{
+    YSSHSession* session = abstract ? static_cast<YSSHSession*>(*abstract) : nullptr;
+    fillResponses(session ? session->responder_.get() : nullptr, name, nameLength, instruction, instructionLength,
+                  promptCount, prompts, responses);
+}
+
+void YSSHSession::fillResponses(Responder* responder, const char* name, int nameLength, const char* instruction,
+                                int instructionLength, int promptCount, const _LIBSSH2_USERAUTH_KBDINT_PROMPT* prompts,
+                                _LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses)
+{
+    if (promptCount <= 0 || !responses) return;
+    YSmartPtr<YMutableArray> promptTexts = YMutableArray::array();
+    for (int i = 0; i < promptCount && prompts; ++i) {
+        YSmartPtr<YString> prompt = YString::stringWithBytes(prompts[i].text ? prompts[i].text : "",
+                                                             prompts[i].text ? prompts[i].length : 0,
+                                                             kYStringEncodingUTF8);
+        promptTexts->addObject(prompt ? prompt.get() : YString::string().get());
+    }
+    YSmartPtr<YString> nameText = stringFromBytes(name, nameLength);
+    YSmartPtr<YString> instructionText = stringFromBytes(instruction, instructionLength);
+    YSmartPtr<YArray> answers;
+    if (responder) answers = responder->perform(nameText.get(), instructionText.get(), promptTexts.get());
+    for (int i = 0; i < promptCount; ++i) {
+        const YString* answer = nullptr;
+        if (answers && static_cast<uint64_t>(i) < answers->count())
+            answer = YCastPtr<YString>(answers->objectAtIndex(static_cast<uint64_t>(i)));
+        const char* bytes = utf8(answer);
+        size_t length = strlen(bytes);
+        // The library frees each response text with its allocator, which is malloc's free.
+        char* copy = static_cast<char*>(malloc(length + 1));
+        if (copy) memcpy(copy, bytes, length + 1);
+        responses[i].text = copy;
+        responses[i].length = copy ? static_cast<unsigned int>(length) : 0;
+    }
+}
+
+bool YSSHSession::isAuthenticated() const { return libssh2_userauth_authenticated(session_) != 0; }
+
+void YSSHSession::setBlocking(bool blocking) { libssh2_session_set_blocking(session_, blocking ? 1 : 0); }
+
+void YSSHSession::setTimeout(double seconds)
+{
+    libssh2_session_set_timeout(session_, seconds > 0 ? static_cast<long>(seconds * 1000.0) : 0);
+}
+
+YResult YSSHSession::lastError() const { return resultFromSSHCode(libssh2_session_last_errno(session_)); }
+
+YResult YSSHSession::openDirectTCPIP(const YString* host, int32_t port, YSmartPtr<YSSHChannel>* outChannel)
+{
+    if (!host || !outChannel) return kYResultInvalidArguments;
+    LIBSSH2_CHANNEL* channel = libssh2_channel_direct_tcpip_ex(session_, utf8(host), port, "127.0.0.1", 22);
+    if (!channel) return failureOfLastCall();
+    *outChannel = YMake<YSSHChannel>(this, channel);
+    return kYResultOK;
+}
+
+YResult YSSHSession::openSessionChannel(YSmartPtr<YSSHChannel>* outChannel)
+{
+    if (!outChannel) return kYResultInvalidArguments;
+    static const char kType[] = "session";
+    LIBSSH2_CHANNEL* channel =
+        libssh2_channel_open_ex(session_, kType, sizeof kType - 1, 2097152, 32768, nullptr, 0);
+    if (!channel) return failureOfLastCall();
+    *outChannel = YMake<YSSHChannel>(this, channel);
+    return kYResultOK;
+}
+
+YResult YSSHSession::failureOfLastCall() const
+{
+    YResult result = lastError();
+    return result == kYResultOK ? -2105 : result;
+}
