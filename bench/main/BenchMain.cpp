@@ -4,10 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
+
 void halvaneRegisterLinkedModules();
 
 int main(int argc, char** argv)
 {
+    std::signal(SIGPIPE, SIG_IGN);
     YThread::initializeMainThread();
     halvaneRegisterLinkedModules();
     benchmark::Initialize(&argc, argv);
