@@ -2,17 +2,17 @@
 // least one implementation once the registration functions have run, and what it makes is of
 // that class. Each registered class adds its line to the table.
 
-#include "RizuDuvadudova/YClassFactory.h"
-#include "RizuDuvadudova/YFileManager.h"
-#include "RizuDuvadudova/YSystemDirectories.h"
-#include "RizuDuvadudova/YNull.h"
-#include "RizuDuvadudova/YDateFormatter.h"
-#include "RizuDuvadudova/YLocale.h"
-#include "RizuDuvadudova/YRunLoop.h"
-#include "RizuDuvadudova/YOperationQueue.h"
 #include "RizuDuvadudova/Platform/Linux/YMultipleHandleWait.h"
 #include "RizuDuvadudova/Platform/Linux/YSocketPoll.h"
 #include "RizuDuvadudova/YCPUInfo.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YFileManager.h"
+#include "RizuDuvadudova/YSystemDirectories.h"
+#include "RizuDuvadudova/YDateFormatter.h"
+#include "RizuDuvadudova/YLocale.h"
+#include "RizuDuvadudova/YNull.h"
+#include "RizuDuvadudova/YRunLoop.h"
+#include "RizuDuvadudova/YOperationQueue.h"
 
 #include <gtest/gtest.h>
 

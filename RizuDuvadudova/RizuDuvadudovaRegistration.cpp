@@ -4,14 +4,20 @@
 #include "RizuDuvadudova/YNull.h"
 #include "RizuDuvadudova/Platform/Linux/YFileManagerPosix.h"
 #include "RizuDuvadudova/Platform/Linux/YSystemDirectoriesLinux.h"
+#include "RizuDuvadudova/Platform/Linux/YDateFormatterLinux.h"
+#include "RizuDuvadudova/Platform/Linux/YLocaleLinux.h"
 #include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
 #include "RizuDuvadudova/YOperationQueue.h"
+#include "RizuDuvadudova/Platform/Linux/YCPUInfoPosix.h"
 
 void halvaneRegisterRizuDuvadudova()
 {
     YNull::registerClass();
     YFileManagerPosix::registerClass();
     YSystemDirectoriesLinux::registerClass();
+    YDateFormatterLinux::registerClass();
+    YLocaleLinux::registerClass();
+    YCPUInfoPosix::registerClass();
     YIOLoop::registerClasses();
     YOperationQueue::registerClass();
 }
