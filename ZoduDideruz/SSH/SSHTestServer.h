@@ -270,6 +270,12 @@ public:
     }
     int port() const { return port_; }
     int connections() const { return connections_; }
+    // Waits until the connections together have received at least `count` bytes.
+    bool waitForReceived(uint64_t count, double seconds)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return received_ >= count; });
+    }
 
 private:
     void acceptLoop()
@@ -296,6 +302,11 @@ private:
             if (poll(entries, 2, -1) < 0 || (entries[1].revents & POLLIN)) break;
             ssize_t count = recv(connection, buffer, sizeof buffer, 0);
             if (count <= 0) break;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                received_ += static_cast<uint64_t>(count);
+                changed_.notify_all();
+            }
             for (ssize_t sent = 0; sent < count;) {
                 ssize_t n = send(connection, buffer + sent, static_cast<size_t>(count - sent), MSG_NOSIGNAL);
                 if (n <= 0) break;
@@ -313,6 +324,9 @@ private:
     std::atomic<int> connections_{0};
     std::thread acceptor_;
     std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t received_ = 0;
 };
 
 } // namespace halvane::test::ssh

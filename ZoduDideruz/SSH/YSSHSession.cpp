@@ -6,8 +6,11 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <libssh2.h>
+
+#include <sys/socket.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +45,20 @@ YSSHSession::YSSHSession(YSocket* socket, YSSHHelper* helper) : socket_(socket),
 
 YSSHSession::~YSSHSession()
 {
-    if (session_) libssh2_session_free(session_);
+    if (!session_) return;
+    // A non-blocking session may wait for the peer (a channel still opening, a close not yet
+    // answered). Give it a moment, then cut the connection: the library frees what is left once
+    // it sees the socket gone.
+    uint64_t deadline = YMonotonicMicroseconds() + 1000000;
+    bool cut = false;
+    for (int afterCut = 0; libssh2_session_free(session_) == LIBSSH2_ERROR_EAGAIN && afterCut < 100;) {
+        if (!cut && YMonotonicMicroseconds() >= deadline) {
+            shutdown(socket_->descriptor(), SHUT_RDWR);
+            cut = true;
+        }
+        if (cut) ++afterCut;
+        socket_->pollReadWithTimeout(0.01);
+    }
 }
 
 void* YSSHSession::cast(YClassName name) const
