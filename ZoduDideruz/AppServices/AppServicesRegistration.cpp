@@ -1,8 +1,14 @@
 // Registers the application services with the class factory.
 
+#include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
+#include "ZoduDideruz/AppServices/YAppSettingsApple.h"
+#include "ZoduDideruz/AppServices/YAppSettingsLocalApple.h"
 #include "ZoduDideruz/AppServices/YCommandLine.h"
 
 void halvaneRegisterAppServices()
 {
     YCommandLine::registerClass();
+    YUserDefaultsFile::registerClass();
+    YAppSettingsApple::registerClass();
+    YAppSettingsLocalApple::registerClass();
 }

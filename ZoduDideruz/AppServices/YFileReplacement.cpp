@@ -68,10 +68,12 @@ YResult YFileReplacement::replace(const std::string& path, const YData* data, co
     if (fd < 0) return YResultPosix::lastError();
 
     YResult result = ::fchmod(fd, mode & 07777) == 0 ? kYResultOK : YResultPosix::lastError();
-    if (result == kYResultOK) result = writeAll(fd, static_cast<const uint8_t*>(data->bytes()), data->length());
+    if (result == kYResultOK)
+        result = writeAll(fd, static_cast<const uint8_t*>(data->bytes()), data->length());
     if (result == kYResultOK && ::fsync(fd) != 0) result = YResultPosix::lastError();
     if (::close(fd) != 0 && result == kYResultOK) result = YResultPosix::lastError();
-    if (result == kYResultOK && ::rename(temporary.c_str(), path.c_str()) != 0) result = YResultPosix::lastError();
+    if (result == kYResultOK && ::rename(temporary.c_str(), path.c_str()) != 0)
+        result = YResultPosix::lastError();
     if (result != kYResultOK) {
         ::unlink(temporary.c_str());
         // An errno the mapping does not know still has to read as a failure.

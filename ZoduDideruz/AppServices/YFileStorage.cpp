@@ -136,8 +136,8 @@ YResult YFileStorage::setDataForKey(const YData* data, const YString* key)
     if (!data) return kYResultFail;
     ItemKind kind = itemKind(plain);
     if (kind == ItemKind::Folder || kind == ItemKind::Other) return kYResultFileExists;
-    YResult result =
-        YFileReplacement::replace(plain->fileSystemRepresentation(), data, kTemporaryPrefix, modeToKeep(plain));
+    YResult result = YFileReplacement::replace(plain->fileSystemRepresentation(), data, kTemporaryPrefix,
+                                               modeToKeep(plain));
     if (result != kYResultOK) return result;
     // The plain file now holds the bytes; an older file under the strict name would only shadow
     // nothing, so it goes (a folder there is left alone).

@@ -78,9 +78,9 @@ TEST(YFileStorageNames, EscapeOneToOneAndKeepEveryNameUTF8)
         {u"a/b:c", "a%2fb%3ac", "a%2fb%3ac"},
         {u"\u00e9 x", "%e9 x", "%e9%20x"},
         {u"under_score", "under_score", "under%5fscore"},
-        {u"\u0141", "\u0141", "\u0141"},         // low byte 0x41: copied whole
-        {u"\u0416", "%u0416", "%u0416"},         // low byte 0x16
-        {u"\ta", "%09a", "%09a"},                // no longer the same name as U+009A
+        {u"\u0141", "\u0141", "\u0141"}, // low byte 0x41: copied whole
+        {u"\u0416", "%u0416", "%u0416"}, // low byte 0x16
+        {u"\ta", "%09a", "%09a"},        // no longer the same name as U+009A
         {u"\u009a", "%9a", "%9a"},
         {u"%", "%25", "%25"},
         {std::u16string(1, u'\0'), "%00", "%00"},
@@ -97,11 +97,12 @@ TEST(YFileStorageNames, EscapeOneToOneAndKeepEveryNameUTF8)
 TEST_F(YFileStorageTest, WritesEachKeyUnderItsPlainNameOnly)
 {
     HALVANE_REQUIRE_TOOL("python3");
-    const std::u16string keys[] = {u"ab-12.png", u"\u00e9 x", u"\u0141", u"\ta", u"\u009a",
-                                   std::u16string(1, char16_t(0xD841)), u"a/b:c"};
+    const std::u16string keys[] = {u"ab-12.png", u"\u00e9 x", u"\u0141",
+                                   u"\ta",       u"\u009a",   std::u16string(1, char16_t(0xD841)),
+                                   u"a/b:c"};
     for (const std::u16string& key : keys)
         ASSERT_EQ(storage->setDataForKey(dataOf("v:" + utf8(YFileStorage::fileNameForKey(units(key), false))),
-                                          units(key)),
+                                         units(key)),
                   kYResultOK);
     // A second write of a key replaces its file.
     ASSERT_EQ(storage->setDataForKey(dataOf("second"), units(u"ab-12.png")), kYResultOK);
@@ -110,7 +111,8 @@ TEST_F(YFileStorageTest, WritesEachKeyUnderItsPlainNameOnly)
     EXPECT_EQ(bytesOf(storage->dataForKey(units(u"\ta"))), "v:%09a");
     EXPECT_EQ(bytesOf(storage->dataForKey(units(u"\u009a"))), "v:%9a");
     EXPECT_EQ(bytesOf(storage->dataForKey(units(u"\u0141"))), "v:\u0141");
-    EXPECT_EQ(listing(), expectedListing({"ab-12.png", "%e9 x", "\u0141", "%09a", "%9a", "%ud841", "a%2fb%3ac"}));
+    EXPECT_EQ(listing(),
+              expectedListing({"ab-12.png", "%e9 x", "\u0141", "%09a", "%9a", "%ud841", "a%2fb%3ac"}));
 
     struct stat info {};
     ASSERT_EQ(::stat((folder + "/ab-12.png").c_str(), &info), 0);
