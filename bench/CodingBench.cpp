@@ -249,7 +249,7 @@ void BM_YBinaryDecoder_Index20FieldsAndReadAll(benchmark::State& state)
         int64_t sum = 0;
         for (uint64_t field = 0; field < 20; ++field) {
             if (field % 5 == 3) {
-                uint8_t buffer[13];
+                uint8_t buffer[13] = {};
                 decoder.decodeBytes(buffer, 13, field, 0);
                 sum += buffer[0];
             } else if (field % 5 == 4) {
@@ -297,9 +297,11 @@ void BM_PlainVarintScanner_20Fields(benchmark::State& state)
                 sum += int64_t(d);
                 break;
             }
-            default: {
+            default: { // copied out, as the decoder's getter does
                 const int64_t length = varint(p);
-                sum += bytes[p];
+                uint8_t buffer[13] = {};
+                std::memcpy(buffer, bytes.data() + p, std::min<size_t>(size_t(length), sizeof buffer));
+                sum += buffer[0];
                 p += size_t(length);
             }
             }

@@ -14,15 +14,6 @@
 
 const YClassName YBinaryDecoder::kClassName = "YBinaryDecoder";
 
-namespace {
-
-constexpr uint32_t typeBit(int32_t wireType)
-{
-    return 1u << wireType;
-}
-
-} // namespace
-
 YBinaryDecoder::YBinaryDecoder()
 {
     std::memset(first_, 0xFF, sizeof first_);
@@ -106,18 +97,16 @@ YResult YBinaryDecoder::setData(const void* bytes, uint64_t length)
         }
         const uint64_t field = uint64_t(key >> 3);
         if (field < kDirectFields && first_[field] == kNoIndex) first_[field] = uint32_t(count);
-        fields[count++] = {key, p};
+        Field& slot = fields[count++];
+        slot = {key, p, 0};
         const int32_t wireType = int32_t(key & 7);
         switch (wireType) {
-        case kYBinaryWireInteger: {
-            // Skips the value: at most 10 bytes, the last without the continuation bit.
-            const uint64_t end = size - p > 10 ? p + 10 : size;
-            while (p < end && (b[p] & 0x80))
-                ++p;
-            if (p == end) return done(kYResultFail);
-            ++p;
+        case kYBinaryWireInteger:
+            if (!scanVarint(b, size, p, slot.value)) {
+                slot.position = kMalformed;
+                return done(kYResultFail);
+            }
             break;
-        }
         case kYBinaryWireFloat:
             p += 4;
             break;
@@ -127,9 +116,13 @@ YResult YBinaryDecoder::setData(const void* bytes, uint64_t length)
         case kYBinaryWireData:
         case kYBinaryWireString:
         case kYBinaryWireNested: {
-            if (!scanVarint(b, size, p, n)) return done(kYResultFail);
-            const int64_t payload = signedValue(n);
-            if (payload < 0) return done(kYResultFail);
+            const int64_t payload = scanVarint(b, size, p, n) ? signedValue(n) : -1;
+            if (payload < 0) {
+                slot.position = kMalformed;
+                return done(kYResultFail);
+            }
+            slot.position = p;
+            slot.value = uint64_t(payload);
             p = uint64_t(payload) > size - p ? size : p + uint64_t(payload);
             break;
         }
@@ -141,24 +134,6 @@ YResult YBinaryDecoder::setData(const void* bytes, uint64_t length)
         }
     }
     return done(kYResultOK);
-}
-
-YResult YBinaryDecoder::readFixed32(uint64_t position, uint32_t* value) const
-{
-    if (position > length_ || length_ - position < 4) return kYResultFail;
-    const uint8_t* b = bytes_ + position;
-    *value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return kYResultOK;
-}
-
-YResult YBinaryDecoder::readFixed64(uint64_t position, uint64_t* value) const
-{
-    if (position > length_ || length_ - position < 8) return kYResultFail;
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | bytes_[position + uint64_t(i)];
-    *value = v;
-    return kYResultOK;
 }
 
 int64_t YBinaryDecoder::findFrom(uint64_t start, uint64_t field, uint64_t occurrence, int32_t* wireType) const
@@ -181,154 +156,6 @@ int64_t YBinaryDecoder::dataLengthOfField(uint64_t field, uint64_t occurrence) c
     const YResult result = payload(field, occurrence, kYBinaryWireData, &start, &length);
     if (result == kYResultNotFound || result == kYResultFail) return result;
     return int64_t(length); // also when it runs past the end: the length the field claims
-}
-
-YResult YBinaryDecoder::rawField(uint64_t field, uint64_t occurrence, uint64_t* value) const
-{
-    uint64_t p;
-    YResult result = locate(field, occurrence, typeBit(kYBinaryWireInteger), &p, nullptr);
-    if (result < 0) return result;
-    return readVarint(&p, value);
-}
-
-YResult YBinaryDecoder::signedIntegerField(uint64_t field, uint64_t occurrence, int64_t* value) const
-{
-    uint64_t n;
-    YResult result = rawField(field, occurrence, &n);
-    if (result == 0) *value = signedValue(n);
-    return result;
-}
-
-YResult YBinaryDecoder::payloadAt(uint64_t position, uint64_t* start, uint64_t* length) const
-{
-    uint64_t n;
-    if (readVarint(&position, &n) < 0) return kYResultFail;
-    const int64_t size = signedValue(n);
-    if (size < 0) return kYResultFail;
-    *start = position;
-    *length = uint64_t(size);
-    return uint64_t(size) > length_ - position ? kYResultInsufficientData : kYResultOK;
-}
-
-YResult YBinaryDecoder::payload(uint64_t field, uint64_t occurrence, int32_t wireType, uint64_t* start,
-                                uint64_t* length) const
-{
-    uint64_t p;
-    YResult result = locate(field, occurrence, typeBit(wireType), &p, nullptr);
-    if (result < 0) return result;
-    return payloadAt(p, start, length);
-}
-
-// The signed value of an integer field, narrowed to the out-parameter's width.
-template <class T>
-static YResult storeSigned(const YBinaryDecoder* decoder, uint64_t field, uint64_t occurrence, T* out)
-{
-    int64_t value = 0;
-    const YResult result = decoder->signedIntegerField(field, occurrence, &value);
-    if (result == 0) *out = T(value);
-    return result;
-}
-
-YResult YBinaryDecoder::decodeUInt8(uint8_t* value, uint64_t field, uint64_t occurrence)
-{
-    return storeSigned(this, field, occurrence, value);
-}
-
-YResult YBinaryDecoder::decodeUInt16(uint16_t* value, uint64_t field, uint64_t occurrence)
-{
-    return storeSigned(this, field, occurrence, value);
-}
-
-YResult YBinaryDecoder::decodeUInt32(uint32_t* value, uint64_t field, uint64_t occurrence)
-{
-    uint64_t n = 0;
-    YResult result = rawField(field, occurrence, &n);
-    if (result == 0) *value = uint32_t(unsignedValue(n));
-    return result;
-}
-
-YResult YBinaryDecoder::decodeUInt64(uint64_t* value, uint64_t field, uint64_t occurrence)
-{
-    uint64_t n = 0;
-    YResult result = rawField(field, occurrence, &n);
-    if (result == 0) *value = unsignedValue(n);
-    return result;
-}
-
-YResult YBinaryDecoder::decodeInt8(int8_t* value, uint64_t field, uint64_t occurrence)
-{
-    return storeSigned(this, field, occurrence, value);
-}
-
-YResult YBinaryDecoder::decodeInt16(int16_t* value, uint64_t field, uint64_t occurrence)
-{
-    return storeSigned(this, field, occurrence, value);
-}
-
-YResult YBinaryDecoder::decodeInt32(int32_t* value, uint64_t field, uint64_t occurrence)
-{
-    return storeSigned(this, field, occurrence, value);
-}
-
-YResult YBinaryDecoder::decodeInt64(int64_t* value, uint64_t field, uint64_t occurrence)
-{
-    return storeSigned(this, field, occurrence, value);
-}
-
-YResult YBinaryDecoder::decodeLong(long* value, uint64_t field, uint64_t occurrence)
-{
-    return storeSigned(this, field, occurrence, value);
-}
-
-YResult YBinaryDecoder::floatingAt(int32_t wireType, uint64_t position, double* value) const
-{
-    if (wireType == kYBinaryWireFloat) {
-        uint32_t bits;
-        if (readFixed32(position, &bits) < 0) return kYResultFail;
-        float f;
-        std::memcpy(&f, &bits, 4);
-        *value = f;
-        return kYResultOK;
-    }
-    uint64_t bits;
-    if (readFixed64(position, &bits) < 0) return kYResultFail;
-    std::memcpy(value, &bits, 8);
-    return kYResultOK;
-}
-
-YResult YBinaryDecoder::decodeFloat(float* value, uint64_t field, uint64_t occurrence)
-{
-    double d;
-    YResult result = decodeDouble(&d, field, occurrence);
-    if (result == 0) *value = float(d);
-    return result;
-}
-
-YResult YBinaryDecoder::decodeDouble(double* value, uint64_t field, uint64_t occurrence)
-{
-    uint64_t p;
-    int32_t type;
-    YResult result =
-        locate(field, occurrence, typeBit(kYBinaryWireFloat) | typeBit(kYBinaryWireDouble), &p, &type);
-    if (result < 0) return result;
-    double d;
-    if (floatingAt(type, p, &d) < 0) return kYResultNotFound;
-    *value = d;
-    return kYResultOK;
-}
-
-YResult YBinaryDecoder::decodeBytes(void* buffer, uint64_t length, uint64_t field, uint64_t occurrence)
-{
-    uint64_t start = 0, size = 0;
-    YResult result = payload(field, occurrence, kYBinaryWireData, &start, &size);
-    if (result == kYResultNotFound || result == kYResultFail) return result;
-    if (size != length) return kYResultFail;
-    if (result < 0) return result;
-    if (length) {
-        if (!buffer) return kYResultInvalidArguments;
-        std::memcpy(buffer, bytes_ + start, length);
-    }
-    return kYResultOK;
 }
 
 YResult YBinaryDecoder::decodeData(YSmartPtr<YData>* data, uint64_t field, uint64_t occurrence)
@@ -356,10 +183,10 @@ YResult YBinaryDecoder::decodeString(YSmartPtr<YString>* text, uint64_t field, u
 
 YResult YBinaryDecoder::decodeObject(YSmartPtr<YObject>* object, uint64_t field, uint64_t occurrence)
 {
-    uint64_t p;
-    int32_t type;
-    YResult result = locate(field, occurrence, 0xFF, &p, &type);
-    if (result < 0) return result;
+    const Field* f = entry(field, occurrence, 0xFF);
+    if (!f) return kYResultNotFound;
+    YResult result = kYResultOK;
+    const int32_t type = int32_t(f->key & 7);
     switch (type) {
     case kYBinaryWireInteger: {
         int64_t v = 0;
@@ -370,7 +197,7 @@ YResult YBinaryDecoder::decodeObject(YSmartPtr<YObject>* object, uint64_t field,
     case kYBinaryWireFloat:
     case kYBinaryWireDouble: {
         double d;
-        if (floatingAt(type, p, &d) < 0) return kYResultFail;
+        if (floatingAt(type, f->position, &d) < 0) return kYResultFail;
         *object =
             type == kYBinaryWireFloat ? YNumber::numberWithFloat(float(d)) : YNumber::numberWithDouble(d);
         return kYResultOK;

@@ -201,21 +201,35 @@ TEST(YBinaryDecoder, UnknownWireTypeIsLoggedAndRefused)
 
 TEST(YBinaryDecoder, MalformedIndexingIsRefused)
 {
+    // The field whose value is broken stays counted and reads as malformed (-1).
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        YResult readBack;
     };
     const Case cases[] = {
-        {"key cut off", {0x80}},
-        {"value cut off", {0x00, 0xFF}},
-        {"varint of 11 bytes", {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
-        {"negative data length", {0x06, 0x01, 0x00}},
-        {"negative string length", {0x08, 0x03}},
-        {"length varint cut off", {0x0C, 0x80}},
+        {"key cut off", {0x80}, kYResultNotFound},
+        {"value cut off", {0x00, 0xFF}, kYResultFail},
+        {"varint of 11 bytes",
+         {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01},
+         kYResultFail},
+        {"negative data length", {0x06, 0x01, 0x00}, kYResultFail},
+        {"negative string length", {0x08, 0x03}, kYResultFail},
+        {"length varint cut off", {0x0C, 0x80}, kYResultFail},
     };
     for (const Case& c : cases) {
         YBinaryDecoder decoder;
         EXPECT_EQ(decoder.setData(c.bytes.data(), c.bytes.size()), kYResultFail) << c.what;
+        YSmartPtr<YObject> object;
+        EXPECT_EQ(decoder.decodeObject(&object, 0, 0), c.readBack) << c.what;
+        int64_t value = 7;
+        uint8_t byte = 7;
+        const YResult typed = decoder.decodeInt64(&value, 0, 0);
+        EXPECT_EQ(typed, c.bytes[0] == 0x00 ? kYResultFail : kYResultNotFound) << c.what;
+        EXPECT_EQ(decoder.decodeBytes(&byte, 1, 0, 0), c.bytes[0] == 0x06 ? kYResultFail : kYResultNotFound)
+            << c.what;
+        EXPECT_EQ(value, 7);
+        EXPECT_EQ(byte, 7);
     }
 }
 

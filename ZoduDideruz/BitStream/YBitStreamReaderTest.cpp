@@ -121,6 +121,93 @@ TEST(YBitStreamReader, SkippingPastTheEndEndsTheStream)
     EXPECT_EQ(reader.skipBits(1), -10);
 }
 
+// Random mixes of every operation on a 41-byte buffer (so the reads cross the end of a cached
+// word and the last, shorter one) against a model that takes the bits one at a time.
+TEST(YBitStreamReader, MixedOperationsMatchABitByBitModel)
+{
+    std::mt19937 random(7);
+    std::vector<uint8_t> bytes(41);
+    for (uint8_t& b : bytes)
+        b = uint8_t(random());
+    const int64_t total = int64_t(bytes.size()) * 8;
+    auto bitsAt = [&](int64_t position, int32_t n) {
+        uint64_t v = 0;
+        for (int32_t i = 0; i < n; ++i, ++position)
+            v = (v << 1) | ((bytes[size_t(position >> 3)] >> (7 - (position & 7))) & 1);
+        return v;
+    };
+    for (int round = 0; round < 200; ++round) {
+        YBitStreamReader reader;
+        reader.init(bytes.data(), int32_t(bytes.size()));
+        int64_t model = 0;
+        while (model < total) {
+            const int32_t n = int32_t(random() % 40);
+            const bool fits = n <= total - model;
+            switch (random() % 6) {
+            case 0: {
+                uint8_t v = 0;
+                const YResult r = reader.peekBits(n % 9, &v);
+                if (n % 9 && n % 9 <= total - model) {
+                    ASSERT_EQ(r, 0);
+                    ASSERT_EQ(v, bitsAt(model, n % 9));
+                } else {
+                    ASSERT_LT(r, 0);
+                }
+                break;
+            }
+            case 1: {
+                int32_t v = 0;
+                const YResult r = reader.readBits32(n, &v);
+                if (n && n <= 32 && fits) {
+                    ASSERT_EQ(r, 0);
+                    ASSERT_EQ(uint32_t(v), bitsAt(model, n));
+                    model += n;
+                } else {
+                    ASSERT_LT(r, 0);
+                }
+                break;
+            }
+            case 2: {
+                uint64_t v = 0;
+                const YResult r = reader.readBits64(n + 25, &v);
+                if (n + 25 <= total - model) {
+                    ASSERT_EQ(r, 0);
+                    ASSERT_EQ(v, bitsAt(model, n + 25));
+                    model += n + 25;
+                } else {
+                    ASSERT_EQ(r, -10);
+                }
+                break;
+            }
+            case 3:
+                ASSERT_EQ(reader.skipBits(n), fits ? 0 : -10);
+                model = fits ? model + n : total;
+                break;
+            case 4: {
+                uint8_t v = 0;
+                const YResult r = reader.readAlignedByte(&v);
+                if (model / 8 < int64_t(bytes.size())) {
+                    ASSERT_EQ(r, 0);
+                    ASSERT_EQ(v, bytes[size_t(model / 8)]);
+                    model += 8;
+                } else {
+                    ASSERT_EQ(r, -10);
+                }
+                break;
+            }
+            default: {
+                const YBitStreamReader saved = reader;
+                uint16_t v = 0;
+                (void)reader.readBits(n % 17, &v);
+                reader = saved; // a copy keeps the position
+                break;
+            }
+            }
+            ASSERT_EQ(reader.bitsAvailable(), total - model);
+        }
+    }
+}
+
 TEST(YBitStreamWriter, PacksBitsMostSignificantFirst)
 {
     YSmartPtr<YBitStreamWriter> writer = YMake<YBitStreamWriter>();
