@@ -12,4 +12,5 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RizuDuva
   --gtest_color=no --gtest_filter='ClassFactory*:YThread*:YCondition*:YWaitHandle*:YTime*:YIOLoop*:YSocketPollEpoll*:YMultipleHandleWait*:YPerform*:YCallback*:YOperationQueue*:YNotificationCenter*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/SocketsTests" \
   --gtest_color=no --gtest_filter='YSocketInputStream*:YSocketOutputStream*:YServerSocket*:YIO*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/SSHTests" --gtest_color=no
 "$top/scripts/fuzz.sh"

@@ -2,4 +2,7 @@
 
 #include "ZoduDideruz/SSH/YSSHHelper.h"
 
-void halvaneRegisterSSH() { YSSHHelper::registerClass(); }
+void halvaneRegisterSSH()
+{
+    YSSHHelper::registerClass();
+}

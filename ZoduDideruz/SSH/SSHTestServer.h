@@ -36,7 +36,8 @@ inline std::string shell(const std::string& command, int* status = nullptr)
     if (!pipe) return output;
     char buffer[4096];
     size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, count);
     int result = pclose(pipe);
     if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return output;
@@ -79,19 +80,28 @@ public:
         dir_ = pattern;
         chmod(dir_.c_str(), 0755);
         std::string home = dir_ + "/home";
-        std::string script = "set -e; cd '" + dir_ + "'; mkdir -p home/.ssh; "
+        std::string script =
+            "set -e; cd '" + dir_ +
+            "'; mkdir -p home/.ssh; "
             "ssh-keygen -q -t ed25519 -N '' -C host -f host_ed25519; "
             "ssh-keygen -q -t rsa -b 2048 -m PEM -N '' -C rsa -f user_rsa; "
             "ssh-keygen -q -t ed25519 -N '' -C ed -f user_ed25519; "
-            "ssh-keygen -q -t ed25519 -N '" + std::string(kPassphrase) + "' -C enc -f user_encrypted; "
+            "ssh-keygen -q -t ed25519 -N '" +
+            std::string(kPassphrase) +
+            "' -C enc -f user_encrypted; "
             "cat user_rsa.pub user_ed25519.pub user_encrypted.pub > home/.ssh/authorized_keys; "
             "chown -R 4242:4242 home; chmod 700 home/.ssh; chmod 600 home/.ssh/authorized_keys; "
             "cp /etc/passwd passwd; cp /etc/shadow shadow; "
-            "echo 'halvtest:x:4242:4242:Halvane test:" + home + ":/bin/sh' >> passwd; "
-            "echo \"halvtest:$(openssl passwd -6 '" + std::string(kPassword) + "'):19000:0:99999:7:::\" >> shadow; "
+            "echo 'halvtest:x:4242:4242:Halvane test:" +
+            home +
+            ":/bin/sh' >> passwd; "
+            "echo \"halvtest:$(openssl passwd -6 '" +
+            std::string(kPassword) +
+            "'):19000:0:99999:7:::\" >> shadow; "
             "mkdir -p /run/sshd; echo ok";
         int status = -1;
-        std::string output = shell("sh -c \"$(cat <<'HALVANE_SH'\n" + script + "\nHALVANE_SH\n)\" 2>&1", &status);
+        std::string output =
+            shell("sh -c \"$(cat <<'HALVANE_SH'\n" + script + "\nHALVANE_SH\n)\" 2>&1", &status);
         if (status != 0) return "setup failed: " + output;
         port_ = freeLoopbackPort();
         std::ofstream config(dir_ + "/sshd_config");
@@ -146,8 +156,10 @@ public:
     // The OpenSSH client's arguments for the test user's ed25519 key.
     std::string clientOptions() const
     {
-        return "-i '" + path("user_ed25519") + "' -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null "
-               "-o BatchMode=yes -o LogLevel=ERROR -p " + std::to_string(port_);
+        return "-i '" + path("user_ed25519") +
+               "' -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null "
+               "-o BatchMode=yes -o LogLevel=ERROR -p " +
+               std::to_string(port_);
     }
 
 private:
@@ -156,7 +168,8 @@ private:
         int pipeEnds[2];
         if (pipe2(pipeEnds, O_CLOEXEC) != 0) return "no pipe";
         std::string command = "mount --bind '" + dir_ + "/passwd' /etc/passwd && mount --bind '" + dir_ +
-                              "/shadow' /etc/shadow && exec /usr/sbin/sshd -D -e -f '" + dir_ + "/sshd_config'";
+                              "/shadow' /etc/shadow && exec /usr/sbin/sshd -D -e -f '" + dir_ +
+                              "/sshd_config'";
         pid_ = fork();
         if (pid_ == 0) {
             setpgid(0, 0);
@@ -164,8 +177,8 @@ private:
             int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
             dup2(null, 1);
-            execl("/usr/bin/unshare", "unshare", "-m", "--propagation", "private", "sh", "-c", command.c_str(),
-                  static_cast<char*>(nullptr));
+            execl("/usr/bin/unshare", "unshare", "-m", "--propagation", "private", "sh", "-c",
+                  command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeEnds[1]);
@@ -175,7 +188,8 @@ private:
         bool up = changed_.wait_for(lock, std::chrono::seconds(20), [this] {
             return log_.find("Server listening on") != std::string::npos || ended_;
         });
-        if (!up || log_.find("Server listening on") == std::string::npos) return "sshd did not start: " + log_;
+        if (!up || log_.find("Server listening on") == std::string::npos)
+            return "sshd did not start: " + log_;
         return {};
     }
 
@@ -226,7 +240,8 @@ private:
             }
             closedir(proc);
         }
-        for (int member : family) ::kill(member, signalNumber);
+        for (int member : family)
+            ::kill(member, signalNumber);
     }
 
     std::string dir_;
@@ -263,7 +278,8 @@ public:
         stopping_ = true;
         (void)!write(wake_[1], "x", 1);
         acceptor_.join();
-        for (auto& worker : workers_) worker.join();
+        for (auto& worker : workers_)
+            worker.join();
         close(listener_);
         close(wake_[0]);
         close(wake_[1]);
@@ -274,7 +290,8 @@ public:
     bool waitForReceived(uint64_t count, double seconds)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return received_ >= count; });
+        return changed_.wait_for(lock, std::chrono::duration<double>(seconds),
+                                 [&] { return received_ >= count; });
     }
 
 private:

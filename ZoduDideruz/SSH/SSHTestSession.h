@@ -16,13 +16,17 @@
 
 namespace halvane::test::ssh {
 
-inline YSmartPtr<YString> text(const std::string& value) { return YString::stringWithUTF8String(value.c_str()); }
+inline YSmartPtr<YString> text(const std::string& value)
+{
+    return YString::stringWithUTF8String(value.c_str());
+}
 
 // A session over a new connection to the server, handshake done, in blocking mode; null on failure.
 inline YSmartPtr<YSSHSession> connectSession(const SSHServer& server)
 {
     YSmartPtr<YSocketPosix> socket = YSocketPosix::streamSocket(1);
-    YSmartPtr<YSocketEndpoint> endpoint = YSocketEndpoint::endpointWithString(text("127.0.0.1").get(), server.port());
+    YSmartPtr<YSocketEndpoint> endpoint =
+        YSocketEndpoint::endpointWithString(text("127.0.0.1").get(), server.port());
     if (!socket || socket->connectWithTimeout(endpoint.get(), 10) != kYResultOK) return nullptr;
     YSmartPtr<YSSHSession> session = YSSHSession::sessionWithSocket(socket.get());
     if (!session) return nullptr;
@@ -36,7 +40,8 @@ inline YSmartPtr<YSSHSession> loggedInSession(const SSHServer& server)
 {
     YSmartPtr<YSSHSession> session = connectSession(server);
     if (!session) return nullptr;
-    if (session->authenticateWithPassword(text(SSHServer::kUser).get(), text(SSHServer::kPassword).get()) != 0)
+    if (session->authenticateWithPassword(text(SSHServer::kUser).get(), text(SSHServer::kPassword).get()) !=
+        0)
         return nullptr;
     return session;
 }

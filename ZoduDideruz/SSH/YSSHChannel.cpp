@@ -45,9 +45,15 @@ void* YSSHChannel::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-YSmartPtr<YSSHInputStream> YSSHChannel::inputStream() { return YMake<YSSHInputStream>(this); }
+YSmartPtr<YSSHInputStream> YSSHChannel::inputStream()
+{
+    return YMake<YSSHInputStream>(this);
+}
 
-YSmartPtr<YSSHOutputStream> YSSHChannel::outputStream() { return YMake<YSSHOutputStream>(this); }
+YSmartPtr<YSSHOutputStream> YSSHChannel::outputStream()
+{
+    return YMake<YSSHOutputStream>(this);
+}
 
 int64_t YSSHChannel::read(void* buffer, uint64_t length)
 {
@@ -70,7 +76,8 @@ int64_t YSSHChannel::readStderr(void* buffer, uint64_t length)
 int64_t YSSHChannel::writeStderr(const void* bytes, uint64_t length)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return libssh2_channel_write_ex(channel_, SSH_EXTENDED_DATA_STDERR, static_cast<const char*>(bytes), length);
+    return libssh2_channel_write_ex(channel_, SSH_EXTENDED_DATA_STDERR, static_cast<const char*>(bytes),
+                                    length);
 }
 
 uint64_t YSSHChannel::receiveWindow()
@@ -122,8 +129,8 @@ int32_t YSSHChannel::requestPty(const YString* terminal, const YString* modes, i
     const char* t = utf8(terminal);
     const char* m = modes ? utf8(modes) : nullptr;
     return libssh2_channel_request_pty_ex(channel_, t, static_cast<unsigned int>(strlen(t)), m,
-                                          m ? static_cast<unsigned int>(strlen(m)) : 0, width, height, pixelWidth,
-                                          pixelHeight);
+                                          m ? static_cast<unsigned int>(strlen(m)) : 0, width, height,
+                                          pixelWidth, pixelHeight);
 }
 
 int32_t YSSHChannel::requestPtySize(int32_t width, int32_t height, int32_t pixelWidth, int32_t pixelHeight)

@@ -13,7 +13,8 @@ YResult YSSHCheckPrivateKeyText(const YString* text)
     if (!text) return kYResultFail;
     for (const char* header : kHeaders) {
         YSmartPtr<YString> line = YString::stringWithUTF8String(header);
-        if (text->rangeOfStringWithOptions(line.get(), kYStringCaseInsensitive).location != YNotFound) return kYResultOK;
+        if (text->rangeOfStringWithOptions(line.get(), kYStringCaseInsensitive).location != YNotFound)
+            return kYResultOK;
     }
     return kYResultFail;
 }

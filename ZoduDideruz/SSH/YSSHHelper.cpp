@@ -38,9 +38,15 @@ void* YSSHHelper::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-void YSSHHelper::registerClass() { YClassFactory::sharedFactory()->registerClass(kClassName, &YSSHHelper::make); }
+void YSSHHelper::registerClass()
+{
+    YClassFactory::sharedFactory()->registerClass(kClassName, &YSSHHelper::make);
+}
 
-YObject* YSSHHelper::make() { return new YSSHHelper; }
+YObject* YSSHHelper::make()
+{
+    return new YSSHHelper;
+}
 
 YSmartPtr<YSSHHelper> YSSHHelper::create()
 {

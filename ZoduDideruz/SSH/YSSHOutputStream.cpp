@@ -51,7 +51,8 @@ YResult YSSHOutputStream::write(const void* bytes, uint64_t length)
         // window update to arrive.
         bool inbound = (channel_->blockDirections() & LIBSSH2_SESSION_BLOCK_INBOUND) != 0;
         lock.unlock();
-        YResult polled = inbound ? socket_->pollReadWithTimeout(kWriteWait) : socket_->pollWriteWithTimeout(kWriteWait);
+        YResult polled =
+            inbound ? socket_->pollReadWithTimeout(kWriteWait) : socket_->pollWriteWithTimeout(kWriteWait);
         lock.lock();
         if (cancelled_) return kYResultCancelled;
         if (polled == kYResultSocketEmpty || polled == kYResultSocketInProgress || polled == kYResultTimeout)

@@ -85,20 +85,31 @@ YResult YSSHSession::resultFromSSHCode(int code)
     switch (code) {
     case LIBSSH2_ERROR_SOCKET_NONE:
     case LIBSSH2_ERROR_BANNER_SEND:
-    case LIBSSH2_ERROR_PROTO: return -2105;
-    case LIBSSH2_ERROR_KEX_FAILURE: return -2114;
-    case LIBSSH2_ERROR_SOCKET_SEND: return kYResultFail;
-    case LIBSSH2_ERROR_TIMEOUT: return kYResultTimeout;
+    case LIBSSH2_ERROR_PROTO:
+        return -2105;
+    case LIBSSH2_ERROR_KEX_FAILURE:
+        return -2114;
+    case LIBSSH2_ERROR_SOCKET_SEND:
+        return kYResultFail;
+    case LIBSSH2_ERROR_TIMEOUT:
+        return kYResultTimeout;
     case LIBSSH2_ERROR_SOCKET_DISCONNECT:
-    case LIBSSH2_ERROR_CHANNEL_CLOSED: return kYResultEOF;
-    case LIBSSH2_ERROR_PASSWORD_EXPIRED: return -2109;
-    case LIBSSH2_ERROR_FILE: return -2111;
+    case LIBSSH2_ERROR_CHANNEL_CLOSED:
+        return kYResultEOF;
+    case LIBSSH2_ERROR_PASSWORD_EXPIRED:
+        return -2109;
+    case LIBSSH2_ERROR_FILE:
+        return -2111;
     case LIBSSH2_ERROR_AUTHENTICATION_FAILED:
     // A key that cannot be opened (no or a wrong passphrase) fails the login like a refused one.
-    case LIBSSH2_ERROR_KEYFILE_AUTH_FAILED: return -2108;
-    case LIBSSH2_ERROR_PUBLICKEY_UNVERIFIED: return -2107;
-    case LIBSSH2_ERROR_CHANNEL_FAILURE: return -2112;
-    case LIBSSH2_ERROR_CHANNEL_REQUEST_DENIED: return -2113;
+    case LIBSSH2_ERROR_KEYFILE_AUTH_FAILED:
+        return -2108;
+    case LIBSSH2_ERROR_PUBLICKEY_UNVERIFIED:
+        return -2107;
+    case LIBSSH2_ERROR_CHANNEL_FAILURE:
+        return -2112;
+    case LIBSSH2_ERROR_CHANNEL_REQUEST_DENIED:
+        return -2113;
     default:
         YLog(kTag, nullptr, kYLogLevelDebug, "EPIC SSH FAIL %d", code);
         return -2105;
@@ -153,12 +164,13 @@ YResult YSSHSession::authenticateWithPassword(const YString* user, const YString
 {
     const char* name = utf8(user);
     const char* secret = utf8(password);
-    return resultFromSSHCode(libssh2_userauth_password_ex(session_, name, static_cast<unsigned int>(strlen(name)),
-                                                          secret, static_cast<unsigned int>(strlen(secret)), nullptr));
+    return resultFromSSHCode(
+        libssh2_userauth_password_ex(session_, name, static_cast<unsigned int>(strlen(name)), secret,
+                                     static_cast<unsigned int>(strlen(secret)), nullptr));
 }
 
-YResult YSSHSession::authenticateWithPublicKey(const YString* user, const YData* publicKey, const YData* privateKey,
-                                               const YString* passphrase)
+YResult YSSHSession::authenticateWithPublicKey(const YString* user, const YData* publicKey,
+                                               const YData* privateKey, const YString* passphrase)
 {
     if (!privateKey) return kYResultInvalidArguments;
     const char* name = utf8(user);
@@ -166,10 +178,9 @@ YResult YSSHSession::authenticateWithPublicKey(const YString* user, const YData*
     std::string keyText(static_cast<const char*>(privateKey->bytes()), privateKey->length());
     std::string publicText;
     if (publicKey) publicText.assign(static_cast<const char*>(publicKey->bytes()), publicKey->length());
-    int code = libssh2_userauth_publickey_frommemory(session_, name, strlen(name),
-                                                     publicKey ? publicText.c_str() : nullptr, publicText.size(),
-                                                     keyText.c_str(), keyText.size(),
-                                                     passphrase ? utf8(passphrase) : nullptr);
+    int code = libssh2_userauth_publickey_frommemory(
+        session_, name, strlen(name), publicKey ? publicText.c_str() : nullptr, publicText.size(),
+        keyText.c_str(), keyText.size(), passphrase ? utf8(passphrase) : nullptr);
     // Do not leave the private key text behind in freed memory.
     if (!keyText.empty()) explicit_bzero(keyText.data(), keyText.size());
     return resultFromSSHCode(code);
@@ -181,8 +192,9 @@ YResult YSSHSession::authenticateWithPublicKeyFiles(const YString* user, const Y
     if (!privateKeyPath) return kYResultInvalidArguments;
     const char* name = utf8(user);
     return resultFromSSHCode(libssh2_userauth_publickey_fromfile_ex(
-        session_, name, static_cast<unsigned int>(strlen(name)), publicKeyPath ? utf8(publicKeyPath) : nullptr,
-        utf8(privateKeyPath), passphrase ? utf8(passphrase) : nullptr));
+        session_, name, static_cast<unsigned int>(strlen(name)),
+        publicKeyPath ? utf8(publicKeyPath) : nullptr, utf8(privateKeyPath),
+        passphrase ? utf8(passphrase) : nullptr));
 }
 
 YResult YSSHSession::authenticateKeyboardInteractive(const YString* user, Responder* responder)
@@ -198,20 +210,21 @@ void YSSHSession::respond(const char* name, int nameLength, const char* instruct
                           _LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses, void** abstract)
 {
     YSSHSession* session = abstract ? static_cast<YSSHSession*>(*abstract) : nullptr;
-    fillResponses(session ? session->responder_.get() : nullptr, name, nameLength, instruction, instructionLength,
-                  promptCount, prompts, responses);
+    fillResponses(session ? session->responder_.get() : nullptr, name, nameLength, instruction,
+                  instructionLength, promptCount, prompts, responses);
 }
 
-void YSSHSession::fillResponses(Responder* responder, const char* name, int nameLength, const char* instruction,
-                                int instructionLength, int promptCount, const _LIBSSH2_USERAUTH_KBDINT_PROMPT* prompts,
+void YSSHSession::fillResponses(Responder* responder, const char* name, int nameLength,
+                                const char* instruction, int instructionLength, int promptCount,
+                                const _LIBSSH2_USERAUTH_KBDINT_PROMPT* prompts,
                                 _LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses)
 {
     if (promptCount <= 0 || !responses) return;
     YSmartPtr<YMutableArray> promptTexts = YMutableArray::array();
     for (int i = 0; i < promptCount && prompts; ++i) {
-        YSmartPtr<YString> prompt = YString::stringWithBytes(prompts[i].text ? prompts[i].text : "",
-                                                             prompts[i].text ? prompts[i].length : 0,
-                                                             kYStringEncodingUTF8);
+        YSmartPtr<YString> prompt =
+            YString::stringWithBytes(prompts[i].text ? prompts[i].text : "",
+                                     prompts[i].text ? prompts[i].length : 0, kYStringEncodingUTF8);
         promptTexts->addObject(prompt ? prompt.get() : YString::string().get());
     }
     YSmartPtr<YString> nameText = stringFromBytes(name, nameLength);
@@ -232,16 +245,25 @@ void YSSHSession::fillResponses(Responder* responder, const char* name, int name
     }
 }
 
-bool YSSHSession::isAuthenticated() const { return libssh2_userauth_authenticated(session_) != 0; }
+bool YSSHSession::isAuthenticated() const
+{
+    return libssh2_userauth_authenticated(session_) != 0;
+}
 
-void YSSHSession::setBlocking(bool blocking) { libssh2_session_set_blocking(session_, blocking ? 1 : 0); }
+void YSSHSession::setBlocking(bool blocking)
+{
+    libssh2_session_set_blocking(session_, blocking ? 1 : 0);
+}
 
 void YSSHSession::setTimeout(double seconds)
 {
     libssh2_session_set_timeout(session_, seconds > 0 ? static_cast<long>(seconds * 1000.0) : 0);
 }
 
-YResult YSSHSession::lastError() const { return resultFromSSHCode(libssh2_session_last_errno(session_)); }
+YResult YSSHSession::lastError() const
+{
+    return resultFromSSHCode(libssh2_session_last_errno(session_));
+}
 
 YResult YSSHSession::openDirectTCPIP(const YString* host, int32_t port, YSmartPtr<YSSHChannel>* outChannel)
 {

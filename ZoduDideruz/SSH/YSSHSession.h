@@ -66,7 +66,8 @@ public:
     // answer goes to the prompt of its index (made with malloc: the SSH library frees it), extra
     // answers are dropped, missing ones and a null answer list give empty text.
     static void fillResponses(Responder* responder, const char* name, int nameLength, const char* instruction,
-                              int instructionLength, int promptCount, const _LIBSSH2_USERAUTH_KBDINT_PROMPT* prompts,
+                              int instructionLength, int promptCount,
+                              const _LIBSSH2_USERAUTH_KBDINT_PROMPT* prompts,
                               _LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses);
 
 private:

@@ -54,9 +54,10 @@ TEST_F(YSSHSessionTest, HandshakeGivesTheHostKeysSHA1AsFingerprintAndHash)
     ASSERT_TRUE(fingerprint);
     std::string printed = fingerprint->UTF8String();
     EXPECT_TRUE(std::regex_match(printed, std::regex("([0-9a-f]{2}:){19}[0-9a-f]{2}"))) << printed;
-    std::string expected = shell("python3 -c 'import base64,hashlib,sys; "
-                                 "print(\":\".join(\"%02x\" % b for b in hashlib.sha1(base64.b64decode(sys.argv[1])).digest()))' " +
-                                 server().hostKeyBase64());
+    std::string expected = shell(
+        "python3 -c 'import base64,hashlib,sys; "
+        "print(\":\".join(\"%02x\" % b for b in hashlib.sha1(base64.b64decode(sys.argv[1])).digest()))' " +
+        server().hostKeyBase64());
     EXPECT_EQ(printed + "\n", expected);
     YSmartPtr<YData> hash = session->hostKeyHash();
     ASSERT_TRUE(hash);
@@ -94,20 +95,26 @@ TEST_F(YSSHSessionTest, EveryOfferedCredentialLogsIn)
         std::function<YResult(YSSHSession*)> login;
     };
     const Case cases[] = {
-        {"password", [&](YSSHSession* s) { return s->authenticateWithPassword(user.get(), text(SSHServer::kPassword).get()); }},
+        {"password",
+         [&](YSSHSession* s) {
+             return s->authenticateWithPassword(user.get(), text(SSHServer::kPassword).get());
+         }},
         {"OpenSSH ed25519 from memory with its public key",
          [&](YSSHSession* s) {
-             return s->authenticateWithPublicKey(user.get(), fileData(server().path("user_ed25519.pub")).get(),
+             return s->authenticateWithPublicKey(user.get(),
+                                                 fileData(server().path("user_ed25519.pub")).get(),
                                                  fileData(server().path("user_ed25519")).get(), nullptr);
          }},
         {"encrypted key with its passphrase",
          [&](YSSHSession* s) {
-             return s->authenticateWithPublicKey(user.get(), nullptr, fileData(server().path("user_encrypted")).get(),
+             return s->authenticateWithPublicKey(user.get(), nullptr,
+                                                 fileData(server().path("user_encrypted")).get(),
                                                  text(SSHServer::kPassphrase).get());
          }},
         {"key files",
          [&](YSSHSession* s) {
-             return s->authenticateWithPublicKeyFiles(user.get(), text(server().path("user_ed25519.pub")).get(),
+             return s->authenticateWithPublicKeyFiles(user.get(),
+                                                      text(server().path("user_ed25519.pub")).get(),
                                                       text(server().path("user_ed25519")).get(), nullptr);
          }},
         {"keyboard-interactive through PAM",
@@ -137,7 +144,8 @@ TEST_F(YSSHSessionTest, AnRSAPEMKeyIsReadButItsSHA1SignatureIsRefused)
                                                         fileData(server().path("user_rsa")).get(), nullptr);
     EXPECT_EQ(result, -2108);
     EXPECT_FALSE(session->isAuthenticated());
-    EXPECT_NE(server().log().find("signature algorithm ssh-rsa not in PubkeyAcceptedAlgorithms"), std::string::npos)
+    EXPECT_NE(server().log().find("signature algorithm ssh-rsa not in PubkeyAcceptedAlgorithms"),
+              std::string::npos)
         << server().log();
 }
 
@@ -150,16 +158,20 @@ TEST_F(YSSHSessionTest, WrongCredentialsFailWithoutLoggingIn)
         std::function<YResult(YSSHSession*)> login;
     };
     const Case cases[] = {
-        {"wrong password", [&](YSSHSession* s) { return s->authenticateWithPassword(user.get(), text("nope").get()); }},
+        {"wrong password",
+         [&](YSSHSession* s) { return s->authenticateWithPassword(user.get(), text("nope").get()); }},
         {"encrypted key without passphrase",
-         [&](YSSHSession* s) { return s->authenticateWithPublicKey(user.get(), nullptr, encrypted.get(), nullptr); }},
+         [&](YSSHSession* s) {
+             return s->authenticateWithPublicKey(user.get(), nullptr, encrypted.get(), nullptr);
+         }},
         {"encrypted key with a wrong passphrase",
          [&](YSSHSession* s) {
              return s->authenticateWithPublicKey(user.get(), nullptr, encrypted.get(), text("wrong").get());
          }},
         {"missing key file",
          [&](YSSHSession* s) {
-             return s->authenticateWithPublicKeyFiles(user.get(), nullptr, text(server().path("absent")).get(), nullptr);
+             return s->authenticateWithPublicKeyFiles(user.get(), nullptr,
+                                                      text(server().path("absent")).get(), nullptr);
          }},
     };
     for (const Case& c : cases) {
@@ -184,7 +196,8 @@ TEST(YSSHSessionResponses, AnswersFillPromptsByIndexAndNullAnswersAreEmpty)
     auto responder = YMakeSelectorReturns(answerer.get(), &Answerer::answer);
 
     answerer->answers = YMutableArray::array();
-    for (const char* answer : {"one", "two", "three"}) answerer->answers->addObject(text(answer).get());
+    for (const char* answer : {"one", "two", "three"})
+        answerer->answers->addObject(text(answer).get());
     LIBSSH2_USERAUTH_KBDINT_RESPONSE responses[2] = {};
     YSSHSession::fillResponses(responder.get(), "name", 4, nullptr, 0, 2, prompts, responses);
     EXPECT_EQ(answerer->promptCount, 2u);
@@ -218,7 +231,8 @@ TEST_F(YSSHSessionTest, ChannelStreamsCarryBytesBothWaysAndReportIdleAndEnd)
     EXPECT_EQ(input->waitForBytes(0.05), kYResultSocketEmpty);
 
     std::string sent(200000, '\0');
-    for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 + i / 251);
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>(i * 7 + i / 251);
     ASSERT_EQ(output->write(sent.data(), sent.size()), kYResultOK);
     std::string received(sent.size(), '\0');
     uint64_t count = 0;
@@ -265,7 +279,8 @@ TEST(YSSHSessionKilledServer, ChannelReadsAndWritesFailOnceSshdIsGone)
     EXPECT_LT(input->waitForBytes(10), 0);
     std::string bytes(4096, 'k');
     YResult written = kYResultOK;
-    for (int i = 0; i < 100 && written == kYResultOK; ++i) written = output->write(bytes.data(), bytes.size());
+    for (int i = 0; i < 100 && written == kYResultOK; ++i)
+        written = output->write(bytes.data(), bytes.size());
     EXPECT_LT(written, 0);
     EXPECT_NE(written, kYResultTimeout);
 }

@@ -52,8 +52,8 @@ struct YSSHSocketTunnel::Watch {
     }
 };
 
-YSSHSocketTunnel::YSSHSocketTunnel(YSSHSession* session, YHostEndpoint* destination, YSocketEndpoint* localEndpoint,
-                                   YServerSocket* listener)
+YSSHSocketTunnel::YSSHSocketTunnel(YSSHSession* session, YHostEndpoint* destination,
+                                   YSocketEndpoint* localEndpoint, YServerSocket* listener)
     : session_(session), destination_(destination), localEndpoint_(localEndpoint), listener_(listener)
 {
 }
@@ -70,13 +70,15 @@ void* YSSHSocketTunnel::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-YSmartPtr<YSSHSocketTunnel> YSSHSocketTunnel::tunnelWithSession(YSSHSession* session, YHostEndpoint* destination,
+YSmartPtr<YSSHSocketTunnel> YSSHSocketTunnel::tunnelWithSession(YSSHSession* session,
+                                                                YHostEndpoint* destination,
                                                                 YSocketEndpoint* localEndpoint)
 {
     if (!session || !destination || !destination->host() || !localEndpoint) return nullptr;
     YSmartPtr<YSocketPosix> listener = YSocketPosix::serverSocketForEndpoint(localEndpoint);
     if (!listener || listener->listen(2) != kYResultOK) return nullptr;
-    return YSmartPtr<YSSHSocketTunnel>(new YSSHSocketTunnel(session, destination, localEndpoint, listener.get()));
+    return YSmartPtr<YSSHSocketTunnel>(
+        new YSSHSocketTunnel(session, destination, localEndpoint, listener.get()));
 }
 
 void YSSHSocketTunnel::addFailureObserver(FailureObserver* observer)
@@ -89,7 +91,8 @@ void YSSHSocketTunnel::start()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (thread_) return;
-    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YSSHSocketTunnel::run).get(), "SSHSocketTunnel", true);
+    thread_ =
+        YThread::threadWithTarget(YMakeSelector(this, &YSSHSocketTunnel::run).get(), "SSHSocketTunnel", true);
     if (thread_) thread_->start();
 }
 
@@ -161,7 +164,8 @@ bool YSSHSocketTunnel::acceptNext(Lock& lock, YSmartPtr<YSocket>* accepted)
     }
     // The tunnel rides the user's SSH login: only this process's own clients may use it.
     if (!YSSHLocalPeerIsThisProcess(accepted->get())) {
-        YLog(kTag, this, kYLogLevelDebug, "refused connection from another process %s", describe(accepted->get()));
+        YLog(kTag, this, kYLogLevelDebug, "refused connection from another process %s",
+             describe(accepted->get()));
         (*accepted)->close();
         *accepted = nullptr;
         return true;
@@ -193,7 +197,8 @@ bool YSSHSocketTunnel::openChannel(Lock& lock)
 void YSSHSocketTunnel::waitForSession(Lock& lock, double seconds)
 {
     YSmartPtr<YSocket> socket = session_->socket();
-    bool inbound = (libssh2_session_block_directions(session_->handle()) & LIBSSH2_SESSION_BLOCK_OUTBOUND) == 0;
+    bool inbound =
+        (libssh2_session_block_directions(session_->handle()) & LIBSSH2_SESSION_BLOCK_OUTBOUND) == 0;
     lock.unlock();
     if (inbound)
         socket->pollReadWithTimeout(seconds);
@@ -245,8 +250,8 @@ YResult YSSHSocketTunnel::movePass(YSocket* local, bool* progress, bool* remoteE
 {
     while (toLocal_.length() > 0) {
         uint64_t count = 0;
-        YResult result = local->sendTo(toLocal_.readPointer(), static_cast<uint64_t>(toLocal_.contiguousReadLength()),
-                                       &count, nullptr);
+        YResult result = local->sendTo(
+            toLocal_.readPointer(), static_cast<uint64_t>(toLocal_.contiguousReadLength()), &count, nullptr);
         if (result == kYResultSocketInProgress) break;
         if (result != kYResultOK) {
             YLog(kTag, this, kYLogLevelDebug, "->sock write failed with %d", result);
@@ -262,10 +267,12 @@ YResult YSSHSocketTunnel::movePass(YSocket* local, bool* progress, bool* remoteE
         return kYResultEOF;
     }
     while (toPeer_.length() > 0) {
-        int64_t written = channel_->write(toPeer_.readPointer(), static_cast<uint64_t>(toPeer_.contiguousReadLength()));
+        int64_t written =
+            channel_->write(toPeer_.readPointer(), static_cast<uint64_t>(toPeer_.contiguousReadLength()));
         if (written == LIBSSH2_ERROR_EAGAIN) break;
         if (written < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "->peer write failed with ssh code %d", static_cast<int>(written));
+            YLog(kTag, this, kYLogLevelDebug, "->peer write failed with ssh code %d",
+                 static_cast<int>(written));
             return YSSHSession::resultFromSSHCode(static_cast<int>(written));
         }
         toPeer_.consume(written);
@@ -273,8 +280,8 @@ YResult YSSHSocketTunnel::movePass(YSocket* local, bool* progress, bool* remoteE
     }
     while (toPeer_.freeSpace() > 0) {
         uint64_t count = 0;
-        YResult result = local->receiveFrom(toPeer_.writePointer(),
-                                            static_cast<uint64_t>(toPeer_.contiguousWriteLength()), &count, nullptr);
+        YResult result = local->receiveFrom(
+            toPeer_.writePointer(), static_cast<uint64_t>(toPeer_.contiguousWriteLength()), &count, nullptr);
         if (result == kYResultSocketEmpty) break;
         if (result != kYResultOK) {
             YLog(kTag, this, kYLogLevelDebug, "sock read failed with %d", result);
@@ -284,7 +291,8 @@ YResult YSSHSocketTunnel::movePass(YSocket* local, bool* progress, bool* remoteE
         if (count) *progress = true;
     }
     while (toLocal_.freeSpace() > 0) {
-        int64_t got = channel_->read(toLocal_.writePointer(), static_cast<uint64_t>(toLocal_.contiguousWriteLength()));
+        int64_t got =
+            channel_->read(toLocal_.writePointer(), static_cast<uint64_t>(toLocal_.contiguousWriteLength()));
         if (got > 0) {
             toLocal_.commit(got);
             *progress = true;
@@ -308,13 +316,15 @@ YResult YSSHSocketTunnel::finishLocalEnd(Lock& lock)
     uint64_t deadline = YMonotonicMicroseconds() + kEndingMicroseconds;
     while (toPeer_.length() > 0) {
         if (cancelled() || YMonotonicMicroseconds() >= deadline) return kYResultEOF;
-        int64_t written = channel_->write(toPeer_.readPointer(), static_cast<uint64_t>(toPeer_.contiguousReadLength()));
+        int64_t written =
+            channel_->write(toPeer_.readPointer(), static_cast<uint64_t>(toPeer_.contiguousReadLength()));
         if (written == LIBSSH2_ERROR_EAGAIN) {
             waitForSession(lock, kStep);
             continue;
         }
         if (written < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "->peer write failed with ssh code %d", static_cast<int>(written));
+            YLog(kTag, this, kYLogLevelDebug, "->peer write failed with ssh code %d",
+                 static_cast<int>(written));
             return YSSHSession::resultFromSSHCode(static_cast<int>(written));
         }
         toPeer_.consume(written);
@@ -330,6 +340,7 @@ void YSSHSocketTunnel::closeChannel(Lock& lock)
 {
     if (!channel_) return;
     uint64_t deadline = YMonotonicMicroseconds() + kEndingMicroseconds;
-    while (channel_->close() == LIBSSH2_ERROR_EAGAIN && YMonotonicMicroseconds() < deadline) waitForSession(lock, kStep);
+    while (channel_->close() == LIBSSH2_ERROR_EAGAIN && YMonotonicMicroseconds() < deadline)
+        waitForSession(lock, kStep);
     channel_ = nullptr;
 }

@@ -35,7 +35,8 @@ public:
     bool waitForCount(size_t count, double seconds = 20)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return codes.size() >= count; });
+        return changed.wait_for(lock, std::chrono::duration<double>(seconds),
+                                [&] { return codes.size() >= count; });
     }
     std::vector<YResult> snapshot()
     {
@@ -109,7 +110,8 @@ protected:
         auto destination = YHostEndpoint::endpointWithHost(text("127.0.0.1").get(), destinationPort);
         auto local = YSocketEndpoint::endpointWithString(text("127.0.0.1").get(), *localPort);
         auto tunnel = YSSHSocketTunnel::tunnelWithSession(session_.get(), destination.get(), local.get());
-        if (tunnel) tunnel->addFailureObserver(YMakeSelectorMethod(observer_.get(), &Observer::onFailure).get());
+        if (tunnel)
+            tunnel->addFailureObserver(YMakeSelectorMethod(observer_.get(), &Observer::onFailure).get());
         return tunnel;
     }
     void TearDown() override
@@ -157,7 +159,8 @@ TEST_F(YSSHSocketTunnelTest, ServesOneConnectionAtATimeAndTheNextAfterIt)
     ASSERT_GE(first, 0);
     // Enough bytes that both directions fill their buffers and the channel's writes would block.
     std::string big(4 << 20, '\0');
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) ^ (i >> 13));
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 131) ^ (i >> 13));
     std::thread writer([&] { sendAll(first, big); });
     std::string echoed = receiveExactly(first, big.size());
     writer.join();
@@ -231,10 +234,11 @@ TEST_F(YSSHSocketTunnelTest, AnotherProcessIsClosedAtOnceAndTheTunnelGoesOn)
     EchoServer echo;
     int port = 0;
     ASSERT_TRUE(started(echo.port(), &port));
-    std::string answer = shell("timeout 30 python3 -c 'import socket,sys; s=socket.create_connection((\"127.0.0.1\"," +
-                               std::to_string(port) +
-                               ")); s.settimeout(20); s.sendall(b\"x\"); print(\"closed\" if s.recv(10) == b\"\" else \"open\")'"
-                               " 2>&1");
+    std::string answer = shell(
+        "timeout 30 python3 -c 'import socket,sys; s=socket.create_connection((\"127.0.0.1\"," +
+        std::to_string(port) +
+        ")); s.settimeout(20); s.sendall(b\"x\"); print(\"closed\" if s.recv(10) == b\"\" else \"open\")'"
+        " 2>&1");
     EXPECT_EQ(answer, "closed\n");
     EXPECT_EQ(echo.connections(), 0);
     EXPECT_TRUE(log.contains("YSSHSocketTunnel", kYLogLevelDebug, "refused connection from another process"));
@@ -276,7 +280,8 @@ TEST_F(YSSHSocketTunnelTest, StopWhileTheChannelOpensEndsTheThreadWithoutNotifyi
     EXPECT_TRUE(observer_->snapshot().empty());
     EXPECT_FALSE(log.contains("YSSHSocketTunnel", kYLogLevelDebug, "direct tcp ip fail"));
     close(client);
-    for (int filler : fillers) close(filler);
+    for (int filler : fillers)
+        close(filler);
     close(full);
 }
 

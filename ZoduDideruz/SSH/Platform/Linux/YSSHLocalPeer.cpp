@@ -90,12 +90,15 @@ uint64_t YSSHLocalPeerInodeInTable(const std::string& table, const std::string& 
         std::istringstream fields(line);
         std::vector<std::string> parts;
         std::string part;
-        while (parts.size() < 10 && fields >> part) parts.push_back(part);
+        while (parts.size() < 10 && fields >> part)
+            parts.push_back(part);
         if (parts.size() < 10) continue;
-        if (strcasecmp(parts[1].c_str(), localEnd.c_str()) != 0 || strcasecmp(parts[2].c_str(), remoteEnd.c_str()) != 0)
+        if (strcasecmp(parts[1].c_str(), localEnd.c_str()) != 0 ||
+            strcasecmp(parts[2].c_str(), remoteEnd.c_str()) != 0)
             continue;
         const std::string& inodeText = parts[9];
-        if (inodeText.empty() || inodeText.size() > 19 || inodeText.find_first_not_of("0123456789") != std::string::npos)
+        if (inodeText.empty() || inodeText.size() > 19 ||
+            inodeText.find_first_not_of("0123456789") != std::string::npos)
             return 0;
         return std::stoull(inodeText);
     }
