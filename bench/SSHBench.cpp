@@ -27,17 +27,19 @@ struct Peers {
     bool ready = false;
 };
 
+// Started on first use; stopped when the program ends.
 Peers& peers()
 {
-    static Peers* shared = [] {
-        auto* made = new Peers;
-        std::string failure = made->server.start();
-        made->echo = std::make_unique<EchoServer>();
-        made->ready = failure.empty();
-        if (!made->ready) fprintf(stderr, "sshd: %s\n", failure.c_str());
-        return made;
+    static Peers shared;
+    static bool started = [] {
+        std::string failure = shared.server.start();
+        shared.echo = std::make_unique<EchoServer>();
+        shared.ready = failure.empty();
+        if (!shared.ready) fprintf(stderr, "sshd: %s\n", failure.c_str());
+        return true;
     }();
-    return *shared;
+    (void)started;
+    return shared;
 }
 
 int connectTo(int port)

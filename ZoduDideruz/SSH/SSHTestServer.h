@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -173,6 +174,8 @@ private:
         pid_ = fork();
         if (pid_ == 0) {
             setpgid(0, 0);
+            // sshd goes with the test program, also when the program dies without its teardown.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             dup2(pipeEnds[1], 2);
             int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
