@@ -20,7 +20,10 @@ YCryptInputStream::~YCryptInputStream() = default;
 void* YCryptInputStream::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    return YInputStream::cast(name);
+    if (void* found = YInputStream::cast(name)) return found;
+    if (name == MSubstreamInfo::kClassName)
+        return const_cast<MSubstreamInfo*>(static_cast<const MSubstreamInfo*>(this));
+    return nullptr;
 }
 
 YResult YCryptInputStream::setKey(const YData* key)
@@ -39,6 +42,11 @@ YSmartPtr<YInputStream> YCryptInputStream::sourceStream() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     return source_;
+}
+
+YSmartPtr<YStream> YCryptInputStream::substream() const
+{
+    return sourceStream();
 }
 
 YSmartPtr<MRunLoopSource> YCryptInputStream::runLoopSource()

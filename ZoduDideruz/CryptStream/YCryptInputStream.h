@@ -7,6 +7,7 @@
 // when a decrypted length exceeds what a packet may hold: the stream then fails for good (-1).
 
 #include "RizuDuvadudova/Common/YRingBuffer.h"
+#include "RizuDuvadudova/MSubstreamInfo.h"
 #include "RizuDuvadudova/YInputStream.h"
 
 #include <cstdint>
@@ -14,8 +15,9 @@
 class YAESCryptorCBC;
 class YData;
 
-class YCryptInputStream : public YInputStream {
+class YCryptInputStream : public YInputStream, public MSubstreamInfo {
     Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
 public:
     explicit YCryptInputStream(YInputStream* source);
     ~YCryptInputStream() override;
@@ -32,6 +34,7 @@ public:
     YResult read(void* buffer, uint64_t length, uint64_t* count) override;
     YSmartPtr<MRunLoopSource> runLoopSource() override;
     YSmartPtr<YInputStream> sourceStream() const;
+    YSmartPtr<YStream> substream() const override;
 
 private:
     YResult fillBuffer();

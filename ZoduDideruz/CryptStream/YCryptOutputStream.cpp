@@ -19,6 +19,9 @@ YCryptOutputStream::YCryptOutputStream(YOutputStream* destination)
 YCryptOutputStream::YCryptOutputStream(YOutputStream* destination, YInputStream* randomSource)
     : destination_(destination), random_(randomSource)
 {
+    if (destination)
+        asyncDestination_ =
+            static_cast<MOutputStreamAsyncWrite*>(destination->cast(MOutputStreamAsyncWrite::kClassName));
 }
 
 YCryptOutputStream::~YCryptOutputStream() = default;
@@ -26,7 +29,12 @@ YCryptOutputStream::~YCryptOutputStream() = default;
 void* YCryptOutputStream::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    return YOutputStream::cast(name);
+    if (void* found = YOutputStream::cast(name)) return found;
+    if (name == MOutputStreamAsyncWrite::kClassName)
+        return const_cast<MOutputStreamAsyncWrite*>(static_cast<const MOutputStreamAsyncWrite*>(this));
+    if (name == MSubstreamInfo::kClassName)
+        return const_cast<MSubstreamInfo*>(static_cast<const MSubstreamInfo*>(this));
+    return nullptr;
 }
 
 YResult YCryptOutputStream::setKey(const YData* key)
@@ -43,6 +51,11 @@ YSmartPtr<YOutputStream> YCryptOutputStream::destinationStream() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     return destination_;
+}
+
+YSmartPtr<YStream> YCryptOutputStream::substream() const
+{
+    return destinationStream();
 }
 
 void YCryptOutputStream::cancel()
@@ -126,4 +139,31 @@ YResult YCryptOutputStream::write(const void* bytes, uint64_t length)
         length -= chunk;
     }
     return result;
+}
+
+YResult YCryptOutputStream::writeAsync(YRunLoop* runLoop, const void* bytes, uint64_t length,
+                                       Completion* completion)
+{
+    // Held for the whole call: the destination only queues, it never waits here.
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!asyncDestination_) return kYResultFail;
+    if (length == 0) return asyncDestination_->writeAsync(runLoop, bytes, 0, completion);
+    if (!cryptor_ || !bytes) return kYResultFail;
+    const uint8_t* input = static_cast<const uint8_t*>(bytes);
+    while (length > 0) {
+        const uint64_t chunk = std::min(length, kYCryptStreamMaxPacketPayload);
+        YResult result = encryptPacket(input, chunk);
+        if (result < 0) return result;
+        result = asyncDestination_->writeAsync(runLoop, packet_->bytes(), packet_->length(), completion);
+        if (result < 0) return result;
+        input += chunk;
+        length -= chunk;
+    }
+    return kYResultOK;
+}
+
+void YCryptOutputStream::cancelAsyncWrite()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (asyncDestination_) asyncDestination_->cancelAsyncWrite();
 }

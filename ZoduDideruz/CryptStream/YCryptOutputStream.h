@@ -3,8 +3,11 @@
 // a block of 16 random bytes, then packets of a 2-byte big-endian payload length (at most
 // 32766), the payload and random filler up to the next multiple of 16.
 //
-// One thread writes at a time: the packet buffer is reused by the next packet.
+// One thread writes at a time: the packet buffer is reused by the next packet. Asynchronous
+// writes hand each packet to the destination's asynchronous write, which queues a copy.
 
+#include "RizuDuvadudova/MOutputStreamAsyncWrite.h"
+#include "RizuDuvadudova/MSubstreamInfo.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YOutputStream.h"
 
@@ -16,8 +19,9 @@ class YInputStream;
 
 inline constexpr uint64_t kYCryptStreamMaxPacketPayload = 32766;
 
-class YCryptOutputStream : public YOutputStream {
+class YCryptOutputStream : public YOutputStream, public MOutputStreamAsyncWrite, public MSubstreamInfo {
     Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
 public:
     // Random bytes come from the registered random stream.
     explicit YCryptOutputStream(YOutputStream* destination);
@@ -33,7 +37,17 @@ public:
     // random bytes come; the destination's failure otherwise (earlier packets were sent).
     YResult write(const void* bytes, uint64_t length) override;
     void cancel() override;
+    // As write, but each packet goes to the destination's asynchronous write with the run loop
+    // and completion given here (the completion reports once, when all of them are out); 0 for
+    // 0 bytes, the completion reporting as soon as the destination's queue is empty. -1 without
+    // a key, when no random bytes come or for a destination without asynchronous writes; the
+    // destination's failure otherwise (earlier packets stay queued).
+    YResult writeAsync(YRunLoop* runLoop, const void* bytes, uint64_t length,
+                       Completion* completion) override;
+    // The destination's cancel of its asynchronous write.
+    void cancelAsyncWrite() override;
     YSmartPtr<YOutputStream> destinationStream() const;
+    YSmartPtr<YStream> substream() const override;
 
 private:
     // Builds the ciphertext of one packet in the packet buffer.
@@ -42,6 +56,8 @@ private:
 
     YSmartPtr<YAESCryptorCBC> cryptor_;
     YSmartPtr<YOutputStream> destination_;
+    // The destination's asynchronous-write part (kept alive by destination_), or null.
+    MOutputStreamAsyncWrite* asyncDestination_ = nullptr;
     YSmartPtr<YMutableData> packet_ = YMutableData::dataWithCapacity(32768);
     YSmartPtr<YInputStream> random_;
     bool firstBlockPending_ = true;

@@ -4,10 +4,15 @@
 #include "ZoduDideruz/CryptStream/YCryptInputStream.h"
 #include "ZoduDideruz/CryptStream/YCryptOutputStream.h"
 
+#include "RizuDuvadudova/MOutputStreamAsyncWrite.h"
+#include "RizuDuvadudova/MSubstreamInfo.h"
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YDataInputStream.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YRunLoop.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
 #include "Tests/Support/ExternalTool.h"
-#include "ZoduDideruz/Crypto/CryptoTestTools.h"
+#include "Tests/Support/ExternalCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +117,42 @@ private:
     uint64_t budget_;
 };
 const YClassName StingyRandom::kClassName = "StingyRandom";
+
+// Queues a copy of every asynchronous write (as a socket stream does) and notes what came with
+// it; the write numbered failAt (from 0) fails with -3. Blocking writes are refused.
+class AsyncRecorder : public YOutputStream, public MOutputStreamAsyncWrite {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        if (void* found = YOutputStream::cast(name)) return found;
+        if (name == MOutputStreamAsyncWrite::kClassName)
+            return const_cast<MOutputStreamAsyncWrite*>(static_cast<const MOutputStreamAsyncWrite*>(this));
+        return nullptr;
+    }
+    YResult write(const void*, uint64_t) override { return kYResultFail; }
+    YResult writeAsync(YRunLoop* loop, const void* bytes, uint64_t length, Completion* completion) override
+    {
+        if (int(sizes.size()) == failAt) return kYResultCancelled;
+        const uint8_t* b = static_cast<const uint8_t*>(bytes);
+        all.insert(all.end(), b, b + length);
+        sizes.push_back(length);
+        loops.push_back(loop);
+        completions.push_back(completion);
+        return 0;
+    }
+    void cancelAsyncWrite() override { ++cancels; }
+    void done(YOutputStream*, YResult) {}
+    int failAt = -1;
+    int cancels = 0;
+    std::vector<uint8_t> all;
+    std::vector<uint64_t> sizes;
+    std::vector<YRunLoop*> loops;
+    std::vector<MOutputStreamAsyncWrite::Completion*> completions;
+};
+const YClassName AsyncRecorder::kClassName = "AsyncRecorder";
 
 std::vector<uint8_t> encrypt(const std::vector<std::vector<uint8_t>>& writes,
                              RecordingStream** recorder = nullptr)
@@ -351,6 +392,85 @@ TEST(YCryptInputStream, WrongKeyNeverCrashesAndOftenFails)
         }
     }
     EXPECT_GT(failed, 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST(YCryptOutputStream, AsyncWriteQueuesEachPacketWithTheCallersLoopAndCompletion)
+{
+    YSmartPtr<AsyncRecorder> recorder = YMake<AsyncRecorder>();
+    YSmartPtr<YCryptOutputStream> out = YMake<YCryptOutputStream>(recorder.get());
+    YSmartPtr<YRunLoop> loop = YRunLoop::create();
+    YSmartPtr<MOutputStreamAsyncWrite::Completion> completion =
+        YMakeSelectorMethod(recorder.get(), &AsyncRecorder::done);
+    EXPECT_EQ(out->writeAsync(loop.get(), "x", 1, completion.get()), kYResultFail); // no key yet
+    ASSERT_EQ(out->setKey(keyData(kKey)), 0);
+
+    // The interface part found by cast is the stream's own.
+    auto* async = static_cast<MOutputStreamAsyncWrite*>(out->cast(MOutputStreamAsyncWrite::kClassName));
+    ASSERT_NE(async, nullptr);
+    const std::vector<uint8_t> big = patternBytes(70000, 5);
+    ASSERT_EQ(async->writeAsync(loop.get(), big.data(), big.size(), completion.get()), 0);
+    ASSERT_EQ(out->writeAsync(loop.get(), "tail", 4, completion.get()), 0);
+    EXPECT_EQ(recorder->sizes, (std::vector<uint64_t>{32768 + 16, 32768, 4480, 16}));
+    for (size_t i = 0; i < recorder->sizes.size(); ++i) {
+        EXPECT_EQ(recorder->loops[i], loop.get());
+        EXPECT_EQ(recorder->completions[i], completion.get());
+    }
+    // Nothing for no bytes, but the destination still gets the completion to report.
+    ASSERT_EQ(out->writeAsync(loop.get(), nullptr, 0, completion.get()), 0);
+    EXPECT_EQ(recorder->sizes.back(), 0u);
+
+    // The queued ciphertext reads back as what was written, in one chain.
+    YSmartPtr<YCryptInputStream> in = YMake<YCryptInputStream>(
+        YDataInputStream::inputStreamWithBytes(recorder->all.data(), recorder->all.size()).get());
+    ASSERT_EQ(in->setKey(keyData(kKey)), 0);
+    YResult last = 0;
+    std::vector<uint8_t> expected = big;
+    expected.insert(expected.end(), {'t', 'a', 'i', 'l'});
+    EXPECT_TRUE(decrypt(in.get(), {4096}, &last) == expected);
+
+    out->cancelAsyncWrite();
+    EXPECT_EQ(recorder->cancels, 1);
+}
+
+TEST(YCryptOutputStream, AsyncWriteStopsAtTheDestinationsFailure)
+{
+    YSmartPtr<AsyncRecorder> recorder = YMake<AsyncRecorder>();
+    recorder->failAt = 1;
+    YSmartPtr<YCryptOutputStream> out = YMake<YCryptOutputStream>(recorder.get());
+    ASSERT_EQ(out->setKey(keyData(kKey)), 0);
+    const std::vector<uint8_t> big = patternBytes(70000);
+    EXPECT_EQ(out->writeAsync(nullptr, big.data(), big.size(), nullptr), kYResultCancelled);
+    EXPECT_EQ(recorder->sizes, std::vector<uint64_t>{32768 + 16});
+
+    // A destination without asynchronous writes is refused, and nothing is sent to it.
+    YSmartPtr<RecordingStream> plain = YMake<RecordingStream>();
+    YSmartPtr<YCryptOutputStream> overPlain = YMake<YCryptOutputStream>(plain.get());
+    ASSERT_EQ(overPlain->setKey(keyData(kKey)), 0);
+    EXPECT_EQ(overPlain->writeAsync(nullptr, "x", 1, nullptr), kYResultFail);
+    EXPECT_TRUE(plain->all.empty());
+    overPlain->cancelAsyncWrite(); // nothing to cancel
+}
+
+TEST(YCryptStreams, NameTheStreamBeneath)
+{
+    YSmartPtr<RecordingStream> destination = YMake<RecordingStream>();
+    YSmartPtr<YCryptOutputStream> out = YMake<YCryptOutputStream>(destination.get());
+    YSmartPtr<YInputStream> source = YDataInputStream::inputStreamWithBytes("abc", 3);
+    YSmartPtr<YCryptInputStream> in = YMake<YCryptInputStream>(source.get());
+    for (YStream* stream : {static_cast<YStream*>(out.get()), static_cast<YStream*>(in.get())}) {
+        auto* info = static_cast<MSubstreamInfo*>(stream->cast(MSubstreamInfo::kClassName));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->object(), static_cast<YObject*>(stream));
+        const YStream* beneath = info->substream().get();
+        EXPECT_EQ(beneath, stream == out.get() ? static_cast<YStream*>(destination.get())
+                                               : static_cast<YStream*>(source.get()));
+    }
+    EXPECT_EQ(in->cast(MOutputStreamAsyncWrite::kClassName), nullptr);
+    EXPECT_EQ(out->cast(YOutputStream::kClassName), static_cast<void*>(out.get()));
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+#include "RizuDuvadudova/MSubstreamInfo.h"
+
+const YClassName MSubstreamInfo::kClassName = "MSubstreamInfo";
