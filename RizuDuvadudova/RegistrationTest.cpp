@@ -13,18 +13,14 @@
 #include "RizuDuvadudova/YNull.h"
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YOperationQueue.h"
+#include "Tests/Support/NamesTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// How code obtains objects of the name: new ones, or the one shared instance.
-enum class Obtained { Created, Shared };
-
-struct RegisteredName {
-    YClassName name;
-    Obtained obtained;
-};
+using halvane::test::Obtained;
+using halvane::test::RegisteredName;
 
 // One line per name (kept out of the formatter so that lines can be added without reflowing).
 // clang-format off
@@ -44,23 +40,7 @@ const RegisteredName kRegisteredNames[] = {
 
 TEST(Registration, EveryAbstractNameFindsItsImplementations)
 {
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    for (const RegisteredName& entry : kRegisteredNames) {
-        SCOPED_TRACE(entry.name);
-        int64_t count = factory->implementationCount(true, entry.name);
-        EXPECT_GE(count, 1);
-        if (entry.obtained == Obtained::Shared) {
-            YSmartPtr<YObject> shared = factory->sharedInstance(true, entry.name);
-            ASSERT_TRUE(shared);
-            EXPECT_NE(shared->cast(entry.name), nullptr);
-            continue;
-        }
-        for (int64_t variant = 0; variant < count; ++variant) {
-            YSmartPtr<YObject> made = factory->createInstance(true, entry.name, variant);
-            ASSERT_TRUE(made) << "variant " << variant;
-            EXPECT_NE(made->cast(entry.name), nullptr) << "variant " << variant;
-        }
-    }
+    halvane::test::expectNamesFindImplementations(kRegisteredNames);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // finds at least one implementation of this module once the registration functions have run,
 // and what it makes is of that class. Each class registered here adds its line to the table.
 
-#include "RizuDuvadudova/YClassFactory.h"
+#include "Tests/Support/NamesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,7 @@ const std::vector<YClassName> kRegisteredNames = {
 
 TEST(ServerListRegistration, EveryAbstractNameFindsItsImplementations)
 {
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    for (YClassName name : kRegisteredNames) {
-        SCOPED_TRACE(name);
-        int64_t count = factory->implementationCount(true, name);
-        EXPECT_GE(count, 1);
-        for (int64_t variant = 0; variant < count; ++variant) {
-            YSmartPtr<YObject> made = factory->createInstance(true, name, variant);
-            ASSERT_TRUE(made) << "variant " << variant;
-            EXPECT_NE(made->cast(name), nullptr) << "variant " << variant;
-        }
-    }
+    halvane::test::expectNamesFindImplementations(kRegisteredNames, halvane::test::Obtained::Created);
 }
 
 } // namespace

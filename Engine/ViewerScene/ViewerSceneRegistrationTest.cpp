@@ -3,7 +3,7 @@
 // registered class adds its line.
 
 #include "Engine/ViewerScene/MHVPRenderer.h"
-#include "RizuDuvadudova/YClassFactory.h"
+#include "Tests/Support/NamesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,7 @@ const YClassName kCreatedNames[] = {
 
 TEST(ViewerSceneRegistration, EveryNameFindsItsImplementations)
 {
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    for (YClassName name : kCreatedNames) {
-        SCOPED_TRACE(name);
-        int64_t count = factory->implementationCount(true, name);
-        EXPECT_GE(count, 1);
-        for (int64_t variant = 0; variant < count; ++variant) {
-            YSmartPtr<YObject> made = factory->createInstance(true, name, variant);
-            ASSERT_TRUE(made);
-            EXPECT_NE(made->cast(name), nullptr);
-        }
-    }
+    halvane::test::expectNamesFindImplementations(kCreatedNames, halvane::test::Obtained::Created);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // finds an implementation once the registration functions have run. Each registered class adds
 // its line.
 
-#include "RizuDuvadudova/YClassFactory.h"
+#include "Tests/Support/NamesTest.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YCloudAppSettings.h"
@@ -21,15 +21,7 @@ const YClassName kSharedNames[] = {
 
 TEST(AppServicesRegistration, EveryNameFindsItsImplementation)
 {
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    for (YClassName name : kSharedNames) {
-        SCOPED_TRACE(name);
-        EXPECT_GE(factory->implementationCount(true, name) + (factory->indexOfClass(true, name) != YNotFound),
-                  1);
-        YSmartPtr<YObject> shared = factory->sharedInstance(true, name);
-        ASSERT_TRUE(shared);
-        EXPECT_NE(shared->cast(name), nullptr);
-    }
+    halvane::test::expectNamesAreRegistered(kSharedNames, halvane::test::Obtained::Shared);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
 #include "Tests/Support/ExternalTool.h"
-#include "ZoduDideruz/Crypto/CryptoTestTools.h"
+#include "Tests/Support/ExternalCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "ZoduDideruz/Crypto/YAESCryptorECB.h"
 
 #include "RizuDuvadudova/YMutableData.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
-#include "ZoduDideruz/Crypto/CryptoTestTools.h"
 #include "ZoduDideruz/Crypto/Platform/Linux/YAESCryptorCBCOpenSSL.h"
 #include "ZoduDideruz/Crypto/Platform/Linux/YAESCryptorECBOpenSSL.h"
 
@@ -15,8 +15,8 @@
 
 namespace {
 
-using crypto_test::hex;
-using crypto_test::patternBytes;
+using halvane::test::hex;
+using halvane::test::patternBytes;
 
 std::vector<uint8_t> encrypted(YAESCryptorCBC* cryptor, const std::vector<uint8_t>& plain)
 {
@@ -30,16 +30,16 @@ std::string opensslEnc(const char* cipher, const std::vector<uint8_t>& key, cons
 {
     std::string command = std::string("openssl enc -") + cipher + " -nopad -K " + hex(key.data(), key.size());
     if (iv) command += " -iv " + hex(iv->data(), iv->size());
-    const std::string out = crypto_test::runOnBytes(command + " -in", plain);
+    const std::string out = halvane::test::runOnBytes(command + " -in", plain);
     return hex(out.data(), out.size());
 }
 
 TEST(YAESCryptorCBC, EqualsThePublishedExample)
 {
-    const std::vector<uint8_t> key = crypto_test::fromHex("2b7e151628aed2a6abf7158809cf4f3c");
-    const std::vector<uint8_t> iv = crypto_test::fromHex("000102030405060708090a0b0c0d0e0f");
+    const std::vector<uint8_t> key = halvane::test::fromHex("2b7e151628aed2a6abf7158809cf4f3c");
+    const std::vector<uint8_t> iv = halvane::test::fromHex("000102030405060708090a0b0c0d0e0f");
     const std::vector<uint8_t> plain =
-        crypto_test::fromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+        halvane::test::fromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
     YSmartPtr<YAESCryptorCBC> cryptor = YAESCryptorCBC::cryptorWithKey(key.data(), 128, iv.data());
     EXPECT_EQ(hex(encrypted(cryptor, plain).data(), plain.size()),
               "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2");

@@ -1,7 +1,7 @@
 #include "ZoduDideruz/Crypto/YDES.h"
 
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
-#include "ZoduDideruz/Crypto/CryptoTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using crypto_test::hex;
+using halvane::test::hex;
 
 uint8_t reversedBits(uint8_t b)
 {
@@ -33,10 +33,10 @@ std::string encryptHex(const std::vector<uint8_t>& key, const std::vector<uint8_
 // The standard's worked example, with each key byte given in the reversed bit order.
 TEST(YDES, EqualsStandardDESWithBitReversedKeyBytes)
 {
-    std::vector<uint8_t> key = crypto_test::fromHex("133457799bbcdff1");
+    std::vector<uint8_t> key = halvane::test::fromHex("133457799bbcdff1");
     for (uint8_t& b : key)
         b = reversedBits(b);
-    EXPECT_EQ(encryptHex(key, crypto_test::fromHex("0123456789abcdef")), "85e813540f0ab405");
+    EXPECT_EQ(encryptHex(key, halvane::test::fromHex("0123456789abcdef")), "85e813540f0ab405");
 }
 
 // Random keys and blocks against python3-cryptography's single DES (an 8-byte TripleDES key
@@ -45,7 +45,7 @@ TEST(YDES, MatchesPythonCryptography)
 {
     HALVANE_REQUIRE_TOOL("python3");
     const int cases = 16;
-    std::vector<uint8_t> input = crypto_test::patternBytes(16 * cases, 11);
+    std::vector<uint8_t> input = halvane::test::patternBytes(16 * cases, 11);
     std::fill(input.begin(), input.begin() + 8, uint8_t(0x01));
     const std::string script =
         "import sys, warnings\nwarnings.simplefilter(\"ignore\")\n"
@@ -56,7 +56,7 @@ TEST(YDES, MatchesPythonCryptography)
         "    key = bytes(rev(b) for b in d[i:i+8])\n"
         "    e = Cipher(algorithms.TripleDES(key), modes.ECB()).encryptor()\n"
         "    print(e.update(d[i+8:i+16]).hex())\n";
-    std::istringstream output(crypto_test::runPython(script, input));
+    std::istringstream output(halvane::test::runPython(script, input));
     for (int i = 0; i < cases; ++i) {
         std::string expected;
         ASSERT_TRUE(output >> expected) << "no answer from python3-cryptography for case " << i;
@@ -68,7 +68,7 @@ TEST(YDES, MatchesPythonCryptography)
 
 TEST(YDES, KeyOf01EqualsStandardKeyOf80AndParityBitsAreIgnored)
 {
-    const std::vector<uint8_t> block = crypto_test::fromHex("0011223344556677");
+    const std::vector<uint8_t> block = halvane::test::fromHex("0011223344556677");
     const std::string withOnes = encryptHex(std::vector<uint8_t>(8, 0x01), block);
     // 0x81: the most significant bit of each byte plays the parity bit.
     EXPECT_EQ(encryptHex(std::vector<uint8_t>(8, 0x81), block), withOnes);
@@ -78,8 +78,8 @@ TEST(YDES, KeyOf01EqualsStandardKeyOf80AndParityBitsAreIgnored)
 TEST(YDES, DecryptionScheduleUndoesEncryptionInPlace)
 {
     for (uint32_t seed = 1; seed <= 8; ++seed) {
-        const std::vector<uint8_t> key = crypto_test::patternBytes(8, seed);
-        const std::vector<uint8_t> plain = crypto_test::patternBytes(8, seed + 100);
+        const std::vector<uint8_t> key = halvane::test::patternBytes(8, seed);
+        const std::vector<uint8_t> plain = halvane::test::patternBytes(8, seed + 100);
         YDESKeySchedule encrypt, decrypt;
         YDES::makeKeySchedule(&encrypt, key.data(), kYDESEncrypt);
         YDES::makeKeySchedule(&decrypt, key.data(), kYDESDecrypt);
@@ -94,13 +94,13 @@ TEST(YDES, DecryptionScheduleUndoesEncryptionInPlace)
 
 TEST(YDES, CopiedScheduleLoadsBackAndWordsAreBigEndian)
 {
-    const std::vector<uint8_t> key = crypto_test::patternBytes(8, 3);
+    const std::vector<uint8_t> key = halvane::test::patternBytes(8, 3);
     YDESKeySchedule schedule, loaded;
     YDES::makeKeySchedule(&schedule, key.data(), kYDESEncrypt);
     uint32_t words[32];
     YDES::copySchedule(&schedule, words);
     YDES::loadSchedule(&loaded, words);
-    const std::vector<uint8_t> block = crypto_test::patternBytes(8, 4);
+    const std::vector<uint8_t> block = halvane::test::patternBytes(8, 4);
     EXPECT_EQ(encryptHex(key, block), [&] {
         uint8_t out[8];
         YDES::cryptBlock(&loaded, block.data(), out);

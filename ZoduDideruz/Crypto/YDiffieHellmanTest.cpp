@@ -1,7 +1,7 @@
 #include "ZoduDideruz/Crypto/YDiffieHellman.h"
 
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
-#include "ZoduDideruz/Crypto/CryptoTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(YDiffieHellman, PowerModOfLargeValuesMatchesPython)
     std::string script = "for x, y, n in [";
     for (const auto& v : values)
         script += "(" + std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + "),";
-    std::istringstream output(crypto_test::runPython(script + "]: print(pow(x, y, n))", {}));
+    std::istringstream output(halvane::test::runPython(script + "]: print(pow(x, y, n))", {}));
     for (const auto& v : values) {
         uint64_t expected = 0;
         ASSERT_TRUE(output >> expected);
@@ -116,7 +116,7 @@ TEST(YDiffieHellman, RandomBelowAndByteConversions)
     }
     uint8_t bytes[8];
     YDiffieHellman::int64ToBytes(258, bytes);
-    EXPECT_EQ(crypto_test::hex(bytes, 8), "0000000000000102");
+    EXPECT_EQ(halvane::test::hex(bytes, 8), "0000000000000102");
     EXPECT_EQ(YDiffieHellman::bytesToInt64(bytes), 258u);
     YDiffieHellman::int64ToBytes(0x0123456789ABCDEFull, bytes);
     EXPECT_EQ(YDiffieHellman::bytesToInt64(bytes), 0x0123456789ABCDEFull);

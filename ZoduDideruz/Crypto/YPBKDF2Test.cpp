@@ -1,8 +1,8 @@
 #include "ZoduDideruz/Crypto/YPBKDF2.h"
 
 #include "RizuDuvadudova/YMutableData.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
-#include "ZoduDideruz/Crypto/CryptoTestTools.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -16,7 +16,7 @@ namespace {
 
 std::string hexOf(const YData* data)
 {
-    return data ? crypto_test::hex(data->bytes(), data->length()) : std::string("<null>");
+    return data ? halvane::test::hex(data->bytes(), data->length()) : std::string("<null>");
 }
 
 TEST(YPBKDF2, OneIterationIsHMACOfTheSaltAndBlockNumberOne)
@@ -33,7 +33,7 @@ TEST(YPBKDF2, OneIterationIsHMACOfTheSaltAndBlockNumberOne)
         HMAC(EVP_sha256(), password, int(sizeof password - 1), message, sizeof message, mac, &macLength));
     YSmartPtr<YMutableData> key = YPBKDF2::deriveKeySHA256(
         YData::dataWithBytes(password, sizeof password - 1), YData::dataWithBytes(salt, sizeof salt), 1, 32);
-    EXPECT_EQ(hexOf(key), crypto_test::hex(mac, macLength));
+    EXPECT_EQ(hexOf(key), halvane::test::hex(mac, macLength));
 }
 
 TEST(YPBKDF2, MatchesHashlib)
@@ -50,11 +50,11 @@ TEST(YPBKDF2, MatchesHashlib)
                  {"p\xc3\xa4ss", "s", 1000, 100}};
     std::string script = "import hashlib\nfor p, s, c, n in [";
     for (const auto& c : cases)
-        script += "(bytes.fromhex(\"" + crypto_test::hex(c.password, strlen(c.password)) +
-                  "\"), bytes.fromhex(\"" + crypto_test::hex(c.salt, strlen(c.salt)) + "\")," +
+        script += "(bytes.fromhex(\"" + halvane::test::hex(c.password, strlen(c.password)) +
+                  "\"), bytes.fromhex(\"" + halvane::test::hex(c.salt, strlen(c.salt)) + "\")," +
                   std::to_string(c.iterations) + "," + std::to_string(c.length) + "),";
     std::istringstream output(
-        crypto_test::runPython(script + "]: print(hashlib.pbkdf2_hmac(\"sha256\", p, s, c, n).hex())", {}));
+        halvane::test::runPython(script + "]: print(hashlib.pbkdf2_hmac(\"sha256\", p, s, c, n).hex())", {}));
     for (const auto& c : cases) {
         std::string expected;
         ASSERT_TRUE(output >> expected);

@@ -1,7 +1,7 @@
 // The names test of the digest module: every name its code asks the class factory for finds an
 // implementation once the registration functions have run. Each registered class adds its line.
 
-#include "RizuDuvadudova/YClassFactory.h"
+#include "Tests/Support/NamesTest.h"
 #include "ZoduDideruz/Digest/YCRC.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,7 @@ const YClassName kSharedNames[] = {
 
 TEST(DigestRegistration, EveryNameFindsItsImplementation)
 {
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    for (YClassName name : kSharedNames) {
-        SCOPED_TRACE(name);
-        EXPECT_GE(factory->implementationCount(true, name) + (factory->indexOfClass(true, name) != YNotFound),
-                  1);
-        YSmartPtr<YObject> shared = factory->sharedInstance(true, name);
-        ASSERT_TRUE(shared);
-        EXPECT_NE(shared->cast(name), nullptr);
-    }
+    halvane::test::expectNamesAreRegistered(kSharedNames, halvane::test::Obtained::Shared);
 }
 
 } // namespace

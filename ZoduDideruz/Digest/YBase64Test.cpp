@@ -2,8 +2,8 @@
 
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YMutableString.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
-#include "ZoduDideruz/Digest/DigestTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ YSmartPtr<YMutableData> decodeUTF8(const char* text)
 std::string decodedHex(const char* text)
 {
     YSmartPtr<YMutableData> data = decodeUTF8(text);
-    return data ? digest_test::hex(data->bytes(), data->length()) : std::string("<null>");
+    return data ? halvane::test::hex(data->bytes(), data->length()) : std::string("<null>");
 }
 
 TEST(YBase64, EncodesShortInputsWithPadding)
@@ -57,8 +57,8 @@ TEST(YBase64, EncodingEqualsTheBase64Tool)
 {
     HALVANE_REQUIRE_TOOL("base64");
     for (size_t length : {1u, 2u, 3u, 4u, 56u, 57u, 58u, 1000u, 4099u}) {
-        std::vector<uint8_t> bytes = digest_test::patternBytes(length, uint32_t(length));
-        const std::string expected = digest_test::trimmed(digest_test::runOnBytes("base64 -w0", bytes));
+        std::vector<uint8_t> bytes = halvane::test::patternBytes(length, uint32_t(length));
+        const std::string expected = halvane::test::trimmed(halvane::test::runOnBytes("base64 -w0", bytes));
         YSmartPtr<YMutableString> text = YBase64::encode(dataOf(bytes));
         ASSERT_TRUE(text);
         EXPECT_EQ(text->length(), YBase64::encodedLength(length));

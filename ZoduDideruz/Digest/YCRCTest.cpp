@@ -1,7 +1,7 @@
 #include "ZoduDideruz/Digest/YCRC.h"
 
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
-#include "ZoduDideruz/Digest/DigestTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(YCRC, MatchesCrcmod)
     for (size_t n = 0; n <= 40; ++n)
         lengths.push_back(n);
     lengths.push_back(4099);
-    const std::vector<uint8_t> bytes = digest_test::patternBytes(4099, 3);
+    const std::vector<uint8_t> bytes = halvane::test::patternBytes(4099, 3);
     std::string script = "import crcmod,sys\n"
                          "c32=crcmod.mkCrcFun(0x104C11DB7, initCrc=0xFFFFFFFF, rev=False, xorOut=0)\n"
                          "c16=crcmod.mkCrcFun(0x18005, initCrc=0, rev=False, xorOut=0xFFFF)\n"
@@ -38,7 +38,7 @@ TEST(YCRC, MatchesCrcmod)
     for (size_t n : lengths)
         script += std::to_string(n) + ",";
     script += "]: print(c32(d[:n]), c16(d[:n]))";
-    std::istringstream output(digest_test::runPython(script, bytes));
+    std::istringstream output(halvane::test::runPython(script, bytes));
     for (size_t n : lengths) {
         uint64_t expected32 = 0, expected16 = 0;
         ASSERT_TRUE(output >> expected32 >> expected16) << "crcmod gave no line for " << n;

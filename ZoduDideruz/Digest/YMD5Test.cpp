@@ -1,8 +1,8 @@
 #include "ZoduDideruz/Digest/YMD5.h"
 
 #include "RizuDuvadudova/YMutableString.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
-#include "ZoduDideruz/Digest/DigestTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ std::string md5Hex(const void* bytes, size_t length)
 {
     uint8_t out[kYMD5DigestLength];
     EXPECT_EQ(YMD5::digest(bytes, length, out), 0);
-    return digest_test::hex(out, sizeof out);
+    return halvane::test::hex(out, sizeof out);
 }
 
 TEST(YMD5, EqualsTheRFCTestSuite)
@@ -43,12 +43,12 @@ TEST(YMD5, BlockBoundariesAndPiecewiseFeedingMatchHashlib)
 {
     HALVANE_REQUIRE_TOOL("python3");
     const size_t lengths[] = {0, 1, 55, 56, 63, 64, 65, 127, 128, 1000};
-    const std::vector<uint8_t> bytes = digest_test::patternBytes(1000, 5);
+    const std::vector<uint8_t> bytes = halvane::test::patternBytes(1000, 5);
     std::string script = "import hashlib,sys\nd=open(sys.argv[1],\"rb\").read()\nfor n in [";
     for (size_t n : lengths)
         script += std::to_string(n) + ",";
     std::istringstream output(
-        digest_test::runPython(script + "]: print(hashlib.md5(d[:n]).hexdigest())", bytes));
+        halvane::test::runPython(script + "]: print(hashlib.md5(d[:n]).hexdigest())", bytes));
     for (size_t length : lengths) {
         std::string expected;
         ASSERT_TRUE(output >> expected) << "no digest from hashlib for " << length;
@@ -60,7 +60,7 @@ TEST(YMD5, BlockBoundariesAndPiecewiseFeedingMatchHashlib)
                 YMD5::update(md5.get(), bytes.data() + at, std::min(piece, length - at));
             uint8_t out[kYMD5DigestLength];
             EXPECT_EQ(YMD5::final(md5.get(), out), 0);
-            EXPECT_EQ(digest_test::hex(out, sizeof out), expected) << length << " in pieces of " << piece;
+            EXPECT_EQ(halvane::test::hex(out, sizeof out), expected) << length << " in pieces of " << piece;
         }
     }
 }
@@ -85,14 +85,14 @@ TEST(YMD5, FinalClearsTheContext)
     YMD5::update(&context, "abc", 3);
     uint8_t out[kYMD5DigestLength];
     EXPECT_EQ(YMD5::final(&context, out), 0);
-    EXPECT_EQ(digest_test::hex(out, sizeof out), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(halvane::test::hex(out, sizeof out), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(context.state, nullptr);
     // A cleared context gives no digest until it is initialised again.
     EXPECT_EQ(YMD5::final(&context, out), -1);
-    EXPECT_EQ(digest_test::hex(out, sizeof out), std::string(32, '0'));
+    EXPECT_EQ(halvane::test::hex(out, sizeof out), std::string(32, '0'));
     YMD5::init(&context);
     EXPECT_EQ(YMD5::final(&context, out), 0);
-    EXPECT_EQ(digest_test::hex(out, sizeof out), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(halvane::test::hex(out, sizeof out), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST(YMD5, ContextDroppedWithoutFinalLeaksNothing)

@@ -1,8 +1,8 @@
 #include "ZoduDideruz/Digest/YSHA.h"
 
 #include "RizuDuvadudova/YMutableData.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
-#include "ZoduDideruz/Digest/DigestTestTools.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 std::string hexOf(const YData* data)
 {
-    return data ? digest_test::hex(data->bytes(), data->length()) : std::string("<null>");
+    return data ? halvane::test::hex(data->bytes(), data->length()) : std::string("<null>");
 }
 
 const int32_t kSizes[] = {160, 224, 256};
@@ -55,11 +55,11 @@ TEST(YSHA, BlockBoundariesAndPiecewiseFeedingMatchHashlib)
 {
     HALVANE_REQUIRE_TOOL("python3");
     const size_t lengths[] = {0, 55, 56, 63, 64, 65, 119, 120, 1000};
-    const std::vector<uint8_t> bytes = digest_test::patternBytes(1000, 9);
+    const std::vector<uint8_t> bytes = halvane::test::patternBytes(1000, 9);
     std::string script = "import hashlib,sys\nd=open(sys.argv[1],\"rb\").read()\nfor n in [";
     for (size_t n : lengths)
         script += std::to_string(n) + ",";
-    std::istringstream output(digest_test::runPython(
+    std::istringstream output(halvane::test::runPython(
         script + "]: print(hashlib.sha1(d[:n]).hexdigest(), hashlib.sha224(d[:n]).hexdigest(), "
                  "hashlib.sha256(d[:n]).hexdigest())",
         bytes));
@@ -83,10 +83,10 @@ TEST(YSHA, BlockBoundariesAndPiecewiseFeedingMatchHashlib)
 TEST(YSHA, MatchesOpenSSLDgst)
 {
     HALVANE_REQUIRE_TOOL("openssl");
-    const std::vector<uint8_t> bytes = digest_test::patternBytes(5000, 7);
+    const std::vector<uint8_t> bytes = halvane::test::patternBytes(5000, 7);
     for (int32_t size : kSizes) {
         const std::string line =
-            digest_test::runOnBytes(std::string("openssl dgst -r -") + opensslName(size), bytes);
+            halvane::test::runOnBytes(std::string("openssl dgst -r -") + opensslName(size), bytes);
         YSmartPtr<YData> data = YData::dataWithBytes(bytes.data(), bytes.size());
         EXPECT_EQ(hexOf(YSHA::digestOfData(size, data)), line.substr(0, line.find(' '))) << size;
     }

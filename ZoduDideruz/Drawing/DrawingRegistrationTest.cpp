@@ -1,11 +1,11 @@
 // The names test of the drawing module: every name its code asks the class factory for finds an
 // implementation once the registration functions have run. Each registered class adds its line.
 
-#include "RizuDuvadudova/YClassFactory.h"
+#include "Tests/Support/NamesTest.h"
+#include "ZoduDideruz/Bitmap/MBitmapDrawing.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/Bitmap/YBitmapPlatform.h"
 #include "ZoduDideruz/Bitmap/YFont.h"
-#include "ZoduDideruz/Bitmap/MBitmapDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +20,8 @@ const YClassName kCreatedNames[] = {
 
 TEST(DrawingRegistration, EveryNameFindsItsImplementation)
 {
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    for (YClassName name : kCreatedNames) {
-        SCOPED_TRACE(name);
-        int64_t count = factory->implementationCount(true, name);
-        EXPECT_GE(count, 1);
-        for (int64_t variant = 0; variant < count; ++variant) {
-            YSmartPtr<YObject> made = factory->createInstance(true, name, variant);
-            ASSERT_TRUE(made);
-            EXPECT_NE(made->cast(name), nullptr);
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        halvane::test::expectNamesFindImplementations(kCreatedNames, halvane::test::Obtained::Created));
     // Bitmaps made by format are now the drawing kind.
     YSmartPtr<YBitmap> bitmap = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
     ASSERT_TRUE(bitmap);

@@ -1,7 +1,7 @@
 // The names test of the font module: every name its code asks the class factory for finds an
 // implementation once the registration functions have run. Each registered class adds its line.
 
-#include "RizuDuvadudova/YClassFactory.h"
+#include "Tests/Support/NamesTest.h"
 #include "ZoduDideruz/Bitmap/YFont.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +16,7 @@ const YClassName kCreatedNames[] = {
 
 TEST(FontRegistration, EveryNameFindsItsImplementation)
 {
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    for (YClassName name : kCreatedNames) {
-        SCOPED_TRACE(name);
-        int64_t count = factory->implementationCount(true, name);
-        EXPECT_GE(count, 1);
-        for (int64_t variant = 0; variant < count; ++variant) {
-            YSmartPtr<YObject> made = factory->createInstance(true, name, variant);
-            ASSERT_TRUE(made);
-            EXPECT_NE(made->cast(name), nullptr);
-        }
-    }
+    halvane::test::expectNamesFindImplementations(kCreatedNames, halvane::test::Obtained::Created);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(YGUnZipStream, InflatesAGzipToolBodyWhateverTheReadSizes)
 {
     HALVANE_REQUIRE_TOOL("gzip");
     const std::vector<uint8_t> plain = sampleText(120000);
-    const std::vector<uint8_t> gz = bytesOf(crypto_test::runOnBytes("gzip -c", plain));
+    const std::vector<uint8_t> gz = bytesOf(halvane::test::runOnBytes("gzip -c", plain));
     for (size_t chunk : {size_t(1), size_t(777), size_t(1 << 20)}) {
         YSmartPtr<YGUnZipStream> stream = YMake<YGUnZipStream>(kYZLibModeGZip);
         YSmartPtr<PieceSource> source = YMake<PieceSource>(gz, 333);

@@ -29,11 +29,11 @@ struct Deflating {
 
 std::vector<uint8_t> pythonInflate(const std::vector<uint8_t>& compressed, int wbits)
 {
-    return bytesOf(
-        crypto_test::runPython("import sys, zlib; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1], "
-                               "\"rb\").read(), " +
-                                   std::to_string(wbits) + "))",
-                               compressed));
+    return bytesOf(halvane::test::runPython(
+        "import sys, zlib; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1], "
+        "\"rb\").read(), " +
+            std::to_string(wbits) + "))",
+        compressed));
 }
 
 TEST(YGZipStream, EveryModeReadsBackWithOutsideTools)
@@ -55,7 +55,7 @@ TEST(YGZipStream, EveryModeReadsBackWithOutsideTools)
         EXPECT_LT(out.data->length(), plain.size() / 2) << m.mode;
         EXPECT_TRUE(pythonInflate(out.bytes(), m.wbits) == plain) << m.mode;
         if (m.mode == kYZLibModeGZip) {
-            EXPECT_TRUE(bytesOf(crypto_test::runOnBytes("gzip -dc", out.bytes())) == plain);
+            EXPECT_TRUE(bytesOf(halvane::test::runOnBytes("gzip -dc", out.bytes())) == plain);
         }
         // The finished stream takes no more.
         EXPECT_LT(out.stream->write("x", 1), 0);
@@ -83,10 +83,10 @@ TEST(YGZipStream, SyncFlushEndsOnAByteBoundaryAndStaysOpen)
               (std::vector<uint8_t>{0, 0, 0xFF, 0xFF}));
     // A reader gets every byte written so far without the stream's end.
     const std::string partial =
-        crypto_test::runPython("import sys, zlib; d = zlib.decompressobj(15); "
-                               "sys.stdout.buffer.write(d.decompress(open(sys.argv[1], "
-                               "\"rb\").read()))",
-                               flushed);
+        halvane::test::runPython("import sys, zlib; d = zlib.decompressobj(15); "
+                                 "sys.stdout.buffer.write(d.decompress(open(sys.argv[1], "
+                                 "\"rb\").read()))",
+                                 flushed);
     EXPECT_TRUE(bytesOf(partial) == first);
 
     ASSERT_EQ(out.stream->write(second.data(), second.size()), 0);

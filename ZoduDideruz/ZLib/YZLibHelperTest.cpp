@@ -32,7 +32,7 @@ std::vector<uint8_t> vectorOf(const YData* data)
 // Python's zlib with the window bits of a mode (-15 raw, 15 zlib, 31 gzip).
 std::vector<uint8_t> pythonCompress(const std::vector<uint8_t>& plain, int wbits)
 {
-    return bytesOf(crypto_test::runPython(
+    return bytesOf(halvane::test::runPython(
         "import sys, zlib; c = zlib.compressobj(6, zlib.DEFLATED, " + std::to_string(wbits) +
             "); sys.stdout.buffer.write(c.compress(open(sys.argv[1], \"rb\").read()) + c.flush())",
         plain));
@@ -59,8 +59,8 @@ TEST(YZLibHelper, DecompressDataReadsEveryFormatFromOutsideTools)
         int32_t mode;
     };
     const Case cases[] = {
-        {"gzip tool", bytesOf(crypto_test::runOnBytes("gzip -c -9", plain)), kYZLibModeGZip},
-        {"pigz -z", bytesOf(crypto_test::runOnBytes("pigz -z -c", plain)), kYZLibModeZLib},
+        {"gzip tool", bytesOf(halvane::test::runOnBytes("gzip -c -9", plain)), kYZLibModeGZip},
+        {"pigz -z", bytesOf(halvane::test::runOnBytes("pigz -z -c", plain)), kYZLibModeZLib},
         {"python zlib", pythonCompress(plain, 15), 5},
         {"python raw", pythonCompress(plain, -15), kYZLibModeRaw},
         {"python gzip", pythonCompress(plain, 31), kYZLibModeGZip},
@@ -129,7 +129,7 @@ TEST(YZLibHelper, PartWiseInflateKeepsItsStreamAcrossCalls)
 {
     HALVANE_REQUIRE_TOOL("gzip");
     const std::vector<uint8_t> plain = sampleText(100000);
-    const std::vector<uint8_t> gz = bytesOf(crypto_test::runOnBytes("gzip -c", plain));
+    const std::vector<uint8_t> gz = bytesOf(halvane::test::runOnBytes("gzip -c", plain));
     YSmartPtr<YZLibHelper> helper = YMake<YZLibHelper>();
     std::vector<uint8_t> out(plain.size() + 16);
     uint8_t* dst = out.data();

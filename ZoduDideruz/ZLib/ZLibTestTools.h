@@ -3,7 +3,7 @@
 
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YResult.h"
-#include "ZoduDideruz/Crypto/CryptoTestTools.h"
+#include "Tests/Support/ExternalCommand.h"
 
 #include <algorithm>
 #include <cstdint>

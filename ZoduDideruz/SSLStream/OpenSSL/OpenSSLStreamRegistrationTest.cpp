@@ -5,7 +5,7 @@
 #include "ZoduDideruz/SSLStream/YSSLStream.h"
 #include "ZoduDideruz/SSLStream/YSSLSystemTrust.h"
 
-#include "RizuDuvadudova/YClassFactory.h"
+#include "Tests/Support/NamesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,7 @@ const YClassName kCreatedNames[] = {
 
 TEST(OpenSSLStreamRegistration, EveryNameFindsItsImplementation)
 {
-    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    for (YClassName name : kCreatedNames) {
-        SCOPED_TRACE(name);
-        EXPECT_GE(factory->implementationCount(true, name) + (factory->indexOfClass(true, name) != YNotFound),
-                  1);
-        YSmartPtr<YObject> made = factory->createInstance(true, name);
-        ASSERT_TRUE(made);
-        EXPECT_NE(made->cast(name), nullptr);
-    }
+    halvane::test::expectNamesAreRegistered(kCreatedNames, halvane::test::Obtained::Created);
 }
 
 } // namespace

@@ -1,20 +1,14 @@
-#pragma once
-// Helpers of the digest tests: runs an outside tool on bytes and reads what it prints.
+#include "Tests/Support/ExternalCommand.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <unistd.h>
-#include <vector>
 
-namespace digest_test {
+namespace halvane::test {
 
-// Writes the bytes to a temporary file, runs the command with the file's path appended and
-// returns its standard output (empty when it could not run).
-inline std::string runOnBytes(const std::string& command, const std::vector<uint8_t>& bytes)
+std::string runOnBytes(const std::string& command, const std::vector<uint8_t>& bytes)
 {
-    char path[] = "/tmp/halvane-digest-XXXXXX";
+    char path[] = "/tmp/halvane-test-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return {};
     const bool written = bytes.empty() || write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
@@ -34,21 +28,19 @@ inline std::string runOnBytes(const std::string& command, const std::vector<uint
     return output;
 }
 
-// Runs a Python 3 script (the system's, which has the Debian modules) with the path of a file
-// holding the bytes as sys.argv[1]. The script must not contain single quotes.
-inline std::string runPython(const std::string& script, const std::vector<uint8_t>& bytes)
+std::string runPython(const std::string& script, const std::vector<uint8_t>& bytes)
 {
     return runOnBytes("/usr/bin/python3 -c '" + script + "'", bytes);
 }
 
-inline std::string trimmed(std::string text)
+std::string trimmed(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r'))
         text.pop_back();
     return text;
 }
 
-inline std::string hex(const void* bytes, size_t length)
+std::string hex(const void* bytes, size_t length)
 {
     static const char digits[] = "0123456789abcdef";
     std::string out;
@@ -60,8 +52,15 @@ inline std::string hex(const void* bytes, size_t length)
     return out;
 }
 
-// Deterministic bytes that are not all alike.
-inline std::vector<uint8_t> patternBytes(size_t length, uint32_t seed = 1)
+std::vector<uint8_t> fromHex(const std::string& text)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+std::vector<uint8_t> patternBytes(size_t length, uint32_t seed)
 {
     std::vector<uint8_t> bytes(length);
     uint32_t x = seed * 2654435761u + 12345u;
@@ -72,4 +71,4 @@ inline std::vector<uint8_t> patternBytes(size_t length, uint32_t seed = 1)
     return bytes;
 }
 
-} // namespace digest_test
+} // namespace halvane::test
