@@ -299,7 +299,7 @@ struct StringFormat {
     }
 };
 
-// A UTF-8 format: literal runs are decoded (ASCII specifications need no decoding).
+// A UTF-8 format: literal runs are decoded (ASCII directives need no decoding).
 struct UTF8Format {
     const unsigned char* units;
     uint64_t length;
@@ -329,7 +329,7 @@ template <class Format> int32_t parseNumber(const Format& f, uint64_t& i)
     return value > INT32_MAX ? INT32_MAX : int32_t(value);
 }
 
-struct Specification {
+struct Directive {
     uint32_t flags = 0;
     int32_t width = 0;
     int32_t precision = -1;
@@ -337,7 +337,7 @@ struct Specification {
 };
 
 // Parses flags, width, precision and length; false when the format ends first.
-template <class Format> bool parseSpecification(const Format& f, uint64_t& i, Specification& spec)
+template <class Format> bool parseDirective(const Format& f, uint64_t& i, Directive& spec)
 {
     auto more = [&] { return i < f.length && f.units[i] != 0; };
     for (; more(); ++i) {
@@ -372,15 +372,15 @@ template <class Format> bool parseSpecification(const Format& f, uint64_t& i, Sp
     return more();
 }
 
-uint64_t readUnsigned(const Specification& spec, va_list& arguments)
+uint64_t readUnsigned(const Directive& spec, va_list& arguments)
 {
     if (spec.longs == 2) return va_arg(arguments, unsigned long long);
     if (spec.longs == 1) return uint32_t(va_arg(arguments, unsigned long));
     return va_arg(arguments, unsigned int);
 }
 
-// One conversion; false for a unit that is no conversion (the specification is dropped).
-bool convert(YFormatTarget& target, unsigned unit, const Specification& spec, va_list& arguments)
+// One conversion; false for a unit that is no conversion (the directive is dropped).
+bool convert(YFormatTarget& target, unsigned unit, const Directive& spec, va_list& arguments)
 {
     switch (unit) {
     case '%':
@@ -457,8 +457,8 @@ template <class Format> int32_t formatWith(YFormatTarget& target, const Format& 
         }
         f.writeLiteral(target, literalStart, i);
         uint64_t j = i + 1;
-        Specification spec;
-        if (!parseSpecification(f, j, spec)) {
+        Directive spec;
+        if (!parseDirective(f, j, spec)) {
             // Cut off by the end of the format: nothing more is written.
             literalStart = i = j;
             break;

@@ -8,7 +8,7 @@
 //     the precision; "%p" has no "0x" prefix;
 //   - "%f" rounds halves away from zero ("%.0f" of 2.5 is "3"), its width is capped at 256 and a
 //     zero-padded signed field is one unit wider than the width;
-//   - an unknown conversion drops its whole specification (and does not count), so "%zu" writes
+//   - an unknown conversion drops its whole directive (and does not count), so "%zu" writes
 //     "u": write "%llu".
 // The result is the number of conversions performed ("%%" counts).
 

@@ -160,7 +160,7 @@ TEST(YFormat, StringsCharactersAndObjects)
     EXPECT_EQ(units(chars), (std::u16string{u'A', 0xFFE9, 0x20AC}));
 }
 
-TEST(YFormat, DroppedAndCutOffSpecifications)
+TEST(YFormat, DroppedAndCutOffDirectives)
 {
     EXPECT_EQ(format("abc%k").text, "abc");
     EXPECT_EQ(format("abc%k").count, 0);
