@@ -4,6 +4,8 @@
 
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 
+#include "bench/main/BenchLoopback.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -14,27 +16,12 @@
 #include <thread>
 #include <vector>
 
+using halvane::bench::rawTCPPair;
+
 namespace {
 
 constexpr uint64_t kChunk = 64 * 1024;
 constexpr double kWait = 10.0;
-
-// A connected loopback TCP pair of raw descriptors (blocking).
-void rawTCPPair(int* client, int* server)
-{
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    *client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    connect(*client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    *server = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    close(listener);
-}
 
 void BM_TCPLoopbackYSocket(benchmark::State& state)
 {

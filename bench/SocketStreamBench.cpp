@@ -10,6 +10,8 @@
 
 #include "RizuDuvadudova/YRunLoop.h"
 
+#include "bench/main/BenchLoopback.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -21,27 +23,12 @@
 #include <thread>
 #include <vector>
 
+using halvane::bench::rawTCPPair;
+
 namespace {
 
 constexpr uint64_t kVolume = 16 * 1024 * 1024;
 constexpr size_t kChunk = 32768;
-
-// A connected loopback TCP pair of raw blocking descriptors.
-void rawTCPPair(int* client, int* server)
-{
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    *client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    connect(*client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    *server = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    close(listener);
-}
 
 YSmartPtr<YSocketPosix> wrap(int descriptor)
 {
