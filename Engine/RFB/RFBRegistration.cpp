@@ -2,4 +2,9 @@
 // network source are made directly, so nothing registers here; the decoders register in their
 // own module.
 
-void halvaneRegisterRFB() {}
+#include "Engine/RFB/HVGlobalPolicyImpl.h"
+
+void halvaneRegisterRFB()
+{
+    HVGlobalPolicyImpl::registerClass();
+}
