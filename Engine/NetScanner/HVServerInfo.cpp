@@ -1,5 +1,7 @@
 #include "Engine/NetScanner/HVServerInfo.h"
 
+#include "Engine/NetScanner/HVCloudDomain.h"
+
 const YClassName HVServerInfo::kClassName = "HVServerInfo";
 
 YSmartPtr<HVServerInfo> HVServerInfo::create(const YString* name, const YString* host)
@@ -24,4 +26,9 @@ void* HVServerInfo::cast(YClassName name) const
 YSmartPtr<YObject> HVServerInfo::copy() const
 {
     return const_cast<HVServerInfo*>(this);
+}
+
+YSmartPtr<YString> HVServerInfo::cloudMachineUID() const
+{
+    return HVCloudDomain::machineUIDForAddress(host_);
 }

@@ -24,6 +24,8 @@ public:
 
     YSmartPtr<YString> name() const { return name_; }
     YSmartPtr<YString> host() const { return host_; }
+    // The machine UID that a cloud computer's host names (HVCloudDomain); null for other hosts.
+    YSmartPtr<YString> cloudMachineUID() const;
     // The offers themselves (never null).
     YSmartPtr<YMutableArray> connections() const { return connections_; }
 
