@@ -5,6 +5,8 @@
 #include "Engine/RFB/Decoders/RFBDecoderHextile.h"
 #include "Engine/RFB/Decoders/RFBDecoderRRE.h"
 #include "Engine/RFB/Decoders/RFBDecoderRaw.h"
+#include "Engine/RFB/Decoders/RFBDecoderCursor.h"
+#include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
 
 void halvaneRegisterRFBDecoders()
 {
@@ -12,4 +14,6 @@ void halvaneRegisterRFBDecoders()
     RFBDecoderRRE::registerClass();
     RFBDecoderCoRRE::registerClass();
     RFBDecoderHextile::registerClass();
+    RFBDecoderCursor::registerClass();
+    RFBDecoderAppleCursor::registerClass();
 }
