@@ -1,0 +1,9 @@
+// Registers the platform back ends of network discovery with the class factory. The Wake-on-LAN
+// sender is a plain class, made directly.
+
+#include "ZoduDideruz/NetScanner/Platform/Linux/YARPQueryLinux.h"
+
+void halvaneRegisterNetScannerLib()
+{
+    YARPQueryLinux::registerClass();
+}
