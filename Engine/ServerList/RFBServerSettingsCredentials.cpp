@@ -1,0 +1,199 @@
+// The credential half of RFBServerSettings: the lazy read of the entry's keychain item, the
+// credential dictionary and the writing and removal of the item.
+
+#include "Engine/NetScanner/HVCloudDomain.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/RFBServerSettingsKeys.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YPropertyList.h"
+#include "RizuDuvadudova/YPropertyListWriter.h"
+#include "RizuDuvadudova/YResult.h"
+#include "ZoduDideruz/Keychain/YKeychain.h"
+
+using rfb_settings::kAuthPassword;
+using rfb_settings::kAuthPublicKey;
+using rfb_settings::sameText;
+using rfb_settings::text;
+
+namespace {
+
+constexpr const char* kLogTag = "RFBServerSettings";
+
+} // namespace
+
+YSmartPtr<YString> RFBServerSettings::legacyCredentialItemName(const YString* uid)
+{
+    return uid ? text("server_")->stringByAppendingString(uid) : nullptr;
+}
+
+void RFBServerSettings::loadCredentialsIfNeeded() const
+{
+    if (credentialsLoaded_) return;
+    // Set first: applying the stored secrets reads and writes secret keys of this entry.
+    credentialsLoaded_ = true;
+    loadCredentialsFromKeychain();
+}
+
+void RFBServerSettings::loadCredentials() const
+{
+    credentialsLoaded_ = true;
+    storedCredentialsRead_ = false;
+    loadCredentialsFromKeychain();
+}
+
+YSmartPtr<YDictionary> RFBServerSettings::storedCredentials(const YString* uid) const
+{
+    if (!credentialStore_ || !uid) return nullptr;
+    YSmartPtr<YData> data = credentialStore_->passwordForService(uid);
+    if (!data) data = credentialStore_->passwordForAccount(legacyCredentialItemName(uid));
+    if (!data) return nullptr;
+    YSmartPtr<YObject> object = YPropertyList::objectWithBinaryData(data);
+    return YCast<YDictionary>(object.get());
+}
+
+YSmartPtr<YDictionary> RFBServerSettings::storedCredentialsCached() const
+{
+    if (!storedCredentialsRead_) {
+        storedCredentials_ = storedCredentials(serverUid());
+        storedCredentialsRead_ = credentialStore_ != nullptr;
+    }
+    return storedCredentials_;
+}
+
+bool RFBServerSettings::ownPublicKeyTunnel() const
+{
+    return dictionary()->boolForKey(text("ssh.useTunnel")) &&
+           sameText(dictionary()->stringForKey(text("ssh.tunnelAuthType")), kAuthPublicKey);
+}
+
+void RFBServerSettings::loadCredentialsFromKeychain() const
+{
+    if (!credentialStore_) return;
+    YSmartPtr<YDictionary> stored = storedCredentialsCached();
+    if (!stored) return;
+    // Loading is part of reading the entry, which the object model lets callers do on a const
+    // entry; the secrets it fills in are the ones the entry already had.
+    RFBServerSettings* self = const_cast<RFBServerSettings*>(this);
+    self->importCredentials(stored);
+    YSmartPtr<YString> authType = dictionary()->stringForKey(text("ssh.tunnelAuthType"));
+    if (dictionary()->boolForKey(text("ssh.useTunnel")) && sshTunnelNeedStoreAuth()) {
+        if (sameText(authType, kAuthPassword)) {
+            if (YSmartPtr<YString> password = stored->stringForKey(text("sshPassword")))
+                self->setSSHTunnelPassword(password);
+        } else if (sameText(authType, kAuthPublicKey)) {
+            if (YSmartPtr<YString> passphrase = stored->stringForKey(text("sshPassphrase")))
+                self->setSSHTunnelPublicKeyPassphrase(passphrase);
+        }
+    }
+    YSmartPtr<YString> keyName = text("ssh.tunnelPrivateKeyPathContent");
+    YSmartPtr<YData> key = stored->dataForKey(text("sshPrivateKey"));
+    if (ownPublicKeyTunnel() && key && !dictionary()->objectForKey(keyName)) dictionary()->setObjectForKey(key, keyName);
+}
+
+void RFBServerSettings::exportAllCredentials(YMutableDictionary* credentials) const
+{
+    if (!credentials) return;
+    exportCredentials(credentials);
+    if (boolForKey(text("ssh.useTunnel")) && sshTunnelNeedStoreAuth()) {
+        if (sameText(stringForKey(text("ssh.tunnelAuthType")), kAuthPassword)) {
+            if (YSmartPtr<YString> password = stringForKey(text("ssh.tunnelPassword")))
+                credentials->setObjectForKey(password, text("sshPassword"));
+        } else if (YSmartPtr<YString> passphrase = stringForKey(text("ssh.tunnelPublicKeyPassphrase"))) {
+            credentials->setObjectForKey(passphrase, text("sshPassphrase"));
+        }
+    }
+    // The private key of the entry's own tunnel is kept whether or not the tunnel's password is.
+    if (ownPublicKeyTunnel())
+        if (YSmartPtr<YData> key = dataForKey(text("ssh.tunnelPrivateKeyPathContent")))
+            credentials->setObjectForKey(key, text("sshPrivateKey"));
+}
+
+YSmartPtr<YDictionary> RFBServerSettings::itemAttributes() const
+{
+    YSmartPtr<YMutableDictionary> attributes = YMutableDictionary::dictionary();
+    attributes->setOptionalObjectForKey(accountName(), text(kYKeychainAccount));
+    YSmartPtr<YString> shown = address();
+    if (!shown || shown->length() == 0) shown = agentMachineUID();
+    if (shown) attributes->setObjectForKey(text("Halvane Computer: ")->stringByAppendingString(shown),
+                                           text(kYKeychainLabel));
+    return attributes;
+}
+
+YResult RFBServerSettings::saveCredentials()
+{
+    if (!credentialsChanged_ || !credentialStore_) return kYResultOK;
+    YSmartPtr<YString> uid = serverUid();
+    if (!uid) return kYResultInvalidArguments;
+    YSmartPtr<YMutableDictionary> credentials = YMutableDictionary::dictionary();
+    exportAllCredentials(credentials);
+    if (credentials->count() == 0) return removeStoredCredentials();
+    YSmartPtr<YData> data = YPropertyListWriter::binaryDataWithObject(credentials);
+    if (!data) return kYResultFail;
+    YResult result = credentialStore_->setPasswordForService(uid, itemAttributes(), data);
+    if (result == kYResultOK) {
+        storedCredentials_ = credentials;
+        storedCredentialsRead_ = true;
+    }
+    return result;
+}
+
+YResult RFBServerSettings::removeStoredCredentials()
+{
+    YSmartPtr<YString> uid = serverUid();
+    YLog(kLogTag, this, kYLogLevelDebug, "item %s", uid ? uid->UTF8String() : "(null)");
+    if (!credentialStore_ || !uid) return kYResultOK;
+    YResult current = credentialStore_->removePasswordForService(uid);
+    YResult legacy = credentialStore_->removePasswordForAccount(legacyCredentialItemName(uid));
+    storedCredentialsRead_ = false;
+    storedCredentials_ = nullptr;
+    return current != kYResultOK ? current : legacy;
+}
+
+bool RFBServerSettings::sshSecretMustGo() const
+{
+    if (dictionary()->objectForKey(text("ssh.tunnelPassword")) ||
+        dictionary()->objectForKey(text("ssh.tunnelPublicKeyPassphrase")))
+        return true;
+    YSmartPtr<YDictionary> stored = storedCredentialsCached();
+    return stored && (stored->objectForKey(text("sshPassword")) || stored->objectForKey(text("sshPassphrase")));
+}
+
+void RFBServerSettings::prepareCredentialsForSave()
+{
+    if (sshTunnelNeedStoreAuth()) return;
+    // Only an SSH secret that is still kept somewhere makes the item worth rewriting.
+    if (sshSecretMustGo()) credentialsChanged_ = true;
+    dictionary()->setBoolForKey(false, text("ssh.tunnelNeedStoreAuth"));
+}
+
+void RFBServerSettings::forgetCredentials()
+{
+    clearCredentials();
+    setSSHTunnelNeedStoreAuth(false);
+}
+
+bool RFBServerSettings::sshTunnelNeedStoreAuth() const
+{
+    return dictionary()->boolForKey(text("ssh.tunnelNeedStoreAuth"));
+}
+
+void RFBServerSettings::setSSHTunnelPassword(const YString* password)
+{
+    loadCredentialsIfNeeded();
+    credentialsChanged_ = true;
+    dictionary()->setOptionalObjectForKey(const_cast<YString*>(password), text("ssh.tunnelPassword"));
+}
+
+void RFBServerSettings::setSSHTunnelPublicKeyPassphrase(const YString* passphrase)
+{
+    loadCredentialsIfNeeded();
+    credentialsChanged_ = true;
+    dictionary()->setOptionalObjectForKey(const_cast<YString*>(passphrase), text("ssh.tunnelPublicKeyPassphrase"));
+}
+
+void RFBServerSettings::setSSHTunnelNeedStoreAuth(bool store)
+{
+    credentialsChanged_ = true;
+    dictionary()->setBoolForKey(store, text("ssh.tunnelNeedStoreAuth"));
+}

@@ -1,0 +1,56 @@
+#pragma once
+// An SSH host that connections are tunnelled through: host, port, user name, authentication
+// type and its secrets, kept in the gateway dictionary with the keychain the host's secrets
+// belong to. A server entry with its own "ssh." keys also describes its tunnel as one of these.
+//
+// Each setter stores its value or removes the key for null.
+
+#include "Engine/ServerList/HVGatewaySettings.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <cstdint>
+
+class YKeychain;
+
+class SSHServerSettings : public HVGatewaySettings {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // A new host: a fresh GUID text under "ssh.tunnelUID" and password or interactive login.
+    explicit SSHServerSettings(YKeychain* credentialStore);
+    // A host with a copy of the stored keys.
+    SSHServerSettings(const YDictionary* dictionary, YKeychain* credentialStore);
+    ~SSHServerSettings() override;
+    void* cast(YClassName name) const override;
+
+    YSmartPtr<YMutableArray> formItems(const YString* kind, const YObject* options) override;
+    YSmartPtr<YMutableArray> validate() override;
+
+    // The keychain of the host's secrets (borrowed; may be null).
+    YKeychain* credentialStore() const { return credentialStore_; }
+
+    YSmartPtr<YString> host() const;
+    YSmartPtr<YString> username() const;
+    // "ssh.tunnelAuthType", "ssh.tunnelAuthType.passwordOrInteractive" when absent.
+    YSmartPtr<YString> authType() const;
+    bool usesPublicKey() const;
+    // "ssh.tunnelPort", 22 when absent.
+    int64_t port() const;
+    YSmartPtr<YString> password() const;
+    YSmartPtr<YString> publicKeyPassphrase() const;
+    // The private key, only with public-key login.
+    YSmartPtr<YData> privateKeyContent() const;
+
+    void setHost(const YString* host);
+    void setUsername(const YString* username);
+    void setAuthType(const YString* authType);
+    void setPort(const YNumber* port);
+    void setPassword(const YString* password);
+    void setPublicKeyPassphrase(const YString* passphrase);
+    void setPrivateKeyContent(const YData* key);
+
+private:
+    void setOptional(YObject* value, const char* key);
+
+    YSmartPtr<YKeychain> credentialStore_;
+};
