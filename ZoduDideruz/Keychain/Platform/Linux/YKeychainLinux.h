@@ -10,6 +10,9 @@
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
 typedef struct _SecretService SecretService;
+typedef struct _SecretItem SecretItem;
+typedef struct _GList GList;
+struct YKeychainLinuxAttributes;
 
 class YKeychainLinux : public YKeychain {
     Y_DECLARE_CLASS_NAME()
@@ -34,6 +37,10 @@ private:
     // when none can be had.
     SecretService* service();
     void dropService();
+    // Every item of ours matching the query, in the store's order (the caller frees the list).
+    YResult search(const YKeychainLinuxAttributes& query, bool loadSecrets, GList** items);
+    YResult add(const YKeychainLinuxAttributes& changes);
+    YResult update(SecretItem* item, const YKeychainLinuxAttributes& changes);
 
     SecretService* service_ = nullptr;
 };
