@@ -16,7 +16,9 @@ const YClassName YARPQueryLinux::kClassName = "YARPQueryLinux";
 namespace {
 
 constexpr const char* kTag = "YARPQueryLinux";
-constexpr const char* kTablePath = "/proc/net/arp";
+// The calling thread's own view first: a thread that entered another network namespace sees that
+// namespace's neighbours there, while /proc/net follows the process's main thread.
+constexpr const char* kTablePaths[] = {"/proc/thread-self/net/arp", "/proc/net/arp"};
 // The kernel's "complete" flag (ATF_COM).
 constexpr unsigned long kCompleteFlag = 0x2;
 
@@ -97,7 +99,9 @@ bool lineMatches(std::string_view line, uint32_t networkOrder, uint8_t out[6])
 // be read.
 bool readTable(std::string* out)
 {
-    int fd = ::open(kTablePath, O_RDONLY | O_CLOEXEC);
+    int fd = -1;
+    for (const char* path : kTablePaths)
+        if (fd < 0) fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     char chunk[8192];
     bool ok = true;

@@ -1,7 +1,8 @@
 #pragma once
-// The ARP lookup over the kernel's neighbour table as /proc/net/arp shows it: one line a
-// neighbour (IP address, hardware type, flags, hardware address, mask, device) under a heading.
-// Only complete entries (flag 0x2) with a 6-byte address match.
+// The ARP lookup over the kernel's neighbour table as /proc/net/arp shows it, for the calling
+// thread's network namespace: one line a neighbour (IP address, hardware type, flags, hardware
+// address, mask, device) under a heading. Only complete entries (flag 0x2) with a 6-byte address
+// match.
 
 #include "ZoduDideruz/NetScanner/YARPQuery.h"
 

@@ -1,9 +1,15 @@
 #include "ZoduDideruz/NetScanner/Platform/Linux/YARPQueryLinux.h"
 
+#include "Tests/Support/ExternalTool.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
+#include <sched.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -79,6 +85,40 @@ TEST(YARPQueryLinux, KernelTableHasNoEntryForLoopbackOrOtherFamilies)
     EXPECT_EQ(query->macAddressForAddress(YSocketAddress::addressWithIPv6(loopback6).get(), &mac),
               kYResultFail);
     EXPECT_EQ(query->macAddressForAddress(nullptr, &mac), kYResultFail);
+}
+
+TEST(YARPQueryLinux, FindsANeighbourOfTheCallingThreadsNetworkNamespace)
+{
+    HALVANE_REQUIRE_TOOL("ip");
+    // A thread of its own enters a new network namespace (its children, the ip commands, follow
+    // it) with a veth pair and one permanent neighbour; the rest of the process stays outside.
+    const char* setup = "ip link add halvane0 type veth peer name halvane1 && "
+                        "ip link set halvane0 up && ip link set halvane1 up && "
+                        "ip addr add 198.51.100.1/24 dev halvane0 && "
+                        "ip neigh add 198.51.100.9 lladdr 02:00:5e:10:20:30 dev halvane0 nud permanent";
+    YSmartPtr<YARPQuery> query = YARPQuery::create();
+    ASSERT_TRUE(query);
+    YSmartPtr<YSocketAddress> neighbour = YSocketAddress::addressWithIPv4(ipv4("198.51.100.9"));
+    bool entered = false, madeLink = false;
+    YResult inside = kYResultOK;
+    YSmartPtr<YData> mac;
+    std::thread thread([&] {
+        if (unshare(CLONE_NEWNET) != 0) return;
+        entered = true;
+        if (std::system(setup) != 0) return;
+        madeLink = true;
+        inside = query->macAddressForAddress(neighbour.get(), &mac);
+    });
+    thread.join();
+    if (!entered) GTEST_SKIP() << "no permission to make a network namespace";
+    ASSERT_TRUE(madeLink);
+    ASSERT_EQ(inside, kYResultOK);
+    ASSERT_TRUE(mac);
+    const uint8_t expected[6] = {0x02, 0x00, 0x5e, 0x10, 0x20, 0x30};
+    ASSERT_EQ(mac->length(), 6u);
+    EXPECT_EQ(std::memcmp(mac->bytes(), expected, 6), 0);
+    YSmartPtr<YData> outside;
+    EXPECT_EQ(query->macAddressForAddress(neighbour.get(), &outside), kYResultFail);
 }
 
 } // namespace
