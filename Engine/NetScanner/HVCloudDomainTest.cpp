@@ -41,12 +41,8 @@ TEST(HVCloudDomain, MachineUIDAndAddressConvertBothWays)
         std::string machineUID;
     };
     const Case cases[] = {
-        {"m-42" + kSuffix, "m-42"},
-        {"m-42.port" + kSuffix, "m-42"},
-        {"a.b.c" + kSuffix, "a.b"},
-        {"host.example.org", "<null>"},
-        {kSuffix.substr(1), "<null>"},
-        {kSuffix, "<null>"},
+        {"m-42" + kSuffix, "m-42"},     {"m-42.port" + kSuffix, "m-42"}, {"a.b.c" + kSuffix, "a.b"},
+        {"host.example.org", "<null>"}, {kSuffix.substr(1), "<null>"},   {kSuffix, "<null>"},
         {".x" + kSuffix, "<null>"},
     };
     for (const Case& c : cases)

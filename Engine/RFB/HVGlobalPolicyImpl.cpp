@@ -6,7 +6,8 @@ const YClassName HVGlobalPolicyImpl::kClassName = "HVGlobalPolicyImpl";
 
 void HVGlobalPolicyImpl::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVGlobalPolicy::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVGlobalPolicy::kClassName, &create,
+                                                           1);
 }
 
 YObject* HVGlobalPolicyImpl::create()

@@ -74,8 +74,8 @@ YSmartPtr<RFBServerSettings> RFBServerSettings::settingsWithType(const YString* 
     return settings;
 }
 
-YSmartPtr<RFBServerSettings> RFBServerSettings::cloudSettingsWithType(const YString* type, const YString* name,
-                                                                      const YString* machineUID)
+YSmartPtr<RFBServerSettings>
+RFBServerSettings::cloudSettingsWithType(const YString* type, const YString* name, const YString* machineUID)
 {
     YSmartPtr<RFBServerSettings> settings = settingsWithType(type, name, machineUID);
     settings->setAgentMachineUID(machineUID);
@@ -113,8 +113,8 @@ YSmartPtr<YString> withKind(const YString* name, const char* kind)
 
 } // namespace
 
-YSmartPtr<RFBServerSettings> RFBServerSettings::settingsFromScan(HVServerInfo* info, HVServerInfoConnection* offer,
-                                                                 bool appendKind)
+YSmartPtr<RFBServerSettings>
+RFBServerSettings::settingsFromScan(HVServerInfo* info, HVServerInfoConnection* offer, bool appendKind)
 {
     if (!info) return nullptr;
     YSmartPtr<YString> name = info->name();
@@ -276,7 +276,8 @@ void RFBServerSettings::setNeedStoreAuth(bool) {}
 
 YSmartPtr<YArray> RFBServerSettings::secretKeys() const
 {
-    return YArray::arrayWithObjects({text("ssh.tunnelPassword").get(), text("ssh.tunnelPublicKeyPassphrase").get(),
+    return YArray::arrayWithObjects({text("ssh.tunnelPassword").get(),
+                                     text("ssh.tunnelPublicKeyPassphrase").get(),
                                      text("ssh.tunnelPrivateKeyPathContent").get()});
 }
 
@@ -403,13 +404,20 @@ void RFBServerSettings::setSSHTunnelAuthType(const YString* authType)
     dictionary()->setOptionalObjectForKey(const_cast<YString*>(authType), text("ssh.tunnelAuthType"));
 }
 
-#define RFB_BOOL_ACCESSORS(getter, setter, key)                                                             \
-    bool RFBServerSettings::getter() const { return dictionary()->boolForKey(text(key)); }                 \
-    void RFBServerSettings::setter(bool flag) { dictionary()->setBoolForKey(flag, text(key)); }
+#define RFB_BOOL_ACCESSORS(getter, setter, key)                                                              \
+    bool RFBServerSettings::getter() const                                                                   \
+    {                                                                                                        \
+        return dictionary()->boolForKey(text(key));                                                          \
+    }                                                                                                        \
+    void RFBServerSettings::setter(bool flag)                                                                \
+    {                                                                                                        \
+        dictionary()->setBoolForKey(flag, text(key));                                                        \
+    }
 
 RFB_BOOL_ACCESSORS(hideLocalCursor, setHideLocalCursor, "hideLocalCursor")
 RFB_BOOL_ACCESSORS(alwaysShowCursor, setAlwaysShowCursor, "alwaysShowCursor")
-RFB_BOOL_ACCESSORS(isClipboardAutoSyncAvailable, setClipboardAutoSyncAvailable, "clipboard.isAutoSyncAvailable")
+RFB_BOOL_ACCESSORS(isClipboardAutoSyncAvailable, setClipboardAutoSyncAvailable,
+                   "clipboard.isAutoSyncAvailable")
 RFB_BOOL_ACCESSORS(isClipboardAutoSyncEnabled, setClipboardAutoSyncEnabled, "clipboard.isAutoSyncEnabled")
 RFB_BOOL_ACCESSORS(clipboardCanUserRequest, setClipboardCanUserRequest, "clipboard.canUserRequest")
 RFB_BOOL_ACCESSORS(clipboardCanUserSend, setClipboardCanUserSend, "clipboard.canUserSend")
@@ -444,7 +452,8 @@ YSmartPtr<YDictionary> RFBServerSettings::appSpecificSettings() const
 
 void RFBServerSettings::setAppSpecificSettings(const YDictionary* settings)
 {
-    dictionary()->setOptionalObjectForKey(const_cast<YDictionary*>(settings), text("generic.appSpecificSettings"));
+    dictionary()->setOptionalObjectForKey(const_cast<YDictionary*>(settings),
+                                          text("generic.appSpecificSettings"));
 }
 
 YSmartPtr<YString> RFBServerSettings::cloudConnectToken() const
@@ -482,7 +491,8 @@ namespace {
 
 void addKeys(YMutableArray* list, std::initializer_list<const char*> keys)
 {
-    for (const char* key : keys) list->addObject(text(key));
+    for (const char* key : keys)
+        list->addObject(text(key));
 }
 
 } // namespace
@@ -640,7 +650,8 @@ YSmartPtr<YArray> RFBServerSettings::shortTypeLabels() const
     if (sameText(type, "connectionTypeSSH")) return YArray::arrayWithObject(portLabel("SSH", port(), 22));
     if (sameText(type, "connectionTypeHVP")) {
         YSmartPtr<HVServerInfo> info = scannedServerInfo();
-        if (info && info->hvpFileTransfer()) return YArray::arrayWithObjects({text("VESK").get(), text("FT").get()});
+        if (info && info->hvpFileTransfer())
+            return YArray::arrayWithObjects({text("VESK").get(), text("FT").get()});
         return YArray::arrayWithObject(text("VESK"));
     }
     return YArray::array();

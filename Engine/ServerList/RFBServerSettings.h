@@ -31,8 +31,8 @@ public:
 
     // Creation. Each picks the first registered kind that accepts the type, else a plain entry.
     // From stored keys: a copy of the dictionary with the extra entries over it.
-    static YSmartPtr<RFBServerSettings> settingsWithDictionary(const YDictionary* dictionary,
-                                                               const YDictionary* extra, bool credentialsLoaded);
+    static YSmartPtr<RFBServerSettings>
+    settingsWithDictionary(const YDictionary* dictionary, const YDictionary* extra, bool credentialsLoaded);
     static YSmartPtr<RFBServerSettings> settingsWithType(const YString* type, const YString* name,
                                                          const YString* address);
     // A computer reached through the cloud service under its machine UID.

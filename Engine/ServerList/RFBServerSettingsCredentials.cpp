@@ -88,7 +88,8 @@ void RFBServerSettings::loadCredentialsFromKeychain() const
     }
     YSmartPtr<YString> keyName = text("ssh.tunnelPrivateKeyPathContent");
     YSmartPtr<YData> key = stored->dataForKey(text("sshPrivateKey"));
-    if (ownPublicKeyTunnel() && key && !dictionary()->objectForKey(keyName)) dictionary()->setObjectForKey(key, keyName);
+    if (ownPublicKeyTunnel() && key && !dictionary()->objectForKey(keyName))
+        dictionary()->setObjectForKey(key, keyName);
 }
 
 void RFBServerSettings::exportAllCredentials(YMutableDictionary* credentials) const
@@ -115,8 +116,9 @@ YSmartPtr<YDictionary> RFBServerSettings::itemAttributes() const
     attributes->setOptionalObjectForKey(accountName(), text(kYKeychainAccount));
     YSmartPtr<YString> shown = address();
     if (!shown || shown->length() == 0) shown = agentMachineUID();
-    if (shown) attributes->setObjectForKey(text("Halvane Computer: ")->stringByAppendingString(shown),
-                                           text(kYKeychainLabel));
+    if (shown)
+        attributes->setObjectForKey(text("Halvane Computer: ")->stringByAppendingString(shown),
+                                    text(kYKeychainLabel));
     return attributes;
 }
 
@@ -156,7 +158,8 @@ bool RFBServerSettings::sshSecretMustGo() const
         dictionary()->objectForKey(text("ssh.tunnelPublicKeyPassphrase")))
         return true;
     YSmartPtr<YDictionary> stored = storedCredentialsCached();
-    return stored && (stored->objectForKey(text("sshPassword")) || stored->objectForKey(text("sshPassphrase")));
+    return stored &&
+           (stored->objectForKey(text("sshPassword")) || stored->objectForKey(text("sshPassphrase")));
 }
 
 void RFBServerSettings::prepareCredentialsForSave()
@@ -189,7 +192,8 @@ void RFBServerSettings::setSSHTunnelPublicKeyPassphrase(const YString* passphras
 {
     loadCredentialsIfNeeded();
     credentialsChanged_ = true;
-    dictionary()->setOptionalObjectForKey(const_cast<YString*>(passphrase), text("ssh.tunnelPublicKeyPassphrase"));
+    dictionary()->setOptionalObjectForKey(const_cast<YString*>(passphrase),
+                                          text("ssh.tunnelPublicKeyPassphrase"));
 }
 
 void RFBServerSettings::setSSHTunnelNeedStoreAuth(bool store)

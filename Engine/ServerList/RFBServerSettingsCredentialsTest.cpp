@@ -35,13 +35,15 @@ protected:
         shared->setObjectForKey(YNumber::numberTrue(), str("ssh.useTunnel"));
         shared->setObjectForKey(YNumber::numberWithBool(needStoreAuth), str("ssh.tunnelNeedStoreAuth"));
         shared->setObjectForKey(str("me"), str("ssh.tunnelUsername"));
-        YSmartPtr<YDictionary> device = YDictionary::dictionaryWithObjectForKey(str(authType), str("ssh.tunnelAuthType"));
+        YSmartPtr<YDictionary> device =
+            YDictionary::dictionaryWithObjectForKey(str(authType), str("ssh.tunnelAuthType"));
         return load(shared, device);
     }
 
     YSmartPtr<RFBServerSettings> load(const YDictionary* shared, const YDictionary* device)
     {
-        YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsWithDictionary(shared, device, false);
+        YSmartPtr<RFBServerSettings> settings =
+            RFBServerSettings::settingsWithDictionary(shared, device, false);
         settings->setCredentialStore(keychain);
         return settings;
     }
@@ -67,7 +69,8 @@ protected:
     {
         YSmartPtr<YMutableDictionary> item = keychain->item(kYKeychainService, str(service));
         if (!item) return nullptr;
-        return YCast<YDictionary>(YPropertyList::objectWithBinaryData(item->dataForKey(str(kYKeychainData))).get());
+        return YCast<YDictionary>(
+            YPropertyList::objectWithBinaryData(item->dataForKey(str(kYKeychainData))).get());
     }
 
     static constexpr const char* kPasswordAuth = "ssh.tunnelAuthType.passwordOrInteractive";
@@ -127,11 +130,11 @@ TEST_F(RFBServerSettingsCredentialsTest, ItemIsNamedAfterTheEntryAndHoldsABinary
     EXPECT_EQ(utf8(item->stringForKey(str(kYKeychainAccount))), "vnc-user");
     EXPECT_EQ(utf8(item->stringForKey(str(kYKeychainLabel))), "Halvane Computer: pc.local");
     EXPECT_EQ(utf8(item->stringForKey(str(kYKeychainClass))), kYKeychainClassGenericPassword);
-    std::string parsed = halvane::test::trimmed(halvane::test::runPython(
-        "import plistlib, sys\n"
-        "d = plistlib.load(open(sys.argv[1], \"rb\"), fmt=plistlib.FMT_BINARY)\n"
-        "print(sorted(d.items()))\n",
-        bytesOf(item->dataForKey(str(kYKeychainData)))));
+    std::string parsed = halvane::test::trimmed(
+        halvane::test::runPython("import plistlib, sys\n"
+                                 "d = plistlib.load(open(sys.argv[1], \"rb\"), fmt=plistlib.FMT_BINARY)\n"
+                                 "print(sorted(d.items()))\n",
+                                 bytesOf(item->dataForKey(str(kYKeychainData)))));
     EXPECT_EQ(parsed, "[('sshPassword', 'ssh-pw'), ('vncPassword', 'vnc-pw')]");
 
     // A cloud entry is labelled by its address, which names the machine.
@@ -188,7 +191,8 @@ TEST_F(RFBServerSettingsCredentialsTest, URLPasswordSurvivesALaterLoad)
 {
     storeItem(kYKeychainService, "uid-1", credentials("sshPassword", "stored-pw"));
     YSmartPtr<RFBServerSettings> settings = loadTunnelEntry(true);
-    settings->applyURLParameters(YDictionary::dictionaryWithObjectForKey(str("url-pw"), str("sshTunnelPassword")));
+    settings->applyURLParameters(
+        YDictionary::dictionaryWithObjectForKey(str("url-pw"), str("sshTunnelPassword")));
     EXPECT_EQ(utf8(settings->stringForKey(str("ssh.tunnelPassword"))), "url-pw");
 
     // A secret written before any read is not replaced by the stored one either.
@@ -215,7 +219,8 @@ TEST_F(RFBServerSettingsCredentialsTest, PrivateKeyMovesFromTheDeviceFileIntoThe
     save(settings);
     YSmartPtr<YDictionary> saved = itemCredentials("uid-1");
     ASSERT_TRUE(saved);
-    EXPECT_TRUE(key->isEqual(saved->dataForKey(str("sshPrivateKey")))) << "kept without the tunnel's password";
+    EXPECT_TRUE(key->isEqual(saved->dataForKey(str("sshPrivateKey"))))
+        << "kept without the tunnel's password";
 
     // The next load finds the key in the item.
     device->removeObjectForKey(str("ssh.tunnelPrivateKeyPathContent"));
@@ -226,8 +231,10 @@ TEST_F(RFBServerSettingsCredentialsTest, PrivateKeyMovesFromTheDeviceFileIntoThe
 
 TEST_F(RFBServerSettingsCredentialsTest, ItemDataThatIsNoDictionaryCountsAsNoItem)
 {
-    YSmartPtr<YData> dictionaryPlist = YPropertyListWriter::binaryDataWithObject(credentials("sshPassword", "pw"));
-    YSmartPtr<YData> truncated = YData::dataWithBytes(dictionaryPlist->bytes(), dictionaryPlist->length() - 5);
+    YSmartPtr<YData> dictionaryPlist =
+        YPropertyListWriter::binaryDataWithObject(credentials("sshPassword", "pw"));
+    YSmartPtr<YData> truncated =
+        YData::dataWithBytes(dictionaryPlist->bytes(), dictionaryPlist->length() - 5);
     YSmartPtr<YData> array = YPropertyListWriter::binaryDataWithObject(YArray::arrayWithObject(str("pw")));
     YSmartPtr<YData> garbage = YData::dataWithBytes("bplist00 not really", 19);
     for (const YSmartPtr<YData>& bad : {truncated, array, garbage}) {

@@ -18,14 +18,16 @@ namespace {
 YSmartPtr<YArray> texts(std::initializer_list<const char*> values)
 {
     YSmartPtr<YMutableArray> list = YMutableArray::array();
-    for (const char* value : values) list->addObject(text(value));
+    for (const char* value : values)
+        list->addObject(text(value));
     return list;
 }
 
 YSmartPtr<YArray> localized(std::initializer_list<const char*> values)
 {
     YSmartPtr<YMutableArray> list = YMutableArray::array();
-    for (const char* value : values) list->addObject(YLocalizedString(value, nullptr));
+    for (const char* value : values)
+        list->addObject(YLocalizedString(value, nullptr));
     return list;
 }
 
@@ -52,8 +54,8 @@ YSmartPtr<YDictionary> select(const YArray* values, const YArray* friendlyValues
 YSmartPtr<YDictionary> range(int32_t minimum, int32_t maximum)
 {
     return YDictionary::dictionaryWithObjectsAndKeys(
-        text("range").get(), text("type").get(), YNumber::numberWithInt(minimum).get(), text("minValue").get(),
-        YNumber::numberWithInt(maximum).get(), text("maxValue").get(), nullptr);
+        text("range").get(), text("type").get(), YNumber::numberWithInt(minimum).get(),
+        text("minValue").get(), YNumber::numberWithInt(maximum).get(), text("maxValue").get(), nullptr);
 }
 
 bool isOneOf(const YString* key, std::initializer_list<const char*> keys)
@@ -64,12 +66,24 @@ bool isOneOf(const YString* key, std::initializer_list<const char*> keys)
 }
 
 constexpr std::initializer_list<const char*> kKioskSwitches = {
-    "kiosk.fitAndLockScreen",    "kiosk.lockScreen",          "kiosk.fitScreen",
-    "kiosk.longTapForDrag",      "kiosk.threeFingerTapExit",  "kiosk.dontDimScreen",
-    "kiosk.keepWIFI",            "kiosk.visualizeClicks",     "kiosk.clickSounds",
-    "kiosk.hideMouseCursor",     "kiosk.lowBatteryNotifier",  "kiosk.droidImmersiveMode",
-    "kiosk.droidShowToolbar",    "kiosk.iOSShowToolbar",      "kiosk.askMasterPasswordForToolbar",
-    "kiosk.lineaPassthroughSync", "kiosk.lineaKioskMode",     "kiosk.autoReconnect",
+    "kiosk.fitAndLockScreen",
+    "kiosk.lockScreen",
+    "kiosk.fitScreen",
+    "kiosk.longTapForDrag",
+    "kiosk.threeFingerTapExit",
+    "kiosk.dontDimScreen",
+    "kiosk.keepWIFI",
+    "kiosk.visualizeClicks",
+    "kiosk.clickSounds",
+    "kiosk.hideMouseCursor",
+    "kiosk.lowBatteryNotifier",
+    "kiosk.droidImmersiveMode",
+    "kiosk.droidShowToolbar",
+    "kiosk.iOSShowToolbar",
+    "kiosk.askMasterPasswordForToolbar",
+    "kiosk.lineaPassthroughSync",
+    "kiosk.lineaKioskMode",
+    "kiosk.autoReconnect",
 };
 
 // Editors of the entry's own connection keys, or null.
@@ -80,7 +94,8 @@ YSmartPtr<YDictionary> connectionItem(const YString* key)
     if (sameText(key, "ssh.tunnelPort")) return prompted("int", "promptSSHTunnelPort");
     if (sameText(key, "agent.port")) return prompted("int", "promptAgentPort");
     if (sameText(key, "hostOS"))
-        return select(texts({"other", "macosx", "windows", "linux"}), localized({"Auto", "macOS", "Windows", "Linux"}));
+        return select(texts({"other", "macosx", "windows", "linux"}),
+                      localized({"Auto", "macOS", "Windows", "Linux"}));
     if (sameText(key, "ssh.tunnelUsername")) return prompted("string", "promptSSHTunnelUsername");
     if (sameText(key, "ssh.tunnelPassword")) return prompted("password", "promptSSHTunnelPassword");
     if (sameText(key, "ssh.tunnelPrivateKeyPathContent"))
@@ -95,10 +110,12 @@ YSmartPtr<YDictionary> connectionItem(const YString* key)
                              "it_IT", "ko_KO", "nb_NO", "ru_RU", "es_ES", "sv_SE", "tr_TR"}),
                       nullptr);
     if (sameText(key, "droid.keyboardType"))
-        return select(texts({"droid.keyboardType.auto", "droid.keyboardType.software", "droid.keyboardType.hardware"}),
-                      nullptr);
+        return select(
+            texts({"droid.keyboardType.auto", "droid.keyboardType.software", "droid.keyboardType.hardware"}),
+            nullptr);
     if (sameText(key, "ssh.tunnelAuthType"))
-        return select(texts({"ssh.tunnelAuthType.passwordOrInteractive", "ssh.tunnelAuthType.publickey"}), nullptr);
+        return select(texts({"ssh.tunnelAuthType.passwordOrInteractive", "ssh.tunnelAuthType.publickey"}),
+                      nullptr);
     return nullptr;
 }
 
@@ -108,7 +125,8 @@ YSmartPtr<YDictionary> kioskItem(const YString* key)
     if (sameText(key, "kiosk.masterPassword")) return prompted("password", "promptKioskMasterPassword");
     if (isOneOf(key, kKioskSwitches)) return typed("bool");
     if (sameText(key, "kiosk.magtekMode"))
-        return select(texts({"kiosk.magtekModeRaw", "kiosk.magtekModeDiag"}), localized({"Normal", "Diagnostic"}));
+        return select(texts({"kiosk.magtekModeRaw", "kiosk.magtekModeDiag"}),
+                      localized({"Normal", "Diagnostic"}));
     if (sameText(key, "kiosk.lineaBarcodeScanMode"))
         return select(texts({"kiosk.lineaBarcodeScanSingleScan", "kiosk.lineaBarcodeScanMultiScan",
                              "kiosk.lineaBarcodeScanMotionDetect", "kiosk.lineaBarcodeScanSingleScanRelease",
@@ -122,9 +140,10 @@ YSmartPtr<YDictionary> kioskItem(const YString* key)
     if (sameText(key, "kiosk.magtekProtocolString")) return typed("string");
     if (isOneOf(key, {"displayOnInViewer", "kHVAppSettingScrollInverted"})) return typed("bool");
     if (sameText(key, "kHVAppSettingCursorScale"))
-        return select(YArray::arrayWithObjects({YNumber::numberWithInt(1).get(), YNumber::numberWithInt(2).get(),
-                                                YNumber::numberWithInt(3).get()}),
-                      localized({"1x", "2x", "3x"}));
+        return select(
+            YArray::arrayWithObjects({YNumber::numberWithInt(1).get(), YNumber::numberWithInt(2).get(),
+                                      YNumber::numberWithInt(3).get()}),
+            localized({"1x", "2x", "3x"}));
     if (sameText(key, "kHVAppSettingMouseSensitivity")) return range(1, 3);
     if (sameText(key, "kHVAppSettingMouseScrollSensitivity")) return range(1, 5);
     if (sameText(key, "agent.useAgentKind"))

@@ -1,8 +1,8 @@
 #include "Engine/ServerList/RFBServerSettings.h"
 
 #include "Engine/ServerList/HVSettingsModelValidateError.h"
-#include "Engine/ServerList/ServerListTestSupport.h"
 #include "Engine/ServerList/SSHServerSettings.h"
+#include "Engine/ServerList/ServerListTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ protected:
     void SetUp() override
     {
         TestScreenSettings::registerOnce();
-        settings = RFBServerSettings::settingsWithType(str("connectionTypeVNC"), str("Office"), str("pc.local"));
+        settings =
+            RFBServerSettings::settingsWithType(str("connectionTypeVNC"), str("Office"), str("pc.local"));
     }
     YSmartPtr<YDictionary> item(const char* key) const { return settings->formItemForKey(str(key)); }
     std::string field(const char* key, const char* name) const
@@ -103,13 +104,15 @@ TEST_F(RFBServerSettingsFormTest, EditorsOfTheEntryKeys)
     EXPECT_EQ(item("connectionType"), nullptr);
     EXPECT_EQ(item(nullptr), nullptr);
 
-    for (const char* key : {"kiosk.fitAndLockScreen", "kiosk.lockScreen", "kiosk.fitScreen", "kiosk.longTapForDrag",
-                            "kiosk.threeFingerTapExit", "kiosk.dontDimScreen", "kiosk.keepWIFI",
-                            "kiosk.visualizeClicks", "kiosk.clickSounds", "kiosk.hideMouseCursor",
-                            "kiosk.lowBatteryNotifier", "kiosk.droidImmersiveMode", "kiosk.droidShowToolbar",
-                            "kiosk.iOSShowToolbar", "kiosk.askMasterPasswordForToolbar", "kiosk.lineaPassthroughSync",
-                            "kiosk.lineaKioskMode", "kiosk.autoReconnect"})
-        EXPECT_EQ(itemText(item(key)), itemText(YDictionary::dictionaryWithObjectForKey(str("bool"), str("type"))))
+    for (const char* key :
+         {"kiosk.fitAndLockScreen", "kiosk.lockScreen", "kiosk.fitScreen", "kiosk.longTapForDrag",
+          "kiosk.threeFingerTapExit", "kiosk.dontDimScreen", "kiosk.keepWIFI", "kiosk.visualizeClicks",
+          "kiosk.clickSounds", "kiosk.hideMouseCursor", "kiosk.lowBatteryNotifier",
+          "kiosk.droidImmersiveMode", "kiosk.droidShowToolbar", "kiosk.iOSShowToolbar",
+          "kiosk.askMasterPasswordForToolbar", "kiosk.lineaPassthroughSync", "kiosk.lineaKioskMode",
+          "kiosk.autoReconnect"})
+        EXPECT_EQ(itemText(item(key)),
+                  itemText(YDictionary::dictionaryWithObjectForKey(str("bool"), str("type"))))
             << key;
 }
 
@@ -117,14 +120,15 @@ TEST_F(RFBServerSettingsFormTest, ChoicesAndRanges)
 {
     using Texts = std::vector<std::string>;
     EXPECT_EQ(list("serverKeyboardLayout", "values"),
-              (Texts{"ar_AR", "cs_CZ", "da_DK", "en_US", "en_GB", "en_IE", "fi_FI", "fr_FR", "fr_CH", "fr_CA", "fr_BE",
-                     "de_DE", "de_CH", "gr_EL", "he_IL", "hu_HU", "it_IT", "ko_KO", "nb_NO", "ru_RU", "es_ES", "sv_SE",
-                     "tr_TR"}));
+              (Texts{"ar_AR", "cs_CZ", "da_DK", "en_US", "en_GB", "en_IE", "fi_FI", "fr_FR",
+                     "fr_CH", "fr_CA", "fr_BE", "de_DE", "de_CH", "gr_EL", "he_IL", "hu_HU",
+                     "it_IT", "ko_KO", "nb_NO", "ru_RU", "es_ES", "sv_SE", "tr_TR"}));
     EXPECT_FALSE(item("serverKeyboardLayout")->objectForKey(str("friendlyValues")));
     EXPECT_EQ(list("hostOS", "values"), (Texts{"other", "macosx", "windows", "linux"}));
     EXPECT_EQ(list("hostOS", "friendlyValues"), (Texts{"Auto", "macOS", "Windows", "Linux"}));
-    EXPECT_EQ(list("droid.keyboardType", "values"),
-              (Texts{"droid.keyboardType.auto", "droid.keyboardType.software", "droid.keyboardType.hardware"}));
+    EXPECT_EQ(
+        list("droid.keyboardType", "values"),
+        (Texts{"droid.keyboardType.auto", "droid.keyboardType.software", "droid.keyboardType.hardware"}));
     EXPECT_EQ(list("ssh.tunnelAuthType", "values"),
               (Texts{"ssh.tunnelAuthType.passwordOrInteractive", "ssh.tunnelAuthType.publickey"}));
     EXPECT_EQ(list("agent.useAgentKind", "values"), (Texts{"agent.useAgentNone", "agent.useCloud"}));
@@ -132,7 +136,8 @@ TEST_F(RFBServerSettingsFormTest, ChoicesAndRanges)
     EXPECT_EQ(list("kiosk.magtekMode", "friendlyValues"), (Texts{"Normal", "Diagnostic"}));
     EXPECT_EQ(list("kiosk.lineaBarcodeScanMode", "values").size(), 5u);
     EXPECT_EQ(list("kiosk.lineaBarcodeScanMode", "friendlyValues").back(), "Multi Scan, No Duplicates");
-    EXPECT_EQ(list("kiosk.lineaUSBChargeCurrent", "friendlyValues"), (Texts{"0.5 A", "1 A", "2.1 A", "2.4 A"}));
+    EXPECT_EQ(list("kiosk.lineaUSBChargeCurrent", "friendlyValues"),
+              (Texts{"0.5 A", "1 A", "2.1 A", "2.4 A"}));
     EXPECT_EQ(list("kHVAppSettingCursorScale", "values"), (Texts{"1", "2", "3"}));
     EXPECT_EQ(list("kHVAppSettingCursorScale", "friendlyValues"), (Texts{"1x", "2x", "3x"}));
     EXPECT_EQ(field("kHVAppSettingCursorScale", "type"), "select");
@@ -142,7 +147,8 @@ TEST_F(RFBServerSettingsFormTest, ChoicesAndRanges)
         int32_t minimum;
         int32_t maximum;
     };
-    for (const Range& r : {Range{"kHVAppSettingMouseSensitivity", 1, 3}, Range{"kHVAppSettingMouseScrollSensitivity", 1, 5}}) {
+    for (const Range& r :
+         {Range{"kHVAppSettingMouseSensitivity", 1, 3}, Range{"kHVAppSettingMouseScrollSensitivity", 1, 5}}) {
         YSmartPtr<YDictionary> range = item(r.key);
         ASSERT_TRUE(range) << r.key;
         EXPECT_EQ(field(r.key, "type"), "range");
@@ -190,7 +196,8 @@ TEST_F(RFBServerSettingsFormTest, TunnelPortAndPrivateKey)
     // A key file that can be read counts as the private key.
     settings->setSSHTunnelAuthType(str("ssh.tunnelAuthType.publickey"));
     EXPECT_EQ(errors(), Texts{"ssh.tunnelPrivateKeyPathContent/errorSSHTunnelPrivateKeyContent"});
-    std::filesystem::path file = std::filesystem::temp_directory_path() / ("halvane-key-" + std::to_string(getpid()));
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("halvane-key-" + std::to_string(getpid()));
     FILE* out = fopen(file.c_str(), "wb");
     ASSERT_TRUE(out);
     fputs("KEY", out);
@@ -233,7 +240,8 @@ TEST(SSHServerSettings, NewAndStoredHosts)
     EXPECT_FALSE(fresh->dictionary()->objectForKey(str("ssh.tunnelHost")));
     EXPECT_EQ(fresh->formItemForKey(str("ssh.tunnelHost")), nullptr);
 
-    YSmartPtr<YDictionary> stored = YDictionary::dictionaryWithObjectForKey(str("me"), str("ssh.tunnelUsername"));
+    YSmartPtr<YDictionary> stored =
+        YDictionary::dictionaryWithObjectForKey(str("me"), str("ssh.tunnelUsername"));
     YSmartPtr<SSHServerSettings> loaded = YMake<SSHServerSettings>(stored.get(), nullptr);
     EXPECT_EQ(utf8(loaded->username()), "me");
     EXPECT_EQ(loaded->stringForKey(str("ssh.tunnelUID")), nullptr);

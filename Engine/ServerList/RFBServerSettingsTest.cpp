@@ -14,6 +14,10 @@
 
 using namespace server_list_test;
 
+const YClassName server_list_test::RecordingKeychain::kClassName = "RecordingKeychain";
+const YClassName server_list_test::TestScreenSettings::kClassName = "TestScreenSettings";
+const YClassName server_list_test::TestPolicy::kClassName = "TestPolicy";
+
 namespace {
 
 const std::string kSuffix = HVCloudDomain::kCloudDomainSuffix;
@@ -54,8 +58,8 @@ TEST_F(RFBServerSettingsTest, KindIsTheFirstRegisteredOneAcceptingTheType)
     EXPECT_EQ(value(untyped, "connectionType"), "connectionTypeVNC");
     EXPECT_EQ(value(untyped, "name"), "Lab");
     // A type that is no string counts as missing.
-    YSmartPtr<RFBServerSettings> numbered =
-        fromDictionary(YDictionary::dictionaryWithObjectForKey(YNumber::numberWithInt(1), str("connectionType")));
+    YSmartPtr<RFBServerSettings> numbered = fromDictionary(
+        YDictionary::dictionaryWithObjectForKey(YNumber::numberWithInt(1), str("connectionType")));
     EXPECT_FALSE(YCastPtr<TestScreenSettings>(numbered.get()));
     EXPECT_TRUE(YCastPtr<HVCommonSettings>(numbered.get()));
     EXPECT_TRUE(fromDictionary(nullptr));
@@ -144,11 +148,11 @@ TEST_F(RFBServerSettingsTest, AddressChangesForgetTheWakeOnLANAddress)
 
 std::string plistKeys(const YData* data)
 {
-    return halvane::test::trimmed(halvane::test::runPython(
-        "import plistlib, sys\n"
-        "d = plistlib.load(open(sys.argv[1], \"rb\"), fmt=plistlib.FMT_BINARY)\n"
-        "print(\",\".join(sorted(d.keys())))\n",
-        bytesOf(data)));
+    return halvane::test::trimmed(
+        halvane::test::runPython("import plistlib, sys\n"
+                                 "d = plistlib.load(open(sys.argv[1], \"rb\"), fmt=plistlib.FMT_BINARY)\n"
+                                 "print(\",\".join(sorted(d.keys())))\n",
+                                 bytesOf(data)));
 }
 
 TEST_F(RFBServerSettingsTest, KeyListsFollowTheirOrderAndTheFilesHoldNoSecret)
@@ -160,7 +164,8 @@ TEST_F(RFBServerSettingsTest, KeyListsFollowTheirOrderAndTheFilesHoldNoSecret)
     settings->setSSHTunnelPassword(str("tunnel-secret"));
     settings->setValueForKey(str("vnc-secret"), str("vncPassword"));
     settings->dictionary()->setObjectForKey(str("/home/me/.ssh/id"), str("ssh.tunnelPrivateKeyPath"));
-    settings->dictionary()->setObjectForKey(YData::dataWithBytes("KEY", 3), str("ssh.tunnelPrivateKeyPathContent"));
+    settings->dictionary()->setObjectForKey(YData::dataWithBytes("KEY", 3),
+                                            str("ssh.tunnelPrivateKeyPathContent"));
     settings->setValueForKey(str("kiosk-secret"), str("kiosk.masterPassword"));
 
     auto joined = [](const YArray* keys) {
@@ -187,9 +192,10 @@ TEST_F(RFBServerSettingsTest, KeyListsFollowTheirOrderAndTheFilesHoldNoSecret)
     }
     EXPECT_TRUE(settings->sharedKeys()->containsObject(str("agent.port")));
 
-    EXPECT_EQ(plistKeys(settings->sharedKeysData()),
-              "address,agent.useAgentKind,connectionType,name,privacy.storeThumbnail,serverUid,ssh.tunnelUsername,"
-              "ssh.useTunnel");
+    EXPECT_EQ(
+        plistKeys(settings->sharedKeysData()),
+        "address,agent.useAgentKind,connectionType,name,privacy.storeThumbnail,serverUid,ssh.tunnelUsername,"
+        "ssh.useTunnel");
     EXPECT_EQ(plistKeys(settings->deviceKeysData()),
               "alwaysShowCursor,hideLocalCursor,ssh.tunnelAuthType,ssh.tunnelPrivateKeyPath");
     for (const YSmartPtr<YData>& data : {settings->sharedKeysData(), settings->deviceKeysData()}) {
@@ -208,9 +214,9 @@ TEST_F(RFBServerSettingsTest, EntryFromAScan)
         const char* name;
         bool screenKind;
     };
-    for (const Case& c : {Case{"connectionTypeVNC", 5901, "Mac (VNC)", true},
-                          Case{"connectionTypeRDP", 3390, "Mac (RDP)", false},
-                          Case{"connectionTypeSSH", 22, "Mac", false}}) {
+    for (const Case& c :
+         {Case{"connectionTypeVNC", 5901, "Mac (VNC)", true},
+          Case{"connectionTypeRDP", 3390, "Mac (RDP)", false}, Case{"connectionTypeSSH", 22, "Mac", false}}) {
         YSmartPtr<HVServerInfoConnection> offer = YMake<HVServerInfoConnection>(str(c.type), c.port, 0, 0);
         YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsFromScan(info, offer, true);
         ASSERT_TRUE(settings) << c.type;
@@ -263,13 +269,16 @@ TEST_F(RFBServerSettingsTest, AddressAndLabelsShownInLists)
     labelled->dictionary()->setObjectForKey(str("ssh-1"), str("ssh.tunnelUID"));
     EXPECT_EQ(utf8(labelled->shortTypeLabel()), "VNC+SSH");
 
-    EXPECT_EQ(utf8(RFBServerSettings::settingsWithType(str("connectionTypeSSH"), nullptr, nullptr)->shortTypeLabel()),
+    EXPECT_EQ(utf8(RFBServerSettings::settingsWithType(str("connectionTypeSSH"), nullptr, nullptr)
+                       ->shortTypeLabel()),
               "SSH");
-    YSmartPtr<RFBServerSettings> rdp = RFBServerSettings::settingsWithType(str("connectionTypeRDP"), nullptr, nullptr);
+    YSmartPtr<RFBServerSettings> rdp =
+        RFBServerSettings::settingsWithType(str("connectionTypeRDP"), nullptr, nullptr);
     EXPECT_EQ(utf8(rdp->shortTypeLabel()), "RDP");
     rdp->dictionary()->setObjectForKey(str("gw-1"), str("rdpTsg.UID"));
     EXPECT_EQ(utf8(rdp->shortTypeLabel()), "RDP+RDG");
-    YSmartPtr<RFBServerSettings> hvp = RFBServerSettings::settingsWithType(str("connectionTypeHVP"), nullptr, nullptr);
+    YSmartPtr<RFBServerSettings> hvp =
+        RFBServerSettings::settingsWithType(str("connectionTypeHVP"), nullptr, nullptr);
     YSmartPtr<HVServerInfo> info = HVServerInfo::create(str("PC"), str("pc"));
     info->setHvpFileTransfer(true);
     hvp->setScannedServerInfo(info);
@@ -286,7 +295,8 @@ TEST_F(RFBServerSettingsTest, EffectiveHostOS)
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "other");
     settings->setValueForKey(str("linux"), str("hostOS"));
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "linux");
-    EXPECT_EQ(utf8(RFBServerSettings::settingsWithType(str("connectionTypeRDP"), nullptr, nullptr)->effectiveHostOS()),
+    EXPECT_EQ(utf8(RFBServerSettings::settingsWithType(str("connectionTypeRDP"), nullptr, nullptr)
+                       ->effectiveHostOS()),
               "windows");
 
     // A cloud record's system word wins over the stored system.
@@ -301,7 +311,8 @@ TEST_F(RFBServerSettingsTest, EffectiveHostOS)
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "other");
     found->connections()->addObject(YMake<HVServerInfoConnection>(str("connectionTypeVNC"), 5900, 3, 889));
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "macosx");
-    found->connections()->insertObjectAtIndex(YMake<HVServerInfoConnection>(str("connectionTypeRDP"), 3389, 0, 0), 0);
+    found->connections()->insertObjectAtIndex(
+        YMake<HVServerInfoConnection>(str("connectionTypeRDP"), 3389, 0, 0), 0);
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "windows");
     found->setOs(str("linux"));
     EXPECT_EQ(utf8(settings->effectiveHostOS()), "linux");
@@ -310,7 +321,8 @@ TEST_F(RFBServerSettingsTest, EffectiveHostOS)
 TEST_F(RFBServerSettingsTest, URLParametersSetTheTunnelAndTheKioskSwitches)
 {
     YSmartPtr<RFBServerSettings> settings = vnc("pc.local");
-    settings->applyURLParameters(YDictionary::dictionaryWithObjectForKey(str("gw.local"), str("sshTunnelHost")));
+    settings->applyURLParameters(
+        YDictionary::dictionaryWithObjectForKey(str("gw.local"), str("sshTunnelHost")));
     EXPECT_FALSE(settings->dictionary()->objectForKey(str("ssh.tunnelHost")));
     EXPECT_FALSE(settings->dictionary()->objectForKey(str("ssh.useTunnel")));
 
@@ -369,7 +381,8 @@ TEST_F(RFBServerSettingsTest, CopyIsIndependentAndDescriptionMasksSecrets)
     std::string text = utf8(settings->description());
     EXPECT_EQ(text.rfind("RFBServerSettings ", 0), 0u) << text;
     EXPECT_NE(text.find("pc.local"), std::string::npos);
-    for (const char* secret : {"vnc-secret", "token-secret"}) EXPECT_EQ(text.find(secret), std::string::npos);
+    for (const char* secret : {"vnc-secret", "token-secret"})
+        EXPECT_EQ(text.find(secret), std::string::npos);
 }
 
 TEST_F(RFBServerSettingsTest, DisplayIndexFollowsTheActiveDisplay)

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins that the server-list tests share: a keychain in memory that counts what it is asked,
 // a screen kind registered under "RFBServerSettings" with a password of its own, and a policy
-// whose cloud switch a test can turn off for a while.
+// whose cloud switch a test can turn off for a while. Their class names are defined once, in
+// RFBServerSettingsTest.cpp, so that they compare by address across the test sources.
 
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YArray.h"
@@ -175,7 +176,8 @@ public:
     void addDeviceKeys(YMutableArray* keys) const override { keys->addObject(str("vnc.needStoreAuth")); }
     YSmartPtr<YObject> defaultValueForKey(const YString* key) const override
     {
-        if (key && key->compareCString("port", kYStringEncodingUTF8) == 0) return YNumber::numberWithInt(5900);
+        if (key && key->compareCString("port", kYStringEncodingUTF8) == 0)
+            return YNumber::numberWithInt(5900);
         return nullptr;
     }
     YSmartPtr<YArray> secretKeys() const override
@@ -196,15 +198,16 @@ public:
             credentials->setObjectForKey(password, str("vncPassword"));
     }
     bool needStoreAuth() const override { return dictionary()->boolForKey(str("vnc.needStoreAuth")); }
-    void setNeedStoreAuth(bool store) override { dictionary()->setBoolForKey(store, str("vnc.needStoreAuth")); }
+    void setNeedStoreAuth(bool store) override
+    {
+        dictionary()->setBoolForKey(store, str("vnc.needStoreAuth"));
+    }
     void clearCredentials() override { setValueForKey(nullptr, str("vncPassword")); }
     int64_t port() const override { return intForKey(str("port")); }
     void setPort(int32_t port) override { setInt(port, str("port")); }
     YSmartPtr<YString> accountName() const override { return stringForKey(str("username")); }
 };
 
-inline const YClassName TestScreenSettings::kClassName = "TestScreenSettings";
-inline const YClassName RecordingKeychain::kClassName = "RecordingKeychain";
 
 // A policy whose cloud switch follows `cloudAllowed`; while no test has installed it, the
 // program has no policy at all.
@@ -230,7 +233,6 @@ public:
     bool sleepNotificationAllowed() const override { return true; }
 };
 
-inline const YClassName TestPolicy::kClassName = "TestPolicy";
 
 // Forbids the cloud until the end of the scope.
 struct CloudForbidden {
