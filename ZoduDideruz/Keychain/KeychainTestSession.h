@@ -37,16 +37,19 @@ public:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/halvane-keyring-XXXXXX";
         if (!mkdtemp(pattern.data())) return "temporary folder";
         folder_ = pattern;
-        for (const char* sub : {"/runtime", "/data", "/config", "/cache"}) mkdir((folder_ + sub).c_str(), 0700);
+        for (const char* sub : {"/runtime", "/data", "/config", "/cache"})
+            mkdir((folder_ + sub).c_str(), 0700);
         std::string config = folder_ + "/session.conf";
-        std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << folder_
-                              << "/socket</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                 "<allow own=\"*\"/></policy></busconfig>\n";
+        std::ofstream(config)
+            << "<busconfig><type>session</type><listen>unix:path=" << folder_
+            << "/socket</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+               "<allow own=\"*\"/></policy></busconfig>\n";
         int addressPipe[2];
         if (pipe2(addressPipe, O_CLOEXEC) != 0) return "pipe";
         std::string printAddress = "--print-address=" + std::to_string(addressPipe[1]);
-        bus_ = spawn({"dbus-daemon", "--nofork", "--config-file=" + config, printAddress}, -1, addressPipe[1]);
+        bus_ =
+            spawn({"dbus-daemon", "--nofork", "--config-file=" + config, printAddress}, -1, addressPipe[1]);
         close(addressPipe[1]);
         std::string address = readLine(addressPipe[0], 10000);
         close(addressPipe[0]);
@@ -77,6 +80,11 @@ public:
     }
 
     void stopKeyring() { end(&keyring_); }
+    // Stops or continues the keyring daemon, so that calls to it stall.
+    void pauseKeyring(bool paused)
+    {
+        if (keyring_ > 0) kill(keyring_, paused ? SIGSTOP : SIGCONT);
+    }
 
     void stop()
     {
@@ -111,10 +119,12 @@ private:
     {
         // Everything the child needs is made before the fork: the program may have threads.
         std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         std::vector<std::string> own = {"HOME=" + folder_, "XDG_RUNTIME_DIR=" + folder_ + "/runtime",
-                                        "XDG_DATA_HOME=" + folder_ + "/data", "XDG_CONFIG_HOME=" + folder_ + "/config",
+                                        "XDG_DATA_HOME=" + folder_ + "/data",
+                                        "XDG_CONFIG_HOME=" + folder_ + "/config",
                                         "XDG_CACHE_HOME=" + folder_ + "/cache"};
         std::vector<char*> envp;
         for (char** at = environ; *at; ++at) {
@@ -124,7 +134,8 @@ private:
                 if (entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0) replaced = true;
             if (!replaced) envp.push_back(*at);
         }
-        for (std::string& mine : own) envp.push_back(mine.data());
+        for (std::string& mine : own)
+            envp.push_back(mine.data());
         envp.push_back(nullptr);
         pid_t pid = fork();
         if (pid != 0) return pid;

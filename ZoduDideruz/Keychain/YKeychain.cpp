@@ -4,6 +4,7 @@
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDate.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YResult.h"
@@ -41,10 +42,11 @@ bool valueFitsKey(const char* key, const YObject* value)
 {
     if (std::strcmp(key, kYKeychainClass) == 0) {
         const YString* text = YCastPtr<YString>(value);
-        return text && std::strcmp(text->UTF8String() ? text->UTF8String() : "", kYKeychainClassGenericPassword) == 0;
+        return text &&
+               std::strcmp(text->UTF8String() ? text->UTF8String() : "", kYKeychainClassGenericPassword) == 0;
     }
-    for (const char* textKey : {kYKeychainAccount, kYKeychainService, kYKeychainServer, kYKeychainLabel,
-                                kYKeychainDescription})
+    for (const char* textKey :
+         {kYKeychainAccount, kYKeychainService, kYKeychainServer, kYKeychainLabel, kYKeychainDescription})
         if (std::strcmp(key, textKey) == 0) return isString(value);
     if (std::strcmp(key, kYKeychainGeneric) == 0) return isString(value) || YCastPtr<YData>(value);
     if (std::strcmp(key, kYKeychainCreationDate) == 0 || std::strcmp(key, kYKeychainModificationDate) == 0)
@@ -76,7 +78,15 @@ YResult YKeychain::checkAttributes(const YDictionary* attributes)
     for (uint64_t i = 0; i < keys->count(); ++i) {
         const YString* key = YCastPtr<YString>(keys->objectAtIndex(i));
         const char* text = key ? key->UTF8String() : nullptr;
-        if (!text || !valueFitsKey(text, attributes->objectForKey(key).get())) return kYResultInvalidArguments;
+        if (!text) {
+            YLog("YKeychain", nullptr, kYLogLevelDebug, "Unknown attribute that is no text");
+            return kYResultInvalidArguments;
+        }
+        // Only the key is logged: a value may be a secret.
+        if (!valueFitsKey(text, attributes->objectForKey(key).get())) {
+            YLog("YKeychain", nullptr, kYLogLevelDebug, "Unknown attribute or value type %s", text);
+            return kYResultInvalidArguments;
+        }
     }
     return kYResultOK;
 }
@@ -113,7 +123,8 @@ YSmartPtr<YDictionary> YKeychain::attributesForService(const YString* service)
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!service) return nullptr;
     YSmartPtr<YDictionary> attributes;
-    if (copyAttributes(genericQuery(kYKeychainService, service).get(), &attributes) != kYResultOK) return nullptr;
+    if (copyAttributes(genericQuery(kYKeychainService, service).get(), &attributes) != kYResultOK)
+        return nullptr;
     return attributes;
 }
 
@@ -126,13 +137,15 @@ YSmartPtr<YData> YKeychain::passwordForService(const YString* service)
     return data;
 }
 
-YResult YKeychain::setPasswordForService(const YString* service, const YDictionary* attributes, const YData* data)
+YResult YKeychain::setPasswordForService(const YString* service, const YDictionary* attributes,
+                                         const YData* data)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!service || !data) return kYResultInvalidArguments;
     auto query = genericQuery(kYKeychainService, service);
     // A copy: the secret must not be left behind in the caller's dictionary.
-    auto all = attributes ? YMutableDictionary::dictionaryWithDictionary(attributes) : YMutableDictionary::dictionary();
+    auto all = attributes ? YMutableDictionary::dictionaryWithDictionary(attributes)
+                          : YMutableDictionary::dictionary();
     all->setObjectForKey(keyString(kYKeychainClassGenericPassword).get(), keyString(kYKeychainClass).get());
     all->setObjectForKey(const_cast<YData*>(data), keyString(kYKeychainData).get());
     all->setObjectForKey(const_cast<YString*>(service), keyString(kYKeychainService).get());

@@ -67,7 +67,8 @@ public:
     virtual YSmartPtr<YData> passwordForService(const YString* service);
     // Updates the first item of the service with the attributes (null: none), the service and
     // the data, or adds one made of them. The caller's dictionary is not changed. 0, -1 or -5.
-    virtual YResult setPasswordForService(const YString* service, const YDictionary* attributes, const YData* data);
+    virtual YResult setPasswordForService(const YString* service, const YDictionary* attributes,
+                                          const YData* data);
     // Deletes every item of the service. 0 or -1 (-5 for a null service).
     virtual YResult removePasswordForService(const YString* service);
 

@@ -42,12 +42,20 @@ const SecretSchema kSchema = {
         {kGenericDataAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
     },
-    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // The text attributes of the item table, stored under the same names.
-constexpr const char* kTextKeys[] = {kYKeychainClass,  kYKeychainAccount,     kYKeychainService, kYKeychainServer,
-                                     kYKeychainLabel, kYKeychainDescription, kYKeychainGeneric};
+constexpr const char* kTextKeys[] = {kYKeychainClass,  kYKeychainAccount, kYKeychainService,
+                                     kYKeychainServer, kYKeychainLabel,   kYKeychainDescription,
+                                     kYKeychainGeneric};
 
 YObject* create()
 {
@@ -229,15 +237,18 @@ YSmartPtr<YDictionary> attributesOf(SecretItem* item)
     GHashTable* attributes = secret_item_get_attributes(item);
     for (const char* key : kTextKeys) {
         if (std::strcmp(key, kYKeychainClass) == 0) continue;
-        if (auto* text = static_cast<const char*>(g_hash_table_lookup(attributes, key))) setText(result.get(), key, text);
+        if (auto* text = static_cast<const char*>(g_hash_table_lookup(attributes, key)))
+            setText(result.get(), key, text);
     }
     if (auto* hex = static_cast<const char*>(g_hash_table_lookup(attributes, kGenericDataAttribute)))
-        if (YSmartPtr<YData> bytes = dataOfHex(hex)) result->setObjectForKey(bytes.get(), keyString(kYKeychainGeneric).get());
+        if (YSmartPtr<YData> bytes = dataOfHex(hex))
+            result->setObjectForKey(bytes.get(), keyString(kYKeychainGeneric).get());
     g_hash_table_unref(attributes);
     result->setObjectForKey(YDate::dateWithTimeIntervalSince1970(double(secret_item_get_created(item))).get(),
                             keyString(kYKeychainCreationDate).get());
-    result->setObjectForKey(YDate::dateWithTimeIntervalSince1970(double(secret_item_get_modified(item))).get(),
-                            keyString(kYKeychainModificationDate).get());
+    result->setObjectForKey(
+        YDate::dateWithTimeIntervalSince1970(double(secret_item_get_modified(item))).get(),
+        keyString(kYKeychainModificationDate).get());
     return result;
 }
 
@@ -282,12 +293,13 @@ void YKeychainLinux::registerClass()
 
 SecretService* YKeychainLinux::service()
 {
-    if (service_ && g_dbus_connection_is_closed(g_dbus_proxy_get_connection(G_DBUS_PROXY(service_)))) dropService();
+    if (service_ && g_dbus_connection_is_closed(g_dbus_proxy_get_connection(G_DBUS_PROXY(service_))))
+        dropService();
     if (service_) return service_;
-    CallDeadline deadline(kCallTimeoutSeconds);
+    CallDeadline deadline(callTimeout_);
     GError* error = nullptr;
-    SecretService* service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION,
-                                                      deadline.cancellable(), &error);
+    SecretService* service = secret_service_open_sync(
+        SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), &error);
     if (failed(error, "opening the Secret Service")) return nullptr;
     // The session bus connection would otherwise end the whole program when the bus goes away.
     g_dbus_connection_set_exit_on_close(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)), FALSE);
@@ -310,9 +322,10 @@ YResult YKeychainLinux::search(const YKeychainLinuxAttributes& query, bool loadS
     if (!store) return kYResultFail;
     auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
                                    (loadSecrets || query.secret ? SECRET_SEARCH_LOAD_SECRETS : 0));
-    CallDeadline deadline(kCallTimeoutSeconds);
+    CallDeadline deadline(callTimeout_);
     GError* error = nullptr;
-    GList* found = secret_service_search_sync(store, &kSchema, query.attributes, flags, deadline.cancellable(), &error);
+    GList* found =
+        secret_service_search_sync(store, &kSchema, query.attributes, flags, deadline.cancellable(), &error);
     if (failed(error, "search")) {
         dropService();
         return kYResultFail;
@@ -377,7 +390,7 @@ YResult YKeychainLinux::deleteItems(const YDictionary* query)
     if (search(converted, false, &items) != kYResultOK) return kYResultFail;
     YResult result = kYResultOK;
     for (GList* at = items; at; at = at->next) {
-        CallDeadline deadline(kCallTimeoutSeconds);
+        CallDeadline deadline(callTimeout_);
         GError* error = nullptr;
         secret_item_delete_sync(static_cast<SecretItem*>(at->data), deadline.cancellable(), &error);
         if (failed(error, "delete")) result = kYResultFail;
@@ -405,7 +418,7 @@ YResult YKeychainLinux::add(const YKeychainLinuxAttributes& changes)
     if (!store) return kYResultFail;
     putAttribute(changes.attributes, kYKeychainClass, kYKeychainClassGenericPassword);
     SecretValue* value = newSecretValue(changes.secret.get());
-    CallDeadline deadline(kCallTimeoutSeconds);
+    CallDeadline deadline(callTimeout_);
     GError* error = nullptr;
     secret_service_store_sync(store, &kSchema, changes.attributes, SECRET_COLLECTION_DEFAULT,
                               itemLabel(changes.attributes), value, deadline.cancellable(), &error);
@@ -422,9 +435,11 @@ GHashTable* mergedAttributes(SecretItem* item, GHashTable* changes, bool replace
     GHashTable* merged = newAttributeTable();
     for (const SecretSchemaAttribute* attribute = kSchema.attributes; attribute->name; ++attribute) {
         const char* name = attribute->name;
-        bool isGeneric = std::strcmp(name, kYKeychainGeneric) == 0 || std::strcmp(name, kGenericDataAttribute) == 0;
+        bool isGeneric =
+            std::strcmp(name, kYKeychainGeneric) == 0 || std::strcmp(name, kGenericDataAttribute) == 0;
         auto* text = static_cast<const char*>(g_hash_table_lookup(changes, name));
-        if (!text && !(isGeneric && replacesGeneric)) text = static_cast<const char*>(g_hash_table_lookup(current, name));
+        if (!text && !(isGeneric && replacesGeneric))
+            text = static_cast<const char*>(g_hash_table_lookup(current, name));
         if (text) putAttribute(merged, name, text);
     }
     g_hash_table_unref(current);
@@ -438,18 +453,18 @@ YResult YKeychainLinux::update(SecretItem* item, const YKeychainLinuxAttributes&
     GHashTable* merged = mergedAttributes(item, changes.attributes, changes.hasGeneric);
     GError* error = nullptr;
     {
-        CallDeadline deadline(kCallTimeoutSeconds);
+        CallDeadline deadline(callTimeout_);
         secret_item_set_attributes_sync(item, &kSchema, merged, deadline.cancellable(), &error);
     }
     auto* label = static_cast<const char*>(g_hash_table_lookup(changes.attributes, kYKeychainLabel));
     if (!error && label) {
-        CallDeadline deadline(kCallTimeoutSeconds);
+        CallDeadline deadline(callTimeout_);
         secret_item_set_label_sync(item, label, deadline.cancellable(), &error);
     }
     g_hash_table_unref(merged);
     if (!error && changes.secret) {
         SecretValue* value = newSecretValue(changes.secret.get());
-        CallDeadline deadline(kCallTimeoutSeconds);
+        CallDeadline deadline(callTimeout_);
         secret_item_set_secret_sync(item, value, deadline.cancellable(), &error);
         secret_value_unref(value);
     }

@@ -25,6 +25,8 @@ public:
 
     // The longest a single call to the Secret Service may take before it is cancelled.
     static constexpr double kCallTimeoutSeconds = 30.0;
+    // Another limit for the calls of this keychain (tests use a short one against a stalled peer).
+    void setCallTimeout(double seconds) { callTimeout_ = seconds; }
 
     YResult copyAttributes(const YDictionary* query, YSmartPtr<YDictionary>* attributes) override;
     YResult copyAllAttributes(const YDictionary* query, YSmartPtr<YArray>* items) override;
@@ -43,4 +45,5 @@ private:
     YResult update(SecretItem* item, const YKeychainLinuxAttributes& changes);
 
     SecretService* service_ = nullptr;
+    double callTimeout_ = kCallTimeoutSeconds;
 };

@@ -39,14 +39,16 @@ YSmartPtr<YData> D(const std::string& bytes)
 
 std::string bytesOf(const YData* data)
 {
-    return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : std::string("<null>");
+    return data ? std::string(static_cast<const char*>(data->bytes()), data->length())
+                : std::string("<null>");
 }
 
 // A dictionary of text pairs: key, value, key, value...
 YSmartPtr<YMutableDictionary> dict(std::initializer_list<const char*> pairs)
 {
     auto result = YMutableDictionary::dictionary();
-    for (auto at = pairs.begin(); at != pairs.end(); at += 2) result->setObjectForKey(S(at[1]).get(), S(at[0]).get());
+    for (auto at = pairs.begin(); at != pairs.end(); at += 2)
+        result->setObjectForKey(S(at[1]).get(), S(at[0]).get());
     return result;
 }
 
@@ -70,7 +72,8 @@ std::string run(const std::string& command, int* status = nullptr, const std::st
     std::string output;
     char buffer[4096];
     size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, count);
     int rc = pclose(pipe);
     if (status) *status = rc;
     return output;
@@ -78,18 +81,16 @@ std::string run(const std::string& command, int* status = nullptr, const std::st
 
 class KeychainLinux : public testing::Test {
 protected:
+    // One service for the whole program, stopped when it ends: the process keeps its first
+    // session bus connection, so a second bus could not be reached (repeated runs included).
     static void SetUpTestSuite()
     {
         for (const char* tool : {"dbus-daemon", "gnome-keyring-daemon", "secret-tool", "gdbus"})
             if (halvane::test::findTool(tool).empty()) return;
-        session_ = new SecretServiceSession();
-        startFailure_ = session_->start();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete session_;
-        session_ = nullptr;
+        static SecretServiceSession session;
+        static const std::string failure = session.start();
+        session_ = &session;
+        startFailure_ = failure;
     }
 
     void SetUp() override
@@ -129,7 +130,8 @@ TEST_F(KeychainLinux, SetPasswordTwiceLeavesOneItemWithTheSecondSecret)
     EXPECT_EQ(text(attributes.get(), "account"), "Halvane Cloud Keychain");
     EXPECT_EQ(text(attributes.get(), "class"), "genericPassword");
     EXPECT_FALSE(attributes->objectForKey(S("data").get()));
-    EXPECT_EQ(run("secret-tool lookup service 'Halvane Cloud Keychain' account 'Halvane Cloud Keychain'"), "second");
+    EXPECT_EQ(run("secret-tool lookup service 'Halvane Cloud Keychain' account 'Halvane Cloud Keychain'"),
+              "second");
 }
 
 TEST_F(KeychainLinux, MissingItemsReadAsNullAndRemovingThemSucceeds)
@@ -148,7 +150,8 @@ TEST_F(KeychainLinux, MissingItemsReadAsNullAndRemovingThemSucceeds)
 TEST_F(KeychainLinux, ServiceItemsCarryTheirAttributesAndGoTogether)
 {
     auto attributes = dict({"account", "alice", "label", "Halvane Computer: host.example"});
-    ASSERT_EQ(keychain_->setPasswordForService(S("uid-1").get(), attributes.get(), D("pw-1").get()), kYResultOK);
+    ASSERT_EQ(keychain_->setPasswordForService(S("uid-1").get(), attributes.get(), D("pw-1").get()),
+              kYResultOK);
     EXPECT_FALSE(attributes->objectForKey(S("data").get())) << "the caller's dictionary keeps no secret";
     YSmartPtr<YDictionary> stored = keychain_->attributesForService(S("uid-1").get());
     EXPECT_EQ(text(stored.get(), "account"), "alice");
@@ -181,11 +184,13 @@ TEST_F(KeychainLinux, DeleteRemovesEveryMatchAndNothingElse)
 
 TEST_F(KeychainLinux, UpdateChangesTheFirstMatchAndKeepsWhatItIsNotGiven)
 {
-    auto first = dict({"class", "genericPassword", "service", "s", "account", "a", "desc", "kept", "generic", "g"});
+    auto first =
+        dict({"class", "genericPassword", "service", "s", "account", "a", "desc", "kept", "generic", "g"});
     first->setObjectForKey(D("secret").get(), S("data").get());
     ASSERT_EQ(keychain_->addOrUpdate(dict({"service", "s"}).get(), first.get()), kYResultOK);
 
-    ASSERT_EQ(keychain_->addOrUpdate(dict({"service", "s"}).get(), dict({"label", "new label", "account", "b"}).get()),
+    ASSERT_EQ(keychain_->addOrUpdate(dict({"service", "s"}).get(),
+                                     dict({"label", "new label", "account", "b"}).get()),
               kYResultOK);
     YSmartPtr<YArray> items;
     ASSERT_EQ(keychain_->copyAllAttributes(dict({"service", "s"}).get(), &items), kYResultOK);
@@ -203,7 +208,8 @@ TEST_F(KeychainLinux, UpdateChangesTheFirstMatchAndKeepsWhatItIsNotGiven)
     ASSERT_EQ(keychain_->addOrUpdate(dict({"service", "s"}).get(), binary.get()), kYResultOK);
     YSmartPtr<YDictionary> now = keychain_->attributesForService(S("s").get());
     EXPECT_EQ(bytesOf(now->dataForKey(S("generic").get()).get()), std::string("\0\xff\x01", 3));
-    ASSERT_EQ(keychain_->addOrUpdate(dict({"service", "s"}).get(), dict({"generic", "text again"}).get()), kYResultOK);
+    ASSERT_EQ(keychain_->addOrUpdate(dict({"service", "s"}).get(), dict({"generic", "text again"}).get()),
+              kYResultOK);
     EXPECT_EQ(text(keychain_->attributesForService(S("s").get()).get(), "generic"), "text again");
 
     // The dates the store keeps find the item again.
@@ -218,13 +224,10 @@ TEST_F(KeychainLinux, UpdateChangesTheFirstMatchAndKeepsWhatItIsNotGiven)
 TEST_F(KeychainLinux, SecretsRoundTripByteForByte)
 {
     std::string all;
-    for (int i = 0; i < 256; ++i) all += char(i);
+    for (int i = 0; i < 256; ++i)
+        all += char(i);
     const std::string secrets[] = {
-        "",
-        std::string("a\0b\0", 4),
-        "\xc3\x28 not UTF-8 \xff\xfe",
-        all,
-        std::string(100000, 'z'),
+        "", std::string("a\0b\0", 4), "\xc3\x28 not UTF-8 \xff\xfe", all, std::string(100000, 'z'),
     };
     for (const std::string& secret : secrets) {
         SCOPED_TRACE(secret.size());
@@ -237,16 +240,19 @@ TEST_F(KeychainLinux, SecretsRoundTripByteForByte)
 TEST_F(KeychainLinux, SecretToolSeesOurItemsAndWeReadItsItems)
 {
     auto attributes = dict({"account", "bob", "server", "vnc.example", "desc", "d", "label", "L"});
-    ASSERT_EQ(keychain_->setPasswordForService(S("uid-7").get(), attributes.get(), D("s3cret").get()), kYResultOK);
+    ASSERT_EQ(keychain_->setPasswordForService(S("uid-7").get(), attributes.get(), D("s3cret").get()),
+              kYResultOK);
     std::string listing = run("secret-tool search --all service uid-7 2>&1");
-    for (const char* line : {"label = L", "secret = s3cret", "attribute.class = genericPassword", "attribute.account = bob",
-                             "attribute.service = uid-7", "attribute.server = vnc.example", "attribute.desc = d",
-                             "attribute.label = L", "schema = org.halvane.Keychain"})
+    for (const char* line :
+         {"label = L", "secret = s3cret", "attribute.class = genericPassword", "attribute.account = bob",
+          "attribute.service = uid-7", "attribute.server = vnc.example", "attribute.desc = d",
+          "attribute.label = L", "schema = org.halvane.Keychain"})
         EXPECT_NE(listing.find(line), std::string::npos) << line << " in\n" << listing;
 
     int status = -1;
     std::string secret = "from\nsecret-tool";
-    run("secret-tool store --label=T xdg:schema org.halvane.Keychain class genericPassword service uid-8 account carol",
+    run("secret-tool store --label=T xdg:schema org.halvane.Keychain class genericPassword service uid-8 "
+        "account carol",
         &status, &secret);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(bytesOf(keychain_->passwordForService(S("uid-8").get()).get()), secret);
@@ -312,6 +318,19 @@ TEST_F(KeychainLinux, ReconnectsAfterTheKeyringDaemonRestarts)
     ASSERT_EQ(session_->startKeyring(), "");
     ASSERT_EQ(keychain_->setPassword(D("two").get(), S("n").get()), kYResultOK);
     EXPECT_EQ(bytesOf(keychain_->passwordForAccount(S("n").get()).get()), "two");
+}
+
+TEST_F(KeychainLinux, AStalledServiceTimesOutAndIsUsedAgainOnceItAnswers)
+{
+    ASSERT_EQ(keychain_->setPassword(D("one").get(), S("n").get()), kYResultOK);
+    keychain_->setCallTimeout(0.3);
+    session_->pauseKeyring(true);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(keychain_->passwordForAccount(S("n").get()));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    session_->pauseKeyring(false);
+    keychain_->setCallTimeout(YKeychainLinux::kCallTimeoutSeconds);
+    EXPECT_EQ(bytesOf(keychain_->passwordForAccount(S("n").get()).get()), "one");
 }
 
 // Every operation answers at once with a failure, nothing written anywhere else. Run in a
