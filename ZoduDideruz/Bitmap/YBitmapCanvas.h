@@ -111,6 +111,18 @@ public:
     void copyMaskedPixels32(const uint8_t* mask, const uint8_t* pixels, int64_t width, int64_t height,
                             int64_t maskStride, YIntPoint point, int64_t* count);
     void setAlphaFromMask(const uint8_t* mask, int64_t maskBytesPerRow, int64_t width, int64_t height);
+    // The VNC two-colour and colour-list masks under their own names: set bits take `set` (or the
+    // next listed colour), clear bits `clear` (or stay); bit index row x width + column, least
+    // significant bit first, each row's data starting rowAdvance bytes after the previous row's
+    // (0: one run of bits over the whole rectangle). The list draws return the colours used.
+    void drawTwoColorMask32(const uint8_t* mask, uint32_t set, uint32_t clear, int64_t width, int64_t height,
+                            int64_t rowAdvance, YIntPoint point);
+    void drawTwoColorMask16(const uint8_t* mask, uint16_t set, uint16_t clear, int64_t width, int64_t height,
+                            int64_t rowAdvance, YIntPoint point);
+    int64_t drawMaskedList8(const uint8_t* mask, const uint8_t* colors, int64_t width, int64_t height,
+                            int64_t rowAdvance, YIntPoint point);
+    int64_t drawMaskedList32(const uint8_t* mask, const uint8_t* colors, int64_t width, int64_t height,
+                             int64_t rowAdvance, YIntPoint point);
 
     // Reading back: the part of the rectangle inside the target lands at the same offset of the
     // destination; the rest of the destination is left alone.

@@ -4,6 +4,10 @@
 #include "Engine/RFB/Decoders/RFBDecoderHextile.h"
 #include "Engine/RFB/Decoders/RFBDecoderRRE.h"
 #include "Engine/RFB/Decoders/RFBDecoderRaw.h"
+#include "Engine/RFB/Decoders/RFBDecoderTight.h"
+#include "Engine/RFB/Decoders/RFBDecoderZRLE.h"
+#include "Engine/RFB/Decoders/RFBDecoderZlib.h"
+#include "Engine/RFB/Decoders/RFBDecoderZlibHex.h"
 #include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YResult.h"
@@ -24,6 +28,14 @@ const EncodingRow kEncodings[] = {
     {2, RFBDecoderRRE::kClassName},
     {4, RFBDecoderCoRRE::kClassName},
     {5, RFBDecoderHextile::kClassName},
+    {6, RFBDecoderZlib::kClassName},
+    {7, RFBDecoderTight::kClassName},
+    {8, RFBDecoderZlibHex::kClassName},
+    {16, RFBDecoderZRLE::kClassName},
+    {1000, RFBDecoderZlib::kClassName},
+    {1001, RFBDecoderZlib::kClassName},
+    {1002, RFBDecoderZlib::kClassName},
+    {-65528, RFBDecoderZlib::kClassName},
 };
 
 } // namespace
@@ -31,8 +43,14 @@ const EncodingRow kEncodings[] = {
 YSmartPtr<RFBDecoder> RFBDecoder::decoderForEncoding(int32_t encoding)
 {
     for (const EncodingRow& row : kEncodings)
-        if (row.encoding == encoding)
-            return YCast<RFBDecoder>(YClassFactory::sharedFactory()->createInstance(true, row.decoder).get());
+        if (row.encoding == encoding) {
+            YSmartPtr<RFBDecoder> made =
+                YCast<RFBDecoder>(YClassFactory::sharedFactory()->createInstance(true, row.decoder).get());
+            // One zlib class serves five encodings; the mode says which.
+            if (RFBDecoderZlib* zlib = YCastPtr<RFBDecoderZlib>(made.get()))
+                zlib->setMode(RFBDecoderZlib::modeForEncoding(encoding));
+            return made;
+        }
     return nullptr;
 }
 

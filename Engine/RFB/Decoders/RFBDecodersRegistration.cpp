@@ -5,6 +5,10 @@
 #include "Engine/RFB/Decoders/RFBDecoderHextile.h"
 #include "Engine/RFB/Decoders/RFBDecoderRRE.h"
 #include "Engine/RFB/Decoders/RFBDecoderRaw.h"
+#include "Engine/RFB/Decoders/RFBDecoderTight.h"
+#include "Engine/RFB/Decoders/RFBDecoderZRLE.h"
+#include "Engine/RFB/Decoders/RFBDecoderZlib.h"
+#include "Engine/RFB/Decoders/RFBDecoderZlibHex.h"
 #include "Engine/RFB/Decoders/RFBDecoderCursor.h"
 #include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
 
@@ -14,6 +18,10 @@ void halvaneRegisterRFBDecoders()
     RFBDecoderRRE::registerClass();
     RFBDecoderCoRRE::registerClass();
     RFBDecoderHextile::registerClass();
+    RFBDecoderZlib::registerClass();
+    RFBDecoderZlibHex::registerClass();
+    RFBDecoderZRLE::registerClass();
+    RFBDecoderTight::registerClass();
     RFBDecoderCursor::registerClass();
     RFBDecoderAppleCursor::registerClass();
 }

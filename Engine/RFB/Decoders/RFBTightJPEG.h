@@ -1,0 +1,20 @@
+#pragma once
+// The JPEG pictures of Tight rectangles, decoded with libjpeg straight into the framebuffer one
+// scan line at a time (the library gives four bytes a pixel, blue, green, red, unused). libjpeg
+// errors come back as results through an error manager that returns control: the library's
+// own handler, which would end the process, never runs.
+
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "RizuDuvadudova/YResult.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class RFBTightJPEG {
+public:
+    // Decodes the picture into the rectangle, whose size it must have. 0 also for data that ends
+    // early (the lines decoded until then are drawn); -1001 for a picture of another size or
+    // data the library refuses. `row` holds at least width x 4 bytes.
+    static YResult decode(const uint8_t* data, size_t length, YIntRect rect, RFBFramebuffer* framebuffer,
+                          uint8_t* row);
+};
