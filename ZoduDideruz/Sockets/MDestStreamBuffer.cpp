@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Sockets/MDestStreamBuffer.h"
+
+const YClassName MDestStreamBuffer::kClassName = "MDestStreamBuffer";

@@ -1,0 +1,195 @@
+#include "ZoduDideruz/Sockets/YDestStreamingBuffer.h"
+
+#include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YThread.h"
+#include "RizuDuvadudova/YTime.h"
+
+#include <algorithm>
+#include <cstring>
+
+const YClassName YDestStreamingBuffer::kClassName = "YDestStreamingBuffer";
+
+namespace {
+
+int64_t ringCapacity(int64_t requested)
+{
+    int64_t capacity = 8;
+    while (capacity < requested)
+        capacity *= 2;
+    return capacity;
+}
+
+} // namespace
+
+YDestStreamingBuffer::YDestStreamingBuffer(YOutputStream* destination, int64_t capacity)
+    : destination_(destination), ring_(ringCapacity(capacity))
+{
+    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YDestStreamingBuffer::run).get(),
+                                        "YDestStreamingBuffer");
+    if (!thread_ || thread_->start() < 0 || !ring_.isAllocated()) {
+        // Without a writer thread or storage nothing could ever be sent: fail at once.
+        status_ = kYResultFail;
+        cancelled_ = true;
+    }
+}
+
+YDestStreamingBuffer::~YDestStreamingBuffer()
+{
+    close();
+}
+
+void* YDestStreamingBuffer::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    if (void* found = YOutputStream::cast(name)) return found;
+    if (name == MDestStreamBuffer::kClassName)
+        return const_cast<MDestStreamBuffer*>(static_cast<const MDestStreamBuffer*>(this));
+    if (name == MOutputStreamFlush::kClassName)
+        return const_cast<MOutputStreamFlush*>(static_cast<const MOutputStreamFlush*>(this));
+    return nullptr;
+}
+
+YResult YDestStreamingBuffer::write(const void* bytes, uint64_t length)
+{
+    const auto* in = static_cast<const uint8_t*>(bytes);
+    std::lock_guard<YMutexInline> lock(mutex_);
+    while (length > 0 && status_ >= 0) {
+        const int64_t room = std::min<int64_t>(ring_.contiguousWriteLength(), int64_t(std::min<uint64_t>(length, INT64_MAX)));
+        if (room == 0) {
+            spaceAvailable_.wait(&mutex_, -1);
+            continue;
+        }
+        std::memcpy(ring_.writePointer(), in, size_t(room));
+        ring_.commit(room);
+        in += room;
+        length -= uint64_t(room);
+        bytesWritten_ += uint64_t(room);
+        condition_.broadcast();
+    }
+    return status_ < 0 ? status_ : kYResultOK;
+}
+
+void YDestStreamingBuffer::run()
+{
+    std::unique_lock<YMutexInline> lock(mutex_);
+    while (!cancelled_) {
+        const int64_t length = ring_.contiguousReadLength();
+        if (length == 0) {
+            condition_.wait(&mutex_, -1);
+            continue;
+        }
+        YSmartPtr<YOutputStream> destination = destination_;
+        const uint8_t* part = ring_.readPointer();
+        // Writers only fill the free part of the ring, so this part stays put while it is sent.
+        lock.unlock();
+        const YResult result = destination ? destination->write(part, uint64_t(length)) : kYResultFail;
+        lock.lock();
+        if (result < 0) {
+            fail(result, lock);
+            return;
+        }
+        ring_.consume(length);
+        spaceAvailable_.broadcast();
+    }
+}
+
+void YDestStreamingBuffer::fail(YResult result, std::unique_lock<YMutexInline>& lock)
+{
+    if (cancelled_) return;
+    status_ = result;
+    cancelled_ = true;
+    spaceAvailable_.broadcast();
+    lock.unlock();
+    failureListeners_.call(this, result);
+    lock.lock();
+}
+
+void YDestStreamingBuffer::close()
+{
+    YSmartPtr<YOutputStream> destination;
+    YSmartPtr<YThread> thread;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (closed_) return;
+        closed_ = true;
+        YOutputStream::cancel();
+        status_ = kYResultCancelled;
+        destination = destination_;
+        thread = thread_;
+    }
+    // The destination's close makes a send that blocks on it return.
+    if (destination) destination->cancel();
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        condition_.broadcast();
+        spaceAvailable_.broadcast();
+    }
+    // A failure listener may close the stream from the writer thread itself, which cannot join.
+    if (thread && YThread::currentThread().get() != thread.get()) {
+        thread->cancel();
+        thread->join();
+    }
+    std::lock_guard<YMutexInline> lock(mutex_);
+    thread_ = nullptr;
+    ring_.clear();
+}
+
+void YDestStreamingBuffer::setDestination(YOutputStream* destination)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    destination_ = destination;
+}
+
+void YDestStreamingBuffer::setLowWater(int64_t bytes)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    lowWater_ = double(bytes);
+}
+
+int64_t YDestStreamingBuffer::freeSpace()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return ring_.freeSpace();
+}
+
+int64_t YDestStreamingBuffer::capacity()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return ring_.capacity();
+}
+
+YResult YDestStreamingBuffer::status()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return status_;
+}
+
+YResult YDestStreamingBuffer::flush()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    while (!cancelled_ && ring_.length() > 0)
+        spaceAvailable_.wait(&mutex_, -1);
+    return status_ < 0 ? status_ : kYResultOK;
+}
+
+YResult YDestStreamingBuffer::waitForSpace(double seconds)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (status_ < 0) return status_;
+    if (double(ring_.freeSpace()) >= lowWater_) return kYResultOK;
+    const uint64_t deadline = YMonotonicMicroseconds() + uint64_t(std::max(0.0, seconds) * 1e6);
+    while (!cancelled_ && double(ring_.freeSpace()) < lowWater_) {
+        const uint64_t now = YMonotonicMicroseconds();
+        if (now >= deadline) break;
+        spaceAvailable_.wait(&mutex_, double(deadline - now) / 1e6);
+    }
+    if (cancelled_) return status_ < 0 ? status_ : kYResultCancelled;
+    return double(ring_.freeSpace()) >= lowWater_ ? kYResultOK : kYResultSocketInProgress;
+}
+
+uint32_t YDestStreamingBuffer::fillPercent()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (ring_.capacity() == 0) return 0;
+    return uint32_t(ring_.length() * 100 / ring_.capacity());
+}

@@ -1,0 +1,173 @@
+#include "ZoduDideruz/Sockets/YDestStreamingBuffer.h"
+
+#include "RizuDuvadudova/YResult.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// A destination that records what it gets; its writes wait while the gate is shut, and its
+// cancel makes a waiting write return -3, as a socket's close does.
+class GatedDestination : public YOutputStream {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit GatedDestination(bool open, YResult failWith = kYResultOK) : open_(open), failWith_(failWith) {}
+
+    YResult write(const void* bytes, uint64_t length) override
+    {
+        std::unique_lock<std::mutex> lock(gate_);
+        ++writesStarted;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_ || closed_; });
+        if (closed_) return kYResultCancelled;
+        if (failWith_ < 0) return failWith_;
+        received.insert(received.end(), static_cast<const uint8_t*>(bytes),
+                        static_cast<const uint8_t*>(bytes) + length);
+        return kYResultOK;
+    }
+    void cancel() override
+    {
+        std::lock_guard<std::mutex> lock(gate_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+    void* cast(YClassName name) const override { return name == kClassName ? self() : YOutputStream::cast(name); }
+
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(gate_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    // Until the writer thread is inside a write (bounded).
+    bool waitForWrite()
+    {
+        std::unique_lock<std::mutex> lock(gate_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return writesStarted > 0; });
+    }
+    bool wasClosed()
+    {
+        std::lock_guard<std::mutex> lock(gate_);
+        return closed_;
+    }
+
+    std::vector<uint8_t> received;
+    int writesStarted = 0;
+
+private:
+    std::mutex gate_;
+    std::condition_variable changed_;
+    bool open_;
+    bool closed_ = false;
+    YResult failWith_;
+};
+const YClassName GatedDestination::kClassName = "GatedDestination";
+
+class FailureListener : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void onFailure(YDestStreamingBuffer* buffer, YResult result)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.emplace_back(buffer, result);
+    }
+    std::mutex mutex;
+    std::vector<std::pair<YDestStreamingBuffer*, YResult>> calls;
+};
+const YClassName FailureListener::kClassName = "FailureListener";
+
+std::vector<uint8_t> pattern(size_t length)
+{
+    std::vector<uint8_t> bytes(length);
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = uint8_t(i * 31 + i / 253);
+    return bytes;
+}
+
+TEST(YDestStreamingBuffer, CapacityIsAPowerOfTwo)
+{
+    for (auto [requested, expected] : {std::pair<int64_t, int64_t>{100000, 131072}, {32768, 32768}, {5, 8}}) {
+        auto buffer = YMake<YDestStreamingBuffer>(YMake<GatedDestination>(true).get(), requested);
+        EXPECT_EQ(buffer->capacity(), expected) << requested;
+        EXPECT_EQ(buffer->freeSpace(), expected);
+        EXPECT_NE(YCastPtr<MDestStreamBuffer>(buffer.get()), nullptr);
+    }
+}
+
+TEST(YDestStreamingBuffer, AWriteLargerThanTheBufferArrivesInOrder)
+{
+    auto destination = YMake<GatedDestination>(false);
+    auto buffer = YMake<YDestStreamingBuffer>(destination.get(), 32768);
+    const std::vector<uint8_t> sent = pattern(100000);
+    YResult result = 1;
+    std::thread writer([&] { result = buffer->write(sent.data(), sent.size()); });
+    // The writer thread is stuck on the shut gate, so the caller must block on the full buffer.
+    ASSERT_TRUE(destination->waitForWrite());
+    destination->open();
+    writer.join();
+    EXPECT_EQ(result, kYResultOK);
+    EXPECT_EQ(buffer->flush(), kYResultOK);
+    EXPECT_EQ(buffer->freeSpace(), buffer->capacity());
+    EXPECT_TRUE(destination->received == sent);
+}
+
+TEST(YDestStreamingBuffer, ADestinationFailureIsKept)
+{
+    auto destination = YMake<GatedDestination>(true, kYResultSocketResetByPeer);
+    auto buffer = YMake<YDestStreamingBuffer>(destination.get(), 1024);
+    auto listener = YMake<FailureListener>();
+    buffer->failureListeners().addSynchronous(listener.get(), &FailureListener::onFailure);
+    const uint8_t bytes[10] = {};
+    ASSERT_EQ(buffer->write(bytes, sizeof bytes), kYResultOK);
+    EXPECT_EQ(buffer->flush(), kYResultSocketResetByPeer);
+    EXPECT_EQ(buffer->write(bytes, sizeof bytes), kYResultSocketResetByPeer);
+    EXPECT_EQ(buffer->waitForSpace(0), kYResultSocketResetByPeer);
+    buffer->close();
+    std::lock_guard<std::mutex> lock(listener->mutex);
+    ASSERT_EQ(listener->calls.size(), 1u);
+    EXPECT_EQ(listener->calls[0].first, buffer.get());
+    EXPECT_EQ(listener->calls[0].second, kYResultSocketResetByPeer);
+}
+
+TEST(YDestStreamingBuffer, WaitForSpaceAnswersByTheLowWaterMark)
+{
+    auto destination = YMake<GatedDestination>(false);
+    auto buffer = YMake<YDestStreamingBuffer>(destination.get(), 8192);
+    EXPECT_EQ(buffer->waitForSpace(0), kYResultOK);
+    const std::vector<uint8_t> bytes = pattern(8192 - 1000);
+    ASSERT_EQ(buffer->write(bytes.data(), bytes.size()), kYResultOK);
+    ASSERT_TRUE(destination->waitForWrite());
+    EXPECT_EQ(buffer->freeSpace(), 1000);
+    EXPECT_EQ(buffer->fillPercent(), 87u);
+    EXPECT_EQ(buffer->waitForSpace(0), kYResultOK); // the default mark: one free byte is enough
+    buffer->setLowWater(4096);
+    EXPECT_EQ(buffer->waitForSpace(0), kYResultSocketInProgress);
+    EXPECT_EQ(buffer->waitForSpace(0.02), kYResultSocketInProgress);
+    destination->open();
+    EXPECT_EQ(buffer->waitForSpace(10), kYResultOK);
+}
+
+TEST(YDestStreamingBuffer, CloseEndsABlockedSend)
+{
+    auto destination = YMake<GatedDestination>(false);
+    auto buffer = YMake<YDestStreamingBuffer>(destination.get(), 64);
+    const std::vector<uint8_t> bytes = pattern(64);
+    ASSERT_EQ(buffer->write(bytes.data(), bytes.size()), kYResultOK);
+    ASSERT_TRUE(destination->waitForWrite());
+    // A second writer blocks on the full buffer; closing must release it as well.
+    YResult blocked = 1;
+    std::thread writer([&] { blocked = buffer->write(bytes.data(), bytes.size()); });
+    buffer->close();
+    writer.join();
+    EXPECT_EQ(blocked, kYResultCancelled);
+    EXPECT_TRUE(destination->wasClosed());
+    EXPECT_TRUE(destination->received.empty());
+    EXPECT_EQ(buffer->write(bytes.data(), 1), kYResultCancelled);
+    EXPECT_EQ(buffer->flush(), kYResultCancelled);
+}
+
+} // namespace
