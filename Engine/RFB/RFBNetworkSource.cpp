@@ -1,5 +1,7 @@
 #include "Engine/RFB/RFBNetworkSource.h"
 
+#include "Engine/RFB/RFBAppleEncryptedInputStream.h"
+
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YResult.h"
 
@@ -177,6 +179,18 @@ YResult RFBNetworkSource::readFully(void* buffer, uint64_t length, uint64_t* cou
     YResult result = readExactly(buffer, length);
     if (count) *count = result == kYResultOK ? length : 0;
     return result;
+}
+
+YResult RFBNetworkSource::startDecryption(YAESCryptorCBC* cryptor)
+{
+    if (!cryptor) return kYResultInvalidArguments;
+    if (!inner_) return kYResultFail;
+    // The read-ahead already holds the first encrypted bytes; they must not be lost at the switch.
+    auto decrypting = YMake<RFBAppleEncryptedInputStream>(inner_.get(), cryptor, ahead_ + aheadStart_,
+                                                          aheadEnd_ - aheadStart_);
+    aheadStart_ = aheadEnd_ = 0;
+    inner_ = decrypting;
+    return kYResultOK;
 }
 
 void RFBNetworkSource::cancel()

@@ -6,7 +6,7 @@
 // Small reads are served from a read-ahead of the bytes the inner stream already has, so a
 // decoder reading one byte at a time makes no system call per byte; when nothing is there the
 // read goes straight to the inner stream for exactly what is missing. The bytes read are the
-// same either way. (Whoever replaces the inner stream must first hand it the read-ahead bytes.)
+// same either way. When decryption starts, the read-ahead bytes go to the decrypting stream first.
 //
 // Both buffers grow to the smallest power of two (counting from 8) that holds the request, keep
 // their contents and never shrink; they stop at kMaximumBufferSize. A caller may use either as
@@ -16,6 +16,8 @@
 #include "RizuDuvadudova/YInputStream.h"
 
 #include <cstdint>
+
+class YAESCryptorCBC;
 
 class RFBNetworkSource : public YInputStream {
     Y_DECLARE_CLASS_NAME()
@@ -30,6 +32,12 @@ public:
     void* cast(YClassName name) const override;
 
     YInputStream* innerStream() const { return inner_.get(); }
+
+    // From now on every byte read is the payload of the Apple encrypted packets the server sends,
+    // decrypted with the cryptor (retained) by an RFBAppleEncryptedInputStream that replaces the
+    // inner stream and reads the bytes already read ahead first. -5 for no cryptor, -1 without
+    // an inner stream.
+    YResult startDecryption(YAESCryptorCBC* cryptor);
 
     // Exactly n bytes into the destination: 0, or the inner stream's code (-2, -3, -103, ...);
     // -1 without an inner stream. 0 bytes return 0 at once.
