@@ -1,0 +1,198 @@
+#include "Tests/Support/TestDaemon.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace halvane::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int remainingMilliseconds(Clock::time_point start, double timeoutSeconds)
+{
+    double left = timeoutSeconds - secondsSince(start);
+    return left <= 0 ? 0 : static_cast<int>(left * 1000) + 1;
+}
+
+} // namespace
+
+int freeLoopbackPort()
+{
+    int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
+    close(descriptor);
+    return ntohs(address.sin_port);
+}
+
+TestDaemon::TestDaemon(const std::string& name)
+{
+    std::string pattern = "/tmp/halvane-" + name + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data())) dir_ = buffer.data();
+}
+
+TestDaemon::~TestDaemon()
+{
+    stop();
+    if (!dir_.empty()) {
+        std::string command = "rm -rf '" + dir_ + "'";
+        if (std::system(command.c_str()) != 0) {
+        }
+    }
+}
+
+void TestDaemon::writeFile(const std::string& name, const std::string& content) const
+{
+    std::ofstream file(path(name), std::ios::binary);
+    file << content;
+}
+
+std::string TestDaemon::readFile(const std::string& name) const
+{
+    std::ifstream file(path(name), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string TestDaemon::start(const std::vector<std::string>& argv, int port, double timeoutSeconds)
+{
+    if (dir_.empty()) return "no temporary folder";
+    if (argv.empty()) return "no program";
+    port_ = port;
+    std::vector<char*> arguments;
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    const std::string logPath = path("output.log");
+    pid_ = fork();
+    if (pid_ == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(log, 1);
+        dup2(log, 2);
+        if (chdir(dir_.c_str()) != 0) _exit(126);
+        execvp(arguments[0], arguments.data());
+        _exit(127);
+    }
+    if (pid_ < 0) return "fork failed";
+    setpgid(pid_, pid_);
+    pidDescriptor_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    const Clock::time_point begin = Clock::now();
+    while (!acceptsConnections()) {
+        // Waits on the program's end (it may fail to start) with a short bound, then asks again.
+        if (waitForExit(0.02)) return "exited before accepting: " + output();
+        if (secondsSince(begin) > timeoutSeconds) return "port " + std::to_string(port) + " never accepted: " + output();
+    }
+    return {};
+}
+
+bool TestDaemon::acceptsConnections() const
+{
+    int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool accepted = ::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(descriptor);
+    return accepted;
+}
+
+// True once the program has ended (and is reaped).
+bool TestDaemon::waitForExit(double timeoutSeconds)
+{
+    if (pid_ <= 0) return true;
+    if (pidDescriptor_ >= 0) {
+        pollfd entry{pidDescriptor_, POLLIN, 0};
+        if (poll(&entry, 1, static_cast<int>(timeoutSeconds * 1000)) <= 0) return false;
+    }
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, pidDescriptor_ >= 0 ? 0 : WNOHANG);
+    if (done != pid_) return false;
+    pid_ = -1;
+    if (pidDescriptor_ >= 0) close(pidDescriptor_);
+    pidDescriptor_ = -1;
+    return true;
+}
+
+void TestDaemon::stop()
+{
+    if (pid_ <= 0) return;
+    const int group = pid_;
+    kill(-group, SIGTERM);
+    if (!waitForExit(5.0)) {
+        kill(-group, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        if (pidDescriptor_ >= 0) close(pidDescriptor_);
+        pidDescriptor_ = -1;
+    }
+    // Children that stayed in the group go too.
+    kill(-group, SIGKILL);
+}
+
+bool TestDaemon::waitForText(const std::string& name, const std::string& text, double timeoutSeconds) const
+{
+    return waitForContent(
+        name, [&text](const std::string& content) { return content.find(text) != std::string::npos; },
+        timeoutSeconds);
+}
+
+bool TestDaemon::waitForContent(const std::string& name, const std::function<bool(const std::string&)>& done,
+                                double timeoutSeconds) const
+{
+    int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    // The folder is watched, so a file made later counts as well.
+    inotify_add_watch(watch, dir_.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
+    const Clock::time_point begin = Clock::now();
+    bool found = false;
+    for (;;) {
+        if (done(readFile(name))) {
+            found = true;
+            break;
+        }
+        int left = remainingMilliseconds(begin, timeoutSeconds);
+        if (left == 0) break;
+        pollfd entry{watch, POLLIN, 0};
+        if (poll(&entry, 1, left) > 0) {
+            char events[4096];
+            while (read(watch, events, sizeof events) > 0) {
+            }
+        }
+    }
+    close(watch);
+    return found;
+}
+
+} // namespace halvane::test

@@ -1,0 +1,56 @@
+#pragma once
+// A server program started for a test: its own temporary folder (its working directory, for
+// configuration, pid and log files), its own process group, standard output and error captured
+// in "output.log" of that folder, a bounded wait until its 127.0.0.1 port accepts, and stop and
+// reap (the whole group) when the object goes. The program also ends when the test program dies.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace halvane::test {
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+int freeLoopbackPort();
+
+class TestDaemon {
+public:
+    // Makes the folder ("/tmp/halvane-<name>.XXXXXX").
+    explicit TestDaemon(const std::string& name);
+    ~TestDaemon();
+    TestDaemon(const TestDaemon&) = delete;
+    TestDaemon& operator=(const TestDaemon&) = delete;
+
+    const std::string& dir() const { return dir_; }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void writeFile(const std::string& name, const std::string& content) const;
+    std::string readFile(const std::string& name) const;
+
+    // Runs the program (looked up on PATH when it has no slash) with the arguments and waits up
+    // to the time-out until 127.0.0.1:port accepts. Empty when it runs; else why not, with its
+    // output.
+    std::string start(const std::vector<std::string>& argv, int port, double timeoutSeconds = 10.0);
+    // SIGTERM to the group, then SIGKILL after a bounded wait; reaps. Safe to call twice.
+    void stop();
+    bool running() const { return pid_ > 0; }
+    int port() const { return port_; }
+
+    // The captured output, and a file of the folder (for example the program's own log), waited
+    // for until it contains the text or the time-out passes. True when it does.
+    std::string output() const { return readFile("output.log"); }
+    bool waitForText(const std::string& name, const std::string& text, double timeoutSeconds = 5.0) const;
+    // The same with a test of the whole content, asked again whenever a file of the folder changes.
+    bool waitForContent(const std::string& name, const std::function<bool(const std::string&)>& done,
+                        double timeoutSeconds = 5.0) const;
+
+private:
+    bool acceptsConnections() const;
+    bool waitForExit(double timeoutSeconds);
+
+    std::string dir_;
+    int pid_ = -1;
+    int pidDescriptor_ = -1;
+    int port_ = 0;
+};
+
+} // namespace halvane::test

@@ -1,0 +1,2 @@
+// The HTTP vocabulary is made directly by its constructing functions; nothing registers yet.
+void halvaneRegisterHTTPProto() {}

@@ -1,0 +1,71 @@
+#include "ZoduDideruz/HTTPProto/YHTTPHeader.h"
+
+#include "RizuDuvadudova/YDictionaryIterator.h"
+
+const YClassName YHTTPHeader::kClassName = "YHTTPHeader";
+
+YHTTPHeader::YHTTPHeader(const YDictionary* fields)
+    : fields_(fields ? YMutableDictionary::dictionaryWithDictionary(fields) : YMutableDictionary::dictionary())
+{
+}
+
+YSmartPtr<YHTTPHeader> YHTTPHeader::header() { return YMake<YHTTPHeader>(); }
+
+YSmartPtr<YHTTPHeader> YHTTPHeader::copyHeader(const YHTTPHeader* header)
+{
+    return YMake<YHTTPHeader>(header ? header->fields_.get() : nullptr);
+}
+
+void* YHTTPHeader::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+YSmartPtr<YString> YHTTPHeader::description() const { return fields_->description(); }
+
+YSmartPtr<YObject> YHTTPHeader::mutableCopy() const { return copyHeader(this); }
+
+YSmartPtr<YString> YHTTPHeader::valueForKey(const YString* name) const
+{
+    if (!name) return nullptr;
+    YDictionaryIterator keys(fields_);
+    while (YSmartPtr<YString> key = keys.nextAs<YString>()) {
+        if (key->compareWithOptions(name, kYStringCaseInsensitive) == 0) return fields_->stringForKey(key);
+    }
+    return nullptr;
+}
+
+void YHTTPHeader::setValueForKey(const YString* name, const YString* value)
+{
+    if (!name || !value) return;
+    fields_->setObjectForKey(const_cast<YString*>(value), const_cast<YString*>(name));
+}
+
+void YHTTPHeader::setValueForKey(const char* name, const YString* value)
+{
+    setValueForKey(YString::stringWithUTF8String(name), value);
+}
+
+void YHTTPHeader::addValueForKey(const YString* name, const YString* value)
+{
+    if (!name || !value) return;
+    YSmartPtr<YString> stored = fields_->stringForKey(name);
+    if (!stored) return setValueForKey(name, value);
+    setValueForKey(name, YString::stringWithFormat("%s, %s", stored->UTF8String(), value->UTF8String()));
+}
+
+YSmartPtr<YHTTPHeader> YHTTPHeader::maskedHeader() const
+{
+    static const char* const kSecretFields[] = {"Cookie", "Set-Cookie", "Authorization", "Proxy-Authorization"};
+    YSmartPtr<YHTTPHeader> masked = copyHeader(this);
+    YSmartPtr<YString> hidden = YString::stringWithUTF8String("<hidden>");
+    YDictionaryIterator keys(fields_);
+    while (YSmartPtr<YString> key = keys.nextAs<YString>()) {
+        for (const char* secret : kSecretFields) {
+            if (key->compareWithOptions(YString::stringWithUTF8String(secret), kYStringCaseInsensitive) == 0)
+                masked->setValueForKey(key, hidden);
+        }
+    }
+    return masked;
+}

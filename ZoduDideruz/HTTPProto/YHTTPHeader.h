@@ -1,0 +1,35 @@
+#pragma once
+// The header fields of an HTTP message. Names keep the spelling they were given; valueForKey
+// finds a name in any case, every other operation uses the exact spelling.
+
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YString.h"
+
+class YHTTPHeader : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // Over a mutable copy of the fields, or empty.
+    explicit YHTTPHeader(const YDictionary* fields = nullptr);
+
+    static YSmartPtr<YHTTPHeader> header();
+    static YSmartPtr<YHTTPHeader> copyHeader(const YHTTPHeader* header);
+
+    void* cast(YClassName name) const override;
+    YSmartPtr<YString> description() const override;
+    YSmartPtr<YObject> mutableCopy() const override;
+
+    YSmartPtr<YMutableDictionary> fields() const { return fields_; }
+    YSmartPtr<YString> valueForKey(const YString* name) const;
+    void setValueForKey(const YString* name, const YString* value);
+    void setValueForKey(const char* name, const YString* value);
+    // A value already stored under exactly that name gets ", " and the new value appended.
+    void addValueForKey(const YString* name, const YString* value);
+
+    // The same header with the values of fields that carry credentials or session state replaced
+    // by "<hidden>" (Cookie, Set-Cookie, Authorization, Proxy-Authorization), for logs.
+    YSmartPtr<YHTTPHeader> maskedHeader() const;
+
+private:
+    YSmartPtr<YMutableDictionary> fields_;
+};
