@@ -240,6 +240,8 @@ YResult HVClipboard::setAppleScrapData(const YData* data)
                 YSmartPtr<YURL> url = text ? YURL::URLWithString(text.get()) : nullptr;
                 YSmartPtr<YString> path = url ? url->path() : nullptr;
                 if (!path) continue;
+                // A file URL escapes what a path may hold (spaces, non-ASCII); the path is plain.
+                if (YSmartPtr<YString> plain = path->stringByReplacingPercentEscapes()) path = plain;
                 // A peer's name for a file: kept apart from the local files this side offers.
                 peerFilePaths_->addObject(path.get());
                 YLog(kTag, this, kYLogLevelDebug, "flavor[%d] adding file path: %s", int32_t(i), path->UTF8String());

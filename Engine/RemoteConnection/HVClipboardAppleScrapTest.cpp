@@ -179,7 +179,8 @@ TEST(HVClipboardAppleScrapTest, ReadsGroupsFilePathsDragImagesAndRepeats)
     scrap.u32(2)
         .flavour("x.first", {}, "1")
         .flavour("public.file-url", {}, "file:///tmp/a.txt")
-        .u32(3)
+        .u32(4)
+        .flavour("public.file-url", {}, "file:///tmp/caf%C3%A9%20b.txt")
         .flavour("com.apple.remotedesktop.dragimage-png", {}, "not an image")
         .flavour("x.first", {{"t.c", "t"}}, "22")
         .flavour("x.second", {}, "");
@@ -192,8 +193,9 @@ TEST(HVClipboardAppleScrapTest, ReadsGroupsFilePathsDragImagesAndRepeats)
     EXPECT_FALSE(clipboard->dataForType("x.second"));
     EXPECT_FALSE(clipboard->dragImageData());
     // The peer's path is kept apart from the local files (which the read cleared).
-    ASSERT_EQ(clipboard->peerFilePaths()->count(), 1u);
+    ASSERT_EQ(clipboard->peerFilePaths()->count(), 2u);
     EXPECT_STREQ(clipboard->peerFilePaths()->stringAtIndex(0)->UTF8String(), "/tmp/a.txt");
+    EXPECT_STREQ(clipboard->peerFilePaths()->stringAtIndex(1)->UTF8String(), "/tmp/caf\xC3\xA9 b.txt");
     EXPECT_EQ(clipboard->filePaths()->count(), 0u);
 
     // A drag image that decodes is kept, and still lists no type.
