@@ -1,0 +1,110 @@
+#include "ZoduDideruz/HTTPProto/YHTTPMessage.h"
+#include "ZoduDideruz/HTTPProto/YHTTPRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string str(const YString* text) { return text ? text->UTF8String() : "(null)"; }
+
+YResult feed(YHTTPMessage* message, const std::string& bytes, bool headOnly, uint64_t* consumed = nullptr)
+{
+    return message->parseBytes(bytes.data(), bytes.size(), consumed, headOnly);
+}
+
+TEST(YHTTPMessage, ParsesAHeadWithOrWithoutItsBody)
+{
+    const std::string wire = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc";
+    auto whole = YHTTPMessage::message();
+    EXPECT_EQ(feed(whole, wire, false), 0);
+    EXPECT_TRUE(whole->isComplete());
+    EXPECT_EQ(whole->statusCode(), 200);
+    EXPECT_EQ(str(whole->statusText()), "OK");
+    EXPECT_EQ(std::string(static_cast<const char*>(whole->body()->bytes()), whole->body()->length()), "abc");
+    // A complete message takes no more bytes.
+    EXPECT_EQ(feed(whole, "x", false), -1);
+
+    auto head = YHTTPMessage::message();
+    uint64_t consumed = 0;
+    EXPECT_EQ(feed(head, wire, true, &consumed), 0);
+    EXPECT_EQ(consumed, wire.size() - 3);
+    EXPECT_TRUE(head->isHeadComplete());
+    EXPECT_FALSE(head->isComplete());
+
+    // Split in the middle of a line: the counts add up to the head.
+    auto split = YHTTPMessage::message();
+    uint64_t first = 0, second = 0;
+    EXPECT_EQ(feed(split, wire.substr(0, 20), true, &first), 0);
+    EXPECT_EQ(feed(split, wire.substr(20), true, &second), 0);
+    EXPECT_EQ(first + second, consumed);
+    EXPECT_EQ(str(split->header()->valueForKey(YString::stringWithUTF8String("content-length"))), "3");
+}
+
+TEST(YHTTPMessage, LinesAndLengths)
+{
+    struct Case {
+        const char* name;
+        std::string wire;
+        YResult result;
+        bool headComplete;
+    };
+    const Case cases[] = {
+        {"bare line feeds, several carriage returns", "HTTP/1.1 204 \n\r\r\n", 0, true},
+        {"no blank after the code", "HTTP/1.1 200\r\n\r\n", -1, false},
+        {"field without a colon", "HTTP/1.1 200 OK\r\nBroken\r\n\r\n", -1, false},
+        {"byte outside ASCII", "HTTP/1.1 200 \xc3\xa9\r\n\r\n", -1, false},
+        {"largest length", "HTTP/1.1 200 OK\r\nContent-Length: 4294967295\r\n\r\n", 0, true},
+        {"length beyond 32 bits", "HTTP/1.1 200 OK\r\nContent-Length: 4294967296\r\n\r\n", -603, false},
+        {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", -603, false},
+        {"line at the limit", "HTTP/1.1 200 " + std::string(16384 - 13, 'x') + "\n\n", 0, true},
+        {"line over the limit", "HTTP/1.1 200 " + std::string(16384 - 12, 'x') + "\n\n", -602, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = YHTTPMessage::message();
+        EXPECT_EQ(feed(message, c.wire, true), c.result);
+        EXPECT_EQ(message->isHeadComplete(), c.headComplete);
+    }
+    // Held across calls, a line is limited all the same.
+    auto message = YHTTPMessage::message();
+    EXPECT_EQ(feed(message, std::string(16384, 'x'), true), 0);
+    EXPECT_EQ(feed(message, "x", true), -602);
+
+    auto cookies = YHTTPMessage::message();
+    EXPECT_EQ(feed(cookies, "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\n\r\n", true), 0);
+    EXPECT_EQ(str(cookies->header()->valueForKey(YString::stringWithUTF8String("Set-Cookie"))), "a=1, b=2");
+    EXPECT_EQ(str(cookies->header()->maskedHeader()->valueForKey(YString::stringWithUTF8String("set-cookie"))),
+              "<hidden>");
+}
+
+TEST(YHTTPRequest, ConnectRequestAndTheWriterRefusingLineBreaks)
+{
+    auto url = YURL::URLWithString(YString::stringWithUTF8String("http://example.test:8443/ignored?q"));
+    auto request = YHTTPRequest::requestWithURL(url, YString::stringWithUTF8String("CONNECT"));
+    auto bytes = request->httpMessage(false);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(static_cast<const char*>(bytes->bytes()), bytes->length()),
+              "CONNECT example.test:8443 HTTP/1.1\r\nHost: example.test:8443\r\n\r\n");
+
+    auto get = YHTTPRequest::requestWithURL(url, nullptr);
+    auto getBytes = get->httpMessage(false);
+    ASSERT_TRUE(getBytes);
+    EXPECT_EQ(std::string(static_cast<const char*>(getBytes->bytes()), getBytes->length()),
+              "GET /ignored?q HTTP/1.1\r\nHost: example.test:8443\r\n\r\n");
+
+    for (const char* bad : {"x\r\ny", "x\ny", "x\ry"}) {
+        auto message = YHTTPMessage::requestMessage(YString::stringWithUTF8String("GET"),
+                                                    YString::stringWithUTF8String("/"),
+                                                    YString::stringWithUTF8String("HTTP/1.1"));
+        message->header()->setValueForKey("X-Value", YString::stringWithUTF8String(bad));
+        EXPECT_FALSE(message->data());
+        auto named = YHTTPMessage::requestMessage(YString::stringWithUTF8String("GET"),
+                                                  YString::stringWithUTF8String(bad),
+                                                  YString::stringWithUTF8String("HTTP/1.1"));
+        EXPECT_FALSE(named->data());
+    }
+}
+
+} // namespace
