@@ -112,7 +112,8 @@ std::string TestDaemon::start(const std::vector<std::string>& argv, int port, do
     while (!acceptsConnections()) {
         // Waits on the program's end (it may fail to start) with a short bound, then asks again.
         if (waitForExit(0.02)) return "exited before accepting: " + output();
-        if (secondsSince(begin) > timeoutSeconds) return "port " + std::to_string(port) + " never accepted: " + output();
+        if (secondsSince(begin) > timeoutSeconds)
+            return "port " + std::to_string(port) + " never accepted: " + output();
     }
     return {};
 }

@@ -5,11 +5,15 @@
 const YClassName YHTTPHeader::kClassName = "YHTTPHeader";
 
 YHTTPHeader::YHTTPHeader(const YDictionary* fields)
-    : fields_(fields ? YMutableDictionary::dictionaryWithDictionary(fields) : YMutableDictionary::dictionary())
+    : fields_(fields ? YMutableDictionary::dictionaryWithDictionary(fields)
+                     : YMutableDictionary::dictionary())
 {
 }
 
-YSmartPtr<YHTTPHeader> YHTTPHeader::header() { return YMake<YHTTPHeader>(); }
+YSmartPtr<YHTTPHeader> YHTTPHeader::header()
+{
+    return YMake<YHTTPHeader>();
+}
 
 YSmartPtr<YHTTPHeader> YHTTPHeader::copyHeader(const YHTTPHeader* header)
 {
@@ -22,9 +26,15 @@ void* YHTTPHeader::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-YSmartPtr<YString> YHTTPHeader::description() const { return fields_->description(); }
+YSmartPtr<YString> YHTTPHeader::description() const
+{
+    return fields_->description();
+}
 
-YSmartPtr<YObject> YHTTPHeader::mutableCopy() const { return copyHeader(this); }
+YSmartPtr<YObject> YHTTPHeader::mutableCopy() const
+{
+    return copyHeader(this);
+}
 
 YSmartPtr<YString> YHTTPHeader::valueForKey(const YString* name) const
 {
@@ -57,7 +67,8 @@ void YHTTPHeader::addValueForKey(const YString* name, const YString* value)
 
 YSmartPtr<YHTTPHeader> YHTTPHeader::maskedHeader() const
 {
-    static const char* const kSecretFields[] = {"Cookie", "Set-Cookie", "Authorization", "Proxy-Authorization"};
+    static const char* const kSecretFields[] = {"Cookie", "Set-Cookie", "Authorization",
+                                                "Proxy-Authorization"};
     YSmartPtr<YHTTPHeader> masked = copyHeader(this);
     YSmartPtr<YString> hidden = YString::stringWithUTF8String("<hidden>");
     YDictionaryIterator keys(fields_);

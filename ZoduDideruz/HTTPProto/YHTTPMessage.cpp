@@ -8,7 +8,10 @@ const YClassName YHTTPMessage::kClassName = "YHTTPMessage";
 
 namespace {
 
-YSmartPtr<YString> text(const char* value) { return YString::stringWithUTF8String(value); }
+YSmartPtr<YString> text(const char* value)
+{
+    return YString::stringWithUTF8String(value);
+}
 
 // Whether the text may stand in a head without changing its framing.
 bool isSafeHeadText(const YString* value, bool isFieldName)
@@ -41,9 +44,15 @@ YSmartPtr<YHTTPMessage> YHTTPMessage::requestMessage(const YString* method, cons
     return message;
 }
 
-YSmartPtr<YHTTPMessage> YHTTPMessage::message() { return YMake<YHTTPMessage>(kIncomingResponse); }
+YSmartPtr<YHTTPMessage> YHTTPMessage::message()
+{
+    return YMake<YHTTPMessage>(kIncomingResponse);
+}
 
-YSmartPtr<YHTTPMessage> YHTTPMessage::incomingRequestMessage() { return YMake<YHTTPMessage>(kIncomingRequest); }
+YSmartPtr<YHTTPMessage> YHTTPMessage::incomingRequestMessage()
+{
+    return YMake<YHTTPMessage>(kIncomingRequest);
+}
 
 void* YHTTPMessage::cast(YClassName name) const
 {
@@ -96,8 +105,10 @@ YResult YHTTPMessage::parseBytes(const void* bytes, uint64_t length, uint64_t* o
         uint64_t end = static_cast<uint64_t>(static_cast<const uint8_t*>(found) - data);
         line_->appendBytes(data + offset, end - offset);
         offset = end + 1;
-        if (line_->length() > kMaximumLineLength) result = kYResultHTTPLineTooLong;
-        else result = parseLine();
+        if (line_->length() > kMaximumLineLength)
+            result = kYResultHTTPLineTooLong;
+        else
+            result = parseLine();
         line_->setLength(0);
     }
     if (outConsumed) *outConsumed = offset;
@@ -173,7 +184,8 @@ YSmartPtr<YString> YHTTPMessage::headText() const
         head = YMutableString::stringWithFormat("%s %d %s\r\n", version_->UTF8String(), statusCode_,
                                                 statusText_->UTF8String());
     } else {
-        if (!isSafeHeadText(method_, false) || !isSafeHeadText(target_, false) || !isSafeHeadText(version_, false))
+        if (!isSafeHeadText(method_, false) || !isSafeHeadText(target_, false) ||
+            !isSafeHeadText(version_, false))
             return nullptr;
         head = YMutableString::stringWithFormat("%s %s %s\r\n", method_->UTF8String(), target_->UTF8String(),
                                                 version_->UTF8String());

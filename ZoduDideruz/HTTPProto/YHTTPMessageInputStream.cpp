@@ -80,7 +80,8 @@ YResult YHTTPMessageInputStream::readMessageAndWait()
     const double limit = source_->timeout();
     const double start = (static_cast<double>(YMonotonicMicroseconds()) / 1e6);
     for (;;) {
-        double left = limit < 0 ? -1.0 : limit - ((static_cast<double>(YMonotonicMicroseconds()) / 1e6) - start);
+        double left =
+            limit < 0 ? -1.0 : limit - ((static_cast<double>(YMonotonicMicroseconds()) / 1e6) - start);
         if (limit >= 0 && left <= 0) return kYResultTimeout;
         // The wait happens without this stream's lock, so cancel from another thread gets in.
         mutex_.unlock();

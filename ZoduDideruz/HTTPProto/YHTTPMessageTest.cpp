@@ -7,7 +7,10 @@
 
 namespace {
 
-std::string str(const YString* text) { return text ? text->UTF8String() : "(null)"; }
+std::string str(const YString* text)
+{
+    return text ? text->UTF8String() : "(null)";
+}
 
 YResult feed(YHTTPMessage* message, const std::string& bytes, bool headOnly, uint64_t* consumed = nullptr)
 {
@@ -75,8 +78,9 @@ TEST(YHTTPMessage, LinesAndLengths)
     auto cookies = YHTTPMessage::message();
     EXPECT_EQ(feed(cookies, "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\n\r\n", true), 0);
     EXPECT_EQ(str(cookies->header()->valueForKey(YString::stringWithUTF8String("Set-Cookie"))), "a=1, b=2");
-    EXPECT_EQ(str(cookies->header()->maskedHeader()->valueForKey(YString::stringWithUTF8String("set-cookie"))),
-              "<hidden>");
+    EXPECT_EQ(
+        str(cookies->header()->maskedHeader()->valueForKey(YString::stringWithUTF8String("set-cookie"))),
+        "<hidden>");
 }
 
 TEST(YHTTPRequest, ConnectRequestAndTheWriterRefusingLineBreaks)

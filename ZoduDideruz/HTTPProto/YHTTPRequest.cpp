@@ -24,14 +24,15 @@ YSmartPtr<YString> authorityHost(const YString* host)
 
 YHTTPRequest::YHTTPRequest(const YURL* url, const YString* method, const YString* version,
                            const YHTTPHeader* header, const YData* body)
-    : url_(const_cast<YURL*>(url)), method_(const_cast<YString*>(method)), version_(const_cast<YString*>(version)),
-      header_(YHTTPHeader::copyHeader(header)), body_(const_cast<YData*>(body))
+    : url_(const_cast<YURL*>(url)), method_(const_cast<YString*>(method)),
+      version_(const_cast<YString*>(version)), header_(YHTTPHeader::copyHeader(header)),
+      body_(const_cast<YData*>(body))
 {
     if (header || !url) return;
     YSmartPtr<YString> host = authorityHost(url->host());
     YSmartPtr<YNumber> port = url->port();
-    header_->setValueForKey("Host", port ? YString::stringWithFormat("%s:%d", host->UTF8String(), port->intValue())
-                                         : host);
+    header_->setValueForKey(
+        "Host", port ? YString::stringWithFormat("%s:%d", host->UTF8String(), port->intValue()) : host);
 }
 
 YSmartPtr<YHTTPRequest> YHTTPRequest::requestWithURL(const YURL* url, const YString* method)
@@ -55,7 +56,8 @@ YSmartPtr<YString> YHTTPRequest::description() const
 
 YSmartPtr<YString> YHTTPRequest::requestTarget(bool absoluteTarget) const
 {
-    if (method_ && method_->compareWithOptions(YString::stringWithUTF8String("CONNECT"), kYStringCaseInsensitive) == 0) {
+    if (method_ &&
+        method_->compareWithOptions(YString::stringWithUTF8String("CONNECT"), kYStringCaseInsensitive) == 0) {
         YSmartPtr<YNumber> port = url_->port();
         return YString::stringWithFormat("%s:%d", authorityHost(url_->host())->UTF8String(),
                                          port ? port->intValue() : 0);
@@ -66,7 +68,8 @@ YSmartPtr<YString> YHTTPRequest::requestTarget(bool absoluteTarget) const
 YSmartPtr<YData> YHTTPRequest::httpMessage(bool absoluteTarget) const
 {
     if (!url_ || !method_ || !version_) return nullptr;
-    YSmartPtr<YHTTPMessage> message = YHTTPMessage::requestMessage(method_, requestTarget(absoluteTarget), version_);
+    YSmartPtr<YHTTPMessage> message =
+        YHTTPMessage::requestMessage(method_, requestTarget(absoluteTarget), version_);
     message->setHeader(header_);
     if (body_) {
         message->setBody(body_);

@@ -24,7 +24,8 @@ YSmartPtr<YHTTPResponse> YHTTPResponse::responseWithCode(int32_t code, const YSt
 YSmartPtr<YHTTPResponse> YHTTPResponse::responseWithMessage(const YHTTPMessage* message)
 {
     if (!message) return nullptr;
-    return responseWithCode(message->statusCode(), message->statusText(), message->version(), message->header());
+    return responseWithCode(message->statusCode(), message->statusText(), message->version(),
+                            message->header());
 }
 
 YSmartPtr<YString> YHTTPResponse::statusTextForCode(int32_t code)
@@ -65,11 +66,12 @@ void* YHTTPResponse::cast(YClassName name) const
 
 YSmartPtr<YString> YHTTPResponse::description() const
 {
-    YSmartPtr<YMutableString> text = YMutableString::stringWithFormat(
-        "%s %d %s\r\n", version_->UTF8String(), statusCode_, statusText_->UTF8String());
+    YSmartPtr<YMutableString> text = YMutableString::stringWithFormat("%s %d %s\r\n", version_->UTF8String(),
+                                                                      statusCode_, statusText_->UTF8String());
     YSmartPtr<YHTTPHeader> masked = header_->maskedHeader();
     YDictionaryIterator keys(masked->fields());
     while (YSmartPtr<YString> name = keys.nextAs<YString>())
-        text->appendFormat("%s: %s\r\n", name->UTF8String(), masked->fields()->stringForKey(name)->UTF8String());
+        text->appendFormat("%s: %s\r\n", name->UTF8String(),
+                           masked->fields()->stringForKey(name)->UTF8String());
     return text;
 }

@@ -30,10 +30,11 @@ std::string startDante(TestDaemon& daemon)
     const int port = freeLoopbackPort();
     // Runs as whoever runs the test, in the foreground, with its files in the test's folder.
     const std::string user = currentUserName();
-    daemon.writeFile("danted.conf", "logoutput: " + daemon.path("danted.log") + "\ninternal: 127.0.0.1 port = " +
-                                        std::to_string(port) +
+    daemon.writeFile("danted.conf", "logoutput: " + daemon.path("danted.log") +
+                                        "\ninternal: 127.0.0.1 port = " + std::to_string(port) +
                                         "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
-                                        "user.privileged: " + user + "\nuser.unprivileged: " + user +
+                                        "user.privileged: " +
+                                        user + "\nuser.unprivileged: " + user +
                                         "\nclient pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
                                         "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 protocol: tcp }\n");
     return daemon.start({"danted", "-f", daemon.path("danted.conf"), "-p", daemon.path("danted.pid")}, port);
@@ -42,19 +43,20 @@ std::string startDante(TestDaemon& daemon)
 std::string startTinyproxy(TestDaemon& daemon, bool basicAuth)
 {
     const int port = freeLoopbackPort();
-    daemon.writeFile("tinyproxy.conf", "Port " + std::to_string(port) + "\nListen 127.0.0.1\nTimeout 30\nLogFile \"" +
-                                           daemon.path("tinyproxy.log") + "\"\nLogLevel Connect\nPidFile \"" +
-                                           daemon.path("tinyproxy.pid") + "\"\nMaxClients 16\nAllow 127.0.0.1\n" +
-                                           (basicAuth ? "BasicAuth tester secret\n" : ""));
+    daemon.writeFile("tinyproxy.conf",
+                     "Port " + std::to_string(port) + "\nListen 127.0.0.1\nTimeout 30\nLogFile \"" +
+                         daemon.path("tinyproxy.log") + "\"\nLogLevel Connect\nPidFile \"" +
+                         daemon.path("tinyproxy.pid") + "\"\nMaxClients 16\nAllow 127.0.0.1\n" +
+                         (basicAuth ? "BasicAuth tester secret\n" : ""));
     return daemon.start({"tinyproxy", "-d", "-c", daemon.path("tinyproxy.conf")}, port);
 }
 
 std::string startMicrosocks(TestDaemon& daemon)
 {
     const int port = freeLoopbackPort();
-    return daemon.start({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "tester", "-P",
-                         "pass word"},
-                        port);
+    return daemon.start(
+        {"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "tester", "-P", "pass word"},
+        port);
 }
 
 // Reaches the destination through the proxy and checks its first bytes and an echo.
@@ -107,8 +109,8 @@ TEST_P(ProxyPeersTest, TinyproxyConnectAndBasicAuth)
         Connection connection;
         connection.setProxy("https", daemon.port());
         expectTunnel(connection, destination.port(), async());
-        EXPECT_TRUE(daemon.waitForText("tinyproxy.log",
-                                       "CONNECT 127.0.0.1:" + std::to_string(destination.port()) + " HTTP/1.1"));
+        EXPECT_TRUE(daemon.waitForText(
+            "tinyproxy.log", "CONNECT 127.0.0.1:" + std::to_string(destination.port()) + " HTTP/1.1"));
     }
     TestDaemon daemon("tinyproxy-auth");
     ASSERT_EQ(startTinyproxy(daemon, true), "");
@@ -119,7 +121,9 @@ TEST_P(ProxyPeersTest, TinyproxyConnectAndBasicAuth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ProxyPeersTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Async" : "Sync"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Async" : "Sync";
+                         });
 
 std::map<std::string, std::string>& environment()
 {
@@ -159,8 +163,8 @@ TEST(SystemProxyEndToEnd, EnvironmentProxiesCarryConnections)
     Connection secure;
     secure.connector->setProxySettings(proxyFor("wss", variables));
     expectTunnel(secure, destination.port(), false);
-    EXPECT_TRUE(tinyproxy.waitForText("tinyproxy.log",
-                                      "CONNECT 127.0.0.1:" + std::to_string(destination.port()) + " HTTP/1.1"));
+    EXPECT_TRUE(tinyproxy.waitForText(
+        "tinyproxy.log", "CONNECT 127.0.0.1:" + std::to_string(destination.port()) + " HTTP/1.1"));
 
     Connection plain;
     YSmartPtr<YProxyInfo> socks = proxyFor("tcp", variables);

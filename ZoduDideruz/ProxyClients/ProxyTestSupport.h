@@ -136,7 +136,8 @@ public:
     {
         daemon_.writeFile("fixture.py", kFixtureScript);
         port_ = freeLoopbackPort();
-        return daemon_.start({"/usr/bin/python3", daemon_.path("fixture.py"), std::to_string(port_), script}, port_);
+        return daemon_.start({"/usr/bin/python3", daemon_.path("fixture.py"), std::to_string(port_), script},
+                             port_);
     }
     int port() const { return port_; }
     std::string received() const { return daemon_.readFile("received.bin"); }
@@ -145,7 +146,8 @@ public:
     // Waits until that many bytes arrived.
     bool waitForReceived(size_t count) const
     {
-        return daemon_.waitForContent("received.bin", [count](const std::string& bytes) { return bytes.size() >= count; });
+        return daemon_.waitForContent("received.bin",
+                                      [count](const std::string& bytes) { return bytes.size() >= count; });
     }
 
 private:
@@ -154,8 +156,8 @@ private:
 };
 
 // Names the resolver answers from a table while installed: "dual.test" gives ::1 then
-// 127.0.0.1, "two.test" 127.0.0.2 then 127.0.0.1, "v6only.test" ::1, "block.test" waits until released; other names that are numeric
-// addresses go to getaddrinfo, every other name does not resolve.
+// 127.0.0.1, "two.test" 127.0.0.2 then 127.0.0.1, "v6only.test" ::1, "block.test" waits until released; other
+// names that are numeric addresses go to getaddrinfo, every other name does not resolve.
 class LookupTable {
 public:
     LookupTable()
@@ -248,8 +250,10 @@ private:
     {
         while (info) {
             addrinfo* next = info->ai_next;
-            if (info->ai_family == AF_INET6) delete reinterpret_cast<sockaddr_in6*>(info->ai_addr);
-            else delete reinterpret_cast<sockaddr_in*>(info->ai_addr);
+            if (info->ai_family == AF_INET6)
+                delete reinterpret_cast<sockaddr_in6*>(info->ai_addr);
+            else
+                delete reinterpret_cast<sockaddr_in*>(info->ai_addr);
             delete info;
             info = next;
         }
@@ -283,16 +287,17 @@ struct Connection {
     void setProxy(const char* type, int proxyPort, const char* user = nullptr, const char* password = nullptr)
     {
         auto text = [](const char* value) { return value ? YString::stringWithUTF8String(value) : nullptr; };
-        connector->setProxySettings(YProxyInfo::proxyInfo(text(type), text("127.0.0.1"), proxyPort, text(user),
-                                                          text(password)));
+        connector->setProxySettings(
+            YProxyInfo::proxyInfo(text(type), text("127.0.0.1"), proxyPort, text(user), text(password)));
     }
     YResult run(bool async, const std::string& host, int port, double timeout = 5.0)
     {
         YSmartPtr<YString> name = YString::stringWithUTF8String(host.c_str());
-        if (!async) return result = connector->connect(YHostEndpoint::endpointWithHost(name, port), nullptr, timeout);
+        if (!async)
+            return result = connector->connect(YHostEndpoint::endpointWithHost(name, port), nullptr, timeout);
         loop = YRunLoop::create();
-        YResult started = connector->connectAsync(loop, name, port,
-                                                  YMakeSelectorMethod(recorder.get(), &ConnectRecorder::done), nullptr);
+        YResult started = connector->connectAsync(
+            loop, name, port, YMakeSelectorMethod(recorder.get(), &ConnectRecorder::done), nullptr);
         if (started < 0) return result = started;
         pumpUntil([this] { return recorder->calls > 0; }, 10.0, loop);
         return result = recorder->calls > 0 ? recorder->last : 1;

@@ -13,11 +13,17 @@ namespace {
 
 const char* const kTag = "YHTTPProxyClient";
 
-bool isType(const YString* type, const char* name) { return type && type->compareCString(name, kYStringEncodingUTF8) == 0; }
+bool isType(const YString* type, const char* name)
+{
+    return type && type->compareCString(name, kYStringEncodingUTF8) == 0;
+}
 
 } // namespace
 
-YObject* YHTTPProxyClient::create() { return new YHTTPProxyClient; }
+YObject* YHTTPProxyClient::create()
+{
+    return new YHTTPProxyClient;
+}
 
 void YHTTPProxyClient::registerClass()
 {
@@ -40,10 +46,11 @@ YSmartPtr<YData> YHTTPProxyClient::connectRequestBytes(const YHostEndpoint* dest
 {
     if (!destination || !destination->host()) return nullptr;
     YSmartPtr<YURL> url = YURL::URLWithComponents(YString::stringWithUTF8String("http"), destination->host(),
-                                                  YNumber::numberWithLongLong(destination->port()), nullptr, nullptr,
-                                                  nullptr, nullptr);
+                                                  YNumber::numberWithLongLong(destination->port()), nullptr,
+                                                  nullptr, nullptr, nullptr);
     if (!url) return nullptr;
-    YSmartPtr<YHTTPRequest> request = YHTTPRequest::requestWithURL(url, YString::stringWithUTF8String("CONNECT"));
+    YSmartPtr<YHTTPRequest> request =
+        YHTTPRequest::requestWithURL(url, YString::stringWithUTF8String("CONNECT"));
     return request->httpMessage(false);
 }
 
@@ -78,8 +85,8 @@ YResult YHTTPProxyClient::connect(const YString* type, YInputStream* input, YOut
 }
 
 YResult YHTTPProxyClient::connectAsync(YRunLoop* runLoop, const YString* type, YInputStream* input,
-                                       YOutputStream* output, const YHostEndpoint* destination, const YString*,
-                                       const YString*, Completion* completion)
+                                       YOutputStream* output, const YHostEndpoint* destination,
+                                       const YString*, const YString*, Completion* completion)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!runLoop || !completion) return kYResultFail;
@@ -147,7 +154,8 @@ void YHTTPProxyClient::cancelAsync()
         reader_->removeAllListeners();
         reader_->cancelReadMessage();
     }
-    if (MOutputStreamAsyncWrite* writer = output_ ? YCastPtr<MOutputStreamAsyncWrite>(output_.get()) : nullptr)
+    if (MOutputStreamAsyncWrite* writer =
+            output_ ? YCastPtr<MOutputStreamAsyncWrite>(output_.get()) : nullptr)
         writer->cancelAsyncWrite();
 }
 

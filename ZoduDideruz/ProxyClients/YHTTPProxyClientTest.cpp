@@ -1,5 +1,5 @@
-#include "ZoduDideruz/ProxyClients/ProxyTestSupport.h"
 #include "ZoduDideruz/ProxyClients/YHTTPProxyClient.h"
+#include "ZoduDideruz/ProxyClients/ProxyTestSupport.h"
 
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
@@ -47,7 +47,8 @@ TEST_P(HTTPFixtureTest, RefusalsAndBrokenReplies)
         YResult expected;
     };
     const Case cases[] = {
-        {"authentication wanted", "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n", -700},
+        {"authentication wanted", "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n",
+         -700},
         {"bad gateway", "HTTP/1.0 502 Bad Gateway\r\n\r\n", -700},
         {"no status line", "garbage\r\n\r\n", -1},
         {"end inside the head", "HTTP/1.1 200 OK\r\n", -103},
@@ -89,7 +90,9 @@ TEST_P(HTTPFixtureTest, PlainHTTPProxyNeedsNoHandshake)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, HTTPFixtureTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Async" : "Sync"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Async" : "Sync";
+                         });
 
 TEST(YHTTPProxyClient, ConnectRequestNamesAnIPv6DestinationInBrackets)
 {

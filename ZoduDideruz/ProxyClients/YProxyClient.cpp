@@ -8,7 +8,8 @@ void* YProxyClient::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     if (void* found = YObject::cast(name)) return found;
-    if (name == MCancellable::kClassName) return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
+    if (name == MCancellable::kClassName)
+        return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
     return nullptr;
 }
 

@@ -32,12 +32,13 @@ public:
     virtual bool canHandleProxy(const YProxyInfo* proxy) const = 0;
     // The handshake over streams connected to the proxy; blocks. Negative on failure.
     virtual YResult connect(const YString* type, YInputStream* input, YOutputStream* output,
-                            const YHostEndpoint* destination, const YString* user, const YString* password) = 0;
+                            const YHostEndpoint* destination, const YString* user,
+                            const YString* password) = 0;
     // Starts the handshake on the run loop: 0 and later one completion, or a negative code when it
     // could not start (no completion then).
-    virtual YResult connectAsync(YRunLoop* runLoop, const YString* type, YInputStream* input, YOutputStream* output,
-                                 const YHostEndpoint* destination, const YString* user, const YString* password,
-                                 Completion* completion) = 0;
+    virtual YResult connectAsync(YRunLoop* runLoop, const YString* type, YInputStream* input,
+                                 YOutputStream* output, const YHostEndpoint* destination, const YString* user,
+                                 const YString* password, Completion* completion) = 0;
     // Stops an asynchronous handshake; its completion never runs.
     virtual void cancelAsync() = 0;
     // The streams to use once the handshake succeeded.

@@ -48,18 +48,20 @@ YSmartPtr<YProxySettings> YProxySettings::systemSettings()
     return YCast<YProxySettings>(YClassFactory::sharedFactory()->createInstance(true, kClassName, 0));
 }
 
-YSmartPtr<YProxySettings> YProxySettings::settingsForProxyType(int64_t proxyType, const YString* host, int64_t port,
-                                                               const YString* user, const YString* password)
+YSmartPtr<YProxySettings> YProxySettings::settingsForProxyType(int64_t proxyType, const YString* host,
+                                                               int64_t port, const YString* user,
+                                                               const YString* password)
 {
     if (proxyType == 1) return systemSettings();
     if (proxyType != 2) return nullptr;
     auto custom = YMake<YProxySettingsCustom>();
-    custom->addProxy(YProxyInfo::proxyInfo(YString::stringWithUTF8String("socks"), host, port, user, password));
+    custom->addProxy(
+        YProxyInfo::proxyInfo(YString::stringWithUTF8String("socks"), host, port, user, password));
     return custom;
 }
 
-void YProxySettings::installForProxyType(int64_t proxyType, const YString* host, int64_t port, const YString* user,
-                                         const YString* password)
+void YProxySettings::installForProxyType(int64_t proxyType, const YString* host, int64_t port,
+                                         const YString* user, const YString* password)
 {
     setCurrentSettings(settingsForProxyType(proxyType, host, port, user, password));
 }

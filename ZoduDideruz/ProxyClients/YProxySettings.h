@@ -23,8 +23,9 @@ public:
 
     // What the stored "proxyType" choice means: 1 the system's settings, 2 a custom list of one
     // "socks" proxy made of the other values, anything else none (null).
-    static YSmartPtr<YProxySettings> settingsForProxyType(int64_t proxyType, const YString* host, int64_t port,
-                                                          const YString* user, const YString* password);
+    static YSmartPtr<YProxySettings> settingsForProxyType(int64_t proxyType, const YString* host,
+                                                          int64_t port, const YString* user,
+                                                          const YString* password);
     // settingsForProxyType, installed as the current settings.
     static void installForProxyType(int64_t proxyType, const YString* host, int64_t port, const YString* user,
                                     const YString* password);

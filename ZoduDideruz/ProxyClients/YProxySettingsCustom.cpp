@@ -10,7 +10,10 @@ void* YProxySettingsCustom::cast(YClassName name) const
     return YProxySettings::cast(name);
 }
 
-void YProxySettingsCustom::addProxy(YProxyInfo* proxy) { proxies_->addObject(proxy); }
+void YProxySettingsCustom::addProxy(YProxyInfo* proxy)
+{
+    proxies_->addObject(proxy);
+}
 
 YSmartPtr<YProxyInfo> YProxySettingsCustom::proxyForScheme(const YString* scheme) const
 {

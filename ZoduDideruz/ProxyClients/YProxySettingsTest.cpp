@@ -8,9 +8,15 @@
 
 namespace {
 
-YSmartPtr<YString> S(const char* text) { return YString::stringWithUTF8String(text); }
+YSmartPtr<YString> S(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
 
-std::string str(const YString* text) { return text ? text->UTF8String() : "(none)"; }
+std::string str(const YString* text)
+{
+    return text ? text->UTF8String() : "(none)";
+}
 
 YSmartPtr<YProxyInfo> proxy(const char* type, const char* host = "proxy.test", int64_t port = 1080)
 {
@@ -85,8 +91,10 @@ TEST(YProxySettingsCustomTest, ChoiceRules)
         }
         YSmartPtr<YProxyInfo> chosen = settings->proxyForScheme(S(c.scheme));
         SCOPED_TRACE(std::string("scheme ") + c.scheme + ", " + std::to_string(c.types.size()) + " entries");
-        if (c.expected < 0) EXPECT_FALSE(chosen);
-        else EXPECT_EQ(chosen.get(), entries[c.expected].get());
+        if (c.expected < 0)
+            EXPECT_FALSE(chosen);
+        else
+            EXPECT_EQ(chosen.get(), entries[c.expected].get());
         EXPECT_FALSE(settings->isSystemSettings());
     }
 }
@@ -140,8 +148,9 @@ TEST_F(SystemProxyTest, HTTPAndHTTPSProxiesServeTheirSchemesOnly)
 
 TEST_F(SystemProxyTest, ValuesThatDoNotParseAndNoProxy)
 {
-    const char* ignored[] = {"ftp://x.test:21", "socks5://", "socks5://h.test:0", "socks5://h.test:99999",
-                             "socks5://h.test:12a", "socks5://[::1", "h.test:1080"};
+    const char* ignored[] = {
+        "ftp://x.test:21",     "socks5://",     "socks5://h.test:0", "socks5://h.test:99999",
+        "socks5://h.test:12a", "socks5://[::1", "h.test:1080"};
     for (const char* value : ignored) {
         environment()["all_proxy"] = value;
         EXPECT_EQ(answer("tcp"), "(none)") << value;

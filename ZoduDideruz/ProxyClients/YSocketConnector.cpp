@@ -42,13 +42,17 @@ YSocketConnector::~YSocketConnector()
     }
 }
 
-YSmartPtr<YSocketConnector> YSocketConnector::connector() { return YMake<YSocketConnector>(); }
+YSmartPtr<YSocketConnector> YSocketConnector::connector()
+{
+    return YMake<YSocketConnector>();
+}
 
 void* YSocketConnector::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     if (void* found = YObject::cast(name)) return found;
-    if (name == MCancellable::kClassName) return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
+    if (name == MCancellable::kClassName)
+        return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
     return nullptr;
 }
 
@@ -96,7 +100,8 @@ YResult YSocketConnector::connect(const YHostEndpoint* destination, YSocketFacto
     YSmartPtr<YArray> addresses = lookupHost ? resolver->resolveAndWait(lookupHost) : nullptr;
     lock.lock();
     if (cancelled_) return kYResultCancelled;
-    if (!addresses || addresses->count() == 0) return proxyClient_ ? kYResultProxyRefused : kYResultAddressResolveError;
+    if (!addresses || addresses->count() == 0)
+        return proxyClient_ ? kYResultProxyRefused : kYResultAddressResolveError;
     YResult result = attemptAddresses(addresses, port, timeout);
     if (result < 0) return result;
     input_ = YSocketInputStream::streamWithSocket(socket_);
@@ -135,7 +140,8 @@ YResult YSocketConnector::runHandshake(const YHostEndpoint* destination)
     YSmartPtr<YOutputStream> output = output_;
     YLog(kTag, this, kYLogLevelDebug, "using proxy client %s", client->className());
     mutex_.unlock();
-    YResult result = client->connect(proxy->type(), input, output, destination, proxy->user(), proxy->password());
+    YResult result =
+        client->connect(proxy->type(), input, output, destination, proxy->user(), proxy->password());
     mutex_.lock();
     if (cancelled_) return kYResultCancelled;
     if (result < 0) return result;
@@ -155,8 +161,8 @@ void YSocketConnector::cancel()
 
 // ---- on a run loop ----
 
-YResult YSocketConnector::connectAsync(YRunLoop* runLoop, const YString* host, int32_t port, Completion* completion,
-                                       YSocketFactory* factory)
+YResult YSocketConnector::connectAsync(YRunLoop* runLoop, const YString* host, int32_t port,
+                                       Completion* completion, YSocketFactory* factory)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (runLoop_ || !runLoop) return kYResultFail;
@@ -167,8 +173,13 @@ YResult YSocketConnector::connectAsync(YRunLoop* runLoop, const YString* host, i
     host_ = const_cast<YString*>(host);
     port_ = port;
     YSmartPtr<YString> lookupHost = proxyClient_ ? proxy_->host() : host_;
-    resolveRequest_ = runLoop->resolveHost(lookupHost, YMakeSelectorMethod(this, &YSocketConnector::onResolved),
-                                           "YSocketConnector");
+    resolveRequest_ = runLoop->resolveHost(
+        lookupHost, YMakeSelectorMethod(this, &YSocketConnector::onResolved), "YSocketConnector");
+    // No lookup service: nothing started, so nothing will report.
+    if (resolveRequest_ < 0) {
+        completion_ = nullptr;
+        return kYResultFail;
+    }
     return kYResultOK;
 }
 
@@ -177,7 +188,8 @@ void YSocketConnector::onResolved(int32_t, YString* host, YArray* addresses)
     std::lock_guard<YMutexInline> lock(mutex_);
     resolveRequest_ = -1;
     if (!addresses || addresses->count() == 0) {
-        YLog(kTag, this, kYLogLevelDebug, "address resolve error for host %s", host ? host->UTF8String() : "(null)");
+        YLog(kTag, this, kYLogLevelDebug, "address resolve error for host %s",
+             host ? host->UTF8String() : "(null)");
         return report(kYResultAddressResolveError);
     }
     const int32_t port = proxyClient_ ? static_cast<int32_t>(proxy_->port()) : port_;
@@ -188,9 +200,8 @@ void YSocketConnector::onResolved(int32_t, YString* host, YArray* addresses)
         if (!socket) continue;
         YSmartPtr<YSocketEndpoint> endpoint = YSocketEndpoint::endpointWithAddress(address, port);
         YLog(kTag, this, kYLogLevelDebug, "connection attempt %s", describe(endpoint));
-        YResult result = socket->connectAsync(runLoop_, endpoint,
-                                              YMakeSelectorMethod(this, &YSocketConnector::onAttempt),
-                                              "YSocketConnector");
+        YResult result = socket->connectAsync(
+            runLoop_, endpoint, YMakeSelectorMethod(this, &YSocketConnector::onAttempt), "YSocketConnector");
         if (result == kYResultSocketInProgress) {
             pending_->addObject(socket);
         } else if (result == kYResultOK) {
@@ -241,8 +252,8 @@ void YSocketConnector::startHandshake(YSocket* socket)
     YSmartPtr<YInputStream> input = YSocketInputStream::streamWithSocket(socket);
     YSmartPtr<YOutputStream> output = YSocketOutputStream::streamWithSocket(socket);
     YSmartPtr<YHostEndpoint> destination = YHostEndpoint::endpointWithHost(host_, port_);
-    YResult result = proxyClient_->connectAsync(runLoop_, proxy_->type(), input, output, destination, proxy_->user(),
-                                                proxy_->password(),
+    YResult result = proxyClient_->connectAsync(runLoop_, proxy_->type(), input, output, destination,
+                                                proxy_->user(), proxy_->password(),
                                                 YMakeSelectorMethod(this, &YSocketConnector::onHandshake));
     if (result < 0) {
         YLog(kTag, this, kYLogLevelDebug, "proxy connect failed");
@@ -292,10 +303,12 @@ YResult YSocketConnector::connectAddressAsync(YRunLoop* runLoop, const YSocketEn
     completion_ = completion;
     YSmartPtr<YSocket> socket = YSocketPosix::streamSocket(endpoint->address()->family());
     if (!socket) return kYResultFail;
-    YResult result =
-        socket->connectAsync(runLoop, endpoint, YMakeSelectorMethod(this, &YSocketConnector::onAttempt), "YSocketConnector");
-    if (result == kYResultOK) socket_ = socket;
-    else if (result == kYResultSocketInProgress) pending_->addObject(socket);
+    YResult result = socket->connectAsync(
+        runLoop, endpoint, YMakeSelectorMethod(this, &YSocketConnector::onAttempt), "YSocketConnector");
+    if (result == kYResultOK)
+        socket_ = socket;
+    else if (result == kYResultSocketInProgress)
+        pending_->addObject(socket);
     return result;
 }
 

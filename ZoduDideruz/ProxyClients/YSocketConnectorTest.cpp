@@ -1,5 +1,5 @@
-#include "ZoduDideruz/ProxyClients/ProxyTestSupport.h"
 #include "ZoduDideruz/ProxyClients/YSocketConnector.h"
+#include "ZoduDideruz/ProxyClients/ProxyTestSupport.h"
 
 #include "Tests/Support/LogCapture.h"
 
@@ -14,7 +14,10 @@ using namespace halvane::test;
 using namespace halvane::test::proxy;
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // A port that answers on 127.0.0.1 (the banner) and never answers on ::1: the IPv6 listener's
 // queue is full, so further connection requests are dropped unanswered.
@@ -29,9 +32,11 @@ public:
         address.sin6_family = AF_INET6;
         address.sin6_addr = in6addr_loopback;
         address.sin6_port = htons(static_cast<uint16_t>(banner_.port()));
-        bindable_ = bind(v6_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(v6_, 0) == 0;
+        bindable_ =
+            bind(v6_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(v6_, 0) == 0;
         filler_ = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        bindable_ = bindable_ && ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        bindable_ =
+            bindable_ && ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~DualStackPeer()
     {
@@ -77,10 +82,9 @@ TEST(YSocketConnector, AsynchronousConnectTakesTheFirstAddressThatAnswers)
     EXPECT_EQ(connection.connector->pendingAttemptCount(), 0u);
     EXPECT_EQ(connection.read(std::strlen(kBanner)), kBanner);
     // A second asynchronous connect on the same connector is refused and never reports.
-    EXPECT_EQ(connection.connector->connectAsync(connection.loop, YString::stringWithUTF8String("dual.test"),
-                                                 peer.port(),
-                                                 YMakeSelectorMethod(connection.recorder.get(), &ConnectRecorder::done),
-                                                 nullptr),
+    EXPECT_EQ(connection.connector->connectAsync(
+                  connection.loop, YString::stringWithUTF8String("dual.test"), peer.port(),
+                  YMakeSelectorMethod(connection.recorder.get(), &ConnectRecorder::done), nullptr),
               -1);
     pumpPending(connection.loop);
     EXPECT_EQ(connection.recorder->calls, 1);
@@ -108,15 +112,17 @@ TEST(YSocketConnector, NamesThatDoNotResolve)
         YResult expected;
     };
     // With a proxy the proxy's host is what is looked up.
-    const Case cases[] = {{false, false, "nowhere.test", -1500}, {true, false, "nowhere.test", -1500},
-                          {false, true, "nowhere.test", -700}, {true, true, "nowhere.test", -1500}};
+    const Case cases[] = {{false, false, "nowhere.test", -1500},
+                          {true, false, "nowhere.test", -1500},
+                          {false, true, "nowhere.test", -700},
+                          {true, true, "nowhere.test", -1500}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.async ? "async" : "sync") + (c.proxy ? " through a proxy" : ""));
         Connection connection;
         if (c.proxy)
-            connection.connector->setProxySettings(YProxyInfo::proxyInfo(
-                YString::stringWithUTF8String("socks"), YString::stringWithUTF8String("nowhere.test"), 1080, nullptr,
-                nullptr));
+            connection.connector->setProxySettings(
+                YProxyInfo::proxyInfo(YString::stringWithUTF8String("socks"),
+                                      YString::stringWithUTF8String("nowhere.test"), 1080, nullptr, nullptr));
         EXPECT_EQ(connection.run(c.async, c.proxy ? "127.0.0.1" : c.host, destination.port()), c.expected);
     }
     // Through a reachable proxy the destination is the proxy's business: SOCKS 4 resolves it here.
@@ -163,7 +169,8 @@ TEST(YSocketConnector, CancelEndsALookupAndAnAttemptAtOnce)
     LogCapture log;
     std::thread canceller([&] {
         // The attempt to ::1 hangs until cancelled.
-        for (Clock::time_point begin = Clock::now(); !connection.connector->socket() && secondsSince(begin) < 5.0;)
+        for (Clock::time_point begin = Clock::now();
+             !connection.connector->socket() && secondsSince(begin) < 5.0;)
             std::this_thread::yield();
         connection.connector->cancel();
     });

@@ -13,9 +13,15 @@ namespace {
 
 const char* const kTag = "YSocksProxy";
 
-bool isType(const YString* type, const char* name) { return type && type->compareCString(name, kYStringEncodingUTF8) == 0; }
+bool isType(const YString* type, const char* name)
+{
+    return type && type->compareCString(name, kYStringEncodingUTF8) == 0;
+}
 
-bool isSocks5(const YString* type) { return isType(type, "socks") || isType(type, "socks5"); }
+bool isSocks5(const YString* type)
+{
+    return isType(type, "socks") || isType(type, "socks5");
+}
 
 uint64_t utf8Length(const YString* text)
 {
@@ -38,7 +44,10 @@ void appendPort(YMutableData* message, int64_t port)
 
 } // namespace
 
-YObject* YSocksProxyClient::create() { return new YSocksProxyClient; }
+YObject* YSocksProxyClient::create()
+{
+    return new YSocksProxyClient;
+}
 
 void YSocksProxyClient::registerClass()
 {
@@ -120,7 +129,8 @@ YResult YSocksProxyClient::writeAll(const YMutableData* message)
 }
 
 YResult YSocksProxyClient::connect(const YString* type, YInputStream* input, YOutputStream* output,
-                                   const YHostEndpoint* destination, const YString* user, const YString* password)
+                                   const YHostEndpoint* destination, const YString* user,
+                                   const YString* password)
 {
     {
         std::lock_guard<YMutexInline> lock(mutex_);
@@ -167,12 +177,15 @@ YResult YSocksProxyClient::connectSocks5()
 YResult YSocksProxyClient::readBoundAddress(uint8_t addressType)
 {
     YResult result;
-    if (addressType == 1) result = readExactly(4);
-    else if (addressType == 4) result = readExactly(16);
+    if (addressType == 1)
+        result = readExactly(4);
+    else if (addressType == 4)
+        result = readExactly(16);
     else if (addressType == 3) {
         if ((result = readExactly(1)) < 0) return result;
         result = reply_[0] ? readExactly(reply_[0]) : kYResultOK;
-    } else return kYResultProxyRefused;
+    } else
+        return kYResultProxyRefused;
     if (result < 0) return result;
     return readExactly(2);
 }
@@ -213,8 +226,8 @@ YResult YSocksProxyClient::connectSocks4(const YHostEndpoint* destination)
 // ---- the handshake on a run loop ----
 
 YResult YSocksProxyClient::connectAsync(YRunLoop* runLoop, const YString* type, YInputStream* input,
-                                        YOutputStream* output, const YHostEndpoint* destination, const YString* user,
-                                        const YString* password, Completion* completion)
+                                        YOutputStream* output, const YHostEndpoint* destination,
+                                        const YString* user, const YString* password, Completion* completion)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!runLoop || !completion || !input || !output || !YCastPtr<MOutputStreamAsyncWrite>(output))
@@ -229,8 +242,8 @@ YResult YSocksProxyClient::connectAsync(YRunLoop* runLoop, const YString* type, 
         request_ = YMutableData::dataWithBytes("\x04\x01", 2);
         appendPort(request_, destination->port());
         completion_ = completion;
-        lookup_ = runLoop->resolveHost(destination->host(),
-                                       YMakeSelectorMethod(this, &YSocksProxyClient::onResolved), "YSocksProxy");
+        lookup_ = runLoop->resolveHost(
+            destination->host(), YMakeSelectorMethod(this, &YSocksProxyClient::onResolved), "YSocksProxy");
         if (lookup_ < 0) completion_ = nullptr;
         return lookup_ < 0 ? kYResultFail : kYResultOK;
     }
@@ -271,7 +284,8 @@ void YSocksProxyClient::onRead(YResult result)
     if (!completion_) return;
     if (result < 0) return finish(result);
     switch (state_) {
-    case kMethodReply: return onMethodReply();
+    case kMethodReply:
+        return onMethodReply();
     case kAuthReply:
         if (reply_[1] != 0) {
             YLog(kTag, this, kYLogLevelDebug, "auth is failed");
@@ -280,8 +294,10 @@ void YSocksProxyClient::onRead(YResult result)
         state_ = kConnectReply;
         if ((result = writeAsync(request_)) < 0) finish(result);
         return;
-    case kConnectReply: return onConnectReply();
-    default: return onSocks4Reply();
+    case kConnectReply:
+        return onConnectReply();
+    default:
+        return onSocks4Reply();
     }
 }
 
@@ -394,7 +410,8 @@ void YSocksProxyClient::cancelAsync()
     completion_ = nullptr;
     cancelled_ = true;
     if (input_) input_->cancelAsyncRead();
-    if (MOutputStreamAsyncWrite* writer = output_ ? YCastPtr<MOutputStreamAsyncWrite>(output_.get()) : nullptr)
+    if (MOutputStreamAsyncWrite* writer =
+            output_ ? YCastPtr<MOutputStreamAsyncWrite>(output_.get()) : nullptr)
         writer->cancelAsyncWrite();
     if (runLoop_ && lookup_ >= 0) runLoop_->cancelResolve(lookup_);
     lookup_ = -1;

@@ -1,5 +1,5 @@
-#include "ZoduDideruz/ProxyClients/ProxyTestSupport.h"
 #include "ZoduDideruz/ProxyClients/YSocksProxyClient.h"
+#include "ZoduDideruz/ProxyClients/ProxyTestSupport.h"
 
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
@@ -16,7 +16,9 @@ using namespace halvane::test::proxy;
 // The destination every SOCKS 5 script expects: "dest.test" port 8080.
 const std::string kGreeting = "050100";
 const std::string kRequest = "0501000309" + hexOf("dest.test") + "1f90";
-const std::string kGranted = "05000001" "7f000001" "1f90";
+const std::string kGranted = "05000001"
+                             "7f000001"
+                             "1f90";
 
 struct Script {
     const char* name;
@@ -38,9 +40,10 @@ TEST_P(SocksFixtureTest, Socks5RepliesWholeSplitJoinedAndMalformed)
         {"reply and banner in one write", "r 3; s 0500; r 16; s " + kGranted + banner + "; h", 0, true},
         {"every reply byte by itself", "r 3; p 0500; r 16; p " + kGranted + "; s " + banner + "; h", 0, true},
         // 4 + 1 + 10 + 2 bytes of reply; the next byte is the destination's.
-        {"bound name of 10 bytes", "r 3; s 0500; r 16; s 05000003 0a" + hexOf("abcdefghij") + "1f90" + banner + "; h", 0,
-         true},
-        {"bound IPv6 address", "r 3; s 0500; r 16; s 05000004" + std::string(32, 'a') + "1f90" + banner + "; h", 0, true},
+        {"bound name of 10 bytes",
+         "r 3; s 0500; r 16; s 05000003 0a" + hexOf("abcdefghij") + "1f90" + banner + "; h", 0, true},
+        {"bound IPv6 address",
+         "r 3; s 0500; r 16; s 05000004" + std::string(32, 'a') + "1f90" + banner + "; h", 0, true},
         {"no acceptable method", "r 3; s 05ff; h", -702, false},
         {"wrong version", "r 3; s 0400; h", -700, false},
         {"connect refused", "r 3; s 0500; r 16; s 05050001 00000000 0000; h", -700, false},
@@ -64,9 +67,10 @@ TEST_P(SocksFixtureTest, Socks5RepliesWholeSplitJoinedAndMalformed)
         connection.connector->cancel();
         connection.connector = nullptr;
         ASSERT_TRUE(fixture.waitForEnd());
-        std::string expectedSent = script.expected == 0 || script.expected == -700 || script.expected == -103
-                                       ? kGreeting + (script.steps.find("r 16") != std::string::npos ? kRequest : "")
-                                       : kGreeting;
+        std::string expectedSent =
+            script.expected == 0 || script.expected == -700 || script.expected == -103
+                ? kGreeting + (script.steps.find("r 16") != std::string::npos ? kRequest : "")
+                : kGreeting;
         if (script.bannerFollows) expectedSent += hexOf("ping");
         EXPECT_EQ(hexOf(fixture.received()), expectedSent);
     }
@@ -78,7 +82,8 @@ TEST_P(SocksFixtureTest, Socks5CredentialsAndLengthLimits)
     const std::string auth = "01ff" + hexOf(user) + "ff" + hexOf(password);
     {
         FixtureProxy fixture;
-        ASSERT_EQ(fixture.start("r 4; s 0502; r 513; s 0100; r 16; s " + kGranted + hexOf(kBanner) + "; h"), "");
+        ASSERT_EQ(fixture.start("r 4; s 0502; r 513; s 0100; r 16; s " + kGranted + hexOf(kBanner) + "; h"),
+                  "");
         Connection connection;
         connection.setProxy("socks5", fixture.port(), user.c_str(), password.c_str());
         EXPECT_EQ(connection.run(async(), "dest.test", 8080), 0);
@@ -149,7 +154,8 @@ TEST_P(SocksFixtureTest, Socks4TriesEachIPv4AddressInTurn)
     EXPECT_EQ(connection.read(std::strlen(kBanner)), kBanner);
     connection.connector = nullptr;
     ASSERT_TRUE(fixture.waitForEnd());
-    EXPECT_EQ(hexOf(fixture.received()), "04011f907f00000200" "04011f907f00000100");
+    EXPECT_EQ(hexOf(fixture.received()), "04011f907f00000200"
+                                         "04011f907f00000100");
 }
 
 TEST_P(SocksFixtureTest, Socks4WithoutIPv4AddressWritesNothing)
@@ -170,7 +176,9 @@ TEST_P(SocksFixtureTest, Socks4WithoutIPv4AddressWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SocksFixtureTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Async" : "Sync"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Async" : "Sync";
+                         });
 
 TEST(SocksHandshakeCancel, AsynchronousHandshakeCancelledReportsNothing)
 {

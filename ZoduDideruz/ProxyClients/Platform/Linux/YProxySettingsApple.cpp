@@ -66,7 +66,10 @@ bool splitAuthority(const std::string& authority, std::string* user, std::string
 
 } // namespace
 
-YObject* YProxySettingsApple::create() { return new YProxySettingsApple; }
+YObject* YProxySettingsApple::create()
+{
+    return new YProxySettingsApple;
+}
 
 void YProxySettingsApple::registerClass()
 {
@@ -74,7 +77,10 @@ void YProxySettingsApple::registerClass()
                                                            &YProxySettingsApple::create, 1);
 }
 
-void YProxySettingsApple::setEnvironmentLookup(EnvironmentLookup lookup) { gLookup.store(lookup); }
+void YProxySettingsApple::setEnvironmentLookup(EnvironmentLookup lookup)
+{
+    gLookup.store(lookup);
+}
 
 void* YProxySettingsApple::cast(YClassName name) const
 {
@@ -96,9 +102,12 @@ YSmartPtr<YProxyInfo> YProxySettingsApple::proxyFromURLText(const char* text, co
     const bool socksWanted = std::strcmp(type, "socks") == 0;
     std::string kind = type;
     if (socksWanted) {
-        if (scheme == "socks5" || scheme == "socks5h" || scheme == "socks") kind = "socks";
-        else if (scheme == "socks4" || scheme == "socks4a") kind = "socks4";
-        else return nullptr;
+        if (scheme == "socks5" || scheme == "socks5h" || scheme == "socks")
+            kind = "socks";
+        else if (scheme == "socks4" || scheme == "socks4a")
+            kind = "socks4";
+        else
+            return nullptr;
     } else if (!scheme.empty() && scheme != "http" && scheme != "https") {
         return nullptr;
     }
@@ -122,7 +131,8 @@ YSmartPtr<YProxyInfo> YProxySettingsApple::proxyForScheme(const YString* scheme)
     if (std::strcmp(wanted, "http") == 0 || std::strcmp(wanted, "ws") == 0) {
         if (auto proxy = proxyFromURLText(lookupVariable("http_proxy", "HTTP_PROXY"), "http")) return proxy;
     } else if (std::strcmp(wanted, "https") == 0 || std::strcmp(wanted, "wss") == 0) {
-        if (auto proxy = proxyFromURLText(lookupVariable("https_proxy", "HTTPS_PROXY"), "https")) return proxy;
+        if (auto proxy = proxyFromURLText(lookupVariable("https_proxy", "HTTPS_PROXY"), "https"))
+            return proxy;
     }
     return proxyFromURLText(lookupVariable("all_proxy", "ALL_PROXY"), "socks");
 }
