@@ -17,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -331,6 +334,27 @@ TEST_F(KeychainLinux, AStalledServiceTimesOutAndIsUsedAgainOnceItAnswers)
     session_->pauseKeyring(false);
     keychain_->setCallTimeout(YKeychainLinux::kCallTimeoutSeconds);
     EXPECT_EQ(bytesOf(keychain_->passwordForAccount(S("n").get()).get()), "one");
+}
+
+TEST_F(KeychainLinux, CallersOnSeveralThreadsAreServedOneAtATime)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, t, &mismatches] {
+            std::string name = "thread-" + std::to_string(t);
+            for (int round = 0; round < 3; ++round) {
+                std::string secret = name + "/" + std::to_string(round);
+                if (keychain_->setPassword(D(secret).get(), S(name.c_str()).get()) != kYResultOK ||
+                    bytesOf(keychain_->passwordForAccount(S(name.c_str()).get()).get()) != secret)
+                    ++mismatches;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(countWith("account", ("thread-" + std::to_string(t)).c_str()), 1);
 }
 
 // Every operation answers at once with a failure, nothing written anywhere else. Run in a
