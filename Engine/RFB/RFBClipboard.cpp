@@ -80,7 +80,8 @@ public:
                 if (fetched < 0) return fetched;
             }
             if (ended_) return kYResultInsufficientData;
-            YResult result = zlib_->decompressBufferPart(&next_, &available_, &out, &room, false, kYZLibModeZLib);
+            YResult result =
+                zlib_->decompressBufferPart(&next_, &available_, &out, &room, false, kYZLibModeZLib);
             uint32_t produced = wanted - room;
             length -= produced;
             inflated_ += produced;
@@ -296,7 +297,8 @@ YResult RFBClipboard::setFromProvidePayload(uint32_t flags, YInputStream* stream
         uint8_t header[4];
         result = inflater->read(header, 4);
         if (result < 0) break;
-        uint32_t size = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+        uint32_t size =
+            uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
         if (size > kMaximumFieldSize) {
             YLog(kTag, this, kYLogLevelInfo, "dropping a clipboard field of %u bytes.", size);
             result = inflater->skip(size);

@@ -37,7 +37,8 @@ public:
     RFBClipboard();
     void* cast(YClassName name) const override;
 
-    void setServerCaps(uint32_t flags, uint32_t textSize, uint32_t rtfSize, uint32_t htmlSize, uint32_t dibSize);
+    void setServerCaps(uint32_t flags, uint32_t textSize, uint32_t rtfSize, uint32_t htmlSize,
+                       uint32_t dibSize);
     uint32_t serverCapsFlags() const { return serverCapsFlags_; }
     // Text, RTF, HTML and DIB, as the server announced them.
     std::array<uint32_t, 4> serverMaxSizes() const { return serverMaxSizes_; }

@@ -71,7 +71,8 @@ Bytes field(const std::string& bytes)
 Bytes concat(std::initializer_list<Bytes> parts)
 {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -150,7 +151,13 @@ TEST(RFBClipboardTest, EveryFormatTheServerTakes)
     YSmartPtr<YData> data;
     ASSERT_EQ(clipboard->providePayload(&flags, &data), kYResultOK);
     EXPECT_EQ(flags, 0x1000000Fu);
-    std::string expected = "0000000274" "00" "0000000a7b5c727466310d0a7d" "00" "000000043c703e" "00" "0000002d" +
+    std::string expected = "0000000274"
+                           "00"
+                           "0000000a7b5c727466310d0a7d"
+                           "00"
+                           "000000043c703e"
+                           "00"
+                           "0000002d" +
                            hex(dib.data(), dib.size()) + "00 False";
     EXPECT_EQ(trimmed(runPython(kPythonInflate, bytesOf(data.get()))), expected);
 
@@ -168,8 +175,8 @@ TEST(RFBClipboardTest, ReadsFieldsAndConsumesExactlyThePayload)
     Parsed parsed = parse(clipboard.get(), 0x10000001, deflated(field(std::string("a\r\nb\0", 5))));
     EXPECT_EQ(parsed.result, kYResultOK);
     EXPECT_TRUE(parsed.aligned);
-    for (const char* type : {HVClipboard::kUTF8TextType, HVClipboard::kExternalUTF16TextType,
-                             HVClipboard::kUTF16TextType})
+    for (const char* type :
+         {HVClipboard::kUTF8TextType, HVClipboard::kExternalUTF16TextType, HVClipboard::kUTF16TextType})
         EXPECT_TRUE(clipboard->dataForType(type)) << type;
     EXPECT_STREQ(clipboard->text()->UTF8String(), "a\nb");
 
@@ -227,7 +234,8 @@ TEST(RFBClipboardTest, HostilePayloadsFailCleanlyAndStayAligned)
 {
     // A field announcing 4 GiB with a few bytes behind it: the payload ends inside it.
     auto clipboard = YMake<RFBClipboard>();
-    Parsed parsed = parse(clipboard.get(), 0x10000001, deflated(concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(100, 'a')})));
+    Parsed parsed =
+        parse(clipboard.get(), 0x10000001, deflated(concat({{0xFF, 0xFF, 0xFF, 0xFF}, Bytes(100, 'a')})));
     EXPECT_LT(parsed.result, 0);
     EXPECT_TRUE(parsed.aligned);
     EXPECT_TRUE(clipboard->isEmpty());
@@ -243,7 +251,8 @@ TEST(RFBClipboardTest, HostilePayloadsFailCleanlyAndStayAligned)
 
     // Ends inside the second field: the first stays.
     Bytes noise = halvane::test::patternBytes(5000);
-    Bytes whole = deflated(concat({field(std::string("first\0", 6)), field(std::string(noise.begin(), noise.end()))}));
+    Bytes whole =
+        deflated(concat({field(std::string("first\0", 6)), field(std::string(noise.begin(), noise.end()))}));
     auto cut = YMake<RFBClipboard>();
     parsed = parse(cut.get(), 0x10000003, Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)));
     EXPECT_LT(parsed.result, 0);
@@ -284,18 +293,20 @@ TEST(RFBClipboardTest, SingleAndRichTypes)
     EXPECT_EQ(bytesOf(clipboard->png().get()), (Bytes{1, 2}));
 
     auto rich = YMake<RFBClipboard>();
-    EXPECT_EQ(rich->setRichTypes(YArray::arrayWithObjects({S("public.html").get(), S("public.png").get()}).get()),
-              kYResultOK);
+    EXPECT_EQ(
+        rich->setRichTypes(YArray::arrayWithObjects({S("public.html").get(), S("public.png").get()}).get()),
+        kYResultOK);
     ASSERT_EQ(rich->types()->count(), 1u);
     EXPECT_STREQ(rich->types()->stringAtIndex(0)->UTF8String(), "public.png");
     EXPECT_TRUE(rich->isPromiseOnly());
     EXPECT_EQ(rich->setRichTypes(YArray::arrayWithObject(S("public.html").get()).get()), kYResultFail);
 
     auto five = YMake<RFBClipboard>();
-    five->setRichTypes(YArray::arrayWithObjects({S("public.rtf").get(), S("public.tiff").get(), S("x.y").get(),
-                                                 S("public.jpeg").get(), S("public.utf8-plain-text").get(),
-                                                 S("public.utf16-plain-text").get()})
-                           .get());
+    five->setRichTypes(
+        YArray::arrayWithObjects({S("public.rtf").get(), S("public.tiff").get(), S("x.y").get(),
+                                  S("public.jpeg").get(), S("public.utf8-plain-text").get(),
+                                  S("public.utf16-plain-text").get()})
+            .get());
     EXPECT_EQ(five->types()->count(), 4u);
 }
 

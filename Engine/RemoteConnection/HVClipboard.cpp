@@ -312,7 +312,8 @@ YResult HVClipboard::setTIFF(const YData* data)
 
 YSmartPtr<YString> HVClipboard::text() const
 {
-    if (YSmartPtr<YData> utf8 = dataForType(kUTF8TextType)) return YString::stringWithData(utf8.get(), kYStringEncodingUTF8);
+    if (YSmartPtr<YData> utf8 = dataForType(kUTF8TextType))
+        return YString::stringWithData(utf8.get(), kYStringEncodingUTF8);
     if (YSmartPtr<YData> external = dataForType(kExternalUTF16TextType)) {
         const auto* bytes = static_cast<const uint8_t*>(external->bytes());
         bool marked = external->length() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
@@ -346,7 +347,8 @@ bool HVClipboard::hasType(const char* type) const
 
 bool HVClipboard::isTextType(const YString* type)
 {
-    return equals(type, kUTF8TextType) || equals(type, kExternalUTF16TextType) || equals(type, kUTF16TextType);
+    return equals(type, kUTF8TextType) || equals(type, kExternalUTF16TextType) ||
+           equals(type, kUTF16TextType);
 }
 
 bool HVClipboard::isRTFType(const YString* type)

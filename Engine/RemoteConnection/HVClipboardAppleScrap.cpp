@@ -73,7 +73,8 @@ void appendDerivedTags(YMutableData* out, const YString* type)
         const char* values[4] = {entry.osType, entry.pboardType, entry.extension, entry.mimeType};
         const char* classes[4] = {kOSType, kPboardType, kExtension, kMimeType};
         uint32_t count = 0;
-        for (const char* value : values) count += value ? 1 : 0;
+        for (const char* value : values)
+            count += value ? 1 : 0;
         appendU32(out, count);
         for (int i = 0; i < 4; ++i)
             if (values[i]) appendTag(out, classes[i], values[i]);
@@ -155,9 +156,10 @@ bool readFlavour(ScrapReader& reader, int32_t index, Flavour* flavour)
         if (!tagClass || !tag) continue; // a tag that is not text cannot be matched by anyone
         YLog(kTag, nullptr, kYLogLevelDebug, "flavor[%d] tag: %s :: %s.", index, tagClass->UTF8String(),
              tag->UTF8String());
-        flavour->tags->addObject(YMutableDictionary::dictionaryWithObjectsAndKeys(
-                                     tagClass.get(), str("tagClass").get(), tag.get(), str("tag").get(), nullptr)
-                                     .get());
+        flavour->tags->addObject(
+            YMutableDictionary::dictionaryWithObjectsAndKeys(tagClass.get(), str("tagClass").get(), tag.get(),
+                                                             str("tag").get(), nullptr)
+                .get());
     }
     if (!reader.readBlock(&bytes, &length)) return false;
     if (length) flavour->data = YData::dataWithBytes(bytes, length);
@@ -244,7 +246,8 @@ YResult HVClipboard::setAppleScrapData(const YData* data)
                 if (YSmartPtr<YString> plain = path->stringByReplacingPercentEscapes()) path = plain;
                 // A peer's name for a file: kept apart from the local files this side offers.
                 peerFilePaths_->addObject(path.get());
-                YLog(kTag, this, kYLogLevelDebug, "flavor[%d] adding file path: %s", int32_t(i), path->UTF8String());
+                YLog(kTag, this, kYLogLevelDebug, "flavor[%d] adding file path: %s", int32_t(i),
+                     path->UTF8String());
                 continue;
             }
             YSmartPtr<YMutableDictionary> item = setDataForType(flavour.identifier.get(), flavour.data.get());

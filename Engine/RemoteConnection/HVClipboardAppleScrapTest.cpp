@@ -39,7 +39,8 @@ struct Scrap {
     Bytes bytes;
     Scrap& u32(uint32_t v)
     {
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(v >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(uint8_t(v >> shift));
         return *this;
     }
     Scrap& block(const std::string& text)
@@ -52,7 +53,8 @@ struct Scrap {
                    const std::string& data)
     {
         block(id).u32(0).u32(uint32_t(tags.size()));
-        for (auto& [tagClass, tag] : tags) block(tagClass).block(tag);
+        for (auto& [tagClass, tag] : tags)
+            block(tagClass).block(tag);
         return block(data);
     }
 };
@@ -61,7 +63,8 @@ std::vector<std::string> typesOf(const HVClipboard& clipboard)
 {
     std::vector<std::string> out;
     YSmartPtr<YMutableArray> types = clipboard.types();
-    for (uint64_t i = 0; i < types->count(); ++i) out.push_back(types->stringAtIndex(i)->UTF8String());
+    for (uint64_t i = 0; i < types->count(); ++i)
+        out.push_back(types->stringAtIndex(i)->UTF8String());
     return out;
 }
 
@@ -110,14 +113,15 @@ TEST(HVClipboardAppleScrapTest, DerivedTagsAsReadByPython)
 {
     HALVANE_REQUIRE_TOOL("python3");
     auto clipboard = YMake<HVClipboard>();
-    for (const char* type : {"public.utf8-plain-text", "public.utf16-plain-text", "public.jpeg", "public.png",
-                             "com.compuserve.gif", "public.tiff", "com.microsoft.bmp", "public.rtf", "x.other"})
+    for (const char* type :
+         {"public.utf8-plain-text", "public.utf16-plain-text", "public.jpeg", "public.png",
+          "com.compuserve.gif", "public.tiff", "com.microsoft.bmp", "public.rtf", "x.other"})
         clipboard->setDataForType(type, D({0x5A}));
     clipboard->setDataForType("x.own-tags", nullptr)
-        ->setObjectForKey(YArray::arrayWithObject(YMutableDictionary::dictionaryWithObjectsAndKeys(
-                                                      S("a.b").get(), S("tagClass").get(), S("c").get(),
-                                                      S("tag").get(), nullptr)
-                                                      .get())
+        ->setObjectForKey(YArray::arrayWithObject(
+                              YMutableDictionary::dictionaryWithObjectsAndKeys(
+                                  S("a.b").get(), S("tagClass").get(), S("c").get(), S("tag").get(), nullptr)
+                                  .get())
                               .get(),
                           S("tags").get());
     clipboard->setDataForType("public.png", D({0x5A})); // re-set: derived tags again
@@ -127,10 +131,12 @@ TEST(HVClipboardAppleScrapTest, DerivedTagsAsReadByPython)
         "public.jpeg|com.apple.ostype=JPEG;public.filename-extension=jpeg;public.mime-type=image/jpeg|5a\n"
         "public.png|com.apple.ostype=PNGf;com.apple.nspboard-type=Apple PNG pasteboard type;"
         "public.filename-extension=png;public.mime-type=image/png|5a\n"
-        "com.compuserve.gif|com.apple.ostype=GIFf;public.filename-extension=gif;public.mime-type=image/gif|5a\n"
+        "com.compuserve.gif|com.apple.ostype=GIFf;public.filename-extension=gif;public.mime-type=image/"
+        "gif|5a\n"
         "public.tiff|com.apple.ostype=TIFF;com.apple.nspboard-type=NeXT TIFF v4.0 pasteboard type;"
         "public.filename-extension=tif;public.mime-type=image/tiff|5a\n"
-        "com.microsoft.bmp|com.apple.ostype=BMP ;public.filename-extension=bmp;public.mime-type=image/bmp|5a\n"
+        "com.microsoft.bmp|com.apple.ostype=BMP "
+        ";public.filename-extension=bmp;public.mime-type=image/bmp|5a\n"
         "public.rtf|com.apple.ostype=RTF ;com.apple.nspboard-type=NeXT Rich Text Format v1.0 pasteboard type;"
         "public.filename-extension=rtf;public.mime-type=text/rtf|5a\n"
         "x.other||5a\n"
@@ -205,7 +211,8 @@ TEST(HVClipboardAppleScrapTest, ReadsGroupsFilePathsDragImagesAndRepeats)
     ASSERT_EQ(YImageEncoder::encodeBitmap(bitmap.get(), png.get(), kYImageTypePNG), kYResultOK);
     Bytes pngBytes = bytesOf(png.get());
     Scrap drag;
-    drag.u32(1).flavour("com.apple.remotedesktop.dragimage-png", {}, std::string(pngBytes.begin(), pngBytes.end()));
+    drag.u32(1).flavour("com.apple.remotedesktop.dragimage-png", {},
+                        std::string(pngBytes.begin(), pngBytes.end()));
     clipboard->setAppleScrapData(D(drag.bytes).get());
     EXPECT_TRUE(clipboard->isEmpty());
     EXPECT_EQ(bytesOf(clipboard->dragImageData().get()), pngBytes);
@@ -225,7 +232,13 @@ TEST(HVClipboardAppleScrapTest, BadIdentifiersAndLengths)
 
     // A length of 0xFFFFFFFF ends the scrap there; the flavours before it stay.
     Scrap longData;
-    longData.u32(2).flavour("x.kept", {{"a", "b"}}, "k").block("x.next").u32(0).u32(0).u32(0xFFFFFFFF).block("n");
+    longData.u32(2)
+        .flavour("x.kept", {{"a", "b"}}, "k")
+        .block("x.next")
+        .u32(0)
+        .u32(0)
+        .u32(0xFFFFFFFF)
+        .block("n");
     Scrap longTags;
     longTags.u32(2).flavour("x.kept", {}, "").block("x.next").u32(0).u32(0xFFFFFFFF).block("c").block("t");
     Scrap longIdentifier;

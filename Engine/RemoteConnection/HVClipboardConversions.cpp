@@ -45,9 +45,11 @@ bool isSpace(uint8_t c)
 bool trailingNumber(const uint8_t* bytes, uint64_t length, uint64_t* value)
 {
     if (!isValidUTF8(bytes, length)) return false;
-    while (length && isSpace(bytes[length - 1])) --length;
+    while (length && isSpace(bytes[length - 1]))
+        --length;
     uint64_t start = length;
-    while (start && bytes[start - 1] >= '0' && bytes[start - 1] <= '9') --start;
+    while (start && bytes[start - 1] >= '0' && bytes[start - 1] <= '9')
+        --start;
     uint64_t number = 0;
     for (uint64_t i = start; i < length; ++i) {
         number = number * 10 + uint64_t(bytes[i] - '0');
@@ -130,13 +132,15 @@ void convertBitfieldRows(const uint8_t* pixels, uint64_t rowBytes, const DIBHead
         if (h.bits == 32) {
             for (int64_t x = 0; x < h.width; ++x, in += 4, out += 4) {
                 uint32_t p = le32(in);
-                for (int k = 0; k < 3; ++k) out[k] = uint8_t((p & c[k].mask) >> c[k].shift);
+                for (int k = 0; k < 3; ++k)
+                    out[k] = uint8_t((p & c[k].mask) >> c[k].shift);
                 out[3] = 255;
             }
         } else {
             for (int64_t x = 0; x < h.width; ++x, in += 2, out += 4) {
                 uint32_t p = uint32_t(in[0]) | uint32_t(in[1]) << 8;
-                for (int k = 0; k < 3; ++k) out[k] = scaled(p, c[k]);
+                for (int k = 0; k < 3; ++k)
+                    out[k] = scaled(p, c[k]);
                 out[3] = 255;
             }
         }
@@ -246,10 +250,12 @@ YSmartPtr<YData> HVClipboard::dib()
     YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatBGRA32);
     if (YImageDecoder::decodeImage(png.get(), bitmap.get()) != kYResultOK) return nullptr;
     YIntSize size = bitmap->size();
-    if (size.width <= 0 || size.height <= 0 || size.width > kMaximumImageSide || size.height > kMaximumImageSide)
+    if (size.width <= 0 || size.height <= 0 || size.width > kMaximumImageSide ||
+        size.height > kMaximumImageSide)
         return nullptr;
     uint64_t rowBytes = uint64_t(size.width) * 4;
-    YSmartPtr<YMutableData> out = YMutableData::dataWithLength(kHeaderSize + rowBytes * uint64_t(size.height));
+    YSmartPtr<YMutableData> out =
+        YMutableData::dataWithLength(kHeaderSize + rowBytes * uint64_t(size.height));
     if (!out || out->length() != kHeaderSize + rowBytes * uint64_t(size.height)) return nullptr;
     auto* bytes = static_cast<uint8_t*>(out->mutableBytes());
     std::memset(bytes, 0, kHeaderSize);

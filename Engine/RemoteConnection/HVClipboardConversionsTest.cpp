@@ -40,7 +40,8 @@ Bytes bytesOf(const YData* data)
 
 void putLE(Bytes& b, size_t at, uint32_t v, int size)
 {
-    for (int i = 0; i < size; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < size; ++i)
+        b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
 // A DIB header with the given fields, followed by the pixel bytes.
@@ -101,14 +102,16 @@ TEST(HVClipboardConversionsTest, CFHTMLStoresTheDocumentPart)
 {
     std::string probe = cfhtml("", 0, 0);
     ASSERT_LE(probe.size(), 105u);
-    std::string body = std::string(105 - probe.size(), ' ') + "<html>\r\n<b>x</b>\r\n" + std::string(200, 'z');
+    std::string body =
+        std::string(105 - probe.size(), ' ') + "<html>\r\n<b>x</b>\r\n" + std::string(200, 'z');
     std::string block = cfhtml(body, 105, 200);
     ASSERT_NE(block.find("StartHTML:0000000105"), std::string::npos);
     auto clipboard = YMake<HVClipboard>();
     ASSERT_EQ(clipboard->setCFHTML(D(block).get()), kYResultOK);
 
     std::string html = block.substr(105, 95);
-    for (size_t at; (at = html.find("\r\n")) != std::string::npos;) html.erase(at, 1);
+    for (size_t at; (at = html.find("\r\n")) != std::string::npos;)
+        html.erase(at, 1);
     Bytes expected = {0xEF, 0xBB, 0xBF};
     expected.insert(expected.end(), html.begin(), html.end());
     EXPECT_EQ(bytesOf(clipboard->html().get()), expected);
@@ -127,9 +130,11 @@ TEST(HVClipboardConversionsTest, CFHTMLThatDoesNotParseChangesNothing)
         {"no EndHTML", "StartHTML:1\r\nStartFragment:1\r\n"},
         {"end past the data", cfhtml("<p>", 10, 100000)},
         {"end before start", cfhtml("<p>hello there</p>", 120, 110)},
-        {"value not UTF-8", "StartHTML:\xFF" "1\r\nEndHTML:2\r\nStartFragment:0\r\n"},
+        {"value not UTF-8", "StartHTML:\xFF"
+                            "1\r\nEndHTML:2\r\nStartFragment:0\r\n"},
         {"HTML not UTF-8", cfhtml("\xC3(", int(good.size() - 9), int(good.size() - 7))},
-        {"huge offsets", "StartHTML:99999999999999999999999\r\nEndHTML:999999999999999999999999\r\nStartFragment:"},
+        {"huge offsets",
+         "StartHTML:99999999999999999999999\r\nEndHTML:999999999999999999999999\r\nStartFragment:"},
     };
     for (const Case& c : cases) {
         auto clipboard = YMake<HVClipboard>();
@@ -140,7 +145,8 @@ TEST(HVClipboardConversionsTest, CFHTMLThatDoesNotParseChangesNothing)
     }
     // A value without digits counts as 0; an empty document is still a document.
     auto clipboard = YMake<HVClipboard>();
-    EXPECT_EQ(clipboard->setCFHTML(D(std::string("StartHTML:x\r\nEndHTML:\r\nStartFragment:")).get()), kYResultOK);
+    EXPECT_EQ(clipboard->setCFHTML(D(std::string("StartHTML:x\r\nEndHTML:\r\nStartFragment:")).get()),
+              kYResultOK);
     EXPECT_EQ(bytesOf(clipboard->html().get()), (Bytes{0xEF, 0xBB, 0xBF}));
 }
 
@@ -148,7 +154,7 @@ TEST(HVClipboardConversionsTest, DIBRowsAreBottomUpAndPadded)
 {
     REQUIRE_PIL();
     // 2 x 2, 24 bits: rows of 6 pixel bytes and 2 padding bytes; the first row is the bottom one.
-    Bytes body = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xEE, 0xEE, // bottom: red, green
+    Bytes body = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xEE, 0xEE,  // bottom: red, green
                   0xFF, 0x00, 0x00, 0x10, 0x20, 0x30, 0xEE, 0xEE}; // top: blue, (30,20,10)
     YSmartPtr<YData> png = HVClipboard::dibToPNG(D(dib(2, 2, 24, 0, body)).get());
     ASSERT_TRUE(png);
@@ -156,18 +162,21 @@ TEST(HVClipboardConversionsTest, DIBRowsAreBottomUpAndPadded)
 
     // 32 bits with fourth bytes 0: fully transparent.
     Bytes clear(2 * 2 * 4, 0x80);
-    for (size_t i = 3; i < clear.size(); i += 4) clear[i] = 0;
+    for (size_t i = 3; i < clear.size(); i += 4)
+        clear[i] = 0;
     png = HVClipboard::dibToPNG(D(dib(2, 2, 32, 0, clear)).get());
     ASSERT_TRUE(png);
     std::string pixels = pilPixels(png.get());
     ASSERT_EQ(pixels.substr(0, 8), "PNG 2 2\n");
-    for (size_t i = 8 + 6; i < pixels.size(); i += 8) EXPECT_EQ(pixels.substr(i, 2), "00") << pixels;
+    for (size_t i = 8 + 6; i < pixels.size(); i += 8)
+        EXPECT_EQ(pixels.substr(i, 2), "00") << pixels;
 }
 
 TEST(HVClipboardConversionsTest, BitfieldDIBsConvertByTheirMasks)
 {
     REQUIRE_PIL();
-    auto withMasks = [](int32_t w, int32_t h, uint16_t bits, uint32_t r, uint32_t g, uint32_t b, Bytes pixels) {
+    auto withMasks = [](int32_t w, int32_t h, uint16_t bits, uint32_t r, uint32_t g, uint32_t b,
+                        Bytes pixels) {
         Bytes masks(12);
         putLE(masks, 0, r, 4);
         putLE(masks, 4, g, 4);
@@ -180,8 +189,8 @@ TEST(HVClipboardConversionsTest, BitfieldDIBsConvertByTheirMasks)
         HVClipboard::dibToPNG(D(withMasks(2, 1, 16, 0xF800, 0x07E0, 0x001F, {0xFF, 0xFF, 0x00, 0xF8})).get());
     ASSERT_TRUE(png565);
     EXPECT_EQ(pilPixels(png565.get()), "PNG 2 1\nffffffffff0000ff");
-    YSmartPtr<YData> png555 =
-        HVClipboard::dibToPNG(D(withMasks(1, 2, 16, 0x7C00, 0x03E0, 0x001F, {0, 0, 0, 0, 0xE0, 0x03, 0, 0})).get());
+    YSmartPtr<YData> png555 = HVClipboard::dibToPNG(
+        D(withMasks(1, 2, 16, 0x7C00, 0x03E0, 0x001F, {0, 0, 0, 0, 0xE0, 0x03, 0, 0})).get());
     ASSERT_TRUE(png555);
     EXPECT_EQ(pilPixels(png555.get()), "PNG 1 2\n00ff00ff000000ff");
     // 32 bits: each channel its mask's bits, opaque.
@@ -213,7 +222,8 @@ TEST(HVClipboardConversionsTest, UnsoundDIBsGiveNone)
         {"masks cut", dib(1, 1, 16, 3, Bytes(8))},
         {"huge bit count", dib(16384, 16384, 65535, 0, Bytes(64))},
     };
-    for (const Case& c : cases) EXPECT_FALSE(HVClipboard::dibToPNG(D(c.bytes).get())) << c.what;
+    for (const Case& c : cases)
+        EXPECT_FALSE(HVClipboard::dibToPNG(D(c.bytes).get())) << c.what;
 
     auto clipboard = YMake<HVClipboard>();
     Bytes eightBit = dib(1, 1, 8, 0, Bytes(4));

@@ -33,7 +33,8 @@ std::vector<std::string> typesOf(const HVClipboard& clipboard)
 {
     std::vector<std::string> out;
     YSmartPtr<YMutableArray> types = clipboard.types();
-    for (uint64_t i = 0; i < types->count(); ++i) out.push_back(types->stringAtIndex(i)->UTF8String());
+    for (uint64_t i = 0; i < types->count(); ++i)
+        out.push_back(types->stringAtIndex(i)->UTF8String());
     return out;
 }
 
@@ -80,9 +81,9 @@ TEST(HVClipboardTest, TextWithoutStringAnnouncesTheThreeTypes)
 {
     auto clipboard = YMake<HVClipboard>();
     clipboard->setText(nullptr);
-    EXPECT_EQ(typesOf(*clipboard), (std::vector<std::string>{HVClipboard::kUTF8TextType,
-                                                             HVClipboard::kExternalUTF16TextType,
-                                                             HVClipboard::kUTF16TextType}));
+    EXPECT_EQ(typesOf(*clipboard),
+              (std::vector<std::string>{HVClipboard::kUTF8TextType, HVClipboard::kExternalUTF16TextType,
+                                        HVClipboard::kUTF16TextType}));
     EXPECT_TRUE(clipboard->isPromiseOnly());
     EXPECT_TRUE(clipboard->hasText());
     EXPECT_FALSE(clipboard->text());
@@ -93,7 +94,8 @@ TEST(HVClipboardTest, TextIsStoredInThreeEncodings)
     auto clipboard = YMake<HVClipboard>();
     clipboard->setText(S("A").get());
     EXPECT_EQ(bytesOf(clipboard->dataForType(HVClipboard::kUTF8TextType).get()), (Bytes{0x41}));
-    EXPECT_EQ(bytesOf(clipboard->dataForType(HVClipboard::kExternalUTF16TextType).get()), (Bytes{0x00, 0x41}));
+    EXPECT_EQ(bytesOf(clipboard->dataForType(HVClipboard::kExternalUTF16TextType).get()),
+              (Bytes{0x00, 0x41}));
     EXPECT_EQ(bytesOf(clipboard->dataForType(HVClipboard::kUTF16TextType).get()), (Bytes{0x41, 0x00}));
     EXPECT_FALSE(clipboard->isPromiseOnly());
 
@@ -101,7 +103,8 @@ TEST(HVClipboardTest, TextIsStoredInThreeEncodings)
     clipboard->setText(S("\xF0\x9F\x98\x80").get());
     EXPECT_EQ(bytesOf(clipboard->dataForType(HVClipboard::kExternalUTF16TextType).get()),
               (Bytes{0xD8, 0x3D, 0xDE, 0x00}));
-    EXPECT_EQ(bytesOf(clipboard->dataForType(HVClipboard::kUTF16TextType).get()), (Bytes{0x3D, 0xD8, 0x00, 0xDE}));
+    EXPECT_EQ(bytesOf(clipboard->dataForType(HVClipboard::kUTF16TextType).get()),
+              (Bytes{0x3D, 0xD8, 0x00, 0xDE}));
     EXPECT_STREQ(clipboard->text()->UTF8String(), "\xF0\x9F\x98\x80");
 }
 
@@ -137,7 +140,8 @@ TEST(HVClipboardTest, TextReadsTheFirstTypeThatHasBytes)
 TEST(HVClipboardTest, FilePathsListTheFileURLOnceWithTheLastPath)
 {
     auto clipboard = YMake<HVClipboard>();
-    clipboard->setFilePaths(YArray::arrayWithObjects({S("/a").get(), S("/b").get(), S("/tmp/c d").get()}).get());
+    clipboard->setFilePaths(
+        YArray::arrayWithObjects({S("/a").get(), S("/b").get(), S("/tmp/c d").get()}).get());
     EXPECT_EQ(typesOf(*clipboard), (std::vector<std::string>{HVClipboard::kFileURLType}));
     EXPECT_EQ(bytesOf(clipboard->dataForType(HVClipboard::kFileURLType).get()),
               (Bytes{'/', 't', 'm', 'p', '/', 'c', ' ', 'd'}));
@@ -208,7 +212,8 @@ TEST(HVClipboardTest, ItemsTakeTheDictionaryOrder)
 
     std::vector<std::string> expected;
     YSmartPtr<YMutableArray> keys = items->allKeys();
-    for (uint64_t i = 0; i < keys->count(); ++i) expected.push_back(keys->stringAtIndex(i)->UTF8String());
+    for (uint64_t i = 0; i < keys->count(); ++i)
+        expected.push_back(keys->stringAtIndex(i)->UTF8String());
     EXPECT_EQ(typesOf(*clipboard), expected);
     EXPECT_EQ(clipboard->itemForType(S("k.two").get()).get(), items->objectForKey(S("k.two").get()).get());
 }
