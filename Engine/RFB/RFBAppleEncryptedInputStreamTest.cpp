@@ -1,6 +1,11 @@
 #include "Engine/RFB/RFBAppleEncryptedInputStream.h"
 
+#include "Engine/RFB/RFBClientMessageName.h"
+#include "Engine/RFB/RFBNetworkDest.h"
 #include "Engine/RFB/RFBNetworkSource.h"
+#include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
+#include "RizuDuvadudova/YFileInputStream.h"
+#include "RizuDuvadudova/YFileOutputStream.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YResult.h"
 #include "Tests/Support/ExternalCommand.h"
@@ -12,7 +17,10 @@
 
 #include <cstring>
 #include <sstream>
+#include <thread>
+
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 using halvane::test::hex;
@@ -31,7 +39,10 @@ public:
         releases_.push_back(bytes_.size());
         released_ = std::min(releases_[0], bytes_.size());
     }
-    void* cast(YClassName name) const override { return name == kClassName ? self() : YInputStream::cast(name); }
+    void* cast(YClassName name) const override
+    {
+        return name == kClassName ? self() : YInputStream::cast(name);
+    }
 
     YResult read(void* buffer, uint64_t length, uint64_t* count) override
     {
@@ -49,7 +60,8 @@ public:
     {
         ++waits;
         if (position_ == bytes_.size()) return kYResultEOF;
-        if (position_ == released_ && next_ + 1 < releases_.size()) released_ = std::min(releases_[++next_], bytes_.size());
+        if (position_ == released_ && next_ + 1 < releases_.size())
+            released_ = std::min(releases_[++next_], bytes_.size());
         return kYResultOK;
     }
 
@@ -101,7 +113,8 @@ std::string payloadLine(const std::vector<uint8_t>& payload, const std::string& 
 Packets serverPackets(const std::string& lines)
 {
     Packets packets;
-    std::istringstream out(halvane::test::runPython(kPythonPacketWriter, std::vector<uint8_t>(lines.begin(), lines.end())));
+    std::istringstream out(
+        halvane::test::runPython(kPythonPacketWriter, std::vector<uint8_t>(lines.begin(), lines.end())));
     for (std::string line; std::getline(out, line);)
         packets.each.push_back(halvane::test::fromHex(line));
     return packets;
@@ -266,7 +279,8 @@ TEST(RFBAppleEncryptedInputStream, PayloadBeforeAFailureIsStillHandedOut)
 TEST(RFBAppleEncryptedInputStream, TheSourceHandsItsReadAheadToTheDecryption)
 {
     HALVANE_REQUIRE_TOOL("python3");
-    const std::vector<uint8_t> a = patternBytes(3000, 7), b = patternBytes(20000, 8), c = patternBytes(100, 9);
+    const std::vector<uint8_t> a = patternBytes(3000, 7), b = patternBytes(20000, 8),
+                               c = patternBytes(100, 9);
     const std::vector<uint8_t> plain = {'R', 'F', 'B'};
     const std::vector<uint8_t> wire =
         joined({plain, serverPackets(payloadLine(a) + payloadLine(b) + payloadLine(c)).all()});
@@ -281,6 +295,65 @@ TEST(RFBAppleEncryptedInputStream, TheSourceHandsItsReadAheadToTheDecryption)
     std::vector<uint8_t> got(a.size() + b.size() + c.size());
     ASSERT_EQ(source->readExactly(got.data(), got.size()), kYResultOK);
     EXPECT_TRUE(got == joined({a, b, c}));
+}
+
+// Our writer and our reader agree over a real socket pair: plain handshake bytes, the switch,
+// then encrypted messages of many sizes (up to the largest packet a reader accepts).
+TEST(RFBAppleEncryptedInputStream, ReadsWhatTheWriterSentOverASocketPair)
+{
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    auto output = YFileOutputStream::outputStreamWithFileHandle(
+        YFileHandlePosix::fileHandleWithFileDescriptor(fds[0], true).get());
+    auto input = YFileInputStream::inputStreamWithFileHandle(
+        YFileHandlePosix::fileHandleWithFileDescriptor(fds[1], true).get());
+    input->setTimeout(10.0);
+    auto dest = YMake<RFBNetworkDest>(output.get());
+    auto source = YMake<RFBNetworkSource>(input.get());
+    halvane::test::LogCapture quiet;
+
+    std::vector<std::vector<uint8_t>> messages;
+    for (size_t length : {1u, 15u, 16u, 17u, 1000u, 32760u, 5u, 20000u})
+        messages.push_back(patternBytes(length, uint32_t(length)));
+    std::thread writer([&] {
+        EXPECT_EQ(dest->sendProtocolVersionMessage(3, 889), kYResultOK);
+        EXPECT_EQ(dest->startEncryption(serverCryptor().get()), kYResultOK);
+        for (const auto& m : messages)
+            EXPECT_EQ(dest->sendClientCutTextMessage(m.data(), uint32_t(m.size())), kYResultOK);
+    });
+    uint8_t version[12];
+    ASSERT_EQ(source->readExactly(version, sizeof version), kYResultOK);
+    EXPECT_EQ(std::string(version, version + 12), "RFB 003.889\n");
+    ASSERT_EQ(source->startDecryption(serverCryptor().get()), kYResultOK);
+    for (const auto& m : messages) {
+        uint8_t header[8];
+        ASSERT_EQ(source->readExactly(header, sizeof header), kYResultOK);
+        EXPECT_EQ(hex(header, 8).substr(0, 8), "06000000");
+        std::vector<uint8_t> got(m.size());
+        ASSERT_EQ(source->readExactly(got.data(), got.size()), kYResultOK);
+        EXPECT_TRUE(got == m) << m.size();
+    }
+    writer.join();
+}
+
+TEST(RFBClientMessageName, NamesTheKnownTypes)
+{
+    const std::vector<std::pair<int32_t, std::string>> cases = {
+        {0, "RFB_SetPixelFormat"},
+        {6, "RFB_ClientCutText"},
+        {7, "Apple_NOP"},
+        {16, "Apple_EncryptedEvent"},
+        {23, "Apple_GestureEvent"},
+        {34, "Apple_FileCopy"},
+        {15, "Unknown"},
+        {19, "Unknown"},
+        {24, "Unknown"},
+        {30, "Unknown"},
+        {35, "Unknown"},
+        {-1, "Unknown"},
+    };
+    for (const auto& [type, name] : cases)
+        EXPECT_EQ(RFBClientMessageName(type), name) << type;
 }
 
 } // namespace

@@ -28,7 +28,10 @@ inline constexpr size_t kMaximumSentPacket = 65536;
 inline constexpr size_t kMaximumSentPayload = 65498;
 
 // The body length for n payload bytes: n + 22 rounded up to whole 16-byte blocks.
-inline constexpr size_t bodyLength(size_t n) { return (n + kOverhead + 15) & ~size_t(15); }
+inline constexpr size_t bodyLength(size_t n)
+{
+    return (n + kOverhead + 15) & ~size_t(15);
+}
 
 // The packet digest into `out` (20 bytes): 0, or -1 when the digest object fails.
 int32_t digest(YSHA* sha, uint32_t counter, const uint8_t* body, size_t bodyLength, uint8_t* out);

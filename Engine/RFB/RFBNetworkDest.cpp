@@ -52,7 +52,8 @@ size_t cutUTF8(const uint8_t* bytes, size_t length, size_t limit)
 
 // One deflate call with sync flush (zlib format, default level) into a buffer sized as the
 // peers expect to receive it.
-YResult compressScrap(const YData* scrap, std::unique_ptr<uint8_t[]>* out, size_t* outLength, const void* context)
+YResult compressScrap(const YData* scrap, std::unique_ptr<uint8_t[]>* out, size_t* outLength,
+                      const void* context)
 {
     const uint64_t n = scrap->length();
     if (n > UINT32_MAX - 20000) return kYResultInvalidArguments;
@@ -91,8 +92,9 @@ void appendText(std::vector<uint8_t>* out, const YData* utf8)
 {
     const uint64_t length = lengthOf(utf8);
     appendU32(out, uint32_t(length));
-    if (length) out->insert(out->end(), static_cast<const uint8_t*>(utf8->bytes()),
-                            static_cast<const uint8_t*>(utf8->bytes()) + length);
+    if (length)
+        out->insert(out->end(), static_cast<const uint8_t*>(utf8->bytes()),
+                    static_cast<const uint8_t*>(utf8->bytes()) + length);
 }
 
 std::vector<uint8_t> richClipboardHeader(uint8_t type, uint32_t value)
@@ -175,7 +177,8 @@ YResult RFBNetworkDest::startEncryption(YAESCryptorCBC* cryptor)
 {
     if (!cryptor) return kYResultInvalidArguments;
     YSmartPtr<YInputStream> random = YRandomStream::randomStream();
-    std::unique_ptr<uint8_t[]> packet(new (std::nothrow) uint8_t[RFBAppleEncryptedPacket::kMaximumSentPacket]);
+    std::unique_ptr<uint8_t[]> packet(new (std::nothrow)
+                                          uint8_t[RFBAppleEncryptedPacket::kMaximumSentPacket]);
     if (!random || !packet) return kYResultFail;
     Lock lock(mutex_);
     digest_ = YSHA::sha1();
@@ -366,8 +369,9 @@ YResult RFBNetworkDest::sendAppleClipboardRequestMessage(bool onlyPromises, uint
     RFBMessageBuilder<8> m;
     m.u8(11).u8(onlyPromises ? 1 : 0).zeros(2).u32(requestId);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple ClipboardRequest message, onlyPromises %d, requestId 0x%08X.",
-         int(onlyPromises), unsigned(requestId));
+    YLog(kTag, this, kYLogLevelDebug,
+         "sending Apple ClipboardRequest message, onlyPromises %d, requestId 0x%08X.", int(onlyPromises),
+         unsigned(requestId));
     return writeLocked(m.data(), m.size());
 }
 
@@ -402,7 +406,8 @@ YResult RFBNetworkDest::sendAppleDragEventMessage(uint32_t sessionId)
     RFBMessageBuilder<8> m;
     m.u8(14).zeros(3).u32(sessionId);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple DragEvent message with sessionID 0x%x.", unsigned(sessionId));
+    YLog(kTag, this, kYLogLevelDebug, "sending Apple DragEvent message with sessionID 0x%x.",
+         unsigned(sessionId));
     return writeLocked(m.data(), m.size());
 }
 
@@ -485,8 +490,8 @@ YResult RFBNetworkDest::sendAppleGestureStartMessage(uint32_t subtype, uint16_t 
 {
     RFBMessageBuilder<8> f;
     f.u32(subtype).u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Start message: subtype %d, x %d, y %d.", int(subtype),
-         int(x), int(y));
+    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Start message: subtype %d, x %d, y %d.",
+         int(subtype), int(x), int(y));
     return sendGesture(1, f.data(), f.size());
 }
 
@@ -494,8 +499,8 @@ YResult RFBNetworkDest::sendAppleGestureEndMessage(uint32_t subtype, uint16_t x,
 {
     RFBMessageBuilder<8> f;
     f.u32(subtype).u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture End message: subtype %d, x %d, y %d.", int(subtype),
-         int(x), int(y));
+    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture End message: subtype %d, x %d, y %d.",
+         int(subtype), int(x), int(y));
     return sendGesture(2, f.data(), f.size());
 }
 
@@ -503,8 +508,8 @@ YResult RFBNetworkDest::sendAppleGestureMagnifyMessage(uint16_t x, uint16_t y, d
 {
     RFBMessageBuilder<12> f;
     f.f64(zoom).u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Magnify message: zoom %lf, x %d, y %d.", zoom, int(x),
-         int(y));
+    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Magnify message: zoom %lf, x %d, y %d.", zoom,
+         int(x), int(y));
     return sendGesture(3, f.data(), f.size());
 }
 
@@ -512,7 +517,8 @@ YResult RFBNetworkDest::sendAppleGestureSmartMagnifyMessage(uint16_t x, uint16_t
 {
     RFBMessageBuilder<4> f;
     f.u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture SmartMagnify message: x %d, y %d.", int(x), int(y));
+    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture SmartMagnify message: x %d, y %d.", int(x),
+         int(y));
     return sendGesture(4, f.data(), f.size());
 }
 
@@ -531,7 +537,8 @@ YResult RFBNetworkDest::sendAppleGesturePageSwipeMessage(uint32_t i1, uint32_t i
 {
     RFBMessageBuilder<44> f;
     f.u32(i1).u32(i2).f32(f1).f32(f2).f32(f3).f32(f4).f32(f5).f32(f6).u32(i3).u32(i4).u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Page Swipe message: x %d, y %d.", int(x), int(y));
+    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Page Swipe message: x %d, y %d.", int(x),
+         int(y));
     return sendGesture(6, f.data(), f.size());
 }
 
@@ -543,8 +550,8 @@ YResult RFBNetworkDest::sendAppleGestureLookupMessage(uint16_t x, uint16_t y)
     return sendGesture(7, f.data(), f.size());
 }
 
-YResult RFBNetworkDest::sendAppleGesture8Message(uint32_t i1, uint32_t i2, uint32_t i3, uint16_t i4, uint16_t i5,
-                                                 float f1, float f2, float f3)
+YResult RFBNetworkDest::sendAppleGesture8Message(uint32_t i1, uint32_t i2, uint32_t i3, uint16_t i4,
+                                                 uint16_t i5, float f1, float f2, float f3)
 {
     RFBMessageBuilder<28> f;
     f.f32(f1).f32(f2).f32(f3).u32(i1).u32(i2).u32(i3).u16(i4).u16(i5);
@@ -574,11 +581,13 @@ YResult RFBNetworkDest::sendCompressedScrap(const uint8_t* header, size_t header
 YResult RFBNetworkDest::sendAppleClipboardSendMessage(const YData* scrap, bool onlyPromises)
 {
     if (!scrap) return kYResultInvalidArguments;
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple ClipboardSend message, isOnlyPromises %d.", int(onlyPromises));
+    YLog(kTag, this, kYLogLevelDebug, "sending Apple ClipboardSend message, isOnlyPromises %d.",
+         int(onlyPromises));
     // Compressed before the mutex is taken, so other messages are not held up by it.
     std::unique_ptr<uint8_t[]> compressed;
     size_t compressedLength = 0;
-    if (YResult result = compressScrap(scrap, &compressed, &compressedLength, this); result < 0) return result;
+    if (YResult result = compressScrap(scrap, &compressed, &compressedLength, this); result < 0)
+        return result;
     Lock lock(mutex_);
     RFBMessageBuilder<16> m;
     m.u8(31).u8(0).u8(onlyPromises ? 1 : 0).u8(0).zeros(4).u32(uint32_t(scrap->length()));
@@ -592,7 +601,8 @@ YResult RFBNetworkDest::sendAppleClipboardSendMessage(const YData* scrap, bool o
 
 YResult RFBNetworkDest::sendAppleDropEventMessage(uint32_t sessionId, const YData* scrap)
 {
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple DropEvent message with sessionID 0x%x.", unsigned(sessionId));
+    YLog(kTag, this, kYLogLevelDebug, "sending Apple DropEvent message with sessionID 0x%x.",
+         unsigned(sessionId));
     std::unique_ptr<uint8_t[]> compressed;
     size_t compressedLength = 0;
     const uint64_t length = lengthOf(scrap);
@@ -649,8 +659,9 @@ YResult RFBNetworkDest::sendRichClipboardAvailableMessage(uint32_t sequence, con
     for (uint64_t i = 0; types && i < types->count(); ++i) {
         YSmartPtr<YData> type = utf8Of(YCastPtr<YString>(types->objectAtIndex(i)));
         if (i > 0) joined.push_back('\t');
-        if (type) joined.insert(joined.end(), static_cast<const uint8_t*>(type->bytes()),
-                                static_cast<const uint8_t*>(type->bytes()) + type->length());
+        if (type)
+            joined.insert(joined.end(), static_cast<const uint8_t*>(type->bytes()),
+                          static_cast<const uint8_t*>(type->bytes()) + type->length());
     }
     appendU32(&m, uint32_t(joined.size()));
     m.insert(m.end(), joined.begin(), joined.end());

@@ -108,8 +108,8 @@ public:
                                              float f1, float f2, float f3, float f4, float f5, float f6,
                                              uint16_t y);
     YResult sendAppleGestureLookupMessage(uint16_t x, uint16_t y);
-    YResult sendAppleGesture8Message(uint32_t i1, uint32_t i2, uint32_t i3, uint16_t i4, uint16_t i5, float f1,
-                                     float f2, float f3);
+    YResult sendAppleGesture8Message(uint32_t i1, uint32_t i2, uint32_t i3, uint16_t i4, uint16_t i5,
+                                     float f1, float f2, float f3);
     // a1, a2, a3, a14 and a15 go out as 16-bit fields, a4 to a13 as 32-bit ones.
     YResult sendAppleGesture11Message(const std::array<uint32_t, 15>& a);
 
@@ -119,7 +119,8 @@ public:
     YResult sendAppleDropEventMessage(uint32_t sessionId, const YData* scrap);
     // values: the first (16-bit), four and three 32-bit ones; commands: numbers 0 to 255 (-5 and
     // nothing written for any other).
-    YResult sendAppleViewerInfoMessage(const std::array<uint32_t, 8>& values, std::span<const int32_t> commands);
+    YResult sendAppleViewerInfoMessage(const std::array<uint32_t, 8>& values,
+                                       std::span<const int32_t> commands);
     // The payload may be null.
     YResult sendAppleFileTransferMessage(uint16_t field, uint16_t command, uint32_t sessionId,
                                          const YData* payload);
@@ -137,8 +138,8 @@ private:
     YResult fillRandom(uint8_t* bytes, size_t length);
     YResult sendGesture(uint16_t kind, const uint8_t* fields, size_t length);
     YResult sendEncryptedEvent(YAESCryptorECB* cryptor, uint8_t flag, uint8_t* block);
-    YResult sendCompressedScrap(const uint8_t* header, size_t headerLength, const std::unique_ptr<uint8_t[]>& body,
-                                size_t bodyLength);
+    YResult sendCompressedScrap(const uint8_t* header, size_t headerLength,
+                                const std::unique_ptr<uint8_t[]>& body, size_t bodyLength);
 
     mutable std::recursive_mutex mutex_;
     YSmartPtr<YOutputStream> output_;

@@ -41,7 +41,10 @@ public:
         wire.insert(wire.end(), in, in + length);
         return failWith;
     }
-    void* cast(YClassName name) const override { return name == kClassName ? self() : YOutputStream::cast(name); }
+    void* cast(YClassName name) const override
+    {
+        return name == kClassName ? self() : YOutputStream::cast(name);
+    }
 
     std::mutex recordMutex;
     std::vector<std::vector<uint8_t>> writes;
@@ -104,11 +107,14 @@ std::vector<LayoutCase> layoutCases()
          bytesOf("00 000000 20 18 00 01 00ff 00ff 00ff 00 08 10 000000")},
         {"set encodings", [](auto& d) { return d.sendSetEncodingsMessage(encodings); },
          bytesOf("02 00 0003 00000000 ffffff11 000003f3")},
-        {"update request", [](auto& d) { return d.sendFramebufferUpdateRequestMessage(1, 2, 640, 480, true); },
+        {"update request",
+         [](auto& d) { return d.sendFramebufferUpdateRequestMessage(1, 2, 640, 480, true); },
          bytesOf("03 01 0001 0002 0280 01e0")},
         {"key", [](auto& d) { return d.sendKeyEventMessage(0xff0d, true); }, bytesOf("04 01 0000 0000ff0d")},
-        {"pointer", [](auto& d) { return d.sendPointerEventMessage(5, 300, 400); }, bytesOf("05 05 012c 0190")},
-        {"cut text", [](auto& d) { return d.sendClientCutTextMessage("hi", 2); }, bytesOf("06 000000 00000002 6869")},
+        {"pointer", [](auto& d) { return d.sendPointerEventMessage(5, 300, 400); },
+         bytesOf("05 05 012c 0190")},
+        {"cut text", [](auto& d) { return d.sendClientCutTextMessage("hi", 2); },
+         bytesOf("06 000000 00000002 6869")},
         {"cut text empty", [](auto& d) { return d.sendClientCutTextMessage(nullptr, 0); },
          bytesOf("06 000000 00000000")},
         {"ultra scale", [](auto& d) { return d.sendUltraSetScaleFactorMessage(2); }, bytesOf("08 02 0000")},
@@ -127,17 +133,22 @@ std::vector<LayoutCase> layoutCases()
         {"set mode", [](auto& d) { return d.sendAppleSetModeMessage(3); }, bytesOf("0a 00 0003")},
         {"clipboard request", [](auto& d) { return d.sendAppleClipboardRequestMessage(true, 0x12345678); },
          bytesOf("0b 01 0000 12345678")},
-        {"visibility", [](auto& d) { return d.sendAppleChangeSessionVisibilityMessage(1, text("abc").get()); },
+        {"visibility",
+         [](auto& d) { return d.sendAppleChangeSessionVisibilityMessage(1, text("abc").get()); },
          bytesOf("0c 00 0001 0003 616263")},
-        {"visibility without text", [](auto& d) { return d.sendAppleChangeSessionVisibilityMessage(0, nullptr); },
+        {"visibility without text",
+         [](auto& d) { return d.sendAppleChangeSessionVisibilityMessage(0, nullptr); },
          bytesOf("0c 00 0000 0000")},
         {"visibility cut to 512",
-         [](auto& d) { return d.sendAppleChangeSessionVisibilityMessage(1, text(std::string(600, 'x')).get()); },
+         [](auto& d) {
+             return d.sendAppleChangeSessionVisibilityMessage(1, text(std::string(600, 'x')).get());
+         },
          bytesOf("0c 00 0001 0200") + repeated(512, 'x')},
         // A character that would straddle the cut is left out whole.
         {"visibility cut at a character",
          [](auto& d) {
-             return d.sendAppleChangeSessionVisibilityMessage(1, text(std::string(511, 'x') + "\xc3\xa9").get());
+             return d.sendAppleChangeSessionVisibilityMessage(1,
+                                                              text(std::string(511, 'x') + "\xc3\xa9").get());
          },
          bytesOf("0c 00 0001 01ff") + repeated(511, 'x')},
         {"set display", [](auto& d) { return d.sendAppleSetDisplayMessage(0xaabbccdd, true); },
@@ -171,15 +182,21 @@ std::vector<LayoutCase> layoutCases()
         {"gesture 8", [](auto& d) { return d.sendAppleGesture8Message(1, 2, 3, 4, 5, 1, 2, 3); },
          bytesOf("17 00 0020 0001 0008 3f800000 40000000 40400000 00000001 00000002 00000003 0004 0005")},
         {"gesture 11",
-         [](auto& d) { return d.sendAppleGesture11Message({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}); },
+         [](auto& d) {
+             return d.sendAppleGesture11Message({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+         },
          bytesOf("17 00 0036 0001 000b 0001 0002 0003 00000004 00000005 00000006 00000007 00000008 00000009 "
                  "0000000a 0000000b 0000000c 0000000d 000e 000f")},
         {"drop event without data", [](auto& d) { return d.sendAppleDropEventMessage(7, nullptr); },
          bytesOf("20 000000 00000007 00000000 00000000")},
-        {"viewer info", [](auto& d) { return d.sendAppleViewerInfoMessage({1, 2, 1, 3, 0, 10, 9, 2}, commands); },
+        {"viewer info",
+         [](auto& d) {
+             return d.sendAppleViewerInfoMessage({1, 2, 1, 3, 0, 10, 9, 2}, commands);
+         },
          bytesOf("21 00 003e 0001 00000002 00000001 00000003 00000000 0000000a 00000009 00000002 f0 00 08") +
              repeated(29, 0)},
-        {"file copy", [](auto& d) { return d.sendAppleFileTransferMessage(1, 5, 0x11223344, data("xyz").get()); },
+        {"file copy",
+         [](auto& d) { return d.sendAppleFileTransferMessage(1, 5, 0x11223344, data("xyz").get()); },
          bytesOf("22 00 0000000b 0001 0005 11223344 78797a")},
         {"file copy without payload",
          [](auto& d) { return d.sendAppleFileTransferMessage(1, 5, 0x11223344, nullptr); },
@@ -190,10 +207,13 @@ std::vector<LayoutCase> layoutCases()
              return d.sendRichClipboardAvailableMessage(5, text("n").get(), types.get());
          },
          bytesOf("83 000000 00000005 00000001 6e 00000004 61 09 6263")},
-        {"rich request", [](auto& d) { return d.sendRichClipboardRequestMessage(6, text("x").get(), nullptr); },
+        {"rich request",
+         [](auto& d) { return d.sendRichClipboardRequestMessage(6, text("x").get(), nullptr); },
          bytesOf("84 000000 00000006 00000001 78 00000000")},
         {"rich data",
-         [](auto& d) { return d.sendRichClipboardDataMessage(7, nullptr, text("y").get(), data("zz").get()); },
+         [](auto& d) {
+             return d.sendRichClipboardDataMessage(7, nullptr, text("y").get(), data("zz").get());
+         },
          bytesOf("85 000000 00000007 00000000 00000001 79 00000002 7a7a")},
     };
 }
@@ -204,7 +224,8 @@ TEST(RFBNetworkDest, EveryMessageHasItsLayout)
         auto recorder = YMake<RecordingStream>();
         auto dest = YMake<RFBNetworkDest>(recorder.get());
         EXPECT_EQ(c.send(*dest), kYResultOK) << c.name;
-        EXPECT_EQ(hex(recorder->wire.data(), recorder->wire.size()), hex(c.expected.data(), c.expected.size()))
+        EXPECT_EQ(hex(recorder->wire.data(), recorder->wire.size()),
+                  hex(c.expected.data(), c.expected.size()))
             << c.name;
     }
 }
@@ -217,16 +238,20 @@ TEST(RFBNetworkDest, RefusedMessagesWriteNothing)
         {"empty encodings", [](auto& d) { return d.sendSetEncodingsMessage({}) == kYResultFail ? 0 : -99; }},
         {"key without cryptor",
          [](auto& d) {
-             return d.sendAppleEncryptedKeyEventMessage(nullptr, true, 'a', 0, 0, 0) == kYResultNotReady ? 0 : -99;
+             return d.sendAppleEncryptedKeyEventMessage(nullptr, true, 'a', 0, 0, 0) == kYResultNotReady
+                        ? 0
+                        : -99;
          }},
         {"pointer without cryptor",
          [](auto& d) {
-             return d.sendAppleEncryptedPointerEventMessage(nullptr, 1, 2, 3, 4) == kYResultNotReady ? 0 : -99;
+             return d.sendAppleEncryptedPointerEventMessage(nullptr, 1, 2, 3, 4) == kYResultNotReady ? 0
+                                                                                                     : -99;
          }},
         {"rich data without data",
          [](auto& d) {
-             return d.sendRichClipboardDataMessage(1, nullptr, nullptr, nullptr) == kYResultInvalidArguments ? 0
-                                                                                                               : -99;
+             return d.sendRichClipboardDataMessage(1, nullptr, nullptr, nullptr) == kYResultInvalidArguments
+                        ? 0
+                        : -99;
          }},
         {"command out of range",
          [&](auto& d) {
@@ -255,13 +280,14 @@ TEST(RFBNetworkDest, EncryptedEventsCarryTheirBlocks)
     };
     const std::vector<Case> cases = {
         {"key with keyboard type",
-         [&](auto& d) { return d.sendAppleEncryptedKeyEventMessage(cryptor.get(), true, 0x61, 40, 0, 1234); }, 1,
-         bytesOf("ff 01 00000061 000004d2 0000 0028 0000")},
+         [&](auto& d) { return d.sendAppleEncryptedKeyEventMessage(cryptor.get(), true, 0x61, 40, 0, 1234); },
+         1, bytesOf("ff 01 00000061 000004d2 0000 0028 0000")},
         {"key without keyboard type",
-         [&](auto& d) { return d.sendAppleEncryptedKeyEventMessage(cryptor.get(), false, 0xff0d, 0, 36, 7); }, 0,
-         bytesOf("ff 00 0000ff0d 00000007 0000 00000000")},
-        {"pointer", [&](auto& d) { return d.sendAppleEncryptedPointerEventMessage(cryptor.get(), 3, 100, 200, 9); },
-         0, bytesOf("000000000000 00000009 ff 03 0064 00c8")},
+         [&](auto& d) { return d.sendAppleEncryptedKeyEventMessage(cryptor.get(), false, 0xff0d, 0, 36, 7); },
+         0, bytesOf("ff 00 0000ff0d 00000007 0000 00000000")},
+        {"pointer",
+         [&](auto& d) { return d.sendAppleEncryptedPointerEventMessage(cryptor.get(), 3, 100, 200, 9); }, 0,
+         bytesOf("000000000000 00000009 ff 03 0064 00c8")},
     };
     for (const Case& c : cases) {
         auto recorder = YMake<RecordingStream>();
@@ -288,7 +314,8 @@ void expectScrapBody(const std::vector<uint8_t>& wire, uint8_t type, const std::
     ASSERT_GE(wire.size(), 16u);
     EXPECT_EQ(wire[0], type);
     auto u32 = [&](size_t at) {
-        return uint32_t(wire[at]) << 24 | uint32_t(wire[at + 1]) << 16 | uint32_t(wire[at + 2]) << 8 | wire[at + 3];
+        return uint32_t(wire[at]) << 24 | uint32_t(wire[at + 1]) << 16 | uint32_t(wire[at + 2]) << 8 |
+               wire[at + 3];
     };
     EXPECT_EQ(u32(8), scrap.size());
     EXPECT_EQ(u32(12), wire.size() - 16);
@@ -470,7 +497,8 @@ TEST(RFBNetworkDest, EncryptedWritesAreCheckedPackets)
     recorder->wire.clear();
     recorder->writes.clear();
 
-    const std::vector<uint8_t> five = patternBytes(5, 1), ten = patternBytes(10, 2), eleven = patternBytes(11, 3);
+    const std::vector<uint8_t> five = patternBytes(5, 1), ten = patternBytes(10, 2),
+                               eleven = patternBytes(11, 3);
     const std::vector<uint8_t> big = patternBytes(70000, 4);
     for (const auto* message : {&five, &ten, &eleven, &big})
         ASSERT_EQ(dest->write(message->data(), message->size()), kYResultOK);

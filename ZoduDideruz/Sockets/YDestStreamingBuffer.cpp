@@ -54,7 +54,8 @@ YResult YDestStreamingBuffer::write(const void* bytes, uint64_t length)
     const auto* in = static_cast<const uint8_t*>(bytes);
     std::lock_guard<YMutexInline> lock(mutex_);
     while (length > 0 && status_ >= 0) {
-        const int64_t room = std::min<int64_t>(ring_.contiguousWriteLength(), int64_t(std::min<uint64_t>(length, INT64_MAX)));
+        const int64_t room =
+            std::min<int64_t>(ring_.contiguousWriteLength(), int64_t(std::min<uint64_t>(length, INT64_MAX)));
         if (room == 0) {
             spaceAvailable_.wait(&mutex_, -1);
             continue;

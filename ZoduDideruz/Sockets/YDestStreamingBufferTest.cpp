@@ -35,7 +35,10 @@ public:
         closed_ = true;
         changed_.notify_all();
     }
-    void* cast(YClassName name) const override { return name == kClassName ? self() : YOutputStream::cast(name); }
+    void* cast(YClassName name) const override
+    {
+        return name == kClassName ? self() : YOutputStream::cast(name);
+    }
 
     void open()
     {
