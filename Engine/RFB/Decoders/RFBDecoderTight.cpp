@@ -1,5 +1,6 @@
 #include "Engine/RFB/Decoders/RFBDecoderTight.h"
 
+#include "Engine/RFB/Decoders/RFBDecoderSupport.h"
 #include "Engine/RFB/Decoders/RFBTightJPEG.h"
 #include "RizuDuvadudova/YLog.h"
 #include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
@@ -186,6 +187,10 @@ YResult RFBDecoderTight::readFilter(uint8_t control, int64_t width, int32_t* bit
     RFB_DECODER_TRY(kFile, source()->readExactly(colours, static_cast<uint64_t>(count * tpixelBytes_)));
     for (int32_t i = 0; i < count; ++i)
         palette_[i] = colorOf(colours + i * tpixelBytes_);
+    // Palette colours are looked up per pixel: kept in the order the rows are written in.
+    if (swap_)
+        for (int32_t i = 0; i < count; ++i)
+            palette_[i] = YPixelSwap(palette_[i]);
     paletteSize_ = count;
     rows_ = count == 2 ? Rows::Palette1 : Rows::Palette8;
     *bits = count == 2 ? 1 : 8;
@@ -194,6 +199,10 @@ YResult RFBDecoderTight::readFilter(uint8_t control, int64_t width, int32_t* bit
 
 YResult RFBDecoderTight::decodeBasic(uint8_t control, YIntRect rect)
 {
+    // 32-bit bitmaps get the rows converted straight into them (in their own byte order).
+    RFBFramebuffer* target = framebuffer();
+    direct_ = YBitmapIs32Bit(target->pixelFormat()) && RFBRectInside(target, rect);
+    swap_ = direct_ && target->pixelFormat() == kYBitmapFormatBGRA32;
     int32_t bits = 0;
     RFB_DECODER_TRY(kFile, readFilter(control, rect.width, &bits));
     const uint64_t rowBytes = (static_cast<uint64_t>(rect.width) * static_cast<uint64_t>(bits) + 7) / 8;
@@ -203,9 +212,7 @@ YResult RFBDecoderTight::decodeBasic(uint8_t control, YIntRect rect)
         RFB_DECODER_TRY(kFile, in->readIntoBuffer(total, true));
         RFB_DECODER_TRY(kFile,
                         in->ensureZlibBufferCapacity(static_cast<uint64_t>(rect.width * rect.height) * 4));
-        uint32_t* colours = reinterpret_cast<uint32_t*>(in->zlibBuffer());
-        convertRows(in->buffer(), rowBytes, rect.height, rect.width, colours);
-        framebuffer()->copyPixelsRGBA(in->zlibBuffer(), rect);
+        writeRows(in->buffer(), rowBytes, rect, rect.height);
         return kYResultOK;
     }
     const int32_t stream = (control >> 4) & 3;
@@ -237,7 +244,6 @@ YResult RFBDecoderTight::decodeCompressed(int32_t stream, YIntRect rect, uint64_
     RFB_DECODER_TRY(kFile,
                     in->ensureZlibBufferCapacity(rowsPerChunk * static_cast<uint64_t>(rect.width) * 4));
     uint8_t* out = in->buffer();
-    uint32_t* colours = reinterpret_cast<uint32_t*>(in->zlibBuffer());
     z_stream& z = streams_[stream];
     uint64_t carry = 0;
     int64_t rowsDone = 0;
@@ -263,9 +269,7 @@ YResult RFBDecoderTight::decodeCompressed(int32_t stream, YIntRect rect, uint64_
             const int64_t complete = static_cast<int64_t>(have / rowBytes);
             if (rowsDone + complete > rect.height) break;
             if (complete > 0) {
-                convertRows(out, rowBytes, complete, rect.width, colours);
-                framebuffer()->copyPixelsRGBA(reinterpret_cast<const uint8_t*>(colours),
-                                              YIntRect{rect.x, rect.y + rowsDone, rect.width, complete});
+                writeRows(out, rowBytes, YIntRect{rect.x, rect.y + rowsDone, rect.width, complete}, complete);
                 rowsDone += complete;
             }
             carry = have - static_cast<uint64_t>(complete) * rowBytes;
@@ -282,19 +286,39 @@ YResult RFBDecoderTight::decodeCompressed(int32_t stream, YIntRect rect, uint64_
     return kYResultOK;
 }
 
-void RFBDecoderTight::convertRows(const uint8_t* in, uint64_t rowBytes, int64_t count, int64_t width,
-                                  uint32_t* out)
+void RFBDecoderTight::writeRows(const uint8_t* in, uint64_t rowBytes, YIntRect rows, int64_t count)
 {
-    for (int64_t y = 0; y < count; ++y, in += rowBytes, out += width) {
+    RFBFramebuffer* target = framebuffer();
+    if (direct_) {
+        RFBLayerLock hold(layer());
+        const int64_t stride = target->rowBytes() / 4;
+        uint32_t* out = reinterpret_cast<uint32_t*>(target->pixelData()) + rows.y * stride + rows.x;
+        convertRows(in, rowBytes, count, rows.width, out, stride);
+        return;
+    }
+    uint32_t* colours = reinterpret_cast<uint32_t*>(source()->zlibBuffer());
+    convertRows(in, rowBytes, count, rows.width, colours, rows.width);
+    target->copyPixelsRGBA(source()->zlibBuffer(), rows);
+}
+
+void RFBDecoderTight::convertRows(const uint8_t* in, uint64_t rowBytes, int64_t count, int64_t width,
+                                  uint32_t* out, int64_t stride)
+{
+    // Red and blue change places for a BGRA32 bitmap written directly.
+    const int red = swap_ ? 2 : 0;
+    const int blue = swap_ ? 0 : 2;
+    for (int64_t y = 0; y < count; ++y, in += rowBytes, out += stride) {
         switch (rows_) {
         case Rows::Copy:
             if (tpixelBytes_ == 3) {
                 for (int64_t x = 0; x < width; ++x)
-                    out[x] = static_cast<uint32_t>(in[x * 3]) | static_cast<uint32_t>(in[x * 3 + 1]) << 8 |
-                             static_cast<uint32_t>(in[x * 3 + 2]) << 16 | 0xFF000000u;
+                    out[x] = static_cast<uint32_t>(in[x * 3 + red]) |
+                             static_cast<uint32_t>(in[x * 3 + 1]) << 8 |
+                             static_cast<uint32_t>(in[x * 3 + blue]) << 16 | 0xFF000000u;
             } else {
                 for (int64_t x = 0; x < width; ++x)
-                    out[x] = colorOf(in + x * tpixelBytes_);
+                    out[x] =
+                        swap_ ? YPixelSwap(colorOf(in + x * tpixelBytes_)) : colorOf(in + x * tpixelBytes_);
             }
             break;
         case Rows::Palette1:
@@ -329,7 +353,7 @@ void RFBDecoderTight::gradient24(const uint8_t* in, int64_t width, uint32_t* out
             left[c] = value;
             colour |= static_cast<uint32_t>(value) << (8 * c);
         }
-        out[x] = colour;
+        out[x] = swap_ ? YPixelSwap(colour) : colour;
     }
 }
 
@@ -352,6 +376,6 @@ void RFBDecoderTight::gradient16(const uint8_t* in, int64_t width, uint32_t* out
             left[c] = value;
             colour |= static_cast<uint32_t>(value << (max[c] == 63 ? 2 : 3)) << (8 * c);
         }
-        out[x] = colour;
+        out[x] = swap_ ? YPixelSwap(colour) : colour;
     }
 }

@@ -5,7 +5,8 @@
 // bounded chunk at a time. Rectangles wider than 2048 pixels are refused (-1001) before anything
 // is read.
 //
-// Colours are RGBA32 words (red in the low byte), drawn with the framebuffer's RGBA copies.
+// Colours are RGBA32 words (red in the low byte): converted rows go straight into a 32-bit bitmap
+// in its own byte order (under the layer lock), or through the framebuffer's RGBA copy.
 
 #include "Engine/RFB/Decoders/RFBDecoder.h"
 
@@ -38,8 +39,12 @@ private:
     YResult decodeBasic(uint8_t control, YIntRect rect);
     YResult readFilter(uint8_t control, int64_t width, int32_t* bits);
     YResult decodeCompressed(int32_t stream, YIntRect rect, uint64_t rowBytes, int32_t bits);
-    // Rows of the filter's data into colours (tightly packed, width a row).
-    void convertRows(const uint8_t* in, uint64_t rowBytes, int64_t count, int64_t width, uint32_t* out);
+    // Converts `count` rows of the filter's data and writes them to the rows' rectangle: straight
+    // into a 32-bit bitmap under the layer lock, else through the framebuffer's RGBA copy.
+    void writeRows(const uint8_t* in, uint64_t rowBytes, YIntRect rows, int64_t count);
+    // Rows of the filter's data into colours, rows `stride` pixels apart.
+    void convertRows(const uint8_t* in, uint64_t rowBytes, int64_t count, int64_t width, uint32_t* out,
+                     int64_t stride);
     void gradient24(const uint8_t* in, int64_t width, uint32_t* out);
     void gradient16(const uint8_t* in, int64_t width, uint32_t* out);
 
@@ -51,5 +56,7 @@ private:
     uint32_t palette_[256] = {};
     int32_t paletteSize_ = 0;
     Rows rows_ = Rows::Copy;
+    bool direct_ = false;
+    bool swap_ = false;
     uint16_t previousRow_[kMaximumWidth * 3] = {};
 };

@@ -192,31 +192,39 @@ YResult RFBDecoderZRLE::decodeTile(Reader& in, YIntRect tile)
             target->fillRectPixel(pixelOf(bytes), tile);
         return kYResultOK;
     }
-    YResult result = kYResultOK;
-    if (subencoding < 128)
-        result = packedTile(in, tile, subencoding, scratch);
-    else if (subencoding == 128)
-        result = runTile(in, tile, false, scratch);
-    else if (YResult read = readPalette(in, subencoding - 128); read < 0)
-        result = read;
-    else
-        result = runTile(in, tile, true, scratch);
-    if (result < 0) return result;
+    // Palette and run tiles: straight into the rows of a 32-bit bitmap under the layer lock, else
+    // through the scratch and the framebuffer's packing copy.
+    if (YBitmapIs32Bit(format_) && RFBRectInside(target, tile)) {
+        RFBLayerLock hold(layer());
+        const int64_t stride = target->rowBytes() / 4;
+        uint32_t* rows = reinterpret_cast<uint32_t*>(target->pixelData()) + tile.y * stride + tile.x;
+        return paintTile(in, tile, subencoding, rows, stride);
+    }
+    RFB_DECODER_TRY(kFile, paintTile(in, tile, subencoding, scratch, tile.width));
     target->copyPixels32(source()->buffer(), tile);
     return kYResultOK;
 }
 
-YResult RFBDecoderZRLE::packedTile(Reader& in, YIntRect tile, int32_t count, uint32_t* scratch)
+YResult RFBDecoderZRLE::paintTile(Reader& in, YIntRect tile, uint8_t subencoding, uint32_t* rows,
+                                  int64_t stride)
+{
+    if (subencoding < 128) return packedTile(in, tile, subencoding, rows, stride);
+    if (subencoding == 128) return runTile(in, tile, false, rows, stride);
+    if (YResult read = readPalette(in, subencoding - 128); read < 0) return read;
+    return runTile(in, tile, true, rows, stride);
+}
+
+YResult RFBDecoderZRLE::packedTile(Reader& in, YIntRect tile, int32_t count, uint32_t* rows, int64_t stride)
 {
     if (YResult read = readPalette(in, count); read < 0) return read;
     const int32_t bits = count == 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
     const uint64_t rowBytes = (static_cast<uint64_t>(tile.width) * bits + 7) / 8;
-    const uint8_t* rows = in.take(rowBytes * static_cast<uint64_t>(tile.height));
-    if (!rows) return kYResultFBInvalidMessageFormat;
+    const uint8_t* indices = in.take(rowBytes * static_cast<uint64_t>(tile.height));
+    if (!indices) return kYResultFBInvalidMessageFormat;
     const uint32_t mask = bits == 8 ? 0x7F : (1u << bits) - 1;
     for (int64_t y = 0; y < tile.height; ++y) {
-        const uint8_t* row = rows + static_cast<uint64_t>(y) * rowBytes;
-        uint32_t* out = scratch + y * tile.width;
+        const uint8_t* row = indices + static_cast<uint64_t>(y) * rowBytes;
+        uint32_t* out = rows + y * stride;
         for (int64_t x = 0; x < tile.width; ++x) {
             const int64_t bit = x * bits;
             const uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & mask;
@@ -226,11 +234,12 @@ YResult RFBDecoderZRLE::packedTile(Reader& in, YIntRect tile, int32_t count, uin
     return kYResultOK;
 }
 
-YResult RFBDecoderZRLE::runTile(Reader& in, YIntRect tile, bool withPalette, uint32_t* scratch)
+YResult RFBDecoderZRLE::runTile(Reader& in, YIntRect tile, bool withPalette, uint32_t* rows, int64_t stride)
 {
-    const uint64_t pixels = static_cast<uint64_t>(tile.width * tile.height);
-    uint64_t done = 0;
-    while (done < pixels) {
+    int64_t x = 0;
+    int64_t y = 0;
+    uint32_t* row = rows;
+    while (y < tile.height) {
         uint32_t value = 0;
         uint64_t run = 1;
         if (withPalette) {
@@ -243,9 +252,22 @@ YResult RFBDecoderZRLE::runTile(Reader& in, YIntRect tile, bool withPalette, uin
             if (!bytes || !in.runLength(&run)) return kYResultFBInvalidMessageFormat;
             value = pixelOf(bytes);
         }
-        run = std::min(run, pixels - done);
-        std::fill_n(scratch + done, run, value);
-        done += run;
+        // The run goes on over the rows and stops at the tile's end.
+        while (run > 0 && y < tile.height) {
+            const int64_t n =
+                static_cast<int64_t>(std::min<uint64_t>(run, static_cast<uint64_t>(tile.width - x)));
+            if (n == 1)
+                row[x] = value;
+            else
+                std::fill_n(row + x, n, value);
+            run -= static_cast<uint64_t>(n);
+            x += n;
+            if (x == tile.width) {
+                x = 0;
+                ++y;
+                row += stride;
+            }
+        }
     }
     return kYResultOK;
 }

@@ -3,7 +3,9 @@
 // packed-palette, run-length and palette run-length form. All of a rectangle's compressed bytes
 // are inflated before its tiles are walked, so the stream always stands at the next rectangle;
 // the walk is bounded by the inflated bytes, runs are cut at the tile's end, and data that does
-// not cover the tiles fails with -1001.
+// not cover the tiles fails with -1001. Raw and solid tiles are written under the layer lock, and
+// so are palette and run tiles, which go straight into the rows of a 32-bit bitmap (through a
+// scratch tile and the packing copy for a 16-bit one).
 
 #include "Engine/RFB/Decoders/RFBDecoder.h"
 #include "ZoduDideruz/ZLib/YZLibHelper.h"
@@ -26,8 +28,10 @@ private:
     // One CPIXEL as a 32-bit pixel of the bitmap (RGBA32 words for a 16-bit bitmap).
     uint32_t pixelOf(const uint8_t* bytes) const;
     YResult readPalette(Reader& in, int32_t count);
-    YResult packedTile(Reader& in, YIntRect tile, int32_t count, uint32_t* scratch);
-    YResult runTile(Reader& in, YIntRect tile, bool withPalette, uint32_t* scratch);
+    // The palette and run forms into rows of 32-bit pixels `stride` apart.
+    YResult paintTile(Reader& in, YIntRect tile, uint8_t subencoding, uint32_t* rows, int64_t stride);
+    YResult packedTile(Reader& in, YIntRect tile, int32_t count, uint32_t* rows, int64_t stride);
+    YResult runTile(Reader& in, YIntRect tile, bool withPalette, uint32_t* rows, int64_t stride);
 
     YSmartPtr<YZLibHelper> inflater_;
     uint32_t palette_[128] = {};

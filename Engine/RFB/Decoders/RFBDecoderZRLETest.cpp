@@ -106,11 +106,11 @@ rect(bytes([1]) + cp(0x55))
     EXPECT_EQ(f.pixel(1, 1), 0xFF000055u);
 }
 
-TEST(RFBDecoderZRLE, RawAndSolidTilesHoldTheLayerLock)
+TEST(RFBDecoderZRLE, TilesHoldTheLayerLock)
 {
     HALVANE_REQUIRE_TOOL("python3");
-    // Three tiles: solid, raw, then a palette tile written without the layer lock; then a
-    // rectangle whose raw tile runs short.
+    // Three tiles: solid, raw, then a palette tile (written straight into the 32-bit rows); then
+    // a rectangle whose raw tile runs short.
     Bytes stream = pythonStream(kZRLE + R"(
 rect(bytes([1]) + cp(0x10) + bytes([0]) + b"".join(cp(i) for i in range(64)) + bytes([2]) + cp(5) + cp(6) + bytes([0x80]))
 rect(bytes([0]) + cp(1))
@@ -119,7 +119,7 @@ rect(bytes([0]) + cp(1))
     auto counting = YMake<CountingLayer>(f.framebuffer.get());
     ASSERT_EQ(f.decoder->setup(f.source.get(), counting.get()), kYResultOK);
     ASSERT_EQ(f.decode(32, {0, 0, 129, 1}), kYResultOK);
-    EXPECT_EQ(counting->locks, 2);
+    EXPECT_EQ(counting->locks, 3);
     EXPECT_EQ(counting->depth, 0);
     EXPECT_EQ(f.pixel(0, 0), 0xFF000010u);
     EXPECT_EQ(f.pixel(65, 0), 0xFF000001u);

@@ -154,7 +154,19 @@ YResult RFBDecoderZlib::inflateRows(YIntRect rect, uint32_t bytesPerRow, bool di
         const int64_t stride = target->rowBytes();
         const int64_t pixelBytes = YBitmapBytesPerPixel(target->pixelFormat());
         uint8_t* base = target->pixelData();
-        for (int64_t row = 0; row < rect.height && bytesPerRow > 0 && result == kYResultOK; ++row) {
+        // Rows that lie back to back in the bitmap (whole-width rectangles) take one inflate call.
+        const bool together =
+            direct && stride == static_cast<int64_t>(bytesPerRow) && rect.height > 1 &&
+            static_cast<uint64_t>(stride) * static_cast<uint64_t>(rect.height) <= UINT32_MAX;
+        if (together && bytesPerRow > 0) {
+            result = RFBInflateExactly(inflater_.get(), input, base + rect.y * stride,
+                                       static_cast<uint32_t>(stride * rect.height));
+            if (result == kYResultOK)
+                for (int64_t row = 0; row < rect.height; ++row)
+                    write(base + (rect.y + row) * stride, rect.y + row);
+        }
+        for (int64_t row = 0; !together && row < rect.height && bytesPerRow > 0 && result == kYResultOK;
+             ++row) {
             uint8_t* out =
                 direct ? base + (rect.y + row) * stride + rect.x * pixelBytes : source()->zlibBuffer();
             result = RFBInflateExactly(inflater_.get(), input, out, bytesPerRow);
@@ -268,11 +280,11 @@ YResult RFBDecoderZlib::decodeSolMonoZip(int32_t bitsPerPixel, YIntRect rect)
         return kYResultOK;
     }
     if (result < 0) return fail(kFile, __LINE__, kYResultZLibError);
-    // The uncompressed bytes move out of the zlib buffer's way: the list colours need scratch.
-    std::vector<uint8_t> data(source()->zlibBuffer(), source()->zlibBuffer() + produced);
+    // The parts are read from the zlib buffer; the network buffer, whose compressed bytes are used
+    // up, is the scratch of the list colours.
     uint64_t at = 0;
     for (int64_t i = 0; i < rect.x; ++i)
-        RFB_DECODER_TRY(kFile, drawSolMonoPart(size, data.data(), data.size(), &at));
+        RFB_DECODER_TRY(kFile, drawSolMonoPart(size, source()->zlibBuffer(), produced, &at));
     return kYResultOK;
 }
 

@@ -31,6 +31,27 @@ zlen("s", bytes(range(100, 116)))
     EXPECT_EQ(f.remaining(), 0u);
 }
 
+TEST(RFBDecoderZlib, WholeWidthRowsInflateTogether)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    // Full-width rectangles (rows back to back in the bitmap): the whole picture, then one whose
+    // data stops inside its second row, which keeps what came.
+    Bytes stream = pythonStream(R"(
+zlen("s", bytes(range(0, 96)))
+zlen("s", bytes([7]) * 40)
+)");
+    DecoderFixture f(6, kYBitmapFormatRGBA32, 8, 6, stream);
+    ASSERT_EQ(f.framebuffer->rowBytes(), 32);
+    ASSERT_EQ(f.decode(32, {0, 0, 8, 3}), kYResultOK);
+    EXPECT_EQ(f.pixel(0, 0), 0x03020100u);
+    EXPECT_EQ(f.pixel(7, 2), 0x5F5E5D5Cu);
+    ASSERT_EQ(f.decode(32, {0, 3, 8, 3}), kYResultOK);
+    EXPECT_EQ(f.pixel(7, 3), 0x07070707u);
+    EXPECT_EQ(f.pixel(1, 4), 0x07070707u);
+    EXPECT_EQ(f.pixel(2, 4), 0xEEEEEEEEu);
+    EXPECT_EQ(f.remaining(), 0u);
+}
+
 TEST(RFBDecoderZlib, InputAfterTheLastRowIsDropped)
 {
     HALVANE_REQUIRE_TOOL("python3");
