@@ -85,6 +85,35 @@ u8(0x00); tz("s0", struct.pack("<III", 0x070809, 0x0A0B0C, 0x0D0E0F))
     EXPECT_EQ(f.remaining(), 0u);
 }
 
+TEST(RFBDecoderTight, RowsKeepTheirColoursOnEveryFormat)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    // Copy and palette rows, plain and compressed, written directly (32-bit) or packed (16-bit).
+    const std::string script = kTight + R"(
+u8(0x00); raw(tp(0x0000FF) + tp(0x00FF00))
+u8(0x40); u8(1); u8(2); raw(tp(0xFF0000) + tp(0x0000FF) + tp(0x00FF00)); tz("s0", bytes([0, 1, 2, 0] * 3))
+)";
+    struct Case {
+        YBitmapPixelFormat format;
+        uint32_t red, green, blue;
+    };
+    const Case cases[] = {{kYBitmapFormatRGBA32, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000},
+                          {kYBitmapFormatBGRA32, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF},
+                          {kYBitmapFormatRGB565, 0xF800, 0x07E0, 0x001F},
+                          {kYBitmapFormatRGB555, 0x7C00, 0x03E0, 0x001F}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        DecoderFixture f(7, c.format, 8, 8, pythonStream(script));
+        ASSERT_EQ(f.decoder->decode(format32(), {0, 0, 2, 1}), kYResultOK);
+        EXPECT_EQ(f.pixel(0, 0), c.red);
+        EXPECT_EQ(f.pixel(1, 0), c.green);
+        ASSERT_EQ(f.decoder->decode(format32(), {0, 2, 4, 3}), kYResultOK);
+        EXPECT_EQ(f.pixel(0, 2), c.blue);
+        EXPECT_EQ(f.pixel(1, 3), c.red);
+        EXPECT_EQ(f.pixel(2, 4), c.green);
+    }
+}
+
 TEST(RFBDecoderTight, CompactLengths)
 {
     struct Case {

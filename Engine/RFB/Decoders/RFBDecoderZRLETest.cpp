@@ -77,6 +77,24 @@ rect(bytes([128]) + cp16(0x3333) + bytes([255, 44]) + bytes([1]) + cp16(0x4444))
     EXPECT_EQ(f.remaining(), 0u);
 }
 
+TEST(RFBDecoderZRLE, EightBitPalettesKeepTheirColours)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    // BGR233 palette colours (red 0x07, blue 0xC0) on a BGRA32 and an RGB565 bitmap.
+    const std::string script = kZRLE + R"(
+rect(bytes([130, 0x07, 0xC0, 0x80, 1, 1]))
+)";
+    DecoderFixture wide(16, kYBitmapFormatBGRA32, 4, 1, pythonStream(script));
+    ASSERT_EQ(wide.decode(8, {0, 0, 3, 1}), kYResultOK);
+    EXPECT_EQ(wide.pixel(0, 0), 0xFFE00000u);
+    EXPECT_EQ(wide.pixel(1, 0), 0xFFE00000u);
+    EXPECT_EQ(wide.pixel(2, 0), 0xFF0000C0u);
+    DecoderFixture narrow(16, kYBitmapFormatRGB565, 4, 1, pythonStream(script));
+    ASSERT_EQ(narrow.decode(8, {0, 0, 3, 1}), kYResultOK);
+    EXPECT_EQ(narrow.pixel(0, 0), YPixelBGR233To565(0x07));
+    EXPECT_EQ(narrow.pixel(2, 0), YPixelBGR233To565(0xC0));
+}
+
 TEST(RFBDecoderZRLE, PaletteColoursComeBackUnchangedOn555)
 {
     HALVANE_REQUIRE_TOOL("python3");
