@@ -10,8 +10,15 @@
 const YClassName YHTTPMessageInputStream::kClassName = "YHTTPMessageInputStream";
 
 namespace {
+
 const char* const kTag = "YHTTPMessageInputStream";
+
+double now()
+{
+    return static_cast<double>(YMonotonicMicroseconds()) / 1e6;
 }
+
+} // namespace
 
 YHTTPMessageInputStream::YHTTPMessageInputStream(YInputStream* source, bool readRequests)
     : source_(source), readRequests_(readRequests), pending_(YMutableData::dataWithCapacity(32768))
@@ -29,72 +36,99 @@ void* YHTTPMessageInputStream::cast(YClassName name) const
 
 void YHTTPMessageInputStream::addListener(Listener* listener)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::lock_guard<YMutexInline> lock(state_);
     if (listener) listeners_.emplace_back(listener);
 }
 
 void YHTTPMessageInputStream::removeAllListeners()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::lock_guard<YMutexInline> lock(state_);
     listeners_.clear();
 }
 
 void YHTTPMessageInputStream::readMessage(YRunLoop* runLoop)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    message_ = readRequests_ ? YHTTPMessage::incomingRequestMessage() : YHTTPMessage::message();
-    runLoop_ = runLoop;
+    {
+        std::lock_guard<YMutexInline> lock(state_);
+        message_ = readRequests_ ? YHTTPMessage::incomingRequestMessage() : YHTTPMessage::message();
+        runLoop_ = runLoop;
+    }
     startRead();
 }
 
 void YHTTPMessageInputStream::cancelReadMessage()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (source_) source_->cancelAsyncRead();
-    message_ = nullptr;
-    runLoop_ = nullptr;
+    YSmartPtr<YInputStream> source;
+    {
+        std::lock_guard<YMutexInline> lock(state_);
+        source = source_;
+        message_ = nullptr;
+        runLoop_ = nullptr;
+    }
+    if (source) source->cancelAsyncRead();
 }
 
+// Without this stream's lock: the source's completion comes back holding the source's lock and
+// then takes this one.
 void YHTTPMessageInputStream::startRead()
 {
-    if (!source_ || !runLoop_) return tell(kYResultFail);
-    source_->readAsync(runLoop_, buffer_, kReadSize, &bufferCount_,
-                       YMakeSelectorMethod(this, &YHTTPMessageInputStream::onRead));
+    YSmartPtr<YInputStream> source;
+    YSmartPtr<YRunLoop> loop;
+    {
+        std::lock_guard<YMutexInline> lock(state_);
+        source = source_;
+        loop = runLoop_;
+    }
+    if (!source || !loop) return tell(kYResultFail);
+    source->readAsync(loop, buffer_, kReadSize, &bufferCount_,
+                      YMakeSelectorMethod(this, &YHTTPMessageInputStream::onRead));
 }
 
 void YHTTPMessageInputStream::onRead(YResult result)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (!message_) return;
-    if (result < 0) return tell(result);
-    YResult parsed = consume(buffer_, bufferCount_);
-    if (parsed == 0) return startRead();
-    tell(parsed < 0 ? parsed : finishHead());
+    // A completion run from here may drop the last outside reference to this object.
+    YSmartPtr<YHTTPMessageInputStream> keep(this);
+    YResult outcome = 0;
+    {
+        std::lock_guard<YMutexInline> lock(state_);
+        if (!message_) return;
+        if (result < 0) {
+            outcome = result;
+        } else {
+            YResult parsed = consume(buffer_, bufferCount_);
+            outcome = parsed < 0 ? parsed : parsed == 0 ? 1 : finishHead();
+        }
+    }
+    if (outcome == 1) return startRead();
+    tell(outcome);
 }
 
 YResult YHTTPMessageInputStream::readMessageAndWait()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (!source_) return kYResultFail;
-    message_ = readRequests_ ? YHTTPMessage::incomingRequestMessage() : YHTTPMessage::message();
-    const double limit = source_->timeout();
-    const double start = (static_cast<double>(YMonotonicMicroseconds()) / 1e6);
+    YSmartPtr<YInputStream> source;
+    {
+        std::lock_guard<YMutexInline> lock(state_);
+        source = source_;
+        message_ = readRequests_ ? YHTTPMessage::incomingRequestMessage() : YHTTPMessage::message();
+    }
+    if (!source) return kYResultFail;
+    const double limit = source->timeout();
+    const double start = now();
     for (;;) {
-        double left =
-            limit < 0 ? -1.0 : limit - ((static_cast<double>(YMonotonicMicroseconds()) / 1e6) - start);
+        double left = limit < 0 ? -1.0 : limit - (now() - start);
         if (limit >= 0 && left <= 0) return kYResultTimeout;
-        // The wait happens without this stream's lock, so cancel from another thread gets in.
-        mutex_.unlock();
-        YResult waited = source_->waitForBytes(left);
-        mutex_.lock();
-        if (isCancelled() || source_->isCancelled()) return kYResultCancelled;
+        // No lock is held while waiting, so cancel from another thread gets in.
+        YResult waited = source->waitForBytes(left);
+        if (isCancelled() || source->isCancelled()) return kYResultCancelled;
         if (waited == kYResultSocketEmpty) continue;
         if (waited < 0) return waited;
         uint64_t got = 0;
-        YResult result = source_->read(buffer_, kReadSize, &got);
+        YResult result = source->read(buffer_, kReadSize, &got);
         got = std::min<uint64_t>(got, kReadSize);
         if (result == kYResultSocketEmpty) continue;
         if (result < 0 && got == 0) return result;
+        std::lock_guard<YMutexInline> lock(state_);
+        if (!message_) return kYResultCancelled;
         YResult parsed = consume(buffer_, got);
         if (parsed < 0) return parsed;
         if (parsed > 0) return finishHead();
@@ -125,30 +159,35 @@ YResult YHTTPMessageInputStream::finishHead()
     return kYResultOK;
 }
 
+// Without the lock: listeners may call back into this stream or its owner.
 void YHTTPMessageInputStream::tell(YResult result)
 {
-    message_ = nullptr;
     YSmartPtr<YHTTPMessageInputStream> keep(this);
-    std::vector<YSmartPtr<Listener>> listeners = listeners_;
+    std::vector<YSmartPtr<Listener>> listeners;
+    {
+        std::lock_guard<YMutexInline> lock(state_);
+        message_ = nullptr;
+        listeners = listeners_;
+    }
     for (const auto& listener : listeners)
         listener->perform(this, result);
 }
 
 YSmartPtr<YHTTPRequest> YHTTPMessageInputStream::request() const
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::lock_guard<YMutexInline> lock(state_);
     return request_;
 }
 
 YSmartPtr<YHTTPResponse> YHTTPMessageInputStream::response() const
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::lock_guard<YMutexInline> lock(state_);
     return response_;
 }
 
 uint64_t YHTTPMessageInputStream::pendingLength() const
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::lock_guard<YMutexInline> lock(state_);
     return pending_->length();
 }
 
@@ -156,7 +195,7 @@ YResult YHTTPMessageInputStream::waitForBytes(double seconds)
 {
     YSmartPtr<YInputStream> source;
     {
-        std::lock_guard<YMutexInline> lock(mutex_);
+        std::lock_guard<YMutexInline> lock(state_);
         if (pending_->length() > 0) return kYResultOK;
         source = source_;
     }
@@ -165,22 +204,30 @@ YResult YHTTPMessageInputStream::waitForBytes(double seconds)
 
 YResult YHTTPMessageInputStream::read(void* buffer, uint64_t length, uint64_t* count)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (pending_->length() == 0) {
-        if (!source_) return kYResultFail;
-        uint64_t got = 0;
-        YResult result = source_->read(buffer, length, &got);
-        got = std::min(got, length);
-        addBytesRead(got);
-        if (count) *count = got;
-        return result;
+    YSmartPtr<YInputStream> source;
+    uint64_t got = 0;
+    YResult result = kYResultOK;
+    {
+        std::lock_guard<YMutexInline> lock(state_);
+        got = std::min<uint64_t>(length, pending_->length());
+        if (got > 0) {
+            std::memcpy(buffer, pending_->bytes(), got);
+            pending_->removeBytesInRange(YMakeRange(0, got));
+        }
+        source = source_;
     }
-    uint64_t take = std::min<uint64_t>(length, pending_->length());
-    std::memcpy(buffer, pending_->bytes(), take);
-    pending_->removeBytesInRange(YMakeRange(0, take));
-    addBytesRead(take);
-    if (count) *count = take;
-    return kYResultOK;
+    if (got == 0) {
+        if (!source) return kYResultFail;
+        result = source->read(buffer, length, &got);
+        got = std::min(got, length);
+    }
+    {
+        // The counter belongs to the base, under its own lock.
+        std::lock_guard<YMutexInline> lock(mutex_);
+        addBytesRead(got);
+    }
+    if (count) *count = got;
+    return result;
 }
 
 void YHTTPMessageInputStream::cancel()
@@ -188,7 +235,7 @@ void YHTTPMessageInputStream::cancel()
     YInputStream::cancel();
     YSmartPtr<YInputStream> source;
     {
-        std::lock_guard<YMutexInline> lock(mutex_);
+        std::lock_guard<YMutexInline> lock(state_);
         source = source_;
     }
     if (source) source->cancel();
@@ -196,13 +243,13 @@ void YHTTPMessageInputStream::cancel()
 
 YSmartPtr<MRunLoopSource> YHTTPMessageInputStream::runLoopSource()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::lock_guard<YMutexInline> lock(state_);
     return source_ ? source_->runLoopSource() : nullptr;
 }
 
 YSmartPtr<YSocket> YHTTPMessageInputStream::socket() const
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::lock_guard<YMutexInline> lock(state_);
     MStreamSocketInfo* info = source_ ? YCastPtr<MStreamSocketInfo>(source_.get()) : nullptr;
     return info ? info->socket() : nullptr;
 }

@@ -66,4 +66,7 @@ private:
     uint8_t buffer_[kReadSize];
     uint64_t bufferCount_ = 0;
     std::vector<YSmartPtr<Listener>> listeners_;
+    // Guards the fields above. It is never held while the source is called, because the
+    // source's completions arrive holding the source's lock.
+    mutable YMutexInline state_;
 };

@@ -88,74 +88,119 @@ YResult YHTTPProxyClient::connectAsync(YRunLoop* runLoop, const YString* type, Y
                                        YOutputStream* output, const YHostEndpoint* destination,
                                        const YString*, const YString*, Completion* completion)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
     if (!runLoop || !completion) return kYResultFail;
     const bool plain = isType(type, "http");
     if (!plain && !isType(type, "https")) return kYResultFail;
-    keepStreams(input, output);
-    runLoop_ = runLoop;
-    if (plain) {
+    MOutputStreamAsyncWrite* writer = output ? YCastPtr<MOutputStreamAsyncWrite>(output) : nullptr;
+    YSmartPtr<YData> request = plain ? nullptr : connectRequestBytes(destination);
+    if (!plain && (!writer || !input || !request)) return kYResultFail;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        keepStreams(input, output);
+        runLoop_ = runLoop;
         completion_ = completion;
-        // Reported from the loop, never from inside this call.
+    }
+    // Reported from the loop, never from inside this call.
+    if (plain) {
         runLoop->performSelector(YMakeSelector(this, &YHTTPProxyClient::finishLater, kYResultOK), false);
         return kYResultOK;
     }
-    MOutputStreamAsyncWrite* writer = output ? YCastPtr<MOutputStreamAsyncWrite>(output) : nullptr;
-    YSmartPtr<YData> request = connectRequestBytes(destination);
-    if (!writer || !input || !request) return kYResultFail;
-    completion_ = completion;
+    // The stream is called without this client's lock: its completion comes back holding the
+    // stream's lock and then takes this one.
     YResult result = writer->writeAsync(runLoop, request->bytes(), request->length(),
                                         YMakeSelectorMethod(this, &YHTTPProxyClient::onRequestWritten));
-    if (result < 0) completion_ = nullptr;
+    if (result < 0) {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        completion_ = nullptr;
+    }
     return result < 0 ? result : kYResultOK;
 }
 
 void YHTTPProxyClient::onRequestWritten(YOutputStream*, YResult result)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (!completion_) return;
-    if (result < 0) return finish(result);
-    reader_ = YMake<YHTTPMessageInputStream>(input_, false);
-    reader_->addListener(YMakeSelectorMethod(this, &YHTTPProxyClient::onReply));
-    reader_->readMessage(runLoop_);
+    // A completion run from here may drop the last outside reference to this object.
+    YSmartPtr<YHTTPProxyClient> keep(this);
+    YSmartPtr<YHTTPMessageInputStream> reader;
+    YSmartPtr<YRunLoop> loop;
+    YSmartPtr<Completion> failed;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (!completion_) return;
+        if (result < 0) {
+            failed = takeCompletion();
+        } else {
+            reader_ = YMake<YHTTPMessageInputStream>(input_, false);
+            reader = reader_;
+            loop = runLoop_;
+        }
+    }
+    if (failed) return deliver(failed, result);
+    reader->addListener(YMakeSelectorMethod(this, &YHTTPProxyClient::onReply));
+    reader->readMessage(loop);
 }
 
 void YHTTPProxyClient::onReply(YHTTPMessageInputStream* reader, YResult result)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (!completion_) return;
+    // A completion run from here may drop the last outside reference to this object.
+    YSmartPtr<YHTTPProxyClient> keep(this);
+    YSmartPtr<Completion> completion;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        completion = takeCompletion();
+    }
+    if (!completion) return;
     reader->removeAllListeners();
-    if (result < 0) return finish(result);
+    if (result < 0) return deliver(completion, result);
     YSmartPtr<YHTTPResponse> response = reader->response();
     // The description hides cookie and credential values.
     if (response) YLogObject(kTag, this, kYLogLevelDebug, response);
-    if (!response || response->statusCode() != 200) return finish(kYResultProxyRefused);
-    readThroughReader_ = true;
-    finish(result);
+    if (!response || response->statusCode() != 200) return deliver(completion, kYResultProxyRefused);
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        readThroughReader_ = true;
+    }
+    deliver(completion, result);
 }
 
 void YHTTPProxyClient::finishLater(YResult result)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    finish(result);
+    YSmartPtr<YHTTPProxyClient> keep(this);
+    YSmartPtr<Completion> completion;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        completion = takeCompletion();
+    }
+    deliver(completion, result);
 }
 
-void YHTTPProxyClient::finish(YResult result)
+YSmartPtr<YHTTPProxyClient::Completion> YHTTPProxyClient::takeCompletion()
 {
     YSmartPtr<Completion> completion = std::move(completion_);
+    completion_ = nullptr;
+    return completion;
+}
+
+// Without the lock: the handshake's one report.
+void YHTTPProxyClient::deliver(Completion* completion, YResult result)
+{
     if (completion) completion->perform(result);
 }
 
 void YHTTPProxyClient::cancelAsync()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    completion_ = nullptr;
-    if (reader_) {
-        reader_->removeAllListeners();
-        reader_->cancelReadMessage();
+    YSmartPtr<YHTTPMessageInputStream> reader;
+    YSmartPtr<YOutputStream> output;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        completion_ = nullptr;
+        reader = reader_;
+        output = output_;
     }
-    if (MOutputStreamAsyncWrite* writer =
-            output_ ? YCastPtr<MOutputStreamAsyncWrite>(output_.get()) : nullptr)
+    if (reader) {
+        reader->removeAllListeners();
+        reader->cancelReadMessage();
+    }
+    if (MOutputStreamAsyncWrite* writer = output ? YCastPtr<MOutputStreamAsyncWrite>(output.get()) : nullptr)
         writer->cancelAsyncWrite();
 }
 

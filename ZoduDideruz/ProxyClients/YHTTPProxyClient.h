@@ -34,8 +34,9 @@ private:
     void keepStreams(YInputStream* input, YOutputStream* output);
     void onRequestWritten(YOutputStream* stream, YResult result);
     void onReply(YHTTPMessageInputStream* reader, YResult result);
-    void finish(YResult result);
     void finishLater(YResult result);
+    YSmartPtr<Completion> takeCompletion();
+    static void deliver(Completion* completion, YResult result);
 
     mutable YMutexInline mutex_;
     YSmartPtr<YInputStream> input_;

@@ -152,11 +152,20 @@ YResult YSocketConnector::runHandshake(const YHostEndpoint* destination)
 
 void YSocketConnector::cancel()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    cancelled_ = true;
-    if (resolver_) resolver_->cancel();
-    if (proxyClient_) proxyClient_->cancel();
-    if (socket_) socket_->close();
+    YSmartPtr<YSocketAddressResolver> resolver;
+    YSmartPtr<YProxyClient> client;
+    YSmartPtr<YSocket> socket;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        cancelled_ = true;
+        resolver = resolver_;
+        client = proxyClient_;
+        socket = socket_;
+    }
+    // Without the lock: each of them ends a wait that the connecting thread is in.
+    if (resolver) resolver->cancel();
+    if (client) client->cancel();
+    if (socket) socket->close();
 }
 
 // ---- on a run loop ----
@@ -185,34 +194,49 @@ YResult YSocketConnector::connectAsync(YRunLoop* runLoop, const YString* host, i
 
 void YSocketConnector::onResolved(int32_t, YString* host, YArray* addresses)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    resolveRequest_ = -1;
-    if (!addresses || addresses->count() == 0) {
-        YLog(kTag, this, kYLogLevelDebug, "address resolve error for host %s",
-             host ? host->UTF8String() : "(null)");
-        return report(kYResultAddressResolveError);
-    }
-    const int32_t port = proxyClient_ ? static_cast<int32_t>(proxy_->port()) : port_;
+    // A completion run from here may drop the last outside reference to this object.
+    YSmartPtr<YSocketConnector> keep(this);
+    YSmartPtr<YSocket> winner;
+    YSmartPtr<Completion> unresolved;
     YResult lastFailure = kYResultFail;
-    for (uint64_t i = 0; i < addresses->count(); ++i) {
-        YSocketAddress* address = YCastPtr<YSocketAddress>(addresses->objectAtIndex(i));
-        YSmartPtr<YSocket> socket = address ? makeSocket(address->family()) : nullptr;
-        if (!socket) continue;
-        YSmartPtr<YSocketEndpoint> endpoint = YSocketEndpoint::endpointWithAddress(address, port);
-        YLog(kTag, this, kYLogLevelDebug, "connection attempt %s", describe(endpoint));
-        YResult result = socket->connectAsync(
-            runLoop_, endpoint, YMakeSelectorMethod(this, &YSocketConnector::onAttempt), "YSocketConnector");
-        if (result == kYResultSocketInProgress) {
-            pending_->addObject(socket);
-        } else if (result == kYResultOK) {
-            withdrawPendingAttempts();
-            return onAttempt(socket, kYResultOK);
-        } else {
-            lastFailure = result;
-            YLog(kTag, this, kYLogLevelDebug, "address %s immediately failed", describe(endpoint));
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        resolveRequest_ = -1;
+        if (!completion_) return;
+        if (!addresses || addresses->count() == 0) {
+            YLog(kTag, this, kYLogLevelDebug, "address resolve error for host %s",
+                 host ? host->UTF8String() : "(null)");
+            unresolved = takeCompletion();
         }
     }
-    if (pending_->count() == 0) onAttempt(nullptr, lastFailure);
+    if (unresolved) return deliver(unresolved, kYResultAddressResolveError);
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (!completion_) return;
+        const int32_t port = proxyClient_ ? static_cast<int32_t>(proxy_->port()) : port_;
+        for (uint64_t i = 0; i < addresses->count() && !winner; ++i) {
+            YSocketAddress* address = YCastPtr<YSocketAddress>(addresses->objectAtIndex(i));
+            YSmartPtr<YSocket> socket = address ? makeSocket(address->family()) : nullptr;
+            if (!socket) continue;
+            YSmartPtr<YSocketEndpoint> endpoint = YSocketEndpoint::endpointWithAddress(address, port);
+            YLog(kTag, this, kYLogLevelDebug, "connection attempt %s", describe(endpoint));
+            YResult result = socket->connectAsync(runLoop_, endpoint,
+                                                  YMakeSelectorMethod(this, &YSocketConnector::onAttempt),
+                                                  "YSocketConnector");
+            if (result == kYResultSocketInProgress) {
+                pending_->addObject(socket);
+            } else if (result == kYResultOK) {
+                // Connected at once: no further address is tried.
+                withdrawPendingAttempts();
+                winner = socket;
+            } else {
+                lastFailure = result;
+                YLog(kTag, this, kYLogLevelDebug, "address %s immediately failed", describe(endpoint));
+            }
+        }
+        if (!winner && pending_->count() > 0) return;
+    }
+    onAttempt(winner, winner ? kYResultOK : lastFailure);
 }
 
 // Under the mutex: the losing attempts are closed and forgotten, so none of them connects later.
@@ -230,68 +254,109 @@ void YSocketConnector::withdrawPendingAttempts()
 void YSocketConnector::onAttempt(YSocket* socket, YResult result)
 {
     YSmartPtr<YSocketConnector> keep(this);
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (socket) pending_->removeObject(socket);
-    if (result != kYResultOK || !socket) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to connect to any of the socket addresses");
-        if (pending_->count() == 0) report(result < 0 ? result : kYResultFail);
-        return;
+    YSmartPtr<Completion> completion;
+    YSmartPtr<YProxyClient> client;
+    YSmartPtr<YProxyInfo> proxy;
+    YSmartPtr<YRunLoop> loop;
+    YSmartPtr<YHostEndpoint> destination;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (socket) pending_->removeObject(socket);
+        if (!completion_) return;
+        if (result != kYResultOK || !socket) {
+            YLog(kTag, this, kYLogLevelDebug, "failed to connect to any of the socket addresses");
+            // While other attempts are pending nothing is reported.
+            if (pending_->count() > 0) return;
+            completion = takeCompletion();
+            if (result >= 0) result = kYResultFail;
+        } else {
+            YLog(kTag, this, kYLogLevelDebug, "connected to %s", describe(socket->peerEndpoint()));
+            withdrawPendingAttempts();
+            socket_ = socket;
+            if (proxyClient_) {
+                YLog(kTag, this, kYLogLevelDebug, "using proxy client %s", proxyClient_->className());
+                client = proxyClient_;
+                proxy = proxy_;
+                loop = runLoop_;
+                destination = YHostEndpoint::endpointWithHost(host_, port_);
+            } else {
+                input_ = YSocketInputStream::streamWithSocket(socket);
+                output_ = YSocketOutputStream::streamWithSocket(socket);
+                completion = takeCompletion();
+            }
+        }
     }
-    YLog(kTag, this, kYLogLevelDebug, "connected to %s", describe(socket->peerEndpoint()));
-    withdrawPendingAttempts();
-    socket_ = socket;
-    if (proxyClient_) return startHandshake(socket);
-    input_ = YSocketInputStream::streamWithSocket(socket);
-    output_ = YSocketOutputStream::streamWithSocket(socket);
-    report(kYResultOK);
+    if (!client) return deliver(completion, result);
+    startHandshake(socket, client, proxy, loop, destination);
 }
 
-void YSocketConnector::startHandshake(YSocket* socket)
+// Without the lock: the client calls the streams, whose completions come back holding their own
+// locks and then take the connector's.
+void YSocketConnector::startHandshake(YSocket* socket, YProxyClient* client, YProxyInfo* proxy,
+                                      YRunLoop* loop, YHostEndpoint* destination)
 {
-    YLog(kTag, this, kYLogLevelDebug, "using proxy client %s", proxyClient_->className());
     YSmartPtr<YInputStream> input = YSocketInputStream::streamWithSocket(socket);
     YSmartPtr<YOutputStream> output = YSocketOutputStream::streamWithSocket(socket);
-    YSmartPtr<YHostEndpoint> destination = YHostEndpoint::endpointWithHost(host_, port_);
-    YResult result = proxyClient_->connectAsync(runLoop_, proxy_->type(), input, output, destination,
-                                                proxy_->user(), proxy_->password(),
-                                                YMakeSelectorMethod(this, &YSocketConnector::onHandshake));
-    if (result < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "proxy connect failed");
-        report(kYResultFail);
+    YResult result =
+        client->connectAsync(loop, proxy->type(), input, output, destination, proxy->user(),
+                             proxy->password(), YMakeSelectorMethod(this, &YSocketConnector::onHandshake));
+    if (result >= 0) return;
+    YLog(kTag, this, kYLogLevelDebug, "proxy connect failed");
+    YSmartPtr<Completion> completion;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        completion = takeCompletion();
     }
+    deliver(completion, kYResultFail);
 }
 
 void YSocketConnector::onHandshake(YResult result)
 {
     YSmartPtr<YSocketConnector> keep(this);
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (result < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "proxy connection failed with %d", result);
-    } else if (proxyClient_) {
-        input_ = proxyClient_->inputStream();
-        output_ = proxyClient_->outputStream();
-        proxyClient_ = nullptr;
+    YSmartPtr<Completion> completion;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        completion = takeCompletion();
+        if (!completion) return;
+        if (result < 0) {
+            YLog(kTag, this, kYLogLevelDebug, "proxy connection failed with %d", result);
+        } else if (proxyClient_) {
+            input_ = proxyClient_->inputStream();
+            output_ = proxyClient_->outputStream();
+            proxyClient_ = nullptr;
+        }
     }
-    report(result);
+    deliver(completion, result);
 }
 
-// Under the mutex: the completion runs once.
-void YSocketConnector::report(YResult result)
+// Under the lock: the completion, taken out so that it runs once.
+YSmartPtr<YSocketConnector::Completion> YSocketConnector::takeCompletion()
 {
     YSmartPtr<Completion> completion = std::move(completion_);
+    completion_ = nullptr;
+    return completion;
+}
+
+// Without the lock: the one report of an asynchronous connect.
+void YSocketConnector::deliver(Completion* completion, YResult result)
+{
     if (completion) completion->perform(this, result);
 }
 
 void YSocketConnector::cancelConnectAsync()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (!runLoop_) return;
-    completion_ = nullptr;
-    if (resolveRequest_ >= 0) runLoop_->cancelResolve(resolveRequest_);
-    resolveRequest_ = -1;
-    withdrawPendingAttempts();
-    if (socket_) socket_->cancelConnectAsync();
-    if (proxyClient_) proxyClient_->cancelAsync();
+    YSmartPtr<YProxyClient> client;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (!runLoop_) return;
+        completion_ = nullptr;
+        if (resolveRequest_ >= 0) runLoop_->cancelResolve(resolveRequest_);
+        resolveRequest_ = -1;
+        withdrawPendingAttempts();
+        if (socket_) socket_->cancelConnectAsync();
+        client = proxyClient_;
+    }
+    if (client) client->cancelAsync();
 }
 
 YResult YSocketConnector::connectAddressAsync(YRunLoop* runLoop, const YSocketEndpoint* endpoint,

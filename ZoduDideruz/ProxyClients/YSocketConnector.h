@@ -79,9 +79,11 @@ private:
     void onResolved(int32_t identifier, YString* host, YArray* addresses);
     void onAttempt(YSocket* socket, YResult result);
     void withdrawPendingAttempts();
-    void startHandshake(YSocket* socket);
+    void startHandshake(YSocket* socket, YProxyClient* client, YProxyInfo* proxy, YRunLoop* loop,
+                        YHostEndpoint* destination);
     void onHandshake(YResult result);
-    void report(YResult result);
+    YSmartPtr<Completion> takeCompletion();
+    void deliver(Completion* completion, YResult result);
 
     mutable YMutexInline mutex_;
     YSmartPtr<YSocket> socket_;

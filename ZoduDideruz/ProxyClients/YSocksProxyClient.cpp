@@ -229,76 +229,118 @@ YResult YSocksProxyClient::connectAsync(YRunLoop* runLoop, const YString* type, 
                                         YOutputStream* output, const YHostEndpoint* destination,
                                         const YString* user, const YString* password, Completion* completion)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (!runLoop || !completion || !input || !output || !YCastPtr<MOutputStreamAsyncWrite>(output))
-        return kYResultFail;
-    const bool socks4 = isType(type, "socks4");
-    if (!socks4 && !isSocks5(type)) return kYResultFail;
-    if (!destination || !destination->host()) return kYResultFail;
-    input_ = input;
-    output_ = output;
-    runLoop_ = runLoop;
-    if (socks4) {
-        request_ = YMutableData::dataWithBytes("\x04\x01", 2);
-        appendPort(request_, destination->port());
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (!runLoop || !completion || !input || !output || !YCastPtr<MOutputStreamAsyncWrite>(output))
+            return kYResultFail;
+        const bool socks4 = isType(type, "socks4");
+        if (!socks4 && !isSocks5(type)) return kYResultFail;
+        if (!destination || !destination->host()) return kYResultFail;
+        if (!socks4 && prepareSocks5(destination, user, password) < 0) return kYResultFail;
+        input_ = input;
+        output_ = output;
+        runLoop_ = runLoop;
         completion_ = completion;
-        lookup_ = runLoop->resolveHost(
-            destination->host(), YMakeSelectorMethod(this, &YSocksProxyClient::onResolved), "YSocksProxy");
-        if (lookup_ < 0) completion_ = nullptr;
-        return lookup_ < 0 ? kYResultFail : kYResultOK;
+        if (socks4) {
+            request_ = YMutableData::dataWithBytes("\x04\x01", 2);
+            appendPort(request_, destination->port());
+        } else {
+            state_ = kMethodReply;
+        }
     }
-    if (prepareSocks5(destination, user, password) < 0) return kYResultFail;
-    completion_ = completion;
-    state_ = kMethodReply;
-    YResult result = writeAsync(greeting_);
-    if (result < 0) completion_ = nullptr;
+    // Streams and the loop are called without this client's lock: their completions come back
+    // holding their own locks and then take this one.
+    if (isType(type, "socks4")) {
+        int64_t lookup = runLoop->resolveHost(
+            destination->host(), YMakeSelectorMethod(this, &YSocksProxyClient::onResolved), "YSocksProxy");
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (lookup < 0)
+            completion_ = nullptr;
+        else if (completion_)
+            lookup_ = lookup;
+        return lookup < 0 ? kYResultFail : kYResultOK;
+    }
+    YResult result = YCastPtr<MOutputStreamAsyncWrite>(output)->writeAsync(
+        runLoop, greeting_->bytes(), greeting_->length(),
+        YMakeSelectorMethod(this, &YSocksProxyClient::onWritten));
+    if (result < 0) {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        completion_ = nullptr;
+    }
     return result < 0 ? result : kYResultOK;
 }
 
+// Under the lock: the next write, run by perform once the lock is released.
 YResult YSocksProxyClient::writeAsync(const YMutableData* message)
 {
-    MOutputStreamAsyncWrite* writer = YCastPtr<MOutputStreamAsyncWrite>(output_.get());
-    return writer->writeAsync(runLoop_, message->bytes(), message->length(),
-                              YMakeSelectorMethod(this, &YSocksProxyClient::onWritten));
+    step_ =
+        Step{Step::kWrite, YMutableData::dataWithBytes(message->bytes(), message->length()), 0, 0, nullptr};
+    return kYResultOK;
 }
 
+// Under the lock: the next read, exactly that long.
 void YSocksProxyClient::readAsync(uint64_t length)
 {
     replyCount_ = length;
-    input_->readFullyAsync(runLoop_, reply_, length, YMakeSelectorMethod(this, &YSocksProxyClient::onRead));
+    step_ = Step{Step::kRead, nullptr, length, 0, nullptr};
+}
+
+// Without the lock: runs the step the last handler chose (a failed write chooses the report).
+void YSocksProxyClient::perform()
+{
+    for (;;) {
+        Step step;
+        YSmartPtr<YRunLoop> loop;
+        YSmartPtr<YInputStream> input;
+        YSmartPtr<YOutputStream> output;
+        {
+            std::lock_guard<YMutexInline> lock(mutex_);
+            step = std::move(step_);
+            step_ = Step{};
+            loop = runLoop_;
+            input = input_;
+            output = output_;
+        }
+        if (step.kind == Step::kFinish) {
+            if (step.completion) step.completion->perform(step.result);
+            return;
+        }
+        if (!loop) return;
+        if (step.kind == Step::kRead) {
+            input->readFullyAsync(loop, reply_, step.length,
+                                  YMakeSelectorMethod(this, &YSocksProxyClient::onRead));
+            return;
+        }
+        if (step.kind != Step::kWrite) return;
+        YResult result = YCastPtr<MOutputStreamAsyncWrite>(output.get())
+                             ->writeAsync(loop, step.bytes->bytes(), step.bytes->length(),
+                                          YMakeSelectorMethod(this, &YSocksProxyClient::onWritten));
+        if (result >= 0) return;
+        std::lock_guard<YMutexInline> lock(mutex_);
+        finish(result);
+    }
 }
 
 void YSocksProxyClient::onWritten(YOutputStream*, YResult result)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (!completion_) return;
-    if (result < 0) return finish(result);
-    phase_ = kReplyHead;
-    static const uint64_t kReplyLength[] = {2, 2, 4, 8};
-    readAsync(kReplyLength[state_]);
+    // A completion run from here may drop the last outside reference to this object.
+    YSmartPtr<YSocksProxyClient> keep(this);
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        handleWritten(result);
+    }
+    perform();
 }
 
 void YSocksProxyClient::onRead(YResult result)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    if (!completion_) return;
-    if (result < 0) return finish(result);
-    switch (state_) {
-    case kMethodReply:
-        return onMethodReply();
-    case kAuthReply:
-        if (reply_[1] != 0) {
-            YLog(kTag, this, kYLogLevelDebug, "auth is failed");
-            return finish(kYResultProxyAuthFailed);
-        }
-        state_ = kConnectReply;
-        if ((result = writeAsync(request_)) < 0) finish(result);
-        return;
-    case kConnectReply:
-        return onConnectReply();
-    default:
-        return onSocks4Reply();
+    // A completion run from here may drop the last outside reference to this object.
+    YSmartPtr<YSocksProxyClient> keep(this);
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        handleRead(result);
     }
+    perform();
 }
 
 void YSocksProxyClient::onMethodReply()
@@ -365,20 +407,13 @@ void YSocksProxyClient::onSocks4Reply()
 
 void YSocksProxyClient::onResolved(int32_t, YString*, YArray* addresses)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    lookup_ = -1;
-    if (cancelled_) return finish(kYResultCancelled);
-    if (!completion_) return;
-    if (!addresses || addresses->count() == 0) {
-        YLog(kTag, this, kYLogLevelDebug, "resolver fail");
-        return finish(kYResultProxyRefused);
+    // A completion run from here may drop the last outside reference to this object.
+    YSmartPtr<YSocksProxyClient> keep(this);
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        handleResolved(addresses);
     }
-    addresses_ = YMutableArray::array();
-    for (uint64_t i = 0; i < addresses->count(); ++i) {
-        YSocketAddress* address = YCastPtr<YSocketAddress>(addresses->objectAtIndex(i));
-        if (address && address->family() == kYSocketFamilyIPv4) addresses_->addObject(address);
-    }
-    tryNextAddress();
+    perform();
 }
 
 void YSocksProxyClient::tryNextAddress()
@@ -398,24 +433,35 @@ void YSocksProxyClient::tryNextAddress()
     if (result < 0) finish(result);
 }
 
+// Under the lock: the report, delivered by perform once the lock is released, exactly once.
 void YSocksProxyClient::finish(YResult result)
 {
-    YSmartPtr<Completion> completion = std::move(completion_);
-    if (completion) completion->perform(result);
+    step_ = Step{Step::kFinish, nullptr, 0, result, std::move(completion_)};
+    completion_ = nullptr;
 }
 
 void YSocksProxyClient::cancelAsync()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    completion_ = nullptr;
-    cancelled_ = true;
-    if (input_) input_->cancelAsyncRead();
-    if (MOutputStreamAsyncWrite* writer =
-            output_ ? YCastPtr<MOutputStreamAsyncWrite>(output_.get()) : nullptr)
+    YSmartPtr<YInputStream> input;
+    YSmartPtr<YOutputStream> output;
+    YSmartPtr<YRunLoop> loop;
+    int64_t lookup = -1;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        completion_ = nullptr;
+        step_ = Step{};
+        cancelled_ = true;
+        input = input_;
+        output = output_;
+        loop = std::move(runLoop_);
+        runLoop_ = nullptr;
+        lookup = lookup_;
+        lookup_ = -1;
+    }
+    if (input) input->cancelAsyncRead();
+    if (MOutputStreamAsyncWrite* writer = output ? YCastPtr<MOutputStreamAsyncWrite>(output.get()) : nullptr)
         writer->cancelAsyncWrite();
-    if (runLoop_ && lookup_ >= 0) runLoop_->cancelResolve(lookup_);
-    lookup_ = -1;
-    runLoop_ = nullptr;
+    if (loop && lookup >= 0) loop->cancelResolve(lookup);
 }
 
 YSmartPtr<YInputStream> YSocksProxyClient::inputStream() const
@@ -445,4 +491,52 @@ void YSocksProxyClient::cancel()
     if (resolver) resolver->cancel();
     if (input) input->cancel();
     if (output) output->cancel();
+}
+
+void YSocksProxyClient::handleWritten(YResult result)
+{
+    if (!completion_) return;
+    if (result < 0) return finish(result);
+    phase_ = kReplyHead;
+    static const uint64_t kReplyLength[] = {2, 2, 4, 8};
+    readAsync(kReplyLength[state_]);
+}
+
+void YSocksProxyClient::handleRead(YResult result)
+{
+    if (!completion_) return;
+    if (result < 0) return finish(result);
+    switch (state_) {
+    case kMethodReply:
+        return onMethodReply();
+    case kAuthReply:
+        if (reply_[1] != 0) {
+            YLog(kTag, this, kYLogLevelDebug, "auth is failed");
+            return finish(kYResultProxyAuthFailed);
+        }
+        state_ = kConnectReply;
+        if ((result = writeAsync(request_)) < 0) finish(result);
+        return;
+    case kConnectReply:
+        return onConnectReply();
+    default:
+        return onSocks4Reply();
+    }
+}
+
+void YSocksProxyClient::handleResolved(YArray* addresses)
+{
+    lookup_ = -1;
+    if (cancelled_) return finish(kYResultCancelled);
+    if (!completion_) return;
+    if (!addresses || addresses->count() == 0) {
+        YLog(kTag, this, kYLogLevelDebug, "resolver fail");
+        return finish(kYResultProxyRefused);
+    }
+    addresses_ = YMutableArray::array();
+    for (uint64_t i = 0; i < addresses->count(); ++i) {
+        YSocketAddress* address = YCastPtr<YSocketAddress>(addresses->objectAtIndex(i));
+        if (address && address->family() == kYSocketFamilyIPv4) addresses_->addObject(address);
+    }
+    tryNextAddress();
 }

@@ -43,7 +43,21 @@ private:
     YResult writeAll(const YMutableData* message);
     YResult readBoundAddress(uint8_t addressType);
 
+    // What a handler asks for next; perform runs it after the lock is released.
+    struct Step {
+        enum Kind : int32_t { kNone, kWrite, kRead, kFinish };
+        int32_t kind = kNone;
+        YSmartPtr<YMutableData> bytes;
+        uint64_t length = 0;
+        YResult result = 0;
+        YSmartPtr<Completion> completion;
+    };
+
     YResult writeAsync(const YMutableData* message);
+    void perform();
+    void handleWritten(YResult result);
+    void handleRead(YResult result);
+    void handleResolved(YArray* addresses);
     void readAsync(uint64_t length);
     void onWritten(YOutputStream* stream, YResult result);
     void onRead(YResult result);
@@ -71,4 +85,5 @@ private:
     YSmartPtr<YMutableArray> addresses_;
     YSmartPtr<YSocketAddressResolver> resolver_;
     int64_t lookup_ = -1;
+    Step step_;
 };
