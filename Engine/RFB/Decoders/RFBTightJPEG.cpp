@@ -47,8 +47,8 @@ boolean fillInput(j_decompress_ptr info)
 void skipInput(j_decompress_ptr info, long count)
 {
     MemorySource* source = reinterpret_cast<MemorySource*>(info->src);
-    if (count <= 0) return;
-    if (static_cast<size_t>(count) > source->base.bytes_in_buffer) {
+    if (count == 0) return;
+    if (count < 0 || static_cast<size_t>(count) > source->base.bytes_in_buffer) {
         fillInput(info);
         return;
     }
