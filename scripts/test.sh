@@ -11,6 +11,9 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RizuDuvadudovaTests" \
   --gtest_color=no --gtest_filter='ClassFactory*:YThread*:YCondition*:YWaitHandle*:YTime*:YIOLoop*:YSocketPollEpoll*:YMultipleHandleWait*:YPerform*:YCallback*:YOperationQueue*:YNotificationCenter*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/SocketsTests" \
-  --gtest_color=no --gtest_filter='YSocketInputStream*:YSocketOutputStream*:YServerSocket*:YIO*'
+  --gtest_color=no --gtest_filter='YSocketInputStream*:YSocketOutputStream*:YServerSocket*:YIO*:YDestStreamingBuffer*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/SSHTests" --gtest_color=no
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/ProxyClientsTests" --gtest_color=no
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBTests" \
+  --gtest_color=no --gtest_filter='RFBNetworkDest*:RFBApple*'
 "$top/scripts/fuzz.sh"

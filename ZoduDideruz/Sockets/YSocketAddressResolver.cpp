@@ -106,16 +106,29 @@ void YSocketAddressResolver::workerMain()
             listener->perform(this, host, result);
         lock.lock();
     }
-    releaseTargets();
+    // A released target may be destroyed at once, and its destructor may take its own lock, which
+    // it holds when it calls in here: release only after the mutex is given up.
+    std::vector<YSmartPtr<Listener>> retained = takeRetainedTargets();
     running_ = false;
     condition_.broadcast();
+    lock.unlock();
+    for (auto& listener : retained)
+        listener->releaseTarget();
 }
 
 void YSocketAddressResolver::releaseTargets()
 {
-    if (!targetsRetained_) return;
+    for (auto& listener : takeRetainedTargets())
+        listener->releaseTarget();
+}
+
+std::vector<YSmartPtr<YSocketAddressResolver::Listener>> YSocketAddressResolver::takeRetainedTargets()
+{
+    std::vector<YSmartPtr<Listener>> retained;
+    if (!targetsRetained_) return retained;
     for (size_t i = 0; i < retained_.size() && i < listeners_.size(); ++i)
-        if (retained_[i]) listeners_[i]->releaseTarget();
+        if (retained_[i]) retained.push_back(listeners_[i]);
     retained_.clear();
     targetsRetained_ = false;
+    return retained;
 }

@@ -63,6 +63,7 @@ private:
     void start(const YString* host);
     void workerMain();
     void releaseTargets();
+    std::vector<YSmartPtr<Listener>> takeRetainedTargets();
 
     mutable YMutexInline mutex_;
     YConditionInline condition_;

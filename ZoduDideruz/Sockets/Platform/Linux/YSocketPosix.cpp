@@ -180,8 +180,7 @@ void* YSocketPosix::cast(YClassName name) const
 
 int32_t YSocketPosix::descriptor() const
 {
-    std::lock_guard lock(mutex_);
-    return descriptor_;
+    return descriptor_.load();
 }
 
 YResult YSocketPosix::bind(const YSocketEndpoint* endpoint)
@@ -386,7 +385,7 @@ void YSocketPosix::closeDescriptor()
     if (descriptor_ != -1 && !detached_) {
         if (protocol_ == IPPROTO_TCP) ::shutdown(descriptor_, SHUT_RDWR);
         if (::close(descriptor_) != 0)
-            YLog(kTag, this, kYLogLevelDebug, "socket %d close failed with %s", descriptor_, strerror(errno));
+            YLog(kTag, this, kYLogLevelDebug, "socket %d close failed with %s", descriptor_.load(), strerror(errno));
     }
     descriptor_ = -1;
 }

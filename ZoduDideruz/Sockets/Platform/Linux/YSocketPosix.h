@@ -1,4 +1,6 @@
 #pragma once
+
+#include <atomic>
 // Sockets over BSD sockets. Every descriptor is non-blocking and close-on-exec; sends never raise
 // SIGPIPE. A wait polls the descriptor together with a private wake pipe (made on the first
 // wait), so close from another thread ends it at once with -3.
@@ -100,7 +102,8 @@ private:
     YResult setBufferSize(int name, int32_t size);
     YResult setTimeoutOption(int name, double timeout);
 
-    int descriptor_ = -1;
+    // Read without the mutex by descriptor(), which the I/O loop calls while it holds its own lock.
+    std::atomic<int> descriptor_{-1};
     int pipeRead_ = -1;
     int pipeWrite_ = -1;
     YSmartPtr<YSocketEndpoint> peer_;
