@@ -2,7 +2,14 @@
 
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YGUID.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YPropertyList.h"
+#include "RizuDuvadudova/YPropertyListWriter.h"
+#include "RizuDuvadudova/YResult.h"
+#include "ZoduDideruz/Digest/YSHA.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
 const YClassName SSHServerSettings::kClassName = "SSHServerSettings";
@@ -14,12 +21,18 @@ YSmartPtr<YString> text(const char* utf8)
     return YString::stringWithUTF8String(utf8);
 }
 
+bool isEmpty(const YString* value)
+{
+    return !value || value->length() == 0;
+}
+
+constexpr const char* kLogTag = "SSHServerSettings";
 constexpr const char* kPasswordOrInteractive = "ssh.tunnelAuthType.passwordOrInteractive";
 constexpr const char* kPublicKey = "ssh.tunnelAuthType.publickey";
 
 } // namespace
 
-SSHServerSettings::SSHServerSettings(YKeychain* credentialStore) : credentialStore_(credentialStore)
+SSHServerSettings::SSHServerSettings(YKeychain* credentialStore) : HVGatewaySettings(credentialStore)
 {
     YSmartPtr<YGUID> guid = YGUID::guid();
     if (YSmartPtr<YString> uid = guid ? guid->string() : nullptr) setOptional(uid, "ssh.tunnelUID");
@@ -27,9 +40,10 @@ SSHServerSettings::SSHServerSettings(YKeychain* credentialStore) : credentialSto
 }
 
 SSHServerSettings::SSHServerSettings(const YDictionary* dictionary, YKeychain* credentialStore)
-    : credentialStore_(credentialStore)
+    : HVGatewaySettings(credentialStore)
 {
     setDictionaryCopy(dictionary);
+    loadCredentials();
 }
 
 SSHServerSettings::~SSHServerSettings() = default;
@@ -40,15 +54,151 @@ void* SSHServerSettings::cast(YClassName name) const
     return HVGatewaySettings::cast(name);
 }
 
+YSmartPtr<YObject> SSHServerSettings::copy() const
+{
+    YSmartPtr<SSHServerSettings> copy = YMake<SSHServerSettings>(dictionary(), credentialStore());
+    // What this entry holds wins over the stored item, so an unsaved edit survives the copy.
+    copy->dictionary()->addEntriesFromDictionary(dictionary());
+    return copy;
+}
+
+// Form and checks
+
 YSmartPtr<YMutableArray> SSHServerSettings::formItems(const YString*, const YObject*)
 {
-    return YMutableArray::array();
+    YSmartPtr<YMutableArray> list = YMutableArray::array();
+    addSectionHeader(list, YLocalizedString("SSH Server", "SSH Server section"), 0, nullptr, nullptr);
+    addString(list, text("ssh.tunnelHost"), YLocalizedString("Host", "SSH Host"),
+              YLocalizedString("required", nullptr), false, false);
+    addInt(list, text("ssh.tunnelPort"), YLocalizedString("Port", "SSH Port"), text("promptSSHTunnelPort"),
+           false);
+    addString(list, text("ssh.tunnelUsername"), YLocalizedString("Username", "SSH Username"),
+              YLocalizedString("required", "SSH Username prompt"), false, false);
+    addSectionHeader(list, YLocalizedString("Authentication", "SSH Server Auth section"), 0, nullptr,
+                     nullptr);
+    YSmartPtr<YArray> types =
+        YArray::arrayWithObjects({text(kPasswordOrInteractive).get(), text(kPublicKey).get()});
+    addSelect(list, text("ssh.tunnelAuthType"), types, nullptr, false);
+    if (usesPassword()) {
+        addPassword(list, text("ssh.tunnelPassword"), YLocalizedString("Password", "SSH Password"),
+                    YLocalizedString("password", "ssh tunnel password prompt"), true);
+    } else if (usesPublicKey()) {
+        addPrivateKey(list, text("ssh.tunnelPrivateKeyPathContent"), nullptr,
+                      text("promptSSHTunnelPrivateKeyContent"));
+        addPassword(list, text("ssh.tunnelPublicKeyPassphrase"), YLocalizedString("Passphrase", "SSH Passphrase"),
+                    YLocalizedString("passphrase", "ssh tunnel passphrase prompt"), true);
+    }
+    return list;
 }
 
 YSmartPtr<YMutableArray> SSHServerSettings::validate()
 {
-    return YMutableArray::array();
+    YSmartPtr<YMutableArray> errors = YMutableArray::array();
+    auto report = [this, &errors](const char* key, const char* message) {
+        addValidateError(errors, this, text(key), text(message));
+    };
+    if (isEmpty(host())) report("ssh.tunnelHost", "errorSSHTunnelHost");
+    if (isEmpty(username())) report("ssh.tunnelUsername", "errorSSHTunnelUsername");
+    if (usesPublicKey() && !privateKeyContent())
+        report("ssh.tunnelPrivateKeyPathContent", "errorSSHTunnelPrivateKeyContent");
+    if (port() < 1 || port() > 65535) report("ssh.tunnelPort", "errorSSHTunnelPort");
+    return errors;
 }
+
+// Storage and identity
+
+YSmartPtr<YDictionary> SSHServerSettings::storedDictionary() const
+{
+    YSmartPtr<YMutableDictionary> stored = YMutableDictionary::dictionary();
+    for (const char* key :
+         {"ssh.tunnelUID", "ssh.tunnelHost", "ssh.tunnelPort", "ssh.tunnelUsername", "ssh.tunnelAuthType"})
+        stored->setOptionalObjectForKey(dictionary()->objectForKey(text(key)), text(key));
+    return stored;
+}
+
+YSmartPtr<YString> SSHServerSettings::uid() const
+{
+    return dictionary()->stringForKey(text("ssh.tunnelUID"));
+}
+
+void SSHServerSettings::setUID(const YString* uid)
+{
+    setOptional(const_cast<YString*>(uid), "ssh.tunnelUID");
+}
+
+YSmartPtr<YString> SSHServerSettings::contentUID() const
+{
+    YSmartPtr<YSHA> digest = YSHA::sha256();
+    digestText(digest, "ssh.tunnelHost");
+    digestPort(digest, "ssh.tunnelPort");
+    digestText(digest, "ssh.tunnelUsername");
+    digestText(digest, "ssh.tunnelAuthType");
+    return uidOfDigest(digest);
+}
+
+YSmartPtr<YString> SSHServerSettings::title() const
+{
+    YSmartPtr<YString> shownHost = host();
+    if (!shownHost) shownHost = YLocalizedString("<same host>", "No SSH host");
+    return titleOf(username(), shownHost, dictionary()->numberForKey(text("ssh.tunnelPort")));
+}
+
+const char* SSHServerSettings::keychainLabelPrefix() const
+{
+    return "Halvane SSH Tunnel: ";
+}
+
+// Keychain
+
+void SSHServerSettings::loadCredentials()
+{
+    YSmartPtr<YString> label = keychainLabel();
+    YLog(kLogTag, this, kYLogLevelDebug, "Checking %s", label ? label->UTF8String() : "(null)");
+    YSmartPtr<YString> account;
+    YSmartPtr<YData> secret;
+    if (!readItem(&account, &secret)) return;
+    if (account) setUsername(account);
+    if (usesPassword()) {
+        if (YSmartPtr<YString> password = YString::stringWithData(secret, kYStringEncodingUTF8))
+            setPassword(password);
+    } else if (usesPublicKey() && secret) {
+        loadPublicKeyItem(secret);
+    }
+}
+
+void SSHServerSettings::loadPublicKeyItem(const YData* secret)
+{
+    YSmartPtr<YObject> object = YPropertyList::objectWithBinaryData(secret);
+    if (!object) {
+        // The older item kept the passphrase alone, as text.
+        YLog(kLogTag, this, kYLogLevelDebug, "old school private key passphase");
+        if (YSmartPtr<YString> passphrase = YString::stringWithData(secret, kYStringEncodingUTF8))
+            setPublicKeyPassphrase(passphrase);
+        return;
+    }
+    YDictionary* stored = YCastPtr<YDictionary>(object.get());
+    if (!stored) return;
+    setPublicKeyPassphrase(stored->stringForKey(text("privateKeyPassphrase")));
+    setPrivateKeyContent(stored->dataForKey(text("privateKey")));
+}
+
+void SSHServerSettings::saveCredentials()
+{
+    YSmartPtr<YData> secret;
+    if (usesPassword()) {
+        YSmartPtr<YString> password = this->password();
+        secret = password ? password->dataUsingEncoding(kYStringEncodingUTF8) : nullptr;
+    } else {
+        YSmartPtr<YMutableDictionary> stored = YMutableDictionary::dictionary();
+        stored->setOptionalObjectForKey(publicKeyPassphrase(), text("privateKeyPassphrase"));
+        stored->setOptionalObjectForKey(privateKeyContent(), text("privateKey"));
+        secret = YPropertyListWriter::binaryDataWithObject(stored);
+    }
+    if (writeItem(username(), secret) < 0)
+        YLog(kLogTag, this, kYLogLevelDebug, "failed to save ssh auth to keychain");
+}
+
+// Accessors
 
 void SSHServerSettings::setOptional(YObject* value, const char* key)
 {
@@ -74,6 +224,11 @@ YSmartPtr<YString> SSHServerSettings::authType() const
 bool SSHServerSettings::usesPublicKey() const
 {
     return authType()->compareCString(kPublicKey, kYStringEncodingUTF8) == 0;
+}
+
+bool SSHServerSettings::usesPassword() const
+{
+    return authType()->compareCString(kPasswordOrInteractive, kYStringEncodingUTF8) == 0;
 }
 
 int64_t SSHServerSettings::port() const
