@@ -2,6 +2,7 @@
 // finds at least one implementation of this module once the registration functions have run,
 // and what it makes is of that class. Each class registered here adds its line to the table.
 
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "Tests/Support/NamesTest.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace {
 
 // clang-format off
 const std::vector<YClassName> kRegisteredNames = {
+    RFBServerSettings::kClassName,
 };
 // clang-format on
 
