@@ -155,12 +155,12 @@ class TestScreenSettings : public RFBServerSettings {
     Y_DECLARE_CLASS_NAME()
 public:
     static YObject* create() { return new TestScreenSettings; }
-    // Registers the kind once for the whole test program.
+    // Registers the kind once for the whole test program, ahead of the real kinds.
     static void registerOnce()
     {
         YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
         if (factory->indexOfClass(true, kClassName) == YNotFound)
-            factory->registerImplementation(kClassName, RFBServerSettings::kClassName, &create, 1);
+            factory->registerImplementation(kClassName, RFBServerSettings::kClassName, &create, 0);
     }
 
     void* cast(YClassName name) const override
