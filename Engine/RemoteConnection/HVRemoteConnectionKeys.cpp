@@ -1,0 +1,253 @@
+// The key side of the session base: modifier bookkeeping, key combinations, shortcuts, Caps Lock
+// and Android keys.
+
+#include "Engine/RemoteConnection/HVKeymap.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kTag = "HVRemoteConn";
+
+std::string textOf(const YObject* object)
+{
+    YSmartPtr<YString> description = object ? object->description() : nullptr;
+    return description ? description->UTF8String() : "(null)";
+}
+
+// The keysym of a chord's first element (a series gives its first chord's first key); 0 when none.
+uint32_t firstKeysymOf(const YArray* keys)
+{
+    while (keys && keys->count() > 0) {
+        if (YSmartPtr<YNumber> number = keys->numberAtIndex(0)) return number->unsignedIntValue();
+        YSmartPtr<YArray> nested = keys->arrayAtIndex(0);
+        if (!nested) return 0;
+        keys = nested.get();
+        if (keys->count() > 0 && keys->numberAtIndex(0)) return keys->numberAtIndex(0)->unsignedIntValue();
+    }
+    return 0;
+}
+
+bool containsKeysym(const YArray* keys, uint32_t keysym)
+{
+    YSmartPtr<YNumber> number = YNumber::numberWithUnsignedInt(keysym);
+    return keys->containsObject(number.get());
+}
+
+constexpr const char* kModifierNames[] = {"modifier_alt",        "modifier_alt_right", "modifier_ctrl",
+                                          "modifier_ctrl_right", "modifier_win",       "modifier_win_right",
+                                          "modifier_cmd",        "modifier_cmd_right"};
+
+} // namespace
+
+uint32_t HVRemoteConnection::firstKeysymForName(const YString* name) const
+{
+    if (!keymap_) return 0;
+    YSmartPtr<YArray> keys = keymap_->keysForName(name, keyboardKind());
+    return firstKeysymOf(keys.get());
+}
+
+YResult HVRemoteConnection::changeKeyModifierState(const YString* name, bool down)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YLog(kTag, this, kYLogLevelDebug, "changeKeyModifierState [%s] down %d", textOf(name).c_str(),
+         down ? 1 : 0);
+    if (!name) return kYResultInvalidArguments;
+    YSmartPtr<YArray> before = YArray::arrayWithArray(pressedNames_.get());
+    const bool pressed = pressedNames_->containsObject(name);
+    if (down && !pressed) pressedNames_->addObject(const_cast<YString*>(name));
+    if (!down && pressed) pressedNames_->removeObject(name);
+    YResult result = applyModifierState();
+    // A name the keymap does not know is not kept, so that it cannot fail every later change.
+    if (result == kYResultFail) pressedNames_ = YMutableArray::arrayWithArray(before.get());
+    return result;
+}
+
+YResult HVRemoteConnection::setPressedKeyModifiers(const YArray* names)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YLog(kTag, this, kYLogLevelDebug, "setPressedKeyModifiers: %s.", textOf(names).c_str());
+    YSmartPtr<YMutableArray> before = pressedNames_;
+    pressedNames_ = names ? YMutableArray::arrayWithArray(names) : YMutableArray::array();
+    YResult result = applyModifierState();
+    if (result == kYResultFail) pressedNames_ = before;
+    return result;
+}
+
+// The first keysym of every pressed name, each once, in pressed order; -1 (keys unchanged) when
+// the keymap does not know a name.
+YResult HVRemoteConnection::collectModifierKeys(YMutableArray* keys) const
+{
+    for (uint64_t i = 0; i < pressedNames_->count(); ++i) {
+        YSmartPtr<YString> name = pressedNames_->stringAtIndex(i);
+        if (!name) return kYResultFail;
+        if (modifierMapping_) {
+            YSmartPtr<YString> mapped = modifierMapping_->stringForKey(name.get());
+            if (mapped && !mapped->isEqualToString(name.get())) {
+                YLog(kTag, this, kYLogLevelDebug, "mapped [%s] -> [%s].", name->UTF8String(),
+                     mapped->UTF8String());
+                name = mapped;
+            }
+        }
+        const uint32_t keysym = firstKeysymForName(name.get());
+        if (keysym == 0) return kYResultFail;
+        if (!containsKeysym(keys, keysym)) keys->addObject(YNumber::numberWithUnsignedInt(keysym).get());
+    }
+    return kYResultOK;
+}
+
+// Brings the held keys to the pressed names. Each key is recorded as it is sent, so that a failure
+// in the middle leaves the bookkeeping true to what the remote side holds and a retry sends only
+// what is still missing.
+YResult HVRemoteConnection::applyModifierState()
+{
+    YSmartPtr<YMutableArray> wanted = YMutableArray::array();
+    if (YResult result = collectModifierKeys(wanted.get()); result < 0) return result;
+    for (uint64_t i = 0; i < wanted->count(); ++i) {
+        YSmartPtr<YNumber> key = wanted->numberAtIndex(i);
+        if (heldKeys_->containsObject(key.get())) continue;
+        if (YResult result = sendKeyEvent(key->unsignedIntValue(), true, 0, 0); result < 0) return result;
+        heldKeys_->addObject(key.get());
+    }
+    for (uint64_t i = 0; i < heldKeys_->count();) {
+        YSmartPtr<YNumber> key = heldKeys_->numberAtIndex(i);
+        if (wanted->containsObject(key.get())) {
+            ++i;
+            continue;
+        }
+        if (YResult result = sendKeyEvent(key->unsignedIntValue(), false, 0, 0); result < 0) return result;
+        heldKeys_->removeObjectAtIndex(i);
+    }
+    heldKeys_ = wanted;
+    return kYResultOK;
+}
+
+void HVRemoteConnection::releaseAllModifiers()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YLog(kTag, this, kYLogLevelDebug, "releasing all modifiers.");
+    for (uint64_t i = 0; i < heldKeys_->count(); ++i) {
+        const uint32_t keysym = heldKeys_->numberAtIndex(i)->unsignedIntValue();
+        YLog(kTag, this, kYLogLevelDebug, "releasing modifier %d", static_cast<int32_t>(keysym));
+        sendKeyEvent(keysym, false, 0, 0);
+    }
+    pressedNames_->removeAllObjects();
+    heldKeys_->removeAllObjects();
+}
+
+bool HVRemoteConnection::isModifierPressed(const YString* name) const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    const uint32_t keysym = firstKeysymForName(name);
+    return keysym != 0 && containsKeysym(heldKeys_.get(), keysym);
+}
+
+bool HVRemoteConnection::hasAnyModifierPressed() const
+{
+    for (const char* name : kModifierNames)
+        if (isModifierPressed(YString::stringWithUTF8String(name).get())) return true;
+    return false;
+}
+
+// Sends one key of a combination unless it is a held modifier key.
+YResult HVRemoteConnection::sendKeyInCombination(uint32_t keysym, bool down, bool* sent)
+{
+    *sent = false;
+    if (containsKeysym(heldKeys_.get(), keysym)) return kYResultOK;
+    YResult result = sendKeyEvent(keysym, down, 0, 0);
+    *sent = result >= 0;
+    return result;
+}
+
+YResult HVRemoteConnection::sendKeyCombination(const YArray* combination)
+{
+    if (!combination || combination->count() == 0) return kYResultFail;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YResult result = kYResultOK;
+    bool sent = false;
+    for (uint64_t i = 0; i < combination->count(); ++i) {
+        if (YSmartPtr<YArray> nested = combination->arrayAtIndex(i)) {
+            result = sendKeyCombination(nested.get());
+        } else if (YSmartPtr<YNumber> key = combination->numberAtIndex(i)) {
+            if (YResult failed = sendKeyInCombination(key->unsignedIntValue(), true, &sent); failed < 0)
+                return failed;
+            if (sent) result = kYResultOK;
+        }
+    }
+    for (uint64_t i = combination->count(); i-- > 0;) {
+        YSmartPtr<YNumber> key = combination->numberAtIndex(i);
+        if (!key) continue;
+        if (YResult failed = sendKeyInCombination(key->unsignedIntValue(), false, &sent); failed < 0)
+            return failed;
+        if (sent) result = kYResultOK;
+    }
+    return result;
+}
+
+YResult HVRemoteConnection::sendShortcut(const YString* name, const YString* layout)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YLog(kTag, this, kYLogLevelDebug, "sendShortcut %s layout %s", textOf(name).c_str(),
+         textOf(layout).c_str());
+    YSmartPtr<YArray> keys = keymap_ ? keymap_->keysForCharacter(name, layout, keyboardKind()) : nullptr;
+    if (!keys) return kYResultFail;
+    return sendKeyCombination(YArray::arrayWithObject(keys.get()).get());
+}
+
+YResult HVRemoteConnection::changeCapsLockState(bool down, bool active, bool willSendUp)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YLog(kTag, this, kYLogLevelDebug, "changeCapsLockState down %d active %d willsendup %d", down ? 1 : 0,
+         active ? 1 : 0, willSendUp ? 1 : 0);
+    if (willSendUp) return sendKeyEvent(kKeysymCapsLock, down, 0, 0);
+    if (active == capsLockActive_) return kYResultOK;
+    capsLockActive_ = active;
+    YResult result = sendKeyEvent(kKeysymCapsLock, true, 0, 0);
+    if (result < 0) return result;
+    return sendKeyEvent(kKeysymCapsLock, false, 0, 0);
+}
+
+YResult HVRemoteConnection::sendDroidKey(int32_t keyCode, int32_t scanCode, const YString* characters,
+                                         bool down)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YLog(kTag, this, kYLogLevelDebug, "sendDroidKey keycode %d scancode %d %d", keyCode, scanCode,
+         characters ? 1 : 0);
+    uint16_t keysym = 0;
+    if (keyCode < 0 || keyCode > 0xFFFF || scanCode < 0 || scanCode > 0xFFFF) return kYResultFail;
+    if (HVKeymap::keysymForAndroidKey(static_cast<uint16_t>(keyCode), static_cast<uint16_t>(scanCode),
+                                      &keysym) < 0)
+        return kYResultFail;
+    return sendKeyWithCharacters(keysym, characters, down, false);
+}
+
+bool HVRemoteConnection::isSpecialKeysym(uint32_t keysym)
+{
+    const uint32_t low = keysym & 0xFFFF;
+    if (low >= 0xFFBE && low <= 0xFFD5) return true; // F1 to F24
+    if (low >= 0xFF50 && low <= 0xFF58) return true; // Home to Begin
+    switch (low) {
+    case 0x20:
+    case 0xFF08:
+    case 0xFF09:
+    case 0xFF0D:
+    case 0xFF13:
+    case 0xFF14:
+    case 0xFF1B:
+    case 0xFF61:
+    case 0xFF63:
+    case 0xFF6A:
+    case 0xFF7F:
+    case 0xFF8D:
+    case 0xFFFF:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,263 @@
+#include "Engine/RemoteConnection/HVRemoteConnector.h"
+
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/SSHServerSettings.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YString.h"
+#include "ZoduDideruz/NetScanner/YARPQuery.h"
+#include "ZoduDideruz/NetScanner/YWakeOnLAN.h"
+#include "ZoduDideruz/ProxyClients/YProxySettings.h"
+#include "ZoduDideruz/ProxyClients/YSocketConnector.h"
+#include "ZoduDideruz/Sockets/YHostEndpoint.h"
+#include "ZoduDideruz/Sockets/YSocket.h"
+#include "ZoduDideruz/Sockets/YSocketEndpoint.h"
+
+#include <mutex>
+
+#include <string>
+
+namespace {
+
+constexpr const char* kTag = "HVRemoteConnector";
+constexpr int64_t kOwnScreenPort = 5900;
+
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+
+std::string textOf(const YObject* object)
+{
+    YSmartPtr<YString> description = object ? object->description() : nullptr;
+    return description ? description->UTF8String() : "(null)";
+}
+
+bool equalsText(const YString* text, const char* expected)
+{
+    YSmartPtr<YString> other = str(expected);
+    return text && text->isEqualToString(other.get());
+}
+
+} // namespace
+
+const YClassName HVRemoteConnector::kClassName = "HVRemoteConnector";
+
+YSmartPtr<HVRemoteConnector> HVRemoteConnector::create(RFBServerSettings* settings,
+                                                       SSHServerSettings* sshHost,
+                                                       YMutableDictionary* hostsTable, uint32_t flags)
+{
+    return YMake<HVRemoteConnector>(settings, sshHost, hostsTable, flags);
+}
+
+HVRemoteConnector::HVRemoteConnector(RFBServerSettings* settings, SSHServerSettings* sshHost,
+                                     YMutableDictionary* hostsTable, uint32_t flags)
+    : flags_(flags), settings_(settings), sshHost_(sshHost), hostsTable_(hostsTable)
+{
+}
+
+HVRemoteConnector::~HVRemoteConnector()
+{
+    cancel();
+    YLog(kTag, this, kYLogLevelDebug, "~HVRemoteConnector");
+}
+
+void* HVRemoteConnector::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+YResult HVRemoteConnector::connect(YSmartPtr<YInputStream>* input, YSmartPtr<YOutputStream>* output,
+                                   bool quiet)
+{
+    (void)quiet; // for the SSH tunnel connector's establishing event
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YResult result = openSocket(!sshHost_);
+    if (result < 0) return result;
+    if (sshHost_) {
+        // The tunnel host is reached; the SSH session over it is not available yet.
+        YLog(kTag, this, kYLogLevelWarn, "SSH tunnel not available");
+        if (YSmartPtr<YSocket> socket = socketConnector_->socket()) socket->close();
+        return kYResultNotImplemented;
+    }
+    if (input) *input = socketConnector_->inputStream();
+    if (output) *output = socketConnector_->outputStream();
+    return kYResultOK;
+}
+
+YResult HVRemoteConnector::connectDirect()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return openSocket(false);
+}
+
+YResult HVRemoteConnector::connectViaCloud()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (cancelled_) return kYResultCancelled;
+    YLog(kTag, this, kYLogLevelWarn, "cloud connections not available");
+    return kYResultNotImplemented;
+}
+
+void HVRemoteConnector::cancel()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (cancelled_) return;
+    YLog(kTag, this, kYLogLevelDebug, "cancelling..");
+    cancelled_ = true;
+    if (socketConnector_) socketConnector_->cancel();
+    YLog(kTag, this, kYLogLevelDebug, "cancelled");
+}
+
+bool HVRemoteConnector::isCancelled() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return cancelled_;
+}
+
+YSmartPtr<YObject> HVRemoteConnector::sshConnector() const
+{
+    return nullptr;
+}
+
+YSmartPtr<YObject> HVRemoteConnector::cloudTunnelClient() const
+{
+    return nullptr;
+}
+
+YSmartPtr<YDictionary> HVRemoteConnector::cloudTransportInfo() const
+{
+    return nullptr;
+}
+
+bool HVRemoteConnector::isConnectedThroughCloud() const
+{
+    return false;
+}
+
+YSmartPtr<YSocketConnector> HVRemoteConnector::socketConnector() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return socketConnector_;
+}
+
+YSmartPtr<YHostEndpoint> HVRemoteConnector::endpoint() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return endpoint_;
+}
+
+void HVRemoteConnector::setConnectTimeout(double seconds)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    connectTimeout_ = seconds;
+}
+
+// Called with the mutex held; releases it around the blocking connect only.
+YResult HVRemoteConnector::openSocket(bool useProxy)
+{
+    // A cancelled connector stays cancelled: a new socket connector would not know it.
+    if (cancelled_) return kYResultCancelled;
+    if (!settings_) return kYResultInvalidArguments;
+    YSmartPtr<YSocketConnector> connector = YSocketConnector::connector();
+    socketConnector_ = connector;
+    if (useProxy) {
+        if (YSmartPtr<YProxySettings> proxies = YProxySettings::currentSettings())
+            connector->setProxySettings(proxies->proxyForScheme(str("tcp").get()).get());
+    }
+    YSmartPtr<YString> host;
+    int32_t port = -1;
+    chooseHostAndPort(&host, &port);
+    if (wakeOnLan() < 0) YLog(kTag, this, kYLogLevelDebug, "Failed to WoL");
+    endpoint_ = YHostEndpoint::endpointWithHost(host.get(), port);
+    YSmartPtr<YHostEndpoint> endpoint = endpoint_;
+    const double timeout = connectTimeout_;
+
+    mutex_.unlock();
+    YResult result = connector->connect(endpoint.get(), nullptr, timeout);
+    mutex_.lock();
+    if (result < 0) return result;
+    YSmartPtr<YSocket> socket = connector->socket();
+    if (!socket) return kYResultRFBClientConnectionError;
+    return checkConnectedSocket(socket.get());
+}
+
+void HVRemoteConnector::chooseHostAndPort(YSmartPtr<YString>* host, int32_t* port) const
+{
+    *port = -1;
+    if (sshHost_) {
+        YSmartPtr<YString> tunnelHost = sshHost_->host();
+        YSmartPtr<YString> trimmed =
+            tunnelHost ? YSmartPtr<YString>(tunnelHost->stringByTrimmingWhitespace()) : YSmartPtr<YString>();
+        *host = trimmed && trimmed->length() > 0 ? tunnelHost : settings_->address();
+        *port = static_cast<int32_t>(sshHost_->port());
+    } else if (equalsText(settings_->connectionType().get(), "connectionTypeRDP") &&
+               settings_->boolForKey(str("rdp.tsgEnabled").get())) {
+        *host = settings_->stringForKey(str("rdp.tsgHost").get());
+        *port = settings_->intForKey(str("rdp.tsgPort").get());
+    } else {
+        *host = settings_->address();
+        *port = static_cast<int32_t>(settings_->port());
+    }
+    if (!hostsTable_) return;
+    YLog(kTag, this, kYLogLevelDebug, "hosts %s, resolving %s", textOf(hostsTable_.get()).c_str(),
+         textOf(host->get()).c_str());
+    if (!*host) return;
+    YSmartPtr<YArray> addresses = hostsTable_->arrayForKey(host->get());
+    if (addresses && addresses->count() > 0) {
+        if (YSmartPtr<YString> first = addresses->stringAtIndex(0)) *host = first;
+    }
+}
+
+YResult HVRemoteConnector::wakeOnLan()
+{
+    YSmartPtr<YData> mac = settings_->macAddress();
+    if (!mac) {
+        YLog(kTag, this, kYLogLevelDebug, "WoL disabled - don't have mac address");
+        return kYResultFail;
+    }
+    char text[3 * 16 + 1] = {};
+    const auto* bytes = static_cast<const uint8_t*>(mac->bytes());
+    for (uint64_t i = 0; i < mac->length() && i < 16; ++i)
+        snprintf(text + 3 * i, 4, i == 0 ? "%02x" : ":%02x", bytes[i]);
+    YLog(kTag, this, kYLogLevelDebug, "WoL ether %s", text);
+    YSmartPtr<YWakeOnLAN> sender = YWakeOnLAN::create();
+    YResult result = sender ? sender->wake(mac.get(), nullptr) : kYResultFail;
+    YLog(kTag, this, kYLogLevelDebug, "WoL res %d", result);
+    return result;
+}
+
+YResult HVRemoteConnector::checkConnectedSocket(YSocket* socket)
+{
+    YSmartPtr<YSocketEndpoint> peer = socket->peerEndpoint();
+    if (peer) learnMacAddress(settings_.get(), peer->address().get());
+    YSmartPtr<YSocketEndpoint> local = socket->localEndpoint();
+    if (!local || !local->address()) {
+        YLog(kTag, this, kYLogLevelWarn, "[socketName] error");
+        socket->close();
+        return kYResultRFBClientConnectionError;
+    }
+    YLog(kTag, this, kYLogLevelInfo, "connected, self %s, peer %s", textOf(local.get()).c_str(),
+         textOf(peer.get()).c_str());
+    const bool plainEntry = equalsText(settings_->agentKind().get(), "agent.useAgentNone");
+    if (plainEntry && peer && peer->address() && peer->port() == kOwnScreenPort &&
+        (peer->address()->isEqual(local->address().get()) || peer->address()->isLoopback())) {
+        YLog(kTag, this, kYLogLevelWarn, "peer is this computer's own screen");
+        socket->close();
+        return kYResultConnectToOwnScreen;
+    }
+    return kYResultOK;
+}
+
+void HVRemoteConnector::learnMacAddress(RFBServerSettings* settings, const YSocketAddress* peer)
+{
+    if (!settings || !peer) return;
+    YSmartPtr<YARPQuery> query = YARPQuery::create();
+    if (!query) return;
+    YSmartPtr<YData> mac;
+    if (query->macAddressForAddress(peer, &mac) == kYResultOK && mac) settings->setMacAddress(mac.get());
+}

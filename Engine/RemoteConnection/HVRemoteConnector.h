@@ -1,0 +1,91 @@
+#pragma once
+// Opens the byte stream of one remote session: a TCP connection through the socket connector,
+// through the process-wide proxy when one serves "tcp", after a Wake-on-LAN packet when the entry
+// knows the computer's hardware address. It learns the hardware address of every computer it
+// reached, for the next wake. The SSH and cloud roads are not available yet: an entry with an SSH
+// tunnel host is connected to the tunnel host and then refused as not implemented, and the cloud
+// road answers not implemented.
+//
+// The session thread calls the connect operations and blocks; any thread may cancel, which is
+// final. The mutex is released around the blocking connect, so cancel always gets through.
+
+#include "RizuDuvadudova/YInputStream.h"
+#include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YOutputStream.h"
+#include "RizuDuvadudova/YResult.h"
+
+#include <cstdint>
+
+class RFBServerSettings;
+class SSHServerSettings;
+class YDictionary;
+class YHostEndpoint;
+class YMutableDictionary;
+class YSocket;
+class YSocketAddress;
+class YSocketConnector;
+class YString;
+
+// A plain VNC entry whose peer is this computer on port 5900.
+inline constexpr YResult kYResultConnectToOwnScreen = -1503;
+
+class HVRemoteConnector : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    static constexpr double kConnectTimeout = 30.0;
+
+    // Keeps the settings copy (whose hardware address it updates), the SSH tunnel host and the
+    // hosts table.
+    static YSmartPtr<HVRemoteConnector> create(RFBServerSettings* settings, SSHServerSettings* sshHost,
+                                               YMutableDictionary* hostsTable, uint32_t flags);
+    HVRemoteConnector(RFBServerSettings* settings, SSHServerSettings* sshHost, YMutableDictionary* hostsTable,
+                      uint32_t flags);
+    ~HVRemoteConnector() override;
+    void* cast(YClassName name) const override;
+
+    // The direct road (through the proxy that serves "tcp"); on success both streams are set.
+    YResult connect(YSmartPtr<YInputStream>* input, YSmartPtr<YOutputStream>* output, bool quiet);
+    // The direct road without proxy; the caller takes the socket from socketConnector().
+    YResult connectDirect();
+    // The cloud road: not implemented yet.
+    YResult connectViaCloud();
+    // Ends a connect in progress with -3, and every later one. Any thread, any number of times.
+    void cancel();
+    bool isCancelled() const;
+
+    // The SSH tunnel connector and the cloud tunnel client: none until those roads exist.
+    YSmartPtr<YObject> sshConnector() const;
+    YSmartPtr<YObject> cloudTunnelClient() const;
+    // The hub connection's transport information; null without a cloud gateway.
+    YSmartPtr<YDictionary> cloudTransportInfo() const;
+    bool isConnectedThroughCloud() const;
+
+    // The socket connector and the endpoint of the last direct connect.
+    YSmartPtr<YSocketConnector> socketConnector() const;
+    YSmartPtr<YHostEndpoint> endpoint() const;
+    uint32_t flags() const { return flags_; }
+
+    // Asks the neighbour table for the peer's hardware address and, when it has one, stores it in
+    // the settings as their Wake-on-LAN address.
+    static void learnMacAddress(RFBServerSettings* settings, const YSocketAddress* peer);
+
+    // The time-out of each connect attempt (30 seconds unless a test shortens it).
+    void setConnectTimeout(double seconds);
+
+private:
+    YResult openSocket(bool useProxy);
+    void chooseHostAndPort(YSmartPtr<YString>* host, int32_t* port) const;
+    YResult wakeOnLan();
+    YResult checkConnectedSocket(YSocket* socket);
+
+    mutable YMutexInline mutex_;
+    bool cancelled_ = false;
+    uint32_t flags_ = 0;
+    YSmartPtr<RFBServerSettings> settings_;
+    YSmartPtr<SSHServerSettings> sshHost_;
+    YSmartPtr<YMutableDictionary> hostsTable_;
+    YSmartPtr<YHostEndpoint> endpoint_;
+    YSmartPtr<YSocketConnector> socketConnector_;
+    double connectTimeout_ = kConnectTimeout;
+};

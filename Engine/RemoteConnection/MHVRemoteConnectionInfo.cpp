@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVRemoteConnectionInfo.h"
+
+const YClassName MHVRemoteConnectionInfo::kClassName = "MHVRemoteConnectionInfo";
