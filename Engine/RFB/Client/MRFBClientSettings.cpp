@@ -1,0 +1,3 @@
+#include "Engine/RFB/Client/MRFBClientSettings.h"
+
+const YClassName MRFBClientSettings::kClassName = "MRFBClientSettings";

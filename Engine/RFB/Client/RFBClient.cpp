@@ -1,0 +1,614 @@
+#include "Engine/RFB/Client/RFBClient.h"
+
+#include "Engine/RFB/Client/RFBAuthCrypto.h"
+#include "Engine/RFB/Client/RFBAuthResult.h"
+#include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
+#include "Engine/RFB/Decoders/RFBDecoderCursor.h"
+#include "Engine/RFB/RFBClientMessageName.h"
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/HVPLayer.h"
+#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "ZoduDideruz/Crypto/YAESCryptorCBC.h"
+#include "ZoduDideruz/Crypto/YAESCryptorECB.h"
+#include "ZoduDideruz/Crypto/YDiffieHellman.h"
+
+#include <openssl/crypto.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+const YClassName RFBClient::kClassName = "RFBClient";
+
+namespace {
+
+constexpr const char* kTag = "RFBClient";
+constexpr uint64_t kSkipChunk = 64 * 1024;
+// The most of a server's text a log line shows.
+constexpr int kLoggedTextLength = 512;
+constexpr const char* kManagementOpen = "Management application is open.";
+
+uint16_t be16(const uint8_t* p)
+{
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+
+uint32_t be32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+uint64_t be64(const uint8_t* p)
+{
+    return (uint64_t(be32(p)) << 32) | be32(p + 4);
+}
+
+void putBE32(uint8_t* p, uint32_t value)
+{
+    p[0] = uint8_t(value >> 24);
+    p[1] = uint8_t(value >> 16);
+    p[2] = uint8_t(value >> 8);
+    p[3] = uint8_t(value);
+}
+
+// The types this reader can authenticate with, as the session may choose them.
+bool isUsableSecurityType(uint8_t type)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 19:
+    case 30:
+    case 31:
+    case 32:
+    case 113:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+RFBClient::RFBClient(YBitmapPixelFormat format16, YBitmapPixelFormat format32, YObject* layer, YObject* renderer,
+                     MRFBClientSettings* settings)
+    : settings_(settings), layer_(layer), renderer_(renderer), format16_(format16), format32_(format32)
+{
+    layerInterface_ = YCastPtr<MHVPFrameBufferLayer>(layer);
+    rendererInterface_ = YCastPtr<MHVPRenderer>(renderer);
+    if (layerInterface_) framebuffer_ = layerInterface_->framebuffer();
+}
+
+RFBClient::~RFBClient()
+{
+    OPENSSL_cleanse(supportedCommands_, sizeof supportedCommands_);
+}
+
+void* RFBClient::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+void RFBClient::attachStreams(YInputStream* input, YOutputStream* output)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    source_ = YMake<RFBNetworkSource>(input);
+    if (output) dest_ = YMake<RFBNetworkDest>(output);
+    cursorDecoder_ = YMake<RFBDecoderCursor>(format32_);
+    appleCursorDecoder_ = YMake<RFBDecoderAppleCursor>(format32_);
+    cursorDecoder_->setup(source_.get(), layer_.get());
+    appleCursorDecoder_->setup(source_.get(), layer_.get());
+    // Decoders made for the old source would read from it.
+    decoders_.clear();
+}
+
+void RFBClient::setDelegate(MRFBClientDelegate* delegate)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    delegate_ = delegate;
+}
+
+YSmartPtr<YString> RFBClient::serverMessage() const
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    return serverMessage_;
+}
+
+// Reads ---------------------------------------------------------------------------------------
+
+YResult RFBClient::readBytes(void* destination, uint64_t length)
+{
+    if (!source_) return kYResultFail;
+    return source_->readExactly(destination, length);
+}
+
+YResult RFBClient::readU8(uint8_t* value)
+{
+    return readBytes(value, 1);
+}
+
+YResult RFBClient::readU16(uint16_t* value)
+{
+    uint8_t bytes[2];
+    YResult result = readBytes(bytes, 2);
+    if (result == 0) *value = be16(bytes);
+    return result;
+}
+
+YResult RFBClient::readU32(uint32_t* value)
+{
+    uint8_t bytes[4];
+    YResult result = readBytes(bytes, 4);
+    if (result == 0) *value = be32(bytes);
+    return result;
+}
+
+YResult RFBClient::skipBytes(uint64_t length)
+{
+    uint8_t chunk[4096];
+    while (length > 0) {
+        uint64_t n = length < sizeof chunk ? length : sizeof chunk;
+        if (YResult result = readBytes(chunk, n); result < 0) return result;
+        length -= n;
+    }
+    return kYResultOK;
+}
+
+YResult RFBClient::readCapped(uint64_t length, uint64_t cap, uint64_t* kept)
+{
+    if (!source_) return kYResultFail;
+    uint64_t keep = length < cap ? length : cap;
+    if (YResult result = source_->ensureBufferCapacity(keep + 1); result < 0) return result;
+    if (YResult result = source_->readExactly(source_->buffer(), keep); result < 0) return result;
+    source_->buffer()[keep] = 0;
+    *kept = keep;
+    if (length > keep) {
+        YLog(kTag, this, kYLogLevelInfo, "text of %llu bytes cut to %llu.", static_cast<unsigned long long>(length),
+             static_cast<unsigned long long>(keep));
+        return skipBytes(length - keep);
+    }
+    return kYResultOK;
+}
+
+// Settings ------------------------------------------------------------------------------------
+
+bool RFBClient::isServerType(const char* type) const
+{
+    YSmartPtr<YString> current = settings_ ? settings_->serverType() : nullptr;
+    return current && current->compareCString(type, kYStringEncodingUTF8) == 0;
+}
+
+void RFBClient::lockLayer()
+{
+    if (layerInterface_) layerInterface_->lock();
+}
+
+void RFBClient::unlockLayer()
+{
+    if (layerInterface_) layerInterface_->unlock();
+}
+
+// ProtocolVersion -----------------------------------------------------------------------------
+
+YResult RFBClient::protocolVersionMessage(YSmartPtr<YString>* version)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    YLog(kTag, this, kYLogLevelDebug, "(INIT) receiving ProtocolVersion message.");
+    char text[13] = {};
+    if (YResult result = readBytes(text, 12); result < 0) return result;
+    YLog(kTag, this, kYLogLevelDebug, "(INIT) [%s].", text);
+    unsigned major = 0, minor = 0;
+    if (std::memcmp(text, "RFB ", 4) != 0 || std::sscanf(text, "RFB %3u.%3u\n", &major, &minor) < 1)
+        return kYResultRFBClientProtocolVersionStringInvalid;
+    major_ = static_cast<int32_t>(major);
+    minor_ = static_cast<int32_t>(minor);
+    YLog(kTag, this, kYLogLevelDebug, "(INIT) received ProtocolVersion message (%11s); major = %d, minor = %d.", text,
+         major_, minor_);
+    if (major_ < 3 || (major_ == 3 && minor_ < 3)) return kYResultRFBClientProtocolVersionUnsupported;
+    classifyVersion();
+    reasonStrings_ = major_ == 3 && minor_ >= 8 && minor_ != 889;
+    if (version) *version = YString::stringWithBytes(text, 12, kYStringEncodingASCII);
+    return kYResultOK;
+}
+
+void RFBClient::classifyVersion()
+{
+    if (!settings_) return;
+    auto text = [](const char* value) { return YString::stringWithUTF8String(value); };
+    static constexpr int32_t kAppleEncodings[] = {1011, 6, 16};
+    static constexpr int32_t kStandardEncodings[] = {7, 16, 6, 8, 5, 4, 2, 1};
+    if (major_ == 3 && minor_ == 889) {
+        settings_->setServerType(text("apple").get());
+        settings_->setHostOS(text("macosx").get());
+        settings_->setSupportedEncodings(kAppleEncodings);
+        return;
+    }
+    if (major_ > 3)
+        settings_->setServerType(text("realvnc").get());
+    else if (isServerType("apple"))
+        settings_->setServerType(text("serverType.auto").get());
+    settings_->setSupportedEncodings(kStandardEncodings);
+}
+
+// Security types ------------------------------------------------------------------------------
+
+YResult RFBClient::securityMessage(YMutableArray* types, bool* ultraVNC, bool* vinoTLS, bool* veNCrypt)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    if (types) types->removeAllObjects();
+    if (ultraVNC) *ultraVNC = false;
+    if (major_ > 3 || (major_ == 3 && minor_ >= 7)) return readSecurityTypes(types, ultraVNC, vinoTLS, veNCrypt);
+    return readOldSecurityType(types, ultraVNC);
+}
+
+YResult RFBClient::readSecurityTypes(YMutableArray* types, bool* ultraVNC, bool* vinoTLS, bool* veNCrypt)
+{
+    uint8_t count = 0;
+    if (YResult result = readU8(&count); result < 0) return result;
+    YLog(kTag, this, kYLogLevelDebug, "(INIT) number of security types %d.", count);
+    if (count == 0) return readFailureReason();
+    uint8_t offered[255];
+    if (YResult result = readBytes(offered, count); result < 0) return result;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t type = offered[i];
+        YLog(kTag, this, kYLogLevelDebug, "(INIT) securityType[%d] = %d.", i, type);
+        if (type == 17 && ultraVNC) *ultraVNC = true;
+        if (type == 18 && vinoTLS) *vinoTLS = true;
+        if (type == 19 && veNCrypt) *veNCrypt = true;
+        if (isUsableSecurityType(type) && types) types->addObject(YNumber::numberWithInt(type).get());
+    }
+    return kYResultOK;
+}
+
+YResult RFBClient::readOldSecurityType(YMutableArray* types, bool* ultraVNC)
+{
+    uint32_t type = 0;
+    if (YResult result = readU32(&type); result < 0) return result;
+    YLog(kTag, this, kYLogLevelInfo, "(INIT) old server version, security type %x.", type);
+    switch (type) {
+    case 0:
+        return readFailureReason();
+    case 1:
+    case 2:
+        if (types) types->addObject(YNumber::numberWithInt(static_cast<int32_t>(type)).get());
+        return kYResultOK;
+    case 0xFFFFFFFA:
+        // UltraVNC announcing MS-Logon.
+        if (types) types->addObject(YNumber::numberWithInt(113).get());
+        if (ultraVNC) *ultraVNC = true;
+        return kYResultOK;
+    default:
+        return kYResultFail;
+    }
+}
+
+YResult RFBClient::readFailureReason()
+{
+    uint32_t length = 0;
+    if (YResult result = readU32(&length); result < 0) return result;
+    uint64_t kept = 0;
+    if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
+    const char* reason = reinterpret_cast<const char*>(source_->buffer());
+    YLog(kTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%.*s\".", kLoggedTextLength, reason);
+    YSmartPtr<YString> text = YString::stringWithBytes(reason, kept, kYStringEncodingUTF8);
+    if (text && text->compareCString(kManagementOpen, kYStringEncodingUTF8) == 0) {
+        serverMessage_ = nullptr;
+        return kYResultRFBClientManagementApplicationOpen;
+    }
+    serverMessage_ = text;
+    return kYResultRFBClientExtendedSecurityError;
+}
+
+// Authentication ------------------------------------------------------------------------------
+
+YResult RFBClient::performVncAuthentication(const YString* password)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    YLog(kTag, this, kYLogLevelInfo, "performing VNC authentication.");
+    if (!password || !dest_) return kYResultFail;
+    std::vector<uint8_t> key = RFBAuthCrypto::paddedUTF8(password, 8);
+    uint8_t challenge[16], response[16];
+    YResult result = readBytes(challenge, sizeof challenge);
+    if (result == 0) {
+        RFBAuthCrypto::vncResponse(key.data(), challenge, response);
+        result = dest_->write(response, sizeof response);
+    }
+    OPENSSL_cleanse(key.data(), key.size());
+    OPENSSL_cleanse(response, sizeof response);
+    return result;
+}
+
+YResult RFBClient::performAppleDHAuthentication(const YString* userName, const YString* password)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    if (!dest_ || !source_) return kYResultFail;
+    uint16_t generator = 0, length = 0;
+    if (YResult result = readU16(&generator); result < 0) return result;
+    if (YResult result = readU16(&length); result < 0) return result;
+    YLog(kTag, this, kYLogLevelDebug, "len %d.", length);
+    if (length < RFBAuthCrypto::kMinimumAppleKeyLength || length > RFBAuthCrypto::kMaximumAppleKeyLength) {
+        YLog(kTag, this, kYLogLevelInfo, "Diffie-Hellman key length %d refused.", length);
+        return kYResultFail;
+    }
+    if (YResult result = source_->ensureBufferCapacity(128 + 2 * uint64_t(length)); result < 0) return result;
+    uint8_t* values = source_->buffer();
+    if (YResult result = source_->readExactly(values, 2 * uint64_t(length)); result < 0) return result;
+
+    std::vector<uint8_t> clientPublic;
+    uint8_t key[16];
+    if (RFBAuthCrypto::appleKeyAgreement(generator, values, values + length, length, &clientPublic, key) < 0) {
+        YLog(kTag, this, kYLogLevelInfo, "Diffie-Hellman values of the server refused.");
+        return kYResultFail;
+    }
+    eventCryptor_ = YAESCryptorECB::cryptorWithKey(key, 128);
+    OPENSSL_cleanse(key, sizeof key);
+
+    std::vector<uint8_t> response(128 + uint64_t(length), 0);
+    std::vector<uint8_t> user = RFBAuthCrypto::paddedUTF8(userName, 64);
+    std::vector<uint8_t> secret = RFBAuthCrypto::paddedUTF8(password, 64);
+    user[63] = 0;
+    secret[63] = 0;
+    std::memcpy(response.data(), user.data(), 64);
+    std::memcpy(response.data() + 64, secret.data(), 64);
+    OPENSSL_cleanse(secret.data(), secret.size());
+    YResult result = eventCryptor_ ? eventCryptor_->encrypt(response.data(), 128, nullptr) : kYResultFail;
+    if (result == 0) {
+        std::memcpy(response.data() + 128, clientPublic.data(), length);
+        result = dest_->write(response.data(), response.size());
+    }
+    OPENSSL_cleanse(response.data(), 128);
+    return result;
+}
+
+YResult RFBClient::performApplePreAuth()
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    YLog(kTag, this, kYLogLevelInfo, "performing Apple Preauth Auth.");
+    // The exchange rests on a key built into the server's side; without a legitimate source for
+    // it the type is never offered to the session.
+    YLog(kTag, this, kYLogLevelInfo, "Apple pre-authentication is not available.");
+    return kYResultNotImplemented;
+}
+
+YResult RFBClient::performMSLogonIIAuthentication(const YString* userName, const YString* password)
+{
+    // Not under the reader's mutex, as the session asks for the credentials around it.
+    RFBNetworkDest* dest = dest_.get();
+    if (!dest || !source_) return kYResultFail;
+    uint8_t values[24];
+    if (YResult result = readBytes(values, sizeof values); result < 0) return result;
+    YDiffieHellman exchange(be64(values), be64(values + 8));
+    uint64_t clientPublic = exchange.createPublicKey();
+    if (clientPublic == 0) return kYResultFail;
+    uint8_t publicBytes[8];
+    YDiffieHellman::int64ToBytes(clientPublic, publicBytes);
+    if (YResult result = dest->write(publicBytes, sizeof publicBytes); result < 0) return result;
+    uint8_t key[8];
+    YDiffieHellman::int64ToBytes(exchange.createSharedKey(be64(values + 16)), key);
+    exchange.clearKeys();
+
+    std::vector<uint8_t> credentials = RFBAuthCrypto::paddedUTF8(userName, 256);
+    std::vector<uint8_t> secret = RFBAuthCrypto::paddedUTF8(password, 64);
+    credentials.insert(credentials.end(), secret.begin(), secret.end());
+    OPENSSL_cleanse(secret.data(), secret.size());
+    RFBAuthCrypto::msLogonEncrypt(credentials.data(), 256, key);
+    RFBAuthCrypto::msLogonEncrypt(credentials.data() + 256, 64, key);
+    OPENSSL_cleanse(key, sizeof key);
+    YResult result = dest->write(credentials.data(), credentials.size());
+    OPENSSL_cleanse(credentials.data(), credentials.size());
+    return result;
+}
+
+YResult RFBClient::sendPlainCredentials(const YString* userName, const YString* password)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    if (!dest_) return kYResultFail;
+    const char* user = userName ? userName->UTF8String() : nullptr;
+    const char* secret = password ? password->UTF8String() : nullptr;
+    size_t userLength = user ? std::strlen(user) : 0, secretLength = secret ? std::strlen(secret) : 0;
+    if (userLength > kMaximumTextLength || secretLength > kMaximumTextLength) return kYResultInvalidArguments;
+    std::vector<uint8_t> message(8 + userLength + secretLength);
+    putBE32(message.data(), static_cast<uint32_t>(userLength));
+    putBE32(message.data() + 4, static_cast<uint32_t>(secretLength));
+    if (userLength) std::memcpy(message.data() + 8, user, userLength);
+    if (secretLength) std::memcpy(message.data() + 8 + userLength, secret, secretLength);
+    YResult result = dest_->write(message.data(), message.size());
+    OPENSSL_cleanse(message.data(), message.size());
+    return result;
+}
+
+// SecurityResult and ServerInit -----------------------------------------------------------------
+
+YResult RFBClient::securityResultMessage(YResult* mapped)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    YLog(kTag, this, kYLogLevelDebug, "receiving SecurityResult message.");
+    uint32_t value = 0;
+    if (YResult result = readU32(&value); result < 0) return result;
+    YLog(kTag, this, kYLogLevelDebug, "SecurityResult = %8.8X.", value);
+    serverMessage_ = nullptr;
+    if (value == 1 && reasonStrings_) {
+        uint32_t length = 0;
+        if (YResult result = readU32(&length); result < 0) return result;
+        uint64_t kept = 0;
+        if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
+        const char* reason = reinterpret_cast<const char*>(source_->buffer());
+        YLog(kTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%.*s\".", kLoggedTextLength,
+             reason);
+        serverMessage_ = YString::stringWithBytes(reason, kept, kYStringEncodingUTF8);
+        YLog(kTag, this, kYLogLevelDebug, "error message = \"%.*s\".", kLoggedTextLength, reason);
+    }
+    if (mapped) *mapped = RFBAuthResult::codeFromVNCCode(value);
+    return kYResultOK;
+}
+
+void RFBClient::applyServerSize(int64_t width, int64_t height)
+{
+    YIntRect whole = YMakeIntRect(0, 0, width, height);
+    if (rendererInterface_) rendererInterface_->setDesktopRect(whole);
+    lockLayer();
+    if (framebuffer_) framebuffer_->setPhysicalSize(width, height);
+    if (HVPLayer* layer = YCastPtr<HVPLayer>(layer_.get())) {
+        layer->setContentRect(whole);
+        layer->setFrameRect(whole);
+    }
+    unlockLayer();
+}
+
+YResult RFBClient::serverInitMessage(bool* sessionSelectNeeded, YSmartPtr<YString>* consoleUser,
+                                     bool* consoleInUse)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    YLog(kTag, this, kYLogLevelDebug, "(INIT) receiving ServerInit message");
+    if (sessionSelectNeeded) *sessionSelectNeeded = false;
+    uint8_t header[24];
+    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    width_ = be16(header);
+    height_ = be16(header + 2);
+    YLog(kTag, this, kYLogLevelDebug, "(INIT) server FB size %d:%d", int(width_), int(height_));
+    if (width_ == 0 || height_ == 0) {
+        YLog(kTag, this, kYLogLevelInfo, "bad initial size %d:%d", int(width_), int(height_));
+        return -2007;
+    }
+    const uint8_t* f = header + 4;
+    RFBPixelFormat format;
+    format.bitsPerPixel = f[0];
+    format.depth = f[1];
+    format.bigEndian = f[2];
+    format.trueColour = f[3];
+    format.redMax = be16(f + 4);
+    format.greenMax = be16(f + 6);
+    format.blueMax = be16(f + 8);
+    format.redShift = f[10];
+    format.greenShift = f[11];
+    format.blueShift = f[12];
+    YLog(kTag, this, kYLogLevelDebug, "(INIT) server pixel format %d bpp, depth %d, bigEndian %d, trueColour %d",
+         format.bitsPerPixel, format.depth, format.bigEndian, format.trueColour);
+    if (format.trueColour)
+        YLog(kTag, this, kYLogLevelDebug,
+             "(INIT) server pixel format colors redMax %4.4X greenMax %4.4X blueMax %4.4X redShift %2.2X "
+             "greenShift %2.2X blueShift %2.2X",
+             format.redMax, format.greenMax, format.blueMax, format.redShift, format.greenShift, format.blueShift);
+    applyServerSize(width_, height_);
+    pixelFormat_ = format;
+    uint32_t nameLength = be32(header + 20);
+    YLog(kTag, this, kYLogLevelDebug, "(INIT) server name length %ld", long(nameLength));
+    return readServerName(nameLength, sessionSelectNeeded, consoleUser, consoleInUse);
+}
+
+YResult RFBClient::readServerName(uint32_t length, bool* sessionSelectNeeded, YSmartPtr<YString>* consoleUser,
+                                  bool* consoleInUse)
+{
+    if (length == 0) {
+        YLog(kTag, this, kYLogLevelDebug, "(INIT) server name \"\"");
+        return kYResultOK;
+    }
+    uint64_t kept = 0;
+    if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
+    // Copied: reading the session information may move the network buffer.
+    std::vector<uint8_t> block(source_->buffer(), source_->buffer() + kept + 1);
+    if (block[0] != 0) {
+        YLog(kTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"", reinterpret_cast<const char*>(block.data()));
+        return kYResultOK;
+    }
+    return readExtendedName(block.data(), kept, sessionSelectNeeded, consoleUser, consoleInUse);
+}
+
+YResult RFBClient::readExtendedName(const uint8_t* block, uint64_t length, bool* sessionSelectNeeded,
+                                    YSmartPtr<YString>* consoleUser, bool* consoleInUse)
+{
+    // Marker, reserved byte, flags (4) and the command set (16) come before the name.
+    if (length < 22) {
+        YLog(kTag, this, kYLogLevelInfo, "(INIT) extended server name block of %d bytes is too short.", int(length));
+        return -2007;
+    }
+    uint32_t flags = be32(block + 2);
+    const uint8_t* commands = block + 6;
+    YLog(kTag, this, kYLogLevelDebug, "(INIT) server flags %8.8X : observe %d, mayControl %d, sessionSelectNeeded %d.",
+         flags, flags & 1, (flags >> 1) & 1, (flags >> 2) & 1);
+    auto supports = [commands](int32_t n) { return (commands[n / 8] >> (7 - n % 8)) & 1; };
+    for (int32_t n = 0; n < 128; ++n) {
+        if (supports(n))
+            YLog(kTag, this, kYLogLevelDebug, "(INIT) server supports command: %s (%d).", RFBClientMessageName(n), n);
+    }
+    if (settings_) {
+        observeOnly_ = flags & 1;
+        std::memcpy(supportedCommands_, commands, sizeof supportedCommands_);
+        if (supports(20)) settings_->setAppleDisplayTypeSupported(true);
+        if (!supports(11) && !supports(12) && !supports(13)) settings_->setAppleServer10_4(true);
+    }
+    YLog(kTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"", reinterpret_cast<const char*>(block + 22));
+    if (!(flags & 4)) return kYResultOK;
+    if (sessionSelectNeeded) *sessionSelectNeeded = true;
+    return readSessionInfo(consoleUser, consoleInUse);
+}
+
+void RFBClient::logSessionInfo(const char* prefix, const uint8_t* info)
+{
+    char user[65] = {};
+    std::memcpy(user, info + 12, 64);
+    YLog(kTag, this, kYLogLevelDebug, "%s SessionInfo: version %d.", prefix, be16(info + 2));
+    YLog(kTag, this, kYLogLevelDebug, "%s SessionInfo: allowedCommands %d.", prefix, int(be32(info + 4)));
+    YLog(kTag, this, kYLogLevelDebug, "%s SessionInfo: nameOfUserOnConsole: %s.", prefix, user);
+}
+
+YResult RFBClient::readSessionInfo(YSmartPtr<YString>* consoleUser, bool* consoleInUse)
+{
+    uint8_t info[kSessionInfoLength];
+    if (YResult result = readBytes(info, sizeof info); result < 0) return result;
+    logSessionInfo("(INIT)", info);
+    uint32_t allowed = be32(info + 4);
+    if ((allowed & 3) == 0) return -2007;
+    char user[65] = {};
+    std::memcpy(user, info + 12, 64);
+    if (consoleUser) *consoleUser = YString::stringWithBytes(user, std::strlen(user), kYStringEncodingUTF8);
+    if (consoleInUse) *consoleInUse = (allowed & 2) == 0;
+    return kYResultOK;
+}
+
+YResult RFBClient::processSessionSelectAckMessage(int32_t* status)
+{
+    // Not under the reader's mutex: the session may be writing its choice meanwhile.
+    uint16_t length = 0;
+    if (YResult result = readU16(&length); result < 0) return result;
+    YLog(kTag, this, kYLogLevelInfo, "(SS) payload len %d.", length);
+    if (length != 80) YLog(kTag, this, kYLogLevelInfo, "warning! message size mismatch.");
+    uint8_t payload[80] = {};
+    uint64_t take = length < sizeof payload ? length : sizeof payload;
+    if (YResult result = readBytes(payload, take); result < 0) return result;
+    if (YResult result = skipBytes(length - take); result < 0) return result;
+    YLog(kTag, this, kYLogLevelDebug, "(SS) isSilent %d.", be16(payload));
+    YLog(kTag, this, kYLogLevelDebug, "(SS) status %d.", payload[2]);
+    logSessionInfo("(SS)", payload + 4);
+    if (status) *status = payload[2];
+    return kYResultOK;
+}
+
+bool RFBClient::isCommandSupported(int32_t command) const
+{
+    if (command < 0 || command > 127) return false;
+    std::lock_guard<YMutexInline> guard(mutex_);
+    return (supportedCommands_[command / 8] >> (7 - command % 8)) & 1;
+}
+
+bool RFBClient::isOldProtocol() const
+{
+    return major_ == 3 && minor_ < 7;
+}
+
+bool RFBClient::isObserveOnly() const
+{
+    return observeOnly_;
+}
+
+void RFBClient::cancel()
+{
+    // Without the mutex: a blocked read holds it, and this is what wakes that read.
+    if (RFBNetworkSource* source = source_.get()) source->cancel();
+    if (RFBNetworkDest* dest = dest_.get()) dest->cancel();
+}

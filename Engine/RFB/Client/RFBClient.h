@@ -1,0 +1,193 @@
+#pragma once
+// The protocol reader of a VNC session. The session creates one per connect, attaches the
+// transport's streams and then drives it step by step on its own thread: ProtocolVersion, the
+// security types, one authentication exchange, SecurityResult, ServerInit, and from then on one
+// server message per processServerMessage call. Rectangles go to the decoders, which write into
+// the framebuffer of the session's framebuffer layer; everything else reaches the session through
+// its MRFBClientDelegate. Client messages go out through the RFBNetworkDest.
+//
+// Lengths the server chooses are capped before anything is allocated: texts (refusal reasons,
+// the desktop name) at kMaximumTextLength, cut text at kMaximumCutTextLength. Where the stream
+// goes on after such a field, the excess is read and dropped in bounded chunks, so the next
+// message is found where it should be.
+//
+// Locking: the handshake operations and the text-carrying message handlers hold the reader's
+// recursive mutex; framebuffer changes happen under the layer's lock (then the framebuffer's),
+// and the delegate is never called with the layer's lock held. The reader's mutex comes before
+// the session's in the lock order.
+
+#include "Engine/RFB/Client/MRFBClientDelegate.h"
+#include "Engine/RFB/Client/MRFBClientSettings.h"
+#include "Engine/RFB/RFBNetworkDest.h"
+#include "Engine/RFB/RFBNetworkSource.h"
+#include "Engine/RFB/RFBPixelFormat.h"
+#include "RizuDuvadudova/YIntRect.h"
+#include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YString.h"
+#include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+class MHVPFrameBufferLayer;
+class MHVPRenderer;
+class RFBCursorDecoder;
+class RFBDecoder;
+class RFBFramebuffer;
+class YAESCryptorCBC;
+class YAESCryptorECB;
+class YInputStream;
+class YMutableArray;
+class YOutputStream;
+
+class RFBClient : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    static constexpr uint32_t kMaximumTextLength = 64 * 1024;
+    static constexpr uint32_t kMaximumCutTextLength = 16 * 1024 * 1024;
+    // Bytes of the Apple session information block.
+    static constexpr uint32_t kSessionInfoLength = 76;
+
+    // Retains the layer (an MHVPFrameBufferLayer), the renderer (an MHVPRenderer) and the
+    // entry's settings (may be null); the framebuffer comes from the layer.
+    RFBClient(YBitmapPixelFormat format16, YBitmapPixelFormat format32, YObject* layer, YObject* renderer,
+              MRFBClientSettings* settings);
+    ~RFBClient() override;
+    void* cast(YClassName name) const override;
+
+    // A new source over the input (replacing any old one), a new dest when an output is given, and
+    // the two cursor decoders set up on them.
+    void attachStreams(YInputStream* input, YOutputStream* output);
+    // Not retained; null stops the reports.
+    void setDelegate(MRFBClientDelegate* delegate);
+
+    // Handshake ------------------------------------------------------------------------------
+    // The server's 12 version bytes, classified; -2000 when they do not parse, -2001 below 3.3.
+    YResult protocolVersionMessage(YSmartPtr<YString>* version);
+    // The offered types the reader can use (YNumbers, emptied first). -2002 or -2003 for a refusal,
+    // -1 for an unknown old-form type.
+    YResult securityMessage(YMutableArray* types, bool* ultraVNC, bool* vinoTLS, bool* veNCrypt);
+    // -1 without a password (nothing read).
+    YResult performVncAuthentication(const YString* password);
+    // Types 30 (and 31, 32 with the session's own user name): -1 for unsafe server values.
+    YResult performAppleDHAuthentication(const YString* userName, const YString* password);
+    // Not available: the exchange needs a key this client does not have (-7).
+    YResult performApplePreAuth();
+    YResult performMSLogonIIAuthentication(const YString* userName, const YString* password);
+    YResult sendPlainCredentials(const YString* userName, const YString* password);
+    // 0 with the SecurityResult mapped into `mapped` (RFBAuthResult::codeFromVNCCode).
+    YResult securityResultMessage(YResult* mapped);
+    // -2007 for a zero size, a short extended block or session information without any allowed
+    // command. The console user and its in-use flag come only with session selection.
+    YResult serverInitMessage(bool* sessionSelectNeeded, YSmartPtr<YString>* consoleUser, bool* consoleInUse);
+    YResult processSessionSelectAckMessage(int32_t* status);
+
+    bool isCommandSupported(int32_t command) const;
+    bool isOldProtocol() const;
+    bool isObserveOnly() const;
+    void cancel();
+
+    // Server messages ------------------------------------------------------------------------
+    // Reads and handles one server message.
+    YResult processServerMessage(bool* update, bool* displayInfo);
+    // 0 when data can be read, -102 when none came within the time, another code on failure.
+    YResult waitForServerData(double seconds);
+    // A rectangle of 0 by 0 asks for the whole shown desktop.
+    YResult sendFramebufferUpdateRequest(bool incremental, YIntRect rect);
+    // 8, 16 or 32; -1 and nothing sent for any other value.
+    YResult sendSetPixelFormat(int32_t bitsPerPixel);
+    YResult setFramebufferBpp(int32_t bitsPerPixel);
+    // The list, with 1101 and 1102 added for Apple servers and -223 (DesktopSize), each unless
+    // present.
+    YResult sendSetEncodingsMessage(std::span<const int32_t> encodings, bool apple);
+    void resetIncrementalState(bool complete);
+
+    // State ----------------------------------------------------------------------------------
+    RFBNetworkSource* source() const { return source_.get(); }
+    RFBNetworkDest* dest() const { return dest_.get(); }
+    RFBFramebuffer* framebuffer() const { return framebuffer_.get(); }
+    YAESCryptorECB* eventCryptor() const { return eventCryptor_.get(); }
+    YSmartPtr<YString> serverMessage() const;
+    RFBPixelFormat pixelFormat() const { return pixelFormat_; }
+    int32_t currentFormatCode() const { return currentFormatCode_; }
+    int32_t majorVersion() const { return major_; }
+    int32_t minorVersion() const { return minor_; }
+    bool isComplete() const { return complete_; }
+    int64_t serverWidth() const { return width_; }
+    int64_t serverHeight() const { return height_; }
+
+private:
+    // Reads.
+    YResult readBytes(void* destination, uint64_t length);
+    YResult readU8(uint8_t* value);
+    YResult readU16(uint16_t* value);
+    YResult readU32(uint32_t* value);
+    // Reads and drops n bytes a bounded chunk at a time.
+    YResult skipBytes(uint64_t length);
+    // At most `cap` of `length` bytes into the network buffer (zero-terminated), the rest
+    // dropped; the kept count through `kept`.
+    YResult readCapped(uint64_t length, uint64_t cap, uint64_t* kept);
+
+    // Handshake steps.
+    void classifyVersion();
+    YResult readFailureReason();
+    YResult readSecurityTypes(YMutableArray* types, bool* ultraVNC, bool* vinoTLS, bool* veNCrypt);
+    YResult readOldSecurityType(YMutableArray* types, bool* ultraVNC);
+    void applyServerSize(int64_t width, int64_t height);
+    YResult readServerName(uint32_t length, bool* sessionSelectNeeded, YSmartPtr<YString>* consoleUser,
+                           bool* consoleInUse);
+    YResult readExtendedName(const uint8_t* block, uint64_t length, bool* sessionSelectNeeded,
+                             YSmartPtr<YString>* consoleUser, bool* consoleInUse);
+    void logSessionInfo(const char* prefix, const uint8_t* info);
+    YResult readSessionInfo(YSmartPtr<YString>* consoleUser, bool* consoleInUse);
+
+    // Server messages.
+    YResult fbUpdate(bool* displayInfo);
+    YResult handleRectangle(YIntRect rect, int32_t encoding, bool* pixel, bool* last, bool* displayInfo);
+    YResult decodePixels(YIntRect rect, int32_t encoding);
+    YResult copyRect(YIntRect rect);
+    YResult desktopSize(int64_t width, int64_t height);
+    YResult cursorShape(RFBCursorDecoder* decoder, YIntRect rect, bool scaled, bool always);
+    void finishUpdate(bool pixelSucceeded);
+    YResult serverCutText();
+    YResult ultraClipboard(uint32_t size);
+    YSmartPtr<YString> cutTextString(const uint8_t* bytes, uint64_t length) const;
+    RFBDecoder* decoderFor(int32_t encoding);
+
+    bool isServerType(const char* type) const;
+
+    void lockLayer();
+    void unlockLayer();
+
+    mutable YMutexInline mutex_;
+    YSmartPtr<MRFBClientSettings> settings_;
+    YSmartPtr<RFBNetworkSource> source_;
+    YSmartPtr<RFBNetworkDest> dest_;
+    YSmartPtr<RFBFramebuffer> framebuffer_;
+    YSmartPtr<YObject> layer_;
+    YSmartPtr<YObject> renderer_;
+    MHVPFrameBufferLayer* layerInterface_ = nullptr;
+    MHVPRenderer* rendererInterface_ = nullptr;
+    RFBPixelFormat pixelFormat_;
+    int32_t currentFormatCode_ = 5;
+    MRFBClientDelegate* delegate_ = nullptr;
+    bool complete_ = false;
+    int32_t major_ = 0;
+    int32_t minor_ = 0;
+    int64_t width_ = 0;
+    int64_t height_ = 0;
+    std::map<int32_t, YSmartPtr<RFBDecoder>> decoders_;
+    YSmartPtr<RFBCursorDecoder> cursorDecoder_;
+    YSmartPtr<RFBCursorDecoder> appleCursorDecoder_;
+    YSmartPtr<YAESCryptorECB> eventCryptor_;
+    YSmartPtr<YAESCryptorCBC> streamCryptor_;
+    YSmartPtr<YString> serverMessage_;
+    bool reasonStrings_ = false;
+    bool observeOnly_ = false;
+    bool localUserClosed_ = false;
+    uint8_t supportedCommands_[16] = {};
+    YBitmapPixelFormat format16_;
+    YBitmapPixelFormat format32_;
+};

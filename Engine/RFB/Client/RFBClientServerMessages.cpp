@@ -1,0 +1,460 @@
+// The server-message half of RFBClient: the dispatch, FramebufferUpdate with its rectangle loop
+// and pseudo-encodings, the standard and UltraVNC messages, and the requests the reader sends.
+
+#include "Engine/RFB/Client/RFBClient.h"
+
+#include "Engine/RFB/Decoders/RFBCursorDecoder.h"
+#include "Engine/RFB/Decoders/RFBDecoder.h"
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
+#include "RizuDuvadudova/YLog.h"
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr const char* kTag = "RFBClient";
+
+constexpr int32_t kEncodingCopyRect = 1;
+constexpr int32_t kEncodingDesktopSize = -223;
+constexpr int32_t kEncodingLastRect = -224;
+constexpr int32_t kEncodingPointerPos = -232;
+constexpr int32_t kEncodingCursor = -239;
+constexpr int32_t kEncodingAppleCursorPosition = 1100;
+constexpr int32_t kEncodingAppleCursor = 1104;
+
+// The text logged when a decoder of the encoding fails, or null.
+const char* failureText(int32_t encoding)
+{
+    switch (encoding) {
+    case 6:
+        return "fbUpdate: zlib fail";
+    case 7:
+        return "fbUpdate: tight fail";
+    case 8:
+        return "fbUpdate: zlibhex fail";
+    case 16:
+        return "fbUpdate: zrle fail";
+    case 1000:
+        return "zlib1000 fail";
+    case 1001:
+        return "fbUpdate: zlib1001 fail";
+    case 1002:
+        return "fbUpdate: zlib1002 fail";
+    case 1011:
+        return "fbUpdate: MVS fail";
+    case -65528:
+        return "fbUpdate: sol mono zip fail";
+    default:
+        return nullptr;
+    }
+}
+
+bool isPixelEncoding(int32_t encoding)
+{
+    switch (encoding) {
+    case 0:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 16:
+    case 1000:
+    case 1001:
+    case 1002:
+    case 1011:
+    case -65528:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool liesInside(YIntRect rect, YIntSize size)
+{
+    return rect.x >= 0 && rect.y >= 0 && rect.width >= 0 && rect.height >= 0 && rect.x + rect.width <= size.width &&
+           rect.y + rect.height <= size.height;
+}
+
+uint16_t be16(const uint8_t* p)
+{
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+
+uint32_t be32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+uint16_t clampU16(int64_t value)
+{
+    return static_cast<uint16_t>(value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value);
+}
+
+} // namespace
+
+YResult RFBClient::processServerMessage(bool* update, bool* displayInfo)
+{
+    if (update) *update = false;
+    bool ignoredDisplayInfo = false;
+    if (!displayInfo) displayInfo = &ignoredDisplayInfo;
+    if (localUserClosed_) return -2006;
+    uint8_t type = 0;
+    if (YResult result = readU8(&type); result < 0) return result;
+    switch (type) {
+    case 0: {
+        if (update) *update = true;
+        YResult result = fbUpdate(displayInfo);
+        if (result < 0) YLog(kTag, this, kYLogLevelInfo, "fb update failed");
+        return result;
+    }
+    case 1:
+        YLog(kTag, this, kYLogLevelInfo, "unsupported SetColourMapEntries message");
+        return kYResultFail;
+    case 2:
+        YLog(kTag, this, kYLogLevelDebug, "Bell message.");
+        if (delegate_) delegate_->rfbClientDidReceiveBell(this);
+        return kYResultOK;
+    case 3:
+        return serverCutText();
+    case 4: {
+        YLog(kTag, this, kYLogLevelInfo, "Ultra ResizeFrameBuffer Message");
+        uint8_t body[5];
+        if (YResult result = readBytes(body, sizeof body); result < 0) return result;
+        return desktopSize(be16(body + 1), be16(body + 3));
+    }
+    case 15:
+        YLog(kTag, this, kYLogLevelInfo, "unsupported ResizeFrameBuffer message");
+        return kYResultFail;
+    default:
+        YLog(kTag, this, kYLogLevelInfo, "unknown server message of type %d, failing", type);
+        return kYResultFail;
+    }
+}
+
+YResult RFBClient::waitForServerData(double seconds)
+{
+    YSmartPtr<RFBNetworkSource> source;
+    {
+        std::lock_guard<YMutexInline> guard(mutex_);
+        source = source_;
+    }
+    if (!source) return kYResultFail;
+    return source->waitForBytes(seconds);
+}
+
+// FramebufferUpdate ---------------------------------------------------------------------------
+
+YResult RFBClient::fbUpdate(bool* displayInfo)
+{
+    uint8_t header[3];
+    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    *displayInfo = false;
+    uint16_t count = be16(header + 1);
+    if (count == 0) return kYResultOK;
+    bool pixelSucceeded = false;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint8_t bytes[12];
+        if (YResult result = readBytes(bytes, sizeof bytes); result < 0) return result;
+        YIntRect rect = YMakeIntRect(be16(bytes), be16(bytes + 2), be16(bytes + 4), be16(bytes + 6));
+        int32_t encoding = static_cast<int32_t>(be32(bytes + 8));
+        bool pixel = false, last = false;
+        YResult result = handleRectangle(rect, encoding, &pixel, &last, displayInfo);
+        if (result < 0) {
+            if (const char* text = failureText(encoding)) YLog(kTag, this, kYLogLevelInfo, "%s", text);
+            YLog(kTag, this, kYLogLevelInfo, "fbUpdate: decoder fail");
+            return result;
+        }
+        if (last) break;
+        if (!pixel) continue;
+        lockLayer();
+        framebuffer_->addDirtyRect(rect);
+        YIntRect changed = framebuffer_->dirtyRect();
+        unlockLayer();
+        if (!complete_ && delegate_) delegate_->rfbClientDidUpdateFramebuffer(this, false, changed);
+        pixelSucceeded = true;
+    }
+    finishUpdate(pixelSucceeded);
+    return kYResultOK;
+}
+
+YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel, bool* last, bool*)
+{
+    if (encoding == kEncodingCopyRect || isPixelEncoding(encoding)) {
+        if (!framebuffer_ || !liesInside(rect, framebuffer_->size())) {
+            YLog(kTag, this, kYLogLevelInfo, "fbUpdate: rectangle %d:%d %dx%d outside the framebuffer.", int(rect.x),
+                 int(rect.y), int(rect.width), int(rect.height));
+            return kYResultFBInvalidMessageFormat;
+        }
+        *pixel = true;
+        return encoding == kEncodingCopyRect ? copyRect(rect) : decodePixels(rect, encoding);
+    }
+    switch (encoding) {
+    case kEncodingDesktopSize:
+        return desktopSize(rect.width, rect.height);
+    case kEncodingLastRect:
+        *last = true;
+        return kYResultOK;
+    case kEncodingPointerPos:
+    case kEncodingAppleCursorPosition:
+        if (delegate_) delegate_->rfbClientDidMoveCursor(this, rect.x, rect.y);
+        return kYResultOK;
+    case kEncodingCursor:
+        return cursorShape(cursorDecoder_.get(), rect, true, false);
+    case kEncodingAppleCursor:
+        return cursorShape(appleCursorDecoder_.get(), rect, false, true);
+    default:
+        YLog(kTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.", static_cast<uint32_t>(encoding));
+        return kYResultFail;
+    }
+}
+
+RFBDecoder* RFBClient::decoderFor(int32_t encoding)
+{
+    auto found = decoders_.find(encoding);
+    if (found != decoders_.end()) return found->second.get();
+    YSmartPtr<RFBDecoder> decoder = RFBDecoder::decoderForEncoding(encoding);
+    if (!decoder || decoder->setup(source_.get(), layer_.get()) < 0) return nullptr;
+    RFBDecoder* made = decoder.get();
+    decoders_.emplace(encoding, decoder);
+    return made;
+}
+
+YResult RFBClient::decodePixels(YIntRect rect, int32_t encoding)
+{
+    RFBDecoder* decoder = decoderFor(encoding);
+    if (!decoder) {
+        YLog(kTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.", static_cast<uint32_t>(encoding));
+        return kYResultFail;
+    }
+    return decoder->decode(pixelFormat_, rect);
+}
+
+YResult RFBClient::copyRect(YIntRect rect)
+{
+    uint8_t bytes[4];
+    if (YResult result = readBytes(bytes, sizeof bytes); result < 0) return result;
+    int64_t sourceX = be16(bytes), sourceY = be16(bytes + 2);
+    YLog(kTag, this, kYLogLevelDebug, "CopyRect %d:%d:%d:%d to %d:%d", int(sourceX), int(sourceY), int(rect.width),
+         int(rect.height), int(rect.x), int(rect.y));
+    lockLayer();
+    std::lock_guard<YMutexInline> framebufferGuard(framebuffer_->lock());
+    YResult result = kYResultOK;
+    if (!liesInside(YMakeIntRect(sourceX, sourceY, rect.width, rect.height), framebuffer_->size())) {
+        YLog(kTag, this, kYLogLevelInfo, "CopyRect source %d:%d outside the framebuffer.", int(sourceX), int(sourceY));
+        result = kYResultFBInvalidMessageFormat;
+    } else if (rect.width > 0 && rect.height > 0) {
+        int64_t pixelBytes = YBitmapBytesPerPixel(framebuffer_->pixelFormat());
+        int64_t stride = framebuffer_->rowBytes();
+        uint8_t* base = framebuffer_->pixelData();
+        size_t rowLength = static_cast<size_t>(rect.width * pixelBytes);
+        // Bottom-up when the target lies below the source, so overlapping rows are read before
+        // they are overwritten.
+        bool upwards = rect.y > sourceY;
+        for (int64_t i = 0; i < rect.height; ++i) {
+            int64_t row = upwards ? rect.height - 1 - i : i;
+            uint8_t* to = base + (rect.y + row) * stride + rect.x * pixelBytes;
+            const uint8_t* from = base + (sourceY + row) * stride + sourceX * pixelBytes;
+            std::memmove(to, from, rowLength);
+        }
+    }
+    unlockLayer();
+    return result;
+}
+
+YResult RFBClient::desktopSize(int64_t width, int64_t height)
+{
+    YLog(kTag, this, kYLogLevelInfo, "DesktopResize message, %d:%d.", int(width), int(height));
+    YIntRect shown = rendererInterface_ ? rendererInterface_->desktopRect() : YIntRect{};
+    if (shown.width == width && shown.height == height) return kYResultOK;
+    YLog(kTag, this, kYLogLevelDebug, "display size changed, notifying");
+    if (delegate_) delegate_->rfbClientDidResizeFramebuffer(this, width, height, width, height);
+    return kYResultOK;
+}
+
+YResult RFBClient::cursorShape(RFBCursorDecoder* decoder, YIntRect rect, bool scaled, bool always)
+{
+    if (!decoder) return kYResultFail;
+    if (YResult result = decoder->decode(pixelFormat_, rect); result < 0) return result;
+    YSmartPtr<YBitmapGeneric> bitmap = decoder->cursorBitmap();
+    YIntPoint hotspot = decoder->hotspot();
+    bool shown = bitmap && bitmap->size().width > 0 && bitmap->size().height > 0;
+    if ((always || shown) && delegate_)
+        delegate_->rfbClientDidChangeCursorShape(this, bitmap.get(), hotspot.x, hotspot.y, scaled);
+    return kYResultOK;
+}
+
+void RFBClient::finishUpdate(bool pixelSucceeded)
+{
+    if (!pixelSucceeded) return;
+    YIntRect changed = framebuffer_->dirtyRect();
+    if (!complete_) {
+        YIntSize size = framebuffer_->size();
+        bool whole = changed.x == 0 && changed.y == 0 && changed.width >= size.width - 2 &&
+                     changed.height >= size.height - 2;
+        if (!whole) {
+            YLog(kTag, this, kYLogLevelDebug, "initial fbUpdates: partial, %d:%d.", int(changed.width),
+                 int(changed.height));
+            return;
+        }
+        YLog(kTag, this, kYLogLevelDebug, "initial fbUpdates: FB FULL.");
+        complete_ = true;
+        lockLayer();
+        framebuffer_->setComplete(true);
+        framebuffer_->addDirtyRect(YMakeIntRect(0, 0, size.width, size.height));
+        unlockLayer();
+    }
+    if (delegate_) delegate_->rfbClientDidUpdateFramebuffer(this, true, changed);
+}
+
+// ServerCutText -------------------------------------------------------------------------------
+
+YResult RFBClient::serverCutText()
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    YLog(kTag, this, kYLogLevelInfo, "receiving ServerCutText message.");
+    uint8_t header[7];
+    if (YResult result = readBytes(header, sizeof header); result < 0) return result;
+    int32_t length = static_cast<int32_t>(be32(header + 3));
+    if (length < 0) return ultraClipboard(static_cast<uint32_t>(-static_cast<int64_t>(length)));
+    if (static_cast<uint32_t>(length) > kMaximumCutTextLength) {
+        // Cutting it would hand on a text the server did not send; it is dropped whole.
+        YLog(kTag, this, kYLogLevelInfo, "cut text of %d bytes is too long, dropped.", length);
+        return skipBytes(static_cast<uint64_t>(length));
+    }
+    uint64_t kept = 0;
+    if (YResult result = readCapped(static_cast<uint64_t>(length), kMaximumCutTextLength, &kept); result < 0)
+        return result;
+    YSmartPtr<YString> text = cutTextString(source_->buffer(), kept);
+    if (text && delegate_) delegate_->rfbClientDidReceiveCutText(this, text.get());
+    return kYResultOK;
+}
+
+YSmartPtr<YString> RFBClient::cutTextString(const uint8_t* bytes, uint64_t length) const
+{
+    YSmartPtr<YString> text = YString::stringWithBytes(bytes, length, kYStringEncodingUTF8);
+    if (text) return text;
+    if (isServerType("realvnc")) {
+        text = YString::stringWithBytes(bytes, length, kYStringEncodingWindowsCP1251);
+        if (text) return text;
+    }
+    // Standard servers send Latin-1, which takes every byte.
+    std::vector<YUniChar> units(bytes, bytes + length);
+    return YString::stringWithCharacters(units.data(), units.size());
+}
+
+YResult RFBClient::ultraClipboard(uint32_t size)
+{
+    if (size < 4) return skipBytes(size);
+    uint32_t flags = 0;
+    if (YResult result = readU32(&flags); result < 0) return result;
+    int64_t remaining = static_cast<int64_t>(size) - 4;
+    if (flags != 0xFFFFFFFF && delegate_) {
+        YResult taken = delegate_->rfbClientDidReceiveUltraClipboard(this, flags, source_.get(), remaining);
+        if (taken != MRFBClientDelegate::kPayloadNotTaken) return taken < 0 ? taken : kYResultOK;
+    }
+    return skipBytes(static_cast<uint64_t>(remaining));
+}
+
+// Requests ------------------------------------------------------------------------------------
+
+YResult RFBClient::sendFramebufferUpdateRequest(bool incremental, YIntRect rect)
+{
+    if (!dest_) return kYResultFail;
+    if (rect.width == 0 && rect.height == 0) {
+        YIntRect shown = rendererInterface_ ? rendererInterface_->desktopRect() : YIntRect{};
+        rect = YMakeIntRect(0, 0, shown.width, shown.height);
+    }
+    return dest_->sendFramebufferUpdateRequestMessage(clampU16(rect.x), clampU16(rect.y), clampU16(rect.width),
+                                                      clampU16(rect.height), incremental);
+}
+
+YResult RFBClient::sendSetPixelFormat(int32_t bitsPerPixel)
+{
+    RFBPixelFormat format;
+    format.trueColour = 1;
+    format.bigEndian = 0;
+    int32_t code = 0;
+    if (bitsPerPixel == 8) {
+        YLog(kTag, this, kYLogLevelInfo, "setting 8bpp pixel format.");
+        format.bitsPerPixel = 8;
+        format.depth = 8;
+        format.redMax = 7;
+        format.greenMax = 7;
+        format.blueMax = 3;
+        format.redShift = 0;
+        format.greenShift = 3;
+        format.blueShift = 6;
+        code = 5;
+    } else if (bitsPerPixel == 16) {
+        bool rgb555 = format16_ == kYBitmapFormatRGB555;
+        YLog(kTag, this, kYLogLevelDebug, rgb555 ? "setting 555 pixel format." : "setting 565 pixel format.");
+        format.bitsPerPixel = 16;
+        format.depth = 16;
+        format.redMax = 31;
+        format.greenMax = rgb555 ? 31 : 63;
+        format.blueMax = 31;
+        format.redShift = rgb555 ? 10 : 11;
+        format.greenShift = 5;
+        format.blueShift = 0;
+        code = rgb555 ? 1 : 3;
+    } else if (bitsPerPixel == 32) {
+        bool bgra = format32_ == kYBitmapFormatBGRA32;
+        YLog(kTag, this, kYLogLevelInfo, bgra ? "setting 32bpp BGRA pixel format." : "setting 32bpp RGBA pixel format.");
+        format.bitsPerPixel = 32;
+        format.depth = 24;
+        format.redMax = format.greenMax = format.blueMax = 255;
+        format.redShift = bgra ? 16 : 0;
+        format.greenShift = 8;
+        format.blueShift = bgra ? 0 : 16;
+        code = bgra ? 2 : 0;
+    } else {
+        return kYResultFail;
+    }
+    if (!dest_) return kYResultFail;
+    currentFormatCode_ = code;
+    YResult result = dest_->sendSetPixelFormatMessage(format);
+    if (result == 0) pixelFormat_ = format;
+    return result;
+}
+
+YResult RFBClient::setFramebufferBpp(int32_t bitsPerPixel)
+{
+    YBitmapPixelFormat wanted = bitsPerPixel == 16 ? format16_ : format32_;
+    lockLayer();
+    if (framebuffer_ && framebuffer_->pixelFormat() != wanted) framebuffer_->setInternalFormat(wanted);
+    unlockLayer();
+    return kYResultOK;
+}
+
+YResult RFBClient::sendSetEncodingsMessage(std::span<const int32_t> encodings, bool apple)
+{
+    if (!dest_) return kYResultFail;
+    std::vector<int32_t> list(encodings.begin(), encodings.end());
+    auto addUnlessPresent = [&list](int32_t encoding) {
+        for (int32_t present : list)
+            if (present == encoding) return;
+        list.push_back(encoding);
+    };
+    if (apple) {
+        addUnlessPresent(1101);
+        addUnlessPresent(1102);
+    }
+    addUnlessPresent(kEncodingDesktopSize);
+    return dest_->sendSetEncodingsMessage(list);
+}
+
+void RFBClient::resetIncrementalState(bool complete)
+{
+    complete_ = complete;
+    lockLayer();
+    if (framebuffer_) {
+        framebuffer_->setComplete(false);
+        framebuffer_->clearDirtyRect();
+    }
+    unlockLayer();
+}
