@@ -1,0 +1,637 @@
+#include "Engine/ServerList/HVServerList.h"
+
+#include "Engine/ServerList/HVServerFolderStorage.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "RizuDuvadudova/YArrayIterator.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableString.h"
+#include "RizuDuvadudova/YPropertyList.h"
+#include "RizuDuvadudova/YPropertyListWriter.h"
+#include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YSet.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YFileStorage.h"
+#include "ZoduDideruz/Keychain/YKeychain.h"
+
+#include <algorithm>
+
+const YClassName HVServerList::kClassName = "HVServerList";
+
+void* HVServerList::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+namespace {
+
+const char* const kTag = "HVServerList";
+const char* const kAllServers = "__allServers__";
+
+YSmartPtr<YString> text(const char* utf8)
+{
+    return YString::stringWithUTF8String(utf8);
+}
+
+YSmartPtr<YString> retained(const YString* value)
+{
+    return YSmartPtr<YString>(const_cast<YString*>(value));
+}
+
+const char* printable(const YString* value)
+{
+    return value ? value->UTF8String() : "(null)";
+}
+
+bool hasExtension(const YString* name, const char* extension)
+{
+    return name && name->pathExtension()->compareCString(extension, kYStringEncodingUTF8) == 0;
+}
+
+std::u16string units(const YString* value)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(value->UTF16String()), value->length());
+}
+
+std::u16string lowered(const YString* name)
+{
+    return units(name->lowercaseString());
+}
+
+YSmartPtr<YFileStorage> storageAt(const YString* folder)
+{
+    if (!folder) return nullptr;
+    YSmartPtr<YFileStorage> storage = YMake<YFileStorage>();
+    storage->setFolder(folder);
+    return storage;
+}
+
+YSmartPtr<YDictionary> dictionaryFromData(const YData* data)
+{
+    if (!data) return nullptr;
+    return YCast<YDictionary>(YPropertyList::objectWithBinaryData(data).get());
+}
+
+void addGroups(YMutableSet* set, const HVCommonSettings* settings)
+{
+    for (YSmartPtr<YObject> group : YForEach<YObject>(settings->categories()))
+        set->addObject(group);
+}
+
+} // namespace
+
+HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* hostAddresses,
+                           const YString* screenshotsFolderPath, const YString* sshKeysFolderPath,
+                           const YString* deviceSettingsFolderPath, const YArray* recentServers,
+                           const YString* appID, const YString* clientType, const YString* appVersion,
+                           YKeychain* keychain)
+    : serversFolder_(retained(serversFolderPath)), appID_(retained(appID)), clientType_(retained(clientType)),
+      appVersion_(retained(appVersion))
+{
+    if (screenshotsFolderPath)
+        YLog(kTag, this, kYLogLevelDebug, "created, shot storage path %s",
+             screenshotsFolderPath->UTF8String());
+    if (serversFolderPath)
+        YLog(kTag, this, kYLogLevelDebug, "cloud local storage path %s", serversFolderPath->UTF8String());
+    if (sshKeysFolderPath)
+        YLog(kTag, this, kYLogLevelDebug, "ssh storage path %s", sshKeysFolderPath->UTF8String());
+    if (deviceSettingsFolderPath)
+        YLog(kTag, this, kYLogLevelDebug, "device storage path %s", deviceSettingsFolderPath->UTF8String());
+    if (appID) YLog(kTag, this, kYLogLevelDebug, "appID is %s", appID->UTF8String());
+    if (appVersion) YLog(kTag, this, kYLogLevelDebug, "appVersion is %s", appVersion->UTF8String());
+    fileNames_ = YMutableDictionary::dictionary();
+    keychain_ = keychain ? YSmartPtr<YKeychain>(keychain) : YKeychain::sharedKeychain();
+    recentServers_ = recentServers ? YMutableArray::arrayWithArray(recentServers) : YMutableArray::array();
+    shotStorage_ = storageAt(screenshotsFolderPath);
+    sshKeyStorage_ = storageAt(sshKeysFolderPath);
+    deviceStorage_ = storageAt(deviceSettingsFolderPath);
+    entries_ = YMutableArray::array();
+    hostAddresses_ = hostAddresses ? YMutableDictionary::dictionaryWithDictionary(hostAddresses)
+                                   : YMutableDictionary::dictionary();
+    sshServers_ = YMutableArray::array();
+    rdGateways_ = YMutableArray::array();
+}
+
+HVServerList::~HVServerList()
+{
+    YLog(kTag, this, kYLogLevelDebug, "~HVServerList1");
+    YLog(kTag, this, kYLogLevelDebug, "~HVServerList2");
+}
+
+YKeychain* HVServerList::credentialStore() const
+{
+    return keychain_;
+}
+
+YSmartPtr<YAppSettings> HVServerList::appSettings() const
+{
+    return YAppSettings::sharedSettings();
+}
+
+// Start and loading
+
+void HVServerList::setCloudSyncEnabled(int32_t method)
+{
+    // Only the local folder exists so far; another method keeps the files local as well.
+    entryStore_ = YMake<HVServerFolderStorage>();
+    if (serversFolder_) entryStore_->setLocalPath(serversFolder_);
+    YSmartPtr<YMutableArray> ignored = YMutableArray::array();
+    for (const char* name : {"kYCloudFileStorageApplePreviousCloudItems.plist",
+                             ".cloudFileStorageDropboxState.plist", ".DS_Store"})
+        ignored->addObject(text(name));
+    entryStore_->setExcludedNames(ignored);
+    if (method != 0) YLog(kTag, this, kYLogLevelWarn, "cloud sync %d is not available", method);
+    YLog(kTag, this, kYLogLevelDebug, "disabling cloud sync");
+    folderIndexed_ = false;
+}
+
+void HVServerList::start()
+{
+    YLog(kTag, this, kYLogLevelDebug, "starting");
+    if (started_) return;
+    started_ = true;
+    if (!entryStore_) {
+        YLog(kTag, this, kYLogLevelDebug, "client did not select cloud storage, using folder");
+        setCloudSyncEnabled(0);
+    }
+    sshServers_->removeAllObjects();
+    rdGateways_->removeAllObjects();
+    loadServers(false);
+}
+
+void HVServerList::loadServers(bool reload)
+{
+    YSmartPtr<YArray> names = entryStore_ ? entryStore_->contentsOfDirectory(text(".")) : nullptr;
+    YLog(kTag, this, kYLogLevelDebug, "number of files %d", names ? static_cast<int>(names->count()) : 0);
+    folderIndex_.clear();
+    folderIndexed_ = names != nullptr;
+    for (YSmartPtr<YString> name : YForEach<YString>(names))
+        if (YSmartPtr<YString> uid = uidFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
+    YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(text(kAllServers));
+    // Hosts first, so that moving an entry's inline keys finds the hosts already stored.
+    for (YSmartPtr<YString> name : YForEach<YString>(names)) {
+        if (hasExtension(name, "rdgateway"))
+            loadRDGatewayFile(name, reload);
+        else if (hasExtension(name, "sshserver"))
+            loadSSHServerFile(name, reload);
+    }
+    for (YSmartPtr<YString> name : YForEach<YString>(names))
+        if (hasExtension(name, "hvserver")) groups->unionSet(loadServerFile(name, false));
+    pruneRecentServers(reload);
+    if (reload) onScannersChanged.call(this);
+    refreshGroups(groups, reload);
+    refreshNearbyMatches();
+}
+
+YSmartPtr<YMutableSet> HVServerList::loadServerFile(const YString* fileName, bool notify)
+{
+    YSmartPtr<YMutableSet> groups = YMutableSet::set();
+    if (!hasExtension(fileName, "hvserver") || !entryStore_) return groups;
+    YSmartPtr<YData> deviceData = deviceDataForName(fileName);
+    YSmartPtr<HVCommonSettings> settings =
+        settingsFromFileData(entryStore_->contentsOfFile(fileName), deviceData);
+    if (!settings) return groups;
+    rememberFileName(settings->serverUid(), fileName);
+    return addOrUpdateServer(settings, notify, nullptr);
+}
+
+YSmartPtr<YData> HVServerList::deviceDataForName(const YString* name) const
+{
+    return deviceStorage_ ? deviceStorage_->dataForKey(name) : nullptr;
+}
+
+YSmartPtr<HVCommonSettings> HVServerList::settingsFromFileData(const YData* data, const YData* deviceData)
+{
+    YSmartPtr<YDictionary> shared = dictionaryFromData(data);
+    // Without a UID of its own the file names no entry (a made-up one would change at every start).
+    if (!shared || !isUsableUID(shared->stringForKey(text("serverUid")))) return nullptr;
+    YSmartPtr<YDictionary> device = deviceStorage_ ? dictionaryFromData(deviceData) : nullptr;
+    YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsWithDictionary(shared, device, false);
+    if (!settings || !isUsableUID(settings->serverUid())) return nullptr;
+    settings->setCredentialStore(keychain_);
+    moveInlineHosts(settings);
+    return settings;
+}
+
+void HVServerList::loadFile(const YString* fileName)
+{
+    if (hasExtension(fileName, "hvserver"))
+        loadServerFile(fileName, true);
+    else if (hasExtension(fileName, "sshserver"))
+        loadSSHServerFile(fileName, true);
+    else if (hasExtension(fileName, "rdgateway"))
+        loadRDGatewayFile(fileName, true);
+    // Cloud subsettings are read on demand and have no cache yet.
+}
+
+// Look-ups
+
+YSmartPtr<HVCommonSettings> HVServerList::storedServerWithUID(const YString* uid) const
+{
+    return entryWithUID(uid);
+}
+
+int64_t HVServerList::indexOfServerWithUID(const YString* uid) const
+{
+    HVCommonSettings* settings = entryWithUID(uid);
+    if (!settings) return kNotFound;
+    for (uint64_t i = 0; i < entries_->count(); ++i)
+        if (entries_->objectAtIndex(i) == settings) return static_cast<int64_t>(i);
+    return kNotFound;
+}
+
+YSmartPtr<HVCommonSettings> HVServerList::serverWithUID(const YString* uid) const
+{
+    if (YSmartPtr<HVCommonSettings> stored = storedServerWithUID(uid)) return stored;
+    if (!uid) return nullptr;
+    for (YSmartPtr<HVCommonSettings> found : YForEach<HVCommonSettings>(nearbyEntries_)) {
+        YSmartPtr<YString> held = found ? found->serverUid() : nullptr;
+        if (held && held->isEqualToString(uid)) return found;
+    }
+    return nullptr;
+}
+
+void HVServerList::setNearbyFoundEntries(const YArray* entries)
+{
+    nearbyEntries_ = entries ? YArray::arrayWithArray(entries) : nullptr;
+}
+
+YSmartPtr<RFBServerSettings> HVServerList::storedServerWithName(const YString* name) const
+{
+    if (!name) return nullptr;
+    return namedEntry(lowered(name));
+}
+
+YSmartPtr<YArray> HVServerList::serversInCategory(const YString* categoryUid) const
+{
+    if (!categoryUid || categoryUid->compareCString(kAllServers, kYStringEncodingUTF8) == 0) return entries_;
+    YSmartPtr<YMutableArray> found = YMutableArray::array();
+    for (YSmartPtr<HVCommonSettings> settings : YForEach<HVCommonSettings>(entries_))
+        if (settings && settings->categories()->containsObject(categoryUid)) found->addObject(settings);
+    return found;
+}
+
+bool HVServerList::hasServersInCategory(const YString* categoryUid) const
+{
+    if (!categoryUid || entries_->count() == 0) return false;
+    if (categoryUid->compareCString(kAllServers, kYStringEncodingUTF8) == 0) return true;
+    for (YSmartPtr<HVCommonSettings> settings : YForEach<HVCommonSettings>(entries_))
+        if (settings && settings->categories()->containsObject(categoryUid)) return true;
+    return false;
+}
+
+// Names
+
+void HVServerList::indexEntry(HVCommonSettings* settings)
+{
+    IndexedKeys& keys = indexedKeys_[settings];
+    keys.uid = settings->serverUid();
+    if (keys.uid) uidIndex_.try_emplace(units(keys.uid), settings);
+    const auto* entry = YCastPtr<RFBServerSettings>(settings);
+    keys.name = entry && entry->isScreenType() ? entry->name() : nullptr;
+    if (!keys.name) return;
+    keys.lower = lowered(keys.name);
+    nameIndex_[keys.lower].push_back(settings);
+}
+
+void HVServerList::unindexEntry(const HVCommonSettings* settings)
+{
+    auto keys = indexedKeys_.find(settings);
+    if (keys == indexedKeys_.end()) return;
+    if (keys->second.uid) {
+        auto held = uidIndex_.find(units(keys->second.uid));
+        if (held != uidIndex_.end() && held->second == settings) uidIndex_.erase(held);
+    }
+    auto bucket = nameIndex_.find(keys->second.lower);
+    if (keys->second.name && bucket != nameIndex_.end()) {
+        std::erase(bucket->second, settings);
+        if (bucket->second.empty()) nameIndex_.erase(bucket);
+    }
+    indexedKeys_.erase(keys);
+}
+
+void HVServerList::rebuildIndex() const
+{
+    auto* self = const_cast<HVServerList*>(this);
+    indexedKeys_.clear();
+    uidIndex_.clear();
+    nameIndex_.clear();
+    for (uint64_t i = 0; i < entries_->count(); ++i)
+        if (auto* settings = YCastPtr<HVCommonSettings>(entries_->objectAtIndex(i)))
+            self->indexEntry(settings);
+}
+
+bool HVServerList::indexIsCurrent(const HVCommonSettings* settings) const
+{
+    auto keys = indexedKeys_.find(settings);
+    if (keys == indexedKeys_.end()) return false;
+    YSmartPtr<YString> uid = settings->serverUid();
+    if (uid.get() != keys->second.uid.get() && !(uid && uid->isEqual(keys->second.uid))) return false;
+    if (!keys->second.name) return true;
+    YSmartPtr<YString> name = settings->name();
+    return name.get() == keys->second.name.get() || (name && name->isEqual(keys->second.name));
+}
+
+HVCommonSettings* HVServerList::entryWithUID(const YString* uid) const
+{
+    if (!uid) return nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto held = uidIndex_.find(units(uid));
+        if (held == uidIndex_.end()) return nullptr;
+        if (indexIsCurrent(held->second)) return held->second;
+        rebuildIndex();
+    }
+    return nullptr;
+}
+
+YSmartPtr<RFBServerSettings> HVServerList::namedEntry(const std::u16string& lower) const
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto bucket = nameIndex_.find(lower);
+        if (bucket == nameIndex_.end()) return nullptr;
+        const std::vector<HVCommonSettings*>& holders = bucket->second;
+        bool current = std::all_of(holders.begin(), holders.end(),
+                                   [this](const HVCommonSettings* held) { return indexIsCurrent(held); });
+        if (!current) {
+            rebuildIndex();
+            continue;
+        }
+        if (holders.size() == 1) return YCast<RFBServerSettings>(holders.front());
+        // Several entries share the name: the first of the array answers.
+        for (uint64_t i = 0; i < entries_->count(); ++i) {
+            auto* settings = YCastPtr<HVCommonSettings>(entries_->objectAtIndex(i));
+            if (std::find(holders.begin(), holders.end(), settings) != holders.end())
+                return YCast<RFBServerSettings>(settings);
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+YSmartPtr<YString> HVServerList::uniqueServerName(const YString* name, const YString* uid)
+{
+    if (!name) return nullptr;
+    YSmartPtr<RFBServerSettings> other = storedServerWithName(name);
+    YSmartPtr<YString> otherUid = other ? other->serverUid() : nullptr;
+    if (!other || (otherUid && uid && otherUid->isEqualToString(uid))) return retained(name);
+    for (int i = 1; i <= 9998; ++i) {
+        YSmartPtr<YString> candidate = name->stringByAppendingFormat(" %d", i);
+        if (storedServerWithName(candidate)) continue;
+        YLog(kTag, this, kYLogLevelDebug, "generated new name: %s.", candidate->UTF8String());
+        return candidate;
+    }
+    return retained(name);
+}
+
+// Changing entries
+
+YSmartPtr<YMutableSet> HVServerList::addOrUpdateServer(HVCommonSettings* settings, bool notify, bool* changed)
+{
+    if (changed) *changed = true;
+    YSmartPtr<YMutableSet> groups = YMutableSet::set();
+    if (!settings || settings->boolForKey(text("settings.doNotSaveSettings"))) return groups;
+    groups->addObject(text(kAllServers));
+    YSmartPtr<YString> uid = settings->serverUid();
+    int64_t index = indexOfServerWithUID(uid);
+    if (index == kNotFound) {
+        if (YSmartPtr<HVCommonSettings> found = serverWithUID(uid); found && found.get() != settings)
+            found->generateServerUid();
+        if (!settings->boolForKey(text("settings.isSubsetting")))
+            if (YSmartPtr<YString> name = settings->name()) settings->setName(uniqueServerName(name, uid));
+        groups->unionSet(addServers(YArray::arrayWithObject(settings), false));
+    } else {
+        auto* old = YCastPtr<HVCommonSettings>(entries_->objectAtIndex(static_cast<uint64_t>(index)));
+        // The very object that is stored may have been edited in place: that is a change too.
+        if (old != settings && old->isEqual(settings)) {
+            YLog(kTag, this, kYLogLevelInfo, "settings were not changed, not saving");
+            if (changed) *changed = false;
+        } else {
+            if (!settings->storeThumbnail()) deleteThumbnails(uid);
+            YSmartPtr<YArray> oldGroups = old->categories();
+            if (!oldGroups->isEqual(settings->categories())) addGroups(groups, settings);
+            if (old != settings || !oldGroups->isEqual(settings->categories())) addGroups(groups, old);
+            unindexEntry(old);
+            entries_->replaceObjectAtIndex(static_cast<uint64_t>(index), settings);
+            indexEntry(settings);
+        }
+    }
+    if (notify) {
+        refreshGroups(groups, true);
+        refreshNearbyMatches();
+    }
+    return groups;
+}
+
+YSmartPtr<YMutableSet> HVServerList::addServers(const YArray* servers, bool notify)
+{
+    YSmartPtr<YMutableSet> groups = YMutableSet::set();
+    for (YSmartPtr<HVCommonSettings> settings : YForEach<HVCommonSettings>(servers)) {
+        if (!settings) continue;
+        entries_->addObject(settings);
+        indexEntry(settings);
+        addGroups(groups, settings);
+    }
+    if (notify) refreshGroups(groups, true);
+    return groups;
+}
+
+void HVServerList::saveServer(HVCommonSettings* settings)
+{
+    if (!settings) return;
+    YSmartPtr<YString> uid = settings->serverUid();
+    YLog(kTag, this, kYLogLevelDebug, "saveServer %s", printable(uid));
+    // An entry that asks not to be kept is not kept anywhere: no file, no keychain item.
+    if (settings->boolForKey(text("settings.doNotSaveSettings"))) return;
+    if (!isUsableUID(uid)) {
+        YLog(kTag, this, kYLogLevelWarn, "failed to save server %s (%s)", printable(settings->name()),
+             printable(uid));
+        return;
+    }
+    bool changed = true;
+    addOrUpdateServer(settings, true, &changed);
+    if (!changed) {
+        YLog(kTag, this, kYLogLevelDebug, "data was not changed");
+        return;
+    }
+    if (writeServerFile(settings) < 0)
+        YLog(kTag, this, kYLogLevelWarn, "failed to save server %s (%s)", printable(settings->name()),
+             printable(uid));
+}
+
+YResult HVServerList::writeServerFile(HVCommonSettings* settings)
+{
+    YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
+    if (!isUsableUID(uid) || !entryStore_) return kYResultInvalidArguments;
+    YSmartPtr<YString> newName = uid->stringByAppendingString(text(".hvserver"));
+    YSmartPtr<YString> previous = fileNameForUID(uid);
+    if (previous) previous = previous->lastPathComponent();
+    if (previous && !previous->isEqualToString(newName)) {
+        YLog(kTag, this, kYLogLevelDebug, "removing previous file %s", previous->UTF8String());
+        removeEntryFile(previous);
+    }
+    YSmartPtr<YData> data;
+    auto* entry = YCastPtr<RFBServerSettings>(settings);
+    if (entry && entry->isScreenType()) {
+        // An entry made without a keychain keeps its secrets in the list's, rather than losing them.
+        if (!entry->credentialStore()) entry->setCredentialStore(keychain_);
+        entry->prepareCredentialsForSave();
+        entry->saveCredentials();
+        if (deviceStorage_) deviceStorage_->setDataForKey(entry->deviceKeysData(), newName);
+        data = entry->sharedKeysData();
+    } else {
+        data = YPropertyListWriter::binaryDataWithObject(settings->dictionary());
+    }
+    rememberFileName(uid, newName);
+    YResult result = entryStore_->storeData(data, newName);
+    if (result == kYResultOK) indexFolderName(uid, newName);
+    return result;
+}
+
+void HVServerList::removeServers(const YArray* uids)
+{
+    removeServersWithUIDs(uids, true);
+    refreshNearbyMatches();
+}
+
+void HVServerList::removeServersWithUIDs(const YArray* uids, bool deleteSharedFile)
+{
+    if (!uids) return;
+    YSmartPtr<YMutableArray> cloudMachines = YMutableArray::array();
+    YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(text(kAllServers));
+    for (uint64_t i = 0; i < entries_->count();) {
+        auto* settings = YCastPtr<HVCommonSettings>(entries_->objectAtIndex(i));
+        YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
+        if (!uid || !uids->containsObject(uid)) {
+            ++i;
+            continue;
+        }
+        addGroups(groups, settings);
+        if (isCloudEntry(settings)) {
+            if (YSmartPtr<YString> machine = settings->agentMachineUID()) cloudMachines->addObject(machine);
+            ++i;
+            continue;
+        }
+        YLog(kTag, this, kYLogLevelDebug, "removing connection with uid %s.", uid->UTF8String());
+        YSmartPtr<HVCommonSettings> held(settings);
+        deleteServerFiles(held, deleteSharedFile);
+        unindexEntry(held);
+        entries_->removeObjectAtIndex(i);
+    }
+    // The cloud scanner that drops cloud machines comes with the cloud entries.
+    pruneRecentServers(true);
+    refreshGroups(groups, true);
+}
+
+void HVServerList::deleteServerFiles(HVCommonSettings* settings, bool deleteSharedFile)
+{
+    YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
+    if (!isUsableUID(uid)) return;
+    if (auto* entry = YCastPtr<RFBServerSettings>(settings)) entry->removeStoredCredentials();
+    deleteThumbnails(uid);
+    if (sshKeyStorage_) sshKeyStorage_->removeDataForKey(uid);
+    YSmartPtr<YString> deviceName = uid->stringByAppendingString(text(".hvserver"));
+    if (deviceStorage_) deviceStorage_->removeDataForKey(deviceName);
+    if (!deleteSharedFile) return;
+    YSmartPtr<YString> name = fileNameForUID(uid);
+    removeEntryFile(name ? name : deviceName);
+    fileNames_->removeObjectForKey(uid);
+}
+
+// File names
+
+bool HVServerList::isUsableUID(const YString* uid)
+{
+    if (!uid || uid->length() == 0) return false;
+    bool onlyDots = true;
+    for (uint64_t i = 0; i < uid->length(); ++i) {
+        YUniChar unit = uid->characterAtIndex(i);
+        if (unit == '/' || unit == 0) return false;
+        if (unit != '.') onlyDots = false;
+    }
+    return !onlyDots;
+}
+
+YSmartPtr<YString> HVServerList::uidFromFileName(const YString* name)
+{
+    if (!name) return nullptr;
+    YSmartPtr<YString> last = name->lastPathComponent();
+    uint64_t dot = last->length();
+    while (dot > 0 && last->characterAtIndex(dot - 1) != '.')
+        --dot;
+    if (dot <= 1) return nullptr;
+    YSmartPtr<YString> stem = last->substringToIndex(dot - 1);
+    uint64_t space = stem->length();
+    while (space > 0 && stem->characterAtIndex(space - 1) != ' ')
+        --space;
+    YSmartPtr<YString> uid = space > 0 ? stem->substringFromIndex(space) : stem;
+    return isUsableUID(uid) ? uid : nullptr;
+}
+
+YSmartPtr<YString> HVServerList::fileNameForUID(const YString* uid)
+{
+    if (!isUsableUID(uid)) return nullptr;
+    if (YSmartPtr<YString> known = fileNames_->stringForKey(uid)) return known;
+    const auto& index = folderIndex();
+    auto found = index.find(units(uid));
+    return found == index.end() ? nullptr : found->second;
+}
+
+const std::unordered_map<std::u16string, YSmartPtr<YString>>& HVServerList::folderIndex()
+{
+    if (folderIndexed_ || !entryStore_) return folderIndex_;
+    folderIndex_.clear();
+    YSmartPtr<YArray> names = entryStore_->contentsOfDirectory(text("."));
+    for (YSmartPtr<YString> name : YForEach<YString>(names))
+        if (YSmartPtr<YString> uid = uidFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
+    folderIndexed_ = names != nullptr;
+    return folderIndex_;
+}
+
+void HVServerList::indexFolderName(const YString* uid, const YString* name)
+{
+    if (folderIndexed_ && isUsableUID(uid)) folderIndex_.try_emplace(units(uid), const_cast<YString*>(name));
+}
+
+void HVServerList::rememberFileName(const YString* uid, const YString* name)
+{
+    if (isUsableUID(uid) && name)
+        fileNames_->setObjectForKey(const_cast<YString*>(name), const_cast<YString*>(uid));
+}
+
+void HVServerList::removeEntryFile(const YString* name)
+{
+    if (!entryStore_ || !name) return;
+    entryStore_->removeItem(name);
+    // Another file of the same UID may remain: the folder is listed again when next asked.
+    folderIndexed_ = false;
+}
+
+// Steps of the later parts
+
+void HVServerList::refreshGroups(const YSet*, bool)
+{
+    // The group scanners that show the entries come with the groups.
+}
+
+void HVServerList::refreshNearbyMatches()
+{
+    // Matching found computers with entries comes with the scanners.
+}
+
+void HVServerList::pruneRecentServers(bool)
+{
+    // The recent servers are pruned with the histories.
+}
+
+void HVServerList::deleteThumbnails(const YString*)
+{
+    // Thumbnails are written and removed with the histories.
+}
+
+bool HVServerList::isCloudEntry(const HVCommonSettings*) const
+{
+    // Cloud entries come from the cloud machine list, which is not read yet.
+    return false;
+}

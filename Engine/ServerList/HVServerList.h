@@ -1,0 +1,200 @@
+#pragma once
+// The one store of the user's computers. It owns the array of entries, writes each stored entry
+// as a shared file in the servers folder (which cloud storage may synchronise), a device file in
+// the "deviceSettings" folder and a keychain item, loads them at start, answers look-ups by UID,
+// name and group, and tells its listeners. It also keeps the SSH hosts and RD gateways that
+// entries share, each in a file of its own, and moves the tunnel and gateway keys that older
+// entries carried inline into such shared hosts.
+//
+// Groups, scanners, thumbnails, histories and the cloud join later; their steps are marked as
+// such below and in the sources. Until the cloud keychain exists, the list's keychain (given at
+// construction, else the shared keychain) is the credential store of every entry it loads.
+//
+// A UID that is empty, made only of dots or holds "/" names no entry and no host: files that
+// carry one are skipped, and no write or removal ever uses one, so no other file or folder can
+// be reached through it. Everything runs on the main thread; the list holds no lock.
+
+#include "Engine/ServerList/HVCommonSettings.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YMutableSet.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class HVGatewaySettings;
+class HVServerFolderStorage;
+class RDGServerSettings;
+class RFBServerSettings;
+class SSHServerSettings;
+class YAppSettings;
+class YData;
+class YFileStorage;
+class YKeychain;
+
+class HVServerList : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // The not-found index of the look-ups.
+    static constexpr int64_t kNotFound = INT64_MAX;
+
+    // Every argument but the screenshots path may be null. A null keychain means the shared one.
+    HVServerList(const YString* serversFolderPath, const YDictionary* hostAddresses,
+                 const YString* screenshotsFolderPath, const YString* sshKeysFolderPath,
+                 const YString* deviceSettingsFolderPath, const YArray* recentServers, const YString* appID,
+                 const YString* clientType, const YString* appVersion, YKeychain* keychain = nullptr);
+    ~HVServerList() override;
+    void* cast(YClassName name) const override;
+
+    // 0 keeps the entry files in the servers folder only; the product cloud (3) comes later and
+    // is treated as 0 meanwhile.
+    void setCloudSyncEnabled(int32_t method);
+    // Loads the folder; runs once.
+    void start();
+    bool isStarted() const { return started_; }
+
+    // Look-ups; UIDs compare exactly.
+    YSmartPtr<HVCommonSettings> storedServerWithUID(const YString* uid) const;
+    int64_t indexOfServerWithUID(const YString* uid) const;
+    // The stored entry, else the Nearby scanner's found entry with the UID, else null.
+    YSmartPtr<HVCommonSettings> serverWithUID(const YString* uid) const;
+    // The first VNC, RDP or HVP entry whose name equals the name ignoring case.
+    YSmartPtr<RFBServerSettings> storedServerWithName(const YString* name) const;
+    // Null or "__allServers__": the live entries array; else a new array of the group's entries.
+    YSmartPtr<YArray> serversInCategory(const YString* categoryUid) const;
+    bool hasServersInCategory(const YString* categoryUid) const;
+    uint64_t serverCount() const { return entries_->count(); }
+    YMutableDictionary* resolvedHostAddresses() const { return hostAddresses_; }
+    YArray* recentServers() const { return recentServers_; }
+    // The keychain every loaded entry gets.
+    YKeychain* credentialStore() const;
+    YSmartPtr<YAppSettings> appSettings() const;
+
+    // Changing entries.
+    void saveServer(HVCommonSettings* settings);
+    void removeServers(const YArray* uids);
+    YSmartPtr<YString> uniqueServerName(const YString* name, const YString* uid);
+    // Loads one file of the servers folder by its extension, with notification.
+    void loadFile(const YString* fileName);
+
+    // The UID in a file name: the last path component less its extension, after its last space;
+    // null when there is none or it is no usable UID.
+    static YSmartPtr<YString> uidFromFileName(const YString* name);
+    // Non-empty, not made only of dots, without "/".
+    static bool isUsableUID(const YString* uid);
+
+    // The steps the synchronisation handlers and the later parts use.
+    void loadServers(bool reload);
+    YSmartPtr<YMutableSet> loadServerFile(const YString* fileName, bool notify);
+    YSmartPtr<HVCommonSettings> settingsFromFileData(const YData* data, const YData* deviceData);
+    YSmartPtr<YMutableSet> addOrUpdateServer(HVCommonSettings* settings, bool notify, bool* changed);
+    YSmartPtr<YMutableSet> addServers(const YArray* servers, bool notify);
+    YResult writeServerFile(HVCommonSettings* settings);
+    YSmartPtr<YString> fileNameForUID(const YString* uid);
+    void removeServersWithUIDs(const YArray* uids, bool deleteSharedFile);
+    void deleteServerFiles(HVCommonSettings* settings, bool deleteSharedFile);
+
+    // SSH hosts and RD gateways.
+    YMutableArray* sshServers() const { return sshServers_; }
+    YMutableArray* rdGateways() const { return rdGateways_; }
+    YSmartPtr<SSHServerSettings> sshServerWithUID(const YString* uid) const;
+    YSmartPtr<RDGServerSettings> rdGatewayWithUID(const YString* uid) const;
+    void saveSSHServer(SSHServerSettings* host);
+    void saveRDGateway(RDGServerSettings* gateway);
+    void removeSSHServer(const YString* uid);
+    void removeRDGateway(const YString* uid);
+    void loadSSHServerFile(const YString* fileName, bool notify);
+    void loadRDGatewayFile(const YString* fileName, bool notify);
+    void writeSSHServer(SSHServerSettings* host, bool notify);
+    void writeRDGateway(RDGServerSettings* gateway, bool notify);
+    static int64_t indexOfGatewayWithUID(const YArray* hosts, const YString* uid);
+
+    // The entries the Nearby scanner found; until that scanner is built, whoever finds
+    // computers hands them in here.
+    void setNearbyFoundEntries(const YArray* entries);
+
+    // The entry file store (the servers folder) and the device storage, for the later parts.
+    HVServerFolderStorage* entryFileStore() const { return entryStore_; }
+    YFileStorage* deviceStorage() const { return deviceStorage_; }
+    YFileStorage* sshKeyStorage() const { return sshKeyStorage_; }
+
+    // Notifications, fired on the main thread in registration order.
+    YCallback<HVServerList*> onScannersChanged;
+    YCallback<HVServerList*, YObject*> onScannerUpdated;
+    YCallback<HVServerList*, YObject*> onScannerChanged;
+    YCallback<HVServerList*, YObject*> onScannerFinished;
+    YCallback<HVServerList*, YDictionary*> onHostAddressesChanged;
+    YCallback<HVServerList*, YArray*> onRecentServersChanged;
+    YCallback<HVServerList*> onQuickConnectHistoryChanged;
+    YCallback<HVServerList*> onSSHServersChanged;
+    YCallback<HVServerList*> onRDGatewaysChanged;
+    YCallback<HVServerList*, int32_t, YObject*> onCloudStorageEvent;
+    YCallback<HVServerList*, bool> onCloudMachinesChanged;
+
+private:
+    // Steps of the parts that come later (groups, thumbnails, recent servers, Nearby matches).
+    void refreshGroups(const YSet* groups, bool notify);
+    void refreshNearbyMatches();
+    void pruneRecentServers(bool notify);
+    void deleteThumbnails(const YString* uid);
+    bool isCloudEntry(const HVCommonSettings* settings) const;
+
+    // The entries by UID, and the names of the VNC, RDP and HVP entries in lower case, so that
+    // look-ups neither scan the array nor lower-case every stored name again. Stored entries
+    // change through saveServer (an entry edited in place is saved again), which keeps the index;
+    // a hit whose entry no longer has the key it was indexed under rebuilds it.
+    void indexEntry(HVCommonSettings* settings);
+    void unindexEntry(const HVCommonSettings* settings);
+    void rebuildIndex() const;
+    bool indexIsCurrent(const HVCommonSettings* settings) const;
+    YSmartPtr<RFBServerSettings> namedEntry(const std::u16string& lower) const;
+    HVCommonSettings* entryWithUID(const YString* uid) const;
+    // The folder's names by the UID they carry, read once and kept up to date by our own writes.
+    const std::unordered_map<std::u16string, YSmartPtr<YString>>& folderIndex();
+    void indexFolderName(const YString* uid, const YString* name);
+    void unindexFolderName(const YString* name);
+    void rememberFileName(const YString* uid, const YString* name);
+    void removeEntryFile(const YString* name);
+    YSmartPtr<YData> deviceDataForName(const YString* name) const;
+    void moveInlineHosts(RFBServerSettings* settings);
+    void moveInlineTunnel(RFBServerSettings* settings);
+    void moveInlineGateway(RFBServerSettings* settings);
+    void writeHost(HVGatewaySettings* host, YMutableArray* hosts, const char* extension);
+    void removeHost(const YString* uid, YMutableArray* hosts, const char* key, const char* message);
+    YSmartPtr<YDictionary> hostDictionary(const YString* fileName) const;
+    void replaceOrAppendHost(YMutableArray* hosts, HVGatewaySettings* host);
+
+    YSmartPtr<YString> serversFolder_;
+    YSmartPtr<YMutableArray> entries_;
+    YSmartPtr<HVServerFolderStorage> entryStore_;
+    YSmartPtr<YFileStorage> shotStorage_;
+    YSmartPtr<YFileStorage> sshKeyStorage_;
+    YSmartPtr<YFileStorage> deviceStorage_;
+    YSmartPtr<YMutableDictionary> fileNames_;
+    YSmartPtr<YKeychain> keychain_;
+    YSmartPtr<YMutableDictionary> hostAddresses_;
+    YSmartPtr<YMutableArray> recentServers_;
+    YSmartPtr<YMutableArray> sshServers_;
+    YSmartPtr<YMutableArray> rdGateways_;
+    YSmartPtr<YString> appID_;
+    YSmartPtr<YString> clientType_;
+    YSmartPtr<YString> appVersion_;
+    YSmartPtr<YArray> nearbyEntries_;
+    bool started_ = false;
+
+    struct IndexedKeys {
+        YSmartPtr<YString> uid;
+        YSmartPtr<YString> name;
+        std::u16string lower;
+    };
+    mutable std::unordered_map<const HVCommonSettings*, IndexedKeys> indexedKeys_;
+    mutable std::unordered_map<std::u16string, HVCommonSettings*> uidIndex_;
+    mutable std::unordered_map<std::u16string, std::vector<HVCommonSettings*>> nameIndex_;
+    bool folderIndexed_ = false;
+    std::unordered_map<std::u16string, YSmartPtr<YString>> folderIndex_;
+};
