@@ -55,7 +55,8 @@ void* RDPSettings::cast(YClassName name) const
 
 void RDPSettings::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, RFBServerSettings::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, RFBServerSettings::kClassName, &create,
+                                                           1);
 }
 
 YObject* RDPSettings::create()
@@ -132,13 +133,14 @@ YSmartPtr<YObject> RDPSettings::defaultValueForKey(const YString* key) const
     if (sameText(key, "rdp.desktopWidth")) return YNumber::numberWithInt(1024);
     if (sameText(key, "rdp.desktopHeight")) return YNumber::numberWithInt(768);
     if (sameText(key, "rdp.colorDepth")) return YNumber::numberWithInt(32);
-    if (isOneOf(key, {"rdp.needStoreAuth", "rdp.tsgNeedStoreAuth", "rdp.enableWallpaper", "rdp.enableFullWindowDrag",
-                      "rdp.enableMenuAnimations", "rdp.enableTheming", "rdp.enableCursorShadow",
-                      "rdp.enableCursorSettings", "rdp.enableFontSmoothing"}))
+    if (isOneOf(key, {"rdp.needStoreAuth", "rdp.tsgNeedStoreAuth", "rdp.enableWallpaper",
+                      "rdp.enableFullWindowDrag", "rdp.enableMenuAnimations", "rdp.enableTheming",
+                      "rdp.enableCursorShadow", "rdp.enableCursorSettings", "rdp.enableFontSmoothing"}))
         return YNumber::numberTrue();
-    if (isOneOf(key, {"rdp.consoleSession", "rdp.enableDesktopComposition", "rdp.compression", "rdp.enableNSCodec",
-                      "rdp.enableRemoteFX", "rdp.enableEGFX", "rdp.enableUSBDR", "rdp.tsmfEnabled",
-                      "rdp.redirectSoundRecording", "rdp.redirectPrinters", "rdp.remoteAppMode"}))
+    if (isOneOf(key,
+                {"rdp.consoleSession", "rdp.enableDesktopComposition", "rdp.compression", "rdp.enableNSCodec",
+                 "rdp.enableRemoteFX", "rdp.enableEGFX", "rdp.enableUSBDR", "rdp.tsmfEnabled",
+                 "rdp.redirectSoundRecording", "rdp.redirectPrinters", "rdp.remoteAppMode"}))
         return YNumber::numberFalse();
     return nullptr;
 }

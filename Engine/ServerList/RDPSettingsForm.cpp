@@ -65,11 +65,15 @@ YSmartPtr<YDictionary> choiceItem(const YString* key)
 {
     if (sameText(key, "rdp.desktopSizeProfile")) return sizeProfileItem();
     if (sameText(key, "rdp.desktopScaleProfile"))
-        return select(texts({"rdp.desktopScaleProfileAuto", "rdp.desktopScaleProfile100", "rdp.desktopScaleProfile125",
-                             "rdp.desktopScaleProfile150", "rdp.desktopScaleProfile175",
-                             "rdp.desktopScaleProfile200"}),
-                      titles({{"Auto", "Auto scale"}, fixed("100%"), fixed("125%"), fixed("150%"), fixed("175%"),
-                              fixed("200%")}));
+        return select(
+            texts({"rdp.desktopScaleProfileAuto", "rdp.desktopScaleProfile100", "rdp.desktopScaleProfile125",
+                   "rdp.desktopScaleProfile150", "rdp.desktopScaleProfile175", "rdp.desktopScaleProfile200"}),
+            titles({{"Auto", "Auto scale"},
+                    fixed("100%"),
+                    fixed("125%"),
+                    fixed("150%"),
+                    fixed("175%"),
+                    fixed("200%")}));
     if (sameText(key, "rdp.performanceProfile"))
         return select(texts({"rdp.performanceProfileAuto", "rdp.performanceProfile3G",
                              "rdp.performanceProfileBroadband", "rdp.performanceProfileLAN",
@@ -101,7 +105,8 @@ YSmartPtr<YDictionary> choiceItem(const YString* key)
         return select(texts({"rdp.RemoteFXMode.video", "rdp.RemoteFXMode.image"}),
                       titles({{"Video", "RDP RemoteFX mode video"}, {"Image", "RDP RemoteFX mode image"}}));
     if (sameText(key, "rdp.colorDepth"))
-        return select(numbers({16, 32}), titles({{"16 bits", "HV settings bpp 16"}, {"32 bits", "HV settings bpp 32"}}));
+        return select(numbers({16, 32}),
+                      titles({{"16 bits", "HV settings bpp 16"}, {"32 bits", "HV settings bpp 32"}}));
     if (sameText(key, "rdp.keyboardMode"))
         return select(texts({"vnc.keyboardModeUnicode", "vnc.keyboardModeKeysyms"}), nullptr);
     return nullptr;
@@ -119,7 +124,8 @@ YSmartPtr<YDictionary> fieldItem(const YString* key)
     if (isOneOf(key, {"rdp.username", "rdp.tsgUsername"})) return prompted("string", "promptRDPUsername");
     if (isOneOf(key, {"rdp.password", "rdp.tsgPassword"})) return prompted("password", "promptRDPPassword");
     if (sameText(key, "rdp.alternateShell"))
-        return prompted("string", YLocalizedString("For example c:\\windows\\notepad.exe", "RDP alternate shell"));
+        return prompted("string",
+                        YLocalizedString("For example c:\\windows\\notepad.exe", "RDP alternate shell"));
     if (sameText(key, "rdp.shellWorkingDirectory"))
         return prompted("string", YLocalizedString("For example c:\\windows", "RDP work dir"));
     if (isOneOf(key, {"rdp.remoteAppProgram", "rdp.remoteAppWorkDir"})) return typed("string");
@@ -130,12 +136,18 @@ YSmartPtr<YDictionary> fieldItem(const YString* key)
 }
 
 constexpr std::initializer_list<const char*> kSwitches = {
-    "rdp.enableWallpaper",    "rdp.enableFullWindowDrag",    "rdp.enableMenuAnimations", "rdp.enableTheming",
-    "rdp.enableCursorShadow", "rdp.enableCursorSettings",    "rdp.enableFontSmoothing",  "rdp.enableDesktopComposition",
-    "rdp.enableNSCodec",      "rdp.enableRemoteFX",          "rdp.enableEGFX",           "rdp.enableUSBDR",
-    "rdp.consoleSession",     "rdp.redirectSoundRecording",  "rdp.redirectPrinters",     "rdp.compression",
-    "rdp.tsgEnabled",         "rdp.tsgUseSameCredentials",   "rdp.remoteAppMode",        "rdp.tsmfEnabled",
-    "rdp.tsgBypassLocal",     "rdp.disableEGFXH264",         "rdp.disableExtRAIL",       "rdp.disableRAILMultiwindow",
+    "rdp.enableWallpaper",      "rdp.enableFullWindowDrag",
+    "rdp.enableMenuAnimations", "rdp.enableTheming",
+    "rdp.enableCursorShadow",   "rdp.enableCursorSettings",
+    "rdp.enableFontSmoothing",  "rdp.enableDesktopComposition",
+    "rdp.enableNSCodec",        "rdp.enableRemoteFX",
+    "rdp.enableEGFX",           "rdp.enableUSBDR",
+    "rdp.consoleSession",       "rdp.redirectSoundRecording",
+    "rdp.redirectPrinters",     "rdp.compression",
+    "rdp.tsgEnabled",           "rdp.tsgUseSameCredentials",
+    "rdp.remoteAppMode",        "rdp.tsmfEnabled",
+    "rdp.tsgBypassLocal",       "rdp.disableEGFXH264",
+    "rdp.disableExtRAIL",       "rdp.disableRAILMultiwindow",
 };
 
 } // namespace

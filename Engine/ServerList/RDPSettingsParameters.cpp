@@ -83,8 +83,8 @@ bool RDPSettings::desktopSizeForProfile(const HVSettingsModel* settings, int64_t
     return false;
 }
 
-bool RDPSettings::applyBoolParameter(HVSettingsModel* settings, const YDictionary* parameters, const char* name,
-                                     const char* key)
+bool RDPSettings::applyBoolParameter(HVSettingsModel* settings, const YDictionary* parameters,
+                                     const char* name, const char* key)
 {
     if (!settings || !parameters) return false;
     YSmartPtr<YString> value = parameter(parameters, name);
@@ -128,10 +128,14 @@ void RDPSettings::applyDisplayParameters(const YDictionary* parameters)
     if (sameText(bpp, "16") || sameText(bpp, "32")) setInt(bpp->intValue(), text("rdp.colorDepth"));
 
     static const char* const kPerformance[][2] = {
-        {"fontSmoothing", "rdp.enableFontSmoothing"},   {"desktopComposition", "rdp.enableDesktopComposition"},
-        {"wallpaper", "rdp.enableWallpaper"},           {"fullWindowDrag", "rdp.enableFullWindowDrag"},
-        {"menuAnimations", "rdp.enableMenuAnimations"}, {"theming", "rdp.enableTheming"},
-        {"cursorShadow", "rdp.enableCursorShadow"},     {"cursorBlinking", "rdp.enableCursorSettings"},
+        {"fontSmoothing", "rdp.enableFontSmoothing"},
+        {"desktopComposition", "rdp.enableDesktopComposition"},
+        {"wallpaper", "rdp.enableWallpaper"},
+        {"fullWindowDrag", "rdp.enableFullWindowDrag"},
+        {"menuAnimations", "rdp.enableMenuAnimations"},
+        {"theming", "rdp.enableTheming"},
+        {"cursorShadow", "rdp.enableCursorShadow"},
+        {"cursorBlinking", "rdp.enableCursorSettings"},
     };
     bool anySwitch = false;
     for (const auto& entry : kPerformance)
@@ -170,7 +174,8 @@ void RDPSettings::applyChannelParameters(const YDictionary* parameters)
     applyBoolParameter(this, parameters, "printers", "rdp.redirectPrinters");
     applyBoolParameter(this, parameters, "nscodec", "rdp.enableNSCodec");
     applyBoolParameter(this, parameters, "remotefx", "rdp.enableRemoteFX");
-    applyChoice(this, parameters, "rfxmode", {{"video", "rdp.RemoteFXMode.video"}, {"image", "rdp.RemoteFXMode.image"}},
+    applyChoice(this, parameters, "rfxmode",
+                {{"video", "rdp.RemoteFXMode.video"}, {"image", "rdp.RemoteFXMode.image"}},
                 "rdp.RemoteFXMode");
     applyBoolParameter(this, parameters, "egfx", "rdp.enableEGFX");
     // Only a switch-off is taken: H.264 is on unless the key says otherwise.

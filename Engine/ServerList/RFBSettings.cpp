@@ -19,7 +19,7 @@ struct Encoding {
     const char* name;
 };
 
-constexpr Encoding kEncodings[] = {{2, "RRE"},  {4, "CoRRE"},   {5, "Hextile"}, {6, "Zlib"},
+constexpr Encoding kEncodings[] = {{2, "RRE"},   {4, "CoRRE"},   {5, "Hextile"}, {6, "Zlib"},
                                    {7, "Tight"}, {8, "ZlibHex"}, {9, "Ultra"},   {16, "ZRLE"}};
 constexpr int32_t kDefaultEncodings[] = {6, 16, 8, 7, 5, 4, 2};
 
@@ -93,7 +93,8 @@ void* RFBSettings::cast(YClassName name) const
 
 void RFBSettings::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, RFBServerSettings::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, RFBServerSettings::kClassName, &create,
+                                                           1);
 }
 
 YObject* RFBSettings::create()
@@ -162,7 +163,8 @@ YResult RFBSettings::setValueForKey(YObject* value, const YString* key)
         const YNumber* bpp = YCastPtr<YNumber>(value);
         int64_t depth = bpp && bpp->isInteger() ? bpp->longValue() : 0;
         if (depth == 8 || depth == 16 || depth == 32)
-            dictionary()->setObjectForKey(YNumber::numberWithInt(static_cast<int32_t>(depth)), const_cast<YString*>(key));
+            dictionary()->setObjectForKey(YNumber::numberWithInt(static_cast<int32_t>(depth)),
+                                          const_cast<YString*>(key));
         else
             dictionary()->removeObjectForKey(key);
     } else if (sameText(key, "serverType")) {
@@ -282,7 +284,8 @@ void RFBSettings::exportCredentials(YMutableDictionary* credentials) const
     if (!credentials || !needStoreAuth()) return;
     int32_t type = securityType();
     if (type == kSecurityTypeVNC) {
-        if (YSmartPtr<YString> password = vncPassword()) credentials->setObjectForKey(password, text("vncPassword"));
+        if (YSmartPtr<YString> password = vncPassword())
+            credentials->setObjectForKey(password, text("vncPassword"));
         return;
     }
     const CredentialKeys* keys = loginKeys(type);

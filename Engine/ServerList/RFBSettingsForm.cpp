@@ -60,13 +60,12 @@ YSmartPtr<YDictionary> displayItem(const YArray* displays)
 YSmartPtr<YDictionary> credentialItem(const YString* key)
 {
     if (sameText(key, "securityType"))
-        return select(numbers({-1, 1, 2, 113, 30, 259}),
-                      titles({{"Ask If Needed"},
-                              {"No Security"},
-                              {"VNC Password"},
-                              {"MS Logon (UltraVNC only)"},
-                              {"macOS Login (Apple only)"},
-                              {"Unix Login (VeNCrypt)"}}));
+        return select(numbers({-1, 1, 2, 113, 30, 259}), titles({{"Ask If Needed"},
+                                                                 {"No Security"},
+                                                                 {"VNC Password"},
+                                                                 {"MS Logon (UltraVNC only)"},
+                                                                 {"macOS Login (Apple only)"},
+                                                                 {"Unix Login (VeNCrypt)"}}));
     if (sameText(key, "vncPassword")) return prompted("password", "promptPassword");
     if (sameText(key, "apple.username")) return prompted("string", "promptAppleUsername");
     if (sameText(key, "apple.password")) return prompted("password", "promptApplePassword");
@@ -80,12 +79,14 @@ YSmartPtr<YDictionary> credentialItem(const YString* key)
 YSmartPtr<YDictionary> choiceItem(const YString* key)
 {
     if (sameText(key, "serverType"))
-        return select(texts({"serverType.auto", "apple", "ultra", "x11vnc", "realvnc", "serverType.vine", "other"}),
-                      nullptr);
+        return select(
+            texts({"serverType.auto", "apple", "ultra", "x11vnc", "realvnc", "serverType.vine", "other"}),
+            nullptr);
     if (sameText(key, "apple.qualityLevel"))
-        return select(texts({"apple.qualityLevelBlackAndWhite", "apple.qualityLevelGrayscale",
-                             "apple.qualityLevelMedium", "apple.qualityLevelHigh", "apple.qualityLevelHighest"}),
-                      nullptr);
+        return select(
+            texts({"apple.qualityLevelBlackAndWhite", "apple.qualityLevelGrayscale",
+                   "apple.qualityLevelMedium", "apple.qualityLevelHigh", "apple.qualityLevelHighest"}),
+            nullptr);
     if (sameText(key, "apple.displayType"))
         return select(texts({"apple.hardwareDisplay", "apple.virtualDisplay"}), nullptr);
     if (sameText(key, "apple.encryptionMode"))

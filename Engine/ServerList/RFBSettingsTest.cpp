@@ -47,7 +47,8 @@ protected:
 
     void storeItem(const char* service, const YDictionary* credentials)
     {
-        keychain->store(kYKeychainService, str(service), YPropertyListWriter::binaryDataWithObject(credentials));
+        keychain->store(kYKeychainService, str(service),
+                        YPropertyListWriter::binaryDataWithObject(credentials));
     }
 
     static std::string read(const HVSettingsModel* settings, const char* key)
@@ -103,16 +104,19 @@ TEST_F(RFBSettingsTest, BothKindsRegisterAndEachAcceptsOnlyItsType)
     }
     ASSERT_TRUE(vncKind);
     ASSERT_TRUE(rdpKind);
-    for (const char* type : {"connectionTypeVNC", "connectionTypeRDP", "connectionTypeHVP", "connectiontypevnc", ""}) {
-        EXPECT_EQ(vncKind->acceptsConnectionType(str(type)), std::string(type) == "connectionTypeVNC") << type;
-        EXPECT_EQ(rdpKind->acceptsConnectionType(str(type)), std::string(type) == "connectionTypeRDP") << type;
+    for (const char* type :
+         {"connectionTypeVNC", "connectionTypeRDP", "connectionTypeHVP", "connectiontypevnc", ""}) {
+        EXPECT_EQ(vncKind->acceptsConnectionType(str(type)), std::string(type) == "connectionTypeVNC")
+            << type;
+        EXPECT_EQ(rdpKind->acceptsConnectionType(str(type)), std::string(type) == "connectionTypeRDP")
+            << type;
     }
     EXPECT_FALSE(vncKind->acceptsConnectionType(nullptr));
     EXPECT_FALSE(rdpKind->acceptsConnectionType(nullptr));
 
     // The base chain answers all five names, and each kind's name only its own.
-    for (YClassName base : {RFBServerSettings::kClassName, HVCommonSettings::kClassName, HVSettingsModel::kClassName,
-                            HVSettingsModelBuilder::kClassName}) {
+    for (YClassName base : {RFBServerSettings::kClassName, HVCommonSettings::kClassName,
+                            HVSettingsModel::kClassName, HVSettingsModelBuilder::kClassName}) {
         EXPECT_TRUE(vncKind->cast(base));
         EXPECT_TRUE(rdpKind->cast(base));
     }
@@ -158,11 +162,13 @@ TEST_F(RFBSettingsTest, NewEntryReadsTheDefaultsWithoutStoringThem)
     EXPECT_FALSE(settings->isAppleServer10_4());
     EXPECT_FALSE(settings->isFileTransferAvailable());
     EXPECT_EQ(utf8(settings->protocolName()), "VNC");
-    for (const char* key : {"securityType", "serverType", "generic.preferredEncodings", "generic.preferredBpp"})
+    for (const char* key :
+         {"securityType", "serverType", "generic.preferredEncodings", "generic.preferredBpp"})
         EXPECT_EQ(stored(settings, key), "<null>") << key;
 
     // Each read hands out its own default list: changing one leaves the next read alone.
-    YSmartPtr<YMutableArray> first = YCast<YMutableArray>(settings->valueForKey(str("generic.preferredEncodings")).get());
+    YSmartPtr<YMutableArray> first =
+        YCast<YMutableArray>(settings->valueForKey(str("generic.preferredEncodings")).get());
     ASSERT_TRUE(first);
     first->removeAllObjects();
     EXPECT_EQ(settings->preferredEncodings()->count(), 7u);
@@ -171,7 +177,8 @@ TEST_F(RFBSettingsTest, NewEntryReadsTheDefaultsWithoutStoringThem)
 TEST_F(RFBSettingsTest, EncodingsAreStoredByNumberAndReadByName)
 {
     YSmartPtr<RFBSettings> settings = vnc();
-    settings->setPreferredEncodings(pairs({{name("Tight"), true}, {name("Ultra"), false}, {name("Cubist"), true}}));
+    settings->setPreferredEncodings(
+        pairs({{name("Tight"), true}, {name("Ultra"), false}, {name("Cubist"), true}}));
     EXPECT_EQ(stored(settings, "generic.preferredEncodings"), "[[7,true],[9,false],[-1,true]]");
     EXPECT_EQ(read(settings, "generic.preferredEncodings"), "[[Tight,true],[Ultra,false]]");
 
@@ -184,7 +191,8 @@ TEST_F(RFBSettingsTest, EncodingsAreStoredByNumberAndReadByName)
     YSmartPtr<YMutableArray> mixed = YMutableArray::arrayWithArray(pairs({{name("ZRLE"), false}}));
     mixed->addObject(str("Hextile"));
     mixed->addObject(YArray::arrayWithObject(str("RRE")));
-    mixed->addObject(YArray::arrayWithObjects({str("RRE").get(), YNumber::numberTrue().get(), str("x").get()}));
+    mixed->addObject(
+        YArray::arrayWithObjects({str("RRE").get(), YNumber::numberTrue().get(), str("x").get()}));
     mixed->addObject(YArray::arrayWithObjects({str("RRE").get(), str("yes").get()}));
     mixed->addObject(pairs({{number(5), true}})->objectAtIndex(0));
     const Case cases[] = {
@@ -202,7 +210,8 @@ TEST_F(RFBSettingsTest, EncodingsAreStoredByNumberAndReadByName)
     YSmartPtr<YMutableArray> file = YMutableArray::arrayWithArray(
         pairs({{number(99), true}, {number(16), false}, {name("Zlib"), true}, {number(6), true}}));
     file->addObject(YNumber::numberWithDouble(2.0));
-    YSmartPtr<RFBSettings> loaded = vnc(YDictionary::dictionaryWithObjectForKey(file, str("generic.preferredEncodings")));
+    YSmartPtr<RFBSettings> loaded =
+        vnc(YDictionary::dictionaryWithObjectForKey(file, str("generic.preferredEncodings")));
     EXPECT_EQ(read(loaded, "generic.preferredEncodings"), "[[ZRLE,false],[Zlib,true]]");
     loaded->dictionary()->setObjectForKey(str("Zlib"), str("generic.preferredEncodings"));
     EXPECT_EQ(read(loaded, "generic.preferredEncodings"), "[]");
@@ -241,7 +250,8 @@ TEST_F(RFBSettingsTest, ColourDepthKeepsOnlyEightSixteenAndThirtyTwo)
     // Apple servers have no 8-bit picture: any store through the model lifts 8 to 16, a direct
     // write of another key does not.
     YSmartPtr<RFBSettings> apple = vnc(YDictionary::dictionaryWithObjectsAndKeys(
-        str("apple").get(), str("serverType").get(), number(8).get(), str("generic.preferredBpp").get(), nullptr));
+        str("apple").get(), str("serverType").get(), number(8).get(), str("generic.preferredBpp").get(),
+        nullptr));
     EXPECT_EQ(apple->preferredBppValue(), 8);
     apple->setWantsCursorBitmap(false);
     EXPECT_EQ(apple->preferredBppValue(), 8);
@@ -263,18 +273,14 @@ TEST_F(RFBSettingsTest, ServerTypeTellsTheHostSystemOfSingleSystemServers)
         const char* hostOS;
     };
     const Case cases[] = {
-        {str("x11vnc"), "x11vnc", "linux"},
-        {str("serverType.vine"), "serverType.vine", "macosx"},
-        {str("apple"), "apple", "macosx"},
-        {str("realvnc"), "realvnc", "windows"},
-        {str("ultra"), "ultra", "windows"},
-        {number(3), "<null>", "windows"},
+        {str("x11vnc"), "x11vnc", "linux"}, {str("serverType.vine"), "serverType.vine", "macosx"},
+        {str("apple"), "apple", "macosx"},  {str("realvnc"), "realvnc", "windows"},
+        {str("ultra"), "ultra", "windows"}, {number(3), "<null>", "windows"},
         {nullptr, "<null>", "windows"},
     };
     for (const Case& c : cases) {
-        YSmartPtr<RFBSettings> settings =
-            vnc(YDictionary::dictionaryWithObjectsAndKeys(str("windows").get(), str("hostOS").get(), str("ultra").get(),
-                                                          str("serverType").get(), nullptr));
+        YSmartPtr<RFBSettings> settings = vnc(YDictionary::dictionaryWithObjectsAndKeys(
+            str("windows").get(), str("hostOS").get(), str("ultra").get(), str("serverType").get(), nullptr));
         settings->setValueForKey(c.type, str("serverType"));
         EXPECT_EQ(stored(settings, "serverType"), c.storedType) << textOf(c.type);
         EXPECT_EQ(stored(settings, "hostOS"), c.hostOS) << textOf(c.type);
@@ -313,16 +319,44 @@ TEST_F(RFBSettingsTest, KeyListsFollowTheirOrderAndSessionKeysStayInMemory)
     settings->setNeedStoreAuth(true);
     settings->setAppleDisplayType(str("apple.virtualDisplay"));
 
-    const std::vector<std::string> sharedKeys = {
-        "connectionType", "categories", "serverUid", "name", "address", "port", "ard.port", "securityType",
-        "serverType", "hostOS", "vnc.keyboardMode", "apple.keyboardModeSendClipboard", "apple.autoUpdateFramebuffer",
-        "droid.keyboardType", "serverKeyboardLayout", "wantsCursorBitmap", "wantsCursorPosition",
-        "ssh.tunnelNeedStoreAuth", "ssh.useTunnel", "ssh.tunnelHost", "ssh.tunnelPort", "ssh.tunnelUsername",
-        "ssh.tunnelUID", "agent.useAgentKind", "agent.port", "privacy.storeThumbnail"};
-    const std::vector<std::string> deviceKeys = {
-        "generic.appSpecificSettings", "macAddress", "hideLocalCursor", "alwaysShowCursor",
-        "generic.preferredEncodings", "generic.preferredBpp", "apple.qualityLevel", "apple.serverScalingEnabled",
-        "apple.encryptionMode", "vnc.keyboardType", "apple.activeDisplayID", "ssh.tunnelAuthType"};
+    const std::vector<std::string> sharedKeys = {"connectionType",
+                                                 "categories",
+                                                 "serverUid",
+                                                 "name",
+                                                 "address",
+                                                 "port",
+                                                 "ard.port",
+                                                 "securityType",
+                                                 "serverType",
+                                                 "hostOS",
+                                                 "vnc.keyboardMode",
+                                                 "apple.keyboardModeSendClipboard",
+                                                 "apple.autoUpdateFramebuffer",
+                                                 "droid.keyboardType",
+                                                 "serverKeyboardLayout",
+                                                 "wantsCursorBitmap",
+                                                 "wantsCursorPosition",
+                                                 "ssh.tunnelNeedStoreAuth",
+                                                 "ssh.useTunnel",
+                                                 "ssh.tunnelHost",
+                                                 "ssh.tunnelPort",
+                                                 "ssh.tunnelUsername",
+                                                 "ssh.tunnelUID",
+                                                 "agent.useAgentKind",
+                                                 "agent.port",
+                                                 "privacy.storeThumbnail"};
+    const std::vector<std::string> deviceKeys = {"generic.appSpecificSettings",
+                                                 "macAddress",
+                                                 "hideLocalCursor",
+                                                 "alwaysShowCursor",
+                                                 "generic.preferredEncodings",
+                                                 "generic.preferredBpp",
+                                                 "apple.qualityLevel",
+                                                 "apple.serverScalingEnabled",
+                                                 "apple.encryptionMode",
+                                                 "vnc.keyboardType",
+                                                 "apple.activeDisplayID",
+                                                 "ssh.tunnelAuthType"};
     EXPECT_EQ(strings(settings->sharedKeys()), sharedKeys);
     EXPECT_EQ(strings(settings->deviceKeys()), deviceKeys);
 
@@ -397,10 +431,11 @@ TEST_F(RFBSettingsTest, OnlyTheChosenSecurityTypesCredentialsAreExported)
 TEST_F(RFBSettingsTest, StoredCredentialsOfTheChosenTypeAreLoadedOnceOnFirstRead)
 {
     storeItem("uid-vnc", YDictionary::dictionaryWithObjectsAndKeys(
-                             str("v").get(), str("vncPassword").get(), str("win").get(), str("ultraUsername").get(),
-                             str("u").get(), str("ultraPassword").get(), str("mac").get(), str("appleUsername").get(),
-                             nullptr));
-    YSmartPtr<RFBSettings> settings = vnc(YDictionary::dictionaryWithObjectForKey(number(113), str("securityType")));
+                             str("v").get(), str("vncPassword").get(), str("win").get(),
+                             str("ultraUsername").get(), str("u").get(), str("ultraPassword").get(),
+                             str("mac").get(), str("appleUsername").get(), nullptr));
+    YSmartPtr<RFBSettings> settings =
+        vnc(YDictionary::dictionaryWithObjectForKey(number(113), str("securityType")));
     EXPECT_EQ(keychain->reads, 0);
     EXPECT_EQ(utf8(settings->accountName()), "win");
     EXPECT_EQ(utf8(settings->ultraPassword()), "u");
@@ -411,11 +446,13 @@ TEST_F(RFBSettingsTest, StoredCredentialsOfTheChosenTypeAreLoadedOnceOnFirstRead
 
     // An Apple login stored without its password loads without one; a password typed before the
     // load is not replaced by what the item holds.
-    YSmartPtr<RFBSettings> apple = vnc(YDictionary::dictionaryWithObjectForKey(number(30), str("securityType")));
+    YSmartPtr<RFBSettings> apple =
+        vnc(YDictionary::dictionaryWithObjectForKey(number(30), str("securityType")));
     apple->dictionary()->setObjectForKey(str("old"), str("apple.password"));
     EXPECT_EQ(utf8(apple->appleUsername()), "mac");
     EXPECT_EQ(apple->applePassword(), nullptr);
-    YSmartPtr<RFBSettings> typed = vnc(YDictionary::dictionaryWithObjectForKey(number(30), str("securityType")));
+    YSmartPtr<RFBSettings> typed =
+        vnc(YDictionary::dictionaryWithObjectForKey(number(30), str("securityType")));
     typed->setApplePassword(str("typed"));
     EXPECT_EQ(utf8(typed->appleUsername()), "mac");
     EXPECT_EQ(utf8(typed->applePassword()), "typed");
@@ -424,8 +461,10 @@ TEST_F(RFBSettingsTest, StoredCredentialsOfTheChosenTypeAreLoadedOnceOnFirstRead
 
 TEST_F(RFBSettingsTest, NotStoringDropsThePasswordsButKeepsTheTypeAndTheUsers)
 {
-    storeItem("uid-vnc", YDictionary::dictionaryWithObjectsAndKeys(str("v").get(), str("vncPassword").get(), nullptr));
-    YSmartPtr<RFBSettings> settings = vnc(YDictionary::dictionaryWithObjectForKey(number(2), str("securityType")));
+    storeItem("uid-vnc",
+              YDictionary::dictionaryWithObjectsAndKeys(str("v").get(), str("vncPassword").get(), nullptr));
+    YSmartPtr<RFBSettings> settings =
+        vnc(YDictionary::dictionaryWithObjectForKey(number(2), str("securityType")));
     settings->dictionary()->setObjectForKey(str("mac"), str("apple.username"));
     settings->dictionary()->setObjectForKey(str("win"), str("ultra.username"));
     settings->dictionary()->setObjectForKey(str("unix"), str("plain.username"));
@@ -440,7 +479,8 @@ TEST_F(RFBSettingsTest, NotStoringDropsThePasswordsButKeepsTheTypeAndTheUsers)
         EXPECT_NE(stored(settings, key), "<null>") << key;
 
     // Apple types that are never stored keep the chosen type through saves and in the file.
-    YSmartPtr<RFBSettings> apple = vnc(YDictionary::dictionaryWithObjectForKey(number(31), str("securityType")));
+    YSmartPtr<RFBSettings> apple =
+        vnc(YDictionary::dictionaryWithObjectForKey(number(31), str("securityType")));
     apple->setApplePassword(str("a"));
     apple->prepareCredentialsForSave();
     EXPECT_EQ(apple->applePassword(), nullptr);
@@ -474,15 +514,20 @@ TEST_F(RFBSettingsTest, URLParametersApplyTheFirstCredentialRowAndThenTheBase)
         {"Apple login",
          params({{"appleUsername", str("mac")}, {"applePassword", str("a")}, {"ultraUsername", str("win")}}),
          {{"securityType", "30"}, {"apple.username", "mac"}, {"apple.password", "a"}}},
-        {"MS-Logon without password", params({{"ultraUsername", str("win")}, {"unixUsername", str("u")}}),
+        {"MS-Logon without password",
+         params({{"ultraUsername", str("win")}, {"unixUsername", str("u")}}),
          {{"securityType", "113"}, {"ultra.username", "win"}}},
-        {"VeNCrypt", params({{"unixUsername", str("u")}, {"unixPassword", str("p")}}),
+        {"VeNCrypt",
+         params({{"unixUsername", str("u")}, {"unixPassword", str("p")}}),
          {{"securityType", "259"}, {"plain.username", "u"}, {"plain.password", "p"}}},
-        {"URL port before port", params({{"urlPort", number(5902)}, {"port", number(5903)}}), {{"port", "5902"}}},
+        {"URL port before port",
+         params({{"urlPort", number(5902)}, {"port", number(5903)}}),
+         {{"port", "5902"}}},
         {"port as text is ignored", params({{"port", str("5903")}, {"urlPort", str("1")}}), {}},
         {"names are case-sensitive", params({{"VNCPassword", str("pw")}, {"vncpassword", str("pw")}}), {}},
         {"a password that is no text is ignored", params({{"vncPassword", number(1)}}), {}},
-        {"the base runs as well", params({{"vncPassword", str("pw")}, {"sshTunnelUsername", str("me")}}),
+        {"the base runs as well",
+         params({{"vncPassword", str("pw")}, {"sshTunnelUsername", str("me")}}),
          {{"securityType", "2"},
           {"vncPassword", "pw"},
           {"ssh.useTunnel", "true"},
@@ -506,10 +551,12 @@ TEST_F(RFBSettingsTest, FormItemsDescribeEveryVNCKey)
         {"ard.port", "int promptValue=promptARDPort"},
         {"serverType", "select values=[serverType.auto,apple,ultra,x11vnc,realvnc,serverType.vine,other]"},
         {"apple.qualityLevel",
-         "select values=[apple.qualityLevelBlackAndWhite,apple.qualityLevelGrayscale,apple.qualityLevelMedium,"
+         "select "
+         "values=[apple.qualityLevelBlackAndWhite,apple.qualityLevelGrayscale,apple.qualityLevelMedium,"
          "apple.qualityLevelHigh,apple.qualityLevelHighest]"},
-        {"securityType", "select values=[-1,1,2,113,30,259] friendlyValues=[Ask If Needed,No Security,VNC Password,"
-                         "MS Logon (UltraVNC only),macOS Login (Apple only),Unix Login (VeNCrypt)]"},
+        {"securityType",
+         "select values=[-1,1,2,113,30,259] friendlyValues=[Ask If Needed,No Security,VNC Password,"
+         "MS Logon (UltraVNC only),macOS Login (Apple only),Unix Login (VeNCrypt)]"},
         {"vncPassword", "password promptValue=promptPassword"},
         {"apple.username", "string promptValue=promptAppleUsername"},
         {"apple.password", "password promptValue=promptApplePassword"},
@@ -520,11 +567,12 @@ TEST_F(RFBSettingsTest, FormItemsDescribeEveryVNCKey)
         {"generic.preferredEncodings", "multiselect"},
         {"apple.displayType", "select values=[apple.hardwareDisplay,apple.virtualDisplay]"},
         {"apple.activeDisplayID", "select values=[] friendlyValues=[]"},
-        {"apple.encryptionMode", "select values=[apple.encryptionMode.passwordsAndKeys,apple.encryptionMode.allData] "
-                                 "friendlyValues=[Passwords & Key Presses,All Data (slower)]"},
+        {"apple.encryptionMode",
+         "select values=[apple.encryptionMode.passwordsAndKeys,apple.encryptionMode.allData] "
+         "friendlyValues=[Passwords & Key Presses,All Data (slower)]"},
         {"vnc.keyboardMode", "select values=[vnc.keyboardModeUnicode,vnc.keyboardModeKeysyms]"},
-        {"vnc.keyboardType",
-         "select values=[vnc.keyboardTypeANSI,vnc.keyboardTypeISO] friendlyValues=[US (ANSI),European (ISO)]"},
+        {"vnc.keyboardType", "select values=[vnc.keyboardTypeANSI,vnc.keyboardTypeISO] friendlyValues=[US "
+                             "(ANSI),European (ISO)]"},
         {"apple.autoUpdateFramebuffer", "bool"},
         {"apple.keyboardModeSendClipboard", "bool"},
         {"apple.serverScalingEnabled", "bool"},
@@ -539,9 +587,9 @@ TEST_F(RFBSettingsTest, FormItemsDescribeEveryVNCKey)
 
 YSmartPtr<YDictionary> display(uint32_t id, int32_t width, int32_t height)
 {
-    return YDictionary::dictionaryWithObjectsAndKeys(YNumber::numberWithUnsignedInt(id).get(), str("displayId").get(),
-                                                     YNumber::numberWithInt(width).get(), str("width").get(),
-                                                     YNumber::numberWithInt(height).get(), str("height").get(), nullptr);
+    return YDictionary::dictionaryWithObjectsAndKeys(
+        YNumber::numberWithUnsignedInt(id).get(), str("displayId").get(), YNumber::numberWithInt(width).get(),
+        str("width").get(), YNumber::numberWithInt(height).get(), str("height").get(), nullptr);
 }
 
 TEST_F(RFBSettingsTest, DisplayListGivesTitlesAndTheDisplayChoice)
@@ -553,15 +601,17 @@ TEST_F(RFBSettingsTest, DisplayListGivesTitlesAndTheDisplayChoice)
     settings->setDisplayList(YArray::arrayWithObjects(
         {display(0xFFFFFFFF, 3840, 1080).get(), display(1, 1920, 1080).get(), display(2, 1920, 1080).get()}));
     EXPECT_TRUE(settings->hasMultipleDisplays());
-    EXPECT_EQ(strings(settings->displayTitles()),
-              (std::vector<std::string>{"Combined: 3840x1080", "Display 1: 1920x1080", "Display 2: 1920x1080"}));
+    EXPECT_EQ(
+        strings(settings->displayTitles()),
+        (std::vector<std::string>{"Combined: 3840x1080", "Display 1: 1920x1080", "Display 2: 1920x1080"}));
     EXPECT_EQ(describeItem(settings->formItemForKey(str("apple.activeDisplayID"))),
               "select values=[4294967295,1,2] friendlyValues=[Combined (3840x1080),Display 1 (1920x1080),"
               "Display 2 (1920x1080)]");
     settings->setActiveDisplayID(2);
     EXPECT_EQ(settings->activeDisplayIndex(), 2);
 
-    settings->setDisplayList(YArray::arrayWithObjects({display(0xFFFFFFFF, 1920, 1080).get(), display(1, 1920, 1080).get()}));
+    settings->setDisplayList(
+        YArray::arrayWithObjects({display(0xFFFFFFFF, 1920, 1080).get(), display(1, 1920, 1080).get()}));
     EXPECT_FALSE(settings->hasMultipleDisplays());
 
     // Entries without sizes read 0 x 0; an entry without an identifier cannot be chosen.
@@ -596,9 +646,9 @@ TEST_F(RFBSettingsTest, ValidationAddsThePortCheckAfterTheBaseErrors)
         YSmartPtr<YObject> port;
         bool valid;
     };
-    for (const Case& c : {Case{number(0), false}, Case{YNumber::numberWithLongLong(65536), false},
-                          Case{number(-1), false}, Case{number(65535), true}, Case{number(1), true},
-                          Case{nullptr, true}}) {
+    for (const Case& c :
+         {Case{number(0), false}, Case{YNumber::numberWithLongLong(65536), false}, Case{number(-1), false},
+          Case{number(65535), true}, Case{number(1), true}, Case{nullptr, true}}) {
         YSmartPtr<RFBSettings> settings = vnc();
         settings->dictionary()->setOptionalObjectForKey(c.port, str("port"));
         std::vector<std::string> expected;
@@ -607,7 +657,8 @@ TEST_F(RFBSettingsTest, ValidationAddsThePortCheckAfterTheBaseErrors)
     }
     YSmartPtr<RFBSettings> nameless = vnc(YDictionary::dictionaryWithObjectForKey(number(0), str("port")));
     nameless->dictionary()->removeObjectForKey(str("name"));
-    EXPECT_EQ(errorKeys(nameless->validate()), (std::vector<std::string>{"name:errorServerName", "port:errorServerPort"}));
+    EXPECT_EQ(errorKeys(nameless->validate()),
+              (std::vector<std::string>{"name:errorServerName", "port:errorServerPort"}));
 }
 
 TEST_F(RFBSettingsTest, MachineUIDComesFromTheAddressAndNamesNoComputerWhenEmpty)
