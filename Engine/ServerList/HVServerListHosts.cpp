@@ -4,6 +4,8 @@
 #include "Engine/ServerList/HVServerList.h"
 
 #include "Engine/ServerList/HVServerFolderStorage.h"
+#include "Engine/ServerList/RDGServerSettings.h"
+#include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YArrayIterator.h"
@@ -29,6 +31,32 @@ YSmartPtr<YString> text(const char* utf8)
 bool sameData(const YData* a, const YData* b)
 {
     return a && b && a->isEqual(b);
+}
+
+// Gives the candidate the UID of a stored host that is equal to it but for the UID (secrets
+// included) and answers true; else the candidate keeps its own UID.
+bool takeEqualHost(const YArray* hosts, HVGatewaySettings* candidate)
+{
+    YSmartPtr<YString> own = candidate->uid();
+    for (YSmartPtr<HVGatewaySettings> host : YForEach<HVGatewaySettings>(hosts)) {
+        if (!host) continue;
+        candidate->setUID(host->uid());
+        if (host->isEqual(candidate)) return true;
+    }
+    candidate->setUID(own);
+    return false;
+}
+
+// The UID of a host made from an entry's own keys: that of an equal stored host, else its content
+// UID, else (a stored host has that UID but other secrets, which must not be lost) a fresh GUID.
+// True when the host is new and is to be written.
+bool chooseMovedHostUID(const YArray* hosts, HVGatewaySettings* candidate)
+{
+    candidate->setUID(candidate->contentUID());
+    if (takeEqualHost(hosts, candidate)) return false;
+    if (HVServerList::indexOfGatewayWithUID(hosts, candidate->uid()) != HVServerList::kNotFound)
+        candidate->setUID(YGUID::guid()->string());
+    return true;
 }
 
 } // namespace
@@ -165,25 +193,60 @@ void HVServerList::moveInlineHosts(RFBServerSettings* settings)
 
 void HVServerList::moveInlineTunnel(RFBServerSettings* settings)
 {
-    YSmartPtr<SSHServerSettings> inlineTunnel = settings->sshTunnelSettings();
-    if (!inlineTunnel) return;
-    // The host keeps its secrets where the entry keeps them.
-    YKeychain* store = settings->credentialStore() ? settings->credentialStore() : keychain_.get();
-    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(inlineTunnel->dictionary(), store);
-    host->setUID(host->contentUID());
-    YSmartPtr<SSHServerSettings> existing = sshServerWithUID(host->uid());
-    if (!existing || !existing->isEqual(host)) {
-        // A host of the same place with other secrets stays as it is; this one is a new host.
-        if (existing) host->setUID(YGUID::guid()->string());
-        writeSSHServer(host, false);
-    }
+    YSmartPtr<SSHServerSettings> host = settings->sshTunnelSettings();
+    if (!host) return;
+    if (chooseMovedHostUID(sshServers_, host)) writeSSHServer(host, false);
     settings->setBool(false, text("ssh.useTunnel"));
     settings->setValueForKey(host->uid(), text("ssh.tunnelUID"));
 }
 
-void HVServerList::moveInlineGateway(RFBServerSettings*)
+void HVServerList::moveInlineGateway(RFBServerSettings* settings)
 {
-    // RD gateways are read once their entry class is in.
+    if (!YCastPtr<RDPSettings>(settings) || !settings->boolForKey(text("rdp.tsgEnabled"))) return;
+    YSmartPtr<RDGServerSettings> gateway = RDGServerSettings::gatewayFromInlineKeys(settings);
+    if (!gateway) return;
+    if (chooseMovedHostUID(rdGateways_, gateway)) writeRDGateway(gateway, false);
+    settings->setBool(false, text("rdp.tsgEnabled"));
+    settings->setValueForKey(gateway->uid(), text("rdpTsg.UID"));
 }
 
-void HVServerList::loadRDGatewayFile(const YString*, bool) {}
+YSmartPtr<RDGServerSettings> HVServerList::rdGatewayWithUID(const YString* uid) const
+{
+    int64_t index = indexOfGatewayWithUID(rdGateways_, uid);
+    if (index == kNotFound) return nullptr;
+    return YCast<RDGServerSettings>(rdGateways_->objectAtIndex(static_cast<uint64_t>(index)));
+}
+
+void HVServerList::saveRDGateway(RDGServerSettings* gateway)
+{
+    writeRDGateway(gateway, true);
+}
+
+void HVServerList::writeRDGateway(RDGServerSettings* gateway, bool notify)
+{
+    if (!gateway) return;
+    writeHost(gateway, rdGateways_, "rdgateway");
+    if (notify) onRDGatewaysChanged.call(this);
+}
+
+void HVServerList::removeRDGateway(const YString* uid)
+{
+    if (!isUsableUID(uid)) return;
+    removeHost(uid, rdGateways_, "rdpTsg.UID", "Saving affected server %s by removed RDG server");
+    onRDGatewaysChanged.call(this);
+}
+
+void HVServerList::loadRDGatewayFile(const YString* fileName, bool notify)
+{
+    YSmartPtr<YDictionary> stored = hostDictionary(fileName);
+    if (!stored) return;
+    YSmartPtr<YString> uid = stored->stringForKey(text("rdpTsg.UID"));
+    if (!isUsableUID(uid)) {
+        YLog(kTag, this, kYLogLevelDebug, "invalid uid, ignoring");
+        return;
+    }
+    YSmartPtr<RDGServerSettings> gateway = YMake<RDGServerSettings>(stored, keychain_.get());
+    rememberFileName(uid, fileName);
+    replaceOrAppendHost(rdGateways_, gateway);
+    if (notify) onRDGatewaysChanged.call(this);
+}

@@ -558,7 +558,9 @@ YSmartPtr<YData> RFBServerSettings::deviceKeysData() const
 YSmartPtr<SSHServerSettings> RFBServerSettings::sshTunnelSettings() const
 {
     if (!boolForKey(text("ssh.useTunnel"))) return nullptr;
-    YSmartPtr<SSHServerSettings> tunnel = YMake<SSHServerSettings>(YKeychain::sharedKeychain().get());
+    // The tunnel's secrets belong with the entry's, in the entry's keychain.
+    YSmartPtr<YKeychain> store = credentialStore_ ? credentialStore_ : YKeychain::sharedKeychain();
+    YSmartPtr<SSHServerSettings> tunnel = YMake<SSHServerSettings>(store.get());
     YSmartPtr<YString> host = stringForKey(text("ssh.tunnelHost"));
     tunnel->setHost(host ? host : stringForKey(text("address")));
     tunnel->setPort(numberForKey(text("ssh.tunnelPort")));
