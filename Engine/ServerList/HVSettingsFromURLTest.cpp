@@ -2,13 +2,19 @@
 
 #include "Engine/NetScanner/HVCloudDomain.h"
 #include "Engine/ServerList/HVSecretMasking.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RDPFileImport.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
+#include "Engine/ServerList/VNCLocationImport.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace server_list_test;
 
@@ -242,6 +248,41 @@ TEST_F(HVSettingsFromURLTest, MaskedDescription)
     EXPECT_EQ(utf8(HVSecretMasking::maskedDescription(outer)),
               "{a = ({n = 3; rdgPassword = *****}); b = {n = 3; rdgPassword = *****}; token = *****}");
     EXPECT_EQ(utf8(HVSecretMasking::maskedDescription(nullptr)), "(null)");
+}
+
+TEST_F(HVSettingsFromURLTest, EntriesMadeWithAServerListCarryItsCredentialStore)
+{
+    std::string data = halvane::test::testHome() + "/from-url";
+    std::filesystem::create_directories(data + "/servers");
+    std::filesystem::create_directories(data + "/screenshots");
+    YSmartPtr<RecordingKeychain> keychain = YMake<RecordingKeychain>();
+    YSmartPtr<HVServerList> list =
+        YMake<HVServerList>(str((data + "/servers").c_str()), nullptr, str((data + "/screenshots").c_str()),
+                            nullptr, nullptr, nullptr, str("app.id"), str("lnx"), str("1.0"), keychain.get());
+    ASSERT_EQ(list->credentialStore(), keychain.get());
+
+    YSmartPtr<YError> error;
+    for (const std::string& text :
+         std::vector<std::string>{"vnc://H", "halvane://H?type=rdp", "vnc://" + cloud("m1")}) {
+        YSmartPtr<RFBServerSettings> settings =
+            HVSettingsFromURL::settingsFromURL(url(text), &error, list, nullptr);
+        ASSERT_TRUE(settings) << text;
+        EXPECT_EQ(settings->credentialStore(), keychain.get()) << text;
+    }
+    YSmartPtr<RFBServerSettings> settings;
+    std::string rdp = "full address:s:H\n";
+    ASSERT_EQ(RDPFileImport::importData(str("R"), YData::dataWithBytes(rdp.data(), rdp.size()), &settings,
+                                        list, nullptr),
+              0);
+    EXPECT_EQ(settings->credentialStore(), keychain.get());
+    std::string vncloc =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>URL</key>"
+        "<string>vnc://H:5901</string></dict></plist>";
+    ASSERT_EQ(VNCLocationImport::importData(str("V"), YData::dataWithBytes(vncloc.data(), vncloc.size()),
+                                            list, &settings),
+              0);
+    EXPECT_EQ(settings->credentialStore(), keychain.get());
+    EXPECT_EQ(settings->port(), 5901);
 }
 
 } // namespace
