@@ -68,7 +68,19 @@ void HVGatewaySettings::setDictionaryCopy(const YDictionary* dictionary)
 YSmartPtr<YString> HVGatewaySettings::keychainLabel() const
 {
     YSmartPtr<YString> id = uid();
-    return id ? text(keychainLabelPrefix())->stringByAppendingString(id) : nullptr;
+    return isUsableUID(id) ? text(keychainLabelPrefix())->stringByAppendingString(id) : nullptr;
+}
+
+bool HVGatewaySettings::isUsableUID(const YString* uid)
+{
+    if (!uid || uid->length() == 0) return false;
+    bool onlyDots = true;
+    for (uint64_t i = 0; i < uid->length(); ++i) {
+        YUniChar unit = uid->characterAtIndex(i);
+        if (unit == '/') return false;
+        if (unit != '.') onlyDots = false;
+    }
+    return !onlyDots;
 }
 
 void HVGatewaySettings::removeCredentials()
@@ -87,7 +99,8 @@ YResult HVGatewaySettings::writeItem(const YString* account, const YData* secret
         attributes->setObjectForKey(const_cast<YString*>(account), text(kYKeychainAccount));
     else if (YResult removed = credentialStore_->removePasswordForService(label); removed != kYResultOK)
         return removed;
-    YSmartPtr<YData> data = secret ? YSmartPtr<YData>(const_cast<YData*>(secret)) : YData::dataWithBytes("", 0);
+    YSmartPtr<YData> data =
+        secret ? YSmartPtr<YData>(const_cast<YData*>(secret)) : YData::dataWithBytes("", 0);
     return credentialStore_->setPasswordForService(label, attributes, data);
 }
 

@@ -45,8 +45,11 @@ public:
     // The line lists show for the host: [user "@"]host[":" port].
     virtual YSmartPtr<YString> title() const = 0;
 
-    // The service of the host's keychain item, or null without a UID.
+    // The service of the host's keychain item, or null without a usable UID.
     YSmartPtr<YString> keychainLabel() const;
+    // A UID names a file and an item only when it is not empty, not made of dots alone and
+    // holds no "/".
+    static bool isUsableUID(const YString* uid);
 
     // The keychain of the host's secrets (borrowed; may be null).
     YKeychain* credentialStore() const { return credentialStore_; }

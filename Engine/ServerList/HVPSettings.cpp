@@ -50,7 +50,8 @@ YSmartPtr<YString> displayTitle(const YDictionary* display, int64_t index)
 {
     int width = sizeOf(display, "width");
     int height = sizeOf(display, "height");
-    if (index == 0) return YString::stringWithFormat(YLocalizedString("Combined %dx%d", nullptr), width, height);
+    if (index == 0)
+        return YString::stringWithFormat(YLocalizedString("Combined %dx%d", nullptr), width, height);
     return YString::stringWithFormat(YLocalizedString("Display %d: %dx%d", nullptr), static_cast<int>(index),
                                      width, height);
 }
@@ -103,8 +104,9 @@ YSmartPtr<YDictionary> HVPSettings::formItemForKey(const YString* key) const
         return select(numbers({-1, 0, kAuthAccessCode, kAuthSystemLogon}),
                       titles({{"Ask If Needed"}, {"No Authentication"}, {"Access Code"}, {"System Logon"}}));
     if (sameText(key, "hvp.qualityLevel"))
-        return select(texts({"hvp.qualityLevel.smooth", "hvp.qualityLevel.balanced", "apple.qualityLevel.sharp"}),
-                      nullptr);
+        return select(
+            texts({"hvp.qualityLevel.smooth", "hvp.qualityLevel.balanced", "apple.qualityLevel.sharp"}),
+            nullptr);
     if (sameText(key, kActiveDisplay)) return activeDisplayItem();
     if (sameText(key, "hvp.keyboardMode"))
         return select(texts({"hvp.keyboardModeUnicode", "hvp.keyboardModeKeysyms"}), nullptr);
@@ -147,8 +149,8 @@ YSmartPtr<YObject> HVPSettings::defaultValueForKey(const YString* key) const
     if (sameText(key, "hvp.keyboardMode")) return text("hvp.keyboardModeUnicode");
     if (sameText(key, "hvp.qualityLevel")) return text("hvp.qualityLevel.balanced");
     if (sameText(key, kActiveDisplay)) return YNumber::numberWithUnsignedInt(kAllDisplays);
-    for (const char* on : {kNeedStoreAuth, "hvp.enableH264", "hvp.enableHEVC", "hvp.enableScaling",
-                           "hvp.enableSound"})
+    for (const char* on :
+         {kNeedStoreAuth, "hvp.enableH264", "hvp.enableHEVC", "hvp.enableScaling", "hvp.enableSound"})
         if (sameText(key, on)) return YNumber::numberTrue();
     for (const char* off : {"hvp.disableH264HWDec", "hvp.disableH264HWEnc", "hvp.disableHEVCHWDec",
                             "hvp.disableHEVCHWEnc", "hvp.enablePrinting"})
@@ -258,8 +260,10 @@ void HVPSettings::applyURLParameters(const YDictionary* parameters)
     if (YSmartPtr<YString> sound = parameters->stringForKey(text("sound")))
         setBool(intOfText(sound) != 0, text("hvp.enableSound"));
     YSmartPtr<YString> quality = parameters->stringForKey(text("quality"));
-    if (sameText(quality, "smooth")) setValueForKey(text("hvp.qualityLevel.smooth"), text("hvp.qualityLevel"));
-    if (sameText(quality, "sharp")) setValueForKey(text("apple.qualityLevel.sharp"), text("hvp.qualityLevel"));
+    if (sameText(quality, "smooth"))
+        setValueForKey(text("hvp.qualityLevel.smooth"), text("hvp.qualityLevel"));
+    if (sameText(quality, "sharp"))
+        setValueForKey(text("apple.qualityLevel.sharp"), text("hvp.qualityLevel"));
     if (sameText(quality, "balanced"))
         setValueForKey(text("hvp.qualityLevel.balanced"), text("hvp.qualityLevel"));
     RFBServerSettings::applyURLParameters(parameters);

@@ -59,9 +59,9 @@ TEST(HVPSettings, NewEntryReadsTheDefaults)
     EXPECT_EQ(entry->intForKey(str("hvp.authType")), -1);
     EXPECT_EQ(entry->port(), 5850);
     const std::vector<std::pair<const char*, bool>> switches = {
-        {"hvp.enableH264", true},        {"hvp.enableHEVC", true},       {"hvp.disableH264HWDec", false},
+        {"hvp.enableH264", true},        {"hvp.enableHEVC", true},        {"hvp.disableH264HWDec", false},
         {"hvp.disableH264HWEnc", false}, {"hvp.disableHEVCHWDec", false}, {"hvp.disableHEVCHWEnc", false},
-        {"hvp.enableScaling", true},     {"hvp.enableSound", true},      {"hvp.enablePrinting", false},
+        {"hvp.enableScaling", true},     {"hvp.enableSound", true},       {"hvp.enablePrinting", false},
         {"hvp.needStoreAuth", true},
     };
     for (const auto& [key, on] : switches) {
@@ -80,7 +80,7 @@ TEST(HVPSettings, NewEntryReadsTheDefaults)
 
 TEST(HVPSettings, OnlyStorableAuthTypesReachTheSharedFile)
 {
-    const std::vector<std::pair<int, bool>> cases = {{-1, true}, {0, true}, {5, true}, {6, true},
+    const std::vector<std::pair<int, bool>> cases = {{-1, true}, {0, true},  {5, true}, {6, true},
                                                      {2, false}, {3, false}, {8, false}};
     for (const auto& [type, storable] : cases) {
         YSmartPtr<HVPSettings> entry = newEntry();
@@ -124,11 +124,11 @@ TEST(HVPSettings, CredentialsInTheKeychainItem)
     YSmartPtr<YMutableDictionary> item = keychain->item(kYKeychainService, entry->serverUid());
     ASSERT_TRUE(item);
     EXPECT_EQ(utf8(item->stringForKey(str(kYKeychainAccount))), "alice");
-    EXPECT_EQ(halvane::test::trimmed(halvane::test::runPython(
-                  "import plistlib, sys\n"
-                  "d = plistlib.load(open(sys.argv[1], \"rb\"))\n"
-                  "print(d[\"hvpUsername\"], d[\"hvpPassword\"], len(d))\n",
-                  bytesOf(item->dataForKey(str(kYKeychainData))))),
+    EXPECT_EQ(halvane::test::trimmed(
+                  halvane::test::runPython("import plistlib, sys\n"
+                                           "d = plistlib.load(open(sys.argv[1], \"rb\"))\n"
+                                           "print(d[\"hvpUsername\"], d[\"hvpPassword\"], len(d))\n",
+                                           bytesOf(item->dataForKey(str(kYKeychainData))))),
               "alice sesame 2");
 
     // A stored entry reads its secrets on first use.
@@ -184,7 +184,8 @@ TEST(HVPSettings, URLParameters)
         {{{"username", str("alice")}, {"password", str("pw")}, {"accessCode", str("123")}},
          {{"hvp.authType", "6"}, {"hvp.username", "alice"}, {"hvp.password", "pw"}}},
         {{{"username", str("alice")}}, {{"hvp.authType", "6"}, {"hvp.password", "<null>"}}},
-        {{{"accessCode", str("123")}, {"auth", str("askFT")}}, {{"hvp.authType", "5"}, {"hvp.password", "123"}}},
+        {{{"accessCode", str("123")}, {"auth", str("askFT")}},
+         {{"hvp.authType", "5"}, {"hvp.password", "123"}}},
         {{{"auth", str("askObserve")}}, {{"hvp.authType", "2"}}},
         {{{"auth", str("askControl")}}, {{"hvp.authType", "3"}}},
         {{{"auth", str("askFT")}}, {{"hvp.authType", "8"}}},
@@ -192,7 +193,8 @@ TEST(HVPSettings, URLParameters)
         {{{"quality", str("sharp")}}, {{"hvp.qualityLevel", "apple.qualityLevel.sharp"}}},
         {{{"quality", str("smooth")}}, {{"hvp.qualityLevel", "hvp.qualityLevel.smooth"}}},
         {{{"quality", str("best")}}, {{"hvp.qualityLevel", "hvp.qualityLevel.balanced"}}},
-        {{{"scaling", str("1")}, {"sound", str("0")}}, {{"hvp.enableScaling", "1"}, {"hvp.enableSound", "0"}}},
+        {{{"scaling", str("1")}, {"sound", str("0")}},
+         {{"hvp.enableScaling", "1"}, {"hvp.enableSound", "0"}}},
         {{{"scaling", str("abc")}}, {{"hvp.enableScaling", "0"}}},
         {{{"urlPort", YNumber::numberWithInt(6000)}, {"port", YNumber::numberWithInt(7000)}},
          {{"hvp.port", "6000"}}},
@@ -279,12 +281,14 @@ TEST(HVPSettings, FormItemsAndThePortCheck)
 {
     YSmartPtr<HVPSettings> entry = newEntry();
     YSmartPtr<YDictionary> auth = entry->formItemForKey(str("hvp.authType"));
-    EXPECT_TRUE(auth->arrayForKey(str("values"))->isEqual(YArray::arrayWithObjects(
-        {YNumber::numberWithInt(-1).get(), YNumber::numberWithInt(0).get(), YNumber::numberWithInt(5).get(),
-         YNumber::numberWithInt(6).get()})));
+    EXPECT_TRUE(auth->arrayForKey(str("values"))
+                    ->isEqual(YArray::arrayWithObjects(
+                        {YNumber::numberWithInt(-1).get(), YNumber::numberWithInt(0).get(),
+                         YNumber::numberWithInt(5).get(), YNumber::numberWithInt(6).get()})));
     EXPECT_EQ(utf8(YCastPtr<YString>(auth->arrayForKey(str("friendlyValues"))->objectAtIndex(3))),
               utf8(YLocalizedString("System Logon", nullptr)));
-    EXPECT_EQ(utf8(entry->formItemForKey(str("hvp.port"))->stringForKey(str("promptValue"))), "promptHVPPort");
+    EXPECT_EQ(utf8(entry->formItemForKey(str("hvp.port"))->stringForKey(str("promptValue"))),
+              "promptHVPPort");
     EXPECT_EQ(utf8(entry->formItemForKey(str("hvp.username"))->stringForKey(str("promptValue"))),
               "promptHVPUsername");
     YSmartPtr<YDictionary> quality = entry->formItemForKey(str("hvp.qualityLevel"));
@@ -293,7 +297,8 @@ TEST(HVPSettings, FormItemsAndThePortCheck)
     EXPECT_FALSE(quality->objectForKey(str("friendlyValues")));
     EXPECT_TRUE(entry->formItemForKey(str("hvp.keyboardMode")));
     EXPECT_FALSE(entry->formItemForKey(str("hvp.password")));
-    EXPECT_TRUE(entry->formItemForKey(str("address"))->isEqual(RFBServerSettings().formItemForKey(str("address"))));
+    EXPECT_TRUE(
+        entry->formItemForKey(str("address"))->isEqual(RFBServerSettings().formItemForKey(str("address"))));
 
     EXPECT_TRUE(entry->validate()->count() == 0);
     for (int port : {0, 65536}) {

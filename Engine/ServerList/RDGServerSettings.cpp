@@ -68,16 +68,17 @@ YSmartPtr<YMutableArray> RDGServerSettings::formItems(const YString*, const YObj
 {
     YSmartPtr<YMutableArray> list = YMutableArray::array();
     addSectionHeader(list, YLocalizedString("RD Gateway", "RD Gateway section"), 0, nullptr, nullptr);
-    addString(list, text("rdp.tsgHost"), nullptr, YLocalizedString("address", "address prompt"), false, false);
+    addString(list, text("rdp.tsgHost"), nullptr, YLocalizedString("address", "address prompt"), false,
+              false);
     addInt(list, text("rdp.tsgPort"), nullptr, text("promptTSGPort"), false);
     addBool(list, text("rdp.tsgUseSameCredentials"), nullptr, false);
     if (!useSameCredentials()) {
-        addString(list, text("rdp.tsgUsername"), nullptr, YLocalizedString("username", "username prompt"), true,
-                  false);
+        addString(list, text("rdp.tsgUsername"), nullptr, YLocalizedString("username", "username prompt"),
+                  true, false);
         addPassword(list, text("rdp.tsgPassword"), nullptr, YLocalizedString("password", "password prompt"),
                     false);
-        addString(list, text("rdp.tsgDomain"), nullptr, YLocalizedString("optional", "optional domain prompt"),
-                  false, false);
+        addString(list, text("rdp.tsgDomain"), nullptr,
+                  YLocalizedString("optional", "optional domain prompt"), false, false);
     }
     addBool(list, text("rdp.tsgBypassLocal"), nullptr, false);
     return list;

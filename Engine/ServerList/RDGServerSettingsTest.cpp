@@ -6,9 +6,9 @@
 
 #include "Engine/ServerList/HVSettingsModelValidateError.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ServerList/ServerListSecretService.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
-#include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YGUID.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
@@ -73,8 +73,8 @@ TEST(RDGServerSettings, NewGatewayUsesTheComputersCredentials)
     EXPECT_TRUE(entry->boolForKey(str("rdp.tsgUseSameCredentials")));
     EXPECT_TRUE(entry->boolForKey(str("rdp.tsgBypassLocal")));
     EXPECT_EQ(formIds(entry->formItems(nullptr, nullptr)),
-              (std::vector<std::string>{"sectionHeader", "rdp.tsgHost", "rdp.tsgPort", "rdp.tsgUseSameCredentials",
-                                        "rdp.tsgBypassLocal"}));
+              (std::vector<std::string>{"sectionHeader", "rdp.tsgHost", "rdp.tsgPort",
+                                        "rdp.tsgUseSameCredentials", "rdp.tsgBypassLocal"}));
     entry->setValueForKey(str("bob"), str("rdp.tsgUsername"));
     entry->saveCredentials();
     EXPECT_EQ(keychain->writes, 0);
@@ -82,9 +82,10 @@ TEST(RDGServerSettings, NewGatewayUsesTheComputersCredentials)
 
     entry->setBool(false, str("rdp.tsgUseSameCredentials"));
     YSmartPtr<YMutableArray> items = entry->formItems(nullptr, nullptr);
-    EXPECT_EQ(formIds(items), (std::vector<std::string>{"sectionHeader", "rdp.tsgHost", "rdp.tsgPort",
-                                                        "rdp.tsgUseSameCredentials", "rdp.tsgUsername",
-                                                        "rdp.tsgPassword", "rdp.tsgDomain", "rdp.tsgBypassLocal"}));
+    EXPECT_EQ(formIds(items),
+              (std::vector<std::string>{"sectionHeader", "rdp.tsgHost", "rdp.tsgPort",
+                                        "rdp.tsgUseSameCredentials", "rdp.tsgUsername", "rdp.tsgPassword",
+                                        "rdp.tsgDomain", "rdp.tsgBypassLocal"}));
     EXPECT_TRUE(YCastPtr<YDictionary>(items->objectAtIndex(4))->boolForKey(str("isFirstResponder")));
     EXPECT_EQ(utf8(YCastPtr<YDictionary>(items->objectAtIndex(5))->stringForKey(str("type"))), "password");
     EXPECT_EQ(utf8(YCastPtr<YDictionary>(items->objectAtIndex(2))->stringForKey(str("promptValue"))),
@@ -109,7 +110,8 @@ TEST(RDGServerSettings, TitlesAndChecks)
 
     for (int port : {0, 65536, -1}) {
         entry->setValueForKey(YNumber::numberWithInt(port), str("rdp.tsgPort"));
-        EXPECT_EQ(errorKeys(entry->validate()), std::vector<std::string>{"rdp.tsgPort/errorRDPTSGPort"}) << port;
+        EXPECT_EQ(errorKeys(entry->validate()), std::vector<std::string>{"rdp.tsgPort/errorRDPTSGPort"})
+            << port;
     }
 }
 
@@ -165,13 +167,15 @@ TEST(RDGServerSettings, KeychainItem)
     YSmartPtr<YMutableDictionary> item = keychain->item(kYKeychainService, str("Halvane RD Gateway: G-1"));
     ASSERT_TRUE(item);
     EXPECT_EQ(utf8(item->stringForKey(str(kYKeychainAccount))), "bob");
-    EXPECT_EQ(bytesOf(item->dataForKey(str(kYKeychainData))), bytesOf(str("gateway pass")->dataUsingEncoding(kYStringEncodingUTF8)));
+    EXPECT_EQ(bytesOf(item->dataForKey(str(kYKeychainData))),
+              bytesOf(str("gateway pass")->dataUsingEncoding(kYStringEncodingUTF8)));
 
     YSmartPtr<RDGServerSettings> loaded = YMake<RDGServerSettings>(entry->storedDictionary(), keychain.get());
     EXPECT_TRUE(loaded->isEqual(entry));
 
     // With same credentials the item is not read.
-    YSmartPtr<YMutableDictionary> same = YMutableDictionary::dictionaryWithDictionary(entry->storedDictionary());
+    YSmartPtr<YMutableDictionary> same =
+        YMutableDictionary::dictionaryWithDictionary(entry->storedDictionary());
     same->setObjectForKey(YNumber::numberTrue(), str("rdp.tsgUseSameCredentials"));
     int reads = keychain->reads;
     YSmartPtr<RDGServerSettings> sameLogin = YMake<RDGServerSettings>(same, keychain.get());
@@ -259,9 +263,10 @@ std::string shell(const std::string& command)
     return output;
 }
 
-TEST(RDGServerSettingsSecretService, ItemIsWhereSecretToolFindsIt)
+class RDGServerSettingsSecretService : public SecretServiceTest {};
+
+TEST_F(RDGServerSettingsSecretService, ItemIsWhereSecretToolFindsIt)
 {
-    SERVER_LIST_REQUIRE_SECRET_SERVICE();
     YSmartPtr<YKeychainLinux> keychain = YMake<YKeychainLinux>();
     YSmartPtr<RDGServerSettings> entry = ownLogin(keychain, "RDG-GK-1");
     entry->removeCredentials();

@@ -85,7 +85,8 @@ YSmartPtr<YMutableArray> SSHServerSettings::formItems(const YString*, const YObj
     } else if (usesPublicKey()) {
         addPrivateKey(list, text("ssh.tunnelPrivateKeyPathContent"), nullptr,
                       text("promptSSHTunnelPrivateKeyContent"));
-        addPassword(list, text("ssh.tunnelPublicKeyPassphrase"), YLocalizedString("Passphrase", "SSH Passphrase"),
+        addPassword(list, text("ssh.tunnelPublicKeyPassphrase"),
+                    YLocalizedString("Passphrase", "SSH Passphrase"),
                     YLocalizedString("passphrase", "ssh tunnel passphrase prompt"), true);
     }
     return list;

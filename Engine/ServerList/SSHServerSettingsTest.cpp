@@ -9,8 +9,8 @@
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "Engine/ServerList/SettingsFormItems.h"
 #include "RizuDuvadudova/YGUID.h"
-#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "Tests/Support/ExternalCommand.h"
@@ -160,12 +160,13 @@ TEST(SSHServerSettings, ContentUIDDigestsOnlyWhatTheHostConnectsTo)
 
 TEST(SSHServerSettings, FormFollowsTheAuthenticationType)
 {
-    const std::vector<std::string> common = {"sectionHeader", "string ssh.tunnelHost", "int ssh.tunnelPort",
-                                             "string ssh.tunnelUsername", "sectionHeader",
-                                             "select ssh.tunnelAuthType"};
+    const std::vector<std::string> common = {"sectionHeader",      "string ssh.tunnelHost",
+                                             "int ssh.tunnelPort", "string ssh.tunnelUsername",
+                                             "sectionHeader",      "select ssh.tunnelAuthType"};
     const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
         {kPassword, {"password ssh.tunnelPassword"}},
-        {kPublicKey, {"privatekey ssh.tunnelPrivateKeyPathContent", "password ssh.tunnelPublicKeyPassphrase"}},
+        {kPublicKey,
+         {"privatekey ssh.tunnelPrivateKeyPathContent", "password ssh.tunnelPublicKeyPassphrase"}},
         {"ssh.tunnelAuthType.other", {}},
     };
     for (const auto& [authType, tail] : cases) {
@@ -299,7 +300,8 @@ TEST_F(SSHServerSettingsItem, OlderAndOtherItems)
     keychain->items.clear();
     keychain->store(kYKeychainService, label,
                     YPropertyListWriter::binaryDataWithObject(YArray::arrayWithObject(str("x"))));
-    YSmartPtr<YMutableDictionary> keys = YMutableDictionary::dictionaryWithDictionary(entry->storedDictionary());
+    YSmartPtr<YMutableDictionary> keys =
+        YMutableDictionary::dictionaryWithDictionary(entry->storedDictionary());
     keys->setObjectForKey(str("kept"), str("ssh.tunnelPublicKeyPassphrase"));
     EXPECT_EQ(utf8(YMake<SSHServerSettings>(keys, keychain.get())->publicKeyPassphrase()), "kept");
     keychain->items.clear();
@@ -319,6 +321,24 @@ TEST_F(SSHServerSettingsItem, OlderAndOtherItems)
     EXPECT_EQ(utf8(reload(host(keychain, "U-3", kPassword))->username()), "alice");
 }
 
+TEST_F(SSHServerSettingsItem, UnusableUIDsReachNoItem)
+{
+    keychain->store(kYKeychainService, str("Halvane SSH Tunnel: "), bytes("someone else's"));
+    for (const char* uid : {"", ".", "..", "a/b", "/"}) {
+        YSmartPtr<SSHServerSettings> entry = host(keychain, uid, kPassword);
+        entry->setPassword(str("pw"));
+        EXPECT_FALSE(entry->keychainLabel()) << uid;
+        entry->saveCredentials();
+        entry->removeCredentials();
+        EXPECT_EQ(keychain->writes, 0) << uid;
+        EXPECT_FALSE(YMake<SSHServerSettings>(entry->storedDictionary(), keychain.get())->password()) << uid;
+    }
+    EXPECT_EQ(keychain->items.size(), 1u);
+    EXPECT_TRUE(HVGatewaySettings::isUsableUID(str("a.b")));
+    EXPECT_TRUE(HVGatewaySettings::isUsableUID(str("...x")));
+    EXPECT_FALSE(HVGatewaySettings::isUsableUID(nullptr));
+}
+
 // Against a private gnome-keyring, with secret-tool as the second opinion.
 
 std::string shell(const std::string& command)
@@ -334,9 +354,10 @@ std::string shell(const std::string& command)
     return output;
 }
 
-TEST(SSHServerSettingsSecretService, ItemsAreWhereSecretToolFindsThem)
+class SSHServerSettingsSecretService : public SecretServiceTest {};
+
+TEST_F(SSHServerSettingsSecretService, ItemsAreWhereSecretToolFindsThem)
 {
-    SERVER_LIST_REQUIRE_SECRET_SERVICE();
     YSmartPtr<YKeychainLinux> keychain = YMake<YKeychainLinux>();
     YSmartPtr<SSHServerSettings> entry = host(keychain, "SSH-GK-1", kPassword);
     entry->removeCredentials();
@@ -354,11 +375,11 @@ TEST(SSHServerSettingsSecretService, ItemsAreWhereSecretToolFindsThem)
     for (char c : shell("secret-tool lookup service 'Halvane SSH Tunnel: SSH-GK-2'"))
         raw.push_back(static_cast<uint8_t>(c));
     if (halvane::test::findTool("python3").empty()) GTEST_SKIP() << "tool missing: python3";
-    EXPECT_EQ(halvane::test::trimmed(halvane::test::runPython(
-                  "import plistlib, sys\n"
-                  "d = plistlib.load(open(sys.argv[1], \"rb\"))\n"
-                  "print(d[\"privateKey\"].decode(), d[\"privateKeyPassphrase\"])\n",
-                  raw)),
+    EXPECT_EQ(halvane::test::trimmed(
+                  halvane::test::runPython("import plistlib, sys\n"
+                                           "d = plistlib.load(open(sys.argv[1], \"rb\"))\n"
+                                           "print(d[\"privateKey\"].decode(), d[\"privateKeyPassphrase\"])\n",
+                                           raw)),
               "KEY DATA phrase");
 
     entry->removeCredentials();

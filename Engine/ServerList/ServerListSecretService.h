@@ -1,11 +1,14 @@
 #pragma once
 // The one private Secret Service of the server-list test program (a session bus of its own with
-// an unlocked gnome-keyring on it), started by the first test that asks for it and stopped when
-// the program ends. The process keeps its first session bus connection, so every test of the
-// program must use this one rather than start another.
+// an unlocked gnome-keyring on it), started before the first test suite that uses it and stopped
+// when the program ends. The process keeps its first session bus connection, so every test of
+// the program must use this one rather than start another. It is started from SetUpTestSuite,
+// outside any test's temporary home, which is removed when that test ends.
 
 #include "Tests/Support/ExternalTool.h"
 #include "ZoduDideruz/Keychain/KeychainTestSession.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -27,14 +30,21 @@ inline const std::string& secretServiceStartFailure()
     return failure;
 }
 
-} // namespace server_list_test
+// The base of test suites that talk to the service: they skip (fail under CI) without its
+// tools and fail when it does not start.
+class SecretServiceTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (secretServiceToolsPresent()) secretServiceStartFailure();
+    }
 
-// Skips (fails under CI) without the tools, fails when the service does not start.
-#define SERVER_LIST_REQUIRE_SECRET_SERVICE()                                                                 \
-    do {                                                                                                     \
-        HALVANE_REQUIRE_TOOL("dbus-daemon");                                                                 \
-        HALVANE_REQUIRE_TOOL("gnome-keyring-daemon");                                                        \
-        HALVANE_REQUIRE_TOOL("secret-tool");                                                                 \
-        HALVANE_REQUIRE_TOOL("gdbus");                                                                       \
-        ASSERT_EQ(::server_list_test::secretServiceStartFailure(), "");                                      \
-    } while (0)
+    void SetUp() override
+    {
+        for (const char* tool : {"dbus-daemon", "gnome-keyring-daemon", "secret-tool", "gdbus"})
+            HALVANE_REQUIRE_TOOL(tool);
+        ASSERT_EQ(secretServiceStartFailure(), "");
+    }
+};
+
+} // namespace server_list_test
