@@ -199,6 +199,14 @@ TEST(SSHServerSettings, EqualityAndCopies)
     copy->setPassword(str("other"));
     EXPECT_FALSE(copy->isEqual(entry));
     EXPECT_EQ(utf8(entry->password()), "pw");
+
+    // A copy reads the item again, yet an edit not saved yet is what it keeps.
+    entry->saveCredentials();
+    entry->setPassword(str("edited"));
+    entry->setPublicKeyPassphrase(nullptr);
+    copy = YCast<SSHServerSettings>(entry->copy().get());
+    EXPECT_EQ(utf8(copy->password()), "edited");
+    EXPECT_TRUE(copy->isEqual(entry));
 }
 
 // The keychain item over a recording keychain.
