@@ -22,14 +22,13 @@ std::string textOf(const YObject* object)
 }
 
 // The keysym of a chord's first element (a series gives its first chord's first key); 0 when none.
+// Nested arrays stay alive through the outer one.
 uint32_t firstKeysymOf(const YArray* keys)
 {
     while (keys && keys->count() > 0) {
-        if (YSmartPtr<YNumber> number = keys->numberAtIndex(0)) return number->unsignedIntValue();
-        YSmartPtr<YArray> nested = keys->arrayAtIndex(0);
-        if (!nested) return 0;
-        keys = nested.get();
-        if (keys->count() > 0 && keys->numberAtIndex(0)) return keys->numberAtIndex(0)->unsignedIntValue();
+        YObject* first = keys->objectAtIndex(0);
+        if (const YNumber* number = YCastPtr<YNumber>(first)) return number->unsignedIntValue();
+        keys = YCastPtr<YArray>(first);
     }
     return 0;
 }
