@@ -10,6 +10,7 @@
 // its credentials, and "rdpGatewayUsername", "rdpGatewayPassword" and "rdpGatewayDomain" while
 // the inline gateway is on and stores its own.
 
+#include "Engine/ServerList/RDGServerSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     // True unless rdp.needStoreAuth holds a false number.
     bool needStoreAuth() const override;
     void setNeedStoreAuth(bool store) override;
+    // The gateway this entry's own rdp.tsg keys describe, its secrets in the entry's keychain.
+    YSmartPtr<RDGServerSettings> inlineGatewaySettings() const { return RDGServerSettings::gatewayFromInlineKeys(this); }
     YSmartPtr<YArray> secretKeys() const override;
     // Forgets both passwords and the kept certificate data.
     void clearCredentials() override;
