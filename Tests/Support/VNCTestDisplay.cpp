@@ -209,7 +209,8 @@ std::string VNCTestDisplay::passwordFile(const Options& options)
         options.server == Server::X11vnc
             ? "x11vnc -storepasswd " + shellQuote(options.password) + " " + path + " >/dev/null 2>&1"
             : "printf '%s\\n' " + shellQuote(options.password) + " | vncpasswd -f > " + path + " 2>/dev/null";
-    if (run(command) != 0 || !std::filesystem::exists(path) || std::filesystem::file_size(path) == 0) return {};
+    if (run(command) != 0 || !std::filesystem::exists(path) || std::filesystem::file_size(path) == 0)
+        return {};
     return path;
 }
 
@@ -281,10 +282,9 @@ bool VNCTestDisplay::startX11vnc(const Options& options)
 bool VNCTestDisplay::startXvnc(const Options& options)
 {
     std::string geometry = std::to_string(options.width) + "x" + std::to_string(options.height);
-    std::vector<std::string> arguments = {"Xvnc",       "-displayfd", "1",         "-geometry", geometry,
-                                          "-depth",     "24",         "-rfbport",  std::to_string(port_),
-                                          "-localhost", "-nolisten",  "tcp",       "-AlwaysShared",
-                                          "-noreset"};
+    std::vector<std::string> arguments = {
+        "Xvnc",     "-displayfd",          "1",          "-geometry", geometry, "-depth",        "24",
+        "-rfbport", std::to_string(port_), "-localhost", "-nolisten", "tcp",    "-AlwaysShared", "-noreset"};
     if (options.password.empty()) {
         arguments.insert(arguments.end(), {"-SecurityTypes", "None"});
     } else {
@@ -357,7 +357,8 @@ int VNCTestDisplay::run(const std::string& command, double seconds, std::string*
     for (;;) {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
-        double left = seconds + 3 - (double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9);
+        double left =
+            seconds + 3 - (double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9);
         pollfd entry{descriptor, POLLIN, 0};
         if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left * 1000)) <= 0) break;
         ssize_t got = ::read(descriptor, buffer, sizeof buffer);
@@ -382,7 +383,8 @@ bool VNCTestDisplay::drawPattern(int32_t variant)
     int32_t width = 7 + (variant % 5) * 4, height = 5 + (variant % 3) * 6;
     std::string path = folder_ + "/pattern" + std::to_string(variant) + ".xbm";
     std::ofstream file(path);
-    file << "#define p_width " << width << "\n#define p_height " << height << "\nstatic unsigned char p_bits[] = {\n";
+    file << "#define p_width " << width << "\n#define p_height " << height
+         << "\nstatic unsigned char p_bits[] = {\n";
     int32_t rowBytes = (width + 7) / 8;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t b = 0; b < rowBytes; ++b) {
@@ -402,17 +404,18 @@ bool VNCTestDisplay::drawPattern(int32_t variant)
     const char* background = kColours[(variant + 3) % 8];
     // An invisible root cursor, so that a server drawing the cursor into its picture draws nothing.
     std::string blank = folder_ + "/blank.xbm";
-    std::ofstream(blank) << "#define b_width 1\n#define b_height 1\n#define b_x_hot 0\n#define b_y_hot 0\nstatic unsigned char b_bits[] = {\n0x00};\n";
-    return run("xsetroot -bitmap " + path + " -fg '" + foreground + "' -bg '" + background + "' -cursor " + blank +
-               " " + blank) == 0;
+    std::ofstream(blank) << "#define b_width 1\n#define b_height 1\n#define b_x_hot 0\n#define b_y_hot "
+                            "0\nstatic unsigned char b_bits[] = {\n0x00};\n";
+    return run("xsetroot -bitmap " + path + " -fg '" + foreground + "' -bg '" + background + "' -cursor " +
+               blank + " " + blank) == 0;
 }
 
 uint64_t VNCTestDisplay::openWindow(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     static int32_t serial = 0;
     std::string title = "halvane-window-" + std::to_string(++serial);
-    std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
-                           std::to_string(y);
+    std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
+                           "+" + std::to_string(y);
     if (!spawn({"xlogo", "-display", display_, "-geometry", geometry, "-fg", "#0000ff", "-bg", "#ffffff",
                 "-title", title}))
         return 0;

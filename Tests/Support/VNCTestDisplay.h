@@ -1,7 +1,7 @@
 #pragma once
 // VNC servers as test peers: an X display (Xvfb, or Xvnc which is its own display) with a VNC
-// server on a free loopback port (run as a TestDaemon), a known picture drawn on it with the X tools, and screenshots
-// of the true screen read into RGB. Everything lives in a temporary folder and is stopped with
+// server on a free loopback port (run as a TestDaemon), a known picture drawn on it with the X tools, and
+// screenshots of the true screen read into RGB. Everything lives in a temporary folder and is stopped with
 // the object (the processes also get a parent-death signal, so a crashed test leaves nothing).
 //
 // Every wait is bounded: start waits for the server to say it is listening, run waits for the

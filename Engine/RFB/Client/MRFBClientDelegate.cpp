@@ -15,7 +15,8 @@ void MRFBClientDelegate::rfbClientWillReceiveClipboardResponse(RFBClient*) {}
 void MRFBClientDelegate::rfbClientDidReceiveClipboardResponse(RFBClient*, uint32_t, YData*) {}
 void MRFBClientDelegate::rfbClientDidReceiveDragEvent(RFBClient*, uint32_t, YData*) {}
 void MRFBClientDelegate::rfbClientDidReceiveCutText(RFBClient*, YString*) {}
-YResult MRFBClientDelegate::rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t, RFBNetworkSource*, int64_t)
+YResult MRFBClientDelegate::rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t, RFBNetworkSource*,
+                                                              int64_t)
 {
     return kPayloadNotTaken;
 }

@@ -30,8 +30,8 @@ public:
     virtual void rfbClientDidResizeFramebuffer(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
                                                int64_t physicalWidth, int64_t physicalHeight);
     virtual void rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y);
-    virtual void rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric* bitmap, int64_t hotspotX, int64_t hotspotY,
-                                               bool scaled);
+    virtual void rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric* bitmap, int64_t hotspotX,
+                                               int64_t hotspotY, bool scaled);
     virtual void rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
                                                 YArray* displays, bool secondForm, int64_t physicalWidth,
                                                 int64_t physicalHeight, uint32_t displayId);
@@ -45,11 +45,12 @@ public:
     // kPayloadNotTaken, and the reader drops them. The default takes nothing.
     virtual YResult rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t flags, RFBNetworkSource* source,
                                                       int64_t length);
-    virtual void rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32_t sequence, YString* pasteboardName,
-                                                           YArray* types);
+    virtual void rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32_t sequence,
+                                                           YString* pasteboardName, YArray* types);
     virtual void rfbClientDidReceiveRichClipboardRequest(RFBClient*, YObject* request, YArray* types);
     virtual void rfbClientWillReceiveRichClipboardData(RFBClient*);
-    virtual void rfbClientDidReceiveRichClipboardData(RFBClient*, uint32_t sequence, YString* type, YData* data);
+    virtual void rfbClientDidReceiveRichClipboardData(RFBClient*, uint32_t sequence, YString* type,
+                                                      YData* data);
     virtual void rfbClientDidReceiveBell(RFBClient*);
     virtual void rfbClientDidReceiveLocalUserClosedConnection(RFBClient*);
     virtual void rfbClientDidReceiveTickle(RFBClient*);
@@ -59,7 +60,8 @@ public:
     virtual void rfbClientDidChangeCursorVisibility(RFBClient*, bool visible);
     virtual void rfbClientDidReceiveLockState(RFBClient*, bool locked);
     virtual void rfbClientDidReceiveFileRequest(RFBClient*, YObject* request);
-    virtual void rfbClientDidReceiveFileTransferMessage(RFBClient*, int32_t first, int32_t second, YData* message);
+    virtual void rfbClientDidReceiveFileTransferMessage(RFBClient*, int32_t first, int32_t second,
+                                                        YData* message);
 
 protected:
     MRFBClientDelegate() = default;

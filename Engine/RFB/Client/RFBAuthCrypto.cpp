@@ -76,8 +76,9 @@ void RFBAuthCrypto::msLogonEncrypt(uint8_t* buffer, size_t length, const uint8_t
     OPENSSL_cleanse(&schedule, sizeof schedule);
 }
 
-YResult RFBAuthCrypto::appleKeyAgreement(uint32_t generator, const uint8_t* prime, const uint8_t* serverPublic,
-                                         size_t length, std::vector<uint8_t>* clientPublic, uint8_t key[16])
+YResult RFBAuthCrypto::appleKeyAgreement(uint32_t generator, const uint8_t* prime,
+                                         const uint8_t* serverPublic, size_t length,
+                                         std::vector<uint8_t>* clientPublic, uint8_t key[16])
 {
     if (length < kMinimumAppleKeyLength || length > kMaximumAppleKeyLength) return -1;
     std::unique_ptr<BN_CTX, BNContextDeleter> context(BN_CTX_new());
@@ -104,7 +105,8 @@ YResult RFBAuthCrypto::appleKeyAgreement(uint32_t generator, const uint8_t* prim
     if (!BN_mod_exp(shared.get(), y.get(), x.get(), p.get(), context.get())) return -1;
     clientPublic->assign(length, 0);
     std::vector<uint8_t> secret(length);
-    if (!toPadded(publicValue.get(), length, clientPublic->data()) || !toPadded(shared.get(), length, secret.data()))
+    if (!toPadded(publicValue.get(), length, clientPublic->data()) ||
+        !toPadded(shared.get(), length, secret.data()))
         return -1;
     YResult result = YMD5::digest(secret.data(), secret.size(), key);
     OPENSSL_cleanse(secret.data(), secret.size());

@@ -27,7 +27,6 @@ const YClassName RFBClient::kClassName = "RFBClient";
 namespace {
 
 constexpr const char* kTag = "RFBClient";
-constexpr uint64_t kSkipChunk = 64 * 1024;
 // The most of a server's text a log line shows.
 constexpr int kLoggedTextLength = 512;
 constexpr const char* kManagementOpen = "Management application is open.";
@@ -74,8 +73,8 @@ bool isUsableSecurityType(uint8_t type)
 
 } // namespace
 
-RFBClient::RFBClient(YBitmapPixelFormat format16, YBitmapPixelFormat format32, YObject* layer, YObject* renderer,
-                     MRFBClientSettings* settings)
+RFBClient::RFBClient(YBitmapPixelFormat format16, YBitmapPixelFormat format32, YObject* layer,
+                     YObject* renderer, MRFBClientSettings* settings)
     : settings_(settings), layer_(layer), renderer_(renderer), format16_(format16), format32_(format32)
 {
     layerInterface_ = YCastPtr<MHVPFrameBufferLayer>(layer);
@@ -168,8 +167,8 @@ YResult RFBClient::readCapped(uint64_t length, uint64_t cap, uint64_t* kept)
     source_->buffer()[keep] = 0;
     *kept = keep;
     if (length > keep) {
-        YLog(kTag, this, kYLogLevelInfo, "text of %llu bytes cut to %llu.", static_cast<unsigned long long>(length),
-             static_cast<unsigned long long>(keep));
+        YLog(kTag, this, kYLogLevelInfo, "text of %llu bytes cut to %llu.",
+             static_cast<unsigned long long>(length), static_cast<unsigned long long>(keep));
         return skipBytes(length - keep);
     }
     return kYResultOK;
@@ -207,8 +206,8 @@ YResult RFBClient::protocolVersionMessage(YSmartPtr<YString>* version)
         return kYResultRFBClientProtocolVersionStringInvalid;
     major_ = static_cast<int32_t>(major);
     minor_ = static_cast<int32_t>(minor);
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) received ProtocolVersion message (%11s); major = %d, minor = %d.", text,
-         major_, minor_);
+    YLog(kTag, this, kYLogLevelDebug,
+         "(INIT) received ProtocolVersion message (%11s); major = %d, minor = %d.", text, major_, minor_);
     if (major_ < 3 || (major_ == 3 && minor_ < 3)) return kYResultRFBClientProtocolVersionUnsupported;
     classifyVersion();
     reasonStrings_ = major_ == 3 && minor_ >= 8 && minor_ != 889;
@@ -242,7 +241,8 @@ YResult RFBClient::securityMessage(YMutableArray* types, bool* ultraVNC, bool* v
     std::lock_guard<YMutexInline> guard(mutex_);
     if (types) types->removeAllObjects();
     if (ultraVNC) *ultraVNC = false;
-    if (major_ > 3 || (major_ == 3 && minor_ >= 7)) return readSecurityTypes(types, ultraVNC, vinoTLS, veNCrypt);
+    if (major_ > 3 || (major_ == 3 && minor_ >= 7))
+        return readSecurityTypes(types, ultraVNC, vinoTLS, veNCrypt);
     return readOldSecurityType(types, ultraVNC);
 }
 
@@ -294,7 +294,8 @@ YResult RFBClient::readFailureReason()
     uint64_t kept = 0;
     if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
     const char* reason = reinterpret_cast<const char*>(source_->buffer());
-    YLog(kTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%.*s\".", kLoggedTextLength, reason);
+    YLog(kTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%.*s\".", kLoggedTextLength,
+         reason);
     YSmartPtr<YString> text = YString::stringWithBytes(reason, kept, kYStringEncodingUTF8);
     if (text && text->compareCString(kManagementOpen, kYStringEncodingUTF8) == 0) {
         serverMessage_ = nullptr;
@@ -341,7 +342,8 @@ YResult RFBClient::performAppleDHAuthentication(const YString* userName, const Y
 
     std::vector<uint8_t> clientPublic;
     uint8_t key[16];
-    if (RFBAuthCrypto::appleKeyAgreement(generator, values, values + length, length, &clientPublic, key) < 0) {
+    if (RFBAuthCrypto::appleKeyAgreement(generator, values, values + length, length, &clientPublic, key) <
+        0) {
         YLog(kTag, this, kYLogLevelInfo, "Diffie-Hellman values of the server refused.");
         return kYResultFail;
     }
@@ -487,13 +489,15 @@ YResult RFBClient::serverInitMessage(bool* sessionSelectNeeded, YSmartPtr<YStrin
     format.redShift = f[10];
     format.greenShift = f[11];
     format.blueShift = f[12];
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) server pixel format %d bpp, depth %d, bigEndian %d, trueColour %d",
-         format.bitsPerPixel, format.depth, format.bigEndian, format.trueColour);
+    YLog(kTag, this, kYLogLevelDebug,
+         "(INIT) server pixel format %d bpp, depth %d, bigEndian %d, trueColour %d", format.bitsPerPixel,
+         format.depth, format.bigEndian, format.trueColour);
     if (format.trueColour)
         YLog(kTag, this, kYLogLevelDebug,
              "(INIT) server pixel format colors redMax %4.4X greenMax %4.4X blueMax %4.4X redShift %2.2X "
              "greenShift %2.2X blueShift %2.2X",
-             format.redMax, format.greenMax, format.blueMax, format.redShift, format.greenShift, format.blueShift);
+             format.redMax, format.greenMax, format.blueMax, format.redShift, format.greenShift,
+             format.blueShift);
     applyServerSize(width_, height_);
     pixelFormat_ = format;
     uint32_t nameLength = be32(header + 20);
@@ -513,7 +517,8 @@ YResult RFBClient::readServerName(uint32_t length, bool* sessionSelectNeeded, YS
     // Copied: reading the session information may move the network buffer.
     std::vector<uint8_t> block(source_->buffer(), source_->buffer() + kept + 1);
     if (block[0] != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"", reinterpret_cast<const char*>(block.data()));
+        YLog(kTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"",
+             reinterpret_cast<const char*>(block.data()));
         return kYResultOK;
     }
     return readExtendedName(block.data(), kept, sessionSelectNeeded, consoleUser, consoleInUse);
@@ -524,17 +529,20 @@ YResult RFBClient::readExtendedName(const uint8_t* block, uint64_t length, bool*
 {
     // Marker, reserved byte, flags (4) and the command set (16) come before the name.
     if (length < 22) {
-        YLog(kTag, this, kYLogLevelInfo, "(INIT) extended server name block of %d bytes is too short.", int(length));
+        YLog(kTag, this, kYLogLevelInfo, "(INIT) extended server name block of %d bytes is too short.",
+             int(length));
         return -2007;
     }
     uint32_t flags = be32(block + 2);
     const uint8_t* commands = block + 6;
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) server flags %8.8X : observe %d, mayControl %d, sessionSelectNeeded %d.",
-         flags, flags & 1, (flags >> 1) & 1, (flags >> 2) & 1);
+    YLog(kTag, this, kYLogLevelDebug,
+         "(INIT) server flags %8.8X : observe %d, mayControl %d, sessionSelectNeeded %d.", flags, flags & 1,
+         (flags >> 1) & 1, (flags >> 2) & 1);
     auto supports = [commands](int32_t n) { return (commands[n / 8] >> (7 - n % 8)) & 1; };
     for (int32_t n = 0; n < 128; ++n) {
         if (supports(n))
-            YLog(kTag, this, kYLogLevelDebug, "(INIT) server supports command: %s (%d).", RFBClientMessageName(n), n);
+            YLog(kTag, this, kYLogLevelDebug, "(INIT) server supports command: %s (%d).",
+                 RFBClientMessageName(n), n);
     }
     if (settings_) {
         observeOnly_ = flags & 1;
@@ -592,7 +600,6 @@ YResult RFBClient::processSessionSelectAckMessage(int32_t* status)
 bool RFBClient::isCommandSupported(int32_t command) const
 {
     if (command < 0 || command > 127) return false;
-    std::lock_guard<YMutexInline> guard(mutex_);
     return (supportedCommands_[command / 8] >> (7 - command % 8)) & 1;
 }
 

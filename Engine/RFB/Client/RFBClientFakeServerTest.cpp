@@ -42,8 +42,10 @@ private:
 struct FakeServer {
     FakeServer(const std::string& kind, const std::string& user, const std::string& password)
     {
-        std::string script = (std::filesystem::path(__FILE__).parent_path() / "TestData" / "rfb_fake_server.py").string();
-        std::string command = "timeout 30 /usr/bin/python3 " + script + " " + kind + " '" + user + "' '" + password + "'";
+        std::string script =
+            (std::filesystem::path(__FILE__).parent_path() / "TestData" / "rfb_fake_server.py").string();
+        std::string command =
+            "timeout 30 /usr/bin/python3 " + script + " " + kind + " '" + user + "' '" + password + "'";
         pipe = popen(command.c_str(), "r");
         char line[256] = {};
         if (pipe && std::fgets(line, sizeof line, pipe)) std::sscanf(line, "PORT %d", &port);
@@ -124,8 +126,9 @@ TEST(RFBClientFakeServer, AppleDiffieHellman)
         EXPECT_EQ(session.securityTypes(&ultra), (std::vector<int32_t>{30, 31, 32}));
         ASSERT_EQ(session.client->dest()->sendSecurityMessage(c.type), 0);
         session.counting->writes.clear();
-        ASSERT_EQ(session.client->performAppleDHAuthentication(YString::stringWithUTF8String(c.user.c_str()).get(),
-                                                               YString::stringWithUTF8String(c.typed.c_str()).get()),
+        ASSERT_EQ(session.client->performAppleDHAuthentication(
+                      YString::stringWithUTF8String(c.user.c_str()).get(),
+                      YString::stringWithUTF8String(c.typed.c_str()).get()),
                   0);
         // One response of 128 + L bytes in one write.
         EXPECT_EQ(session.counting->writes, (std::vector<uint64_t>{256}));
@@ -154,8 +157,9 @@ TEST(RFBClientFakeServer, MSLogonII)
     EXPECT_EQ(session.securityTypes(&ultra), (std::vector<int32_t>{113}));
     EXPECT_TRUE(ultra);
     session.counting->writes.clear();
-    ASSERT_EQ(session.client->performMSLogonIIAuthentication(YString::stringWithUTF8String("DOMAIN\\bob").get(),
-                                                             YString::stringWithUTF8String("pa55w0rd-longer-than-eight").get()),
+    ASSERT_EQ(session.client->performMSLogonIIAuthentication(
+                  YString::stringWithUTF8String("DOMAIN\\bob").get(),
+                  YString::stringWithUTF8String("pa55w0rd-longer-than-eight").get()),
               0);
     // The public value, then the 256 and 64 bytes of credentials.
     EXPECT_EQ(session.counting->writes, (std::vector<uint64_t>{8, 320}));

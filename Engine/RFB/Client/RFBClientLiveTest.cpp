@@ -5,8 +5,8 @@
 // the X tools on the display.
 
 #include "Engine/RFB/Client/RFBClientTestSupport.h"
-#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/VNCTestDisplay.h"
@@ -30,7 +30,7 @@ using Server = VNCTestDisplay::Server;
 
 #define REQUIRE_SERVER(server)                                                                               \
     do {                                                                                                     \
-        for (const std::string& tool : VNCTestDisplay::missingTools(server))                                \
+        for (const std::string& tool : VNCTestDisplay::missingTools(server))                                 \
             HALVANE_REQUIRE_TOOL(tool);                                                                      \
     } while (0)
 
@@ -82,7 +82,8 @@ struct LiveSession {
         if (!old)
             if (YResult r = client->dest()->sendSecurityMessage(uint8_t(chosen)); r < 0) return r;
         if (chosen == 2)
-            if (YResult r = client->performVncAuthentication(YString::stringWithUTF8String(password).get()); r < 0)
+            if (YResult r = client->performVncAuthentication(YString::stringWithUTF8String(password).get());
+                r < 0)
                 return r;
         // Before 3.8 no SecurityResult follows "None".
         if (chosen == 2 || !old) {
@@ -147,7 +148,8 @@ struct LiveSession {
     int64_t differences(int32_t bits, const RGBImage& screen, std::string* first = nullptr) const
     {
         YIntSize size = framebuffer->size();
-        if (screen.width != size.width || screen.height != size.height) return screen.width * screen.height + 1;
+        if (screen.width != size.width || screen.height != size.height)
+            return screen.width * screen.height + 1;
         int64_t count = 0;
         for (int64_t y = 0; y < size.height; ++y)
             for (int64_t x = 0; x < size.width; ++x) {

@@ -1,4 +1,2 @@
 // The protocol reader is made by its session, not through the class factory: nothing to register.
-void halvaneRegisterRFBClient()
-{
-}
+void halvaneRegisterRFBClient() {}

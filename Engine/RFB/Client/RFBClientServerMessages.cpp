@@ -76,8 +76,8 @@ bool isPixelEncoding(int32_t encoding)
 
 bool liesInside(YIntRect rect, YIntSize size)
 {
-    return rect.x >= 0 && rect.y >= 0 && rect.width >= 0 && rect.height >= 0 && rect.x + rect.width <= size.width &&
-           rect.y + rect.height <= size.height;
+    return rect.x >= 0 && rect.y >= 0 && rect.width >= 0 && rect.height >= 0 &&
+           rect.x + rect.width <= size.width && rect.y + rect.height <= size.height;
 }
 
 uint16_t be16(const uint8_t* p)
@@ -171,11 +171,14 @@ YResult RFBClient::fbUpdate(bool* displayInfo)
         }
         if (last) break;
         if (!pixel) continue;
+        // Progress reports go out only before the first complete frame.
+        bool report = !complete_ && delegate_;
+        YIntRect changed;
         lockLayer();
         framebuffer_->addDirtyRect(rect);
-        YIntRect changed = framebuffer_->dirtyRect();
+        if (report) changed = framebuffer_->dirtyRect();
         unlockLayer();
-        if (!complete_ && delegate_) delegate_->rfbClientDidUpdateFramebuffer(this, false, changed);
+        if (report) delegate_->rfbClientDidUpdateFramebuffer(this, false, changed);
         pixelSucceeded = true;
     }
     finishUpdate(pixelSucceeded);
@@ -186,8 +189,8 @@ YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel,
 {
     if (encoding == kEncodingCopyRect || isPixelEncoding(encoding)) {
         if (!framebuffer_ || !liesInside(rect, framebuffer_->size())) {
-            YLog(kTag, this, kYLogLevelInfo, "fbUpdate: rectangle %d:%d %dx%d outside the framebuffer.", int(rect.x),
-                 int(rect.y), int(rect.width), int(rect.height));
+            YLog(kTag, this, kYLogLevelInfo, "fbUpdate: rectangle %d:%d %dx%d outside the framebuffer.",
+                 int(rect.x), int(rect.y), int(rect.width), int(rect.height));
             return kYResultFBInvalidMessageFormat;
         }
         *pixel = true;
@@ -208,7 +211,8 @@ YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel,
     case kEncodingAppleCursor:
         return cursorShape(appleCursorDecoder_.get(), rect, false, true);
     default:
-        YLog(kTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.", static_cast<uint32_t>(encoding));
+        YLog(kTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.",
+             static_cast<uint32_t>(encoding));
         return kYResultFail;
     }
 }
@@ -228,7 +232,8 @@ YResult RFBClient::decodePixels(YIntRect rect, int32_t encoding)
 {
     RFBDecoder* decoder = decoderFor(encoding);
     if (!decoder) {
-        YLog(kTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.", static_cast<uint32_t>(encoding));
+        YLog(kTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.",
+             static_cast<uint32_t>(encoding));
         return kYResultFail;
     }
     return decoder->decode(pixelFormat_, rect);
@@ -239,13 +244,14 @@ YResult RFBClient::copyRect(YIntRect rect)
     uint8_t bytes[4];
     if (YResult result = readBytes(bytes, sizeof bytes); result < 0) return result;
     int64_t sourceX = be16(bytes), sourceY = be16(bytes + 2);
-    YLog(kTag, this, kYLogLevelDebug, "CopyRect %d:%d:%d:%d to %d:%d", int(sourceX), int(sourceY), int(rect.width),
-         int(rect.height), int(rect.x), int(rect.y));
+    YLog(kTag, this, kYLogLevelDebug, "CopyRect %d:%d:%d:%d to %d:%d", int(sourceX), int(sourceY),
+         int(rect.width), int(rect.height), int(rect.x), int(rect.y));
     lockLayer();
     std::lock_guard<YMutexInline> framebufferGuard(framebuffer_->lock());
     YResult result = kYResultOK;
     if (!liesInside(YMakeIntRect(sourceX, sourceY, rect.width, rect.height), framebuffer_->size())) {
-        YLog(kTag, this, kYLogLevelInfo, "CopyRect source %d:%d outside the framebuffer.", int(sourceX), int(sourceY));
+        YLog(kTag, this, kYLogLevelInfo, "CopyRect source %d:%d outside the framebuffer.", int(sourceX),
+             int(sourceY));
         result = kYResultFBInvalidMessageFormat;
     } else if (rect.width > 0 && rect.height > 0) {
         int64_t pixelBytes = YBitmapBytesPerPixel(framebuffer_->pixelFormat());
@@ -369,8 +375,8 @@ YResult RFBClient::sendFramebufferUpdateRequest(bool incremental, YIntRect rect)
         YIntRect shown = rendererInterface_ ? rendererInterface_->desktopRect() : YIntRect{};
         rect = YMakeIntRect(0, 0, shown.width, shown.height);
     }
-    return dest_->sendFramebufferUpdateRequestMessage(clampU16(rect.x), clampU16(rect.y), clampU16(rect.width),
-                                                      clampU16(rect.height), incremental);
+    return dest_->sendFramebufferUpdateRequestMessage(
+        clampU16(rect.x), clampU16(rect.y), clampU16(rect.width), clampU16(rect.height), incremental);
 }
 
 YResult RFBClient::sendSetPixelFormat(int32_t bitsPerPixel)
@@ -404,7 +410,8 @@ YResult RFBClient::sendSetPixelFormat(int32_t bitsPerPixel)
         code = rgb555 ? 1 : 3;
     } else if (bitsPerPixel == 32) {
         bool bgra = format32_ == kYBitmapFormatBGRA32;
-        YLog(kTag, this, kYLogLevelInfo, bgra ? "setting 32bpp BGRA pixel format." : "setting 32bpp RGBA pixel format.");
+        YLog(kTag, this, kYLogLevelInfo,
+             bgra ? "setting 32bpp BGRA pixel format." : "setting 32bpp RGBA pixel format.");
         format.bitsPerPixel = 32;
         format.depth = 24;
         format.redMax = format.greenMax = format.blueMax = 255;

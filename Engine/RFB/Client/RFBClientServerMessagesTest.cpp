@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 using namespace halvane::test;
 
 namespace {
@@ -79,8 +81,8 @@ TEST(RFBClientMessages, PseudoEncodingsAndSmallMessages)
 {
     Wire w;
     w.update(4).rect(0, 0, 10, 8, -223).rect(0, 0, 12, 9, -223).rect(3, 4, 0, 0, -232).rect(7, 1, 0, 0, 1100);
-    w.u8(2);                          // Bell
-    w.u8(4).u8(0).u16(20).u16(16);    // UltraVNC resize
+    w.u8(2);                       // Bell
+    w.u8(4).u8(0).u16(20).u16(16); // UltraVNC resize
     Messages m(w);
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(m.process(), 0) << i;
@@ -149,8 +151,14 @@ TEST(RFBClientMessages, CopyRectCopiesOverlappingBlocks)
     };
     const Move moves[] = {{1, 1, 2, 2}, {1, 1, 3, 1}, {3, 2, 1, 1}, {2, 2, 2, 3}};
     for (const Move& move : moves) {
-        Messages m(Wire().update(1).rect(0, 0, w, h, 0).raw(pixels.bytes).update(1).rect(move.dx, move.dy, 6, 5, 1)
-                       .u16(move.sx).u16(move.sy));
+        Messages m(Wire()
+                       .update(1)
+                       .rect(0, 0, w, h, 0)
+                       .raw(pixels.bytes)
+                       .update(1)
+                       .rect(move.dx, move.dy, 6, 5, 1)
+                       .u16(move.sx)
+                       .u16(move.sy));
         ASSERT_EQ(m.process(), 0);
         std::vector<uint32_t> before;
         for (int64_t y = 0; y < h; ++y)
@@ -271,6 +279,43 @@ TEST(RFBClientMessages, CursorShapesReachTheDelegate)
     }
 }
 
+TEST(RFBClientMessages, AppleCursorsFromSyntheticRectangles)
+{
+    // 2 by 1: two pixels, then their two alpha bytes, compressed.
+    std::vector<uint8_t> plain = {1, 2, 3, 0, 4, 5, 6, 0, 0xFF, 0x80};
+    std::vector<uint8_t> packed(compressBound(plain.size()));
+    uLongf packedLength = packed.size();
+    ASSERT_EQ(compress(packed.data(), &packedLength, plain.data(), plain.size()), Z_OK);
+    packed.resize(packedLength);
+
+    Wire w;
+    w.update(1).rect(0, 0, 0, 0, 1104).u32(7);
+    w.update(1).rect(1, 0, 2, 1, 1104).u32(1001).u32(uint32_t(packed.size())).raw(packed);
+    w.update(1).rect(0, 0, 0, 0, 1104).u32(1001).u8(2);
+    Messages m(w);
+    ASSERT_EQ(m.process(), 0);
+    // An unknown built-in id is the arrow.
+    ASSERT_EQ(m.delegate->cursorShapes, 1);
+    EXPECT_EQ(m.delegate->cursor->size().width, 24);
+    EXPECT_EQ(m.delegate->cursorHotspot.x, 4);
+    EXPECT_EQ(m.delegate->cursorHotspot.y, 4);
+    ASSERT_EQ(m.process(), 0);
+    ASSERT_EQ(m.delegate->cursorShapes, 2);
+    EXPECT_EQ(m.delegate->cursor->size().width, 2);
+    EXPECT_EQ(m.delegate->cursorHotspot.x, 1);
+    // The cached cursor again from an all-zero rectangle, nothing more read: the Bell follows.
+    ASSERT_EQ(m.process(), 0);
+    ASSERT_EQ(m.delegate->cursorShapes, 3);
+    EXPECT_EQ(m.delegate->cursor->size().width, 2);
+    EXPECT_EQ(m.delegate->cursorHotspot.x, 1);
+    ASSERT_EQ(m.process(), 0);
+    EXPECT_EQ(m.delegate->bells, 1);
+
+    Messages huge(Wire().update(1).rect(0, 0, 65535, 65535, 1104).u32(1001).u32(8).fill(8, 0));
+    EXPECT_LT(huge.process(), 0);
+    EXPECT_EQ(huge.delegate->cursorShapes, 0);
+}
+
 TEST(RFBClientMessages, PixelFormatRequests)
 {
     struct Case {
@@ -288,7 +333,8 @@ TEST(RFBClientMessages, PixelFormatRequests)
     };
     for (const Case& c : cases) {
         ClientFixture f({});
-        f.client = YMake<RFBClient>(c.format16, c.format32, f.layer.get(), f.renderer.get(), f.settings.get());
+        f.client =
+            YMake<RFBClient>(c.format16, c.format32, f.layer.get(), f.renderer.get(), f.settings.get());
         f.client->attachStreams(f.inner.get(), YMake<YDataOutputStream>(f.output.get()).get());
         ASSERT_EQ(f.client->sendSetPixelFormat(c.bits), 0);
         std::vector<uint8_t> expected = {0, 0, 0, 0};

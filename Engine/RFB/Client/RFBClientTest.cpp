@@ -33,7 +33,8 @@ struct Handshake : ClientFixture {
         YSmartPtr<YString> version;
         return client->protocolVersionMessage(&version);
     }
-    YResult security(std::vector<int32_t>* types, bool* ultra = nullptr, bool* vino = nullptr, bool* vencrypt = nullptr)
+    YResult security(std::vector<int32_t>* types, bool* ultra = nullptr, bool* vino = nullptr,
+                     bool* vencrypt = nullptr)
     {
         YSmartPtr<YMutableArray> list = YMutableArray::array();
         bool u = false, v = false, e = false;
@@ -198,9 +199,9 @@ TEST(RFBClientHandshake, SecurityResultReadsAReasonOnlyFromVersion38Servers)
 
 TEST(RFBClientHandshake, MapsSecurityResultWords)
 {
-    const std::pair<uint32_t, YResult> table[] = {{0, 0},          {1, -2050},         {2, -2051},
-                                                  {0x1000000, -2053}, {0x170040, -2054}, {0xFFFFFFFF, -2058},
-                                                  {3, -2050},         {0x170041, -2050}};
+    const std::pair<uint32_t, YResult> table[] = {
+        {0, 0},     {1, -2050},       {2, -2051}, {0x1000000, -2053}, {0x170040, -2054}, {0xFFFFFFFF, -2058},
+        {3, -2050}, {0x170041, -2050}};
     for (const auto& [value, code] : table)
         EXPECT_EQ(RFBAuthResult::codeFromVNCCode(value), code) << value;
 }
@@ -292,7 +293,8 @@ TEST(RFBClientHandshake, AppleDiffieHellmanRefusesUnsafeServerValues)
 namespace {
 
 // The Apple extended name block: marker, reserved, flags, the command set, the name.
-std::vector<uint8_t> extendedBlock(uint32_t flags, std::initializer_list<int> commands, const std::string& name)
+std::vector<uint8_t> extendedBlock(uint32_t flags, std::initializer_list<int> commands,
+                                   const std::string& name)
 {
     Wire w;
     w.u8(0).u8(0).u32(flags);
@@ -387,7 +389,8 @@ TEST(RFBClientServerInit, AppleExtendedBlock)
         EXPECT_EQ(f.remaining(), 0u);
     }
     {
-        ClientFixture f(serverInit(10, 10, extendedBlock(0x00000004, {1, 2}, "")).raw(sessionInfo(2, "bo")).bytes);
+        ClientFixture f(
+            serverInit(10, 10, extendedBlock(0x00000004, {1, 2}, "")).raw(sessionInfo(2, "bo")).bytes);
         InitResult r = readInit(f);
         ASSERT_EQ(r.result, 0);
         EXPECT_FALSE(r.inUse);

@@ -44,7 +44,10 @@ public:
     {
         encodings_.assign(encodings.begin(), encodings.end());
     }
-    void setAppleDisplayTypeSupported(bool supported) override { flags_["apple.displayTypeSupported"] = supported; }
+    void setAppleDisplayTypeSupported(bool supported) override
+    {
+        flags_["apple.displayTypeSupported"] = supported;
+    }
     void setAppleServer10_4(bool value) override { flags_["apple.appleServer10_4"] = value; }
 
     std::string string(const char* key) const
@@ -90,15 +93,22 @@ public:
     {
         resizes.push_back(YMakeIntRect(0, 0, width, height));
     }
-    void rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y) override { moves.push_back(YMakeIntRect(x, y, 0, 0)); }
-    void rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric* bitmap, int64_t x, int64_t y, bool scaled) override
+    void rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y) override
+    {
+        moves.push_back(YMakeIntRect(x, y, 0, 0));
+    }
+    void rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric* bitmap, int64_t x, int64_t y,
+                                       bool scaled) override
     {
         cursor = bitmap;
         cursorHotspot = YMakeIntRect(x, y, 0, 0);
         cursorScaled = scaled;
         ++cursorShapes;
     }
-    void rfbClientDidReceiveCutText(RFBClient*, YString* text) override { cutTexts.push_back(text->UTF8String()); }
+    void rfbClientDidReceiveCutText(RFBClient*, YString* text) override
+    {
+        cutTexts.push_back(text->UTF8String());
+    }
     YResult rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t flags, RFBNetworkSource* source,
                                               int64_t length) override
     {
@@ -163,7 +173,8 @@ struct Wire {
 inline Wire serverInit(uint32_t width, uint32_t height, const std::vector<uint8_t>& name)
 {
     Wire w;
-    w.u16(width).u16(height).u8(32).u8(24).u8(0).u8(1).u16(255).u16(255).u16(255).u8(16).u8(8).u8(0).fill(3, 0);
+    w.u16(width).u16(height).u8(32).u8(24).u8(0).u8(1).u16(255).u16(255).u16(255).u8(16).u8(8).u8(0).fill(3,
+                                                                                                          0);
     w.u32(static_cast<uint32_t>(name.size())).raw(name);
     return w;
 }
@@ -181,7 +192,8 @@ struct ClientFixture {
         output = YMutableData::data();
         inner = YDataInputStream::inputStreamWithBytes(bytes.data(), bytes.size());
         YSmartPtr<YDataOutputStream> out = YMake<YDataOutputStream>(output.get());
-        client = YMake<RFBClient>(kYBitmapFormatRGB565, format32, layer.get(), renderer.get(), settings.get());
+        client =
+            YMake<RFBClient>(kYBitmapFormatRGB565, format32, layer.get(), renderer.get(), settings.get());
         client->attachStreams(inner.get(), out.get());
         client->setDelegate(delegate.get());
     }
