@@ -103,8 +103,12 @@ YSmartPtr<YArray> HVServerFolderStorage::contentsOfDirectory(const YString* path
     int descriptor = ::dirfd(folder);
     while (const dirent* entry = ::readdir(folder)) {
         if (std::strncmp(entry->d_name, kTemporaryPrefix, std::strlen(kTemporaryPrefix)) == 0) continue;
-        struct stat info {};
-        if (::fstatat(descriptor, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (entry->d_type != DT_REG) {
+            // Links and file systems that give no type are asked; a link counts as what it names.
+            struct stat info {};
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+            if (::fstatat(descriptor, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        }
         YSmartPtr<YString> name = YString::stringWithUTF8String(entry->d_name);
         if (!name || isExcluded(name)) continue;
         names->addObject(name);

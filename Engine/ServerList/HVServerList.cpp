@@ -16,6 +16,7 @@
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
 #include <algorithm>
+#include <cstring>
 
 const YClassName HVServerList::kClassName = "HVServerList";
 
@@ -45,9 +46,46 @@ const char* printable(const YString* value)
     return value ? value->UTF8String() : "(null)";
 }
 
+// Keys read for every entry of a load, made once.
+struct Keys {
+    YSmartPtr<YString> doNotSave = text("settings.doNotSaveSettings");
+    YSmartPtr<YString> isSubsetting = text("settings.isSubsetting");
+    YSmartPtr<YString> serverUid = text("serverUid");
+    YSmartPtr<YString> entrySuffix = text(".hvserver");
+    YSmartPtr<YString> sshSuffix = text(".sshserver");
+    YSmartPtr<YString> gatewaySuffix = text(".rdgateway");
+};
+
+const Keys& keys()
+{
+    static const Keys made;
+    return made;
+}
+
+enum class FileKind { Entry, SSHHost, Gateway, Other };
+
+FileKind kindOf(const YString* name)
+{
+    if (!name) return FileKind::Other;
+    if (name->hasSuffix(keys().entrySuffix)) return FileKind::Entry;
+    if (name->hasSuffix(keys().sshSuffix)) return FileKind::SSHHost;
+    if (name->hasSuffix(keys().gatewaySuffix)) return FileKind::Gateway;
+    return FileKind::Other;
+}
+
 bool hasExtension(const YString* name, const char* extension)
 {
-    return name && name->pathExtension()->compareCString(extension, kYStringEncodingUTF8) == 0;
+    FileKind kind = kindOf(name);
+    return std::strcmp(extension, kind == FileKind::Entry     ? "hvserver"
+                                  : kind == FileKind::SSHHost ? "sshserver"
+                                  : kind == FileKind::Gateway ? "rdgateway"
+                                                              : "") == 0;
+}
+
+// Flags kept in the entry's own keys; read there, not through the entry's computed values.
+bool flag(const HVCommonSettings* settings, const YString* key)
+{
+    return settings->dictionary()->boolForKey(key);
 }
 
 std::u16string units(const YString* value)
@@ -171,14 +209,16 @@ void HVServerList::loadServers(bool reload)
         if (YSmartPtr<YString> uid = uidFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
     YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(text(kAllServers));
     // Hosts first, so that moving an entry's inline keys finds the hosts already stored.
+    std::vector<FileKind> kinds;
     for (YSmartPtr<YString> name : YForEach<YString>(names)) {
-        if (hasExtension(name, "rdgateway"))
+        kinds.push_back(kindOf(name));
+        if (kinds.back() == FileKind::Gateway)
             loadRDGatewayFile(name, reload);
-        else if (hasExtension(name, "sshserver"))
+        else if (kinds.back() == FileKind::SSHHost)
             loadSSHServerFile(name, reload);
     }
-    for (YSmartPtr<YString> name : YForEach<YString>(names))
-        if (hasExtension(name, "hvserver")) groups->unionSet(loadServerFile(name, false));
+    for (uint64_t i = 0; names && i < names->count(); ++i)
+        if (kinds[i] == FileKind::Entry) groups->unionSet(loadServerFile(names->stringAtIndex(i), false));
     pruneRecentServers(reload);
     if (reload) onScannersChanged.call(this);
     refreshGroups(groups, reload);
@@ -206,7 +246,7 @@ YSmartPtr<HVCommonSettings> HVServerList::settingsFromFileData(const YData* data
 {
     YSmartPtr<YDictionary> shared = dictionaryFromData(data);
     // Without a UID of its own the file names no entry (a made-up one would change at every start).
-    if (!shared || !isUsableUID(shared->stringForKey(text("serverUid")))) return nullptr;
+    if (!shared || !isUsableUID(shared->stringForKey(keys().serverUid))) return nullptr;
     YSmartPtr<YDictionary> device = deviceStorage_ ? dictionaryFromData(deviceData) : nullptr;
     YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsWithDictionary(shared, device, false);
     if (!settings || !isUsableUID(settings->serverUid())) return nullptr;
@@ -391,14 +431,14 @@ YSmartPtr<YMutableSet> HVServerList::addOrUpdateServer(HVCommonSettings* setting
 {
     if (changed) *changed = true;
     YSmartPtr<YMutableSet> groups = YMutableSet::set();
-    if (!settings || settings->boolForKey(text("settings.doNotSaveSettings"))) return groups;
+    if (!settings || flag(settings, keys().doNotSave)) return groups;
     groups->addObject(text(kAllServers));
     YSmartPtr<YString> uid = settings->serverUid();
     int64_t index = indexOfServerWithUID(uid);
     if (index == kNotFound) {
         if (YSmartPtr<HVCommonSettings> found = serverWithUID(uid); found && found.get() != settings)
             found->generateServerUid();
-        if (!settings->boolForKey(text("settings.isSubsetting")))
+        if (!flag(settings, keys().isSubsetting))
             if (YSmartPtr<YString> name = settings->name()) settings->setName(uniqueServerName(name, uid));
         groups->unionSet(addServers(YArray::arrayWithObject(settings), false));
     } else {
@@ -443,7 +483,7 @@ void HVServerList::saveServer(HVCommonSettings* settings)
     YSmartPtr<YString> uid = settings->serverUid();
     YLog(kTag, this, kYLogLevelDebug, "saveServer %s", printable(uid));
     // An entry that asks not to be kept is not kept anywhere: no file, no keychain item.
-    if (settings->boolForKey(text("settings.doNotSaveSettings"))) return;
+    if (flag(settings, keys().doNotSave)) return;
     if (!isUsableUID(uid)) {
         YLog(kTag, this, kYLogLevelWarn, "failed to save server %s (%s)", printable(settings->name()),
              printable(uid));

@@ -193,6 +193,7 @@ void HVServerList::moveInlineHosts(RFBServerSettings* settings)
 
 void HVServerList::moveInlineTunnel(RFBServerSettings* settings)
 {
+    if (!settings->dictionary()->boolForKey(text("ssh.useTunnel"))) return;
     YSmartPtr<SSHServerSettings> host = settings->sshTunnelSettings();
     if (!host) return;
     if (chooseMovedHostUID(sshServers_, host)) writeSSHServer(host, false);
@@ -202,7 +203,8 @@ void HVServerList::moveInlineTunnel(RFBServerSettings* settings)
 
 void HVServerList::moveInlineGateway(RFBServerSettings* settings)
 {
-    if (!YCastPtr<RDPSettings>(settings) || !settings->boolForKey(text("rdp.tsgEnabled"))) return;
+    if (!YCastPtr<RDPSettings>(settings) || !settings->dictionary()->boolForKey(text("rdp.tsgEnabled")))
+        return;
     YSmartPtr<RDGServerSettings> gateway = RDGServerSettings::gatewayFromInlineKeys(settings);
     if (!gateway) return;
     if (chooseMovedHostUID(rdGateways_, gateway)) writeRDGateway(gateway, false);

@@ -8,15 +8,18 @@
 #include "Engine/ServerList/RDGServerSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ServerList/ServerListFilesTestSupport.h"
+#include "Engine/ServerList/ServerListSecretService.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinux.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -318,6 +321,49 @@ TEST_F(HVServerListHostsTest, RDGateways)
     EXPECT_FALSE(fs::exists(shared("G1.rdgateway")));
     EXPECT_EQ(list->rdGateways()->count(), 1u);
     EXPECT_EQ(HVServerList::indexOfGatewayWithUID(list->rdGateways(), nullptr), HVServerList::kNotFound);
+}
+
+// The hosts' items in a real Secret Service, read back with secret-tool.
+class HVServerListKeyringTest : public SecretServiceTest {};
+
+std::string secretToolLookup(const std::string& service)
+{
+    std::string output;
+    FILE* pipe = popen(("secret-tool lookup service '" + service + "' 2>/dev/null").c_str(), "r");
+    if (!pipe) return output;
+    char buffer[256];
+    for (size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, count);
+    pclose(pipe);
+    return output;
+}
+
+TEST_F(HVServerListKeyringTest, HostItemsLiveAndDieWithTheirHosts)
+{
+    std::string data = halvane::test::testHome() + "/data";
+    auto makeList = [&] {
+        YSmartPtr<HVServerList> list = YMake<HVServerList>(
+            str((data + "/servers").c_str()), nullptr, str((data + "/screenshots").c_str()),
+            str((data + "/sshKeys").c_str()), str((data + "/deviceSettings").c_str()), nullptr, nullptr,
+            nullptr, nullptr, YMake<YKeychainLinux>().get());
+        list->start();
+        return list;
+    };
+    YSmartPtr<HVServerList> list = makeList();
+    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(list->credentialStore());
+    host->setHost(str("ssh.example.test"));
+    host->setUsername(str("alice"));
+    host->setPassword(str("tunnel secret"));
+    list->saveSSHServer(host);
+    std::string service = "Halvane SSH Tunnel: " + utf8(host->uid());
+    EXPECT_EQ(secretToolLookup(service), "tunnel secret");
+
+    YSmartPtr<HVServerList> again = makeList();
+    YSmartPtr<SSHServerSettings> loaded = again->sshServerWithUID(host->uid());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(utf8(loaded->password()), "tunnel secret");
+    again->removeSSHServer(host->uid());
+    EXPECT_EQ(secretToolLookup(service), "");
 }
 
 } // namespace
