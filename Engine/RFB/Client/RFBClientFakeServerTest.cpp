@@ -1,5 +1,6 @@
 // The Apple Diffie-Hellman and MS-Logon II exchanges against fake servers in Python, which take
-// the credentials apart with their own big numbers, AES and DES and say whether they match.
+// the credentials apart with their own big numbers, AES and DES and say whether they match; and a
+// silent server whose blocked read only cancel ends.
 
 #include "Engine/RFB/Client/RFBClientTestSupport.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -13,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstdio>
 #include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace halvane::test;
 
@@ -168,4 +174,31 @@ TEST(RFBClientFakeServer, MSLogonII)
     EXPECT_EQ(mapped, 0);
     EXPECT_EQ(server.verdict(), "RESULT ok type=113 user=" + hexOf("DOMAIN\\bob") +
                                     " password=" + hexOf("pa55w0rd-longer-than-eight") + " bytes=320");
+}
+
+TEST(RFBClientFakeServer, CancelWakesABlockedRead)
+{
+    // A server that accepts and never speaks: the read waits until another thread cancels.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    FakeSession session(ntohs(address.sin_port));
+    int accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    YResult result = 0;
+    std::thread reader([&] {
+        YSmartPtr<YString> version;
+        result = session.client->protocolVersionMessage(&version);
+    });
+    session.client->cancel();
+    reader.join();
+    EXPECT_EQ(result, kYResultCancelled);
+    ::close(accepted);
+    ::close(listener);
 }
