@@ -504,13 +504,9 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
 {
     YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
     if (!isUsableUID(uid) || !entryStore_) return kYResultInvalidArguments;
-    YSmartPtr<YString> newName = uid->stringByAppendingString(text(".hvserver"));
+    YSmartPtr<YString> newName = uid->stringByAppendingString(keys().entrySuffix);
     YSmartPtr<YString> previous = fileNameForUID(uid);
     if (previous) previous = previous->lastPathComponent();
-    if (previous && !previous->isEqualToString(newName)) {
-        YLog(kTag, this, kYLogLevelDebug, "removing previous file %s", previous->UTF8String());
-        removeEntryFile(previous);
-    }
     YSmartPtr<YData> data;
     auto* entry = YCastPtr<RFBServerSettings>(settings);
     if (entry && entry->isScreenType()) {
@@ -523,9 +519,16 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
     } else {
         data = YPropertyListWriter::binaryDataWithObject(settings->dictionary());
     }
-    rememberFileName(uid, newName);
     YResult result = entryStore_->storeData(data, newName);
-    if (result == kYResultOK) indexFolderName(uid, newName);
+    if (result != kYResultOK) return result;
+    rememberFileName(uid, newName);
+    indexFolderName(uid, newName);
+    // The file of an older name goes only once the new one holds the entry.
+    if (previous && !previous->isEqualToString(newName)) {
+        YLog(kTag, this, kYLogLevelDebug, "removing previous file %s", previous->UTF8String());
+        removeEntryFile(previous);
+        if (deviceStorage_) deviceStorage_->removeDataForKey(previous);
+    }
     return result;
 }
 
@@ -571,10 +574,14 @@ void HVServerList::deleteServerFiles(HVCommonSettings* settings, bool deleteShar
     if (auto* entry = YCastPtr<RFBServerSettings>(settings)) entry->removeStoredCredentials();
     deleteThumbnails(uid);
     if (sshKeyStorage_) sshKeyStorage_->removeDataForKey(uid);
-    YSmartPtr<YString> deviceName = uid->stringByAppendingString(text(".hvserver"));
-    if (deviceStorage_) deviceStorage_->removeDataForKey(deviceName);
-    if (!deleteSharedFile) return;
+    YSmartPtr<YString> deviceName = uid->stringByAppendingString(keys().entrySuffix);
     YSmartPtr<YString> name = fileNameForUID(uid);
+    if (deviceStorage_) {
+        deviceStorage_->removeDataForKey(deviceName);
+        // A device file that older versions wrote under the entry's older file name goes too.
+        if (name && !name->isEqualToString(deviceName)) deviceStorage_->removeDataForKey(name);
+    }
+    if (!deleteSharedFile) return;
     removeEntryFile(name ? name : deviceName);
     fileNames_->removeObjectForKey(uid);
 }

@@ -113,9 +113,30 @@ TEST_F(HVServerListTest, LoadsAFolderOfOlderFiles)
     list->saveServer(edited);
     EXPECT_FALSE(fs::exists(shared("Office PC U1.hvserver")));
     EXPECT_TRUE(fs::exists(shared("U1.hvserver")));
+    EXPECT_FALSE(fs::exists(deviceFile("Office PC U1.hvserver")));
+    EXPECT_NE(readPlist(deviceFile("U1.hvserver")).find(R"("hideLocalCursor": true)"), std::string::npos);
     EXPECT_TRUE(
         log.contains("HVServerList", kYLogLevelDebug, "removing previous file Office PC U1.hvserver"));
     EXPECT_EQ(utf8(list->fileNameForUID(str("U1"))), "U1.hvserver");
+}
+
+TEST_F(HVServerListTest, AFailedWriteKeepsTheOlderFile)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    ASSERT_EQ(
+        writeFixtures(R"({")" + shared("Old U1.hvserver") +
+                      R"(": {"serverUid": "U1", "name": "Old", "connectionType": "connectionTypeVNC"}})"),
+        "");
+    fs::create_directories(shared("U1.hvserver"));
+    YSmartPtr<HVServerList> list = startedList();
+    YSmartPtr<RFBServerSettings> edited =
+        RFBServerSettings::copyOf(YCastPtr<RFBServerSettings>(list->storedServerWithUID(str("U1")).get()));
+    edited->setAddress(str("new.local"));
+    halvane::test::LogCapture log;
+    list->saveServer(edited);
+    EXPECT_TRUE(log.contains("HVServerList", kYLogLevelWarn, "failed to save server Old (U1)"));
+    EXPECT_TRUE(fs::exists(shared("Old U1.hvserver")));
+    EXPECT_EQ(utf8(list->fileNameForUID(str("U1"))), "Old U1.hvserver");
 }
 
 TEST_F(HVServerListTest, BadFilesAreSkippedAndTheRestLoads)
