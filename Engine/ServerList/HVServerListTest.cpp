@@ -190,10 +190,14 @@ TEST_F(HVServerListTest, LookUps)
     EXPECT_EQ(list->indexOfServerWithUID(nullptr), HVServerList::kNotFound);
     EXPECT_EQ(nameOf(list->storedServerWithName(str("mAC"))), "Mac");
     EXPECT_FALSE(list->storedServerWithName(str("printer"))) << "only VNC, RDP and HVP entries have names";
+    list->saveServer(newEntry("Win Box", "R1", "connectionTypeRDP"));
+    list->saveServer(newEntry("Hvp Box", "H1", "connectionTypeHVP"));
+    EXPECT_EQ(utf8(list->storedServerWithName(str("WIN BOX"))->serverUid()), "R1");
+    EXPECT_EQ(utf8(list->storedServerWithName(str("hvp box"))->serverUid()), "H1");
 
     EXPECT_EQ(list->serversInCategory(nullptr).get(),
               static_cast<YArray*>(list->serversInCategory(str("__allServers__"))));
-    EXPECT_EQ(list->serversInCategory(nullptr)->count(), 3u);
+    EXPECT_EQ(list->serversInCategory(nullptr)->count(), 5u);
     YSmartPtr<YArray> group = list->serversInCategory(str("group-1"));
     ASSERT_EQ(group->count(), 1u);
     EXPECT_EQ(group->objectAtIndex(0), grouped.get());

@@ -5,6 +5,7 @@
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/TestHome.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
