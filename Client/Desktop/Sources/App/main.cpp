@@ -1,6 +1,7 @@
 // The program's entry: initialises the library, configures the logger from the command line and
 // reports what it is. The viewer, the server list and the sessions come in later.
 
+#include "HVScreenshotCommand.h"
 #include "HalvaneVersion.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YLogger.h"
@@ -27,5 +28,7 @@ int main(int argc, char** argv)
     logger->setMemoryLineCount(100);
 
     YLog("Main", nullptr, kYLogLevelInfo, "starting: %s.", HALVANE_NAME " " HALVANE_VERSION);
+    // Until the application shell exists: a VNC URL and a path take a screenshot.
+    if (int status = HVRunScreenshotCommand(argc, argv); status >= 0) return status;
     return 0;
 }

@@ -1,0 +1,318 @@
+#include "HVScreenshotCommand.h"
+
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+#include "Engine/RFB/Session/RFBConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Headless/HVGLRenderer.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YError.h"
+#include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YRunLoop.h"
+#include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YTime.h"
+#include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "ZoduDideruz/Image/YImageEncoder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+const YClassName HVScreenshotCommand::kClassName = "HVScreenshotCommand";
+
+namespace {
+
+bool offers(const YArray* types, int32_t type)
+{
+    for (uint64_t i = 0; types && i < types->count(); ++i)
+        if (YNumber* n = YCastPtr<YNumber>(types->objectAtIndex(i)); n && n->intValue() == type) return true;
+    return false;
+}
+
+// Reads one line from the controlling terminal with echo off. False when there is no terminal.
+bool askPassword(std::string* password)
+{
+    int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return false;
+    termios saved{};
+    if (::tcgetattr(tty, &saved) != 0) {
+        ::close(tty);
+        return false;
+    }
+    termios quiet = saved;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    quiet.c_lflag |= ICANON;
+    const char prompt[] = "Password: ";
+    ssize_t ignored = ::write(tty, prompt, sizeof prompt - 1);
+    (void)ignored;
+    ::tcsetattr(tty, TCSAFLUSH, &quiet);
+    std::string line;
+    char c = 0;
+    bool ended = false;
+    while (::read(tty, &c, 1) == 1) {
+        if (c == '\n' || c == '\r') {
+            ended = true;
+            break;
+        }
+        line.push_back(c);
+    }
+    ::tcsetattr(tty, TCSAFLUSH, &saved);
+    ignored = ::write(tty, "\n", 1);
+    ::close(tty);
+    *password = std::move(line);
+    std::memset(line.data(), 0, line.size());
+    return ended || !password->empty();
+}
+
+// One opaque RGBA pixel from the framebuffer's pixel at `p`: the fourth byte of 32-bit pixels is
+// the server's padding, never alpha.
+uint32_t opaquePixel(const uint8_t* p, YBitmapPixelFormat format)
+{
+    uint16_t half = 0;
+    uint32_t word = 0;
+    switch (format) {
+    case kYBitmapFormatRGB565:
+        std::memcpy(&half, p, 2);
+        return YPixel565To32(half);
+    case kYBitmapFormatRGB555:
+        std::memcpy(&half, p, 2);
+        return YPixel555To32(half);
+    case kYBitmapFormatBGRA32:
+        std::memcpy(&word, p, 4);
+        return YPixelSwap(word) | 0xFF000000u;
+    default:
+        std::memcpy(&word, p, 4);
+        return word | 0xFF000000u;
+    }
+}
+
+std::string failureText(int32_t code)
+{
+    switch (code) {
+    case kYResultSocketConnectionRefused:
+        return "the connection was refused";
+    case kYResultSocketHostUnreachable:
+    case kYResultNetworkUnreachable:
+        return "the host cannot be reached";
+    case kYResultTimeout:
+        return "the connection timed out";
+    case kYResultEOF:
+    case kYResultSocketResetByPeer:
+        return "the server closed the connection";
+    case kYResultNotImplemented:
+        return "the server asks for something this program cannot do yet";
+    default:
+        return "the connection failed (error " + std::to_string(code) + ")";
+    }
+}
+
+} // namespace
+
+HVScreenshotCommand::HVScreenshotCommand(std::string url, std::string outputPath)
+    : url_(std::move(url)), outputPath_(std::move(outputPath))
+{
+}
+
+void* HVScreenshotCommand::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+void HVScreenshotCommand::fail(const std::string& line)
+{
+    if (done_) return;
+    std::fprintf(stderr, "halvane: %s\n", line.c_str());
+    status_ = 1;
+    done_ = true;
+}
+
+int HVScreenshotCommand::run(double timeout)
+{
+    YSmartPtr<YString> text = YString::stringWithUTF8String(url_.c_str());
+    YSmartPtr<YURL> url = text ? YURL::URLWithString(text.get()) : nullptr;
+    YSmartPtr<YError> error;
+    YSmartPtr<RFBServerSettings> settings =
+        url ? HVSettingsFromURL::settingsFromURL(url.get(), &error, nullptr, nullptr) : nullptr;
+    if (!settings) {
+        YSmartPtr<YString> reason = error ? error->description() : nullptr;
+        fail("cannot read the URL \"" + url_ + "\"" +
+             (reason ? std::string(": ") + reason->UTF8String() : ""));
+        return status_;
+    }
+    if (!YCastPtr<RFBSettings>(settings.get())) {
+        fail("the URL \"" + url_ + "\" does not name a VNC server");
+        return status_;
+    }
+    YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
+    args->settings = settings;
+    session_ = HVRemoteConnection::create(args.get());
+    if (!session_) {
+        fail("no VNC session is available");
+        return status_;
+    }
+    YSmartPtr<HVGLRenderer> renderer = YMake<HVGLRenderer>();
+    renderer_ = renderer;
+    session_->setRenderer(renderer.get());
+    {
+        std::lock_guard<YMutexInline> lock(session_->sessionMutex());
+        session_->onError.add(this, &HVScreenshotCommand::sessionError);
+        session_->onAuthResult.add(this, &HVScreenshotCommand::sessionAuthResult);
+        session_->onFramebufferValidated.add(this, &HVScreenshotCommand::sessionValidated);
+        if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session_.get()))
+            rfb->needsAuthentication.add(this, &HVScreenshotCommand::sessionNeedsAuthentication);
+    }
+    if (session_->start() < 0) {
+        fail("the session could not start");
+        return status_;
+    }
+    YSmartPtr<YRunLoop> loop = YRunLoop::mainRunLoop();
+    const uint64_t deadline = YMonotonicMicroseconds() + static_cast<uint64_t>(timeout * 1e6);
+    while (!done_) {
+        if (YMonotonicMicroseconds() >= deadline) {
+            fail("no complete picture arrived within " + std::to_string(static_cast<int>(timeout)) +
+                 " seconds");
+            break;
+        }
+        loop->runWithTimeout(0.05);
+    }
+    session_->cancel();
+    return status_;
+}
+
+void HVScreenshotCommand::sessionError(HVRemoteConnection*, int32_t code)
+{
+    fail(failureText(code));
+}
+
+void HVScreenshotCommand::sessionAuthResult(HVRemoteConnection* session, int32_t code)
+{
+    if (code == 0) {
+        session->continueWithInit();
+        return;
+    }
+    YSmartPtr<YString> reason = session->errorMessage();
+    std::string line = "authentication failed";
+    if (reason && reason->length() > 0)
+        line += std::string(": ") + reason->UTF8String();
+    else if (code == RFBConnection::kResultAuthChoiceAbandoned)
+        line += ": no usable security type was chosen";
+    fail(line);
+}
+
+void HVScreenshotCommand::sessionValidated(HVRemoteConnection* session)
+{
+    if (done_) return;
+    if (writePicture()) {
+        status_ = 0;
+        done_ = true;
+    }
+    session->continueWithInit();
+}
+
+void HVScreenshotCommand::sessionNeedsAuthentication(HVRemoteConnection* session, YArray* offered)
+{
+    MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session);
+    if (!rfb || done_) return;
+    if (offers(offered, RFBSettings::kSecurityTypeNone)) {
+        rfb->setSecurityChoice(RFBSettings::kSecurityTypeNone, nullptr, nullptr, false);
+        return;
+    }
+    if (!offers(offered, RFBSettings::kSecurityTypeVNC)) {
+        fail("the server offers no security type this command can answer");
+        return;
+    }
+    YSmartPtr<RFBServerSettings> copy = session->settingsCopy();
+    RFBSettings* entry = YCastPtr<RFBSettings>(copy.get());
+    YSmartPtr<YString> password = entry && entry->hasVncPassword() ? entry->vncPassword() : nullptr;
+    if (!password) {
+        std::string typed;
+        if (!askPassword(&typed)) {
+            fail("the server wants a password and there is no terminal to ask for it");
+            return;
+        }
+        password = YString::stringWithUTF8String(typed.c_str());
+        std::memset(typed.data(), 0, typed.size());
+        if (!password) {
+            fail("the password is not valid UTF-8");
+            return;
+        }
+    }
+    rfb->setSecurityChoice(RFBSettings::kSecurityTypeVNC, nullptr, password.get(), false);
+}
+
+bool HVScreenshotCommand::writePicture()
+{
+    RFBConnection* connection = YCastPtr<RFBConnection>(session_.get());
+    YSmartPtr<HVGLFrameBufferLayer> layer = connection ? connection->frameBufferLayer() : nullptr;
+    if (!layer) {
+        fail("the session has no picture");
+        return false;
+    }
+    YSmartPtr<YBitmap> picture = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
+    layer->lock();
+    YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
+    YBitmap* source = framebuffer ? framebuffer->bitmap() : nullptr;
+    bool copied = false;
+    if (source && source->pixels() && picture) {
+        const YIntSize size = source->size();
+        const YBitmapPixelFormat format = source->pixelFormat();
+        const int64_t step = YBitmapBytesPerPixel(format);
+        if (size.width > 0 && size.height > 0 && picture->setSize(size.width, size.height) >= 0 &&
+            picture->pixels()) {
+            for (int64_t y = 0; y < size.height; ++y) {
+                const uint8_t* in = source->pixelsOfRow(y);
+                uint8_t* out = picture->pixelsOfRow(y);
+                for (int64_t x = 0; x < size.width; ++x) {
+                    uint32_t pixel = YPixelSwap(opaquePixel(in + x * step, format));
+                    std::memcpy(out + x * 4, &pixel, 4);
+                }
+            }
+            copied = true;
+        }
+    }
+    layer->unlock();
+    if (!copied) {
+        fail("the session has no picture");
+        return false;
+    }
+    YSmartPtr<YMutableData> png = YMutableData::data();
+    if (YImageEncoder::encodeBitmap(picture.get(), png.get(), kYImageTypePNG) < 0) {
+        fail("the picture could not be encoded as PNG");
+        return false;
+    }
+    // Written beside the target and renamed, so a failure never leaves half a file in its place.
+    const std::string temporary = outputPath_ + ".partial";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    bool written = file && std::fwrite(png->bytes(), 1, png->length(), file) == png->length();
+    if (file && std::fclose(file) != 0) written = false;
+    if (written && std::rename(temporary.c_str(), outputPath_.c_str()) == 0) return true;
+    const int saved = errno;
+    std::remove(temporary.c_str());
+    fail("cannot write \"" + outputPath_ + "\": " + std::strerror(saved));
+    return false;
+}
+
+int HVRunScreenshotCommand(int argc, char** argv)
+{
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--", 2) != 0) positional.emplace_back(argv[i]);
+    if (positional.empty()) return -1;
+    if (positional.size() != 2) {
+        std::fprintf(stderr, "usage: halvane [logging options] <vnc URL> <output.png>\n");
+        return 2;
+    }
+    YSmartPtr<HVScreenshotCommand> command = YMake<HVScreenshotCommand>(positional[0], positional[1]);
+    return command->run();
+}

@@ -1,0 +1,3 @@
+#include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+
+const YClassName MHVRemoteConnectionRFB::kClassName = "MHVRemoteConnectionRFB";

@@ -1,0 +1,38 @@
+#pragma once
+// The VNC-specific operations of a session that the user interface takes from it by cast: the
+// answer to a credentials request and the choice of an Apple session, with the event lists that
+// ask for them. Events fire on the session thread with the session mutex held; handlers added
+// without an executor run later on the main thread.
+
+#include "RizuDuvadudova/MObject.h"
+#include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YResult.h"
+
+#include <cstdint>
+
+class HVRemoteConnection;
+class YArray;
+class YString;
+
+class MHVRemoteConnectionRFB : public MObject {
+public:
+    static const YClassName kClassName; // "MHVRemoteConnectionRFB"
+
+    // Stores the type and its credentials in the entry (secrets go to its secret keys), records
+    // the save flag, and lets a session waiting for credentials go on.
+    virtual void setSecurityChoice(int32_t securityType, const YString* userName, const YString* password,
+                                   bool save) = 0;
+    // The Apple session choice; not available yet (-7).
+    virtual YResult selectSession(int32_t command) = 0;
+
+    // (session, offered security types as YNumbers).
+    YCallback<HVRemoteConnection*, YArray*> needsAuthentication;
+    // (session, console user name, virtual session not allowed, VNC password).
+    YCallback<HVRemoteConnection*, YString*, bool, bool> sessionSelectRequested;
+    YCallback<HVRemoteConnection*> sessionSelectFailed;
+    YCallback<HVRemoteConnection*> waitingForAccept;
+
+protected:
+    MHVRemoteConnectionRFB() = default;
+    ~MHVRemoteConnectionRFB() = default;
+};

@@ -1,0 +1,330 @@
+// The VNC session against x11vnc under Xvfb: made by HVRemoteConnection::create for a VNC URL,
+// it asks for credentials, waits at each continue, adds its layer, shows the screen as xwd sees
+// it, pauses, resumes and cancels; authentication failures arrive as onAuthResult, connection
+// failures as onError.
+
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/RFB/Session/RFBConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Headless/HVGLRenderer.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YThread.h"
+#include "RizuDuvadudova/YURL.h"
+#include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/VNCTestDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace halvane::test;
+
+namespace {
+
+constexpr double kBound = 15.0;
+
+#define REQUIRE_X11VNC()                                                                                     \
+    do {                                                                                                     \
+        for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))         \
+            HALVANE_REQUIRE_TOOL(tool);                                                                      \
+    } while (0)
+
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+
+// Records the session's events as they fire on the session thread, and answers as told.
+class Recorder : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void* cast(YClassName name) const override { return name == kClassName ? self() : YObject::cast(name); }
+
+    void error(HVRemoteConnection*, int32_t code) { note("error " + std::to_string(code)); }
+    void auth(HVRemoteConnection*, int32_t code)
+    {
+        note("auth " + std::to_string(code));
+        std::lock_guard<std::mutex> lock(mutex);
+        authThread = YThread::currentThreadName();
+    }
+    void validated(HVRemoteConnection*) { note("validated"); }
+    void needs(HVRemoteConnection* session, YArray* offered)
+    {
+        std::string text = "needs";
+        for (uint64_t i = 0; i < offered->count(); ++i)
+            text += " " + std::to_string(YCastPtr<YNumber>(offered->objectAtIndex(i))->intValue());
+        note(text);
+        if (answer) answer(session);
+    }
+
+    void note(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(event);
+        changed.notify_all();
+    }
+    bool waitFor(const std::string& event, double seconds = kBound)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return has(event); });
+    }
+    bool seen(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return has(event);
+    }
+    std::string all()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string out;
+        for (const std::string& e : events)
+            out += "[" + e + "]";
+        return out;
+    }
+
+    std::function<void(HVRemoteConnection*)> answer;
+    std::string authThread;
+
+private:
+    bool has(const std::string& event) const
+    {
+        for (const std::string& e : events)
+            if (e == event) return true;
+        return false;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> events;
+};
+const YClassName Recorder::kClassName = "RFBConnectionLiveTestRecorder";
+
+struct Session {
+    explicit Session(int32_t port, const std::function<void(RFBSettings*)>& adjust = {})
+    {
+        std::string url = "vnc://127.0.0.1:" + std::to_string(port);
+        YSmartPtr<YError> error;
+        YSmartPtr<RFBServerSettings> settings = HVSettingsFromURL::settingsFromURL(
+            YURL::URLWithString(str(url.c_str()).get()).get(), &error, nullptr, nullptr);
+        if (adjust) adjust(YCastPtr<RFBSettings>(settings.get()));
+        YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
+        args->settings = settings;
+        connection = HVRemoteConnection::create(args.get());
+        rfb = YCastPtr<RFBConnection>(connection.get());
+        renderer = YMake<HVGLRenderer>();
+        recorder = YMake<Recorder>();
+        if (!rfb) return;
+        connection->setRenderer(renderer.get());
+        std::lock_guard<YMutexInline> lock(connection->sessionMutex());
+        connection->onError.addSynchronous(recorder.get(), &Recorder::error);
+        connection->onAuthResult.addSynchronous(recorder.get(), &Recorder::auth);
+        connection->onFramebufferValidated.addSynchronous(recorder.get(), &Recorder::validated);
+        rfb->needsAuthentication.addSynchronous(recorder.get(), &Recorder::needs);
+    }
+    ~Session()
+    {
+        if (connection) connection->cancel();
+    }
+
+    // Waits until the state is reached (bounded).
+    bool waitForState(int32_t state)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
+        while (rfb->state() != state) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    YSmartPtr<HVRemoteConnection> connection;
+    RFBConnection* rfb = nullptr;
+    YSmartPtr<HVGLRenderer> renderer;
+    YSmartPtr<Recorder> recorder;
+};
+
+// How many pixels of the 16-bit framebuffer differ from the screen reduced to 5-6-5.
+int64_t differences(HVGLFrameBufferLayer* layer, const RGBImage& screen)
+{
+    layer->lock();
+    YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
+    YIntSize size = framebuffer->size();
+    int64_t count = 0;
+    if (size.width != screen.width || size.height != screen.height) count = -1;
+    for (int64_t y = 0; count >= 0 && y < size.height; ++y) {
+        const uint8_t* row = framebuffer->pixelData() + y * framebuffer->rowBytes();
+        for (int64_t x = 0; x < size.width; ++x) {
+            uint16_t p = uint16_t(row[x * 2] | (row[x * 2 + 1] << 8));
+            uint32_t rgb = screen.at(x, y);
+            uint16_t want = uint16_t(((rgb >> 19) << 11) | (((rgb >> 10) & 63) << 5) | ((rgb & 0xFF) >> 3));
+            if (p != want) ++count;
+        }
+    }
+    layer->unlock();
+    return count;
+}
+
+void startDisplay(VNCTestDisplay& display, const std::string& password)
+{
+    VNCTestDisplay::Options options;
+    options.password = password;
+    ASSERT_TRUE(display.start(options)) << display.error();
+    ASSERT_TRUE(display.drawPattern(1));
+}
+
+TEST(RFBConnectionLive, PasswordFirstFrameWaitsPauseResumeAndCancel)
+{
+    REQUIRE_X11VNC();
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, "secret"));
+    Session session(display.port());
+    ASSERT_TRUE(session.rfb);
+    session.recorder->answer = [](HVRemoteConnection* connection) {
+        YCastPtr<RFBConnection>(connection)->setSecurityChoice(2, nullptr, str("secret").get(), false);
+    };
+    EXPECT_FALSE(session.connection->connectionInfo());
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("auth 0")) << session.recorder->all();
+    EXPECT_TRUE(session.recorder->seen("needs 2")) << session.recorder->all();
+    EXPECT_EQ(session.recorder->authThread, "RFBConnection");
+    // Held until the user interface goes on: no layer, no frame yet.
+    EXPECT_EQ(session.renderer->layerCount(), 0);
+    EXPECT_FALSE(session.recorder->waitFor("validated", 0.3));
+    session.connection->continueWithInit();
+    ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
+    EXPECT_EQ(session.renderer->layerCount(), 1);
+
+    RGBImage screen = display.screenshot();
+    ASSERT_FALSE(screen.empty());
+    YSmartPtr<HVGLFrameBufferLayer> layer = session.rfb->frameBufferLayer();
+    EXPECT_EQ(differences(layer.get(), screen), 0);
+
+    YSmartPtr<YDictionary> info = session.connection->connectionInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(YCastPtr<YNumber>(info->objectForKey(str("kRemoteConnectionPhysWidth").get()))->intValue(),
+              320);
+    EXPECT_EQ(YCastPtr<YNumber>(info->objectForKey(str("kRemoteConnectionPhysHeight").get()))->intValue(),
+              200);
+    EXPECT_GT(
+        YCastPtr<YNumber>(info->objectForKey(str("kRemoteConnectionTotalBytesIn").get()))->longLongValue(),
+        0);
+    EXPECT_TRUE(YCastPtr<YString>(info->objectForKey(str("kRemoteConnectionEncryption").get()))
+                    ->isEqualToString(str("None").get()));
+
+    session.connection->continueWithInit();
+    EXPECT_EQ(session.connection->resume(), -1);
+    session.connection->pause();
+    ASSERT_TRUE(session.waitForState(RFBConnection::kStatePaused));
+    EXPECT_FALSE(session.connection->connectionInfo());
+    EXPECT_EQ(session.connection->resume(), 0);
+    EXPECT_EQ(session.rfb->state(), RFBConnection::kStateRunning);
+
+    // The picture keeps following the screen after the resume's full update.
+    ASSERT_TRUE(display.drawPattern(2));
+    RGBImage changed = display.screenshot();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (differences(layer.get(), changed) != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(differences(layer.get(), changed), 0);
+
+    session.connection->cancel();
+    EXPECT_TRUE(session.connection->isCancelled());
+    EXPECT_EQ(session.renderer->layerCount(), 0);
+    EXPECT_FALSE(session.recorder->seen("error -3"));
+}
+
+TEST(RFBConnectionLive, AuthenticationOutcomes)
+{
+    REQUIRE_X11VNC();
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, "secret"));
+    struct Case {
+        const char* name;
+        std::function<void(RFBSettings*)> stored;
+        std::function<void(HVRemoteConnection*)> answer;
+        const char* expected;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"wrong password",
+         {},
+         [](HVRemoteConnection* c) {
+             YCastPtr<RFBConnection>(c)->setSecurityChoice(2, nullptr, str("nope").get(), false);
+         },
+         "auth -2050",
+         true},
+        {"type not offered",
+         {},
+         [](HVRemoteConnection* c) {
+             YCastPtr<RFBConnection>(c)->setSecurityChoice(1, nullptr, nullptr, false);
+         },
+         "auth -2052",
+         true},
+        {"stored password",
+         [](RFBSettings* s) {
+             s->setSecurityType(2);
+             s->setVncPassword(str("secret").get());
+         },
+         {},
+         "auth 0",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session(display.port(), c.stored);
+        ASSERT_TRUE(session.rfb);
+        session.recorder->answer = c.answer;
+        ASSERT_EQ(session.connection->start(), 0);
+        ASSERT_TRUE(session.recorder->waitFor(c.expected)) << session.recorder->all();
+        EXPECT_EQ(session.recorder->seen("needs 2"), c.asks) << session.recorder->all();
+        if (std::string(c.expected) != "auth 0") {
+            ASSERT_TRUE(session.waitForState(RFBConnection::kStateCancelled));
+            EXPECT_EQ(session.recorder->all().find("error"), std::string::npos) << session.recorder->all();
+        }
+    }
+}
+
+TEST(RFBConnectionLive, StoredTypeTheServerNoLongerOffersAsks)
+{
+    REQUIRE_X11VNC();
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, ""));
+    // An entry that never chose goes on with None by itself; one that chose VNC is asked.
+    Session fresh(display.port());
+    ASSERT_EQ(fresh.connection->start(), 0);
+    ASSERT_TRUE(fresh.recorder->waitFor("auth 0")) << fresh.recorder->all();
+    EXPECT_FALSE(fresh.recorder->seen("needs 1"));
+
+    Session stale(display.port(), [](RFBSettings* s) {
+        s->setSecurityType(2);
+        s->setVncPassword(str("old").get());
+    });
+    ASSERT_EQ(stale.connection->start(), 0);
+    ASSERT_TRUE(stale.recorder->waitFor("needs 1")) << stale.recorder->all();
+    YSmartPtr<RFBServerSettings> copy = stale.connection->settingsCopy();
+    EXPECT_EQ(YCastPtr<RFBSettings>(copy.get())->securityType(), 2);
+    // A cancel during the wait for credentials ends the thread with no error event.
+    stale.connection->cancel();
+    ASSERT_TRUE(stale.waitForState(RFBConnection::kStateCancelled));
+    EXPECT_EQ(stale.recorder->all().find("error"), std::string::npos) << stale.recorder->all();
+}
+
+TEST(RFBConnectionLive, RefusedPortIsAnError)
+{
+    Session session(1);
+    ASSERT_TRUE(session.rfb);
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("error -104")) << session.recorder->all();
+    EXPECT_EQ(session.rfb->state(), RFBConnection::kStateCancelled);
+}
+
+} // namespace

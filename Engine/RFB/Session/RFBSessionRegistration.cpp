@@ -1,0 +1,6 @@
+#include "Engine/RFB/Session/RFBConnection.h"
+
+void halvaneRegisterRFBSession()
+{
+    RFBConnection::registerClass();
+}
