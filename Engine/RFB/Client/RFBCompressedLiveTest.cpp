@@ -37,8 +37,8 @@ constexpr double kBound = 15.0;
 constexpr int32_t kWidth = 320, kHeight = 200;
 constexpr int32_t kEncodingRaw = 0, kEncodingZlib = 6, kEncodingTight = 7, kEncodingZRLE = 16;
 constexpr int32_t kEncodingRichCursor = -239;
-// Pictures drawn after the first one in each session.
-constexpr int32_t kChanges = 4;
+// Pictures drawn after the first one in each session: at least one group of them (see picture).
+constexpr int32_t kChanges = 6;
 
 using Server = VNCTestDisplay::Server;
 
@@ -107,8 +107,10 @@ std::vector<uint8_t> exactlyReducible()
 }
 
 // A picture of the variant: a solid background, a two-colour pattern, a few-colour pattern, a
-// smooth gradient and noise, placed and coloured by the variant. With `reducible` every channel
-// is one of the exactly reducible values.
+// smooth gradient and noise. Variants come in groups of four: the first of a group places and
+// colours everything anew, the next three change only the two-colour pattern, then only the
+// few-colour pattern, then only the noise, so that the server also sends small rectangles of few
+// colours. With `reducible` every channel is one of the exactly reducible values.
 RGBImage picture(int32_t variant, bool reducible)
 {
     static const std::vector<uint8_t> table = exactlyReducible();
@@ -117,25 +119,27 @@ RGBImage picture(int32_t variant, bool reducible)
         if (!reducible) return uint8_t(v);
         return table[v * table.size() / 256];
     };
+    const int32_t group = variant / 4, step = variant % 4;
+    const int32_t mono = group * 4 + (step >= 1), few = group * 4 + (step >= 2),
+                  noise = group * 4 + (step >= 3);
     RGBImage image;
     image.width = kWidth;
     image.height = kHeight;
     image.rgb.resize(size_t(kWidth * kHeight * 3));
-    uint32_t seed = 0x9E3779B9u * uint32_t(variant + 1);
-    int32_t shift = variant * 13 % 40;
+    uint32_t seed = 0x9E3779B9u * uint32_t(noise + 1);
+    int32_t shift = group * 13 % 40;
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x) {
-            uint32_t r = 40u + 30u * uint32_t(variant), g = 200u - 20u * uint32_t(variant), b = 120;
+            uint32_t r = 40u + 30u * uint32_t(group), g = 200u - 20u * uint32_t(group), b = 120;
             int32_t px = x - shift, py = y - shift / 2;
             if (px >= 10 && px < 110 && py >= 10 && py < 70) {
-                bool on = ((px * 7 + py * 3 + variant) % 11) < 4;
+                bool on = ((px * 7 + py * 3 + mono) % 11) < 4;
                 r = on ? 255 : 0, g = on ? 255 : 0, b = on ? 0 : 255;
             } else if (px >= 130 && px < 230 && py >= 10 && py < 70) {
-                uint32_t index = uint32_t((px / 6 + py / 5 + variant) % 12);
+                uint32_t index = uint32_t((px / 6 + py / 5 + few) % 12);
                 r = index * 23, g = 255 - index * 19, b = index * 61;
             } else if (py >= 90 && py < 180 && px >= 10 && px < 150) {
-                r = uint32_t(px * 255 / 150), g = uint32_t(py * 2),
-                b = uint32_t((px + py + variant * 20) / 2);
+                r = uint32_t(px * 255 / 150), g = uint32_t(py * 2), b = uint32_t((px + py + group * 20) / 2);
             } else if (py >= 90 && py < 170 && px >= 170 && px < 260) {
                 seed = seed * 1664525u + 1013904223u;
                 r = seed >> 24, g = seed >> 16, b = seed >> 8;
