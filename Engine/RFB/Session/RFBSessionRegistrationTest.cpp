@@ -1,0 +1,23 @@
+// The names test of the VNC session: every abstract name its users ask the class factory for
+// finds an implementation of that name once the registration functions have run. Each
+// registered class adds its line.
+
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Tests/Support/NamesTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// clang-format off
+const YClassName kCreatedNames[] = {
+    HVRemoteConnection::kClassName,
+};
+// clang-format on
+
+TEST(RFBSessionRegistration, EveryNameFindsItsImplementations)
+{
+    halvane::test::expectNamesFindImplementations(kCreatedNames, halvane::test::Obtained::Created);
+}
+
+} // namespace
