@@ -115,7 +115,7 @@ TEST_F(ScreenshotCommand, WritesTheFirstFrameAsTheScreenIs)
     EXPECT_TRUE(rgb == screen.rgb);
 }
 
-TEST_F(ScreenshotCommand, FailuresEndWithOneClearLine)
+TEST_F(ScreenshotCommand, PasswordsAndFailures)
 {
     VNCTestDisplay display;
     VNCTestDisplay::Options options;
@@ -130,6 +130,7 @@ TEST_F(ScreenshotCommand, FailuresEndWithOneClearLine)
     const Case cases[] = {
         {"vnc://127.0.0.1:" + port + " " + out,
          "halvane: the server wants a password and there is no terminal"},
+        {"vnc://:wrong@127.0.0.1:" + port + " " + out, "halvane: authentication failed"},
         {"vnc://127.0.0.1:1 " + out, "halvane: the connection was refused"},
         {"'vnc://[::1' " + out, "halvane: cannot read the URL"},
         {"vnc://127.0.0.1:" + port, "usage: halvane"},
@@ -142,6 +143,10 @@ TEST_F(ScreenshotCommand, FailuresEndWithOneClearLine)
         EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
         EXPECT_NE(::access(out.c_str(), F_OK), 0);
     }
+    // The password the URL holds is used without asking.
+    ProgramRun run = runProgram(display, "vnc://:secret@127.0.0.1:" + port + " " + out);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(::access(out.c_str(), F_OK), 0);
 }
 
 } // namespace

@@ -154,6 +154,7 @@ int HVScreenshotCommand::run(double timeout)
         fail("the URL \"" + url_ + "\" does not name a VNC server");
         return status_;
     }
+    urlPassword_ = url->password();
     YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
     args->settings = settings;
     session_ = HVRemoteConnection::create(args.get());
@@ -234,7 +235,7 @@ void HVScreenshotCommand::sessionNeedsAuthentication(HVRemoteConnection* session
     }
     YSmartPtr<RFBServerSettings> copy = session->settingsCopy();
     RFBSettings* entry = YCastPtr<RFBSettings>(copy.get());
-    YSmartPtr<YString> password = entry && entry->hasVncPassword() ? entry->vncPassword() : nullptr;
+    YSmartPtr<YString> password = entry && entry->hasVncPassword() ? entry->vncPassword() : urlPassword_;
     if (!password) {
         std::string typed;
         if (!askPassword(&typed)) {

@@ -13,6 +13,7 @@
 
 class HVRemoteConnection;
 class YArray;
+class YString;
 
 class HVScreenshotCommand : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -37,6 +38,8 @@ private:
 
     std::string url_;
     std::string outputPath_;
+    // The password the URL holds (vnc://:password@host), or null.
+    YSmartPtr<YString> urlPassword_;
     YSmartPtr<HVRemoteConnection> session_;
     YSmartPtr<YObject> renderer_;
     bool done_ = false;
