@@ -368,6 +368,18 @@ RGBImage nextScreen(Display& d, bool reducible, std::string* why)
     return {};
 }
 
+// Rectangles came in the asked encoding and in no other compressed one (Raw, which every
+// server may send, is not held against it).
+void expectOnly(int32_t encoding)
+{
+    EXPECT_GT(gDecoded[encoding].load(), 0) << "no rectangle in the asked encoding";
+    for (int32_t other : {kEncodingZlib, kEncodingTight, kEncodingZRLE}) {
+        if (other != encoding) {
+            EXPECT_EQ(gDecoded[other].load(), 0) << "encoding " << other << " was not asked";
+        }
+    }
+}
+
 // Each pixel size with the encoding alone: the first picture and each change must arrive exactly,
 // decoded by the encoding's decoder; besides it the server may only fall back to Raw.
 void checkEncoding(Server server, int32_t encoding, std::vector<int32_t> sizes)
@@ -394,12 +406,7 @@ void checkEncoding(Server server, int32_t encoding, std::vector<int32_t> sizes)
             ASSERT_TRUE(session.matchesScreen(screen, bits, &why)) << why;
         }
         EXPECT_GT(session.updates, kChanges);
-        EXPECT_GT(gDecoded[encoding].load(), 0) << "no rectangle in the asked encoding";
-        for (int32_t other : {kEncodingZlib, kEncodingTight, kEncodingZRLE}) {
-            if (other != encoding) {
-                EXPECT_EQ(gDecoded[other].load(), 0) << "encoding " << other << " was not asked";
-            }
-        }
+        expectOnly(encoding);
     }
 }
 
@@ -459,7 +466,7 @@ TEST(RFBCompressedLive, TightJpegComesClose)
             ASSERT_FALSE(screen.empty()) << why;
             ASSERT_TRUE(session.closeToScreen(screen, 30.0, &why)) << why;
         }
-        EXPECT_GT(gDecoded[kEncodingTight].load(), 0);
+        expectOnly(kEncodingTight);
         EXPECT_GT(session.differences(32, screen), 0) << "no lossy rectangle: JPEG was not used";
     }
 }
