@@ -72,6 +72,24 @@ int32_t RFBConnection::state() const
     return state_;
 }
 
+int64_t RFBConnection::reconnectCount() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return reconnectCount_;
+}
+
+double RFBConnection::reconnectDelay() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return reconnectDelay_;
+}
+
+bool RFBConnection::isWaitingToReconnect() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return waitingToReconnect_;
+}
+
 YSmartPtr<HVGLFrameBufferLayer> RFBConnection::frameBufferLayer() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
@@ -313,6 +331,16 @@ void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIn
 {
     Lock lock(sessionMutex());
     if (firstFrame_) return;
+    if (complete && reconnecting_) {
+        firstFrame_ = true;
+        YLog(kTag, this, kYLogLevelDebug, "finished reconnect");
+        reconnectCount_ = 0;
+        reconnectDelay_ = 1.0;
+        reconnecting_ = false;
+        reconnectFinished_ = true;
+        fire(onAutoreconnectFinished);
+        return;
+    }
     if (complete) {
         firstFrame_ = true;
         hadBeenUp_ = true;

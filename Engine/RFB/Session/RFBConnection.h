@@ -53,6 +53,9 @@ public:
     // Loop timing: one wait for server data, and the age after which a request is made anew.
     static constexpr double kServerDataWait = 0.01;
     static constexpr double kRequestRepeat = 0.2;
+    static constexpr double kMaximumReconnectDelay = 16.0;
+    // A series stops once its count passes this.
+    static constexpr int64_t kMaximumReconnectCount = 19;
 
     static void registerClass();
     static YObject* create();
@@ -99,6 +102,11 @@ public:
     void rfbClientDidReceiveTickle(RFBClient*) override;
 
     int32_t state() const;
+    // Reconnect bookkeeping, for the user interface's status and for tests: the count of the
+    // current series, the next wait, and whether the thread is waiting to reconnect now.
+    int64_t reconnectCount() const;
+    double reconnectDelay() const;
+    bool isWaitingToReconnect() const;
     // The framebuffer layer (null before the first handshake).
     YSmartPtr<HVGLFrameBufferLayer> frameBufferLayer() const;
 
@@ -128,6 +136,10 @@ private:
     RFBSettings* rfbSettings() const;
     bool cancelledLocked() const { return state_ == kStateCancelling || state_ == kStateCancelled; }
     void resetForConnect();
+    // The session body's retries of a dropped session: the result that ends the session.
+    YResult retryDropped(Lock& lock, YResult result);
+    // Waits the delay on the monotonic clock (a test's clock included); -3 when cancelled.
+    YResult waitReconnectDelay(Lock& lock, double seconds);
 
     int32_t state_ = kStateCreated;
     YConditionInline continueCondition_;
@@ -152,4 +164,9 @@ private:
     double lastRequestTime_ = 0;
     int32_t chosenSecurityType_ = -1;
     bool veNCrypt_ = false;
+    bool reconnecting_ = false;
+    bool reconnectFinished_ = false;
+    bool waitingToReconnect_ = false;
+    int64_t reconnectCount_ = 0;
+    double reconnectDelay_ = 2.0;
 };

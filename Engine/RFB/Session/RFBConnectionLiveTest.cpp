@@ -53,9 +53,11 @@ public:
     void error(HVRemoteConnection*, int32_t code) { note("error " + std::to_string(code)); }
     void auth(HVRemoteConnection*, int32_t code)
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            authThread = YThread::currentThreadName();
+        }
         note("auth " + std::to_string(code));
-        std::lock_guard<std::mutex> lock(mutex);
-        authThread = YThread::currentThreadName();
     }
     void validated(HVRemoteConnection*) { note("validated"); }
     void needs(HVRemoteConnection* session, YArray* offered)

@@ -16,6 +16,7 @@
 #include "RizuDuvadudova/YTime.h"
 #include "ZoduDideruz/Sockets/YDestStreamingBuffer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -80,19 +81,74 @@ YResult RFBConnection::waitForUser(Lock& lock, UserWait& wait)
 void RFBConnection::sessionBody()
 {
     Lock lock(sessionMutex());
-    YResult result = connect(lock);
+    YResult result = retryDropped(lock, connect(lock));
     if (result < 0 && result != kYResultCancelled && !cancelledLocked()) {
-        // Dropped sessions are not retried yet: the error ends the session.
-        if (result == kResultNeedsUserDuringReconnect) result = kResultConnectionError;
         state_ = kStateCancelled;
         fire(onError, static_cast<int32_t>(result));
     }
     // However it ended (refused authentication, cancel, failure), the session is over.
     state_ = kStateCancelled;
+    resetForConnect();
+}
+
+namespace {
+void wakeOnClockAdvance(void* condition)
+{
+    static_cast<YConditionInline*>(condition)->broadcast();
+}
+} // namespace
+
+YResult RFBConnection::waitReconnectDelay(Lock& lock, double seconds)
+{
+    const uint64_t deadline = YMonotonicMicroseconds() + static_cast<uint64_t>(seconds * 1e6);
+    // A test's clock jumps instead of running: it wakes the wait, which then reads it again.
+    const bool observed = YAddMonotonicClockObserver(&wakeOnClockAdvance, &continueCondition_);
+    waitingToReconnect_ = true;
+    for (uint64_t now = YMonotonicMicroseconds(); now < deadline && !cancelledLocked();
+         now = YMonotonicMicroseconds()) {
+        double left = static_cast<double>(deadline - now) / 1e6;
+        // Without the observer a jump of the clock is seen at the latest after a tenth of a second.
+        if (!observed || YMonotonicClockIsReplaced()) left = std::min(left, 0.1);
+        continueCondition_.wait(lock.mutex(), left);
+    }
+    waitingToReconnect_ = false;
+    if (observed) YRemoveMonotonicClockObserver(&wakeOnClockAdvance, &continueCondition_);
+    return cancelledLocked() ? kYResultCancelled : kYResultOK;
+}
+
+YResult RFBConnection::retryDropped(Lock& lock, YResult result)
+{
+    while (result < 0 && result != kYResultCancelled && !cancelledLocked()) {
+        // Asking the user during a reconnect is never retried.
+        if (result == kResultNeedsUserDuringReconnect) return kResultConnectionError;
+        if (!(flags() & 0x8) || !hadBeenUp_ || reconnectCount_ > kMaximumReconnectCount) return result;
+        YLog(kTag, this, kYLogLevelDebug, "************** RECONNECTING %lld **********",
+             static_cast<long long>(reconnectCount_));
+        if (reconnecting_) {
+            ++reconnectCount_;
+        } else {
+            // The first retry of a series does not count.
+            reconnecting_ = true;
+            fire(onAutoreconnectStarting);
+        }
+        YLog(kTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***", reconnectDelay_);
+        const double delay = reconnectDelay_;
+        reconnectDelay_ = std::min(reconnectDelay_ * 2, kMaximumReconnectDelay);
+        if (waitReconnectDelay(lock, delay) < 0) return kYResultCancelled;
+        // The session's connector keeps its settings copy, tunnel host and hosts table; it is
+        // only ever cancelled with the session, so it serves every attempt.
+        state_ = kStateCreated;
+        result = connect(lock);
+    }
+    return result;
 }
 
 void RFBConnection::resetForConnect()
 {
+    // The streams of a dropped connection end here; the reader never blocks on them again.
+    if (input_) input_->cancel();
+    if (bufferedOutput_) bufferedOutput_->cancel();
+    if (output_) output_->cancel();
     firstFrame_ = false;
     awaitingReply_ = false;
     fullUpdateNeeded_ = false;
@@ -116,6 +172,7 @@ YResult RFBConnection::connect(Lock& lock)
         if (output) output->cancel();
         return result;
     }
+    resetForConnect();
     input_ = input;
     output_ = output;
     result = handshake(lock, input.get(), output.get());
@@ -205,7 +262,7 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
         return result;
     }
     state_ = kStateRunning;
-    if (!skipHandshake_ && !onAuthResult.isEmpty()) {
+    if (!skipHandshake_ && !reconnecting_ && !onAuthResult.isEmpty()) {
         authContinueWait_ = UserWait{true, false};
         fire(onAuthResult, 0);
         if (YResult r = waitForUser(lock, authContinueWait_); r < 0) return r;
@@ -318,6 +375,10 @@ YResult RFBConnection::chooseSecurity(Lock& lock, YMutableArray* offered, int32_
     if (ask && neverChosen && offered->count() == 1 && offers(offered, RFBSettings::kSecurityTypeNone)) {
         entry->setSecurityType(RFBSettings::kSecurityTypeNone);
         ask = false;
+    }
+    if (ask && reconnecting_) {
+        YLog(kTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on auth, failing");
+        return kResultNeedsUserDuringReconnect;
     }
     if (ask) {
         credentialsWait_ = UserWait{true, false};
