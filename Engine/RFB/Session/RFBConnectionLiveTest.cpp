@@ -16,6 +16,7 @@
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YURL.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/VNCTestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ public:
         note("auth " + std::to_string(code));
     }
     void validated(HVRemoteConnection*) { note("validated"); }
+    void starting(HVRemoteConnection*) { note("reconnect starting"); }
     void needs(HVRemoteConnection* session, YArray* offered)
     {
         std::string text = "needs";
@@ -111,7 +113,7 @@ private:
 const YClassName Recorder::kClassName = "RFBConnectionLiveTestRecorder";
 
 struct Session {
-    explicit Session(int32_t port, const std::function<void(RFBSettings*)>& adjust = {})
+    explicit Session(int32_t port, const std::function<void(RFBSettings*)>& adjust = {}, uint32_t flags = 0)
     {
         std::string url = "vnc://127.0.0.1:" + std::to_string(port);
         YSmartPtr<YError> error;
@@ -120,6 +122,7 @@ struct Session {
         if (adjust) adjust(YCastPtr<RFBSettings>(settings.get()));
         YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
         args->settings = settings;
+        args->flags = flags;
         connection = HVRemoteConnection::create(args.get());
         rfb = YCastPtr<RFBConnection>(connection.get());
         renderer = YMake<HVGLRenderer>();
@@ -131,6 +134,7 @@ struct Session {
         connection->onAuthResult.addSynchronous(recorder.get(), &Recorder::auth);
         connection->onFramebufferValidated.addSynchronous(recorder.get(), &Recorder::validated);
         rfb->needsAuthentication.addSynchronous(recorder.get(), &Recorder::needs);
+        connection->onAutoreconnectStarting.addSynchronous(recorder.get(), &Recorder::starting);
     }
     ~Session()
     {
@@ -320,9 +324,47 @@ TEST(RFBConnectionLive, StoredTypeTheServerNoLongerOffersAsks)
     EXPECT_EQ(stale.recorder->all().find("error"), std::string::npos) << stale.recorder->all();
 }
 
+TEST(RFBConnectionLive, DroppedSessionRetriesOnTheClockThenFails)
+{
+    REQUIRE_X11VNC();
+    FakeClock clock;
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, ""));
+    Session session(display.port(), {}, 0x8);
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("auth 0")) << session.recorder->all();
+    session.connection->continueWithInit();
+    ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
+    session.connection->continueWithInit();
+    display.stop();
+
+    // Each wait is ended by the test's clock alone: 2, 4, 8, 16, 16 ... seconds, 21 of them.
+    std::vector<double> waits;
+    double expected = 2.0;
+    while (!session.recorder->seen("error -104") && waits.size() < 30) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
+        while (!session.rfb->isWaitingToReconnect() && !session.recorder->seen("error -104") &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        if (!session.rfb->isWaitingToReconnect()) break;
+        EXPECT_EQ(session.rfb->reconnectDelay(), std::min(expected * 2, 16.0));
+        waits.push_back(expected);
+        clock.advanceSeconds(expected);
+        while (session.rfb->isWaitingToReconnect() && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        expected = std::min(expected * 2, 16.0);
+    }
+    ASSERT_TRUE(session.recorder->waitFor("error -104")) << session.recorder->all();
+    EXPECT_EQ(waits.size(), 21u);
+    EXPECT_EQ(session.rfb->state(), RFBConnection::kStateCancelled);
+    EXPECT_EQ(session.recorder->all().find("reconnect starting"),
+              session.recorder->all().rfind("reconnect starting"));
+}
+
 TEST(RFBConnectionLive, RefusedPortIsAnError)
 {
-    Session session(1);
+    // Never up, so never retried, whatever the flag.
+    Session session(1, {}, 0x8);
     ASSERT_TRUE(session.rfb);
     ASSERT_EQ(session.connection->start(), 0);
     ASSERT_TRUE(session.recorder->waitFor("error -104")) << session.recorder->all();
