@@ -16,4 +16,6 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/SSHTests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/ProxyClientsTests" --gtest_color=no
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBTests" \
   --gtest_color=no --gtest_filter='RFBNetworkDest*:RFBApple*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBSessionTests" \
+  --gtest_color=no --gtest_filter='RFBConnectionLive*'
 "$top/scripts/fuzz.sh"
