@@ -73,6 +73,16 @@ YResult HVRemoteConnection::init(HVRemoteConnectionInitArgs* args)
     return kYResultOK;
 }
 
+YResult HVRemoteConnection::renewConnector()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (connector_) connector_->cancel();
+    connector_ = nullptr;
+    if (!settings_) return kYResultFail;
+    connector_ = HVRemoteConnector::create(settings_.get(), sshHost_.get(), hostsTable_.get(), flags_);
+    return connector_ ? kYResultOK : kYResultFail;
+}
+
 void HVRemoteConnection::setRenderer(MHVPRenderer* renderer)
 {
     std::lock_guard<YMutexInline> lock(mutex_);

@@ -162,6 +162,9 @@ protected:
     void setPointerPosition(YIntPoint point);
     void setCursor(YBitmap* image, YIntPoint hotspot, double scale);
     void setSessionThread(YThread* thread);
+    // For a reconnect: cancels and releases the connector and makes a new one from what init
+    // kept (settings copy, SSH host, hosts table, flags). Call with the session mutex held.
+    YResult renewConnector();
     // The pixel formats the protocols make their bitmaps with (32-bit and 16-bit).
     int32_t trueColorPixelFormat() const { return trueColorPixelFormat_; }
     int32_t pixelFormat16() const { return pixelFormat16_; }

@@ -220,7 +220,7 @@ bool VNCTestDisplay::start(const Options& options)
         error_ = "no temporary folder";
         return false;
     }
-    port_ = freeLoopbackPort();
+    port_ = options.port > 0 ? options.port : freeLoopbackPort();
     if (port_ == 0) {
         error_ = "no free port";
         return false;

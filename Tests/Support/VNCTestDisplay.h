@@ -50,6 +50,9 @@ public:
         bool rfb33 = false;
         // Further arguments for the VNC server.
         std::vector<std::string> extraArguments;
+        // The loopback port to listen on (a server started again where the last one was); 0 for a
+        // free one.
+        int32_t port = 0;
     };
 
     VNCTestDisplay();

@@ -5,6 +5,7 @@
 
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
+#include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -29,163 +30,9 @@
 #include <vector>
 
 using namespace halvane::test;
+using namespace halvane::test::vncsession;
 
 namespace {
-
-constexpr double kBound = 15.0;
-
-#define REQUIRE_X11VNC()                                                                                     \
-    do {                                                                                                     \
-        for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))         \
-            HALVANE_REQUIRE_TOOL(tool);                                                                      \
-    } while (0)
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-
-// Records the session's events as they fire on the session thread, and answers as told.
-class Recorder : public YObject {
-    Y_DECLARE_CLASS_NAME()
-public:
-    void* cast(YClassName name) const override { return name == kClassName ? self() : YObject::cast(name); }
-
-    void error(HVRemoteConnection*, int32_t code) { note("error " + std::to_string(code)); }
-    void auth(HVRemoteConnection*, int32_t code)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            authThread = YThread::currentThreadName();
-        }
-        note("auth " + std::to_string(code));
-    }
-    void validated(HVRemoteConnection*) { note("validated"); }
-    void starting(HVRemoteConnection*) { note("reconnect starting"); }
-    void needs(HVRemoteConnection* session, YArray* offered)
-    {
-        std::string text = "needs";
-        for (uint64_t i = 0; i < offered->count(); ++i)
-            text += " " + std::to_string(YCastPtr<YNumber>(offered->objectAtIndex(i))->intValue());
-        note(text);
-        if (answer) answer(session);
-    }
-
-    void note(const std::string& event)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        events.push_back(event);
-        changed.notify_all();
-    }
-    bool waitFor(const std::string& event, double seconds = kBound)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return has(event); });
-    }
-    bool seen(const std::string& event)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return has(event);
-    }
-    std::string all()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::string out;
-        for (const std::string& e : events)
-            out += "[" + e + "]";
-        return out;
-    }
-
-    std::function<void(HVRemoteConnection*)> answer;
-    std::string authThread;
-
-private:
-    bool has(const std::string& event) const
-    {
-        for (const std::string& e : events)
-            if (e == event) return true;
-        return false;
-    }
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> events;
-};
-const YClassName Recorder::kClassName = "RFBConnectionLiveTestRecorder";
-
-struct Session {
-    explicit Session(int32_t port, const std::function<void(RFBSettings*)>& adjust = {}, uint32_t flags = 0)
-    {
-        std::string url = "vnc://127.0.0.1:" + std::to_string(port);
-        YSmartPtr<YError> error;
-        YSmartPtr<RFBServerSettings> settings = HVSettingsFromURL::settingsFromURL(
-            YURL::URLWithString(str(url.c_str()).get()).get(), &error, nullptr, nullptr);
-        if (adjust) adjust(YCastPtr<RFBSettings>(settings.get()));
-        YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
-        args->settings = settings;
-        args->flags = flags;
-        connection = HVRemoteConnection::create(args.get());
-        rfb = YCastPtr<RFBConnection>(connection.get());
-        renderer = YMake<HVGLRenderer>();
-        recorder = YMake<Recorder>();
-        if (!rfb) return;
-        connection->setRenderer(renderer.get());
-        std::lock_guard<YMutexInline> lock(connection->sessionMutex());
-        connection->onError.addSynchronous(recorder.get(), &Recorder::error);
-        connection->onAuthResult.addSynchronous(recorder.get(), &Recorder::auth);
-        connection->onFramebufferValidated.addSynchronous(recorder.get(), &Recorder::validated);
-        rfb->needsAuthentication.addSynchronous(recorder.get(), &Recorder::needs);
-        connection->onAutoreconnectStarting.addSynchronous(recorder.get(), &Recorder::starting);
-    }
-    ~Session()
-    {
-        if (connection) connection->cancel();
-    }
-
-    // Waits until the state is reached (bounded).
-    bool waitForState(int32_t state)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
-        while (rfb->state() != state) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
-
-    YSmartPtr<HVRemoteConnection> connection;
-    RFBConnection* rfb = nullptr;
-    YSmartPtr<HVGLRenderer> renderer;
-    YSmartPtr<Recorder> recorder;
-};
-
-// How many pixels of the 16-bit framebuffer differ from the screen reduced to 5-6-5.
-int64_t differences(HVGLFrameBufferLayer* layer, const RGBImage& screen)
-{
-    layer->lock();
-    YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
-    YIntSize size = framebuffer->size();
-    int64_t count = 0;
-    if (size.width != screen.width || size.height != screen.height) count = -1;
-    for (int64_t y = 0; count >= 0 && y < size.height; ++y) {
-        const uint8_t* row = framebuffer->pixelData() + y * framebuffer->rowBytes();
-        for (int64_t x = 0; x < size.width; ++x) {
-            uint16_t p = uint16_t(row[x * 2] | (row[x * 2 + 1] << 8));
-            uint32_t rgb = screen.at(x, y);
-            uint16_t want = uint16_t(((rgb >> 19) << 11) | (((rgb >> 10) & 63) << 5) | ((rgb & 0xFF) >> 3));
-            if (p != want) ++count;
-        }
-    }
-    layer->unlock();
-    return count;
-}
-
-void startDisplay(VNCTestDisplay& display, const std::string& password)
-{
-    VNCTestDisplay::Options options;
-    options.password = password;
-    ASSERT_TRUE(display.start(options)) << display.error();
-    ASSERT_TRUE(display.drawPattern(1));
-}
 
 TEST(RFBConnectionLive, PasswordFirstFrameWaitsPauseResumeAndCancel)
 {

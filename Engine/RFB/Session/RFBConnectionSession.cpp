@@ -135,9 +135,10 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
         const double delay = reconnectDelay_;
         reconnectDelay_ = std::min(reconnectDelay_ * 2, kMaximumReconnectDelay);
         if (waitReconnectDelay(lock, delay) < 0) return kYResultCancelled;
-        // The session's connector keeps its settings copy, tunnel host and hosts table; it is
-        // only ever cancelled with the session, so it serves every attempt.
+        // Every attempt gets a connector of its own, made as the session's first one was; the old
+        // one is cancelled so that nothing it still holds outlives the dropped connection.
         state_ = kStateCreated;
+        if (YResult r = renewConnector(); r < 0) return r;
         result = connect(lock);
     }
     return result;

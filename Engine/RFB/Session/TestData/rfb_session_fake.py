@@ -1,0 +1,137 @@
+#!/usr/bin/python3
+"""Fake VNC servers for whole sessions, for the cases no Debian server shows.
+
+    rfb_session_fake.py apple USER PASSWORD  RFB 3.889 with Apple Diffie-Hellman (the exchange of
+                                             the reader's own fake, Engine/RFB/Client/TestData),
+                                             then ClientInit, ServerInit and one complete frame.
+    rfb_session_fake.py past-handshake       no handshake at all: the client's first messages are
+                                             read as they come, as on a stream already past it.
+    rfb_session_fake.py dies-in-update       RFB 3.8 with type None, then half of the first update,
+                                             and the connection closed.
+
+Listens on 127.0.0.1 with a port of the system's choice, prints "PORT <n>", serves one client
+and prints one line "RESULT key=value ...": the client's version line, its ClientInit byte, the
+credentials check and the types of the client messages that came before the end.
+"""
+
+import os
+import socket
+import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Client", "TestData"))
+import rfb_fake_server  # noqa: E402
+
+WIDTH, HEIGHT = 64, 48
+
+
+class Recording:
+    """The client socket, keeping every byte the client sent."""
+
+    def __init__(self, conn):
+        self.conn = conn
+        self.received = b""
+
+    def recv(self, n):
+        data = self.conn.recv(n)
+        self.received += data
+        return data
+
+    def sendall(self, data):
+        self.conn.sendall(data)
+
+
+def exactly(conn, n):
+    return rfb_fake_server.recv_exactly(conn, n)[0]
+
+
+def server_init(conn):
+    # 32 bits a pixel, depth 24, little endian, true colour 8-8-8 at 16, 8, 0.
+    pixel_format = struct.pack(">BBBBHHHBBBxxx", 32, 24, 0, 1, 255, 255, 255, 16, 8, 0)
+    name = b"fake"
+    conn.sendall(struct.pack(">HH", WIDTH, HEIGHT) + pixel_format + struct.pack(">I", len(name)) + name)
+
+
+def client_messages(conn, until_request=True):
+    """Reads client messages up to the first update request; their types and the bits per pixel."""
+    types, bpp = [], 32
+    while True:
+        kind = exactly(conn, 1)[0]
+        types.append(kind)
+        if kind == 0:
+            bpp = exactly(conn, 19)[3]
+        elif kind == 2:
+            count = struct.unpack(">xH", exactly(conn, 3))[0]
+            exactly(conn, 4 * count)
+        elif kind == 3:
+            exactly(conn, 9)
+            if until_request:
+                return types, bpp
+        elif kind == 4:
+            exactly(conn, 7)
+        elif kind == 5:
+            exactly(conn, 5)
+        else:
+            return types, bpp
+
+
+def raw_update(bpp, rows):
+    header = struct.pack(">BxH", 0, 1) + struct.pack(">HHHHi", 0, 0, WIDTH, HEIGHT, 0)
+    return header + bytes(WIDTH * rows * (bpp // 8))
+
+
+def apple(conn, user, password):
+    recording = Recording(conn)
+    chosen, got_user, got_password, _, _ = rfb_fake_server.apple(recording, user, password)
+    ok = got_user == user and got_password == password
+    conn.sendall(struct.pack(">I", 0 if ok else 1))
+    if not ok:
+        return "credentials=mismatch type=%d" % chosen
+    client_init = exactly(conn, 1)[0]
+    server_init(conn)
+    types, bpp = client_messages(conn)
+    conn.sendall(raw_update(bpp, HEIGHT))
+    return "credentials=ok type=%d version=%s clientinit=%02x messages=%s" % (
+        chosen, recording.received[:11].decode(), client_init, ",".join(map(str, types)))
+
+
+def past_handshake(conn):
+    types, _ = client_messages(conn)
+    return "messages=%s" % ",".join(map(str, types))
+
+
+def dies_in_update(conn):
+    conn.sendall(b"RFB 003.008\n")
+    exactly(conn, 12)
+    conn.sendall(bytes([1, 1]))
+    exactly(conn, 1)
+    conn.sendall(struct.pack(">I", 0))
+    exactly(conn, 1)
+    server_init(conn)
+    _, bpp = client_messages(conn)
+    conn.sendall(raw_update(bpp, HEIGHT // 2))
+    return "sent=half"
+
+
+def main():
+    kind = sys.argv[1]
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    listener.settimeout(20)
+    print("PORT %d" % listener.getsockname()[1], flush=True)
+    conn, _ = listener.accept()
+    conn.settimeout(20)
+    if kind == "apple":
+        result = apple(conn, sys.argv[2].encode(), sys.argv[3].encode())
+    elif kind == "past-handshake":
+        result = past_handshake(conn)
+    else:
+        result = dies_in_update(conn)
+    print("RESULT " + result, flush=True)
+    conn.shutdown(socket.SHUT_RDWR)
+    conn.close()
+
+
+if __name__ == "__main__":
+    main()
