@@ -281,9 +281,7 @@ YSmartPtr<YDictionary> RFBConnection::connectionInfo() const
     if (output_)
         put("kRemoteConnectionTotalBytesOut",
             YNumber::numberWithUnsignedLongLong(output_->bytesWritten()).get());
-    // What runs on this connection: no TLS or encrypted stream is set up yet, so only a tunnel
-    // can protect it.
-    put("kRemoteConnectionEncryption", text(sshHost() ? "SSH" : "None").get());
+    put("kRemoteConnectionEncryption", text(encryptionText()).get());
     if (layer_) {
         YIntSize size = layer_->size();
         put("kRemoteConnectionPhysWidth", YNumber::numberWithLongLong(size.width).get());

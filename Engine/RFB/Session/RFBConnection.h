@@ -141,6 +141,9 @@ private:
     // Waits the delay on the monotonic clock (a test's clock included); -3 when cancelled.
     YResult waitReconnectDelay(Lock& lock, double seconds);
 
+    // Statistics: the text for what encrypts the running connection (session mutex held).
+    const char* encryptionText() const;
+
     int32_t state_ = kStateCreated;
     YConditionInline continueCondition_;
     YConditionInline pauseCondition_;

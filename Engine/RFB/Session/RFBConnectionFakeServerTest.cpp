@@ -1,0 +1,112 @@
+// The VNC session against fake servers in Python for what no Debian server shows: an Apple entry
+// (version 3.889, ClientInit 0xC1, the stored account used without asking only when the user chose
+// to keep an empty password), a stream already past the handshake, and a server that dies in the
+// middle of the first update.
+
+#include "Engine/RFB/Session/RFBConnection.h"
+#include "Engine/RFB/Session/RFBConnectionTestSupport.h"
+#include "RizuDuvadudova/YDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace halvane::test;
+using namespace halvane::test::vncsession;
+
+namespace {
+
+void makeApple(RFBSettings* entry, const char* user, const char* password, bool storeAuth)
+{
+    entry->setServerType(str("apple").get());
+    entry->setSecurityType(RFBSettings::kSecurityTypeApple);
+    entry->setAppleUsername(str(user).get(), str(password).get());
+    entry->setNeedStoreAuth(storeAuth);
+}
+
+std::string encryptionOf(HVRemoteConnection* connection)
+{
+    YSmartPtr<YDictionary> info = connection->connectionInfo();
+    YString* text =
+        info ? YCastPtr<YString>(info->objectForKey(str("kRemoteConnectionEncryption").get())) : nullptr;
+    return text ? text->UTF8String() : "(none)";
+}
+
+TEST(RFBConnectionFakeServer, AppleEntrySpeaks3889AndSharesTheDisplayTheAppleWay)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    SessionFakeServer server("apple anna ''");
+    ASSERT_GT(server.port, 0);
+    // A user name with an empty password the user chose to keep: no question.
+    Session session(server.port, [](RFBSettings* s) { makeApple(s, "anna", "", true); });
+    ASSERT_TRUE(session.rfb);
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("auth 0")) << session.recorder->all();
+    session.connection->continueWithInit();
+    ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
+    // Apple Diffie-Hellman leaves an event cryptor and no encrypted stream.
+    EXPECT_EQ(encryptionOf(session.connection.get()), "AES128, mouse & keypresses");
+    const std::string result = server.result();
+    EXPECT_NE(result.find("credentials=ok type=30"), std::string::npos) << result;
+    EXPECT_NE(result.find("version=RFB 003.889"), std::string::npos) << result;
+    EXPECT_NE(result.find("clientinit=c1"), std::string::npos) << result;
+    // SetEncodings, SetPixelFormat, then the first request.
+    EXPECT_NE(result.find("messages=2,0,3"), std::string::npos) << result;
+    EXPECT_EQ(session.recorder->all().find("needs"), std::string::npos) << session.recorder->all();
+}
+
+TEST(RFBConnectionFakeServer, AppleAccountWithEmptyPasswordAsksUnlessKept)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    struct Case {
+        const char* name;
+        const char* user;
+        bool storeAuth;
+    };
+    const Case cases[] = {{"empty password not kept", "anna", false}, {"no user name", "", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionFakeServer server("apple anna ''");
+        ASSERT_GT(server.port, 0);
+        Session session(server.port, [&c](RFBSettings* s) { makeApple(s, c.user, "", c.storeAuth); });
+        ASSERT_EQ(session.connection->start(), 0);
+        ASSERT_TRUE(session.recorder->waitFor("needs 30 31 32")) << session.recorder->all();
+        session.connection->cancel();
+        ASSERT_TRUE(session.waitForState(RFBConnection::kStateCancelled));
+        EXPECT_EQ(session.recorder->all().find("error"), std::string::npos) << session.recorder->all();
+    }
+}
+
+TEST(RFBConnectionFakeServer, StreamPastTheHandshakeStartsWithSetEncodings)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    SessionFakeServer server("past-handshake");
+    ASSERT_GT(server.port, 0);
+    Session session(server.port, {}, 0x10);
+    ASSERT_EQ(session.connection->start(), 0);
+    const std::string result = server.result();
+    // No version, security or ClientInit bytes before: the first byte is SetEncodings' type.
+    EXPECT_EQ(result, "RESULT messages=2,0,3");
+    // Nothing was authenticated, so there is nothing to report or wait for.
+    EXPECT_FALSE(session.recorder->seen("auth 0")) << session.recorder->all();
+}
+
+TEST(RFBConnectionFakeServer, ServerDyingInTheFirstUpdateIsAnErrorWithoutRetry)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    SessionFakeServer server("dies-in-update");
+    ASSERT_GT(server.port, 0);
+    Session session(server.port, {}, 0x8);
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("auth 0")) << session.recorder->all();
+    session.connection->continueWithInit();
+    EXPECT_EQ(server.result(), "RESULT sent=half");
+    ASSERT_TRUE(session.recorder->waitForPrefix("error ")) << session.recorder->all();
+    EXPECT_EQ(session.rfb->state(), RFBConnection::kStateCancelled);
+    const std::string events = session.recorder->all();
+    EXPECT_EQ(events.find("validated"), std::string::npos) << events;
+    EXPECT_EQ(events.find("reconnect starting"), std::string::npos) << events;
+    EXPECT_FALSE(session.rfb->isWaitingToReconnect());
+}
+
+} // namespace
