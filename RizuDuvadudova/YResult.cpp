@@ -55,6 +55,8 @@ const char* YResultMessage(YResult code)
     case kYResultSSHNegotiationFailed: return "SSH: negotiation failed";
     case kYResultSSHAuthenticationFailed: return "SSH: authentication failed";
     case kYResultSSHFileNotFound: return "SSH: file not found";
+    case kYResultSSHHostKeyChanged: return "SSH: host key changed";
+    case kYResultSSHHostKeyNotAccepted: return "SSH: host key not accepted";
     case kYResultGSWrongMachineUID: return "GS: wrong machineuid";
     case kYResultGSTargetOffline: return "GS: target is offline";
     case kYResultGSNoTunnelsFromServer: return "GS: no tunnels from server";

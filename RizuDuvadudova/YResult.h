@@ -79,6 +79,10 @@ inline constexpr YResult kYResultSSHFailed = -2105;
 inline constexpr YResult kYResultSSHNegotiationFailed = -2106;
 inline constexpr YResult kYResultSSHAuthenticationFailed = -2108;
 inline constexpr YResult kYResultSSHFileNotFound = -2111;
+// The SSH host's key differs from the one accepted before for that host and port.
+inline constexpr YResult kYResultSSHHostKeyChanged = -2116;
+// The SSH host's key is not known and nobody accepted it.
+inline constexpr YResult kYResultSSHHostKeyNotAccepted = -2117;
 
 // Cloud gateway
 inline constexpr YResult kYResultGSWrongMachineUID = -10001;

@@ -60,6 +60,8 @@ TEST(YResult, EveryCodeHasItsText)
         {-2106, "SSH: negotiation failed"},
         {-2108, "SSH: authentication failed"},
         {-2111, "SSH: file not found"},
+        {-2116, "SSH: host key changed"},
+        {-2117, "SSH: host key not accepted"},
         {-10001, "GS: wrong machineuid"},
         {-10002, "GS: target is offline"},
         {-10003, "GS: no tunnels from server"},

@@ -1,5 +1,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 
+#include "Engine/RemoteConnection/HVConnectorSSH.h"
+
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YArray.h"
@@ -57,6 +59,8 @@ HVRemoteConnector::HVRemoteConnector(RFBServerSettings* settings, SSHServerSetti
                                      YMutableDictionary* hostsTable, uint32_t flags)
     : flags_(flags), settings_(settings), sshHost_(sshHost), hostsTable_(hostsTable)
 {
+    if (sshHost_ || (settings_ && equalsText(settings_->connectionType().get(), "connectionTypeSSH")))
+        sshConnector_ = HVConnectorSSH::create();
 }
 
 HVRemoteConnector::~HVRemoteConnector()
@@ -74,19 +78,39 @@ void* HVRemoteConnector::cast(YClassName name) const
 YResult HVRemoteConnector::connect(YSmartPtr<YInputStream>* input, YSmartPtr<YOutputStream>* output,
                                    bool quiet)
 {
-    (void)quiet; // for the SSH tunnel connector's establishing event
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::unique_lock<YMutexInline> lock(mutex_);
     YResult result = openSocket(!sshHost_);
     if (result < 0) return result;
-    if (sshHost_) {
-        // The tunnel host is reached; the SSH session over it is not available yet.
-        YLog(kTag, this, kYLogLevelWarn, "SSH tunnel not available");
-        if (YSmartPtr<YSocket> socket = socketConnector_->socket()) socket->close();
-        return kYResultNotImplemented;
+    if (!sshHost_) {
+        if (input) *input = socketConnector_->inputStream();
+        if (output) *output = socketConnector_->outputStream();
+        return kYResultOK;
     }
-    if (input) *input = socketConnector_->inputStream();
-    if (output) *output = socketConnector_->outputStream();
-    return kYResultOK;
+    return connectThroughSSH(lock, input, output, quiet);
+}
+
+// Called with the mutex held; released around the SSH start and the channel open.
+YResult HVRemoteConnector::connectThroughSSH(std::unique_lock<YMutexInline>& lock, YSmartPtr<YInputStream>* input,
+                                             YSmartPtr<YOutputStream>* output, bool quiet)
+{
+    YSmartPtr<HVConnectorSSH> ssh = sshConnector_;
+    YSmartPtr<YSocket> socket = socketConnector_->socket();
+    if (!ssh || !socket) {
+        YLog(kTag, this, kYLogLevelWarn, "no SSH tunnel connector");
+        if (socket) socket->close();
+        return kYResultFail;
+    }
+    YSmartPtr<RFBServerSettings> settings = settings_;
+    YSmartPtr<SSHServerSettings> sshHost = sshHost_;
+    lock.unlock();
+    YResult result = ssh->start(settings.get(), sshHost.get(), socket.get(), true, quiet);
+    lock.lock();
+    if (result < 0) return result;
+    if (cancelled_) return kYResultCancelled;
+    lock.unlock();
+    result = ssh->openDirectChannel(input, output);
+    lock.lock();
+    return result;
 }
 
 YResult HVRemoteConnector::connectDirect()
@@ -109,6 +133,13 @@ void HVRemoteConnector::cancel()
     if (cancelled_) return;
     YLog(kTag, this, kYLogLevelDebug, "cancelling..");
     cancelled_ = true;
+    // The SSH connector first: it ends a blocked SSH call by shutting the connection down while
+    // the socket is still open; closing it first could hand its descriptor to another socket
+    // under that call.
+    if (sshConnector_) {
+        sshConnector_->removeAllCallbacks();
+        sshConnector_->cancel();
+    }
     if (socketConnector_) socketConnector_->cancel();
     YLog(kTag, this, kYLogLevelDebug, "cancelled");
 }
@@ -121,7 +152,8 @@ bool HVRemoteConnector::isCancelled() const
 
 YSmartPtr<YObject> HVRemoteConnector::sshConnector() const
 {
-    return nullptr;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return sshConnector_;
 }
 
 YSmartPtr<YObject> HVRemoteConnector::cloudTunnelClient() const

@@ -1,10 +1,10 @@
 #pragma once
 // Opens the byte stream of one remote session: a TCP connection through the socket connector,
 // through the process-wide proxy when one serves "tcp", after a Wake-on-LAN packet when the entry
-// knows the computer's hardware address. It learns the hardware address of every computer it
-// reached, for the next wake. The SSH and cloud roads are not available yet: an entry with an SSH
-// tunnel host is connected to the tunnel host and then refused as not implemented, and the cloud
-// road answers not implemented.
+// knows the computer's hardware address, or through an SSH tunnel host: a TCP connection to the
+// SSH host, an SSH session on it and a direct-TCP/IP channel to the entry (HVConnectorSSH). It
+// learns the hardware address of every computer it reached, for the next wake. The cloud road is
+// not available yet and answers not implemented.
 //
 // The session thread calls the connect operations and blocks; any thread may cancel, which is
 // final. The mutex is released around the blocking connect, so cancel always gets through.
@@ -16,7 +16,9 @@
 #include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
+#include <mutex>
 
+class HVConnectorSSH;
 class RFBServerSettings;
 class SSHServerSettings;
 class YDictionary;
@@ -54,7 +56,8 @@ public:
     void cancel();
     bool isCancelled() const;
 
-    // The SSH tunnel connector and the cloud tunnel client: none until those roads exist.
+    // The SSH tunnel connector (an HVConnectorSSH, made for an entry with a tunnel host) and the
+    // cloud tunnel client (none until that road exists).
     YSmartPtr<YObject> sshConnector() const;
     YSmartPtr<YObject> cloudTunnelClient() const;
     // The hub connection's transport information; null without a cloud gateway.
@@ -78,6 +81,8 @@ private:
     void chooseHostAndPort(YSmartPtr<YString>* host, int32_t* port) const;
     YResult wakeOnLan();
     YResult checkConnectedSocket(YSocket* socket);
+    YResult connectThroughSSH(std::unique_lock<YMutexInline>& lock, YSmartPtr<YInputStream>* input,
+                              YSmartPtr<YOutputStream>* output, bool quiet);
 
     mutable YMutexInline mutex_;
     bool cancelled_ = false;
@@ -86,6 +91,7 @@ private:
     YSmartPtr<SSHServerSettings> sshHost_;
     YSmartPtr<YMutableDictionary> hostsTable_;
     YSmartPtr<YHostEndpoint> endpoint_;
+    YSmartPtr<HVConnectorSSH> sshConnector_;
     YSmartPtr<YSocketConnector> socketConnector_;
     double connectTimeout_ = kConnectTimeout;
 };

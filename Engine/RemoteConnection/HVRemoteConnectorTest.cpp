@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "ZoduDideruz/SSH/SSHTestServer.h"
 #include "ZoduDideruz/ProxyClients/Platform/Linux/YProxySettingsApple.h"
 #include "ZoduDideruz/ProxyClients/ProxyTestSupport.h"
 #include "ZoduDideruz/ProxyClients/YProxySettingsCustom.h"
@@ -187,7 +188,8 @@ TEST(HVRemoteConnector, RDPGatewayTakesThePlaceOfTheAddress)
 TEST(HVRemoteConnector, SSHHostWithoutTunnelHostIsTheEntryOnTheSSHPortWithoutProxy)
 {
     ProxyReset reset;
-    BannerServer sshPort;
+    // A peer that greets with a line that is no SSH banner and hangs up.
+    halvane::test::ssh::EchoServer sshPort(true);
     // A proxy that would refuse everything: the SSH road must not use it.
     YSmartPtr<YProxySettingsCustom> proxies = YMake<YProxySettingsCustom>();
     proxies->addProxy(
@@ -200,8 +202,11 @@ TEST(HVRemoteConnector, SSHHostWithoutTunnelHostIsTheEntryOnTheSSHPortWithoutPro
     ssh->setPort(YNumber::numberWithInt(sshPort.port()).get());
     YSmartPtr<RFBServerSettings> settings = entryAt("127.0.0.1", 5900);
     YSmartPtr<HVRemoteConnector> connector = HVRemoteConnector::create(settings.get(), ssh.get(), nullptr, 0);
-    // The TCP connection reaches the SSH port; the SSH session over it is not available yet.
-    EXPECT_EQ(connector->connect(nullptr, nullptr, true), kYResultNotImplemented);
+    // The TCP connection reaches the SSH port, where the SSH handshake fails (how depends on when
+    // the hang-up is seen).
+    LogCapture log;
+    EXPECT_LT(connector->connect(nullptr, nullptr, true), 0);
+    EXPECT_TRUE(log.contains("HVConnectorSSHTunnel", kYLogLevelWarn, "[ssh handshake] error"));
     EXPECT_EQ(connector->endpoint()->port(), sshPort.port());
     EXPECT_EQ(std::string(connector->endpoint()->host()->UTF8String()), "127.0.0.1");
     EXPECT_FALSE(connector->socketConnector()->proxy());

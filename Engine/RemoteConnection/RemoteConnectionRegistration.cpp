@@ -1,5 +1,6 @@
 // Registers the classes of the remote-connection framework with the class factory.
 
+#include "Engine/RemoteConnection/HVConnectorSSHImpl.h"
 #include "Engine/RemoteConnection/HVKeymap.h"
 #include "Engine/RemoteConnection/RFBKeymapStrings.h"
 
@@ -7,4 +8,5 @@ void halvaneRegisterRemoteConnection()
 {
     HVKeymap::registerClass();
     RFBKeymapStrings::registerClass();
+    HVConnectorSSHImpl::registerClass();
 }

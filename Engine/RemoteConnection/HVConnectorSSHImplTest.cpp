@@ -1,0 +1,568 @@
+// The SSH tunnel connector against a real sshd on loopback (its own keys, config and test user):
+// host-key acceptance before any credential, password and key logins with stored and asked-for
+// secrets, the waits for the user and cancel at each of them, the direct channel and the local
+// forward.
+
+#include "Engine/RemoteConnection/HVConnectorSSHImpl.h"
+#include "Engine/RemoteConnection/HVSSHKnownHosts.h"
+#include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
+#include "Engine/ServerList/SSHServerSettings.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/SSH/SSHTestSession.h"
+#include "ZoduDideruz/SSH/YSSHSession.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace halvane::test::ssh;
+using remote_connection_test::vncEntry;
+
+namespace {
+
+constexpr double kBound = 20.0;
+
+// Counts the connector's requests as they fire on the start's thread and runs the test's answer.
+class Requests : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void* cast(YClassName name) const override { return name == kClassName ? self() : YObject::cast(name); }
+
+    void establishing(HVConnectorSSH*) { note(&establishingCount); }
+    void password(HVConnectorSSH* connector)
+    {
+        note(&passwordCount);
+        if (onPassword) onPassword(connector);
+    }
+    void passphrase(HVConnectorSSH* connector)
+    {
+        note(&passphraseCount);
+        if (onPassphrase) onPassphrase(connector);
+    }
+    void hostKey(HVConnectorSSH* connector, YString* host, int32_t port, YString* fingerprint)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            hostKeyHost = host ? host->UTF8String() : "";
+            hostKeyPort = port;
+            hostKeyFingerprint = fingerprint ? fingerprint->UTF8String() : "";
+        }
+        note(&hostKeyCount);
+        if (onHostKey) onHostKey(connector);
+    }
+    void sshError(HVConnectorSSH*, int32_t code) { errors.push_back(code), note(&errorCount); }
+
+    void bind(HVConnectorSSH* connector)
+    {
+        std::lock_guard<YMutexInline> lock(connector->callbackMutex());
+        connector->establishing.addSynchronous(this, &Requests::establishing);
+        connector->passwordRequest.addSynchronous(this, &Requests::password);
+        connector->passphraseRequest.addSynchronous(this, &Requests::passphrase);
+        connector->hostKeyRequest.addSynchronous(this, &Requests::hostKey);
+        connector->sshError.addSynchronous(this, &Requests::sshError);
+    }
+    bool waitFor(const int* counter, int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::duration<double>(kBound),
+                                [&] { return *counter >= count; });
+    }
+    int count(const int* counter)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return *counter;
+    }
+
+    int establishingCount = 0, passwordCount = 0, passphraseCount = 0, hostKeyCount = 0, errorCount = 0;
+    std::string hostKeyHost, hostKeyFingerprint;
+    int32_t hostKeyPort = 0;
+    std::vector<int32_t> errors;
+    std::function<void(HVConnectorSSH*)> onPassword, onPassphrase, onHostKey;
+
+private:
+    void note(int* counter)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++*counter;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+const YClassName Requests::kClassName = "HVConnectorSSHImplTestRequests";
+
+YSmartPtr<YData> fileData(const std::string& path)
+{
+    std::string bytes = readFile(path);
+    return YData::dataWithBytes(bytes.data(), bytes.size());
+}
+
+YSmartPtr<YSocket> connectedSocket(int port)
+{
+    YSmartPtr<YSocketPosix> socket = YSocketPosix::streamSocket(1);
+    YSmartPtr<YSocketEndpoint> endpoint = YSocketEndpoint::endpointWithString(text("127.0.0.1").get(), port);
+    if (!socket || socket->connectWithTimeout(endpoint.get(), 10) != kYResultOK) return nullptr;
+    return YSmartPtr<YSocket>(socket);
+}
+
+std::string roundTrip(YInputStream* input, YOutputStream* output, const std::string& bytes)
+{
+    if (output->write(bytes.data(), bytes.size()) < 0) return "(write failed)";
+    std::string back(bytes.size(), '\0');
+    uint64_t count = 0;
+    if (input->readFully(back.data(), back.size(), &count) < 0) return "(read failed)";
+    return back;
+}
+
+class HVConnectorSSHImplTest : public SSHServerSuite {
+public:
+    void SetUp() override
+    {
+        SSHServerSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        entry = vncEntry("127.0.0.1");
+        entry->setPort(echo.port());
+        host = YMake<SSHServerSettings>(nullptr);
+        host->setHost(text("127.0.0.1").get());
+        host->setPort(YNumber::numberWithInt(server().port()).get());
+        host->setUsername(text(SSHServer::kUser).get());
+        connector = YMake<HVConnectorSSHImpl>();
+        requests = YMake<Requests>();
+        requests->bind(connector.get());
+        // The first sight of the host key is accepted unless a test says otherwise.
+        requests->onHostKey = [](HVConnectorSSH* c) { c->setHostKeyAccepted(true); };
+    }
+    void usePassword(const char* password)
+    {
+        host->setAuthType(text("ssh.tunnelAuthType.passwordOrInteractive").get());
+        host->setPassword(password ? text(password).get() : nullptr);
+    }
+    void useKey(const char* file, const char* passphrase)
+    {
+        host->setAuthType(text("ssh.tunnelAuthType.publickey").get());
+        host->setPrivateKeyContent(file ? fileData(server().path(file)).get() : nullptr);
+        host->setPublicKeyPassphrase(passphrase ? text(passphrase).get() : nullptr);
+    }
+    YResult start(bool haveSettings = true, HVConnectorSSHImpl* which = nullptr)
+    {
+        YSmartPtr<YSocket> socket = connectedSocket(server().port());
+        if (!socket) return kYResultFail;
+        return (which ? which : connector.get())
+            ->start(entry.get(), host.get(), socket.get(), haveSettings, false);
+    }
+    // Runs the start on a thread of its own, as the session thread does.
+    std::future<YResult> startAsync(bool haveSettings = true)
+    {
+        YSmartPtr<YSocket> socket = connectedSocket(server().port());
+        return std::async(std::launch::async, [this, socket, haveSettings] {
+            return connector->start(entry.get(), host.get(), socket.get(), haveSettings, false);
+        });
+    }
+    void expectChannelEchoes()
+    {
+        YSmartPtr<YInputStream> input;
+        YSmartPtr<YOutputStream> output;
+        ASSERT_EQ(connector->openDirectChannel(&input, &output), kYResultOK);
+        ASSERT_TRUE(input && output);
+        EXPECT_EQ(roundTrip(input.get(), output.get(), "through the tunnel"), "through the tunnel");
+    }
+    static bool ready(std::future<YResult>& result, double seconds = 0)
+    {
+        return result.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
+    }
+
+    EchoServer echo;
+    YSmartPtr<RFBServerSettings> entry;
+    YSmartPtr<SSHServerSettings> host;
+    YSmartPtr<HVConnectorSSHImpl> connector;
+    YSmartPtr<Requests> requests;
+};
+
+TEST_F(HVConnectorSSHImplTest, StoredPasswordLogsInAndTheChannelReachesTheEntry)
+{
+    usePassword(SSHServer::kPassword);
+    ASSERT_EQ(start(), kYResultOK) << server().log();
+    EXPECT_EQ(requests->count(&requests->establishingCount), 1);
+    EXPECT_EQ(requests->count(&requests->passwordCount), 0);
+    EXPECT_TRUE(connector->session()->isAuthenticated());
+    expectChannelEchoes();
+}
+
+TEST_F(HVConnectorSSHImplTest, FirstHostKeyIsAskedForStoredAndLaterPassesWithoutAsking)
+{
+    usePassword(SSHServer::kPassword);
+    halvane::test::LogCapture log;
+    ASSERT_EQ(start(), kYResultOK);
+    ASSERT_EQ(requests->count(&requests->hostKeyCount), 1);
+    EXPECT_EQ(requests->hostKeyHost, "127.0.0.1");
+    EXPECT_EQ(requests->hostKeyPort, server().port());
+    // The fingerprint is the SHA-1 of the host key blob, as OpenSSL computes it.
+    std::string expected =
+        shell("echo '" + server().hostKeyBase64() + "' | base64 -d | openssl dgst -sha1 -c | sed 's/.*= //'");
+    expected.erase(expected.find_last_not_of("\n") + 1);
+    EXPECT_EQ(requests->hostKeyFingerprint, expected);
+    EXPECT_TRUE(
+        log.contains("HVConnectorSSHTunnel", kYLogLevelInfo, "SSH host fingerprint [" + expected + "]"));
+
+    YSmartPtr<HVSSHKnownHosts> store = HVSSHKnownHosts::defaultStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->path(), halvane::test::testHome() + "/.local/share/Halvane Zull/SSHKnownHosts.plist");
+    YSmartPtr<YString> kept = store->fingerprintForHost(text("127.0.0.1").get(), server().port());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::string(kept->UTF8String()), expected);
+
+    YSmartPtr<HVConnectorSSHImpl> again = YMake<HVConnectorSSHImpl>();
+    requests->bind(again.get());
+    EXPECT_EQ(start(true, again.get()), kYResultOK);
+    EXPECT_EQ(requests->count(&requests->hostKeyCount), 1);
+}
+
+TEST_F(HVConnectorSSHImplTest, HostKeyNotMatchingOrNotAcceptedFailsBeforeAnyCredential)
+{
+    usePassword(nullptr);
+    // A password asked for here would mean a credential was on its way.
+    requests->onPassword = [](HVConnectorSSH* c) { c->setPassword(text(SSHServer::kPassword).get()); };
+    YSmartPtr<HVSSHKnownHosts> store = HVSSHKnownHosts::defaultStore();
+    ASSERT_TRUE(store);
+
+    // The host key the store holds for this host and port is another one (a regenerated key).
+    ASSERT_EQ(store->setFingerprintForHost(
+                  text("00:11:22:33:44:55:66:77:88:99:aa:bb:cc:dd:ee:ff:00:11:22:33").get(),
+                  text("127.0.0.1").get(), server().port()),
+              kYResultOK);
+    EXPECT_EQ(start(), kYResultSSHHostKeyChanged);
+    EXPECT_EQ(requests->count(&requests->hostKeyCount), 0);
+    EXPECT_EQ(requests->count(&requests->passwordCount), 0);
+    // The same key on another port of the host is a host not seen before; refused by the user.
+    host->setPort(YNumber::numberWithInt(server().port()).get());
+    struct Case {
+        const char* name;
+        std::function<void(HVConnectorSSH*)> answer;
+        bool bound;
+    };
+    std::vector<Case> cases = {
+        {"refused", [](HVConnectorSSH* c) { c->setHostKeyAccepted(false); }, true},
+        {"nobody to ask", nullptr, false},
+    };
+    std::remove(store->path().c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YSmartPtr<HVConnectorSSHImpl> fresh = YMake<HVConnectorSSHImpl>();
+        YSmartPtr<Requests> seen = YMake<Requests>();
+        if (c.bound) seen->bind(fresh.get());
+        seen->onHostKey = c.answer;
+        EXPECT_EQ(start(true, fresh.get()), kYResultSSHHostKeyNotAccepted);
+        EXPECT_EQ(seen->count(&seen->passwordCount), 0);
+        EXPECT_FALSE(store->fingerprintForHost(text("127.0.0.1").get(), server().port()));
+    }
+}
+
+TEST_F(HVConnectorSSHImplTest, AskedPasswordWaitsForTheAnswerAndIsKeptOnlyWithSettings)
+{
+    for (bool haveSettings : {true, false}) {
+        SCOPED_TRACE(haveSettings ? "with settings" : "without settings");
+        usePassword(nullptr);
+        connector = YMake<HVConnectorSSHImpl>();
+        requests = YMake<Requests>();
+        requests->bind(connector.get());
+        requests->onHostKey = [](HVConnectorSSH* c) { c->setHostKeyAccepted(true); };
+        std::future<YResult> result = startAsync(haveSettings);
+        ASSERT_TRUE(requests->waitFor(&requests->passwordCount, 1));
+        // An answer of another kind wakes the wait without ending it.
+        connector->setHostKeyAccepted(true);
+        EXPECT_FALSE(ready(result, 0.2));
+        connector->setPassword(text(SSHServer::kPassword).get());
+        ASSERT_TRUE(ready(result, kBound));
+        EXPECT_EQ(result.get(), kYResultOK) << server().log();
+        EXPECT_EQ(requests->count(&requests->passwordCount), 1);
+        YSmartPtr<YString> kept = host->password();
+        if (haveSettings) {
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(std::string(kept->UTF8String()), SSHServer::kPassword);
+        } else {
+            EXPECT_FALSE(kept);
+        }
+        // Kept with the host's secrets, never in its file.
+        YSmartPtr<YDictionary> stored = host->storedDictionary();
+        EXPECT_FALSE(stored->objectForKey(text("ssh.tunnelPassword").get()));
+    }
+}
+
+TEST_F(HVConnectorSSHImplTest, WrongPasswordFailsWithoutASecondRequest)
+{
+    usePassword(nullptr);
+    requests->onPassword = [](HVConnectorSSH* c) { c->setPassword(text("not the password").get()); };
+    EXPECT_EQ(start(), kYResultSSHAuthenticationFailed);
+    EXPECT_EQ(requests->count(&requests->passwordCount), 1);
+}
+
+TEST_F(HVConnectorSSHImplTest, KeyLogins)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* storedPassphrase;
+        int passphraseRequests;
+        bool emptyAttempt;
+    };
+    const Case cases[] = {
+        {"key without passphrase", "user_ed25519", nullptr, 0, true},
+        {"encrypted key, passphrase stored", "user_encrypted", SSHServer::kPassphrase, 0, false},
+        {"encrypted key, passphrase asked", "user_encrypted", nullptr, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useKey(c.file, c.storedPassphrase);
+        connector = YMake<HVConnectorSSHImpl>();
+        requests = YMake<Requests>();
+        requests->bind(connector.get());
+        requests->onHostKey = [](HVConnectorSSH* x) { x->setHostKeyAccepted(true); };
+        requests->onPassphrase = [](HVConnectorSSH* x) {
+            x->setPassphrase(text(SSHServer::kPassphrase).get());
+        };
+        halvane::test::LogCapture log;
+        ASSERT_EQ(start(), kYResultOK) << server().log();
+        EXPECT_EQ(requests->count(&requests->passphraseCount), c.passphraseRequests);
+        EXPECT_EQ(requests->count(&requests->passwordCount), 0);
+        EXPECT_EQ(
+            log.contains("HVConnectorSSHTunnel", kYLogLevelInfo, "SSH attempt with empty key passphrase"),
+            c.emptyAttempt);
+        if (c.passphraseRequests == 0 && c.emptyAttempt) {
+            EXPECT_TRUE(log.contains("HVConnectorSSHTunnel", kYLogLevelInfo,
+                                     "SSH attempt with empty key passphrase: succeeded"));
+        }
+        expectChannelEchoes();
+    }
+}
+
+TEST_F(HVConnectorSSHImplTest, PublicKeyEntryWithoutKeyBytesFailsWithoutRequests)
+{
+    useKey(nullptr, nullptr);
+    EXPECT_EQ(start(), kYResultSSHPrivateKeyNotSet);
+    EXPECT_EQ(requests->count(&requests->passphraseCount), 0);
+    EXPECT_EQ(requests->count(&requests->passwordCount), 0);
+}
+
+TEST_F(HVConnectorSSHImplTest, CancelFromAnotherThreadEndsEachWaitWithCancelled)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HVConnectorSSHImplTest*)> setUp;
+        const int Requests::*counter;
+    };
+    // Each wait is reached, then cancelled from the test thread.
+    const Case cases[] = {
+        {"host key", [](HVConnectorSSHImplTest* t) { t->requests->onHostKey = nullptr; },
+         &Requests::hostKeyCount},
+        {"password", [](HVConnectorSSHImplTest* t) { t->usePassword(nullptr); }, &Requests::passwordCount},
+        {"passphrase", [](HVConnectorSSHImplTest* t) { t->useKey("user_encrypted", nullptr); },
+         &Requests::passphraseCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connector = YMake<HVConnectorSSHImpl>();
+        requests = YMake<Requests>();
+        requests->bind(connector.get());
+        requests->onHostKey = [](HVConnectorSSH* x) { x->setHostKeyAccepted(true); };
+        c.setUp(this);
+        std::future<YResult> result = startAsync();
+        ASSERT_TRUE(requests->waitFor(&(requests.get()->*c.counter), 1));
+        EXPECT_FALSE(ready(result));
+        connector->cancel();
+        ASSERT_TRUE(ready(result, kBound));
+        EXPECT_EQ(result.get(), kYResultCancelled);
+        YSmartPtr<YInputStream> input;
+        YSmartPtr<YOutputStream> output;
+        EXPECT_EQ(connector->openDirectChannel(&input, &output), kYResultCancelled);
+    }
+}
+
+// A TCP peer that accepts and never says anything: the SSH handshake blocks on it.
+TEST_F(HVConnectorSSHImplTest, CancelEndsABlockedHandshake)
+{
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    YSmartPtr<YSocket> socket = connectedSocket(ntohs(address.sin_port));
+    ASSERT_TRUE(socket);
+    std::future<YResult> result = std::async(std::launch::async, [&] {
+        return connector->start(entry.get(), host.get(), socket.get(), true, true);
+    });
+    // The handshake has begun once the client's banner reached the silent peer.
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    char banner[8];
+    ASSERT_GT(recv(peer, banner, sizeof banner, 0), 0);
+    EXPECT_FALSE(ready(result));
+    connector->cancel();
+    ASSERT_TRUE(ready(result, kBound));
+    EXPECT_EQ(result.get(), kYResultCancelled);
+    EXPECT_EQ(requests->count(&requests->establishingCount), 0);
+    close(peer);
+    close(listener);
+}
+
+TEST_F(HVConnectorSSHImplTest, KeyboardInteractiveAnswersOnlyASinglePasswordPrompt)
+{
+    usePassword(SSHServer::kPassword);
+    ASSERT_EQ(start(), kYResultOK);
+    auto prompts = [](std::vector<const char*> texts) {
+        YSmartPtr<YMutableArray> array = YMutableArray::array();
+        for (const char* t : texts)
+            array->addObject(text(t).get());
+        return array;
+    };
+    struct Case {
+        std::vector<const char*> prompts;
+        bool answered;
+    };
+    const Case cases[] = {
+        {{"Password: "}, true}, {{"halvtest@host's PASSWORD:"}, true}, {{"Verification code: "}, false},
+        {{"Password"}, false},  {{"Password: ", "Password: "}, false}, {{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompts.empty() ? "(none)" : c.prompts[0]);
+        YSmartPtr<YArray> answer = connector->answerChallenge(nullptr, nullptr, prompts(c.prompts).get());
+        ASSERT_EQ(bool(answer), c.answered);
+        if (answer) {
+            ASSERT_EQ(answer->count(), 1u);
+            EXPECT_EQ(std::string(answer->stringAtIndex(0)->UTF8String()), SSHServer::kPassword);
+        }
+    }
+    EXPECT_EQ(requests->count(&requests->passwordCount), 0);
+}
+
+TEST_F(HVConnectorSSHImplTest, LocalForwardListensOnTheFirstFreePortFrom50000)
+{
+    usePassword(SSHServer::kPassword);
+    ASSERT_EQ(start(), kYResultOK);
+    // The first ports taken by someone else: the forward goes on to the next free one.
+    std::vector<int> taken;
+    auto occupy = [&](int port) {
+        int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // As the forwarder binds: a port whose old connections linger is free.
+        int on = 1;
+        setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        if (bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(descriptor, 1) != 0) {
+            close(descriptor);
+            return false;
+        }
+        taken.push_back(descriptor);
+        return true;
+    };
+    int firstFree = -1;
+    for (int port = 50000; port < 50100 && firstFree < 0; ++port) {
+        if (port < 50002) {
+            occupy(port);
+        } else if (occupy(port)) {
+            close(taken.back());
+            taken.pop_back();
+            firstFree = port;
+        }
+    }
+    ASSERT_GE(firstFree, 50002);
+    YSmartPtr<YSocketEndpoint> local;
+    ASSERT_EQ(connector->openLocalForward(&local), kYResultOK);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->port(), firstFree);
+    EXPECT_EQ(std::string(local->address()->description()->UTF8String()), "<YSocketAddress: 127.0.0.1>");
+    int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(firstFree));
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval limit{static_cast<time_t>(kBound), 0};
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    const char bytes[] = "forwarded";
+    ASSERT_EQ(send(client, bytes, sizeof bytes, MSG_NOSIGNAL), ssize_t(sizeof bytes));
+    char back[sizeof bytes] = {};
+    size_t got = 0;
+    while (got < sizeof back) {
+        ssize_t n = recv(client, back + got, sizeof back - got, 0);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    EXPECT_EQ(std::string(back, got), std::string(bytes, sizeof bytes));
+    close(client);
+    for (int descriptor : taken)
+        close(descriptor);
+
+    // With all 100 ports taken there is nowhere to listen.
+    taken.clear();
+    YSmartPtr<HVConnectorSSHImpl> second = YMake<HVConnectorSSHImpl>();
+    requests->bind(second.get());
+    ASSERT_EQ(start(true, second.get()), kYResultOK);
+    for (int port = 50000; port < 50100; ++port)
+        if (port != firstFree) occupy(port);
+    YSmartPtr<YSocketEndpoint> none;
+    // The first connector's forwarder still holds its port.
+    EXPECT_EQ(second->openLocalForward(&none), kYResultFail);
+    EXPECT_FALSE(none);
+    for (int descriptor : taken)
+        close(descriptor);
+}
+
+TEST_F(HVConnectorSSHImplTest, LocalForwardFailureReachesTheErrorEventAndOtherProcessesAreRefused)
+{
+    usePassword(SSHServer::kPassword);
+    ASSERT_EQ(start(), kYResultOK);
+    YSmartPtr<YSocketEndpoint> local;
+    ASSERT_EQ(connector->openLocalForward(&local), kYResultOK);
+    const std::string port = std::to_string(local->port());
+    // A client of another process is closed by the forwarder before anything reaches the entry.
+    std::string answer =
+        shell("timeout 30 python3 -c 'import socket; s=socket.create_connection((\"127.0.0.1\"," + port +
+              ")); s.settimeout(20); s.sendall(b\"x\"); print(\"closed\" if s.recv(10) == b\"\" else "
+              "\"open\")' 2>&1");
+    EXPECT_EQ(answer, "closed\n");
+    EXPECT_EQ(echo.connections(), 0);
+    EXPECT_EQ(requests->count(&requests->errorCount), 0);
+
+    // Forwarding to a port where nothing listens fails on the SSH host; the failure is reported.
+    connector = YMake<HVConnectorSSHImpl>();
+    requests = YMake<Requests>();
+    requests->bind(connector.get());
+    requests->onHostKey = [](HVConnectorSSH* c) { c->setHostKeyAccepted(true); };
+    entry->setPort(freeLoopbackPort());
+    ASSERT_EQ(start(), kYResultOK);
+    halvane::test::LogCapture log;
+    ASSERT_EQ(connector->openLocalForward(&local), kYResultOK);
+    int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(local->port()));
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(requests->waitFor(&requests->errorCount, 1));
+    EXPECT_LT(requests->errors.at(0), 0);
+    EXPECT_EQ(connector->lastForwarderError(), requests->errors.at(0));
+    EXPECT_TRUE(log.contains("HVConnectorSSHTunnel", kYLogLevelWarn,
+                             "ssh error " + std::to_string(requests->errors.at(0))));
+    close(client);
+}
+
+} // namespace
