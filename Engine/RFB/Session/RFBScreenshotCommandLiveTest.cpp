@@ -143,10 +143,16 @@ TEST_F(ScreenshotCommand, PasswordsAndFailures)
         EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
         EXPECT_NE(::access(out.c_str(), F_OK), 0);
     }
-    // The password the URL holds is used without asking.
-    ProgramRun run = runProgram(display, "vnc://:secret@127.0.0.1:" + port + " " + out);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(::access(out.c_str(), F_OK), 0);
+    // The password the URL holds is used without asking: as written, percent-escaped, or as the
+    // entry's VNC password parameter.
+    for (const std::string& url : {"vnc://:secret@127.0.0.1:" + port, "vnc://:%73ecret@127.0.0.1:" + port,
+                                   "vnc://127.0.0.1:" + port + "?vncPassword=secret"}) {
+        SCOPED_TRACE(url);
+        ::unlink(out.c_str());
+        ProgramRun run = runProgram(display, shellQuote(url) + " " + out);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(::access(out.c_str(), F_OK), 0);
+    }
 }
 
 } // namespace

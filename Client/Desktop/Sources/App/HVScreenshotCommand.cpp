@@ -154,7 +154,11 @@ int HVScreenshotCommand::run(double timeout)
         fail("the URL \"" + url_ + "\" does not name a VNC server");
         return status_;
     }
+    // The URL holds the password percent-escaped (an "@" or ":" in it has to be); one whose
+    // escapes do not decode is taken as written.
     urlPassword_ = url->password();
+    if (YSmartPtr<YString> decoded = urlPassword_ ? urlPassword_->stringByReplacingPercentEscapes() : nullptr)
+        urlPassword_ = decoded;
     YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
     args->settings = settings;
     session_ = HVRemoteConnection::create(args.get());
