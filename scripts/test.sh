@@ -17,5 +17,5 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/ProxyCli
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBTests" \
   --gtest_color=no --gtest_filter='RFBNetworkDest*:RFBApple*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBSessionTests" \
-  --gtest_color=no --gtest_filter='RFBConnectionLive*'
+  --gtest_color=no --gtest_filter='RFBConnectionLive*:RFBConnectionReconnectLive*:RFBConnectionFakeServer*:Servers/RFBConnectionServersLive*'
 "$top/scripts/fuzz.sh"
