@@ -1,5 +1,7 @@
 #include "Engine/RFB/Client/RFBClient.h"
 
+#include <algorithm>
+
 #include "Engine/RFB/Client/RFBAuthCrypto.h"
 #include "Engine/RFB/Client/RFBAuthResult.h"
 #include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
@@ -287,6 +289,12 @@ YResult RFBClient::readOldSecurityType(YMutableArray* types, bool* ultraVNC)
     }
 }
 
+// At most the first kLoggedTextLength bytes of a server's text, read as its cut text would be.
+YSmartPtr<YString> RFBClient::loggedText(const uint8_t* bytes, uint64_t length) const
+{
+    return cutTextString(bytes, std::min<uint64_t>(length, kLoggedTextLength));
+}
+
 YResult RFBClient::readFailureReason()
 {
     uint32_t length = 0;
@@ -294,8 +302,8 @@ YResult RFBClient::readFailureReason()
     uint64_t kept = 0;
     if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
     const char* reason = reinterpret_cast<const char*>(source_->buffer());
-    YLog(kTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%.*s\".", kLoggedTextLength,
-         reason);
+    YLog(kTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".",
+         loggedText(source_->buffer(), kept).get());
     YSmartPtr<YString> text = YString::stringWithBytes(reason, kept, kYStringEncodingUTF8);
     if (text && text->compareCString(kManagementOpen, kYStringEncodingUTF8) == 0) {
         serverMessage_ = nullptr;
@@ -440,10 +448,10 @@ YResult RFBClient::securityResultMessage(YResult* mapped)
         uint64_t kept = 0;
         if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
         const char* reason = reinterpret_cast<const char*>(source_->buffer());
-        YLog(kTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%.*s\".", kLoggedTextLength,
-             reason);
+        YSmartPtr<YString> logged = loggedText(source_->buffer(), kept);
+        YLog(kTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".", logged.get());
         serverMessage_ = YString::stringWithBytes(reason, kept, kYStringEncodingUTF8);
-        YLog(kTag, this, kYLogLevelDebug, "error message = \"%.*s\".", kLoggedTextLength, reason);
+        YLog(kTag, this, kYLogLevelDebug, "error message = \"%@\".", logged.get());
     }
     if (mapped) *mapped = RFBAuthResult::codeFromVNCCode(value);
     return kYResultOK;

@@ -154,6 +154,7 @@ private:
     YResult serverCutText();
     YResult ultraClipboard(uint32_t size);
     YSmartPtr<YString> cutTextString(const uint8_t* bytes, uint64_t length) const;
+    YSmartPtr<YString> loggedText(const uint8_t* bytes, uint64_t length) const;
     RFBDecoder* decoderFor(int32_t encoding);
 
     bool isServerType(const char* type) const;

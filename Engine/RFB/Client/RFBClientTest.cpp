@@ -3,9 +3,11 @@
 
 #include "Engine/RFB/Client/RFBAuthResult.h"
 #include "Engine/RFB/Client/RFBClientTestSupport.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -148,10 +150,13 @@ TEST(RFBClientHandshake, RefusalsBeforeAuthentication)
         EXPECT_EQ(serverMessageText(h.client.get()), "<null>");
     }
     {
+        LogCapture log;
         Handshake h(3, 3, Wire().u32(0).u32(14).text("Too many tries").bytes);
         ASSERT_EQ(h.readVersion(), 0);
         EXPECT_EQ(h.security(&types), -2003);
         EXPECT_EQ(serverMessageText(h.client.get()), "Too many tries");
+        EXPECT_TRUE(log.contains("RFBClient", kYLogLevelInfo,
+                                 "(INIT) authentication error message = \"Too many tries\"."));
     }
     {
         // A reason of 4 GiB announced: read only up to the stream's end, nothing of that size made.
@@ -163,9 +168,12 @@ TEST(RFBClientHandshake, RefusalsBeforeAuthentication)
     {
         // A reason longer than the cap is cut, and the rest is read so the stream stays aligned.
         std::string reason(RFBClient::kMaximumTextLength + 1000, 'r');
+        LogCapture log;
         Handshake h(3, 8, Wire().u8(0).u32(uint32_t(reason.size())).text(reason).u8(0x5A).bytes);
         ASSERT_EQ(h.readVersion(), 0);
         EXPECT_EQ(h.security(&types), -2003);
+        // The log line shows the first 512 bytes only.
+        EXPECT_TRUE(log.contains("RFBClient", kYLogLevelInfo, "\"" + std::string(512, 'r') + "\"."));
         EXPECT_EQ(serverMessageText(h.client.get()).size(), RFBClient::kMaximumTextLength);
         uint8_t next = 0;
         ASSERT_EQ(h.client->source()->readExactly(&next, 1), 0);
