@@ -6,6 +6,7 @@
 #include "Engine/RemoteConnection/HVConnectorSSHImpl.h"
 #include "Engine/RemoteConnection/HVSSHKnownHosts.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
+#include "Engine/RemoteConnection/SSHConnectorTestSupport.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLog.h"
@@ -158,7 +159,7 @@ public:
     }
     YResult start(bool haveSettings = true, HVConnectorSSHImpl* which = nullptr)
     {
-        YSmartPtr<YSocket> socket = connectedSocket(server().port());
+        YSmartPtr<YSocket> socket = connectedSocket(static_cast<int>(host->port()));
         if (!socket) return kYResultFail;
         return (which ? which : connector.get())
             ->start(entry.get(), host.get(), socket.get(), haveSettings, false);
@@ -166,7 +167,7 @@ public:
     // Runs the start on a thread of its own, as the session thread does.
     std::future<YResult> startAsync(bool haveSettings = true)
     {
-        YSmartPtr<YSocket> socket = connectedSocket(server().port());
+        YSmartPtr<YSocket> socket = connectedSocket(static_cast<int>(host->port()));
         return std::async(std::launch::async, [this, socket, haveSettings] {
             return connector->start(entry.get(), host.get(), socket.get(), haveSettings, false);
         });
@@ -179,6 +180,19 @@ public:
         ASSERT_TRUE(input && output);
         EXPECT_EQ(roundTrip(input.get(), output.get(), "through the tunnel"), "through the tunnel");
     }
+    // The shared server's ports that offer fewer login kinds, added once per server.
+    RestrictedPorts restricted()
+    {
+        static std::string configuredFor;
+        static RestrictedPorts ports;
+        if (configuredFor != server().dir()) {
+            std::string failure = addRestrictedPorts(server(), &ports);
+            EXPECT_EQ(failure, "");
+            configuredFor = server().dir();
+        }
+        return ports;
+    }
+    void useSSHPort(int port) { host->setPort(YNumber::numberWithInt(port).get()); }
     static bool ready(std::future<YResult>& result, double seconds = 0)
     {
         return result.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
@@ -563,6 +577,55 @@ TEST_F(HVConnectorSSHImplTest, LocalForwardFailureReachesTheErrorEventAndOtherPr
     EXPECT_TRUE(log.contains("HVConnectorSSHTunnel", kYLogLevelWarn,
                              "ssh error " + std::to_string(requests->errors.at(0))));
     close(client);
+}
+
+TEST_F(HVConnectorSSHImplTest, KeyboardInteractiveOnlyServer)
+{
+    useSSHPort(restricted().keyboardInteractiveOnly);
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* answer;
+        YResult expected;
+        int requests;
+    };
+    const Case cases[] = {
+        {"stored password", SSHServer::kPassword, nullptr, kYResultOK, 0},
+        {"asked password", nullptr, SSHServer::kPassword, kYResultOK, 1},
+        {"wrong password", nullptr, "not the password", kYResultSSHAuthenticationFailed, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        usePassword(c.stored);
+        connector = YMake<HVConnectorSSHImpl>();
+        requests = YMake<Requests>();
+        requests->bind(connector.get());
+        requests->onHostKey = [](HVConnectorSSH* x) { x->setHostKeyAccepted(true); };
+        const char* answer = c.answer;
+        requests->onPassword = [answer](HVConnectorSSH* x) { x->setPassword(text(answer).get()); };
+        const size_t before = countOf(server().log(), "Accepted keyboard-interactive/pam for halvtest");
+        EXPECT_EQ(start(), c.expected) << server().log();
+        EXPECT_EQ(requests->count(&requests->passwordCount), c.requests);
+        if (c.expected != kYResultOK) continue;
+        // The server says which way the user came in.
+        EXPECT_TRUE(waitForLogCount(server(), "Accepted keyboard-interactive/pam for halvtest", before + 1));
+        expectChannelEchoes();
+    }
+}
+
+TEST_F(HVConnectorSSHImplTest, PublicKeyOnlyServerRefusesAPasswordEntryWithoutAsking)
+{
+    useSSHPort(restricted().publicKeyOnly);
+    usePassword(nullptr);
+    // An answer that would end a wrongly made request.
+    requests->onPassword = [](HVConnectorSSH* x) { x->setPassword(text("x").get()); };
+    EXPECT_EQ(start(), kYResultSSHUnsupportedAuthentication) << server().log();
+    EXPECT_EQ(requests->count(&requests->passwordCount), 0);
+    // A key entry logs in there.
+    useKey("user_ed25519", nullptr);
+    connector = YMake<HVConnectorSSHImpl>();
+    requests->bind(connector.get());
+    EXPECT_EQ(start(), kYResultOK);
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// Test peers of the SSH tunnel connector: the shared sshd of the SSH tests, also listening on
+// two more loopback ports whose connections are offered fewer ways to log in (keyboard-
+// interactive only, public key only), so one server serves every login kind.
+
+#include "ZoduDideruz/SSH/SSHTestServer.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace halvane::test::ssh {
+
+// Ports of a server after addRestrictedPorts.
+struct RestrictedPorts {
+    int keyboardInteractiveOnly = 0;
+    int publicKeyOnly = 0;
+};
+
+// The listening sshd of the server: the process whose command line names its configuration.
+inline int listenerProcess(const SSHServer& server)
+{
+    const std::string config = server.path("sshd_config");
+    DIR* proc = opendir("/proc");
+    if (!proc) return -1;
+    int found = -1;
+    while (dirent* entry = readdir(proc)) {
+        int pid = atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::string line = readFile("/proc/" + std::string(entry->d_name) + "/cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find("sshd") != std::string::npos && line.find(config) != std::string::npos &&
+            line.find(" -D") != std::string::npos && line.find("unshare") == std::string::npos &&
+            line.find("mount") == std::string::npos)
+            found = pid;
+    }
+    closedir(proc);
+    return found;
+}
+
+inline size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Waits (bounded) until the server's log holds the text at least `count` times.
+inline bool waitForLogCount(const SSHServer& server, const std::string& part, size_t count,
+                            double seconds = 20)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (countOf(server.log(), part) < count) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        // The log is filled by the server's own reader thread, which offers no wait of its own.
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Adds the two restricted ports to the running server and has it read its configuration again
+// (sshd restarts itself in place on SIGHUP); an empty answer means it listens on them.
+inline std::string addRestrictedPorts(SSHServer& server, RestrictedPorts* ports)
+{
+    ports->keyboardInteractiveOnly = freeLoopbackPort();
+    ports->publicKeyOnly = freeLoopbackPort();
+    while (ports->publicKeyOnly == ports->keyboardInteractiveOnly)
+        ports->publicKeyOnly = freeLoopbackPort();
+    std::ofstream config(server.path("sshd_config"), std::ios::app);
+    config << "ListenAddress 127.0.0.1:" << ports->keyboardInteractiveOnly << "\n"
+           << "ListenAddress 127.0.0.1:" << ports->publicKeyOnly << "\n"
+           << "Match LocalPort " << ports->keyboardInteractiveOnly << "\n"
+           << "    PasswordAuthentication no\n    PubkeyAuthentication no\n"
+           << "Match LocalPort " << ports->publicKeyOnly << "\n"
+           << "    PasswordAuthentication no\n    KbdInteractiveAuthentication no\n";
+    config.close();
+    int pid = listenerProcess(server);
+    if (pid <= 0) return "no sshd listener found";
+    const size_t before = countOf(server.log(), "Server listening on");
+    kill(pid, SIGHUP);
+    // Three listening lines more: the restarted server on each of its addresses (the first
+    // one is the server's own port).
+    if (!waitForLogCount(server, "Server listening on", before + 3))
+        return "sshd did not restart: " + server.log();
+    return {};
+}
+
+} // namespace halvane::test::ssh
