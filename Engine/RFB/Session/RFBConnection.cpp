@@ -15,6 +15,7 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YThread.h"
+#include "RizuDuvadudova/YTime.h"
 
 namespace {
 constexpr const char* kTag = "RFBConnection";
@@ -39,6 +40,7 @@ YObject* RFBConnection::create()
 }
 
 RFBConnection::RFBConnection()
+    : lastInputTime_(static_cast<double>(YMonotonicMicroseconds()) / 1e6)
 {
     YLog(kTag, this, kYLogLevelInfo, "{%p} create.", static_cast<void*>(this));
 }
@@ -58,6 +60,10 @@ void* RFBConnection::cast(YClassName name) const
         return const_cast<MHVRemoteConnectionRFB*>(static_cast<const MHVRemoteConnectionRFB*>(this));
     if (name == MRFBClientDelegate::kClassName)
         return const_cast<MRFBClientDelegate*>(static_cast<const MRFBClientDelegate*>(this));
+    if (name == MHVAppleGestures::kClassName)
+        return const_cast<MHVAppleGestures*>(static_cast<const MHVAppleGestures*>(this));
+    if (name == MHVClipboardOperations::kClassName)
+        return const_cast<MHVClipboardOperations*>(static_cast<const MHVClipboardOperations*>(this));
     return nullptr;
 }
 
@@ -135,13 +141,16 @@ void RFBConnection::cancel()
     YSmartPtr<RFBClient> client;
     YSmartPtr<YInputStream> input;
     YSmartPtr<YOutputStream> output, buffered;
+    YSmartPtr<HVRemoteConnector> connector;
+    YSmartPtr<YOutputStream> transport;
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
         if (cancelledLocked()) {
             YLog(kTag, this, kYLogLevelDebug, "already cancelled");
             return;
         }
-        if (HVRemoteConnector* connector = this->connector()) connector->cancel();
+        connector = this->connector();
+        transport = transportOutput_;
         YLog(kTag, this, kYLogLevelDebug, "cancelling...");
         removeAllCallbacks();
         state_ = kStateCancelling;
@@ -155,11 +164,15 @@ void RFBConnection::cancel()
             if (MHVPRenderer* renderer = this->renderer()) renderer->removeLayer(layer_.get());
         layerAdded_ = false;
     }
-    // Outside the session mutex: a blocked read holds the reader's mutex, and this wakes it.
-    if (input) input->cancel();
+    // Outside the session mutex: a blocked read holds the reader's mutex, and this wakes it. The
+    // buffer's writer thread is ended first, and the connector (which closes the socket) last, so
+    // that no send is still running on the descriptor when it is closed.
+    if (transport) transport->cancel();
     if (buffered) buffered->cancel();
     if (output) output->cancel();
+    if (input) input->cancel();
     if (client) client->cancel();
+    if (connector) connector->cancel();
     YLog(kTag, this, kYLogLevelDebug, "cancelled");
 }
 
@@ -190,48 +203,6 @@ YResult RFBConnection::resume()
     fullUpdateNeeded_ = true;
     pauseCondition_.broadcast();
     return kYResultOK;
-}
-
-void RFBConnection::applyLiveSettings(RFBServerSettings*)
-{
-    // Live settings come with the picture-quality work; the active ones stay.
-}
-
-YSmartPtr<RFBServerSettings> RFBConnection::settingsCopy() const
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    return RFBServerSettings::copyOf(settings());
-}
-
-YResult RFBConnection::sendKeyEvent(uint32_t keysym, bool down, uint16_t, uint16_t)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (state_ != kStateRunning && state_ != kStatePauseRequested && state_ != kStatePaused)
-        return kYResultNotReady;
-    return dest_ ? dest_->sendKeyEventMessage(keysym, down) : kYResultNotReady;
-}
-
-YResult RFBConnection::sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y, bool)
-{
-    std::lock_guard<YMutexInline> lock(sessionMutex());
-    if (state_ != kStateRunning || !dest_) return kYResultNotReady;
-    auto clamp = [](int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v)); };
-    return dest_->sendPointerEventMessage(static_cast<uint8_t>(buttonMask), clamp(x), clamp(y));
-}
-
-YResult RFBConnection::sendScroll(int64_t, int64_t, float, float)
-{
-    return kYResultNotImplemented;
-}
-
-YResult RFBConnection::sendString(const YString*)
-{
-    return kYResultNotImplemented;
-}
-
-YResult RFBConnection::sendKeyWithCharacters(uint32_t keysym, const YString*, bool down, bool)
-{
-    return sendKeyEvent(keysym, down, 0, 0);
 }
 
 YSmartPtr<YString> RFBConnection::errorMessage() const
@@ -267,6 +238,12 @@ void RFBConnection::removeAllCallbacks()
     sessionSelectRequested.clear();
     sessionSelectFailed.clear();
     waitingForAccept.clear();
+    needsServerApproval.clear();
+    onDataRequested.clear();
+    onDataSent.clear();
+    onPromisesReceived.clear();
+    onWaitingForData.clear();
+    onDataReceived.clear();
     HVRemoteConnection::removeAllCallbacks();
 }
 

@@ -17,23 +17,38 @@
 // letting go of it.
 
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
+#include "Engine/RFB/RFBClipboard.h"
+#include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+#include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YOutputStream.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
 #include <mutex>
+#include <vector>
 
 class HVGLFrameBufferLayer;
 class RFBClient;
 class RFBFramebuffer;
 class RFBNetworkDest;
+class RFBNetworkSource;
 class RFBSettings;
 class YMutableArray;
+class YSSLCertificate;
+class YSSLStream;
 
-class RFBConnection : public HVRemoteConnection, public MHVRemoteConnectionRFB, public MRFBClientDelegate {
+class RFBConnection : public HVRemoteConnection,
+                      public MHVRemoteConnectionRFB,
+                      public MRFBClientDelegate,
+                      public MHVAppleGestures,
+                      public MHVClipboardOperations {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -110,6 +125,30 @@ public:
     // The framebuffer layer (null before the first handshake).
     YSmartPtr<HVGLFrameBufferLayer> frameBufferLayer() const;
 
+    // Live settings, picture quality and input --------------------------------------------------
+    static constexpr YResult kResultReconnecting = -1504;
+    // What the entry asks of the server: the encodings list (clipboard: init flag 0x1), the pixel
+    // depth sent in SetPixelFormat and the depth the reader decodes into.
+    static std::vector<int32_t> encodingsFor(const RFBSettings* entry, bool clipboard);
+    static int32_t serverPixelDepthFor(const RFBSettings* entry);
+    static int32_t framebufferDepthFor(const RFBSettings* entry);
+    // The text typed in the layout (null: the entry's serverKeyboardLayout).
+    YResult sendString(const YString* text, const YString* layout);
+    YResult changeCapsLockState(bool down, bool active, bool willSendUp) override;
+    // The wheel movement not yet sent as a click, for the user interface's status and for tests.
+    float wheelAccumulator() const;
+    // MHVAppleGestures.
+    bool appleGesturesSupported() const override;
+    YResult sendAppleGestureStart(uint32_t subtype, int64_t x, int64_t y) override;
+    YResult sendAppleGestureLookup(int64_t x, int64_t y) override;
+    YResult sendAppleGestureMagnify(int64_t x, int64_t y, double zoom) override;
+    YResult sendAppleGesturePageSwipe(const AppleSwipe& swipe) override;
+    YResult sendAppleGestureRotation(int64_t x, int64_t y, double rotation) override;
+    YResult sendAppleGesture8(const AppleGesture8& values) override;
+    YResult sendAppleGesture11(const std::array<uint32_t, 15>& values) override;
+    YResult sendAppleGestureSmartMagnify(int64_t x, int64_t y) override;
+    YResult sendAppleGestureEnd(uint32_t subtype, int64_t x, int64_t y) override;
+
 private:
     using Lock = std::unique_lock<YMutexInline>;
     // One wait for the user interface: armed before its event fires, answered by its operation.
@@ -172,4 +211,126 @@ private:
     bool waitingToReconnect_ = false;
     int64_t reconnectCount_ = 0;
     double reconnectDelay_ = 2.0;
+
+    // Security over TLS (Vino's and VeNCrypt's), the server's identity checks and their pins.
+public:
+    static constexpr YResult kResultVeNCryptVersion = -2059;
+    static constexpr YResult kResultVeNCryptNoScheme = -2060;
+    // A server whose pinned identity (certificate, or anonymous TLS) is not what it shows now.
+    static constexpr YResult kResultPinnedIdentityChanged = -2071;
+    // The user did not accept the server's identity (reported with onAuthResult).
+    static constexpr YResult kResultIdentityRefused = -2072;
+    void setServerApproval(bool accepted) override;
+    // The SHA-256 fingerprint as lower-case hex pairs joined by ":".
+    static YSmartPtr<YString> sha256Fingerprint(const YSSLCertificate* certificate);
+
+private:
+    // What the server must show after the TLS handshake.
+    enum class Identity { Anonymous, AnonymousBeforeCredentials, Certificate };
+    using VeNCryptMap = std::map<int32_t, std::vector<int32_t>>;
+    YResult offeredTypes(Lock& lock, RFBClient* client, YMutableArray* offered, bool* vino);
+    YResult startTLS(Lock& lock, RFBClient* client, Identity identity);
+    YResult checkIdentity(Lock& lock, YSSLStream* tls, Identity identity);
+    YResult askApproval(Lock& lock, const YString* fingerprint, YResult reason, const YString* pinKey);
+    YResult veNCryptNegotiation(Lock& lock, RFBClient* client, VeNCryptMap* map);
+    YResult veNCryptAuthentication(Lock& lock, RFBClient* client, int32_t generic);
+    // The call with the session mutex released; -3 when the session was cancelled meanwhile.
+    YResult releasedCall(Lock& lock, const std::function<YResult()>& call);
+
+    UserWait approvalWait_;
+    bool approvalAccepted_ = false;
+    VeNCryptMap veNCryptMap_;
+    // The socket's output under TLS: cancelled before the TLS streams, so that its close waits for
+    // a send in flight instead of pulling the descriptor from under it.
+    YSmartPtr<YOutputStream> transportOutput_;
+
+private:
+
+    // Live settings and input: the loop's step, its messages, and the checks of the input calls.
+    YResult applyPendingSettings(Lock& lock);
+    YResult sendEncodings(Lock& lock);
+    YResult sendPixelFormat(Lock& lock);
+    void copyLiveKeys(RFBSettings* active, RFBSettings* next);
+    // -1504 while reconnecting, -120 without a writer; 0 when input may go out.
+    YResult inputAllowed() const;
+    YResult sendGesture(const std::function<YResult(RFBNetworkDest*)>& send);
+    uint32_t takeInputTimeDelta();
+    YResult sendEncryptedKey(uint32_t keysym, bool down, uint16_t keyboardType, uint16_t macKeyCode);
+    YResult sendKeyDownUp(uint32_t keysym);
+    YResult typeKeysyms(const YString* text, bool shiftAware, int64_t* sent);
+    YResult typeWithLayout(const YString* text, const YString* layout, int32_t kind);
+    bool isShiftHeld() const;
+    bool isServerTypeOneOf(std::initializer_list<const char*> types) const;
+    YSmartPtr<RFBServerSettings> pendingSettings_;
+    float wheelAccumulator_ = 0;
+    uint8_t lastButtonMask_ = 0;
+    double lastInputTime_ = 0;
+    bool capsLockHeld_ = false;
+    std::vector<uint32_t> keysDown_;
+
+    // Clipboard exchange with plain, Apple, rich-clipboard and extended-clipboard servers.
+public:
+    YSmartPtr<HVClipboard> newClipboard() override;
+    YResult sendClipboardPromises(HVClipboard* clipboard) override;
+    YResult sendClipboardData(HVClipboard* clipboard) override;
+    YResult requestClipboardData(HVClipboard* wanted) override;
+    void rfbClientDidReceiveCutText(RFBClient*, YString* text) override;
+    void rfbClientWillReceiveClipboardResponse(RFBClient*) override;
+    void rfbClientDidReceiveClipboardResponse(RFBClient*, uint32_t requestId, YData* scrap) override;
+    void rfbClientWillReceiveRichClipboardData(RFBClient*) override;
+    void rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32_t sequence, YString* pasteboardName,
+                                                   YArray* types) override;
+    void rfbClientDidReceiveRichClipboardRequest(RFBClient*, YObject* request, YArray* types) override;
+    void rfbClientDidReceiveRichClipboardData(RFBClient*, uint32_t sequence, YString* type, YData* data) override;
+    YResult rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t flags, RFBNetworkSource* source,
+                                              int64_t length) override;
+    void rfbClientDidReceivePasteboardChanged(RFBClient*) override;
+    void rfbClientDidReceivePasteboardDataNeeded(RFBClient*) override;
+    // Typing by pasting: an Apple entry set to send text as clipboard, with no key held.
+    bool pastesThroughClipboard() const;
+    // The text as an Apple ClipboardSend, then the "paste" shortcut in the layout.
+    YResult pasteThroughClipboard(const YString* text, const YString* layout);
+    // The Apple promise request id kept now (0: none), for tests.
+    uint32_t applePromiseRequestId() const;
+
+private:
+    enum class ClipboardKind { Plain, Apple, Rich, Extended };
+    ClipboardKind clipboardKind() const;
+    // The settings keys and the server's announcement of the clipboard mode; onSettingsChanged
+    // when `notify`. Called at the end of the handshake and when live settings or the server
+    // change the mode.
+    YResult announceClipboardMode(bool notify);
+    // The handshake's clipboard step (init flag 0x1).
+    YResult startClipboard();
+    // The loop's step: sends the pending clipboard outside the mutex; failures are only logged.
+    void sendPendingClipboard(Lock& lock);
+    YResult writePendingClipboard(Lock& lock, RFBClipboard* clipboard);
+    // Withdraws the local clipboard from an Apple server (auto-sync off, or pausing with it on).
+    void withdrawLocalClipboard();
+    void resetClipboardState();
+    YResult keepPendingClipboard(HVClipboard* clipboard, bool automatic);
+    uint32_t freshAppleRequestId() const;
+    template <class... Args, class... Values>
+    void fireClipboard(YCallback<MHVClipboardOperations*, Args...>& list, Values... values);
+
+    bool richMode_ = false;
+    bool richPromises_ = false;
+    YSmartPtr<YString> richPasteboardName_;
+    YSmartPtr<YArray> richTypes_;
+    int64_t richServerSequence_ = -1;
+    int32_t richSequence_ = 0;
+    bool richRequestPending_ = false;
+    YSmartPtr<YObject> richRequest_;
+    YSmartPtr<YArray> richRequestTypes_;
+    uint32_t applePromiseRequestId_ = 0;
+    bool extendedClipboard_ = false;
+    uint32_t extendedCapsFlags_ = 0;
+    std::array<uint32_t, 4> extendedMaxSizes_{};
+    YSmartPtr<RFBClipboard> pendingClipboard_;
+    // Announced to an extended-clipboard server that takes it only on request.
+    YSmartPtr<RFBClipboard> extendedOffered_;
+    // Whether the server's size limits let the clipboard go out unasked.
+    bool fitsUnasked(RFBClipboard* clipboard);
+    uint32_t offeredFormats(RFBClipboard* clipboard);
+    YResult provideOffered(uint32_t wanted);
 };

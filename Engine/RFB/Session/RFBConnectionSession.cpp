@@ -22,44 +22,12 @@
 namespace {
 constexpr const char* kTag = "RFBConnection";
 constexpr int64_t kOutputBufferSize = 0x8000;
-// Pseudo-encodings asked for by the cursor settings.
-constexpr int32_t kEncodingRichCursor = -239;
-constexpr int32_t kEncodingPointerPosition = -232;
 
 double now()
 {
     return static_cast<double>(YMonotonicMicroseconds()) / 1e6;
 }
 
-bool offers(const YArray* types, int32_t type)
-{
-    if (!types) return false;
-    for (uint64_t i = 0; i < types->count(); ++i)
-        if (YNumber* n = YCastPtr<YNumber>(types->objectAtIndex(i)); n && n->intValue() == type) return true;
-    return false;
-}
-
-bool nonEmpty(const YString* s)
-{
-    return s && s->length() > 0;
-}
-
-// A user name with its password, or with a stored empty one when the user chose to keep it so.
-bool hasAccount(const YString* user, const YString* password, bool storeAuth)
-{
-    if (!nonEmpty(user) || !password) return false;
-    return password->length() > 0 || storeAuth;
-}
-
-YSmartPtr<YString> typesText(const YArray* types)
-{
-    std::string out;
-    for (uint64_t i = 0; types && i < types->count(); ++i) {
-        if (!out.empty()) out += ", ";
-        if (YNumber* n = YCastPtr<YNumber>(types->objectAtIndex(i))) out += std::to_string(n->intValue());
-    }
-    return YString::stringWithUTF8String(out.c_str());
-}
 } // namespace
 
 template <class Call> YResult RFBConnection::unlocked(Lock& lock, Call&& call)
@@ -121,6 +89,8 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
     while (result < 0 && result != kYResultCancelled && !cancelledLocked()) {
         // Asking the user during a reconnect is never retried.
         if (result == kResultNeedsUserDuringReconnect) return kResultConnectionError;
+        // Another server identity than the pinned one does not go away by trying again.
+        if (result == kResultPinnedIdentityChanged) return result;
         if (!(flags() & 0x8) || !hadBeenUp_ || reconnectCount_ > kMaximumReconnectCount) return result;
         YLog(kTag, this, kYLogLevelDebug, "************** RECONNECTING %lld **********",
              static_cast<long long>(reconnectCount_));
@@ -146,14 +116,24 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
 
 void RFBConnection::resetForConnect()
 {
-    // The streams of a dropped connection end here; the reader never blocks on them again.
-    if (input_) input_->cancel();
+    // The streams of a dropped connection end here; the reader never blocks on them again. The
+    // output side goes first: its cancel waits for a send in flight, so the socket is not closed
+    // under it.
+    if (transportOutput_) transportOutput_->cancel();
+    transportOutput_ = nullptr;
     if (bufferedOutput_) bufferedOutput_->cancel();
     if (output_) output_->cancel();
+    if (input_) input_->cancel();
+    resetClipboardState();
     firstFrame_ = false;
     awaitingReply_ = false;
     fullUpdateNeeded_ = false;
     lastRequestTime_ = 0;
+    // Input: the wheel's remainder and the buttons belong to the old connection; the time of
+    // the last input event starts again.
+    wheelAccumulator_ = 0;
+    lastButtonMask_ = 0;
+    lastInputTime_ = now();
     client_ = nullptr;
     dest_ = nullptr;
     input_ = nullptr;
@@ -186,11 +166,9 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YDestStreamingBuffer> buffered = YMake<YDestStreamingBuffer>(output, kOutputBufferSize);
     bufferedOutput_ = buffered;
-    const int32_t preferred = entry->preferredBppValue();
-    const int32_t bpp = (preferred == 8 || preferred == 32) ? preferred : 16;
     if (!framebuffer_) {
         framebuffer_ = YMake<RFBFramebuffer>(0);
-        framebuffer_->setInternalFormat(bpp == 32 ? trueColorPixelFormat() : pixelFormat16());
+        framebuffer_->setInternalFormat(framebufferDepthFor(entry) == 32 ? trueColorPixelFormat() : pixelFormat16());
         layer_ = HVGLFrameBufferLayer::create(framebuffer_.get());
     }
     if (!clientSettings_) clientSettings_ = YMake<RFBSessionClientSettings>(entry);
@@ -222,6 +200,7 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
         // Apple session selection comes with the Apple features.
         if (select) return kYResultNotImplemented;
         YLog(kTag, this, kYLogLevelDebug, "\n******** server init done. ********\n");
+        if (startClipboard() == kYResultCancelled) return kYResultCancelled;
     }
     return startDrawing(lock, client.get());
 }
@@ -229,35 +208,21 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
 YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
 {
     RFBSettings* entry = rfbSettings();
-    std::vector<int32_t> encodings;
-    if (YSmartPtr<YArray> preferred = entry->preferredEncodings()) {
-        for (uint64_t i = 0; i < preferred->count(); ++i) {
-            YArray* pair = YCastPtr<YArray>(preferred->objectAtIndex(i));
-            if (!pair || pair->count() < 2) continue;
-            YString* name = YCastPtr<YString>(pair->objectAtIndex(0));
-            YNumber* enabled = YCastPtr<YNumber>(pair->objectAtIndex(1));
-            if (!name || !enabled || !enabled->boolValue()) continue;
-            const int32_t number = RFBSettings::encodingNumber(name);
-            if (number >= 0) encodings.push_back(number);
-        }
-    }
-    if (encodings.empty()) encodings = {16, 5, 2, 0};
-    if (entry->wantsCursorBitmap()) encodings.push_back(kEncodingRichCursor);
-    if (entry->wantsCursorPosition()) encodings.push_back(kEncodingPointerPosition);
+    const std::vector<int32_t> encodings = encodingsFor(entry, initFlagBit0());
     const bool apple = entry->isAppleServer();
     if (YResult r = unlocked(lock, [&] { return client->sendSetEncodingsMessage(encodings, apple); });
         r < 0) {
         YLog(kTag, this, kYLogLevelDebug, "exception in sendSetEncodingsMessage()");
         return r;
     }
-    const int32_t preferred = entry->preferredBppValue();
-    const int32_t bpp = (preferred == 8 || preferred == 32) ? preferred : 16;
+    const int32_t bpp = serverPixelDepthFor(entry);
     YLog(kTag, this, kYLogLevelDebug, "setting bpp");
     if (YResult r = unlocked(lock, [&] { return client->sendSetPixelFormat(bpp); }); r < 0) {
         YLog(kTag, this, kYLogLevelDebug, "exception in sendSetPixelFormat()");
         return r;
     }
-    YResult result = unlocked(lock, [&] { return client->setFramebufferBpp(bpp == 32 ? 32 : 16); });
+    const int32_t framebufferBpp = framebufferDepthFor(entry);
+    YResult result = unlocked(lock, [&] { return client->setFramebufferBpp(framebufferBpp); });
     if (result < 0) {
         YLog(kTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
         return result;
@@ -274,168 +239,6 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
     }
     YLog(kTag, this, kYLogLevelDebug, "\n******** initialization done. ********\n");
     return result;
-}
-
-YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
-{
-    RFBSettings* entry = rfbSettings();
-    YSmartPtr<YString> version;
-    if (YResult r = unlocked(lock, [&] { return client->protocolVersionMessage(&version); }); r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "error: protocolVersionMessage() returns %d.", r);
-        return r;
-    }
-    const bool old = client->isOldProtocol();
-    // A server below 3.7 cannot take a later version than its own.
-    const int32_t minor = entry->isAppleServer() ? 889 : (old ? 3 : 8);
-    if (YResult r = unlocked(lock, [&] { return client->dest()->sendProtocolVersionMessage(3, minor); });
-        r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "error: sendProtocolVersionMessage() returns %d", r);
-        return r;
-    }
-    YSmartPtr<YMutableArray> offered = YMutableArray::array();
-    bool ultra = false, vino = false, veNCrypt = false;
-    YResult r =
-        unlocked(lock, [&] { return client->securityMessage(offered.get(), &ultra, &vino, &veNCrypt); });
-    if (r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "exception in securityMessage(), %d", r);
-        return r;
-    }
-    if (ultra) {
-        entry->setServerType(YString::stringWithUTF8String("ultra").get());
-        entry->setHostOS(YString::stringWithUTF8String("windows").get());
-    }
-    // Vino's TLS and VeNCrypt need a TLS stream, which this session does not start yet.
-    YSmartPtr<YMutableArray> usable = YMutableArray::array();
-    for (uint64_t i = 0; i < offered->count(); ++i) {
-        YNumber* n = YCastPtr<YNumber>(offered->objectAtIndex(i));
-        if (n && n->intValue() != 18 && n->intValue() != 19) usable->addObject(n);
-    }
-    if (usable->count() == 0 && (vino || veNCrypt)) {
-        YLog(kTag, this, kYLogLevelDebug, "tls auth but no SSL stream, failing");
-        return kYResultFail;
-    }
-    YLog(kTag, this, kYLogLevelDebug, "available security types: %s.", typesText(usable.get())->UTF8String());
-    entry->setSupportedSecurityTypes(usable.get());
-    int32_t chosen = -1;
-    if (YResult c = chooseSecurity(lock, usable.get(), &chosen); c < 0) return c;
-    chosenSecurityType_ = chosen;
-    if (!old) {
-        if (YResult s = unlocked(lock, [&] { return client->dest()->sendSecurityMessage(uint8_t(chosen)); });
-            s < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "exception in sendSecurityMessage(%d)", chosen);
-            return s;
-        }
-    }
-    if (YResult a = authenticate(lock, client, chosen); a < 0) return a;
-    // Before 3.8 a server sends no SecurityResult after None.
-    if (chosen == RFBSettings::kSecurityTypeNone && client->minorVersion() < 8) return kYResultOK;
-    YResult mapped = kResultAuthAuthFailed;
-    if (YResult s = unlocked(lock, [&] { return client->securityResultMessage(&mapped); }); s < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "exception in securityResultMessage()");
-        return s;
-    }
-    if (mapped != 0) {
-        fire(onAuthResult, static_cast<int32_t>(mapped));
-        return kYResultCancelled;
-    }
-    return kYResultOK;
-}
-
-bool RFBConnection::needsToAsk(const YArray* offered) const
-{
-    RFBSettings* entry = rfbSettings();
-    if (!entry->hasSecurityType()) return true;
-    const int32_t type = entry->securityType();
-    if (!offers(offered, type)) return true;
-    const bool store = entry->needStoreAuth();
-    switch (type) {
-    case RFBSettings::kSecurityTypeNone:
-        return false;
-    case RFBSettings::kSecurityTypeVNC:
-        return !entry->hasVncPassword();
-    case RFBSettings::kSecurityTypeApple:
-        return !hasAccount(entry->appleUsername().get(), entry->applePassword().get(), store);
-    case RFBSettings::kSecurityTypeUltraMSLogon:
-        return !hasAccount(entry->ultraUsername().get(), entry->ultraPassword().get(), store);
-    case RFBSettings::kSecurityTypeVeNCryptPlain:
-        return !hasAccount(entry->plainUsername().get(), entry->plainPassword().get(), store);
-    default:
-        return true;
-    }
-}
-
-YResult RFBConnection::chooseSecurity(Lock& lock, YMutableArray* offered, int32_t* chosen)
-{
-    RFBSettings* entry = rfbSettings();
-    bool ask = needsToAsk(offered);
-    YLog(kTag, this, kYLogLevelDebug, "need ask user on auth: %d.", ask ? 1 : 0);
-    // Only an entry that never had a type moves to None by itself; one whose stored type is
-    // gone is asked, so that its choice is not overwritten behind the user's back.
-    const bool neverChosen =
-        !entry->hasSecurityType() || entry->securityType() == RFBSettings::kSecurityTypeAsk;
-    if (ask && neverChosen && offered->count() == 1 && offers(offered, RFBSettings::kSecurityTypeNone)) {
-        entry->setSecurityType(RFBSettings::kSecurityTypeNone);
-        ask = false;
-    }
-    if (ask && reconnecting_) {
-        YLog(kTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on auth, failing");
-        return kResultNeedsUserDuringReconnect;
-    }
-    if (ask) {
-        credentialsWait_ = UserWait{true, false};
-        fire(needsAuthentication, static_cast<YArray*>(offered));
-        if (YResult r = waitForUser(lock, credentialsWait_); r < 0) return r;
-        if (!entry->hasSecurityType() || !offers(offered, entry->securityType())) {
-            fire(onAuthResult, static_cast<int32_t>(kResultAuthChoiceAbandoned));
-            return kYResultCancelled;
-        }
-    }
-    *chosen = entry->securityType();
-    return kYResultOK;
-}
-
-YResult RFBConnection::authenticate(Lock& lock, RFBClient* client, int32_t type)
-{
-    RFBSettings* entry = rfbSettings();
-    YResult r = kYResultOK;
-    switch (type) {
-    case RFBSettings::kSecurityTypeNone:
-        return kYResultOK;
-    case RFBSettings::kSecurityTypeVNC: {
-        YSmartPtr<YString> password = entry->vncPassword();
-        if (!password) password = YString::stringWithUTF8String("");
-        r = unlocked(lock, [&] { return client->performVncAuthentication(password.get()); });
-        if (r < 0) YLog(kTag, this, kYLogLevelDebug, "exception in performVncAuthentication()");
-        return r;
-    }
-    case RFBSettings::kSecurityTypeApple: {
-        YSmartPtr<YString> user = entry->appleUsername(), password = entry->applePassword();
-        r = unlocked(lock, [&] { return client->performAppleDHAuthentication(user.get(), password.get()); });
-        if (r < 0) YLog(kTag, this, kYLogLevelDebug, "exception in performAppleDHAuthentication():");
-        return r;
-    }
-    case 31:
-    case 32: {
-        YSmartPtr<YString> user = YString::stringWithUTF8String("Halvane"),
-                           none = YString::stringWithUTF8String("");
-        r = unlocked(lock, [&] { return client->performAppleDHAuthentication(user.get(), none.get()); });
-        if (r < 0) YLog(kTag, this, kYLogLevelDebug, "exception in performAppleAskAuthentication()");
-        return r;
-    }
-    case 34:
-        r = unlocked(lock, [&] { return client->performApplePreAuth(); });
-        if (r < 0) YLog(kTag, this, kYLogLevelDebug, "exception in performApplePreAuth()");
-        return r;
-    case RFBSettings::kSecurityTypeUltraMSLogon: {
-        YSmartPtr<YString> user = entry->ultraUsername(), password = entry->ultraPassword();
-        r = unlocked(lock,
-                     [&] { return client->performMSLogonIIAuthentication(user.get(), password.get()); });
-        if (r < 0) YLog(kTag, this, kYLogLevelDebug, "exception in performMSLogonIIAuthentication():");
-        return r;
-    }
-    default:
-        return kYResultOK;
-    }
 }
 
 YResult RFBConnection::messageLoop(Lock& lock)
@@ -467,6 +270,12 @@ YResult RFBConnection::messageLoop(Lock& lock)
 YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 {
     YSmartPtr<RFBClient> hold(client);
+    // Settings wait until no update is on its way: one still coming in the old pixel format would
+    // be read in the new one.
+    if (pendingSettings_ && !awaitingReply_)
+        if (YResult r = applyPendingSettings(lock); r < 0) return r;
+    sendPendingClipboard(lock);
+    if (cancelledLocked()) return kYResultCancelled;
     if (fullUpdateNeeded_) {
         fullUpdateNeeded_ = false;
         awaitingReply_ = true;
@@ -499,6 +308,8 @@ YResult RFBConnection::pausedPass(Lock& lock)
 {
     if (state_ == kStatePauseRequested) {
         YLog(kTag, this, kYLogLevelDebug, "PAUSING");
+        if (RFBServerSettings* entry = settings(); entry && entry->isClipboardAutoSyncEnabled())
+            withdrawLocalClipboard();
         state_ = kStatePaused;
     }
     while (state_ == kStatePaused) {

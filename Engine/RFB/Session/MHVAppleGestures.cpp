@@ -1,0 +1,3 @@
+#include "Engine/RFB/Session/MHVAppleGestures.h"
+
+const YClassName MHVAppleGestures::kClassName = "MHVAppleGestures";
