@@ -1,0 +1,645 @@
+// The session's clipboard exchange. Four kinds of server each have their own messages: plain RFB
+// cut text, the Apple clipboard (promises first, data on request), the rich clipboard (messages
+// 131 to 133) and the extended clipboard (caps, request, notify and provide payloads). The user
+// interface hands clipboards in through MHVClipboardOperations; the loop sends the one pending
+// clipboard; the reader's reports come in through the delegate operations, which run on the
+// session thread under the session mutex and fire the clipboard events.
+
+#include "Engine/RFB/Client/RFBClient.h"
+#include "Engine/RFB/RFBClipboard.h"
+#include "Engine/RFB/RFBNetworkDest.h"
+#include "Engine/RFB/RFBNetworkSource.h"
+#include "Engine/RFB/Session/RFBConnection.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YRandom.h"
+
+namespace {
+constexpr const char* kTag = "RFBConnection";
+constexpr uint32_t kInitFlagClipboard = 0x1;
+constexpr uint32_t kInitFlagNoAutoExchange = 0x80;
+constexpr int32_t kAppleCommandAutoPasteboard = 21;
+constexpr const char* kRichPasteboardName = "Apple CFPasteboard general";
+// The rich clipboard's "any sequence" in requests.
+constexpr uint32_t kRichAnySequence = 0xFFFFFFFF;
+// writePendingClipboard: announced, its data waits for the server's request.
+constexpr YResult kDataDeferred = 1;
+
+YSmartPtr<YString> text(const char* utf8)
+{
+    return YString::stringWithUTF8String(utf8);
+}
+
+// Counts what the payload parser takes from the source, so that the session can tell a bad
+// payload (consumed whole, the next message aligned) from a failed stream.
+class CountingInput : public YInputStream {
+public:
+    explicit CountingInput(YInputStream* inner) : inner_(inner) {}
+    YClassName className() const override { return "RFBConnectionCountingInput"; }
+    YResult waitForBytes(double seconds) override { return inner_->waitForBytes(seconds); }
+    YResult read(void* buffer, uint64_t length, uint64_t* count) override
+    {
+        uint64_t got = 0;
+        YResult result = inner_->read(buffer, length, &got);
+        consumed += got;
+        if (count) *count = got;
+        return result;
+    }
+    YResult readFully(void* buffer, uint64_t length, uint64_t* count) override
+    {
+        uint64_t got = 0;
+        YResult result = inner_->readFully(buffer, length, &got);
+        consumed += got;
+        if (count) *count = got;
+        return result;
+    }
+    uint64_t consumed = 0;
+
+private:
+    YInputStream* inner_;
+};
+
+// Reads and drops `length` bytes of the source.
+YResult skipPayload(YInputStream* source, uint64_t length)
+{
+    uint8_t chunk[4096];
+    while (length) {
+        uint64_t piece = std::min<uint64_t>(length, sizeof chunk), count = 0;
+        YResult result = source->readFully(chunk, piece, &count);
+        if (result != kYResultOK) return result < 0 ? result : kYResultFail;
+        length -= piece;
+    }
+    return kYResultOK;
+}
+
+// The plain text of a clipboard as UTF-8 bytes (null without text).
+YSmartPtr<YData> utf8Text(const HVClipboard* clipboard)
+{
+    YSmartPtr<YString> plain = clipboard->text();
+    return plain ? plain->dataUsingEncoding(kYStringEncodingUTF8) : nullptr;
+}
+} // namespace
+
+template <class... Args, class... Values>
+void RFBConnection::fireClipboard(YCallback<MHVClipboardOperations*, Args...>& list, Values... values)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (list.isEmpty()) return;
+    YSmartPtr<HVRemoteConnection> hold(this);
+    list.call(static_cast<MHVClipboardOperations*>(this), static_cast<Args>(values)...);
+}
+
+RFBConnection::ClipboardKind RFBConnection::clipboardKind() const
+{
+    RFBSettings* entry = rfbSettings();
+    if (entry && entry->isAppleServer()) return ClipboardKind::Apple;
+    if (richMode_ || richPromises_) return ClipboardKind::Rich;
+    if (extendedClipboard_) return ClipboardKind::Extended;
+    return ClipboardKind::Plain;
+}
+
+uint32_t RFBConnection::applePromiseRequestId() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return applePromiseRequestId_;
+}
+
+void RFBConnection::resetClipboardState()
+{
+    richMode_ = false;
+    richPromises_ = false;
+    richPasteboardName_ = nullptr;
+    richTypes_ = nullptr;
+    richServerSequence_ = -1;
+    richSequence_ = 0;
+    richRequestPending_ = false;
+    richRequest_ = nullptr;
+    richRequestTypes_ = nullptr;
+    applePromiseRequestId_ = 0;
+    extendedClipboard_ = false;
+    extendedCapsFlags_ = 0;
+    extendedMaxSizes_ = {};
+    extendedOffered_ = nullptr;
+}
+
+uint32_t RFBConnection::freshAppleRequestId() const
+{
+    // Never 0 (no request) and never the promise request's id, so that a data response is never
+    // taken for the promises.
+    for (;;) {
+        uint32_t id = 0;
+        if (YRandom::fillRandomBytes(&id, sizeof id) != kYResultOK)
+            id = static_cast<uint32_t>(YRandom::pseudoRandom());
+        if (id != 0 && id != applePromiseRequestId_) return id;
+    }
+}
+
+// Announcing the mode -------------------------------------------------------------------------
+
+YResult RFBConnection::startClipboard()
+{
+    RFBServerSettings* entry = settings();
+    if (!(flags() & kInitFlagClipboard) || !entry) return kYResultOK;
+    if (!(flags() & kInitFlagNoAutoExchange)) {
+        entry->setClipboardAutoSyncAvailable(true);
+        entry->setClipboardAutoSyncEnabled(true);
+    }
+    entry->setClipboardCanSendPromises(false);
+    entry->setClipboardCanUserRequest(false);
+    entry->setClipboardCanUserSend(true);
+    return announceClipboardMode(false);
+}
+
+YResult RFBConnection::announceClipboardMode(bool notify)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    RFBServerSettings* entry = settings();
+    RFBSettings* rfb = rfbSettings();
+    if (!entry || !rfb) return kYResultFail;
+    const bool noAuto = (flags() & kInitFlagNoAutoExchange) != 0;
+    const bool autoSync = entry->isClipboardAutoSyncEnabled();
+    YResult result = kYResultOK;
+    switch (clipboardKind()) {
+    case ClipboardKind::Apple:
+        if (client_ && client_->isCommandSupported(kAppleCommandAutoPasteboard) && !noAuto) {
+            uint16_t command = 2;
+            if (rfb->appleKeyboardModeSendClipboard()) {
+                entry->setClipboardAutoSyncAvailable(false);
+                entry->setClipboardCanUserRequest(false);
+                entry->setClipboardCanUserSend(false);
+            } else {
+                entry->setClipboardAutoSyncAvailable(true);
+                entry->setClipboardCanSendPromises(true);
+                entry->setClipboardCanUserRequest(!autoSync);
+                entry->setClipboardCanUserSend(!autoSync);
+                command = autoSync ? 1 : 2;
+            }
+            result = dest_ ? dest_->sendAppleAutoPasteboardMessage(command) : kYResultNotReady;
+            if (result < 0)
+                YLog(kTag, this, kYLogLevelDebug, "exception in sendAppleAutoPasteboardMessage()");
+        } else {
+            const bool typing = rfb->appleKeyboardModeSendClipboard();
+            entry->setClipboardAutoSyncAvailable(false);
+            entry->setClipboardAutoSyncEnabled(false);
+            entry->setClipboardCanSendPromises(false);
+            entry->setClipboardCanUserRequest(!typing);
+            entry->setClipboardCanUserSend(!typing);
+        }
+        break;
+    case ClipboardKind::Extended: {
+        entry->setClipboardAutoSyncAvailable(!noAuto);
+        entry->setClipboardCanSendPromises(false);
+        entry->setClipboardCanUserRequest(noAuto || !autoSync);
+        entry->setClipboardCanUserSend(noAuto || !autoSync);
+        YSmartPtr<YData> payload;
+        const uint32_t caps = RFBClipboard::capsPayload(autoSync, &payload);
+        result = dest_ ? dest_->sendUltraExtendedClipboardMessage(caps, payload.get()) : kYResultNotReady;
+        if (result < 0) YLog(kTag, this, kYLogLevelDebug, "exception in sendUltraExtendedClipboardMessage()");
+        break;
+    }
+    case ClipboardKind::Rich:
+        entry->setClipboardAutoSyncAvailable(!noAuto);
+        entry->setClipboardCanSendPromises(!noAuto);
+        entry->setClipboardCanUserRequest(noAuto || !autoSync);
+        entry->setClipboardCanUserSend(noAuto || !autoSync);
+        break;
+    case ClipboardKind::Plain:
+        break;
+    }
+    if (cancelledLocked()) return kYResultCancelled;
+    if (notify) fire(onSettingsChanged);
+    return result;
+}
+
+void RFBConnection::withdrawLocalClipboard()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (clipboardKind() != ClipboardKind::Apple || !client_ || !dest_) return;
+    if (!client_->isCommandSupported(kAppleCommandAutoPasteboard)) return;
+    YSmartPtr<YData> scrap = YMake<HVClipboard>()->appleScrapData();
+    dest_->sendAppleClipboardSendMessage(scrap.get(), true);
+}
+
+// The user interface's operations -------------------------------------------------------------
+
+YSmartPtr<HVClipboard> RFBConnection::newClipboard()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!(flags() & kInitFlagClipboard)) return nullptr;
+    YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
+    if (extendedClipboard_)
+        clipboard->setServerCaps(extendedCapsFlags_, extendedMaxSizes_[0], extendedMaxSizes_[1],
+                                 extendedMaxSizes_[2], extendedMaxSizes_[3]);
+    return clipboard;
+}
+
+YResult RFBConnection::keepPendingClipboard(HVClipboard* clipboard, bool automatic)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!(flags() & kInitFlagClipboard) || !clipboard) return kYResultFail;
+    RFBServerSettings* entry = settings();
+    if (automatic && !(entry && entry->isClipboardAutoSyncEnabled())) return kYResultOK;
+    if (isObserveOnly()) return kYResultOK;
+    YSmartPtr<RFBClipboard> kept(YCastPtr<RFBClipboard>(static_cast<YObject*>(clipboard)));
+    if (!kept) {
+        // A clipboard of the shared kind is taken over type by type, tags included.
+        kept = YMake<RFBClipboard>();
+        YSmartPtr<YMutableArray> types = clipboard->types();
+        for (uint64_t i = 0; types && i < types->count(); ++i) {
+            YString* type = YCastPtr<YString>(types->objectAtIndex(i));
+            if (!type) continue;
+            YSmartPtr<YMutableDictionary> item =
+                kept->setDataForType(type, clipboard->dataForType(type).get());
+            if (YSmartPtr<YArray> tags = clipboard->tagsForType(type))
+                item->setObjectForKey(tags.get(), text("tags").get());
+        }
+    }
+    // A newer clipboard replaces one the loop has not sent yet.
+    pendingClipboard_ = kept;
+    return kYResultOK;
+}
+
+YResult RFBConnection::sendClipboardPromises(HVClipboard* clipboard)
+{
+    return keepPendingClipboard(clipboard, true);
+}
+
+YResult RFBConnection::sendClipboardData(HVClipboard* clipboard)
+{
+    return keepPendingClipboard(clipboard, false);
+}
+
+YResult RFBConnection::requestClipboardData(HVClipboard* wanted)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (reconnecting_) return kResultReconnecting;
+    if (!(flags() & kInitFlagClipboard)) return kYResultFail;
+    if (!dest_) return kYResultNotReady;
+    switch (clipboardKind()) {
+    case ClipboardKind::Apple: {
+        const uint32_t id = freshAppleRequestId();
+        applePromiseRequestId_ = 0;
+        return dest_->sendAppleClipboardRequestMessage(false, id);
+    }
+    case ClipboardKind::Rich: {
+        if (!richPromises_) return dest_->sendRichClipboardRequestMessage(kRichAnySequence, nullptr, nullptr);
+        YSmartPtr<YMutableArray> types = wanted ? wanted->types() : nullptr;
+        YString* type = types && types->count() ? YCastPtr<YString>(types->objectAtIndex(0)) : nullptr;
+        YLog(kTag, this, kYLogLevelDebug, "Requesting RichPasteboard with type: [%s].",
+             type ? type->UTF8String() : "NULL");
+        if (!type) return kYResultFail;
+        return dest_->sendRichClipboardRequestMessage(kRichAnySequence, richPasteboardName_.get(), type);
+    }
+    case ClipboardKind::Extended: {
+        uint32_t formats = RFBClipboard::kFormatText;
+        if (wanted) {
+            formats = (wanted->hasText() ? RFBClipboard::kFormatText : 0) |
+                      (wanted->hasRTF() ? RFBClipboard::kFormatRTF : 0) |
+                      (wanted->hasHTML() ? RFBClipboard::kFormatHTML : 0) |
+                      (wanted->hasDIB() ? RFBClipboard::kFormatDIB : 0);
+        }
+        return dest_->sendUltraExtendedClipboardMessage(RFBClipboard::kActionRequest | formats, nullptr);
+    }
+    case ClipboardKind::Plain:
+        break;
+    }
+    return kYResultFail;
+}
+
+// Sending the pending clipboard (session thread) ----------------------------------------------
+
+void RFBConnection::sendPendingClipboard(Lock& lock)
+{
+    if (!pendingClipboard_) return;
+    YSmartPtr<RFBClipboard> clipboard = std::move(pendingClipboard_);
+    pendingClipboard_ = nullptr;
+    const bool promiseOnly = clipboard->isPromiseOnly();
+    YResult result = writePendingClipboard(lock, clipboard.get());
+    if (cancelledLocked() || result == kDataDeferred) return;
+    if (!promiseOnly) fireClipboard(onDataSent, result);
+    if (result < 0) YLog(kTag, this, kYLogLevelDebug, "clipboard sending failed");
+}
+
+YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard)
+{
+    if (clipboard->isEmpty()) {
+        YLog(kTag, this, kYLogLevelWarn, "empty clipboard in sendClipboard.");
+        return kYResultFail;
+    }
+    YSmartPtr<RFBNetworkDest> dest = dest_;
+    if (!dest) return kYResultNotReady;
+    // The server's caps are the session's newest, whenever the clipboard was made.
+    clipboard->setServerCaps(extendedCapsFlags_, extendedMaxSizes_[0], extendedMaxSizes_[1],
+                             extendedMaxSizes_[2], extendedMaxSizes_[3]);
+    YSmartPtr<RFBClipboard> hold(clipboard);
+    const bool promiseOnly = clipboard->isPromiseOnly();
+    auto unlocked = [&lock](auto&& write) {
+        lock.unlock();
+        YResult result = write();
+        lock.lock();
+        return result;
+    };
+    switch (clipboardKind()) {
+    case ClipboardKind::Apple: {
+        YSmartPtr<YData> scrap = clipboard->appleScrapData();
+        return unlocked([&] { return dest->sendAppleClipboardSendMessage(scrap.get(), promiseOnly); });
+    }
+    case ClipboardKind::Rich: {
+        if (promiseOnly) {
+            const uint32_t sequence = static_cast<uint32_t>(++richSequence_);
+            YSmartPtr<YString> name = text(kRichPasteboardName);
+            YSmartPtr<YMutableArray> types = clipboard->types();
+            return unlocked(
+                [&] { return dest->sendRichClipboardAvailableMessage(sequence, name.get(), types.get()); });
+        }
+        if (!richRequestPending_) return kYResultFail;
+        YSmartPtr<YString> type;
+        YSmartPtr<YData> data;
+        for (uint64_t i = 0; richRequestTypes_ && i < richRequestTypes_->count() && !data; ++i) {
+            type = richRequestTypes_->stringAtIndex(i);
+            if (type) data = clipboard->dataForType(type.get());
+        }
+        richRequestPending_ = false;
+        YSmartPtr<YObject> request = std::move(richRequest_);
+        richRequestTypes_ = nullptr;
+        if (!data) return kYResultFail;
+        // The request names the pasteboard it wants; it goes back with the type answered.
+        YSmartPtr<YString> pasteboard(YCastPtr<YString>(request.get()));
+        const uint32_t sequence = static_cast<uint32_t>(richSequence_);
+        return unlocked([&] {
+            return dest->sendRichClipboardDataMessage(sequence, pasteboard.get(), type.get(), data.get());
+        });
+    }
+    case ClipboardKind::Extended:
+        if (!fitsUnasked(clipboard)) {
+            // The server takes more than its announced limits only on request: the clipboard
+            // is announced and kept for the request.
+            extendedOffered_ = clipboard;
+            const uint32_t formats = offeredFormats(clipboard);
+            YResult result = unlocked([&] {
+                return dest->sendUltraExtendedClipboardMessage(RFBClipboard::kActionNotify | formats,
+                                                               nullptr);
+            });
+            return result < 0 ? result : kDataDeferred;
+        }
+        return unlocked([&] {
+            uint32_t flags = 0;
+            YSmartPtr<YData> payload;
+            YResult built = clipboard->providePayload(&flags, &payload);
+            return built < 0 ? built : dest->sendUltraExtendedClipboardMessage(flags, payload.get());
+        });
+    case ClipboardKind::Plain: {
+        YLog(kTag, this, kYLogLevelDebug, "sending ClientCutText.");
+        YSmartPtr<YData> bytes = utf8Text(clipboard);
+        if (!bytes || bytes->length() == 0 || bytes->length() > UINT32_MAX) return kYResultFail;
+        return unlocked([&] {
+            return dest->sendClientCutTextMessage(bytes->bytes(), static_cast<uint32_t>(bytes->length()));
+        });
+    }
+    }
+    return kYResultFail;
+}
+
+// What the clipboard can provide of the formats the server takes.
+uint32_t RFBConnection::offeredFormats(RFBClipboard* clipboard)
+{
+    uint32_t formats = (clipboard->text() ? RFBClipboard::kFormatText : 0) |
+                       (clipboard->rtf() ? RFBClipboard::kFormatRTF : 0) |
+                       (clipboard->html() ? RFBClipboard::kFormatHTML : 0) |
+                       (clipboard->hasDIB() || clipboard->hasPNG() ? RFBClipboard::kFormatDIB : 0);
+    return formats & extendedCapsFlags_;
+}
+
+bool RFBConnection::fitsUnasked(RFBClipboard* clipboard)
+{
+    if (!(extendedCapsFlags_ & RFBClipboard::kActionProvide)) return false;
+    // A field's size as sent: the bytes, a CR for every LF at most, and the terminator.
+    auto textSize = [](const YString* text) -> uint64_t {
+        if (!text) return 0;
+        YSmartPtr<YData> bytes = text->dataUsingEncoding(kYStringEncodingUTF8);
+        uint64_t size = bytes ? bytes->length() + 1 : 0;
+        for (uint64_t i = 0; i < text->length(); ++i)
+            size += text->characterAtIndex(i) == '\n';
+        return size;
+    };
+    const uint32_t formats = offeredFormats(clipboard);
+    uint64_t sizes[4] = {};
+    if (formats & RFBClipboard::kFormatText) sizes[0] = textSize(clipboard->text().get());
+    if (formats & RFBClipboard::kFormatRTF) sizes[1] = textSize(clipboard->rtf().get());
+    if (formats & RFBClipboard::kFormatHTML) sizes[2] = clipboard->html()->length();
+    if (formats & RFBClipboard::kFormatDIB) {
+        YSmartPtr<YData> dib = clipboard->dib();
+        sizes[3] = dib ? dib->length() : 0;
+    }
+    for (int i = 0; i < 4; ++i)
+        if ((formats & (1u << i)) && sizes[i] > extendedMaxSizes_[i]) return false;
+    return true;
+}
+
+// Answers the server's request with the announced clipboard (session mutex held).
+YResult RFBConnection::provideOffered(uint32_t wanted)
+{
+    if (!extendedOffered_ || !dest_) return kYResultFail;
+    YSmartPtr<RFBClipboard> clipboard = extendedOffered_;
+    // Only the formats asked for go out.
+    const uint32_t formats = wanted & offeredFormats(clipboard.get());
+    clipboard->setServerCaps(RFBClipboard::kActionCaps | formats, extendedMaxSizes_[0], extendedMaxSizes_[1],
+                             extendedMaxSizes_[2], extendedMaxSizes_[3]);
+    uint32_t flags = 0;
+    YSmartPtr<YData> payload;
+    YResult result = clipboard->providePayload(&flags, &payload);
+    if (result >= 0) result = dest_->sendUltraExtendedClipboardMessage(flags, payload.get());
+    fireClipboard(onDataSent, result);
+    return result;
+}
+
+// Typing by pasting ---------------------------------------------------------------------------
+
+bool RFBConnection::pastesThroughClipboard() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    RFBSettings* entry = rfbSettings();
+    return entry && entry->isAppleServer() && entry->appleKeyboardModeSendClipboard() &&
+           !hasAnyModifierPressed();
+}
+
+YResult RFBConnection::pasteThroughClipboard(const YString* pasted, const YString* layout)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (reconnecting_) return kResultReconnecting;
+    if (!pasted || !dest_) return kYResultNotReady;
+    YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
+    clipboard->setText(pasted);
+    YSmartPtr<YData> scrap = clipboard->appleScrapData();
+    if (YResult result = dest_->sendAppleClipboardSendMessage(scrap.get(), false); result < 0) return result;
+    return sendShortcut(text("paste").get(), layout);
+}
+
+// The reader's reports ------------------------------------------------------------------------
+
+void RFBConnection::rfbClientDidReceiveCutText(RFBClient*, YString* cut)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YLog(kTag, this, kYLogLevelDebug, "rfbClientDidReceiveCutText");
+    RFBServerSettings* entry = settings();
+    if (!(flags() & kInitFlagClipboard) || !entry || !entry->isClipboardAutoSyncEnabled()) return;
+    YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
+    clipboard->setText(cut);
+    fireClipboard(onDataReceived, static_cast<HVClipboard*>(clipboard.get()));
+}
+
+void RFBConnection::rfbClientDidReceivePasteboardChanged(RFBClient*)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!(flags() & kInitFlagClipboard) || !dest_) return;
+    YLog(kTag, this, kYLogLevelDebug, "requesting promises.");
+    applePromiseRequestId_ = 0;
+    applePromiseRequestId_ = freshAppleRequestId();
+    if (YResult result = dest_->sendAppleClipboardRequestMessage(true, applePromiseRequestId_); result < 0)
+        YLog(kTag, this, kYLogLevelWarn, "sendAppleClipboardRequestMessage() failed: %s (%d).",
+             YResultMessage(result), result);
+}
+
+void RFBConnection::rfbClientDidReceivePasteboardDataNeeded(RFBClient*)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!(flags() & kInitFlagClipboard)) return;
+    YLog(kTag, this, kYLogLevelDebug, "requesting clipboard with data.");
+    fireClipboard(onDataRequested, static_cast<HVClipboard*>(nullptr));
+}
+
+void RFBConnection::rfbClientWillReceiveClipboardResponse(RFBClient*)
+{
+    fireClipboard(onWaitingForData);
+}
+
+void RFBConnection::rfbClientDidReceiveClipboardResponse(RFBClient*, uint32_t requestId, YData* scrap)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!(flags() & kInitFlagClipboard) || !scrap) return;
+    YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
+    if (clipboard->setAppleScrapData(scrap) < 0) return;
+    YLog(kTag, this, kYLogLevelDebug, "got CB, isOnlyPromises: %d, %s", clipboard->isPromiseOnly() ? 1 : 0,
+         clipboard->description()->UTF8String());
+    if (applePromiseRequestId_ != 0 && requestId == applePromiseRequestId_)
+        fireClipboard(onPromisesReceived, static_cast<HVClipboard*>(clipboard.get()));
+    else
+        fireClipboard(onDataReceived, static_cast<HVClipboard*>(clipboard.get()));
+}
+
+void RFBConnection::rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32_t sequence, YString* name,
+                                                              YArray* types)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YLog(kTag, this, kYLogLevelInfo, "receiving RichClipboardAvailable message %d pb [%s]",
+         static_cast<int32_t>(sequence), name ? name->UTF8String() : "(null)");
+    if (RFBSettings* entry = rfbSettings()) {
+        entry->setServerType(text("serverType.vine").get());
+        entry->setHostOS(text("macosx").get());
+    }
+    if (!(flags() & kInitFlagClipboard)) return;
+    if (!name || !types) {
+        richMode_ = true;
+        announceClipboardMode(true);
+        return;
+    }
+    YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
+    if (clipboard->setRichTypes(types) < 0) return;
+    richPromises_ = true;
+    richPasteboardName_ = name;
+    richTypes_ = types;
+    richServerSequence_ = sequence;
+    fireClipboard(onPromisesReceived, static_cast<HVClipboard*>(clipboard.get()));
+}
+
+void RFBConnection::rfbClientDidReceiveRichClipboardRequest(RFBClient*, YObject* request, YArray* types)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!(flags() & kInitFlagClipboard) || onDataRequested.isEmpty()) return;
+    richRequestPending_ = true;
+    richRequest_ = request;
+    richRequestTypes_ = types;
+    YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
+    if (!types || clipboard->setRichTypes(types) < 0) return;
+    fireClipboard(onDataRequested, static_cast<HVClipboard*>(clipboard.get()));
+}
+
+void RFBConnection::rfbClientWillReceiveRichClipboardData(RFBClient*)
+{
+    fireClipboard(onWaitingForData);
+}
+
+void RFBConnection::rfbClientDidReceiveRichClipboardData(RFBClient*, uint32_t, YString* type, YData* data)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!(flags() & kInitFlagClipboard) || !type) return;
+    YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
+    clipboard->setSingleType(type, data);
+    fireClipboard(onDataReceived, static_cast<HVClipboard*>(clipboard.get()));
+}
+
+YResult RFBConnection::rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t flags, RFBNetworkSource* source,
+                                                         int64_t length)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!(this->flags() & kInitFlagClipboard) || !source || length < 0 || length > INT32_MAX)
+        return MRFBClientDelegate::kPayloadNotTaken;
+    if (flags & RFBClipboard::kActionCaps) {
+        extendedCapsFlags_ = flags;
+        int64_t left = length;
+        extendedMaxSizes_ = {};
+        for (int bit = 0; bit < 4 && left >= 4; ++bit) {
+            if (!(flags & (1u << bit))) continue;
+            uint8_t size[4];
+            uint64_t count = 0;
+            if (YResult r = source->readFully(size, 4, &count); r != kYResultOK)
+                return r < 0 ? r : kYResultFail;
+            left -= 4;
+            extendedMaxSizes_[bit] =
+                uint32_t(size[0]) << 24 | uint32_t(size[1]) << 16 | uint32_t(size[2]) << 8 | size[3];
+        }
+        // Sizes of formats this side does not take (files and above) are read and dropped.
+        if (YResult r = skipPayload(source, static_cast<uint64_t>(left)); r < 0) return r;
+        if (!extendedClipboard_) {
+            extendedClipboard_ = true;
+            announceClipboardMode(true);
+        }
+        return kYResultOK;
+    }
+    if (flags & RFBClipboard::kActionRequest) {
+        YLog(kTag, this, kYLogLevelDebug, "Ultra: cliprequest");
+        if (extendedOffered_ && provideOffered(flags) < 0)
+            YLog(kTag, this, kYLogLevelDebug, "clipboard sending failed");
+        return MRFBClientDelegate::kPayloadNotTaken;
+    }
+    if (flags & RFBClipboard::kActionNotify) {
+        YLog(kTag, this, kYLogLevelDebug, "Ultra: clipnotify");
+        RFBServerSettings* entry = settings();
+        if (entry && entry->isClipboardAutoSyncEnabled()) {
+            YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
+            if (flags & RFBClipboard::kFormatText) clipboard->setText(nullptr);
+            if (flags & RFBClipboard::kFormatRTF) clipboard->setRTF(nullptr);
+            if (flags & RFBClipboard::kFormatHTML) clipboard->setHTML(nullptr);
+            if (flags & RFBClipboard::kFormatDIB) clipboard->setDataForType(HVClipboard::kDIBType, nullptr);
+            fireClipboard(onPromisesReceived, static_cast<HVClipboard*>(clipboard.get()));
+        }
+        return MRFBClientDelegate::kPayloadNotTaken;
+    }
+    if (flags & RFBClipboard::kActionProvide) {
+        YLog(kTag, this, kYLogLevelDebug, "Ultra: clipProvide");
+        fireClipboard(onWaitingForData);
+        YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
+        YSmartPtr<CountingInput> counted = YMake<CountingInput>(source);
+        YResult result =
+            clipboard->setFromProvidePayload(flags, counted.get(), static_cast<uint32_t>(length));
+        if (result < 0) {
+            YLog(kTag, this, kYLogLevelInfo, "unreadable clipboard payload (%d).", result);
+            // A bad payload read whole leaves the stream aligned and the session goes on; a
+            // stream that failed under it ends the session.
+            return counted->consumed == static_cast<uint64_t>(length) ? kYResultOK : result;
+        }
+        fireClipboard(onDataReceived, static_cast<HVClipboard*>(clipboard.get()));
+        return kYResultOK;
+    }
+    return MRFBClientDelegate::kPayloadNotTaken;
+}

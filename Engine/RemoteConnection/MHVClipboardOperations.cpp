@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVClipboardOperations.h"
+
+const YClassName MHVClipboardOperations::kClassName = "MHVClipboardOperations";
