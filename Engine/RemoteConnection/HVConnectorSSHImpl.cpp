@@ -326,24 +326,40 @@ YResult HVConnectorSSHImpl::openDirectChannel(YSmartPtr<YInputStream>* input,
     return kYResultOK;
 }
 
+// The forwarder reports failures under its own mutex and the report takes this connector's:
+// the forwarder is never called with this connector's mutex held.
 YResult HVConnectorSSHImpl::openLocalForward(YSmartPtr<YSocketEndpoint>* listenEndpoint)
 {
     Lock lock(mutex_);
     if (cancelled_) return kYResultCancelled;
     if (!session_ || !entry_) return kYResultFail;
+    YSmartPtr<YSSHSession> session = session_;
     YSmartPtr<YHostEndpoint> destination =
         YHostEndpoint::endpointWithHost(entry_->address().get(), static_cast<int32_t>(entry_->port()));
+    lock.unlock();
     YSmartPtr<YString> loopback = str("127.0.0.1");
     for (int32_t i = 0; i < kLocalForwardPortCount; ++i) {
         YSmartPtr<YSocketEndpoint> local =
             YSocketEndpoint::endpointWithString(loopback.get(), kLocalForwardFirstPort + i);
         YSmartPtr<YSSHSocketTunnel> tunnel =
-            YSSHSocketTunnel::tunnelWithSession(session_.get(), destination.get(), local.get());
+            YSSHSocketTunnel::tunnelWithSession(session.get(), destination.get(), local.get());
         if (!tunnel) continue;
         tunnel->addFailureObserver(YMakeSelectorMethod(this, &HVConnectorSSHImpl::forwarderFailed).get());
-        if (forwarder_) forwarder_->stop();
+        lock.lock();
+        if (cancelled_) return kYResultCancelled;
+        YSmartPtr<YSSHSocketTunnel> previous = forwarder_;
         forwarder_ = tunnel;
+        lock.unlock();
+        if (previous) previous->stop();
         tunnel->start();
+        lock.lock();
+        // A cancel that came meanwhile may have stopped the forwarder before it started.
+        const bool cancelled = cancelled_;
+        lock.unlock();
+        if (cancelled) {
+            tunnel->stop();
+            return kYResultCancelled;
+        }
         if (listenEndpoint) *listenEndpoint = local;
         return kYResultOK;
     }
@@ -397,5 +413,7 @@ void HVConnectorSSHImpl::cancel()
     // A blocked SSH call waits on the socket: ending the connection ends the call. The socket
     // stays open (only shut down), so its descriptor is not reused under the blocked call.
     if (socket_ && socket_->descriptor() >= 0) ::shutdown(socket_->descriptor(), SHUT_RDWR);
-    if (forwarder_) forwarder_->stop();
+    YSmartPtr<YSSHSocketTunnel> forwarder = forwarder_;
+    lock.unlock();
+    if (forwarder) forwarder->stop();
 }

@@ -64,7 +64,14 @@ public:
         note(&hostKeyCount);
         if (onHostKey) onHostKey(connector);
     }
-    void sshError(HVConnectorSSH*, int32_t code) { errors.push_back(code), note(&errorCount); }
+    void sshError(HVConnectorSSH*, int32_t code)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            errors.push_back(code);
+        }
+        note(&errorCount);
+    }
 
     void bind(HVConnectorSSH* connector)
     {
@@ -80,6 +87,11 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::duration<double>(kBound),
                                 [&] { return *counter >= count; });
+    }
+    int32_t firstError()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return errors.empty() ? 0 : errors.front();
     }
     int count(const int* counter)
     {
@@ -201,8 +213,9 @@ public:
     EchoServer echo;
     YSmartPtr<RFBServerSettings> entry;
     YSmartPtr<SSHServerSettings> host;
-    YSmartPtr<HVConnectorSSHImpl> connector;
+    // Declared before the connector, so the connector (whose forwarder thread calls it) goes first.
     YSmartPtr<Requests> requests;
+    YSmartPtr<HVConnectorSSHImpl> connector;
 };
 
 TEST_F(HVConnectorSSHImplTest, StoredPasswordLogsInAndTheChannelReachesTheEntry)
@@ -572,10 +585,11 @@ TEST_F(HVConnectorSSHImplTest, LocalForwardFailureReachesTheErrorEventAndOtherPr
     address.sin_port = htons(static_cast<uint16_t>(local->port()));
     ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_TRUE(requests->waitFor(&requests->errorCount, 1));
-    EXPECT_LT(requests->errors.at(0), 0);
-    EXPECT_EQ(connector->lastForwarderError(), requests->errors.at(0));
-    EXPECT_TRUE(log.contains("HVConnectorSSHTunnel", kYLogLevelWarn,
-                             "ssh error " + std::to_string(requests->errors.at(0))));
+    const int32_t reported = requests->firstError();
+    EXPECT_LT(reported, 0);
+    EXPECT_EQ(connector->lastForwarderError(), reported);
+    EXPECT_TRUE(
+        log.contains("HVConnectorSSHTunnel", kYLogLevelWarn, "ssh error " + std::to_string(reported)));
     close(client);
 }
 
