@@ -157,7 +157,8 @@ YResult RFBConnection::announceClipboardMode(bool notify)
     RFBSettings* rfb = rfbSettings();
     if (!entry || !rfb) return kYResultFail;
     const bool noAuto = (flags() & kInitFlagNoAutoExchange) != 0;
-    const bool autoSync = entry->isClipboardAutoSyncEnabled();
+    // Init flag 0x80 forbids automatic exchange whatever the entry says.
+    const bool autoSync = entry->isClipboardAutoSyncEnabled() && !noAuto;
     YResult result = kYResultOK;
     switch (clipboardKind()) {
     case ClipboardKind::Apple:
@@ -238,7 +239,8 @@ YResult RFBConnection::keepPendingClipboard(HVClipboard* clipboard, bool automat
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard) || !clipboard) return kYResultFail;
     RFBServerSettings* entry = settings();
-    if (automatic && !(entry && entry->isClipboardAutoSyncEnabled())) return kYResultOK;
+    if (automatic && (!entry || !entry->isClipboardAutoSyncEnabled() || (flags() & kInitFlagNoAutoExchange)))
+        return kYResultOK;
     if (isObserveOnly()) return kYResultOK;
     YSmartPtr<RFBClipboard> kept(YCastPtr<RFBClipboard>(static_cast<YObject*>(clipboard)));
     if (!kept) {

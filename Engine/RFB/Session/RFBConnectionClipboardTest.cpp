@@ -112,6 +112,34 @@ TEST(RFBConnectionClipboardTest, ExtendedClipboardCapsNotifyRequestAndProvide)
     EXPECT_TRUE(events.waitFor("sent 0"));
 }
 
+TEST(RFBConnectionClipboardTest, ExtendedClipboardWithoutAutomaticExchange)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    ClipboardFake fake("extended");
+    ASSERT_GT(fake.port, 0);
+    ClipboardSession session(fake.port, kClipboard | 0x80);
+    ASSERT_TRUE(session.start());
+    // Our caps take nothing unasked; the user sends and asks by hand.
+    std::string caps;
+    ASSERT_TRUE(fake.lines.waitFor("MSG EXT flags=1b000003", &caps)) << fake.lines.joined();
+    EXPECT_EQ(field(caps, "sizes"), "0,0");
+    ASSERT_TRUE(session.recorder->lines.waitFor("settings"));
+    YSmartPtr<RFBServerSettings> settings = session.rfb->settingsCopy();
+    EXPECT_FALSE(settings->isClipboardAutoSyncAvailable());
+    EXPECT_FALSE(settings->clipboardCanSendPromises());
+    EXPECT_TRUE(settings->clipboardCanUserRequest());
+    EXPECT_TRUE(settings->clipboardCanUserSend());
+
+    // An automatic send keeps nothing; the user's own goes out.
+    ASSERT_EQ(session.ops->sendClipboardPromises(session.textClipboard("automatic").get()), 0);
+    ASSERT_EQ(session.ops->sendClipboardData(session.textClipboard("by hand").get()), 0);
+    std::string provide;
+    ASSERT_TRUE(fake.lines.waitFor("MSG EXT flags=10000001", &provide)) << fake.lines.joined();
+    EXPECT_EQ(field(provide, "fields"), hexOf(std::string("\0\0\0\x08"
+                                                          "by hand\0",
+                                                          12)));
+}
+
 TEST(RFBConnectionClipboardTest, ExtendedClipboardPayloadsThatDoNotParseKeepTheStreamAligned)
 {
     HALVANE_REQUIRE_TOOL("python3");
