@@ -24,6 +24,9 @@ public:
                                    bool save) = 0;
     // The Apple session choice; not available yet (-7).
     virtual YResult selectSession(int32_t command) = 0;
+    // The answer to needsServerApproval: an accepted identity is pinned for the entry's host and
+    // port, and the waiting session goes on; a refused one ends it.
+    virtual void setServerApproval(bool accepted) = 0;
 
     // (session, offered security types as YNumbers).
     YCallback<HVRemoteConnection*, YArray*> needsAuthentication;
@@ -31,6 +34,10 @@ public:
     YCallback<HVRemoteConnection*, YString*, bool, bool> sessionSelectRequested;
     YCallback<HVRemoteConnection*> sessionSelectFailed;
     YCallback<HVRemoteConnection*> waitingForAccept;
+    // (session, SHA-256 fingerprint of a certificate the peer check refused, or null for anonymous
+    // TLS before credentials are sent, the peer check's code): the server's identity is not
+    // established; the session waits for setServerApproval.
+    YCallback<HVRemoteConnection*, YString*, int32_t> needsServerApproval;
 
 protected:
     MHVRemoteConnectionRFB() = default;

@@ -84,7 +84,9 @@ void applyCipherList(SSL_CTX* context, uint64_t flags, uint64_t* options)
         if (!SSL_CTX_set_cipher_list(context, "ALL"))
             YLog(kTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
     } else if (flags & kYSSLFlagAnonymous) {
-        if (!SSL_CTX_set_cipher_list(context, "@SECLEVEL=0:ADH"))
+        // The elliptic-curve anonymous suites too: GnuTLS servers (Xvnc's anonymous VeNCrypt
+        // sub-types) offer no other.
+        if (!SSL_CTX_set_cipher_list(context, "@SECLEVEL=0:ADH:AECDH"))
             YLog(kTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
         *options |= SSL_OP_NO_TLSv1_3;
     }

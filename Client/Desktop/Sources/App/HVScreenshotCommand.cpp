@@ -111,6 +111,8 @@ std::string failureText(int32_t code)
         return "the server closed the connection";
     case kYResultNotImplemented:
         return "the server asks for something this program cannot do yet";
+    case RFBConnection::kResultPinnedIdentityChanged:
+        return "the server's certificate is not the one accepted before for this host and port";
     default:
         return "the connection failed (error " + std::to_string(code) + ")";
     }
@@ -174,8 +176,10 @@ int HVScreenshotCommand::run(double timeout)
         session_->onError.add(this, &HVScreenshotCommand::sessionError);
         session_->onAuthResult.add(this, &HVScreenshotCommand::sessionAuthResult);
         session_->onFramebufferValidated.add(this, &HVScreenshotCommand::sessionValidated);
-        if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session_.get()))
+        if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session_.get())) {
             rfb->needsAuthentication.add(this, &HVScreenshotCommand::sessionNeedsAuthentication);
+            rfb->needsServerApproval.add(this, &HVScreenshotCommand::sessionNeedsServerApproval);
+        }
     }
     if (session_->start() < 0) {
         fail("the session could not start");
@@ -254,6 +258,17 @@ void HVScreenshotCommand::sessionNeedsAuthentication(HVRemoteConnection* session
         }
     }
     rfb->setSecurityChoice(RFBSettings::kSecurityTypeVNC, nullptr, password.get(), false);
+}
+
+void HVScreenshotCommand::sessionNeedsServerApproval(HVRemoteConnection* session, YString* fingerprint,
+                                                     int32_t)
+{
+    if (fingerprint)
+        fail(std::string("the server's certificate is not trusted for this host (SHA-256 ") +
+             fingerprint->UTF8String() + "); not accepted");
+    else
+        fail("the server cannot prove who it is (anonymous TLS); the password is not sent");
+    if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session)) rfb->setServerApproval(false);
 }
 
 bool HVScreenshotCommand::writePicture()

@@ -31,6 +31,8 @@ public:
     void sessionAuthResult(HVRemoteConnection* session, int32_t code);
     void sessionValidated(HVRemoteConnection* session);
     void sessionNeedsAuthentication(HVRemoteConnection* session, YArray* offered);
+    // Nobody can look at a certificate here: an identity the peer check refused is not accepted.
+    void sessionNeedsServerApproval(HVRemoteConnection* session, YString* fingerprint, int32_t code);
 
 private:
     void fail(const std::string& line);
