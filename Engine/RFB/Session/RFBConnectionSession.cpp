@@ -175,8 +175,15 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
     YSmartPtr<RFBClient> client =
         YMake<RFBClient>(pixelFormat16(), trueColorPixelFormat(), layer_.get(), rendererObject().get(),
                          YCastPtr<MRFBClientSettings>(clientSettings_.get()));
-    client->attachStreams(input, buffered.get());
-    client->setDelegate(this);
+    // The reader's mutex is taken before the session mutex (its reports take the session's), so
+    // these run with the session mutex let go.
+    if (YResult r = unlocked(lock, [&] {
+            client->attachStreams(input, buffered.get());
+            client->setDelegate(this);
+            return kYResultOK;
+        });
+        r < 0)
+        return r;
     client_ = client;
     dest_ = client->dest();
 
