@@ -102,7 +102,8 @@ YResult RFBConnection::sendEncryptedKey(uint32_t keysym, bool down, uint16_t key
             keyboardType = kAppleKeyboardType;
             macKeyCode = code;
         } else {
-            YLog(kTag, this, kYLogLevelDebug, "failed to convert xk %d to mac virtual key code", int(keysym));
+            // The keysym is what was typed: it stays out of the log like the key itself.
+            YLog(kTag, this, kYLogLevelDebug, "failed to convert xk <REDACTED> to mac virtual key code");
         }
     }
     YLog(kTag, this, kYLogLevelDebug,

@@ -94,7 +94,7 @@ TEST(RFBConnectionInputFake, EncryptedEventsFollowTheSecurityType)
         EXPECT_LE(up[3], std::chrono::duration_cast<us>(second - begin).count() -
                              std::chrono::duration_cast<us>(first - begin).count() + down[3]);
         EXPECT_TRUE(logs.contains("RFBConnection", kYLogLevelDebug,
-                                  "failed to convert xk 4660 to mac virtual key code"));
+                                  "failed to convert xk <REDACTED> to mac virtual key code"));
 
         if (c.pointerEncrypted) {
             std::vector<std::string> pointers = fake.linesStartingWith("EPOINTER");
@@ -107,8 +107,10 @@ TEST(RFBConnectionInputFake, EncryptedEventsFollowTheSecurityType)
             EXPECT_TRUE(fake.linesStartingWith("EPOINTER").empty());
         }
         EXPECT_TRUE(fake.linesStartingWith("KEY").empty());
-        for (const LogRecord& record : logs.records())
+        for (const LogRecord& record : logs.records()) {
             EXPECT_EQ(record.message.find("0x62"), std::string::npos) << record.message;
+            EXPECT_EQ(record.message.find("4660"), std::string::npos) << record.message;
+        }
     }
 }
 

@@ -55,6 +55,8 @@ int64_t differences(HVGLFrameBufferLayer* layer, const RGBImage& screen)
 {
     layer->lock();
     YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
+    // The decoders write under the framebuffer's own lock, which comes after the layer's.
+    std::unique_lock<YMutexInline> pixels(framebuffer->lock());
     const bool wide = YBitmapBytesPerPixel(framebuffer->pixelFormat()) == 4;
     YIntSize size = framebuffer->size();
     int64_t count = (size.width != screen.width || size.height != screen.height) ? -1 : 0;
@@ -73,6 +75,7 @@ int64_t differences(HVGLFrameBufferLayer* layer, const RGBImage& screen)
             }
         }
     }
+    pixels.unlock();
     layer->unlock();
     return count;
 }
@@ -92,7 +95,12 @@ int32_t framebufferBytesPerPixel(InputSession& session)
 {
     YSmartPtr<HVGLFrameBufferLayer> layer = session.rfb->frameBufferLayer();
     layer->lock();
-    int32_t bytes = YBitmapBytesPerPixel(layer->framebuffer()->pixelFormat());
+    YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
+    int32_t bytes = 0;
+    {
+        std::lock_guard<YMutexInline> pixels(framebuffer->lock());
+        bytes = static_cast<int32_t>(YBitmapBytesPerPixel(framebuffer->pixelFormat()));
+    }
     layer->unlock();
     return bytes;
 }
