@@ -163,7 +163,8 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
     YSmartPtr<YMutableArray> offered = YMutableArray::array();
     bool vino = false;
     if (YResult r = offeredTypes(lock, client, offered.get(), &vino); r < 0) return r;
-    YLog(kTag, this, kYLogLevelDebug, "available security types: %s.", typesText(offered.get())->UTF8String());
+    YLog(kTag, this, kYLogLevelDebug, "available security types: %s.",
+         typesText(offered.get())->UTF8String());
     entry->setSupportedSecurityTypes(offered.get());
     int32_t chosen = -1;
     if (YResult c = chooseSecurity(lock, offered.get(), &chosen); c < 0) return c;
@@ -414,7 +415,8 @@ YResult RFBConnection::veNCryptAuthentication(Lock& lock, RFBClient* client, int
     if (r >= 0) r = releasedCall(lock, [&] { return client->source()->readExactly(&answer, 1); });
     if (r < 0) return r;
     if (answer != 1) {
-        YLog(kTag, this, kYLogLevelDebug, "Server refused VeNCrypt authentication %d (%d).\n", selected, answer);
+        YLog(kTag, this, kYLogLevelDebug, "Server refused VeNCrypt authentication %d (%d).\n", selected,
+             answer);
         return kYResultFail;
     }
     const bool certificate = selected >= kX509None;
@@ -487,7 +489,8 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
         if (sameText(pin.get(), kAnonymousPin)) return kYResultOK;
         // A server that once showed a certificate and now hides behind anonymous TLS.
         if (pin) {
-            YLog(kTag, this, kYLogLevelInfo, "server identity changed: pinned certificate, now anonymous TLS");
+            YLog(kTag, this, kYLogLevelInfo,
+                 "server identity changed: pinned certificate, now anonymous TLS");
             return kResultPinnedIdentityChanged;
         }
         return askApproval(lock, nullptr, kYSSLErrorNegotiation, key.get());
@@ -502,8 +505,8 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
         YLog(kTag, this, kYLogLevelDebug, "no peer certificate, failing");
         return verdict;
     }
-    YLog(kTag, this, kYLogLevelDebug, "certificate %s refused by the peer check (%d)", fingerprint->UTF8String(),
-         verdict);
+    YLog(kTag, this, kYLogLevelDebug, "certificate %s refused by the peer check (%d)",
+         fingerprint->UTF8String(), verdict);
     if (pin && !sameText(pin.get(), kAnonymousPin)) {
         if (pin->isEqualToString(fingerprint.get())) return kYResultOK;
         YLog(kTag, this, kYLogLevelInfo, "server identity changed: the pinned certificate was %s",
@@ -513,7 +516,8 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
     return askApproval(lock, fingerprint.get(), verdict, key.get());
 }
 
-YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResult reason, const YString* pinKey)
+YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResult reason,
+                                   const YString* pinKey)
 {
     if (reconnecting_) {
         YLog(kTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on the server, failing");
@@ -528,8 +532,8 @@ YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResu
         return kYResultCancelled;
     }
     approvalAccepted_ = false;
-    YSmartPtr<YString> value = fingerprint ? YSmartPtr<YString>(const_cast<YString*>(fingerprint))
-                                           : text(kAnonymousPin);
+    YSmartPtr<YString> value =
+        fingerprint ? YSmartPtr<YString>(const_cast<YString*>(fingerprint)) : text(kAnonymousPin);
     storePin(rfbSettings(), pinKey, value.get());
     return kYResultOK;
 }

@@ -50,7 +50,8 @@ public:
 const YClassName Approver::kClassName = "RFBConnectionSecurityLiveTestApprover";
 
 struct SecureSession {
-    SecureSession(int32_t port, const std::function<void(RFBSettings*)>& adjust, int answer = 1, uint32_t flags = 0)
+    SecureSession(int32_t port, const std::function<void(RFBSettings*)>& adjust, int answer = 1,
+                  uint32_t flags = 0)
         : session(
               port,
               [&](RFBSettings* entry) {
@@ -105,8 +106,8 @@ bool startXvnc(VNCTestDisplay& display, const std::string& types, const std::str
     VNCTestDisplay::Options options;
     options.server = VNCTestDisplay::Server::Xvnc;
     options.password = password;
-    options.extraArguments = {"-SecurityTypes", types, "-X509Cert", tls::pki(certificate), "-X509Key",
-                              tls::pki("leaf.key")};
+    options.extraArguments = {"-SecurityTypes",      types,      "-X509Cert",
+                              tls::pki(certificate), "-X509Key", tls::pki("leaf.key")};
     return display.start(options);
 }
 
@@ -121,18 +122,19 @@ public:
         int status = -1;
         std::string output = tls::shell(
             "cd '" + dir + "' && cp /etc/passwd passwd && cp /etc/shadow shadow && echo '" +
-                std::string(kPlainUser) + ":x:4243:4243:Halvane test:/nonexistent:/bin/sh' >> passwd && echo \"" +
-                kPlainUser + ":$(openssl passwd -6 '" + kPlainPassword + "'):19000:0:99999:7:::\" >> shadow 2>&1",
+                std::string(kPlainUser) +
+                ":x:4243:4243:Halvane test:/nonexistent:/bin/sh' >> passwd && echo \"" + kPlainUser +
+                ":$(openssl passwd -6 '" + kPlainPassword + "'):19000:0:99999:7:::\" >> shadow 2>&1",
             &status);
         if (status != 0) return "account setup failed: " + output;
         if (port == 0) port = freeLoopbackPort();
-        const std::string command = "mount --bind '" + dir + "/passwd' /etc/passwd && mount --bind '" + dir +
-                                    "/shadow' /etc/shadow && exec Xvnc -displayfd 1 -geometry 64x48 -depth 24 "
-                                    "-rfbport " +
-                                    std::to_string(port) +
-                                    " -localhost -nolisten tcp -noreset -SecurityTypes " + types +
-                                    " -PlainUsers " + kPlainUser + " -X509Cert '" + tls::pki(certificate) +
-                                    "' -X509Key '" + tls::pki("leaf.key") + "'";
+        const std::string command =
+            "mount --bind '" + dir + "/passwd' /etc/passwd && mount --bind '" + dir +
+            "/shadow' /etc/shadow && exec Xvnc -displayfd 1 -geometry 64x48 -depth 24 "
+            "-rfbport " +
+            std::to_string(port) + " -localhost -nolisten tcp -noreset -SecurityTypes " + types +
+            " -PlainUsers " + kPlainUser + " -X509Cert '" + tls::pki(certificate) + "' -X509Key '" +
+            tls::pki("leaf.key") + "'";
         return daemon_.start({"unshare", "-m", "--propagation", "private", "sh", "-c", command}, port);
     }
     int port() const { return daemon_.port(); }
@@ -144,10 +146,12 @@ private:
 // `openssl x509 -fingerprint -sha256` of a PKI file, in lower case.
 std::string opensslFingerprint(const std::string& certificate)
 {
-    std::string line = tls::shell("openssl x509 -noout -fingerprint -sha256 -in '" + tls::pki(certificate) + "'");
+    std::string line =
+        tls::shell("openssl x509 -noout -fingerprint -sha256 -in '" + tls::pki(certificate) + "'");
     std::string value = line.substr(line.find('=') + 1);
     value.erase(std::remove(value.begin(), value.end(), '\n'), value.end());
-    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(value.begin(), value.end(), value.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return value;
 }
 
@@ -219,7 +223,8 @@ TEST(RFBConnectionLiveSecurity, WrongVncPasswordOverTLSIsAnAuthResult)
     ASSERT_EQ(secure.session.connection->start(), 0);
     ASSERT_TRUE(secure.session.recorder->waitFor("auth -2050")) << secure.session.recorder->all();
     ASSERT_TRUE(secure.session.waitForState(RFBConnection::kStateCancelled));
-    EXPECT_EQ(secure.session.recorder->all().find("error"), std::string::npos) << secure.session.recorder->all();
+    EXPECT_EQ(secure.session.recorder->all().find("error"), std::string::npos)
+        << secure.session.recorder->all();
 }
 
 TEST(RFBConnectionLiveSecurity, CertificateSubTypeChosenAndItsFingerprintShownWhenUntrusted)
@@ -230,14 +235,17 @@ TEST(RFBConnectionLiveSecurity, CertificateSubTypeChosenAndItsFingerprintShownWh
     // so the question proves that 261 was chosen over 258.
     VNCTestDisplay display;
     ASSERT_TRUE(startXvnc(display, "TLSVnc,X509Vnc", "good.pem", "tls-pass")) << display.error();
-    SecureSession secure(display.port(), [](RFBSettings* entry) { useVncPassword(entry, "tls-pass"); }, 0);
+    SecureSession secure(
+        display.port(), [](RFBSettings* entry) { useVncPassword(entry, "tls-pass"); }, 0);
     ASSERT_EQ(secure.session.connection->start(), 0);
-    ASSERT_TRUE(secure.session.recorder->waitForPrefix("approval certificate")) << secure.session.recorder->all();
+    ASSERT_TRUE(secure.session.recorder->waitForPrefix("approval certificate"))
+        << secure.session.recorder->all();
     EXPECT_EQ(secure.approver->shown, opensslFingerprint("good.pem"));
     // Refused: reported like a refused login, nothing pinned, no error event.
     ASSERT_TRUE(secure.session.recorder->waitFor("auth -2072")) << secure.session.recorder->all();
     ASSERT_TRUE(secure.session.waitForState(RFBConnection::kStateCancelled));
-    EXPECT_EQ(secure.session.recorder->all().find("error"), std::string::npos) << secure.session.recorder->all();
+    EXPECT_EQ(secure.session.recorder->all().find("error"), std::string::npos)
+        << secure.session.recorder->all();
     EXPECT_EQ(pinOf(secure.session, "localhost:" + std::to_string(display.port())), "");
 }
 
@@ -263,14 +271,17 @@ TEST(RFBConnectionLiveSecurity, CertificateForAnotherHostAcceptedIsPinnedAndACha
     }
     {
         // The entry as saved after that session: its pinned certificate is taken without a question.
-        SecureSession again(display.port(), [&](RFBSettings* e) { setPins(e, pins.get()); }, 0);
+        SecureSession again(
+            display.port(), [&](RFBSettings* e) { setPins(e, pins.get()); }, 0);
         ASSERT_NO_FATAL_FAILURE(again.runToFirstFrame());
-        EXPECT_EQ(again.session.recorder->all().find("approval"), std::string::npos) << again.session.recorder->all();
+        EXPECT_EQ(again.session.recorder->all().find("approval"), std::string::npos)
+            << again.session.recorder->all();
     }
     // Another certificate than the pinned one for this host and port fails with its own code.
-    YSmartPtr<YDictionary> other =
-        YDictionary::dictionaryWithObjectForKey(str(std::string(95, '0').c_str()).get(), str(key.c_str()).get());
-    SecureSession changed(display.port(), [&](RFBSettings* e) { setPins(e, other.get()); }, 1);
+    YSmartPtr<YDictionary> other = YDictionary::dictionaryWithObjectForKey(
+        str(std::string(95, '0').c_str()).get(), str(key.c_str()).get());
+    SecureSession changed(
+        display.port(), [&](RFBSettings* e) { setPins(e, other.get()); }, 1);
     ASSERT_EQ(changed.session.connection->start(), 0);
     ASSERT_TRUE(changed.session.recorder->waitFor("error -2071")) << changed.session.recorder->all();
     EXPECT_EQ(changed.session.recorder->all().find("approval"), std::string::npos);
@@ -288,7 +299,8 @@ TEST(RFBConnectionLiveSecurity, PlainCredentialsOverTLSOnlyAfterTheUserAccepted)
         // X509Plain with a trusted certificate: the credentials go at once.
         PlainXvnc server;
         ASSERT_EQ(server.start("X509Plain", "good.pem"), "");
-        SecureSession secure(server.port(), [](RFBSettings* e) { usePlainAccount(e, kPlainPassword); }, 0);
+        SecureSession secure(
+            server.port(), [](RFBSettings* e) { usePlainAccount(e, kPlainPassword); }, 0);
         ASSERT_NO_FATAL_FAILURE(secure.runToFirstFrame());
         EXPECT_EQ(secure.session.recorder->all().find("approval"), std::string::npos);
         EXPECT_EQ(secure.encryption(), "TLS");
@@ -298,7 +310,8 @@ TEST(RFBConnectionLiveSecurity, PlainCredentialsOverTLSOnlyAfterTheUserAccepted)
     const std::string key = "localhost:" + std::to_string(server.port());
     {
         // Anonymous TLS: refused, so the password never leaves.
-        SecureSession refused(server.port(), [](RFBSettings* e) { usePlainAccount(e, kPlainPassword); }, 0);
+        SecureSession refused(
+            server.port(), [](RFBSettings* e) { usePlainAccount(e, kPlainPassword); }, 0);
         ASSERT_EQ(refused.session.connection->start(), 0);
         ASSERT_TRUE(refused.session.recorder->waitFor("auth -2072")) << refused.session.recorder->all();
         EXPECT_TRUE(refused.session.recorder->seen("approval anonymous -12000"));
@@ -307,7 +320,8 @@ TEST(RFBConnectionLiveSecurity, PlainCredentialsOverTLSOnlyAfterTheUserAccepted)
     YSmartPtr<YDictionary> pins;
     {
         // A wrong password, accepted anonymity: the server's refusal, and the acceptance pinned.
-        SecureSession wrong(server.port(), [](RFBSettings* e) { usePlainAccount(e, "not-it"); }, 1);
+        SecureSession wrong(
+            server.port(), [](RFBSettings* e) { usePlainAccount(e, "not-it"); }, 1);
         ASSERT_EQ(wrong.session.connection->start(), 0);
         ASSERT_TRUE(wrong.session.recorder->waitFor("auth -2050")) << wrong.session.recorder->all();
         EXPECT_EQ(pinOf(wrong.session, key), "anonymous");
@@ -321,7 +335,8 @@ TEST(RFBConnectionLiveSecurity, PlainCredentialsOverTLSOnlyAfterTheUserAccepted)
         },
         0);
     ASSERT_NO_FATAL_FAILURE(pinned.runToFirstFrame());
-    EXPECT_EQ(pinned.session.recorder->all().find("approval"), std::string::npos) << pinned.session.recorder->all();
+    EXPECT_EQ(pinned.session.recorder->all().find("approval"), std::string::npos)
+        << pinned.session.recorder->all();
 }
 
 TEST(RFBConnectionLiveSecurity, ReconnectThatWouldNeedTheUserForTheServerFails)
@@ -329,7 +344,8 @@ TEST(RFBConnectionLiveSecurity, ReconnectThatWouldNeedTheUserForTheServerFails)
     REQUIRE_VNC_SERVER(VNCTestDisplay::Server::Xvnc);
     HALVANE_REQUIRE_TOOL("unshare");
     HALVANE_REQUIRE_PKI();
-    if (geteuid() != 0) GTEST_SKIP() << "the test server on a port of its own runs in a mount namespace (root)";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the test server on a port of its own runs in a mount namespace (root)";
     auto server = std::make_unique<PlainXvnc>();
     ASSERT_EQ(server->start("TLSNone", "good.pem"), "");
     const int port = server->port();
@@ -402,7 +418,8 @@ TEST(RFBConnectionLiveSecurity, CancelDuringTheTLSHandshakeEndsAtOnce)
     secure.session.connection->cancel();
     ASSERT_TRUE(secure.session.waitForState(RFBConnection::kStateCancelled));
     ASSERT_TRUE(server.waitFor("EXTRA")) << server.output();
-    EXPECT_EQ(secure.session.recorder->all().find("error"), std::string::npos) << secure.session.recorder->all();
+    EXPECT_EQ(secure.session.recorder->all().find("error"), std::string::npos)
+        << secure.session.recorder->all();
 }
 
 // The program beside this test program in the build folder.
@@ -424,8 +441,9 @@ TEST(RFBConnectionLiveSecurity, ScreenshotCommandOverX509AndACertificateItCannot
     VNCTestDisplay display;
     ASSERT_TRUE(startXvnc(display, "X509Vnc", "good.pem", "tls-pass")) << display.error();
     const std::string out = display.folder() + "/shot.png";
-    const std::string command = "setsid '" + programPath() + "' 'vnc://:tls-pass@localhost:" +
-                                std::to_string(display.port()) + "' '" + out + "' </dev/null 2>&1";
+    const std::string command = "setsid '" + programPath() +
+                                "' 'vnc://:tls-pass@localhost:" + std::to_string(display.port()) + "' '" +
+                                out + "' </dev/null 2>&1";
     // The machine's store does not know the test CA: one line with the fingerprint, no picture.
     std::string output;
     int status = display.run(command, 40, &output);
