@@ -110,6 +110,20 @@ TEST(RFBConnectionClipboardTest, ExtendedClipboardCapsNotifyRequestAndProvide)
                                                           "x\r\ny\r\nz\0",
                                                           12)));
     EXPECT_TRUE(events.waitFor("sent 0"));
+
+    // New caps that take no text unasked: ours is announced, and provided when asked for.
+    size_t at = 0;
+    ASSERT_TRUE(fake.lines.waitFor("MSG EXT flags=10000001", nullptr, 0, &at));
+    ASSERT_TRUE(fake.send("ext-caps 1f000001 0"));
+    ASSERT_TRUE(fake.send("bell"));
+    ASSERT_TRUE(events.waitFor("bell"));
+    ASSERT_EQ(session.ops->sendClipboardData(session.textClipboard("asked").get()), 0);
+    ASSERT_TRUE(fake.lines.waitFor("MSG EXT flags=08000001", nullptr, at + 1)) << fake.lines.joined();
+    ASSERT_TRUE(fake.send("ext-raw 02000001"));
+    ASSERT_TRUE(fake.lines.waitFor("MSG EXT flags=10000001", &provide, at + 1)) << fake.lines.joined();
+    EXPECT_EQ(field(provide, "fields"), hexOf(std::string("\0\0\0\x06"
+                                                          "asked\0",
+                                                          10)));
 }
 
 TEST(RFBConnectionClipboardTest, ExtendedClipboardWithoutAutomaticExchange)
