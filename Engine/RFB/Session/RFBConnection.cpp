@@ -253,11 +253,12 @@ YSmartPtr<YDictionary> RFBConnection::connectionInfo() const
     if (state_ != kStateRunning) return nullptr;
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
     auto put = [&info](const char* key, YObject* value) { info->setObjectForKey(value, text(key).get()); };
-    if (input_)
-        put("kRemoteConnectionTotalBytesIn", YNumber::numberWithUnsignedLongLong(input_->bytesRead()).get());
-    if (output_)
-        put("kRemoteConnectionTotalBytesOut",
-            YNumber::numberWithUnsignedLongLong(output_->bytesWritten()).get());
+    // Under TLS the counters are the socket's, handshake and record overhead included.
+    YInputStream* in = transportInput_ ? transportInput_.get() : input_.get();
+    YOutputStream* out = transportOutput_ ? transportOutput_.get() : output_.get();
+    if (in) put("kRemoteConnectionTotalBytesIn", YNumber::numberWithUnsignedLongLong(in->bytesRead()).get());
+    if (out)
+        put("kRemoteConnectionTotalBytesOut", YNumber::numberWithUnsignedLongLong(out->bytesWritten()).get());
     put("kRemoteConnectionEncryption", text(encryptionText()).get());
     if (layer_) {
         YIntSize size = layer_->size();

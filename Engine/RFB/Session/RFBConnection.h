@@ -243,6 +243,8 @@ private:
     // The socket's output under TLS: cancelled before the TLS streams, so that its close waits for
     // a send in flight instead of pulling the descriptor from under it.
     YSmartPtr<YOutputStream> transportOutput_;
+    // The socket's input under TLS, for the byte counters of what crossed the network.
+    YSmartPtr<YInputStream> transportInput_;
 
 private:
 

@@ -466,6 +466,7 @@ YResult RFBConnection::startTLS(Lock& lock, RFBClient* client, Identity identity
     }
     if (YResult r = checkIdentity(lock, tls.get(), identity); r < 0) return r;
     if (!transportOutput_) transportOutput_ = output_;
+    if (!transportInput_) transportInput_ = input_;
     input_ = tls->inputStream();
     output_ = tls->outputStream();
     if (YDestStreamingBuffer* ring = YCastPtr<YDestStreamingBuffer>(buffered.get()))

@@ -121,6 +121,7 @@ void RFBConnection::resetForConnect()
     // under it.
     if (transportOutput_) transportOutput_->cancel();
     transportOutput_ = nullptr;
+    transportInput_ = nullptr;
     if (bufferedOutput_) bufferedOutput_->cancel();
     if (output_) output_->cancel();
     if (input_) input_->cancel();
