@@ -210,6 +210,18 @@ TEST(RFBConnectionInputFake, QualityChangeSendsEncodingsPixelFormatAndFullUpdate
     ASSERT_GE(after.size(), 2u) << fake.output();
     EXPECT_EQ(after[0], "PIXELFORMAT 32");
     EXPECT_EQ(after[1], "UPDATE 0");
+
+    // The display type: the hardware display is command 1, any other 0.
+    const char* types[] = {"apple.virtualDisplay", "apple.hardwareDisplay"};
+    for (int32_t i = 0; i < 2; ++i) {
+        YSmartPtr<RFBSettings> display = session.copy();
+        display->setAppleDisplayType(ystr(types[i]).get());
+        session.connection->applyLiveSettings(display.get());
+        ASSERT_TRUE(session.recorder->waitUntil([&] { return session.recorder->settingsCount() == 2 + i; }));
+    }
+    ASSERT_TRUE(fake.waitForLine("VISIBILITY2 1")) << fake.output();
+    EXPECT_EQ(fake.linesStartingWith("VISIBILITY2"),
+              (std::vector<std::string>{"VISIBILITY2 0", "VISIBILITY2 1"}));
 }
 
 TEST(RFBConnectionInputFake, EncryptedTypeWithoutEventKeyWritesNothing)

@@ -20,6 +20,7 @@ Prints one line for each client message, flushed at once:
     EKEY flag down keysym td kbd code   encrypted key event, decrypted
     EPOINTER mask x y td        encrypted pointer event, decrypted
     GESTURE kind bytes          GestureEvent with its total size
+    VISIBILITY2 command         Apple ChangeSessionVisibility2
     OTHER type                  anything else (then the connection ends)
 """
 
@@ -112,6 +113,8 @@ def serve(conn, security, commands, close, version):
         elif kind == 16:
             body = recv(conn, 17)[0]
             say(decrypt_event(key, body[0], body[1:]) if key else "EVENT without a key")
+        elif kind == 20:
+            say("VISIBILITY2 %d" % struct.unpack(">x2xHH", recv(conn, 7)[0])[1])
         elif kind == 23:
             length = struct.unpack(">xH", recv(conn, 3)[0])[0]
             rest = recv(conn, length)[0]
