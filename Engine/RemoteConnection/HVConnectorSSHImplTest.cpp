@@ -20,6 +20,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -640,6 +641,59 @@ TEST_F(HVConnectorSSHImplTest, PublicKeyOnlyServerRefusesAPasswordEntryWithoutAs
     connector = YMake<HVConnectorSSHImpl>();
     requests->bind(connector.get());
     EXPECT_EQ(start(), kYResultOK);
+}
+
+// The server side of the connection is held still (stopped) while the start asks for the method
+// list, or while the channel opens; cancel from another thread ends each with -3.
+TEST_F(HVConnectorSSHImplTest, CancelEndsAStalledMethodListAndAStalledChannelOpen)
+{
+    usePassword(SSHServer::kPassword);
+    std::atomic<int> stopped{0};
+    requests->onHostKey = [&](HVConnectorSSH* c) {
+        stopped = signalConnections(server(), SIGSTOP);
+        c->setHostKeyAccepted(true);
+    };
+    std::future<YResult> result = startAsync();
+    ASSERT_TRUE(requests->waitFor(&requests->hostKeyCount, 1));
+    EXPECT_FALSE(ready(result, 0.2));
+    connector->cancel();
+    ASSERT_TRUE(ready(result, kBound));
+    EXPECT_EQ(result.get(), kYResultCancelled);
+    EXPECT_GT(stopped.load(), 0);
+    signalConnections(server(), SIGCONT);
+
+    connector = YMake<HVConnectorSSHImpl>();
+    requests->bind(connector.get());
+    requests->onHostKey = [](HVConnectorSSH* c) { c->setHostKeyAccepted(true); };
+    ASSERT_EQ(start(), kYResultOK);
+    // A first channel proves the server's process for the logged-in user is there to be stopped.
+    expectChannelEchoes();
+    ASSERT_GT(signalConnections(server(), SIGSTOP), 0);
+    std::future<YResult> channel = std::async(std::launch::async, [&] {
+        YSmartPtr<YInputStream> input;
+        YSmartPtr<YOutputStream> output;
+        return connector->openDirectChannel(&input, &output);
+    });
+    EXPECT_FALSE(ready(channel, 0.2));
+    connector->cancel();
+    ASSERT_TRUE(ready(channel, kBound));
+    EXPECT_EQ(channel.get(), kYResultCancelled);
+    signalConnections(server(), SIGCONT);
+}
+
+// No method list because the connection ended is no login: the session's failure comes back.
+TEST_F(HVConnectorSSHImplTest, NoMethodListWithoutLoginIsAFailure)
+{
+    usePassword(SSHServer::kPassword);
+    requests->onHostKey = [&](HVConnectorSSH* c) {
+        signalConnections(server(), SIGKILL);
+        c->setHostKeyAccepted(true);
+    };
+    YResult result = start();
+    EXPECT_LT(result, 0);
+    EXPECT_NE(result, kYResultCancelled);
+    EXPECT_FALSE(connector->session()->isAuthenticated());
+    EXPECT_EQ(requests->count(&requests->passwordCount), 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace halvane::test::ssh {
 
@@ -40,6 +41,40 @@ inline int listenerProcess(const SSHServer& server)
     }
     closedir(proc);
     return found;
+}
+
+// Sends the signal to every process the listening sshd made (one per connection and its
+// helpers), not to the listener itself: SIGSTOP holds a connection's server side still, SIGCONT
+// lets it go on, SIGKILL ends it.
+inline int signalConnections(const SSHServer& server, int signalNumber)
+{
+    int listener = listenerProcess(server);
+    if (listener <= 0) return 0;
+    std::vector<int> family{listener};
+    for (bool grew = true; grew;) {
+        grew = false;
+        DIR* proc = opendir("/proc");
+        if (!proc) break;
+        while (dirent* entry = readdir(proc)) {
+            int pid = atoi(entry->d_name);
+            if (pid <= 0 || std::find(family.begin(), family.end(), pid) != family.end()) continue;
+            std::string stat = readFile("/proc/" + std::string(entry->d_name) + "/stat");
+            size_t close = stat.rfind(')');
+            int parent = 0;
+            char state;
+            if (close == std::string::npos ||
+                sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2)
+                continue;
+            if (std::find(family.begin(), family.end(), parent) != family.end()) {
+                family.push_back(pid);
+                grew = true;
+            }
+        }
+        closedir(proc);
+    }
+    for (size_t i = 1; i < family.size(); ++i)
+        kill(family[i], signalNumber);
+    return static_cast<int>(family.size()) - 1;
 }
 
 inline size_t countOf(const std::string& text, const std::string& part)
