@@ -302,6 +302,8 @@ private:
     // when `notify`. Called at the end of the handshake and when live settings or the server
     // change the mode.
     YResult announceClipboardMode(bool notify);
+    // The live-settings step for a changed auto-sync or typing-by-pasting choice.
+    YResult applyClipboardMode(bool autoSync, bool typingByPasting, RFBSettings* next);
     // The handshake's clipboard step (init flag 0x1).
     YResult startClipboard();
     // The loop's step: sends the pending clipboard outside the mutex; failures are only logged.

@@ -305,6 +305,34 @@ TEST(RFBConnectionClipboardTest, AppleServerPromisesAndData)
     EXPECT_EQ(sentEvents, 1u) << events.joined();
 }
 
+TEST(RFBConnectionClipboardTest, TurningAutoSyncOffWhileRunningTellsTheServerAndWithdrawsOurClipboard)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    ClipboardFake fake("apple");
+    ASSERT_GT(fake.port, 0);
+    ClipboardSession session(fake.port, kClipboard, appleEntry);
+    ASSERT_TRUE(session.start());
+    size_t at = 0;
+    ASSERT_TRUE(fake.lines.waitFor("MSG APPLE-AUTOPASTEBOARD command=1", nullptr, 0, &at)) << fake.lines.joined();
+
+    YSmartPtr<RFBServerSettings> changed = session.rfb->settingsCopy();
+    changed->setClipboardAutoSyncEnabled(false);
+    session.connection->applyLiveSettings(changed.get());
+    ASSERT_TRUE(fake.lines.waitFor("MSG APPLE-AUTOPASTEBOARD command=2", nullptr, at + 1, &at))
+        << fake.lines.joined();
+    std::string sent;
+    ASSERT_TRUE(fake.lines.waitFor("MSG APPLE-SEND", &sent, at + 1, &at)) << fake.lines.joined();
+    EXPECT_EQ(field(sent, "promises"), "1");
+    EXPECT_EQ(scrapText(sent), "(none)");
+    EXPECT_TRUE(session.rfb->settingsCopy()->clipboardCanUserSend());
+
+    // On again: the server is told, and nothing is withdrawn.
+    changed = session.rfb->settingsCopy();
+    changed->setClipboardAutoSyncEnabled(true);
+    session.connection->applyLiveSettings(changed.get());
+    ASSERT_TRUE(fake.lines.waitFor("MSG APPLE-AUTOPASTEBOARD command=1", nullptr, at + 1)) << fake.lines.joined();
+}
+
 TEST(RFBConnectionClipboardTest, TwoAutomaticSendsBeforeTheLoopRunsSendOnlyTheSecond)
 {
     HALVANE_REQUIRE_TOOL("python3");
@@ -362,7 +390,8 @@ TEST(RFBConnectionClipboardTest, AppleTypingByPastingSendsTheTextThenThePasteSho
     EXPECT_FALSE(settings->clipboardCanUserSend());
 
     ASSERT_TRUE(session.rfb->pastesThroughClipboard());
-    ASSERT_EQ(session.rfb->pasteThroughClipboard(str("typed text").get(), nullptr), 0);
+    // Typed text goes out as a paste of it.
+    ASSERT_EQ(session.rfb->sendString(str("typed text").get(), nullptr), 0);
     std::string sent;
     size_t at = 0;
     ASSERT_TRUE(fake.lines.waitFor("MSG APPLE-SEND promises=0", &sent, 0, &at));

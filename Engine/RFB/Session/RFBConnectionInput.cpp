@@ -229,8 +229,10 @@ YResult RFBConnection::sendString(const YString* text, const YString* layout)
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YString> chosen(const_cast<YString*>(layout));
     if (!chosen && entry) chosen = entry->serverKeyboardLayout();
-    // Typing by pasting on Apple servers comes with the VNC clipboard.
-    if (entry && entry->isAppleServer()) return typeWithLayout(text, chosen.get(), keyboardKind());
+    if (entry && entry->isAppleServer()) {
+        if (pastesThroughClipboard()) return pasteThroughClipboard(text, chosen.get());
+        return typeWithLayout(text, chosen.get(), keyboardKind());
+    }
     int64_t sent = 0;
     if (isServerTypeOneOf({"x11vnc", "realvnc"})) return typeKeysyms(text, false, &sent);
     if (YResult result = typeKeysyms(text, true, &sent); result < 0) return result;

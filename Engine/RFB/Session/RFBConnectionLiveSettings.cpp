@@ -220,6 +220,8 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
     const int32_t serverDepth = serverPixelDepthFor(active);
     const int32_t framebufferDepth = framebufferDepthFor(active);
     YSmartPtr<YString> displayType = active->appleDisplayType();
+    const bool autoSync = active->isClipboardAutoSyncEnabled();
+    const bool typingByPasting = active->appleKeyboardModeSendClipboard();
 
     copyLiveKeys(active, next);
 
@@ -250,6 +252,25 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
             r < 0)
             FAIL_STEP(r);
     }
+    if (YResult r = applyClipboardMode(autoSync, typingByPasting, next); r < 0) FAIL_STEP(r);
     fire(onSettingsChanged);
+    return kYResultOK;
+}
+
+// The server hears of a changed exchange mode at once; an Apple server that no longer syncs also
+// loses what it was offered.
+YResult RFBConnection::applyClipboardMode(bool autoSync, bool typingByPasting, RFBSettings* next)
+{
+    RFBSettings* active = rfbSettings();
+    if (!active) return kYResultOK;
+    if (next->isClipboardAutoSyncEnabled() == autoSync &&
+        next->appleKeyboardModeSendClipboard() == typingByPasting)
+        return kYResultOK;
+    active->setClipboardAutoSyncEnabled(next->isClipboardAutoSyncEnabled());
+    YSmartPtr<YString> key = YString::stringWithUTF8String("apple.keyboardModeSendClipboard");
+    YSmartPtr<YObject> value = next->valueForKey(key.get());
+    active->setValueForKey(value.get(), key.get());
+    if (YResult r = announceClipboardMode(false); r < 0) return r;
+    if (!active->isClipboardAutoSyncEnabled()) withdrawLocalClipboard();
     return kYResultOK;
 }
