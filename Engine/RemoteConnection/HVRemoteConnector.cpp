@@ -90,8 +90,9 @@ YResult HVRemoteConnector::connect(YSmartPtr<YInputStream>* input, YSmartPtr<YOu
 }
 
 // Called with the mutex held; released around the SSH start and the channel open.
-YResult HVRemoteConnector::connectThroughSSH(std::unique_lock<YMutexInline>& lock, YSmartPtr<YInputStream>* input,
-                                             YSmartPtr<YOutputStream>* output, bool quiet)
+YResult HVRemoteConnector::connectThroughSSH(std::unique_lock<YMutexInline>& lock,
+                                             YSmartPtr<YInputStream>* input, YSmartPtr<YOutputStream>* output,
+                                             bool quiet)
 {
     YSmartPtr<HVConnectorSSH> ssh = sshConnector_;
     YSmartPtr<YSocket> socket = socketConnector_->socket();

@@ -11,11 +11,11 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
-#include "ZoduDideruz/SSH/SSHTestServer.h"
 #include "ZoduDideruz/ProxyClients/Platform/Linux/YProxySettingsApple.h"
 #include "ZoduDideruz/ProxyClients/ProxyTestSupport.h"
 #include "ZoduDideruz/ProxyClients/YProxySettingsCustom.h"
 #include "ZoduDideruz/ProxyClients/YSocketConnector.h"
+#include "ZoduDideruz/SSH/SSHTestServer.h"
 #include "ZoduDideruz/Sockets/YHostEndpoint.h"
 
 #include <gtest/gtest.h>
