@@ -146,6 +146,15 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return log_;
     }
+    // Whether the text reaches sshd's log within the time-out (its lines arrive through a pipe,
+    // possibly after the client already saw the outcome).
+    bool waitForLog(const std::string& text, double timeoutSeconds = 5.0) const
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                 [&] { return log_.find(text) != std::string::npos || ended_; }) &&
+               log_.find(text) != std::string::npos;
+    }
     // The base64 field of the host key's .pub file.
     std::string hostKeyBase64() const
     {
@@ -253,7 +262,7 @@ private:
     int output_ = -1;
     std::thread drain_;
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    mutable std::condition_variable changed_;
     std::string log_;
     bool ended_ = false;
 };

@@ -144,8 +144,7 @@ TEST_F(YSSHSessionTest, AnRSAPEMKeyIsReadButItsSHA1SignatureIsRefused)
                                                         fileData(server().path("user_rsa")).get(), nullptr);
     EXPECT_EQ(result, -2108);
     EXPECT_FALSE(session->isAuthenticated());
-    EXPECT_NE(server().log().find("signature algorithm ssh-rsa not in PubkeyAcceptedAlgorithms"),
-              std::string::npos)
+    EXPECT_TRUE(server().waitForLog("signature algorithm ssh-rsa not in PubkeyAcceptedAlgorithms"))
         << server().log();
 }
 
