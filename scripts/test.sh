@@ -17,7 +17,7 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/ProxyCli
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBTests" \
   --gtest_color=no --gtest_filter='RFBNetworkDest*:RFBApple*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBSessionTests" \
-  --gtest_color=no --gtest_filter='RFBConnectionLive*:RFBConnectionReconnectLive*:RFBConnectionFakeServer*:Servers/RFBConnectionServersLive*'
+  --gtest_color=no --gtest_filter='RFBConnectionLive*:RFBConnectionReconnectLive*:RFBConnectionFakeServer*:Servers/RFBConnectionServersLive*:RFBConnectionClipboard*:RFBConnectionInput*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RemoteConnectionTests" \
   --gtest_color=no --gtest_filter='HVConnectorSSH*:HVRemoteConnector.SSH*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBSessionTests" \
