@@ -1,5 +1,6 @@
 #include "Engine/RFB/RFBClipboard.h"
 
+#include "Engine/RemoteConnection/HVClipboardTestSupport.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "Tests/Support/ExternalCommand.h"
@@ -13,28 +14,14 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using clipboard_test::Bytes;
+using clipboard_test::bytesOf;
+using clipboard_test::D;
+using clipboard_test::S;
 using halvane::test::fromHex;
 using halvane::test::hex;
 using halvane::test::runPython;
 using halvane::test::trimmed;
-
-YSmartPtr<YString> S(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-
-YSmartPtr<YData> D(const Bytes& bytes)
-{
-    return YData::dataWithBytes(bytes.data(), bytes.size());
-}
-
-Bytes bytesOf(const YData* data)
-{
-    if (!data) return {};
-    const auto* p = static_cast<const uint8_t*>(data->bytes());
-    return Bytes(p, p + data->length());
-}
 
 // Python's zlib reads a provide payload: "fields-hex eof-flag".
 const char kPythonInflate[] = R"(

@@ -1,5 +1,6 @@
 #include "Engine/RemoteConnection/HVClipboard.h"
 
+#include "Engine/RemoteConnection/HVClipboardTestSupport.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
@@ -13,26 +14,13 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using clipboard_test::Bytes;
+using clipboard_test::bytesOf;
+using clipboard_test::D;
+using clipboard_test::S;
+using clipboard_test::typesOf;
 using halvane::test::runPython;
 using halvane::test::trimmed;
-
-YSmartPtr<YString> S(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-
-YSmartPtr<YData> D(const Bytes& bytes)
-{
-    return YData::dataWithBytes(bytes.data(), bytes.size());
-}
-
-Bytes bytesOf(const YData* data)
-{
-    if (!data) return {};
-    const auto* p = static_cast<const uint8_t*>(data->bytes());
-    return Bytes(p, p + data->length());
-}
 
 // A small builder of scrap bytes for the reader tests.
 struct Scrap {
@@ -58,15 +46,6 @@ struct Scrap {
         return block(data);
     }
 };
-
-std::vector<std::string> typesOf(const HVClipboard& clipboard)
-{
-    std::vector<std::string> out;
-    YSmartPtr<YMutableArray> types = clipboard.types();
-    for (uint64_t i = 0; i < types->count(); ++i)
-        out.push_back(types->stringAtIndex(i)->UTF8String());
-    return out;
-}
 
 // "class=tag;class=tag" of a type's tags.
 std::string tagsText(const HVClipboard& clipboard, const YString* type)

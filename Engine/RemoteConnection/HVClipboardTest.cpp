@@ -1,5 +1,6 @@
 #include "Engine/RemoteConnection/HVClipboard.h"
 
+#include "Engine/RemoteConnection/HVClipboardTestSupport.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 
 #include <gtest/gtest.h>
@@ -10,33 +11,11 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-YSmartPtr<YString> S(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-
-YSmartPtr<YData> D(const Bytes& bytes)
-{
-    return YData::dataWithBytes(bytes.data(), bytes.size());
-}
-
-Bytes bytesOf(const YData* data)
-{
-    if (!data) return {};
-    const auto* p = static_cast<const uint8_t*>(data->bytes());
-    return Bytes(p, p + data->length());
-}
-
-std::vector<std::string> typesOf(const HVClipboard& clipboard)
-{
-    std::vector<std::string> out;
-    YSmartPtr<YMutableArray> types = clipboard.types();
-    for (uint64_t i = 0; i < types->count(); ++i)
-        out.push_back(types->stringAtIndex(i)->UTF8String());
-    return out;
-}
+using clipboard_test::Bytes;
+using clipboard_test::bytesOf;
+using clipboard_test::D;
+using clipboard_test::S;
+using clipboard_test::typesOf;
 
 std::u16string unitsOf(const YString* text)
 {

@@ -9,6 +9,7 @@
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ServerList/ServerListSecretService.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
+#include "Engine/ServerList/SettingsModelTestSupport.h"
 #include "RizuDuvadudova/YGUID.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
@@ -23,6 +24,8 @@
 namespace {
 
 using namespace server_list_test;
+using settings_model_test::errorKeys;
+using settings_model_test::shell;
 
 std::vector<std::string> formIds(YArray* items)
 {
@@ -33,16 +36,6 @@ std::vector<std::string> formIds(YArray* items)
         ids.push_back(id ? utf8(id) : utf8(item->stringForKey(str("type"))));
     }
     return ids;
-}
-
-std::vector<std::string> errorKeys(YArray* errors)
-{
-    std::vector<std::string> keys;
-    for (uint64_t i = 0; i < errors->count(); ++i) {
-        auto* error = YCastPtr<HVSettingsModelValidateError>(errors->objectAtIndex(i));
-        keys.push_back(utf8(error->key) + "/" + utf8(error->errorKey));
-    }
-    return keys;
 }
 
 YSmartPtr<RDGServerSettings> gateway(YKeychain* store, const char* uid)
@@ -95,10 +88,10 @@ TEST(RDGServerSettings, NewGatewayUsesTheComputersCredentials)
 TEST(RDGServerSettings, TitlesAndChecks)
 {
     YSmartPtr<RDGServerSettings> entry = YMake<RDGServerSettings>(nullptr);
-    EXPECT_EQ(errorKeys(entry->validate()), std::vector<std::string>{"rdp.tsgHost/errorRDPTSGHost"});
+    EXPECT_EQ(errorKeys(entry->validate(), "/"), std::vector<std::string>{"rdp.tsgHost/errorRDPTSGHost"});
     EXPECT_EQ(utf8(entry->title()), "");
     entry->setValueForKey(str("H"), str("rdp.tsgHost"));
-    EXPECT_TRUE(errorKeys(entry->validate()).empty());
+    EXPECT_TRUE(errorKeys(entry->validate(), "/").empty());
     EXPECT_EQ(utf8(entry->title()), "H");
     entry->setValueForKey(YNumber::numberWithInt(443), str("rdp.tsgPort"));
     EXPECT_EQ(utf8(entry->title()), "H:443");
@@ -110,7 +103,7 @@ TEST(RDGServerSettings, TitlesAndChecks)
 
     for (int port : {0, 65536, -1}) {
         entry->setValueForKey(YNumber::numberWithInt(port), str("rdp.tsgPort"));
-        EXPECT_EQ(errorKeys(entry->validate()), std::vector<std::string>{"rdp.tsgPort/errorRDPTSGPort"})
+        EXPECT_EQ(errorKeys(entry->validate(), "/"), std::vector<std::string>{"rdp.tsgPort/errorRDPTSGPort"})
             << port;
     }
 }
@@ -248,19 +241,6 @@ TEST(RDGServerSettings, GatewayFromAnRDPEntrysOwnKeys)
     EXPECT_EQ(utf8(made->title()), "bob@H");
     EXPECT_EQ(utf8(made->stringForKey(str("rdp.tsgPassword"))), "pw");
     EXPECT_EQ(utf8(made->stringForKey(str("rdp.tsgDomain"))), "CORP");
-}
-
-std::string shell(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, count);
-    pclose(pipe);
-    return output;
 }
 
 class RDGServerSettingsSecretService : public SecretServiceTest {};

@@ -3,6 +3,7 @@
 #include "Engine/ServerList/HVSettingsModelValidateError.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "Engine/ServerList/SettingsFormTestSupport.h"
+#include "Engine/ServerList/SettingsModelTestSupport.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
@@ -19,6 +20,10 @@ using settings_form_test::changes;
 using settings_form_test::describeItem;
 using settings_form_test::strings;
 using settings_form_test::textOf;
+using settings_model_test::errorKeys;
+using settings_model_test::exported;
+using settings_model_test::read;
+using settings_model_test::stored;
 
 namespace {
 
@@ -59,26 +64,6 @@ protected:
             RFBServerSettings::settingsWithDictionary(all, nullptr, false);
         settings->setCredentialStore(keychain);
         return YCast<RDPSettings>(settings.get());
-    }
-
-    static std::string read(const HVSettingsModel* settings, const char* key)
-    {
-        return textOf(settings->valueForKey(str(key)));
-    }
-    static std::string stored(const RDPSettings* settings, const char* key)
-    {
-        return textOf(settings->dictionary()->objectForKey(str(key)));
-    }
-    static std::string exported(const RDPSettings* settings)
-    {
-        YSmartPtr<YMutableDictionary> credentials = YMutableDictionary::dictionary();
-        settings->exportCredentials(credentials);
-        std::vector<std::string> keys = strings(credentials->allKeys());
-        std::sort(keys.begin(), keys.end());
-        std::string line;
-        for (const std::string& key : keys)
-            line += key + "=" + textOf(credentials->objectForKey(str(key.c_str()))) + ";";
-        return line;
     }
 
     YSmartPtr<RecordingKeychain> keychain;
@@ -535,16 +520,6 @@ TEST_F(RDPSettingsTest, FormItemsDescribeEveryRDPKey)
         EXPECT_EQ(describeItem(settings->formItemForKey(str(key.c_str()))), item) << key;
 }
 
-std::vector<std::string> errorKeys(const YArray* errors)
-{
-    std::vector<std::string> result;
-    for (uint64_t i = 0; errors && i < errors->count(); ++i) {
-        const auto* error = YCastPtr<HVSettingsModelValidateError>(errors->objectAtIndex(i));
-        result.push_back(error ? utf8(error->key) + ":" + utf8(error->errorKey) : "?");
-    }
-    return result;
-}
-
 TEST_F(RDPSettingsTest, ValidationChecksPortFolderAndGatewayInOrder)
 {
     struct Case {
@@ -583,11 +558,12 @@ TEST_F(RDPSettingsTest, ValidationChecksPortFolderAndGatewayInOrder)
          {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(errorKeys(rdp(c.keys)->validate()), c.errors) << c.what;
+        EXPECT_EQ(errorKeys(rdp(c.keys)->validate(), ":"), c.errors) << c.what;
 
     YSmartPtr<RDPSettings> nameless = rdp({{"rdp.port", number(0)}});
     nameless->dictionary()->removeObjectForKey(str("name"));
-    EXPECT_EQ(errorKeys(nameless->validate()), (std::vector<std::string>{"name:errorServerName", portError}));
+    EXPECT_EQ(errorKeys(nameless->validate(), ":"),
+              (std::vector<std::string>{"name:errorServerName", portError}));
 }
 
 } // namespace

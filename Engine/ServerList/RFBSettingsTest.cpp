@@ -5,6 +5,7 @@
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "Engine/ServerList/SettingsFormTestSupport.h"
+#include "Engine/ServerList/SettingsModelTestSupport.h"
 #include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "Tests/Support/ExternalCommand.h"
@@ -22,6 +23,10 @@ using settings_form_test::changes;
 using settings_form_test::describeItem;
 using settings_form_test::strings;
 using settings_form_test::textOf;
+using settings_model_test::errorKeys;
+using settings_model_test::exported;
+using settings_model_test::read;
+using settings_model_test::stored;
 
 namespace {
 
@@ -49,26 +54,6 @@ protected:
     {
         keychain->store(kYKeychainService, str(service),
                         YPropertyListWriter::binaryDataWithObject(credentials));
-    }
-
-    static std::string read(const HVSettingsModel* settings, const char* key)
-    {
-        return textOf(settings->valueForKey(str(key)));
-    }
-    static std::string stored(const RFBSettings* settings, const char* key)
-    {
-        return textOf(settings->dictionary()->objectForKey(str(key)));
-    }
-    static std::string exported(const RFBSettings* settings)
-    {
-        YSmartPtr<YMutableDictionary> credentials = YMutableDictionary::dictionary();
-        settings->exportCredentials(credentials);
-        std::vector<std::string> keys = strings(credentials->allKeys());
-        std::sort(keys.begin(), keys.end());
-        std::string line;
-        for (const std::string& key : keys)
-            line += key + "=" + textOf(credentials->objectForKey(str(key.c_str()))) + ";";
-        return line;
     }
 
     YSmartPtr<RecordingKeychain> keychain;
@@ -630,16 +615,6 @@ TEST_F(RFBSettingsTest, DisplayListGivesTitlesAndTheDisplayChoice)
     EXPECT_EQ(stored(settings, "apple.display.list"), "<null>");
 }
 
-std::vector<std::string> errorKeys(const YArray* errors)
-{
-    std::vector<std::string> result;
-    for (uint64_t i = 0; errors && i < errors->count(); ++i) {
-        const auto* error = YCastPtr<HVSettingsModelValidateError>(errors->objectAtIndex(i));
-        result.push_back(error ? utf8(error->key) + ":" + utf8(error->errorKey) : "?");
-    }
-    return result;
-}
-
 TEST_F(RFBSettingsTest, ValidationAddsThePortCheckAfterTheBaseErrors)
 {
     struct Case {
@@ -653,11 +628,11 @@ TEST_F(RFBSettingsTest, ValidationAddsThePortCheckAfterTheBaseErrors)
         settings->dictionary()->setOptionalObjectForKey(c.port, str("port"));
         std::vector<std::string> expected;
         if (!c.valid) expected.push_back("port:errorServerPort");
-        EXPECT_EQ(errorKeys(settings->validate()), expected) << textOf(c.port);
+        EXPECT_EQ(errorKeys(settings->validate(), ":"), expected) << textOf(c.port);
     }
     YSmartPtr<RFBSettings> nameless = vnc(YDictionary::dictionaryWithObjectForKey(number(0), str("port")));
     nameless->dictionary()->removeObjectForKey(str("name"));
-    EXPECT_EQ(errorKeys(nameless->validate()),
+    EXPECT_EQ(errorKeys(nameless->validate(), ":"),
               (std::vector<std::string>{"name:errorServerName", "port:errorServerPort"}));
 }
 

@@ -8,6 +8,7 @@
 #include "Engine/ServerList/ServerListSecretService.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "Engine/ServerList/SettingsFormItems.h"
+#include "Engine/ServerList/SettingsModelTestSupport.h"
 #include "RizuDuvadudova/YGUID.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -28,6 +29,8 @@
 namespace {
 
 using namespace server_list_test;
+using settings_model_test::errorKeys;
+using settings_model_test::shell;
 
 constexpr const char* kPassword = "ssh.tunnelAuthType.passwordOrInteractive";
 constexpr const char* kPublicKey = "ssh.tunnelAuthType.publickey";
@@ -40,16 +43,6 @@ YSmartPtr<YData> bytes(const std::string& content)
 std::string textOf(const YData* data)
 {
     return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : "<null>";
-}
-
-std::vector<std::string> errorKeys(YArray* errors)
-{
-    std::vector<std::string> keys;
-    for (uint64_t i = 0; i < errors->count(); ++i) {
-        auto* error = YCastPtr<HVSettingsModelValidateError>(errors->objectAtIndex(i));
-        keys.push_back(utf8(error->key) + "/" + utf8(error->errorKey));
-    }
-    return keys;
 }
 
 // "type id" of every form item.
@@ -82,7 +75,7 @@ TEST(SSHServerSettings, NewHostValuesChecksAndTitles)
     EXPECT_FALSE(entry->uid()->isEqual(YMake<SSHServerSettings>(nullptr)->uid()));
     EXPECT_EQ(utf8(entry->stringForKey(str("ssh.tunnelAuthType"))), kPassword);
     EXPECT_EQ(entry->port(), 22);
-    EXPECT_EQ(errorKeys(entry->validate()),
+    EXPECT_EQ(errorKeys(entry->validate(), "/"),
               (std::vector<std::string>{"ssh.tunnelHost/errorSSHTunnelHost",
                                         "ssh.tunnelUsername/errorSSHTunnelUsername"}));
 
@@ -117,7 +110,7 @@ TEST(SSHServerSettings, ChecksInOrder)
         YSmartPtr<SSHServerSettings> entry = host(nullptr, "U", c.authType);
         entry->setPort(c.port);
         if (c.withKey) entry->setPrivateKeyContent(bytes("KEY"));
-        EXPECT_EQ(errorKeys(entry->validate()), c.errors) << c.authType;
+        EXPECT_EQ(errorKeys(entry->validate(), "/"), c.errors) << c.authType;
     }
 }
 
@@ -348,19 +341,6 @@ TEST_F(SSHServerSettingsItem, UnusableUIDsReachNoItem)
 }
 
 // Against a private gnome-keyring, with secret-tool as the second opinion.
-
-std::string shell(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, count);
-    pclose(pipe);
-    return output;
-}
 
 class SSHServerSettingsSecretService : public SecretServiceTest {};
 

@@ -1,0 +1,45 @@
+#pragma once
+// Small helpers that the clipboard tests share: strings and data from literals, the bytes a data
+// object holds (empty for none) and a clipboard's types, so that results compare as plain vectors.
+
+#include "Engine/RemoteConnection/HVClipboard.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace clipboard_test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline YSmartPtr<YString> S(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+
+inline YSmartPtr<YData> D(const Bytes& bytes)
+{
+    return YData::dataWithBytes(bytes.data(), bytes.size());
+}
+
+inline Bytes bytesOf(const YData* data)
+{
+    if (!data) return {};
+    const auto* p = static_cast<const uint8_t*>(data->bytes());
+    return Bytes(p, p + data->length());
+}
+
+// The clipboard's types, in its order.
+inline std::vector<std::string> typesOf(const HVClipboard& clipboard)
+{
+    std::vector<std::string> out;
+    YSmartPtr<YMutableArray> types = clipboard.types();
+    for (uint64_t i = 0; i < types->count(); ++i)
+        out.push_back(types->stringAtIndex(i)->UTF8String());
+    return out;
+}
+
+} // namespace clipboard_test
