@@ -6,52 +6,35 @@
 // with a JPEG quality level must come close (PSNR). Counting decoders, put first in the factory
 // for their encodings, show which encodings the server really sent.
 
-#include "Engine/RFB/Client/RFBClientTestSupport.h"
+#include "Engine/RFB/Client/RFBClientLiveTestSupport.h"
 #include "Engine/RFB/Decoders/RFBDecoderRaw.h"
 #include "Engine/RFB/Decoders/RFBDecoderTight.h"
 #include "Engine/RFB/Decoders/RFBDecoderZRLE.h"
 #include "Engine/RFB/Decoders/RFBDecoderZlib.h"
 #include "RizuDuvadudova/YClassFactory.h"
-#include "RizuDuvadudova/YMutableArray.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/VNCTestDisplay.h"
-#include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
-#include "ZoduDideruz/Sockets/YSocketEndpoint.h"
-#include "ZoduDideruz/Sockets/YSocketInputStream.h"
-#include "ZoduDideruz/Sockets/YSocketOutputStream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <fstream>
-#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace halvane::test;
 
 namespace {
 
-constexpr double kBound = 15.0;
 constexpr int32_t kWidth = 320, kHeight = 200;
 constexpr int32_t kEncodingRaw = 0, kEncodingZlib = 6, kEncodingTight = 7, kEncodingZRLE = 16;
-constexpr int32_t kEncodingRichCursor = -239;
 // Pictures drawn after the first one in each session: at least one group of them (see picture).
 constexpr int32_t kChanges = 6;
 
 using Server = VNCTestDisplay::Server;
-
-#define REQUIRE_SERVER(server)                                                                               \
-    do {                                                                                                     \
-        for (const std::string& tool : VNCTestDisplay::missingTools(server))                                 \
-            HALVANE_REQUIRE_TOOL(tool);                                                                      \
-    } while (0)
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Rectangles decoded per encoding number, counted by the decoders below.
 std::atomic<int64_t> gDecoded[17];
@@ -164,123 +147,13 @@ bool showPicture(VNCTestDisplay& display, const RGBImage& image, int32_t variant
     return true;
 }
 
-// One client connection driven as a session would drive it.
-struct LiveSession {
-    explicit LiveSession(int32_t port)
-    {
-        socket = YSocketPosix::streamSocket(kYSocketFamilyIPv4);
-        YSmartPtr<YSocketEndpoint> endpoint =
-            YSocketEndpoint::endpointWithString(YString::stringWithUTF8String("127.0.0.1"), port);
-        connected = socket->connectWithTimeout(endpoint.get(), kBound) == 0;
-        framebuffer = YMake<RFBFramebuffer>(0);
-        framebuffer->setInternalFormat(kYBitmapFormatBGRA32);
-        layer = HVGLFrameBufferLayer::create(framebuffer.get());
-        renderer = YMake<HVGLRenderer>();
-        settings = YMake<MemorySettings>();
-        delegate = YMake<RecordingDelegate>();
-        client = YMake<RFBClient>(kYBitmapFormatRGB565, kYBitmapFormatBGRA32, layer.get(), renderer.get(),
-                                  settings.get());
-        YSmartPtr<YSocketInputStream> input = YSocketInputStream::streamWithSocket(socket.get());
-        YSmartPtr<YSocketOutputStream> output = YSocketOutputStream::streamWithSocket(socket.get());
-        input->setTimeout(kBound);
-        client->attachStreams(input.get(), output.get());
-        client->setDelegate(delegate.get());
-    }
+// A client connection asking for cursor shapes, with the closeness of its framebuffer to a screen.
+struct CompressedSession : LiveSession {
+    using LiveSession::LiveSession;
 
-    // Version, security type None and ServerInit.
-    YResult handshake()
-    {
-        if (!connected) return kYResultFail;
-        YSmartPtr<YString> version;
-        if (YResult r = client->protocolVersionMessage(&version); r < 0) return r;
-        if (YResult r = client->dest()->sendProtocolVersionMessage(3, 8); r < 0) return r;
-        YSmartPtr<YMutableArray> types = YMutableArray::array();
-        bool ultra = false, vino = false, vencrypt = false;
-        if (YResult r = client->securityMessage(types.get(), &ultra, &vino, &vencrypt); r < 0) return r;
-        if (YResult r = client->dest()->sendSecurityMessage(1); r < 0) return r;
-        YResult mapped = 0;
-        if (YResult r = client->securityResultMessage(&mapped); r < 0) return r;
-        if (mapped < 0) return mapped;
-        if (YResult r = client->dest()->sendClientInitMessage(1); r < 0) return r;
-        bool select = false, inUse = false;
-        YSmartPtr<YString> user;
-        return client->serverInitMessage(&select, &user, &inUse);
-    }
-
-    // The pixel format, the encodings with the cursor shape pseudo-encoding and a pointer event
-    // (after which the server sends the cursor as a shape instead of drawing it into the
-    // picture, where it would differ from the screenshot), then a full update request.
     YResult start(int32_t bitsPerPixel, std::vector<int32_t> encodings)
     {
-        client->setFramebufferBpp(bitsPerPixel);
-        if (YResult r = client->sendSetPixelFormat(bitsPerPixel); r < 0) return r;
-        encodings.push_back(kEncodingRichCursor);
-        if (YResult r = client->sendSetEncodingsMessage(encodings, false); r < 0) return r;
-        if (YResult r = client->dest()->sendPointerEventMessage(0, 0, 0); r < 0) return r;
-        client->resetIncrementalState(false);
-        return client->sendFramebufferUpdateRequest(false, YIntRect{});
-    }
-
-    // Processes messages, asking for the next incremental update after each update, until the
-    // condition holds (true) or the time is up or a message fails (false).
-    bool pumpUntil(const std::function<bool()>& done, double seconds = kBound)
-    {
-        double end = now() + seconds;
-        while (!done()) {
-            double left = end - now();
-            if (left <= 0) return false;
-            YResult waited = client->waitForServerData(left);
-            if (waited == kYResultSocketEmpty || waited == kYResultTimeout) continue;
-            if (waited < 0) return false;
-            bool update = false, displayInfo = false;
-            lastResult = client->processServerMessage(&update, &displayInfo);
-            if (lastResult < 0) return false;
-            if (update) {
-                ++updates;
-                if (client->sendFramebufferUpdateRequest(true, YIntRect{}) < 0) return false;
-            }
-        }
-        return true;
-    }
-
-    // The framebuffer pixel as 0xRRGGBB of the server's colour at the pixel size; the screen's
-    // colour reduced the same way.
-    uint32_t reducedFramebuffer(int32_t bits, int64_t x, int64_t y) const
-    {
-        const uint8_t* row = framebuffer->pixelData() + y * framebuffer->rowBytes();
-        if (bits == 16) {
-            uint16_t p = uint16_t(row[x * 2] | (row[x * 2 + 1] << 8));
-            return (uint32_t(p >> 11) << 16) | (uint32_t((p >> 5) & 63) << 8) | (p & 31);
-        }
-        const uint8_t* p = row + x * 4; // B, G, R, A
-        if (bits == 8) return (uint32_t(p[2] >> 5) << 16) | (uint32_t(p[1] >> 5) << 8) | (p[0] >> 6);
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
-    static uint32_t reducedScreen(int32_t bits, uint32_t rgb)
-    {
-        uint32_t r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-        if (bits == 16) return ((r >> 3) << 16) | ((g >> 2) << 8) | (b >> 3);
-        if (bits == 8) return ((r >> 5) << 16) | ((g >> 5) << 8) | (b >> 6);
-        return rgb;
-    }
-    bool sameSize(const RGBImage& screen) const
-    {
-        YIntSize size = framebuffer->size();
-        return screen.width == size.width && screen.height == size.height;
-    }
-    // How many pixels differ from the screen (all of them when the sizes differ).
-    int64_t differences(int32_t bits, const RGBImage& screen, std::string* first = nullptr) const
-    {
-        if (!sameSize(screen)) return screen.width * screen.height + 1;
-        int64_t count = 0;
-        for (int64_t y = 0; y < screen.height; ++y)
-            for (int64_t x = 0; x < screen.width; ++x) {
-                uint32_t mine = reducedFramebuffer(bits, x, y), theirs = reducedScreen(bits, screen.at(x, y));
-                if (mine != theirs && count++ == 0 && first)
-                    *first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(mine) +
-                             " vs " + std::to_string(theirs);
-            }
-        return count;
+        return LiveSession::start(bitsPerPixel, std::move(encodings), true);
     }
     // Peak signal to noise ratio in dB of the 32-bit framebuffer against the screen over all
     // channels; infinity when they are equal, 0 when the sizes differ.
@@ -299,17 +172,6 @@ struct LiveSession {
         double mse = squares / double(screen.width * screen.height * 3);
         return mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse);
     }
-    // Pumps until the framebuffer equals the screen as it is now.
-    bool matchesScreen(const RGBImage& screen, int32_t bits, std::string* why)
-    {
-        bool same = pumpUntil([&] { return client->isComplete() && differences(bits, screen) == 0; });
-        if (!same) {
-            std::string first;
-            *why = std::to_string(differences(bits, screen, &first)) + " pixels differ, first " + first +
-                   ", last result " + std::to_string(lastResult);
-        }
-        return same;
-    }
     // Pumps until the framebuffer comes within the PSNR of the screen.
     bool closeToScreen(const RGBImage& screen, double decibels, std::string* why)
     {
@@ -318,17 +180,6 @@ struct LiveSession {
             *why = "PSNR " + std::to_string(psnr(screen)) + " dB, last result " + std::to_string(lastResult);
         return close;
     }
-
-    YSmartPtr<YSocketPosix> socket;
-    bool connected = false;
-    YSmartPtr<RFBFramebuffer> framebuffer;
-    YSmartPtr<HVGLFrameBufferLayer> layer;
-    YSmartPtr<HVGLRenderer> renderer;
-    YSmartPtr<MemorySettings> settings;
-    YSmartPtr<RecordingDelegate> delegate;
-    YSmartPtr<RFBClient> client;
-    YResult lastResult = 0;
-    int64_t updates = 0;
 };
 
 struct Display {
@@ -359,7 +210,7 @@ RGBImage nextScreen(Display& d, bool reducible, std::string* why)
         *why = "the picture could not be written";
         return {};
     }
-    double end = now() + kBound;
+    double end = now() + kLiveBound;
     do {
         RGBImage screen = d.display.screenshot();
         if (!screen.empty() && screen.rgb == wanted.rgb) return screen;
@@ -395,7 +246,7 @@ void checkEncoding(Server server, int32_t encoding, std::vector<int32_t> sizes)
         std::string why;
         RGBImage screen = nextScreen(d, bits != 32, &why);
         ASSERT_FALSE(screen.empty()) << why;
-        LiveSession session(d.display.port());
+        CompressedSession session(d.display.port());
         ASSERT_EQ(session.handshake(), 0);
         ASSERT_EQ(session.start(bits, {encoding}), 0);
         ASSERT_TRUE(session.matchesScreen(screen, bits, &why)) << why;
@@ -456,7 +307,7 @@ TEST(RFBCompressedLive, TightJpegComesClose)
         std::string why;
         RGBImage screen = nextScreen(d, false, &why);
         ASSERT_FALSE(screen.empty()) << why;
-        LiveSession session(d.display.port());
+        CompressedSession session(d.display.port());
         ASSERT_EQ(session.handshake(), 0);
         ASSERT_EQ(session.start(32, {kEncodingTight, -24}), 0);
         ASSERT_TRUE(session.closeToScreen(screen, 30.0, &why)) << why;

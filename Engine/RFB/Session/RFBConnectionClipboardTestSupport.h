@@ -5,11 +5,8 @@
 // clipboard server of TestData with its decoded client messages and its control port.
 
 #include "Engine/RFB/Session/RFBConnection.h"
-#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
-#include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "Engine/ServerList/RFBSettings.h"
-#include "Engine/ViewerScene/Headless/HVGLRenderer.h"
-#include "RizuDuvadudova/YURL.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +26,8 @@
 
 namespace halvane::test::vncclipboard {
 
-inline constexpr double kBound = 15.0;
-
-inline YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
+using vncsession::kBound;
+using vncsession::str;
 
 inline std::string hexOf(const std::string& bytes)
 {
@@ -161,23 +154,11 @@ public:
 };
 inline const YClassName ClipboardRecorder::kClassName = "RFBConnectionClipboardRecorder";
 
-struct ClipboardSession {
+struct ClipboardSession : vncsession::LoopbackSession {
     ClipboardSession(int32_t port, uint32_t flags, const std::function<void(RFBSettings*)>& adjust = {},
                      bool holdContinue = false)
+        : LoopbackSession(port, vncsession::withSecurityNone(adjust), flags)
     {
-        std::string url = "vnc://127.0.0.1:" + std::to_string(port);
-        YSmartPtr<YError> error;
-        YSmartPtr<RFBServerSettings> settings = HVSettingsFromURL::settingsFromURL(
-            YURL::URLWithString(str(url.c_str()).get()).get(), &error, nullptr, nullptr);
-        RFBSettings* entry = YCastPtr<RFBSettings>(settings.get());
-        entry->setSecurityType(RFBSettings::kSecurityTypeNone);
-        if (adjust) adjust(entry);
-        YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
-        args->settings = settings;
-        args->flags = flags;
-        connection = HVRemoteConnection::create(args.get());
-        rfb = YCastPtr<RFBConnection>(connection.get());
-        renderer = YMake<HVGLRenderer>();
         recorder = YMake<ClipboardRecorder>();
         recorder->holdContinue = holdContinue;
         if (!rfb) return;
@@ -209,10 +190,7 @@ struct ClipboardSession {
         return clipboard;
     }
 
-    YSmartPtr<HVRemoteConnection> connection;
-    RFBConnection* rfb = nullptr;
     MHVClipboardOperations* ops = nullptr;
-    YSmartPtr<HVGLRenderer> renderer;
     YSmartPtr<ClipboardRecorder> recorder;
 };
 

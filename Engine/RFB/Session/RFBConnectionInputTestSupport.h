@@ -4,11 +4,8 @@
 // continue answered at once), and the fake Apple server run as a test daemon.
 
 #include "Engine/RFB/Session/RFBConnection.h"
-#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
-#include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "Engine/ServerList/RFBSettings.h"
-#include "Engine/ViewerScene/Headless/HVGLRenderer.h"
-#include "RizuDuvadudova/YURL.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/TestDaemon.h"
 
@@ -23,11 +20,11 @@
 
 namespace halvane::test {
 
-constexpr double kInputBound = 15.0;
+constexpr double kInputBound = vncsession::kBound;
 
 inline YSmartPtr<YString> ystr(const char* text)
 {
-    return YString::stringWithUTF8String(text);
+    return vncsession::str(text);
 }
 
 // Counts the events the tests wait for; continues the session at each of its waits.
@@ -94,25 +91,11 @@ private:
 };
 
 // A session for 127.0.0.1:port with the entry as the test wants it.
-struct InputSession {
+struct InputSession : vncsession::LoopbackSession {
     explicit InputSession(int32_t port, const std::function<void(RFBSettings*)>& adjust = {},
                           uint32_t flags = 0)
+        : LoopbackSession(port, vncsession::withSecurityNone(adjust), flags)
     {
-        std::string url = "vnc://127.0.0.1:" + std::to_string(port);
-        YSmartPtr<YError> error;
-        YSmartPtr<RFBServerSettings> settings = HVSettingsFromURL::settingsFromURL(
-            YURL::URLWithString(ystr(url.c_str()).get()).get(), &error, nullptr, nullptr);
-        RFBSettings* entry = YCastPtr<RFBSettings>(settings.get());
-        if (entry) {
-            entry->setSecurityType(RFBSettings::kSecurityTypeNone);
-            if (adjust) adjust(entry);
-        }
-        YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
-        args->settings = settings;
-        args->flags = flags;
-        connection = HVRemoteConnection::create(args.get());
-        rfb = YCastPtr<RFBConnection>(connection.get());
-        renderer = YMake<HVGLRenderer>();
         recorder = YMake<InputRecorder>();
         if (!rfb) return;
         if (entry && entry->hasSecurityType()) recorder->answerType = entry->securityType();
@@ -135,22 +118,9 @@ struct InputSession {
         if (!rfb || connection->start() < 0) return false;
         return recorder->waitUntil([this] { return recorder->validatedCount() > 0; });
     }
-    // The session's thread reaches the state (bounded; the state has no event of its own).
-    bool waitForState(int32_t state)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kInputBound);
-        while (rfb->state() != state) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
     // A copy of the session's settings as an RFBSettings (its own, or the queued one).
     YSmartPtr<RFBSettings> copy() const { return YCast<RFBSettings>(connection->settingsCopy().get()); }
 
-    YSmartPtr<HVRemoteConnection> connection;
-    RFBConnection* rfb = nullptr;
-    YSmartPtr<HVGLRenderer> renderer;
     YSmartPtr<InputRecorder> recorder;
 };
 

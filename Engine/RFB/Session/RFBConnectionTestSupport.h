@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace halvane::test::vncsession {
@@ -129,20 +130,57 @@ private:
 };
 inline const YClassName Recorder::kClassName = "RFBConnectionLiveTestRecorder";
 
-struct Session {
-    explicit Session(int32_t port, const std::function<void(RFBSettings*)>& adjust = {}, uint32_t flags = 0)
+// The test's adjustment of an entry, after security type None is set.
+inline std::function<void(RFBSettings*)> withSecurityNone(std::function<void(RFBSettings*)> adjust)
+{
+    return [adjust = std::move(adjust)](RFBSettings* entry) {
+        entry->setSecurityType(RFBSettings::kSecurityTypeNone);
+        if (adjust) adjust(entry);
+    };
+}
+
+// A session made by HVRemoteConnection::create for a loopback VNC URL, the entry adjusted by the
+// test, with a headless renderer. Its owner subscribes a recorder and cancels the session in its
+// own destructor, before the recorder goes.
+struct LoopbackSession {
+    LoopbackSession(int32_t port, const std::function<void(RFBSettings*)>& adjust, uint32_t flags)
     {
         std::string url = "vnc://127.0.0.1:" + std::to_string(port);
         YSmartPtr<YError> error;
-        YSmartPtr<RFBServerSettings> settings = HVSettingsFromURL::settingsFromURL(
-            YURL::URLWithString(str(url.c_str()).get()).get(), &error, nullptr, nullptr);
-        if (adjust) adjust(YCastPtr<RFBSettings>(settings.get()));
+        settings = HVSettingsFromURL::settingsFromURL(YURL::URLWithString(str(url.c_str()).get()).get(),
+                                                      &error, nullptr, nullptr);
+        entry = YCastPtr<RFBSettings>(settings.get());
+        if (entry && adjust) adjust(entry);
         YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
         args->settings = settings;
         args->flags = flags;
         connection = HVRemoteConnection::create(args.get());
         rfb = YCastPtr<RFBConnection>(connection.get());
         renderer = YMake<HVGLRenderer>();
+    }
+
+    // Waits until the session's thread reaches the state (bounded; the state has no event of its own).
+    bool waitForState(int32_t state)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
+        while (rfb->state() != state) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    YSmartPtr<RFBServerSettings> settings;
+    RFBSettings* entry = nullptr;
+    YSmartPtr<HVRemoteConnection> connection;
+    RFBConnection* rfb = nullptr;
+    YSmartPtr<HVGLRenderer> renderer;
+};
+
+struct Session : LoopbackSession {
+    explicit Session(int32_t port, const std::function<void(RFBSettings*)>& adjust = {}, uint32_t flags = 0)
+        : LoopbackSession(port, adjust, flags)
+    {
         recorder = YMake<Recorder>();
         if (!rfb) return;
         connection->setRenderer(renderer.get());
@@ -159,20 +197,6 @@ struct Session {
         if (connection) connection->cancel();
     }
 
-    // Waits until the state is reached (bounded).
-    bool waitForState(int32_t state)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBound);
-        while (rfb->state() != state) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
-
-    YSmartPtr<HVRemoteConnection> connection;
-    RFBConnection* rfb = nullptr;
-    YSmartPtr<HVGLRenderer> renderer;
     YSmartPtr<Recorder> recorder;
 };
 
