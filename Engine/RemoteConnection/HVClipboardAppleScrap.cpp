@@ -138,6 +138,14 @@ struct Flavour {
     YSmartPtr<YData> data;
 };
 
+// Identifiers and tags are text without NUL characters: a block holding one names nothing this side
+// could write back.
+YSmartPtr<YString> textOfBlock(const uint8_t* bytes, uint32_t length)
+{
+    if (std::memchr(bytes, 0, length)) return nullptr;
+    return YString::stringWithBytes(bytes, length, kYStringEncodingUTF8);
+}
+
 bool readFlavour(ScrapReader& reader, int32_t index, Flavour* flavour)
 {
     const uint8_t* bytes = nullptr;
@@ -145,14 +153,14 @@ bool readFlavour(ScrapReader& reader, int32_t index, Flavour* flavour)
     uint32_t reserved = 0;
     uint32_t tagCount = 0;
     if (!reader.readBlock(&bytes, &length)) return false;
-    if (length) flavour->identifier = YString::stringWithBytes(bytes, length, kYStringEncodingUTF8);
+    if (length) flavour->identifier = textOfBlock(bytes, length);
     if (!reader.readU32(&reserved) || !reader.readU32(&tagCount)) return false;
     for (uint32_t i = 0; i < tagCount; ++i) {
         const uint8_t* classBytes = nullptr;
         uint32_t classLength = 0;
         if (!reader.readBlock(&classBytes, &classLength) || !reader.readBlock(&bytes, &length)) return false;
-        YSmartPtr<YString> tagClass = YString::stringWithBytes(classBytes, classLength, kYStringEncodingUTF8);
-        YSmartPtr<YString> tag = YString::stringWithBytes(bytes, length, kYStringEncodingUTF8);
+        YSmartPtr<YString> tagClass = textOfBlock(classBytes, classLength);
+        YSmartPtr<YString> tag = textOfBlock(bytes, length);
         if (!tagClass || !tag) continue; // a tag that is not text cannot be matched by anyone
         YLog(kTag, nullptr, kYLogLevelDebug, "flavor[%d] tag: %s :: %s.", index, tagClass->UTF8String(),
              tag->UTF8String());

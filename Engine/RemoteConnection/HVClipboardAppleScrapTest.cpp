@@ -209,6 +209,23 @@ TEST(HVClipboardAppleScrapTest, BadIdentifiersAndLengths)
     EXPECT_EQ(tagsText(*clipboard, S(types[0].c_str()).get()), "a=b");
     EXPECT_EQ(types[1], "x.ok");
 
+    // Identifiers and tags with a NUL inside name nothing that could be written back: two such
+    // flavours stay two (dynamic) types, and the tag is dropped, through a round trip too.
+    Scrap nul;
+    nul.u32(2)
+        .flavour(std::string(",\0a", 3), {{std::string("c\0", 2), "t"}}, "1")
+        .flavour(std::string(",\0b", 3), {}, "2");
+    clipboard->setAppleScrapData(D(nul.bytes).get());
+    types = typesOf(*clipboard);
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0].rfind("dyn.hv-", 0), 0u);
+    EXPECT_EQ(types[1].rfind("dyn.hv-", 0), 0u);
+    EXPECT_EQ(tagsText(*clipboard, S(types[0].c_str()).get()), "");
+    auto again = YMake<HVClipboard>();
+    again->setAppleScrapData(clipboard->appleScrapData().get());
+    EXPECT_EQ(typesOf(*again).size(), 2u);
+    EXPECT_EQ(again->totalDataSize(), clipboard->totalDataSize());
+
     // A length of 0xFFFFFFFF ends the scrap there; the flavours before it stay.
     Scrap longData;
     longData.u32(2)
