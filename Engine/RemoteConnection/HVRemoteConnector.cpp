@@ -103,6 +103,7 @@ YResult HVRemoteConnector::connectThroughSSH(std::unique_lock<YMutexInline>& loc
     }
     YSmartPtr<RFBServerSettings> settings = settings_;
     YSmartPtr<SSHServerSettings> sshHost = sshHost_;
+    socketWithSSH_ = true;
     lock.unlock();
     YResult result = ssh->start(settings.get(), sshHost.get(), socket.get(), true, quiet);
     lock.lock();
@@ -141,7 +142,7 @@ void HVRemoteConnector::cancel()
         sshConnector_->removeAllCallbacks();
         sshConnector_->cancel();
     }
-    if (socketConnector_) socketConnector_->cancel();
+    if (socketConnector_ && !socketWithSSH_) socketConnector_->cancel();
     YLog(kTag, this, kYLogLevelDebug, "cancelled");
 }
 

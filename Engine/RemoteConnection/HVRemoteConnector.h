@@ -86,6 +86,9 @@ private:
 
     mutable YMutexInline mutex_;
     bool cancelled_ = false;
+    // Once the SSH session has the socket, a cancel only shuts it down (through the SSH connector):
+    // closing it under a blocked SSH call could hand its descriptor to another file.
+    bool socketWithSSH_ = false;
     uint32_t flags_ = 0;
     YSmartPtr<RFBServerSettings> settings_;
     YSmartPtr<SSHServerSettings> sshHost_;
