@@ -218,8 +218,9 @@ YResult YSocketPosix::receiveFrom(void* buffer, uint64_t capacity, uint64_t* out
                                   YSmartPtr<YSocketEndpoint>* inOutEndpoint)
 {
     if (outCount) *outCount = 0;
-    int descriptor = this->descriptor();
+    int descriptor = beginUse();
     if (descriptor == -1) return kYResultNotReady;
+    UseEnd end{this};
     sockaddr_storage sender{};
     socklen_t senderLength = sizeof sender;
     ssize_t received =
@@ -245,8 +246,9 @@ YResult YSocketPosix::sendTo(const void* bytes, uint64_t length, uint64_t* outCo
                              const YSocketEndpoint* endpoint)
 {
     if (outCount) *outCount = 0;
-    int descriptor = this->descriptor();
+    int descriptor = beginUse();
     if (descriptor == -1) return kYResultNotReady;
+    UseEnd end{this};
     ssize_t sent;
     if (endpoint) {
         YSmartPtr<YData> structure = endpoint->sockaddrData();
@@ -307,17 +309,19 @@ YResult YSocketPosix::pendingError() const
 YResult YSocketPosix::wait(WaitKind kind, double timeout, bool* outReadable, bool* outWritable)
 {
     std::unique_lock lock(mutex_);
-    if (descriptor_ == -1) return kYResultNotReady;
+    if (descriptor_ == -1 || closePending_) return kYResultNotReady;
     if (YResult result = preparePipe(); result != 0) {
         YLog(kTag, this, kYLogLevelDebug, "pipe creation failed");
         return result;
     }
     short events = kind == WaitKind::Read ? POLLIN : (kind == WaitKind::Write ? POLLOUT : POLLIN | POLLOUT);
     pollfd entries[2] = {{descriptor_, events, 0}, {pipeRead_, POLLIN, 0}};
+    ++uses_;
     lock.unlock();
     int ready = ::poll(entries, 2, pollMilliseconds(timeout));
     int pollError = errno;
     lock.lock();
+    endUseLocked();
     if (cancelled_) return kYResultCancelled;
     if (ready == 0) return kind == WaitKind::Read ? kYResultSocketEmpty : kYResultSocketInProgress;
     if (ready < 0) return YResultPosix::resultFromErrno(pollError);
@@ -379,9 +383,30 @@ YSmartPtr<YSocketEndpoint> YSocketPosix::peerEndpoint() const
     return peer_;
 }
 
+int YSocketPosix::beginUse()
+{
+    std::lock_guard lock(mutex_);
+    if (descriptor_ == -1 || closePending_) return -1;
+    ++uses_;
+    return descriptor_;
+}
+
+void YSocketPosix::endUse()
+{
+    std::lock_guard lock(mutex_);
+    endUseLocked();
+}
+
+// Under the mutex.
+void YSocketPosix::endUseLocked()
+{
+    if (--uses_ == 0 && closePending_) closeDescriptor();
+}
+
 // Under the mutex.
 void YSocketPosix::closeDescriptor()
 {
+    closePending_ = false;
     if (descriptor_ != -1 && !detached_) {
         if (protocol_ == IPPROTO_TCP) ::shutdown(descriptor_, SHUT_RDWR);
         if (::close(descriptor_) != 0)
@@ -398,6 +423,11 @@ void YSocketPosix::close()
     cancelConnectAsync();
     cancelled_ = true;
     if (pipeWrite_ != -1) wake();
+    if (uses_ > 0 && descriptor_ != -1 && !detached_) {
+        if (protocol_ == IPPROTO_TCP) ::shutdown(descriptor_, SHUT_RDWR);
+        closePending_ = true;
+        return;
+    }
     closeDescriptor();
 }
 

@@ -97,6 +97,17 @@ private:
     YResult preparePipe();
     YResult pendingError() const;
     void closeDescriptor();
+    // A system call made without the mutex holds the descriptor open: a close meanwhile only shuts
+    // the connection down (which ends the call), and the last user closes it, so the number is
+    // never reused under a call still running.
+    int beginUse();
+    void endUse();
+    void endUseLocked();
+    // Ends a descriptor use on every way out of a call.
+    struct UseEnd {
+        YSocketPosix* socket;
+        ~UseEnd() { socket->endUse(); }
+    };
     YResult setIntOption(int level, int name, int value);
     YResult getIntOption(int level, int name, int* value) const;
     YResult setBufferSize(int name, int32_t size);
@@ -111,4 +122,6 @@ private:
     int protocol_ = 0;
     bool datagram_ = false;
     bool detached_ = false;
+    int32_t uses_ = 0;
+    bool closePending_ = false;
 };
