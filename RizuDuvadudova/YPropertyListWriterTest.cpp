@@ -1,3 +1,4 @@
+#include "Tests/Support/SourcePath.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 
 #include "RizuDuvadudova/YArray.h"
@@ -121,7 +122,7 @@ std::string hex(const std::string& bytes)
 
 std::string goldenPath(const char* name)
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "TestData" / "PropertyList" / name).string();
+    return (halvane::test::sourceFolder(__FILE__) / "TestData" / "PropertyList" / name).string();
 }
 
 std::string readFile(const std::string& path)

@@ -1,3 +1,4 @@
+#include "Tests/Support/SourcePath.h"
 #include "ZoduDideruz/Bitmap/YBitmapCanvas.h"
 
 #include "ZoduDideruz/Bitmap/YBitmapCanvasTestSupport.h"
@@ -29,7 +30,7 @@ struct Record {
 // An expected-pixel table written by TestData/make_pixel_tables.py.
 std::vector<Record> loadTable(const std::string& name)
 {
-    std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "TestData" / (name + ".bin");
+    std::filesystem::path path = halvane::test::sourceFolder(__FILE__) / "TestData" / (name + ".bin");
     std::ifstream in(path, std::ios::binary);
     std::vector<Record> records;
     uint32_t pair[2];

@@ -2,6 +2,7 @@
 // the credentials apart with their own big numbers, AES and DES and say whether they match; and a
 // silent server whose blocked read only cancel ends.
 
+#include "Tests/Support/SourcePath.h"
 #include "Engine/RFB/Client/RFBClientTestSupport.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YOutputStream.h"
@@ -49,7 +50,7 @@ struct FakeServer {
     FakeServer(const std::string& kind, const std::string& user, const std::string& password)
     {
         std::string script =
-            (std::filesystem::path(__FILE__).parent_path() / "TestData" / "rfb_fake_server.py").string();
+            (halvane::test::sourceFolder(__FILE__) / "TestData" / "rfb_fake_server.py").string();
         std::string command =
             "timeout 30 /usr/bin/python3 " + script + " " + kind + " '" + user + "' '" + password + "'";
         pipe = popen(command.c_str(), "r");

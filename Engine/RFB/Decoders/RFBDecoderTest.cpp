@@ -1,3 +1,4 @@
+#include "Tests/Support/SourcePath.h"
 #include "Engine/RFB/Decoders/RFBDecoder.h"
 
 #include "Engine/RFB/Decoders/DecoderTestSupport.h"
@@ -103,7 +104,7 @@ TEST(RFBDecoder, StreamsOfTheReferenceEncoderDecodeByteExactly)
         std::filesystem::temp_directory_path() / ("rfb-cases-" + std::to_string(getpid()));
     std::filesystem::create_directories(out);
     std::filesystem::path script =
-        std::filesystem::path(__FILE__).parent_path() / "TestData" / "rfb_encode.py";
+        halvane::test::sourceFolder(__FILE__) / "TestData" / "rfb_encode.py";
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + script.string() + "' '" + out.string() + "'").c_str()), 0);
     std::ifstream manifest(out / "cases.txt");
     std::string line;

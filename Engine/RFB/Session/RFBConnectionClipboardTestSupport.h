@@ -4,6 +4,7 @@
 // clipboard events and of the base's events that tell a message was handled, and the fake
 // clipboard server of TestData with its decoded client messages and its control port.
 
+#include "Tests/Support/SourcePath.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -201,7 +202,7 @@ public:
     explicit ClipboardFake(const std::string& arguments)
     {
         std::string script =
-            (std::filesystem::path(__FILE__).parent_path() / "TestData" / "rfb_clipboard_fake.py").string();
+            (halvane::test::sourceFolder(__FILE__) / "TestData" / "rfb_clipboard_fake.py").string();
         pipe_ = popen(("timeout 60 /usr/bin/python3 " + script + " " + arguments).c_str(), "r");
         char line[256] = {};
         if (pipe_ && std::fgets(line, sizeof line, pipe_)) std::sscanf(line, "PORT %d", &port);

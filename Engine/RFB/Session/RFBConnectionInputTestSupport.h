@@ -3,6 +3,7 @@
 // entry adjusted by the test, its events counted as they fire on the session thread (each
 // continue answered at once), and the fake Apple server run as a test daemon.
 
+#include "Tests/Support/SourcePath.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -132,7 +133,7 @@ struct AppleInputFake {
         : daemon("apple-input-fake")
     {
         std::string script =
-            (std::filesystem::path(__FILE__).parent_path() / "TestData" / "rfb_apple_input_fake.py").string();
+            (halvane::test::sourceFolder(__FILE__) / "TestData" / "rfb_apple_input_fake.py").string();
         port = freeLoopbackPort();
         std::vector<std::string> argv = {"/usr/bin/python3", script, std::to_string(port),
                                          std::to_string(security), commands};

@@ -4,6 +4,7 @@
 // entry once accepted, Vino's TLS and VeNCrypt's failures against a Python fake, and cancel during a TLS
 // handshake.
 
+#include "Tests/Support/SourcePath.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "RizuDuvadudova/YDictionary.h"
@@ -179,7 +180,7 @@ void setPins(RFBSettings* entry, YDictionary* pins)
 
 std::string fakeScript()
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "TestData" / "rfb_security_fake.py").string();
+    return (halvane::test::sourceFolder(__FILE__) / "TestData" / "rfb_security_fake.py").string();
 }
 
 std::vector<std::string> fake(const char* mode)

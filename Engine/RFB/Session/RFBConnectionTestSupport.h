@@ -4,6 +4,7 @@
 // credentials question as a test tells it), the comparison of its framebuffer with a screenshot,
 // and a test display with a known picture.
 
+#include "Tests/Support/SourcePath.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
@@ -236,7 +237,7 @@ struct SessionFakeServer {
     explicit SessionFakeServer(const std::string& arguments)
     {
         std::string script =
-            (std::filesystem::path(__FILE__).parent_path() / "TestData" / "rfb_session_fake.py").string();
+            (halvane::test::sourceFolder(__FILE__) / "TestData" / "rfb_session_fake.py").string();
         pipe = ::popen(("timeout 30 /usr/bin/python3 " + script + " " + arguments).c_str(), "r");
         char line[256] = {};
         if (pipe && std::fgets(line, sizeof line, pipe)) std::sscanf(line, "PORT %d", &port);

@@ -3,6 +3,7 @@
 // (openssl s_server, Python scripts) started on loopback ports they choose themselves and
 // stopped by the test, and socket stream pairs to them.
 
+#include "Tests/Support/SourcePath.h"
 #include "ZoduDideruz/SSLStream/OpenSSL/Platform/Linux/YSSLSystemTrustOpenSSL.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 #include "ZoduDideruz/Sockets/YSocketEndpoint.h"
@@ -31,8 +32,7 @@ inline constexpr double kBound = 10.0; // bound of every wait that should succee
 
 inline std::string sourceFolder()
 {
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind('/'));
+    return halvane::test::sourceFolder(__FILE__).string();
 }
 
 // Output and exit status of a shell command.
