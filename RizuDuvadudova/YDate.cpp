@@ -20,7 +20,7 @@ YSmartPtr<YDate> YDate::dateWithTimeIntervalSince1970(double seconds)
 }
 YSmartPtr<YDate> YDate::dateWithTimeIntervalSinceReferenceDate(double seconds)
 {
-    return YMake<YDate>(seconds + kYReferenceDateOffset);
+    return YMake<YDate>(seconds + kYReferenceDateOffset, seconds);
 }
 YSmartPtr<YDate> YDate::dateWithTimeIntervalSince1904(double seconds)
 {
@@ -38,8 +38,8 @@ YSmartPtr<YDate> YDate::distantFuture()
 YSmartPtr<YDate> YDate::dateWithComponents(int32_t day, int32_t month, int32_t year, int32_t hour,
                                            int32_t minute, int32_t second, bool utc)
 {
-    return YMake<YDate>(YDateComponentsToTimeInterval(day, month, year, hour, minute, second, utc) +
-                        kYReferenceDateOffset);
+    const double sinceReference = YDateComponentsToTimeInterval(day, month, year, hour, minute, second, utc);
+    return YMake<YDate>(sinceReference + kYReferenceDateOffset, sinceReference);
 }
 
 YSmartPtr<YDate> YDate::dateWithHTTPString(const YString* text)
@@ -153,13 +153,14 @@ YSmartPtr<YDate> YDate::dateWithISO8601String(const YString* text)
 bool YDate::isEqual(const YObject* other) const
 {
     const YDate* date = YCastPtr<YDate>(other);
-    return date && date->seconds_ == seconds_;
+    return date && isEqualToDate(date);
 }
 
 uint64_t YDate::hash() const
 {
+    const double seconds = seconds_ == 0.0 ? 0.0 : seconds_; // -0.0 equals 0.0
     uint64_t bits;
-    memcpy(&bits, &seconds_, sizeof bits);
+    memcpy(&bits, &seconds, sizeof bits);
     return bits;
 }
 
@@ -179,15 +180,11 @@ void* YDate::cast(YClassName name) const
 
 YSmartPtr<YDate> YDate::dateByAddingTimeInterval(double seconds) const
 {
-    return YMake<YDate>(seconds_ + seconds);
+    return YMake<YDate>(seconds_ + seconds, sinceReference_ + seconds);
 }
 bool YDate::isEqualToDate(const YDate* other) const
 {
-    return other && seconds_ == other->seconds_;
-}
-double YDate::timeIntervalSinceReferenceDate() const
-{
-    return seconds_ - kYReferenceDateOffset;
+    return other && seconds_ == other->seconds_ && sinceReference_ == other->sinceReference_;
 }
 double YDate::timeIntervalSince1904() const
 {
@@ -206,14 +203,16 @@ int32_t YDate::compare(const YDate* other) const
 {
     if (seconds_ > other->seconds_) return 1;
     if (seconds_ < other->seconds_) return -1;
+    if (seconds_ != other->seconds_) return 0; // NaN
+    if (sinceReference_ > other->sinceReference_) return 1;
+    if (sinceReference_ < other->sinceReference_) return -1;
     return 0;
 }
 
 YResult YDate::getComponents(bool utc, int32_t* day, int32_t* month, int32_t* year, int32_t* hour,
                              int32_t* minute, int32_t* second, int32_t* weekday) const
 {
-    return YTimeIntervalToDateComponents(utc, day, month, year, hour, minute,
-                                         seconds_ - kYReferenceDateOffset, second, weekday);
+    return YTimeIntervalToDateComponents(utc, day, month, year, hour, minute, sinceReference_, second, weekday);
 }
 
 YSmartPtr<YString> YDate::HTTPString() const

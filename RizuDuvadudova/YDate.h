@@ -1,6 +1,10 @@
 #pragma once
-// An instant, stored as seconds since 1970-01-01 UTC. Dates never change; arithmetic makes new
-// ones.
+// An instant, stored as seconds since 1970-01-01 UTC and, beside them, as seconds since the
+// reference date 2001-01-01 UTC, each exactly as the date was made: a date read from a property
+// list (which counts from 2001) writes back bit for bit, and one made from a 1970 count gives that
+// count back. Adding the 978307200-second offset to a double rounds, so neither count is derived
+// from the other once made. Dates are equal when both counts are. Dates never change; arithmetic
+// makes new ones.
 
 #include "RizuDuvadudova/YObject.h"
 
@@ -10,7 +14,14 @@ class YDate : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
     YDate() = default; // holds -1.0
-    explicit YDate(double secondsSince1970) : seconds_(secondsSince1970) {}
+    explicit YDate(double secondsSince1970)
+        : seconds_(secondsSince1970), sinceReference_(secondsSince1970 - referenceDateOffset())
+    {
+    }
+    YDate(double secondsSince1970, double secondsSinceReferenceDate)
+        : seconds_(secondsSince1970), sinceReference_(secondsSinceReferenceDate)
+    {
+    }
 
     static double referenceDateOffset() { return 978307200.0; }
 
@@ -38,11 +49,12 @@ public:
     YSmartPtr<YDate> dateByAddingTimeInterval(double seconds) const;
     bool isEqualToDate(const YDate* other) const;
     double timeIntervalSince1970() const { return seconds_; }
-    double timeIntervalSinceReferenceDate() const;
+    double timeIntervalSinceReferenceDate() const { return sinceReference_; }
     double timeIntervalSince1904() const;
     double timeIntervalSinceNow() const;
     double timeIntervalSinceDate(const YDate* other) const;
-    // 1 when later than other, -1 when earlier, 0 when equal or either is NaN.
+    // 1 when later than other, -1 when earlier (by the 1970 count, then the 2001 one), 0 when
+    // equal or either is NaN.
     int32_t compare(const YDate* other) const;
     YResult getComponents(bool utc, int32_t* day, int32_t* month, int32_t* year, int32_t* hour,
                           int32_t* minute, int32_t* second, int32_t* weekday) const;
@@ -53,4 +65,5 @@ public:
 
 private:
     double seconds_ = -1.0;
+    double sinceReference_ = -1.0 - 978307200.0;
 };

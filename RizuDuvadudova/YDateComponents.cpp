@@ -33,7 +33,7 @@ YResult YTimeIntervalToDateComponents(bool utc, int32_t* day, int32_t* month, in
                                       int32_t* minute, double secondsSince2001, int32_t* second,
                                       int32_t* weekday)
 {
-    double since1970 = std::trunc(secondsSince2001 + kYReferenceDateOffset);
+    double since1970 = std::floor(secondsSince2001 + kYReferenceDateOffset);
     // Beyond about 67 million years the year no longer fits the broken-down form.
     if (!(std::fabs(since1970) < 2e15)) return -1;
     time_t instant = static_cast<time_t>(since1970);

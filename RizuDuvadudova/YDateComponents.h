@@ -18,8 +18,8 @@ double YMakeTimeUTC(const struct tm* components);
 double YDateComponentsToTimeInterval(int32_t day, int32_t month, int32_t year, int32_t hour, int32_t minute,
                                      int32_t second, bool utc);
 
-// Fills every output that is not null from the instant, truncated toward zero to whole seconds,
-// in UTC or local time. -1 (outputs untouched) for an instant the calendar cannot express.
+// Fills every output that is not null from the instant, rounded down to whole seconds (so half a
+// second before 1970 is 23:59:59 of the last day of 1969), in UTC or local time. -1 (outputs untouched) for an instant the calendar cannot express.
 YResult YTimeIntervalToDateComponents(bool utc, int32_t* day, int32_t* month, int32_t* year, int32_t* hour,
                                       int32_t* minute, double secondsSince2001, int32_t* second,
                                       int32_t* weekday);

@@ -96,6 +96,45 @@ TEST(YDate, HTTPStringMatchesPythonAndDate)
         EXPECT_EQ(back[i], std::to_string(kInstants[i]));
 }
 
+TEST(YDate, FractionalInstantsRoundDownLikePython)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const double instants[] = {-0.5, -1.25, -0.000001, -86400.75, 0.5, 0.999999, -2208988800.5, 1e9 + 0.75};
+    std::string list;
+    for (double instant : instants) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g ", instant);
+        list += text;
+    }
+    std::vector<std::string> python = commandLines(
+        "python3 -c 'import datetime, sys\nfor t in sys.argv[1:]: print((datetime.datetime(1970, 1, 1) + "
+        "datetime.timedelta(seconds=float(t))).strftime(\"%a, %d %b %Y %H:%M:%S GMT\"))' " +
+        list);
+    ASSERT_EQ(python.size(), std::size(instants));
+    for (size_t i = 0; i < std::size(instants); ++i) {
+        SCOPED_TRACE(instants[i]);
+        EXPECT_EQ(utf8(YDate::dateWithTimeIntervalSince1970(instants[i])->HTTPString()), python[i]);
+    }
+    EXPECT_EQ(utf8(YDate::dateWithTimeIntervalSince1970(-0.5)->HTTPString()), "Wed, 31 Dec 1969 23:59:59 GMT");
+}
+
+TEST(YDate, BothCountsKeptAsMade)
+{
+    // Each count comes back exactly as it was given, though the offset between them rounds.
+    YSmartPtr<YDate> sinceReference = YDate::dateWithTimeIntervalSinceReferenceDate(1e-6);
+    EXPECT_EQ(sinceReference->timeIntervalSinceReferenceDate(), 1e-6);
+    EXPECT_EQ(sinceReference->timeIntervalSince1970(), 978307200.000001);
+    YSmartPtr<YDate> since1970 = YDate::dateWithTimeIntervalSince1970(978307200.000001);
+    EXPECT_EQ(since1970->timeIntervalSince1970(), 978307200.000001);
+    EXPECT_EQ(since1970->timeIntervalSinceReferenceDate(), 978307200.000001 - 978307200.0);
+    // The two are different instants at the reference count's precision.
+    EXPECT_FALSE(sinceReference->isEqual(since1970));
+    EXPECT_NE(sinceReference->compare(since1970), 0);
+    EXPECT_TRUE(sinceReference->isEqual(YDate::dateWithTimeIntervalSinceReferenceDate(1e-6)));
+    EXPECT_EQ(sinceReference->dateByAddingTimeInterval(1)->timeIntervalSinceReferenceDate(), 1.000001);
+    EXPECT_EQ(YDate::dateWithTimeIntervalSince1970(0.0)->hash(), YDate::dateWithTimeIntervalSince1970(-0.0)->hash());
+}
+
 TEST(YDate, HTTPStringKnownValueHasTwoDigitDay)
 {
     auto date = YDate::dateWithTimeIntervalSince1970(784111777);
@@ -224,12 +263,12 @@ TEST(YDate, CalendarComponents)
     EXPECT_EQ((std::vector<int32_t>{day, month, year, hour, minute, second, weekday}),
               (std::vector<int32_t>{1, 1, 2001, 0, 0, 0, 1})); // a Monday
 
-    // Seconds since 1970 are truncated toward zero: half a second before 1970 is still 1970-01-01 00:00:00.
+    // Instants are rounded down to whole seconds: half a second before 1970 is 1969-12-31 23:59:59.
     ASSERT_EQ(YTimeIntervalToDateComponents(true, &day, &month, &year, nullptr, nullptr, -978307200.5,
                                             &second, nullptr),
               0);
-    EXPECT_EQ(year, 1970);
-    EXPECT_EQ(second, 0);
+    EXPECT_EQ(year, 1969);
+    EXPECT_EQ(second, 59);
 
     auto date = YDate::dateWithComponents(6, 11, 1994, 8, 49, 37, true);
     EXPECT_EQ(date->timeIntervalSince1970(), 784111777.0);

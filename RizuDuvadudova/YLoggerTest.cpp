@@ -218,6 +218,16 @@ TEST(YLoggerOutput, LineFieldsFollowTheFlags)
         output->appendLine(record, line);
         EXPECT_EQ(line, c.expected);
     }
+
+    // Half a second before 1970 is still the last second of 1969.
+    record.time = -0.5 - 978307200.0;
+    record.tag = nullptr;
+    record.context = nullptr;
+    output->showTime = output->showDate = true;
+    output->showThreadId = output->showTag = false;
+    std::string line;
+    output->appendLine(record, line);
+    EXPECT_EQ(line, "[1969-12-31 23:59:59.500] connected.");
 }
 
 TEST(YLogger, DefaultOutputsAreTheConsoleAtInfoAndTheSystemLogAtWarn)
