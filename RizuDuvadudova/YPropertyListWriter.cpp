@@ -15,7 +15,6 @@
 #include "RizuDuvadudova/YSet.h"
 #include "RizuDuvadudova/YString.h"
 
-#include <cmath>
 #include <cstring>
 
 const YClassName YPropertyListWriter::kClassName = "YPropertyListWriter";
@@ -96,8 +95,8 @@ YResult YPropertyListWriter::writeObject(const YObject* root, bool uniqueValues)
     byteCount_ = 0;
     buffered_ = 0;
     offsets_.reset();
-    indexTable_.removeAll();
-    separateNumbers_.removeAll();
+    contents_.removeAll();
+    encodedValues_.clear();
     identities_.clear();
     objects_ = YMutableArray::array();
     std::memset(trailer_, 0, sizeof trailer_);
@@ -135,9 +134,9 @@ YResult YPropertyListWriter::collectObjects(YObject* object, bool uniqueValues, 
         return kYResultFail;
     }
     if (value && uniqueValues) {
-        // An equal value is listed already: every reference names that one.
+        // The same value is listed already: every reference names that one.
         uint64_t listed = 0;
-        if (tableFor(object).lookup(object, listed)) {
+        if (lookupValue(object, &listed)) {
             identities_[object] = listed;
             return kYResultOK;
         }
@@ -146,37 +145,49 @@ YResult YPropertyListWriter::collectObjects(YObject* object, bool uniqueValues, 
     if (index >= kMaxObjects) return kYResultFail;
     objects_->addObject(object);
     if (!value) {
-        // Nesting is checked before the container is hashed, so a container that holds itself
+        // Nesting is checked before the children are visited, so a container that holds itself
         // fails here instead of recursing without end.
         if (depth >= kYPropertyListMaxDepth) return kYResultFail;
         if (YResult result = collectChildren(object, uniqueValues, depth + 1); result < 0) return result;
+    } else if (uniqueValues) {
+        rememberValue(object, index);
     }
-    // An equal container listed earlier is superseded: references name the later one.
-    tableFor(object).setValueForKey(index, object);
     identities_[object] = index;
     return kYResultOK;
 }
 
-YPropertyListWriter::IndexTable& YPropertyListWriter::tableFor(const YObject* object)
+bool YPropertyListWriter::valueKeyOf(const YObject* object, ValueKey* key)
 {
-    // isEqual compares integers by their signed 64-bit value and reals by ==, so the largest
-    // unsigned numbers would merge with negative ones and -0.0 with 0.0, changing the value.
     if (const YNumber* number = YCastPtr<YNumber>(object)) {
-        if (number->kind() == kYNumberKindUInt64 && number->unsignedLongLongValue() > INT64_MAX)
-            return separateNumbers_;
-        if (number->isFloatingPoint() && number->doubleValue() == 0.0 && std::signbit(number->doubleValue()))
-            return separateNumbers_;
+        key->marker = numberMarker(number, &key->bits);
+        return true;
     }
-    return indexTable_;
+    if (const YDate* date = YCastPtr<YDate>(object)) {
+        const double seconds = date->timeIntervalSinceReferenceDate();
+        key->marker = 0x33;
+        std::memcpy(&key->bits, &seconds, sizeof seconds);
+        return true;
+    }
+    return false;
 }
 
-bool YPropertyListWriter::lookupIndex(const YObject* object, uint64_t* index)
+bool YPropertyListWriter::lookupValue(const YObject* object, uint64_t* index)
 {
-    if (tableFor(object).lookup(object, *index)) return true;
-    auto found = identities_.find(object);
-    if (found == identities_.end()) return false;
+    ValueKey key{};
+    if (!valueKeyOf(object, &key)) return contents_.lookup(object, *index);
+    auto found = encodedValues_.find(key);
+    if (found == encodedValues_.end()) return false;
     *index = found->second;
     return true;
+}
+
+void YPropertyListWriter::rememberValue(const YObject* object, uint64_t index)
+{
+    ValueKey key{};
+    if (valueKeyOf(object, &key))
+        encodedValues_.emplace(key, index);
+    else
+        contents_.setValueForKey(index, const_cast<YObject*>(object));
 }
 
 YResult YPropertyListWriter::collectChildren(YObject* object, bool uniqueValues, int32_t depth)
@@ -210,28 +221,59 @@ YResult YPropertyListWriter::writeObjectAt(uint64_t index)
         return writeBytes(data->bytes(), data->length());
     }
     if (const YDate* date = YCastPtr<YDate>(object)) {
-        if (YResult result = writeBytes("\x33", 1); result < 0) return result;
-        return writeDouble(date->timeIntervalSinceReferenceDate());
+        ValueKey key{};
+        valueKeyOf(date, &key);
+        if (YResult result = writeBytes(&key.marker, 1); result < 0) return result;
+        return writeSizedInteger(key.bits, 8);
     }
     if (const YString* string = YCastPtr<YString>(object)) return writeString(string);
     return writeContainer(object);
 }
 
-YResult YPropertyListWriter::writeNumber(const YNumber* number)
+uint8_t YPropertyListWriter::numberMarker(const YNumber* number, uint64_t* bits)
 {
+    *bits = 0;
     switch (number->kind()) {
     case kYNumberKindBool:
-        return writeBytes(number->boolValue() ? "\x09" : "\x08", 1);
+        return number->boolValue() ? 0x09 : 0x08;
+    case kYNumberKindFloat: {
+        const float value = number->floatValue();
+        uint32_t bits32;
+        std::memcpy(&bits32, &value, sizeof bits32);
+        *bits = bits32;
+        return 0x22;
+    }
+    case kYNumberKindDouble: {
+        const double value = number->doubleValue();
+        std::memcpy(bits, &value, sizeof value);
+        return 0x23;
+    }
     case kYNumberKindUInt64:
-        return writeUInt128(number->unsignedLongLongValue());
-    case kYNumberKindFloat:
-        if (YResult result = writeBytes("\x22", 1); result < 0) return result;
-        return writeFloat(number->floatValue());
-    case kYNumberKindDouble:
-        if (YResult result = writeBytes("\x23", 1); result < 0) return result;
-        return writeDouble(number->doubleValue());
+        *bits = number->unsignedLongLongValue();
+        // Only values beyond the signed range need the 16-byte form.
+        return *bits > uint64_t(INT64_MAX) ? 0x14 : 0x10;
     default:
-        return writeInteger(static_cast<uint64_t>(number->longValue()));
+        *bits = static_cast<uint64_t>(number->longValue());
+        return 0x10;
+    }
+}
+
+YResult YPropertyListWriter::writeNumber(const YNumber* number)
+{
+    uint64_t bits = 0;
+    const uint8_t marker = numberMarker(number, &bits);
+    switch (marker) {
+    case 0x08:
+    case 0x09:
+        return writeBytes(&marker, 1);
+    case 0x14:
+        return writeUInt128(bits);
+    case 0x22:
+    case 0x23:
+        if (YResult result = writeBytes(&marker, 1); result < 0) return result;
+        return writeSizedInteger(bits, marker == 0x22 ? 4 : 8);
+    default:
+        return writeInteger(bits);
     }
 }
 
@@ -306,25 +348,11 @@ YResult YPropertyListWriter::writeUInt128(uint64_t value)
     return writeSizedInteger(value, 8);
 }
 
-YResult YPropertyListWriter::writeFloat(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return writeSizedInteger(bits, 4);
-}
-
-YResult YPropertyListWriter::writeDouble(double value)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return writeSizedInteger(bits, 8);
-}
-
 YResult YPropertyListWriter::writeReference(const YObject* element)
 {
-    uint64_t index = 0;
-    if (!lookupIndex(element, &index)) return kYResultFail;
-    return writeSizedInteger(index, referenceWidth_);
+    auto found = identities_.find(element);
+    if (found == identities_.end()) return kYResultFail;
+    return writeSizedInteger(found->second, referenceWidth_);
 }
 
 YResult YPropertyListWriter::writeSizedInteger(uint64_t value, uint32_t width)

@@ -1,9 +1,11 @@
 #pragma once
 // Writer of binary property lists ("bplist00") for trees of strings, numbers, dates, data, arrays,
-// sets and dictionaries, in the shortest forms the format has. Equal strings, numbers, dates and
-// data are written once (numbers merge only when isEqual holds and the merge keeps the value: an
-// unsigned 64-bit number above the signed range never stands in for a negative one, nor 0.0 for
-// -0.0); containers are written once per occurrence. A null root, an object of another class, nesting deeper
+// sets and dictionaries, in the shortest forms the format has (an unsigned number that fits the
+// signed 64-bit range is written as a plain integer). With uniqueValues, strings and data with
+// equal contents, and numbers and dates whose encodings are bit for bit the same, are written once:
+// 0.0 and -0.0, -2^63 and the unsigned 2^63, or a float and a double never stand in for each
+// other. Containers are written once per occurrence and never shared with an equal one, since
+// equal containers can hold different values. A null root, an object of another class, nesting deeper
 // than kYPropertyListMaxDepth (which also stops a container that holds itself) and output of 2 GiB or more
 // fail with -1; a failing stream write ends the write with its result.
 //
@@ -44,10 +46,20 @@ public:
 
 private:
     using IndexTable = YTDictionary<YSmartPtr<YObject>, uint64_t>;
+    // A number or date as it is encoded: the marker byte and the payload bits.
+    struct ValueKey {
+        uint8_t marker;
+        uint64_t bits;
+        bool operator==(const ValueKey& other) const { return marker == other.marker && bits == other.bits; }
+    };
+    struct ValueKeyHash {
+        size_t operator()(const ValueKey& key) const { return std::hash<uint64_t>()(key.bits) ^ key.marker; }
+    };
 
-    // Where an object's index is kept: by isEqual, apart for numbers whose value isEqual would confuse.
-    IndexTable& tableFor(const YObject* object);
-    bool lookupIndex(const YObject* object, uint64_t* index);
+    static bool valueKeyOf(const YObject* object, ValueKey* key);
+    // The index of an equal value listed already.
+    bool lookupValue(const YObject* object, uint64_t* index);
+    void rememberValue(const YObject* object, uint64_t index);
     YResult collectObjects(YObject* object, bool uniqueValues, int32_t depth);
     YResult collectChildren(YObject* object, bool uniqueValues, int32_t depth);
     YResult writeObjectAt(uint64_t index);
@@ -57,8 +69,8 @@ private:
     YResult writeMarker(uint8_t kind, uint64_t count);
     YResult writeInteger(uint64_t value);
     YResult writeUInt128(uint64_t value);
-    YResult writeFloat(float value);
-    YResult writeDouble(double value);
+    // Kind of the number and bits of its payload, as written.
+    static uint8_t numberMarker(const YNumber* number, uint64_t* bits);
     YResult writeReference(const YObject* element);
     YResult writeSizedInteger(uint64_t value, uint32_t width);
     static uint32_t referenceSize(uint64_t count);
@@ -70,9 +82,10 @@ private:
     YSmartPtr<YOutputStream> stream_;
     int64_t byteCount_ = 0;
     YTRawArray<uint32_t> offsets_{YTRawArray<uint32_t>::kGrowable};
-    IndexTable indexTable_;
-    IndexTable separateNumbers_;
-    // Every listed or merged object by identity, for elements that equal nothing (NaN inside).
+    // Strings and data by their contents.
+    IndexTable contents_;
+    std::unordered_map<ValueKey, uint64_t, ValueKeyHash> encodedValues_;
+    // Every listed or merged object by identity: what each reference names.
     std::unordered_map<const YObject*, uint64_t> identities_;
     YSmartPtr<YMutableArray> objects_;
     uint32_t referenceWidth_ = 1;

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -290,22 +291,22 @@ TEST(YPropertyListWriter, EqualValuesOnceAndContainersPerOccurrence)
     std::string file = encode(arrayOf({str("abc"), str("abc")}));
     EXPECT_EQ(trailerOf(file).count, 2u);
     EXPECT_EQ(hex(objectBytes(file, 0)), "A20101");
-    // Without merging both are written, and references name the later one.
+    // Without merging both are written, each reference naming its own.
     file = encode(arrayOf({str("abc"), str("abc")}), false);
     EXPECT_EQ(trailerOf(file).count, 3u);
-    EXPECT_EQ(hex(objectBytes(file, 0)), "A20202");
-    // Two equal arrays: both written, both references name the later one; their 1 is shared.
+    EXPECT_EQ(hex(objectBytes(file, 0)), "A20102");
+    // Two equal arrays: both written, each reference names its own; their 1 is shared.
     YSmartPtr<YNumber> one = YNumber::numberWithInt(1);
     file = encode(arrayOf({arrayOf({one}), arrayOf({one})}));
     EXPECT_EQ(trailerOf(file).count, 4u);
-    EXPECT_EQ(hex(objectBytes(file, 0)), "A20303");
+    EXPECT_EQ(hex(objectBytes(file, 0)), "A20103");
     EXPECT_EQ(hex(objectBytes(file, 1)), "A102");
     EXPECT_EQ(hex(objectBytes(file, 3)), "A102");
     // Dates and data merge as well.
     file = encode(arrayOf({date(5), dataOf("x"), date(5), dataOf("x")}));
     EXPECT_EQ(trailerOf(file).count, 3u);
 
-    // Numbers merge only when isEqual holds.
+    // Numbers merge only when their encodings are the same.
     EXPECT_EQ(trailerOf(encode(arrayOf({YNumber::numberWithBool(true), one}))).count, 3u);
     EXPECT_EQ(trailerOf(encode(arrayOf({one, YNumber::numberWithDouble(1.0)}))).count, 3u);
     YSmartPtr<YNumber> signed64 = YNumber::numberWithLong(0xFFFFFFFFll);
@@ -315,12 +316,10 @@ TEST(YPropertyListWriter, EqualValuesOnceAndContainersPerOccurrence)
     file = encode(arrayOf({signed64, unsigned64}));
     EXPECT_EQ(trailerOf(file).count, 2u);
     EXPECT_EQ(hex(objectBytes(file, 1)), "12FFFFFFFF"); // the one listed first
+    // An unsigned number within the signed range takes the shortest integer form too.
     file = encode(arrayOf({unsigned64, signed64}));
     EXPECT_EQ(trailerOf(file).count, 2u);
-    EXPECT_EQ(hex(objectBytes(file, 1)).substr(0, 2), "14");
-    YSmartPtr<YArray> back = YCast<YArray>(decode(file));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(YCastPtr<YNumber>(back->objectAtIndex(1))->kind(), kYNumberKindUInt64);
+    EXPECT_EQ(hex(objectBytes(file, 1)), "12FFFFFFFF");
 }
 
 TEST(YPropertyListWriter, MergingNeverChangesAValue)
@@ -554,4 +553,119 @@ TEST(YPropertyListWriter, OutputStopsShortOfTwoGibibytes)
         EXPECT_EQ(YPropertyListWriter::writeToStream(arrayOf({first, second}), sink, true), kYResultFail);
     }
     munmap(pages, size);
+}
+
+namespace {
+
+// Trees whose values compare equal without being the same (signed zeros, -2^63 and 2^63), dates
+// at microsecond steps and unsigned numbers of every width. plistlib itself merges 0.0 with -0.0
+// when it writes, so -0.0 is written as a stand-in value and patched into the bytes.
+const char* kPythonValueCases = R"(import datetime, os, plistlib, random, struct, sys
+STAND_IN = 1234.5
+def zero_to_stand_in(v):
+    if isinstance(v, float) and v == 0.0 and struct.pack('>d', v)[0] == 0x80: return STAND_IN
+    if isinstance(v, list): return [zero_to_stand_in(x) for x in v]
+    if isinstance(v, dict): return {k: zero_to_stand_in(x) for k, x in v.items()}
+    return v
+def dump(tree):
+    data = plistlib.dumps(zero_to_stand_in(tree), fmt=plistlib.FMT_BINARY, sort_keys=False)
+    return data.replace(struct.pack('>d', STAND_IN), struct.pack('>d', -0.0))
+def exact(v):
+    if isinstance(v, bool): return ('b', v)
+    if isinstance(v, int): return ('i', v)
+    if isinstance(v, float): return ('f', struct.pack('>d', v))
+    if isinstance(v, datetime.datetime): return ('t', v)
+    if isinstance(v, list): return ('a', [exact(x) for x in v])
+    if isinstance(v, dict): return ('m', sorted((k, exact(x)) for k, x in v.items()))
+    raise TypeError(type(v))
+random.seed(135)
+start = datetime.datetime(1900, 1, 1)
+dates = [datetime.datetime(2001, 1, 1, 0, 0, 0, 1), datetime.datetime(1969, 12, 31, 23, 59, 59, 500000)]
+dates += [start + datetime.timedelta(microseconds=random.randrange(200 * 365 * 86400 * 10**6))
+          for _ in range(2000)]
+cases = {
+    'zeros': [[0.0], [-0.0]],
+    'extremes': [[-2**63], [2**63]],
+    'mixed': {'a': [0.0, -2**63, [0.0]], 'b': [-0.0, 2**63, [-0.0]], 'c': [[1], [1.0], [True]]},
+    'unsigned': [2**32 - 1, 2**32, 2**62, 2**63 - 1, 2**63, 2**64 - 1],
+    'dates': dates,
+}
+folder = sys.argv[2]
+if sys.argv[1] == 'make':
+    for name, tree in cases.items():
+        with open(os.path.join(folder, name + '.in'), 'wb') as f:
+            f.write(dump(tree))
+else:
+    for name in sorted(os.listdir(folder)):
+        if name.endswith('.in'): continue
+        with open(os.path.join(folder, name), 'rb') as f:
+            ours = plistlib.load(f)
+        same = exact(ours) == exact(cases[name.split('.')[0]])
+        print(name, 'same' if same else 'different: %r' % (ours,))
+)";
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+} // namespace
+
+TEST(YPropertyListWriter, KeepsEveryValueThroughPlistlib)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::string home = halvane::test::testHome();
+    const std::string script = home + "/cases.py", folder = home + "/cases";
+    std::filesystem::create_directories(folder);
+    writeFile(script, kPythonValueCases);
+    ASSERT_EQ(runCommand("python3 " + script + " make " + folder), "");
+
+    const char* names[] = {"zeros", "extremes", "mixed", "unsigned", "dates"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string theirs = readFile(folder + "/" + name + ".in");
+        YSmartPtr<YObject> tree = decode(theirs);
+        ASSERT_TRUE(tree);
+        // Read then written back, with values shared and without.
+        writeFile(folder + "/" + name + ".unique", encode(tree, true));
+        writeFile(folder + "/" + name + ".each", encode(tree, false));
+        // These trees need nothing shared, and plistlib lays them out as we do: the same bytes.
+        if (std::string(name) == "dates" || std::string(name) == "unsigned") {
+            EXPECT_EQ(hex(encode(tree)), hex(theirs));
+        }
+    }
+    // The same trees made here rather than read.
+    YSmartPtr<YNumber> minimum = YNumber::numberWithLong(INT64_MIN);
+    YSmartPtr<YNumber> beyond = YNumber::numberWithUnsignedLongLong(1ull << 63);
+    writeFile(folder + "/zeros.made",
+              encode(arrayOf({arrayOf({YNumber::numberWithDouble(0.0)}), arrayOf({YNumber::numberWithDouble(-0.0)})})));
+    writeFile(folder + "/extremes.made", encode(arrayOf({arrayOf({minimum}), arrayOf({beyond})}), false));
+    YSmartPtr<YMutableArray> unsignedNumbers = YMutableArray::array();
+    for (uint64_t value : {0xFFFFFFFFull, 1ull << 32, 1ull << 62, (1ull << 63) - 1, 1ull << 63, ~0ull})
+        unsignedNumbers->addObject(YNumber::numberWithUnsignedLongLong(value));
+    EXPECT_EQ(hex(encode(unsignedNumbers)), hex(readFile(folder + "/unsigned.in")));
+
+    const std::vector<std::string> verdicts = lines(runCommand("python3 " + script + " check " + folder));
+    EXPECT_EQ(verdicts.size(), 2 * std::size(names) + 2);
+    for (const std::string& verdict : verdicts)
+        EXPECT_EQ(verdict.substr(verdict.find(' ') + 1), "same") << verdict;
+}
+
+TEST(YPropertyListWriter, DatesKeepTheirExactCount)
+{
+    // 1e-6 seconds after 2001 would come back as 9.5367431640625e-07 through a 1970 count.
+    for (double seconds : {1e-6, -1e-6, 0.1, 123456789.123456, -2e9 + 0.000001}) {
+        SCOPED_TRACE(seconds);
+        YSmartPtr<YDate> back = YCast<YDate>(decode(encode(YDate::dateWithTimeIntervalSinceReferenceDate(seconds))));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->timeIntervalSinceReferenceDate(), seconds);
+    }
+    // Two dates one rounding step apart stay two.
+    YSmartPtr<YArray> pair = arrayOf({YDate::dateWithTimeIntervalSinceReferenceDate(1e-6),
+                                      YDate::dateWithTimeIntervalSinceReferenceDate(9.5367431640625e-07)});
+    EXPECT_EQ(trailerOf(encode(pair)).count, 3u);
 }
