@@ -8,6 +8,8 @@
 #include "RizuDuvadudova/YStringEncoding.h"
 
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -322,6 +324,20 @@ YResult YString::getLongLongValue(int64_t* value, int radix) const
     return 0;
 }
 
+namespace {
+
+// A decimal number beyond the double range, as strtod rounds it in the C locale: an infinity of
+// its sign for a huge one, zero of its sign (or the nearest subnormal) for a tiny one.
+double outOfRangeDouble(const char* start, const char* end)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::string number(start, end);
+    if (!cLocale) return number[0] == '-' ? -0.0 : 0.0;
+    return strtod_l(number.c_str(), nullptr, cLocale);
+}
+
+} // namespace
+
 YResult YString::getDoubleValue(double* value) const
 {
     const YUniChar* u = UTF16String();
@@ -335,7 +351,9 @@ YResult YString::getDoubleValue(double* value) const
         ascii.push_back(char(u[i]));
     double v = 0.0;
     const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (value) *value = result.ec == std::errc() ? v : 0.0;
+    if (result.ec == std::errc::result_out_of_range) v = outOfRangeDouble(ascii.data(), result.ptr);
+    else if (result.ec != std::errc()) v = 0.0;
+    if (value) *value = v;
     return 0;
 }
 

@@ -93,7 +93,8 @@ public:
     YResult getIntValue(int32_t* value, int radix = 10) const;
     YResult getLongValue(int64_t* value, int radix = 10) const;
     YResult getLongLongValue(int64_t* value, int radix = 10) const;
-    // Reads in the C locale; 0.0 for text that is no number. Always 0.
+    // Reads in the C locale; 0.0 for text that is no number, an infinity of the number's sign
+    // beyond the double range ("1e400", "-1e309"). Always 0.
     YResult getDoubleValue(double* value) const;
 
     // Searches answer {YNotFound, 0} when nothing is found.

@@ -294,9 +294,14 @@ YResult YJSON::appendObject(YMutableString* out, const YObject* object, int32_t 
         YDictionaryIterator keys(dictionary, true);
         bool first = true;
         while (YSmartPtr<YObject> key = keys.next()) {
+            // JSON keys are strings: text like {1:2} would be no JSON for any other reader.
+            if (!YCastPtr<YString>(key)) {
+                YLog("YJSON", nullptr, kYLogLevelDebug, "don't know how to jsonize %Y as a key", key.get());
+                return kYResultFail;
+            }
             if (!first) out->appendCharacter(',');
             first = false;
-            if (YResult r = appendObject(out, key, depth + 1); r != kYResultOK) return r;
+            writeString(out, YCastPtr<YString>(key));
             out->appendCharacter(':');
             YSmartPtr<YObject> value = dictionary->objectForKey(key);
             if (YResult r = appendObject(out, value, depth + 1); r != kYResultOK) return r;

@@ -9,8 +9,11 @@
 //
 // The writer produces compact text: strings with every unit below 0x20 or above 0x7F escaped,
 // doubles in the shortest form that reads back as the same value, null for a null pointer. It
-// fails on non-finite numbers, on classes it does not know (YNull included) and on nesting deeper
-// than kYJSONMaxDepth (which also stops a container that holds itself).
+// fails on non-finite numbers, on classes it does not know (YNull included), on dictionary keys
+// that are not strings and on nesting deeper than kYJSONMaxDepth (which also stops a container
+// that holds itself).
+//
+// Numbers beyond the double range ("1e400", "-1e309") read as an infinity of their sign.
 
 #include "RizuDuvadudova/YObject.h"
 

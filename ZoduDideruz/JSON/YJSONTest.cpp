@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -199,6 +200,13 @@ TEST(YJSON, WritingFailsOnWhatJSONCannotHold)
     EXPECT_FALSE(YJSON::stringWithObject(withNull));
     EXPECT_TRUE(log.contains("YJSON", 3, "don't know how to jsonize"));
 
+    // Keys are strings: a dictionary read from {1:2} cannot be written back as JSON.
+    YSmartPtr<YMutableString> keyed;
+    EXPECT_EQ(YJSON::writeObject(parsed("{1:2}"), &keyed), kYResultFail);
+    EXPECT_EQ(utf8(keyed), "{");
+    EXPECT_FALSE(YJSON::stringWithObject(parsed("{\"a\":1,\"b\":{[3]:4}}")));
+    EXPECT_TRUE(log.contains("YJSON", 3, "as a key"));
+
     // A container that holds itself stops at the nesting limit.
     YSmartPtr<YMutableArray> loop = YMutableArray::array();
     loop->addObject(loop);
@@ -237,6 +245,31 @@ TEST(YJSON, AgreesWithPythonsJson)
     EXPECT_EQ(utf8(k->stringAtIndex(3)), "\xC3\xA9\xF0\x9F\x98\x80\n");
     EXPECT_EQ(k->dictionaryAtIndex(4)->intForKey(str("x")), -3);
     EXPECT_EQ(back->numberForKey(str("b"))->kind(), kYNumberKindBool);
+}
+
+// Numbers beyond the double range read as Python's json reads them: infinities with their sign,
+// zeros with theirs for the tiny ones.
+TEST(YJSON, OutOfRangeNumbersAgreeWithPython)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::string text = "[1e400,-1e400,1e309,-1e309,1E999,1e-400,-1e-400,4.9e-324,1.7976931348623157e308]";
+    YSmartPtr<YArray> ours = YCast<YArray>(parsed(text.c_str()));
+    ASSERT_TRUE(ours);
+    std::string bits;
+    for (uint64_t i = 0; i < ours->count(); ++i) {
+        ASSERT_EQ(ours->numberAtIndex(i)->kind(), kYNumberKindDouble);
+        char hexBits[24];
+        const double value = ours->numberAtIndex(i)->doubleValue();
+        uint64_t raw;
+        std::memcpy(&raw, &value, sizeof raw);
+        std::snprintf(hexBits, sizeof hexBits, "%016llx ", static_cast<unsigned long long>(raw));
+        bits += hexBits;
+    }
+    EXPECT_EQ(python("import json,struct,sys; print(\" \".join(\"%016x\" % struct.unpack(\"<Q\", "
+                     "struct.pack(\"<d\", x))[0] for x in json.load(sys.stdin)) + \" \")",
+                     text),
+              bits + "\n");
+    EXPECT_EQ(ours->numberAtIndex(1)->doubleValue(), -std::numeric_limits<double>::infinity());
 }
 
 } // namespace

@@ -236,6 +236,47 @@ TEST(YPropertyListXML, RealsReadBackAsTheSameValue)
     EXPECT_TRUE(std::isnan(nan->doubleValue()));
 }
 
+TEST(YPropertyListXML, OutOfRangeRealsAndEarlyDatesAgreeWithPython)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    // Reals beyond the double range keep their sign, as Python's float() reads them.
+    const char* reals[] = {"1e400", "-1e400", "1e309", "-1e309", "1e-400", "-1e-400", "2.5e-320", "1e308"};
+    std::string document = "<array>";
+    for (const char* real : reals)
+        document += std::string("<real>") + real + "</real>";
+    document += "</array>";
+    YSmartPtr<YArray> ours = YCast<YArray>(read(document));
+    ASSERT_TRUE(ours);
+    ASSERT_EQ(ours->count(), std::size(reals));
+    TempFile realsFile(text(YPropertyListXML::XMLDataWithObject(ours)));
+    // Dates before 1970 with a fraction round down to the second before, as plistlib writes them.
+    const double instants[] = {-0.5, -1.25, -86400.000001, 0.5, -2208988800.75};
+    YSmartPtr<YMutableArray> dates = YMutableArray::array();
+    for (double instant : instants)
+        dates->addObject(YDate::dateWithTimeIntervalSince1970(instant));
+    TempFile ourDates(text(YPropertyListXML::XMLDataWithObject(dates)));
+    TempFile program(
+        "import datetime, plistlib, struct, sys\n"
+        "reals = plistlib.load(open(sys.argv[1], 'rb'))\n"
+        "expected = [float(t) for t in sys.argv[3].split()]\n"
+        "print([struct.pack('>d', x) for x in reals] == [struct.pack('>d', x) for x in expected] or reals)\n"
+        "epoch = datetime.datetime(1970, 1, 1)\n"
+        "theirs = [epoch + datetime.timedelta(seconds=float(t)) for t in sys.argv[4].split()]\n"
+        "text = plistlib.dumps([d.replace(microsecond=0) for d in theirs], fmt=plistlib.FMT_XML)\n"
+        "def dates(b): return [l.strip() for l in b.decode().splitlines() if '<date>' in l]\n"
+        "print(dates(open(sys.argv[2], 'rb').read().replace(b'><', b'>\\n<')) == dates(text) or dates(text))\n");
+    std::string realList, instantList;
+    for (const char* real : reals)
+        realList += std::string(real) + " ";
+    for (double instant : instants)
+        instantList += std::to_string(instant) + " ";
+    CommandResult result = run("python3 " + program.path() + " " + realsFile.path() + " " + ourDates.path() + " '" +
+                               realList + "' '" + instantList + "'");
+    EXPECT_EQ(result.output, "True\nTrue\n") << text(YPropertyListXML::XMLDataWithObject(dates));
+    EXPECT_EQ(YCastPtr<YNumber>(ours->objectAtIndex(1))->doubleValue(), -std::numeric_limits<double>::infinity());
+    EXPECT_NE(written(dates).find("<date>1969-12-31T23:59:59Z</date>"), std::string::npos);
+}
+
 TEST(YPropertyListXML, FilesBothWays)
 {
     TempFile file;
