@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,18 @@ YResult YFileReplacement::writeAll(int fd, const uint8_t* bytes, uint64_t length
 YResult YFileReplacement::replace(const std::string& path, const YData* data, const char* temporaryPrefix,
                                   uint32_t mode)
 {
+    return put(path, data, temporaryPrefix, mode, 0);
+}
+
+YResult YFileReplacement::createNew(const std::string& path, const YData* data, const char* temporaryPrefix,
+                                    uint32_t mode)
+{
+    return put(path, data, temporaryPrefix, mode, RENAME_NOREPLACE);
+}
+
+YResult YFileReplacement::put(const std::string& path, const YData* data, const char* temporaryPrefix,
+                              uint32_t mode, unsigned renameFlags)
+{
     if (path.empty() || !temporaryPrefix) return kYResultInvalidArguments;
     if (!data) return kYResultFail;
     std::string folder = folderOf(path);
@@ -72,7 +85,7 @@ YResult YFileReplacement::replace(const std::string& path, const YData* data, co
         result = writeAll(fd, static_cast<const uint8_t*>(data->bytes()), data->length());
     if (result == kYResultOK && ::fsync(fd) != 0) result = YResultPosix::lastError();
     if (::close(fd) != 0 && result == kYResultOK) result = YResultPosix::lastError();
-    if (result == kYResultOK && ::rename(temporary.c_str(), path.c_str()) != 0)
+    if (result == kYResultOK && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), renameFlags) != 0)
         result = YResultPosix::lastError();
     if (result != kYResultOK) {
         ::unlink(temporary.c_str());

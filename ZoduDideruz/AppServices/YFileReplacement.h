@@ -22,9 +22,16 @@ public:
     static YResult replace(const std::string& path, const YData* data, const char* temporaryPrefix,
                            uint32_t mode);
 
+    // The same for a file that must not exist yet: the item at the path is never replaced, and
+    // one that is there already gives kYResultFileExists.
+    static YResult createNew(const std::string& path, const YData* data, const char* temporaryPrefix,
+                             uint32_t mode);
+
     // Tests put a write that fails part-way in place of write(2); null restores it.
     static void setWriteFunctionForTesting(WriteFunction function);
 
 private:
+    static YResult put(const std::string& path, const YData* data, const char* temporaryPrefix, uint32_t mode,
+                       unsigned renameFlags);
     static YResult writeAll(int fd, const uint8_t* bytes, uint64_t length);
 };

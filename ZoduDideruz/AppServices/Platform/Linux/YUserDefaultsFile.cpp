@@ -15,13 +15,13 @@
 #include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "RizuDuvadudova/YResult.h"
+#include "ZoduDideruz/AppServices/Platform/Linux/YConfigHome.h"
 #include "ZoduDideruz/AppServices/YFileReplacement.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,24 +36,6 @@ constexpr uint32_t kFileMode = 0600;
 constexpr uint32_t kFolderMode = 0700;
 // How many kept copies of damaged files may pile up before one more is left in place.
 constexpr int kMostKeptCopies = 1000;
-
-std::string absoluteVariable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && value[0] == '/' ? std::string(value) : std::string();
-}
-
-std::string homeFolder()
-{
-    std::string home = absoluteVariable("HOME");
-    if (!home.empty()) return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
 
 std::string folderOf(const std::string& path)
 {
@@ -133,12 +115,8 @@ YSmartPtr<YUserDefaultsFile> YUserDefaultsFile::standardDefaults()
 
 YSmartPtr<YString> YUserDefaultsFile::defaultPath()
 {
-    std::string config = absoluteVariable("XDG_CONFIG_HOME");
-    if (config.empty()) {
-        std::string home = homeFolder();
-        if (home.empty()) return nullptr;
-        config = home + "/.config";
-    }
+    std::string config = YConfigHomeFolder();
+    if (config.empty()) return nullptr;
     std::string path = config + "/Halvane/settings.plist";
     return YString::stringWithBytes(path.data(), path.size(), kYStringEncodingUTF8);
 }
