@@ -1,8 +1,10 @@
 // Registers the application services with the class factory.
 
+#include "ZoduDideruz/AppServices/Platform/Linux/YAutostartFolder.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettingsApple.h"
 #include "ZoduDideruz/AppServices/YAppSettingsLocalApple.h"
+#include "ZoduDideruz/AppServices/YAutostartHelperMac.h"
 #include "ZoduDideruz/AppServices/YCommandLine.h"
 
 void halvaneRegisterAppServices()
@@ -11,4 +13,6 @@ void halvaneRegisterAppServices()
     YUserDefaultsFile::registerClass();
     YAppSettingsApple::registerClass();
     YAppSettingsLocalApple::registerClass();
+    YAutostartFolder::registerClass();
+    YAutostartHelperMac::registerClass();
 }

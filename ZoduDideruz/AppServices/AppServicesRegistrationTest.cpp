@@ -5,7 +5,9 @@
 #include "Tests/Support/NamesTest.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YAutostartHelperMac.h"
 #include "ZoduDideruz/AppServices/YCloudAppSettings.h"
+#include "ZoduDideruz/AppServices/YLoginItemList.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +16,20 @@ namespace {
 // clang-format off
 const YClassName kSharedNames[] = {
     YAppSettings::kClassName,
+    YAutostartHelperMac::kClassName,
     YCloudAppSettings::kClassName,
     YUserDefaultsFile::kClassName,
 };
 // clang-format on
 
+const YClassName kCreatedNames[] = {
+    YLoginItemList::kClassName,
+};
+
 TEST(AppServicesRegistration, EveryNameFindsItsImplementation)
 {
     halvane::test::expectNamesAreRegistered(kSharedNames, halvane::test::Obtained::Shared);
+    halvane::test::expectNamesFindImplementations(kCreatedNames, halvane::test::Obtained::Created);
 }
 
 } // namespace
