@@ -10,13 +10,15 @@
 #include "ZoduDideruz/AppServices/YLoginItem.h"
 #include "ZoduDideruz/AppServices/YLoginItemList.h"
 
+#include <string>
+
 const YClassName YAutostartHelperMac::kClassName = "YAutostartHelperMac";
 
 namespace {
 
 const char* const kTag = "YAutostartLS";
 
-const char* textOf(const YObject* object)
+std::string textOf(const YObject* object)
 {
     YSmartPtr<YString> text = object ? object->description() : nullptr;
     const char* utf8 = text ? text->UTF8String() : nullptr;
@@ -75,7 +77,7 @@ YSmartPtr<YLoginItem> YAutostartHelperMac::itemForPath(const YString* path) cons
         YResult status = list_->resolve(item, resolved);
         if (status != kYResultOK || !resolved) {
             YLog(kTag, nullptr, kYLogLevelDebug, "error: LSSharedFileListItemResolve(%p) returns %d, loginItem = \"%s\".",
-                 static_cast<const void*>(item), status, textOf(item));
+                 static_cast<const void*>(item), status, textOf(item).c_str());
             continue;
         }
         if (resolved->compareWithOptions(path, kYStringCaseInsensitive) == 0) return YSmartPtr<YLoginItem>(item);
