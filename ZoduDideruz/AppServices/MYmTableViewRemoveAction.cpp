@@ -1,0 +1,3 @@
+#include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
+
+const YClassName MYmTableViewRemoveAction::kClassName = "MYmTableViewRemoveAction";
