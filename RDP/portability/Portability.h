@@ -1,0 +1,20 @@
+#pragma once
+// The Windows-style layer under the RDP stack, in one include.
+
+#include "RDP/portability/NtlmVersion.h"
+#include "RDP/portability/WinCmdLine.h"
+#include "RDP/portability/WinConversion.h"
+#include "RDP/portability/WinCriticalSection.h"
+#include "RDP/portability/WinFile.h"
+#include "RDP/portability/WinFilePattern.h"
+#include "RDP/portability/WinHandle.h"
+#include "RDP/portability/WinHeap.h"
+#include "RDP/portability/WinInterlocked.h"
+#include "RDP/portability/WinLibrary.h"
+#include "RDP/portability/WinPath.h"
+#include "RDP/portability/WinString.h"
+#include "RDP/portability/WinSynch.h"
+#include "RDP/portability/WinSysInfo.h"
+#include "RDP/portability/WinThread.h"
+#include "RDP/portability/WinTypes.h"
+#include "RDP/portability/wStream.h"
