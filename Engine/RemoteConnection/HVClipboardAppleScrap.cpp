@@ -4,6 +4,7 @@
 // the flavours completed before the cut and drops the partial one.
 
 #include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/RemoteConnection/HVUniformTypes.h"
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableData.h"
@@ -16,31 +17,6 @@
 namespace {
 
 const char* const kTag = "HVClipboard";
-
-constexpr const char* kOSType = "com.apple.ostype";
-constexpr const char* kPboardType = "com.apple.nspboard-type";
-constexpr const char* kExtension = "public.filename-extension";
-constexpr const char* kMimeType = "public.mime-type";
-
-struct DerivedTags {
-    const char* type;
-    const char* osType;
-    const char* pboardType;
-    const char* extension;
-    const char* mimeType;
-};
-
-// Tags written for a type whose item carries none of its own.
-const DerivedTags kDerivedTags[] = {
-    {"public.utf8-plain-text", "utf8", "NSStringPboardType", nullptr, nullptr},
-    {"public.utf16-plain-text", "utxt", nullptr, nullptr, nullptr},
-    {"public.jpeg", "JPEG", nullptr, "jpeg", "image/jpeg"},
-    {"public.png", "PNGf", "Apple PNG pasteboard type", "png", "image/png"},
-    {"com.compuserve.gif", "GIFf", nullptr, "gif", "image/gif"},
-    {"public.tiff", "TIFF", "NeXT TIFF v4.0 pasteboard type", "tif", "image/tiff"},
-    {"com.microsoft.bmp", "BMP ", nullptr, "bmp", "image/bmp"},
-    {"public.rtf", "RTF ", "NeXT Rich Text Format v1.0 pasteboard type", "rtf", "text/rtf"},
-};
 
 YSmartPtr<YString> str(const char* text)
 {
@@ -66,21 +42,20 @@ void appendTag(YMutableData* out, const char* tagClass, const char* tag)
     appendString(out, tag);
 }
 
+// The tags of the type's row in the type table, for a type whose item carries none of its own.
 void appendDerivedTags(YMutableData* out, const YString* type)
 {
-    for (const DerivedTags& entry : kDerivedTags) {
-        if (type->compareCString(entry.type, kYStringEncodingUTF8) != 0) continue;
-        const char* values[4] = {entry.osType, entry.pboardType, entry.extension, entry.mimeType};
-        const char* classes[4] = {kOSType, kPboardType, kExtension, kMimeType};
-        uint32_t count = 0;
-        for (const char* value : values)
-            count += value ? 1 : 0;
-        appendU32(out, count);
-        for (int i = 0; i < 4; ++i)
-            if (values[i]) appendTag(out, classes[i], values[i]);
+    const HVUniformTypes::Entry* entry = HVUniformTypes::entryForIdentifier(type);
+    if (!entry || !entry->scrapTags) {
+        appendU32(out, 0);
         return;
     }
-    appendU32(out, 0);
+    uint32_t count = 0;
+    for (const char* value : entry->tags)
+        count += value ? 1 : 0;
+    appendU32(out, count);
+    for (size_t i = 0; i < HVUniformTypes::kTagClassCount; ++i)
+        if (entry->tags[i]) appendTag(out, HVUniformTypes::kTagClasses[i], entry->tags[i]);
 }
 
 void appendTagArray(YMutableData* out, const YArray* tags)
