@@ -2,6 +2,7 @@
 
 #include "Engine/RemoteConnection/HVConnectorSSHImpl.h"
 #include "Engine/RemoteConnection/HVKeymap.h"
+#include "Engine/RemoteConnection/HVPasteboardManagerMemory.h"
 #include "Engine/RemoteConnection/RFBKeymapStrings.h"
 
 void halvaneRegisterRemoteConnection()
@@ -9,4 +10,5 @@ void halvaneRegisterRemoteConnection()
     HVKeymap::registerClass();
     RFBKeymapStrings::registerClass();
     HVConnectorSSHImpl::registerClass();
+    HVPasteboardManagerMemory::registerClass();
 }

@@ -3,6 +3,7 @@
 // run, and what it makes is of that class. Each class registered here adds its line to the table.
 
 #include "Engine/RemoteConnection/HVConnectorSSH.h"
+#include "Engine/RemoteConnection/HVPasteboardManager.h"
 #include "Tests/Support/NamesTest.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,15 @@ namespace {
 const std::vector<YClassName> kRegisteredNames = {
     HVConnectorSSH::kClassName,
 };
+const std::vector<YClassName> kSharedNames = {
+    HVPasteboardManager::kClassName,
+};
 // clang-format on
 
 TEST(RemoteConnectionRegistration, EveryAbstractNameFindsItsImplementations)
 {
     halvane::test::expectNamesFindImplementations(kRegisteredNames, halvane::test::Obtained::Created);
+    halvane::test::expectNamesFindImplementations(kSharedNames, halvane::test::Obtained::Shared);
 }
 
 } // namespace
