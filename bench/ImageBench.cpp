@@ -2,7 +2,8 @@
 // direct libpng decode plus premultiplying, JPEG decoding against direct libjpeg-turbo, PNG
 // encoding against direct libpng at the same zlib level, sizeOfText against
 // pango_layout_get_pixel_size on a cached layout, and a 1920 x 1080 thumbnail into 256 x 160
-// against the canvas scale and the libpng encode measured apart. Compare the times pairwise.
+// against the canvas scale and the libpng encode measured apart, and the screenshot's PNG writer
+// against libpng at its default settings writing the same RGB file. Compare the times pairwise.
 
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YString.h"
@@ -14,6 +15,7 @@
 #include "ZoduDideruz/Image/Platform/Linux/YImageEncoderLinux.h"
 #include "ZoduDideruz/Image/YImageDecoder.h"
 #include "ZoduDideruz/Image/YImageEncoder.h"
+#include "ZoduDideruz/Image/YPNGWriter.h"
 #include "ZoduDideruz/Image/YThumbnailer.h"
 
 #include <benchmark/benchmark.h>
@@ -172,6 +174,81 @@ void BM_EncodePNG_Libpng(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EncodePNG_Libpng)->Unit(benchmark::kMillisecond);
+
+// A 1920 x 1080 screen of the three kinds a desktop shows: a smooth gradient across the top, text
+// on a light window in the middle, and a band of noise (a photograph's grain) at the bottom.
+YSmartPtr<YBitmapGeneric> gradientTextNoiseScreen()
+{
+    YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatBGRA32);
+    bitmap->setSize(kWidth, kHeight);
+    uint32_t seed = 2463534242u;
+    for (int64_t y = 0; y < kHeight; ++y) {
+        uint8_t* row = bitmap->pixelsOfRow(y);
+        for (int64_t x = 0; x < kWidth; ++x) {
+            uint8_t* p = row + x * 4;
+            if (y < 360) {
+                p[0] = static_cast<uint8_t>(x * 255 / (kWidth - 1));
+                p[1] = static_cast<uint8_t>(y * 255 / 359);
+                p[2] = static_cast<uint8_t>((x + y) * 255 / (kWidth + 358));
+            } else if (y < 720) {
+                // Lines of glyph-like strokes, 18 pixels apart, with gaps between words.
+                const int64_t line = (y - 360) % 18, column = x % 9;
+                const bool ink = line >= 3 && line < 14 && (x / 54) % 7 != 6 &&
+                                 ((column == 1 || column == 5) || (line == 3 || line == 8) == ((x / 9) % 3 == 0));
+                const uint8_t v = ink ? 24 : 248;
+                p[0] = p[1] = p[2] = v;
+            } else {
+                seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+                p[0] = static_cast<uint8_t>(seed), p[1] = static_cast<uint8_t>(seed >> 8);
+                p[2] = static_cast<uint8_t>(seed >> 16);
+            }
+            p[3] = 255;
+        }
+    }
+    return bitmap;
+}
+
+void BM_WriteScreenshotPNG(benchmark::State& state)
+{
+    YSmartPtr<YBitmapGeneric> picture = gradientTextNoiseScreen();
+    const YPNGWriter::Pixels pixels{picture->pixelsOfRow(0), kWidth, kHeight, picture->bytesPerRow(),
+                                    kYBitmapFormatBGRA32};
+    uint64_t size = 0;
+    for (auto _ : state) {
+        YSmartPtr<YMutableData> data = YMutableData::data();
+        if (YPNGWriter::writeOpaque(pixels, data.get()) != kYResultOK) state.SkipWithError("write failed");
+        size = data->length();
+        benchmark::DoNotOptimize(data->bytes());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_WriteScreenshotPNG)->Unit(benchmark::kMillisecond);
+
+// libpng with nothing set but the format: the BGRX rows written as RGB.
+void BM_WriteScreenshotPNGReference_LibpngDefault(benchmark::State& state)
+{
+    YSmartPtr<YBitmapGeneric> picture = gradientTextNoiseScreen();
+    uint64_t size = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t> out;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_set_write_fn(png, &out, appendVector, flushNothing);
+        png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+        for (int64_t y = 0; y < kHeight; ++y)
+            png_write_row(png, picture->pixelsOfRow(y));
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_WriteScreenshotPNGReference_LibpngDefault)->Unit(benchmark::kMillisecond);
 
 void BM_SizeOfText_Bitmap(benchmark::State& state)
 {

@@ -1,0 +1,33 @@
+#pragma once
+// Opaque pictures (screenshots) as PNG files, written with zlib directly and quickly: 8-bit RGB,
+// each row converted once from the bitmap's pixel format straight into the row the filter reads,
+// one filter a row chosen from None, Sub and Up by the smallest sum of filtered bytes, and zlib's
+// fastest level, which on filtered screen pictures costs little in size against the default.
+// Rows that filter to noise are stored without a search for matches (they have none to find).
+// 16-bit pixels widen as the bitmap code widens them (RGB565 with its top bits repeated).
+
+#include "RizuDuvadudova/YResult.h"
+#include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
+
+#include <cstdint>
+
+class YMutableData;
+
+class YPNGWriter {
+public:
+    static constexpr int kCompressionLevel = 1;
+
+    // Rows top down in one of the four bitmap formats; the fourth byte of 32-bit pixels is
+    // padding and not read.
+    struct Pixels {
+        const uint8_t* bytes = nullptr;
+        int64_t width = 0;
+        int64_t height = 0;
+        int64_t bytesPerRow = 0;
+        YBitmapPixelFormat format = kYBitmapFormatBGRA32;
+    };
+
+    // Appends the PNG file to data: 0, or -1 for no pixels, a side of 0 or above 2^31 - 1, rows
+    // shorter than the width, an unknown format or no memory (data is then as it was).
+    static YResult writeOpaque(const Pixels& pixels, YMutableData* data);
+};
