@@ -402,12 +402,34 @@ bool VNCTestDisplay::drawPattern(int32_t variant)
     file.close();
     const char* foreground = kColours[variant % 8];
     const char* background = kColours[(variant + 3) % 8];
+    return run("xsetroot -bitmap " + path + " -fg '" + foreground + "' -bg '" + background + "' " +
+               blankCursorArguments()) == 0;
+}
+
+std::string VNCTestDisplay::blankCursorArguments()
+{
     // An invisible root cursor, so that a server drawing the cursor into its picture draws nothing.
     std::string blank = folder_ + "/blank.xbm";
     std::ofstream(blank) << "#define b_width 1\n#define b_height 1\n#define b_x_hot 0\n#define b_y_hot "
                             "0\nstatic unsigned char b_bits[] = {\n0x00};\n";
-    return run("xsetroot -bitmap " + path + " -fg '" + foreground + "' -bg '" + background + "' -cursor " +
-               blank + " " + blank) == 0;
+    return "-cursor " + blank + " " + blank;
+}
+
+bool VNCTestDisplay::showPicture(const RGBImage& picture)
+{
+    if (picture.empty() || picture.rgb.size() != size_t(picture.width * picture.height * 3)) return false;
+    const std::string path = folder_ + "/picture.ppm";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+        file.write(reinterpret_cast<const char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
+    }
+    if (run("xsetroot " + blankCursorArguments()) != 0) return false;
+    // display's status says nothing (it can report failure after setting the root window): the
+    // screen tells.
+    run("display -window root " + path + " 2>/dev/null");
+    const RGBImage screen = screenshot();
+    return screen.width == picture.width && screen.height == picture.height && screen.rgb == picture.rgb;
 }
 
 uint64_t VNCTestDisplay::openWindow(int32_t x, int32_t y, int32_t width, int32_t height)

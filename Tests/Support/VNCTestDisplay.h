@@ -82,6 +82,9 @@ public:
     // Tiles the root window with a pattern in two saturated colours (each channel 0 or 255, so
     // every pixel format reduction of them is exact); each variant has its own pattern and colours.
     bool drawPattern(int32_t variant);
+    // Puts the picture on the root window (ImageMagick's display), with the invisible root cursor
+    // drawPattern sets; true once the X server's own screenshot shows exactly that picture.
+    bool showPicture(const RGBImage& picture);
     // A window (xlogo, blue on white) at the position, until stop; its X window id, 0 on failure.
     uint64_t openWindow(int32_t x, int32_t y, int32_t width, int32_t height);
     bool moveWindow(uint64_t window, int32_t x, int32_t y);
@@ -95,6 +98,8 @@ private:
     bool startXvnc(const Options& options);
     bool startXvfb(const Options& options);
     std::string passwordFile(const Options& options);
+    // The xsetroot arguments of an invisible root cursor.
+    std::string blankCursorArguments();
 
     std::string folder_;
     std::string display_;

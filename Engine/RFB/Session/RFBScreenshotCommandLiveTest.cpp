@@ -1,6 +1,8 @@
-// The program's screenshot command against x11vnc under Xvfb: the PNG it writes, decoded by
-// Python's zlib, equals the xwd screenshot at the session's 16 bits; failures exit non-zero with
-// one clear line and never wait for a terminal that is not there.
+// The program's screenshot command against x11vnc under Xvfb and against Xvnc: the PNG it writes
+// (checked by pngcheck, decoded by Python's zlib and by PIL) equals the X server's own screenshot
+// (xwd, converted by ImageMagick) in full colour, also on a gradient that 16 bits a pixel would
+// band; success prints nothing; failures, bad output paths among them, exit 1 with one clear line,
+// leave no partial file and never wait for a terminal that is not there.
 
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
@@ -8,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,13 +74,81 @@ struct ProgramRun {
     std::string output;
 };
 
-ProgramRun runProgram(VNCTestDisplay& display, const std::string& arguments)
+// `prefix` goes before the program (setpriv ...); `limit`, when not empty, is a ulimit the shell
+// sets before it execs the program.
+ProgramRun runProgram(VNCTestDisplay& display, const std::string& arguments, const std::string& prefix = "",
+                      const std::string& limit = "")
 {
     ProgramRun run;
+    const std::string program = prefix + shellQuote(programPath()) + " " + arguments;
     // setsid: no controlling terminal, as under a service or a pipe.
-    run.status = display.run("setsid " + shellQuote(programPath()) + " " + arguments + " </dev/null 2>&1", 40,
-                             &run.output);
+    const std::string command =
+        limit.empty() ? program : "sh -c \"ulimit " + limit + "; exec " + program + "\"";
+    run.status = display.run("setsid " + command + " </dev/null 2>&1", 40, &run.output);
     return run;
+}
+
+std::string urlOf(const VNCTestDisplay& display)
+{
+    return "vnc://127.0.0.1:" + std::to_string(display.port());
+}
+
+// Red across, green down, blue along the diagonal: nearly every pixel has low bits that 16 bits a
+// pixel drop.
+RGBImage gradient(int64_t width, int64_t height)
+{
+    RGBImage picture{width, height, std::vector<uint8_t>(size_t(width * height * 3))};
+    for (int64_t y = 0; y < height; ++y)
+        for (int64_t x = 0; x < width; ++x) {
+            uint8_t* p = &picture.rgb[size_t((y * width + x) * 3)];
+            p[0] = uint8_t(x * 255 / (width - 1));
+            p[1] = uint8_t(y * 255 / (height - 1));
+            p[2] = uint8_t(255 - (x + y) * 255 / (width + height - 2));
+        }
+    return picture;
+}
+
+RGBImage noise(int64_t width, int64_t height)
+{
+    RGBImage picture{width, height, patternBytes(size_t(width * height * 3), 7)};
+    return picture;
+}
+
+// PIL's reading of the PNG (argv[1]) against ImageMagick's reading of the X server's xwd file:
+// "<format> <mode> <width>x<height> differ=<pixels that differ> banded=<pixels a 565 copy of the
+// reference would change>".
+const char* kCompareWithPIL = R"(
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]); shot.load()
+ref = Image.open(sys.argv[2]).convert("RGB")
+mode = shot.mode
+pixels = shot.convert("RGBA") if mode == "RGBA" else shot
+opaque = mode != "RGBA" or pixels.getextrema()[3] == (255, 255)
+a = list(shot.convert("RGB").getdata()) if shot.size == ref.size else []
+b = list(ref.getdata())
+differ = sum(1 for p, q in zip(a, b) if p != q) if a else -1
+banded = sum(1 for q in b if (q[0] & 7, q[1] & 3, q[2] & 7) != (0, 0, 0))
+print(shot.format, mode if opaque else "alpha", "%dx%d" % shot.size, "differ=%d" % differ, "banded=%d" % banded)
+)";
+
+// The entries of a folder, "." and ".." left out.
+std::set<std::string> folderEntries(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 class ScreenshotCommand : public ::testing::Test {
@@ -113,6 +186,106 @@ TEST_F(ScreenshotCommand, WritesTheFirstFrameAsTheScreenIs)
     ASSERT_EQ(rgb.size(), screen.rgb.size());
     // The pattern's channels are 0 or 255, which 16-bit pixels carry exactly.
     EXPECT_TRUE(rgb == screen.rgb);
+}
+
+TEST_F(ScreenshotCommand, FullColourEqualsTheXServersScreenshotOnBothServers)
+{
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+        HALVANE_REQUIRE_TOOL(tool);
+    for (const char* tool : {"display", "convert", "pngcheck"})
+        HALVANE_REQUIRE_TOOL(tool);
+    for (VNCTestDisplay::Server server : {VNCTestDisplay::Server::X11vnc, VNCTestDisplay::Server::Xvnc}) {
+        SCOPED_TRACE(server == VNCTestDisplay::Server::Xvnc ? "Xvnc" : "x11vnc");
+        VNCTestDisplay display;
+        VNCTestDisplay::Options options;
+        options.server = server;
+        options.width = 640;
+        options.height = 400;
+        ASSERT_TRUE(display.start(options)) << display.error();
+        ASSERT_TRUE(display.showPicture(gradient(options.width, options.height)));
+        const std::string out = display.folder() + "/shot.png";
+        // The entry's default is 16 bits a pixel; the command asks for full colour all the same.
+        ProgramRun run = runProgram(display, shellQuote(urlOf(display)) + " " + shellQuote(out));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "") << "success prints nothing";
+        EXPECT_EQ(display.run("pngcheck -q " + shellQuote(out)), 0);
+        const std::string reference = display.folder() + "/reference.png";
+        ASSERT_EQ(display.run("xwd -root -silent > " + display.folder() + "/screen.xwd && convert xwd:" +
+                              display.folder() + "/screen.xwd " + reference),
+                  0);
+        std::string script = kCompareWithPIL;
+        script.replace(script.find("sys.argv[2]"), 11, "\"" + reference + "\"");
+        const std::string file = fileText(out);
+        const std::string verdict = trimmed(runPython(script, std::vector<uint8_t>(file.begin(), file.end())));
+        const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+        EXPECT_EQ(verdict.substr(0, verdict.find(" banded=")), "PNG RGB " + size + " differ=0");
+        // The picture is one 16 bits a pixel would change almost everywhere.
+        int banded = 0;
+        ASSERT_EQ(std::sscanf(verdict.c_str() + verdict.find("banded=") + 7, "%d", &banded), 1) << verdict;
+        EXPECT_GT(banded, options.width * options.height * 9 / 10);
+    }
+}
+
+TEST_F(ScreenshotCommand, LoggingOptionsStillTurnTheLogOn)
+{
+    VNCTestDisplay display;
+    ASSERT_TRUE(display.start({})) << display.error();
+    const std::string out = display.folder() + "/shot.png";
+    ProgramRun run = runProgram(display, "--yloglevel=info " + shellQuote(urlOf(display)) + " " + shellQuote(out));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("starting: "), std::string::npos) << run.output;
+}
+
+TEST_F(ScreenshotCommand, BadOutputPathsFailWithOneLineAndLeaveNothing)
+{
+    VNCTestDisplay display;
+    ASSERT_TRUE(display.start({})) << display.error();
+    // Noise: a file far larger than the size limit below.
+    ASSERT_TRUE(display.showPicture(noise(320, 200)));
+    const std::string folder = display.folder() + "/out";
+    const std::string locked = display.folder() + "/locked";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    std::ofstream(folder + "/plain") << "a file";
+    std::ofstream(folder + "/kept.png") << "the picture before";
+    // Root writes into any folder unless it gives up the capability to.
+    std::string unprivileged;
+    if (::geteuid() == 0) {
+        HALVANE_REQUIRE_TOOL("setpriv");
+        unprivileged = "setpriv --bounding-set -dac_override,-dac_read_search,-fowner -- ";
+    }
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string prefix;
+        std::string limit;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"folder that does not exist", folder + "/missing/shot.png", "", "",
+         "No such file or directory"},
+        {"a file in place of the folder", folder + "/plain/shot.png", "", "", "Not a directory"},
+        {"folder not writable", locked + "/shot.png", unprivileged, "", "Permission denied"},
+        // The limit is in blocks of at least 512 bytes: the PNG fails part-way.
+        {"file-size limit reached midway", folder + "/kept.png", "", "-f 8", "File too large"},
+    };
+    const std::set<std::string> before = folderEntries(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run = runProgram(display, shellQuote(urlOf(display)) + " " + shellQuote(c.path), c.prefix,
+                                    c.limit);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output, "halvane: cannot write \"" + c.path + "\": " + c.line + "\n");
+        EXPECT_EQ(folderEntries(folder), before);
+        EXPECT_TRUE(folderEntries(locked).empty());
+    }
+    EXPECT_EQ(fileText(folder + "/kept.png"), "the picture before");
+    // The same limit, large enough: the file is written whole.
+    ProgramRun run = runProgram(display, shellQuote(urlOf(display)) + " " + shellQuote(folder + "/kept.png"),
+                                "", "-f 4096");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(display.run("pngcheck -q " + shellQuote(folder + "/kept.png")), 0);
+    EXPECT_EQ(folderEntries(folder), before);
 }
 
 TEST_F(ScreenshotCommand, PasswordsAndFailures)

@@ -17,13 +17,15 @@
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YTime.h"
 #include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/AppServices/YFileReplacement.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
-#include "ZoduDideruz/Image/YImageEncoder.h"
+#include "ZoduDideruz/Image/YPNGWriter.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -74,28 +76,6 @@ bool askPassword(std::string* password)
     return ended || !password->empty();
 }
 
-// One opaque RGBA pixel from the framebuffer's pixel at `p`: the fourth byte of 32-bit pixels is
-// the server's padding, never alpha.
-uint32_t opaquePixel(const uint8_t* p, YBitmapPixelFormat format)
-{
-    uint16_t half = 0;
-    uint32_t word = 0;
-    switch (format) {
-    case kYBitmapFormatRGB565:
-        std::memcpy(&half, p, 2);
-        return YPixel565To32(half);
-    case kYBitmapFormatRGB555:
-        std::memcpy(&half, p, 2);
-        return YPixel555To32(half);
-    case kYBitmapFormatBGRA32:
-        std::memcpy(&word, p, 4);
-        return YPixelSwap(word) | 0xFF000000u;
-    default:
-        std::memcpy(&word, p, 4);
-        return word | 0xFF000000u;
-    }
-}
-
 std::string failureText(int32_t code)
 {
     switch (code) {
@@ -123,6 +103,9 @@ std::string failureText(int32_t code)
 HVScreenshotCommand::HVScreenshotCommand(std::string url, std::string outputPath)
     : url_(std::move(url)), outputPath_(std::move(outputPath))
 {
+    // umask can only be read by setting it: done before the session's threads exist.
+    fileModeMask_ = ::umask(022);
+    ::umask(fileModeMask_);
 }
 
 void* HVScreenshotCommand::cast(YClassName name) const
@@ -152,10 +135,12 @@ int HVScreenshotCommand::run(double timeout)
              (reason ? std::string(": ") + reason->UTF8String() : ""));
         return status_;
     }
-    if (!YCastPtr<RFBSettings>(settings.get())) {
+    RFBSettings* entry = YCastPtr<RFBSettings>(settings.get());
+    if (!entry) {
         fail("the URL \"" + url_ + "\" does not name a VNC server");
         return status_;
     }
+    askForFullColour(entry);
     // The URL holds the password percent-escaped (an "@" or ":" in it has to be); one whose
     // escapes do not decode is taken as written.
     urlPassword_ = url->password();
@@ -268,7 +253,15 @@ void HVScreenshotCommand::sessionNeedsServerApproval(HVRemoteConnection* session
              fingerprint->UTF8String() + "); not accepted");
     else
         fail("the server cannot prove who it is (anonymous TLS); the password is not sent");
-    if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session)) rfb->setServerApproval(false);
+    if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session))
+        rfb->setServerApproval(false);
+}
+
+void HVScreenshotCommand::askForFullColour(RFBSettings* entry)
+{
+    entry->setPreferredBpp(YNumber::numberWithInt(32).get());
+    if (RFBConnection::serverPixelDepthFor(entry) != 32)
+        entry->setAppleQualityLevel(YString::stringWithUTF8String(kAppleFullColourLevel).get());
 }
 
 bool HVScreenshotCommand::writePicture()
@@ -279,55 +272,68 @@ bool HVScreenshotCommand::writePicture()
         fail("the session has no picture");
         return false;
     }
-    YSmartPtr<YBitmap> picture = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
+    // The rows as they are, copied under the lock; the encoder converts them once, outside it.
+    std::vector<uint8_t> rows;
+    YPNGWriter::Pixels pixels;
     layer->lock();
     YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
     YBitmap* source = framebuffer ? framebuffer->bitmap() : nullptr;
-    bool copied = false;
-    if (source && source->pixels() && picture) {
-        const YIntSize size = source->size();
-        const YBitmapPixelFormat format = source->pixelFormat();
-        const int64_t step = YBitmapBytesPerPixel(format);
-        if (size.width > 0 && size.height > 0 && picture->setSize(size.width, size.height) >= 0 &&
-            picture->pixels()) {
-            for (int64_t y = 0; y < size.height; ++y) {
-                const uint8_t* in = source->pixelsOfRow(y);
-                uint8_t* out = picture->pixelsOfRow(y);
-                for (int64_t x = 0; x < size.width; ++x) {
-                    uint32_t pixel = YPixelSwap(opaquePixel(in + x * step, format));
-                    std::memcpy(out + x * 4, &pixel, 4);
-                }
-            }
-            copied = true;
-        }
+    if (source && source->pixels() && source->size().width > 0 && source->size().height > 0) {
+        pixels.width = source->size().width;
+        pixels.height = source->size().height;
+        pixels.format = source->pixelFormat();
+        pixels.bytesPerRow = pixels.width * YBitmapBytesPerPixel(pixels.format);
+        rows.resize(static_cast<size_t>(pixels.bytesPerRow * pixels.height));
+        for (int64_t y = 0; y < pixels.height; ++y)
+            std::memcpy(rows.data() + y * pixels.bytesPerRow, source->pixelsOfRow(y),
+                        static_cast<size_t>(pixels.bytesPerRow));
+        pixels.bytes = rows.data();
     }
     layer->unlock();
-    if (!copied) {
+    if (!pixels.bytes) {
         fail("the session has no picture");
         return false;
     }
     YSmartPtr<YMutableData> png = YMutableData::data();
-    if (YImageEncoder::encodeBitmap(picture.get(), png.get(), kYImageTypePNG) < 0) {
+    if (YPNGWriter::writeOpaque(pixels, png.get()) < 0) {
         fail("the picture could not be encoded as PNG");
         return false;
     }
-    // Written beside the target and renamed, so a failure never leaves half a file in its place.
-    const std::string temporary = outputPath_ + ".partial";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool written = file && std::fwrite(png->bytes(), 1, png->length(), file) == png->length();
-    if (file && std::fclose(file) != 0) written = false;
-    if (written && std::rename(temporary.c_str(), outputPath_.c_str()) == 0) return true;
-    const int saved = errno;
-    std::remove(temporary.c_str());
-    fail("cannot write \"" + outputPath_ + "\": " + std::strerror(saved));
-    return false;
+    // Written beside the target and renamed over it, so a failure never leaves half a file or
+    // loses the one that was there. The failing call's errno tells the reason best.
+    errno = 0;
+    const YResult result =
+        YFileReplacement::replace(outputPath_, png.get(), ".halvane-screenshot-", 0666u & ~fileModeMask_);
+    if (result != kYResultOK) {
+        const int error = errno;
+        fail("cannot write \"" + outputPath_ +
+             "\": " + (error ? std::strerror(error) : YResultMessage(result)));
+        return false;
+    }
+    return true;
 }
 
-int HVRunScreenshotCommand(int argc, char** argv)
+namespace {
+
+// The arguments that are not logging options.
+std::vector<std::string> positionalArguments(int argc, char** argv)
 {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--", 2) != 0) positional.emplace_back(argv[i]);
+    return positional;
+}
+
+} // namespace
+
+bool HVScreenshotCommandRequested(int argc, char** argv)
+{
+    return !positionalArguments(argc, argv).empty();
+}
+
+int HVRunScreenshotCommand(int argc, char** argv)
+{
+    const std::vector<std::string> positional = positionalArguments(argc, argv);
     if (positional.empty()) return -1;
     if (positional.size() != 2) {
         std::fprintf(stderr, "usage: halvane [logging options] <vnc URL> <output.png>\n");

@@ -4,7 +4,10 @@
 // exit. The password is asked for on the terminal, without echo, when the server wants one and
 // the URL holds none; without a terminal the command fails at once rather than wait.
 //
-// Every failure ends the command with one line on standard error and a non-zero exit status.
+// The server is asked for full colour (32 bits a pixel, depth 24) whatever the entry's default,
+// so the file holds the screen as the server has it. Success prints nothing; every failure ends
+// the command with one line on standard error and a non-zero exit status. The file is written
+// beside the target and renamed into place, so a failed write leaves nothing behind.
 
 #include "RizuDuvadudova/YObject.h"
 
@@ -12,6 +15,7 @@
 #include <string>
 
 class HVRemoteConnection;
+class RFBSettings;
 class YArray;
 class YString;
 
@@ -34,7 +38,12 @@ public:
     // Nobody can look at a certificate here: an identity the peer check refused is not accepted.
     void sessionNeedsServerApproval(HVRemoteConnection* session, YString* fingerprint, int32_t code);
 
+    // The Apple quality level asked for when the entry's level has fewer bits a pixel.
+    static constexpr const char* kAppleFullColourLevel = "apple.qualityLevelHighest";
+
 private:
+    // 32 bits a pixel on the wire and in the framebuffer.
+    static void askForFullColour(RFBSettings* entry);
     void fail(const std::string& line);
     bool writePicture();
 
@@ -44,10 +53,14 @@ private:
     YSmartPtr<YString> urlPassword_;
     YSmartPtr<HVRemoteConnection> session_;
     YSmartPtr<YObject> renderer_;
+    uint32_t fileModeMask_ = 022;
     bool done_ = false;
     int status_ = 1;
 };
 
+// Whether the command line names a URL (anything but logging options): the program then runs the
+// command and keeps quiet unless a logging option asks for the log.
+bool HVScreenshotCommandRequested(int argc, char** argv);
 // The arguments after the logging options: the URL and the output path. -1 when the command
 // line names no URL (the program then goes on as before), else the exit status.
 int HVRunScreenshotCommand(int argc, char** argv);
