@@ -427,6 +427,21 @@ YResult YIOLoop::runOnce(int64_t maxWaitMicroseconds)
     return iterate(timeout);
 }
 
+int YIOLoop::pollDescriptor() const { return poller_ ? poller_->descriptor() : -1; }
+
+int64_t YIOLoop::hostWaitMicroseconds() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!performs_.empty() || !firing_.empty()) return 0;
+    if (!polled_.empty() || !poller_ || !poller_->canWakeUp()) return kBusyWaitMicroseconds;
+    if (timers_.empty()) return kIdleWaitMicroseconds;
+    // A timer is due once the clock has passed its time; a moved test clock wakes the poller.
+    uint64_t now = YMonotonicMicroseconds();
+    uint64_t due = timers_.front().due;
+    if (due < now) return 0;
+    return static_cast<int64_t>(std::min<uint64_t>(due - now + 1, kIdleWaitMicroseconds));
+}
+
 YResult YIOLoop::iterate(int64_t timeoutMicroseconds)
 {
     if (!poller_) return kYResultFail;

@@ -52,6 +52,12 @@ public:
     // source or a moved test clock ends the wait early), then serves events, polled sources,
     // performs and due timers. For a pump that bounds its own time. The result is the wait's.
     YResult runOnce(int64_t maxWaitMicroseconds);
+    // For a host event loop that runs this loop's iterations itself (runOnce(0)) whenever
+    // pollDescriptor turns readable: the descriptor (-1 without one), and how long the host may
+    // wait before the next iteration even when the descriptor stays quiet (0 while performs are
+    // queued, the short cadence while polled sources exist, else until the next timer is due).
+    int pollDescriptor() const;
+    int64_t hostWaitMicroseconds() const;
 
 private:
     class LookupRelay;

@@ -19,6 +19,7 @@ void* YSocketPoll::cast(YClassName name) const
 }
 
 bool YSocketPoll::canWakeUp() const { return false; }
+int YSocketPoll::descriptor() const { return -1; }
 void YSocketPoll::wakeUp() {}
 bool YSocketPoll::supportsTimers() const { return false; }
 YResult YSocketPoll::addTimer(uint64_t*, bool, void*, double) { return kYResultNotImplemented; }

@@ -43,6 +43,9 @@ public:
     virtual YResult wait(YSocketPollEvent* events, int64_t capacity, int64_t* count, int64_t timeoutMicroseconds) = 0;
 
     virtual bool canWakeUp() const;
+    // A descriptor that polls readable while a wait would return records or has been woken, for
+    // a host event loop that watches the poller from outside; -1 when there is none.
+    virtual int descriptor() const;
     // Ends the current or next wait; further wakes before that wait cost nothing.
     virtual void wakeUp();
     virtual bool supportsTimers() const;

@@ -179,6 +179,7 @@ YResult YSocketPollEpoll::wait(YSocketPollEvent* events, int64_t capacity, int64
 }
 
 bool YSocketPollEpoll::canWakeUp() const { return wake_ >= 0; }
+int YSocketPollEpoll::descriptor() const { return epoll_; }
 
 void YSocketPollEpoll::wakeUp()
 {

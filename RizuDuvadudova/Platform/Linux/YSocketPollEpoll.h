@@ -25,6 +25,7 @@ public:
     YResult removeSource(MRunLoopSourceNative* source) override;
     YResult wait(YSocketPollEvent* events, int64_t capacity, int64_t* count, int64_t timeoutMicroseconds) override;
     bool canWakeUp() const override;
+    int descriptor() const override;
     void wakeUp() override;
     bool supportsTimers() const override;
     YResult addTimer(uint64_t* identifier, bool repeats, void* userValue, double interval) override;
