@@ -1,0 +1,63 @@
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+
+#include "Client/Desktop/Sources/UI/Qt/HVQtRunLoop.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace halvane::test {
+
+void ensureQtApplication()
+{
+    if (QCoreApplication::instance()) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt keeps a reference to the count and the arguments for the application's life.
+    static int argc = 1;
+    static char name[] = "halvane-test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    HVQtRunLoop::hostMainRunLoop();
+}
+
+bool processQtUntil(const std::function<bool()>& predicate, double timeoutSeconds)
+{
+    ensureQtApplication();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    // Bounds each blocking wait, so the time-out is noticed even when nothing else happens.
+    QTimer tick;
+    tick.start(10);
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() >= deadline) return predicate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void processQtPending()
+{
+    ensureQtApplication();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::string screenshotFolder()
+{
+    std::string folder = std::string(HALVANE_BUILD_ROOT) + "/screenshots";
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder;
+}
+
+QImage writeScreenshot(QWidget* widget, const std::string& name)
+{
+    QImage image = widget->grab().toImage();
+    image.save(QString::fromStdString(screenshotFolder() + "/" + name + ".png"), "PNG");
+    return image;
+}
+
+} // namespace halvane::test

@@ -1,0 +1,27 @@
+#pragma once
+// What the widget tests of the user interface share: one QApplication for the test program
+// (offscreen unless QT_QPA_PLATFORM or a display says otherwise) with the main loop hosted in
+// it, a bounded wait that lets Qt's event loop run until a condition holds, and the folder of
+// the build where every screenshot test writes its PNG.
+
+#include <functional>
+#include <string>
+
+class QImage;
+class QWidget;
+
+namespace halvane::test {
+
+// Makes the application on first use (on the main thread) and hosts the main run loop in it.
+void ensureQtApplication();
+// Runs Qt's event loop (and with it the main run loop) until the predicate holds or the real
+// time-out passes; true when it held. Never sleeps: it blocks in the event loop.
+bool processQtUntil(const std::function<bool()>& predicate, double timeoutSeconds = 5.0);
+// Serves what is ready now without waiting.
+void processQtPending();
+// "<build>/screenshots", made on first use.
+std::string screenshotFolder();
+// Renders the widget into an image and writes it as <folder>/<name>.png; the image.
+QImage writeScreenshot(QWidget* widget, const std::string& name);
+
+} // namespace halvane::test

@@ -1,0 +1,8 @@
+// Registers the Qt implementation of the user-interface layer with the class factory.
+
+#include "Client/Desktop/Sources/UI/Qt/HVQtRunLoop.h"
+
+void halvaneRegisterUIQt()
+{
+    HVQtRunLoop::registerClasses();
+}

@@ -1,0 +1,3 @@
+// Registers the neutral part of the user-interface layer.
+
+void halvaneRegisterUI() {}
