@@ -1,0 +1,43 @@
+#pragma once
+// Points as the windows of the program name them: AppKit's global coordinates, origin at the
+// bottom-left corner of the main screen, y growing upwards. The toolkit below counts from the
+// top-left corner of the main screen with y growing downwards; these turn one into the other
+// and keep a window frame on a screen as AppKit does.
+
+#include "RizuDuvadudova/YRect.h"
+
+#include <cstddef>
+#include <vector>
+
+struct HVScreen {
+    // Both in the toolkit's top-left coordinates.
+    YRect frame;
+    // Without panels and docks.
+    YRect visibleFrame;
+};
+
+class HVScreenGeometry {
+public:
+    // The main screen first (the one whose top-left corner is the toolkit's origin).
+    explicit HVScreenGeometry(std::vector<HVScreen> screens) : screens_(std::move(screens)) {}
+
+    const std::vector<HVScreen>& screens() const { return screens_; }
+    double mainScreenHeight() const;
+
+    // A rectangle in bottom-left points from one in top-left toolkit coordinates, and back; the
+    // conversion is its own inverse.
+    YRect rectFromToolkit(YRect rect) const;
+    YRect rectToToolkit(YRect rect) const { return rectFromToolkit(rect); }
+    YPoint pointFromToolkit(YPoint point) const;
+    YPoint pointToToolkit(YPoint point) const { return pointFromToolkit(point); }
+    // A screen's frames in bottom-left points.
+    YRect screenFrame(size_t index) const;
+    YRect screenVisibleFrame(size_t index) const;
+
+    // A window frame (bottom-left points) that meets no screen is moved onto the main screen's
+    // visible frame, its top-left corner first; one that meets a screen stays where it is.
+    YRect constrainFrame(YRect frame) const;
+
+private:
+    std::vector<HVScreen> screens_;
+};
