@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/MGLInterpolatable.h"
+
+const YClassName MGLInterpolatable::kClassName = "MGLInterpolatable";

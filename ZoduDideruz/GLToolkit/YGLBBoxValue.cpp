@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLBBoxValue.h"
+
+const YClassName YGLBBoxValue::kClassName = "YGLBBoxValue";

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLBoolValue.h"
+
+const YClassName YGLBoolValue::kClassName = "YGLBoolValue";

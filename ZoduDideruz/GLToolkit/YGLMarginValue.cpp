@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLMarginValue.h"
+
+const YClassName YGLMarginValue::kClassName = "YGLMarginValue";

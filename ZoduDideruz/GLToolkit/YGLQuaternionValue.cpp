@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLQuaternionValue.h"
+
+const YClassName YGLQuaternionValue::kClassName = "YGLQuaternionValue";

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLRectValue.h"
+
+const YClassName YGLRectValue::kClassName = "YGLRectValue";

@@ -1,0 +1,204 @@
+#pragma once
+// The owner of one scene drawn into one graphics context, and the only way the scene's
+// properties change.
+//
+// Every visual property of a toolkit object changes through here: setters on any thread box the
+// value and submit it (setProperty, animateProperty); the submissions wait in the main table
+// until one commit per main-loop pass (the frame step, posted to the main thread by the first
+// submission after a commit) moves them to the working table; the drawing thread's
+// stepTransactions applies plain changes and advances animations once a frame. Readers
+// (propertyValue) see the newest submitted value at once, while the object's own fields change
+// only in that step. Entries of one key are applied in submission order.
+//
+// Frames are paced on the main loop, so the frame step, renderFrame and stop run on the main
+// thread; submissions and reads may come from any thread. One recursive mutex guards all of it.
+// Keys are 0 to 199 (0 for release entries): any other key is refused with a log line and changes
+// nothing. After stop every operation is a no-op and readers answer applied values; an owner must
+// stop the manager before releasing it, since scene objects hold their manager.
+
+#include "ZoduDideruz/GLToolkit/YGLAnimationCurve.h"
+#include "ZoduDideruz/GLToolkit/YGLTransactionTable.h"
+
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YObject.h"
+
+#include <cstdint>
+
+class YGLObject;
+class YGLRenderersHolder;
+class YGLSceneObject;
+class YGLStateManager;
+class YGLStateTransactionEntry;
+
+class YGLRenderManager : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    static constexpr int32_t kKeyCount = YGLTransactionTable::kKeyCount;
+
+    // A manager without a graphics context: it has no state manager and no root until a back end
+    // binds one, and until then it draws no frame.
+    static YSmartPtr<YGLRenderManager> create();
+
+    ~YGLRenderManager() override;
+    void* cast(YClassName name) const override;
+
+    // --- Frames.
+    // Draws one frame when needed; true when it drew. Without a state manager it calls nothing
+    // and answers false.
+    virtual bool renderFrame();
+    // Advances the render trees by the frame delta; false (and nothing called) without a state
+    // manager.
+    virtual bool preparePass();
+    virtual void stop();
+    bool isStopped() const;
+    // The frame step: lays out what asked for it and commits, only when a commit is scheduled.
+    void processPendingTransactions();
+    void setNeedsRedraw();
+    bool needsRedraw() const;
+    void setContinuousRedraw(bool continuous);
+    bool continuousRedraw() const;
+    YGLStateManager* stateManager() const { return stateManager_.get(); }
+
+    // --- Scales (properties 6, 7 and 8 of the root and of every render tree, recursively).
+    float contentsScale() const;
+    void setContentsScale(float scale);
+    float bitmapScale() const;
+    void setBitmapScale(float scale);
+    float textScale() const;
+    void setTextScale(float scale);
+    float appliedContentsScale() const;
+    float appliedBitmapScale() const;
+    float appliedTextScale() const;
+
+    // --- Submission. Each answers false when nothing was taken (stopped manager, bad key).
+    bool setProperty(YGLObject* object, YObject* value, int32_t key);
+    bool animateProperty(YGLObject* object, YObject* from, YObject* to, int32_t key, bool fromCurrent, float duration,
+                         float delay, bool replaceRunning);
+    bool animatePropertyWithCurve(YGLObject* object, YObject* from, YObject* to, int32_t key, bool fromCurrent,
+                                  float duration, float delay, bool replaceRunning, const YGLAnimationCurve& curve);
+    // Takes effect from the next frame without waiting for a commit; retargets a running animation
+    // of the key.
+    bool animatePropertyImmediately(YGLObject* object, YObject* from, YObject* to, int32_t key, bool fromCurrent,
+                                    float duration, float delay, const YGLAnimationCurve& curve);
+    // Keeps the object alive until the first step after the next commit, so that it dies on the
+    // drawing thread. With transactions off it keeps nothing.
+    bool releaseLater(YObject* object);
+    // Applies at once through the object's setValueForProperty, with nothing queued.
+    bool applyPropertyNow(YGLObject* object, YObject* value, int32_t key);
+
+    // --- Reading.
+    // The newest submitted value of the object's key (requested table, main, working), else the
+    // applied one; a value of another class reads as none.
+    template <class T> YSmartPtr<T> propertyValue(const YGLObject* object, int32_t key) const
+    {
+        YSmartPtr<YObject> value = pendingValue(object, key, true);
+        return YCast<T>(value.get());
+    }
+    // The same search with no fallback to the applied value.
+    template <class T> YSmartPtr<T> pendingValueOf(const YGLObject* object, int32_t key) const
+    {
+        YSmartPtr<YObject> value = pendingValue(object, key, false);
+        return YCast<T>(value.get());
+    }
+    YSmartPtr<YMutableArray> pendingMutableArray(const YGLObject* object, int32_t key) const
+    {
+        return pendingValueOf<YMutableArray>(object, key);
+    }
+    // Only the applied value.
+    template <class T> YSmartPtr<T> appliedPropertyValue(const YGLObject* object, int32_t key) const
+    {
+        YSmartPtr<YObject> value = appliedValue(object, key);
+        return YCast<T>(value.get());
+    }
+    YSmartPtr<YObject> pendingValue(const YGLObject* object, int32_t key, bool fallBackToApplied) const;
+    YSmartPtr<YObject> appliedValue(const YGLObject* object, int32_t key) const;
+    // Whether any running entry of the object for the key is in a table.
+    bool isAnimating(const YGLObject* object, int32_t key) const;
+    // Whether any entry of the object for the key is active (running) in a table.
+    bool hasActiveTransaction(const YGLObject* object, int32_t key) const { return isAnimating(object, key); }
+
+    // --- Children (property 1 of scene objects, copy on write) and renderers (property 3 of
+    // the holder).
+    bool addChild(YGLSceneObject* parent, YGLSceneObject* child);
+    bool addChildren(YGLSceneObject* parent, const YArray* children);
+    bool removeChild(YGLSceneObject* parent, YGLSceneObject* child);
+    bool removeAllChildren(YGLSceneObject* parent);
+    // The parent as pending changes will leave it.
+    YSmartPtr<YGLSceneObject> parentOf(const YGLSceneObject* child) const;
+    YSmartPtr<YArray> renderers() const;
+    bool addRenderer(YGLSceneObject* tree);
+    bool removeRenderer(YGLSceneObject* tree);
+    bool removeAllRenderers();
+    YGLRenderersHolder* renderersHolder() const { return renderersHolder_.get(); }
+    YGLSceneObject* root() const { return root_.get(); }
+
+    // --- Control. Stop modes: 1 end value, 2 start value, 3 keep the current value, 4 drop.
+    bool stopAnimations(YGLObject* object, int32_t key, int32_t mode);
+    bool stopAnimationsNow(YGLObject* object, int32_t key, int32_t mode);
+    // Removes every entry of the object for the key without applying or telling anyone.
+    bool cancelTransactions(YGLObject* object, int32_t key);
+    void setTransactionsEnabled(bool enabled);
+    bool transactionsEnabled() const;
+    void beginRenderThreadTransactions(bool suspendLayout);
+    void endRenderThreadTransactions(bool resumeLayout);
+    bool inRenderThreadTransactions() const;
+    void scheduleCommit();
+    // Moves the main table into the working table, whether or not a commit was scheduled.
+    void commitTransactions();
+    // Applies and advances the working table's entries (the drawing thread, once a frame).
+    void stepTransactions();
+    void setNeedsLayout(YGLSceneObject* object);
+
+    // Called without arguments on the drawing thread when property 1 of the renderers holder is
+    // applied. Owners append to it under the manager's mutex.
+    YCallback<> contextCallbacks;
+
+    // The recursive mutex of the whole scene; objects take it around their compound operations.
+    YMutexInline& mutex() const { return mutex_; }
+    // Seconds on the clock of animations and frame timing (the monotonic clock seam).
+    static double now();
+
+protected:
+    YGLRenderManager();
+
+private:
+    bool acceptsKey(int32_t key, const char* operation) const;
+    bool submit(YGLStateTransactionEntry* entry);
+    YGLTransactionTable* submissionTable();
+    template <class F> void forEachEntryOf(const YGLObject* object, int32_t key, F&& visit) const;
+    void removeFromTables(YGLStateTransactionEntry* entry);
+    bool changeChildren(YGLSceneObject* parent, YGLSceneObject* child, const YArray* more, int operation);
+    bool changeRenderers(YGLSceneObject* tree, int operation);
+    void setScaleRecursively(int32_t key, float scale);
+    float scaleFor(int32_t key, int index) const;
+    float appliedScaleFor(int32_t key, int index) const;
+    void flushPendingLayout();
+
+    mutable YMutexInline mutex_;
+    bool stopped_ = false;
+    bool needsRedraw_ = true;
+    bool idle_ = false;
+    bool layoutEnabled_ = true;
+    double lastFrameTime_ = 0;
+    bool continuousRedraw_ = false;
+    bool continuousThisFrame_ = false;
+    float frameDelta_ = 0;
+    YSmartPtr<YGLRenderersHolder> renderersHolder_;
+    bool transactionsEnabled_ = true;
+    YGLTransactionTable working_;
+    YGLTransactionTable main_;
+    YGLTransactionTable requested_;
+    bool renderThreadWindow_ = false;
+    bool workingActive_ = false;
+    bool stepping_ = false;
+    bool layoutRequested_ = false;
+    bool commitScheduled_ = false;
+    YSmartPtr<YMutableArray> layoutPendingObjects_;
+    YSmartPtr<YGLSceneObject> root_;
+    YSmartPtr<YGLStateManager> stateManager_;
+    // The scales of the graphics context (contents, bitmap, text), until a context brings them.
+    float contextScales_[3] = {1, 1, 1};
+};

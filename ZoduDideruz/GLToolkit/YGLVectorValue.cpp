@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLVectorValue.h"
+
+const YClassName YGLVectorValue::kClassName = "YGLVectorValue";

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLYIntPointValue.h"
+
+const YClassName YGLYIntPointValue::kClassName = "YGLYIntPointValue";

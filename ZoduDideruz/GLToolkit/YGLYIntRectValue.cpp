@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLYIntRectValue.h"
+
+const YClassName YGLYIntRectValue::kClassName = "YGLYIntRectValue";

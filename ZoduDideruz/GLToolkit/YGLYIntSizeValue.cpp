@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLYIntSizeValue.h"
+
+const YClassName YGLYIntSizeValue::kClassName = "YGLYIntSizeValue";

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLYPointValue.h"
+
+const YClassName YGLYPointValue::kClassName = "YGLYPointValue";

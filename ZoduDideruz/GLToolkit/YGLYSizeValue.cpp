@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLYSizeValue.h"
+
+const YClassName YGLYSizeValue::kClassName = "YGLYSizeValue";
