@@ -79,6 +79,7 @@ protected:
 
 private:
     friend class YGLRenderManager;
+    friend class YGLStateTransactionEntry;
     // Forgets the key's running entry without telling anyone (a stopping manager).
     void forgetActiveTransaction(const YGLStateTransactionEntry* entry);
 

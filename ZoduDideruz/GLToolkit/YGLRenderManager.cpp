@@ -13,7 +13,9 @@
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YTime.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 const YClassName YGLRenderManager::kClassName = "YGLRenderManager";
 
@@ -376,6 +378,9 @@ YSmartPtr<YGLSceneObject> YGLRenderManager::parentOf(const YGLSceneObject* child
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!child) return nullptr;
     if (transactionsEnabled_ && !stopped_) {
+        // Only each object's newest pending list counts: an older one it has since replaced (a
+        // removal right after an addition) says nothing about where the child will be.
+        std::vector<const YGLObject*> decided;
         const YGLTransactionTable* tables[3] = {renderThreadWindow_ ? &requested_ : nullptr, &main_, &working_};
         for (const YGLTransactionTable* table : tables) {
             if (!table) continue;
@@ -384,8 +389,11 @@ YSmartPtr<YGLSceneObject> YGLRenderManager::parentOf(const YGLSceneObject* child
                 if ((*it)->isRemoved()) continue;
                 YSmartPtr<YObject> value = (*it)->value();
                 const YArray* list = YCastPtr<YArray>(value.get());
-                if (list && list->containsObject(child))
-                    return YSmartPtr<YGLSceneObject>(YCastPtr<YGLSceneObject>((*it)->target()));
+                if (!list) continue;
+                const YGLObject* owner = (*it)->target();
+                if (std::find(decided.begin(), decided.end(), owner) != decided.end()) continue;
+                decided.push_back(owner);
+                if (list->containsObject(child)) return YSmartPtr<YGLSceneObject>(YCastPtr<YGLSceneObject>((*it)->target()));
             }
         }
     }

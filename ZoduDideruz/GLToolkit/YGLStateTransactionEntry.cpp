@@ -165,6 +165,9 @@ bool YGLStateTransactionEntry::finishWithMode(int32_t mode)
     case 3:
         break;
     case kDone:
+        // A dropped entry leaves the object's running list too, silently: left there it would
+        // hold every later change of its key back for good.
+        if (object_) object_->forgetActiveTransaction(this);
         return true;
     default:
         return false;
