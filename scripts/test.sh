@@ -22,4 +22,5 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RemoteCo
   --gtest_color=no --gtest_filter='HVConnectorSSH*:HVRemoteConnector.SSH*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBSessionTests" \
   --gtest_color=no --gtest_filter='RFBConnectionSSH*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/GLToolkitTests" --gtest_color=no --gtest_filter='YGLRenderManagerTest.*'
 "$top/scripts/fuzz.sh"

@@ -1,0 +1,157 @@
+// The GL toolkit's property transactions and matrix product, each against a reference in the same
+// program:
+// - 100,000 plain sets over 1,000 objects submitted, committed and stepped, against a
+//   mutex-guarded std::vector push of the same (object, value, key) and a plain apply of it;
+// - a pending read with 10,000 entries queued under other keys, against the same read with empty
+//   tables;
+// - YGLMatrix4::multiply against GLM's mat4 product.
+// The boxed values are made once, outside the timed part, for both sides.
+
+#include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
+#include "ZoduDideruz/GLToolkit/YGLObject.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+
+#include "RizuDuvadudova/YNumber.h"
+
+#include <benchmark/benchmark.h>
+#include <glm/glm.hpp>
+
+#include <mutex>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kObjects = 1000;
+constexpr int kSets = 100000;
+constexpr int32_t kKey = 30;
+
+class BenchObject : public YGLObject {
+public:
+    bool setValueForProperty(YObject* value, int32_t key) override
+    {
+        if (key != kKey) return YGLObject::setValueForProperty(value, key);
+        const YNumber* number = YCastPtr<YNumber>(value);
+        applied = number ? number->floatValue() : 0.0f;
+        return true;
+    }
+    YSmartPtr<YObject> valueForProperty(int32_t key) const override
+    {
+        if (key == kKey) return YNumber::numberWithFloat(applied);
+        return YGLObject::valueForProperty(key);
+    }
+    float applied = 0;
+};
+
+struct Scene {
+    Scene()
+    {
+        manager = YGLRenderManager::create();
+        for (int i = 0; i < kObjects; ++i) {
+            objects.push_back(YMake<BenchObject>());
+            objects.back()->setRenderManager(manager.get());
+        }
+        for (int i = 0; i < kSets; ++i)
+            values.push_back(YNumber::numberWithFloat(float(i) + 0.5f));
+    }
+    ~Scene()
+    {
+        manager->stop();
+        objects.clear();
+    }
+    YSmartPtr<YGLRenderManager> manager;
+    std::vector<YSmartPtr<BenchObject>> objects;
+    std::vector<YSmartPtr<YNumber>> values;
+};
+
+void BM_RenderManagerSubmitCommitStep(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state) {
+        for (int i = 0; i < kSets; ++i)
+            scene.manager->setProperty(scene.objects[size_t(i % kObjects)].get(), scene.values[size_t(i)].get(), kKey);
+        scene.manager->commitTransactions();
+        scene.manager->stepTransactions();
+        benchmark::DoNotOptimize(scene.objects[0]->applied);
+    }
+    state.SetItemsProcessed(state.iterations() * kSets);
+}
+BENCHMARK(BM_RenderManagerSubmitCommitStep)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceMutexVectorAndApply(benchmark::State& state)
+{
+    Scene scene;
+    struct Change {
+        YSmartPtr<YGLObject> object;
+        YSmartPtr<YObject> value;
+        int32_t key;
+    };
+    std::mutex mutex;
+    for (auto _ : state) {
+        std::vector<Change> queue;
+        for (int i = 0; i < kSets; ++i) {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(Change{scene.objects[size_t(i % kObjects)].get(), scene.values[size_t(i)].get(), kKey});
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const Change& change : queue)
+                change.object->setValueForProperty(change.value.get(), change.key);
+        }
+        benchmark::DoNotOptimize(scene.objects[0]->applied);
+    }
+    state.SetItemsProcessed(state.iterations() * kSets);
+}
+BENCHMARK(BM_ReferenceMutexVectorAndApply)->Unit(benchmark::kMillisecond);
+
+// One object's pending read of key 17 while `range(0)` entries of other objects wait under
+// other keys (and one of its own under key 17).
+void BM_RenderManagerPendingRead(benchmark::State& state)
+{
+    Scene scene;
+    BenchObject* reader = scene.objects[0].get();
+    for (int64_t i = 0; i < state.range(0); ++i)
+        scene.manager->setProperty(scene.objects[size_t(1 + i % (kObjects - 1))].get(), scene.values[size_t(i)].get(),
+                                   int32_t(18 + i % 100));
+    scene.manager->setProperty(reader, scene.values[0].get(), 17);
+    for (auto _ : state) {
+        YSmartPtr<YNumber> value = scene.manager->propertyValue<YNumber>(reader, 17);
+        benchmark::DoNotOptimize(value.get());
+    }
+}
+BENCHMARK(BM_RenderManagerPendingRead)->Arg(0)->Arg(10000);
+
+void BM_YGLMatrix4Multiply(benchmark::State& state)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    YGLMatrix4 a, b;
+    for (int i = 0; i < 16; ++i) {
+        a.m[i] = u(random);
+        b.m[i] = u(random);
+    }
+    for (auto _ : state) {
+        YGLMatrix4::multiply(a, a, b);
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(BM_YGLMatrix4Multiply);
+
+void BM_GLMMat4Product(benchmark::State& state)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    glm::mat4 a, b;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            a[c][r] = u(random);
+            b[c][r] = u(random);
+        }
+    for (auto _ : state) {
+        a = a * b;
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(BM_GLMMat4Product);
+
+} // namespace
