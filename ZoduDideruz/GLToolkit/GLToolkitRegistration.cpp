@@ -1,3 +1,3 @@
-// Registers the classes of the GL scene toolkit with the class factory. The math value types are
-// header-only and need no registration.
+// Registers the classes of the GL scene toolkit with the class factory. None of them is made by
+// name yet (the back ends' state managers are), so there is nothing to register.
 void halvaneRegisterGLToolkit() {}

@@ -283,6 +283,34 @@ TEST_F(YGLRenderManagerTest, SubmissionsFromFourThreadsPostOneFrameStep)
     }
 }
 
+// Inside a render-thread window, submissions from other threads wait in their own table: readers
+// see them, a commit leaves them, and closing the window hands them to the next commit.
+TEST_F(YGLRenderManagerTest, RenderThreadWindowHoldsOtherThreadsSubmissions)
+{
+    YSmartPtr<FloatObject> object = makeObject();
+    YSmartPtr<YGLSceneObject> scene = YMake<YGLSceneObject>();
+    scene->setRenderManager(manager.get());
+    manager->addRenderer(scene.get()); // the frame step lays out the render trees
+    frame();
+    manager->beginRenderThreadTransactions(true);
+    EXPECT_TRUE(manager->inRenderThreadTransactions());
+    std::thread other([&] {
+        manager->setProperty(object.get(), YNumber::numberWithFloat(8).get(), FloatObject::kFloatKey);
+        scene->setNeedsLayout();
+    });
+    other.join();
+    EXPECT_EQ(object->value(), 8.0f);
+    EXPECT_FALSE(scene->needsLayout()); // collected until the window closes
+    manager->commitTransactions();
+    manager->stepTransactions();
+    EXPECT_TRUE(object->history.empty());
+    manager->endRenderThreadTransactions(true);
+    EXPECT_TRUE(scene->needsLayout());
+    frame();
+    EXPECT_EQ(object->history, (std::vector<float>{8}));
+    EXPECT_FALSE(scene->needsLayout()); // laid out by the frame step
+}
+
 // Readers on other threads while the main thread commits and steps.
 TEST_F(YGLRenderManagerTest, ReadersRaceTheStepSafely)
 {

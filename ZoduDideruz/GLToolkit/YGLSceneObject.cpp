@@ -446,27 +446,32 @@ void YGLSceneObject::setLayouter(YGLLayouter* layouter)
     layoutBoxValid_ = false;
 }
 
+namespace {
+
+template <class T> void storeHint(T hint[3], T width, T height, T depth)
+{
+    hint[0] = width;
+    hint[1] = height;
+    hint[2] = depth;
+}
+
+} // namespace
+
 void YGLSceneObject::setFlexibleSize(bool width, bool height, bool depth)
 {
-    flexible_[0] = width;
-    flexible_[1] = height;
-    flexible_[2] = depth;
+    storeHint(flexible_, width, height, depth);
     layoutBoxValid_ = false;
 }
 
 void YGLSceneObject::setMinimumSize(double width, double height, double depth)
 {
-    minimum_[0] = width;
-    minimum_[1] = height;
-    minimum_[2] = depth;
+    storeHint(minimum_, width, height, depth);
     layoutBoxValid_ = false;
 }
 
 void YGLSceneObject::setMaximumSize(double width, double height, double depth)
 {
-    maximum_[0] = width;
-    maximum_[1] = height;
-    maximum_[2] = depth;
+    storeHint(maximum_, width, height, depth);
     layoutBoxValid_ = false;
 }
 
