@@ -79,8 +79,13 @@ void YGLObject::stopAllAnimationsNow(int32_t mode)
 
 YSmartPtr<YGLStateTransactionEntry> YGLObject::activeTransactionForKey(int32_t key) const
 {
+    return YSmartPtr<YGLStateTransactionEntry>(runningEntryForKey(key));
+}
+
+YGLStateTransactionEntry* YGLObject::runningEntryForKey(int32_t key) const
+{
     for (const auto& entry : activeTransactions_)
-        if (entry->key() == key) return entry;
+        if (entry->key() == key) return entry.get();
     return nullptr;
 }
 

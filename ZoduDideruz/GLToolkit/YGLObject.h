@@ -59,6 +59,8 @@ public:
     // The running animation of the key, or null.
     YSmartPtr<YGLStateTransactionEntry> activeTransactionForKey(int32_t key) const;
     bool hasActiveTransactionForKey(int32_t key) const;
+    // The same, borrowed: valid while the manager's mutex is held and nothing ends it.
+    YGLStateTransactionEntry* runningEntryForKey(int32_t key) const;
     bool hasActiveTransactions() const;
     // The manager's animation step: records the entry as the running one of its key (replacing an
     // earlier one of that key), and forgets the key's entry and tells the observers.

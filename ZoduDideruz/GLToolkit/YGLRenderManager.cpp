@@ -207,10 +207,10 @@ YGLTransactionTable* YGLRenderManager::submissionTable()
     return &main_;
 }
 
-bool YGLRenderManager::submit(YGLStateTransactionEntry* entry)
+bool YGLRenderManager::submit(YSmartPtr<YGLStateTransactionEntry> entry)
 {
     YGLTransactionTable* table = submissionTable();
-    table->append(entry);
+    table->append(std::move(entry));
     if (table == &main_) scheduleCommit();
     return true;
 }
@@ -223,8 +223,7 @@ bool YGLRenderManager::setProperty(YGLObject* object, YObject* value, int32_t ke
         if (object) object->setValueForProperty(value, key);
         return true;
     }
-    YSmartPtr<YGLStateTransactionEntry> entry = YGLStateTransactionEntry::createSet(object, value, key);
-    return submit(entry.get());
+    return submit(YGLStateTransactionEntry::createSet(object, value, key));
 }
 
 bool YGLRenderManager::animateProperty(YGLObject* object, YObject* from, YObject* to, int32_t key, bool fromCurrent,
@@ -244,9 +243,8 @@ bool YGLRenderManager::animatePropertyWithCurve(YGLObject* object, YObject* from
         if (object) object->setValueForProperty(to, key);
         return true;
     }
-    YSmartPtr<YGLStateTransactionEntry> entry = YGLStateTransactionEntry::createAnimationWithCurve(
-        object, from, to, key, fromCurrent, duration, delay, replaceRunning, curve);
-    return submit(entry.get());
+    return submit(YGLStateTransactionEntry::createAnimationWithCurve(object, from, to, key, fromCurrent, duration, delay,
+                                                                     replaceRunning, curve));
 }
 
 bool YGLRenderManager::animatePropertyImmediately(YGLObject* object, YObject* from, YObject* to, int32_t key,
@@ -266,8 +264,8 @@ bool YGLRenderManager::animatePropertyImmediately(YGLObject* object, YObject* fr
     }
     YSmartPtr<YGLStateTransactionEntry> entry =
         YGLStateTransactionEntry::createAnimationWithCurve(object, from, to, key, fromCurrent, duration, delay, true, curve);
-    working_.append(entry.get());
     if (object) object->addActiveTransaction(entry.get());
+    working_.append(std::move(entry));
     return true;
 }
 
@@ -275,8 +273,7 @@ bool YGLRenderManager::releaseLater(YObject* object)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_ || !transactionsEnabled_) return false;
-    YSmartPtr<YGLStateTransactionEntry> entry = YGLStateTransactionEntry::createRelease(object);
-    return submit(entry.get());
+    return submit(YGLStateTransactionEntry::createRelease(object));
 }
 
 bool YGLRenderManager::applyPropertyNow(YGLObject* object, YObject* value, int32_t key)
@@ -573,10 +570,11 @@ void YGLRenderManager::stepTransactions()
         stepping_ = true;
         // The list may grow while it is walked (a step can submit an immediate animation).
         for (uint64_t i = 0; i < working_.count(); ++i) {
-            YSmartPtr<YGLStateTransactionEntry> entry(working_.entryAt(i));
+            // Borrowed: the list keeps its reference until the sweep after the walk.
+            YGLStateTransactionEntry* entry = working_.entryAt(i);
             if (entry->isRemoved()) continue;
             anyProperty = anyProperty || entry->key() != 0;
-            if (entry->step(time)) working_.remove(entry.get());
+            if (entry->step(time)) working_.remove(entry);
             if (stopped_) break;
         }
         stepping_ = false;

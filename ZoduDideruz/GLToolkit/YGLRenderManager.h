@@ -166,7 +166,7 @@ protected:
 
 private:
     bool acceptsKey(int32_t key, const char* operation) const;
-    bool submit(YGLStateTransactionEntry* entry);
+    bool submit(YSmartPtr<YGLStateTransactionEntry> entry);
     YGLTransactionTable* submissionTable();
     template <class F> void forEachEntryOf(const YGLObject* object, int32_t key, F&& visit) const;
     void removeFromTables(YGLStateTransactionEntry* entry);

@@ -138,8 +138,8 @@ bool YGLStateTransactionEntry::step(double now)
 // unless it takes the running one over.
 bool YGLStateTransactionEntry::stepImmediate()
 {
-    YSmartPtr<YGLStateTransactionEntry> running = object_ ? object_->activeTransactionForKey(key_) : nullptr;
-    if (running && running.get() != this) {
+    YGLStateTransactionEntry* running = object_ ? object_->runningEntryForKey(key_) : nullptr;
+    if (running && running != this) {
         if (!replaceRunning_) return false;
         running->setState(kDone);
         apply(to_.get());

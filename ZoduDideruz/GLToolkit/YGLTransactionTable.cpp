@@ -8,11 +8,11 @@ YGLTransactionTable::YGLTransactionTable()
         entries.reserve(8);
 }
 
-void YGLTransactionTable::append(YGLStateTransactionEntry* entry)
+void YGLTransactionTable::append(YSmartPtr<YGLStateTransactionEntry> entry)
 {
     entry->setRemoved(false);
-    perKey_[entry->key()].push_back(entry);
-    list_.emplace_back(entry);
+    perKey_[entry->key()].push_back(entry.get());
+    list_.push_back(std::move(entry));
 }
 
 void YGLTransactionTable::remove(YGLStateTransactionEntry* entry)

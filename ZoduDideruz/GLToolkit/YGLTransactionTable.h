@@ -18,7 +18,7 @@ public:
 
     YGLTransactionTable();
 
-    void append(YGLStateTransactionEntry* entry);
+    void append(YSmartPtr<YGLStateTransactionEntry> entry);
     // Marks the entry as gone; it stays in the arrays until the next sweep.
     void remove(YGLStateTransactionEntry* entry);
     // Drops the marked entries from the list and from the key arrays they were in.
