@@ -45,6 +45,11 @@ std::mutex& eventsLock()
     return *lock;
 }
 
+// A waiter that saw an event signalled passes through the events lock once: the SetEvent that
+// signalled it has then finished, so whatever the setter wrote before is visible to the waiter
+// (poll() alone orders nothing in the memory model, and a closed handle would race the setter).
+void syncWithSetters() { std::lock_guard guard(eventsLock()); }
+
 bool readable(int descriptor)
 {
     wpl::WaitDeadline now(0);
@@ -201,6 +206,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     case HANDLE_TYPE_EVENT: {
         int descriptor = static_cast<WinEvent*>(object)->descriptor;
         int ready = wpl::pollReadable(&descriptor, 1, deadline);
+        if (ready == 0) syncWithSetters();
         return ready == 0 ? WAIT_OBJECT_0 : ready == wpl::kPollTimedOut ? WAIT_TIMEOUT : WAIT_FAILED;
     }
     case HANDLE_TYPE_SEMAPHORE: return waitSemaphore(static_cast<WinSemaphore*>(object), deadline);
@@ -234,7 +240,11 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         int ready = wpl::pollReadable(descriptors, count, deadline);
         if (ready == wpl::kPollTimedOut) return WAIT_TIMEOUT;
         if (ready < 0) return WAIT_FAILED;
-        if (!semaphore[ready] || takeUnit(descriptors[ready])) return WAIT_OBJECT_0 + DWORD(ready);
+        if (!semaphore[ready]) {
+            syncWithSetters();
+            return WAIT_OBJECT_0 + DWORD(ready);
+        }
+        if (takeUnit(descriptors[ready])) return WAIT_OBJECT_0 + DWORD(ready);
         if (errno != EAGAIN) return WAIT_FAILED;
         // Another waiter took the unit: wait again for what is left of the time.
     }

@@ -71,8 +71,13 @@ TEST(WinSynchEvent, DescriptorPollsTogetherWithASocket)
 TEST(WinSynchEvent, SetOnAnotherThreadWakesTheWait)
 {
     EventHandle event;
-    std::thread setter([&] { SetEvent(event.handle); });
+    int written = 0; // plain: the wait must order the setter's write before the read
+    std::thread setter([&] {
+        written = 42;
+        SetEvent(event.handle);
+    });
     EXPECT_EQ(WaitForSingleObject(event.handle, kBound), WAIT_OBJECT_0);
+    EXPECT_EQ(written, 42);
     setter.join();
 }
 
