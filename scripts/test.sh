@@ -23,4 +23,5 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RemoteCo
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBSessionTests" \
   --gtest_color=no --gtest_filter='RFBConnectionSSH*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/GLToolkitTests" --gtest_color=no --gtest_filter='YGLRenderManagerTest.*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RDPPortabilityTests" --gtest_color=no --gtest_filter='WinSynch*:WinThread*:WinCriticalSection*'
 "$top/scripts/fuzz.sh"
