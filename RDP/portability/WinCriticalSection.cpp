@@ -75,9 +75,18 @@ DWORD SetCriticalSectionSpinCount(CRITICAL_SECTION* section, DWORD spinCount)
 
 void EnterCriticalSection(CRITICAL_SECTION* section)
 {
+    // A free section is taken at once, with one compare-and-exchange.
+    if (claimFree(section)) {
+        takeOwnership(section, GetCurrentThreadId());
+        return;
+    }
     ULONG_PTR caller = GetCurrentThreadId();
     if (section->SpinCount) {
-        if (TryEnterCriticalSection(section)) return;
+        if (owner(section) == caller) {
+            ++section->RecursionCount;
+            __atomic_add_fetch(&section->LockCount, 1, __ATOMIC_SEQ_CST);
+            return;
+        }
         for (ULONG spins = section->SpinCount; spins > 0; --spins) {
             // Others already sleep on the section: queue behind them instead of spinning.
             if (__atomic_load_n(&section->LockCount, __ATOMIC_RELAXED) > 0) break;

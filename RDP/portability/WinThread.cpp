@@ -134,7 +134,9 @@ void ExitThread(DWORD exitCode) { pthread_exit(reinterpret_cast<void*>(uintptr_t
 
 DWORD GetCurrentThreadId()
 {
-    thread_local DWORD id = DWORD(gettid());
+    // Constant-initialised, so reading it needs no guard; filled on the thread's first call.
+    static thread_local DWORD id = 0;
+    if (!id) id = DWORD(gettid());
     return id;
 }
 

@@ -104,13 +104,20 @@ inline uint32_t ws_get_u32_be(wStream* s)
 }
 
 // Little-endian writes.
-inline void ws_put_u8(wStream* s, uint8_t v) { *s->cursor++ = v; }
+// Each write stores the cursor from its own copy after the bytes: a byte store may alias the
+// stream, and this way the cursor never has to be read back from memory.
+inline void ws_put_u8(wStream* s, uint8_t v)
+{
+    uint8_t* p = s->cursor;
+    *p = v;
+    s->cursor = p + 1;
+}
 inline void ws_put_u16(wStream* s, uint16_t v)
 {
     uint8_t* p = s->cursor;
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
-    s->cursor += 2;
+    s->cursor = p + 2;
 }
 inline void ws_put_u32(wStream* s, uint32_t v)
 {
@@ -119,7 +126,7 @@ inline void ws_put_u32(wStream* s, uint32_t v)
     p[1] = uint8_t(v >> 8);
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
-    s->cursor += 4;
+    s->cursor = p + 4;
 }
 inline void ws_put_u64(wStream* s, uint64_t v)
 {
@@ -137,7 +144,7 @@ inline void ws_put_u16_be(wStream* s, uint16_t v)
     uint8_t* p = s->cursor;
     p[0] = uint8_t(v >> 8);
     p[1] = uint8_t(v);
-    s->cursor += 2;
+    s->cursor = p + 2;
 }
 inline void ws_put_u32_be(wStream* s, uint32_t v)
 {
@@ -146,7 +153,7 @@ inline void ws_put_u32_be(wStream* s, uint32_t v)
     p[1] = uint8_t(v >> 16);
     p[2] = uint8_t(v >> 8);
     p[3] = uint8_t(v);
-    s->cursor += 4;
+    s->cursor = p + 4;
 }
 
 // Blocks.
@@ -157,11 +164,13 @@ inline void ws_get_bytes(wStream* s, void* dst, uint64_t n)
 }
 inline void ws_put_bytes(wStream* s, const void* src, uint64_t n)
 {
-    if (n) std::memcpy(s->cursor, src, n);
-    s->cursor += n;
+    uint8_t* p = s->cursor;
+    if (n) std::memcpy(p, src, n);
+    s->cursor = p + n;
 }
 inline void ws_put_zeros(wStream* s, uint64_t n)
 {
-    if (n) std::memset(s->cursor, 0, n);
-    s->cursor += n;
+    uint8_t* p = s->cursor;
+    if (n) std::memset(p, 0, n);
+    s->cursor = p + n;
 }
