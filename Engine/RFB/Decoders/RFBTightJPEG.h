@@ -1,6 +1,8 @@
 #pragma once
-// The JPEG pictures of Tight rectangles, decoded with libjpeg straight into the framebuffer one
-// scan line at a time (the library gives four bytes a pixel, blue, green, red, unused). libjpeg
+// The JPEG pictures of Tight rectangles, decoded with libjpeg into the framebuffer: complete data
+// on a 32-bit picture straight into its rows in its own byte order, under its lock a batch of
+// lines at a time; anything else one scan line at a time through a row buffer (four bytes a
+// pixel, blue, green, red, unused), so that data cut short draws only whole lines. libjpeg
 // errors come back as results through an error manager that returns control: the library's
 // own handler, which would end the process, never runs.
 
