@@ -1,6 +1,7 @@
 // Registers the application services with the class factory.
 
 #include "ZoduDideruz/AppServices/Platform/Linux/YAutostartFolder.h"
+#include "ZoduDideruz/AppServices/Platform/Linux/YDeviceInfoLinux.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettingsApple.h"
 #include "ZoduDideruz/AppServices/YAppSettingsLocalApple.h"
@@ -15,4 +16,5 @@ void halvaneRegisterAppServices()
     YAppSettingsLocalApple::registerClass();
     YAutostartFolder::registerClass();
     YAutostartHelperMac::registerClass();
+    YDeviceInfoLinux::registerClass();
 }

@@ -7,6 +7,7 @@
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YAutostartHelperMac.h"
 #include "ZoduDideruz/AppServices/YCloudAppSettings.h"
+#include "ZoduDideruz/AppServices/YDeviceInfo.h"
 #include "ZoduDideruz/AppServices/YLoginItemList.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ const YClassName kSharedNames[] = {
     YAppSettings::kClassName,
     YAutostartHelperMac::kClassName,
     YCloudAppSettings::kClassName,
+    YDeviceInfo::kClassName,
     YUserDefaultsFile::kClassName,
 };
 // clang-format on
