@@ -37,17 +37,32 @@ void YGUnZipStream::setCompressedLength(int32_t total)
     pending_ = false;
 }
 
+void YGUnZipStream::dropInput(uint64_t count)
+{
+    inputOffset_ += count;
+    if (inputOffset_ >= input_.count) {
+        input_.resize(0);
+        inputOffset_ = 0;
+    }
+}
+
 YResult YGUnZipStream::inflateStep(uint8_t** out, uint32_t* room, bool allRead)
 {
     const uint8_t* in = input_.data + inputOffset_;
     uint32_t inLength = uint32_t(input_.count - inputOffset_);
     YResult result = decompressor_->decompressBufferPart(&in, &inLength, out, room, allRead, mode_);
-    inputOffset_ = input_.count - inLength;
-    if (inputOffset_ == input_.count) {
-        input_.resize(0);
-        inputOffset_ = 0;
-    }
+    dropInput(input_.count - inputOffset_ - inLength);
     return result;
+}
+
+bool YGUnZipStream::startNextMember()
+{
+    while (inputOffset_ < input_.count && input_.data[inputOffset_] == 0)
+        dropInput(1);
+    if (inputOffset_ >= input_.count) return false;
+    decompressor_->resetInflater();
+    betweenMembers_ = false;
+    return true;
 }
 
 YResult YGUnZipStream::fetch()
@@ -63,9 +78,13 @@ YResult YGUnZipStream::fetch()
         consumed_ += int32_t(got);
         if (!input_.replaceRange(input_.count, 0, scratch, got)) return kYResultFail;
         pending_ = true;
-    } else if (result == 0) {
-        return kYResultSocketEmpty; // a source that answers success without bytes has none now
     }
+    if (result == kYResultEOF) {
+        // Whatever came with the end is still to be inflated.
+        sourceEnded_ = true;
+        return kYResultOK;
+    }
+    if (!got) return kYResultSocketEmpty; // a source that answers success without bytes has none now
     return result;
 }
 
@@ -78,13 +97,21 @@ YResult YGUnZipStream::read(void* buffer, uint64_t length, uint64_t* count)
     uint32_t room = wanted;
     YResult result = kYResultOK;
     while (room > 0) {
-        const bool allRead = total_ >= 0 && consumed_ >= total_;
-        if (pending_) {
-            result = inflateStep(&out, &room, allRead);
+        const bool noMoreInput = sourceEnded_ || (total_ >= 0 && consumed_ >= total_);
+        if (betweenMembers_ && !startNextMember()) {
+            // Only padding so far: the file ends here unless the source has more.
+            if (noMoreInput) ended_ = true;
+        } else if (pending_) {
+            result = inflateStep(&out, &room, noMoreInput);
             pending_ = room == 0;
             if (result == kYResultEOF) {
-                ended_ = true;
                 result = kYResultOK;
+                if (mode_ == kYZLibModeGZip) {
+                    betweenMembers_ = true;
+                    pending_ = inputOffset_ < input_.count;
+                    continue;
+                }
+                ended_ = true;
             } else if (result == kYResultZLibBufError) {
                 result = kYResultOK;
             } else if (result < 0) {
@@ -92,8 +119,8 @@ YResult YGUnZipStream::read(void* buffer, uint64_t length, uint64_t* count)
             }
         }
         if (room == 0 || ended_) break;
-        if (allRead) {
-            // Every expected compressed byte is in and the stream has not ended: it is cut off.
+        if (noMoreInput) {
+            // No more compressed bytes will come and the stream has not ended: it is cut off.
             if (room == wanted) result = kYResultFail;
             break;
         }

@@ -1,6 +1,8 @@
 #pragma once
 // An input stream that inflates what it reads from a source stream (raw, zlib or gzip). With a
-// known compressed length it never asks the source for more than that many bytes.
+// known compressed length it never asks the source for more than that many bytes. Bytes that
+// come with the source's end are inflated like any others. In gzip mode every member is
+// inflated in turn; zero bytes may pad the end, anything else after a member must be a member.
 
 #include "ZoduDideruz/ZLib/YZLibHelper.h"
 
@@ -21,8 +23,9 @@ public:
     void setCompressedLength(int32_t total);
 
     // 0 with the bytes inflated (also short when the source has nothing now); -103 once the
-    // compressed stream has ended; -1 when the expected compressed bytes run out before its
-    // end with nothing inflated; -130 for corrupt data; the source's failure.
+    // compressed stream has ended; -1 when the expected compressed bytes, or the source, run out
+    // before its end with nothing inflated in this read (the bytes inflated before the cut come
+    // first); -130 for corrupt data; the source's failure.
     YResult read(void* buffer, uint64_t length, uint64_t* count) override;
     YResult waitForBytes(double seconds) override;
     YSmartPtr<MRunLoopSource> runLoopSource() override;
@@ -30,7 +33,11 @@ public:
 private:
     // Inflates from the input buffer into the room left; the step's outcome.
     YResult inflateStep(uint8_t** out, uint32_t* room, bool allRead);
+    // After the end of a compressed stream: true when a further gzip member is buffered (zero
+    // padding before it is dropped); the inflater is then ready for it.
+    bool startNextMember();
     YResult fetch();
+    void dropInput(uint64_t count);
 
     const int32_t mode_;
     YSmartPtr<YInputStream> source_;
@@ -41,4 +48,8 @@ private:
     uint64_t inputOffset_ = 0;
     bool pending_ = false;
     bool ended_ = false;
+    // The source has reported its end.
+    bool sourceEnded_ = false;
+    // A gzip member has ended and the next has not begun.
+    bool betweenMembers_ = false;
 };

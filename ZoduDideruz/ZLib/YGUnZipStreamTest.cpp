@@ -12,7 +12,9 @@
 namespace {
 
 using zlib_test::bytesOf;
+using zlib_test::GzipCase;
 using zlib_test::PieceSource;
+using zlib_test::pythonGzipCases;
 using zlib_test::sampleText;
 
 // Reads the stream to its end in reads of `chunk` bytes; the last result in *last.
@@ -111,6 +113,74 @@ TEST(YGUnZipStream, SourceWithoutDataNowGivesWhatWasInflated)
     EXPECT_EQ(result, 0);
     EXPECT_GT(shortReads, 1);
     EXPECT_TRUE(out == plain);
+}
+
+// Every member of a gzip file comes out, whatever the pieces the source hands out and whether
+// the length is known; what Python's gzip refuses ends in an error, never a clean end.
+TEST(YGUnZipStream, MembersAndDamageAsPythonsGzipSeesThem)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::vector<GzipCase> cases = pythonGzipCases();
+    ASSERT_GE(cases.size(), 11u);
+    struct Delivery {
+        size_t piece;
+        bool endWithLast;
+    };
+    const Delivery deliveries[] = {{1, false}, {333, false}, {333, true}, {size_t(1) << 20, true}};
+    for (const GzipCase& c : cases) {
+        for (const Delivery& d : deliveries) {
+            for (bool known : {false, true}) {
+                SCOPED_TRACE(c.name + " piece " + std::to_string(d.piece) + (d.endWithLast ? " ending" : "") +
+                             (known ? " known" : " unknown"));
+                YSmartPtr<YGUnZipStream> stream = YMake<YGUnZipStream>(kYZLibModeGZip);
+                stream->setSourceStream(YMake<PieceSource>(c.file, d.piece, false, d.endWithLast));
+                if (known) stream->setCompressedLength(int32_t(c.file.size()));
+                YResult last = 0;
+                const std::vector<uint8_t> out = readAll(stream, 4096, &last);
+                if (c.ok) {
+                    EXPECT_TRUE(out == c.plain);
+                    EXPECT_EQ(last, kYResultEOF);
+                } else {
+                    EXPECT_LT(last, 0);
+                    EXPECT_NE(last, kYResultEOF);
+                }
+            }
+        }
+    }
+}
+
+// A zlib or raw stream handed over in the same read as the source's end comes out whole; cut
+// short without a known length, it ends in an error.
+TEST(YGUnZipStream, BytesWithTheSourcesEndAndCutStreams)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::vector<uint8_t> plain = sampleText(30000);
+    for (int32_t mode : {kYZLibModeZLib, kYZLibModeRaw}) {
+        const std::vector<uint8_t> compressed = bytesOf(halvane::test::runPython(
+            "import sys, zlib; c = zlib.compressobj(6, zlib.DEFLATED, " +
+                std::string(mode == kYZLibModeRaw ? "-15" : "15") +
+                "); sys.stdout.buffer.write(c.compress(open(sys.argv[1], \"rb\").read()) + c.flush())",
+            plain));
+        ASSERT_FALSE(compressed.empty());
+        for (size_t piece : {size_t(1) << 20, size_t(500)}) {
+            SCOPED_TRACE(std::to_string(mode) + " piece " + std::to_string(piece));
+            YSmartPtr<YGUnZipStream> whole = YMake<YGUnZipStream>(mode);
+            whole->setSourceStream(YMake<PieceSource>(compressed, piece, false, true));
+            YResult last = 0;
+            EXPECT_TRUE(readAll(whole, 8192, &last) == plain);
+            EXPECT_EQ(last, kYResultEOF);
+
+            const std::vector<uint8_t> half(compressed.begin(), compressed.begin() + long(compressed.size() / 2));
+            for (bool endWithLast : {false, true}) {
+                YSmartPtr<YGUnZipStream> cut = YMake<YGUnZipStream>(mode);
+                cut->setSourceStream(YMake<PieceSource>(half, piece, false, endWithLast));
+                const std::vector<uint8_t> out = readAll(cut, 8192, &last);
+                EXPECT_EQ(last, kYResultFail);
+                EXPECT_LT(out.size(), plain.size());
+                EXPECT_TRUE(std::equal(out.begin(), out.end(), plain.begin()));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -17,6 +17,28 @@ const char* messageOf(const z_stream& stream)
     return stream.msg ? stream.msg : "";
 }
 
+// Hands the stream its next chunk of input once it has used up the last.
+void feed(z_stream& stream, const Bytef*& input, uint64_t& inputLeft)
+{
+    if (stream.avail_in != 0 || inputLeft == 0) return;
+    stream.next_in = const_cast<Bytef*>(input);
+    stream.avail_in = uInt(std::min<uint64_t>(inputLeft, UINT32_MAX));
+    input += stream.avail_in;
+    inputLeft -= stream.avail_in;
+}
+
+// After a gzip member: skips the zero bytes that may pad a file; true when another member follows.
+bool anotherMember(z_stream& stream, const Bytef*& input, uint64_t& inputLeft)
+{
+    for (;;) {
+        feed(stream, input, inputLeft);
+        if (stream.avail_in == 0) return false;
+        if (*stream.next_in != 0) return true;
+        ++stream.next_in;
+        --stream.avail_in;
+    }
+}
+
 } // namespace
 
 YZLibHelper::YZLibHelper() = default;
@@ -112,6 +134,11 @@ YResult YZLibHelper::decompressBufferPart(const uint8_t** source, uint32_t* sour
     }
 }
 
+void YZLibHelper::resetInflater()
+{
+    if (inflaterReady_) inflateReset(&inflater_);
+}
+
 YResult YZLibHelper::compressBufferPart(const uint8_t** source, uint32_t* sourceLength, uint8_t** destination,
                                         uint32_t* destinationLength, int32_t flush, int32_t mode,
                                         int32_t level)
@@ -177,12 +204,7 @@ YSmartPtr<YMutableData> YZLibHelper::decompressData(const YData* data, int32_t m
     bool ended = false;
     bool failed = false;
     while (!ended && !failed) {
-        if (stream.avail_in == 0 && inputLeft) {
-            stream.next_in = const_cast<Bytef*>(input);
-            stream.avail_in = uInt(std::min<uint64_t>(inputLeft, UINT32_MAX));
-            input += stream.avail_in;
-            inputLeft -= stream.avail_in;
-        }
+        feed(stream, input, inputLeft);
         const uint64_t have = output->length();
         if (have >= maximumOutput || output->setLength(have + kChunk) < 0) {
             YLog(kTag, nullptr, kYLogLevelInfo, "decompressData(): output exceeds %llu bytes",
@@ -196,7 +218,11 @@ YSmartPtr<YMutableData> YZLibHelper::decompressData(const YData* data, int32_t m
         const uint64_t produced = kChunk - stream.avail_out;
         output->setLength(have + produced);
         if (code == Z_STREAM_END) {
-            ended = true;
+            // A gzip file may hold several members; what follows the last must be padding.
+            if (mode == kYZLibModeGZip && anotherMember(stream, input, inputLeft))
+                failed = inflateReset(&stream) != Z_OK;
+            else
+                ended = true;
         } else if (code == Z_BUF_ERROR && produced == 0 && stream.avail_in == 0 && inputLeft == 0) {
             failed = true; // the input stops before the stream's end
         } else if (code != Z_OK && code != Z_BUF_ERROR) {

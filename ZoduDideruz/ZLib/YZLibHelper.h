@@ -38,6 +38,9 @@ public:
     // compressed stream; -130 on corrupt data or a failed set-up.
     YResult decompressBufferPart(const uint8_t** source, uint32_t* sourceLength, uint8_t** destination,
                                  uint32_t* destinationLength, bool syncFlush, int32_t mode);
+    // Makes the inflate stream start afresh on the next call, keeping its mode (for the next
+    // member of a gzip file); nothing when it was never used.
+    void resetInflater();
     // The same for deflate with zlib's flush value; no source only flushes. The level and mode
     // count on the first call, which sets the stream up.
     YResult compressBufferPart(const uint8_t** source, uint32_t* sourceLength, uint8_t** destination,
@@ -47,7 +50,8 @@ public:
     static YResult uncompressBuffer(const void* source, uint64_t sourceLength, void* destination,
                                     uint64_t* destinationLength);
     // Everything the data inflates to, on a stream of its own; null for a corrupt or truncated
-    // stream and for output beyond the maximum.
+    // stream and for output beyond the maximum. In gzip mode every member is inflated, one after
+    // the other; zero bytes may pad the end, anything else after the last member is an error.
     static YSmartPtr<YMutableData> decompressData(const YData* data, int32_t mode,
                                                   uint64_t maximumOutput = kYZLibDefaultMaximumOutput);
 

@@ -1,12 +1,13 @@
 // Fuzzes inflate: the first byte picks the mode, the rest is the compressed body. The one-shot
 // helper and the inflating stream (in small reads over a source that hands out small pieces)
-// must fail cleanly on corrupt input, stop at their caps and agree on valid input.
+// must fail cleanly on corrupt input, stop at their caps and give the same bytes on valid input.
 
 #include "ZoduDideruz/ZLib/YGUnZipStream.h"
 #include "ZoduDideruz/ZLib/YZLibHelper.h"
 
 #include "RizuDuvadudova/YDataInputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
 #include <cstring>
@@ -38,14 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> out;
     uint8_t buffer[509];
     YResult result = 0;
+    // A read may end the stream with nothing in it; the next then answers the end.
+    int emptyReads = 0;
     while (out.size() <= kCap) {
         uint64_t count = 0;
         result = stream->read(buffer, sizeof buffer, &count);
         check(count <= sizeof buffer);
         out.insert(out.end(), buffer, buffer + count);
-        if (result < 0 || count == 0) break;
+        if (result < 0 || (count == 0 && ++emptyReads > 2)) break;
     }
-    if (whole && whole->length() > 0 && whole->length() < kCap && out.size() >= whole->length())
-        check(std::memcmp(out.data(), whole->bytes(), whole->length()) == 0);
+    // What the one-shot helper inflates, the stream gives too, in full and then its end (bytes
+    // that come with the source's end included, every gzip member included).
+    if (whole && whole->length() < kCap) {
+        check(out.size() == whole->length() && result == kYResultEOF);
+        check(out.empty() || std::memcmp(out.data(), whole->bytes(), out.size()) == 0);
+    }
     return 0;
 }

@@ -16,6 +16,8 @@
 namespace {
 
 using zlib_test::bytesOf;
+using zlib_test::GzipCase;
+using zlib_test::pythonGzipCases;
 using zlib_test::sampleText;
 
 YSmartPtr<YData> dataOf(const std::vector<uint8_t>& bytes)
@@ -168,6 +170,21 @@ TEST(YZLibHelper, UncompressBufferReportsASmallDestination)
     EXPECT_EQ(YZLibHelper::uncompressBuffer(compressed.data(), compressed.size(), out.data(), &length), 0);
     EXPECT_EQ(length, plain.size());
     EXPECT_TRUE(out == plain);
+}
+
+TEST(YZLibHelper, DecompressDataGivesEveryGzipMemberAsPythonDoes)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::vector<GzipCase> cases = pythonGzipCases();
+    ASSERT_GE(cases.size(), 11u);
+    for (const GzipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        YSmartPtr<YMutableData> out = YZLibHelper::decompressData(dataOf(c.file), kYZLibModeGZip);
+        ASSERT_EQ(bool(out), c.ok);
+        if (out) {
+            EXPECT_TRUE(vectorOf(out) == c.plain);
+        }
+    }
 }
 
 } // namespace
