@@ -79,6 +79,11 @@ void* YBitmap::nativeImage() const
     return nullptr;
 }
 
+bool YBitmap::holdsPremultipliedAlpha() const
+{
+    return false;
+}
+
 namespace {
 
 YSmartPtr<YBitmapImage> export32(const YBitmap* bitmap, YIntSize extent)
@@ -88,7 +93,7 @@ YSmartPtr<YBitmapImage> export32(const YBitmap* bitmap, YIntSize extent)
     int64_t rowBytes = bitmap->bytesPerRow();
     if (!bitmap->isFlipped())
         return YMake<YBitmapImage>(bitmap, bitmap->pixels(), extent.width, extent.height, rowBytes, layout,
-                                   false);
+                                   bitmap->holdsPremultipliedAlpha());
     // Flipped storage: the picture's first row is the last stored one.
     int64_t total = 0;
     if (__builtin_mul_overflow(rowBytes, extent.height, &total)) return nullptr;
@@ -97,7 +102,8 @@ YSmartPtr<YBitmapImage> export32(const YBitmap* bitmap, YIntSize extent)
     for (int64_t y = 0; y < extent.height; ++y)
         std::memcpy(copy + y * rowBytes, bitmap->pixelsOfRow(extent.height - 1 - y),
                     static_cast<size_t>(rowBytes));
-    return YMake<YBitmapImage>(copy, extent.width, extent.height, rowBytes, layout, false);
+    return YMake<YBitmapImage>(copy, extent.width, extent.height, rowBytes, layout,
+                               bitmap->holdsPremultipliedAlpha());
 }
 
 YSmartPtr<YBitmapImage> export16(const YBitmap* bitmap, YIntSize extent)

@@ -2,6 +2,13 @@
 // A rectangle of pixels in one of the four pixel formats, stored row by row. Bitmaps do no
 // drawing of their own (see YBitmapCanvas); subclasses supply the storage.
 //
+// Alpha: each kind of bitmap says whether its 32-bit pixels hold colours premultiplied by their
+// alpha (holdsPremultipliedAlpha). Generic bitmaps hold straight colours: (200, 100, 50, 128) is
+// that colour at half cover. The platform bitmap holds premultiplied ones, as its drawing library
+// does. Image decoders store pixels in the bitmap's own convention and createCGImage reports it,
+// so an encoder undoes exactly what was done. The 16-bit formats have no alpha: translucent
+// pixels are stored composed over black.
+//
 // Bitmaps have no lock: whoever shares one between threads guards it (beginDrawing and
 // endDrawing are hooks for such owners, not locks).
 
@@ -47,6 +54,8 @@ public:
     virtual void* nativeImage() const;
     // The picture as an image record for the encoders, or null (unsupported format, no storage).
     virtual YSmartPtr<YBitmapImage> createCGImage() const;
+    // Whether the 32-bit pixels hold premultiplied colours; false for the base and generic ones.
+    virtual bool holdsPremultipliedAlpha() const;
 
     // True: row 0 of the storage is the bottom row of the picture (only the export looks at it).
     bool isFlipped() const { return flipped_; }

@@ -24,7 +24,9 @@ public:
     // Preferred decoders are tried before the others.
     virtual bool isPreferred() const = 0;
     // data holds a whole image file; the bitmap's pixel format is already set. The decoder sizes
-    // and fills it with premultiplied alpha. 0, or -1 (the bitmap then keeps what it had).
+    // and fills it in the bitmap's alpha convention (YBitmap::holdsPremultipliedAlpha: straight
+    // colours in generic bitmaps, premultiplied in the platform one). 0, or -1 (the bitmap then
+    // keeps what it had).
     virtual YResult decode(const YData* data, YBitmap* bitmap) = 0;
 
 protected:

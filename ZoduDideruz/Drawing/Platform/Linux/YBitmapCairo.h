@@ -54,6 +54,8 @@ public:
     int64_t dataSize() const override;
     // Marked premultiplied: the encoders undo it.
     YSmartPtr<YBitmapImage> createCGImage() const override;
+    // True: Cairo's pixels are premultiplied, and decoders store them so.
+    bool holdsPremultipliedAlpha() const override { return true; }
     void setRenderContext(YObject* context) override;
 
     // Whether drawing has a surface (BGRA32 and RGB555 after setSize).

@@ -61,11 +61,11 @@ inline uint32_t premultiply(uint32_t channel, uint32_t alpha)
     return (t + (t >> 8)) >> 8; // channel * alpha / 255, rounded
 }
 
-// One row to 32-bit pixels in the wanted byte order, premultiplied; opaque pixels are copied
-// as whole words.
-void convertRow32(const uint8_t* in, uint8_t* out, int64_t width, bool swap, bool hasAlpha)
+// One row to 32-bit pixels in the wanted byte order, premultiplied when asked; opaque pixels
+// are copied as whole words.
+void convertRow32(const uint8_t* in, uint8_t* out, int64_t width, bool swap, bool premultiplied)
 {
-    if (!swap && !hasAlpha) {
+    if (!swap && !premultiplied) {
         std::memcpy(out, in, static_cast<size_t>(width * 4));
         return;
     }
@@ -85,7 +85,7 @@ void convertRow32(const uint8_t* in, uint8_t* out, int64_t width, bool swap, boo
         uint32_t word;
         std::memcpy(&word, in + x * 4, 4);
         uint32_t a = word >> 24;
-        if (a != 255) {
+        if (premultiplied && a != 255) {
             word = premultiply(word & 0xFF, a) | premultiply((word >> 8) & 0xFF, a) << 8 |
                    premultiply((word >> 16) & 0xFF, a) << 16 | a << 24;
         }
@@ -114,6 +114,7 @@ YResult YImageDecodedPixels::storeInto(YBitmap* bitmap) const
     if (bitmap->size().width != width || bitmap->size().height != height ||
         bitmap->bytesPerRow() < width * YBitmapBytesPerPixel(format))
         return kYResultFail;
+    const bool premultiplied = hasAlpha && bitmap->holdsPremultipliedAlpha();
     bitmap->beginDrawing();
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* in = pixels + y * width * 4;
@@ -121,7 +122,7 @@ YResult YImageDecodedPixels::storeInto(YBitmap* bitmap) const
         if (format == kYBitmapFormatRGB555)
             convertRow555(in, reinterpret_cast<uint16_t*>(out), width, bgra);
         else
-            convertRow32(in, out, width, bgra != (format == kYBitmapFormatBGRA32), hasAlpha);
+            convertRow32(in, out, width, bgra != (format == kYBitmapFormatBGRA32), premultiplied);
     }
     bitmap->endDrawing();
     return kYResultOK;

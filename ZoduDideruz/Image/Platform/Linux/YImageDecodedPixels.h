@@ -21,7 +21,8 @@ struct YImageDecodedPixels {
     ~YImageDecodedPixels();
     // Allocates the pixels once the header is known; false when they would pass the cap.
     bool allocate(int64_t width, int64_t height, uint64_t maxBytes);
-    // Sizes the bitmap and stores the pixels premultiplied in its format.
+    // Sizes the bitmap and stores the pixels in its format and alpha convention (premultiplied
+    // only where the bitmap holds premultiplied colours; RGB555 composed over black).
     YResult storeInto(YBitmap* bitmap) const;
 };
 

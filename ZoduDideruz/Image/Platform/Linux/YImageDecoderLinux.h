@@ -1,6 +1,6 @@
 #pragma once
-// PNG (libpng) and JPEG (libjpeg-turbo) decoding into RGBA32, BGRA32 and RGB555 bitmaps with
-// premultiplied alpha.
+// PNG (libpng) and JPEG (libjpeg-turbo) decoding into RGBA32, BGRA32 and RGB555 bitmaps, in the
+// bitmap's alpha convention (straight or premultiplied; RGB555 composed over black).
 //
 // The data is outside input: every read is bounds-checked, truncated or corrupt files (libjpeg's
 // warnings included) fail with -1, and an image whose pixels would pass 256 MiB is refused from

@@ -37,7 +37,8 @@ YSmartPtr<YBitmapGeneric> decodeInto(const std::vector<uint8_t>& file, YBitmapPi
     return bitmap;
 }
 
-// Compares a decoded bitmap with straight RGBA (or RGB, channels 3) oracle bytes, premultiplied.
+// Compares a decoded bitmap with straight RGBA (or RGB, channels 3) oracle bytes: generic 32-bit
+// bitmaps hold them straight, RGB555 composed over black.
 void expectPixels(const YBitmap* bitmap, const std::vector<uint8_t>& oracle, int channels, int tolerance)
 {
     ASSERT_EQ(oracle.size(), static_cast<size_t>(kWidth * kHeight * channels));
@@ -48,7 +49,11 @@ void expectPixels(const YBitmap* bitmap, const std::vector<uint8_t>& oracle, int
         for (int x = 0; x < kWidth; ++x) {
             const uint8_t* o = &oracle[(y * kWidth + x) * channels];
             uint8_t a = channels == 4 ? o[3] : 255;
-            int expected[4] = {premultiplied(o[0], a), premultiplied(o[1], a), premultiplied(o[2], a), a};
+            const bool composed = bitmap->pixelFormat() == kYBitmapFormatRGB555;
+            int expected[4] = {o[0], o[1], o[2], a};
+            if (composed)
+                for (int i = 0; i < 3; ++i)
+                    expected[i] = premultiplied(o[i], a);
             int got[4];
             const uint8_t* p = bitmap->pixelsOfRow(y) + x * bitmap->bytesPerPixel();
             switch (bitmap->pixelFormat()) {

@@ -2,6 +2,7 @@
 
 #include "RizuDuvadudova/YMemory.h"
 #include "RizuDuvadudova/YMutableData.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/Bitmap/YBitmapImage.h"
@@ -30,6 +31,11 @@ YSmartPtr<YBitmapGeneric> picture(YBitmapPixelFormat format = kYBitmapFormatRGBA
             p[3] = 255;
         }
     return bitmap;
+}
+
+std::vector<uint8_t> bytesOfText(const std::string& hexText)
+{
+    return halvane::test::fromHex(hexText);
 }
 
 std::string saved(const YMutableData* data, const std::string& name)
@@ -90,34 +96,68 @@ TEST(YImageEncoderLinux, PNGPassesPngcheckAndKeepsThePixels)
     }
 }
 
-// A semi-transparent PNG decoded (premultiplied) and written again keeps its colours within the
-// rounding that premultiplying costs.
-TEST(YImageEncoderLinux, SemiTransparentPNGSurvivesARoundTrip)
+// A bitmap kind that holds premultiplied colours, as the platform bitmap does.
+class PremultipliedBitmap : public YBitmapGeneric {
+public:
+    bool holdsPremultipliedAlpha() const override { return true; }
+};
+
+// A translucent picture made by PIL: (200, 100, 50, 128) first, then every alpha from 0 to 255
+// under seeded random colours.
+const char* kPILPicture = R"(import random, sys
+from PIL import Image
+random.seed(135)
+pixels = [(200, 100, 50, 128)] + [(random.randrange(256), random.randrange(256), random.randrange(256), a)
+                                  for a in range(256)] + [(0, 0, 0, 0)] * 255
+image = Image.new("RGBA", (32, 16))
+image.putdata(pixels)
+image.save(sys.stdout.buffer, "PNG")
+)";
+
+// PIL's straight RGBA bytes of a PNG.
+std::vector<uint8_t> pilRGBA(const std::vector<uint8_t>& png)
 {
-    HALVANE_REQUIRE_TOOL("convert");
-    std::string original = scratch("translucent.png");
-    ASSERT_EQ(run("convert -size 16x8 xc: -sparse-color bilinear '0,0 red 15,0 lime 0,7 blue 15,7 white' "
-                  "-alpha set -channel A -fx '0.2+0.8*i/w' +channel 'PNG32:" + original + "'"),
-              0);
-    std::vector<uint8_t> before = convertRGBA(original);
-    YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatBGRA32);
-    ASSERT_EQ(YImageDecoder::decodeImage(dataOf(readFile(original)).get(), bitmap.get()), kYResultOK);
-    YSmartPtr<YBitmapImage> image = bitmap->createCGImage();
-    ASSERT_TRUE(image);
-    // The decoded pixels are premultiplied: export them marked so.
-    YSmartPtr<YBitmapImage> marked = YMake<YBitmapImage>(bitmap.get(), image->bytes(), image->width(),
-                                                         image->height(), image->bytesPerRow(), image->layout(), true);
-    YSmartPtr<YImageEncoderLinux> encoder = YMake<YImageEncoderLinux>();
-    YSmartPtr<YMutableData> data = YMutableData::data();
-    ASSERT_EQ(encoder->encodeImage(marked.get(), data.get()), kYResultOK);
-    std::vector<uint8_t> after = convertRGBA(saved(data.get(), "translucent-again.png"));
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < before.size(); i += 4) {
-        int alpha = before[i + 3];
-        EXPECT_EQ(after[i + 3], alpha);
-        int allowed = 255 / alpha + 1;
-        for (int c = 0; c < 3; ++c)
-            EXPECT_LE(std::abs(after[i + c] - before[i + c]), allowed) << i / 4;
+    return bytesOfText(halvane::test::runPython(
+        "import sys\nfrom PIL import Image\n"
+        "sys.stdout.write(Image.open(sys.argv[1]).convert(\"RGBA\").tobytes().hex())",
+        png));
+}
+
+// A translucent PNG decoded into a bitmap and encoded again keeps its colours: exactly where the
+// bitmap holds straight colours, within the rounding of premultiplying where it holds
+// premultiplied ones.
+TEST(YImageEncoderLinux, TranslucentPNGKeepsItsColoursThroughEveryBitmapKind)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::string made = halvane::test::runPython(kPILPicture, {});
+    const std::vector<uint8_t> png(made.begin(), made.end());
+    const std::vector<uint8_t> before = pilRGBA(png);
+    ASSERT_EQ(before.size(), 32u * 16 * 4);
+    ASSERT_EQ(std::vector<uint8_t>(before.begin(), before.begin() + 4), (std::vector<uint8_t>{200, 100, 50, 128}));
+    for (bool premultipliedKind : {false, true}) {
+        for (YBitmapPixelFormat format : {kYBitmapFormatRGBA32, kYBitmapFormatBGRA32}) {
+            SCOPED_TRACE(std::string(premultipliedKind ? "premultiplied " : "straight ") +
+                         YBitmapPixelFormatName(format));
+            YSmartPtr<YBitmapGeneric> bitmap = premultipliedKind ? YMake<PremultipliedBitmap>() : YMake<YBitmapGeneric>();
+            bitmap->setPixelFormat(format);
+            ASSERT_EQ(YImageDecoder::decodeImage(dataOf(png).get(), bitmap.get()), kYResultOK);
+            YSmartPtr<YMutableData> data = YMutableData::data();
+            ASSERT_EQ(YImageEncoder::encodeBitmap(bitmap.get(), data.get(), kYImageTypePNG), kYResultOK);
+            const uint8_t* bytes = static_cast<const uint8_t*>(data->bytes());
+            const std::vector<uint8_t> after = pilRGBA(std::vector<uint8_t>(bytes, bytes + data->length()));
+            ASSERT_EQ(after.size(), before.size());
+            if (!premultipliedKind) {
+                EXPECT_TRUE(after == before);
+                continue;
+            }
+            for (size_t i = 0; i < before.size(); i += 4) {
+                const int alpha = before[i + 3];
+                EXPECT_EQ(after[i + 3], alpha);
+                const int allowed = alpha == 0 ? 255 : 255 / alpha + 1;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_LE(std::abs(after[i + c] - before[i + c]), allowed) << i / 4;
+            }
+        }
     }
 }
 
