@@ -2,6 +2,7 @@
 
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -213,6 +215,26 @@ int32_t YDeviceInfoLinux::logicalCPUCount()
 int32_t YDeviceInfoLinux::cpuMHz()
 {
     return cpuMHz_;
+}
+
+double YDeviceInfoLinux::cpuUsage()
+{
+    Lock lock(mutex());
+    struct rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
+    double cpu = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1000000.0 +
+                 double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1000000.0;
+    double now = double(YMonotonicMicroseconds()) / 1000000.0;
+    if (sampleCPUSeconds_ < 0 || sampleSeconds_ < 0) {
+        sampleCPUSeconds_ = cpu;
+        sampleSeconds_ = now;
+        return 0.0;
+    }
+    if (now - sampleSeconds_ < 1.0) return 0.0;
+    double percent = (cpu - sampleCPUSeconds_) * 100.0 / (now - sampleSeconds_);
+    sampleCPUSeconds_ = cpu;
+    sampleSeconds_ = now;
+    return percent;
 }
 
 int32_t YDeviceInfoLinux::osType()

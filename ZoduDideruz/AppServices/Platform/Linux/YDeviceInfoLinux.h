@@ -23,6 +23,8 @@ public:
     YSmartPtr<YString> cpuModel() override;
     int32_t logicalCPUCount() override;
     int32_t cpuMHz() override;
+    // Processor time of the whole process (getrusage) over the monotonic clock.
+    double cpuUsage() override;
     int32_t osType() override;
     void osVersion(int32_t* major, int32_t* minor, int32_t* patch) override;
     YSmartPtr<YString> osReleaseName() override;
@@ -48,4 +50,6 @@ private:
     int32_t cpuMHz_ = 0;
     int32_t cpuCount_ = 0;
     std::string deviceUID_;
+    double sampleCPUSeconds_ = -1.0;
+    double sampleSeconds_ = -1.0;
 };

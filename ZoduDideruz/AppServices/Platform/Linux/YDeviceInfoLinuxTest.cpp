@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
@@ -17,7 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ctime>
+#include <sys/resource.h>
 #include <sys/utsname.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -240,6 +244,46 @@ TEST(YDeviceInfoLinux, PowerSourcesComeFromThePowerSupplyClass)
         EXPECT_DOUBLE_EQ(charge, c.charge) << index;
         EXPECT_DOUBLE_EQ(secondsLeft, c.secondsLeft) << index;
     }
+}
+
+double processSeconds()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000000.0;
+}
+
+// Spins until the calling thread has used the given processor time.
+void burn(double seconds)
+{
+    auto threadSeconds = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    double until = threadSeconds() + seconds;
+    volatile uint64_t sink = 0;
+    while (threadSeconds() < until) sink = sink + 1;
+}
+
+TEST(YDeviceInfoLinux, CPUUsageIsThePercentageOverTheWholeIntervalSinceTheSample)
+{
+    halvane::test::FakeClock clock;
+    YSmartPtr<YDeviceInfoLinux> info = YMake<YDeviceInfoLinux>();
+    EXPECT_EQ(info->cpuUsage(), 0.0);
+    double start = processSeconds();
+    std::thread([] { burn(0.05); }).join();
+    clock.advanceSeconds(0.9);
+    EXPECT_EQ(info->cpuUsage(), 0.0);
+    clock.advanceSeconds(1.1);
+    double used = processSeconds() - start;
+    double percent = info->cpuUsage();
+    EXPECT_GE(used, 0.05);
+    // The object's own reads lie a few microseconds outside the test's.
+    EXPECT_NEAR(percent, used * 100.0 / 2.0, 0.1);
+    clock.advanceSeconds(4.0);
+    EXPECT_LT(info->cpuUsage(), used * 100.0 / 2.0);
 }
 
 TEST(YDeviceInfo, TheTablesByCode)
