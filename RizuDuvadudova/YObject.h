@@ -63,8 +63,10 @@ public:
 
 protected:
     YObject() = default;
-    // Runs the destructor chain and frees the storage.
-    void deletingDestructor() const { delete this; }
+    // Called once the count has reached 0: runs the destructor chain and frees the storage. A
+    // class whose objects are kept for reuse (a buffer pool) takes the object back here instead;
+    // it then waits with count 0 until it is handed out (retained) again.
+    virtual void deletingDestructor() const { delete this; }
 
     // For casts: this object as the untyped pointer a cast answers.
     void* self() const { return const_cast<YObject*>(this); }
