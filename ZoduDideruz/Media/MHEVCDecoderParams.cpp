@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Media/MHEVCDecoderParams.h"
+
+const YClassName MHEVCDecoderParams::kClassName = "MHEVCDecoderParams";

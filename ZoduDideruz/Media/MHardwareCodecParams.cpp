@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Media/MHardwareCodecParams.h"
+
+const YClassName MHardwareCodecParams::kClassName = "MHardwareCodecParams";

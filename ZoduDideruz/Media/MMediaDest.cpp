@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Media/MMediaDest.h"
+
+const YClassName MMediaDest::kClassName = "MMediaDest";

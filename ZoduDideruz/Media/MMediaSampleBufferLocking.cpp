@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Media/MMediaSampleBufferLocking.h"
+
+const YClassName MMediaSampleBufferLocking::kClassName = "MMediaSampleBufferLocking";

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Media/MMediaSourcePull.h"
+
+const YClassName MMediaSourcePull::kClassName = "MMediaSourcePull";
