@@ -3,6 +3,8 @@
 #include "ZoduDideruz/BinaryCoder/YBinaryDecoder.h"
 #include "ZoduDideruz/Media/YMediaType.h"
 
+#include "RizuDuvadudova/YString.h"
+
 #include <cstddef>
 #include <cstdint>
 
