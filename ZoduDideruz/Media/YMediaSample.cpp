@@ -125,6 +125,10 @@ YResult YMediaSample::decodeBytes(MDataDecoder* decoder)
     if (YBinaryDecoder* binary = YCastPtr<YBinaryDecoder>(decoder->object())) {
         const int64_t length = binary->dataLengthOfField(3, 0);
         if (length < 0) return YResult(length);
+        // The length is the field's claim: a payload cut short answers -10 before anything is
+        // sized by it (a complete one answers -5 to this probe without a buffer).
+        if (length > 0 && binary->decodeBytes(nullptr, uint64_t(length), 3, 0) == kYResultInsufficientData)
+            return kYResultInsufficientData;
         YSmartPtr<YMediaSampleBuffer> buffer = YMake<YMediaSampleBuffer>(nullptr, uint64_t(length));
         if (buffer->length() != uint64_t(length)) return kYResultOverflow;
         const YResult result = binary->decodeBytes(buffer->mutableBytes(), uint64_t(length), 3, 0);

@@ -169,3 +169,14 @@ TEST(YMediaSampleCoding, MissingFieldsFailAndKeepWhatWasRead)
         agentEncode(R"({"record":"sample","flags":0,"bytes":"00","attachments":[["k",{"null":true}]]})");
     EXPECT_EQ(decodeRecord(sample.get(), nullValue), -9);
 }
+
+TEST(YMediaSampleCoding, AClaimedLengthBeyondTheMessageSizesNothing)
+{
+    // Field 3 claims 2^62 bytes and holds one.
+    YSmartPtr<YMediaSample> sample = sampleOf("kept", 0, -1.0);
+    EXPECT_EQ(decodeRecord(sample.get(), fromHex("00003680808080808080808001" "41")), -10);
+    EXPECT_EQ(bytesOf(sample.get()), "kept");
+    // A length cut by the end of the message by one byte.
+    EXPECT_EQ(decodeRecord(sample.get(), fromHex("000036064142")), -10);
+    EXPECT_EQ(bytesOf(sample.get()), "kept");
+}
