@@ -19,7 +19,7 @@ case "$kind" in
     dir="$top/build-tsan"
     cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHALVANE_TSAN=ON >/dev/null
     cmake --build "$dir" -j "$jobs" --target RizuDuvadudovaTests SocketsTests SSHTests ProxyClientsTests RFBTests RFBSessionTests \
-      RemoteConnectionTests GLToolkitTests RDPPortabilityTests
+      RemoteConnectionTests GLToolkitTests RDPPortabilityTests MediaTests
     exit 0
     ;;
   *) echo "unknown build kind $kind" >&2; exit 2 ;;

@@ -24,4 +24,5 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBSessi
   --gtest_color=no --gtest_filter='RFBConnectionSSH*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/GLToolkitTests" --gtest_color=no --gtest_filter='YGLRenderManagerTest.*'
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RDPPortabilityTests" --gtest_color=no --gtest_filter='WinSynch*:WinThread*:WinCriticalSection*'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/MediaTests" --gtest_color=no --gtest_filter='YMediaSampleBufferPool*:YMediaSamplesBuffer*:YMediaJitterBuffer*'
 "$top/scripts/fuzz.sh"
