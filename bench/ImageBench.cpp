@@ -288,8 +288,8 @@ void BM_Thumbnail_Thumbnailer(benchmark::State& state)
 }
 BENCHMARK(BM_Thumbnail_Thumbnailer)->Unit(benchmark::kMicrosecond);
 
-// The reference, in two parts to add up: the canvas scale alone, then libpng on its result.
-void BM_Thumbnail_CanvasScale(benchmark::State& state)
+// The reference: the canvas scale, then libpng on its result.
+void BM_Thumbnail_CanvasScaleAndLibpng(benchmark::State& state)
 {
     YSmartPtr<YBitmapGeneric> picture = screenshot();
     YSmartPtr<YBitmapGeneric> small = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatBGRA32);
@@ -298,25 +298,11 @@ void BM_Thumbnail_CanvasScale(benchmark::State& state)
     YBitmapCanvas canvas(small.get());
     for (auto _ : state) {
         canvas.drawBitmapRect(picture.get(), YIntRect{0, 0, kWidth, kHeight}, YIntRect{0, 0, fit.width, fit.height});
-        benchmark::DoNotOptimize(small->pixels());
-    }
-}
-BENCHMARK(BM_Thumbnail_CanvasScale)->Unit(benchmark::kMicrosecond);
-
-void BM_Thumbnail_LibpngEncode(benchmark::State& state)
-{
-    YSmartPtr<YBitmapGeneric> picture = screenshot();
-    YSmartPtr<YBitmapGeneric> small = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatBGRA32);
-    YIntSize fit = YThumbnailer::fitSize(kWidth, kHeight, 256, 160);
-    small->setSize(fit.width, fit.height);
-    YBitmapCanvas(small.get()).drawBitmapRect(picture.get(), YIntRect{0, 0, kWidth, kHeight},
-                                              YIntRect{0, 0, fit.width, fit.height});
-    for (auto _ : state) {
         std::vector<uint8_t> out;
         libpngEncode(small.get(), &out);
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_Thumbnail_LibpngEncode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Thumbnail_CanvasScaleAndLibpng)->Unit(benchmark::kMicrosecond);
 
 } // namespace

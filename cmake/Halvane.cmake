@@ -41,6 +41,10 @@ function(halvane_module)
   endforeach()
 
   add_library(${M_NAME} STATIC ${lib_sources})
+  if(HALVANE_FUZZ)
+    # Coverage for the fuzzer where the parsers are; test code stays uninstrumented.
+    target_compile_options(${M_NAME} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   target_include_directories(${M_NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${M_NAME} PUBLIC ${M_DEPENDS} ${M_LIBS} Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY HALVANE_MODULES ${M_NAME})

@@ -1,27 +1,40 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree. Usage: scripts/build.sh [debug|fuzz|tsan] (default: debug,
-# which is the sanitized tree the tests run in; tsan builds only the threaded tests' programs).
+# Configures and builds one build tree: scripts/build.sh [debug|release|tsan] [target...]
+#   debug    build/          clang, AddressSanitizer + UndefinedBehaviorSanitizer, line tables only:
+#                            every test program and every libFuzzer target (the tests' tree)
+#   release  build-release/  optimized (-O3, assertions off, no sanitizers): the program and the
+#                            benchmark programs
+#   tsan     build-tsan/     clang, ThreadSanitizer: only the threaded tests' programs
+# Without targets the tree's whole set is built.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-debug}"
-jobs="$(nproc)"
+shift || true
+targets=("$@")
+jobs="${HALVANE_JOBS:-$(nproc)}"
 case "$kind" in
   debug)
     dir="$top/build"
-    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHALVANE_SANITIZE=ON >/dev/null
+    CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+      -DHALVANE_SANITIZE=ON -DHALVANE_FUZZ=ON >/dev/null
     ;;
-  fuzz)
-    dir="$top/build-fuzz"
-    CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DHALVANE_FUZZ=ON >/dev/null
+  release)
+    dir="$top/build-release"
+    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVANE_TESTS=OFF \
+      -DHALVANE_BENCH=ON >/dev/null
     ;;
   tsan)
     dir="$top/build-tsan"
-    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHALVANE_TSAN=ON >/dev/null
-    cmake --build "$dir" -j "$jobs" --target RizuDuvadudovaTests SocketsTests SSHTests ProxyClientsTests RFBTests RFBSessionTests \
-      RemoteConnectionTests GLToolkitTests RDPPortabilityTests MediaTests
-    exit 0
+    CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+      -DHALVANE_TSAN=ON >/dev/null
+    [ "${#targets[@]}" -gt 0 ] || mapfile -t targets < <(grep -vE '^\s*(#|$)' "$top/scripts/tsan-tests.txt" | awk '{print $1}' | sort -u)
     ;;
   *) echo "unknown build kind $kind" >&2; exit 2 ;;
 esac
-cmake --build "$dir" -j "$jobs"
+if [ "${#targets[@]}" -gt 0 ]; then
+  cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+else
+  cmake --build "$dir" -j "$jobs"
+fi

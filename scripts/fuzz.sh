@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a short, fixed time.
+# Builds the libFuzzer targets (in the sanitized tree) and runs each for a short, fixed time,
+# as many side by side as there are processors.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-seconds="${HALVANE_FUZZ_SECONDS:-20}"
-"$top/scripts/build.sh" fuzz
-shopt -s nullglob
-for target in "$top"/build-fuzz/fuzz/*Fuzz; do
+export HALVANE_FUZZ_SECONDS="${HALVANE_FUZZ_SECONDS:-20}"
+"$top/scripts/build.sh" debug
+run_one() {
+  local target="$1" name log corpus
   name="$(basename "$target")"
-  corpus="$top/build-fuzz/corpus/$name"
+  corpus="$(dirname "$target")/../corpus/$name"
+  log="$(dirname "$target")/../$name.log"
   mkdir -p "$corpus"
-  echo "fuzz: $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=0 "$corpus" \
-    > "$top/build-fuzz/$name.log" 2>&1 || { tail -50 "$top/build-fuzz/$name.log"; exit 1; }
-done
+  if "$target" -max_total_time="$HALVANE_FUZZ_SECONDS" -max_len=4096 -print_final_stats=0 "$corpus" \
+       >"$log" 2>&1; then
+    echo "fuzz: $name ran ${HALVANE_FUZZ_SECONDS}s"
+  else
+    echo "fuzz: $name FAILED"; tail -50 "$log"; return 1
+  fi
+}
+export -f run_one
+printf '%s\n' "$top"/build/fuzz/*Fuzz | xargs -P "$(nproc)" -I{} bash -c 'run_one "$1"' _ {}

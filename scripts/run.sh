@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the program with the given arguments.
+# Sets up, builds the program in the optimized tree (build-release/, nothing else) and starts it
+# with the given arguments.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$top/scripts/setup.sh" >&2
-"$top/scripts/build.sh" debug >&2
-exec "$top/build/Client/halvane" "$@"
+"$top/scripts/build.sh" release halvane >&2
+exec "$top/build-release/Client/halvane" "$@"

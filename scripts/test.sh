@@ -1,28 +1,29 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds the sanitized tree and runs every test, then runs each fuzz
-# target for a short fixed time.
+# Sets up a fresh machine, builds the sanitized tree and runs every test, the threaded tests once
+# more under ThreadSanitizer and each fuzz target for a short fixed time; then builds the
+# optimized tree's benchmarks, so that they keep compiling (they are run by scripts/bench.sh).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+stage() { printf '%s: %s (%s)\n' "$(basename "$0")" "$1" "$(date +%T)"; }
 "$top/scripts/setup.sh"
+
+stage "sanitized build"
 "$top/scripts/build.sh" debug
+stage "tests"
 (cd "$top/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
-# The threaded tests once more under ThreadSanitizer; a data race fails the run.
+
+stage "ThreadSanitizer build"
 "$top/scripts/build.sh" tsan
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RizuDuvadudovaTests" \
-  --gtest_color=no --gtest_filter='ClassFactory*:YThread*:YCondition*:YWaitHandle*:YTime*:YIOLoop*:YSocketPollEpoll*:YMultipleHandleWait*:YPerform*:YCallback*:YOperationQueue*:YNotificationCenter*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/SocketsTests" \
-  --gtest_color=no --gtest_filter='YSocketInputStream*:YSocketOutputStream*:YServerSocket*:YIO*:YDestStreamingBuffer*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/SSHTests" --gtest_color=no
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/ProxyClientsTests" --gtest_color=no
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBTests" \
-  --gtest_color=no --gtest_filter='RFBNetworkDest*:RFBApple*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBSessionTests" \
-  --gtest_color=no --gtest_filter='RFBConnectionLive*:RFBConnectionReconnectLive*:RFBConnectionFakeServer*:Servers/RFBConnectionServersLive*:RFBConnectionClipboard*:RFBConnectionInput*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RemoteConnectionTests" \
-  --gtest_color=no --gtest_filter='HVConnectorSSH*:HVRemoteConnector.SSH*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RFBSessionTests" \
-  --gtest_color=no --gtest_filter='RFBConnectionSSH*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/GLToolkitTests" --gtest_color=no --gtest_filter='YGLRenderManagerTest.*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/RDPPortabilityTests" --gtest_color=no --gtest_filter='WinSynch*:WinThread*:WinCriticalSection*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/MediaTests" --gtest_color=no --gtest_filter='YMediaSampleBufferPool*:YMediaSamplesBuffer*:YMediaJitterBuffer*'
+stage "ThreadSanitizer tests"
+while read -r program filter; do
+  echo "tsan: $program ${filter:-(all)}"
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$top/build-tsan/$program" \
+    --gtest_color=no --gtest_brief=1 ${filter:+--gtest_filter="$filter"}
+done < <(grep -vE '^\s*(#|$)' "$top/scripts/tsan-tests.txt")
+
+stage "fuzz targets"
 "$top/scripts/fuzz.sh"
+
+stage "optimized build (program and benchmarks)"
+"$top/scripts/build.sh" release
+stage "done"

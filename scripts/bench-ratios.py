@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Prints, for each benchmark pair of Google Benchmark JSON results, both times and their ratio.
+
+In every benchmark program each benchmark of ours is registered right before its reference; a
+benchmark with arguments ("BM_X/1024") pairs with the reference run of the same arguments. The
+ratio is our time over the reference's (below 1: faster than the reference); speed is its
+inverse. Real (wall or manual) time is compared, which is what every pair here measures.
+"""
+import json
+import sys
+
+UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def runs_of(path):
+    with open(path) as f:
+        data = json.load(f)
+    runs = {}
+    order = []
+    for b in data.get("benchmarks", []):
+        if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+            continue
+        name = b["name"]
+        base, _, args = name.partition("/")
+        if base not in runs:
+            runs[base] = {}
+            order.append(base)
+        runs[base][args] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
+    return order, runs
+
+
+def show(ns):
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= scale:
+            return f"{ns / scale:.3f} {unit}"
+    return f"{ns:.1f} ns"
+
+
+def main(paths):
+    failed = False
+    for path in paths:
+        program = path.rsplit("/", 1)[-1].removesuffix(".json")
+        try:
+            order, runs = runs_of(path + ("" if path.endswith(".json") else ".json"))
+        except (OSError, ValueError) as e:
+            print(f"{program}: no results ({e})")
+            failed = True
+            continue
+        print(f"{program}")
+        for i in range(0, len(order) - 1, 2):
+            ours, ref = order[i], order[i + 1]
+            for args, t in runs[ours].items():
+                r = runs[ref].get(args)
+                label = ours + (f"/{args}" if args else "")
+                if r is None or r == 0:
+                    print(f"  {label}: {show(t)}, no reference run {ref}/{args}")
+                    continue
+                print(f"  {label} {show(t)} vs {ref} {show(r)}: ratio {t / r:.2f} (speed {r / t:.2f})")
+        if len(order) % 2:
+            print(f"  {order[-1]}: no reference after it")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs in the optimized tree and runs them all, or those named
+# (scripts/bench.sh [ProgramName...]); prints, for each benchmark and the reference registered
+# right after it, both times and their ratio. Extra Google Benchmark flags go in BENCH_FLAGS.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$top/scripts/setup.sh" >&2
+"$top/scripts/build.sh" release >&2
+out="$top/build-release/bench-results"
+mkdir -p "$out"
+if [ "$#" -gt 0 ]; then programs=("$@"); else
+  mapfile -t programs < <(cd "$top/bench" && ls ./*.cpp | xargs -n1 basename | sed 's/\.cpp$//')
+fi
+for program in "${programs[@]}"; do
+  echo "== $program" >&2
+  # shellcheck disable=SC2086
+  (cd "$out" && "$top/build-release/bench/$program" --benchmark_format=json \
+     --benchmark_out="$out/$program.json" --benchmark_out_format=json ${BENCH_FLAGS:-} >/dev/null)
+done
+python3 "$top/scripts/bench-ratios.py" "${programs[@]/#/$out/}"
