@@ -44,7 +44,7 @@ inline constexpr DWORD PF_EX_SSE41 = 3;
 inline constexpr DWORD PF_EX_SSE42 = 4;
 BOOL IsProcessorFeaturePresentEx(DWORD feature);
 
-enum COMPUTER_NAME_FORMAT {
+enum COMPUTER_NAME_FORMAT : int { // a fixed type: callers may pass any number
     ComputerNameNetBIOS = 0,
     ComputerNameDnsHostname = 1,
     ComputerNameDnsDomain = 2,
