@@ -1,6 +1,7 @@
 #include "ZoduDideruz/HTTPProto/YHTTPHeader.h"
 
 #include "RizuDuvadudova/YDictionaryIterator.h"
+#include "RizuDuvadudova/YMutableString.h"
 
 const YClassName YHTTPHeader::kClassName = "YHTTPHeader";
 
@@ -62,7 +63,16 @@ void YHTTPHeader::addValueForKey(const YString* name, const YString* value)
     if (!name || !value) return;
     YSmartPtr<YString> stored = fields_->stringForKey(name);
     if (!stored) return setValueForKey(name, value);
-    setValueForKey(name, YString::stringWithFormat("%s, %s", stored->UTF8String(), value->UTF8String()));
+    // A merged value that only this header holds (the dictionary's reference and `stored`) grows
+    // in place, so repeated fields merge in linear time; one that anybody else holds (a caller, a
+    // copied header) is never changed under them.
+    YSmartPtr<YMutableString> merged = YCastPtr<YMutableString>(stored.get());
+    if (!merged || merged->retainCount() != 3) {
+        merged = YMutableString::stringWithString(stored);
+        setValueForKey(name, merged);
+    }
+    merged->appendCString(", ", kYStringEncodingASCII);
+    merged->appendString(value);
 }
 
 YSmartPtr<YHTTPHeader> YHTTPHeader::maskedHeader() const

@@ -4,6 +4,7 @@
 
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YMutableString.h"
 #include "RizuDuvadudova/YString.h"
 
 class YHTTPHeader : public YObject {
@@ -23,7 +24,8 @@ public:
     YSmartPtr<YString> valueForKey(const YString* name) const;
     void setValueForKey(const YString* name, const YString* value);
     void setValueForKey(const char* name, const YString* value);
-    // A value already stored under exactly that name gets ", " and the new value appended.
+    // A value already stored under exactly that name gets ", " and the new value appended (in
+    // time linear in the total length when a field repeats many times).
     void addValueForKey(const YString* name, const YString* value);
 
     // The same header with the values of fields that carry credentials or session state replaced

@@ -100,19 +100,25 @@ YResult YHTTPMessage::parseBytes(const void* bytes, uint64_t length, uint64_t* o
             line_->appendBytes(data + offset, length - offset);
             offset = length;
             if (line_->length() > kMaximumLineLength) result = kYResultHTTPLineTooLong;
+            else if (headLength_ + line_->length() > kMaximumHeadLength) result = kYResultHTTPHeadTooLarge;
             break;
         }
         uint64_t end = static_cast<uint64_t>(static_cast<const uint8_t*>(found) - data);
         line_->appendBytes(data + offset, end - offset);
         offset = end + 1;
-        if (line_->length() > kMaximumLineLength)
-            result = kYResultHTTPLineTooLong;
-        else
-            result = parseLine();
+        result = takeLine(line_->length() + 1);
         line_->setLength(0);
     }
     if (outConsumed) *outConsumed = offset;
     return result < 0 ? result : kYResultOK;
+}
+
+YResult YHTTPMessage::takeLine(uint64_t lineBytes)
+{
+    if (lineBytes - 1 > kMaximumLineLength) return kYResultHTTPLineTooLong;
+    headLength_ += lineBytes;
+    if (headLength_ > kMaximumHeadLength) return kYResultHTTPHeadTooLarge;
+    return parseLine();
 }
 
 YResult YHTTPMessage::parseLine()
@@ -128,6 +134,7 @@ YResult YHTTPMessage::parseLine()
     if (!line) return kYResultFail;
     if (state_ == kStartLine) return parseStartLine(line);
     if (length == 0) return endOfHead();
+    if (++fieldCount_ > kMaximumFieldCount) return kYResultHTTPHeadTooLarge;
     YRange colon = line->rangeOfString(text(":"));
     if (colon.location == static_cast<uint64_t>(YNotFound)) return kYResultFail;
     YSmartPtr<YString> name = line->substringToIndex(colon.location);

@@ -2,10 +2,12 @@
 // One HTTP/1.1 message on the wire: composed (a request or response to write) or parsed from
 // bytes fed in pieces. The parser takes the start line, the header fields and a body of
 // "Content-Length" bytes; each line is held until its line feed and may not exceed 16384 bytes.
-// The writer refuses a start line or field that would break the message's framing.
+// A head holds at most 100 fields and 65536 bytes, so a peer that never ends its head cannot make
+// the parser hold more than that. The writer refuses a start line or field that would break the
+// message's framing.
 //
 // Results: -1 malformed (or a message that takes no more bytes), -602 a line over the limit,
-// -603 a body length that does not fit 32 bits.
+// -603 a body length that does not fit 32 bits, -604 a head with too many fields or bytes.
 
 #include "ZoduDideruz/HTTPProto/YHTTPHeader.h"
 
@@ -17,12 +19,15 @@
 
 inline constexpr YResult kYResultHTTPLineTooLong = -602;
 inline constexpr YResult kYResultHTTPBodyTooLong = -603;
+inline constexpr YResult kYResultHTTPHeadTooLarge = -604;
 
 class YHTTPMessage : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
     enum Kind : int32_t { kIncomingRequest = 0, kIncomingResponse = 1, kRequest = 2, kResponse = 3 };
     static constexpr uint64_t kMaximumLineLength = 16384;
+    static constexpr uint64_t kMaximumFieldCount = 100;
+    static constexpr uint64_t kMaximumHeadLength = 65536;
 
     explicit YHTTPMessage(int32_t kind);
 
@@ -64,6 +69,7 @@ public:
 private:
     enum State : int32_t { kStartLine = 0, kFields = 1, kBody = 2, kComplete = 3 };
 
+    YResult takeLine(uint64_t lineBytes);
     YResult parseLine();
     YResult parseStartLine(const YString* line);
     YResult endOfHead();
@@ -80,4 +86,7 @@ private:
     int32_t state_ = kStartLine;
     YSmartPtr<YMutableData> line_;
     int64_t remaining_ = 0;
+    // What the head has taken so far, line endings included, and its field lines.
+    uint64_t headLength_ = 0;
+    uint64_t fieldCount_ = 0;
 };

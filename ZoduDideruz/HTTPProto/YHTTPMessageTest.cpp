@@ -83,6 +83,68 @@ TEST(YHTTPMessage, LinesAndLengths)
         "<hidden>");
 }
 
+std::string fields(size_t count, const std::string& line)
+{
+    std::string out;
+    for (size_t i = 0; i < count; ++i)
+        out += line;
+    return out;
+}
+
+TEST(YHTTPMessage, HeadsAreBoundedInFieldsAndBytes)
+{
+    const std::string status = "HTTP/1.1 200 OK\r\n";
+    struct Case {
+        const char* name;
+        std::string wire;
+        YResult result;
+    };
+    const Case cases[] = {
+        {"100 fields", status + fields(100, "X-Empty:\r\n") + "\r\n", 0},
+        {"10,000 empty-valued fields", status + fields(10000, "X-Empty:\r\n") + "\r\n", -604},
+        {"one 1 MiB field", status + "X-Big: " + std::string(1 << 20, 'v') + "\r\n\r\n", -602},
+        {"fields without a colon", status + fields(3, "no colon here\r\n") + "\r\n", -1},
+        // Four fields just under the line limit reach the head limit before the field limit.
+        {"head over 64 KiB", status + fields(4, "X-Long: " + std::string(16374, 'v') + "\r\n") + "\r\n", -604},
+        {"head near 64 KiB", status + fields(3, "X-Long: " + std::string(16374, 'v') + "\r\n") + "\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t piece : {c.wire.size(), size_t{7}}) {
+            auto message = YHTTPMessage::message();
+            YResult result = 0;
+            for (size_t at = 0; at < c.wire.size() && result == 0; at += piece)
+                result = feed(message, c.wire.substr(at, piece), true);
+            EXPECT_EQ(result, c.result) << "pieces of " << piece;
+            EXPECT_EQ(message->isHeadComplete(), c.result == 0);
+        }
+    }
+    // A head that never ends is refused while it is still unfinished, whatever the pieces.
+    auto endless = YHTTPMessage::message();
+    YResult result = feed(endless, status, true);
+    for (int i = 0; i < 200 && result == 0; ++i)
+        result = feed(endless, "X-A: " + std::string(400, 'a'), true);
+    EXPECT_EQ(result, -602);
+}
+
+TEST(YHTTPHeader, RepeatedFieldsMergeWithoutChangingAValueAlreadyHandedOut)
+{
+    auto header = YHTTPHeader::header();
+    auto name = YString::stringWithUTF8String("Via");
+    header->addValueForKey(name, YString::stringWithUTF8String("a"));
+    header->addValueForKey(name, YString::stringWithUTF8String("b"));
+    YSmartPtr<YString> held = header->valueForKey(name);
+    auto copy = YHTTPHeader::copyHeader(header);
+    header->addValueForKey(name, YString::stringWithUTF8String("c"));
+    copy->addValueForKey(name, YString::stringWithUTF8String("d"));
+    EXPECT_EQ(str(held), "a, b");
+    EXPECT_EQ(str(header->valueForKey(name)), "a, b, c");
+    EXPECT_EQ(str(copy->valueForKey(name)), "a, b, d");
+    held = nullptr;
+    header->addValueForKey(name, YString::stringWithUTF8String("e"));
+    EXPECT_EQ(str(header->valueForKey(name)), "a, b, c, e");
+}
+
 TEST(YHTTPRequest, ConnectRequestAndTheWriterRefusingLineBreaks)
 {
     auto url = YURL::URLWithString(YString::stringWithUTF8String("http://example.test:8443/ignored?q"));

@@ -80,9 +80,10 @@ private:
 
 // A proxy that plays a script on each connection: "r N" reads exactly N bytes, "l" reads up to an
 // empty line (an HTTP head), "s HEX" sends the bytes in one write, "p HEX" sends them one byte at
-// a time with pauses, "h" reads until the peer closes, "c" closes. Everything read is recorded in
-// received.bin; log.txt gets one line per connection when it is over (the start-up probe is the
-// first).
+// a time with pauses, "f COUNT SIZE" answers 200 and floods COUNT header lines of SIZE bytes
+// (sent.txt gets how many bytes went out before the peer stopped taking them), "h" reads until the
+// peer closes, "c" closes. Everything read is recorded in received.bin; log.txt gets one line per
+// connection when it is over (the start-up probe is the first).
 inline const char* const kFixtureScript = R"PY(
 import socket, sys, time
 port = int(sys.argv[1]); steps = sys.argv[2].split(';')
@@ -115,6 +116,17 @@ def play(c):
         elif kind == 'p':
             for b in bytes.fromhex(arg):
                 c.sendall(bytes([b])); time.sleep(0.02)
+        elif kind == 'f':
+            count, size = (int(v) for v in arg.split())
+            sent = 0
+            try:
+                c.sendall(b'HTTP/1.1 200 Connection established\r\n')
+                for i in range(count):
+                    name = b'X-Flood-%d: ' % i
+                    c.sendall(name + b'v' * (size - len(name) - 2) + b'\r\n')
+                    sent += size
+            finally:
+                with open('sent.txt', 'w') as f: f.write('%d\n' % sent)
         elif kind == 'h':
             while True:
                 data = c.recv(4096)
@@ -141,6 +153,12 @@ public:
     }
     int port() const { return port_; }
     std::string received() const { return daemon_.readFile("received.bin"); }
+    // The header bytes a flood got out, once it is over (-1 before).
+    long long floodSent() const
+    {
+        if (!daemon_.waitForText("sent.txt", "\n")) return -1;
+        return std::stoll(daemon_.readFile("sent.txt"));
+    }
     // Waits until the first connection after the probe is over: what it read is recorded then.
     bool waitForEnd() const { return daemon_.waitForText("log.txt", "end\nend\n"); }
     // Waits until that many bytes arrived.

@@ -63,6 +63,23 @@ TEST_P(HTTPFixtureTest, RefusalsAndBrokenReplies)
     }
 }
 
+TEST_P(HTTPFixtureTest, AFloodedReplyHeadEndsWithItsErrorBeforeTheTimeOut)
+{
+    // 2,000 lines of 16 KiB: about 32 MiB of head that never ends.
+    const long long count = 2000, size = 16384;
+    FixtureProxy fixture;
+    ASSERT_EQ(fixture.start("l; f " + std::to_string(count) + " " + std::to_string(size)), "");
+    Connection connection;
+    connection.setProxy("https", fixture.port());
+    EXPECT_EQ(connection.run(async(), "dest.test", 443, 1.0), -604);
+    connection.connector = nullptr;
+    // The client stopped reading at the head's limit: the proxy could not get the flood out
+    // (what it did send sits in the two sockets' buffers).
+    const long long sent = fixture.floodSent();
+    EXPECT_GE(sent, 0);
+    EXPECT_LT(sent, count * size / 2);
+}
+
 TEST_P(HTTPFixtureTest, LineBreakInTheDestinationIsNeverSent)
 {
     FixtureProxy fixture;
