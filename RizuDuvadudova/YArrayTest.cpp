@@ -437,6 +437,25 @@ TEST(YMutableArray, SortWithASelfContradictingComparatorStaysInTheArray)
     EXPECT_EQ(orders->strayArguments, 0u);
 }
 
+TEST(YMutableArray, EnumeratorsHandOutStringsByClass)
+{
+    YSmartPtr<YMutableArray> a = YMutableArray::array();
+    a->addObject(YString::stringWithUTF8String("a"));
+    a->addObject(YNumber::numberWithInt(7));
+    a->addObject(YString::stringWithUTF8String("b"));
+    YSmartPtr<YEnumerator> e = a->objectEnumerator();
+    YSmartPtr<YString> first = e->nextString();
+    ASSERT_TRUE(first);
+    EXPECT_STREQ(first->UTF8String(), "a");
+    // The number is no string: null, and the walk goes on after it.
+    EXPECT_FALSE(e->nextString());
+    YSmartPtr<YString> last = e->nextString();
+    ASSERT_TRUE(last);
+    EXPECT_STREQ(last->UTF8String(), "b");
+    EXPECT_FALSE(e->nextString());
+    EXPECT_FALSE(e->nextObject());
+}
+
 TEST(YMutableArray, EnumeratorsWalkTheLiveArray)
 {
     auto items = makeItems({1, 2, 3});

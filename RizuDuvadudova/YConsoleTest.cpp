@@ -1,6 +1,7 @@
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/MTextOutput.h"
 #include "RizuDuvadudova/YNull.h"
+#include "RizuDuvadudova/YStopwatch.h"
 #include "RizuDuvadudova/YString.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -136,6 +137,28 @@ TEST_F(ConsoleTest, HexDumpFollowsTheVerbosity)
     ConsoleCapture console;
     YConsoleHexDump(bytes, sizeof bytes, 3);
     EXPECT_EQ(console.text(), "0000  6869 hi \n");
+}
+
+TEST_F(ConsoleTest, StopwatchPrintsItsStepOnlyAboveTheDefaultVerbosity)
+{
+    {
+        ConsoleCapture console;
+        { YStopwatch quiet("quiet step"); }
+        EXPECT_EQ(console.text(), "");
+    }
+    YSetLibraryVerbosityForTesting(3);
+    ConsoleCapture console;
+    {
+        YStopwatch step("load servers");
+        EXPECT_GE(step.elapsed(), 0.0);
+        step.end();
+        step.end();
+    }
+    { YStopwatch scoped("scoped"); }
+    EXPECT_TRUE(std::regex_match(console.text(), std::regex("\\d\\d:\\d\\d:\\d\\d\\.\\d{3} load servers timeout "
+                                                            "\\d+\\.\\d{6}\n"
+                                                            "\\d\\d:\\d\\d:\\d\\d\\.\\d{3} scoped timeout \\d+\\.\\d{6}\n")))
+        << console.text();
 }
 
 TEST_F(ConsoleTest, ConcurrentLinesStayWhole)

@@ -1,6 +1,7 @@
 #include "ZoduDideruz/Sockets/YSocketInputStream.h"
 
 #include "RizuDuvadudova/MRunLoopSourcePoll.h"
+#include "RizuDuvadudova/MSubstreamInfo.h"
 
 #include <mutex>
 
@@ -11,6 +12,20 @@ YSocketInputStream::YSocketInputStream(YSocket* socket) : socket_(socket) {}
 YSmartPtr<YSocketInputStream> YSocketInputStream::streamWithSocket(YSocket* socket)
 {
     return socket ? YMake<YSocketInputStream>(socket) : nullptr;
+}
+
+YSmartPtr<YSocketInputStream> YSocketInputStream::fromStreamChain(YInputStream* stream)
+{
+    YSmartPtr<YInputStream> layer = stream;
+    // Bounded, so that a stack that names itself ends the walk.
+    for (int depth = 0; layer && depth < 64; ++depth) {
+        if (YSocketInputStream* socketStream = YCastPtr<YSocketInputStream>(layer.get())) return socketStream;
+        auto* info = static_cast<MSubstreamInfo*>(layer->cast(MSubstreamInfo::kClassName));
+        if (!info) return nullptr;
+        YSmartPtr<YStream> inner = info->substream();
+        layer = YCastPtr<YInputStream>(inner.get());
+    }
+    return nullptr;
 }
 
 void* YSocketInputStream::cast(YClassName name) const

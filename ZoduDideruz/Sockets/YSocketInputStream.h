@@ -13,6 +13,9 @@ class YSocketInputStream : public YInputStream, public MStreamSocketInfo {
 public:
     explicit YSocketInputStream(YSocket* socket);
     static YSmartPtr<YSocketInputStream> streamWithSocket(YSocket* socket);
+    // The socket stream at the bottom of a stack of streams that name the stream beneath them
+    // (MSubstreamInfo): the stream itself when it is one; null when a layer is neither.
+    static YSmartPtr<YSocketInputStream> fromStreamChain(YInputStream* stream);
 
     void* cast(YClassName name) const override;
 

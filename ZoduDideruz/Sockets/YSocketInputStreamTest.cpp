@@ -2,6 +2,7 @@
 #include "ZoduDideruz/Sockets/SocketStreamTestSupport.h"
 #include "ZoduDideruz/Sockets/YSocketOutputStream.h"
 
+#include "RizuDuvadudova/MSubstreamInfo.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,40 @@ public:
     int calls = 0;
     YResult last = 1;
 };
+
+// A stream layered on another one, as a cipher is; with `named` false it does not say which.
+class Layer : public YInputStream, public MSubstreamInfo {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    Layer(YInputStream* inner, bool named) : inner_(inner), named_(named) {}
+    void* cast(YClassName name) const override
+    {
+        if (void* found = YInputStream::cast(name)) return found;
+        if (named_ && name == MSubstreamInfo::kClassName)
+            return const_cast<MSubstreamInfo*>(static_cast<const MSubstreamInfo*>(this));
+        return nullptr;
+    }
+    YResult waitForBytes(double seconds) override { return inner_->waitForBytes(seconds); }
+    YResult read(void* buffer, uint64_t length, uint64_t* count) override { return inner_->read(buffer, length, count); }
+    YSmartPtr<YStream> substream() const override { return inner_; }
+    YSmartPtr<YInputStream> inner_;
+    bool named_;
+};
+
+TEST(YSocketInputStream, FoundUnderAStackOfStreamsThatNameTheirInnerOne)
+{
+    StreamPair pair = loopbackPair();
+    ASSERT_TRUE(pair.server);
+    auto socketStream = YSocketInputStream::streamWithSocket(pair.server);
+    EXPECT_EQ(YSocketInputStream::fromStreamChain(socketStream).get(), socketStream.get());
+    auto twice = YMake<Layer>(YMake<Layer>(socketStream, true), true);
+    EXPECT_EQ(YSocketInputStream::fromStreamChain(twice).get(), socketStream.get());
+    // A layer that does not name what is under it ends the walk, and so does a bottom that is no
+    // socket stream.
+    EXPECT_FALSE(YSocketInputStream::fromStreamChain(YMake<Layer>(YMake<Layer>(socketStream, false), true)));
+    EXPECT_FALSE(YSocketInputStream::fromStreamChain(YMake<Layer>(nullptr, true)));
+    EXPECT_FALSE(YSocketInputStream::fromStreamChain(nullptr));
+}
 
 TEST(YSocketInputStream, ReadWithNothingThereLeavesTheCountAlone)
 {
