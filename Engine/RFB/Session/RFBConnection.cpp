@@ -4,6 +4,7 @@
 #include "Engine/RFB/Session/RFBConnection.h"
 
 #include "Engine/RFB/Client/RFBClient.h"
+#include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
@@ -16,6 +17,7 @@
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YTime.h"
+#include "ZoduDideruz/Sockets/YSocketInputStream.h"
 
 namespace {
 constexpr const char* kTag = "RFBConnection";
@@ -23,6 +25,21 @@ constexpr const char* kTag = "RFBConnection";
 YSmartPtr<YString> text(const char* utf8)
 {
     return YString::stringWithUTF8String(utf8);
+}
+
+// A copy of the cursor reduced by the scale (at least 1; 1 copies it as it is).
+YSmartPtr<YBitmapGeneric> reducedCursor(const YBitmapGeneric* bitmap, double scale)
+{
+    YIntSize size = bitmap->size();
+    if (size.width <= 0 || size.height <= 0) return nullptr;
+    if (scale <= 1.0) return YCastPtr<YBitmapGeneric>(bitmap->copy().get());
+    YSmartPtr<YBitmapGeneric> reduced = YBitmapGeneric::bitmapWithFormat(bitmap->pixelFormat());
+    int64_t width = std::max<int64_t>(1, static_cast<int64_t>(size.width / scale));
+    int64_t height = std::max<int64_t>(1, static_cast<int64_t>(size.height / scale));
+    if (reduced->setSize(width, height) < 0) return nullptr;
+    YSmartPtr<YBitmapCanvas> canvas = YBitmapCanvas::create(reduced.get());
+    canvas->drawBitmapRect(bitmap, YMakeIntRect(0, 0, size.width, size.height), YMakeIntRect(0, 0, width, height));
+    return reduced;
 }
 } // namespace
 
@@ -40,9 +57,13 @@ YObject* RFBConnection::create()
 }
 
 RFBConnection::RFBConnection()
-    : lastInputTime_(static_cast<double>(YMonotonicMicroseconds()) / 1e6)
+    : appleCursors_(YMake<RFBDecoderAppleCursor>(kYBitmapFormatRGBA32)),
+      lastInputTime_(static_cast<double>(YMonotonicMicroseconds()) / 1e6)
 {
     YLog(kTag, this, kYLogLevelInfo, "{%p} create.", static_cast<void*>(this));
+    YIntPoint hotspot{0, 0};
+    YSmartPtr<YBitmapGeneric> arrow = appleCursors_->predefinedCursor(0, &hotspot);
+    setCursor(arrow.get(), hotspot, 1.0);
 }
 
 RFBConnection::~RFBConnection()
@@ -110,6 +131,14 @@ int32_t RFBConnection::keyboardKind() const
     if (entry->isAppleServer() || (host && (host->compareCString("macosx", kYStringEncodingUTF8) == 0)))
         return 0;
     return 1;
+}
+
+bool RFBConnection::isKeyboardANSI() const
+{
+    RFBSettings* entry = rfbSettings();
+    if (!entry) return false;
+    YSmartPtr<YString> type = YCastPtr<YString>(entry->valueForKey(text("vnc.keyboardType").get()).get());
+    return type && type->isEqualToString(text("vnc.keyboardTypeANSI").get());
 }
 
 bool RFBConnection::isCancelled() const
@@ -253,12 +282,22 @@ YSmartPtr<YDictionary> RFBConnection::connectionInfo() const
     if (state_ != kStateRunning) return nullptr;
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
     auto put = [&info](const char* key, YObject* value) { info->setObjectForKey(value, text(key).get()); };
-    // Under TLS the counters are the socket's, handshake and record overhead included.
+    // The counters are the socket's, under whatever streams are layered on it (TLS handshake and
+    // record overhead included). A transport with no socket at its bottom (an SSH channel) counts
+    // on its own streams.
     YInputStream* in = transportInput_ ? transportInput_.get() : input_.get();
     YOutputStream* out = transportOutput_ ? transportOutput_.get() : output_.get();
-    if (in) put("kRemoteConnectionTotalBytesIn", YNumber::numberWithUnsignedLongLong(in->bytesRead()).get());
-    if (out)
-        put("kRemoteConnectionTotalBytesOut", YNumber::numberWithUnsignedLongLong(out->bytesWritten()).get());
+    YSmartPtr<YSocketInputStream> socketStream = YSocketInputStream::fromStreamChain(in);
+    YSmartPtr<YSocket> socket = socketStream ? socketStream->socket() : nullptr;
+    if (socket) {
+        put("kRemoteConnectionTotalBytesIn", YNumber::numberWithUnsignedLongLong(socket->totalBytesRead()).get());
+        put("kRemoteConnectionTotalBytesOut",
+            YNumber::numberWithUnsignedLongLong(socket->totalBytesWritten()).get());
+    } else {
+        if (in) put("kRemoteConnectionTotalBytesIn", YNumber::numberWithUnsignedLongLong(in->bytesRead()).get());
+        if (out)
+            put("kRemoteConnectionTotalBytesOut", YNumber::numberWithUnsignedLongLong(out->bytesWritten()).get());
+    }
     put("kRemoteConnectionEncryption", text(encryptionText()).get());
     if (layer_) {
         YIntSize size = layer_->size();
@@ -343,6 +382,27 @@ void RFBConnection::rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y)
     }
     setPointerPosition(YIntPoint{x, y});
     fire(onCursorPosition, x, y);
+}
+
+void RFBConnection::rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric* bitmap, int64_t hotspotX,
+                                                  int64_t hotspotY, bool scaled)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!bitmap) return;
+    YSmartPtr<YBitmapGeneric> image;
+    YIntPoint hotspot{hotspotX, hotspotY};
+    if (!scaled) {
+        image = reducedCursor(bitmap, 1.0);
+    } else if (serverScale_ >= 1.0) {
+        image = reducedCursor(bitmap, serverScale_);
+        hotspot = YIntPoint{static_cast<int64_t>(hotspotX / serverScale_),
+                            static_cast<int64_t>(hotspotY / serverScale_)};
+    } else {
+        image = appleCursors_->predefinedCursor(0, &hotspot);
+    }
+    if (!image) return;
+    setCursor(image.get(), hotspot, 1.0);
+    fire(onCursorImage, static_cast<YBitmap*>(image.get()), hotspot.x, hotspot.y, 1.0);
 }
 
 void RFBConnection::rfbClientDidChangeCursorVisibility(RFBClient*, bool visible)

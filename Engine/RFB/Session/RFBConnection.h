@@ -36,6 +36,7 @@
 
 class HVGLFrameBufferLayer;
 class RFBClient;
+class RFBDecoderAppleCursor;
 class RFBFramebuffer;
 class RFBNetworkDest;
 class RFBNetworkSource;
@@ -112,6 +113,10 @@ public:
     // MRFBClientDelegate.
     void rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIntRect changed) override;
     void rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y) override;
+    // The shape becomes the base's cursor (a copy: the reader draws the next shape into its own
+    // bitmap) and is fired with onCursorImage.
+    void rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric* bitmap, int64_t hotspotX, int64_t hotspotY,
+                                       bool scaled) override;
     void rfbClientDidChangeCursorVisibility(RFBClient*, bool visible) override;
     void rfbClientDidReceiveBell(RFBClient*) override;
     void rfbClientDidReceiveTickle(RFBClient*) override;
@@ -135,6 +140,8 @@ public:
     // The text typed in the layout (null: the entry's serverKeyboardLayout).
     YResult sendString(const YString* text, const YString* layout);
     YResult changeCapsLockState(bool down, bool active, bool willSendUp) override;
+    // Whether the entry's keyboard is an ANSI one ("vnc.keyboardType", ANSI when unset).
+    bool isKeyboardANSI() const;
     // The wheel movement not yet sent as a click, for the user interface's status and for tests.
     float wheelAccumulator() const;
     // MHVAppleGestures.
@@ -184,6 +191,11 @@ private:
     const char* encryptionText() const;
 
     int32_t state_ = kStateCreated;
+    // The server's scale of its framebuffer against the shown one; cursor shapes sent at the
+    // server's scale are reduced by it.
+    double serverScale_ = 1.0;
+    // The session's own Apple cursor decoder, for the built-in cursors.
+    YSmartPtr<RFBDecoderAppleCursor> appleCursors_;
     YConditionInline continueCondition_;
     YConditionInline pauseCondition_;
     UserWait credentialsWait_;

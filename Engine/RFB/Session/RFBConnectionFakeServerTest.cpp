@@ -6,10 +6,13 @@
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 using namespace halvane::test;
 using namespace halvane::test::vncsession;
@@ -107,6 +110,50 @@ TEST(RFBConnectionFakeServer, ServerDyingInTheFirstUpdateIsAnErrorWithoutRetry)
     EXPECT_EQ(events.find("validated"), std::string::npos) << events;
     EXPECT_EQ(events.find("reconnect starting"), std::string::npos) << events;
     EXPECT_FALSE(session.rfb->isWaitingToReconnect());
+}
+
+// Records the cursor shapes the session fires.
+class ShapeRecorder : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void* cast(YClassName name) const override { return name == kClassName ? self() : YObject::cast(name); }
+    void image(HVRemoteConnection*, YBitmap* bitmap, int64_t x, int64_t y, double)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        shapes.push_back(std::to_string(bitmap->size().width) + "x" + std::to_string(bitmap->size().height) +
+                         " at " + std::to_string(x) + "," + std::to_string(y));
+    }
+    std::mutex mutex;
+    std::vector<std::string> shapes;
+};
+const YClassName ShapeRecorder::kClassName = "RFBConnectionFakeServerTestShapeRecorder";
+
+TEST(RFBConnectionFakeServer, RejectedCursorShapesSetNoCursor)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    SessionFakeServer server("bad-cursors");
+    ASSERT_GT(server.port, 0);
+    Session session(server.port);
+    YSmartPtr<ShapeRecorder> shapes = YMake<ShapeRecorder>();
+    {
+        std::lock_guard<YMutexInline> lock(session.connection->sessionMutex());
+        session.connection->onCursorImage.addSynchronous(shapes.get(), &ShapeRecorder::image);
+    }
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("auth 0")) << session.recorder->all();
+    session.connection->continueWithInit();
+    ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
+    session.connection->continueWithInit();
+    EXPECT_EQ(server.result().rfind("RESULT bpp=", 0), 0u);
+    // The cut mask ends the session; the 0 by 0 shape showed nothing new and the cut one set nothing.
+    ASSERT_TRUE(session.recorder->waitForPrefix("error ")) << session.recorder->all();
+    std::lock_guard<std::mutex> lock(shapes->mutex);
+    EXPECT_EQ(shapes->shapes, (std::vector<std::string>{"256x256 at 5,6"}));
+    YSmartPtr<YBitmap> kept = session.connection->cursorImage();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size().width, 256);
+    EXPECT_EQ(session.connection->cursorHotspot().x, 5);
+    EXPECT_EQ(session.connection->cursorHotspot().y, 6);
 }
 
 } // namespace

@@ -260,6 +260,25 @@ TEST(RFBConnectionInputFake, InputWhileReconnectingIsRefused)
     EXPECT_EQ(rfb->wheelAccumulator(), 0.0f);
 }
 
+TEST(RFBConnectionInputFake, KeyboardIsANSIUnlessTheEntrySaysISO)
+{
+    struct Case {
+        const char* type;
+        bool ansi;
+    } cases[] = {{nullptr, true}, {"vnc.keyboardTypeANSI", true}, {"vnc.keyboardTypeISO", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type ? c.type : "unset");
+        vncsession::LoopbackSession session(
+            5900,
+            [&](RFBSettings* e) {
+                if (c.type) e->setValueForKey(ystr(c.type).get(), ystr("vnc.keyboardType").get());
+            },
+            0);
+        ASSERT_TRUE(session.rfb);
+        EXPECT_EQ(session.rfb->isKeyboardANSI(), c.ansi);
+    }
+}
+
 TEST(RFBConnectionInputFake, KeysAndTextFollowTheServerKind)
 {
     struct Case {

@@ -8,6 +8,10 @@
                                              read as they come, as on a stream already past it.
     rfb_session_fake.py dies-in-update       RFB 3.8 with type None, then half of the first update,
                                              and the connection closed.
+    rfb_session_fake.py bad-cursors          RFB 3.8 with type None and one complete frame, then
+                                             Cursor rectangles (-239): 0 by 0, 256 by 256 with a
+                                             hot spot of (5, 6), and 4 by 4 whose mask is cut short
+                                             by the end of the connection.
 
 Listens on 127.0.0.1 with a port of the system's choice, prints "PORT <n>", serves one client
 and prints one line "RESULT key=value ...": the client's version line, its ClientInit byte, the
@@ -113,6 +117,33 @@ def dies_in_update(conn):
     return "sent=half"
 
 
+def none_handshake(conn):
+    conn.sendall(b"RFB 003.008\n")
+    exactly(conn, 12)
+    conn.sendall(bytes([1, 1]))
+    exactly(conn, 1)
+    conn.sendall(struct.pack(">I", 0))
+    exactly(conn, 1)
+    server_init(conn)
+
+
+def cursor_update(bpp, x, y, width, height, mask_rows=None):
+    header = struct.pack(">BxH", 0, 1) + struct.pack(">HHHHi", x, y, width, height, -239)
+    pixels = bytes([0x5A]) * (width * height * (bpp // 8))
+    rows = height if mask_rows is None else mask_rows
+    return header + pixels + bytes([0xFF]) * (((width + 7) // 8) * rows)
+
+
+def bad_cursors(conn):
+    none_handshake(conn)
+    _, bpp = client_messages(conn)
+    conn.sendall(raw_update(bpp, HEIGHT))
+    conn.sendall(cursor_update(bpp, 0, 0, 0, 0))
+    conn.sendall(cursor_update(bpp, 5, 6, 256, 256))
+    conn.sendall(cursor_update(bpp, 1, 1, 4, 4, mask_rows=2))
+    return "bpp=%d" % bpp
+
+
 def main():
     kind = sys.argv[1]
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -126,6 +157,8 @@ def main():
         result = apple(conn, sys.argv[2].encode(), sys.argv[3].encode())
     elif kind == "past-handshake":
         result = past_handshake(conn)
+    elif kind == "bad-cursors":
+        result = bad_cursors(conn)
     else:
         result = dies_in_update(conn)
     print("RESULT " + result, flush=True)
