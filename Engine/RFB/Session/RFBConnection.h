@@ -325,7 +325,8 @@ private:
     void withdrawLocalClipboard();
     void resetClipboardState();
     YResult keepPendingClipboard(HVClipboard* clipboard, bool automatic);
-    uint32_t freshAppleRequestId() const;
+    // A fresh request id from the system's random bytes; their failure is the request's.
+    YResult freshAppleRequestId(uint32_t* outId) const;
     template <class... Args, class... Values>
     void fireClipboard(YCallback<MHVClipboardOperations*, Args...>& list, Values... values);
 

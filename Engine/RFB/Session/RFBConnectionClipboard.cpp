@@ -122,15 +122,21 @@ void RFBConnection::resetClipboardState()
     extendedOffered_ = nullptr;
 }
 
-uint32_t RFBConnection::freshAppleRequestId() const
+YResult RFBConnection::freshAppleRequestId(uint32_t* outId) const
 {
     // Never 0 (no request) and never the promise request's id, so that a data response is never
-    // taken for the promises.
+    // taken for the promises. Without the system's random bytes there is no request: a guessable
+    // id would let another party answer it.
     for (;;) {
         uint32_t id = 0;
-        if (YRandom::fillRandomBytes(&id, sizeof id) != kYResultOK)
-            id = static_cast<uint32_t>(YRandom::pseudoRandom());
-        if (id != 0 && id != applePromiseRequestId_) return id;
+        if (YResult result = YRandom::fillRandomBytes(&id, sizeof id); result != kYResultOK) {
+            YLog(kTag, this, kYLogLevelWarn, "no random bytes for a clipboard request id (%d).", result);
+            return result < 0 ? result : kYResultFail;
+        }
+        if (id != 0 && id != applePromiseRequestId_) {
+            *outId = id;
+            return kYResultOK;
+        }
     }
 }
 
@@ -279,7 +285,8 @@ YResult RFBConnection::requestClipboardData(HVClipboard* wanted)
     if (!dest_) return kYResultNotReady;
     switch (clipboardKind()) {
     case ClipboardKind::Apple: {
-        const uint32_t id = freshAppleRequestId();
+        uint32_t id = 0;
+        if (YResult result = freshAppleRequestId(&id); result < 0) return result;
         applePromiseRequestId_ = 0;
         return dest_->sendAppleClipboardRequestMessage(false, id);
     }
@@ -495,8 +502,10 @@ void RFBConnection::rfbClientDidReceivePasteboardChanged(RFBClient*)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard) || !dest_) return;
     YLog(kTag, this, kYLogLevelDebug, "requesting promises.");
+    uint32_t id = 0;
     applePromiseRequestId_ = 0;
-    applePromiseRequestId_ = freshAppleRequestId();
+    if (freshAppleRequestId(&id) < 0) return;
+    applePromiseRequestId_ = id;
     if (YResult result = dest_->sendAppleClipboardRequestMessage(true, applePromiseRequestId_); result < 0)
         YLog(kTag, this, kYLogLevelWarn, "sendAppleClipboardRequestMessage() failed: %s (%d).",
              YResultMessage(result), result);

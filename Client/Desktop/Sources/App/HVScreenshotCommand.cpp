@@ -58,21 +58,26 @@ bool askPassword(std::string* password)
     ssize_t ignored = ::write(tty, prompt, sizeof prompt - 1);
     (void)ignored;
     ::tcsetattr(tty, TCSAFLUSH, &quiet);
-    std::string line;
+    // The typed bytes go into one fixed buffer (a growing string would leave copies behind in
+    // freed memory) that is wiped once they are handed over.
+    char line[1024];
+    size_t length = 0;
     char c = 0;
     bool ended = false;
-    while (::read(tty, &c, 1) == 1) {
+    while (length < sizeof line && ::read(tty, &c, 1) == 1) {
         if (c == '\n' || c == '\r') {
             ended = true;
             break;
         }
-        line.push_back(c);
+        line[length++] = c;
     }
     ::tcsetattr(tty, TCSAFLUSH, &saved);
     ignored = ::write(tty, "\n", 1);
     ::close(tty);
-    *password = std::move(line);
-    std::memset(line.data(), 0, line.size());
+    password->reserve(length + 1);
+    password->assign(line, length);
+    ::explicit_bzero(line, sizeof line);
+    ::explicit_bzero(&c, sizeof c);
     return ended || !password->empty();
 }
 
@@ -236,7 +241,7 @@ void HVScreenshotCommand::sessionNeedsAuthentication(HVRemoteConnection* session
             return;
         }
         password = YString::stringWithUTF8String(typed.c_str());
-        std::memset(typed.data(), 0, typed.size());
+        ::explicit_bzero(typed.data(), typed.size());
         if (!password) {
             fail("the password is not valid UTF-8");
             return;
