@@ -141,6 +141,15 @@ def bad_cursors(conn):
     conn.sendall(cursor_update(bpp, 0, 0, 0, 0))
     conn.sendall(cursor_update(bpp, 5, 6, 256, 256))
     conn.sendall(cursor_update(bpp, 1, 1, 4, 4, mask_rows=2))
+    # The end of the stream after the cut mask, and what the client still sends read until it
+    # closes: closing with its bytes unread would reset the connection and drop what it had not
+    # read yet.
+    conn.shutdown(socket.SHUT_WR)
+    try:
+        while conn.recv(4096):
+            pass
+    except OSError:
+        pass
     return "bpp=%d" % bpp
 
 
@@ -162,7 +171,10 @@ def main():
     else:
         result = dies_in_update(conn)
     print("RESULT " + result, flush=True)
-    conn.shutdown(socket.SHUT_RDWR)
+    try:
+        conn.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
     conn.close()
 
 
