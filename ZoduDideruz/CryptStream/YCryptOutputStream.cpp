@@ -120,6 +120,7 @@ YResult YCryptOutputStream::encryptPacket(const uint8_t* bytes, uint64_t length)
 
 YResult YCryptOutputStream::write(const void* bytes, uint64_t length)
 {
+    std::lock_guard<YMutexInline> turn(writeMutex_);
     std::unique_lock<YMutexInline> lock(mutex_);
     if (length == 0) return kYResultOK;
     if (!cryptor_ || !destination_ || !bytes) return kYResultFail;
@@ -145,6 +146,7 @@ YResult YCryptOutputStream::writeAsync(YRunLoop* runLoop, const void* bytes, uin
                                        Completion* completion)
 {
     // Held for the whole call: the destination only queues, it never waits here.
+    std::lock_guard<YMutexInline> turn(writeMutex_);
     std::lock_guard<YMutexInline> lock(mutex_);
     if (!asyncDestination_) return kYResultFail;
     if (length == 0) return asyncDestination_->writeAsync(runLoop, bytes, 0, completion);

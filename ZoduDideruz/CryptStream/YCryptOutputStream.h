@@ -3,8 +3,12 @@
 // a block of 16 random bytes, then packets of a 2-byte big-endian payload length (at most
 // 32766), the payload and random filler up to the next multiple of 16.
 //
-// One thread writes at a time: the packet buffer is reused by the next packet. Asynchronous
-// writes hand each packet to the destination's asynchronous write, which queues a copy.
+// Writers on several threads take turns: each write, blocking or asynchronous, encrypts and hands
+// on all its packets before the next one starts, so the packets leave in the order of the one
+// CBC chain and the packet buffer is never filled while it is being sent. A blocking write lets
+// go of the stream's state while the destination writes, so cancel and setKey never wait for
+// it. Asynchronous writes hand each packet to the destination's asynchronous write, which queues
+// a copy.
 
 #include "RizuDuvadudova/MOutputStreamAsyncWrite.h"
 #include "RizuDuvadudova/MSubstreamInfo.h"
@@ -59,6 +63,8 @@ private:
     // The destination's asynchronous-write part (kept alive by destination_), or null.
     MOutputStreamAsyncWrite* asyncDestination_ = nullptr;
     YSmartPtr<YMutableData> packet_ = YMutableData::dataWithCapacity(32768);
+    // Held by one write from its first packet to its last; taken before the state mutex.
+    YMutexInline writeMutex_;
     YSmartPtr<YInputStream> random_;
     bool firstBlockPending_ = true;
 };

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -318,6 +319,46 @@ TEST(YCryptInputStream, GivesBackTheWrittenBytesForAnyReadsAndSplits)
             EXPECT_TRUE(out == expected);
         }
     }
+}
+
+TEST(YCryptOutputStream, TwoWritersOnTwoThreadsKeepEveryWriteWhole)
+{
+    // Each writer writes blocks of its own byte, larger than a packet, so a write is several
+    // packets; the reader must see every block whole and in one CBC chain.
+    constexpr size_t kBlock = 40000;
+    constexpr int kWrites = 20;
+    YSmartPtr<RecordingStream> recorder = YMake<RecordingStream>();
+    YSmartPtr<YCryptOutputStream> out = YMake<YCryptOutputStream>(recorder.get());
+    ASSERT_EQ(out->setKey(keyData(kKey)), 0);
+    auto writer = [&](uint8_t mark) {
+        const std::vector<uint8_t> block(kBlock, mark);
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(out->write(block.data(), block.size()), 0);
+    };
+    std::thread first(writer, uint8_t('a'));
+    std::thread second(writer, uint8_t('b'));
+    first.join();
+    second.join();
+    EXPECT_EQ(out->bytesWritten(), 2 * kWrites * kBlock);
+
+    YSmartPtr<ScriptedSource> source = YMake<ScriptedSource>();
+    source->bytes = recorder->all;
+    source->limit = recorder->all.size();
+    YSmartPtr<YCryptInputStream> in = YMake<YCryptInputStream>(source.get());
+    ASSERT_EQ(in->setKey(keyData(kKey)), 0);
+    YResult last = 0;
+    const std::vector<uint8_t> plain = decrypt(in, {65536}, &last);
+    EXPECT_EQ(last, kYResultEOF);
+    ASSERT_EQ(plain.size(), 2 * kWrites * kBlock);
+    int blocks[2] = {0, 0};
+    for (size_t at = 0; at < plain.size(); at += kBlock) {
+        const uint8_t mark = plain[at];
+        ASSERT_TRUE(mark == 'a' || mark == 'b') << at;
+        EXPECT_EQ(std::count(plain.begin() + long(at), plain.begin() + long(at + kBlock), mark), long(kBlock)) << at;
+        ++blocks[mark - 'a'];
+    }
+    EXPECT_EQ(blocks[0], kWrites);
+    EXPECT_EQ(blocks[1], kWrites);
 }
 
 TEST(YCryptInputStream, ReadsAnIndependentWriter)
