@@ -106,7 +106,8 @@ TEST(YThread, CastAnswersClassBaseAndInterface)
     EXPECT_EQ(thread->cast(YThread::kClassName), thread.get());
     EXPECT_EQ(thread->cast(YObject::kClassName), thread.get());
     EXPECT_EQ(thread->cast(MCancellable::kClassName), static_cast<MCancellable*>(thread.get()));
-    EXPECT_EQ(thread->cast("YThread"), nullptr); // equal text elsewhere is another name
+    const char sameText[] = "YThread"; // an array of its own: a literal may share the constant's bytes
+    EXPECT_EQ(thread->cast(sameText), nullptr); // equal text elsewhere is another name
 }
 
 TEST(YThread, StartsOnceAndJoinsOnce)

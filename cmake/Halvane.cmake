@@ -120,6 +120,8 @@ function(halvane_finish_fuzz)
       get_filename_component(target "${src}" NAME_WE)
       add_executable(${target} ${src})
       target_link_libraries(${target} PRIVATE ${mod} ${mod}FuzzRegistration)
+      # The target's own code (and the inline code it instantiates) needs coverage as well.
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
       target_link_options(${target} PRIVATE -fsanitize=fuzzer)
       set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
     endforeach()
