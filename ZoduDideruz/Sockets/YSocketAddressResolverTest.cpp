@@ -46,21 +46,34 @@ struct Table {
     std::condition_variable changed;
     bool gateOpen = false;
     bool blocked = false;
+    int inFlight = 0; // lookups still running on a resolver's worker
 };
 Table* gTable = nullptr;
 
 int tableLookup(const char* node, const char*, const addrinfo* hints, addrinfo** result)
 {
-    std::unique_lock lock(gTable->mutex);
-    gTable->asked.push_back(node);
-    gTable->hints = *hints;
+    // A cancelled lookup can still be running when the test ends, so it keeps its own pointer and the
+    // fixture waits for it before the table goes.
+    Table* table = gTable;
+    std::unique_lock lock(table->mutex);
+    ++table->inFlight;
+    struct Leave {
+        Table* table;
+        ~Leave()
+        {
+            --table->inFlight;
+            table->changed.notify_all();
+        }
+    } leave{table};
+    table->asked.push_back(node);
+    table->hints = *hints;
     if (std::string(node) == "block") {
-        gTable->blocked = true;
-        gTable->changed.notify_all();
-        gTable->changed.wait_for(lock, kWait, [] { return gTable->gateOpen; });
+        table->blocked = true;
+        table->changed.notify_all();
+        table->changed.wait_for(lock, kWait, [table] { return table->gateOpen; });
     }
-    auto found = gTable->entries.find(node);
-    if (found == gTable->entries.end()) return EAI_NONAME;
+    auto found = table->entries.find(node);
+    if (found == table->entries.end()) return EAI_NONAME;
     addrinfo* head = nullptr;
     addrinfo** tail = &head;
     for (const std::string& text : found->second) {
@@ -112,6 +125,11 @@ protected:
     }
     void TearDown() override
     {
+        openGate();
+        {
+            std::unique_lock lock(table_.mutex);
+            EXPECT_TRUE(table_.changed.wait_for(lock, kWait, [this] { return table_.inFlight == 0; }));
+        }
         YSocketAddressResolverPosix::setLookupFunction(nullptr, nullptr);
         gTable = nullptr;
     }
