@@ -79,7 +79,9 @@ TEST(YmTableView, DeleteKeysBecomeOneRemoveRequestOnRelease)
         table->setDelegate(removing.get());
         EXPECT_EQ(feed(table.get(), c.keys), c.withAction);
         EXPECT_EQ(removing->requests, c.requests);
-        if (c.requests) EXPECT_EQ(removing->from, table.get());
+        if (c.requests) {
+            EXPECT_EQ(removing->from, table.get());
+        }
 
         YSmartPtr<YmTableView> plainTable = YMake<YmTableView>();
         YSmartPtr<PlainDelegate> plain = YMake<PlainDelegate>();

@@ -47,7 +47,9 @@ TEST(YDesktopEntry, ReadsTheFirstWordOfExecOrSaysWhyNot)
         SCOPED_TRACE(c.text.substr(0, 80));
         std::string program = "untouched";
         EXPECT_EQ(YDesktopEntry::programOfEntry(c.text, program), c.result);
-        if (c.result == kYResultOK) EXPECT_EQ(program, c.program);
+        if (c.result == kYResultOK) {
+            EXPECT_EQ(program, c.program);
+        }
     }
 }
 
