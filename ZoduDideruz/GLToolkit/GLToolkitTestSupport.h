@@ -1,16 +1,24 @@
 #pragma once
 // What the toolkit's tests share: a toolkit object with one float property (key 30) and one
-// object-valued one (key 31) that records every value applied to it, and a fixture that owns a
-// render manager and stops it at the end.
+// object-valued one (key 31) that records every value applied to it, a fixture that owns a
+// render manager and stops it at the end, and a scene object over a rectangle that notes every
+// event it gets in a shared log.
 
+#include "ZoduDideruz/GLToolkit/YGLHoverEvent.h"
+#include "ZoduDideruz/GLToolkit/YGLMouseEvent.h"
+#include "ZoduDideruz/GLToolkit/YGLMultiTouchEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLObject.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
+#include "ZoduDideruz/GLToolkit/YGLTouch.h"
 
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/RunLoopPump.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace halvane::test {
@@ -54,6 +62,65 @@ public:
     std::vector<int32_t> endedKeys;
 };
 
+// Hit everywhere inside its rectangle (scene coordinates). Notes "name:touch<count>",
+// "name:mouse<kind>", "name:hover<state>" or "name:<class><state>" for what reaches it; consumes
+// everything unless `takes` is false, and then passes the event on; a quiet one notes nothing.
+class EventBox : public YGLSceneObject {
+public:
+    EventBox(std::string name, std::vector<std::string>* log, double x, double y, double width, double height)
+        : name(std::move(name)), log(log), x(x), y(y), width(width), height(height)
+    {
+    }
+    bool contains(YPoint p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    bool hitTestTouch(YGLTouch* touch) override { return touch && contains(touch->location); }
+    bool hitTestMouse(YGLMouseEvent* event) override { return event && contains(event->location); }
+    bool hitTestEvent(YGLHiLevelEvent* event) override { return event && contains(event->location); }
+    void handleTouchEvent(YGLMultiTouchEvent* event) override
+    {
+        note("touch" + std::to_string(event->touches ? event->touches->count() : 0));
+        lastTotalTouchCount = event->totalTouchCount;
+        event->passOn = !takes;
+    }
+    void handleMouseEvent(YGLMouseEvent* event) override
+    {
+        note("mouse" + std::to_string(event->kind));
+        event->passOn = !takes;
+    }
+    void handleEvent(YGLHiLevelEvent* event) override
+    {
+        if (YCastPtr<YGLHoverEvent>(event)) note("hover" + std::to_string(event->state));
+        else note(std::string(event->className()) + std::to_string(event->state));
+        if (!takes) event->passOn = true;
+    }
+    void pointerCaptureEnded(YGLSceneObject* next) override { note(next ? "captureMoved" : "captureEnded"); }
+    void note(const std::string& what)
+    {
+        if (!quiet) log->push_back(name + ":" + what);
+    }
+
+    std::string name;
+    std::vector<std::string>* log;
+    double x, y, width, height;
+    bool takes = true;
+    bool quiet = false;
+    int64_t lastTotalTouchCount = 0;
+};
+
+// A callback target that notes its text in a log at every call.
+class CallRecorder : public YObject {
+public:
+    CallRecorder(std::vector<std::string>* log, std::string text) : log(log), text(std::move(text)) {}
+    void called() { log->push_back(text); }
+    void calledWith(YGLHiLevelEvent* event)
+    {
+        log->push_back(text);
+        events.emplace_back(event);
+    }
+    std::vector<std::string>* log;
+    std::string text;
+    std::vector<YSmartPtr<YGLHiLevelEvent>> events;
+};
+
 class RenderManagerFixture : public ::testing::Test {
 protected:
     void SetUp() override { manager = YGLRenderManager::create(); }
@@ -77,6 +144,16 @@ protected:
         manager->stepTransactions();
     }
     static YSmartPtr<YNumber> number(float value) { return YNumber::numberWithFloat(value); }
+    YSmartPtr<EventBox> makeBox(const std::string& name, double x, double y, double width, double height)
+    {
+        YSmartPtr<EventBox> box = YMake<EventBox>(name, &log, x, y, width, height);
+        box->setDefaultsFromRenderManager(manager.get());
+        return box;
+    }
+    // The log since the last call.
+    std::vector<std::string> takeLog() { return std::exchange(log, {}); }
+
+    std::vector<std::string> log;
 
     YSmartPtr<YGLRenderManager> manager;
 };

@@ -15,6 +15,13 @@
 // Keys are 0 to 199 (0 for release entries): any other key is refused with a log line and changes
 // nothing. After stop every operation is a no-op and readers answer applied values; an owner must
 // stop the manager before releasing it, since scene objects hold their manager.
+//
+// It is also the one entry for input into the scene (dispatchEvent, on the main thread): touches
+// go to the deepest, topmost object that takes them and then to its gesture recognisers; mouse
+// events to the pointer-capture holder or the object under the pointer, with hover events on the
+// way; high-level events to the object under them, which keeps the rest of that gesture. Render
+// trees are searched from the last to the first, children from the last to the first before
+// their parent. Routing takes no lock of its own, so it needs one calling thread.
 
 #include "ZoduDideruz/GLToolkit/YGLAnimationCurve.h"
 #include "ZoduDideruz/GLToolkit/YGLTransactionTable.h"
@@ -24,9 +31,16 @@
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YPoint.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+class YGLEvent;
+class YGLHiLevelEvent;
+class YGLMouseEvent;
+class YGLMultiTouchEvent;
 class YGLObject;
 class YGLRenderersHolder;
 class YGLSceneObject;
@@ -152,9 +166,38 @@ public:
     void stepTransactions();
     void setNeedsLayout(YGLSceneObject* object);
 
+    // --- Input (main thread). Events of other classes, keyboard events and events after stop are
+    // dropped.
+    void dispatchEvent(YGLEvent* event);
+    // The passes run over one node and its subtree while passOn stays set.
+    virtual void touchPass(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* node, YMutableArray* receivers,
+                           bool& passOn);
+    virtual void handleMultiTouchEvent(YGLMultiTouchEvent* event);
+    virtual void hoverPass(YGLMouseEvent* event, YGLSceneObject* node, bool& passOn);
+    virtual void handleMouseEvent(YGLMouseEvent* event);
+    virtual void hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node, bool& passOn);
+    virtual void handleHiLevelEvent(YGLHiLevelEvent* event);
+    virtual void handleKeyboardEvent(YGLEvent* event);
+    // Hands touch i (or the whole event for -1) to the object; true when it took it.
+    bool deliverTouch(YGLMultiTouchEvent* event, int64_t touchIndex, YGLSceneObject* object);
+    // Feeds the object's recognisers, resetting those below one that has recognised.
+    void runGestureRecognizers(YGLMultiTouchEvent* event, YGLSceneObject* object);
+    // The previous holder is told; releasing (none) dispatches a move at the last pointer location
+    // and then calls the capture-release callbacks.
+    void setPointerCapture(YGLSceneObject* object);
+    YGLSceneObject* pointerCapture() const { return pointerCapture_.get(); }
+    YGLSceneObject* hoveredObject() const { return hovered_.get(); }
+    YGLSceneObject* touchCapture() const { return touchCapture_.get(); }
+    // Property 39 of the root: where the pointer was last seen.
+    static constexpr int32_t kLastPointerKey = 39;
+
     // Called without arguments on the drawing thread when property 1 of the renderers holder is
     // applied. Owners append to it under the manager's mutex.
     YCallback<> contextCallbacks;
+    // Called with a deferred high-level event that no render tree took.
+    YCallback<YGLHiLevelEvent*> unhandledEventCallbacks;
+    // Called without arguments after the pointer capture has been released.
+    YCallback<> captureReleaseCallbacks;
 
     // The recursive mutex of the whole scene; objects take it around their compound operations.
     YMutexInline& mutex() const { return mutex_; }
@@ -176,6 +219,11 @@ private:
     float scaleFor(int32_t key, int index) const;
     float appliedScaleFor(int32_t key, int index) const;
     void flushPendingLayout();
+    template <class F> void walkTrees(bool& passOn, F&& pass);
+    void sendHover(YGLSceneObject* object, int32_t state, YPoint location);
+    void moveHoverTo(YGLSceneObject* object, YPoint location);
+    void endHover(YPoint location);
+    YPoint lastPointerLocation() const;
 
     mutable YMutexInline mutex_;
     bool stopped_ = false;
@@ -201,4 +249,12 @@ private:
     YSmartPtr<YGLStateManager> stateManager_;
     // The scales of the graphics context (contents, bitmap, text), until a context brings them.
     float contextScales_[3] = {1, 1, 1};
+    // Routing state, touched only by routing and stop.
+    YSmartPtr<YGLSceneObject> touchCapture_;
+    YSmartPtr<YGLSceneObject> pointerCapture_;
+    YSmartPtr<YGLSceneObject> hovered_;
+    // The object that took a gesture, by the class name of its events.
+    std::vector<std::pair<YClassName, YSmartPtr<YGLSceneObject>>> gestureReceivers_;
+    // The last pointer location also when there is no root to keep it.
+    YPoint lastPointer_ = {0, 0};
 };

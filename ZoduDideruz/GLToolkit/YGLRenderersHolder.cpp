@@ -1,5 +1,8 @@
 #include "ZoduDideruz/GLToolkit/YGLRenderersHolder.h"
 
+#include "ZoduDideruz/GLToolkit/MGLPickable.h"
+#include "ZoduDideruz/GLToolkit/YGLHiLevelEvent.h"
+#include "ZoduDideruz/GLToolkit/YGLLookupColorTableEntry.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
 
 const YClassName YGLRenderersHolder::kClassName = "YGLRenderersHolder";
@@ -16,8 +19,12 @@ bool YGLRenderersHolder::setValueForProperty(YObject* value, int32_t key)
 {
     if (key == kContextResetKey) {
         if (YGLRenderManager* manager = renderManager()) manager->contextCallbacks.call();
+    } else if (key == kPickEventKey) {
+        if (YGLHiLevelEvent* event = YCastPtr<YGLHiLevelEvent>(value)) pickEvent(event);
     } else if (key == kRenderersKey) {
         if (const YArray* list = YCastPtr<YArray>(value)) reconcile(list);
+    } else if (key == kLookupColorKey) {
+        applyLookupColor(value);
     }
     return true;
 }
@@ -54,4 +61,55 @@ void YGLRenderersHolder::reconcile(const YArray* list)
     }
     for (; i < n; ++i)
         renderers_->addObject(list->objectAtIndex(i));
+}
+
+// --- Picking.
+
+bool YGLRenderersHolder::registerLookupColor(YNumber* identifier, YObject* object)
+{
+    YGLRenderManager* manager = renderManager();
+    if (!manager || !identifier || !object) return false;
+    return manager->setProperty(this, YMake<YGLLookupColorTableEntry>(identifier, object).get(), kLookupColorKey);
+}
+
+bool YGLRenderersHolder::unregisterLookupColor(YNumber* identifier)
+{
+    YGLRenderManager* manager = renderManager();
+    if (!manager || !identifier) return false;
+    return manager->setProperty(this, YMake<YGLLookupColorTableEntry>(identifier, nullptr).get(), kLookupColorKey);
+}
+
+void YGLRenderersHolder::applyLookupColor(const YObject* value)
+{
+    const YGLLookupColorTableEntry* entry = YCastPtr<YGLLookupColorTableEntry>(value);
+    if (!entry || !entry->identifier) return;
+    int64_t identifier = entry->identifier->longLongValue();
+    if (entry->object) lookupColors_[identifier] = entry->object;
+    else lookupColors_.erase(identifier);
+}
+
+YObject* YGLRenderersHolder::objectForLookupColor(int64_t identifier) const
+{
+    auto found = lookupColors_.find(identifier);
+    return found == lookupColors_.end() ? nullptr : found->second;
+}
+
+bool YGLRenderersHolder::pickEvent(YGLHiLevelEvent* event)
+{
+    if (!event) return false;
+    YSmartPtr<YGLHiLevelEvent> hold(event);
+    YSmartPtr<YArray> trees = YArray::arrayWithArray(renderers_.get());
+    bool found = false;
+    for (uint64_t i = trees->count(); i > 0; --i) {
+        MGLPickable* tree = YCastPtr<MGLPickable>(trees->objectAtIndex(i - 1));
+        if (!tree || !tree->takesPartInPickingApplied()) continue;
+        event->passOn = false;
+        found = tree->pick(event) || found;
+        bool notHandled = event->passOn;
+        event->passOn = false;
+        if (!notHandled) break;
+    }
+    if (!found)
+        if (YGLRenderManager* manager = renderManager()) manager->unhandledEventCallbacks.call(event);
+    return found;
 }

@@ -1,9 +1,11 @@
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
 
 #include "ZoduDideruz/GLToolkit/YGLBBoxValue.h"
+#include "ZoduDideruz/GLToolkit/YGLGestureRecognizer.h"
 #include "ZoduDideruz/GLToolkit/YGLHiLevelEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLLayouter.h"
 #include "ZoduDideruz/GLToolkit/YGLMouseEvent.h"
+#include "ZoduDideruz/GLToolkit/YGLMouseOverWindowEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLMultiTouchEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLPrepareInfo.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
@@ -23,6 +25,9 @@ YGLSceneObject::~YGLSceneObject()
     for (uint64_t i = 0; i < children_->count(); ++i)
         if (YGLSceneObject* child = YCastPtr<YGLSceneObject>(children_->objectAtIndex(i)))
             if (child->parent_ == this) child->parent_ = nullptr;
+    // A recogniser kept elsewhere must not point at a dead view.
+    for (const YSmartPtr<YGLGestureRecognizer>& recognizer : recognizers_)
+        if (recognizer->view() == this) recognizer->setView(nullptr);
 }
 
 void* YGLSceneObject::cast(YClassName name) const
@@ -502,8 +507,32 @@ void YGLSceneObject::handleMouseEvent(YGLMouseEvent* event)
 
 void YGLSceneObject::handleEvent(YGLHiLevelEvent* event)
 {
+    if (YCastPtr<YGLMouseOverWindowEvent>(event))
+        if (YGLRenderManager* manager = renderManager(); manager && manager->pointerCapture() == this)
+            manager->setPointerCapture(nullptr);
     if (YSmartPtr<YGLSceneObject> owner = parent()) owner->handleEvent(event);
     else if (event) event->passOn = true;
 }
 
 void YGLSceneObject::pointerCaptureEnded(YGLSceneObject*) {}
+
+// --- Gesture recognisers.
+
+void YGLSceneObject::addGestureRecognizer(YGLGestureRecognizer* recognizer)
+{
+    if (!recognizer) return;
+    recognizer->setView(this);
+    recognizers_.emplace_back(recognizer);
+    std::stable_sort(recognizers_.begin(), recognizers_.end(),
+                     [](const YSmartPtr<YGLGestureRecognizer>& a, const YSmartPtr<YGLGestureRecognizer>& b) {
+                         return a->priority() > b->priority();
+                     });
+}
+
+void YGLSceneObject::removeGestureRecognizer(YGLGestureRecognizer* recognizer)
+{
+    auto found = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
+    if (found == recognizers_.end()) return;
+    recognizer->setView(nullptr);
+    recognizers_.erase(found);
+}

@@ -6,9 +6,11 @@
 // submitted value. Keys: 1 children (reconciled), 2 child list adopted as it is, 3 shown by
 // layout, 4 visible, 5 transform, 6 contents scale, 7 bitmap scale, 8 font scale, 9 bounding box.
 // A plain scene object draws nothing and its hit tests answer no; its event handlers pass events
-// to the parent, and a parentless one sets the event's passOn.
+// to the parent, and a parentless one sets the event's passOn. Its gesture recognisers see the
+// touches routed to it, highest priority first.
 
 #include "ZoduDideruz/GLToolkit/YGLBBox.h"
+#include "ZoduDideruz/GLToolkit/YGLGestureRecognizer.h"
 #include "ZoduDideruz/GLToolkit/YGLLayoutBox.h"
 #include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
 #include "ZoduDideruz/GLToolkit/YGLObject.h"
@@ -16,6 +18,8 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YRange.h"
+
+#include <vector>
 
 class YGLHiLevelEvent;
 class YGLLayouter;
@@ -76,6 +80,7 @@ public:
     virtual bool hitTestEvent(YGLHiLevelEvent* event);
     virtual void handleTouchEvent(YGLMultiTouchEvent* event);
     virtual void handleMouseEvent(YGLMouseEvent* event);
+    // Also ends the pointer capture when this object holds it and the pointer left the window.
     virtual void handleEvent(YGLHiLevelEvent* event);
     // The pointer capture of this object moved to another one; nothing here.
     virtual void pointerCaptureEnded(YGLSceneObject* newCapturer);
@@ -134,6 +139,13 @@ public:
     void stopAllAnimationsNowRecursive(int32_t mode);
     void stopAnimationsNowRecursive(int32_t key, int32_t mode);
 
+    // --- Gesture recognisers, kept by descending priority, equal ones in the order added. Adding
+    // makes this object the recogniser's view; removing clears it.
+    void addGestureRecognizer(YGLGestureRecognizer* recognizer);
+    void removeGestureRecognizer(YGLGestureRecognizer* recognizer);
+    // A copy, so that a recogniser may change the list while it is walked.
+    std::vector<YSmartPtr<YGLGestureRecognizer>> gestureRecognizers() const { return recognizers_; }
+
     // --- Layout.
     void setNeedsLayout();
     // What the manager does for setNeedsLayout.
@@ -150,6 +162,9 @@ public:
 
     int32_t tag = -1;
     bool cullable = true;
+    // Takes the whole multi-touch event at once instead of single touches, and may capture the
+    // touch stream by consuming it.
+    bool capturesAllTouches = false;
     bool prepared = false;
 
 private:
@@ -179,4 +194,5 @@ private:
     bool flexible_[3] = {false, false, false};
     double minimum_[3] = {0, 0, 0};
     double maximum_[3] = {0, 0, 0};
+    std::vector<YSmartPtr<YGLGestureRecognizer>> recognizers_;
 };

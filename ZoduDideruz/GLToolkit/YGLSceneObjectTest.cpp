@@ -4,8 +4,10 @@
 #include "ZoduDideruz/GLToolkit/YGLBBoxValue.h"
 #include "ZoduDideruz/GLToolkit/YGLHoverEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLMouseEvent.h"
+#include "ZoduDideruz/GLToolkit/YGLMouseOverWindowEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLMultiTouchEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLPrepareInfo.h"
+#include "ZoduDideruz/GLToolkit/YGLTapEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLTouch.h"
 #include "ZoduDideruz/GLToolkit/YGLTransformValue.h"
 
@@ -162,6 +164,59 @@ TEST_F(YGLSceneObjectTest, DefaultHandlersPassEventsToTheParent)
     YSmartPtr<YGLSceneObject> orphan = make();
     orphan->handleMouseEvent(mouse.get());
     EXPECT_TRUE(mouse->passOn);
+}
+
+class PriorityRecognizer : public YGLGestureRecognizer {
+public:
+    explicit PriorityRecognizer(int32_t priority) : priority_(priority) {}
+    int32_t priority() const override { return priority_; }
+    int32_t processEvent(YGLMultiTouchEvent*) override { return state; }
+    int32_t priority_;
+};
+
+TEST_F(YGLSceneObjectTest, RecognisersAreKeptByDescendingPriorityEqualOnesInTheOrderAdded)
+{
+    YSmartPtr<YGLSceneObject> object = make();
+    EXPECT_TRUE(object->gestureRecognizers().empty());
+    YSmartPtr<PriorityRecognizer> a0 = YMake<PriorityRecognizer>(0), b2 = YMake<PriorityRecognizer>(2),
+                                  c0 = YMake<PriorityRecognizer>(0), d1 = YMake<PriorityRecognizer>(1),
+                                  e2 = YMake<PriorityRecognizer>(2);
+    for (PriorityRecognizer* r : {a0.get(), b2.get(), c0.get(), d1.get(), e2.get()})
+        object->addGestureRecognizer(r);
+    std::vector<YGLGestureRecognizer*> order;
+    for (const auto& r : object->gestureRecognizers())
+        order.push_back(r.get());
+    EXPECT_EQ(order, (std::vector<YGLGestureRecognizer*>{b2.get(), e2.get(), d1.get(), a0.get(), c0.get()}));
+    EXPECT_EQ(d1->view(), object.get());
+
+    object->removeGestureRecognizer(d1.get());
+    EXPECT_EQ(d1->view(), nullptr);
+    EXPECT_EQ(object->gestureRecognizers().size(), 4u);
+    object->removeGestureRecognizer(d1.get()); // not in the list: nothing
+    EXPECT_EQ(object->gestureRecognizers().size(), 4u);
+
+    // A recogniser kept elsewhere outlives its view without pointing at it.
+    object = nullptr;
+    EXPECT_EQ(a0->view(), nullptr);
+    a0->state = YGLGestureRecognizer::kRecognized;
+    a0->reset();
+    EXPECT_EQ(a0->state, YGLGestureRecognizer::kIdle);
+}
+
+TEST_F(YGLSceneObjectTest, LeavingTheWindowEndsThePointerCaptureOfItsHolderOnly)
+{
+    YSmartPtr<YGLSceneObject> parent = make(), holder = make(), other = make();
+    parent->addChild(holder.get());
+    manager->setPointerCapture(holder.get());
+    other->handleEvent(YGLMouseOverWindowEvent::createExited(0, 0).get());
+    EXPECT_EQ(manager->pointerCapture(), holder.get());
+    holder->handleEvent(YGLTapEvent::create(1, 1, 0, 0).get());
+    EXPECT_EQ(manager->pointerCapture(), holder.get());
+
+    YSmartPtr<YGLMouseOverWindowEvent> exited = YGLMouseOverWindowEvent::createExited(0, 0);
+    holder->handleEvent(exited.get());
+    EXPECT_EQ(manager->pointerCapture(), nullptr);
+    EXPECT_TRUE(exited->passOn); // still passed up to the parentless parent
 }
 
 } // namespace

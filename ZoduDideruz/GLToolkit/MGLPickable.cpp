@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/MGLPickable.h"
+
+const YClassName MGLPickable::kClassName = "MGLPickable";
