@@ -2,6 +2,7 @@
 
 #include "ZoduDideruz/AppServices/Platform/Linux/YAutostartFolder.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YDeviceInfoLinux.h"
+#include "ZoduDideruz/AppServices/Platform/Linux/YTimeZoneLinux.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettingsApple.h"
 #include "ZoduDideruz/AppServices/YAppSettingsLocalApple.h"
@@ -17,4 +18,5 @@ void halvaneRegisterAppServices()
     YAutostartFolder::registerClass();
     YAutostartHelperMac::registerClass();
     YDeviceInfoLinux::registerClass();
+    YTimeZoneLinux::registerClass();
 }

@@ -9,6 +9,7 @@
 #include "ZoduDideruz/AppServices/YCloudAppSettings.h"
 #include "ZoduDideruz/AppServices/YDeviceInfo.h"
 #include "ZoduDideruz/AppServices/YLoginItemList.h"
+#include "ZoduDideruz/AppServices/YTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ const YClassName kSharedNames[] = {
 
 const YClassName kCreatedNames[] = {
     YLoginItemList::kClassName,
+    YTimeZone::kClassName,
 };
 
 TEST(AppServicesRegistration, EveryNameFindsItsImplementation)
