@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,26 @@ public:
     bool takes = true;
     bool quiet = false;
     int64_t lastTotalTouchCount = 0;
+};
+
+// A multi-touch event of these touches.
+inline YSmartPtr<YGLMultiTouchEvent> touchEvent(std::initializer_list<YGLTouch*> touches)
+{
+    YSmartPtr<YMutableArray> list = YMutableArray::array();
+    for (YGLTouch* touch : touches)
+        list->addObject(touch);
+    return YGLMultiTouchEvent::createWithTouches(list.get());
+}
+
+// A recogniser's view that keeps every gesture event it is sent.
+class GestureView : public YGLSceneObject {
+public:
+    void handleEvent(YGLHiLevelEvent* event) override { events.emplace_back(event); }
+    template <class T> T* eventAt(size_t index) const
+    {
+        return index < events.size() ? YCastPtr<T>(events[index].get()) : nullptr;
+    }
+    std::vector<YSmartPtr<YGLHiLevelEvent>> events;
 };
 
 // A callback target that notes its text in a log at every call.

@@ -17,3 +17,15 @@ bool YGLMultiTouchRecognizer::acceptsTouch(const YGLTouch* touch) const
     if (!touch || touch->phase == YGLTouch::kEnded) return false;
     return !touch->target || touch->target.get() == view();
 }
+
+YPoint YGLMultiTouchRecognizer::centroidOf(const YArray* touches)
+{
+    float x = 0, y = 0;
+    uint64_t count = touches ? touches->count() : 0;
+    for (uint64_t i = 0; i < count; ++i)
+        if (const YGLTouch* touch = YCastPtr<YGLTouch>(touches->objectAtIndex(i))) {
+            x = float(x + touch->location.x);
+            y = float(y + touch->location.y);
+        }
+    return YMakePoint(x / float(count), y / float(count));
+}

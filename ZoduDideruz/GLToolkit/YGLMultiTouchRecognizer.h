@@ -4,6 +4,9 @@
 
 #include "ZoduDideruz/GLToolkit/YGLGestureRecognizer.h"
 
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YPoint.h"
+
 class YGLTouch;
 
 class YGLMultiTouchRecognizer : public YGLGestureRecognizer {
@@ -19,4 +22,7 @@ public:
 
 protected:
     YGLMultiTouchRecognizer() = default;
+    // The mean location of the touches, summed and divided in single precision; call with at
+    // least one touch.
+    static YPoint centroidOf(const YArray* touches);
 };

@@ -50,10 +50,7 @@ protected:
     }
     static YSmartPtr<YGLMultiTouchEvent> touches(std::initializer_list<YGLTouch*> list)
     {
-        YSmartPtr<YMutableArray> array = YMutableArray::array();
-        for (YGLTouch* touch : list)
-            array->addObject(touch);
-        return YGLMultiTouchEvent::createWithTouches(array.get());
+        return halvane::test::touchEvent(list);
     }
     void dispatch(YGLEvent* event) { manager->dispatchEvent(event); }
     void move(double x, double y) { dispatch(YGLMouseEvent::createMove(x, y).get()); }
