@@ -9,6 +9,7 @@
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -130,6 +132,10 @@ TEST(YDeviceInfoLinux, MissingOrGarbledFilesGiveTheFallBacks)
         EXPECT_FALSE(hasKey(dictionary.get(), "cpu_model"));
         EXPECT_EQ(text(info->description().get()).find(" MHz"), std::string::npos);
         EXPECT_EQ(info->powerSourceState(nullptr, nullptr, nullptr, nullptr), -1);
+        bool battery = true, external = false;
+        double charge = 0.25, secondsLeft = 42;
+        EXPECT_EQ(info->powerSourceState(&battery, &external, &charge, &secondsLeft), -1);
+        EXPECT_TRUE(battery && !external && charge == 0.25 && secondsLeft == 42);
     }
 }
 
@@ -194,8 +200,36 @@ TEST(YDeviceInfoLinux, TheSoftwareDeviceUIDIsMadeOnceAndKeptInTheSettings)
     EXPECT_EQ(text(info->softwareDeviceUID().get()), first);
     EXPECT_EQ(text(info->uniqueDeviceUID().get()), first);
     EXPECT_EQ(text(YAppSettings::stringForKey(settings.get(), key.get()).get()), first);
+    // A new process reads it from the settings file.
+    std::string file = text(YUserDefaultsFile::standardDefaults()->path().get());
+    std::string script = "import plistlib\nprint(plistlib.load(open(\"" + file + "\", \"rb\"))[\"__ydeviceinfouidsw__\"])\n";
+    EXPECT_EQ(trimmed(runPython(script, {})), first);
     settings->removeObjectForKey(key.get());
     EXPECT_NE(text(info->softwareDeviceUID().get()), first);
+}
+
+// Threads ask for the software device UID while the shared objects are made and the settings
+// folder has to be made again: the settings file is never locked while the class factory is asked
+// for something (the factory holds its lock while it makes the shared store, which reads the file).
+TEST(YDeviceInfoLinux, TheSoftwareDeviceUIDIsMadeFromAnyThread)
+{
+    YSmartPtr<YDeviceInfo> info = YDeviceInfo::sharedInfo();
+    ASSERT_TRUE(info && YAppSettings::sharedSettings());
+    fs::path folder = fs::path(text(YUserDefaultsFile::standardDefaults()->path().get())).parent_path();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    std::vector<std::thread> threads;
+    std::vector<std::string> answers(4);
+    for (size_t t = 0; t < answers.size(); ++t)
+        threads.emplace_back([&info, &answers, t] {
+            for (int round = 0; round < 5; ++round) {
+                info->makeSoftwareDeviceUID();
+                answers[t] = text(info->softwareDeviceUID().get());
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& answer : answers) EXPECT_EQ(answer.size(), 36u) << answer;
+    EXPECT_TRUE(fs::exists(folder / "settings.plist"));
 }
 
 TEST(YDeviceInfoLinux, PowerSourcesComeFromThePowerSupplyClass)
@@ -299,6 +333,19 @@ TEST(YDeviceInfo, TheTablesByCode)
     for (int32_t type : {-1, 9, 100}) {
         EXPECT_EQ(YDeviceInfo::familyNameOfOSType(type), nullptr);
         EXPECT_STREQ(YDeviceInfo::identifierOfOSType(type), "unknown");
+    }
+
+    // Architecture names by code, through the base operation.
+    struct FixedArchitecture : YDeviceInfoLinux {
+        int32_t code = 0;
+        int32_t cpuArchitecture() override { return code; }
+    };
+    const std::pair<int32_t, const char*> architectures[] = {
+        {0, "Unknown"}, {1, "x86"}, {2, "x86_64"}, {3, "ARM"}, {4, "ARM64"}, {5, "Unknown"}, {-1, "Unknown"}};
+    YSmartPtr<FixedArchitecture> info = YMake<FixedArchitecture>();
+    for (const auto& [code, name] : architectures) {
+        info->code = code;
+        EXPECT_EQ(text(info->cpuArchitectureName().get()), name) << code;
     }
 }
 

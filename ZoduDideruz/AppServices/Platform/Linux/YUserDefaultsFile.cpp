@@ -216,9 +216,12 @@ YSmartPtr<YDictionary> YUserDefaultsFile::dictionaryRepresentation() const
 
 YResult YUserDefaultsFile::synchronize()
 {
+    // Asked before the lock: the class factory makes the shared store under its own lock, and
+    // the store reads this file, so the file's lock is never held while the factory is asked.
+    YSmartPtr<YFileManager> manager = YFileManager::defaultManager();
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     if (!dirty_) return kYResultOK;
-    YResult result = writeFile();
+    YResult result = writeFile(manager.get());
     if (result == kYResultOK) {
         dirty_ = false;
         return result;
@@ -228,7 +231,7 @@ YResult YUserDefaultsFile::synchronize()
     return result;
 }
 
-YResult YUserDefaultsFile::writeFile()
+YResult YUserDefaultsFile::writeFile(YFileManager* manager)
 {
     if (!path_ || writeBlocked_) return kYResultFail;
     YSmartPtr<YData> bytes = YPropertyListWriter::binaryDataWithObject(values_);
@@ -237,7 +240,6 @@ YResult YUserDefaultsFile::writeFile()
     std::string folder = folderOf(target);
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
-        YSmartPtr<YFileManager> manager = YFileManager::defaultManager();
         if (!manager) return kYResultFail;
         YSmartPtr<YDictionary> attributes =
             YDictionary::dictionaryWithObjectForKey(YNumber::numberWithUnsignedInt(kFolderMode),

@@ -22,6 +22,7 @@
 #include <mutex>
 
 class YDictionary;
+class YFileManager;
 class YMutableDictionary;
 
 class YUserDefaultsFile : public YObject {
@@ -62,7 +63,7 @@ private:
     void load();
     // Moves the damaged file out of the way; false when it could not be moved.
     bool keepDamagedFile(const char* reason);
-    YResult writeFile();
+    YResult writeFile(YFileManager* manager);
 
     mutable std::recursive_mutex mutex_;
     YSmartPtr<YString> path_;
