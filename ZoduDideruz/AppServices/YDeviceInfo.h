@@ -67,6 +67,14 @@ public:
     virtual bool isMacOSAtLeast10_13() { return isMacOSAtLeast(13); }
     virtual bool isMacOSAtLeast10_14() { return isMacOSAtLeast(14); }
     virtual bool isMacOSAtLeast10_15() { return isMacOSAtLeast(15); }
+    // Checks kept for releases of platforms this program does not run on: never true here.
+    virtual bool isOtherPlatformAtLeast1() { return false; }
+    virtual bool isOtherPlatformAtLeast2() { return false; }
+    virtual bool isOtherPlatformAtLeast3() { return false; }
+    virtual bool isOtherPlatformAtLeast4() { return false; }
+    virtual bool isOtherPlatformAtLeast5() { return false; }
+    virtual bool isOtherPlatformAtLeast6() { return false; }
+    virtual bool isOtherPlatformAtLeast7() { return false; }
     virtual int32_t cpuArchitecture();
     virtual YSmartPtr<YString> cpuArchitectureName();
     virtual YSmartPtr<YString> userName();

@@ -164,6 +164,10 @@ TEST(YDeviceInfoLinux, OnThisMachineEachValueMatchesTheSystemsOwnTools)
                  shared->isMacOSAtLeast10_9() || shared->isMacOSAtLeast10_10() || shared->isMacOSAtLeast10_11() ||
                  shared->isMacOSAtLeast10_12() || shared->isMacOSAtLeast10_13() || shared->isMacOSAtLeast10_14() ||
                  shared->isMacOSAtLeast10_15());
+    EXPECT_FALSE(shared->isOtherPlatformAtLeast1() || shared->isOtherPlatformAtLeast2() ||
+                 shared->isOtherPlatformAtLeast3() || shared->isOtherPlatformAtLeast4() ||
+                 shared->isOtherPlatformAtLeast5() || shared->isOtherPlatformAtLeast6() ||
+                 shared->isOtherPlatformAtLeast7());
     EXPECT_EQ(std::to_string(shared->logicalCPUCount()), command("nproc --all"));
     EXPECT_EQ(text(shared->localHostName().get()), command("hostname"));
     EXPECT_EQ(text(shared->cpuArchitectureName().get()), machineName() == "x86_64" ? "x86_64" : "Unknown");
