@@ -1,0 +1,3 @@
+// The shared controls register nothing with the class factory.
+
+void halvaneRegisterControls() {}

@@ -1,0 +1,214 @@
+// Each scenario runs the same controller code on the recording fake and on Qt offscreen.
+
+#include "Client/Desktop/Sources/Controls/HVStringRequester.h"
+#include "Client/Desktop/Sources/UI/HVRoleDriver.h"
+#include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+YSmartPtr<YString> text(const std::string& utf8) { return YString::stringWithUTF8String(utf8.c_str()); }
+
+std::string utf8(const YString* value) { return value && value->UTF8String() ? value->UTF8String() : ""; }
+
+class RoleScenario : public testing::TestWithParam<std::function<std::unique_ptr<HVRoleDriver>()>> {
+protected:
+    void SetUp() override
+    {
+        driver = GetParam()();
+        driver->install();
+    }
+    void TearDown() override
+    {
+        driver->settle();
+        HVUIBackend::setShared(nullptr);
+    }
+
+    // A parent window with the requester as its sheet; codes collects the sheet's answers.
+    YSmartPtr<HVStringRequester> showRequester(std::vector<int64_t>* codes)
+    {
+        parent = YMake<HVWindow>(YRect{100, 300, 640, 400});
+        parent->setTitle(text("Parent"));
+        parent->makeKeyAndOrderFront();
+        YSmartPtr<HVStringRequester> requester = YMake<HVStringRequester>();
+        requester->setLabelText(text("Group name:"));
+        YSmartPtr<YArray> refused = YArray::arrayWithObjects({text("Work").get(), text("Home").get()});
+        requester->setUnallowedStrings(refused.get());
+        requester->beginSheetForWindow(parent.get(), [codes](int64_t code) { codes->push_back(code); });
+        driver->settle();
+        return requester;
+    }
+
+    std::unique_ptr<HVRoleDriver> driver;
+    YSmartPtr<HVWindow> parent;
+};
+
+std::string driverName(const testing::TestParamInfo<RoleScenario::ParamType>& info)
+{
+    return info.param()->name();
+}
+
+} // namespace
+
+TEST_P(RoleScenario, RequesterRefusesTrimmedNamesInUseAndReturnWaitsForAGoodValue)
+{
+    std::vector<int64_t> codes;
+    YSmartPtr<HVStringRequester> requester = showRequester(&codes);
+    HVTextField* field = requester->textField();
+    EXPECT_FALSE(requester->okButton()->isEnabled());
+    // Return on an empty value neither closes nor answers.
+    driver->pressKey(field, 36);
+    EXPECT_TRUE(codes.empty());
+    EXPECT_TRUE(driver->isShown(requester->window()));
+
+    driver->type(field, " Work ");
+    EXPECT_EQ(utf8(field->stringValue()), " Work ");
+    EXPECT_FALSE(requester->okButton()->isEnabled());
+    driver->pressKey(field, 36);
+    EXPECT_TRUE(codes.empty());
+    driver->click(requester->okButton());
+    EXPECT_TRUE(codes.empty());
+
+    driver->paste(field, "work");
+    EXPECT_TRUE(requester->okButton()->isEnabled());
+    EXPECT_EQ(utf8(requester->categoryName().get()), "work");
+    driver->pressKey(field, 36);
+    EXPECT_EQ(codes, std::vector<int64_t>{1});
+    EXPECT_FALSE(driver->isShown(requester->window()));
+    EXPECT_EQ(parent->attachedSheet(), nullptr);
+}
+
+TEST_P(RoleScenario, RequesterEscapeAlwaysCancelsAndAPasteIsCutTo255)
+{
+    std::vector<int64_t> codes;
+    YSmartPtr<HVStringRequester> requester = showRequester(&codes);
+    HVTextField* field = requester->textField();
+    std::string pasted;
+    for (int i = 0; i < 300; ++i) pasted += static_cast<char>('a' + i % 26);
+    driver->paste(field, pasted);
+    EXPECT_EQ(utf8(field->stringValue()), pasted.substr(0, 255));
+    EXPECT_TRUE(requester->okButton()->isEnabled());
+    driver->pressKey(field, 53);
+    EXPECT_EQ(codes, std::vector<int64_t>{0});
+
+    // Shown again and ended with the Cancel button.
+    requester->beginSheetForWindow(parent.get(), [&](int64_t code) { codes.push_back(code + 10); });
+    driver->settle();
+    driver->click(requester->cancelButton());
+    EXPECT_EQ(codes, (std::vector<int64_t>{0, 10}));
+}
+
+namespace {
+
+// Keeps what a field's delegate is told and takes only the commands it is asked to.
+class CommandRecorder : public HVTextFieldDelegate {
+public:
+    bool controlTextViewDoCommandBySelector(HVTextField*, std::string_view selector) override
+    {
+        commands.emplace_back(selector);
+        return take;
+    }
+    void controlTextDidChange(HVTextField* field) override { changes.push_back(utf8(field->stringValue())); }
+    std::vector<std::string> commands;
+    std::vector<std::string> changes;
+    bool take = false;
+};
+
+} // namespace
+
+TEST_P(RoleScenario, FieldCommandsReachTheDelegateFirst)
+{
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 300, 100});
+    YSmartPtr<HVTextField> field = YMake<HVTextField>(YRect{10, 40, 280, 22});
+    window->contentView()->addSubview(field.get());
+    CommandRecorder recorder;
+    field->setDelegate(&recorder);
+    window->makeFirstResponder(field.get());
+    window->makeKeyAndOrderFront();
+    driver->settle();
+    driver->type(field.get(), "ab");
+    struct Key {
+        int32_t code;
+        uint32_t flags;
+        const char* selector;
+    } keys[] = {{123, 0, "moveLeft:"},
+                {123, kHVEventModifierShift, "moveLeftAndModifySelection:"},
+                {123, kHVEventModifierOption, "moveWordLeft:"},
+                {124, kHVEventModifierOption | kHVEventModifierShift, "moveWordRightAndModifySelection:"},
+                {51, 0, "deleteBackward:"},
+                {117, 0, "deleteForward:"},
+                {36, 0, "insertNewline:"},
+                {53, 0, "cancelOperation:"}};
+    // Taken by the delegate, a command leaves the text alone.
+    recorder.take = true;
+    for (const Key& key : keys) driver->pressKey(field.get(), key.code, key.flags);
+    std::vector<std::string> expected;
+    for (const Key& key : keys) expected.push_back(key.selector);
+    EXPECT_EQ(recorder.commands, expected);
+    EXPECT_EQ(utf8(field->stringValue()), "ab");
+    EXPECT_EQ(recorder.changes, (std::vector<std::string>{"a", "ab"}));
+    field->setDelegate(nullptr);
+    window->orderOut();
+}
+
+namespace {
+
+class WindowRecorder : public HVWindowDelegate {
+public:
+    bool windowShouldClose(HVWindow*) override
+    {
+        calls.push_back("windowShouldClose:");
+        return allowClose;
+    }
+    void windowWillClose(HVWindow*) override { calls.push_back("windowWillClose:"); }
+    YSize windowWillResizeToSize(HVWindow*, YSize proposed) override
+    {
+        calls.push_back("windowWillResize:toSize:");
+        return YSize{std::max(proposed.width, 400.0), proposed.height};
+    }
+    void windowDidResize(HVWindow*) override { calls.push_back("windowDidResize:"); }
+    std::vector<std::string> calls;
+    bool allowClose = false;
+};
+
+} // namespace
+
+TEST_P(RoleScenario, WindowAsksItsDelegateBeforeClosingAndResizing)
+{
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 500, 300});
+    WindowRecorder recorder;
+    window->setDelegate(&recorder);
+    window->makeKeyAndOrderFront();
+    driver->settle();
+    driver->clickCloseBox(window.get());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(driver->isShown(window.get()));
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{"windowShouldClose:"});
+
+    recorder.calls.clear();
+    driver->resizeByUser(window.get(), YSize{300, 250});
+    // The delegate keeps the width at 400 at least.
+    EXPECT_EQ(window->frame().width, 400);
+    EXPECT_EQ(window->frame().height, 250);
+    EXPECT_EQ(window->contentView()->frame().width, 400);
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls.front(), "windowWillResize:toSize:");
+    EXPECT_EQ(recorder.calls.back(), "windowDidResize:");
+
+    recorder.calls.clear();
+    recorder.allowClose = true;
+    driver->clickCloseBox(window.get());
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"windowShouldClose:", "windowWillClose:"}));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(driver->isShown(window.get()));
+    window->setDelegate(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RoleScenario, testing::Values(&makeFakeRoleDriver, &makeQtRoleDriver), driverName);

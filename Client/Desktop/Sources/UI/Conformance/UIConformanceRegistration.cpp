@@ -1,0 +1,3 @@
+// The conformance drivers register nothing with the class factory.
+
+void halvaneRegisterUIConformance() {}

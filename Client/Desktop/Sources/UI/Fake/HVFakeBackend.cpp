@@ -1,0 +1,179 @@
+#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+
+#include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
+#include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVView.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+
+#include <algorithm>
+
+const YClassName HVFakeBackend::kClassName = "HVFakeBackend";
+
+namespace {
+
+std::string utf8(const YString* text) { return text && text->UTF8String() ? text->UTF8String() : ""; }
+
+class Recorder : public HVGraphics {
+public:
+    void setAntialiasing(bool on) override { push("antialias").on = on; }
+    void fillRect(YRect rect, HVColorValue color) override
+    {
+        HVFakeDrawing& d = push("fill");
+        d.rect = rect;
+        d.color = color;
+    }
+    void strokeRect(YRect rect, HVColorValue color, double lineWidth) override
+    {
+        HVFakeDrawing& d = push("stroke");
+        d.rect = rect;
+        d.color = color;
+        d.lineWidth = lineWidth;
+    }
+    void strokeLine(YPoint from, YPoint to, HVColorValue color, double lineWidth) override
+    {
+        HVFakeDrawing& d = push("line");
+        d.rect = YRect{from.x, from.y, to.x - from.x, to.y - from.y};
+        d.color = color;
+        d.lineWidth = lineWidth;
+    }
+    void drawText(const YString* text, YRect rect, const HVTextStyle& style) override
+    {
+        HVFakeDrawing& d = push("text");
+        d.text = utf8(text);
+        d.rect = rect;
+        d.style = style;
+        d.color = style.color;
+    }
+
+    std::vector<HVFakeDrawing> drawings;
+
+private:
+    HVFakeDrawing& push(const char* op)
+    {
+        drawings.push_back(HVFakeDrawing{});
+        drawings.back().op = op;
+        return drawings.back();
+    }
+};
+
+HVFakeAlertRecord recordOf(HVAlert* alert, bool sheet)
+{
+    HVFakeAlertRecord record;
+    record.message = utf8(alert->messageText());
+    record.informative = utf8(alert->informativeText());
+    for (const YSmartPtr<YString>& title : alert->buttonTitles()) record.buttons.push_back(utf8(title.get()));
+    record.escapeIndex = alert->escapeButtonIndex();
+    record.sheet = sheet;
+    return record;
+}
+
+} // namespace
+
+void HVFakeViewPeer::addChild(HVViewPeer* child)
+{
+    auto* fake = dynamic_cast<HVFakeViewPeer*>(child);
+    if (!fake) return;
+    fake->removeFromParent();
+    fake->parent = this;
+    children.push_back(fake);
+}
+
+void HVFakeViewPeer::removeFromParent()
+{
+    if (!parent) return;
+    auto& list = parent->children;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    parent = nullptr;
+}
+
+void HVFakeWindowPeer::show()
+{
+    visible = true;
+    backend_->record("show " + title);
+}
+
+void HVFakeWindowPeer::hide()
+{
+    visible = false;
+    backend_->record("hide " + title);
+}
+
+void HVFakeWindowPeer::showAsSheetOf(HVWindowPeer* parentPeer)
+{
+    visible = true;
+    sheetParent = dynamic_cast<HVFakeWindowPeer*>(parentPeer);
+    backend_->record("sheet " + title);
+}
+
+HVFakeBackend::HVFakeBackend() : screens_({HVScreen{YRect{0, 0, 1440, 900}, YRect{0, 25, 1440, 875}}}) {}
+
+HVFakeBackend::~HVFakeBackend() = default;
+
+void* HVFakeBackend::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    if (name == HVUIBackend::kClassName) return self();
+    return YObject::cast(name);
+}
+
+YSmartPtr<HVFakeBackend> HVFakeBackend::install()
+{
+    YSmartPtr<HVFakeBackend> backend = YMake<HVFakeBackend>();
+    HVUIBackend::setShared(backend);
+    return backend;
+}
+
+std::unique_ptr<HVViewPeer> HVFakeBackend::makeViewPeer(HVView*) { return std::make_unique<HVFakeViewPeer>(this, "view"); }
+
+std::unique_ptr<HVTextFieldPeer> HVFakeBackend::makeTextFieldPeer(HVTextField*)
+{
+    return std::make_unique<HVFakeTextFieldPeer>(this);
+}
+
+std::unique_ptr<HVButtonPeer> HVFakeBackend::makeButtonPeer(HVButton*) { return std::make_unique<HVFakeButtonPeer>(this); }
+
+std::unique_ptr<HVWindowPeer> HVFakeBackend::makeWindowPeer(HVWindow*) { return std::make_unique<HVFakeWindowPeer>(this); }
+
+int64_t HVFakeBackend::runAlert(HVAlert* alert)
+{
+    alerts_.push_back(recordOf(alert, false));
+    if (alertAnswers_.empty()) return alert->escapeButtonIndex() >= 0 ? alert->escapeButtonIndex() : 0;
+    int64_t index = alertAnswers_.front();
+    alertAnswers_.pop_front();
+    return index;
+}
+
+void HVFakeBackend::beginAlertSheet(HVAlert* alert, HVWindow*, std::function<void(int64_t)> completion)
+{
+    alerts_.push_back(recordOf(alert, true));
+    sheetCompletion_ = std::move(completion);
+}
+
+void HVFakeBackend::answerAlertSheet(int64_t index)
+{
+    std::function<void(int64_t)> completion = std::move(sheetCompletion_);
+    sheetCompletion_ = nullptr;
+    if (completion) completion(index);
+}
+
+YSize HVFakeBackend::textSize(const YString* text, double) const
+{
+    std::string key = utf8(text);
+    auto found = textSizes_.find(key);
+    if (found != textSizes_.end()) return found->second;
+    return YSize{7.0 * static_cast<double>(text ? text->length() : 0), 16};
+}
+
+HVFakeViewPeer* HVFakeBackend::peerOf(HVView* view) { return view ? dynamic_cast<HVFakeViewPeer*>(view->peer()) : nullptr; }
+
+HVFakeWindowPeer* HVFakeBackend::peerOf(HVWindow* window)
+{
+    return window ? dynamic_cast<HVFakeWindowPeer*>(window->peer()) : nullptr;
+}
+
+std::vector<HVFakeDrawing> HVFakeBackend::draw(HVView* view)
+{
+    Recorder recorder;
+    view->drawRect(recorder, view->bounds());
+    return recorder.drawings;
+}

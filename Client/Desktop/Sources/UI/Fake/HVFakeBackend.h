@@ -1,0 +1,87 @@
+#pragma once
+// The recording fake under the roles, for unit tests of controllers and bridges without a display.
+// Every peer keeps the state the roles gave it (geometry in the toolkit's top-left terms, texts,
+// enabled, hidden, focus) and every call goes into one log a test can read. Alerts answer from a
+// queue the test fills; sheets wait until the test answers them. Text is measured from a table
+// the test sets (unknown texts: 7 points per character, 16 high), so a Part's numbers test
+// verbatim. Drawing records the shapes.
+
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class HVFakeViewPeer;
+class HVFakeWindowPeer;
+
+struct HVFakeAlertRecord {
+    std::string message;
+    std::string informative;
+    std::vector<std::string> buttons;
+    int64_t escapeIndex = -1;
+    bool sheet = false;
+};
+
+// One recorded drawing call.
+struct HVFakeDrawing {
+    std::string op; // "fill", "stroke", "line", "text", "antialias"
+    YRect rect;
+    HVColorValue color;
+    double lineWidth = 0;
+    std::string text;
+    HVTextStyle style;
+    bool on = false;
+};
+
+class HVFakeBackend : public HVUIBackend {
+    Y_DECLARE_CLASS_NAME()
+public:
+    HVFakeBackend();
+    ~HVFakeBackend() override;
+    void* cast(YClassName name) const override;
+    // Makes a fresh fake and installs it as the shared back end.
+    static YSmartPtr<HVFakeBackend> install();
+
+    std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) override;
+    std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) override;
+    std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) override;
+    std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) override;
+    int64_t runAlert(HVAlert* alert) override;
+    void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t)> completion) override;
+    HVScreenGeometry screens() const override { return screens_; }
+    YSize textSize(const YString* text, double fontSize) const override;
+
+    // Test set-up.
+    void setScreens(std::vector<HVScreen> screens) { screens_ = HVScreenGeometry(std::move(screens)); }
+    void setTextSize(const std::string& text, YSize size) { textSizes_[text] = size; }
+    // The button index the next modal alerts answer (Escape when the queue is empty).
+    void queueAlertAnswer(int64_t index) { alertAnswers_.push_back(index); }
+    const std::vector<HVFakeAlertRecord>& alerts() const { return alerts_; }
+    bool hasPendingAlertSheet() const { return static_cast<bool>(sheetCompletion_); }
+    // Ends the open alert sheet as if that button was pressed.
+    void answerAlertSheet(int64_t index);
+
+    // The call log ("setGeometry <name> x y w h", "setText <name> ...", "show <window>", ...).
+    const std::vector<std::string>& log() const { return log_; }
+    void clearLog() { log_.clear(); }
+    void record(std::string line) { log_.push_back(std::move(line)); }
+    int64_t layoutRequests() const { return layoutRequests_; }
+    void noteLayoutRequest() { ++layoutRequests_; }
+
+    // The peer state of a view or window (made now when it has none yet).
+    static HVFakeViewPeer* peerOf(HVView* view);
+    static HVFakeWindowPeer* peerOf(HVWindow* window);
+    // Runs the view's drawRect against a recorder.
+    static std::vector<HVFakeDrawing> draw(HVView* view);
+
+private:
+    HVScreenGeometry screens_;
+    std::map<std::string, YSize> textSizes_;
+    std::deque<int64_t> alertAnswers_;
+    std::vector<HVFakeAlertRecord> alerts_;
+    std::function<void(int64_t)> sheetCompletion_;
+    std::vector<std::string> log_;
+    int64_t layoutRequests_ = 0;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// The fake's peers: plain state that tests read.
+
+#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+
+#include <string>
+#include <vector>
+
+class HVFakeViewPeer : public virtual HVViewPeer {
+public:
+    HVFakeViewPeer(HVFakeBackend* backend, std::string kind) : backend_(backend), kind(std::move(kind)) {}
+
+    void setGeometry(YRect rect) override { geometry = rect; }
+    void setHidden(bool value) override { hidden = value; }
+    void setNeedsDisplay() override { ++displayRequests; }
+    void setNeedsLayout() override { backend_->noteLayoutRequest(); }
+    void addChild(HVViewPeer* child) override;
+    void removeFromParent() override;
+    void setToolTip(const YString* text) override { toolTip = text ? text->UTF8String() : ""; }
+    void setEnabled(bool value) override { enabled = value; }
+    void focus() override { ++focusRequests; }
+
+    HVFakeBackend* backend_;
+    std::string kind;
+    YRect geometry;
+    bool hidden = false;
+    bool enabled = true;
+    int displayRequests = 0;
+    int focusRequests = 0;
+    std::string toolTip;
+    HVFakeViewPeer* parent = nullptr;
+    std::vector<HVFakeViewPeer*> children;
+};
+
+class HVFakeTextFieldPeer : public HVFakeViewPeer, public HVTextFieldPeer {
+public:
+    explicit HVFakeTextFieldPeer(HVFakeBackend* backend) : HVFakeViewPeer(backend, "textField") {}
+    void setText(const YString* value) override { text = value ? value->UTF8String() : ""; }
+    void setPlaceholder(const YString* value) override { placeholder = value ? value->UTF8String() : ""; }
+    void setEditable(bool value) override { editable = value; }
+    void setSecure(bool value) override { secure = value; }
+    void setBezeled(bool value) override { bezeled = value; }
+    void setDrawsBackground(bool value) override { drawsBackground = value; }
+    void setTextStyle(const HVTextStyle& value) override { style = value; }
+
+    std::string text;
+    std::string placeholder;
+    bool editable = true;
+    bool secure = false;
+    bool bezeled = true;
+    bool drawsBackground = true;
+    HVTextStyle style;
+};
+
+class HVFakeButtonPeer : public HVFakeViewPeer, public HVButtonPeer {
+public:
+    explicit HVFakeButtonPeer(HVFakeBackend* backend) : HVFakeViewPeer(backend, "button") {}
+    void setTitle(const YString* value) override { title = value ? value->UTF8String() : ""; }
+    void setKeyEquivalent(const YString* value) override { keyEquivalent = value ? value->UTF8String() : ""; }
+    void setBordered(bool value) override { bordered = value; }
+
+    std::string title;
+    std::string keyEquivalent;
+    bool bordered = true;
+};
+
+class HVFakeWindowPeer : public HVWindowPeer {
+public:
+    explicit HVFakeWindowPeer(HVFakeBackend* backend) : backend_(backend) {}
+    void setGeometry(YRect rect) override { geometry = rect; }
+    void setTitle(const YString* value) override { title = value ? value->UTF8String() : ""; }
+    void setContent(HVViewPeer* value) override { content = dynamic_cast<HVFakeViewPeer*>(value); }
+    void show() override;
+    void hide() override;
+    void showAsSheetOf(HVWindowPeer* value) override;
+    void setFullScreen(bool value) override { fullScreen = value; }
+
+    HVFakeBackend* backend_;
+    YRect geometry;
+    std::string title;
+    HVFakeViewPeer* content = nullptr;
+    bool visible = false;
+    bool fullScreen = false;
+    HVFakeWindowPeer* sheetParent = nullptr;
+};

@@ -1,0 +1,35 @@
+#include "Client/Desktop/Sources/UI/HVRoleDriver.h"
+
+#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
+#include "Client/Desktop/Sources/UI/HVTextCommands.h"
+#include "Client/Desktop/Sources/UI/HVTextField.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+
+namespace {
+
+class FakeRoleDriver : public HVRoleDriver {
+public:
+    const char* name() const override { return "fake"; }
+    void install() override { HVFakeBackend::install(); }
+    void type(HVTextField* field, const std::string& text) override
+    {
+        for (char c : text) HVFakeUser::type(field, std::string(1, c));
+    }
+    void paste(HVTextField* field, const std::string& text) override { HVFakeUser::replaceText(field, text); }
+    void pressKey(HVTextField* field, int32_t macKeyCode, uint32_t modifierFlags) override
+    {
+        std::string_view selector = HVTextCommands::selectorForKey(macKeyCode, modifierFlags);
+        if (!selector.empty()) HVFakeUser::command(field, selector);
+    }
+    void click(HVButton* button) override { HVFakeUser::click(button); }
+    void clickCloseBox(HVWindow* window) override { HVFakeUser::clickCloseBox(window); }
+    void resizeByUser(HVWindow* window, YSize size) override { HVFakeUser::resize(window, size); }
+    void settle() override {}
+    bool isShown(HVWindow* window) override { return HVFakeBackend::peerOf(window)->visible; }
+};
+
+} // namespace
+
+std::unique_ptr<HVRoleDriver> makeFakeRoleDriver() { return std::make_unique<FakeRoleDriver>(); }

@@ -1,0 +1,29 @@
+#pragma once
+// What a user does, played on the fake: typing and pasting into a field (through the field's
+// formatter, as the toolkit's editing would), editing commands by key, button clicks, the close
+// box and resizing.
+
+#include "RizuDuvadudova/YSize.h"
+
+#include <string>
+#include <string_view>
+
+class HVButton;
+class HVTextField;
+class HVWindow;
+
+class HVFakeUser {
+public:
+    // Appends the text at the end of the field's text (a paste is the same edit); false when the
+    // formatter refused it (the field keeps its text).
+    static bool type(HVTextField* field, const std::string& text);
+    // Replaces the whole text.
+    static bool replaceText(HVTextField* field, const std::string& text);
+    // The key's command, as the field would get it; true when someone took it.
+    static bool command(HVTextField* field, std::string_view selector);
+    // A click on an enabled, visible button; false when the button could not be clicked.
+    static bool click(HVButton* button);
+    static void clickCloseBox(HVWindow* window);
+    // A resize dragged to that size: the delegate's answer is the size the window takes.
+    static YSize resize(HVWindow* window, YSize proposed);
+};

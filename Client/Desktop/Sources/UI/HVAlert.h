@@ -1,0 +1,67 @@
+#pragma once
+// The alert role. An alert built with buttons answers AppKit's 1000 for its first button, 1001
+// for the second and so on, modal or as a sheet; the second button takes Escape. The old panel
+// form answers 1 for the default button, 0 for the alternate and -1 for the other, where the
+// alternate (or, without one, a titled other) button takes Escape.
+
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <functional>
+#include <vector>
+
+class HVWindow;
+
+enum : int64_t {
+    kHVAlertFirstButtonReturn = 1000,
+    kHVAlertSecondButtonReturn = 1001,
+    kHVAlertThirdButtonReturn = 1002,
+    kHVAlertDefaultReturn = 1,
+    kHVAlertAlternateReturn = 0,
+    kHVAlertOtherReturn = -1,
+};
+
+enum class HVAlertStyle { warning = 0, informational = 1, critical = 2 };
+
+class HVAlert : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void* cast(YClassName name) const override;
+
+    YString* messageText() const { return message_.get(); }
+    void setMessageText(const YString* text);
+    YString* informativeText() const { return informative_.get(); }
+    void setInformativeText(const YString* text);
+    HVAlertStyle alertStyle() const { return style_; }
+    void setAlertStyle(HVAlertStyle style) { style_ = style; }
+    void addButtonWithTitle(const YString* title);
+    const std::vector<YSmartPtr<YString>>& buttonTitles() const { return buttons_; }
+    // The button Escape presses, or -1 for none.
+    int64_t escapeButtonIndex() const { return escapeIndex_; }
+    void setEscapeButtonIndex(int64_t index) { escapeIndex_ = index; }
+
+    // 1000 + the index of the button that ended it.
+    int64_t runModal();
+    void beginSheetModalForWindow(HVWindow* window, std::function<void(int64_t returnCode)> completion);
+
+    // The panel form: 1 default, 0 alternate, -1 other. Null or empty titles leave a button out
+    // (a null default is "OK").
+    static int64_t runAlertPanel(const YString* title, const YString* message, const YString* defaultButton,
+                                 const YString* alternateButton, const YString* otherButton);
+    static void beginAlertSheet(const YString* title, const YString* message, const YString* defaultButton,
+                                const YString* alternateButton, const YString* otherButton, HVWindow* window,
+                                std::function<void(int64_t returnCode)> completion);
+
+private:
+    // The panel's alert and, per button index, its answer.
+    static YSmartPtr<HVAlert> panel(const YString* title, const YString* message, const YString* defaultButton,
+                                    const YString* alternateButton, const YString* otherButton,
+                                    std::vector<int64_t>* answers);
+
+    YSmartPtr<YString> message_ = YString::string();
+    YSmartPtr<YString> informative_ = YString::string();
+    HVAlertStyle style_ = HVAlertStyle::warning;
+    std::vector<YSmartPtr<YString>> buttons_;
+    int64_t escapeIndex_ = -1;
+};

@@ -1,0 +1,72 @@
+#include "Client/Desktop/Sources/UI/HVApplication.h"
+
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+
+#include <algorithm>
+
+const YClassName HVApplication::kClassName = "HVApplication";
+
+HVApplication* HVApplication::shared()
+{
+    // Lives as long as the program: windows may outlive any owner we could name.
+    static HVApplication* application = [] {
+        HVApplication* made = new HVApplication;
+        made->retain();
+        return made;
+    }();
+    return application;
+}
+
+HVWindow* HVApplication::mainWindow() const
+{
+    HVWindow* window = keyWindow_;
+    while (window && window->sheetParent()) window = window->sheetParent();
+    return window;
+}
+
+bool HVApplication::terminate()
+{
+    if (delegate_ && !delegate_->applicationShouldTerminate()) return false;
+    terminating_ = true;
+    if (delegate_) delegate_->applicationWillTerminate();
+    return true;
+}
+
+bool HVApplication::performAction(std::string_view selector, YObject* sender)
+{
+    if (delegate_ && delegate_->performAction(selector, sender)) return true;
+    if (selector == "terminate:") {
+        terminate();
+        return true;
+    }
+    return false;
+}
+
+bool HVApplication::validateAction(std::string_view selector, bool* enabled) const
+{
+    if (delegate_ && delegate_->validateAction(selector, enabled)) return true;
+    if (selector == "terminate:") {
+        *enabled = true;
+        return true;
+    }
+    return false;
+}
+
+void HVApplication::windowShown(HVWindow* window)
+{
+    windowHidden(window);
+    windows_.push_back(window);
+    keyWindow_ = window;
+}
+
+void HVApplication::windowHidden(HVWindow* window)
+{
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    if (keyWindow_ == window) keyWindow_ = windows_.empty() ? nullptr : windows_.back();
+}
+
+void HVApplication::windowBecameKey(HVWindow* window)
+{
+    if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) return;
+    keyWindow_ = window;
+}

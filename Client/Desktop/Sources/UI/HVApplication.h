@@ -1,0 +1,64 @@
+#pragma once
+// The application role: the end of every responder chain, the list of windows with the key and
+// the main one, a hook that sees every input event before any view does, and the terminate
+// request its delegate may refuse.
+
+#include "Client/Desktop/Sources/UI/HVEvent.h"
+#include "Client/Desktop/Sources/UI/HVResponder.h"
+
+#include <functional>
+#include <vector>
+
+class HVWindow;
+
+class HVApplicationDelegate {
+public:
+    virtual ~HVApplicationDelegate() = default;
+    // applicationShouldTerminate: false keeps the program running.
+    virtual bool applicationShouldTerminate() { return true; }
+    virtual void applicationWillTerminate() {}
+    // The application-wide actions (the last responder of every chain).
+    virtual bool performAction(std::string_view selector, YObject* sender) { (void)selector, (void)sender; return false; }
+    virtual bool validateAction(std::string_view selector, bool* enabled) const { (void)selector, (void)enabled; return false; }
+};
+
+class HVApplication : public HVResponder {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // True when the hook took the event: it then goes to no view.
+    using EventHook = std::function<bool(const HVEvent& event, HVWindow* window)>;
+
+    static HVApplication* shared();
+
+    void setDelegate(HVApplicationDelegate* delegate) { delegate_ = delegate; }
+    HVApplicationDelegate* delegate() const { return delegate_; }
+    void setEventHook(EventHook hook) { hook_ = std::move(hook); }
+    // The toolkit hands each input event here first; true when the hook took it.
+    bool hookEvent(const HVEvent& event, HVWindow* window) const { return hook_ && hook_(event, window); }
+
+    // The visible windows, most recently shown or made key last.
+    const std::vector<HVWindow*>& windows() const { return windows_; }
+    HVWindow* keyWindow() const { return keyWindow_; }
+    // The key window unless it is a sheet; then its parent.
+    HVWindow* mainWindow() const;
+
+    // Asks the delegate; when it agrees, tells it and returns true (the caller ends the loop).
+    bool terminate();
+    bool isTerminating() const { return terminating_; }
+
+    bool performAction(std::string_view selector, YObject* sender) override;
+    bool validateAction(std::string_view selector, bool* enabled) const override;
+
+    // From windows.
+    void windowShown(HVWindow* window);
+    void windowHidden(HVWindow* window);
+    void windowBecameKey(HVWindow* window);
+    void windowGone(HVWindow* window) { windowHidden(window); }
+
+private:
+    HVApplicationDelegate* delegate_ = nullptr;
+    EventHook hook_;
+    std::vector<HVWindow*> windows_;
+    HVWindow* keyWindow_ = nullptr;
+    bool terminating_ = false;
+};

@@ -1,0 +1,48 @@
+#include "Client/Desktop/Sources/UI/HVButton.h"
+
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+
+const YClassName HVButton::kClassName = "HVButton";
+
+void* HVButton::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVControl::cast(name);
+}
+
+std::unique_ptr<HVViewPeer> HVButton::makePeer() { return HVUIBackend::shared()->makeButtonPeer(this); }
+
+HVButtonPeer* HVButton::buttonPeer() { return hasPeer() ? dynamic_cast<HVButtonPeer*>(peer()) : nullptr; }
+
+void HVButton::configurePeer()
+{
+    HVControl::configurePeer();
+    HVButtonPeer* button = buttonPeer();
+    button->setTitle(title_.get());
+    button->setBordered(bordered_);
+    if (keyEquivalent_) button->setKeyEquivalent(keyEquivalent_.get());
+}
+
+void HVButton::setTitle(const YString* title)
+{
+    title_ = title ? YCast<YString>(title->copy().get()) : YString::string();
+    if (HVButtonPeer* button = buttonPeer()) button->setTitle(title_.get());
+}
+
+void HVButton::setKeyEquivalent(const YString* key)
+{
+    keyEquivalent_ = key ? YCast<YString>(key->copy().get()) : nullptr;
+    if (HVButtonPeer* button = buttonPeer()) button->setKeyEquivalent(keyEquivalent_ ? keyEquivalent_.get() : YString::string().get());
+}
+
+void HVButton::setBordered(bool bordered)
+{
+    bordered_ = bordered;
+    if (HVButtonPeer* button = buttonPeer()) button->setBordered(bordered);
+}
+
+YSize HVButton::intrinsicContentSize() const
+{
+    YSize text = HVUIBackend::shared()->textSize(title_.get(), 13);
+    return bordered_ ? YSize{text.width + 28, 21} : YSize{text.width, text.height};
+}

@@ -1,0 +1,27 @@
+#pragma once
+// What a view's drawRect draws with: a few filled and stroked shapes and text, in the view's own
+// points (bottom-left origin). The toolkit half paints them; the recording fake keeps them as a
+// list a test can read.
+
+#include "Client/Desktop/Sources/UI/HVColorValue.h"
+#include "RizuDuvadudova/YRect.h"
+#include "RizuDuvadudova/YString.h"
+
+enum class HVTextAlignment { left, center, right };
+
+struct HVTextStyle {
+    double fontSize = 13;
+    HVColorValue color;
+    HVTextAlignment alignment = HVTextAlignment::left;
+    bool underline = false;
+};
+
+class HVGraphics {
+public:
+    virtual ~HVGraphics() = default;
+    virtual void setAntialiasing(bool on) = 0;
+    virtual void fillRect(YRect rect, HVColorValue color) = 0;
+    virtual void strokeRect(YRect rect, HVColorValue color, double lineWidth) = 0;
+    virtual void strokeLine(YPoint from, YPoint to, HVColorValue color, double lineWidth) = 0;
+    virtual void drawText(const YString* text, YRect rect, const HVTextStyle& style) = 0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// What a role asks of the toolkit below it. Each view, control and window has one peer, made by
+// the current back end (HVUIBackend): the Qt half turns the calls into widgets, the recording
+// fake keeps them. Geometry reaches a peer in the toolkit's terms: top-left origin within the
+// parent, already converted by the role.
+
+#include "Client/Desktop/Sources/UI/HVGraphics.h"
+#include "RizuDuvadudova/YRect.h"
+#include "RizuDuvadudova/YString.h"
+
+class HVFormatter;
+
+class HVViewPeer {
+public:
+    virtual ~HVViewPeer() = default;
+    virtual void setGeometry(YRect topLeftRect) = 0;
+    virtual void setHidden(bool hidden) = 0;
+    virtual void setNeedsDisplay() = 0;
+    // Asks for one layout pass of the role soon (several requests give one pass).
+    virtual void setNeedsLayout() = 0;
+    // Makes the child's toolkit object a child of this one (above the others), or detaches it.
+    virtual void addChild(HVViewPeer* child) = 0;
+    virtual void removeFromParent() = 0;
+    virtual void setToolTip(const YString* text) = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual void focus() = 0;
+};
+
+class HVTextFieldPeer : public virtual HVViewPeer {
+public:
+    virtual void setText(const YString* text) = 0;
+    virtual void setPlaceholder(const YString* text) = 0;
+    virtual void setEditable(bool editable) = 0;
+    virtual void setSecure(bool secure) = 0;
+    virtual void setBezeled(bool bezeled) = 0;
+    virtual void setDrawsBackground(bool draws) = 0;
+    virtual void setTextStyle(const HVTextStyle& style) = 0;
+};
+
+class HVButtonPeer : public virtual HVViewPeer {
+public:
+    virtual void setTitle(const YString* title) = 0;
+    virtual void setKeyEquivalent(const YString* key) = 0;
+    virtual void setBordered(bool bordered) = 0;
+};
+
+class HVWindowPeer {
+public:
+    virtual ~HVWindowPeer() = default;
+    // The content rectangle in the toolkit's global top-left coordinates.
+    virtual void setGeometry(YRect topLeftRect) = 0;
+    virtual void setTitle(const YString* title) = 0;
+    virtual void setContent(HVViewPeer* content) = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    // A sheet: shown modal for its parent window only, over it.
+    virtual void showAsSheetOf(HVWindowPeer* parent) = 0;
+    virtual void setFullScreen(bool fullScreen) = 0;
+};

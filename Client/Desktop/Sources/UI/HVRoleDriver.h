@@ -1,0 +1,39 @@
+#pragma once
+// For tests: a user at the keyboard and mouse, for scenarios that run the same controller on both back ends:
+// the fake plays each action straight into the roles, the Qt driver sends the events with QTest
+// into the widgets, so the path through the toolkit is the program's own.
+
+#include "RizuDuvadudova/YSize.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class HVButton;
+class HVTextField;
+class HVUIBackend;
+class HVWindow;
+
+class HVRoleDriver {
+public:
+    virtual ~HVRoleDriver() = default;
+    virtual const char* name() const = 0;
+    // Installs the driver's back end as the shared one.
+    virtual void install() = 0;
+    // Types the text key by key at the end of the field.
+    virtual void type(HVTextField* field, const std::string& text) = 0;
+    // Pastes the text in one edit, replacing the field's text.
+    virtual void paste(HVTextField* field, const std::string& text) = 0;
+    // Presses a key (Mac key code and modifier flags) in the field.
+    virtual void pressKey(HVTextField* field, int32_t macKeyCode, uint32_t modifierFlags = 0) = 0;
+    virtual void click(HVButton* button) = 0;
+    virtual void clickCloseBox(HVWindow* window) = 0;
+    virtual void resizeByUser(HVWindow* window, YSize size) = 0;
+    // Lets the toolkit deliver what is pending.
+    virtual void settle() = 0;
+    // Whether the window is on screen as the toolkit shows it.
+    virtual bool isShown(HVWindow* window) = 0;
+};
+
+std::unique_ptr<HVRoleDriver> makeFakeRoleDriver();
+std::unique_ptr<HVRoleDriver> makeQtRoleDriver();

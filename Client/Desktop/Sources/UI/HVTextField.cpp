@@ -1,0 +1,125 @@
+#include "Client/Desktop/Sources/UI/HVTextField.h"
+
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+
+const YClassName HVTextField::kClassName = "HVTextField";
+const YClassName HVSecureTextField::kClassName = "HVSecureTextField";
+
+namespace {
+
+YSmartPtr<YString> copyOf(const YString* text)
+{
+    return text ? YCast<YString>(text->copy().get()) : YString::string();
+}
+
+} // namespace
+
+void* HVTextField::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVControl::cast(name);
+}
+
+void* HVSecureTextField::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVTextField::cast(name);
+}
+
+std::unique_ptr<HVViewPeer> HVTextField::makePeer() { return HVUIBackend::shared()->makeTextFieldPeer(this); }
+
+HVTextFieldPeer* HVTextField::fieldPeer() { return hasPeer() ? dynamic_cast<HVTextFieldPeer*>(peer()) : nullptr; }
+
+void HVTextField::configurePeer()
+{
+    HVControl::configurePeer();
+    HVTextFieldPeer* field = fieldPeer();
+    field->setSecure(isSecure());
+    field->setEditable(editable_);
+    field->setBezeled(bezeled_);
+    field->setDrawsBackground(drawsBackground_);
+    field->setTextStyle(style_);
+    if (placeholder_) field->setPlaceholder(placeholder_.get());
+    field->setText(text_.get());
+}
+
+void HVTextField::setStringValue(const YString* text)
+{
+    text_ = copyOf(text);
+    if (HVTextFieldPeer* field = fieldPeer()) field->setText(text_.get());
+}
+
+void HVTextField::setPlaceholderString(const YString* text)
+{
+    placeholder_ = copyOf(text);
+    if (HVTextFieldPeer* field = fieldPeer()) field->setPlaceholder(placeholder_.get());
+}
+
+void HVTextField::setEditable(bool editable)
+{
+    editable_ = editable;
+    if (HVTextFieldPeer* field = fieldPeer()) field->setEditable(editable);
+}
+
+void HVTextField::setBezeled(bool bezeled)
+{
+    bezeled_ = bezeled;
+    if (HVTextFieldPeer* field = fieldPeer()) field->setBezeled(bezeled);
+}
+
+void HVTextField::setDrawsBackground(bool draws)
+{
+    drawsBackground_ = draws;
+    if (HVTextFieldPeer* field = fieldPeer()) field->setDrawsBackground(draws);
+}
+
+void HVTextField::setTextStyle(const HVTextStyle& style)
+{
+    style_ = style;
+    if (HVTextFieldPeer* field = fieldPeer()) field->setTextStyle(style);
+}
+
+YSize HVTextField::intrinsicContentSize() const
+{
+    YSize size = HVUIBackend::shared()->textSize(text_.get(), style_.fontSize);
+    // A bezel adds its inner margins.
+    if (bezeled_) return YSize{size.width + 8, size.height + 6};
+    return YSize{size.width + 4, size.height};
+}
+
+YSmartPtr<YString> HVTextField::filterProposedText(const YString* proposed) const
+{
+    YSmartPtr<YString> text = copyOf(proposed);
+    if (!formatter_) return text;
+    YSmartPtr<YString> replacement;
+    if (formatter_->isPartialStringValid(text.get(), &replacement)) return text;
+    return replacement;
+}
+
+void HVTextField::userDidEdit(const YString* text)
+{
+    text_ = copyOf(text);
+    if (delegate_) delegate_->controlTextDidChange(this);
+}
+
+bool HVTextField::doCommandBySelector(std::string_view selector)
+{
+    YSmartPtr<HVTextField> keep(this);
+    if (delegate_ && delegate_->controlTextViewDoCommandBySelector(this, selector)) return true;
+    HVWindow* owner = window();
+    if (owner && owner->delegate())
+        if (HVFieldEditor* editor = owner->delegate()->fieldEditorForField(owner, this))
+            if (editor->doCommandBySelector(this, selector)) return true;
+    if (selector == "insertNewline:") {
+        if (sendAction()) return true;
+        return owner && owner->performKeyEquivalent("\r");
+    }
+    if (selector == "cancelOperation:") return owner && owner->performKeyEquivalent("\x1b");
+    return false;
+}
+
+void HVTextField::userDidEndEditing()
+{
+    if (delegate_) delegate_->controlTextDidEndEditing(this);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The toolkit under the roles: makes the peers of views, controls and windows, runs alerts, knows
+// the screens and measures text. The program's back end is the Qt one; unit tests of controllers
+// install the recording fake. Registered in the class factory under "HVUIBackend".
+
+#include "Client/Desktop/Sources/UI/HVPeers.h"
+#include "Client/Desktop/Sources/UI/HVScreenGeometry.h"
+#include "RizuDuvadudova/YObject.h"
+
+#include <functional>
+#include <memory>
+
+class HVAlert;
+class HVButton;
+class HVTextField;
+class HVView;
+class HVWindow;
+
+class HVUIBackend : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // The installed back end; on first use the class factory's first implementation.
+    static HVUIBackend* shared();
+    static void setShared(YSmartPtr<HVUIBackend> backend);
+
+    virtual std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) = 0;
+    virtual std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) = 0;
+    virtual std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) = 0;
+    virtual std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) = 0;
+
+    // Runs the alert in its own modal loop; the index of the button that ended it.
+    virtual int64_t runAlert(HVAlert* alert) = 0;
+    // Shows the alert as a sheet of the window; the completion gets the button's index.
+    virtual void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t index)> completion) = 0;
+
+    virtual HVScreenGeometry screens() const = 0;
+    // The size a single line of text takes in the system font of that size.
+    virtual YSize textSize(const YString* text, double fontSize) const = 0;
+};

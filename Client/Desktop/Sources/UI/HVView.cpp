@@ -1,0 +1,211 @@
+#include "Client/Desktop/Sources/UI/HVView.h"
+
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+
+#include <algorithm>
+
+const YClassName HVView::kClassName = "HVView";
+
+HVView::~HVView()
+{
+    for (const YSmartPtr<HVView>& view : subviews_) view->superview_ = nullptr;
+}
+
+void* HVView::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+HVViewPeer* HVView::peer()
+{
+    if (!peer_) {
+        peer_ = makePeer();
+        peer_->setGeometry(toolkitFrame());
+        peer_->setHidden(hidden_);
+        if (toolTip_) peer_->setToolTip(toolTip_.get());
+        configurePeer();
+        for (const YSmartPtr<HVView>& view : subviews_) peer_->addChild(view->peer());
+    }
+    return peer_.get();
+}
+
+std::unique_ptr<HVViewPeer> HVView::makePeer() { return HVUIBackend::shared()->makeViewPeer(this); }
+
+YRect HVView::toolkitFrame() const
+{
+    double parentHeight = superview_ ? superview_->frame_.height : frame_.height + frame_.y;
+    return YRect{frame_.x, parentHeight - frame_.y - frame_.height, frame_.width, frame_.height};
+}
+
+void HVView::setFrame(YRect frame)
+{
+    bool resized = frame.width != frame_.width || frame.height != frame_.height;
+    frame_ = frame;
+    if (peer_) peer_->setGeometry(toolkitFrame());
+    if (!resized) return;
+    // The subviews keep their bottom-left places, which move in the toolkit's terms.
+    placeSubviewPeers();
+    setNeedsLayout();
+}
+
+void HVView::placeSubviewPeers()
+{
+    for (const YSmartPtr<HVView>& view : subviews_)
+        if (view->peer_) view->peer_->setGeometry(view->toolkitFrame());
+}
+
+void HVView::addSubview(HVView* view)
+{
+    if (!view || view == this || isDescendantOf(view)) return;
+    YSmartPtr<HVView> keep(view);
+    view->removeFromSuperview();
+    subviews_.push_back(keep);
+    view->superview_ = this;
+    if (peer_) {
+        peer_->addChild(view->peer());
+        view->peer_->setGeometry(view->toolkitFrame());
+    }
+    setNeedsLayout();
+}
+
+void HVView::removeFromSuperview()
+{
+    HVView* parent = superview_;
+    if (!parent) return;
+    YSmartPtr<HVView> keep(this);
+    if (peer_) peer_->removeFromParent();
+    superview_ = nullptr;
+    auto& list = parent->subviews_;
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const YSmartPtr<HVView>& v) { return v.get() == this; }),
+               list.end());
+    parent->setNeedsLayout();
+}
+
+bool HVView::isDescendantOf(const HVView* view) const
+{
+    for (const HVView* v = this; v; v = v->superview_)
+        if (v == view) return true;
+    return false;
+}
+
+HVWindow* HVView::window() const
+{
+    const HVView* top = this;
+    while (top->superview_) top = top->superview_;
+    return top->window_;
+}
+
+void HVView::setHidden(bool hidden)
+{
+    if (hidden_ == hidden) return;
+    hidden_ = hidden;
+    if (peer_) peer_->setHidden(hidden);
+    if (superview_) superview_->setNeedsLayout();
+}
+
+void HVView::setIdentifier(const YString* identifier)
+{
+    identifier_ = identifier ? YCast<YString>(identifier->copy().get()) : nullptr;
+}
+
+void HVView::setToolTip(const YString* text)
+{
+    toolTip_ = text ? YCast<YString>(text->copy().get()) : nullptr;
+    if (peer_) peer_->setToolTip(toolTip_.get());
+}
+
+void HVView::setNeedsDisplay()
+{
+    if (peer_) peer_->setNeedsDisplay();
+}
+
+void HVView::setNeedsLayout()
+{
+    if (needsLayout_) return;
+    needsLayout_ = true;
+    if (peer_) peer_->setNeedsLayout();
+}
+
+void HVView::layoutSubtreeIfNeeded()
+{
+    if (needsLayout_) {
+        needsLayout_ = false;
+        layout();
+    }
+    // A copy: a layout may add or remove subviews.
+    std::vector<YSmartPtr<HVView>> views = subviews_;
+    for (const YSmartPtr<HVView>& view : views) view->layoutSubtreeIfNeeded();
+}
+
+void HVView::drawRect(HVGraphics&, YRect) {}
+
+namespace {
+
+HVView* nextView(const HVView* view) { return YCastPtr<HVView>(view->nextResponder()); }
+
+} // namespace
+
+void HVView::mouseDown(const HVEvent& event)
+{
+    if (HVView* next = nextView(this)) next->mouseDown(event);
+}
+
+void HVView::mouseDragged(const HVEvent& event)
+{
+    if (HVView* next = nextView(this)) next->mouseDragged(event);
+}
+
+void HVView::mouseUp(const HVEvent& event)
+{
+    if (HVView* next = nextView(this)) next->mouseUp(event);
+}
+
+void HVView::rightMouseDown(const HVEvent& event)
+{
+    if (HVView* next = nextView(this)) next->rightMouseDown(event);
+}
+
+void HVView::keyDown(const HVEvent& event)
+{
+    if (HVView* next = nextView(this)) next->keyDown(event);
+}
+
+void HVView::dispatchEvent(const HVEvent& event)
+{
+    switch (event.type) {
+    case kHVEventLeftMouseDown: mouseDown(event); break;
+    case kHVEventLeftMouseDragged: mouseDragged(event); break;
+    case kHVEventLeftMouseUp: mouseUp(event); break;
+    case kHVEventRightMouseDown: rightMouseDown(event); break;
+    case kHVEventKeyDown: keyDown(event); break;
+    case kHVEventKeyUp: keyUp(event); break;
+    default: break;
+    }
+}
+
+YPoint HVView::convertPointFromWindow(YPoint point) const
+{
+    for (const HVView* v = this; v; v = v->superview_) {
+        if (!v->superview_) break;
+        point.x -= v->frame_.x;
+        point.y -= v->frame_.y;
+    }
+    return point;
+}
+
+YPoint HVView::convertPointToWindow(YPoint point) const
+{
+    for (const HVView* v = this; v && v->superview_; v = v->superview_) {
+        point.x += v->frame_.x;
+        point.y += v->frame_.y;
+    }
+    return point;
+}
+
+HVResponder* HVView::nextResponder() const
+{
+    if (superview_) return superview_;
+    return window_;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The view role: a rectangle in its superview's points (AppKit's bottom-left origin), subviews
+// drawn above it in order, hidden state, a tag and an identifier, drawing through HVGraphics and
+// the mouse events in AppKit's terms. Its toolkit half is a peer made by the current back end on
+// first need; subclasses that are toolkit controls make their own kind of peer.
+
+#include "Client/Desktop/Sources/UI/HVEvent.h"
+#include "Client/Desktop/Sources/UI/HVGraphics.h"
+#include "Client/Desktop/Sources/UI/HVPeers.h"
+#include "Client/Desktop/Sources/UI/HVResponder.h"
+#include "RizuDuvadudova/YRect.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <memory>
+#include <vector>
+
+class HVWindow;
+
+class HVView : public HVResponder {
+    Y_DECLARE_CLASS_NAME()
+public:
+    HVView() = default;
+    explicit HVView(YRect frame) : frame_(frame) {}
+    ~HVView() override;
+    void* cast(YClassName name) const override;
+
+    YRect frame() const { return frame_; }
+    YRect bounds() const { return YRect{0, 0, frame_.width, frame_.height}; }
+    void setFrame(YRect frame);
+    void setFrameSize(YSize size) { setFrame(YRect{frame_.x, frame_.y, size.width, size.height}); }
+    void setFrameOrigin(YPoint origin) { setFrame(YRect{origin.x, origin.y, frame_.width, frame_.height}); }
+
+    HVView* superview() const { return superview_; }
+    const std::vector<YSmartPtr<HVView>>& subviews() const { return subviews_; }
+    void addSubview(HVView* view);
+    void removeFromSuperview();
+    bool isDescendantOf(const HVView* view) const;
+    // The window of the view's top ancestor.
+    HVWindow* window() const;
+
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    int64_t tag() const { return tag_; }
+    void setTag(int64_t tag) { tag_ = tag; }
+    YString* identifier() const { return identifier_.get(); }
+    void setIdentifier(const YString* identifier);
+    void setToolTip(const YString* text);
+
+    // The natural size of a control (its text, its image); -1 for a direction without one.
+    virtual YSize intrinsicContentSize() const { return YSize{-1, -1}; }
+
+    void setNeedsDisplay();
+    bool needsLayout() const { return needsLayout_; }
+    // Marks the view for one layout pass (layout runs once however often this is asked).
+    void setNeedsLayout();
+    // Runs the pending layout passes of this view and its subviews, parents first.
+    void layoutSubtreeIfNeeded();
+    // Places the subviews; the default does nothing.
+    virtual void layout() {}
+
+    // Draws the view's own content; the toolkit control under a control view has drawn already.
+    virtual void drawRect(HVGraphics& graphics, YRect dirtyRect);
+
+    // Mouse and scroll events in window points; the defaults pass them to the next responder
+    // when it is a view.
+    virtual void mouseDown(const HVEvent& event);
+    virtual void mouseDragged(const HVEvent& event);
+    virtual void mouseUp(const HVEvent& event);
+    virtual void mouseEntered(const HVEvent& event) { (void)event; }
+    virtual void mouseExited(const HVEvent& event) { (void)event; }
+    virtual void rightMouseDown(const HVEvent& event);
+    virtual void keyDown(const HVEvent& event);
+    virtual void keyUp(const HVEvent& event) { (void)event; }
+    // Hands an event of the toolkit to the handler of its type.
+    void dispatchEvent(const HVEvent& event);
+    // A point of the window in this view's points, and back.
+    YPoint convertPointFromWindow(YPoint point) const;
+    YPoint convertPointToWindow(YPoint point) const;
+
+    HVResponder* nextResponder() const override;
+
+    // The peer, made on first need.
+    HVViewPeer* peer();
+    bool hasPeer() const { return peer_ != nullptr; }
+
+protected:
+    // The back end's peer for this kind of view; controls make theirs.
+    virtual std::unique_ptr<HVViewPeer> makePeer();
+    // Passes the control's own state on to a new peer.
+    virtual void configurePeer() {}
+    // The frame in the toolkit's top-left terms within the superview.
+    YRect toolkitFrame() const;
+
+private:
+    friend class HVWindow;
+    void placeSubviewPeers();
+
+    YRect frame_;
+    HVView* superview_ = nullptr;
+    HVWindow* window_ = nullptr; // set on a window's content view
+    std::vector<YSmartPtr<HVView>> subviews_;
+    bool hidden_ = false;
+    bool needsLayout_ = false;
+    int64_t tag_ = 0;
+    YSmartPtr<YString> identifier_;
+    YSmartPtr<YString> toolTip_;
+    std::unique_ptr<HVViewPeer> peer_;
+};

@@ -1,0 +1,210 @@
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+
+#include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+
+const YClassName HVWindow::kClassName = "HVWindow";
+
+HVWindow::HVWindow(YRect frame)
+{
+    frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
+    setContentView(YMake<HVView>(YRect{0, 0, frame_.width, frame_.height}).get());
+}
+
+HVWindow::~HVWindow()
+{
+    if (contentView_) contentView_->window_ = nullptr;
+    HVApplication::shared()->windowGone(this);
+}
+
+void* HVWindow::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+HVWindowPeer* HVWindow::peer()
+{
+    if (!peer_) {
+        peer_ = HVUIBackend::shared()->makeWindowPeer(this);
+        peer_->setGeometry(contentToolkitRect());
+        if (title_) peer_->setTitle(title_.get());
+        if (contentView_) peer_->setContent(contentView_->peer());
+    }
+    return peer_.get();
+}
+
+YRect HVWindow::contentToolkitRect() const { return HVUIBackend::shared()->screens().rectToToolkit(frame_); }
+
+void HVWindow::setFrame(YRect frame)
+{
+    frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
+    if (peer_) peer_->setGeometry(contentToolkitRect());
+    layoutContent();
+}
+
+void HVWindow::layoutContent()
+{
+    if (!contentView_) return;
+    contentView_->setFrame(YRect{0, 0, frame_.width, frame_.height});
+    contentView_->layoutSubtreeIfNeeded();
+}
+
+void HVWindow::setTitle(const YString* title)
+{
+    title_ = title ? YCast<YString>(title->copy().get()) : nullptr;
+    if (peer_) peer_->setTitle(title_ ? title_.get() : YString::string().get());
+}
+
+void HVWindow::setContentView(HVView* view)
+{
+    if (!view) return;
+    if (contentView_) contentView_->window_ = nullptr;
+    view->removeFromSuperview();
+    contentView_ = view;
+    view->window_ = this;
+    if (peer_) peer_->setContent(view->peer());
+    layoutContent();
+}
+
+HVResponder* HVWindow::nextResponder() const
+{
+    if (nextResponder_) return nextResponder_;
+    return HVApplication::shared();
+}
+
+void HVWindow::makeKeyAndOrderFront()
+{
+    layoutContent();
+    visible_ = true;
+    HVApplication::shared()->windowShown(this);
+    peer()->show();
+    if (firstResponder_) firstResponder_->peer()->focus();
+}
+
+void HVWindow::orderOut()
+{
+    if (!visible_) return;
+    visible_ = false;
+    if (peer_) peer_->hide();
+    HVApplication::shared()->windowHidden(this);
+}
+
+void HVWindow::performClose()
+{
+    if (delegate_ && !delegate_->windowShouldClose(this)) return;
+    close();
+}
+
+void HVWindow::close()
+{
+    YSmartPtr<HVWindow> keep(this);
+    if (delegate_) delegate_->windowWillClose(this);
+    orderOut();
+}
+
+HVResponder* HVWindow::firstResponder() const
+{
+    if (firstResponder_ && firstResponder_->window() == this) return firstResponder_.get();
+    return const_cast<HVWindow*>(this);
+}
+
+bool HVWindow::makeFirstResponder(HVView* view)
+{
+    if (view && view->window() != this) return false;
+    firstResponder_ = view;
+    if (view && visible_) view->peer()->focus();
+    return true;
+}
+
+namespace {
+
+HVButton* buttonWithKey(HVView* view, std::string_view key)
+{
+    if (!view || view->isHidden()) return nullptr;
+    if (HVButton* button = YCastPtr<HVButton>(view))
+        if (button->isEnabled() && button->keyEquivalent() && button->keyEquivalent()->UTF8String() == key) return button;
+    for (const YSmartPtr<HVView>& subview : view->subviews())
+        if (HVButton* found = buttonWithKey(subview.get(), key)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+bool HVWindow::performKeyEquivalent(std::string_view key)
+{
+    HVButton* button = buttonWithKey(contentView_.get(), key);
+    return button && button->performClick();
+}
+
+bool HVWindow::sendAction(std::string_view selector, YObject* sender)
+{
+    return firstResponder()->tryToPerform(selector, sender);
+}
+
+void HVWindow::beginSheet(HVWindow* sheet, std::function<void(int64_t)> completion)
+{
+    if (!sheet || sheet_) return;
+    sheet_ = sheet;
+    sheet->sheetParent_ = this;
+    sheetCompletion_ = std::move(completion);
+    sheet->layoutContent();
+    sheet->visible_ = true;
+    sheet->peer()->showAsSheetOf(peer());
+    if (sheet->firstResponder_) sheet->firstResponder_->peer()->focus();
+}
+
+void HVWindow::endSheet(HVWindow* sheet, int64_t returnCode)
+{
+    if (!sheet || sheet != sheet_.get()) return;
+    YSmartPtr<HVWindow> keep(sheet);
+    std::function<void(int64_t)> completion = std::move(sheetCompletion_);
+    sheet_ = nullptr;
+    sheet->sheetParent_ = nullptr;
+    sheet->orderOut();
+    if (completion) completion(returnCode);
+}
+
+void HVWindow::toggleFullScreen()
+{
+    bool entering = !fullScreen_;
+    if (delegate_) entering ? delegate_->windowWillEnterFullScreen(this) : delegate_->windowWillExitFullScreen(this);
+    fullScreen_ = entering;
+    peer()->setFullScreen(entering);
+    if (delegate_) entering ? delegate_->windowDidEnterFullScreen(this) : delegate_->windowDidExitFullScreen(this);
+}
+
+YSize HVWindow::userWillResize(YSize proposed)
+{
+    return delegate_ ? delegate_->windowWillResizeToSize(this, proposed) : proposed;
+}
+
+void HVWindow::userDidResize(YSize size)
+{
+    // The top edge stays where it was, as when a window is dragged by its bottom corner.
+    double top = frame_.y + frame_.height;
+    frame_ = YRect{frame_.x, top - size.height, size.width, size.height};
+    layoutContent();
+    if (delegate_) delegate_->windowDidResize(this);
+}
+
+void HVWindow::userDidMove(YPoint origin)
+{
+    frame_.x = origin.x;
+    frame_.y = origin.y;
+    if (delegate_) delegate_->windowDidMove(this);
+}
+
+void HVWindow::userLiveResize(bool started)
+{
+    if (!delegate_) return;
+    started ? delegate_->windowWillStartLiveResize(this) : delegate_->windowDidEndLiveResize(this);
+}
+
+void HVWindow::userKeyChanged(bool key)
+{
+    if (key) HVApplication::shared()->windowBecameKey(this);
+    if (!delegate_) return;
+    key ? delegate_->windowDidBecomeKey(this) : delegate_->windowDidResignKey(this);
+}

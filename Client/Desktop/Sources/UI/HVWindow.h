@@ -1,0 +1,88 @@
+#pragma once
+// The window role: a content view in a frame of global bottom-left points (kept on a screen as
+// AppKit keeps it), a title, a delegate with AppKit's callbacks, the first responder, and sheets
+// that end with a return code. The toolkit half reports what the user does through the
+// "user..." calls, which ask the delegate as AppKit would.
+
+#include "Client/Desktop/Sources/UI/HVResponder.h"
+#include "Client/Desktop/Sources/UI/HVView.h"
+#include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
+
+#include <functional>
+#include <memory>
+
+class HVWindow : public HVResponder {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit HVWindow(YRect frame);
+    ~HVWindow() override;
+    void* cast(YClassName name) const override;
+
+    YRect frame() const { return frame_; }
+    // Moves a frame that meets no screen onto the main screen's visible frame.
+    void setFrame(YRect frame);
+    YString* title() const { return title_.get(); }
+    void setTitle(const YString* title);
+    HVView* contentView() const { return contentView_.get(); }
+    void setContentView(HVView* view);
+
+    // Not retained.
+    HVWindowDelegate* delegate() const { return delegate_; }
+    void setDelegate(HVWindowDelegate* delegate) { delegate_ = delegate; }
+    // The responder after the window (its controller); not retained.
+    void setNextResponder(HVResponder* responder) { nextResponder_ = responder; }
+    HVResponder* nextResponder() const override;
+
+    void makeKeyAndOrderFront();
+    void orderOut();
+    bool isVisible() const { return visible_; }
+    // Asks the delegate, then closes.
+    void performClose();
+    // Closes without asking: windowWillClose: and the window goes.
+    void close();
+
+    HVResponder* firstResponder() const;
+    bool makeFirstResponder(HVView* view);
+    // Clicks the enabled, visible button of the window whose key equivalent this is ("\r" the
+    // default button, "\x1b" the cancel button); true when there was one.
+    bool performKeyEquivalent(std::string_view key);
+    // Sends the action along the chain from the first responder.
+    bool sendAction(std::string_view selector, YObject* sender);
+
+    // Sheets: the sheet shows over this window until endSheet; the completion gets the code.
+    void beginSheet(HVWindow* sheet, std::function<void(int64_t returnCode)> completion);
+    void endSheet(HVWindow* sheet, int64_t returnCode);
+    HVWindow* attachedSheet() const { return sheet_.get(); }
+    HVWindow* sheetParent() const { return sheetParent_; }
+
+    bool isFullScreen() const { return fullScreen_; }
+    void toggleFullScreen();
+
+    // From the toolkit: the close box; a resize the user drags (the delegate may change the
+    // size, which is answered); live resize; a move; the key state.
+    void userRequestedClose() { performClose(); }
+    YSize userWillResize(YSize proposed);
+    void userDidResize(YSize size);
+    void userDidMove(YPoint origin);
+    void userLiveResize(bool started);
+    void userKeyChanged(bool key);
+
+    HVWindowPeer* peer();
+
+private:
+    YRect contentToolkitRect() const;
+    void layoutContent();
+
+    YRect frame_;
+    YSmartPtr<YString> title_;
+    YSmartPtr<HVView> contentView_;
+    HVWindowDelegate* delegate_ = nullptr;
+    HVResponder* nextResponder_ = nullptr;
+    YSmartPtr<HVView> firstResponder_;
+    YSmartPtr<HVWindow> sheet_;
+    HVWindow* sheetParent_ = nullptr;
+    std::function<void(int64_t)> sheetCompletion_;
+    bool visible_ = false;
+    bool fullScreen_ = false;
+    std::unique_ptr<HVWindowPeer> peer_;
+};

@@ -1,0 +1,135 @@
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+
+#include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVView.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
+#include "RizuDuvadudova/YClassFactory.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <vector>
+
+const YClassName HVQtBackend::kClassName = "HVQtBackend";
+
+namespace {
+
+YRect yRect(const QRect& rect) { return YRect{double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())}; }
+
+QMessageBox::Icon iconFor(HVAlertStyle style)
+{
+    switch (style) {
+    case HVAlertStyle::informational: return QMessageBox::Information;
+    case HVAlertStyle::critical: return QMessageBox::Critical;
+    default: return QMessageBox::Warning;
+    }
+}
+
+// A message box with the alert's texts and buttons, in the alert's order (the first is the default).
+QMessageBox* makeBox(HVAlert* alert, QWidget* parent, std::vector<QAbstractButton*>* buttons)
+{
+    auto* box = new QMessageBox(iconFor(alert->alertStyle()), qString(alert->messageText()),
+                                qString(alert->informativeText()), QMessageBox::NoButton, parent);
+    // A box with no escape button would answer Escape with its only button: say it explicitly.
+    for (const YSmartPtr<YString>& title : alert->buttonTitles())
+        buttons->push_back(box->addButton(qString(title.get()), QMessageBox::ActionRole));
+    if (!buttons->empty()) box->setDefaultButton(static_cast<QPushButton*>(buttons->front()));
+    int64_t escape = alert->escapeButtonIndex();
+    box->setEscapeButton(escape >= 0 && escape < static_cast<int64_t>(buttons->size()) ? (*buttons)[escape] : nullptr);
+    return box;
+}
+
+int64_t indexOf(const std::vector<QAbstractButton*>& buttons, QAbstractButton* clicked)
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] == clicked) return static_cast<int64_t>(i);
+    return -1;
+}
+
+} // namespace
+
+YObject* HVQtBackend::create() { return new HVQtBackend; }
+
+void HVQtBackend::registerClasses()
+{
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVUIBackend::kClassName, &HVQtBackend::create, 0);
+}
+
+void* HVQtBackend::cast(YClassName name) const
+{
+    if (name == kClassName || name == HVUIBackend::kClassName) return self();
+    return YObject::cast(name);
+}
+
+std::unique_ptr<HVViewPeer> HVQtBackend::makeViewPeer(HVView* view)
+{
+    return std::make_unique<HVQtWidgetPeer>(new HVQtViewWidget(view));
+}
+
+std::unique_ptr<HVTextFieldPeer> HVQtBackend::makeTextFieldPeer(HVTextField* field)
+{
+    return std::make_unique<HVQtTextFieldPeer>(field);
+}
+
+std::unique_ptr<HVButtonPeer> HVQtBackend::makeButtonPeer(HVButton* button) { return std::make_unique<HVQtButtonPeer>(button); }
+
+std::unique_ptr<HVWindowPeer> HVQtBackend::makeWindowPeer(HVWindow* window) { return std::make_unique<HVQtWindowPeer>(window); }
+
+int64_t HVQtBackend::runAlert(HVAlert* alert)
+{
+    std::vector<QAbstractButton*> buttons;
+    std::unique_ptr<QMessageBox> box(makeBox(alert, nullptr, &buttons));
+    box->exec();
+    int64_t index = indexOf(buttons, box->clickedButton());
+    return index >= 0 ? index : alert->escapeButtonIndex() >= 0 ? alert->escapeButtonIndex() : 0;
+}
+
+void HVQtBackend::beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t)> completion)
+{
+    auto buttons = std::make_shared<std::vector<QAbstractButton*>>();
+    QMessageBox* box = makeBox(alert, widgetOf(window), buttons.get());
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    int64_t escape = alert->escapeButtonIndex();
+    QObject::connect(box, &QMessageBox::finished, [box, buttons, escape, completion = std::move(completion)](int) {
+        int64_t index = indexOf(*buttons, box->clickedButton());
+        if (completion) completion(index >= 0 ? index : escape >= 0 ? escape : 0);
+    });
+    box->open();
+}
+
+HVScreenGeometry HVQtBackend::screens() const
+{
+    std::vector<HVScreen> list;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) list.push_back(HVScreen{yRect(primary->geometry()), yRect(primary->availableGeometry())});
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) list.push_back(HVScreen{yRect(screen->geometry()), yRect(screen->availableGeometry())});
+    if (list.empty()) list.push_back(HVScreen{YRect{0, 0, 1440, 900}, YRect{0, 0, 1440, 900}});
+    return HVScreenGeometry(std::move(list));
+}
+
+YSize HVQtBackend::textSize(const YString* text, double fontSize) const
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(fontSize);
+    QFontMetricsF metrics(font);
+    return YSize{metrics.horizontalAdvance(qString(text)), metrics.height()};
+}
+
+QWidget* HVQtBackend::widgetOf(HVView* view)
+{
+    auto* peer = view ? dynamic_cast<HVQtWidgetPeer*>(view->peer()) : nullptr;
+    return peer ? peer->widget() : nullptr;
+}
+
+QWidget* HVQtBackend::widgetOf(HVWindow* window)
+{
+    auto* peer = window ? dynamic_cast<HVQtWindowPeer*>(window->peer()) : nullptr;
+    return peer ? peer->widget() : nullptr;
+}

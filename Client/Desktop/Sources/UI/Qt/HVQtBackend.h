@@ -1,0 +1,28 @@
+#pragma once
+// The Qt 6 Widgets back end of the roles, the program's: registered in the class factory as the
+// first "HVUIBackend". Needs the QApplication.
+
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+
+class QWidget;
+
+class HVQtBackend : public HVUIBackend {
+    Y_DECLARE_CLASS_NAME()
+public:
+    static YObject* create();
+    static void registerClasses();
+    void* cast(YClassName name) const override;
+
+    std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) override;
+    std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) override;
+    std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) override;
+    std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) override;
+    int64_t runAlert(HVAlert* alert) override;
+    void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t)> completion) override;
+    HVScreenGeometry screens() const override;
+    YSize textSize(const YString* text, double fontSize) const override;
+
+    // The widgets under roles, for tests and for the Qt halves of other roles.
+    static QWidget* widgetOf(HVView* view);
+    static QWidget* widgetOf(HVWindow* window);
+};

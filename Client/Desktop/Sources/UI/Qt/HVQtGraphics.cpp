@@ -1,0 +1,49 @@
+#include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
+
+#include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
+
+#include <QPainter>
+#include <QPen>
+
+namespace {
+
+QColor qColor(HVColorValue color) { return QColor::fromRgbF(color.red, color.green, color.blue, color.alpha); }
+
+QRectF qRect(YRect rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
+
+} // namespace
+
+void HVQtGraphics::setAntialiasing(bool on) { painter_->setRenderHint(QPainter::Antialiasing, on); }
+
+void HVQtGraphics::fillRect(YRect rect, HVColorValue color) { painter_->fillRect(qRect(flipped(rect)), qColor(color)); }
+
+void HVQtGraphics::strokeRect(YRect rect, HVColorValue color, double lineWidth)
+{
+    QPen pen(qColor(color));
+    pen.setWidthF(lineWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter_->setPen(pen);
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawRect(qRect(flipped(rect)));
+}
+
+void HVQtGraphics::strokeLine(YPoint from, YPoint to, HVColorValue color, double lineWidth)
+{
+    QPen pen(qColor(color));
+    pen.setWidthF(lineWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    painter_->setPen(pen);
+    painter_->drawLine(QPointF(from.x, height_ - from.y), QPointF(to.x, height_ - to.y));
+}
+
+void HVQtGraphics::drawText(const YString* text, YRect rect, const HVTextStyle& style)
+{
+    QFont font = painter_->font();
+    font.setPointSizeF(style.fontSize);
+    font.setUnderline(style.underline);
+    painter_->setFont(font);
+    painter_->setPen(qColor(style.color));
+    int alignment = Qt::AlignVCenter | (style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
+                                        : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft);
+    painter_->drawText(qRect(flipped(rect)), alignment, qString(text));
+}

@@ -1,0 +1,399 @@
+#include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
+
+#include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVTextCommands.h"
+#include "Client/Desktop/Sources/UI/HVTextField.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QValidator>
+
+#include <cmath>
+
+namespace {
+
+QRect qRect(YRect rect)
+{
+    return QRect(static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)),
+                 static_cast<int>(std::lround(rect.width)), static_cast<int>(std::lround(rect.height)));
+}
+
+void drawView(QWidget* widget, HVView* view, const QRect& dirty)
+{
+    QPainter painter(widget);
+    HVQtGraphics graphics(&painter, widget->height());
+    YRect rect{double(dirty.x()), double(widget->height() - dirty.y() - dirty.height()), double(dirty.width()),
+               double(dirty.height())};
+    view->drawRect(graphics, rect);
+}
+
+// Every edit of the line edit passes the field's formatter: refused, taken, or replaced by the
+// formatter's text (a long paste is cut).
+class FormatterValidator : public QValidator {
+public:
+    FormatterValidator(HVTextField* field, QObject* parent) : QValidator(parent), field_(field) {}
+    State validate(QString& input, int& position) const override
+    {
+        if (!field_->formatter()) return Acceptable;
+        YSmartPtr<YString> taken = field_->filterProposedText(yString(input).get());
+        if (!taken) return Invalid;
+        QString text = qString(taken.get());
+        if (text != input) {
+            input = text;
+            position = std::min<int>(position, static_cast<int>(text.size()));
+        }
+        return Acceptable;
+    }
+
+private:
+    HVTextField* field_;
+};
+
+// The top-level widget of a window.
+class WindowWidget : public QWidget {
+public:
+    explicit WindowWidget(HVWindow* window) : window_(window) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        // The role decides (windowShouldClose:) and hides the window itself when it closes.
+        event->ignore();
+        if (window_) window_->userRequestedClose();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        YSize size{double(event->size().width()), double(event->size().height())};
+        YRect frame = window_->frame();
+        if (size.width == frame.width && size.height == frame.height) return;
+        // A resize the role did not ask for: the user's. The delegate may answer another size.
+        YSize answer = window_->userWillResize(size);
+        if (answer != size) {
+            resize(static_cast<int>(answer.width), static_cast<int>(answer.height));
+            return;
+        }
+        window_->userDidResize(size);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange) window_->userKeyChanged(isActiveWindow());
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Return and Escape that no field took go to the default and cancel buttons.
+        const char* key = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ? "\r"
+                        : event->key() == Qt::Key_Escape ? "\x1b" : nullptr;
+        if (key && window_->performKeyEquivalent(key)) return;
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    HVWindow* window_;
+};
+
+} // namespace
+
+bool HVQtViewWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) view_->layoutSubtreeIfNeeded();
+    return QWidget::event(event);
+}
+
+void HVQtViewWidget::paintEvent(QPaintEvent* event) { drawView(this, view_, event->rect()); }
+
+void HVQtViewWidget::mouse(QMouseEvent* event)
+{
+    HVEvent translated = translator_.mouseEvent(*event, height());
+    translated.locationInWindow = view_->convertPointToWindow(translated.locationInWindow);
+    if (HVApplication::shared()->hookEvent(translated, view_->window())) return;
+    YSmartPtr<HVView> keep(view_);
+    view_->dispatchEvent(translated);
+}
+
+void HVQtViewWidget::enterEvent(QEnterEvent*)
+{
+    HVEvent entered;
+    view_->mouseEntered(entered);
+}
+
+void HVQtViewWidget::leaveEvent(QEvent*)
+{
+    HVEvent exited;
+    view_->mouseExited(exited);
+}
+
+HVQtLineEdit::HVQtLineEdit(HVTextField* field) : field_(field)
+{
+    setValidator(new FormatterValidator(field, this));
+    QObject::connect(this, &QLineEdit::textEdited, [this](const QString& text) { field_->userDidEdit(yString(text).get()); });
+    QObject::connect(this, &QLineEdit::editingFinished, [this] { field_->userDidEndEditing(); });
+}
+
+bool HVQtLineEdit::event(QEvent* event)
+{
+    // Tab and Backtab are commands too, before Qt moves the focus with them.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            if (key->isAccepted()) return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void HVQtLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    HVEvent translated = translator_.keyEvent(*event);
+    if (HVApplication::shared()->hookEvent(translated, field_->window())) return;
+    std::string_view selector = HVTextCommands::selectorForKey(translated.keyCode, translated.modifierFlags);
+    YSmartPtr<HVTextField> keep(field_);
+    event->accept();
+    if (!selector.empty() && field_->doCommandBySelector(selector)) return;
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        event->ignore();
+        return;
+    }
+    // Return and Escape that nobody took have been offered to the window's buttons already.
+    if (selector == "insertNewline:" || selector == "cancelOperation:") return;
+    if (!selector.empty() && performStandardCommand(selector)) return;
+    QLineEdit::keyPressEvent(event);
+}
+
+bool HVQtLineEdit::performStandardCommand(std::string_view selector)
+{
+    // AppKit's meaning of the commands where Qt's keys differ (Option moves by word, Command to
+    // the ends of the line).
+    constexpr std::string_view kModify = "AndModifySelection:";
+    bool select = selector.size() > kModify.size() && selector.substr(selector.size() - kModify.size()) == kModify;
+    std::string_view base = select ? selector.substr(0, selector.size() - kModify.size()) : selector;
+    if (base == "moveWordLeft") cursorWordBackward(select);
+    else if (base == "moveWordRight") cursorWordForward(select);
+    else if (base == "moveToBeginningOfLine" || base == "moveToBeginningOfDocument" || base == "moveUp") home(select);
+    else if (base == "moveToEndOfLine" || base == "moveToEndOfDocument" || base == "moveDown") end(select);
+    else if (selector == "deleteWordBackward:" && !isReadOnly()) {
+        cursorWordBackward(true);
+        del();
+    } else if (selector == "deleteWordForward:" && !isReadOnly()) {
+        cursorWordForward(true);
+        del();
+    } else if (selector == "deleteToBeginningOfLine:" && !isReadOnly()) {
+        home(true);
+        del();
+    } else
+        return false;
+    return true;
+}
+
+void HVQtLineEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    // The translator follows the modifier keys through their releases.
+    HVEvent translated = translator_.keyEvent(*event);
+    if (HVApplication::shared()->hookEvent(translated, field_->window())) return;
+    QLineEdit::keyReleaseEvent(event);
+}
+
+void HVQtLineEdit::focusOutEvent(QFocusEvent* event)
+{
+    translator_.reset();
+    QLineEdit::focusOutEvent(event);
+}
+
+void HVQtLineEdit::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    drawView(this, field_, event->rect());
+}
+
+HVQtWidgetPeer::~HVQtWidgetPeer()
+{
+    if (widget_) delete widget_.data();
+}
+
+void HVQtWidgetPeer::setGeometry(YRect rect)
+{
+    if (widget_) widget_->setGeometry(qRect(rect));
+}
+
+void HVQtWidgetPeer::setHidden(bool hidden)
+{
+    hidden_ = hidden;
+    if (widget_) widget_->setVisible(!hidden);
+}
+
+void HVQtWidgetPeer::setNeedsDisplay()
+{
+    if (widget_) widget_->update();
+}
+
+void HVQtWidgetPeer::setNeedsLayout()
+{
+    // Qt merges the posted layout requests of a widget into one.
+    if (widget_) QCoreApplication::postEvent(widget_, new QEvent(QEvent::LayoutRequest));
+}
+
+void HVQtWidgetPeer::addChild(HVViewPeer* child)
+{
+    auto* peer = dynamic_cast<HVQtWidgetPeer*>(child);
+    if (!peer || !peer->widget_ || !widget_) return;
+    peer->widget_->setParent(widget_);
+    peer->widget_->setVisible(!peer->hidden_);
+    peer->widget_->raise();
+}
+
+void HVQtWidgetPeer::removeFromParent()
+{
+    if (widget_) widget_->setParent(nullptr);
+}
+
+void HVQtWidgetPeer::setToolTip(const YString* text)
+{
+    if (widget_) widget_->setToolTip(qString(text));
+}
+
+void HVQtWidgetPeer::setEnabled(bool enabled)
+{
+    if (widget_) widget_->setEnabled(enabled);
+}
+
+void HVQtWidgetPeer::focus()
+{
+    if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+HVQtTextFieldPeer::HVQtTextFieldPeer(HVTextField* field) : HVQtWidgetPeer(new HVQtLineEdit(field)) {}
+
+void HVQtTextFieldPeer::setText(const YString* text)
+{
+    QString value = qString(text);
+    // Setting the same text again would move the cursor to the end.
+    if (lineEdit()->text() != value) lineEdit()->setText(value);
+}
+
+void HVQtTextFieldPeer::setPlaceholder(const YString* text) { lineEdit()->setPlaceholderText(qString(text)); }
+
+void HVQtTextFieldPeer::setEditable(bool editable)
+{
+    editable_ = editable;
+    lineEdit()->setReadOnly(!editable);
+    lineEdit()->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void HVQtTextFieldPeer::setSecure(bool secure) { lineEdit()->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal); }
+
+void HVQtTextFieldPeer::setBezeled(bool bezeled)
+{
+    bezeled_ = bezeled;
+    lineEdit()->setFrame(bezeled);
+    restyle();
+}
+
+void HVQtTextFieldPeer::setDrawsBackground(bool draws)
+{
+    drawsBackground_ = draws;
+    restyle();
+}
+
+void HVQtTextFieldPeer::setTextStyle(const HVTextStyle& style)
+{
+    style_ = style;
+    QFont font = lineEdit()->font();
+    font.setPointSizeF(style.fontSize);
+    lineEdit()->setFont(font);
+    lineEdit()->setAlignment(style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
+                             : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft);
+    restyle();
+}
+
+void HVQtTextFieldPeer::restyle()
+{
+    QPalette palette = lineEdit()->palette();
+    if (!drawsBackground_) palette.setColor(QPalette::Base, Qt::transparent);
+    else palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+    lineEdit()->setPalette(palette);
+    lineEdit()->setAutoFillBackground(false);
+    // Without a bezel or background, the field is a label and paints no frame of its own.
+    lineEdit()->setFrame(bezeled_);
+}
+
+HVQtButtonPeer::HVQtButtonPeer(HVButton* button) : HVQtWidgetPeer(new QPushButton)
+{
+    QObject::connect(this->button(), &QPushButton::clicked, [button] {
+        YSmartPtr<HVButton> keep(button);
+        button->sendAction();
+    });
+}
+
+void HVQtButtonPeer::setTitle(const YString* title) { button()->setText(qString(title)); }
+
+void HVQtButtonPeer::setKeyEquivalent(const YString* key)
+{
+    // The default button shows as such; the window routes Return to it.
+    button()->setDefault(qString(key) == QLatin1String("\r"));
+}
+
+void HVQtButtonPeer::setBordered(bool bordered) { button()->setFlat(!bordered); }
+
+HVQtWindowPeer::HVQtWindowPeer(HVWindow* window) : widget_(new WindowWidget(window)) {}
+
+HVQtWindowPeer::~HVQtWindowPeer()
+{
+    // The content view's peer deletes its own widget: take it out first.
+    if (content_) content_->setParent(nullptr);
+    if (widget_) delete widget_.data();
+}
+
+void HVQtWindowPeer::setGeometry(YRect rect) { widget_->setGeometry(qRect(rect)); }
+
+void HVQtWindowPeer::setTitle(const YString* title) { widget_->setWindowTitle(qString(title)); }
+
+void HVQtWindowPeer::setContent(HVViewPeer* content)
+{
+    if (content_) content_->setParent(nullptr);
+    auto* peer = dynamic_cast<HVQtWidgetPeer*>(content);
+    content_ = peer ? peer->widget() : nullptr;
+    if (content_) {
+        content_->setParent(widget_);
+        content_->show();
+    }
+}
+
+void HVQtWindowPeer::show()
+{
+    widget_->show();
+    widget_->raise();
+    widget_->activateWindow();
+}
+
+void HVQtWindowPeer::hide() { widget_->hide(); }
+
+void HVQtWindowPeer::showAsSheetOf(HVWindowPeer* parent)
+{
+    auto* parentPeer = dynamic_cast<HVQtWindowPeer*>(parent);
+    QRect geometry = widget_->geometry();
+    if (parentPeer && parentPeer->widget_) {
+        widget_->setParent(parentPeer->widget_, Qt::Sheet | Qt::Dialog);
+        // Centred at the top of its parent, as a sheet hangs from the title bar.
+        QRect parentRect = parentPeer->widget_->geometry();
+        geometry.moveTo(parentRect.x() + (parentRect.width() - geometry.width()) / 2, parentRect.y());
+    }
+    widget_->setWindowModality(Qt::WindowModal);
+    widget_->setGeometry(geometry);
+    show();
+}
+
+void HVQtWindowPeer::setFullScreen(bool fullScreen)
+{
+    if (fullScreen) widget_->showFullScreen();
+    else widget_->showNormal();
+}

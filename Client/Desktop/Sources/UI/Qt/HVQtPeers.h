@@ -1,0 +1,132 @@
+#pragma once
+// The Qt peers of the roles: a plain view is a QWidget that paints through the view's drawRect and
+// hands its input to the view in AppKit's terms; a text field is a QLineEdit whose edits pass the
+// field's formatter and whose command keys reach the field first; a button is a QPushButton; a
+// window is a top-level QWidget whose close box, resizes and activation reach the role.
+
+#include "Client/Desktop/Sources/UI/HVPeers.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtEventTranslator.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <string_view>
+
+class HVButton;
+class HVTextField;
+class HVView;
+class HVWindow;
+
+// The widget shared by every view peer: paints the view's content over what the widget drew.
+class HVQtViewWidget : public QWidget {
+public:
+    HVQtViewWidget(HVView* view) : view_(view) {}
+    HVView* view() const { return view_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override { mouse(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { mouse(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { mouse(event); }
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void mouse(QMouseEvent* event);
+    HVView* view_;
+    HVQtEventTranslator translator_;
+};
+
+class HVQtLineEdit : public QLineEdit {
+public:
+    explicit HVQtLineEdit(HVTextField* field);
+    HVTextField* field() const { return field_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The AppKit command done the AppKit way; false for those Qt's own keys already do alike.
+    bool performStandardCommand(std::string_view selector);
+    HVTextField* field_;
+    HVQtEventTranslator translator_;
+};
+
+// Peer operations on any widget.
+class HVQtWidgetPeer : public virtual HVViewPeer {
+public:
+    explicit HVQtWidgetPeer(QWidget* widget) : widget_(widget) {}
+    ~HVQtWidgetPeer() override;
+    QWidget* widget() const { return widget_; }
+
+    void setGeometry(YRect rect) override;
+    void setHidden(bool hidden) override;
+    void setNeedsDisplay() override;
+    void setNeedsLayout() override;
+    void addChild(HVViewPeer* child) override;
+    void removeFromParent() override;
+    void setToolTip(const YString* text) override;
+    void setEnabled(bool enabled) override;
+    void focus() override;
+
+private:
+    QPointer<QWidget> widget_;
+    bool hidden_ = false;
+};
+
+class HVQtTextFieldPeer : public HVQtWidgetPeer, public HVTextFieldPeer {
+public:
+    explicit HVQtTextFieldPeer(HVTextField* field);
+    HVQtLineEdit* lineEdit() const { return static_cast<HVQtLineEdit*>(widget()); }
+
+    void setText(const YString* text) override;
+    void setPlaceholder(const YString* text) override;
+    void setEditable(bool editable) override;
+    void setSecure(bool secure) override;
+    void setBezeled(bool bezeled) override;
+    void setDrawsBackground(bool draws) override;
+    void setTextStyle(const HVTextStyle& style) override;
+
+private:
+    void restyle();
+    bool bezeled_ = true;
+    bool drawsBackground_ = true;
+    bool editable_ = true;
+    HVTextStyle style_;
+};
+
+class HVQtButtonPeer : public HVQtWidgetPeer, public HVButtonPeer {
+public:
+    explicit HVQtButtonPeer(HVButton* button);
+    QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
+
+    void setTitle(const YString* title) override;
+    void setKeyEquivalent(const YString* key) override;
+    void setBordered(bool bordered) override;
+};
+
+class HVQtWindowPeer : public HVWindowPeer {
+public:
+    explicit HVQtWindowPeer(HVWindow* window);
+    ~HVQtWindowPeer() override;
+    QWidget* widget() const { return widget_; }
+
+    void setGeometry(YRect rect) override;
+    void setTitle(const YString* title) override;
+    void setContent(HVViewPeer* content) override;
+    void show() override;
+    void hide() override;
+    void showAsSheetOf(HVWindowPeer* parent) override;
+    void setFullScreen(bool fullScreen) override;
+
+private:
+    QPointer<QWidget> widget_;
+    QPointer<QWidget> content_;
+};

@@ -1,0 +1,103 @@
+#include "Client/Desktop/Sources/UI/HVRoleDriver.h"
+
+#include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVEvent.h"
+#include "Client/Desktop/Sources/UI/HVTextField.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+Qt::Key qtKey(int32_t macKeyCode)
+{
+    switch (macKeyCode) {
+    case 36: return Qt::Key_Return;
+    case 76: return Qt::Key_Enter;
+    case 53: return Qt::Key_Escape;
+    case 48: return Qt::Key_Tab;
+    case 51: return Qt::Key_Backspace;
+    case 117: return Qt::Key_Delete;
+    case 123: return Qt::Key_Left;
+    case 124: return Qt::Key_Right;
+    case 125: return Qt::Key_Down;
+    case 126: return Qt::Key_Up;
+    default: return Qt::Key_unknown;
+    }
+}
+
+// Command is the Super key (Qt's Meta), Option is Alt.
+Qt::KeyboardModifiers qtModifiers(uint32_t flags)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (flags & kHVEventModifierShift) modifiers |= Qt::ShiftModifier;
+    if (flags & kHVEventModifierControl) modifiers |= Qt::ControlModifier;
+    if (flags & kHVEventModifierOption) modifiers |= Qt::AltModifier;
+    if (flags & kHVEventModifierCommand) modifiers |= Qt::MetaModifier;
+    return modifiers;
+}
+
+class QtRoleDriver : public HVRoleDriver {
+public:
+    const char* name() const override { return "qt"; }
+    void install() override
+    {
+        halvane::test::ensureQtApplication();
+        HVUIBackend::setShared(YMake<HVQtBackend>());
+    }
+    void type(HVTextField* field, const std::string& text) override
+    {
+        QLineEdit* edit = lineEdit(field);
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, QString::fromStdString(text));
+        settle();
+    }
+    void paste(HVTextField* field, const std::string& text) override
+    {
+        QLineEdit* edit = lineEdit(field);
+        edit->setFocus();
+        QApplication::clipboard()->setText(QString::fromStdString(text));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        settle();
+    }
+    void pressKey(HVTextField* field, int32_t macKeyCode, uint32_t flags) override
+    {
+        QTest::keyClick(lineEdit(field), qtKey(macKeyCode), qtModifiers(flags));
+        settle();
+    }
+    void click(HVButton* button) override
+    {
+        auto* widget = static_cast<QAbstractButton*>(HVQtBackend::widgetOf(static_cast<HVView*>(button)));
+        QTest::mouseClick(widget, Qt::LeftButton);
+        settle();
+    }
+    void clickCloseBox(HVWindow* window) override
+    {
+        HVQtBackend::widgetOf(window)->close();
+        settle();
+    }
+    void resizeByUser(HVWindow* window, YSize size) override
+    {
+        QWidget* widget = HVQtBackend::widgetOf(window);
+        QSize target(static_cast<int>(size.width), static_cast<int>(size.height));
+        widget->resize(target);
+        settle();
+    }
+    void settle() override { halvane::test::processQtPending(); }
+    bool isShown(HVWindow* window) override { return HVQtBackend::widgetOf(window)->isVisible(); }
+
+private:
+    static QLineEdit* lineEdit(HVTextField* field) { return static_cast<QLineEdit*>(HVQtBackend::widgetOf(field)); }
+};
+
+} // namespace
+
+std::unique_ptr<HVRoleDriver> makeQtRoleDriver() { return std::make_unique<QtRoleDriver>(); }
