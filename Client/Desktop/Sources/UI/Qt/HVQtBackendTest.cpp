@@ -1,0 +1,105 @@
+// The Qt back end: found by the class factory, frames on the real screen, alerts in QMessageBox
+// answering AppKit's codes with the keys and clicks of a user.
+
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+
+#include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "RizuDuvadudova/YClassFactory.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+YSmartPtr<YString> text(const char* utf8) { return YString::stringWithUTF8String(utf8); }
+
+class QtBackend : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        halvane::test::ensureQtApplication();
+        HVUIBackend::setShared(nullptr);
+    }
+    void TearDown() override { HVUIBackend::setShared(nullptr); }
+};
+
+// Once the modal box is up: presses the key in it, or clicks the button with that title.
+void answerModalBox(std::function<void(QMessageBox*)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) answer(box);
+    });
+}
+
+QAbstractButton* buttonTitled(QMessageBox* box, const char* title)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == QLatin1String(title)) return button;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(QtBackend, IsTheFactorysBackendAndPlacesWindowsOnTheScreen)
+{
+    HVUIBackend* backend = HVUIBackend::shared();
+    ASSERT_TRUE(YCastPtr<HVQtBackend>(backend));
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{0, 200, 300, 250});
+    window->makeKeyAndOrderFront();
+    halvane::test::processQtPending();
+    QWidget* widget = HVQtBackend::widgetOf(window.get());
+    EXPECT_EQ(widget->geometry().top(), screen.height() - 200 - 250);
+    EXPECT_EQ(widget->geometry().height(), 250);
+    window->close();
+}
+
+TEST_F(QtBackend, ModalAlertsAnswerTheirCodes)
+{
+    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
+    alert->setMessageText(text("Remove the entry?"));
+    alert->addButtonWithTitle(text("Remove"));
+    alert->addButtonWithTitle(text("Cancel"));
+    answerModalBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(alert->runModal(), kHVAlertSecondButtonReturn);
+    answerModalBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    EXPECT_EQ(alert->runModal(), kHVAlertFirstButtonReturn);
+
+    // The panel form: Escape takes the alternate, else a titled other button.
+    answerModalBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(HVAlert::runAlertPanel(text("T"), text("M"), text("OK"), text("Cancel"), text("More")), kHVAlertAlternateReturn);
+    answerModalBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(HVAlert::runAlertPanel(text("T"), text("M"), text("OK"), nullptr, text("More")), kHVAlertOtherReturn);
+    answerModalBox([](QMessageBox* box) { QTest::mouseClick(buttonTitled(box, "More"), Qt::LeftButton); });
+    EXPECT_EQ(HVAlert::runAlertPanel(text("T"), text("M"), text("OK"), text("Cancel"), text("More")), kHVAlertOtherReturn);
+    answerModalBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    EXPECT_EQ(HVAlert::runAlertPanel(text("T"), text("M"), nullptr, nullptr, nullptr), kHVAlertDefaultReturn);
+}
+
+TEST_F(QtBackend, AlertSheetsAreModalForTheirWindowAndEndWithTheirCode)
+{
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 200, 500, 300});
+    window->makeKeyAndOrderFront();
+    std::vector<int64_t> codes;
+    HVAlert::beginAlertSheet(text("T"), text("M"), text("OK"), text("Cancel"), text("Other"), window.get(),
+                             [&](int64_t code) { codes.push_back(code); });
+    halvane::test::processQtPending();
+    QList<QMessageBox*> boxes = HVQtBackend::widgetOf(window.get())->findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->windowModality(), Qt::WindowModal);
+    QTest::keyClick(boxes[0], Qt::Key_Escape);
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes, std::vector<int64_t>{kHVAlertAlternateReturn});
+    window->close();
+}
