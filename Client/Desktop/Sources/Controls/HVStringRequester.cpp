@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 
+#include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVTextFieldFormatters.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -10,11 +11,6 @@ namespace {
 
 constexpr const char* kTag = "StringRequester";
 constexpr int64_t kMaxLength = 255;
-
-YSmartPtr<YString> copyOf(const YString* text)
-{
-    return text ? YCast<YString>(text->copy().get()) : YString::string();
-}
 
 } // namespace
 
@@ -83,26 +79,26 @@ void HVStringRequester::awakeFromNib()
 
 void HVStringRequester::setLabelText(const YString* text)
 {
-    m_labelText = copyOf(text);
+    m_labelText = HVCopyString(text);
     m_label->setStringValue(m_labelText.get());
 }
 
 void HVStringRequester::setDefaultText(const YString* text)
 {
-    m_defaultText = copyOf(text);
+    m_defaultText = HVCopyString(text);
     m_textField->setStringValue(m_defaultText.get());
     updateOkButton();
 }
 
 void HVStringRequester::setOkButtonTitle(const YString* title)
 {
-    m_okButtonTitle = copyOf(title);
+    m_okButtonTitle = HVCopyString(title);
     m_okButton->setTitle(m_okButtonTitle.get());
 }
 
 void HVStringRequester::setPlaceholderText(const YString* text)
 {
-    m_placeholderText = copyOf(text);
+    m_placeholderText = HVCopyString(text);
     m_textField->setPlaceholderString(m_placeholderText.get());
 }
 

@@ -1,15 +1,11 @@
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 
+#include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
 const YClassName HVAlert::kClassName = "HVAlert";
 
 namespace {
-
-YSmartPtr<YString> copyOf(const YString* text)
-{
-    return text ? YCast<YString>(text->copy().get()) : YString::string();
-}
 
 bool titled(const YString* text) { return text && text->length() > 0; }
 
@@ -21,13 +17,13 @@ void* HVAlert::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-void HVAlert::setMessageText(const YString* text) { message_ = copyOf(text); }
+void HVAlert::setMessageText(const YString* text) { message_ = HVCopyString(text); }
 
-void HVAlert::setInformativeText(const YString* text) { informative_ = copyOf(text); }
+void HVAlert::setInformativeText(const YString* text) { informative_ = HVCopyString(text); }
 
 void HVAlert::addButtonWithTitle(const YString* title)
 {
-    buttons_.push_back(copyOf(title));
+    buttons_.push_back(HVCopyString(title));
     if (buttons_.size() == 2) escapeIndex_ = 1;
 }
 
@@ -58,12 +54,12 @@ YSmartPtr<HVAlert> HVAlert::panel(const YString* title, const YString* message, 
     answers->push_back(kHVAlertDefaultReturn);
     alert->escapeIndex_ = -1;
     if (titled(alternateButton)) {
-        alert->buttons_.push_back(copyOf(alternateButton));
+        alert->buttons_.push_back(HVCopyString(alternateButton));
         answers->push_back(kHVAlertAlternateReturn);
         alert->escapeIndex_ = 1;
     }
     if (titled(otherButton)) {
-        alert->buttons_.push_back(copyOf(otherButton));
+        alert->buttons_.push_back(HVCopyString(otherButton));
         answers->push_back(kHVAlertOtherReturn);
         if (alert->escapeIndex_ < 0) alert->escapeIndex_ = static_cast<int64_t>(alert->buttons_.size()) - 1;
     }

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/HVButton.h"
 
+#include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
 const YClassName HVButton::kClassName = "HVButton";
@@ -25,13 +26,13 @@ void HVButton::configurePeer()
 
 void HVButton::setTitle(const YString* title)
 {
-    title_ = title ? YCast<YString>(title->copy().get()) : YString::string();
+    title_ = HVCopyString(title);
     if (HVButtonPeer* button = buttonPeer()) button->setTitle(title_.get());
 }
 
 void HVButton::setKeyEquivalent(const YString* key)
 {
-    keyEquivalent_ = key ? YCast<YString>(key->copy().get()) : nullptr;
+    keyEquivalent_ = HVCopyStringOrNull(key);
     if (HVButtonPeer* button = buttonPeer()) button->setKeyEquivalent(keyEquivalent_ ? keyEquivalent_.get() : YString::string().get());
 }
 

@@ -1,19 +1,11 @@
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 
+#include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 
 const YClassName HVTextField::kClassName = "HVTextField";
 const YClassName HVSecureTextField::kClassName = "HVSecureTextField";
-
-namespace {
-
-YSmartPtr<YString> copyOf(const YString* text)
-{
-    return text ? YCast<YString>(text->copy().get()) : YString::string();
-}
-
-} // namespace
 
 void* HVTextField::cast(YClassName name) const
 {
@@ -46,13 +38,13 @@ void HVTextField::configurePeer()
 
 void HVTextField::setStringValue(const YString* text)
 {
-    text_ = copyOf(text);
+    text_ = HVCopyString(text);
     if (HVTextFieldPeer* field = fieldPeer()) field->setText(text_.get());
 }
 
 void HVTextField::setPlaceholderString(const YString* text)
 {
-    placeholder_ = copyOf(text);
+    placeholder_ = HVCopyString(text);
     if (HVTextFieldPeer* field = fieldPeer()) field->setPlaceholder(placeholder_.get());
 }
 
@@ -90,7 +82,7 @@ YSize HVTextField::intrinsicContentSize() const
 
 YSmartPtr<YString> HVTextField::filterProposedText(const YString* proposed) const
 {
-    YSmartPtr<YString> text = copyOf(proposed);
+    YSmartPtr<YString> text = HVCopyString(proposed);
     if (!formatter_) return text;
     YSmartPtr<YString> replacement;
     if (formatter_->isPartialStringValid(text.get(), &replacement)) return text;
@@ -99,7 +91,7 @@ YSmartPtr<YString> HVTextField::filterProposedText(const YString* proposed) cons
 
 void HVTextField::userDidEdit(const YString* text)
 {
-    text_ = copyOf(text);
+    text_ = HVCopyString(text);
     if (delegate_) delegate_->controlTextDidChange(this);
 }
 

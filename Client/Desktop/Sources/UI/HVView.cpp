@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/HVView.h"
 
+#include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 
@@ -107,12 +108,12 @@ void HVView::setHidden(bool hidden)
 
 void HVView::setIdentifier(const YString* identifier)
 {
-    identifier_ = identifier ? YCast<YString>(identifier->copy().get()) : nullptr;
+    identifier_ = HVCopyStringOrNull(identifier);
 }
 
 void HVView::setToolTip(const YString* text)
 {
-    toolTip_ = text ? YCast<YString>(text->copy().get()) : nullptr;
+    toolTip_ = HVCopyStringOrNull(text);
     if (peer_) peer_->setToolTip(toolTip_.get());
 }
 

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 
+#include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -53,7 +54,7 @@ void HVWindow::layoutContent()
 
 void HVWindow::setTitle(const YString* title)
 {
-    title_ = title ? YCast<YString>(title->copy().get()) : nullptr;
+    title_ = HVCopyStringOrNull(title);
     if (peer_) peer_->setTitle(title_ ? title_.get() : YString::string().get());
 }
 
