@@ -8,11 +8,14 @@
 #include "ZoduDideruz/GLToolkit/YGLObject.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderersHolder.h"
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
+#include "ZoduDideruz/GLToolkit/YGLShaderCreator.h"
+#include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLStateTransactionEntry.h"
 #include "ZoduDideruz/GLToolkit/YGLTouch.h"
 #include "ZoduDideruz/GLToolkit/YGLYPointValue.h"
 
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YPerform.h"
@@ -44,7 +47,32 @@ YSmartPtr<YGLRenderManager> YGLRenderManager::create()
     YSmartPtr<YGLRenderManager> manager(new YGLRenderManager());
     manager->renderersHolder_ = YMake<YGLRenderersHolder>();
     manager->renderersHolder_->setRenderManager(manager.get());
+    manager->shaderRepo_ = YMake<YGLShaderRepo>();
     return manager;
+}
+
+void YGLRenderManager::bindContext(YGLContext* context)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!context || stopped_) return;
+    context_ = context;
+    stateManager_ = YGLStateManager::create(context);
+    if (!stateManager_)
+        YLog(kTag, this, kYLogLevelWarn, "No state manager for graphics interface %d.", context->params().graphicsAPI);
+    // Every creator is made; only those of the context's interface are asked for their effects.
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    int64_t creators = factory->implementationCount(true, YGLShaderCreator::kClassName);
+    for (int64_t i = 0; i < creators; ++i) {
+        YSmartPtr<YGLShaderCreator> creator =
+            YCast<YGLShaderCreator>(factory->createInstance(true, YGLShaderCreator::kClassName, i).get());
+        if (creator && creator->graphicsAPI() == context->params().graphicsAPI) creator->createShaders(shaderRepo_.get());
+    }
+}
+
+float YGLRenderManager::frameDelta() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return frameDelta_;
 }
 
 YGLRenderManager::YGLRenderManager() = default;
@@ -92,6 +120,8 @@ bool YGLRenderManager::renderFrame()
     idle_ = false;
     preparePass();
     YSmartPtr<YGLStateManager> states = stateManager_;
+    // A failed begin (an unusable device) draws nothing; the frame still counts as drawn. The
+    // render trees draw between the two once the toolkit has them.
     states->beginRendering();
     states->endRendering(false);
     return true;
@@ -131,7 +161,10 @@ void YGLRenderManager::stop()
     auto receivers = std::move(gestureReceivers_);
     gestureReceivers_.clear();
     layoutPendingObjects_ = nullptr;
+    // The back end's objects go while the context is still current, before the effects that
+    // hold them are released.
     if (stateManager_) stateManager_->cleanup();
+    shaderRepo_ = nullptr;
     stateManager_ = nullptr;
 }
 

@@ -37,12 +37,14 @@
 #include <utility>
 #include <vector>
 
+class YGLContext;
 class YGLEvent;
 class YGLHiLevelEvent;
 class YGLMouseEvent;
 class YGLMultiTouchEvent;
 class YGLObject;
 class YGLRenderersHolder;
+class YGLShaderRepo;
 class YGLSceneObject;
 class YGLStateManager;
 class YGLStateTransactionEntry;
@@ -58,6 +60,16 @@ public:
 
     ~YGLRenderManager() override;
     void* cast(YClassName name) const override;
+
+    // Binds the manager to a graphics context: the state manager of the context's graphics
+    // interface (none when no back end of it is registered), and the effects of every shader
+    // creator of that interface in the shader repository. A second binding replaces the state
+    // manager and adds to the same repository. Nothing happens without a context or once stopped.
+    void bindContext(YGLContext* context);
+    YGLShaderRepo* shaderRepo() const { return shaderRepo_.get(); }
+    YGLContext* context() const { return context_.get(); }
+    // The seconds between the last two drawn frames (0 after a skipped frame).
+    float frameDelta() const;
 
     // --- Frames.
     // Draws one frame when needed; true when it drew. Without a state manager it calls nothing
@@ -247,6 +259,8 @@ private:
     YSmartPtr<YMutableArray> layoutPendingObjects_;
     YSmartPtr<YGLSceneObject> root_;
     YSmartPtr<YGLStateManager> stateManager_;
+    YSmartPtr<YGLShaderRepo> shaderRepo_;
+    YSmartPtr<YGLContext> context_;
     // The scales of the graphics context (contents, bitmap, text), until a context brings them.
     float contextScales_[3] = {1, 1, 1};
     // Routing state, touched only by routing and stop.

@@ -1,21 +1,171 @@
 #pragma once
-// The graphics back end's state manager, as far as the render manager calls it: a frame is
-// bracketed by beginRendering (0 on success) and endRendering, and a stopping manager asks it to
-// clean up. The back ends derive from it and add the rest (textures, buffers, programs, states).
+// The toolkit's one door to a graphics back end. A render manager owns one, made for the
+// graphics interface its context names (create); the back ends implement the abstract state,
+// capability and resource operations. The base keeps the current render target (repeated binds
+// of one target cost nothing), a stack of blend states, and registries of every resource made
+// through it (textures, models, effects, frame buffers), so that all of them can be cleaned up,
+// dropped when the context is lost, rebuilt when it comes back and reloaded.
+//
+// The registries are guarded by a recursive mutex (resources come and go on any thread, also
+// from inside a pass); the current target and the blend stack are used only while a frame is
+// drawn, with the context current.
 
+#include "ZoduDideruz/GLToolkit/YGLContext.h"
+#include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
+#include "ZoduDideruz/GLToolkit/YGLTexture.h"
+
+#include "RizuDuvadudova/YIntSize.h"
+#include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YRect.h"
+#include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
+#include <vector>
+
+class YBitmap;
+class YGLEffect;
+class YGLFrameBuffer;
+class YGLModel;
+class YGLProgram;
+class YGLVertexBuffer;
+class YString;
+
+// 0 off, 1 source alpha over one minus source alpha, 2 premultiplied (one, one minus source
+// alpha), 3 copy (one, zero), 4 the factors of setBlendFunc.
+using YGLBlendingMode = int32_t;
+// 0 zero, 1 one, 2 source alpha, 3 one minus source alpha, 4 destination alpha, 5 one minus
+// destination alpha.
+using YGLBlendingScaleFactor = int32_t;
 
 class YGLStateManager : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
+    // Bits of clearBuffer.
+    static constexpr uint32_t kClearColor = 1, kClearDepth = 2, kClearStencil = 4;
+    // Bits of reloadResources.
+    static constexpr uint32_t kReloadTextures = 1, kReloadModels = 2, kReloadEffects = 4;
+
+    // A new manager of the back end of the context's graphics interface, given the context and
+    // invalidated; none when no back end of that interface is registered.
+    static YSmartPtr<YGLStateManager> create(YGLContext* context);
+
+    ~YGLStateManager() override;
     void* cast(YClassName name) const override;
 
+    // --- Back-end operations (slot order).
+    virtual void setContext(YGLContext* context);
+    virtual YResult bindFrameBuffer(YGLFrameBuffer* frameBuffer) = 0;
+    virtual YResult bindMainFrameBuffer() = 0;
+    // Every registered texture, model, effect and frame buffer cleans up; then invalidateState.
+    virtual int32_t cleanup();
+    // Forgets the current frame buffer (back ends also forget their cached state).
+    virtual void invalidateState();
+    virtual int32_t beginRendering(bool clear);
     virtual int32_t beginRendering() = 0;
-    virtual void endRendering(bool waitUntilDone) = 0;
-    virtual int32_t cleanup() = 0;
+    virtual int32_t endRendering(bool waitUntilDone) = 0;
+    // Makes the frame buffer (none: the main one) the render target; an equal one costs nothing.
+    virtual YResult setFrameBuffer(YGLFrameBuffer* frameBuffer);
+    virtual bool isFrameBufferSupported() const = 0;
+    virtual void setClearColor(float r, float g, float b, float a) = 0;
+    virtual void clearBuffer(uint32_t mask) = 0;
+    virtual bool depthTest() const = 0;
+    virtual void setDepthTest(bool on) = 0;
+    virtual bool depthMask() const = 0;
+    virtual void setDepthMask(bool on) = 0;
+    virtual void getViewPort(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const = 0;
+    virtual void setViewPort(int32_t x, int32_t y, int32_t width, int32_t height, bool flag) = 0;
+    // RGBA bytes, rows from the bottom of the target.
+    virtual void readPixels(int32_t x, int32_t y, int32_t width, int32_t height, void* destination,
+                            int32_t format) = 0;
+    virtual void setLineWidth(float width) = 0;
+    virtual YGLBlendingMode blend() const = 0;
+    virtual void setBlend(YGLBlendingMode mode) = 0;
+    virtual void blendFunc(YGLBlendingScaleFactor* srcColor, YGLBlendingScaleFactor* dstColor,
+                           YGLBlendingScaleFactor* srcAlpha, YGLBlendingScaleFactor* dstAlpha) const = 0;
+    virtual void setBlendFunc(YGLBlendingScaleFactor srcColor, YGLBlendingScaleFactor dstColor,
+                              YGLBlendingScaleFactor srcAlpha, YGLBlendingScaleFactor dstAlpha) = 0;
+    virtual bool cullFace() const = 0;
+    virtual void setCullFace(bool on) = 0;
+    virtual bool frontFaceCCW() const = 0;
+    virtual void setFrontFaceCCW(bool on) = 0;
+    virtual int32_t getMaxVertexUniformComponents() = 0;
+    virtual int32_t getMaxFragmentUniformComponents() = 0;
+    virtual YIntSize getMaxTextureSize() const = 0;
+    virtual YIntSize getMaxViewportSize() const = 0;
+    virtual bool isExtensionSupported(int32_t extension) = 0;
+    virtual void setPolygonOffset(bool on) = 0;
+    virtual void setScissorTest(bool on) = 0;
+    virtual void setScissor(YRect rect) = 0;
+    virtual void setStencilTest(bool on) = 0;
+    virtual void setStencilCompareFunc(int32_t function, int32_t reference, uint32_t mask) = 0;
+    virtual void setStencilChangeFunc(int32_t stencilFail, int32_t depthFail, int32_t pass) = 0;
+    virtual void setStencilMask(uint32_t mask) = 0;
+    virtual void setStencilClearValue(int32_t value) = 0;
+    virtual YGLMatrix4 makeOrtho(YRect rect) const;
+    virtual YGLMatrix4 makeOrtho(float left, float right, float bottom, float top, float zFront, float zBack) const;
+    virtual YGLMatrix4 contextTransform() const { return YGLMatrix4::identity(); }
+    virtual int32_t graphicsAPI() const = 0;
+    virtual YSmartPtr<YGLFrameBuffer> createFrameBuffer() = 0;
+    virtual YSmartPtr<YGLProgram> createProgram() = 0;
+    virtual YSmartPtr<YGLTexture> createTexture() = 0;
+    virtual YSmartPtr<YGLVertexBuffer> createVertexBuffer() = 0;
+    // Bits kReload*: textures, then models, then effects; the first nonzero answer stops.
+    virtual YResult reloadResources(uint32_t flags);
+    virtual void onLostContext();
+    virtual void onResetContext();
+
+    // --- Registries (a resource adds itself when attached and goes in its destructor).
+    void registerTexture(YGLTexture* texture);
+    void unregisterTexture(YGLTexture* texture);
+    void registerModel(YGLModel* model);
+    void unregisterModel(YGLModel* model);
+    void registerEffect(YGLEffect* effect);
+    void unregisterEffect(YGLEffect* effect);
+    void registerFrameBuffer(YGLFrameBuffer* frameBuffer);
+    void unregisterFrameBuffer(YGLFrameBuffer* frameBuffer);
+    size_t textureCount() const;
+    size_t modelCount() const;
+    size_t effectCount() const;
+    size_t frameBufferCount() const;
+
+    YSmartPtr<YGLFrameBuffer> currentFrameBuffer() const;
+    // Back to the main target when an off-screen one is current; 0 without a call otherwise.
+    YResult unbindFrameBuffer();
+    YGLContext* context() const { return context_.get(); }
+
+    void pushBlendState();
+    void popBlendState();
+
+    // --- Factories (each attaches what it makes).
+    YSmartPtr<YGLProgram> newProgramWithCode(const YString* vertex, const YString* fragment);
+    YSmartPtr<YGLTexture> newTextureEmpty();
+    YSmartPtr<YGLTexture> newTexture(YGLTextureFilteringMode mode);
+    YSmartPtr<YGLTexture> newTextureWithBitmap(YBitmap* bitmap);
+    YSmartPtr<YGLTexture> newTextureWithBitmapAndFiltering(YBitmap* bitmap, YGLTextureFilteringMode mode);
+    // None when the target cannot be allocated.
+    YSmartPtr<YGLTexture> newRenderTarget(YIntSize size);
+    YSmartPtr<YGLTexture> newRenderTargetWithFiltering(YIntSize size, YGLTextureFilteringMode mode);
+    YSmartPtr<YGLTexture> newTextureWithFormat(YGLTextureFormat format);
+    YSmartPtr<YGLTexture> newTextureWithFormatAndFiltering(YGLTextureFormat format, YGLTextureFilteringMode mode);
 
 protected:
-    YGLStateManager() = default;
+    YGLStateManager();
+
+private:
+    struct BlendState {
+        YGLBlendingMode mode;
+        YGLBlendingScaleFactor factors[4];
+    };
+    template <class T> static void removeFirst(std::vector<T*>& list, T* item);
+    YSmartPtr<YGLTexture> attachedTexture();
+
+    mutable YMutexInline mutex_;
+    YSmartPtr<YGLFrameBuffer> currentFrameBuffer_;
+    std::vector<YGLTexture*> textures_;
+    std::vector<YGLModel*> models_;
+    std::vector<YGLEffect*> effects_;
+    std::vector<YGLFrameBuffer*> frameBuffers_;
+    YSmartPtr<YGLContext> context_;
+    std::vector<BlendState> blendStack_;
 };

@@ -1,0 +1,225 @@
+#pragma once
+// What the OpenGL back end's tests share.
+//
+// GLFixture: a real OpenGL context in the test process (Mesa's llvmpipe through EGL without a
+// display, rendering on the calling thread), locked for the whole test, a graphics context over
+// it and the state manager the class factory makes for it. When no context can be made the
+// fixture fails and prints what `eglinfo` reports about the machine.
+//
+// GLCallCounter: while it lives, the OpenGL entry points below count their calls (and the
+// arguments of a few); each forwards to the real function. libepoxy dispatches through one
+// pointer per function, so the counter swaps those pointers and puts them back.
+
+#include "ZoduDideruz/GLToolkit/OpenGL/Platform/Linux/YGLEGLContext.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
+#include "ZoduDideruz/GLToolkit/YGLStateManager.h"
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace halvane::test {
+
+// Before Mesa starts: software rendering on the calling thread, no shader cache on disk.
+inline void prepareMesaEnvironment()
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("LP_NUM_THREADS", "0", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    setenv("EGL_PLATFORM", "surfaceless", 1);
+}
+
+inline std::string eglInfoReport()
+{
+    std::string text;
+    if (FILE* pipe = popen("eglinfo -B 2>&1", "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+    }
+    return text.empty() ? "(eglinfo printed nothing; is mesa-utils installed?)" : text;
+}
+
+// One RGBA pixel as read back.
+using Pixel = std::array<uint8_t, 4>;
+
+class GLFixture : public ::testing::Test {
+protected:
+    static constexpr int32_t kWidth = 64;
+    static constexpr int32_t kHeight = 48;
+
+    void SetUp() override
+    {
+        prepareMesaEnvironment();
+        std::string error;
+        platform = YGLEGLContext::create(kWidth, kHeight, &error);
+        ASSERT_TRUE(platform) << "no OpenGL context: " << error << "\n" << eglInfoReport();
+        platform->lock();
+        YGLContextParams params;
+        params.initDefaults();
+        context = YGLOSXOpenGLContext::create(params, platform.get());
+        states = YGLStateManager::create(context.get());
+        ASSERT_TRUE(states);
+        states->setViewPort(0, 0, kWidth, kHeight, false);
+    }
+    void TearDown() override
+    {
+        if (states) states->cleanup();
+        states = nullptr;
+        context = nullptr;
+        if (platform) platform->unlock();
+        platform = nullptr;
+    }
+
+    // The main target, rows from the bottom.
+    std::vector<uint8_t> readBack(int32_t width = kWidth, int32_t height = kHeight)
+    {
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        states->readPixels(0, 0, width, height, pixels.data(), 0);
+        return pixels;
+    }
+    Pixel pixelAt(const std::vector<uint8_t>& pixels, int32_t x, int32_t y, int32_t width = kWidth)
+    {
+        const uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    void clear(float r = 0, float g = 0, float b = 0, float a = 0)
+    {
+        states->setClearColor(r, g, b, a);
+        states->clearBuffer(7);
+    }
+
+    YSmartPtr<YGLEGLContext> platform;
+    YSmartPtr<YGLOSXOpenGLContext> context;
+    YSmartPtr<YGLStateManager> states;
+};
+
+// --- Call counting.
+
+struct GLCalls {
+    int total = 0;
+    int enable = 0, disable = 0, blendFunc = 0, blendFuncSeparate = 0, clear = 0, scissor = 0, bindFramebuffer = 0,
+        renderbufferStorage = 0, depthMask = 0, viewport = 0, lineWidth = 0, frontFace = 0, polygonOffset = 0,
+        disableVertexAttribArray = 0, vertexAttribPointer = 0, deleteProgram = 0, createProgram = 0,
+        texImage2D = 0;
+    GLbitfield lastClearMask = 0;
+    GLint scissorBox[4] = {0, 0, 0, 0};
+    std::vector<GLuint> disabledArrays;
+    // location, stride, byte offset of each attribute pointer.
+    struct Pointer {
+        GLuint location;
+        GLsizei stride;
+        uintptr_t offset;
+    };
+    std::vector<Pointer> pointers;
+};
+
+inline GLCalls& glCalls()
+{
+    static GLCalls calls;
+    return calls;
+}
+
+#define HALVANE_GL_SHIM(name, Type, params, args, count)                                                     \
+    inline Type& real_##name()                                                                               \
+    {                                                                                                        \
+        static Type pointer = nullptr;                                                                       \
+        return pointer;                                                                                      \
+    }                                                                                                        \
+    inline void GLAPIENTRY shim_##name params                                                                \
+    {                                                                                                        \
+        ++glCalls().total;                                                                                   \
+        count;                                                                                               \
+        real_##name() args;                                                                                  \
+    }
+
+HALVANE_GL_SHIM(glEnable, PFNGLENABLEPROC, (GLenum c), (c), ++glCalls().enable)
+HALVANE_GL_SHIM(glDisable, PFNGLDISABLEPROC, (GLenum c), (c), ++glCalls().disable)
+HALVANE_GL_SHIM(glBlendFunc, PFNGLBLENDFUNCPROC, (GLenum s, GLenum d), (s, d), ++glCalls().blendFunc)
+HALVANE_GL_SHIM(glBlendFuncSeparate, PFNGLBLENDFUNCSEPARATEPROC, (GLenum a, GLenum b, GLenum c, GLenum d),
+                (a, b, c, d), ++glCalls().blendFuncSeparate)
+HALVANE_GL_SHIM(glClear, PFNGLCLEARPROC, (GLbitfield m), (m), (++glCalls().clear, glCalls().lastClearMask = m))
+HALVANE_GL_SHIM(glScissor, PFNGLSCISSORPROC, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h),
+                (++glCalls().scissor, glCalls().scissorBox[0] = x, glCalls().scissorBox[1] = y,
+                 glCalls().scissorBox[2] = w, glCalls().scissorBox[3] = h))
+HALVANE_GL_SHIM(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC, (GLenum t, GLuint n), (t, n),
+                ++glCalls().bindFramebuffer)
+HALVANE_GL_SHIM(glRenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC, (GLenum t, GLenum f, GLsizei w, GLsizei h),
+                (t, f, w, h), ++glCalls().renderbufferStorage)
+HALVANE_GL_SHIM(glDepthMask, PFNGLDEPTHMASKPROC, (GLboolean f), (f), ++glCalls().depthMask)
+HALVANE_GL_SHIM(glViewport, PFNGLVIEWPORTPROC, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h),
+                ++glCalls().viewport)
+HALVANE_GL_SHIM(glLineWidth, PFNGLLINEWIDTHPROC, (GLfloat w), (w), ++glCalls().lineWidth)
+HALVANE_GL_SHIM(glFrontFace, PFNGLFRONTFACEPROC, (GLenum m), (m), ++glCalls().frontFace)
+HALVANE_GL_SHIM(glPolygonOffset, PFNGLPOLYGONOFFSETPROC, (GLfloat f, GLfloat u), (f, u), ++glCalls().polygonOffset)
+HALVANE_GL_SHIM(glDisableVertexAttribArray, PFNGLDISABLEVERTEXATTRIBARRAYPROC, (GLuint i), (i),
+                (++glCalls().disableVertexAttribArray, glCalls().disabledArrays.push_back(i)))
+HALVANE_GL_SHIM(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC,
+                (GLuint i, GLint n, GLenum t, GLboolean z, GLsizei s, const void* p), (i, n, t, z, s, p),
+                (++glCalls().vertexAttribPointer,
+                 glCalls().pointers.push_back({i, s, reinterpret_cast<uintptr_t>(p)})))
+HALVANE_GL_SHIM(glDeleteProgram, PFNGLDELETEPROGRAMPROC, (GLuint p), (p), ++glCalls().deleteProgram)
+HALVANE_GL_SHIM(glTexImage2D, PFNGLTEXIMAGE2DPROC,
+                (GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum y, const void* d),
+                (t, l, i, w, h, b, f, y, d), ++glCalls().texImage2D)
+
+#undef HALVANE_GL_SHIM
+
+class GLCallCounter {
+public:
+    GLCallCounter()
+    {
+        glCalls() = GLCalls();
+        swap("glEnable", epoxy_glEnable, real_glEnable(), shim_glEnable);
+        swap("glDisable", epoxy_glDisable, real_glDisable(), shim_glDisable);
+        swap("glBlendFunc", epoxy_glBlendFunc, real_glBlendFunc(), shim_glBlendFunc);
+        swap("glBlendFuncSeparate", epoxy_glBlendFuncSeparate, real_glBlendFuncSeparate(), shim_glBlendFuncSeparate);
+        swap("glClear", epoxy_glClear, real_glClear(), shim_glClear);
+        swap("glScissor", epoxy_glScissor, real_glScissor(), shim_glScissor);
+        swap("glBindFramebuffer", epoxy_glBindFramebuffer, real_glBindFramebuffer(), shim_glBindFramebuffer);
+        swap("glRenderbufferStorage", epoxy_glRenderbufferStorage, real_glRenderbufferStorage(),
+             shim_glRenderbufferStorage);
+        swap("glDepthMask", epoxy_glDepthMask, real_glDepthMask(), shim_glDepthMask);
+        swap("glViewport", epoxy_glViewport, real_glViewport(), shim_glViewport);
+        swap("glLineWidth", epoxy_glLineWidth, real_glLineWidth(), shim_glLineWidth);
+        swap("glFrontFace", epoxy_glFrontFace, real_glFrontFace(), shim_glFrontFace);
+        swap("glPolygonOffset", epoxy_glPolygonOffset, real_glPolygonOffset(), shim_glPolygonOffset);
+        swap("glDisableVertexAttribArray", epoxy_glDisableVertexAttribArray, real_glDisableVertexAttribArray(),
+             shim_glDisableVertexAttribArray);
+        swap("glVertexAttribPointer", epoxy_glVertexAttribPointer, real_glVertexAttribPointer(),
+             shim_glVertexAttribPointer);
+        swap("glDeleteProgram", epoxy_glDeleteProgram, real_glDeleteProgram(), shim_glDeleteProgram);
+        swap("glTexImage2D", epoxy_glTexImage2D, real_glTexImage2D(), shim_glTexImage2D);
+    }
+    ~GLCallCounter()
+    {
+        for (auto& restore : restores_) restore();
+    }
+    GLCallCounter(const GLCallCounter&) = delete;
+    GLCallCounter& operator=(const GLCallCounter&) = delete;
+
+    const GLCalls& calls() const { return glCalls(); }
+    void reset() { glCalls() = GLCalls(); }
+
+private:
+    template <class P> void swap(const char* name, P& dispatch, P& real, P shim)
+    {
+        // The real entry point, not libepoxy's resolver (which would overwrite the shim).
+        real = reinterpret_cast<P>(eglGetProcAddress(name));
+        ASSERT_NE(real, nullptr) << name;
+        P saved = dispatch;
+        dispatch = shim;
+        restores_.push_back([&dispatch, saved] { dispatch = saved; });
+    }
+    std::vector<std::function<void()>> restores_;
+};
+
+} // namespace halvane::test

@@ -1,0 +1,115 @@
+#include "ZoduDideruz/GLToolkit/OpenGL/Platform/Linux/YGLEGLContext.h"
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <mutex>
+
+const YClassName YGLEGLContext::kClassName = "YGLEGLContext";
+
+namespace {
+
+// The surfaceless display, initialised once and never terminated: terminating would end every
+// other context of the process on it.
+EGLDisplay surfacelessDisplay(std::string* error)
+{
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    static std::string failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+            failure = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
+            return;
+        }
+        EGLDisplay candidate = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLint major = 0, minor = 0;
+        if (candidate == EGL_NO_DISPLAY || !eglInitialize(candidate, &major, &minor)) {
+            failure = "the surfaceless EGL display does not initialise";
+            return;
+        }
+        display = candidate;
+    });
+    if (display == EGL_NO_DISPLAY && error) *error = failure;
+    return display;
+}
+
+} // namespace
+
+YSmartPtr<YGLEGLContext> YGLEGLContext::create(int32_t width, int32_t height, std::string* error)
+{
+    if (width <= 0 || height <= 0) {
+        if (error) *error = "the main target needs a size";
+        return nullptr;
+    }
+    EGLDisplay display = surfacelessDisplay(error);
+    if (display == EGL_NO_DISPLAY) return nullptr;
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        if (error) *error = "EGL does not offer desktop OpenGL";
+        return nullptr;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT) {
+        if (error) *error = "EGL makes no OpenGL compatibility context (error " + std::to_string(eglGetError()) + ")";
+        return nullptr;
+    }
+    YSmartPtr<YGLEGLContext> object(new YGLEGLContext());
+    object->display_ = display;
+    object->context_ = context;
+    object->width_ = width;
+    object->height_ = height;
+    std::lock_guard<YGLEGLContext> lock(*object);
+    if (!object->makeMainTarget()) {
+        if (error) *error = "the off-screen main target is incomplete";
+        return nullptr;
+    }
+    return object;
+}
+
+YGLEGLContext::~YGLEGLContext()
+{
+    if (!context_) return;
+    lock();
+    if (frameBuffer_) glDeleteFramebuffers(1, &frameBuffer_);
+    glDeleteRenderbuffers(2, renderBuffers_);
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display_, context_);
+    depth_ = 0;
+    mutex_.unlock();
+}
+
+void* YGLEGLContext::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YGLPlatformGLContext::cast(name);
+}
+
+bool YGLEGLContext::makeMainTarget()
+{
+    glGenRenderbuffers(2, renderBuffers_);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderBuffers_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderBuffers_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+    glGenFramebuffers(1, &frameBuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderBuffers_[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderBuffers_[1]);
+    glViewport(0, 0, width_, height_);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void YGLEGLContext::lock()
+{
+    mutex_.lock();
+    if (depth_++ == 0 && eglGetCurrentContext() != context_)
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+}
+
+void YGLEGLContext::unlock()
+{
+    // The outermost unlock releases the context, so that another thread can take it next.
+    if (--depth_ == 0) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    mutex_.unlock();
+}

@@ -1,0 +1,210 @@
+#include "ZoduDideruz/GLToolkit/YGLModel.h"
+
+#include "ZoduDideruz/GLToolkit/YGLStateManager.h"
+#include "ZoduDideruz/GLToolkit/YGLVertexBuffer.h"
+
+#include <algorithm>
+
+const YClassName YGLModel::kClassName = "YGLModel";
+
+namespace {
+
+// Line models write the side into the fourth float of every block.
+constexpr int32_t kSideFloat = 3;
+
+// The block of point i (of `floats` floats) appended with its fourth float set to the side.
+void appendBlock(std::vector<float>& out, const float* points, uint32_t i, int32_t floats, float side)
+{
+    size_t start = out.size();
+    out.insert(out.end(), points + size_t(i) * floats, points + size_t(i + 1) * floats);
+    out[start + kSideFloat] = side;
+}
+
+// The point numbers in drawing order, or an empty list when an index names no point.
+std::vector<uint32_t> pointOrder(uint32_t pointCount, const uint32_t* indices, uint32_t indexCount)
+{
+    std::vector<uint32_t> order;
+    if (!indices) {
+        for (uint32_t i = 0; i < pointCount; ++i) order.push_back(i);
+        return order;
+    }
+    for (uint32_t i = 0; i < indexCount; ++i) {
+        if (indices[i] >= pointCount) return {};
+        order.push_back(indices[i]);
+    }
+    return order;
+}
+
+} // namespace
+
+YGLModel::YGLModel() = default;
+
+YGLModel::~YGLModel()
+{
+    if (vertexBuffer_)
+        if (YGLStateManager* manager = vertexBuffer_->stateManager()) manager->unregisterModel(this);
+}
+
+void* YGLModel::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+YSmartPtr<YGLModel> YGLModel::createWithSettings(const YGLModelSettings& settings)
+{
+    YSmartPtr<YGLModel> model = YMake<YGLModel>();
+    model->settings_ = settings;
+    return model;
+}
+
+YSmartPtr<YGLModel> YGLModel::createWithData(const float* vertices, uint32_t floatCount, const uint32_t* indices,
+                                             uint32_t indexCount, bool computeBox, const YGLModelSettings& settings)
+{
+    YSmartPtr<YGLModel> model = createWithSettings(settings);
+    model->setVerticesCopy(vertices, floatCount, computeBox);
+    model->setIndicesCopy(indices, indexCount);
+    return model;
+}
+
+YSmartPtr<YGLModel> YGLModel::createLineSegments(const float* points, uint32_t floatCount, const uint32_t* pairs,
+                                                 uint32_t pairIndexCount, const YGLModelSettings& settings)
+{
+    int32_t floats = settings.floatsPerVertex;
+    if (floats <= kSideFloat || !points) return nullptr;
+    std::vector<uint32_t> order = pointOrder(floatCount / uint32_t(floats), pairs, pairIndexCount);
+    if (order.size() < 2) return nullptr;
+    std::vector<float> blocks;
+    std::vector<uint32_t> indices;
+    for (size_t segment = 0; segment + 1 < order.size(); segment += 2) {
+        uint32_t a = order[segment], b = order[segment + 1];
+        const float sides[5] = {1, 1, -1, -1, 1};
+        for (int k = 0; k < 5; ++k) appendBlock(blocks, points, k % 2 ? b : a, floats, sides[k]);
+        uint32_t h = uint32_t(5 * (segment / 2));
+        for (uint32_t offset : {0u, 2u, 1u, 2u, 3u, 1u}) indices.push_back(h + offset);
+    }
+    YGLModelSettings lineSettings = settings;
+    lineSettings.attributeSets = 2;
+    YSmartPtr<YGLModel> model = createWithSettings(lineSettings);
+    model->vertices_ = std::move(blocks);
+    model->indices_ = std::move(indices);
+    return model;
+}
+
+YSmartPtr<YGLModel> YGLModel::createLineStrip(const float* points, uint32_t floatCount, const uint32_t* indices,
+                                              uint32_t indexCount, bool closed, const YGLModelSettings& settings)
+{
+    int32_t floats = settings.floatsPerVertex;
+    if (floats <= kSideFloat || !points) return nullptr;
+    std::vector<uint32_t> order = pointOrder(floatCount / uint32_t(floats), indices, indexCount);
+    if (order.size() < 2) return nullptr;
+    // Every point twice (one block per side); the ends twice more, so that the first and last
+    // vertices have a previous and a next point. A closed strip runs on into its start instead.
+    std::vector<uint32_t> sequence;
+    size_t last = order.size() - 1;
+    if (closed) {
+        sequence = {order[last], order[last]};
+        for (uint32_t point : order) sequence.insert(sequence.end(), {point, point});
+        sequence.insert(sequence.end(), {order[0], order[0], order[1], order[1]});
+    } else {
+        sequence = {order[0], order[0], order[0], order[0]};
+        for (size_t i = 1; i < last; ++i) sequence.insert(sequence.end(), {order[i], order[i]});
+        sequence.insert(sequence.end(), {order[last], order[last], order[last], order[last]});
+    }
+    std::vector<float> blocks;
+    for (size_t i = 0; i < sequence.size(); ++i) appendBlock(blocks, points, sequence[i], floats, i % 2 ? -1 : 1);
+    YGLModelSettings stripSettings = settings;
+    stripSettings.attributeSets = 3;
+    stripSettings.setPadding = floats;
+    YSmartPtr<YGLModel> model = createWithSettings(stripSettings);
+    model->vertices_ = std::move(blocks);
+    for (uint32_t i = 0; i + 4 < sequence.size(); ++i) model->indices_.push_back(i);
+    return model;
+}
+
+void YGLModel::setVerticesCopy(const float* vertices, uint32_t floatCount, bool computeBox)
+{
+    if (!vertices || floatCount == 0) return;
+    vertices_.assign(vertices, vertices + floatCount);
+    if (computeBox) computeBoundingBox();
+}
+
+void YGLModel::setIndicesCopy(const uint32_t* indices, uint32_t count)
+{
+    if (!indices || count == 0) return;
+    indices_.assign(indices, indices + count);
+}
+
+void YGLModel::computeBoundingBox()
+{
+    int32_t floats = settings_.floatsPerVertex;
+    int32_t positions = settings_.componentCounts[YGLModelSettings::kVertex];
+    if (floats < 3 || positions == 0 || vertices_.size() < size_t(floats)) {
+        boundingBox_ = YGLBBox();
+        return;
+    }
+    int axes = std::min(positions, 3);
+    float low[3], high[3];
+    for (int a = 0; a < axes; ++a) low[a] = high[a] = vertices_[a];
+    for (size_t v = 0; v + size_t(floats) <= vertices_.size(); v += size_t(floats))
+        for (int a = 0; a < axes; ++a) {
+            low[a] = std::min(low[a], vertices_[v + a]);
+            high[a] = std::max(high[a], vertices_[v + a]);
+        }
+    double* origin[3] = {&boundingBox_.x, &boundingBox_.y, &boundingBox_.z};
+    double* extent[3] = {&boundingBox_.width, &boundingBox_.height, &boundingBox_.depth};
+    for (int a = 0; a < axes; ++a) {
+        *origin[a] = low[a];
+        *extent[a] = double(high[a]) - double(low[a]);
+    }
+}
+
+bool YGLModel::makeBuffer(YGLStateManager* manager)
+{
+    vertexBuffer_ = YGLVertexBuffer::create(manager, &settings_, vertices_.empty() ? nullptr : vertices_.data(),
+                                            uint32_t(vertices_.size()), indices_.empty() ? nullptr : indices_.data(),
+                                            uint32_t(indices_.size()));
+    return vertexBuffer_ != nullptr;
+}
+
+bool YGLModel::attach(YGLStateManager* manager)
+{
+    if (vertexBuffer_) return true;
+    if (!makeBuffer(manager)) return false;
+    manager->registerModel(this);
+    return true;
+}
+
+void YGLModel::cleanup()
+{
+    if (vertexBuffer_) vertexBuffer_->cleanup();
+}
+
+YResult YGLModel::reload()
+{
+    if (!vertexBuffer_) return kYResultFail;
+    return vertexBuffer_->reload(vertices_.data(), uint32_t(vertices_.size()), indices_.data(),
+                                 uint32_t(indices_.size()));
+}
+
+YResult YGLModel::onLostContext()
+{
+    YGLStateManager* manager = vertexBuffer_ ? vertexBuffer_->stateManager() : nullptr;
+    if (!manager) return kYResultFail;
+    int32_t api = manager->graphicsAPI();
+    if (api == 1 || api == 2) return vertexBuffer_->onLostContext();
+    if (api != 0 && api != 3) return kYResultFail;
+    vertexBuffer_->cleanup();
+    return kYResultOK;
+}
+
+YResult YGLModel::onResetContext()
+{
+    YGLStateManager* manager = vertexBuffer_ ? vertexBuffer_->stateManager() : nullptr;
+    if (!manager) return kYResultFail;
+    int32_t api = manager->graphicsAPI();
+    if (api == 1 || api == 2) return vertexBuffer_->onResetContext();
+    if (api != 0 && api != 3) return kYResultFail;
+    YSmartPtr<YGLStateManager> keep = manager;
+    return makeBuffer(keep.get()) ? kYResultOK : kYResultFail;
+}
