@@ -4,10 +4,13 @@ Python's zoneinfo (the system's tzdata) gives them.
 
 Input (the file named by argv[1]): lines "<IANA name> <bias in minutes>", bias as Windows counts
 it (UTC = local time + bias). For every zone and every year from 2020 to 2039 one line:
-  "<name> <year> none"  when the year does not have exactly one move from the standard offset
-                        (minus the bias) to a later one and one move back;
+  "<name> <year> none"  when the year has no daylight saving or no single yearly pair: its
+                        offsets must be the standard one (minus the bias) and one later offset,
+                        with at most one move to that offset and one move back;
   "<name> <year> <delta> <daylight start> <standard start>" otherwise, each start written as
                         "month-day-hour-minute-second" of the local time in force just before it.
+A year that begins in daylight saving has it start at 1-1-0-0-0; one that ends in it has it end
+at 12-31-23-59-59 (the last second of the year, as Windows writes such years).
 """
 
 import datetime as dt
@@ -52,14 +55,18 @@ def local_text(instant, minutes):
 
 def describe(zone, year, standard):
     found = moves(zone, year)
-    if len(found) != 2:
+    first = offset(zone, dt.datetime(year, 1, 1, tzinfo=UTC))
+    others = sorted(set([first] + [m[2] for m in found]) - {standard})
+    if len(others) != 1 or others[0] < standard:
         return "none"
-    up = [m for m in found if m[1] == standard and m[2] > standard]
-    down = [m for m in found if m[2] == standard and m[1] > standard]
-    if len(up) != 1 or len(down) != 1 or up[0][2] != down[0][1]:
+    summer = others[0]
+    up = [m for m in found if m[1] == standard]
+    down = [m for m in found if m[2] == standard]
+    if len(up) > 1 or len(down) > 1:
         return "none"
-    delta = up[0][2] - standard
-    return "%d %s %s" % (delta, local_text(up[0][0], up[0][1]), local_text(down[0][0], down[0][1]))
+    start = local_text(up[0][0], up[0][1]) if up else "1-1-0-0-0"
+    end = local_text(down[0][0], down[0][1]) if down else "12-31-23-59-59"
+    return "%d %s %s" % (summer - standard, start, end)
 
 
 def main():

@@ -10,9 +10,11 @@ Sources, both Debian packages:
 
 A rule is one daylight-saving regime: a run of consecutive years whose two yearly transitions
 follow the same recurring pattern (the n-th or last weekday of a month at one local time, in the
-local time in force before the change, as Windows writes it). A year is left without a rule when
-it has no daylight saving, or when its changes do not fit one yearly pair around the zone's
-present standard offset (a zone that moved its standard offset, a second Ramadan in one year).
+local time in force before the change, as Windows writes it). A year that begins or ends in
+daylight saving takes January 1 00:00 or December 31 23:59:59.999 for the missing transition. A
+year is left without a rule when it has no daylight saving, or when its offsets do not fit one
+yearly pair around the zone's present standard offset (a zone that moved its standard offset, a
+second Ramadan in one year).
 Validity runs over whole UTC years, in ticks (100 ns since 0001-01-01); the first regime of the
 examined years has an open start, one that lasts to the last examined year an open end.
 
@@ -123,11 +125,11 @@ def week_choices(day, month_length):
     return choices
 
 
-def pattern_of(local):
-    """(month, weekday with 0 Sunday, week choices, hour, minute, second)."""
+def pattern_of(local, milliseconds=0):
+    """(month, weekday with 0 Sunday, week choices, hour, minute, second, milliseconds)."""
     length = calendar.monthrange(local.year, local.month)[1]
     return (local.month, (local.weekday() + 1) % 7, week_choices(local.day, length),
-            local.hour, local.minute, local.second)
+            local.hour, local.minute, local.second, milliseconds)
 
 
 def compatible(a, b):
@@ -139,11 +141,26 @@ def merged(a, b):
 
 
 def year_entry(zone, year, standard):
-    pair = pair_of_year(zone, year)
-    if not pair or pair[0] != standard:
+    """The year's delta and its two transition patterns, or None when the year has no daylight
+    saving or does not fit one rule: every offset of the year must be the standard one or one
+    later offset, with at most one move to it and one move back. Daylight saving already in
+    force when the year begins starts on January 1 at 00:00; one still in force when it ends
+    ends on December 31 at 23:59:59.999, as Windows writes such years."""
+    first = offset_minutes(zone, dt.datetime(year, 1, 1, tzinfo=UTC))
+    changes = changes_in_year(zone, year)
+    later = ({first} | {after for _, _, after in changes}) - {standard}
+    if len(later) != 1:
         return None
-    _, delta, up, down = pair
-    return {"delta": delta, "daylight": pattern_of(local_before(up)), "standard": pattern_of(local_before(down))}
+    daylight = later.pop()
+    if daylight <= standard:
+        return None
+    ups = [change for change in changes if change[1] == standard]
+    downs = [change for change in changes if change[2] == standard]
+    if len(ups) > 1 or len(downs) > 1:
+        return None
+    up = pattern_of(local_before(ups[0])) if ups else pattern_of(dt.datetime(year, 1, 1))
+    down = pattern_of(local_before(downs[0])) if downs else pattern_of(dt.datetime(year, 12, 31, 23, 59, 59), 999)
+    return {"delta": daylight - standard, "daylight": up, "standard": down}
 
 
 def regimes(zone, standard):
@@ -167,9 +184,9 @@ def regimes(zone, standard):
 
 
 def system_time(pattern):
-    month, weekday, weeks, hour, minute, second = pattern
+    month, weekday, weeks, hour, minute, second, milliseconds = pattern
     week = 5 if 5 in weeks else min(weeks)
-    return (0, month, weekday, week, hour, minute, second, 0)
+    return (0, month, weekday, week, hour, minute, second, milliseconds)
 
 
 def rule_of(regime):
