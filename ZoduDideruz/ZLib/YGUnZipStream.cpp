@@ -9,7 +9,9 @@ const YClassName YGUnZipStream::kClassName = "YGUnZipStream";
 
 namespace {
 
-constexpr int32_t kFetchSize = 2048;
+// Compressed bytes asked of the source at a time. Large reads matter: zlib copies what each
+// inflate call produced into its window, so many small calls copy most of the output twice.
+constexpr int32_t kFetchSize = 64 * 1024;
 
 } // namespace
 
@@ -69,14 +71,17 @@ YResult YGUnZipStream::fetch()
 {
     int32_t amount = kFetchSize;
     if (total_ >= 0 && total_ - consumed_ <= kFetchSize) amount = total_ - consumed_;
-    uint8_t scratch[kFetchSize];
+    // The source reads straight into the input buffer, behind what is still to be inflated.
+    const uint64_t kept = input_.count;
+    if (!input_.resize(kept + uint64_t(amount))) return kYResultFail;
     uint64_t got = 0;
-    const YResult result = source_ ? source_->read(scratch, uint64_t(amount), &got) : kYResultFail;
-    if (result < 0 && result != kYResultEOF) return result;
+    const YResult result = source_ ? source_->read(input_.data + kept, uint64_t(amount), &got) : kYResultFail;
     if (got > uint64_t(amount)) got = uint64_t(amount);
+    const bool failed = result < 0 && result != kYResultEOF;
+    input_.resize(kept + (failed ? 0 : got));
+    if (failed) return result;
     if (got) {
         consumed_ += int32_t(got);
-        if (!input_.replaceRange(input_.count, 0, scratch, got)) return kYResultFail;
         pending_ = true;
     }
     if (result == kYResultEOF) {

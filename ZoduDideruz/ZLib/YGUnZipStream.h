@@ -44,7 +44,8 @@ private:
     int32_t total_ = -1;
     int32_t consumed_ = 0;
     YSmartPtr<YZLibHelper> decompressor_ = YMake<YZLibHelper>();
-    YTRawArray<uint8_t> input_{YTRawArray<uint8_t>::kGrowable};
+    // Keeps its block: it is emptied and refilled on every fetch.
+    YTRawArray<uint8_t> input_{YTRawArray<uint8_t>::kGrowable | YTRawArray<uint8_t>::kKeep};
     uint64_t inputOffset_ = 0;
     bool pending_ = false;
     bool ended_ = false;

@@ -79,7 +79,7 @@ TEST(YGUnZipStream, KnownTotalBoundsTheSourceAndEndsACutStream)
             out.insert(out.end(), buffer.begin(), buffer.begin() + long(count));
         }
         EXPECT_EQ(result, kYResultFail) << announced;
-        EXPECT_LE(source->largestRequest, uint64_t(std::min(announced, 2048)));
+        EXPECT_LE(source->largestRequest, uint64_t(announced)); // never past the announced total
         EXPECT_EQ(source->delivered, uint64_t(announced));
         EXPECT_EQ(out.empty(), announced == 10);
         EXPECT_LT(out.size(), plain.size());
