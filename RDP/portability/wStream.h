@@ -7,6 +7,7 @@
 
 #include "RizuDuvadudova/YObject.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -54,29 +55,61 @@ inline void ws_close_pdu(wStream* s) { s->used = ws_position(s); }
 inline uint64_t ws_capacity(const wStream* s) { return s->allocated; }
 inline bool ws_has(const wStream* s, uint64_t n) { return ws_remaining(s) >= n; }
 
-// Little-endian reads (unaligned-safe: byte assembly the compiler turns into one load).
-inline uint8_t ws_get_u8(wStream* s) { return *s->cursor++; }
-inline uint16_t ws_peek_u16(const wStream* s)
+// How the accessors touch the buffer. Writes copy a value's bytes in with memcpy (one store,
+// ordered against every other access). Reads load through the unaligned integer types below
+// rather than through characters: a character load may read any object, the stream's own cursor
+// included, so the cursor would have to be stored back before every field; a load of these types
+// cannot read a pointer, and the compiler keeps the cursor in a register across a run of fields.
+// The buffer is plain bytes: nobody writes it through a non-character type while reading it here.
+namespace ws_detail {
+enum class Byte : uint8_t {};
+typedef uint16_t U16 __attribute__((aligned(1)));
+typedef uint32_t U32 __attribute__((aligned(1)));
+
+inline uint16_t swapped(uint16_t v) { return __builtin_bswap16(v); }
+inline uint32_t swapped(uint32_t v) { return __builtin_bswap32(v); }
+// The value in the given byte order from the host's, or back.
+template <class T> inline T ordered(T v, std::endian order) { return order == std::endian::native ? v : swapped(v); }
+
+inline uint8_t load8(const uint8_t* p) { return uint8_t(*reinterpret_cast<const Byte*>(p)); }
+inline uint16_t load16(const uint8_t* p, std::endian order)
 {
-    const uint8_t* p = s->cursor;
-    return uint16_t(p[0] | (p[1] << 8));
+    return ordered(uint16_t(*reinterpret_cast<const U16*>(p)), order);
 }
-inline uint32_t ws_peek_u32(const wStream* s)
+inline uint32_t load32(const uint8_t* p, std::endian order)
 {
-    const uint8_t* p = s->cursor;
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return ordered(uint32_t(*reinterpret_cast<const U32*>(p)), order);
 }
-inline uint8_t ws_peek_u8(const wStream* s) { return *s->cursor; }
+template <class T> inline void store(uint8_t* p, T v, std::endian order)
+{
+    v = ordered(v, order);
+    std::memcpy(p, &v, sizeof v);
+}
+} // namespace ws_detail
+
+// Little-endian reads (unaligned-safe).
+inline uint8_t ws_peek_u8(const wStream* s) { return ws_detail::load8(s->cursor); }
+inline uint16_t ws_peek_u16(const wStream* s) { return ws_detail::load16(s->cursor, std::endian::little); }
+inline uint32_t ws_peek_u32(const wStream* s) { return ws_detail::load32(s->cursor, std::endian::little); }
+inline uint8_t ws_get_u8(wStream* s)
+{
+    uint8_t* p = s->cursor;
+    const uint8_t v = ws_detail::load8(p);
+    s->cursor = p + 1;
+    return v;
+}
 inline uint16_t ws_get_u16(wStream* s)
 {
-    uint16_t v = ws_peek_u16(s);
-    s->cursor += 2;
+    uint8_t* p = s->cursor;
+    const uint16_t v = ws_detail::load16(p, std::endian::little);
+    s->cursor = p + 2;
     return v;
 }
 inline uint32_t ws_get_u32(wStream* s)
 {
-    uint32_t v = ws_peek_u32(s);
-    s->cursor += 4;
+    uint8_t* p = s->cursor;
+    const uint32_t v = ws_detail::load32(p, std::endian::little);
+    s->cursor = p + 4;
     return v;
 }
 inline uint64_t ws_get_u64(wStream* s)
@@ -92,20 +125,21 @@ inline int64_t ws_get_i64(wStream* s) { return int64_t(ws_get_u64(s)); }
 // Big-endian reads.
 inline uint16_t ws_get_u16_be(wStream* s)
 {
-    const uint8_t* p = s->cursor;
-    s->cursor += 2;
-    return uint16_t((p[0] << 8) | p[1]);
+    uint8_t* p = s->cursor;
+    const uint16_t v = ws_detail::load16(p, std::endian::big);
+    s->cursor = p + 2;
+    return v;
 }
 inline uint32_t ws_get_u32_be(wStream* s)
 {
-    const uint8_t* p = s->cursor;
-    s->cursor += 4;
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    uint8_t* p = s->cursor;
+    const uint32_t v = ws_detail::load32(p, std::endian::big);
+    s->cursor = p + 4;
+    return v;
 }
 
-// Little-endian writes.
-// Each write stores the cursor from its own copy after the bytes: a byte store may alias the
-// stream, and this way the cursor never has to be read back from memory.
+// Little-endian writes. Each write stores the cursor from its own copy after the bytes: a store
+// into the buffer may alias the stream, and this way the cursor never has to be read back.
 inline void ws_put_u8(wStream* s, uint8_t v)
 {
     uint8_t* p = s->cursor;
@@ -115,17 +149,13 @@ inline void ws_put_u8(wStream* s, uint8_t v)
 inline void ws_put_u16(wStream* s, uint16_t v)
 {
     uint8_t* p = s->cursor;
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
+    ws_detail::store<uint16_t>(p, v, std::endian::little);
     s->cursor = p + 2;
 }
 inline void ws_put_u32(wStream* s, uint32_t v)
 {
     uint8_t* p = s->cursor;
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
+    ws_detail::store<uint32_t>(p, v, std::endian::little);
     s->cursor = p + 4;
 }
 inline void ws_put_u64(wStream* s, uint64_t v)
@@ -142,17 +172,13 @@ inline void ws_put_i64(wStream* s, int64_t v) { ws_put_u64(s, uint64_t(v)); }
 inline void ws_put_u16_be(wStream* s, uint16_t v)
 {
     uint8_t* p = s->cursor;
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
+    ws_detail::store<uint16_t>(p, v, std::endian::big);
     s->cursor = p + 2;
 }
 inline void ws_put_u32_be(wStream* s, uint32_t v)
 {
     uint8_t* p = s->cursor;
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
+    ws_detail::store<uint32_t>(p, v, std::endian::big);
     s->cursor = p + 4;
 }
 
