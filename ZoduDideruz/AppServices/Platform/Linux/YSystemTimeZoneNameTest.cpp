@@ -19,6 +19,10 @@ TEST(YSystemTimeZoneName, TZThenTheLocaltimeLinkThenTheTimezoneFile)
     fs::create_directories(root + "/etc");
     EXPECT_EQ(YSystemTimeZoneName(std::nullopt, root), "");
 
+    // A plain /etc/localtime file names nothing.
+    std::ofstream(root + "/etc/localtime") << "TZif";
+    EXPECT_EQ(YSystemTimeZoneName(std::nullopt, root), "");
+    fs::remove(root + "/etc/localtime");
     std::ofstream(root + "/etc/timezone") << "Europe/Berlin\n";
     EXPECT_EQ(YSystemTimeZoneName(std::nullopt, root), "Europe/Berlin");
     // A plain /etc/localtime file names nothing: the timezone file still does.

@@ -113,6 +113,12 @@ TEST(YTimeZoneLinux, TheRegisteredZoneReadsTZ)
         EXPECT_STREQ(record.DaylightName, "Client Local Time");
         EXPECT_TRUE(isZero(record.DaylightDate));
     }
+    // A system without a zone name: the row-less record.
+    YSmartPtr<YTimeZoneLinux> unnamed = YMake<YTimeZoneLinux>(YString::string().get(), 1719792000);
+    EXPECT_EQ(text(unnamed->name().get()), "");
+    EXPECT_EQ(unnamed->bias(), 0);
+    EXPECT_EQ(text(unnamed->standardName().get()), "Client Local Time");
+
     // An empty TZ counts as unset: the machine's own zone.
     for (const char* value : {"", static_cast<const char*>(nullptr)}) {
         TZVariable tz(value);
