@@ -12,7 +12,15 @@
 
 #include "ZoduDideruz/GLToolkit/OpenGL/Platform/Linux/YGLEGLContext.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/YGLOpenGLShadersCreator.h"
+#include "ZoduDideruz/GLToolkit/YGLEffect.h"
+#include "ZoduDideruz/GLToolkit/YGLModel.h"
+#include "ZoduDideruz/GLToolkit/YGLProgram.h"
+#include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
+#include "ZoduDideruz/GLToolkit/YGLVertexBuffer.h"
+
+#include "RizuDuvadudova/YClassFactory.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -73,6 +81,7 @@ protected:
     void TearDown() override
     {
         if (states) states->cleanup();
+        repo = nullptr;
         states = nullptr;
         context = nullptr;
         if (platform) platform->unlock();
@@ -97,8 +106,62 @@ protected:
         states->clearBuffer(7);
     }
 
+    // A standard effect of the OpenGL back end, prepared.
+    YSmartPtr<YGLEffect> standardEffect(int32_t key)
+    {
+        if (!repo) {
+            repo = YMake<YGLShaderRepo>();
+            YSmartPtr<YGLShaderCreator> creator = YCast<YGLShaderCreator>(
+                YClassFactory::sharedFactory()->createInstance(true, YGLOpenGLShadersCreator::kClassName).get());
+            creator->createShaders(repo.get());
+        }
+        YSmartPtr<YGLEffect> effect = repo->effectForKey(key);
+        EXPECT_TRUE(effect && effect->prepare(states.get())) << "effect " << key;
+        return effect;
+    }
+    // Draws the model with the effect (its uniforms already set), triangles or a strip.
+    void drawModel(YGLModel* model, YGLEffect* effect, YGLPolygonType type)
+    {
+        ASSERT_TRUE(model->attach(states.get()));
+        effect->program()->activate();
+        model->vertexBuffer()->bind();
+        model->vertexBuffer()->connectToEffect(effect, 0);
+        model->vertexBuffer()->draw(type);
+        effect->program()->deactivate();
+    }
+    // The whole viewport in clip space, with texture coordinates 0 to 1, for effects 2 and 3.
+    YSmartPtr<YGLModel> texturedQuad()
+    {
+        const float vertices[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, -1, 1, 0, 0, 1, 1, 1, 0, 1, 1};
+        const uint32_t indices[] = {0, 1, 2, 3};
+        YGLModelSettings settings;
+        settings.floatsPerVertex = 5;
+        settings.componentCounts[YGLModelSettings::kVertex] = 3;
+        settings.componentCounts[YGLModelSettings::kTexCoord] = 2;
+        return YGLModel::createWithData(vertices, 20, indices, 4, false, settings);
+    }
+    // Draws the texture over a viewport of its own size with effect 2 (alpha 1, no blending):
+    // with point sampling every pixel shows one texel, rows from the bottom as uploaded.
+    std::vector<uint8_t> drawTexture(YGLTexture* texture)
+    {
+        YIntSize size = texture->size();
+        states->setViewPort(0, 0, int32_t(size.width), int32_t(size.height), false);
+        states->setBlend(0);
+        clear();
+        YSmartPtr<YGLEffect> effect = standardEffect(2);
+        effect->program()->activate();
+        YGLMatrix4 identity;
+        effect->setMVPMatrix(identity.m);
+        effect->setAlpha(1);
+        effect->setMapTexture(texture, 0);
+        YSmartPtr<YGLModel> quad = texturedQuad();
+        drawModel(quad.get(), effect.get(), 6);
+        return readBack(int32_t(size.width), int32_t(size.height));
+    }
+
     YSmartPtr<YGLEGLContext> platform;
     YSmartPtr<YGLOSXOpenGLContext> context;
+    YSmartPtr<YGLShaderRepo> repo;
     YSmartPtr<YGLStateManager> states;
 };
 

@@ -123,7 +123,9 @@ const void* YGLOpenGLTexture::prepareUnpack(const void* bytes, int64_t width, in
 {
     int64_t pixel = formatInfo(format)->bytesPerPixel;
     glPixelStorei(GL_UNPACK_ALIGNMENT, GLint(pixel));
-    if (!flipped || !bytes) {
+    // OpenGL counts rows in whole pixels: rows of another length are repacked like flipped ones.
+    bool whole = bytesPerRow % pixel == 0;
+    if (!bytes || (!flipped && whole)) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(bytesPerRow / pixel));
         return bytes;
     }
@@ -134,7 +136,7 @@ const void* YGLOpenGLTexture::prepareUnpack(const void* bytes, int64_t width, in
     if (repack_.size() < rowBytes * size_t(height)) repack_.resize(rowBytes * size_t(height));
     const uint8_t* source = static_cast<const uint8_t*>(bytes);
     for (int64_t i = 0; i < height; ++i)
-        std::memcpy(repack_.data() + rowBytes * size_t(i), source + (height - 1 - i) * bytesPerRow,
+        std::memcpy(repack_.data() + rowBytes * size_t(i), source + (flipped ? height - 1 - i : i) * bytesPerRow,
                     size_t(width * pixel));
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(width + pad));
     return repack_.data();
