@@ -5,6 +5,7 @@
 
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/SourcePath.h"
+#include "ZoduDideruz/AppServices/AppServicesTestSupport.h"
 #include "ZoduDideruz/AppServices/YTimeZoneGeneric.h"
 #include "ZoduDideruz/AppServices/YTimeZoneInformation.h"
 
@@ -18,18 +19,11 @@
 
 namespace {
 
+using appservices::test::str;
+using appservices::test::utf8;
+
 using halvane::test::runOnBytes;
 using halvane::test::runPython;
-
-std::string text(const YString* value)
-{
-    return value ? value->UTF8String() : "<none>";
-}
-
-YSmartPtr<YString> string(const char* value)
-{
-    return YString::stringWithUTF8String(value);
-}
 
 std::vector<std::string> lines(const std::string& output)
 {
@@ -41,7 +35,7 @@ std::vector<std::string> lines(const std::string& output)
 
 std::string windowsZone(const char* name)
 {
-    return text(YTimeZone::windowsZoneForZoneName(string(name).get()).get());
+    return utf8(YTimeZone::windowsZoneForZoneName(str(name).get()).get());
 }
 
 TEST(YTimeZone, TheTablesHoldCLDRsPairsAndAliasGroupsInTheirOrder)
@@ -72,23 +66,23 @@ TEST(YTimeZone, NamesMapDirectlyOrThroughTheirAliasGroup)
     EXPECT_EQ(windowsZone("America/Los_Angeles"), "Pacific Standard Time");
     EXPECT_EQ(windowsZone("America/Anchorage"), "Alaskan Standard Time");
     EXPECT_EQ(windowsZone("America/Sitka"), "Alaskan Standard Time");
-    EXPECT_EQ(text(YTimeZone::zoneNamesOfWindowsZone(string("Alaskan Standard Time").get()).get()),
+    EXPECT_EQ(utf8(YTimeZone::zoneNamesOfWindowsZone(str("Alaskan Standard Time").get()).get()),
               "America/Anchorage");
-    EXPECT_EQ(text(YTimeZone::zoneNamesOfWindowsZone(string("No Such Standard Time").get()).get()), "");
-    EXPECT_EQ(text(YTimeZone::zoneNamesOfWindowsZone(nullptr).get()), "");
+    EXPECT_EQ(utf8(YTimeZone::zoneNamesOfWindowsZone(str("No Such Standard Time").get()).get()), "");
+    EXPECT_EQ(utf8(YTimeZone::zoneNamesOfWindowsZone(nullptr).get()), "");
 
     // Not in the mapping: its alias group holds the name the mapping uses.
     EXPECT_EQ(windowsZone("Asia/Kolkata"), "India Standard Time");
-    YSmartPtr<YArray> group = YTimeZone::aliasGroupOfZoneName(string("Asia/Kolkata").get());
+    YSmartPtr<YArray> group = YTimeZone::aliasGroupOfZoneName(str("Asia/Kolkata").get());
     ASSERT_EQ(group->count(), 2u);
-    EXPECT_EQ(text(group->objectAtIndexAs<YString>(0).get()), "Asia/Calcutta");
-    EXPECT_EQ(text(group->objectAtIndexAs<YString>(1).get()), "Asia/Kolkata");
+    EXPECT_EQ(utf8(group->objectAtIndexAs<YString>(0).get()), "Asia/Calcutta");
+    EXPECT_EQ(utf8(group->objectAtIndexAs<YString>(1).get()), "Asia/Kolkata");
 
     for (const char* unknown : {"No/Such_Zone", "<+03>-3", "", "Pacific", "America/Los_Angeles "}) {
         EXPECT_EQ(windowsZone(unknown), "") << unknown;
-        YSmartPtr<YArray> alone = YTimeZone::aliasGroupOfZoneName(string(unknown).get());
+        YSmartPtr<YArray> alone = YTimeZone::aliasGroupOfZoneName(str(unknown).get());
         ASSERT_EQ(alone->count(), 1u);
-        EXPECT_EQ(text(alone->objectAtIndexAs<YString>(0).get()), unknown);
+        EXPECT_EQ(utf8(alone->objectAtIndexAs<YString>(0).get()), unknown);
     }
     EXPECT_EQ(windowsZone(nullptr), "");
 }
@@ -113,7 +107,7 @@ TEST(YTimeZoneInformation, TellingRowsAndNames)
         YSmartPtr<YTimeZoneInformation> info = YTimeZoneInformation::informationForZone(row.key);
         EXPECT_EQ(info->bias(), row.bias) << row.key;
         EXPECT_EQ(info->supportsDaylight(), row.daylight) << row.key;
-        EXPECT_EQ(text(info->displayName().get()), row.displayName);
+        EXPECT_EQ(utf8(info->displayName().get()), row.displayName);
         EXPECT_EQ(info->rules()->count() > 0, row.daylight) << row.key;
     }
     EXPECT_EQ(YTimeZoneInformation::informationForZone("Pacific Standard Time")->rules()->count(), 2u);
@@ -126,8 +120,8 @@ TEST(YTimeZoneInformation, TellingRowsAndNames)
     };
     for (const auto& [key, standard, daylight] : names) {
         YSmartPtr<YTimeZoneInformation> info = YTimeZoneInformation::informationForZone(key);
-        EXPECT_EQ(text(info->standardName().get()), standard);
-        EXPECT_EQ(text(info->daylightName().get()), daylight);
+        EXPECT_EQ(utf8(info->standardName().get()), standard);
+        EXPECT_EQ(utf8(info->daylightName().get()), daylight);
     }
 
     // Keys match exactly; anything else is the row-less information.
@@ -135,9 +129,9 @@ TEST(YTimeZoneInformation, TellingRowsAndNames)
         YSmartPtr<YTimeZoneInformation> info = YTimeZoneInformation::informationForZone(key);
         EXPECT_EQ(info->bias(), 0);
         EXPECT_FALSE(info->supportsDaylight());
-        EXPECT_EQ(text(info->displayName().get()), "Client Local Time");
-        EXPECT_EQ(text(info->standardName().get()), "Client Local Time");
-        EXPECT_EQ(text(info->daylightName().get()), "Client Local Time");
+        EXPECT_EQ(utf8(info->displayName().get()), "Client Local Time");
+        EXPECT_EQ(utf8(info->standardName().get()), "Client Local Time");
+        EXPECT_EQ(utf8(info->daylightName().get()), "Client Local Time");
         EXPECT_EQ(info->rules()->count(), 0u);
     }
     EXPECT_EQ(YTimeZoneInformation::informationForZone(static_cast<const YString*>(nullptr)), nullptr);
@@ -244,7 +238,7 @@ TEST(YTimeZoneRuleArray, EveryRowsRulesNameTheTransitionsZoneinfoGivesFrom2020To
     std::string input;
     for (size_t i = 0; i < kYTimeZoneRowCount; ++i) {
         const YTimeZoneTableRow& row = kYTimeZoneRows[i];
-        std::string zone = text(YTimeZone::zoneNamesOfWindowsZone(string(row.key).get()).get());
+        std::string zone = utf8(YTimeZone::zoneNamesOfWindowsZone(str(row.key).get()).get());
         ASSERT_EQ(zone.find(' '), std::string::npos) << row.key;
         input += zone + " " + std::to_string(row.bias) + "\n";
     }
@@ -279,10 +273,10 @@ TEST(YTimeZoneRuleArray, EveryRowsRulesNameTheTransitionsZoneinfoGivesFrom2020To
 TEST(YTimeZoneGeneric, AnswersClientTimeZoneWithItsOwnBias)
 {
     YSmartPtr<YTimeZoneGeneric> zone = YMake<YTimeZoneGeneric>();
-    EXPECT_EQ(text(zone->name().get()), "Client Time Zone");
-    EXPECT_EQ(text(zone->displayName().get()), "Client Local Time");
-    EXPECT_EQ(text(zone->standardName().get()), "Client Local Time");
-    EXPECT_EQ(text(zone->daylightName().get()), "Client Local Time");
+    EXPECT_EQ(utf8(zone->name().get()), "Client Time Zone");
+    EXPECT_EQ(utf8(zone->displayName().get()), "Client Local Time");
+    EXPECT_EQ(utf8(zone->standardName().get()), "Client Local Time");
+    EXPECT_EQ(utf8(zone->daylightName().get()), "Client Local Time");
     YTimeZoneRecord record;
     zone->getTimeZoneInformation(&record);
     EXPECT_EQ(record.Bias, 0);

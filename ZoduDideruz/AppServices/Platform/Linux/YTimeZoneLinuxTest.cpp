@@ -2,6 +2,7 @@
 
 #include "ZoduDideruz/AppServices/Platform/Linux/YTimeZoneLinux.h"
 
+#include "ZoduDideruz/AppServices/AppServicesTestSupport.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YSystemTimeZoneName.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,8 @@
 
 namespace {
 
-std::string text(const YString* value)
-{
-    return value ? value->UTF8String() : "<none>";
-}
+using appservices::test::str;
+using appservices::test::utf8;
 
 // Sets TZ for one test and puts back what was there.
 class TZVariable {
@@ -47,9 +46,9 @@ TEST(YTimeZoneLinux, LosAngelesIn2024)
 {
     // 2024-07-01 00:00 UTC.
     YSmartPtr<YTimeZoneLinux> zone =
-        YMake<YTimeZoneLinux>(YString::stringWithUTF8String("America/Los_Angeles").get(), 1719792000);
-    EXPECT_EQ(text(zone->name().get()), "America/Los_Angeles");
-    EXPECT_EQ(text(zone->displayName().get()), "(UTC-08:00) Pacific Time (US & Canada)");
+        YMake<YTimeZoneLinux>(str("America/Los_Angeles").get(), 1719792000);
+    EXPECT_EQ(utf8(zone->name().get()), "America/Los_Angeles");
+    EXPECT_EQ(utf8(zone->displayName().get()), "(UTC-08:00) Pacific Time (US & Canada)");
     EXPECT_EQ(zone->bias(), 480);
     YTimeZoneRecord record;
     zone->getTimeZoneInformation(&record);
@@ -68,7 +67,7 @@ TEST(YTimeZoneLinux, LosAngelesIn2024)
     EXPECT_EQ(record.DaylightBias, -60);
 
     // In 2005 the earlier rule: last Sunday of October, first Sunday of April.
-    YMake<YTimeZoneLinux>(YString::stringWithUTF8String("America/Los_Angeles").get(), 1120000000)
+    YMake<YTimeZoneLinux>(str("America/Los_Angeles").get(), 1120000000)
         ->getTimeZoneInformation(&record);
     EXPECT_EQ(record.StandardDate.month, 10);
     EXPECT_EQ(record.StandardDate.day, 5);
@@ -82,7 +81,7 @@ TEST(YTimeZoneLinux, TheRegisteredZoneReadsTZ)
         TZVariable tz("America/Los_Angeles");
         YSmartPtr<YTimeZone> zone = YTimeZone::timeZone();
         ASSERT_TRUE(YCast<YTimeZoneLinux>(zone));
-        EXPECT_EQ(text(zone->name().get()), "America/Los_Angeles");
+        EXPECT_EQ(utf8(zone->name().get()), "America/Los_Angeles");
         YTimeZoneRecord record;
         zone->getTimeZoneInformation(&record);
         EXPECT_EQ(record.Bias, 480);
@@ -92,7 +91,7 @@ TEST(YTimeZoneLinux, TheRegisteredZoneReadsTZ)
     {
         TZVariable tz(":/usr/share/zoneinfo/Asia/Kolkata");
         YSmartPtr<YTimeZone> zone = YTimeZone::timeZone();
-        EXPECT_EQ(text(zone->name().get()), "Asia/Kolkata");
+        EXPECT_EQ(utf8(zone->name().get()), "Asia/Kolkata");
         YTimeZoneRecord record;
         zone->getTimeZoneInformation(&record);
         EXPECT_EQ(record.Bias, -330);
@@ -104,8 +103,8 @@ TEST(YTimeZoneLinux, TheRegisteredZoneReadsTZ)
     for (const char* unknown : {"No/Such_Zone", "<+03>-3"}) {
         TZVariable tz(unknown);
         YSmartPtr<YTimeZone> zone = YTimeZone::timeZone();
-        EXPECT_EQ(text(zone->name().get()), unknown);
-        EXPECT_EQ(text(zone->displayName().get()), "Client Local Time");
+        EXPECT_EQ(utf8(zone->name().get()), unknown);
+        EXPECT_EQ(utf8(zone->displayName().get()), "Client Local Time");
         YTimeZoneRecord record;
         zone->getTimeZoneInformation(&record);
         EXPECT_EQ(record.Bias, 0);
@@ -115,14 +114,14 @@ TEST(YTimeZoneLinux, TheRegisteredZoneReadsTZ)
     }
     // A system without a zone name: the row-less record.
     YSmartPtr<YTimeZoneLinux> unnamed = YMake<YTimeZoneLinux>(YString::string().get(), 1719792000);
-    EXPECT_EQ(text(unnamed->name().get()), "");
+    EXPECT_EQ(utf8(unnamed->name().get()), "");
     EXPECT_EQ(unnamed->bias(), 0);
-    EXPECT_EQ(text(unnamed->standardName().get()), "Client Local Time");
+    EXPECT_EQ(utf8(unnamed->standardName().get()), "Client Local Time");
 
     // An empty TZ counts as unset: the machine's own zone.
     for (const char* value : {"", static_cast<const char*>(nullptr)}) {
         TZVariable tz(value);
-        EXPECT_EQ(text(YTimeZone::timeZone()->name().get()), YSystemTimeZoneName(std::nullopt));
+        EXPECT_EQ(utf8(YTimeZone::timeZone()->name().get()), YSystemTimeZoneName(std::nullopt));
     }
 }
 
