@@ -1,8 +1,13 @@
 #include "ZoduDideruz/Drawing/Platform/Linux/YBitmapCairo.h"
 
 #include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YMutableData.h"
+#include "Tests/Support/ExternalTool.h"
 #include "ZoduDideruz/Bitmap/YBitmapImage.h"
 #include "ZoduDideruz/Drawing/Platform/Linux/YBitmapCairoTestSupport.h"
+#include "ZoduDideruz/Image/Platform/Linux/ImageTestTools.h"
+#include "ZoduDideruz/Image/YImageDecoder.h"
+#include "ZoduDideruz/Image/YImageEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +272,50 @@ TEST(YBitmapCairo, CopyKeepsFormatSizeAndPixelsAndCastsAnswerTheInterface)
     EXPECT_NE(bitmap->cast(YBitmapPlatform::kClassName), nullptr);
     EXPECT_NE(bitmap->cast(YBitmap::kClassName), nullptr);
     EXPECT_EQ(bitmap->cast(YColor::kClassName), nullptr);
+}
+
+// A translucent PNG made by PIL, decoded into the Cairo bitmap and encoded again. The bitmap holds
+// exactly PIL's own premultiplied pixels; (200, 100, 50, 128) comes back as it was, opaque pixels
+// too, and every pixel as a colour that PIL premultiplies to what the bitmap held, so nothing the
+// bitmap held is lost on the way out.
+TEST(YBitmapCairo, TranslucentPNGDecodedIntoItAndEncodedAgainKeepsItsColours)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::string made = halvane::test::runPython(imagetest::kTranslucentPILPicture, {});
+    const std::vector<uint8_t> png(made.begin(), made.end());
+    const std::vector<uint8_t> straight = imagetest::pilPixels(png);
+    const std::vector<uint8_t> premultiplied = imagetest::pilPixels(png, "RGBa");
+    ASSERT_EQ(straight.size(), 32u * 16 * 4);
+    ASSERT_EQ(premultiplied.size(), straight.size());
+
+    YSmartPtr<YBitmapCairo> bitmap = YMake<YBitmapCairo>();
+    bitmap->setPixelFormat(kYBitmapFormatBGRA32);
+    ASSERT_EQ(YImageDecoder::decodeImage(imagetest::dataOf(png).get(), bitmap.get()), kYResultOK);
+    ASSERT_EQ(bitmap->size().width, 32);
+    ASSERT_EQ(bitmap->size().height, 16);
+    std::vector<uint8_t> held;
+    for (int64_t y = 0; y < 16; ++y)
+        for (int64_t x = 0; x < 32; ++x) {
+            Pixel p = pixelAt(bitmap.get(), x, y);
+            held.insert(held.end(), {p.r, p.g, p.b, p.a});
+        }
+    EXPECT_TRUE(held == premultiplied);
+
+    YSmartPtr<YMutableData> data = YMutableData::data();
+    ASSERT_EQ(YImageEncoder::encodeBitmap(bitmap.get(), data.get(), kYImageTypePNG), kYResultOK);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data->bytes());
+    const std::vector<uint8_t> written(bytes, bytes + data->length());
+    const std::vector<uint8_t> after = imagetest::pilPixels(written);
+    ASSERT_EQ(after.size(), straight.size());
+    EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.begin() + 4), (std::vector<uint8_t>{200, 100, 50, 128}));
+    for (size_t i = 0; i < after.size(); i += 4) {
+        EXPECT_EQ(after[i + 3], straight[i + 3]) << i / 4;
+        if (straight[i + 3] == 255) {
+            EXPECT_TRUE(std::equal(after.begin() + long(i), after.begin() + long(i) + 4, straight.begin() + long(i)))
+                << i / 4;
+        }
+    }
+    EXPECT_TRUE(imagetest::pilPixels(written, "RGBa") == premultiplied);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // Helpers of the image coder tests: running the outside tools that make fixtures and act as
-// oracles (ImageMagick's convert, djpeg, pngcheck), and reading what they write.
+// oracles (ImageMagick's convert, djpeg, pngcheck, PIL), and reading what they write.
 
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YString.h"
+#include "Tests/Support/ExternalCommand.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,28 @@ inline std::vector<uint8_t> djpegRGB(const std::string& path)
     }
     ++i; // the single white-space character before the samples
     return std::vector<uint8_t>(out.begin() + static_cast<long>(i), out.end());
+}
+
+// A 32 x 16 translucent picture made by PIL: (200, 100, 50, 128) first, then every alpha from
+// 0 to 255 under seeded random colours, then transparent black.
+inline const char* const kTranslucentPILPicture = R"(import random, sys
+from PIL import Image
+random.seed(135)
+pixels = [(200, 100, 50, 128)] + [(random.randrange(256), random.randrange(256), random.randrange(256), a)
+                                  for a in range(256)] + [(0, 0, 0, 0)] * 255
+image = Image.new("RGBA", (32, 16))
+image.putdata(pixels)
+image.save(sys.stdout.buffer, "PNG")
+)";
+
+// A PNG's pixels as PIL reads them, in one of PIL's modes ("RGBA" straight, "RGBa" premultiplied).
+inline std::vector<uint8_t> pilPixels(const std::vector<uint8_t>& png, const char* mode = "RGBA")
+{
+    return halvane::test::fromHex(halvane::test::runPython(
+        std::string("import sys\nfrom PIL import Image\n"
+                    "sys.stdout.write(Image.open(sys.argv[1]).convert(\"") +
+            mode + "\").tobytes().hex())",
+        png));
 }
 
 inline uint8_t premultiplied(uint8_t channel, uint8_t alpha)

@@ -57,6 +57,19 @@ YResult YImageEncoderLinux::encodeBitmap(const YBitmap* bitmap, YMutableData* da
 
 namespace {
 
+// The straight value of a channel premultiplied by alpha (0 < alpha < 255): the middle, or the
+// upper of two, of the straight values that premultiply to it, so a colour a decoder premultiplied
+// comes back where the stored value allows; 0 and full cover stay 0 and 255, so pure colours stay
+// pure. c premultiplies to channel when (2 channel - 1) 255 <= 2 c alpha < (2 channel + 1) 255.
+uint32_t unpremultiplied(uint32_t channel, uint32_t alpha)
+{
+    if (channel == 0) return 0;
+    if (channel >= alpha) return 255;
+    const uint32_t lowest = ((2 * channel - 1) * 255 + 2 * alpha - 1) / (2 * alpha);
+    const uint32_t highest = ((2 * channel + 1) * 255 - 1) / (2 * alpha);
+    return (lowest + highest + 1) / 2;
+}
+
 // One picture row as straight RGBA.
 void rowToRGBA(const YBitmapImage* image, int64_t y, uint8_t* out)
 {
@@ -69,9 +82,9 @@ void rowToRGBA(const YBitmapImage* image, int64_t y, uint8_t* out)
             if (a == 0) {
                 r = g = b = 0;
             } else {
-                r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
-                g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
-                b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+                r = unpremultiplied(r, a);
+                g = unpremultiplied(g, a);
+                b = unpremultiplied(b, a);
             }
         }
         out[0] = static_cast<uint8_t>(r);

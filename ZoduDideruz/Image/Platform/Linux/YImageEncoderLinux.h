@@ -1,8 +1,9 @@
 #pragma once
 // PNG (libpng, zlib level 6) and JPEG (libjpeg-turbo) encoding of bitmaps. One class serves both
-// types. Premultiplied pictures (the platform bitmap's) are un-premultiplied for PNG, so colours
-// survive a decode and re-encode. JPEG quality q becomes libjpeg's round(q x 100), clamped to
-// 1..100; 0.7 unless set through MImageEncoderQuality.
+// types. Premultiplied pictures (the platform bitmap's) are un-premultiplied for PNG, each channel
+// to the middle of the straight values that premultiply to it (0 and full cover kept), so colours
+// survive a decode and re-encode as far as the stored values allow. JPEG quality q becomes
+// libjpeg's round(q x 100), clamped to 1..100; 0.7 unless set through MImageEncoderQuality.
 
 #include "ZoduDideruz/Image/MImageEncoderQuality.h"
 #include "ZoduDideruz/Image/YImageEncoder.h"

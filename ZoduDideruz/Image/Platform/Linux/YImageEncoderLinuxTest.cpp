@@ -33,11 +33,6 @@ YSmartPtr<YBitmapGeneric> picture(YBitmapPixelFormat format = kYBitmapFormatRGBA
     return bitmap;
 }
 
-std::vector<uint8_t> bytesOfText(const std::string& hexText)
-{
-    return halvane::test::fromHex(hexText);
-}
-
 std::string saved(const YMutableData* data, const std::string& name)
 {
     std::string path = scratch(name);
@@ -102,36 +97,15 @@ public:
     bool holdsPremultipliedAlpha() const override { return true; }
 };
 
-// A translucent picture made by PIL: (200, 100, 50, 128) first, then every alpha from 0 to 255
-// under seeded random colours.
-const char* kPILPicture = R"(import random, sys
-from PIL import Image
-random.seed(135)
-pixels = [(200, 100, 50, 128)] + [(random.randrange(256), random.randrange(256), random.randrange(256), a)
-                                  for a in range(256)] + [(0, 0, 0, 0)] * 255
-image = Image.new("RGBA", (32, 16))
-image.putdata(pixels)
-image.save(sys.stdout.buffer, "PNG")
-)";
-
-// PIL's straight RGBA bytes of a PNG.
-std::vector<uint8_t> pilRGBA(const std::vector<uint8_t>& png)
-{
-    return bytesOfText(halvane::test::runPython(
-        "import sys\nfrom PIL import Image\n"
-        "sys.stdout.write(Image.open(sys.argv[1]).convert(\"RGBA\").tobytes().hex())",
-        png));
-}
-
 // A translucent PNG decoded into a bitmap and encoded again keeps its colours: exactly where the
 // bitmap holds straight colours, within the rounding of premultiplying where it holds
 // premultiplied ones.
 TEST(YImageEncoderLinux, TranslucentPNGKeepsItsColoursThroughEveryBitmapKind)
 {
     HALVANE_REQUIRE_TOOL("python3");
-    const std::string made = halvane::test::runPython(kPILPicture, {});
+    const std::string made = halvane::test::runPython(kTranslucentPILPicture, {});
     const std::vector<uint8_t> png(made.begin(), made.end());
-    const std::vector<uint8_t> before = pilRGBA(png);
+    const std::vector<uint8_t> before = pilPixels(png);
     ASSERT_EQ(before.size(), 32u * 16 * 4);
     ASSERT_EQ(std::vector<uint8_t>(before.begin(), before.begin() + 4), (std::vector<uint8_t>{200, 100, 50, 128}));
     for (bool premultipliedKind : {false, true}) {
@@ -144,7 +118,7 @@ TEST(YImageEncoderLinux, TranslucentPNGKeepsItsColoursThroughEveryBitmapKind)
             YSmartPtr<YMutableData> data = YMutableData::data();
             ASSERT_EQ(YImageEncoder::encodeBitmap(bitmap.get(), data.get(), kYImageTypePNG), kYResultOK);
             const uint8_t* bytes = static_cast<const uint8_t*>(data->bytes());
-            const std::vector<uint8_t> after = pilRGBA(std::vector<uint8_t>(bytes, bytes + data->length()));
+            const std::vector<uint8_t> after = pilPixels(std::vector<uint8_t>(bytes, bytes + data->length()));
             ASSERT_EQ(after.size(), before.size());
             if (!premultipliedKind) {
                 EXPECT_TRUE(after == before);
