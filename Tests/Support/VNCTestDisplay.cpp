@@ -125,7 +125,9 @@ VNCTestDisplay::~VNCTestDisplay()
 std::vector<std::string> VNCTestDisplay::missingTools(Server server)
 {
     std::vector<std::string> tools = {"xwd", "xsetroot", "xdotool", "xlogo"};
-    if (server == Server::X11vnc) {
+    if (server == Server::None) {
+        tools.push_back("Xvfb");
+    } else if (server == Server::X11vnc) {
         tools.push_back("Xvfb");
         tools.push_back("x11vnc");
     } else {
@@ -225,7 +227,9 @@ bool VNCTestDisplay::start(const Options& options)
         error_ = "no free port";
         return false;
     }
-    bool started = options.server == Server::X11vnc ? startX11vnc(options) : startXvnc(options);
+    bool started = options.server == Server::None     ? startXvfb(options)
+                 : options.server == Server::X11vnc ? startX11vnc(options)
+                                                    : startXvnc(options);
     if (!started) stop();
     return started;
 }

@@ -38,7 +38,8 @@ bool readXwd(const std::vector<uint8_t>& bytes, RGBImage* out);
 
 class VNCTestDisplay {
 public:
-    enum class Server { X11vnc, Xvnc };
+    // None: only the X display (Xvfb), for tests of X clients themselves.
+    enum class Server { X11vnc, Xvnc, None };
 
     struct Options {
         Server server = Server::X11vnc;

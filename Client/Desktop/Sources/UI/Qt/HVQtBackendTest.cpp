@@ -5,10 +5,13 @@
 
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtPasteboardManager.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -102,4 +105,39 @@ TEST_F(QtBackend, AlertSheetsAreModalForTheirWindowAndEndWithTheirCode)
     ASSERT_TRUE(halvane::test::processQtUntil([&] { return !codes.empty(); }));
     EXPECT_EQ(codes, std::vector<int64_t>{kHVAlertAlternateReturn});
     window->close();
+}
+
+TEST_F(QtBackend, ThePasteboardManagerIsTheSystemClipboardsAndDragPasteboardsStayInMemory)
+{
+    YSmartPtr<HVPasteboardManager> manager = HVPasteboardManager::sharedManager();
+    ASSERT_TRUE(YCastPtr<HVQtPasteboardManager>(manager.get()));
+    YSmartPtr<HVPasteboard> general;
+    ASSERT_EQ(manager->createPasteboard(text(HVPasteboardManager::kGeneralPboardName), &general), kYResultOK);
+    EXPECT_TRUE(YCastPtr<HVQtPasteboard>(general.get()));
+    YSmartPtr<HVPasteboard> drag;
+    ASSERT_EQ(manager->createPasteboard(text(HVPasteboardManager::kDragPboardName), &drag), kYResultOK);
+    EXPECT_FALSE(YCastPtr<HVQtPasteboard>(drag.get()));
+    YSmartPtr<HVPasteboard> none;
+    EXPECT_EQ(manager->createPasteboard(text(""), &none), HVPasteboard::kParameterError);
+
+    // A flavour without a MIME type is read back as put while the program owns the clipboard.
+    ASSERT_EQ(general->clear(), kYResultOK);
+    YSmartPtr<YData> bytes = YData::dataWithBytes("abc", 3);
+    ASSERT_EQ(general->putItemFlavor(1, text("com.microsoft.dib"), bytes.get(), 0), kYResultOK);
+    ASSERT_EQ(general->putItemFlavor(1, text("public.utf8-plain-text"), bytes.get(), 0), kYResultOK);
+    ASSERT_EQ(general->commit(), kYResultOK);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("abc"));
+    YSmartPtr<YData> back;
+    ASSERT_EQ(general->copyItemFlavorData(1, text("com.microsoft.dib"), &back), kYResultOK);
+    EXPECT_EQ(back->length(), 3u);
+    EXPECT_TRUE(general->synchronize() & HVPasteboard::kClientIsOwner);
+
+    // Another writer takes it.
+    QApplication::clipboard()->setText("other");
+    halvane::test::processQtPending();
+    EXPECT_EQ(general->synchronize(), HVPasteboard::kModified);
+    ASSERT_EQ(general->copyItemFlavorData(1, text("public.utf8-plain-text"), &back), kYResultOK);
+    EXPECT_EQ(std::string(static_cast<const char*>(back->bytes()), back->length()), "other");
+    EXPECT_EQ(general->copyItemFlavorData(1, text("com.microsoft.dib"), &back), HVPasteboard::kBadFlavorError);
+    EXPECT_EQ(general->commit(), HVPasteboard::kNotOwnerError);
 }

@@ -1,0 +1,204 @@
+#include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
+
+#include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
+#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/RemoteConnection/HVPasteboardManager.h"
+#include "Engine/RemoteConnection/HVPasteboardMemoryContents.h"
+#include "Engine/RemoteConnection/HVUniformTypes.h"
+#include "RizuDuvadudova/YMutableArray.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+
+const YClassName HVQtPasteboard::kClassName = "HVQtPasteboard";
+
+namespace {
+
+constexpr HVPasteboard::ItemID kSystemItem = 1;
+
+bool isType(const YString* type, const char* name)
+{
+    return type && type->compareCString(name, kYStringEncodingUTF8) == 0;
+}
+
+bool isTextMime(const QString& mime) { return mime == QLatin1String("text/plain") || mime.startsWith(QLatin1String("text/plain;")); }
+
+YSmartPtr<YData> dataOf(const QByteArray& bytes) { return YData::dataWithBytes(bytes.constData(), static_cast<uint64_t>(bytes.size())); }
+
+QByteArray bytesOf(const YData* data)
+{
+    return data ? QByteArray(static_cast<const char*>(data->bytes()), static_cast<qsizetype>(data->length())) : QByteArray();
+}
+
+} // namespace
+
+// The one clipboard of the process as the references share it: what the program put since it
+// last cleared, the MIME data it published, and the changes other applications made.
+class HVQtClipboardState {
+public:
+    static HVQtClipboardState* shared()
+    {
+        static HVQtClipboardState* state = new HVQtClipboardState;
+        return state;
+    }
+
+    HVPasteboardMemoryContents* contents() const { return contents_.get(); }
+    // Someone else's contents are on the clipboard (also before the program ever wrote).
+    bool external() const { return external_; }
+    uint64_t changeCount() const { return contents_->changeCount(); }
+    const QMimeData* systemData() const { return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard); }
+
+    void clearForProgram()
+    {
+        contents_->clearForProgram();
+        external_ = false;
+    }
+
+    void publish(QMimeData* data)
+    {
+        published_ = data;
+        QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    }
+
+private:
+    HVQtClipboardState() : contents_(YMake<HVPasteboardMemoryContents>())
+    {
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] {
+            // Our own publication is announced too; only another application's takes ownership.
+            if (published_ && systemData() == published_) return;
+            published_ = nullptr;
+            external_ = true;
+            contents_->setItemsFromOtherApplication({});
+        });
+    }
+
+    YSmartPtr<HVPasteboardMemoryContents> contents_;
+    QPointer<QMimeData> published_;
+    bool external_ = true;
+};
+
+HVQtPasteboard::HVQtPasteboard()
+    : state_(HVQtClipboardState::shared()),
+      own_(YMake<HVPasteboardMemory>(YString::stringWithUTF8String(HVPasteboardManager::kGeneralPasteboardName).get(),
+                                     state_->contents())),
+      seenChangeCount_(state_->changeCount())
+{
+}
+
+HVQtPasteboard::~HVQtPasteboard() = default;
+
+void* HVQtPasteboard::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVPasteboard::cast(name);
+}
+
+YSmartPtr<YString> HVQtPasteboard::name() const { return own_->name(); }
+
+uint32_t HVQtPasteboard::synchronize()
+{
+    uint32_t flags = state_->changeCount() != seenChangeCount_ ? kModified : 0;
+    if (state_->contents()->ownedByProgram()) flags |= kClientIsOwner;
+    seenChangeCount_ = state_->changeCount();
+    return flags;
+}
+
+YResult HVQtPasteboard::clear()
+{
+    state_->clearForProgram();
+    return kYResultOK;
+}
+
+YResult HVQtPasteboard::getItemCount(uint32_t* count)
+{
+    if (!state_->external()) return own_->getItemCount(count);
+    const QMimeData* data = state_->systemData();
+    *count = data && !data->formats().isEmpty() ? 1 : 0;
+    return kYResultOK;
+}
+
+YResult HVQtPasteboard::getItemIdentifier(uint32_t index, ItemID* item)
+{
+    if (!state_->external()) return own_->getItemIdentifier(index, item);
+    uint32_t count = 0;
+    getItemCount(&count);
+    if (index == 0 || index > count) return kBadIndexError;
+    *item = kSystemItem;
+    return kYResultOK;
+}
+
+YResult HVQtPasteboard::copyItemFlavors(ItemID item, YSmartPtr<YArray>* flavors)
+{
+    if (!state_->external()) return own_->copyItemFlavors(item, flavors);
+    const QMimeData* data = state_->systemData();
+    if (item != kSystemItem || !data) return kBadItemError;
+    YSmartPtr<YMutableArray> types = YMutableArray::array();
+    for (const QString& mime : data->formats()) {
+        YSmartPtr<YString> flavor = flavorForMimeType(yString(mime).get());
+        if (flavor && !types->containsObject(flavor.get())) types->addObject(flavor.get());
+    }
+    *flavors = types;
+    return kYResultOK;
+}
+
+YResult HVQtPasteboard::copyItemFlavorData(ItemID item, const YString* flavor, YSmartPtr<YData>* data)
+{
+    if (!state_->external()) return own_->copyItemFlavorData(item, flavor, data);
+    const QMimeData* system = state_->systemData();
+    if (item != kSystemItem || !system) return kBadItemError;
+    if (!flavor) return kParameterError;
+    if (isType(flavor, HVClipboard::kUTF8TextType)) {
+        if (!system->hasText()) return kBadFlavorError;
+        *data = dataOf(system->text().toUtf8());
+        return kYResultOK;
+    }
+    YSmartPtr<YString> mime = mimeTypeForFlavor(flavor);
+    if (!mime || !system->hasFormat(qString(mime.get()))) return kBadFlavorError;
+    *data = dataOf(system->data(qString(mime.get())));
+    return kYResultOK;
+}
+
+YResult HVQtPasteboard::putItemFlavor(ItemID item, const YString* flavor, const YData* data, uint32_t flags)
+{
+    return own_->putItemFlavor(item, flavor, data, flags);
+}
+
+YResult HVQtPasteboard::commit()
+{
+    if (!state_->contents()->ownedByProgram()) return kNotOwnerError;
+    auto* mime = new QMimeData;
+    // The clipboard holds one item; the first item's flavours are what other programs see.
+    const std::vector<HVPasteboardMemoryContents::Item>& items = state_->contents()->items();
+    if (!items.empty()) {
+        for (const HVPasteboardMemoryContents::Flavor& flavor : items.front().flavors) {
+            if (!flavor.data) continue;
+            if (isType(flavor.type.get(), HVClipboard::kUTF8TextType)) {
+                mime->setText(QString::fromUtf8(bytesOf(flavor.data.get())));
+                continue;
+            }
+            YSmartPtr<YString> type = mimeTypeForFlavor(flavor.type.get());
+            if (type) mime->setData(qString(type.get()), bytesOf(flavor.data.get()));
+        }
+    }
+    state_->publish(mime);
+    return kYResultOK;
+}
+
+YSmartPtr<YString> HVQtPasteboard::mimeTypeForFlavor(const YString* flavor)
+{
+    if (isType(flavor, HVClipboard::kUTF8TextType)) return YString::stringWithUTF8String("text/plain");
+    return HVUniformTypes::preferredTag(flavor, HVUniformTypes::kMIMETypeTagClass);
+}
+
+YSmartPtr<YString> HVQtPasteboard::flavorForMimeType(const YString* mimeType)
+{
+    if (!mimeType || mimeType->length() == 0) return nullptr;
+    // Qt's own formats and X's target names are no MIME types of the content.
+    QString mime = qString(mimeType);
+    if (!mime.contains(QLatin1Char('/')) || mime.startsWith(QLatin1String("application/x-qt"))) return nullptr;
+    if (isTextMime(mime)) return YString::stringWithUTF8String(HVClipboard::kUTF8TextType);
+    return HVUniformTypes::preferredIdentifierForTag(YString::stringWithUTF8String(HVUniformTypes::kMIMETypeTagClass).get(),
+                                                     mimeType);
+}
