@@ -120,6 +120,7 @@ BENCHMARK(BM_ZlibDeflate_Level6_16MiB)->Unit(benchmark::kMillisecond);
 
 void BM_YGUnZipStream_16MiB(benchmark::State& state)
 {
+    gzipBody(); // made before timing
     std::vector<uint8_t> out(kTextSize);
     for (auto _ : state) {
         YSmartPtr<YGUnZipStream> stream = YMake<YGUnZipStream>(kYZLibModeGZip);
@@ -133,24 +134,6 @@ void BM_YGUnZipStream_16MiB(benchmark::State& state)
     setBytes(state, kTextSize);
 }
 BENCHMARK(BM_YGUnZipStream_16MiB)->Unit(benchmark::kMillisecond);
-
-void BM_YZLibHelperPartWise_4KiBPieces_16MiB(benchmark::State& state)
-{
-    std::vector<uint8_t> out(kTextSize);
-    for (auto _ : state) {
-        YSmartPtr<YZLibHelper> helper = YMake<YZLibHelper>();
-        uint8_t* dst = out.data();
-        uint32_t room = uint32_t(out.size());
-        for (size_t offset = 0; offset < gzipBody().size(); offset += 4096) {
-            const uint8_t* src = gzipBody().data() + offset;
-            uint32_t length = uint32_t(std::min<size_t>(4096, gzipBody().size() - offset));
-            helper->decompressBufferPart(&src, &length, &dst, &room, false, kYZLibModeGZip);
-        }
-        benchmark::DoNotOptimize(room);
-    }
-    setBytes(state, kTextSize);
-}
-BENCHMARK(BM_YZLibHelperPartWise_4KiBPieces_16MiB)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibInflate_16MiB(benchmark::State& state)
 {
@@ -169,6 +152,26 @@ void BM_ZlibInflate_16MiB(benchmark::State& state)
     setBytes(state, kTextSize);
 }
 BENCHMARK(BM_ZlibInflate_16MiB)->Unit(benchmark::kMillisecond);
+
+void BM_YZLibHelperPartWise_4KiBPieces_16MiB(benchmark::State& state)
+{
+    std::vector<uint8_t> out(kTextSize);
+    for (auto _ : state) {
+        YSmartPtr<YZLibHelper> helper = YMake<YZLibHelper>();
+        uint8_t* dst = out.data();
+        uint32_t room = uint32_t(out.size());
+        for (size_t offset = 0; offset < gzipBody().size(); offset += 4096) {
+            const uint8_t* src = gzipBody().data() + offset;
+            uint32_t length = uint32_t(std::min<size_t>(4096, gzipBody().size() - offset));
+            helper->decompressBufferPart(&src, &length, &dst, &room, false, kYZLibModeGZip);
+        }
+        benchmark::DoNotOptimize(room);
+    }
+    setBytes(state, kTextSize);
+}
+BENCHMARK(BM_YZLibHelperPartWise_4KiBPieces_16MiB)->Unit(benchmark::kMillisecond);
+// The same reference again, so that each benchmark here has its own right after it.
+BENCHMARK(BM_ZlibInflate_16MiB)->Name("BM_ZlibInflateWholeBody_16MiB")->Unit(benchmark::kMillisecond);
 
 // Crypt streams: write 1 MiB through the encrypting stream, read it back through the decrypting one.
 
