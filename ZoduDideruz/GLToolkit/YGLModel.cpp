@@ -122,6 +122,15 @@ YSmartPtr<YGLModel> YGLModel::createLineStrip(const float* points, uint32_t floa
     return model;
 }
 
+YSmartPtr<YGLModel> YGLModel::duplicate() const
+{
+    YSmartPtr<YGLModel> model = createWithSettings(settings_);
+    model->vertices_ = vertices_;
+    model->indices_ = indices_;
+    if (!boundingBox_.isZero()) model->computeBoundingBox();
+    return model;
+}
+
 void YGLModel::setVerticesCopy(const float* vertices, uint32_t floatCount, bool computeBox)
 {
     if (!vertices || floatCount == 0) return;

@@ -37,6 +37,10 @@ public:
     static YSmartPtr<YGLModel> createLineStrip(const float* points, uint32_t floatCount, const uint32_t* indices,
                                                uint32_t indexCount, bool closed, const YGLModelSettings& settings);
 
+    // A new model of the same settings with copies of the data (its box recomputed when this
+    // one has a box).
+    virtual YSmartPtr<YGLModel> duplicate() const;
+
     // A count of 0 changes nothing.
     void setVerticesCopy(const float* vertices, uint32_t floatCount, bool computeBox);
     void setIndicesCopy(const uint32_t* indices, uint32_t count);

@@ -1,5 +1,8 @@
 #include "ZoduDideruz/GLToolkit/YGLContextParams.h"
 #include "ZoduDideruz/GLToolkit/YGLModel.h"
+#include "ZoduDideruz/GLToolkit/YGLModelKey.h"
+
+#include "RizuDuvadudova/YNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,33 @@ TEST(YGLModel, LineLayoutsWithoutAFourthFloatGiveNoModel)
     const float four[] = {0, 0, 0, 1, 1, 1, 0, 1};
     EXPECT_FALSE(YGLModel::createLineSegments(four, 8, wrong, 2, positions(4, 4)));
     EXPECT_FALSE(YGLModel::createLineStrip(four, 4, nullptr, 0, false, positions(4, 4)));
+}
+
+TEST(YGLModel, ADuplicateOwnsCopiesAndItsOwnBox)
+{
+    const float vertices[] = {1, 5, 0, -2, 3, 4};
+    const uint32_t indices[] = {0, 1};
+    YSmartPtr<YGLModel> model = YGLModel::createWithData(vertices, 6, indices, 2, true, positions(3, 3));
+    YSmartPtr<YGLModel> copy = model->duplicate();
+    EXPECT_EQ(copy->vertices(), model->vertices());
+    EXPECT_NE(copy->vertices().data(), model->vertices().data());
+    EXPECT_EQ(copy->indices(), model->indices());
+    EXPECT_EQ(copy->boundingBox().depth, 4);
+    EXPECT_FALSE(copy->vertexBuffer());
+}
+
+TEST(YGLModelKey, KindsAndObjectsDecideEitherWay)
+{
+    YSmartPtr<YGLModelKey> plain = YGLModelKey::create(2, nullptr);
+    EXPECT_TRUE(plain->isEqual(YGLModelKey::create(2, nullptr).get()));
+    EXPECT_EQ(plain->hash(), 2u);
+    YSmartPtr<YGLModelKey> withObject = YGLModelKey::create(2, YNumber::numberWithInt(7).get());
+    EXPECT_FALSE(plain->isEqual(withObject.get()));
+    EXPECT_FALSE(withObject->isEqual(plain.get()));
+    EXPECT_TRUE(withObject->isEqual(YGLModelKey::create(2, YNumber::numberWithInt(7).get()).get()));
+    EXPECT_EQ(withObject->hash(), YGLModelKey::create(2, YNumber::numberWithInt(7).get())->hash());
+    EXPECT_FALSE(withObject->isEqual(YGLModelKey::create(6, YNumber::numberWithInt(7).get()).get()));
+    EXPECT_EQ(YGLModelKey::create(-1, nullptr)->hash(), uint64_t(-1));
 }
 
 TEST(YGLContextParams, DefaultsAreZerosAndOneWithScalesOfOne)

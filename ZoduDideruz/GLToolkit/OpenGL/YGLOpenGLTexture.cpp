@@ -133,13 +133,23 @@ const void* YGLOpenGLTexture::prepareUnpack(const void* bytes, int64_t width, in
     // the alignment; OpenGL reads exactly these rows (row length width + pad).
     int64_t pad = pixel == 2 ? width % 2 : 0;
     size_t rowBytes = size_t((width + pad) * pixel);
-    if (repack_.size() < rowBytes * size_t(height)) repack_.resize(rowBytes * size_t(height));
+    size_t needed = rowBytes * size_t(height);
+    if (repackSize_ < needed) {
+        repack_.reset(new uint8_t[needed]);
+        repackSize_ = needed;
+    }
     const uint8_t* source = static_cast<const uint8_t*>(bytes);
     for (int64_t i = 0; i < height; ++i)
-        std::memcpy(repack_.data() + rowBytes * size_t(i), source + (flipped ? height - 1 - i : i) * bytesPerRow,
+        std::memcpy(repack_.get() + rowBytes * size_t(i), source + (flipped ? height - 1 - i : i) * bytesPerRow,
                     size_t(width * pixel));
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(width + pad));
-    return repack_.data();
+    return repack_.get();
+}
+
+void YGLOpenGLTexture::emptyRepackBuffer()
+{
+    repack_.reset();
+    repackSize_ = 0;
 }
 
 YResult YGLOpenGLTexture::setBytes(const void* bytes, YIntSize size, YGLTextureFormat format, int64_t bytesPerRow,
@@ -153,7 +163,7 @@ YResult YGLOpenGLTexture::setBytes(const void* bytes, YIntSize size, YGLTextureF
     const void* pixels = prepareUnpack(bytes, size.width, size.height, format, bytesPerRow, flipped);
     glTexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, GLsizei(size.width), GLsizei(size.height), 0, info->format,
                  info->type, pixels);
-    repack_.clear();
+    emptyRepackBuffer();
     size_ = size;
     filled_ = true;
     return kYResultOK;
@@ -250,7 +260,7 @@ YResult YGLOpenGLTexture::setCubicBytes(const void* const bytes[6], YIntSize siz
         glTexImage2D(kCubeFaces[face], 0, info->internalFormat, GLsizei(size.width), GLsizei(size.height), 0,
                      info->format, info->type, pixels);
     }
-    repack_.clear();
+    emptyRepackBuffer();
     size_ = size;
     filled_ = true;
     return kYResultOK;

@@ -7,7 +7,7 @@
 #include "ZoduDideruz/GLToolkit/YGLTexture.h"
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class YGLOpenGLTexture : public YGLTexture {
     Y_DECLARE_CLASS_NAME()
@@ -38,8 +38,8 @@ public:
 
     uint32_t name() const { return name_; }
     uint32_t target() const { return target_; }
-    // The rows of the last flipped upload, as handed to OpenGL (emptied after a whole upload).
-    const std::vector<uint8_t>& repackBuffer() const { return repack_; }
+    // The bytes held for repacked rows (none after a whole upload; kept between region updates).
+    size_t repackBufferSize() const { return repackSize_; }
 
 private:
     YGLOpenGLTexture();
@@ -49,13 +49,16 @@ private:
     void applyFilters();
     // Sets the unpack state for rows of `width` pixels and answers the bytes to upload from
     // (the repacked copy for a flipped image).
+    void emptyRepackBuffer();
     const void* prepareUnpack(const void* bytes, int64_t width, int64_t height, YGLTextureFormat format,
                               int64_t bytesPerRow, bool flipped);
 
     YSmartPtr<YBitmap> bitmap_;
     uint32_t target_;
     uint32_t name_ = 0;
-    std::vector<uint8_t> repack_;
+    // Not value-initialised: every byte handed to OpenGL is written first.
+    std::unique_ptr<uint8_t[]> repack_;
+    size_t repackSize_ = 0;
     YGLTextureFilteringMode appliedFiltering_ = 0;
     bool renderTarget_ = false;
 };

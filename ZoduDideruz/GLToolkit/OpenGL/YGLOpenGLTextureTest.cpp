@@ -78,7 +78,7 @@ TEST_F(YGLOpenGLTextureTest, AFlippedImageGoesUpLastRowFirstInPaddedRows)
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
     EXPECT_EQ(alignment, 2);
     EXPECT_EQ(rowLength, 4);
-    EXPECT_TRUE(YCastPtr<YGLOpenGLTexture>(texture.get())->repackBuffer().empty());
+    EXPECT_EQ(YCastPtr<YGLOpenGLTexture>(texture.get())->repackBufferSize(), 0u);
     std::vector<uint8_t> drawn = drawTexture(texture.get());
     // The bottom row is the source's last.
     EXPECT_EQ(pixelAt(drawn, 0, 0, 3), (Pixel{255, 255, 255, 255}));
