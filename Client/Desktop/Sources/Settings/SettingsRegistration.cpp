@@ -1,8 +1,10 @@
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
+#include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 void halvaneRegisterSettings()
 {
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
     HVAppSettingsController::registerClass(factory);
+    HVKeyMapper::registerClass(factory);
 }
