@@ -44,6 +44,16 @@ YSmartPtr<YHTTPMessage> YHTTPMessage::requestMessage(const YString* method, cons
     return message;
 }
 
+YSmartPtr<YHTTPMessage> YHTTPMessage::responseMessage(int32_t statusCode, const YString* statusText,
+                                                      const YString* version)
+{
+    auto message = YMake<YHTTPMessage>(kResponse);
+    message->statusCode_ = statusCode;
+    message->statusText_ = const_cast<YString*>(statusText);
+    message->version_ = const_cast<YString*>(version);
+    return message;
+}
+
 YSmartPtr<YHTTPMessage> YHTTPMessage::message()
 {
     return YMake<YHTTPMessage>(kIncomingResponse);
@@ -216,4 +226,29 @@ YSmartPtr<YData> YHTTPMessage::data() const
     YSmartPtr<YMutableData> bytes = YMutableData::dataWithBytes(headBytes->bytes(), headBytes->length());
     if (body_ && body_->length() > 0) bytes->appendData(body_);
     return bytes;
+}
+
+YResult YHTTPMessage::readUntil(YInputStream* stream, int32_t state)
+{
+    if (!stream) return kYResultInvalidArguments;
+    while (state_ < state) {
+        uint8_t byte = 0;
+        uint64_t count = 0;
+        YResult result = stream->readFully(&byte, 1, &count);
+        if (result == kYResultOK && count != 1) result = kYResultEOF;
+        if (result < 0) return result;
+        result = parseBytes(&byte, 1, nullptr, false);
+        if (result < 0) return result;
+    }
+    return kYResultOK;
+}
+
+YResult YHTTPMessage::readFromStream(YInputStream* stream)
+{
+    return readUntil(stream, kBody);
+}
+
+YResult YHTTPMessage::readCompleteFromStream(YInputStream* stream)
+{
+    return readUntil(stream, kComplete);
 }

@@ -12,6 +12,7 @@
 #include "ZoduDideruz/HTTPProto/YHTTPHeader.h"
 
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YResult.h"
 
@@ -33,6 +34,8 @@ public:
 
     static YSmartPtr<YHTTPMessage> requestMessage(const YString* method, const YString* target,
                                                   const YString* version);
+    static YSmartPtr<YHTTPMessage> responseMessage(int32_t statusCode, const YString* statusText,
+                                                   const YString* version);
     // An empty message that parses a response.
     static YSmartPtr<YHTTPMessage> message();
     static YSmartPtr<YHTTPMessage> incomingRequestMessage();
@@ -44,6 +47,8 @@ public:
     // Feeds bytes; the consumed count (when asked for) tells how many were taken. With headOnly the
     // parse stops after the empty line and leaves the body bytes to the caller.
     YResult parseBytes(const void* bytes, uint64_t length, uint64_t* outConsumed, bool headOnly);
+    // For a reader that ends the body itself: the message counts as complete.
+    void finish() { complete(); }
     bool isHeadComplete() const { return state_ >= kBody; }
     bool isComplete() const { return state_ == kComplete; }
 
@@ -56,6 +61,11 @@ public:
     YSmartPtr<YHTTPHeader> header() const { return header_; }
     YSmartPtr<YMutableData> body() const { return body_; }
     void setHeader(const YHTTPHeader* header) { header_ = YHTTPHeader::copyHeader(header); }
+    void setMethod(const YString* method) { method_ = const_cast<YString*>(method); }
+    void setTarget(const YString* target) { target_ = const_cast<YString*>(target); }
+    void setVersion(const YString* version) { version_ = const_cast<YString*>(version); }
+    void setStatusCode(int32_t code) { statusCode_ = code; }
+    void setStatusText(const YString* text) { statusText_ = const_cast<YString*>(text); }
     // Composed messages only; a mutable copy of the data.
     void setBody(const YData* data);
 
@@ -66,6 +76,13 @@ public:
     // The head text in UTF-8 and the body; null when there is no head text.
     YSmartPtr<YData> data() const;
 
+    // Blocking readers over a stream, one byte per read so that nothing after the message leaves
+    // the stream (put a read-ahead buffer under them): until the head is complete (a body of
+    // "Content-Length" 0, or none, completes the message), or until the whole message is. 0, the
+    // stream's failure (-2, -3, -103) or the parser's.
+    YResult readFromStream(YInputStream* stream);
+    YResult readCompleteFromStream(YInputStream* stream);
+
 private:
     enum State : int32_t { kStartLine = 0, kFields = 1, kBody = 2, kComplete = 3 };
 
@@ -73,6 +90,7 @@ private:
     YResult parseLine();
     YResult parseStartLine(const YString* line);
     YResult endOfHead();
+    YResult readUntil(YInputStream* stream, int32_t state);
     void complete();
 
     int32_t kind_;

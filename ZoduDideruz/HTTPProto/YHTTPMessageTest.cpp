@@ -1,6 +1,13 @@
 #include "ZoduDideruz/HTTPProto/YHTTPMessage.h"
 #include "ZoduDideruz/HTTPProto/YHTTPRequest.h"
 
+#include "ZoduDideruz/HTTPProto/HTTPTestPeers.h"
+#include "ZoduDideruz/Sockets/QueuedTestSource.h"
+
+#include "RizuDuvadudova/YMutableData.h"
+#include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/ExternalTool.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -171,6 +178,113 @@ TEST(YHTTPRequest, ConnectRequestAndTheWriterRefusingLineBreaks)
                                                   YString::stringWithUTF8String("HTTP/1.1"));
         EXPECT_FALSE(named->data());
     }
+}
+
+} // namespace
+
+namespace {
+
+using halvane::test::QueuedTestSource;
+namespace http = halvane::test::http;
+
+std::string readRest(YInputStream* stream)
+{
+    YSmartPtr<YMutableData> rest = stream->readAll();
+    return rest ? http::bytesOf(rest) : "(failed)";
+}
+
+TEST(YHTTPMessage, BlockingReadsOfAnNginxReply)
+{
+    HALVANE_REQUIRE_TOOL("nginx");
+    auto nginx = http::startNginx("message-nginx");
+    ASSERT_TRUE(nginx);
+    const std::string file = halvane::test::hex("some bytes of the file", 22) + "\n";
+    nginx->writeFile("www/file.bin", file);
+    const std::string request = "GET /file.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    for (bool complete : {false, true}) {
+        SCOPED_TRACE(complete ? "whole message" : "head only");
+        http::Connection connection = http::connectLoopback(nginx->port());
+        ASSERT_TRUE(connection.input);
+        ASSERT_EQ(connection.output->write(request.data(), request.size()), 0);
+        auto message = YHTTPMessage::message();
+        ASSERT_EQ(message->readFromStream(connection.input), 0);
+        EXPECT_EQ(message->statusCode(), 200);
+        EXPECT_TRUE(message->isHeadComplete());
+        EXPECT_FALSE(message->isComplete());
+        EXPECT_EQ(message->body()->length(), 0u);
+        if (!complete) {
+            // The read stopped right after the empty line: the body is still in the stream.
+            EXPECT_EQ(readRest(connection.input), file);
+            continue;
+        }
+        ASSERT_EQ(message->readCompleteFromStream(connection.input), 0);
+        EXPECT_TRUE(message->isComplete());
+        EXPECT_EQ(http::bytesOf(message->body()), file);
+        EXPECT_EQ(message->readCompleteFromStream(connection.input), 0);
+        EXPECT_EQ(readRest(connection.input), "");
+    }
+}
+
+TEST(YHTTPMessage, BlockingReadFailures)
+{
+    struct Case {
+        const char* name;
+        std::string wire;
+        YResult end;
+        YResult result;
+    };
+    const Case cases[] = {
+        {"end in mid-head", "HTTP/1.1 200 OK\r\nX-A: 1\r\n", kYResultEOF, kYResultEOF},
+        {"line over the limit", "HTTP/1.1 200 " + std::string(16385 - 13, 'x') + "\r\n\r\n", kYResultEOF,
+         kYResultHTTPLineTooLong},
+        {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\n", kYResultEOF, kYResultFail},
+        {"length beyond 32 bits", "HTTP/1.1 200 OK\r\nContent-Length: 4294967296\r\n\r\n", kYResultEOF,
+         kYResultHTTPBodyTooLong},
+        {"reset", "HTTP/1.1 200 OK\r\n", kYResultSocketResetByPeer, kYResultSocketResetByPeer},
+        {"nothing within the time-out", "HTTP/1.1 200 OK\r\n", 0, kYResultTimeout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = YMake<QueuedTestSource>();
+        source->setTimeout(0.05);
+        source->push(c.wire);
+        if (c.end) source->end(c.end);
+        auto message = YHTTPMessage::message();
+        EXPECT_EQ(message->readFromStream(source), c.result);
+        EXPECT_FALSE(message->isHeadComplete());
+    }
+    auto cancelled = YMake<QueuedTestSource>();
+    cancelled->cancel();
+    EXPECT_EQ(YHTTPMessage::message()->readFromStream(cancelled), kYResultCancelled);
+}
+
+TEST(YHTTPMessage, ComposedResponsesAndFinish)
+{
+    auto response = YHTTPMessage::responseMessage(404, YString::stringWithUTF8String("Not Here"),
+                                                  YString::stringWithUTF8String("HTTP/1.0"));
+    response->header()->setValueForKey("X-A", YString::stringWithUTF8String("1"));
+    EXPECT_EQ(http::bytesOf(response->data()), "HTTP/1.0 404 Not Here\r\nX-A: 1\r\n\r\n");
+    response->setStatusCode(200);
+    response->setStatusText(YString::stringWithUTF8String("OK"));
+    EXPECT_EQ(http::bytesOf(response->data()), "HTTP/1.0 200 OK\r\nX-A: 1\r\n\r\n");
+
+    auto request = YHTTPMessage::requestMessage(YString::stringWithUTF8String("GET"),
+                                                YString::stringWithUTF8String("/"),
+                                                YString::stringWithUTF8String("HTTP/1.1"));
+    request->setMethod(YString::stringWithUTF8String("PUT"));
+    request->setTarget(YString::stringWithUTF8String("/x"));
+    request->setVersion(YString::stringWithUTF8String("HTTP/1.0"));
+    EXPECT_EQ(http::bytesOf(request->data()), "PUT /x HTTP/1.0\r\n\r\n");
+
+    // A body its reader ends itself (chunked, or up to the connection's end).
+    auto parsed = YHTTPMessage::message();
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 10\r\n\r\n";
+    ASSERT_EQ(parsed->parseBytes(head.data(), head.size(), nullptr, true), 0);
+    EXPECT_FALSE(parsed->isComplete());
+    parsed->finish();
+    EXPECT_TRUE(parsed->isComplete());
+    EXPECT_EQ(parsed->kind(), YHTTPMessage::kResponse);
+    EXPECT_EQ(parsed->parseBytes("x", 1, nullptr, false), kYResultFail);
 }
 
 } // namespace
