@@ -1,2 +1,6 @@
-// The HTTP vocabulary is made directly by its constructing functions; nothing registers yet.
-void halvaneRegisterHTTPProto() {}
+#include "ZoduDideruz/HTTPProto/YHTTPCookieManager.h"
+
+void halvaneRegisterHTTPProto()
+{
+    YHTTPCookieManager::registerClass();
+}

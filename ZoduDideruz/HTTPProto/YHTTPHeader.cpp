@@ -18,7 +18,23 @@ YSmartPtr<YHTTPHeader> YHTTPHeader::header()
 
 YSmartPtr<YHTTPHeader> YHTTPHeader::copyHeader(const YHTTPHeader* header)
 {
-    return YMake<YHTTPHeader>(header ? header->fields_.get() : nullptr);
+    YSmartPtr<YHTTPHeader> copy = YMake<YHTTPHeader>(header ? header->fields_.get() : nullptr);
+    if (header && header->setCookieValues_)
+        copy->setCookieValues_ = YMutableArray::arrayWithArray(header->setCookieValues_);
+    return copy;
+}
+
+void YHTTPHeader::noteSetCookie(const YString* name, const YString* value, bool replace)
+{
+    if (name->compareWithOptions(YString::stringWithUTF8String("Set-Cookie"), kYStringCaseInsensitive) != 0) return;
+    if (!setCookieValues_ || replace) setCookieValues_ = YMutableArray::array();
+    // A copy of its own: the merged field value may grow in place.
+    setCookieValues_->addObject(YMutableString::stringWithString(value));
+}
+
+YSmartPtr<YArray> YHTTPHeader::setCookieValues() const
+{
+    return setCookieValues_ ? YArray::arrayWithArray(setCookieValues_) : YArray::array();
 }
 
 void* YHTTPHeader::cast(YClassName name) const
@@ -51,6 +67,7 @@ void YHTTPHeader::setValueForKey(const YString* name, const YString* value)
 {
     if (!name || !value) return;
     fields_->setObjectForKey(const_cast<YString*>(value), const_cast<YString*>(name));
+    noteSetCookie(name, value, true);
 }
 
 void YHTTPHeader::setValueForKey(const char* name, const YString* value)
@@ -62,14 +79,18 @@ void YHTTPHeader::addValueForKey(const YString* name, const YString* value)
 {
     if (!name || !value) return;
     YSmartPtr<YString> stored = fields_->stringForKey(name);
-    if (!stored) return setValueForKey(name, value);
+    noteSetCookie(name, value, false);
+    if (!stored) {
+        fields_->setObjectForKey(const_cast<YString*>(value), const_cast<YString*>(name));
+        return;
+    }
     // A merged value that only this header holds (the dictionary's reference and `stored`) grows
     // in place, so repeated fields merge in linear time; one that anybody else holds (a caller, a
     // copied header) is never changed under them.
     YSmartPtr<YMutableString> merged = YCastPtr<YMutableString>(stored.get());
     if (!merged || merged->retainCount() != 3) {
         merged = YMutableString::stringWithString(stored);
-        setValueForKey(name, merged);
+        fields_->setObjectForKey(merged, const_cast<YString*>(name));
     }
     merged->appendCString(", ", kYStringEncodingASCII);
     merged->appendString(value);

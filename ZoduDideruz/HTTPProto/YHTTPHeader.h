@@ -2,7 +2,9 @@
 // The header fields of an HTTP message. Names keep the spelling they were given; valueForKey
 // finds a name in any case, every other operation uses the exact spelling.
 
+#include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YMutableString.h"
 #include "RizuDuvadudova/YString.h"
@@ -28,10 +30,17 @@ public:
     // time linear in the total length when a field repeats many times).
     void addValueForKey(const YString* name, const YString* value);
 
+    // The value of every "Set-Cookie" field (any spelling) as it was set or added, one entry per
+    // line: joined by ", " a value cannot be told from a cookie's own commas.
+    YSmartPtr<YArray> setCookieValues() const;
+
     // The same header with the values of fields that carry credentials or session state replaced
     // by "<hidden>" (Cookie, Set-Cookie, Authorization, Proxy-Authorization), for logs.
     YSmartPtr<YHTTPHeader> maskedHeader() const;
 
 private:
+    void noteSetCookie(const YString* name, const YString* value, bool replace);
+
     YSmartPtr<YMutableDictionary> fields_;
+    YSmartPtr<YMutableArray> setCookieValues_;
 };
