@@ -71,4 +71,14 @@ private:
     YConditionInline arrived_;
 };
 
+// One read of up to `length` bytes; the bytes, and the result stored.
+inline std::string readSome(YInputStream* stream, uint64_t length, YResult* result)
+{
+    std::string out(length, '\0');
+    uint64_t count = 0;
+    *result = stream->read(out.data(), length, &count);
+    out.resize(count);
+    return out;
+}
+
 } // namespace halvane::test

@@ -7,21 +7,10 @@
 
 const YClassName YSourceStreamBuffer::kClassName = "YSourceStreamBuffer";
 
-namespace {
-
-int64_t ringCapacity(int64_t requested)
+YSourceStreamBuffer::YSourceStreamBuffer(YInputStream* source, int64_t capacity) : source_(source)
 {
-    int64_t capacity = 8;
-    while (capacity < requested)
-        capacity *= 2;
-    return capacity;
-}
-
-} // namespace
-
-YSourceStreamBuffer::YSourceStreamBuffer(YInputStream* source, int64_t capacity)
-    : source_(source), ring_(ringCapacity(capacity))
-{
+    // The ring picks the power of two from 8 that holds the capacity.
+    ring_.resize(capacity);
 }
 
 void* YSourceStreamBuffer::cast(YClassName name) const

@@ -9,15 +9,7 @@
 namespace {
 
 using halvane::test::QueuedTestSource;
-
-std::string readSome(YInputStream* stream, uint64_t length, YResult* result)
-{
-    std::string out(length, '\0');
-    uint64_t count = 0;
-    *result = stream->read(out.data(), length, &count);
-    out.resize(count);
-    return out;
-}
+using halvane::test::readSome;
 
 TEST(YSourceStreamBuffer, HoldsBytesBackUntilTheThreshold)
 {

@@ -16,14 +16,6 @@ namespace {
 // How long the idle reader waits on its source before it looks at its own state again.
 constexpr double kIdleWait = 0.01;
 
-int64_t ringCapacity(int64_t requested)
-{
-    int64_t capacity = 8;
-    while (capacity < requested)
-        capacity *= 2;
-    return capacity;
-}
-
 double secondsNow()
 {
     return double(YMonotonicMicroseconds()) / 1e6;
@@ -32,8 +24,10 @@ double secondsNow()
 } // namespace
 
 YStreamingBuffer::YStreamingBuffer(YInputStream* source, int64_t capacity)
-    : source_(source), ring_(ringCapacity(capacity)), lastStatusTime_(secondsNow())
+    : source_(source), lastStatusTime_(secondsNow())
 {
+    // The ring picks the power of two from 8 that holds the capacity.
+    ring_.resize(capacity);
     thread_ = YThread::threadWithTarget(YMakeSelector(this, &YStreamingBuffer::run).get(), "YStreamingBuffer");
     if (!thread_ || !ring_.isAllocated() || thread_->start() < 0) {
         std::lock_guard<YMutexInline> lock(mutex_);
