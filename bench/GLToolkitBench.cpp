@@ -4,12 +4,17 @@
 //   mutex-guarded std::vector push of the same (object, value, key) and a plain apply of it;
 // - a pending read with 10,000 entries queued under other keys, against the same read with empty
 //   tables;
-// - YGLMatrix4::multiply against GLM's mat4 product.
+// - YGLMatrix4::multiply against GLM's mat4 product;
+// - 10,000 mouse moves routed through a scene of 1,000 leaf objects nested three deep (10 x 10 x
+//   10 tiles), against a plain recursive hit-test walk over the same tree that hands each move to
+//   the deepest object hit.
 // The boxed values are made once, outside the timed part, for both sides.
 
 #include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
 #include "ZoduDideruz/GLToolkit/YGLObject.h"
+#include "ZoduDideruz/GLToolkit/YGLMouseEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
 
 #include "RizuDuvadudova/YNumber.h"
 
@@ -153,5 +158,91 @@ void BM_GLMMat4Product(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GLMMat4Product);
+
+// A tile that takes the moves inside it.
+class Tile : public YGLSceneObject {
+public:
+    Tile(double x, double y, double width, double height) : x(x), y(y), width(width), height(height) {}
+    bool hitTestMouse(YGLMouseEvent* event) override
+    {
+        YPoint p = event->location;
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
+    void handleMouseEvent(YGLMouseEvent*) override { ++moves; }
+    void handleEvent(YGLHiLevelEvent*) override {}
+    double x, y, width, height;
+    int64_t moves = 0;
+};
+
+struct TiledScene {
+    TiledScene()
+    {
+        manager = YGLRenderManager::create();
+        root = make(0, 0, 1000, 1000);
+        for (int i = 0; i < 10; ++i) {
+            YSmartPtr<Tile> column = make(i * 100, 0, 100, 1000);
+            for (int j = 0; j < 10; ++j) {
+                YSmartPtr<Tile> cell = make(i * 100, j * 100, 100, 100);
+                for (int k = 0; k < 10; ++k)
+                    cell->addChild(make(i * 100 + k * 10, j * 100, 10, 100).get());
+                column->addChild(cell.get());
+            }
+            root->addChild(column.get());
+        }
+        manager->addRenderer(root.get());
+        manager->commitTransactions();
+        manager->stepTransactions();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> coordinate(0, 1000);
+        for (int i = 0; i < 10000; ++i)
+            moves.push_back(YGLMouseEvent::createMove(coordinate(random), coordinate(random)));
+    }
+    ~TiledScene()
+    {
+        manager->stop();
+        tiles.clear();
+    }
+    YSmartPtr<Tile> make(double x, double y, double width, double height)
+    {
+        tiles.push_back(YMake<Tile>(x, y, width, height));
+        tiles.back()->setRenderManager(manager.get());
+        return tiles.back();
+    }
+    YSmartPtr<YGLRenderManager> manager;
+    YSmartPtr<Tile> root;
+    std::vector<YSmartPtr<Tile>> tiles;
+    std::vector<YSmartPtr<YGLMouseEvent>> moves;
+};
+
+void BM_RouteMouseMoves(benchmark::State& state)
+{
+    TiledScene scene;
+    for (auto _ : state)
+        for (const auto& move : scene.moves)
+            scene.manager->dispatchEvent(move.get());
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.moves.size()));
+}
+BENCHMARK(BM_RouteMouseMoves)->Unit(benchmark::kMillisecond);
+
+// The deepest object hit, children from the last to the first, over the applied lists.
+bool walk(YGLSceneObject* node, YGLMouseEvent* event)
+{
+    if (!node->hitTestMouse(event)) return false;
+    const YMutableArray* children = node->appliedChildren();
+    for (uint64_t i = children->count(); i > 0; --i)
+        if (walk(static_cast<YGLSceneObject*>(children->objectAtIndex(i - 1)), event)) return true;
+    node->handleMouseEvent(event);
+    return true;
+}
+
+void BM_ReferenceHitTestWalk(benchmark::State& state)
+{
+    TiledScene scene;
+    for (auto _ : state)
+        for (const auto& move : scene.moves)
+            walk(scene.root.get(), move.get());
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.moves.size()));
+}
+BENCHMARK(BM_ReferenceHitTestWalk)->Unit(benchmark::kMillisecond);
 
 } // namespace

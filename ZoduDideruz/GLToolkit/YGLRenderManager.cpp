@@ -337,6 +337,9 @@ bool YGLRenderManager::applyPropertyNow(YGLObject* object, YObject* value, int32
 // each table from the newest entry to the oldest. The visitor answers true to stop.
 template <class F> void YGLRenderManager::forEachEntryOf(const YGLObject* object, int32_t key, F&& visit) const
 {
+    // Between changes every table is empty, and every reader (routing asks each object it
+    // passes) answers from the applied value at once.
+    if (main_.count() == 0 && working_.count() == 0 && (!renderThreadWindow_ || requested_.count() == 0)) return;
     const YGLTransactionTable* tables[3] = {renderThreadWindow_ ? &requested_ : nullptr, &main_, &working_};
     for (const YGLTransactionTable* table : tables) {
         if (!table) continue;
@@ -650,17 +653,21 @@ void YGLRenderManager::setNeedsLayout(YGLSceneObject* object)
 
 void YGLRenderManager::dispatchEvent(YGLEvent* event)
 {
-    if (!event || isStopped()) return;
+    if (!event) return;
     YSmartPtr<YGLEvent> hold(event);
-    if (YGLMultiTouchEvent* touches = YCastPtr<YGLMultiTouchEvent>(event)) {
-        handleMultiTouchEvent(touches);
-    } else if (YGLMouseEvent* mouse = YCastPtr<YGLMouseEvent>(event)) {
-        {
-            std::lock_guard<YMutexInline> lock(mutex_);
+    YGLMouseEvent* mouse = YCastPtr<YGLMouseEvent>(event);
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (stopped_) return;
+        if (mouse) {
             lastPointer_ = mouse->location;
             if (root_) setProperty(root_.get(), YGLYPointValue::create(mouse->location).get(), kLastPointerKey);
         }
+    }
+    if (mouse) {
         handleMouseEvent(mouse);
+    } else if (YGLMultiTouchEvent* touches = YCastPtr<YGLMultiTouchEvent>(event)) {
+        handleMultiTouchEvent(touches);
     } else if (YGLHiLevelEvent* gesture = YCastPtr<YGLHiLevelEvent>(event)) {
         handleHiLevelEvent(gesture);
     } else if (std::strcmp(event->className(), "YGLKeyboardEvent") == 0) {
@@ -670,7 +677,8 @@ void YGLRenderManager::dispatchEvent(YGLEvent* event)
 
 void YGLRenderManager::handleKeyboardEvent(YGLEvent*) {}
 
-// Runs the pass over the render trees from the last to the first while passOn stays set.
+// Runs the pass over the render trees from the last to the first while passOn stays set. The
+// passes borrow their nodes: the lists being walked are held, and keep them.
 template <class F> void YGLRenderManager::walkTrees(bool& passOn, F&& pass)
 {
     YSmartPtr<YArray> trees = renderers();
@@ -682,9 +690,21 @@ namespace {
 
 bool takesEvents(const YGLSceneObject* node) { return node && node->isShown() && node->acceptsEvents(); }
 
-template <class F> void forChildrenLastFirst(YGLSceneObject* node, bool& passOn, F&& pass)
+// The node's children when the pass goes into it (its hit test first, the cheapest way to leave
+// the subtrees the pointer is not over), else null. The reads share one hold of the mutex; no
+// handler runs inside it.
+template <class F> YSmartPtr<YArray> enterNodeLocked(YMutexInline& mutex, YGLSceneObject* node, F&& hitTest)
 {
+    if (!hitTest()) return nullptr;
+    std::lock_guard<YMutexInline> lock(mutex);
+    if (!takesEvents(node)) return nullptr;
     YSmartPtr<YArray> children = node->children();
+    if (!children) return YArray::array();
+    return children;
+}
+
+template <class F> void forChildrenLastFirst(const YArray* children, bool& passOn, F&& pass)
+{
     for (uint64_t i = children ? children->count() : 0; i > 0 && passOn; --i)
         if (YGLSceneObject* child = YCastPtr<YGLSceneObject>(children->objectAtIndex(i - 1))) pass(child);
 }
@@ -763,8 +783,9 @@ void YGLRenderManager::touchPass(YGLMultiTouchEvent* event, int64_t touchIndex, 
     // The first touch also reaches objects that take another touch of the event, so that one
     // which captures every touch can be found.
     if (!hit && (touchIndex != 0 || event->indexOfTouchHitting(node) == -1)) return;
-    YSmartPtr<YGLSceneObject> hold(node);
-    forChildrenLastFirst(node, passOn, [&](YGLSceneObject* child) { touchPass(event, touchIndex, child, receivers, passOn); });
+    YSmartPtr<YArray> children = node->children();
+    forChildrenLastFirst(children.get(), passOn,
+                         [&](YGLSceneObject* child) { touchPass(event, touchIndex, child, receivers, passOn); });
     if (!passOn) return;
     if (node->capturesAllTouches) {
         if (touchIndex == 0 && consumes(event, [&] { node->handleTouchEvent(event); })) {
@@ -800,16 +821,14 @@ void YGLRenderManager::runGestureRecognizers(YGLMultiTouchEvent* event, YGLScene
 void YGLRenderManager::sendHover(YGLSceneObject* object, int32_t state, YPoint location)
 {
     if (!object) return;
-    YSmartPtr<YGLSceneObject> hold(object);
     YSmartPtr<YGLHoverEvent> hover = YGLHoverEvent::create(state, location.x, location.y);
     object->handleEvent(hover.get());
 }
 
 // The object under the pointer is now this one: it is told it entered (or moved over it again),
-// and the one before it that it was left.
+// and the one before it that it was left. Callers hold the objects they pass.
 void YGLRenderManager::moveHoverTo(YGLSceneObject* object, YPoint location)
 {
-    YSmartPtr<YGLSceneObject> hold(object);
     bool same = hovered_ == object;
     sendHover(object, same ? 1 : 0, location);
     if (same) return;
@@ -842,9 +861,10 @@ void YGLRenderManager::handleMouseEvent(YGLMouseEvent* event)
 
 void YGLRenderManager::hoverPass(YGLMouseEvent* event, YGLSceneObject* node, bool& passOn)
 {
-    if (!passOn || !takesEvents(node) || !node->hitTestMouse(event)) return;
-    YSmartPtr<YGLSceneObject> hold(node);
-    forChildrenLastFirst(node, passOn, [&](YGLSceneObject* child) { hoverPass(event, child, passOn); });
+    if (!passOn || !node) return;
+    YSmartPtr<YArray> children = enterNodeLocked(mutex_, node, [&] { return node->hitTestMouse(event); });
+    if (!children) return;
+    forChildrenLastFirst(children.get(), passOn, [&](YGLSceneObject* child) { hoverPass(event, child, passOn); });
     if (!passOn) return;
     if (!consumes(event, [&] { node->handleMouseEvent(event); })) return;
     passOn = false;
@@ -907,9 +927,10 @@ void YGLRenderManager::handleHiLevelEvent(YGLHiLevelEvent* event)
 
 void YGLRenderManager::hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node, bool& passOn)
 {
-    if (!passOn || !takesEvents(node) || !node->hitTestEvent(event)) return;
-    YSmartPtr<YGLSceneObject> hold(node);
-    forChildrenLastFirst(node, passOn, [&](YGLSceneObject* child) { hiLevelPass(event, child, passOn); });
+    if (!passOn || !node) return;
+    YSmartPtr<YArray> children = enterNodeLocked(mutex_, node, [&] { return node->hitTestEvent(event); });
+    if (!children) return;
+    forChildrenLastFirst(children.get(), passOn, [&](YGLSceneObject* child) { hiLevelPass(event, child, passOn); });
     if (!passOn) return;
     if (!consumes(event, [&] { node->handleEvent(event); })) return;
     passOn = false;

@@ -307,7 +307,14 @@ TEST_F(RoutingTest, KeyboardAndUnknownEventsAndEventsAfterStopAreDropped)
     dispatch(nullptr);
     EXPECT_EQ(takeLog(), Log{});
 
+    // Stopping lets go of the hovered object and the capture holder.
+    move(10, 10);
+    manager->setPointerCapture(a.get());
+    EXPECT_EQ(manager->hoveredObject(), a.get());
+    takeLog();
     manager->stop();
+    EXPECT_EQ(manager->hoveredObject(), nullptr);
+    EXPECT_EQ(manager->pointerCapture(), nullptr);
     move(10, 10);
     dispatch(touches({YGLTouch::create(YGLTouch::kBegan, 10, 10).get()}).get());
     manager->setPointerCapture(a.get());

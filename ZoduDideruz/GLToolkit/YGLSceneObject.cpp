@@ -106,10 +106,14 @@ void YGLSceneObject::setRenderManager(YGLRenderManager* manager)
     fontScale_ = manager->textScale();
 }
 
-bool YGLSceneObject::boolProperty(int32_t key, bool fallback) const
+// The newest pending flag, else the applied one; read without boxing the applied value, since
+// event routing asks every object it passes.
+bool YGLSceneObject::pendingFlag(int32_t key, bool applied) const
 {
-    YSmartPtr<YNumber> number = YCast<YNumber>(pendingProperty(key).get());
-    return number ? number->boolValue() : fallback;
+    YGLRenderManager* manager = renderManager();
+    if (!manager) return applied;
+    YSmartPtr<YNumber> number = manager->pendingValueOf<YNumber>(this, key);
+    return number ? number->boolValue() : applied;
 }
 
 float YGLSceneObject::floatProperty(int32_t key) const
@@ -210,8 +214,11 @@ YSmartPtr<YArray> YGLSceneObject::children() const
 {
     YGLRenderManager* manager = renderManager();
     if (!manager) return YSmartPtr<YArray>(children_.get());
+    // One hold of the mutex for both reads: routing asks every object it passes.
+    std::lock_guard<YMutexInline> lock(manager->mutex());
     if (YSmartPtr<YMutableArray> list = manager->pendingMutableArray(this, kChildListKey)) return list;
-    return manager->propertyValue<YArray>(this, kChildrenKey);
+    if (YSmartPtr<YArray> list = manager->pendingValueOf<YArray>(this, kChildrenKey)) return list;
+    return YSmartPtr<YArray>(children_.get());
 }
 
 void YGLSceneObject::addChild(YGLSceneObject* child)
@@ -261,7 +268,7 @@ void YGLSceneObject::setChildList(YMutableArray* list) { submitProperty(list, kC
 
 // --- Flags and scales.
 
-bool YGLSceneObject::isVisible() const { return boolProperty(kVisibleKey, true); }
+bool YGLSceneObject::isVisible() const { return pendingFlag(kVisibleKey, visible_); }
 
 void YGLSceneObject::setVisible(bool visible)
 {
@@ -273,7 +280,7 @@ void YGLSceneObject::applyVisible(bool visible) { visible_ = visible; }
 void YGLSceneObject::applyShownByLayout(bool shown) { shownByLayout_ = shown; }
 void YGLSceneObject::setAcceptsEvents(bool accepts) { acceptsEvents_ = accepts; }
 
-bool YGLSceneObject::isShownByLayout() const { return boolProperty(kShownByLayoutKey, true); }
+bool YGLSceneObject::isShownByLayout() const { return pendingFlag(kShownByLayoutKey, shownByLayout_); }
 
 void YGLSceneObject::setShownByLayout(bool shown)
 {
@@ -281,7 +288,13 @@ void YGLSceneObject::setShownByLayout(bool shown)
     layoutBoxValid_ = false;
 }
 
-bool YGLSceneObject::isShown() const { return isVisible() && isShownByLayout(); }
+bool YGLSceneObject::isShown() const
+{
+    YGLRenderManager* manager = renderManager();
+    if (!manager) return isVisible() && isShownByLayout();
+    std::lock_guard<YMutexInline> lock(manager->mutex());
+    return isVisible() && isShownByLayout();
+}
 
 void YGLSceneObject::setContentsScale(float scale)
 {

@@ -169,7 +169,7 @@ public:
 
 private:
     void reconcileChildren(const YArray* list);
-    bool boolProperty(int32_t key, bool fallback) const;
+    bool pendingFlag(int32_t key, bool applied) const;
     float floatProperty(int32_t key) const;
     template <class F> void forEachChild(F&& visit) const;
     template <class F> void forEachAppliedChild(F&& visit) const;
