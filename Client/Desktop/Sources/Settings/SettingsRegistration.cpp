@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
+#include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 void halvaneRegisterSettings()
@@ -7,4 +8,5 @@ void halvaneRegisterSettings()
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
     HVAppSettingsController::registerClass(factory);
     HVKeyMapper::registerClass(factory);
+    HVKeyStrings::registerClass(factory);
 }
