@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 
+#include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 
 #include <algorithm>
@@ -22,6 +23,22 @@ HVWindow* HVApplication::mainWindow() const
     HVWindow* window = keyWindow_;
     while (window && window->sheetParent()) window = window->sheetParent();
     return window;
+}
+
+void HVApplication::setMainMenu(HVMenu* menu)
+{
+    mainMenu_ = menu;
+    for (HVWindow* window : windows_) window->peer()->setMainMenu(menu);
+}
+
+HVResponder* HVApplication::firstResponderOfKeyWindow()
+{
+    return keyWindow_ ? keyWindow_->firstResponder() : this;
+}
+
+bool HVApplication::sendAction(std::string_view selector, YObject* sender)
+{
+    return firstResponderOfKeyWindow()->tryToPerform(selector, sender);
 }
 
 bool HVApplication::terminate()

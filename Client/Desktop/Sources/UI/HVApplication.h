@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class HVMenu;
 class HVWindow;
 
 class HVApplicationDelegate {
@@ -31,6 +32,14 @@ public:
     static HVApplication* shared();
 
     void setDelegate(HVApplicationDelegate* delegate) { delegate_ = delegate; }
+    // The one menu model every top-level window renders into its menu bar.
+    HVMenu* mainMenu() const { return mainMenu_.get(); }
+    void setMainMenu(HVMenu* menu);
+    // Sends an action from a menu item or a control along the key window's chain (the
+    // application alone without one).
+    bool sendAction(std::string_view selector, YObject* sender);
+    // The first responder of the key window, else the application.
+    HVResponder* firstResponderOfKeyWindow();
     HVApplicationDelegate* delegate() const { return delegate_; }
     void setEventHook(EventHook hook) { hook_ = std::move(hook); }
     // The toolkit hands each input event here first; true when the hook took it.
@@ -57,6 +66,7 @@ public:
 
 private:
     HVApplicationDelegate* delegate_ = nullptr;
+    YSmartPtr<HVMenu> mainMenu_;
     EventHook hook_;
     std::vector<HVWindow*> windows_;
     HVWindow* keyWindow_ = nullptr;

@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YString.h"
 
 class HVFormatter;
+class HVMenu;
 
 class HVViewPeer {
 public:
@@ -56,4 +57,6 @@ public:
     // A sheet: shown modal for its parent window only, over it.
     virtual void showAsSheetOf(HVWindowPeer* parent) = 0;
     virtual void setFullScreen(bool fullScreen) = 0;
+    // The application's menu, rendered into this window's own menu bar (null: none).
+    virtual void setMainMenu(HVMenu* menu) = 0;
 };

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class HVButton;
+class HVMenuItem;
 class HVTextField;
 class HVUIBackend;
 class HVWindow;
@@ -31,6 +33,12 @@ public:
     virtual void resizeByUser(HVWindow* window, YSize size) = 0;
     // Lets the toolkit deliver what is pending.
     virtual void settle() = 0;
+    // The window's menu bar as it shows: each menu's title, its items indented by two spaces,
+    // " (disabled)" after a disabled item, "-" for a separator.
+    virtual std::vector<std::string> menuBar(HVWindow* window) = 0;
+    // Opens the top-level menu of that title in the window's bar (its items are validated) and
+    // chooses the item.
+    virtual void chooseMenuItem(HVWindow* window, const std::string& menu, HVMenuItem* item) = 0;
     // Whether the window is on screen as the toolkit shows it.
     virtual bool isShown(HVWindow* window) = 0;
 };

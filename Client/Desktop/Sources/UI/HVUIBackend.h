@@ -11,6 +11,7 @@
 #include <memory>
 
 class HVAlert;
+class HVMenu;
 class HVButton;
 class HVTextField;
 class HVView;
@@ -32,6 +33,9 @@ public:
     virtual int64_t runAlert(HVAlert* alert) = 0;
     // Shows the alert as a sheet of the window; the completion gets the button's index.
     virtual void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t index)> completion) = 0;
+
+    // Shows the menu at a point of the view (its own points) until the user picks or leaves.
+    virtual void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) = 0;
 
     virtual HVScreenGeometry screens() const = 0;
     // The size a single line of text takes in the system font of that size.

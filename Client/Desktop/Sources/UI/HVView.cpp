@@ -28,6 +28,8 @@ HVViewPeer* HVView::peer()
         if (toolTip_) peer_->setToolTip(toolTip_.get());
         configurePeer();
         for (const YSmartPtr<HVView>& view : subviews_) peer_->addChild(view->peer());
+        // Placed again inside their new parent: made apart, the toolkit may have moved them.
+        placeSubviewPeers();
     }
     return peer_.get();
 }

@@ -32,6 +32,7 @@ HVWindowPeer* HVWindow::peer()
         peer_->setGeometry(contentToolkitRect());
         if (title_) peer_->setTitle(title_.get());
         if (contentView_) peer_->setContent(contentView_->peer());
+        if (!sheetParent_ && HVApplication::shared()->mainMenu()) peer_->setMainMenu(HVApplication::shared()->mainMenu());
     }
     return peer_.get();
 }
@@ -73,6 +74,21 @@ HVResponder* HVWindow::nextResponder() const
 {
     if (nextResponder_) return nextResponder_;
     return HVApplication::shared();
+}
+
+bool HVWindow::performAction(std::string_view selector, YObject*)
+{
+    if (selector == "performClose:") performClose();
+    else if (selector == "toggleFullScreen:") toggleFullScreen();
+    else return false;
+    return true;
+}
+
+bool HVWindow::validateAction(std::string_view selector, bool* enabled) const
+{
+    if (selector != "performClose:" && selector != "toggleFullScreen:") return false;
+    *enabled = true;
+    return true;
 }
 
 void HVWindow::makeKeyAndOrderFront()

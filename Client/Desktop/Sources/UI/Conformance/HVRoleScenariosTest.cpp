@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
 #include <gtest/gtest.h>
@@ -212,3 +213,79 @@ TEST_P(RoleScenario, WindowAsksItsDelegateBeforeClosingAndResizing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RoleScenario, testing::Values(&makeFakeRoleDriver, &makeQtRoleDriver), driverName);
+
+namespace {
+
+// A view that performs "delete:" while it may.
+class DeletingView : public HVView {
+public:
+    using HVView::HVView;
+    bool performAction(std::string_view selector, YObject*) override
+    {
+        if (selector != "delete:") return false;
+        ++deletes;
+        return true;
+    }
+    bool validateAction(std::string_view selector, bool* enabled) const override
+    {
+        if (selector != "delete:") return false;
+        *enabled = true;
+        return true;
+    }
+    int deletes = 0;
+};
+
+} // namespace
+
+TEST_P(RoleScenario, OneMenuModelRendersIntoEveryWindowAndValidatesAlongTheChain)
+{
+    YSmartPtr<HVMenu> main = YMake<HVMenu>(text("Main").get());
+    YSmartPtr<HVMenu> file = YMake<HVMenu>(text("File").get());
+    YSmartPtr<HVMenuItem> fileItem = YMake<HVMenuItem>(text("File").get(), "", "");
+    fileItem->setSubmenu(file.get());
+    main->addItem(fileItem.get());
+    YSmartPtr<HVMenuItem> newItem = YMake<HVMenuItem>(text("New").get(), "newDocument:", "n");
+    newItem->setTag(1);
+    YSmartPtr<HVMenuItem> deleteItem = YMake<HVMenuItem>(text("Delete").get(), "delete:", "");
+    YSmartPtr<HVMenuItem> closeItem = YMake<HVMenuItem>(text("Close").get(), "performClose:", "w");
+    file->addItem(newItem.get());
+    file->addItem(HVMenuItem::separatorItem().get());
+    file->addItem(deleteItem.get());
+    file->addItem(closeItem.get());
+    HVApplication::shared()->setMainMenu(main.get());
+
+    YSmartPtr<HVWindow> first = YMake<HVWindow>(YRect{100, 300, 400, 300});
+    YSmartPtr<HVWindow> second = YMake<HVWindow>(YRect{600, 300, 400, 300});
+    YSmartPtr<DeletingView> view = YMake<DeletingView>(YRect{0, 0, 100, 100});
+    first->contentView()->addSubview(view.get());
+    first->makeFirstResponder(view.get());
+    second->makeKeyAndOrderFront();
+    first->makeKeyAndOrderFront();
+    driver->settle();
+
+    // Nobody knows newDocument:, the view knows delete:, the window performClose:.
+    driver->chooseMenuItem(first.get(), "File", deleteItem.get());
+    EXPECT_EQ(view->deletes, 1);
+    EXPECT_EQ(driver->menuBar(first.get()),
+              (std::vector<std::string>{"File", "  New (disabled)", "  -", "  Delete", "  Close"}));
+
+    // A changed title shows in every bar; a new item too once the loop has run.
+    newItem->setTitle(text("New Window").get());
+    file->addItem(YMake<HVMenuItem>(text("Print").get(), "print:", "p").get());
+    driver->settle();
+    for (HVWindow* window : {first.get(), second.get()}) {
+        std::vector<std::string> bar = driver->menuBar(window);
+        ASSERT_EQ(bar.size(), 6u) << driver->name();
+        EXPECT_EQ(bar[1].substr(0, 12), "  New Window");
+        EXPECT_EQ(bar[5].substr(0, 7), "  Print");
+    }
+    EXPECT_EQ(file->itemWithTag(1), newItem.get());
+
+    // The second window has no deleting view: Delete is disabled there and does nothing.
+    driver->chooseMenuItem(second.get(), "File", deleteItem.get());
+    EXPECT_EQ(view->deletes, 1);
+    driver->chooseMenuItem(second.get(), "File", closeItem.get());
+    EXPECT_FALSE(second->isVisible());
+    HVApplication::shared()->setMainMenu(nullptr);
+    first->orderOut();
+}

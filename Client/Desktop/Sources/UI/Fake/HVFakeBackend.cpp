@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 
@@ -103,6 +104,74 @@ void HVFakeWindowPeer::showAsSheetOf(HVWindowPeer* parentPeer)
     visible = true;
     sheetParent = dynamic_cast<HVFakeWindowPeer*>(parentPeer);
     backend_->record("sheet " + title);
+}
+
+HVFakeWindowPeer::~HVFakeWindowPeer()
+{
+    if (menu) menu->removeObserver(menuObserver);
+}
+
+void HVFakeWindowPeer::setMainMenu(HVMenu* newMenu)
+{
+    if (menu) menu->removeObserver(menuObserver);
+    menu = newMenu;
+    auto render = [this] {
+        menuBar = menu ? HVFakeBackend::describe(menu.get()) : std::vector<std::string>{};
+        ++menuBarRenders;
+    };
+    if (menu) menuObserver = menu->addObserver(render);
+    render();
+}
+
+namespace {
+
+std::string shortcutOf(const HVMenuItem* item)
+{
+    if (item->keyEquivalent().empty()) return "";
+    uint32_t mask = item->keyEquivalentModifierMask();
+    std::string text;
+    if (mask & kHVEventModifierControl) text += "Ctrl+";
+    if (mask & kHVEventModifierOption) text += "Opt+";
+    if (mask & kHVEventModifierShift) text += "Shift+";
+    if (mask & kHVEventModifierCommand) text += "Cmd+";
+    std::string key = item->keyEquivalent();
+    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+    return text + key;
+}
+
+void describeInto(const HVMenu* menu, const std::string& indent, std::vector<std::string>* lines)
+{
+    for (const YSmartPtr<HVMenuItem>& item : menu->items()) {
+        if (item->isHidden()) continue;
+        if (item->isSeparatorItem()) {
+            lines->push_back(indent + "-");
+            continue;
+        }
+        std::string line = indent + utf8(item->title());
+        std::string shortcut = shortcutOf(item.get());
+        if (!shortcut.empty()) line += "\t" + shortcut;
+        if (item->state() == kHVMenuItemStateOn) line += " [on]";
+        if (item->state() == kHVMenuItemStateMixed) line += " [mixed]";
+        if (!item->isEnabled() && !item->submenu()) line += " (disabled)";
+        lines->push_back(line);
+        if (item->submenu()) describeInto(item->submenu(), indent + "  ", lines);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> HVFakeBackend::describe(const HVMenu* menu)
+{
+    std::vector<std::string> lines;
+    if (menu) describeInto(menu, "", &lines);
+    return lines;
+}
+
+void HVFakeBackend::popUpContextMenu(HVMenu* menu, HVView*, YPoint location)
+{
+    contextMenu_ = menu;
+    contextLocation_ = location;
+    record("popUpContextMenu " + utf8(menu ? menu->title() : nullptr));
 }
 
 HVFakeBackend::HVFakeBackend() : screens_({HVScreen{YRect{0, 0, 1440, 900}, YRect{0, 25, 1440, 875}}}) {}

@@ -6,6 +6,7 @@
 // the test sets (unknown texts: 7 points per character, 16 high), so a Part's numbers test
 // verbatim. Drawing records the shapes.
 
+#include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
 #include <deque>
@@ -50,6 +51,7 @@ public:
     std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) override;
     int64_t runAlert(HVAlert* alert) override;
     void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t)> completion) override;
+    void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override { return screens_; }
     YSize textSize(const YString* text, double fontSize) const override;
 
@@ -70,6 +72,13 @@ public:
     int64_t layoutRequests() const { return layoutRequests_; }
     void noteLayoutRequest() { ++layoutRequests_; }
 
+    // The context menu shown last (null: none yet) and where.
+    HVMenu* lastContextMenu() const { return contextMenu_.get(); }
+    YPoint lastContextMenuLocation() const { return contextLocation_; }
+    // A menu as lines: a title per line, submenu items indented by two spaces, then a tab and
+    // the key equivalent ("Cmd+Shift+N"), " [on]" or " [mixed]", " (disabled)"; separators "-".
+    static std::vector<std::string> describe(const HVMenu* menu);
+
     // The peer state of a view or window (made now when it has none yet).
     static HVFakeViewPeer* peerOf(HVView* view);
     static HVFakeWindowPeer* peerOf(HVWindow* window);
@@ -83,5 +92,7 @@ private:
     std::vector<HVFakeAlertRecord> alerts_;
     std::function<void(int64_t)> sheetCompletion_;
     std::vector<std::string> log_;
+    YSmartPtr<HVMenu> contextMenu_;
+    YPoint contextLocation_;
     int64_t layoutRequests_ = 0;
 };

@@ -2,6 +2,7 @@
 // The fake's peers: plain state that tests read.
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/HVMenu.h"
 
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ public:
     void hide() override;
     void showAsSheetOf(HVWindowPeer* value) override;
     void setFullScreen(bool value) override { fullScreen = value; }
+    // Keeps the menu bar's lines up to date with the model.
+    void setMainMenu(HVMenu* menu) override;
+    ~HVFakeWindowPeer() override;
 
     HVFakeBackend* backend_;
     YRect geometry;
@@ -82,4 +86,8 @@ public:
     bool visible = false;
     bool fullScreen = false;
     HVFakeWindowPeer* sheetParent = nullptr;
+    std::vector<std::string> menuBar;
+    int menuBarRenders = 0;
+    YSmartPtr<HVMenu> menu;
+    int64_t menuObserver = 0;
 };

@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
+#include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVTextCommands.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
@@ -27,6 +28,26 @@ public:
     void clickCloseBox(HVWindow* window) override { HVFakeUser::clickCloseBox(window); }
     void resizeByUser(HVWindow* window, YSize size) override { HVFakeUser::resize(window, size); }
     void settle() override {}
+    std::vector<std::string> menuBar(HVWindow* window) override
+    {
+        std::vector<std::string> lines;
+        for (std::string line : HVFakeBackend::peerOf(window)->menuBar) {
+            size_t tab = line.find('\t');
+            if (tab != std::string::npos) {
+                size_t rest = line.find(" (", tab);
+                line = line.substr(0, tab) + (rest == std::string::npos ? "" : line.substr(rest));
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    void chooseMenuItem(HVWindow* window, const std::string&, HVMenuItem* item) override
+    {
+        HVMenu* top = item->menu();
+        while (top && top->supermenu()) top = top->supermenu();
+        if (top) top->update(window->firstResponder());
+        if (item->isEnabled()) HVMenu::performItemAction(item, window->firstResponder());
+    }
     bool isShown(HVWindow* window) override { return HVFakeBackend::peerOf(window)->visible; }
 };
 

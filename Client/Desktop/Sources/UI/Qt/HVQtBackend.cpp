@@ -3,12 +3,14 @@
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -101,6 +103,22 @@ void HVQtBackend::beginAlertSheet(HVAlert* alert, HVWindow* window, std::functio
         if (completion) completion(index >= 0 ? index : escape >= 0 ? escape : 0);
     });
     box->open();
+}
+
+void HVQtBackend::popUpContextMenu(HVMenu* menu, HVView* view, YPoint location)
+{
+    QWidget* widget = widgetOf(view);
+    if (!menu || !widget) return;
+    // Owned by the top-level window, which outlives any view's widget inside it.
+    auto* popup = new QMenu(widget->window());
+    QObject::connect(popup, &QMenu::aboutToHide, popup, &QObject::deleteLater);
+    YSmartPtr<HVView> keep(view);
+    new HVQtMenuRenderer(menu, popup, [keep]() -> HVResponder* {
+        HVWindow* window = keep->window();
+        return window ? window->firstResponder() : static_cast<HVResponder*>(keep.get());
+    });
+    QPoint point(static_cast<int>(location.x), widget->height() - static_cast<int>(location.y));
+    popup->popup(widget->mapToGlobal(point));
 }
 
 HVScreenGeometry HVQtBackend::screens() const

@@ -19,6 +19,7 @@ public:
     std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) override;
     int64_t runAlert(HVAlert* alert) override;
     void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t)> completion) override;
+    void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override;
     YSize textSize(const YString* text, double fontSize) const override;
 

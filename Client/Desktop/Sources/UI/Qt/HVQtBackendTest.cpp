@@ -4,6 +4,9 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 
 #include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVMenu.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboardManager.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -140,4 +144,54 @@ TEST_F(QtBackend, ThePasteboardManagerIsTheSystemClipboardsAndDragPasteboardsSta
     EXPECT_EQ(std::string(static_cast<const char*>(back->bytes()), back->length()), "other");
     EXPECT_EQ(general->copyItemFlavorData(1, text("com.microsoft.dib"), &back), HVPasteboard::kBadFlavorError);
     EXPECT_EQ(general->commit(), HVPasteboard::kNotOwnerError);
+}
+
+TEST_F(QtBackend, KeyEquivalentsAreWrittenAsQtWritesMacShortcutsAndContextMenusPopUp)
+{
+    struct Case {
+        const char* key;
+        uint32_t mask;
+        const char* expected;
+    } cases[] = {{"n", kHVEventModifierCommand, "Ctrl+N"},
+                 {"x", kHVEventModifierControl, "Meta+X"},
+                 {"z", kHVEventModifierCommand | kHVEventModifierShift, "Ctrl+Shift+Z"},
+                 {"f", kHVEventModifierCommand | kHVEventModifierOption, "Ctrl+Alt+F"},
+                 {"", kHVEventModifierCommand, ""}};
+    for (const Case& c : cases) {
+        YSmartPtr<HVMenuItem> item = YMake<HVMenuItem>(text("Item").get(), "a:", c.key);
+        item->setKeyEquivalentModifierMask(c.mask);
+        EXPECT_EQ(HVQtMenuRenderer::shortcutFor(item.get()).toString().toStdString(), c.expected) << c.key;
+    }
+
+    // The bar sits above the window's frame: the content keeps the frame's size and place.
+    YSmartPtr<HVMenu> main = YMake<HVMenu>(text("Main").get());
+    YSmartPtr<HVMenuItem> top = YMake<HVMenuItem>(text("Edit").get(), "", "");
+    top->setSubmenu(YMake<HVMenu>(text("Edit").get()).get());
+    main->addItem(top.get());
+    HVApplication::shared()->setMainMenu(main.get());
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{0, 100, 300, 200});
+    window->makeKeyAndOrderFront();
+    halvane::test::processQtPending();
+    QWidget* content = HVQtBackend::widgetOf(window->contentView());
+    EXPECT_EQ(content->size(), QSize(300, 200));
+    int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_EQ(content->mapToGlobal(QPoint(0, 0)).y(), screenHeight - 100 - 200);
+
+    YSmartPtr<HVMenu> context = YMake<HVMenu>(text("Context").get());
+    context->addItem(YMake<HVMenuItem>(text("Copy").get(), "copy:", "c").get());
+    HVEvent click;
+    click.type = kHVEventRightMouseDown;
+    click.locationInWindow = YPoint{10, 190};
+    HVMenu::popUpContextMenu(context.get(), click, window->contentView());
+    halvane::test::processQtPending();
+    QList<QMenu*> popups = HVQtBackend::widgetOf(window.get())->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(popups.size(), 1);
+    EXPECT_TRUE(popups[0]->isVisible());
+    ASSERT_EQ(popups[0]->actions().size(), 1);
+    // Nobody in the chain copies: the item is disabled.
+    EXPECT_FALSE(popups[0]->actions()[0]->isEnabled());
+    EXPECT_EQ(popups[0]->actions()[0]->shortcut().toString(), QString("Ctrl+C"));
+    popups[0]->close();
+    HVApplication::shared()->setMainMenu(nullptr);
+    window->close();
 }

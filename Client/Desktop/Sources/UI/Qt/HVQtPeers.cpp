@@ -7,12 +7,14 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPainter>
 #include <QValidator>
 
@@ -57,10 +59,38 @@ private:
     HVTextField* field_;
 };
 
-// The top-level widget of a window.
-class WindowWidget : public QWidget {
+} // namespace
+
+// The top-level widget of a window: the application's menu bar above a body that holds the
+// content view, so the window's frame is the body's.
+class HVQtWindowWidget : public QWidget {
 public:
-    explicit WindowWidget(HVWindow* window) : window_(window) {}
+    explicit HVQtWindowWidget(HVWindow* window) : window_(window), bar_(new QMenuBar(this)), body_(new QWidget(this))
+    {
+        bar_->hide();
+    }
+    QMenuBar* menuBar() const { return bar_; }
+    QWidget* body() const { return body_; }
+    // The height the bar was last given.
+    int barHeight() const { return placedBar_; }
+    // The frame is the body's: the bar goes above it.
+    void setBodyGeometry(const QRect& body) { setGeometry(body.adjusted(0, -placedBar_, 0, 0)); }
+    void setMenu(HVMenu* menu)
+    {
+        delete renderer_.data();
+        bar_->clear();
+        bar_->setVisible(menu != nullptr);
+        if (menu) renderer_ = new HVQtMenuRenderer(menu, bar_, [this]() -> HVResponder* { return window_->firstResponder(); });
+        place();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The bar's height settles once it is polished and shown: the body keeps its place.
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) place();
+        return QWidget::event(event);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -72,13 +102,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        YSize size{double(event->size().width()), double(event->size().height())};
+        // A new bar height moves the window itself; that resize comes next.
+        if (place()) return;
+        YSize size{double(event->size().width()), double(event->size().height() - barHeight())};
         YRect frame = window_->frame();
         if (size.width == frame.width && size.height == frame.height) return;
         // A resize the role did not ask for: the user's. The delegate may answer another size.
         YSize answer = window_->userWillResize(size);
         if (answer != size) {
-            resize(static_cast<int>(answer.width), static_cast<int>(answer.height));
+            resize(static_cast<int>(answer.width), static_cast<int>(answer.height) + barHeight());
             return;
         }
         window_->userDidResize(size);
@@ -98,10 +130,28 @@ protected:
     }
 
 private:
-    HVWindow* window_;
-};
+    // The bar across the top, the body below it.
+    // True when the bar's height changed and the window was moved for it.
+    bool place()
+    {
+        int bar = renderer_ ? bar_->sizeHint().height() : 0;
+        bool moved = bar != placedBar_;
+        if (moved) {
+            QRect body = geometry().adjusted(0, placedBar_, 0, 0);
+            placedBar_ = bar;
+            setBodyGeometry(body);
+        }
+        if (bar) bar_->setGeometry(0, 0, width(), bar);
+        body_->setGeometry(0, bar, width(), height() - bar);
+        return moved;
+    }
 
-} // namespace
+    HVWindow* window_;
+    QMenuBar* bar_;
+    QWidget* body_;
+    int placedBar_ = 0;
+    QPointer<HVQtMenuRenderer> renderer_;
+};
 
 bool HVQtViewWidget::event(QEvent* event)
 {
@@ -344,7 +394,7 @@ void HVQtButtonPeer::setKeyEquivalent(const YString* key)
 
 void HVQtButtonPeer::setBordered(bool bordered) { button()->setFlat(!bordered); }
 
-HVQtWindowPeer::HVQtWindowPeer(HVWindow* window) : widget_(new WindowWidget(window)) {}
+HVQtWindowPeer::HVQtWindowPeer(HVWindow* window) : widget_(new HVQtWindowWidget(window)) {}
 
 HVQtWindowPeer::~HVQtWindowPeer()
 {
@@ -353,7 +403,9 @@ HVQtWindowPeer::~HVQtWindowPeer()
     if (widget_) delete widget_.data();
 }
 
-void HVQtWindowPeer::setGeometry(YRect rect) { widget_->setGeometry(qRect(rect)); }
+void HVQtWindowPeer::setGeometry(YRect rect) { widget_->setBodyGeometry(qRect(rect)); }
+
+void HVQtWindowPeer::setMainMenu(HVMenu* menu) { widget_->setMenu(menu); }
 
 void HVQtWindowPeer::setTitle(const YString* title) { widget_->setWindowTitle(qString(title)); }
 
@@ -363,7 +415,10 @@ void HVQtWindowPeer::setContent(HVViewPeer* content)
     auto* peer = dynamic_cast<HVQtWidgetPeer*>(content);
     content_ = peer ? peer->widget() : nullptr;
     if (content_) {
-        content_->setParent(widget_);
+        content_->setParent(widget_->body());
+        // The content view fills the body from its corner; a widget made as a top-level first
+        // may have been placed by the platform meanwhile.
+        content_->move(0, 0);
         content_->show();
     }
 }
@@ -397,3 +452,5 @@ void HVQtWindowPeer::setFullScreen(bool fullScreen)
     if (fullScreen) widget_->showFullScreen();
     else widget_->showNormal();
 }
+
+QWidget* HVQtWindowPeer::widget() const { return widget_; }

@@ -112,11 +112,13 @@ public:
     void setBordered(bool bordered) override;
 };
 
+class HVQtWindowWidget;
+
 class HVQtWindowPeer : public HVWindowPeer {
 public:
     explicit HVQtWindowPeer(HVWindow* window);
     ~HVQtWindowPeer() override;
-    QWidget* widget() const { return widget_; }
+    QWidget* widget() const;
 
     void setGeometry(YRect rect) override;
     void setTitle(const YString* title) override;
@@ -125,8 +127,9 @@ public:
     void hide() override;
     void showAsSheetOf(HVWindowPeer* parent) override;
     void setFullScreen(bool fullScreen) override;
+    void setMainMenu(HVMenu* menu) override;
 
 private:
-    QPointer<QWidget> widget_;
+    QPointer<HVQtWindowWidget> widget_;
     QPointer<QWidget> content_;
 };

@@ -2,6 +2,8 @@
 
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
+#include "Client/Desktop/Sources/UI/HVMenu.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 namespace {
@@ -92,9 +96,43 @@ public:
         settle();
     }
     void settle() override { halvane::test::processQtPending(); }
+    std::vector<std::string> menuBar(HVWindow* window) override
+    {
+        std::vector<std::string> lines;
+        auto* main = HVQtBackend::widgetOf(window)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QAction* top : main->actions()) {
+            lines.push_back(top->text().toStdString());
+            if (top->menu()) describe(top->menu(), "  ", &lines);
+        }
+        return lines;
+    }
+    void chooseMenuItem(HVWindow* window, const std::string& menu, HVMenuItem* item) override
+    {
+        auto* main = HVQtBackend::widgetOf(window)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QAction* top : main->actions()) {
+            if (!top->menu() || top->text().toStdString() != menu) continue;
+            // As when the menu opens: its items are validated first.
+            emit top->menu()->aboutToShow();
+            for (QAction* action : top->menu()->actions())
+                if (action->text() == qString(item->title()) && action->isEnabled()) action->trigger();
+        }
+        settle();
+    }
     bool isShown(HVWindow* window) override { return HVQtBackend::widgetOf(window)->isVisible(); }
 
 private:
+    static void describe(QMenu* menu, const std::string& indent, std::vector<std::string>* lines)
+    {
+        for (QAction* action : menu->actions()) {
+            if (!action->isVisible()) continue;
+            if (action->isSeparator()) {
+                lines->push_back(indent + "-");
+                continue;
+            }
+            lines->push_back(indent + action->text().toStdString() + (action->isEnabled() || action->menu() ? "" : " (disabled)"));
+            if (action->menu()) describe(action->menu(), indent + "  ", lines);
+        }
+    }
     static QLineEdit* lineEdit(HVTextField* field) { return static_cast<QLineEdit*>(HVQtBackend::widgetOf(field)); }
 };
 
