@@ -69,6 +69,36 @@ void YGLRenderManager::bindContext(YGLContext* context)
     }
 }
 
+void YGLRenderManager::countFrame(double time)
+{
+    if (frameCount_ == 0) {
+        fpsStartTime_ = time;
+    } else if (time - fpsStartTime_ > 1.0) {
+        fps_ = float(frameCount_ / (time - fpsStartTime_));
+        frameCount_ = 0;
+        fpsStartTime_ = time;
+    }
+    ++frameCount_;
+}
+
+void YGLRenderManager::setShowsFPS(bool shows)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    showsFPS_ = shows;
+}
+
+bool YGLRenderManager::showsFPS() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return showsFPS_;
+}
+
+float YGLRenderManager::fps() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return fps_;
+}
+
 float YGLRenderManager::frameDelta() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);
@@ -108,6 +138,7 @@ bool YGLRenderManager::renderFrame()
         lastFrameTime_ = time;
         frameDelta_ = 0;
     } else {
+        if (showsFPS_) countFrame(time);
         frameDelta_ = float(time - lastFrameTime_);
         lastFrameTime_ = time;
     }

@@ -70,6 +70,10 @@ public:
     YGLContext* context() const { return context_.get(); }
     // The seconds between the last two drawn frames (0 after a skipped frame).
     float frameDelta() const;
+    // While shown, drawn frames are counted and the rate is worked out about once a second.
+    void setShowsFPS(bool shows);
+    bool showsFPS() const;
+    float fps() const;
 
     // --- Frames.
     // Draws one frame when needed; true when it drew. Without a state manager it calls nothing
@@ -220,6 +224,7 @@ protected:
     YGLRenderManager();
 
 private:
+    void countFrame(double time);
     bool acceptsKey(int32_t key, const char* operation) const;
     bool submit(YSmartPtr<YGLStateTransactionEntry> entry);
     YGLTransactionTable* submissionTable();
@@ -246,6 +251,10 @@ private:
     bool continuousRedraw_ = false;
     bool continuousThisFrame_ = false;
     float frameDelta_ = 0;
+    bool showsFPS_ = false;
+    double fpsStartTime_ = 0;
+    int32_t frameCount_ = 0;
+    float fps_ = 0;
     YSmartPtr<YGLRenderersHolder> renderersHolder_;
     bool transactionsEnabled_ = true;
     YGLTransactionTable working_;

@@ -100,4 +100,19 @@ TEST_F(YGLRenderManagerFrameTest, FramesAreDrawnWhenNeededAndTimingRestartsAfter
     EXPECT_FALSE(manager->stateManager());
 }
 
+TEST_F(YGLRenderManagerFrameTest, ShownFramesAreCountedOverAboutASecond)
+{
+    FakeClock clock;
+    manager->bindContext(context.get());
+    manager->setContinuousRedraw(true);
+    manager->setShowsFPS(true);
+    // Frames every quarter second: five counted when 1.25 s have passed since the first.
+    for (int frame = 0; frame <= 6; ++frame) {
+        EXPECT_TRUE(manager->renderFrame());
+        if (frame < 6) EXPECT_EQ(manager->fps(), 0.0f) << frame;
+        clock.advanceSeconds(0.25);
+    }
+    EXPECT_FLOAT_EQ(manager->fps(), 4.0f);
+}
+
 } // namespace
