@@ -51,6 +51,10 @@ function(halvane_module)
   set_property(GLOBAL PROPERTY HALVANE_DEPS_${M_NAME} "${M_DEPENDS}")
   set_property(GLOBAL PROPERTY HALVANE_TESTS_${M_NAME} "${test_sources}")
   set_property(GLOBAL PROPERTY HALVANE_FUZZ_${M_NAME} "${fuzz_sources}")
+  # Qt's targets compile with -fPIC, which a precompiled header must share (see halvane_test_pch).
+  if(M_LIBS MATCHES "(^|;)Qt[0-9]*::")
+    set_property(GLOBAL PROPERTY HALVANE_QT_${M_NAME} TRUE)
+  endif()
 endfunction()
 
 # The modules a module needs, dependencies first, each once.
@@ -87,8 +91,57 @@ function(halvane_registration_source out_var tag)
   set(${out_var} "${file}" PARENT_SCOPE)
 endfunction()
 
+# Every test file includes gtest and gmock, a good part of its compile time. With clang, the test
+# programs share one precompiled gmock.h (which includes gtest.h). It is made from the installed
+# header itself, so it names no file of the clone: made in one clone and taken from the compiler
+# cache in another, it works there too. Sets `out` to the precompiled file, or to "" without clang.
+function(halvane_test_pch out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  get_target_property(gtest_includes GTest::gmock INTERFACE_INCLUDE_DIRECTORIES)
+  find_path(HALVANE_GMOCK_INCLUDE gmock/gmock.h HINTS ${gtest_includes})
+  if(NOT HALVANE_GMOCK_INCLUDE)
+    return()
+  endif()
+  set(header "${HALVANE_GMOCK_INCLUDE}/gmock/gmock.h")
+  add_library(HalvaneTestPCH OBJECT "${header}")
+  # The object is the precompiled header; no time stamp in it, so the compiler cache can keep it.
+  set_source_files_properties("${header}" PROPERTIES LANGUAGE CXX
+    COMPILE_OPTIONS "-xc++-header;-Xclang;-fno-pch-timestamp")
+  target_compile_options(HalvaneTestPCH PRIVATE -pthread)
+  target_link_libraries(HalvaneTestPCH PRIVATE GTest::gmock)
+  # Under a name of our own, so that the test sources can depend on the file.
+  set(pch "${CMAKE_BINARY_DIR}/pch/gmock.h.pch")
+  add_custom_command(OUTPUT "${pch}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_OBJECTS:HalvaneTestPCH>" "${pch}"
+    DEPENDS "$<TARGET_OBJECTS:HalvaneTestPCH>" VERBATIM)
+  add_custom_target(HalvaneTestPCHFile DEPENDS "${pch}")
+  set(${out} "${pch}" PARENT_SCOPE)
+endfunction()
+
+# A test program compiles with the shared precompiled header: the same thread
+# option as the header (some libraries bring -pthread, others not), and no Qt module in the
+# closure (its -fPIC would not match).
+function(halvane_use_test_pch target pch closure)
+  if(NOT pch)
+    return()
+  endif()
+  foreach(mod IN LISTS closure)
+    get_property(qt GLOBAL PROPERTY HALVANE_QT_${mod})
+    if(qt)
+      return()
+    endif()
+  endforeach()
+  target_compile_options(${target} PRIVATE -pthread "SHELL:-Xclang -include-pch -Xclang ${pch}")
+  get_target_property(sources ${target} SOURCES)
+  set_source_files_properties(${sources} PROPERTIES OBJECT_DEPENDS "${pch}")
+endfunction()
+
 function(halvane_finish_tests)
   get_property(modules GLOBAL PROPERTY HALVANE_MODULES)
+  halvane_test_pch(pch)
   foreach(mod IN LISTS modules)
     get_property(tests GLOBAL PROPERTY HALVANE_TESTS_${mod})
     if(NOT tests)
@@ -98,6 +151,7 @@ function(halvane_finish_tests)
     halvane_registration_source(reg ${mod}Tests ${closure})
     add_executable(${mod}Tests ${tests} ${reg})
     target_link_libraries(${mod}Tests PRIVATE ${mod} HalvaneTestSupport HalvaneTestMain GTest::gmock)
+    halvane_use_test_pch(${mod}Tests "${pch}" "${closure}")
     add_test(NAME ${mod}Tests COMMAND ${mod}Tests --gtest_color=no)
     set_tests_properties(${mod}Tests PROPERTIES
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
