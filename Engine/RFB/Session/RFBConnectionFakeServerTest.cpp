@@ -147,8 +147,12 @@ TEST(RFBConnectionFakeServer, RejectedCursorShapesSetNoCursor)
     EXPECT_EQ(server.result().rfind("RESULT bpp=", 0), 0u);
     // The cut mask ends the session; the 0 by 0 shape showed nothing new and the cut one set nothing.
     ASSERT_TRUE(session.recorder->waitForPrefix("error ")) << session.recorder->all();
-    std::lock_guard<std::mutex> lock(shapes->mutex);
-    EXPECT_EQ(shapes->shapes, (std::vector<std::string>{"256x256 at 5,6"}));
+    {
+        // Events arrive under the session's lock, so the recorder's lock is never held across a call
+        // into the connection.
+        std::lock_guard<std::mutex> lock(shapes->mutex);
+        EXPECT_EQ(shapes->shapes, (std::vector<std::string>{"256x256 at 5,6"}));
+    }
     YSmartPtr<YBitmap> kept = session.connection->cursorImage();
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->size().width, 256);
