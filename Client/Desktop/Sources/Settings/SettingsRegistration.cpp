@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
+#include "Client/Desktop/Sources/Settings/HVMasterPasswordController.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 void halvaneRegisterSettings()
@@ -9,4 +10,5 @@ void halvaneRegisterSettings()
     HVAppSettingsController::registerClass(factory);
     HVKeyMapper::registerClass(factory);
     HVKeyStrings::registerClass(factory);
+    HVMasterPasswordController::registerClass(factory);
 }
