@@ -26,7 +26,7 @@ HVStringRequester::HVStringRequester()
     // The window of the nib: a label over the field, Cancel and OK at the bottom right.
     m_window = YMake<HVWindow>(YRect{0, 0, 400, 120});
     HVView* content = m_window->contentView();
-    m_label = YMake<HVTextField>(YRect{20, 82, 360, 17});
+    m_label = YMake<HVTextField>(YRect{20, 78, 360, 22});
     m_label->setEditable(false);
     m_label->setBezeled(false);
     m_label->setDrawsBackground(false);
