@@ -25,32 +25,8 @@ void* HVTextFieldWithErrorIndication::cast(YClassName name) const
     return HVTextField::cast(name);
 }
 
-void HVTextFieldWithErrorIndication::setIsErrorIndicatingShown(bool shown)
-{
-    if (m_isErrorIndicatingShown == shown) return;
-    m_isErrorIndicatingShown = shown;
-    setNeedsDisplay();
-}
-
-void HVTextFieldWithErrorIndication::drawRect(HVGraphics& graphics, YRect)
-{
-    HVDrawErrorIndication(graphics, bounds(), m_isErrorIndicatingShown, drawsBackground());
-}
-
 void* HVSecureTextFieldWithErrorIndication::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     return HVSecureTextField::cast(name);
-}
-
-void HVSecureTextFieldWithErrorIndication::setIsErrorIndicatingShown(bool shown)
-{
-    if (m_isErrorIndicatingShown == shown) return;
-    m_isErrorIndicatingShown = shown;
-    setNeedsDisplay();
-}
-
-void HVSecureTextFieldWithErrorIndication::drawRect(HVGraphics& graphics, YRect)
-{
-    HVDrawErrorIndication(graphics, bounds(), m_isErrorIndicatingShown, drawsBackground());
 }

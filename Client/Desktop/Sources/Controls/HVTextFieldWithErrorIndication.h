@@ -20,28 +20,36 @@ HVColorValue HVSystemRedColor();
 // The shared drawing of both fields.
 void HVDrawErrorIndication(HVGraphics& graphics, YRect bounds, bool shown, bool drawsBackground);
 
-class HVTextFieldWithErrorIndication : public HVTextField, public HVViewWithErrorIndication {
-    Y_DECLARE_CLASS_NAME()
+// The error state and its drawing on a field class.
+template <class Field> class HVErrorIndicatingField : public Field, public HVViewWithErrorIndication {
 public:
-    using HVTextField::HVTextField;
-    void* cast(YClassName name) const override;
+    using Field::Field;
     bool isErrorIndicatingShown() const override { return m_isErrorIndicatingShown; }
-    void setIsErrorIndicatingShown(bool shown) override;
-    void drawRect(HVGraphics& graphics, YRect dirtyRect) override;
+    void setIsErrorIndicatingShown(bool shown) override
+    {
+        if (m_isErrorIndicatingShown == shown) return;
+        m_isErrorIndicatingShown = shown;
+        this->setNeedsDisplay();
+    }
+    void drawRect(HVGraphics& graphics, YRect) override
+    {
+        HVDrawErrorIndication(graphics, this->bounds(), m_isErrorIndicatingShown, this->drawsBackground());
+    }
 
 private:
     bool m_isErrorIndicatingShown = false;
 };
 
-class HVSecureTextFieldWithErrorIndication : public HVSecureTextField, public HVViewWithErrorIndication {
+class HVTextFieldWithErrorIndication : public HVErrorIndicatingField<HVTextField> {
     Y_DECLARE_CLASS_NAME()
 public:
-    using HVSecureTextField::HVSecureTextField;
+    using HVErrorIndicatingField::HVErrorIndicatingField;
     void* cast(YClassName name) const override;
-    bool isErrorIndicatingShown() const override { return m_isErrorIndicatingShown; }
-    void setIsErrorIndicatingShown(bool shown) override;
-    void drawRect(HVGraphics& graphics, YRect dirtyRect) override;
+};
 
-private:
-    bool m_isErrorIndicatingShown = false;
+class HVSecureTextFieldWithErrorIndication : public HVErrorIndicatingField<HVSecureTextField> {
+    Y_DECLARE_CLASS_NAME()
+public:
+    using HVErrorIndicatingField::HVErrorIndicatingField;
+    void* cast(YClassName name) const override;
 };
