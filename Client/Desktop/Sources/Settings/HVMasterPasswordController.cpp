@@ -25,17 +25,6 @@ const int64_t kMaximumIterations = 10000000;
 
 YSmartPtr<YString> keyName() { return YString::stringWithUTF8String("masterPassword"); }
 
-std::string hexOf(const uint8_t* bytes, size_t length)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < length; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
-    }
-    return text;
-}
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -151,10 +140,10 @@ YSmartPtr<YString> HVMasterPasswordController::checkValue(const YString* passwor
     if (!password || !salt) return nullptr;
     YSmartPtr<YMutableData> key = derive(password, salt, saltLength, iterations);
     if (!key || key->length() != size_t(kKeyLength)) return nullptr;
-    std::string text = std::string(kScheme) + "$" + std::to_string(iterations) + "$" +
-                       hexOf(static_cast<const uint8_t*>(salt), saltLength) + "$" +
-                       hexOf(static_cast<const uint8_t*>(key->bytes()), key->length());
-    return YString::stringWithUTF8String(text.c_str());
+    YSmartPtr<YString> saltHex = YData::dataWithBytes(salt, saltLength)->hexString();
+    YSmartPtr<YString> keyHex = key->hexString();
+    if (!saltHex || !keyHex) return nullptr;
+    return YString::stringWithFormat("%s$%d$%s$%s", kScheme, iterations, saltHex->UTF8String(), keyHex->UTF8String());
 }
 
 bool HVMasterPasswordController::checkPassword(const YString* password)
