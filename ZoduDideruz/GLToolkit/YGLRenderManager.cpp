@@ -15,15 +15,19 @@
 #include "ZoduDideruz/GLToolkit/YGLTouch.h"
 #include "ZoduDideruz/GLToolkit/YGLYPointValue.h"
 
+#include "ZoduDideruz/Bitmap/YFont.h"
+
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YTime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -969,4 +973,67 @@ void YGLRenderManager::hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node,
     auto receiver = receiverOf(gestureReceivers_, event);
     if (receiver != gestureReceivers_.end()) receiver->second = node;
     else gestureReceivers_.emplace_back(event->className(), YSmartPtr<YGLSceneObject>(node));
+}
+
+// --- Picking colours.
+
+void YGLRenderManager::allocateColorIds(YObject* object, int32_t count, std::vector<uint32_t>& ids)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (count <= 0) return;
+    std::vector<uint32_t> taken = freeColorIds_.take(count);
+    for (uint32_t id : taken)
+        if (renderersHolder_) renderersHolder_->registerLookupColor(YNumber::numberWithLongLong(id).get(), object);
+    ids.assign(size_t(count), 0);
+    std::copy(taken.begin(), taken.end(), ids.begin());
+}
+
+void YGLRenderManager::freeColorIds(const std::vector<uint32_t>& ids)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (stopped_) return;
+    for (uint32_t id : ids)
+        if (renderersHolder_) renderersHolder_->unregisterLookupColor(YNumber::numberWithLongLong(id).get());
+    freeColorIds_.giveBackAll(ids);
+}
+
+YObject* YGLRenderManager::objectForColorPixel(const uint8_t pixel[3], uint32_t& id) const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    id = uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16;
+    return renderersHolder_ ? renderersHolder_->objectForLookupColor(id) : nullptr;
+}
+
+void YGLRenderManager::colorForId(uint32_t id, float rgba[4])
+{
+    rgba[0] = float(id & 0xFF) / 255.0f;
+    rgba[1] = float((id >> 8) & 0xFF) / 255.0f;
+    rgba[2] = float((id >> 16) & 0xFF) / 255.0f;
+    rgba[3] = 1.0f;
+}
+
+std::vector<YGLColorIdRanges::Range> YGLRenderManager::freeColorIdRanges() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return freeColorIds_.ranges();
+}
+
+// --- Fonts for the current scales.
+
+YSmartPtr<YFont> YGLRenderManager::scaledFont(const YFont* font, float contentsScale, float textScale)
+{
+    if (!font) return nullptr;
+    float factor = contentsScale * textScale;
+    if (factor == 1.0f) return YSmartPtr<YFont>(const_cast<YFont*>(font));
+    return YFont::fontWithFont(font, font->pointSize() * factor);
+}
+
+bool YGLRenderManager::fontMatchesScale(const YFont* scaled, const YFont* font, float contentsScale, float textScale)
+{
+    if (!scaled || !font) return !scaled && !font;
+    YSmartPtr<YString> a = scaled->fontName();
+    YSmartPtr<YString> b = font->fontName();
+    bool sameName = (!a && !b) || (a && b && a->isEqual(b.get()));
+    if (!sameName || scaled->style() != font->style() || scaled->isMonospaced() != font->isMonospaced()) return false;
+    return std::fabs(scaled->pointSize() - font->pointSize() * contentsScale * textScale) < 0.1f;
 }

@@ -24,6 +24,7 @@
 // their parent. Routing takes no lock of its own, so it needs one calling thread.
 
 #include "ZoduDideruz/GLToolkit/YGLAnimationCurve.h"
+#include "ZoduDideruz/GLToolkit/YGLColorIdRanges.h"
 #include "ZoduDideruz/GLToolkit/YGLTransactionTable.h"
 
 #include "RizuDuvadudova/YArray.h"
@@ -37,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+class YFont;
 class YGLContext;
 class YGLEvent;
 class YGLHiLevelEvent;
@@ -182,6 +184,27 @@ public:
     void stepTransactions();
     void setNeedsLayout(YGLSceneObject* object);
 
+    // --- Picking colours: 24-bit identifiers that stand for scene objects, drawn in their colour
+    // and found again from a pixel read back. Registrations are holder transactions, so a pixel
+    // names an object only once its registration was committed and stepped.
+    // Resizes `ids` to count and fills it with identifiers registered for the object; entries
+    // left when the free identifiers ran out read 0, which names nothing.
+    void allocateColorIds(YObject* object, int32_t count, std::vector<uint32_t>& ids);
+    // Drops the registrations and frees the identifiers; nothing once stopped.
+    void freeColorIds(const std::vector<uint32_t>& ids);
+    // The identifier of a pixel's first three bytes (little-endian) and the object registered
+    // for it in the applied table, or null.
+    YObject* objectForColorPixel(const uint8_t pixel[3], uint32_t& id) const;
+    // Red, green and blue from the identifier's three bytes, alpha 1.
+    static void colorForId(uint32_t id, float rgba[4]);
+    std::vector<YGLColorIdRanges::Range> freeColorIdRanges() const;
+
+    // --- Fonts for the current scales. The font itself when contentsScale × textScale is exactly
+    // 1, else the same face at its size times that product; null for null.
+    static YSmartPtr<YFont> scaledFont(const YFont* font, float contentsScale, float textScale);
+    // Whether a font made by scaledFont still fits the scales: same name and style, size within 0.1.
+    static bool fontMatchesScale(const YFont* scaled, const YFont* font, float contentsScale, float textScale);
+
     // --- Input (main thread). Events of other classes, keyboard events and events after stop are
     // dropped.
     void dispatchEvent(YGLEvent* event);
@@ -280,4 +303,5 @@ private:
     std::vector<std::pair<YClassName, YSmartPtr<YGLSceneObject>>> gestureReceivers_;
     // The last pointer location also when there is no root to keep it.
     YPoint lastPointer_ = {0, 0};
+    YGLColorIdRanges freeColorIds_;
 };

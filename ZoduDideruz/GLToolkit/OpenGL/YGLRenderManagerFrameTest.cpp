@@ -1,6 +1,7 @@
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOpenGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
 #include "ZoduDideruz/GLToolkit/YGLShaderCreator.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
@@ -8,6 +9,8 @@
 #include "Tests/Support/RunLoopPump.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace halvane::test;
 
@@ -116,3 +119,26 @@ TEST_F(YGLRenderManagerFrameTest, ShownFramesAreCountedOverAboutASecond)
 }
 
 } // namespace
+
+// The colour of an identifier survives the trip through the GL target: the pixel read back names
+// the registered object again, for identifiers whose bytes differ in every channel.
+TEST_F(YGLRenderManagerFrameTest, APixelDrawnInAnIdentifiersColourNamesItsObject)
+{
+    YSmartPtr<YGLSceneObject> a = YMake<YGLSceneObject>();
+    std::vector<uint32_t> ids;
+    manager->allocateColorIds(a.get(), 1, ids);
+    ASSERT_EQ(ids, (std::vector<uint32_t>{0xFFFFFE}));
+    pumpPending();
+    manager->stepTransactions();
+    for (uint32_t id : {0xFFFFFEu, 0x030201u, 0x7F80FFu}) {
+        float rgba[4];
+        YGLRenderManager::colorForId(id, rgba);
+        clear(rgba[0], rgba[1], rgba[2], rgba[3]);
+        Pixel pixel = pixelAt(readBack(), 10, 10);
+        uint32_t found = 0;
+        YObject* object = manager->objectForColorPixel(pixel.data(), found);
+        EXPECT_EQ(found, id);
+        EXPECT_EQ(pixel[3], 255);
+        EXPECT_EQ(object, id == 0xFFFFFEu ? a.get() : nullptr) << std::hex << id;
+    }
+}
