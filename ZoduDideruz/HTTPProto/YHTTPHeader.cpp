@@ -96,6 +96,29 @@ void YHTTPHeader::addValueForKey(const YString* name, const YString* value)
     merged->appendString(value);
 }
 
+YSmartPtr<YString> YHTTPHeader::contentType() const
+{
+    return fields_->stringForKey(YString::stringWithUTF8String("Content-Type"));
+}
+
+void YHTTPHeader::setContentType(const YString* type)
+{
+    setValueForKey("Content-Type", type);
+}
+
+int64_t YHTTPHeader::contentLength() const
+{
+    YSmartPtr<YString> value = fields_->stringForKey(YString::stringWithUTF8String("Content-Length"));
+    int64_t length = -1;
+    if (!value || value->getLongLongValue(&length, 10) < 0) return -1;
+    return length;
+}
+
+void YHTTPHeader::setContentLength(int32_t length)
+{
+    setValueForKey("Content-Length", YString::stringWithFormat("%d", length));
+}
+
 YSmartPtr<YHTTPHeader> YHTTPHeader::maskedHeader() const
 {
     static const char* const kSecretFields[] = {"Cookie", "Set-Cookie", "Authorization",

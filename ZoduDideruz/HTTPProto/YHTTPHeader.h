@@ -30,6 +30,13 @@ public:
     // time linear in the total length when a field repeats many times).
     void addValueForKey(const YString* name, const YString* value);
 
+    // "Content-Type" and "Content-Length" in exactly that spelling; the length is -1 when absent or
+    // not a decimal number.
+    YSmartPtr<YString> contentType() const;
+    void setContentType(const YString* type);
+    int64_t contentLength() const;
+    void setContentLength(int32_t length);
+
     // The value of every "Set-Cookie" field (any spelling) as it was set or added, one entry per
     // line: joined by ", " a value cannot be told from a cookie's own commas.
     YSmartPtr<YArray> setCookieValues() const;

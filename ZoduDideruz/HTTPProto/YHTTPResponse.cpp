@@ -21,6 +21,55 @@ YSmartPtr<YHTTPResponse> YHTTPResponse::responseWithCode(int32_t code, const YSt
     return YMake<YHTTPResponse>(code, statusText, version, header);
 }
 
+YSmartPtr<YHTTPResponse> YHTTPResponse::response()
+{
+    return responseWithCode(200, nullptr, nullptr, nullptr);
+}
+
+YSmartPtr<YHTTPResponse> YHTTPResponse::responseWithString(const YString* text, int32_t code)
+{
+    YSmartPtr<YHTTPResponse> response = responseWithCode(code, nullptr, nullptr, nullptr);
+    response->appendString(text);
+    return response;
+}
+
+YSmartPtr<YHTTPResponse> YHTTPResponse::responseWithData(const YData* data, const YString* contentType)
+{
+    YSmartPtr<YHTTPResponse> response = YHTTPResponse::response();
+    response->header_->setValueForKey("Content-Type", contentType);
+    response->setBodyData(data);
+    return response;
+}
+
+void YHTTPResponse::appendString(const YString* text)
+{
+    dataBody_ = nullptr;
+    if (!textBody_) textBody_ = YMutableString::string();
+    if (text) textBody_->appendString(text);
+}
+
+void YHTTPResponse::setBodyData(const YData* data)
+{
+    textBody_ = nullptr;
+    dataBody_ = const_cast<YData*>(data);
+}
+
+YSmartPtr<YData> YHTTPResponse::httpMessage() const
+{
+    YSmartPtr<YHTTPMessage> message = YHTTPMessage::responseMessage(statusCode_, statusText_, version_);
+    YSmartPtr<YData> body = dataBody_;
+    if (!body && textBody_ && textBody_->length() > 0) body = textBody_->dataUsingEncoding(kYStringEncodingUTF8);
+    if (body) {
+        message->setBody(body);
+        message->header()->setValueForKey("Content-Length",
+                                          YString::stringWithFormat("%d", static_cast<int>(body->length())));
+    }
+    YDictionaryIterator keys(header_->fields());
+    while (YSmartPtr<YString> name = keys.nextAs<YString>())
+        message->header()->setValueForKey(name, header_->valueForKey(name));
+    return message->data();
+}
+
 YSmartPtr<YHTTPResponse> YHTTPResponse::responseWithMessage(const YHTTPMessage* message)
 {
     if (!message) return nullptr;
