@@ -209,3 +209,22 @@ TEST(YHTTPChunkedInputStream, DecodesNginxGzipReplies)
 }
 
 } // namespace
+
+#include "ZoduDideruz/HTTPProto/YHTTPChunkedOutputStream.h"
+
+namespace {
+
+TEST(YHTTPChunkedOutputStream, WritesNothingAndCancelsItsDestination)
+{
+    auto written = YMutableData::data();
+    auto destination = YOutputStream::outputStreamWithData(written);
+    auto chunked = YMake<YHTTPChunkedOutputStream>(destination);
+    EXPECT_EQ(chunked->write("abc", 3), kYResultFail);
+    EXPECT_EQ(chunked->writeAsync(nullptr, "abc", 3, nullptr), kYResultNotImplemented);
+    EXPECT_EQ(written->length(), 0u);
+    chunked->cancel();
+    EXPECT_TRUE(chunked->isCancelled());
+    EXPECT_TRUE(destination->isCancelled());
+}
+
+} // namespace

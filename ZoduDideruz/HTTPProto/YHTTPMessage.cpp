@@ -72,7 +72,7 @@ void* YHTTPMessage::cast(YClassName name) const
 
 YSmartPtr<YString> YHTTPMessage::description() const
 {
-    YSmartPtr<YString> head = headText();
+    YSmartPtr<YString> head = headTextWithHeader(header_->maskedHeader());
     return head ? head : text("YHTTPMessage");
 }
 
@@ -194,6 +194,11 @@ YResult YHTTPMessage::endOfHead()
 
 YSmartPtr<YString> YHTTPMessage::headText() const
 {
+    return headTextWithHeader(header_);
+}
+
+YSmartPtr<YString> YHTTPMessage::headTextWithHeader(const YHTTPHeader* header) const
+{
     if ((kind_ == kIncomingRequest || kind_ == kIncomingResponse) && !isHeadComplete()) return nullptr;
     YSmartPtr<YMutableString> head;
     if (kind_ == kIncomingResponse || kind_ == kResponse) {
@@ -207,9 +212,9 @@ YSmartPtr<YString> YHTTPMessage::headText() const
         head = YMutableString::stringWithFormat("%s %s %s\r\n", method_->UTF8String(), target_->UTF8String(),
                                                 version_->UTF8String());
     }
-    YDictionaryIterator keys(header_->fields());
+    YDictionaryIterator keys(header->fields());
     while (YSmartPtr<YString> name = keys.nextAs<YString>()) {
-        YSmartPtr<YString> value = header_->valueForKey(name);
+        YSmartPtr<YString> value = header->valueForKey(name);
         if (!isSafeHeadText(name, true) || !isSafeHeadText(value, false)) return nullptr;
         head->appendFormat("%s: %s\r\n", name->UTF8String(), value->UTF8String());
     }

@@ -41,7 +41,8 @@ public:
     static YSmartPtr<YHTTPMessage> incomingRequestMessage();
 
     void* cast(YClassName name) const override;
-    // The head text, or "YHTTPMessage" when there is none.
+    // The head text with the values of credential and cookie fields hidden, or "YHTTPMessage"
+    // when there is none.
     YSmartPtr<YString> description() const override;
 
     // Feeds bytes; the consumed count (when asked for) tells how many were taken. With headOnly the
@@ -91,6 +92,7 @@ private:
     YResult parseStartLine(const YString* line);
     YResult endOfHead();
     YResult readUntil(YInputStream* stream, int32_t state);
+    YSmartPtr<YString> headTextWithHeader(const YHTTPHeader* header) const;
     void complete();
 
     int32_t kind_;

@@ -267,6 +267,10 @@ TEST(YHTTPMessage, ComposedResponsesAndFinish)
     response->setStatusCode(200);
     response->setStatusText(YString::stringWithUTF8String("OK"));
     EXPECT_EQ(http::bytesOf(response->data()), "HTTP/1.0 200 OK\r\nX-A: 1\r\n\r\n");
+    // What can reach a log hides credentials and cookies; the wire bytes carry them.
+    response->header()->setValueForKey("Set-Cookie", YString::stringWithUTF8String("sessionid=s3cr3t"));
+    EXPECT_EQ(std::string(response->description()->UTF8String()).find("s3cr3t"), std::string::npos);
+    EXPECT_NE(http::bytesOf(response->data()).find("s3cr3t"), std::string::npos);
 
     auto request = YHTTPMessage::requestMessage(YString::stringWithUTF8String("GET"),
                                                 YString::stringWithUTF8String("/"),
