@@ -4,7 +4,8 @@
 #                            every test program and every libFuzzer target (the tests' tree)
 #   release  build-release/  optimized (-O3, assertions off, no sanitizers): the program and the
 #                            benchmark programs
-#   tsan     build-tsan/     clang, ThreadSanitizer: only the threaded tests' programs
+#   tsan     build-tsan/     clang, ThreadSanitizer: only the threaded tests' programs, made of the
+#                            test files that hold the tests scripts/tsan-tests.txt lists
 # Without targets the tree's whole set is built.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
