@@ -22,6 +22,9 @@ def runs_of(path):
             continue
         name = b["name"]
         base, _, args = name.partition("/")
+        # "/manual_time" or "/real_time" says how a run was timed, not what it ran: a benchmark
+        # timed by hand pairs with a reference timed by the clock.
+        args = "/".join(a for a in args.split("/") if a and a not in ("manual_time", "real_time"))
         if base not in runs:
             runs[base] = {}
             order.append(base)
