@@ -91,8 +91,10 @@ YSmartPtr<YHTTPCookie> YHTTPCookie::cookieWithSetCookieHeader(const YString* val
 {
     if (!value) return nullptr;
     YSmartPtr<YArray> segments = split(value, ";");
+    if (segments->count() == 0) return nullptr;
     auto cookie = YHTTPCookie::cookie();
     YSmartPtr<YArray> pairs = split(segments->objectAtIndexAs<YString>(0), ",");
+    if (pairs->count() == 0) return nullptr;
     for (uint64_t i = 0; i < pairs->count(); ++i) {
         YSmartPtr<YString> pair = pairs->objectAtIndexAs<YString>(i);
         YRange equals = pair->rangeOfString(text("="));

@@ -53,6 +53,8 @@ TEST(YHTTPCookie, ParsesSetCookieValues)
          false},
         {"a=", "example.org", false, {}, "", "", 0, false, false, false},
         {"=1", "example.org", false, {}, "", "", 0, false, false, false},
+        {"", "example.org", false, {}, "", "", 0, false, false, false},
+        {";", "example.org", false, {}, "", "", 0, false, false, false},
         {"a=1,b", "example.org", false, {}, "", "", 0, false, false, false},
         {"m=1; Max-Age=abc; Expires=Sun, 06 Nov 1994 08:49:37 GMT", "h.test", true, {{"m", "1"}}, ".h.test", nullptr,
          -1, false, false, false},
