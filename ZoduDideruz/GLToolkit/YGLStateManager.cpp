@@ -64,7 +64,11 @@ int32_t YGLStateManager::cleanup()
     return 0;
 }
 
-void YGLStateManager::invalidateState() { currentFrameBuffer_ = nullptr; }
+void YGLStateManager::invalidateState()
+{
+    currentFrameBuffer_ = nullptr;
+    state_ = CachedState{};
+}
 
 int32_t YGLStateManager::beginRendering(bool) { return beginRendering(); }
 

@@ -21,6 +21,8 @@
 #include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 class YBitmap;
@@ -59,7 +61,7 @@ public:
     virtual YResult bindMainFrameBuffer() = 0;
     // Every registered texture, model, effect and frame buffer cleans up; then invalidateState.
     virtual int32_t cleanup();
-    // Forgets the current frame buffer (back ends also forget their cached state).
+    // Forgets the current frame buffer and every cached state (back ends also forget theirs).
     virtual void invalidateState();
     virtual int32_t beginRendering(bool clear);
     virtual int32_t beginRendering() = 0;
@@ -69,35 +71,19 @@ public:
     virtual bool isFrameBufferSupported() const = 0;
     virtual void setClearColor(float r, float g, float b, float a) = 0;
     virtual void clearBuffer(uint32_t mask) = 0;
-    virtual bool depthTest() const = 0;
-    virtual void setDepthTest(bool on) = 0;
-    virtual bool depthMask() const = 0;
-    virtual void setDepthMask(bool on) = 0;
-    virtual void getViewPort(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const = 0;
-    virtual void setViewPort(int32_t x, int32_t y, int32_t width, int32_t height, bool flag) = 0;
     // RGBA bytes, rows from the bottom of the target.
     virtual void readPixels(int32_t x, int32_t y, int32_t width, int32_t height, void* destination,
                             int32_t format) = 0;
-    virtual void setLineWidth(float width) = 0;
-    virtual YGLBlendingMode blend() const = 0;
-    virtual void setBlend(YGLBlendingMode mode) = 0;
     virtual void blendFunc(YGLBlendingScaleFactor* srcColor, YGLBlendingScaleFactor* dstColor,
                            YGLBlendingScaleFactor* srcAlpha, YGLBlendingScaleFactor* dstAlpha) const = 0;
     virtual void setBlendFunc(YGLBlendingScaleFactor srcColor, YGLBlendingScaleFactor dstColor,
                               YGLBlendingScaleFactor srcAlpha, YGLBlendingScaleFactor dstAlpha) = 0;
-    virtual bool cullFace() const = 0;
-    virtual void setCullFace(bool on) = 0;
-    virtual bool frontFaceCCW() const = 0;
-    virtual void setFrontFaceCCW(bool on) = 0;
     virtual int32_t getMaxVertexUniformComponents() = 0;
     virtual int32_t getMaxFragmentUniformComponents() = 0;
     virtual YIntSize getMaxTextureSize() const = 0;
     virtual YIntSize getMaxViewportSize() const = 0;
     virtual bool isExtensionSupported(int32_t extension) = 0;
-    virtual void setPolygonOffset(bool on) = 0;
-    virtual void setScissorTest(bool on) = 0;
     virtual void setScissor(YRect rect) = 0;
-    virtual void setStencilTest(bool on) = 0;
     virtual void setStencilCompareFunc(int32_t function, int32_t reference, uint32_t mask) = 0;
     virtual void setStencilChangeFunc(int32_t stencilFail, int32_t depthFail, int32_t pass) = 0;
     virtual void setStencilMask(uint32_t mask) = 0;
@@ -149,10 +135,98 @@ public:
     YSmartPtr<YGLTexture> newTextureWithFormat(YGLTextureFormat format);
     YSmartPtr<YGLTexture> newTextureWithFormatAndFiltering(YGLTextureFormat format, YGLTextureFilteringMode mode);
 
+    // --- Cached state. A drawing pass sets the same state over and over; the comparison with
+    // the value in force stays here, inline, and only a change reaches the back end (apply*),
+    // after which the new value is in force. After invalidateState nothing is known, so the
+    // next setter always reaches the back end.
+    bool depthTest() const { return state_.depthTest == 1; }
+    void setDepthTest(bool on) { setFlag(state_.depthTest, on, &YGLStateManager::applyDepthTest); }
+    bool depthMask() const { return state_.depthMask != 0; }
+    void setDepthMask(bool on) { setFlag(state_.depthMask, on, &YGLStateManager::applyDepthMask); }
+    void getViewPort(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const
+    {
+        if (x) *x = state_.viewport[0];
+        if (y) *y = state_.viewport[1];
+        if (width) *width = state_.viewport[2];
+        if (height) *height = state_.viewport[3];
+    }
+    void setViewPort(int32_t x, int32_t y, int32_t width, int32_t height, bool flag)
+    {
+        // One comparison of all four (a branch for each would cost more than the rest).
+        const int32_t wanted[4] = {x, y, width, height};
+        if (state_.viewportKnown && std::memcmp(state_.viewport, wanted, sizeof wanted) == 0) return;
+        applyViewPort(x, y, width, height, flag);
+        std::memcpy(state_.viewport, wanted, sizeof wanted);
+        state_.viewportKnown = true;
+    }
+    void setLineWidth(float width)
+    {
+        // Unknown is NaN, which equals nothing.
+        if (state_.lineWidth == width) return;
+        applyLineWidth(width);
+        state_.lineWidth = width;
+    }
+    YGLBlendingMode blend() const
+    {
+        return state_.blendMode == CachedState::kUnknownMode ? 0 : YGLBlendingMode(state_.blendMode);
+    }
+    void setBlend(YGLBlendingMode mode)
+    {
+        if (state_.blendMode == mode) return;
+        applyBlend(mode);
+        state_.blendMode = mode;
+    }
+    bool cullFace() const { return state_.cullFace == 1; }
+    void setCullFace(bool on) { setFlag(state_.cullFace, on, &YGLStateManager::applyCullFace); }
+    bool frontFaceCCW() const { return state_.frontFaceCCW != 0; }
+    void setFrontFaceCCW(bool on) { setFlag(state_.frontFaceCCW, on, &YGLStateManager::applyFrontFaceCCW); }
+    void setPolygonOffset(bool on) { setFlag(state_.polygonOffset, on, &YGLStateManager::applyPolygonOffset); }
+    void setScissorTest(bool on) { setFlag(state_.scissorTest, on, &YGLStateManager::applyScissorTest); }
+    void setStencilTest(bool on) { setFlag(state_.stencilTest, on, &YGLStateManager::applyStencilTest); }
+
 protected:
     YGLStateManager();
 
+    // The state last set through the cached setters, each unknown until set: a switch is -1
+    // (unknown), 0 or 1; the line width NaN; the blending mode wider than any mode.
+    struct CachedState {
+        static constexpr int64_t kUnknownMode = INT64_MIN;
+        int8_t depthTest = -1;
+        int8_t depthMask = -1;
+        int8_t cullFace = -1;
+        int8_t frontFaceCCW = -1;
+        int8_t polygonOffset = -1;
+        int8_t scissorTest = -1;
+        int8_t stencilTest = -1;
+        bool viewportKnown = false;
+        float lineWidth = std::numeric_limits<float>::quiet_NaN();
+        int32_t viewport[4] = {0, 0, 0, 0};
+        int64_t blendMode = kUnknownMode;
+    };
+    // What is in force before an apply* call (the new value is stored after it).
+    const CachedState& cachedState() const { return state_; }
+
+    // The back end's part of the cached setters: called only with a value that differs from
+    // the one in force (or when that is unknown).
+    virtual void applyDepthTest(bool on) = 0;
+    virtual void applyDepthMask(bool on) = 0;
+    virtual void applyViewPort(int32_t x, int32_t y, int32_t width, int32_t height, bool flag) = 0;
+    virtual void applyLineWidth(float width) = 0;
+    virtual void applyBlend(YGLBlendingMode mode) = 0;
+    virtual void applyCullFace(bool on) = 0;
+    virtual void applyFrontFaceCCW(bool on) = 0;
+    virtual void applyPolygonOffset(bool on) = 0;
+    virtual void applyScissorTest(bool on) = 0;
+    virtual void applyStencilTest(bool on) = 0;
+
 private:
+    void setFlag(int8_t& cached, bool on, void (YGLStateManager::*apply)(bool))
+    {
+        if (cached == int8_t(on)) return;
+        (this->*apply)(on);
+        cached = int8_t(on);
+    }
+
     struct BlendState {
         YGLBlendingMode mode;
         YGLBlendingScaleFactor factors[4];
@@ -168,4 +242,5 @@ private:
     std::vector<YGLFrameBuffer*> frameBuffers_;
     YSmartPtr<YGLContext> context_;
     std::vector<BlendState> blendStack_;
+    CachedState state_;
 };

@@ -16,6 +16,14 @@ const YClassName YGLOpenGLStateManager::kClassName = "YGLOpenGLStateManager";
 
 namespace {
 
+void enable(GLenum capability, bool on)
+{
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
 GLenum scaleFactor(YGLBlendingScaleFactor factor)
 {
     static const GLenum kFactors[] = {GL_ZERO, GL_ONE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
@@ -88,32 +96,12 @@ void YGLOpenGLStateManager::invalidateState()
     YGLStateManager::invalidateState();
     savedFrameBuffer_ = -1;
     savedRenderBuffer_ = -1;
-    depthTest_.reset();
-    depthMask_.reset();
-    viewportKnown_ = false;
-    for (int32_t& value : viewport_) value = 0;
-    lineWidth_.reset();
-    blendMode_.reset();
     for (YGLBlendingScaleFactor& factor : blendFactors_) factor = 0;
-    cullFace_.reset();
-    polygonOffset_.reset();
-    scissorTest_.reset();
-    stencilTest_.reset();
-    frontFaceCCW_.reset();
     derivatives_ = 0;
     vendorQuirk_ = false;
     vendorTested_ = false;
 }
 
-void YGLOpenGLStateManager::enable(uint32_t capability, bool on, std::optional<bool>& cached)
-{
-    if (cached == on) return;
-    if (on)
-        glEnable(capability);
-    else
-        glDisable(capability);
-    cached = on;
-}
 
 void YGLOpenGLStateManager::setClearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
 
@@ -126,33 +114,13 @@ void YGLOpenGLStateManager::clearBuffer(uint32_t mask)
     if (bits) glClear(bits);
 }
 
-void YGLOpenGLStateManager::setDepthTest(bool on) { enable(GL_DEPTH_TEST, on, depthTest_); }
+void YGLOpenGLStateManager::applyDepthTest(bool on) { enable(GL_DEPTH_TEST, on); }
 
-void YGLOpenGLStateManager::setDepthMask(bool on)
-{
-    if (depthMask_ == on) return;
-    glDepthMask(on ? GL_TRUE : GL_FALSE);
-    depthMask_ = on;
-}
+void YGLOpenGLStateManager::applyDepthMask(bool on) { glDepthMask(on ? GL_TRUE : GL_FALSE); }
 
-void YGLOpenGLStateManager::getViewPort(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const
+void YGLOpenGLStateManager::applyViewPort(int32_t x, int32_t y, int32_t width, int32_t height, bool)
 {
-    if (x) *x = viewport_[0];
-    if (y) *y = viewport_[1];
-    if (width) *width = viewport_[2];
-    if (height) *height = viewport_[3];
-}
-
-void YGLOpenGLStateManager::setViewPort(int32_t x, int32_t y, int32_t width, int32_t height, bool)
-{
-    if (viewportKnown_ && viewport_[0] == x && viewport_[1] == y && viewport_[2] == width && viewport_[3] == height)
-        return;
     glViewport(x, y, width, height);
-    viewport_[0] = x;
-    viewport_[1] = y;
-    viewport_[2] = width;
-    viewport_[3] = height;
-    viewportKnown_ = true;
 }
 
 void YGLOpenGLStateManager::readPixels(int32_t x, int32_t y, int32_t width, int32_t height, void* destination,
@@ -164,30 +132,22 @@ void YGLOpenGLStateManager::readPixels(int32_t x, int32_t y, int32_t width, int3
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
 }
 
-void YGLOpenGLStateManager::setLineWidth(float width)
-{
-    if (lineWidth_ == width) return;
-    glLineWidth(width);
-    lineWidth_ = width;
-}
+void YGLOpenGLStateManager::applyLineWidth(float width) { glLineWidth(width); }
 
-void YGLOpenGLStateManager::setBlend(YGLBlendingMode mode)
+void YGLOpenGLStateManager::applyBlend(YGLBlendingMode mode)
 {
-    if (blendMode_ == mode) return;
-    if (mode < 0 || mode > 4) {
-        blendMode_ = mode;
-        return;
-    }
+    // An unknown mode is remembered (the base stores it) but changes nothing.
+    if (mode < 0 || mode > 4) return;
     if (mode == 0) {
         glDisable(GL_BLEND);
-    } else {
-        // Blending was off or its state unknown: switching it on is needed in every other mode.
-        if (!blendMode_ || *blendMode_ == 0 || *blendMode_ > 4 || *blendMode_ < 0) glEnable(GL_BLEND);
-        if (mode == 1) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (mode == 2) glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        if (mode == 3) glBlendFunc(GL_ONE, GL_ZERO);
+        return;
     }
-    blendMode_ = mode;
+    // Blending was off or its state unknown: switching it on is needed in every other mode.
+    int64_t previous = cachedState().blendMode;
+    if (previous <= 0 || previous > 4) glEnable(GL_BLEND);
+    if (mode == 1) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (mode == 2) glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (mode == 3) glBlendFunc(GL_ONE, GL_ZERO);
 }
 
 void YGLOpenGLStateManager::blendFunc(YGLBlendingScaleFactor* srcColor, YGLBlendingScaleFactor* dstColor,
@@ -202,7 +162,7 @@ void YGLOpenGLStateManager::blendFunc(YGLBlendingScaleFactor* srcColor, YGLBlend
 void YGLOpenGLStateManager::setBlendFunc(YGLBlendingScaleFactor srcColor, YGLBlendingScaleFactor dstColor,
                                          YGLBlendingScaleFactor srcAlpha, YGLBlendingScaleFactor dstAlpha)
 {
-    if (blendMode_ != 4) return;
+    if (blend() != 4) return;
     blendFactors_[0] = srcColor;
     blendFactors_[1] = dstColor;
     blendFactors_[2] = srcAlpha;
@@ -210,14 +170,9 @@ void YGLOpenGLStateManager::setBlendFunc(YGLBlendingScaleFactor srcColor, YGLBle
     glBlendFuncSeparate(scaleFactor(srcColor), scaleFactor(dstColor), scaleFactor(srcAlpha), scaleFactor(dstAlpha));
 }
 
-void YGLOpenGLStateManager::setCullFace(bool on) { enable(GL_CULL_FACE, on, cullFace_); }
+void YGLOpenGLStateManager::applyCullFace(bool on) { enable(GL_CULL_FACE, on); }
 
-void YGLOpenGLStateManager::setFrontFaceCCW(bool on)
-{
-    if (frontFaceCCW_ == on) return;
-    glFrontFace(on ? GL_CCW : GL_CW);
-    frontFaceCCW_ = on;
-}
+void YGLOpenGLStateManager::applyFrontFaceCCW(bool on) { glFrontFace(on ? GL_CCW : GL_CW); }
 
 bool YGLOpenGLStateManager::vendorNeedsUniformQuirk(const char* vendor)
 {
@@ -275,9 +230,8 @@ bool YGLOpenGLStateManager::isExtensionSupported(int32_t extension)
     return derivatives_ == 1;
 }
 
-void YGLOpenGLStateManager::setPolygonOffset(bool on)
+void YGLOpenGLStateManager::applyPolygonOffset(bool on)
 {
-    if (polygonOffset_ == on) return;
     if (on) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1, 1);
@@ -285,17 +239,16 @@ void YGLOpenGLStateManager::setPolygonOffset(bool on)
         glDisable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(0, 0);
     }
-    polygonOffset_ = on;
 }
 
-void YGLOpenGLStateManager::setScissorTest(bool on) { enable(GL_SCISSOR_TEST, on, scissorTest_); }
+void YGLOpenGLStateManager::applyScissorTest(bool on) { enable(GL_SCISSOR_TEST, on); }
 
 void YGLOpenGLStateManager::setScissor(YRect rect)
 {
     glScissor(GLint(rect.x), GLint(rect.y), GLsizei(rect.width), GLsizei(rect.height));
 }
 
-void YGLOpenGLStateManager::setStencilTest(bool on) { enable(GL_STENCIL_TEST, on, stencilTest_); }
+void YGLOpenGLStateManager::applyStencilTest(bool on) { enable(GL_STENCIL_TEST, on); }
 
 void YGLOpenGLStateManager::setStencilCompareFunc(int32_t function, int32_t reference, uint32_t mask)
 {
