@@ -67,6 +67,15 @@ YSmartPtr<YGLModel> YGLModel::createWithData(const float* vertices, uint32_t flo
     return model;
 }
 
+YSmartPtr<YGLModel> YGLModel::createAdopting(std::vector<float>&& vertices, std::vector<uint32_t>&& indices,
+                                             bool computeBox, const YGLModelSettings& settings)
+{
+    YSmartPtr<YGLModel> model = createWithSettings(settings);
+    model->setVertices(std::move(vertices), computeBox);
+    model->setIndices(std::move(indices));
+    return model;
+}
+
 YSmartPtr<YGLModel> YGLModel::createLineSegments(const float* points, uint32_t floatCount, const uint32_t* pairs,
                                                  uint32_t pairIndexCount, const YGLModelSettings& settings)
 {
@@ -85,10 +94,7 @@ YSmartPtr<YGLModel> YGLModel::createLineSegments(const float* points, uint32_t f
     }
     YGLModelSettings lineSettings = settings;
     lineSettings.attributeSets = 2;
-    YSmartPtr<YGLModel> model = createWithSettings(lineSettings);
-    model->vertices_ = std::move(blocks);
-    model->indices_ = std::move(indices);
-    return model;
+    return createAdopting(std::move(blocks), std::move(indices), false, lineSettings);
 }
 
 YSmartPtr<YGLModel> YGLModel::createLineStrip(const float* points, uint32_t floatCount, const uint32_t* indices,
@@ -116,10 +122,9 @@ YSmartPtr<YGLModel> YGLModel::createLineStrip(const float* points, uint32_t floa
     YGLModelSettings stripSettings = settings;
     stripSettings.attributeSets = 3;
     stripSettings.setPadding = floats;
-    YSmartPtr<YGLModel> model = createWithSettings(stripSettings);
-    model->vertices_ = std::move(blocks);
-    for (uint32_t i = 0; i + 4 < sequence.size(); ++i) model->indices_.push_back(i);
-    return model;
+    std::vector<uint32_t> numbers;
+    for (uint32_t i = 0; i + 4 < sequence.size(); ++i) numbers.push_back(i);
+    return createAdopting(std::move(blocks), std::move(numbers), false, stripSettings);
 }
 
 YSmartPtr<YGLModel> YGLModel::duplicate() const
@@ -130,6 +135,14 @@ YSmartPtr<YGLModel> YGLModel::duplicate() const
     if (!boundingBox_.isZero()) model->computeBoundingBox();
     return model;
 }
+
+void YGLModel::setVertices(std::vector<float>&& vertices, bool computeBox)
+{
+    vertices_ = std::move(vertices);
+    if (computeBox) computeBoundingBox();
+}
+
+void YGLModel::setIndices(std::vector<uint32_t>&& indices) { indices_ = std::move(indices); }
 
 void YGLModel::setVerticesCopy(const float* vertices, uint32_t floatCount, bool computeBox)
 {

@@ -27,6 +27,9 @@ public:
     // Copies both arrays; an index count of 0 leaves the model without indices.
     static YSmartPtr<YGLModel> createWithData(const float* vertices, uint32_t floatCount, const uint32_t* indices,
                                               uint32_t indexCount, bool computeBox, const YGLModelSettings& settings);
+    // Takes both arrays over as they are, without a copy (an empty index array: no indices).
+    static YSmartPtr<YGLModel> createAdopting(std::vector<float>&& vertices, std::vector<uint32_t>&& indices,
+                                              bool computeBox, const YGLModelSettings& settings);
     // Wide line segments from point pairs (in order, or by index pairs): five blocks and six
     // indices a segment, each block's fourth float the side (+1 or -1). None when a block has
     // fewer than four floats or nothing pairs up.
@@ -41,6 +44,9 @@ public:
     // one has a box).
     virtual YSmartPtr<YGLModel> duplicate() const;
 
+    // Take the array over as it is, in place of the model's own.
+    void setVertices(std::vector<float>&& vertices, bool computeBox);
+    void setIndices(std::vector<uint32_t>&& indices);
     // A count of 0 changes nothing.
     void setVerticesCopy(const float* vertices, uint32_t floatCount, bool computeBox);
     void setIndicesCopy(const uint32_t* indices, uint32_t count);

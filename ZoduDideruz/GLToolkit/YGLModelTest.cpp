@@ -103,6 +103,32 @@ TEST(YGLModel, ADuplicateOwnsCopiesAndItsOwnBox)
     EXPECT_FALSE(copy->vertexBuffer());
 }
 
+TEST(YGLModel, AdoptedArraysAreKeptAsTheyAre)
+{
+    std::vector<float> vertices = {1, 5, 0, -2, 3, 4};
+    std::vector<uint32_t> indices = {1, 0};
+    const float* vertexStorage = vertices.data();
+    const uint32_t* indexStorage = indices.data();
+    YSmartPtr<YGLModel> model =
+        YGLModel::createAdopting(std::move(vertices), std::move(indices), true, positions(3, 3));
+    EXPECT_EQ(model->vertices().data(), vertexStorage);
+    EXPECT_EQ(model->indices().data(), indexStorage);
+    EXPECT_EQ(model->indices(), std::vector<uint32_t>({1, 0}));
+    EXPECT_EQ(model->boundingBox().x, -2);
+    EXPECT_EQ(model->boundingBox().depth, 4);
+
+    // The setters replace the model's own arrays, the box only when asked.
+    std::vector<float> wider = {0, 0, 0, 10, 1, 1};
+    const float* widerStorage = wider.data();
+    model->setVertices(std::move(wider), false);
+    EXPECT_EQ(model->vertices().data(), widerStorage);
+    EXPECT_EQ(model->boundingBox().x, -2);
+    model->setVertices(std::vector<float>{0, 0, 0, 10, 1, 1}, true);
+    EXPECT_EQ(model->boundingBox().width, 10);
+    model->setIndices({});
+    EXPECT_TRUE(model->indices().empty());
+}
+
 TEST(YGLModelKey, KindsAndObjectsDecideEitherWay)
 {
     YSmartPtr<YGLModelKey> plain = YGLModelKey::create(2, nullptr);
