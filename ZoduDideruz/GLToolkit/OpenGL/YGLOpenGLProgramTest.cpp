@@ -217,3 +217,28 @@ TEST_F(YGLOpenGLProgramTest, DrawingUsesIndicesWhenThereAreAny)
 }
 
 } // namespace
+
+TEST_F(YGLOpenGLProgramTest, ASingularMatrixGoesUpWithAnAllZeroNormalMatrix)
+{
+    YSmartPtr<YGLEffect> effect = effectOf("uniform mat4 u_mvMatrix;\nuniform mat3 u_nMatrix;\n"
+                                           "attribute vec4 a_vertex;\n"
+                                           "void main() { gl_Position = u_mvMatrix * a_vertex + vec4(u_nMatrix[0]"
+                                           " + u_nMatrix[1] + u_nMatrix[2], 0.0); }\n");
+    ASSERT_TRUE(effect->prepare(states.get()));
+    YGLOpenGLProgram* program = programOf(effect.get());
+    program->activate();
+    auto uniform = [&](const char* name, int count) {
+        std::vector<float> values(size_t(count), -1.0f);
+        glGetUniformfv(program->name(), glGetUniformLocation(program->name(), name), values.data());
+        return values;
+    };
+    // A scale by (2, 4, 0.5) first, so that the zeros below are written, not left over.
+    const std::vector<float> scale = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
+    ASSERT_TRUE(effect->setMVMatrixAndNormal(scale.data()));
+    EXPECT_EQ(uniform("u_nMatrix", 9), std::vector<float>({0.5f, 0, 0, 0, 0.25f, 0, 0, 0, 2}));
+    // Its third column a multiple of the first: determinant 0.
+    const std::vector<float> singular = {1, 2, 3, 0, 4, 5, 6, 0, 2, 4, 6, 0, 7, 8, 9, 1};
+    EXPECT_TRUE(effect->setMVMatrixAndNormal(singular.data()));
+    EXPECT_EQ(uniform("u_mvMatrix", 16), singular);
+    EXPECT_EQ(uniform("u_nMatrix", 9), std::vector<float>(9, 0.0f));
+}
