@@ -21,7 +21,6 @@
 #include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -145,18 +144,19 @@ public:
     void setDepthMask(bool on) { setFlag(state_.depthMask, on, &YGLStateManager::applyDepthMask); }
     void getViewPort(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const
     {
-        if (x) *x = state_.viewport[0];
-        if (y) *y = state_.viewport[1];
-        if (width) *width = state_.viewport[2];
-        if (height) *height = state_.viewport[3];
+        if (x) *x = int32_t(uint32_t(state_.viewportOrigin));
+        if (y) *y = int32_t(uint32_t(state_.viewportOrigin >> 32));
+        if (width) *width = int32_t(uint32_t(state_.viewportSize));
+        if (height) *height = int32_t(uint32_t(state_.viewportSize >> 32));
     }
     void setViewPort(int32_t x, int32_t y, int32_t width, int32_t height, bool flag)
     {
-        // One comparison of all four (a branch for each would cost more than the rest).
-        const int32_t wanted[4] = {x, y, width, height};
-        if (state_.viewportKnown && std::memcmp(state_.viewport, wanted, sizeof wanted) == 0) return;
+        // Two words of two values each: one comparison instead of a branch for each value.
+        uint64_t origin = pair(x, y), size = pair(width, height);
+        if (state_.viewportKnown && ((state_.viewportOrigin ^ origin) | (state_.viewportSize ^ size)) == 0) return;
         applyViewPort(x, y, width, height, flag);
-        std::memcpy(state_.viewport, wanted, sizeof wanted);
+        state_.viewportOrigin = origin;
+        state_.viewportSize = size;
         state_.viewportKnown = true;
     }
     void setLineWidth(float width)
@@ -200,7 +200,9 @@ protected:
         int8_t stencilTest = -1;
         bool viewportKnown = false;
         float lineWidth = std::numeric_limits<float>::quiet_NaN();
-        int32_t viewport[4] = {0, 0, 0, 0};
+        // x and y, width and height: the first of each in the low half (pair).
+        uint64_t viewportOrigin = 0;
+        uint64_t viewportSize = 0;
         int64_t blendMode = kUnknownMode;
     };
     // What is in force before an apply* call (the new value is stored after it).
@@ -220,6 +222,7 @@ protected:
     virtual void applyStencilTest(bool on) = 0;
 
 private:
+    static uint64_t pair(int32_t low, int32_t high) { return uint64_t(uint32_t(low)) | uint64_t(uint32_t(high)) << 32; }
     void setFlag(int8_t& cached, bool on, void (YGLStateManager::*apply)(bool))
     {
         if (cached == int8_t(on)) return;
