@@ -3,6 +3,7 @@
 #include "RizuDuvadudova/Platform/Linux/YCPUInfoPosix.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YString.h"
+#include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(YCPUInfo, SharedInfoComesFromTheFactory)
 TEST(YCPUInfo, FlagsMatchTheKernelsView)
 {
     std::set<std::string> flags = cpuinfoFlags();
-    if (flags.empty()) GTEST_SKIP() << "/proc/cpuinfo has no flags line";
+    HALVANE_REQUIRE(!flags.empty(), "/proc/cpuinfo has no flags line");
     YSmartPtr<YCPUInfo> info = YCPUInfo::sharedInfo();
     ASSERT_TRUE(info);
     EXPECT_EQ(info->architecture(), kYCPUArchitectureX86_64);
@@ -87,7 +88,7 @@ TEST(YCPUInfo, LeafZeroNamesTheVendor)
     std::memcpy(vendor + 4, &r[3], 4);
     std::memcpy(vendor + 8, &r[2], 4);
     std::string expected = cpuinfoField("vendor_id");
-    if (expected.empty()) GTEST_SKIP() << "/proc/cpuinfo has no vendor_id";
+    HALVANE_REQUIRE(!expected.empty(), "/proc/cpuinfo has no vendor_id");
     EXPECT_EQ(std::string(vendor), expected);
 }
 #endif

@@ -195,7 +195,7 @@ TEST(YFileManager, AFullDiskKeepsTheOldFile)
     std::string mountPoint = testHome() + "/disk";
     ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
     SmallDisk disk(mountPoint);
-    if (disk.root().empty()) GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace";
+    HALVANE_REQUIRE(!disk.root().empty(), "cannot mount a tmpfs in a private mount namespace");
     std::string path = disk.root() + "/settings";
     writeFile(path, "precious");
     ASSERT_EQ(readFile(path), "precious");
@@ -342,7 +342,7 @@ template <class Body> int asNobody(Body body)
 
 TEST(YFileManager, ATreeRemovalGoesOnPastAnUnreadableFolder)
 {
-    if (::getuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    HALVANE_REQUIRE(::getuid() == 0, "needs root to become another user");
     ASSERT_EQ(::chmod(testHome().c_str(), 0755), 0);
     std::string owned = testHome() + "/owned";
     std::string base = owned + "/tree";

@@ -164,7 +164,7 @@ TEST(YGUID, NoGUIDWhenTheRandomGeneratorFails) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kSeccompUnavailable) GTEST_SKIP() << "seccomp filters are not available here";
+    HALVANE_REQUIRE(WEXITSTATUS(status) != kSeccompUnavailable, "seccomp filters are not available here");
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a GUID was made without random bytes, or no warning was logged";
 }
 

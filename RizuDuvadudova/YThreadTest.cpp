@@ -1,6 +1,7 @@
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/Platform/Linux/YThreadPosix.h"
 #include "RizuDuvadudova/YWaitHandle.h"
+#include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -290,7 +291,7 @@ TEST(YThread, SetPriorityOtherLevelsGiveNormalScheduling)
 
 TEST(YThread, SetPriorityZeroAsksForTheTopRoundRobinLevel)
 {
-    if (geteuid() != 0) GTEST_SKIP() << "real-time scheduling needs root";
+    HALVANE_REQUIRE(geteuid() == 0, "real-time scheduling needs root");
     int policy = -1;
     sched_param seen{};
     auto thread = YThread::threadWithTarget(nullptr, "RoundRobin");
@@ -306,7 +307,7 @@ TEST(YThread, SetPriorityZeroAsksForTheTopRoundRobinLevel)
     YResult result = thread->setPriority(0);
     release->signal();
     thread->join();
-    if (result != 0) GTEST_SKIP() << "the container refuses real-time scheduling";
+    ASSERT_EQ(result, 0) << "setPriority(0) failed for root";
     EXPECT_EQ(policy, SCHED_RR);
     EXPECT_EQ(seen.sched_priority, sched_get_priority_max(SCHED_RR));
 }
@@ -315,9 +316,9 @@ TEST(YThread, SetPriorityZeroAsksForTheTopRoundRobinLevel)
 // becomes "nobody" first. The child reports through its exit status.
 TEST(YThread, FailedCreationReturnsTheResultAndLogs)
 {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    HALVANE_REQUIRE(geteuid() == 0, "needs root to switch to an unprivileged user");
     passwd* nobody = getpwnam("nobody");
-    if (!nobody) GTEST_SKIP() << "no user nobody";
+    HALVANE_REQUIRE(nobody, "no user nobody");
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

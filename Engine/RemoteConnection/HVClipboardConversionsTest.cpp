@@ -77,10 +77,7 @@ bool havePIL()
 #define REQUIRE_PIL()                                                                                        \
     do {                                                                                                     \
         HALVANE_REQUIRE_TOOL("python3");                                                                     \
-        if (!havePIL()) {                                                                                    \
-            if (::halvane::test::runningUnderCI()) FAIL() << "python3-pil missing under CI";                 \
-            GTEST_SKIP() << "python3-pil missing";                                                           \
-        }                                                                                                    \
+        HALVANE_REQUIRE(havePIL(), "python3-pil missing");                                                   \
     } while (0)
 
 std::string pilPixels(const YData* png)

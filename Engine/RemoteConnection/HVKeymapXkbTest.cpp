@@ -3,6 +3,7 @@
 
 #include "Engine/RemoteConnection/HVKeymap.h"
 #include "Engine/RemoteConnection/HVKeymapTables.h"
+#include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-compose.h>
@@ -54,13 +55,7 @@ Xkb& xkb()
     return library;
 }
 
-#define REQUIRE_XKB()                                                                                        \
-    do {                                                                                                     \
-        if (!xkb().loaded()) {                                                                               \
-            if (std::getenv("CI")) FAIL() << "libxkbcommon missing under CI";                                \
-            GTEST_SKIP() << "libxkbcommon missing";                                                          \
-        }                                                                                                    \
-    } while (0)
+#define REQUIRE_XKB() HALVANE_REQUIRE(xkb().loaded(), "libxkbcommon missing")
 
 constexpr int32_t kShiftL = 0xFFE1, kControlR = 0xFFE4, kMetaL = 0xFFE7, kAltR = 0xFFEA;
 constexpr xkb_keycode_t kLeftShiftKey = 50, kIsoExtraKey = 94;

@@ -52,20 +52,18 @@ bool sh(const std::string& command)
     return std::system(command.c_str()) == 0;
 }
 
-// Runs one case of HVRemoteConnectorInNamespace in a child process inside new namespaces.
+// Runs one case of this program in a child process inside new namespaces.
 void runInNamespaces(const char* caseName)
 {
     HALVANE_REQUIRE_TOOL("unshare");
     HALVANE_REQUIRE_TOOL("ip");
     HALVANE_REQUIRE_TOOL("nft");
-    if (!sh("unshare -rn true 2>/dev/null")) {
-        if (runningUnderCI()) FAIL() << "user and network namespaces are not available (unshare -rn)";
-        GTEST_SKIP() << "user and network namespaces are not available (unshare -rn)";
-    }
+    HALVANE_REQUIRE(sh("unshare -rn true 2>/dev/null"),
+                    "user and network namespaces are not available (unshare -rn)");
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string command = std::string(kChildVariable) + "=1 unshare -rn '" + self +
-                                "' --gtest_filter=HVRemoteConnectorInNamespace." + caseName + " 2>&1";
+                                "' --gtest_filter=HVRemoteConnectorNamespace." + caseName + " 2>&1";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_TRUE(child);
     std::string output;
@@ -217,12 +215,17 @@ std::string macOf(const RFBServerSettings* settings)
     return mac ? std::string(static_cast<const char*>(mac->bytes()), mac->length()) : "";
 }
 
-#define REQUIRE_CHILD()                                                                                      \
-    if (!insideChild()) GTEST_SKIP() << "runs inside the namespaces of HVRemoteConnectorNamespace"
+// Outside the namespaces a case runs itself again in a child inside them, and passes or fails
+// with it; inside, it runs its body.
+#define RUN_IN_NAMESPACES()                                                                                  \
+    if (!insideChild()) {                                                                                    \
+        runInNamespaces(::testing::UnitTest::GetInstance()->current_test_info()->name());                    \
+        return;                                                                                              \
+    }
 
-TEST(HVRemoteConnectorInNamespace, WakesTheSleeperAndLearnsThePeersAddress)
+TEST(HVRemoteConnectorNamespace, WakesTheSleeperAndLearnsThePeersAddress)
 {
-    REQUIRE_CHILD();
+    RUN_IN_NAMESPACES();
     PeerNamespace peer;
     ASSERT_TRUE(peer.entered());
     ASSERT_TRUE(linkToPeer(peer));
@@ -265,9 +268,9 @@ TEST(HVRemoteConnectorInNamespace, WakesTheSleeperAndLearnsThePeersAddress)
     close(screen);
 }
 
-TEST(HVRemoteConnectorInNamespace, APlainEntryMayNotControlItsOwnScreen)
+TEST(HVRemoteConnectorNamespace, APlainEntryMayNotControlItsOwnScreen)
 {
-    REQUIRE_CHILD();
+    RUN_IN_NAMESPACES();
     ASSERT_TRUE(sh("ip link set lo up"));
     int own = tcpListener(INADDR_LOOPBACK, 5900);
     int other = tcpListener(INADDR_LOOPBACK, 5901);
@@ -290,9 +293,9 @@ TEST(HVRemoteConnectorInNamespace, APlainEntryMayNotControlItsOwnScreen)
     close(other);
 }
 
-TEST(HVRemoteConnectorInNamespace, ABlackHoleEndsByCancelOrTimeOut)
+TEST(HVRemoteConnectorNamespace, ABlackHoleEndsByCancelOrTimeOut)
 {
-    REQUIRE_CHILD();
+    RUN_IN_NAMESPACES();
     PeerNamespace peer;
     ASSERT_TRUE(peer.entered());
     ASSERT_TRUE(linkToPeer(peer));
@@ -325,21 +328,6 @@ TEST(HVRemoteConnectorInNamespace, ABlackHoleEndsByCancelOrTimeOut)
     patient->setConnectTimeout(0.3);
     EXPECT_EQ(patient->connect(nullptr, nullptr, true), kYResultTimeout);
     EXPECT_EQ(HVRemoteConnector::kConnectTimeout, 30.0);
-}
-
-TEST(HVRemoteConnectorNamespace, WakesTheSleeperAndLearnsThePeersAddress)
-{
-    runInNamespaces("WakesTheSleeperAndLearnsThePeersAddress");
-}
-
-TEST(HVRemoteConnectorNamespace, APlainEntryMayNotControlItsOwnScreen)
-{
-    runInNamespaces("APlainEntryMayNotControlItsOwnScreen");
-}
-
-TEST(HVRemoteConnectorNamespace, ABlackHoleEndsByCancelOrTimeOut)
-{
-    runInNamespaces("ABlackHoleEndsByCancelOrTimeOut");
 }
 
 } // namespace

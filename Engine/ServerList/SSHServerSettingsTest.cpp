@@ -362,7 +362,7 @@ TEST_F(SSHServerSettingsSecretService, ItemsAreWhereSecretToolFindsThem)
     std::vector<uint8_t> raw;
     for (char c : shell("secret-tool lookup service 'Halvane SSH Tunnel: SSH-GK-2'"))
         raw.push_back(static_cast<uint8_t>(c));
-    if (halvane::test::findTool("python3").empty()) GTEST_SKIP() << "tool missing: python3";
+    HALVANE_REQUIRE_TOOL("python3");
     EXPECT_EQ(halvane::test::trimmed(
                   halvane::test::runPython("import plistlib, sys\n"
                                            "d = plistlib.load(open(sys.argv[1], \"rb\"))\n"

@@ -55,10 +55,7 @@ TEST(WinSysInfo, ComputerNameInAHostNamespace)
         badFormat = GetComputerNameExA(COMPUTER_NAME_FORMAT(8), buffer, &size);
     });
     probe.join();
-    if (!isolated) {
-        if (halvane::test::runningUnderCI()) FAIL() << "cannot make a UTS namespace under CI";
-        GTEST_SKIP() << "no UTS namespace (needs CAP_SYS_ADMIN)";
-    }
+    HALVANE_REQUIRE(isolated, "no UTS namespace (needs CAP_SYS_ADMIN)");
     EXPECT_EQ(netbios, "mac");
     EXPECT_EQ(dns, "mac.example");
     EXPECT_EQ(tooSmallResult, "0");

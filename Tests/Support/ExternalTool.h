@@ -1,6 +1,7 @@
 #pragma once
-// Tests that need an outside tool or peer skip with its name when it is missing, except under
-// CI (CI=true), where the setup installs every peer and a missing one is a failure.
+// Tests that need an outside tool, peer or privilege skip with its name when it is missing,
+// except under CI (CI=true), where the setup provides every one and a missing one is a failure.
+// Every skip goes through HALVANE_REQUIRE, so none can hide under CI.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,15 @@ bool runningUnderCI();
 
 } // namespace halvane::test
 
-#define HALVANE_REQUIRE_TOOL(name)                                                                           \
+// Skips the test (fails it under CI) when the condition does not hold; the reason may be a
+// stream expression ("program not built: " << path).
+#define HALVANE_REQUIRE(condition, reason)                                                                   \
     do {                                                                                                     \
-        if (::halvane::test::findTool(name).empty()) {                                                       \
-            if (::halvane::test::runningUnderCI()) FAIL() << "required tool missing under CI: " << (name);   \
-            GTEST_SKIP() << "tool missing: " << (name);                                                      \
+        if (!(condition)) {                                                                                  \
+            if (::halvane::test::runningUnderCI()) FAIL() << "required under CI: " << reason;                \
+            GTEST_SKIP() << reason;                                                                          \
         }                                                                                                    \
     } while (0)
+
+#define HALVANE_REQUIRE_TOOL(name)                                                                           \
+    HALVANE_REQUIRE(!::halvane::test::findTool(name).empty(), "tool missing: " << (name))

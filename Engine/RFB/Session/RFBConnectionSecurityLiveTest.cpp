@@ -8,6 +8,7 @@
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/TestDaemon.h"
 #include "ZoduDideruz/SSLStream/OpenSSL/TLSTestSupport.h"
 
@@ -294,7 +295,7 @@ TEST(RFBConnectionLiveSecurity, PlainCredentialsOverTLSOnlyAfterTheUserAccepted)
     REQUIRE_VNC_SERVER(VNCTestDisplay::Server::Xvnc);
     HALVANE_REQUIRE_TOOL("unshare");
     HALVANE_REQUIRE_PKI();
-    if (geteuid() != 0) GTEST_SKIP() << "the PAM test account needs a mount namespace (root)";
+    HALVANE_REQUIRE(geteuid() == 0, "the PAM test account needs a mount namespace (root)");
     tls::TrustTestCA trust;
     {
         // X509Plain with a trusted certificate: the credentials go at once.
@@ -345,8 +346,7 @@ TEST(RFBConnectionLiveSecurity, ReconnectThatWouldNeedTheUserForTheServerFails)
     REQUIRE_VNC_SERVER(VNCTestDisplay::Server::Xvnc);
     HALVANE_REQUIRE_TOOL("unshare");
     HALVANE_REQUIRE_PKI();
-    if (geteuid() != 0)
-        GTEST_SKIP() << "the test server on a port of its own runs in a mount namespace (root)";
+    HALVANE_REQUIRE(geteuid() == 0, "the test server on a port of its own runs in a mount namespace (root)");
     auto server = std::make_unique<PlainXvnc>();
     ASSERT_EQ(server->start("TLSNone", "good.pem"), "");
     const int port = server->port();
@@ -438,7 +438,7 @@ TEST(RFBConnectionLiveSecurity, ScreenshotCommandOverX509AndACertificateItCannot
     REQUIRE_VNC_SERVER(VNCTestDisplay::Server::Xvnc);
     HALVANE_REQUIRE_PKI();
     HALVANE_REQUIRE_TOOL("setsid");
-    if (::access(programPath().c_str(), X_OK) != 0) GTEST_SKIP() << "program not built: " << programPath();
+    HALVANE_REQUIRE(::access(programPath().c_str(), X_OK) == 0, "program not built: " << programPath());
     VNCTestDisplay display;
     ASSERT_TRUE(startXvnc(display, "X509Vnc", "good.pem", "tls-pass")) << display.error();
     const std::string out = display.folder() + "/shot.png";

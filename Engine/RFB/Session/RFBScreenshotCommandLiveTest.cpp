@@ -158,8 +158,7 @@ protected:
         for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))
             HALVANE_REQUIRE_TOOL(tool);
         HALVANE_REQUIRE_TOOL("setsid");
-        if (::access(programPath().c_str(), X_OK) != 0)
-            GTEST_SKIP() << "program not built: " << programPath();
+        HALVANE_REQUIRE(::access(programPath().c_str(), X_OK) == 0, "program not built: " << programPath());
     }
 };
 

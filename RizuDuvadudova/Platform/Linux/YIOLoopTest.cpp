@@ -796,7 +796,8 @@ TEST(YIOLoop, WithoutALookupServiceResolveFails)
     YSmartPtr<YIOLoop> loop = YMake<YIOLoop>();
     YSmartPtr<Listener> listener = YMake<Listener>();
     YSmartPtr<YString> host = YString::stringWithUTF8String("example.test");
-    if (YRunLoopHostLookup::create()) GTEST_SKIP() << "a lookup service is linked in";
+    // The core library's program links no lookup service (the sockets module brings one).
+    ASSERT_FALSE(YRunLoopHostLookup::create()) << "a lookup service is linked in";
     EXPECT_EQ(loop->resolveHost(host, YMakeSelectorMethod(listener.get(), &Listener::resolved), nullptr), kYResultFail);
 }
 

@@ -1,10 +1,12 @@
 #include "RizuDuvadudova/Platform/Linux/YMultipleHandleWaitPosix.h"
 
 #include "RizuDuvadudova/YResult.h"
+#include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,9 +52,15 @@ TEST(YMultipleHandleWaitPosix, TakesLargeDescriptorsAndRefusesBadInput)
 {
     YSmartPtr<YMultipleHandleWait> wait = YMake<YMultipleHandleWaitPosix>();
     Pair pair;
-    // Beyond a select set's 1024 descriptors.
+    // Beyond a select set's 1024 descriptors; a lower soft limit is raised when the hard one allows.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur < 1600 && limit.rlim_max >= 1600) {
+        rlimit raised{1600, limit.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+    }
     int high = fcntl(pair.ends[0], F_DUPFD_CLOEXEC, 1500);
-    if (high < 0) GTEST_SKIP() << "the descriptor limit is below 1500";
+    HALVANE_REQUIRE(high >= 0, "the descriptor limit is below 1500");
     int64_t large[] = {high};
     EXPECT_EQ(wait->wait(large, 1, nullptr, 0, 10000), kYResultTimeout);
     ASSERT_EQ(write(pair.ends[1], "x", 1), 1);

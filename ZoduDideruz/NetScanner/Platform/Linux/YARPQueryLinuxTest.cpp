@@ -110,7 +110,7 @@ TEST(YARPQueryLinux, FindsANeighbourOfTheCallingThreadsNetworkNamespace)
         inside = query->macAddressForAddress(neighbour.get(), &mac);
     });
     thread.join();
-    if (!entered) GTEST_SKIP() << "no permission to make a network namespace";
+    HALVANE_REQUIRE(entered, "no permission to make a network namespace");
     ASSERT_TRUE(madeLink);
     ASSERT_EQ(inside, kYResultOK);
     ASSERT_TRUE(mac);
