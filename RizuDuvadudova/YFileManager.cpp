@@ -3,10 +3,12 @@
 #include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YDirectoryEnumerator.h"
 #include "RizuDuvadudova/YFileManagerEnumerator.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResultPosix.h"
 #include "RizuDuvadudova/YString.h"
 
@@ -24,6 +26,7 @@ namespace {
 
 const char* const kTag = "FileManager";
 constexpr int64_t kLargestWholeFile = 2147483646;
+constexpr mode_t kPrivateFolderMode = 0700;
 
 bool writeAll(int fd, const uint8_t* bytes, uint64_t length)
 {
@@ -164,6 +167,38 @@ YResult YFileManager::createFileAtPath(const YString* path, const YData* data)
         return result;
     }
     syncFolder(folder);
+    return kYResultOK;
+}
+
+YResult YFileManager::createPrivateDirectoryAtPath(const YString* path)
+{
+    if (!path || path->length() == 0) return kYResultInvalidArguments;
+    const char* bytes = path->fileSystemRepresentation();
+    struct stat info {};
+    if (::lstat(bytes, &info) != 0) {
+        if (errno != ENOENT) return YResultPosix::lastError();
+        YSmartPtr<YDictionary> attributes =
+            YDictionary::dictionaryWithObjectForKey(YNumber::numberWithUnsignedInt(kPrivateFolderMode),
+                                                    YString::stringWithUTF8String(kYFilePosixPermissions));
+        YResult made = createDirectoryAtPath(path, true, attributes);
+        if (made != kYResultOK) return made;
+        // The rights apply to the first folder made; a deeper one gets the usual rights.
+        return ::chmod(bytes, kPrivateFolderMode) == 0 ? kYResultOK : YResultPosix::lastError();
+    }
+    if (S_ISLNK(info.st_mode)) {
+        bool isDirectory = false;
+        return fileExistsAtPath(path, &isDirectory) && isDirectory ? kYResultOK : kYResultFail;
+    }
+    if (!S_ISDIR(info.st_mode)) return kYResultFail;
+    if ((info.st_mode & 077) == 0) return kYResultOK;
+    if (::chmod(bytes, info.st_mode & kPrivateFolderMode) != 0) {
+        YResult result = YResultPosix::lastError();
+        YLog(kTag, this, kYLogLevelWarn, "cannot narrow the rights of %s: %s.", path->UTF8String(),
+             YResultMessage(result));
+        return result;
+    }
+    YLog(kTag, this, kYLogLevelInfo, "narrowed %s from %03o to the owner's rights.", path->UTF8String(),
+         static_cast<unsigned>(info.st_mode & 0777));
     return kYResultOK;
 }
 

@@ -40,6 +40,10 @@ public:
     // without components; -1 when a prefix exists but is no directory.
     virtual YResult createDirectoryAtPath(const YString* path, bool withIntermediateDirectories,
                                           const YDictionary* attributes) = 0;
+    // A folder for the user alone: made 0700 (and the first missing parent with it); an existing
+    // one that others may read or enter is narrowed to the owner's own rights. A link to a folder
+    // is left as it is. -1 when the path is no folder.
+    YResult createPrivateDirectoryAtPath(const YString* path);
     // Follows links. `isDirectory` may be null.
     virtual bool fileExistsAtPath(const YString* path, bool* isDirectory) = 0;
     // Whether the item itself is a symbolic link.

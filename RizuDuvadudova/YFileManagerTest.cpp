@@ -221,6 +221,47 @@ TEST(YFileManager, CreatesDirectoriesWithIntermediates)
     EXPECT_EQ(manager()->createDirectoryAtPath(str("").get(), true, nullptr), -5);
 }
 
+TEST(YFileManager, PrivateFoldersAreTheOwnersAlone)
+{
+    const mode_t previous = ::umask(022);
+    const std::string base = testHome() + "/p";
+    EXPECT_EQ(manager()->createPrivateDirectoryAtPath(str(base + "/a/b").get()), 0);
+    EXPECT_EQ(modeOf(base) & 0777, 0700u);
+    EXPECT_EQ(modeOf(base + "/a/b") & 0777, 0700u);
+
+    // An existing folder loses what group and others had, and keeps the owner's own rights.
+    struct Case {
+        mode_t before, after;
+    };
+    for (Case c : {Case{0755, 0700}, Case{0777, 0700}, Case{0750, 0700}, Case{0511, 0500}, Case{0700, 0700}}) {
+        const std::string folder = base + "/m" + std::to_string(c.before);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        writeFile(folder + "/kept", "k");
+        ASSERT_EQ(::chmod(folder.c_str(), c.before), 0);
+        EXPECT_EQ(manager()->createPrivateDirectoryAtPath(str(folder).get()), 0) << std::oct << c.before;
+        EXPECT_EQ(modeOf(folder) & 0777, c.after) << std::oct << c.before;
+        ::chmod(folder.c_str(), 0700);
+        EXPECT_EQ(readFile(folder + "/kept"), "k");
+    }
+
+    // A link to a folder is taken as it is; a file or a link to one is no folder.
+    const std::string shared = testHome() + "/shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(shared.c_str(), (base + "/link").c_str()), 0);
+    EXPECT_EQ(manager()->createPrivateDirectoryAtPath(str(base + "/link").get()), 0);
+    EXPECT_EQ(modeOf(shared) & 0777, 0755u);
+    writeFile(base + "/file", "f");
+    ::chmod((base + "/file").c_str(), 0644);
+    ASSERT_EQ(::symlink((base + "/file").c_str(), (base + "/filelink").c_str()), 0);
+    EXPECT_EQ(manager()->createPrivateDirectoryAtPath(str(base + "/file").get()), -1);
+    EXPECT_EQ(manager()->createPrivateDirectoryAtPath(str(base + "/filelink").get()), -1);
+    EXPECT_EQ(modeOf(base + "/file") & 0777, 0644u);
+    EXPECT_EQ(readFile(base + "/file"), "f");
+    EXPECT_EQ(manager()->createPrivateDirectoryAtPath(str("").get()), -5);
+    EXPECT_EQ(manager()->createPrivateDirectoryAtPath(nullptr), -5);
+    ::umask(previous);
+}
+
 TEST(YFileManager, AttributesDescribeTheItemItself)
 {
     std::string path = testHome() + "/.hidden";

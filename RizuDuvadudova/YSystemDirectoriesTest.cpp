@@ -65,6 +65,28 @@ TEST(YSystemDirectories, AnswersTheXDGFolders)
     EXPECT_EQ(text(folders->temporaryDirectory()), "/tmp");
 }
 
+uint32_t modeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+TEST(YSystemDirectories, TheDataFolderIsTheUsersAloneAndAWiderOneIsNarrowed)
+{
+    YSmartPtr<YSystemDirectories> folders = YSystemDirectories::instance();
+    ASSERT_TRUE(folders);
+    const mode_t previous = ::umask(022);
+    const std::string folder = testHome() + "/.local/share/Halvane Zull";
+    YSmartPtr<YString> name = YString::stringWithUTF8String("Halvane Zull");
+    ASSERT_EQ(text(folders->applicationSupportDirectory(name.get())), folder);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    // As an older version or the user's own mkdir left it.
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(text(folders->applicationSupportDirectory(name.get())), folder);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    ::umask(previous);
+}
+
 TEST(YSystemDirectories, ReadsTheUserDirsFile)
 {
     YSmartPtr<YSystemDirectories> folders = YSystemDirectories::instance();

@@ -47,9 +47,7 @@ YResult HVServerFolderStorage::setLocalPath(const YString* folder)
     if (!folder || folder->length() == 0) return kYResultInvalidArguments;
     folder_ = const_cast<YString*>(folder);
     YSmartPtr<YFileManager> files = YFileManager::defaultManager();
-    bool isFolder = false;
-    if (files->fileExistsAtPath(folder, &isFolder) && isFolder) return kYResultOK;
-    return files->createDirectoryAtPath(folder, true, nullptr);
+    return files->createPrivateDirectoryAtPath(folder);
 }
 
 void HVServerFolderStorage::setExcludedNames(const YArray* names)

@@ -19,7 +19,8 @@ public:
     HVServerFolderStorage() = default;
     void* cast(YClassName name) const override;
 
-    // Keeps the folder, creating it with its missing parents; 0, or the file manager's failure.
+    // Keeps the folder, creating it for the user alone with its missing parents (an existing one
+    // others may use is narrowed); 0, or the file manager's failure.
     YResult setLocalPath(const YString* folder);
     YSmartPtr<YString> localPath() const { return folder_; }
     // Names that listings skip.

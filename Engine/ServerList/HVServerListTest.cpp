@@ -421,6 +421,7 @@ TEST(HVServerFolderStorage, RefusesNamesOutsideTheFolderAndListsFilesOnly)
     std::string folder = halvane::test::testHome() + "/store";
     YSmartPtr<HVServerFolderStorage> store = YMake<HVServerFolderStorage>();
     ASSERT_EQ(store->setLocalPath(str(folder.c_str())), 0);
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
     store->setExcludedNames(YArray::arrayWithObject(str(".DS_Store")));
     YSmartPtr<YData> bytes = YData::dataWithBytes("abc", 3);
     for (const char* name : {"", ".", "..", "a/b", "../x"}) {

@@ -75,9 +75,7 @@ YResult YFileStorage::setFolder(const YString* folder)
     if (!folder_ || folder_->length() == 0) return kYResultInvalidArguments;
     YSmartPtr<YFileManager> manager = YFileManager::defaultManager();
     if (!manager) return kYResultFail;
-    bool isFolder = false;
-    if (manager->fileExistsAtPath(folder_, &isFolder) && isFolder) return kYResultOK;
-    return manager->createDirectoryAtPath(folder_, true, nullptr);
+    return manager->createPrivateDirectoryAtPath(folder_);
 }
 
 YSmartPtr<YString> YFileStorage::fileNameForKey(const YString* key, bool strict)

@@ -28,8 +28,8 @@ public:
     YFileStorage() = default;
     void* cast(YClassName name) const override;
 
-    // Keeps the path; creates the folder with its missing parents when nothing, or no folder, is
-    // there (the file manager's result); 0 for an existing folder.
+    // Keeps the path; creates the folder for the user alone with its missing parents when nothing
+    // is there, and narrows an existing one others may use (the file manager's result).
     YResult setFolder(const YString* folder);
     YSmartPtr<YString> folder() const { return folder_; }
 

@@ -143,8 +143,13 @@ TEST(YFileStorageFolder, CreatesMissingFoldersAcceptsOneAndFailsOnAFile)
     YSmartPtr<YFileStorage> storage = YMake<YFileStorage>();
     EXPECT_EQ(storage->setFolder(str(base)), kYResultOK);
     EXPECT_TRUE(fs::is_directory(base));
+    EXPECT_EQ(fs::status(base).permissions(), fs::perms::owner_all);
     writeFile(base + "/keep", "k");
+    // A folder others may read is narrowed to the user's own; what it holds stays.
+    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     EXPECT_EQ(storage->setFolder(str(base)), kYResultOK);
+    EXPECT_EQ(fs::status(base).permissions(), fs::perms::owner_all);
     EXPECT_EQ(readFile(base + "/keep"), "k");
 
     std::string file = halvane::test::testHome() + "/plain-file";

@@ -192,7 +192,8 @@ YSmartPtr<YString> YSystemDirectoriesLinux::applicationSupportDirectory(const YS
         return nullptr;
     }
     YSmartPtr<YFileManager> manager = YFileManager::defaultManager();
-    if (!manager || manager->createDirectoryAtPath(folder.get(), true, nullptr) != 0) {
+    // The data folder holds secrets and history: for the user alone, however it was made before.
+    if (!manager || manager->createPrivateDirectoryAtPath(folder.get()) != 0) {
         YLog(kTag, this, kYLogLevelDebug, "failed to create app directory %s", folder->UTF8String());
         return nullptr;
     }
