@@ -1,9 +1,10 @@
 #pragma once
-// The one private Secret Service of the server-list test program (a session bus of its own with
-// an unlocked gnome-keyring on it), started before the first test suite that uses it and stopped
-// when the program ends. The process keeps its first session bus connection, so every test of
-// the program must use this one rather than start another. It is started from SetUpTestSuite,
-// outside any test's temporary home, which is removed when that test ends.
+// The one private Secret Service of a test program (the server list's, the VNC session's: a
+// session bus of its own with an unlocked gnome-keyring on it), started before the first test
+// suite that uses it and stopped when the program ends. The process keeps its first session bus
+// connection, so every test of the program must use this one rather than start another. It is
+// started from SetUpTestSuite, outside any test's temporary home, which is removed when that test
+// ends.
 
 #include "Tests/Support/ExternalTool.h"
 #include "ZoduDideruz/Keychain/KeychainTestSession.h"

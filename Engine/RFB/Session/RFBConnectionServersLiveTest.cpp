@@ -1,11 +1,13 @@
 // The VNC session's main path and authentication outcomes against both Debian servers, x11vnc
 // and Xvnc; and where the credentials the user typed go: with the save choice into the entry's
-// keychain item only, never into its shared or device file, and without it nowhere.
+// item in the Secret Service only, never into its shared or device file, and without it nowhere.
 
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
+#include "Engine/ServerList/ServerListSecretService.h"
 #include "RizuDuvadudova/YDictionary.h"
-#include "RizuDuvadudova/YMutableDictionary.h"
+#include "Tests/Support/ExternalCommand.h"
+#include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinux.h"
 
 #include <gtest/gtest.h>
 
@@ -96,28 +98,42 @@ TEST_P(RFBConnectionServersLive, AuthenticationOutcomes)
     }
 }
 
-TEST_P(RFBConnectionServersLive, SavedCredentialsGoToTheKeychainItemOnly)
+// The typed password, saved, is read back from the real Secret Service (a private gnome-keyring)
+// by secret-tool and Python's plistlib; unsaved, no item exists.
+class RFBConnectionSavedCredentialsLive : public server_list_test::SecretServiceTest,
+                                          public ::testing::WithParamInterface<Server> {};
+
+std::string itemReadBySecretTool(const YString* uid)
+{
+    const std::string script = std::string("import plistlib, subprocess\n"
+                                           "out = subprocess.run([\"secret-tool\", \"lookup\", \"service\", \"") +
+                               uid->UTF8String() +
+                               "\"], capture_output=True, timeout=20).stdout\n"
+                               "d = plistlib.loads(out) if out else {}\n"
+                               "print(sorted(d.items()) if d else \"no item\")\n";
+    return trimmed(runPython(script, {}));
+}
+
+TEST_P(RFBConnectionSavedCredentialsLive, TypedPasswordGoesToTheKeychainItemOnly)
 {
     REQUIRE_VNC_SERVER(GetParam());
+    HALVANE_REQUIRE_TOOL("python3");
     VNCTestDisplay display;
     ASSERT_NO_FATAL_FAILURE(startDisplay(display, "s3cret-typed", GetParam()));
+    YSmartPtr<YKeychainLinux> keychain = YMake<YKeychainLinux>();
     for (bool save : {true, false}) {
         SCOPED_TRACE(save ? "saved" : "not saved");
-        Session session(display.port());
+        Session session(display.port(), [&](RFBSettings* entry) { entry->setCredentialStore(keychain.get()); });
         answerWith(session, "s3cret-typed", save);
         ASSERT_EQ(session.connection->start(), 0);
         ASSERT_TRUE(session.recorder->waitFor("auth 0")) << session.recorder->all();
         YSmartPtr<RFBServerSettings> copy = session.connection->settingsCopy();
         ASSERT_TRUE(copy);
-        YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
-        copy->exportAllCredentials(item.get());
-        YString* stored = YCastPtr<YString>(item->objectForKey(str("vncPassword").get()));
-        if (save) {
-            ASSERT_TRUE(stored);
-            EXPECT_STREQ(stored->UTF8String(), "s3cret-typed");
-        } else {
-            EXPECT_FALSE(stored);
-        }
+        EXPECT_EQ(YCastPtr<RFBSettings>(copy.get())->securityType(), 2);
+        ASSERT_EQ(copy->saveCredentials(), kYResultOK);
+        YSmartPtr<YString> uid = copy->serverUid();
+        ASSERT_TRUE(uid);
+        EXPECT_EQ(itemReadBySecretTool(uid.get()), save ? "[('vncPassword', 's3cret-typed')]" : "no item");
         // Neither file holds the secret, under its key or any other.
         for (YSmartPtr<YDictionary> file : {copy->sharedKeysDictionary(), copy->deviceKeysDictionary()}) {
             ASSERT_TRUE(file);
@@ -128,11 +144,14 @@ TEST_P(RFBConnectionServersLive, SavedCredentialsGoToTheKeychainItemOnly)
                 EXPECT_FALSE(value && std::string(value->UTF8String()).find("s3cret") != std::string::npos);
             }
         }
-        EXPECT_EQ(YCastPtr<RFBSettings>(copy.get())->securityType(), 2);
+        copy->removeStoredCredentials();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RFBConnectionServersLive, ::testing::Values(Server::X11vnc, Server::Xvnc),
+                         [](const ::testing::TestParamInfo<Server>& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Servers, RFBConnectionSavedCredentialsLive,
+                         ::testing::Values(Server::X11vnc, Server::Xvnc),
                          [](const ::testing::TestParamInfo<Server>& info) { return nameOf(info.param); });
 
 } // namespace
