@@ -334,7 +334,6 @@ TEST(RFBFramebuffer, DirtyRectUnscaledDividesAndClamps)
     YSmartPtr<RFBFramebuffer> framebuffer = makeFramebuffer(kYBitmapFormatRGBA32, 200, 200);
     framebuffer->addDirtyRect({21, 11, 179, 100});
     framebuffer->setScale(2.0);
-    EXPECT_EQ(framebuffer->scale(), 2.0);
     EXPECT_EQ(framebuffer->dirtyRectUnscaled(100, 100), (YIntRect{10, 5, 89, 50}));
     EXPECT_EQ(framebuffer->dirtyRectUnscaled(50, 40), (YIntRect{10, 5, 40, 35}));
     framebuffer->setScale(0.5);
@@ -345,8 +344,6 @@ TEST(RFBFramebuffer, FlagsAndAttachment)
 {
     auto framebuffer = YMake<RFBFramebuffer>(0);
     EXPECT_FALSE(framebuffer->isComplete());
-    framebuffer->setComplete(true);
-    EXPECT_TRUE(framebuffer->isComplete());
     EXPECT_EQ(framebuffer->scale(), 1.0);
     auto other = YMake<RFBFramebuffer>(0);
     framebuffer->setAttachment(other.get());

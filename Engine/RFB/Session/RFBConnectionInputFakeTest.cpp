@@ -63,7 +63,8 @@ TEST(RFBConnectionInputFake, EncryptedEventsFollowTheSecurityType)
         const auto begin = std::chrono::steady_clock::now();
         InputSession session(fake.port, appleEntry(c.security));
         ASSERT_TRUE(session.startAndShow()) << fake.output();
-        EXPECT_TRUE(session.connection->isInputEncrypted() || c.security == 31);
+        // Type 31 encrypts the keys but not the pointer, and does not count as encrypted input.
+        EXPECT_EQ(session.connection->isInputEncrypted(), c.pointerEncrypted);
 
         // The keysym's Mac key code with keyboard type 44; the caller's own type and code; and a
         // keysym without a Mac key, sent with type 0.

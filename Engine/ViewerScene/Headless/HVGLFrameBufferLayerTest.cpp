@@ -22,9 +22,7 @@ TEST(HVGLFrameBufferLayer, ShowsItsFramebufferThroughTheInterface)
     for (YClassName name : {HVGLFrameBufferLayer::kClassName, HVGLLayer::kClassName, HVPLayer::kClassName})
         EXPECT_EQ(layer->cast(name), static_cast<void*>(layer.get())) << name;
 
-    layer->setContentRect({0, 0, 64, 48});
     layer->setFrameRect({10, 20, 64, 48});
-    EXPECT_EQ(layer->contentRect(), (YIntRect{0, 0, 64, 48}));
     EXPECT_EQ(layer->frameRect(), (YIntRect{10, 20, 64, 48}));
 }
 

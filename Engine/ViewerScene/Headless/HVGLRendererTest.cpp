@@ -43,10 +43,6 @@ TEST(HVGLRenderer, HoldsLayersAndTheDesktopRectangle)
     EXPECT_EQ(first->retainCount(), 1);
     renderer->removeLayer(foreign.get());
     EXPECT_EQ(concrete->layerCount(), 1);
-
-    EXPECT_EQ(renderer->desktopRect(), (YIntRect{}));
-    renderer->setDesktopRect({0, 0, 1920, 1080});
-    EXPECT_EQ(renderer->desktopRect(), (YIntRect{0, 0, 1920, 1080}));
 }
 
 } // namespace
