@@ -5,15 +5,9 @@
 #include "RizuDuvadudova/YString.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RandomFailure.h"
 
 #include <gtest/gtest.h>
-
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -23,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -140,32 +135,19 @@ TEST(YGUID, RandomGUIDsMatchPythonsLittleEndianUUIDText) {
 }
 
 // The kernel's generator failing must give no GUID at all (and a warning), never bytes from a
-// weaker source. A child process makes getrandom() fail with a seccomp filter.
-TEST(YGUID, NoGUIDWhenTheRandomGeneratorFails) {
-    constexpr int kSeccompUnavailable = 77;
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            _exit(kSeccompUnavailable);
-        halvane::test::LogCapture log;
-        YSmartPtr<YGUID> guid = YGUID::guid();
-        bool warned = log.contains("YGUID", kYLogLevelWarn, "random");
-        _exit(!guid && warned ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    HALVANE_REQUIRE(WEXITSTATUS(status) != kSeccompUnavailable, "seccomp filters are not available here");
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a GUID was made without random bytes, or no warning was logged";
+// weaker source.
+TEST(YGUID, NoGUIDWhenTheRandomGeneratorFails)
+{
+    halvane::test::LogCapture log;
+    bool filtered = false;
+    YSmartPtr<YGUID> guid;
+    std::thread([&] {
+        filtered = halvane::test::failGetrandomOnThisThread();
+        if (filtered) guid = YGUID::guid();
+    }).join();
+    HALVANE_REQUIRE(filtered, "seccomp filters are not available here");
+    EXPECT_FALSE(guid) << "a GUID was made without random bytes";
+    EXPECT_TRUE(log.contains("YGUID", kYLogLevelWarn, "random"));
 }
 
 } // namespace

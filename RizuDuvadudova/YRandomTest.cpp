@@ -1,18 +1,14 @@
 #include "RizuDuvadudova/YRandom.h"
 
 #include "RizuDuvadudova/YResult.h"
+#include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/RandomFailure.h"
 
 #include <gtest/gtest.h>
 
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 TEST(YRandom, FillsExactlyTheAskedLength)
@@ -43,33 +39,18 @@ TEST(YRandom, FillsRequestsLargerThanOneKernelCall)
     EXPECT_LT(zeros, 200u);
 }
 
-#if defined(__x86_64__)
-namespace {
-
-// Runs in a child process: makes getrandom() fail, then exits 0 when the fill reports -1.
-[[noreturn]] void fillWithFailingKernelGenerator()
-{
-    sock_filter rules[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(sizeof rules / sizeof rules[0]), rules};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(2);
-    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) _exit(3);
-    uint8_t buffer[32] = {0};
-    _exit(YRandom::fillRandomBytes(buffer, sizeof buffer) == kYResultFail ? 0 : 1);
-}
-
-} // namespace
-
 TEST(YRandom, AFailingKernelGeneratorIsAnErrorNotAFallback)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(fillWithFailingKernelGenerator(), testing::ExitedWithCode(0), "");
+    bool filtered = false;
+    YResult result = kYResultOK;
+    std::thread([&] {
+        filtered = halvane::test::failGetrandomOnThisThread();
+        uint8_t buffer[32] = {0};
+        if (filtered) result = YRandom::fillRandomBytes(buffer, sizeof buffer);
+    }).join();
+    HALVANE_REQUIRE(filtered, "seccomp filters are not available here");
+    EXPECT_EQ(result, kYResultFail);
 }
-#endif
 
 TEST(YRandom, PseudoRandomIsInRangeAndRepeatsForASeed)
 {

@@ -10,6 +10,9 @@
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RandomFailure.h"
+
+#include <thread>
 
 using namespace halvane::test;
 using namespace halvane::test::vncclipboard;
@@ -303,6 +306,40 @@ TEST(RFBConnectionClipboardTest, AppleServerPromisesAndData)
     for (const std::string& line : events.all())
         sentEvents += line.rfind("sent", 0) == 0;
     EXPECT_EQ(sentEvents, 1u) << events.joined();
+}
+
+// Without the system's random bytes no Apple request goes out: the caller gets the error and the
+// promise id stays unset. The stream keeps its order, so the first request the server sees is
+// the one made afterwards with random bytes.
+TEST(RFBConnectionClipboardTest, AppleRequestsWithoutRandomBytesFailAndSendNothing)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    ClipboardFake fake("apple");
+    ASSERT_GT(fake.port, 0);
+    ClipboardSession session(fake.port, kClipboard, appleEntry);
+    ASSERT_TRUE(session.start());
+    RFBConnection* rfb = session.rfb;
+    ASSERT_TRUE(fake.lines.waitFor("MSG APPLE-AUTOPASTEBOARD command=1")) << fake.lines.joined();
+
+    LogCapture log;
+    bool filtered = false;
+    YResult requested = kYResultOK;
+    std::thread([&] {
+        filtered = failGetrandomOnThisThread();
+        if (!filtered) return;
+        requested = session.ops->requestClipboardData(nullptr);
+        rfb->rfbClientDidReceivePasteboardChanged(nullptr);
+    }).join();
+    HALVANE_REQUIRE(filtered, "seccomp filters are not available here");
+    EXPECT_EQ(requested, kYResultFail);
+    EXPECT_EQ(rfb->applePromiseRequestId(), 0u);
+    EXPECT_TRUE(log.contains("RFBConnection", kYLogLevelWarn, "no random bytes for a clipboard request id"));
+
+    rfb->rfbClientDidReceivePasteboardChanged(nullptr);
+    std::string request;
+    ASSERT_TRUE(fake.lines.waitFor("MSG APPLE-REQUEST", &request)) << fake.lines.joined();
+    EXPECT_EQ(request.rfind("MSG APPLE-REQUEST promises=1", 0), 0u) << fake.lines.joined();
+    EXPECT_EQ(static_cast<uint32_t>(std::stoul(field(request, "id"), nullptr, 16)), rfb->applePromiseRequestId());
 }
 
 TEST(RFBConnectionClipboardTest, TurningAutoSyncOffWhileRunningTellsTheServerAndWithdrawsOurClipboard)
