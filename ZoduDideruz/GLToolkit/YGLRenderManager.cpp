@@ -367,14 +367,19 @@ bool YGLRenderManager::applyPropertyNow(YGLObject* object, YObject* value, int32
 
 // --- Reading.
 
+// Between changes every table is empty, and every reader (routing asks each object it passes)
+// answers from the applied value at once.
+bool YGLRenderManager::tablesEmpty() const
+{
+    return main_.count() == 0 && working_.count() == 0 && (!renderThreadWindow_ || requested_.count() == 0);
+}
+
 // Visits the live (not yet swept out) entries of the object for the key in every table that a
 // reader searches, in search order: requested (while the window is open), main, working; within
 // each table from the newest entry to the oldest. The visitor answers true to stop.
 template <class F> void YGLRenderManager::forEachEntryOf(const YGLObject* object, int32_t key, F&& visit) const
 {
-    // Between changes every table is empty, and every reader (routing asks each object it
-    // passes) answers from the applied value at once.
-    if (main_.count() == 0 && working_.count() == 0 && (!renderThreadWindow_ || requested_.count() == 0)) return;
+    if (tablesEmpty()) return;
     const YGLTransactionTable* tables[3] = {renderThreadWindow_ ? &requested_ : nullptr, &main_, &working_};
     for (const YGLTransactionTable* table : tables) {
         if (!table) continue;
@@ -712,6 +717,23 @@ void YGLRenderManager::dispatchEvent(YGLEvent* event)
 
 void YGLRenderManager::handleKeyboardEvent(YGLEvent*) {}
 
+// Whether a pass goes into the node whose hit test it passed, and then the node's children (null
+// for none). The reads share one hold of the mutex, and no handler runs inside it. With nothing
+// pending, as between changes, they are the node's applied state.
+bool YGLRenderManager::entersNode(const YGLSceneObject* node, YSmartPtr<YArray>& children) const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!node->acceptsEvents()) return false;
+    if (node->renderManager() == this && (tablesEmpty() || !transactionsEnabled_ || stopped_)) {
+        if (!node->isShownApplied()) return false;
+        children = const_cast<YMutableArray*>(node->appliedChildren());
+        return true;
+    }
+    if (!node->isShown()) return false;
+    children = node->children();
+    return true;
+}
+
 // Runs the pass over the render trees from the last to the first while passOn stays set. The
 // passes borrow their nodes: the lists being walked are held, and keep them.
 template <class F> void YGLRenderManager::walkTrees(bool& passOn, F&& pass)
@@ -724,19 +746,6 @@ template <class F> void YGLRenderManager::walkTrees(bool& passOn, F&& pass)
 namespace {
 
 bool takesEvents(const YGLSceneObject* node) { return node && node->isShown() && node->acceptsEvents(); }
-
-// The node's children when the pass goes into it (its hit test first, the cheapest way to leave
-// the subtrees the pointer is not over), else null. The reads share one hold of the mutex; no
-// handler runs inside it.
-template <class F> YSmartPtr<YArray> enterNodeLocked(YMutexInline& mutex, YGLSceneObject* node, F&& hitTest)
-{
-    if (!hitTest()) return nullptr;
-    std::lock_guard<YMutexInline> lock(mutex);
-    if (!takesEvents(node)) return nullptr;
-    YSmartPtr<YArray> children = node->children();
-    if (!children) return YArray::array();
-    return children;
-}
 
 template <class F> void forChildrenLastFirst(const YArray* children, bool& passOn, F&& pass)
 {
@@ -856,7 +865,16 @@ void YGLRenderManager::runGestureRecognizers(YGLMultiTouchEvent* event, YGLScene
 void YGLRenderManager::sendHover(YGLSceneObject* object, int32_t state, YPoint location)
 {
     if (!object) return;
-    YSmartPtr<YGLHoverEvent> hover = YGLHoverEvent::create(state, location.x, location.y);
+    // The event of the last call is used again unless a handler kept it (a move makes one or
+    // two); the local hold makes a hover sent from inside the handler take a fresh one.
+    if (!hoverEvent_ || hoverEvent_->retainCount() != 1) hoverEvent_ = YMake<YGLHoverEvent>();
+    YSmartPtr<YGLHoverEvent> hover = hoverEvent_;
+    hover->passOn = false;
+    hover->deferred = false;
+    hover->notLocated = false;
+    hover->force = 0;
+    hover->maximumForce = 0;
+    hover->init(location, state);
     object->handleEvent(hover.get());
 }
 
@@ -897,8 +915,8 @@ void YGLRenderManager::handleMouseEvent(YGLMouseEvent* event)
 void YGLRenderManager::hoverPass(YGLMouseEvent* event, YGLSceneObject* node, bool& passOn)
 {
     if (!passOn || !node) return;
-    YSmartPtr<YArray> children = enterNodeLocked(mutex_, node, [&] { return node->hitTestMouse(event); });
-    if (!children) return;
+    YSmartPtr<YArray> children;
+    if (!node->hitTestMouse(event) || !entersNode(node, children)) return;
     forChildrenLastFirst(children.get(), passOn, [&](YGLSceneObject* child) { hoverPass(event, child, passOn); });
     if (!passOn) return;
     if (!consumes(event, [&] { node->handleMouseEvent(event); })) return;
@@ -963,8 +981,8 @@ void YGLRenderManager::handleHiLevelEvent(YGLHiLevelEvent* event)
 void YGLRenderManager::hiLevelPass(YGLHiLevelEvent* event, YGLSceneObject* node, bool& passOn)
 {
     if (!passOn || !node) return;
-    YSmartPtr<YArray> children = enterNodeLocked(mutex_, node, [&] { return node->hitTestEvent(event); });
-    if (!children) return;
+    YSmartPtr<YArray> children;
+    if (!node->hitTestEvent(event) || !entersNode(node, children)) return;
     forChildrenLastFirst(children.get(), passOn, [&](YGLSceneObject* child) { hiLevelPass(event, child, passOn); });
     if (!passOn) return;
     if (!consumes(event, [&] { node->handleEvent(event); })) return;

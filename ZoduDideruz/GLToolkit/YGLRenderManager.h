@@ -42,6 +42,7 @@ class YFont;
 class YGLContext;
 class YGLEvent;
 class YGLHiLevelEvent;
+class YGLHoverEvent;
 class YGLMouseEvent;
 class YGLMultiTouchEvent;
 class YGLObject;
@@ -259,6 +260,8 @@ private:
     float scaleFor(int32_t key, int index) const;
     float appliedScaleFor(int32_t key, int index) const;
     void flushPendingLayout();
+    bool tablesEmpty() const;
+    bool entersNode(const YGLSceneObject* node, YSmartPtr<YArray>& children) const;
     template <class F> void walkTrees(bool& passOn, F&& pass);
     void sendHover(YGLSceneObject* object, int32_t state, YPoint location);
     void moveHoverTo(YGLSceneObject* object, YPoint location);
@@ -299,6 +302,7 @@ private:
     YSmartPtr<YGLSceneObject> touchCapture_;
     YSmartPtr<YGLSceneObject> pointerCapture_;
     YSmartPtr<YGLSceneObject> hovered_;
+    YSmartPtr<YGLHoverEvent> hoverEvent_;
     // The object that took a gesture, by the class name of its events.
     std::vector<std::pair<YClassName, YSmartPtr<YGLSceneObject>>> gestureReceivers_;
     // The last pointer location also when there is no root to keep it.

@@ -341,3 +341,42 @@ TEST_F(RoutingTest, ADeferredEventArrivesOnlyAfterTheNextCommitAndStep)
 }
 
 } // namespace
+
+namespace {
+
+// Keeps every hover event it is sent.
+class HoverKeeper : public halvane::test::EventBox {
+public:
+    using EventBox::EventBox;
+    void handleEvent(YGLHiLevelEvent* event) override
+    {
+        if (YGLHoverEvent* hover = YCastPtr<YGLHoverEvent>(event)) kept.push_back(hover);
+        EventBox::handleEvent(event);
+    }
+    std::vector<YSmartPtr<YGLHoverEvent>> kept;
+};
+
+TEST_F(RoutingTest, AHoverEventAHandlerKeptIsNotChangedByLaterMoves)
+{
+    YSmartPtr<HoverKeeper> keeper = YMake<HoverKeeper>("H", &log, 0, 0, 100, 100);
+    keeper->setDefaultsFromRenderManager(manager.get());
+    YSmartPtr<EventBox> beside = makeBox("L", 100, 0, 100, 100);
+    tree->addChild(keeper.get());
+    tree->addChild(beside.get());
+    move(10, 10);
+    move(20, 30);
+    move(150, 10); // onto L, which is sent the events H no longer holds
+    move(160, 10);
+    EXPECT_EQ(takeLog(), (Log{"H:mouse0", "H:hover0", "H:mouse0", "H:hover1", "L:mouse0", "L:hover0", "H:hover2",
+                              "L:mouse0", "L:hover1"}));
+    ASSERT_EQ(keeper->kept.size(), 3u);
+    const int32_t states[] = {0, 1, 2};
+    const double xs[] = {10, 20, 150};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(keeper->kept[i].get(), keeper->kept[(i + 1) % 3].get());
+        EXPECT_EQ(keeper->kept[i]->state, states[i]);
+        EXPECT_EQ(keeper->kept[i]->location.x, xs[i]);
+    }
+}
+
+} // namespace
