@@ -109,13 +109,13 @@ void BM_ReferenceMutexVectorAndApply(benchmark::State& state)
 }
 BENCHMARK(BM_ReferenceMutexVectorAndApply)->Unit(benchmark::kMillisecond);
 
-// One object's pending read of key 17 while `range(0)` entries of other objects wait under
-// other keys (and one of its own under key 17).
-void BM_RenderManagerPendingRead(benchmark::State& state)
+// One object's pending read of key 17 while `others` entries of other objects wait under other
+// keys (and one of its own under key 17).
+void pendingRead(benchmark::State& state, int64_t others)
 {
     Scene scene;
     BenchObject* reader = scene.objects[0].get();
-    for (int64_t i = 0; i < state.range(0); ++i)
+    for (int64_t i = 0; i < others; ++i)
         scene.manager->setProperty(scene.objects[size_t(1 + i % (kObjects - 1))].get(), scene.values[size_t(i)].get(),
                                    int32_t(18 + i % 100));
     scene.manager->setProperty(reader, scene.values[0].get(), 17);
@@ -124,7 +124,19 @@ void BM_RenderManagerPendingRead(benchmark::State& state)
         benchmark::DoNotOptimize(value.get());
     }
 }
-BENCHMARK(BM_RenderManagerPendingRead)->Arg(0)->Arg(10000);
+
+// The read with 10,000 other changes queued, against the same read with none queued.
+void BM_RenderManagerPendingRead(benchmark::State& state)
+{
+    pendingRead(state, 10000);
+}
+BENCHMARK(BM_RenderManagerPendingRead);
+
+void BM_RenderManagerPendingReadNoneQueued(benchmark::State& state)
+{
+    pendingRead(state, 0);
+}
+BENCHMARK(BM_RenderManagerPendingReadNoneQueued);
 
 void BM_YGLMatrix4Multiply(benchmark::State& state)
 {
