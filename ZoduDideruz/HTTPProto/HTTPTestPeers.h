@@ -8,6 +8,7 @@
 #include "ZoduDideruz/Sockets/YSocketOutputStream.h"
 
 #include "RizuDuvadudova/YString.h"
+#include "ZoduDideruz/HTTPProto/HTTPTestText.h"
 #include "Tests/Support/TestDaemon.h"
 
 #include <gtest/gtest.h>
@@ -66,11 +67,6 @@ inline Connection connectLoopback(int port)
     connection.output = YSocketOutputStream::streamWithSocket(connection.socket);
     connection.input->setTimeout(kBound);
     return connection;
-}
-
-inline std::string bytesOf(const YData* data)
-{
-    return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : std::string("(null)");
 }
 
 } // namespace halvane::test::http

@@ -4,6 +4,8 @@
 #include "ZoduDideruz/HTTPProto/YHTTPMessage.h"
 
 #include "RizuDuvadudova/YDictionaryIterator.h"
+#include "ZoduDideruz/HTTPProto/HTTPTestText.h"
+
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 
@@ -15,15 +17,7 @@
 
 namespace {
 
-YSmartPtr<YString> text(const std::string& value)
-{
-    return YString::stringWithUTF8String(value.c_str());
-}
-
-std::string str(const YString* value)
-{
-    return value ? value->UTF8String() : "(null)";
-}
+using namespace halvane::test::http;
 
 std::map<std::string, std::string> pairsOf(const YHTTPCookie* cookie)
 {

@@ -14,10 +14,7 @@
 
 namespace {
 
-std::string str(const YString* text)
-{
-    return text ? text->UTF8String() : "(null)";
-}
+using halvane::test::http::str;
 
 YResult feed(YHTTPMessage* message, const std::string& bytes, bool headOnly, uint64_t* consumed = nullptr)
 {

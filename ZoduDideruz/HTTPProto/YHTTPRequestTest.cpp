@@ -6,6 +6,8 @@
 #include "ZoduDideruz/HTTPProto/YMutableHTTPRequest.h"
 
 #include "RizuDuvadudova/YNull.h"
+#include "ZoduDideruz/HTTPProto/HTTPTestText.h"
+
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 
@@ -15,25 +17,7 @@
 
 namespace {
 
-YSmartPtr<YString> text(const std::string& value)
-{
-    return YString::stringWithUTF8String(value.c_str());
-}
-
-std::string str(const YString* value)
-{
-    return value ? value->UTF8String() : "(null)";
-}
-
-std::string bytes(const YData* data)
-{
-    return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : "(null)";
-}
-
-YSmartPtr<YData> dataOf(const std::string& value)
-{
-    return YData::dataWithBytes(value.data(), value.size());
-}
+using namespace halvane::test::http;
 
 YSmartPtr<YURL> url(const std::string& value)
 {
@@ -84,11 +68,11 @@ TEST(YMutableHTTPRequest, SettersLengthsAndParts)
     EXPECT_EQ(str(withParts->target()), "http://other.test:80/x");
     const std::string type = str(withParts->header()->fields()->stringForKey(text("Content-Type")));
     ASSERT_EQ(type.rfind("multipart/form-data; boundary=", 0), 0u) << type;
-    const std::string body = bytes(wire).substr(consumed);
+    const std::string body = bytesOf(wire).substr(consumed);
     EXPECT_EQ(str(withParts->header()->fields()->stringForKey(text("Content-Length"))), std::to_string(body.size()));
     YSmartPtr<YArray> parts = YMIMENode::partsFromData(dataOf(body), text(type.substr(30)));
     ASSERT_TRUE(parts);
-    EXPECT_EQ(bytes(parts->objectAtIndexAs<YMIMENode>(0)->data()), "hi");
+    EXPECT_EQ(bytesOf(parts->objectAtIndexAs<YMIMENode>(0)->data()), "hi");
     EXPECT_EQ(str(request->description()).find("12345"), std::string::npos);
 
     // A request's description hides credentials and cookies.
@@ -97,7 +81,7 @@ TEST(YMutableHTTPRequest, SettersLengthsAndParts)
     const std::string described = str(request->description());
     EXPECT_EQ(described.find("secret-token"), std::string::npos) << described;
     EXPECT_EQ(described.find("s3cr3t"), std::string::npos) << described;
-    EXPECT_NE(bytes(request->httpMessage(false)).find("Bearer secret-token"), std::string::npos);
+    EXPECT_NE(bytesOf(request->httpMessage(false)).find("Bearer secret-token"), std::string::npos);
 }
 
 TEST(YHTTPRequest, FromParsedMessages)
@@ -124,7 +108,7 @@ TEST(YHTTPRequest, FromParsedMessages)
     auto posted = parsedRequest(dataOf("POST /f HTTP/1.1\r\nHost: h.test\r\nContent-Length: 3\r\n\r\nb=2"));
     auto request = YHTTPRequest::requestWithMessage(posted);
     ASSERT_TRUE(request);
-    EXPECT_EQ(bytes(request->body()), "b=2");
+    EXPECT_EQ(bytesOf(request->body()), "b=2");
     EXPECT_EQ(str(request->method()), "POST");
 }
 
@@ -178,7 +162,7 @@ TEST(YMutableHTTPRequest, FormDataBodiesSplitIntoParts)
         request->header()->setValueForKey("Content-Type", text(c.type));
         request->setBody(dataOf(body));
         EXPECT_EQ(bool(request->parts()), c.split);
-        EXPECT_EQ(bytes(request->body()), body);
+        EXPECT_EQ(bytesOf(request->body()), body);
     }
     // Set before the Content-Type, the body stays whole.
     auto late = YMutableHTTPRequest::requestWithURL(url("http://h.test/"));
@@ -204,8 +188,8 @@ TEST(YHTTPResponse, WireBytesThatPythonReads)
         "    r = http.client.HTTPResponse(S(raw)); r.begin()\n"
         "    print(r.status, repr(r.reason), r.version, r.getheader(\"Content-Length\"), r.getheader(\"X-Kind\"),\n"
         "          r.read().decode())\n";
-    const std::string wire = bytes(unknown->httpMessage()) + "|||" + bytes(own->httpMessage()) + "|||" +
-                             bytes(empty->httpMessage());
+    const std::string wire = bytesOf(unknown->httpMessage()) + "|||" + bytesOf(own->httpMessage()) + "|||" +
+                             bytesOf(empty->httpMessage());
     EXPECT_EQ(halvane::test::runPython(script, std::vector<uint8_t>(wire.begin(), wire.end())),
               "299 'Unknown' 11 6 text héllo\n"
               "200 'OK' 11 4 None 0123\n"

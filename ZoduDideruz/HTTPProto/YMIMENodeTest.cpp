@@ -4,6 +4,8 @@
 
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YRandom.h"
+#include "ZoduDideruz/HTTPProto/HTTPTestText.h"
+
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 
@@ -14,25 +16,7 @@
 
 namespace {
 
-YSmartPtr<YString> text(const std::string& value)
-{
-    return YString::stringWithUTF8String(value.c_str());
-}
-
-std::string str(const YString* value)
-{
-    return value ? value->UTF8String() : "(null)";
-}
-
-std::string bytes(const YData* data)
-{
-    return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : "(null)";
-}
-
-YSmartPtr<YData> dataOf(const std::string& value)
-{
-    return YData::dataWithBytes(value.data(), value.size());
-}
+using namespace halvane::test::http;
 
 TEST(YMIMENode, WritesTheTextPartExample)
 {
@@ -42,7 +26,7 @@ TEST(YMIMENode, WritesTheTextPartExample)
     ASSERT_TRUE(boundary);
     EXPECT_EQ(boundary->length(), 8u);
     const std::string b = str(boundary);
-    EXPECT_EQ(bytes(body), "--" + b + "\r\nContent-Disposition: form-data; name=\"note\"\r\n"
+    EXPECT_EQ(bytesOf(body), "--" + b + "\r\nContent-Disposition: form-data; name=\"note\"\r\n"
                           "Content-Type: text/plain; charset=utf-8\r\n\r\nhi\r\n--" + b + "--\r\n\r\n");
 
     const std::string example = "--abcdefgh\r\nContent-Disposition: form-data; name=\"note\"\r\n"
@@ -53,7 +37,7 @@ TEST(YMIMENode, WritesTheTextPartExample)
     auto note = split->objectAtIndexAs<YMIMENode>(0);
     EXPECT_EQ(str(note->name()), "note");
     EXPECT_EQ(str(note->contentType()), "text/plain; charset=utf-8");
-    EXPECT_EQ(bytes(note->data()), "hi");
+    EXPECT_EQ(bytesOf(note->data()), "hi");
     EXPECT_FALSE(note->filename());
 }
 
@@ -79,7 +63,7 @@ TEST(YMIMENode, ABoundaryFoundInAPartIsDrawnAgain)
     EXPECT_EQ(str(boundary).find('z'), std::string::npos);
     YSmartPtr<YArray> split = YMIMENode::partsFromData(body, boundary);
     ASSERT_TRUE(split);
-    EXPECT_EQ(bytes(split->objectAtIndexAs<YMIMENode>(0)->data()), "before " + first + " after");
+    EXPECT_EQ(bytesOf(split->objectAtIndexAs<YMIMENode>(0)->data()), "before " + first + " after");
     YRandom::seedWithTime();
 }
 
@@ -114,7 +98,7 @@ TEST(YMIMENode, PythonsEmailParserReadsOurBody)
     HALVANE_REQUIRE_TOOL("python3");
     YSmartPtr<YString> boundary;
     auto body = YMIMENode::multipartData(twoParts(), &boundary);
-    const std::string message = "Content-Type: multipart/form-data; boundary=" + str(boundary) + "\r\n\r\n" + bytes(body);
+    const std::string message = "Content-Type: multipart/form-data; boundary=" + str(boundary) + "\r\n\r\n" + bytesOf(body);
     const std::string out = halvane::test::runPython(
         "import sys, email.parser, email.policy\n"
         "m = email.parser.BytesParser(policy=email.policy.HTTP).parse(open(sys.argv[1], \"rb\"))\n"
@@ -157,11 +141,11 @@ TEST(YMIMENode, SplitsABodyPythonWrote)
     auto alpha = parts->objectAtIndexAs<YMIMENode>(0);
     auto doc = parts->objectAtIndexAs<YMIMENode>(1);
     EXPECT_EQ(str(alpha->name()), "alpha");
-    EXPECT_EQ(bytes(alpha->data()), "first value");
+    EXPECT_EQ(bytesOf(alpha->data()), "first value");
     EXPECT_EQ(str(doc->name()), "doc");
     EXPECT_EQ(str(doc->filename()), "doc.txt");
     EXPECT_EQ(str(doc->contentType()), "text/csv");
-    EXPECT_EQ(bytes(doc->data()), "a,b\r\n1,2");
+    EXPECT_EQ(bytesOf(doc->data()), "a,b\r\n1,2");
 }
 
 TEST(YMIMENode, MalformedBodiesGiveNothingAndTheRequestKeepsItsParts)
