@@ -105,13 +105,7 @@ def past_handshake(conn):
 
 
 def dies_in_update(conn):
-    conn.sendall(b"RFB 003.008\n")
-    exactly(conn, 12)
-    conn.sendall(bytes([1, 1]))
-    exactly(conn, 1)
-    conn.sendall(struct.pack(">I", 0))
-    exactly(conn, 1)
-    server_init(conn)
+    none_handshake(conn)
     _, bpp = client_messages(conn)
     conn.sendall(raw_update(bpp, HEIGHT // 2))
     return "sent=half"
