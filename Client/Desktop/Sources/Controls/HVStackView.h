@@ -8,18 +8,12 @@
 // with it, the gap between the groups may widen.
 
 #include "Client/Desktop/Sources/UI/HVColorValue.h"
+#include "Client/Desktop/Sources/UI/HVEdgeInsets.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 
 #include <map>
 #include <optional>
 #include <vector>
-
-struct HVEdgeInsets {
-    double top = 0;
-    double left = 0;
-    double bottom = 0;
-    double right = 0;
-};
 
 enum : int64_t { kHVStackViewGravityLeading = 1, kHVStackViewGravityCenter = 2, kHVStackViewGravityTrailing = 3 };
 enum : int64_t { kHVStackOrientationHorizontal = 0, kHVStackOrientationVertical = 1 };
