@@ -35,7 +35,15 @@ bool HVFakeUser::replaceText(HVTextField* field, const std::string& text)
     return taken->isEqualToString(proposed.get());
 }
 
-bool HVFakeUser::command(HVTextField* field, std::string_view selector) { return field->doCommandBySelector(selector); }
+bool HVFakeUser::command(HVTextField* field, std::string_view selector)
+{
+    if (field->doCommandBySelector(selector)) return true;
+    // The standard editing, with the insertion point at the end as typing leaves it.
+    YString* text = field->stringValue();
+    if (selector != "deleteBackward:" || !text || text->length() == 0) return false;
+    YSmartPtr<YString> shorter = text->substringToIndex(text->length() - 1);
+    return replaceText(field, shorter->UTF8String());
+}
 
 bool HVFakeUser::click(HVButton* button)
 {

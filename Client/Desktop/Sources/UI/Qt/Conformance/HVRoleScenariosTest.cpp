@@ -161,6 +161,68 @@ TEST_P(RoleScenario, FieldCommandsReachTheDelegateFirst)
 
 namespace {
 
+// A window's own field editor: turns deleteBackward: into clearing the field, leaves the rest.
+class ClearingEditor : public HVFieldEditor, public HVWindowDelegate {
+public:
+    bool doCommandBySelector(HVTextField* field, std::string_view selector) override
+    {
+        commands.emplace_back(selector);
+        if (selector != "deleteBackward:") return false;
+        field->setStringValue(YString::string().get());
+        return true;
+    }
+    HVFieldEditor* fieldEditorForField(HVWindow*, HVTextField* field) override { return field == editedField ? this : nullptr; }
+    HVTextField* editedField = nullptr;
+    std::vector<std::string> commands;
+};
+
+} // namespace
+
+TEST_P(RoleScenario, WindowSuppliedFieldEditorGetsTheCommandsTheDelegateLeaves)
+{
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 300, 100});
+    YSmartPtr<HVTextField> edited = YMake<HVTextField>(YRect{10, 60, 280, 22});
+    YSmartPtr<HVTextField> plain = YMake<HVTextField>(YRect{10, 20, 280, 22});
+    window->contentView()->addSubview(edited.get());
+    window->contentView()->addSubview(plain.get());
+    ClearingEditor editor;
+    editor.editedField = edited.get();
+    window->setDelegate(&editor);
+    CommandRecorder recorder;
+    edited->setDelegate(&recorder);
+    window->makeFirstResponder(edited.get());
+    window->makeKeyAndOrderFront();
+    driver->settle();
+
+    driver->type(edited.get(), "abc");
+    // The delegate takes moveLeft: (the editor never sees it); the editor takes deleteBackward:.
+    recorder.take = true;
+    driver->pressKey(edited.get(), 123);
+    recorder.take = false;
+    driver->pressKey(edited.get(), 51);
+    EXPECT_EQ(recorder.commands, (std::vector<std::string>{"moveLeft:", "deleteBackward:"}));
+    EXPECT_EQ(editor.commands, std::vector<std::string>{"deleteBackward:"});
+    EXPECT_EQ(utf8(edited->stringValue()), "");
+
+    // What the editor leaves goes to the standard editing: typed text, then one character deleted.
+    driver->type(edited.get(), "xy");
+    driver->pressKey(edited.get(), 117);
+    EXPECT_EQ(editor.commands, (std::vector<std::string>{"deleteBackward:", "deleteForward:"}));
+    EXPECT_EQ(utf8(edited->stringValue()), "xy");
+
+    // The other field has the standard editor: Delete deletes one character.
+    window->makeFirstResponder(plain.get());
+    driver->type(plain.get(), "abc");
+    driver->pressKey(plain.get(), 51);
+    EXPECT_EQ(utf8(plain->stringValue()), "ab");
+    EXPECT_EQ(editor.commands.size(), 2u);
+    edited->setDelegate(nullptr);
+    window->setDelegate(nullptr);
+    window->orderOut();
+}
+
+namespace {
+
 class WindowRecorder : public HVWindowDelegate {
 public:
     bool windowShouldClose(HVWindow*) override
