@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 
+#include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
@@ -20,6 +21,8 @@ void* HVAlert::cast(YClassName name) const
 void HVAlert::setMessageText(const YString* text) { message_ = HVCopyString(text); }
 
 void HVAlert::setInformativeText(const YString* text) { informative_ = HVCopyString(text); }
+
+void HVAlert::setIcon(HVImage* icon) { icon_ = icon; }
 
 void HVAlert::addButtonWithTitle(const YString* title)
 {

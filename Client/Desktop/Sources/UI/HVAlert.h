@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class HVImage;
 class HVWindow;
 
 enum : int64_t {
@@ -35,6 +36,9 @@ public:
     void setInformativeText(const YString* text);
     HVAlertStyle alertStyle() const { return style_; }
     void setAlertStyle(HVAlertStyle style) { style_ = style; }
+    // The alert's own icon; without one (null) the style's icon shows.
+    HVImage* icon() const { return icon_.get(); }
+    void setIcon(HVImage* icon);
     void addButtonWithTitle(const YString* title);
     const std::vector<YSmartPtr<YString>>& buttonTitles() const { return buttons_; }
     // The button Escape presses, or -1 for none.
@@ -62,6 +66,7 @@ private:
     YSmartPtr<YString> message_ = YString::string();
     YSmartPtr<YString> informative_ = YString::string();
     HVAlertStyle style_ = HVAlertStyle::warning;
+    YSmartPtr<HVImage> icon_;
     std::vector<YSmartPtr<YString>> buttons_;
     int64_t escapeIndex_ = -1;
 };

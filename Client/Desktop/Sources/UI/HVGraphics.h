@@ -7,6 +7,8 @@
 #include "RizuDuvadudova/YRect.h"
 #include "RizuDuvadudova/YString.h"
 
+class HVImage;
+
 enum class HVTextAlignment { left, center, right };
 
 struct HVTextStyle {
@@ -24,4 +26,6 @@ public:
     virtual void strokeRect(YRect rect, HVColorValue color, double lineWidth) = 0;
     virtual void strokeLine(YPoint from, YPoint to, HVColorValue color, double lineWidth) = 0;
     virtual void drawText(const YString* text, YRect rect, const HVTextStyle& style) = 0;
+    // The image scaled into the rectangle, upright.
+    virtual void drawImage(const HVImage* image, YRect rect) = 0;
 };

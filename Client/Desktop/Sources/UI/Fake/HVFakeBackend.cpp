@@ -46,6 +46,13 @@ public:
         d.color = style.color;
     }
 
+    void drawImage(const HVImage* image, YRect rect) override
+    {
+        HVFakeDrawing& d = push("image");
+        d.rect = rect;
+        d.image = const_cast<HVImage*>(image);
+    }
+
     std::vector<HVFakeDrawing> drawings;
 
 private:
@@ -65,6 +72,8 @@ HVFakeAlertRecord recordOf(HVAlert* alert, bool sheet)
     for (const YSmartPtr<YString>& title : alert->buttonTitles()) record.buttons.push_back(utf8(title.get()));
     record.escapeIndex = alert->escapeButtonIndex();
     record.sheet = sheet;
+    record.style = alert->alertStyle();
+    record.icon = alert->icon();
     return record;
 }
 

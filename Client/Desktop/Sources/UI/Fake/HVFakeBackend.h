@@ -6,6 +6,8 @@
 // the test sets (unknown texts: 7 points per character, 16 high), so a Part's numbers test
 // verbatim. Drawing records the shapes.
 
+#include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
@@ -23,17 +25,21 @@ struct HVFakeAlertRecord {
     std::vector<std::string> buttons;
     int64_t escapeIndex = -1;
     bool sheet = false;
+    HVAlertStyle style = HVAlertStyle::warning;
+    // The alert's own icon, null for the style's.
+    YSmartPtr<HVImage> icon;
 };
 
 // One recorded drawing call.
 struct HVFakeDrawing {
-    std::string op; // "fill", "stroke", "line", "text", "antialias"
+    std::string op; // "fill", "stroke", "line", "text", "image", "antialias"
     YRect rect;
     HVColorValue color;
     double lineWidth = 0;
     std::string text;
     HVTextStyle style;
     bool on = false;
+    YSmartPtr<HVImage> image;
 };
 
 class HVFakeBackend : public HVUIBackend {

@@ -1,8 +1,10 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 
 #include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
@@ -12,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -37,6 +40,11 @@ QMessageBox* makeBox(HVAlert* alert, QWidget* parent, std::vector<QAbstractButto
 {
     auto* box = new QMessageBox(iconFor(alert->alertStyle()), qString(alert->messageText()),
                                 qString(alert->informativeText()), QMessageBox::NoButton, parent);
+    QImage icon = HVQtImage(alert->icon());
+    if (!icon.isNull()) {
+        QSize points(static_cast<int>(alert->icon()->size().width), static_cast<int>(alert->icon()->size().height));
+        box->setIconPixmap(QPixmap::fromImage(icon.scaled(points, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
     // A box with no escape button would answer Escape with its only button: say it explicitly.
     for (const YSmartPtr<YString>& title : alert->buttonTitles())
         buttons->push_back(box->addButton(qString(title.get()), QMessageBox::ActionRole));

@@ -5,6 +5,7 @@
 
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
@@ -12,6 +13,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboardManager.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "RizuDuvadudova/YClassFactory.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -92,6 +94,47 @@ TEST_F(QtBackend, ModalAlertsAnswerTheirCodes)
     EXPECT_EQ(HVAlert::runAlertPanel(text("T"), text("M"), text("OK"), text("Cancel"), text("More")), kHVAlertOtherReturn);
     answerModalBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
     EXPECT_EQ(HVAlert::runAlertPanel(text("T"), text("M"), nullptr, nullptr, nullptr), kHVAlertDefaultReturn);
+}
+
+TEST_F(QtBackend, AlertsShowTheirStylesIconOrTheirOwn)
+{
+    struct Case {
+        HVAlertStyle style;
+        QMessageBox::Icon icon;
+    } cases[] = {{HVAlertStyle::warning, QMessageBox::Warning},
+                 {HVAlertStyle::informational, QMessageBox::Information},
+                 {HVAlertStyle::critical, QMessageBox::Critical}};
+    for (const Case& c : cases) {
+        YSmartPtr<HVAlert> alert = YMake<HVAlert>();
+        alert->setAlertStyle(c.style);
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        answerModalBox([&](QMessageBox* box) {
+            shown = box->icon();
+            box->reject();
+        });
+        alert->runModal();
+        EXPECT_EQ(shown, c.icon);
+    }
+
+    // Its own icon: a 2 x 2 pixel red bitmap shown at 32 x 32 points instead of the style's.
+    YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    ASSERT_EQ(bitmap->setSize(2, 2), kYResultOK);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            uint8_t* pixel = bitmap->pixelsOfRow(y) + 4 * x;
+            pixel[0] = 255, pixel[1] = 0, pixel[2] = 0, pixel[3] = 255;
+        }
+    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
+    alert->setAlertStyle(HVAlertStyle::critical);
+    alert->setIcon(HVImage::imageWithBitmap(bitmap.get(), YSize{32, 32}).get());
+    QImage pixels;
+    answerModalBox([&](QMessageBox* box) {
+        pixels = box->iconPixmap().toImage();
+        box->reject();
+    });
+    alert->runModal();
+    ASSERT_EQ(pixels.size(), QSize(32, 32));
+    EXPECT_EQ(pixels.pixelColor(16, 16), QColor(255, 0, 0));
 }
 
 TEST_F(QtBackend, AlertSheetsAreModalForTheirWindowAndEndWithTheirCode)

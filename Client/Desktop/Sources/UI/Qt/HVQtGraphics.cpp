@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
 
+#include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
 #include <QPainter>
@@ -46,4 +47,10 @@ void HVQtGraphics::drawText(const YString* text, YRect rect, const HVTextStyle& 
     int alignment = Qt::AlignVCenter | (style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
                                         : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft);
     painter_->drawText(qRect(flipped(rect)), alignment, qString(text));
+}
+
+void HVQtGraphics::drawImage(const HVImage* image, YRect rect)
+{
+    QImage pixels = HVQtImage(image);
+    if (!pixels.isNull()) painter_->drawImage(qRect(flipped(rect)), pixels);
 }

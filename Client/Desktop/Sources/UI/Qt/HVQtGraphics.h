@@ -13,6 +13,7 @@ public:
     void strokeRect(YRect rect, HVColorValue color, double lineWidth) override;
     void strokeLine(YPoint from, YPoint to, HVColorValue color, double lineWidth) override;
     void drawText(const YString* text, YRect rect, const HVTextStyle& style) override;
+    void drawImage(const HVImage* image, YRect rect) override;
 
 private:
     YRect flipped(YRect rect) const { return YRect{rect.x, height_ - rect.y - rect.height, rect.width, rect.height}; }
