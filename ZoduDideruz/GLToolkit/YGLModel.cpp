@@ -4,6 +4,7 @@
 #include "ZoduDideruz/GLToolkit/YGLVertexBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 const YClassName YGLModel::kClassName = "YGLModel";
 
@@ -134,6 +135,54 @@ YSmartPtr<YGLModel> YGLModel::duplicate() const
     model->indices_ = indices_;
     if (!boundingBox_.isZero()) model->computeBoundingBox();
     return model;
+}
+
+YSmartPtr<YGLModel> YGLModel::copyWithParameter(YObject*) const { return duplicate(); }
+
+namespace {
+
+void appendWord(YMutableData* data, uint32_t word)
+{
+    const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+    data->appendBytes(bytes, 4);
+}
+
+void appendFloat(YMutableData* data, float value)
+{
+    uint32_t word;
+    std::memcpy(&word, &value, 4);
+    appendWord(data, word);
+}
+
+void appendSettings(YMutableData* data, const YGLModelSettings& settings)
+{
+    appendWord(data, uint32_t(settings.key));
+    appendWord(data, uint32_t(settings.floatsPerVertex));
+    for (int32_t count : settings.componentCounts) appendWord(data, uint32_t(count));
+    appendFloat(data, settings.lodThreshold);
+    const uint8_t bytes[4] = {settings.dynamicVertices, settings.dynamicIndices, settings.attributeSets,
+                              settings.reserved};
+    data->appendBytes(bytes, 4);
+    appendWord(data, uint32_t(settings.setPadding));
+}
+
+} // namespace
+
+YSmartPtr<YMutableData> YGLModel::serializedData() const
+{
+    constexpr uint32_t kIndexSize = 4;
+    uint32_t floats = settings_.floatsPerVertex > 0 ? uint32_t(settings_.floatsPerVertex) : 0;
+    uint32_t vertexCount = floats ? uint32_t(vertices_.size() / floats) : 0;
+    uint64_t length = 79 + uint64_t(vertexCount) * floats * 4 + indices_.size() * kIndexSize;
+    YSmartPtr<YMutableData> data = YMutableData::dataWithCapacity(length);
+    data->appendBytes("Y3D", 3);
+    appendWord(data.get(), kIndexSize);
+    appendSettings(data.get(), settings_);
+    appendWord(data.get(), vertexCount);
+    appendWord(data.get(), uint32_t(indices_.size()));
+    for (size_t i = 0; i < size_t(vertexCount) * floats; ++i) appendFloat(data.get(), vertices_[i]);
+    for (uint32_t index : indices_) appendWord(data.get(), index);
+    return data;
 }
 
 void YGLModel::setVertices(std::vector<float>&& vertices, bool computeBox)

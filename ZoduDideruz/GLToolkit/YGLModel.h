@@ -7,6 +7,7 @@
 #include "ZoduDideruz/GLToolkit/YGLBBox.h"
 #include "ZoduDideruz/GLToolkit/YGLModelSettings.h"
 
+#include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
 
@@ -43,6 +44,13 @@ public:
     // A new model of the same settings with copies of the data (its box recomputed when this
     // one has a box).
     virtual YSmartPtr<YGLModel> duplicate() const;
+    // The model that a variant key with this parameter names: here a duplicate, whatever the
+    // parameter (models that are built from a parameter override it).
+    virtual YSmartPtr<YGLModel> copyWithParameter(YObject* parameter) const;
+    // The model in the "Y3D" file form: magic, index size (always 4), the 64 bytes of settings,
+    // vertex and index counts, then the vertex floats and the indices, all little-endian. The
+    // box is not stored; a reader rebuilds it from the positions.
+    YSmartPtr<YMutableData> serializedData() const;
 
     // Take the array over as it is, in place of the model's own.
     void setVertices(std::vector<float>&& vertices, bool computeBox);
@@ -63,6 +71,9 @@ public:
     const YGLBBox& boundingBox() const { return boundingBox_; }
     const std::vector<float>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }
+
+protected:
+    void setSettings(const YGLModelSettings& settings) { settings_ = settings; }
 
 private:
     void computeBoundingBox();

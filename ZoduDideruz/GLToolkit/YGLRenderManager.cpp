@@ -10,6 +10,7 @@
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
 #include "ZoduDideruz/GLToolkit/YGLShaderCreator.h"
 #include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
+#include "ZoduDideruz/GLToolkit/YGLVertexRepo.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLStateTransactionEntry.h"
 #include "ZoduDideruz/GLToolkit/YGLTouch.h"
@@ -52,6 +53,7 @@ YSmartPtr<YGLRenderManager> YGLRenderManager::create()
     manager->renderersHolder_ = YMake<YGLRenderersHolder>();
     manager->renderersHolder_->setRenderManager(manager.get());
     manager->shaderRepo_ = YMake<YGLShaderRepo>();
+    manager->vertexRepo_ = YMake<YGLVertexRepo>();
     return manager;
 }
 
@@ -200,6 +202,7 @@ void YGLRenderManager::stop()
     // hold them are released.
     if (stateManager_) stateManager_->cleanup();
     shaderRepo_ = nullptr;
+    vertexRepo_ = nullptr;
     stateManager_ = nullptr;
 }
 

@@ -51,6 +51,7 @@ class YGLShaderRepo;
 class YGLSceneObject;
 class YGLStateManager;
 class YGLStateTransactionEntry;
+class YGLVertexRepo;
 
 class YGLRenderManager : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -70,6 +71,8 @@ public:
     // manager and adds to the same repository. Nothing happens without a context or once stopped.
     void bindContext(YGLContext* context);
     YGLShaderRepo* shaderRepo() const { return shaderRepo_.get(); }
+    // The shared models (none once stopped).
+    YGLVertexRepo* vertexRepo() const { return vertexRepo_.get(); }
     YGLContext* context() const { return context_.get(); }
     // The seconds between the last two drawn frames (0 after a skipped frame).
     float frameDelta() const;
@@ -119,6 +122,11 @@ public:
     // Keeps the object alive until the first step after the next commit, so that it dies on the
     // drawing thread. With transactions off it keeps nothing.
     bool releaseLater(YObject* object);
+    // What destructors of drawing objects hand their back-end resources (textures, models,
+    // effects, frame buffers) to before dropping their own reference. False when the manager
+    // takes nothing (stopped, transactions off): the caller's reference is then the last and the
+    // resource goes at once.
+    bool releaseOnRenderThread(YObject* resource) { return releaseLater(resource); }
     // Applies at once through the object's setValueForProperty, with nothing queued.
     bool applyPropertyNow(YGLObject* object, YObject* value, int32_t key);
 
@@ -295,6 +303,7 @@ private:
     YSmartPtr<YGLSceneObject> root_;
     YSmartPtr<YGLStateManager> stateManager_;
     YSmartPtr<YGLShaderRepo> shaderRepo_;
+    YSmartPtr<YGLVertexRepo> vertexRepo_;
     YSmartPtr<YGLContext> context_;
     // The scales of the graphics context (contents, bitmap, text), until a context brings them.
     float contextScales_[3] = {1, 1, 1};
