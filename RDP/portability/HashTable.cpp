@@ -1,0 +1,257 @@
+#include "RDP/portability/HashTable.h"
+
+#include "RDP/portability/CollectionHold.h"
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+BOOL identity(void* a, void* b) { return a == b; }
+
+// Probable prime: no odd divisor from 3 to 49 other than the number itself divides it.
+bool probablePrime(int32_t number)
+{
+    for (int32_t divisor = 3; divisor < 51; divisor += 2) {
+        if (divisor != number && number % divisor == 0) return false;
+    }
+    return true;
+}
+
+int32_t targetBuckets(const wHashTable* table)
+{
+    int32_t target = int32_t(float(table->numOfElements) / table->idealRatio);
+    if (target < 5) return 5;
+    target |= 1;
+    while (!probablePrime(target)) target += 2;
+    return target;
+}
+
+uint32_t bucketOf(const wHashTable* table, void* key, int32_t buckets)
+{
+    return table->hash(key) % uint32_t(buckets);
+}
+
+// Moves every node to the front of its chain in a new array of `buckets`; on failure to allocate
+// the table keeps its buckets.
+void rehash(wHashTable* table, int32_t buckets)
+{
+    if (buckets == table->numOfBuckets) return;
+    auto* array = static_cast<wKeyValuePair**>(calloc(size_t(buckets), sizeof(wKeyValuePair*)));
+    if (!array) return;
+    for (int32_t i = 0; i < table->numOfBuckets; i++) {
+        wKeyValuePair* node = table->bucketArray[i];
+        while (node) {
+            wKeyValuePair* next = node->next;
+            const uint32_t index = bucketOf(table, node->key, buckets);
+            node->next = array[index];
+            array[index] = node;
+            node = next;
+        }
+    }
+    free(table->bucketArray);
+    table->bucketArray = array;
+    table->numOfBuckets = buckets;
+}
+
+wKeyValuePair* find(wHashTable* table, void* key)
+{
+    wKeyValuePair* node = table->bucketArray[bucketOf(table, key, table->numOfBuckets)];
+    while (node && !table->keyCompare(key, node->key)) node = node->next;
+    return node;
+}
+
+void freeNode(wHashTable* table, wKeyValuePair* node)
+{
+    if (table->keyFree) table->keyFree(node->key);
+    if (table->valueFree) table->valueFree(node->value);
+    free(node);
+}
+
+void freeAllNodes(wHashTable* table)
+{
+    for (int32_t i = 0; i < table->numOfBuckets; i++) {
+        wKeyValuePair* node = table->bucketArray[i];
+        while (node) {
+            wKeyValuePair* next = node->next;
+            freeNode(table, node);
+            node = next;
+        }
+        table->bucketArray[i] = nullptr;
+    }
+    table->numOfElements = 0;
+}
+
+void replaceEntry(wHashTable* table, wKeyValuePair* node, void* key, void* value)
+{
+    if (node->key != key) {
+        if (table->keyFree) table->keyFree(node->key);
+        node->key = key;
+    }
+    if (node->value != value) {
+        if (table->valueFree) table->valueFree(node->value);
+        node->value = value;
+    }
+}
+
+} // namespace
+
+wHashTable* HashTable_New(BOOL synchronized)
+{
+    auto* table = static_cast<wHashTable*>(calloc(1, sizeof(wHashTable)));
+    if (!table) return nullptr;
+    table->synchronized = synchronized;
+    table->numOfBuckets = 64;
+    table->bucketArray = static_cast<wKeyValuePair**>(calloc(size_t(table->numOfBuckets), sizeof(wKeyValuePair*)));
+    if (!table->bucketArray || !InitializeCriticalSectionAndSpinCount(&table->lock, 4000)) {
+        free(table->bucketArray);
+        free(table);
+        return nullptr;
+    }
+    table->idealRatio = 3.0f;
+    table->lowerRehashThreshold = 0.0f;
+    table->upperRehashThreshold = 15.0f;
+    table->hash = HashTable_PointerHash;
+    table->keyCompare = identity;
+    table->valueCompare = identity;
+    return table;
+}
+
+void HashTable_Free(wHashTable* table)
+{
+    if (!table) return;
+    freeAllNodes(table);
+    DeleteCriticalSection(&table->lock);
+    free(table->bucketArray);
+    free(table);
+}
+
+int HashTable_Add(wHashTable* table, void* key, void* value)
+{
+    if (!key || !value) return -1;
+    if (table->keyClone && !(key = table->keyClone(key))) return -1;
+    if (table->valueClone && !(value = table->valueClone(value))) {
+        if (table->keyClone && table->keyFree) table->keyFree(key);
+        return -1;
+    }
+    CollectionHold hold(&table->lock, table->synchronized);
+    if (wKeyValuePair* node = find(table, key)) {
+        replaceEntry(table, node, key, value);
+        return 0;
+    }
+    auto* node = static_cast<wKeyValuePair*>(malloc(sizeof(wKeyValuePair)));
+    if (!node) {
+        if (table->keyClone && table->keyFree) table->keyFree(key);
+        if (table->valueClone && table->valueFree) table->valueFree(value);
+        return -1;
+    }
+    const uint32_t index = bucketOf(table, key, table->numOfBuckets);
+    *node = {key, value, table->bucketArray[index]};
+    table->bucketArray[index] = node;
+    table->numOfElements++;
+    if (table->upperRehashThreshold > table->idealRatio &&
+        float(table->numOfElements) / float(table->numOfBuckets) > table->upperRehashThreshold) {
+        rehash(table, targetBuckets(table));
+    }
+    return 0;
+}
+
+BOOL HashTable_Remove(wHashTable* table, void* key)
+{
+    CollectionHold hold(&table->lock, table->synchronized);
+    wKeyValuePair** link = &table->bucketArray[bucketOf(table, key, table->numOfBuckets)];
+    while (*link && !table->keyCompare(key, (*link)->key)) link = &(*link)->next;
+    wKeyValuePair* node = *link;
+    if (!node) return FALSE;
+    *link = node->next;
+    freeNode(table, node);
+    table->numOfElements--;
+    if (table->lowerRehashThreshold > 0.0f &&
+        float(table->numOfElements) / float(table->numOfBuckets) < table->lowerRehashThreshold) {
+        rehash(table, targetBuckets(table));
+    }
+    return TRUE;
+}
+
+void* HashTable_GetItemValue(wHashTable* table, void* key)
+{
+    CollectionHold hold(&table->lock, table->synchronized);
+    wKeyValuePair* node = find(table, key);
+    return node ? node->value : nullptr;
+}
+
+BOOL HashTable_SetItemValue(wHashTable* table, void* key, void* value)
+{
+    if (table->valueClone && !(value = table->valueClone(value))) return FALSE;
+    CollectionHold hold(&table->lock, table->synchronized);
+    wKeyValuePair* node = find(table, key);
+    if (!node) {
+        if (table->valueClone && table->valueFree) table->valueFree(value);
+        return FALSE;
+    }
+    node->value = value;
+    return TRUE;
+}
+
+BOOL HashTable_Contains(wHashTable* table, void* key) { return HashTable_ContainsKey(table, key); }
+
+BOOL HashTable_ContainsKey(wHashTable* table, void* key)
+{
+    CollectionHold hold(&table->lock, table->synchronized);
+    return find(table, key) != nullptr;
+}
+
+BOOL HashTable_ContainsValue(wHashTable* table, void* value)
+{
+    CollectionHold hold(&table->lock, table->synchronized);
+    for (int32_t i = 0; i < table->numOfBuckets; i++) {
+        for (wKeyValuePair* node = table->bucketArray[i]; node; node = node->next) {
+            if (table->valueCompare(value, node->value)) return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+int HashTable_GetKeys(wHashTable* table, ULONG_PTR** keys_out)
+{
+    CollectionHold hold(&table->lock, table->synchronized);
+    if (table->numOfElements == 0) return 0;
+    auto* keys = static_cast<ULONG_PTR*>(calloc(size_t(table->numOfElements), sizeof(ULONG_PTR)));
+    if (!keys) return -1;
+    int count = 0;
+    for (int32_t i = 0; i < table->numOfBuckets; i++) {
+        for (wKeyValuePair* node = table->bucketArray[i]; node; node = node->next) {
+            keys[count++] = ULONG_PTR(node->key);
+        }
+    }
+    *keys_out = keys;
+    return count;
+}
+
+void HashTable_Clear(wHashTable* table)
+{
+    CollectionHold hold(&table->lock, table->synchronized);
+    freeAllNodes(table);
+    rehash(table, 5);
+}
+
+int32_t HashTable_Count(wHashTable* table) { return table->numOfElements; }
+int32_t HashTable_BucketCount(wHashTable* table) { return table->numOfBuckets; }
+
+uint32_t HashTable_PointerHash(void* pointer) { return uint32_t(uintptr_t(pointer)) >> 4; }
+BOOL HashTable_PointerCompare(void* pointer1, void* pointer2) { return pointer1 == pointer2; }
+
+uint32_t HashTable_StringHash(void* key)
+{
+    uint32_t hash = 5381;
+    for (auto* byte = static_cast<const unsigned char*>(key); *byte; byte++) hash = hash * 33 + *byte;
+    return hash;
+}
+
+BOOL HashTable_StringCompare(void* string1, void* string2)
+{
+    if (!string1 || !string2) return string1 == string2;
+    return strcmp(static_cast<const char*>(string1), static_cast<const char*>(string2)) == 0;
+}
+
+void* HashTable_StringClone(void* string) { return string ? strdup(static_cast<const char*>(string)) : nullptr; }
+void HashTable_StringFree(void* string) { free(string); }
