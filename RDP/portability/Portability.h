@@ -1,7 +1,14 @@
 #pragma once
 // The Windows-style layer under the RDP stack, in one include.
 
+#include "RDP/portability/ArrayList.h"
+#include "RDP/portability/BitStream.h"
+#include "RDP/portability/BufferPool.h"
+#include "RDP/portability/CountdownEvent.h"
+#include "RDP/portability/HashTable.h"
 #include "RDP/portability/NtlmVersion.h"
+#include "RDP/portability/ObjectPool.h"
+#include "RDP/portability/Queue.h"
 #include "RDP/portability/WinCmdLine.h"
 #include "RDP/portability/WinConversion.h"
 #include "RDP/portability/WinCriticalSection.h"
@@ -16,5 +23,6 @@
 #include "RDP/portability/WinSynch.h"
 #include "RDP/portability/WinSysInfo.h"
 #include "RDP/portability/WinThread.h"
+#include "RDP/portability/WinThreadPool.h"
 #include "RDP/portability/WinTypes.h"
 #include "RDP/portability/wStream.h"
