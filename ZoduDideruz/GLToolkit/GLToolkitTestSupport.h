@@ -10,6 +10,7 @@
 #include "ZoduDideruz/GLToolkit/YGLObject.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
+#include "ZoduDideruz/GLToolkit/YGLTexture.h"
 #include "ZoduDideruz/GLToolkit/YGLTouch.h"
 
 #include "RizuDuvadudova/YNumber.h"
@@ -105,6 +106,19 @@ public:
     bool takes = true;
     bool quiet = false;
     int64_t lastTotalTouchCount = 0;
+};
+
+// A texture of no back end: every upload answers 0 and does nothing.
+class NullTexture : public YGLTexture {
+public:
+    YResult initRenderTarget(YIntSize) override { return 0; }
+    YResult setBitmap(YBitmap*) override { return 0; }
+    YResult setBytes(const void*, YIntSize, YGLTextureFormat, int64_t, bool) override { return 0; }
+    YResult updateBytes(const void*, YIntSize, YGLTextureFormat, int64_t, bool) override { return 0; }
+    YResult updateRegion(const void*, YIntRect, YGLTextureFormat, int64_t, bool) override { return 0; }
+    YResult setCubicBitmaps(YBitmap* const[6]) override { return 0; }
+    YResult setCubicBytes(const void* const[6], YIntSize, YGLTextureFormat, int64_t, bool) override { return 0; }
+    YResult reload() override { return 0; }
 };
 
 // A multi-touch event of these touches.

@@ -106,7 +106,7 @@ bool YGLEffect::buildProgram(YGLStateManager* manager)
     return true;
 }
 
-bool YGLEffect::prepare(YGLStateManager* manager)
+bool YGLEffect::attach(YGLStateManager* manager)
 {
     if (program_) return true;
     if (!manager || buildFailed_ || !buildProgram(manager)) return false;

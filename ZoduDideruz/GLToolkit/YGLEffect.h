@@ -1,9 +1,9 @@
 #pragma once
 // One shader program of the current back end with the locations of the uniforms the toolkit
 // knows by name. The program is built from the effect's code the first time the effect is
-// prepared with a state manager; from then on the effect follows that manager's cleanup, context
+// attached to a state manager; from then on the effect follows that manager's cleanup, context
 // loss, reset and reload. A program that does not compile or link leaves the effect without one
-// (prepare answers false, and the effect does not try again until the context is reset or the
+// (attach answers false, and the effect does not try again until the context is reset or the
 // program reloaded, so the compiler's log is written once).
 
 #include "ZoduDideruz/GLToolkit/YGLUniform.h"
@@ -40,8 +40,9 @@ public:
     virtual YSmartPtr<YGLEffect> effectWithDefines(YDictionary* defines) const;
 
     // Ensures a program: builds it, registers the effect with the manager and locates the
-    // uniforms, once. False without a program.
-    bool prepare(YGLStateManager* manager);
+    // uniforms, once. True at once when the program exists; false without one (also without a
+    // manager).
+    bool attach(YGLStateManager* manager);
 
     // Each answers whether the uniform is present (nothing is sent when it is not).
     bool setMVPMatrix(const float* m) { return setMatrix4(kMVPMatrix, m); }

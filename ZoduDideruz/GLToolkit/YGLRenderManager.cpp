@@ -1013,9 +1013,13 @@ void YGLRenderManager::freeColorIds(const std::vector<uint32_t>& ids)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) return;
+    // 0 stands in for identifiers that ran out; it names nothing and is never free.
+    std::vector<uint32_t> taken;
     for (uint32_t id : ids)
+        if (id != 0) taken.push_back(id);
+    for (uint32_t id : taken)
         if (renderersHolder_) renderersHolder_->unregisterLookupColor(YNumber::numberWithLongLong(id).get());
-    freeColorIds_.giveBackAll(ids);
+    freeColorIds_.giveBackAll(taken);
 }
 
 YObject* YGLRenderManager::objectForColorPixel(const uint8_t pixel[3], uint32_t& id) const

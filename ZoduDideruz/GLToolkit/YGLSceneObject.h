@@ -117,6 +117,9 @@ public:
     float contentsScale() const;
     float bitmapScale() const;
     float fontScale() const;
+    float appliedContentsScale() const { return contentsScale_; }
+    float appliedBitmapScale() const { return bitmapScale_; }
+    float appliedFontScale() const { return fontScale_; }
     void setContentsScaleRecursive(float scale);
     void setBitmapScaleRecursive(float scale);
     void setFontScaleRecursive(float scale);
@@ -128,6 +131,8 @@ public:
     void setTransform(const YGLMatrix4& matrix);
     void animateTransform(const YGLMatrix4& matrix, float duration, float delay);
     const YGLMatrix4& worldMatrix() const { return worldMatrix_; }
+    const YGLMatrix4& appliedTransform() const { return transform_; }
+    const YGLMatrix4& treeProjection() const { return treeProjection_; }
     const YGLBBox& appliedBoundingBox() const { return boundingBox_; }
     void setGrowsWithChildren(bool grows) { growsWithChildren_ = grows; }
 
@@ -166,6 +171,12 @@ public:
     // touch stream by consuming it.
     bool capturesAllTouches = false;
     bool prepared = false;
+
+protected:
+    // The direct forms of what prepare and the apply operations of subclasses compute.
+    void applyBoundingBox(const YGLBBox& box) { boundingBox_ = box; }
+    void setWorldMatrix(const YGLMatrix4& matrix) { worldMatrix_ = matrix; }
+    void setTreeProjection(const YGLMatrix4& matrix) { treeProjection_ = matrix; }
 
 private:
     void reconcileChildren(const YArray* list);

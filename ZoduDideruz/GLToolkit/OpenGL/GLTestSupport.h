@@ -116,7 +116,7 @@ protected:
             creator->createShaders(repo.get());
         }
         YSmartPtr<YGLEffect> effect = repo->effectForKey(key);
-        EXPECT_TRUE(effect && effect->prepare(states.get())) << "effect " << key;
+        EXPECT_TRUE(effect && effect->attach(states.get())) << "effect " << key;
         return effect;
     }
     // Draws the model with the effect (its uniforms already set), triangles or a strip.

@@ -1,4 +1,5 @@
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
+#include "ZoduDideruz/GLToolkit/GLToolkitTestSupport.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOpenGLProgram.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOpenGLTexture.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOpenGLVertexBuffer.h"
@@ -37,7 +38,7 @@ protected:
 TEST_F(YGLOpenGLProgramTest, SetZeroAnswersToEitherName)
 {
     YSmartPtr<YGLEffect> suffixed = effectOf(stageUsing({"a_vertex_0", "a_diffuse_1"}));
-    ASSERT_TRUE(suffixed->prepare(states.get()));
+    ASSERT_TRUE(suffixed->attach(states.get()));
     YGLOpenGLProgram* program = programOf(suffixed.get());
     EXPECT_EQ(program->attributeLocation(YGLModelSettings::kVertex, 0), glGetAttribLocation(program->name(), "a_vertex_0"));
     EXPECT_GE(program->attributeLocation(YGLModelSettings::kDiffuse, 1), 0);
@@ -45,7 +46,7 @@ TEST_F(YGLOpenGLProgramTest, SetZeroAnswersToEitherName)
     EXPECT_EQ(program->attributeLocation(YGLModelSettings::kVertex, 3), -1);
 
     YSmartPtr<YGLEffect> both = effectOf(stageUsing({"a_vertex", "a_vertex_0"}));
-    ASSERT_TRUE(both->prepare(states.get()));
+    ASSERT_TRUE(both->attach(states.get()));
     program = programOf(both.get());
     EXPECT_EQ(program->attributeLocation(YGLModelSettings::kVertex, 0), glGetAttribLocation(program->name(), "a_vertex"));
 }
@@ -53,7 +54,7 @@ TEST_F(YGLOpenGLProgramTest, SetZeroAnswersToEitherName)
 TEST_F(YGLOpenGLProgramTest, TwoSetsBindAtTheirOffsetsWithOneStride)
 {
     YSmartPtr<YGLEffect> effect = effectOf(stageUsing({"a_vertex", "a_diffuse", "a_vertex_1", "a_diffuse_1"}));
-    ASSERT_TRUE(effect->prepare(states.get()));
+    ASSERT_TRUE(effect->attach(states.get()));
     YGLModelSettings settings;
     settings.floatsPerVertex = 7;
     settings.componentCounts[YGLModelSettings::kVertex] = 3;
@@ -78,7 +79,7 @@ TEST_F(YGLOpenGLProgramTest, TwoSetsBindAtTheirOffsetsWithOneStride)
 TEST_F(YGLOpenGLProgramTest, NoSetPastTheThirdIsBound)
 {
     YSmartPtr<YGLEffect> effect = effectOf(stageUsing({"a_vertex", "a_vertex_1", "a_vertex_2"}));
-    ASSERT_TRUE(effect->prepare(states.get()));
+    ASSERT_TRUE(effect->attach(states.get()));
     YGLModelSettings settings;
     settings.floatsPerVertex = 3;
     settings.componentCounts[YGLModelSettings::kVertex] = 3;
@@ -95,7 +96,7 @@ TEST_F(YGLOpenGLProgramTest, DeactivateDisablesEveryArrayUpToTheHighest)
 {
     YSmartPtr<YGLEffect> effect = effectOf(
         stageUsing({"a_vertex", "a_normal", "a_texCoord", "a_globalCoord", "a_globalTexCoord", "a_diffuse"}));
-    ASSERT_TRUE(effect->prepare(states.get()));
+    ASSERT_TRUE(effect->attach(states.get()));
     YGLOpenGLProgram* program = programOf(effect.get());
     // A draw that used the attributes at locations 0, 1 and 5.
     for (int32_t wanted : {0, 1, 5})
@@ -120,18 +121,8 @@ TEST_F(YGLOpenGLProgramTest, TexturesBindOnlyToPresentSamplersAndUnitsUpToThree)
     glBindTexture(GL_TEXTURE_2D, 0);
     EXPECT_EQ(program->setTexture(effect->mapUniform(0), texture.get(), 4), -5);
     EXPECT_EQ(program->setTexture(effect->mapUniform(1), texture.get(), 1), -5);
-    class Foreign : public YGLTexture {
-    public:
-        YResult initRenderTarget(YIntSize) override { return 0; }
-        YResult setBitmap(YBitmap*) override { return 0; }
-        YResult setBytes(const void*, YIntSize, YGLTextureFormat, int64_t, bool) override { return 0; }
-        YResult updateBytes(const void*, YIntSize, YGLTextureFormat, int64_t, bool) override { return 0; }
-        YResult updateRegion(const void*, YIntRect, YGLTextureFormat, int64_t, bool) override { return 0; }
-        YResult setCubicBitmaps(YBitmap* const[6]) override { return 0; }
-        YResult setCubicBytes(const void* const[6], YIntSize, YGLTextureFormat, int64_t, bool) override { return 0; }
-        YResult reload() override { return 0; }
-    };
-    YSmartPtr<Foreign> foreign = YMake<Foreign>();
+    // Another back end's texture.
+    YSmartPtr<NullTexture> foreign = YMake<NullTexture>();
     EXPECT_EQ(program->setTexture(effect->mapUniform(0), foreign.get(), 0), -5);
     GLint bound = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -146,8 +137,8 @@ TEST_F(YGLOpenGLProgramTest, AShaderThatDoesNotCompileLeavesNoProgramAndLogsOnce
 {
     LogCapture log;
     YSmartPtr<YGLEffect> effect = effectOf("void main() { gl_Position = undefinedThing; }\n");
-    EXPECT_FALSE(effect->prepare(states.get()));
-    EXPECT_FALSE(effect->prepare(states.get()));
+    EXPECT_FALSE(effect->attach(states.get()));
+    EXPECT_FALSE(effect->attach(states.get()));
     EXPECT_FALSE(effect->program());
     EXPECT_EQ(states->effectCount(), 0u);
     int warnings = 0;
@@ -173,9 +164,9 @@ TEST_F(YGLOpenGLProgramTest, PreparingTwiceBuildsAndRegistersOnceAndARebuildDele
 {
     YSmartPtr<YGLEffect> effect = effectOf(stageUsing({"a_vertex"}));
     GLCallCounter counter;
-    ASSERT_TRUE(effect->prepare(states.get()));
+    ASSERT_TRUE(effect->attach(states.get()));
     YGLProgram* first = effect->program();
-    ASSERT_TRUE(effect->prepare(states.get()));
+    ASSERT_TRUE(effect->attach(states.get()));
     EXPECT_EQ(effect->program(), first);
     EXPECT_EQ(states->effectCount(), 1u);
     // u_alpha is not in this program: nothing is sent.
@@ -224,7 +215,7 @@ TEST_F(YGLOpenGLProgramTest, ASingularMatrixGoesUpWithAnAllZeroNormalMatrix)
                                            "attribute vec4 a_vertex;\n"
                                            "void main() { gl_Position = u_mvMatrix * a_vertex + vec4(u_nMatrix[0]"
                                            " + u_nMatrix[1] + u_nMatrix[2], 0.0); }\n");
-    ASSERT_TRUE(effect->prepare(states.get()));
+    ASSERT_TRUE(effect->attach(states.get()));
     YGLOpenGLProgram* program = programOf(effect.get());
     program->activate();
     auto uniform = [&](const char* name, int count) {

@@ -64,7 +64,7 @@ TEST_F(YGLRenderManagerFrameTest, BindingTakesTheOpenGLBackEndAndItsEffectsOnly)
     for (int32_t key = 2; key <= 7; ++key) {
         YSmartPtr<YGLEffect> effect = manager->shaderRepo()->effectForKey(key);
         ASSERT_TRUE(effect) << key;
-        EXPECT_TRUE(effect->prepare(manager->stateManager())) << key;
+        EXPECT_TRUE(effect->attach(manager->stateManager())) << key;
     }
     EXPECT_EQ(OtherInterfaceCreator::calls, 0);
 
