@@ -45,4 +45,6 @@ struct HVEvent {
     int32_t buttonNumber = 0;
     int32_t clickCount = 0;
     YPoint locationInWindow;
+    // Scroll wheel: points the content moves down (positive when the wheel turns away from the user).
+    double scrollingDeltaY = 0;
 };

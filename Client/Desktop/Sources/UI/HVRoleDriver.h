@@ -3,6 +3,7 @@
 // the fake plays each action straight into the roles, the Qt driver sends the events with QTest
 // into the widgets, so the path through the toolkit is the program's own.
 
+#include "RizuDuvadudova/YPoint.h"
 #include "RizuDuvadudova/YSize.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ class HVButton;
 class HVMenuItem;
 class HVTextField;
 class HVUIBackend;
+class HVView;
 class HVWindow;
 
 class HVRoleDriver {
@@ -41,6 +43,12 @@ public:
     virtual void chooseMenuItem(HVWindow* window, const std::string& menu, HVMenuItem* item) = 0;
     // Whether the window is on screen as the toolkit shows it.
     virtual bool isShown(HVWindow* window) = 0;
+    // Tables and grids: a key held in the view through that many auto-repeats, then released;
+    // a click at a point of the view (its own points), reaching whatever view lies there; the
+    // wheel turned over the view's middle by so many points (positive: towards the top).
+    virtual void pressKeyInView(HVView* view, int32_t macKeyCode, uint32_t modifierFlags = 0, int autoRepeats = 0) = 0;
+    virtual void clickInView(HVView* view, YPoint point, uint32_t modifierFlags = 0, int clickCount = 1) = 0;
+    virtual void scrollInView(HVView* view, double deltaY) = 0;
 };
 
 std::unique_ptr<HVRoleDriver> makeFakeRoleDriver();

@@ -175,6 +175,17 @@ void HVView::keyDown(const HVEvent& event)
     if (HVView* next = nextView(this)) next->keyDown(event);
 }
 
+void HVView::scrollWheel(const HVEvent& event)
+{
+    if (HVView* next = nextView(this)) next->scrollWheel(event);
+}
+
+void HVView::setBackgroundStyle(int64_t style)
+{
+    backgroundStyle_ = style;
+    for (const YSmartPtr<HVView>& view : subviews_) view->setBackgroundStyle(style);
+}
+
 void HVView::dispatchEvent(const HVEvent& event)
 {
     switch (event.type) {
@@ -184,6 +195,7 @@ void HVView::dispatchEvent(const HVEvent& event)
     case kHVEventRightMouseDown: rightMouseDown(event); break;
     case kHVEventKeyDown: keyDown(event); break;
     case kHVEventKeyUp: keyUp(event); break;
+    case kHVEventScrollWheel: scrollWheel(event); break;
     default: break;
     }
 }

@@ -16,6 +16,8 @@
 
 class HVWindow;
 
+enum : int64_t { kHVBackgroundStyleNormal = 0, kHVBackgroundStyleEmphasized = 1 };
+
 class HVView : public HVResponder {
     Y_DECLARE_CLASS_NAME()
 public:
@@ -71,6 +73,14 @@ public:
     virtual void rightMouseDown(const HVEvent& event);
     virtual void keyDown(const HVEvent& event);
     virtual void keyUp(const HVEvent& event) { (void)event; }
+    virtual void scrollWheel(const HVEvent& event);
+    // Views that take key events when clicked or made first responder (tables, ...).
+    virtual bool acceptsFirstResponder() const { return false; }
+
+    // The background a table row gives its cell views: normal, or the emphasised (dark) one of
+    // a selected row. The view keeps it and passes it to its subviews.
+    int64_t backgroundStyle() const { return backgroundStyle_; }
+    virtual void setBackgroundStyle(int64_t style);
     // Hands an event of the toolkit to the handler of its type.
     void dispatchEvent(const HVEvent& event);
     // A point of the window in this view's points, and back.
@@ -102,6 +112,7 @@ private:
     bool hidden_ = false;
     bool needsLayout_ = false;
     int64_t tag_ = 0;
+    int64_t backgroundStyle_ = kHVBackgroundStyleNormal;
     YSmartPtr<YString> identifier_;
     YSmartPtr<YString> toolTip_;
     std::unique_ptr<HVViewPeer> peer_;

@@ -28,6 +28,15 @@ public:
     void clickCloseBox(HVWindow* window) override { HVFakeUser::clickCloseBox(window); }
     void resizeByUser(HVWindow* window, YSize size) override { HVFakeUser::resize(window, size); }
     void settle() override {}
+    void pressKeyInView(HVView* view, int32_t macKeyCode, uint32_t modifierFlags, int autoRepeats) override
+    {
+        HVFakeUser::pressKey(view, macKeyCode, modifierFlags, autoRepeats);
+    }
+    void clickInView(HVView* view, YPoint point, uint32_t modifierFlags, int clickCount) override
+    {
+        HVFakeUser::click(view, point, modifierFlags, clickCount);
+    }
+    void scrollInView(HVView* view, double deltaY) override { HVFakeUser::scroll(view, deltaY); }
     std::vector<std::string> menuBar(HVWindow* window) override
     {
         std::vector<std::string> lines;

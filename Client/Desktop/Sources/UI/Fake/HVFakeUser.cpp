@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 
@@ -12,6 +13,20 @@ bool visibleInWindow(HVView* view)
     for (HVView* v = view; v; v = v->superview())
         if (v->isHidden()) return false;
     return true;
+}
+
+// The deepest visible view under a point of the view (its own points), the view itself when no
+// subview is there.
+HVView* viewAt(HVView* view, YPoint point)
+{
+    const auto& subviews = view->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        HVView* sub = it->get();
+        YRect f = sub->frame();
+        if (sub->isHidden() || point.x < f.x || point.x >= f.x + f.width || point.y < f.y || point.y >= f.y + f.height) continue;
+        return viewAt(sub, YPoint{point.x - f.x, point.y - f.y});
+    }
+    return view;
 }
 
 } // namespace
@@ -58,4 +73,48 @@ YSize HVFakeUser::resize(HVWindow* window, YSize proposed)
     YSize size = window->userWillResize(proposed);
     window->userDidResize(size);
     return size;
+}
+
+void HVFakeUser::pressKey(HVView* view, int32_t macKeyCode, uint32_t modifierFlags, int autoRepeats)
+{
+    YSmartPtr<HVView> keep(view);
+    HVEvent event;
+    event.keyCode = macKeyCode;
+    event.modifierFlags = modifierFlags;
+    event.type = kHVEventKeyDown;
+    view->dispatchEvent(event);
+    event.isARepeat = true;
+    for (int i = 0; i < autoRepeats; ++i) view->dispatchEvent(event);
+    event.isARepeat = false;
+    event.type = kHVEventKeyUp;
+    view->dispatchEvent(event);
+}
+
+void HVFakeUser::click(HVView* view, YPoint point, uint32_t modifierFlags, int clickCount)
+{
+    YSmartPtr<HVView> keep(view);
+    HVView* target = viewAt(view, point);
+    YSmartPtr<HVView> keepTarget(target);
+    HVEvent event;
+    event.modifierFlags = modifierFlags;
+    event.locationInWindow = view->convertPointToWindow(point);
+    for (int click = 1; click <= clickCount; ++click) {
+        event.clickCount = click;
+        event.type = kHVEventLeftMouseDown;
+        target->dispatchEvent(event);
+        event.type = kHVEventLeftMouseUp;
+        target->dispatchEvent(event);
+    }
+}
+
+void HVFakeUser::scroll(HVView* view, double deltaY)
+{
+    YSmartPtr<HVView> keep(view);
+    YPoint middle{view->frame().width / 2, view->frame().height / 2};
+    HVView* target = viewAt(view, middle);
+    HVEvent event;
+    event.type = kHVEventScrollWheel;
+    event.scrollingDeltaY = deltaY;
+    event.locationInWindow = view->convertPointToWindow(middle);
+    target->dispatchEvent(event);
 }

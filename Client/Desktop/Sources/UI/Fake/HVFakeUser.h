@@ -3,13 +3,17 @@
 // formatter, as the toolkit's editing would), editing commands by key, button clicks, the close
 // box and resizing.
 
+#include "RizuDuvadudova/YPoint.h"
 #include "RizuDuvadudova/YSize.h"
+
+#include <cstdint>
 
 #include <string>
 #include <string_view>
 
 class HVButton;
 class HVTextField;
+class HVView;
 class HVWindow;
 
 class HVFakeUser {
@@ -27,4 +31,9 @@ public:
     static void clickCloseBox(HVWindow* window);
     // A resize dragged to that size: the delegate's answer is the size the window takes.
     static YSize resize(HVWindow* window, YSize proposed);
+    // A key pressed in the view, auto-repeated, released: key-down, repeated key-downs, key-up.
+    static void pressKey(HVView* view, int32_t macKeyCode, uint32_t modifierFlags, int autoRepeats);
+    // A click at a point of the view: mouse down and up on the deepest visible view there.
+    static void click(HVView* view, YPoint point, uint32_t modifierFlags, int clickCount);
+    static void scroll(HVView* view, double deltaY);
 };

@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
+#include "Client/Desktop/Sources/UI/HVTableView.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
@@ -236,5 +237,54 @@ TEST_F(QtBackend, KeyEquivalentsAreWrittenAsQtWritesMacShortcutsAndContextMenusP
     EXPECT_EQ(popups[0]->actions()[0]->shortcut().toString(), QString("Ctrl+C"));
     popups[0]->close();
     HVApplication::shared()->setMainMenu(nullptr);
+    window->close();
+}
+
+namespace {
+
+class NumberedRows : public HVTableViewDataSource, public HVTableViewDelegate {
+public:
+    int64_t numberOfRowsInTableView(HVTableView*) override { return 500; }
+    YSmartPtr<HVView> tableViewViewForTableColumnRow(HVTableView* table, HVTableColumn*, int64_t) override
+    {
+        YSmartPtr<HVView> view = table->makeViewWithIdentifier(text("cell"), nullptr);
+        if (view) return view;
+        view = YMake<HVView>(YRect{0, 0, 10, 10});
+        view->setIdentifier(text("cell"));
+        return view;
+    }
+};
+
+} // namespace
+
+TEST_F(QtBackend, ATablesWidgetHoldsOnlyTheCellsOfItsVisibleRows)
+{
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 200, 300, 200});
+    YSmartPtr<HVTableView> table = YMake<HVTableView>(YRect{0, 0, 300, 200});
+    table->setRowHeight(20);
+    NumberedRows rows;
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    window->contentView()->addSubview(table.get());
+    window->makeKeyAndOrderFront();
+    table->reloadData();
+    QWidget* widget = HVQtBackend::widgetOf(table.get());
+    auto shownCells = [widget] {
+        std::vector<QRect> cells;
+        for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible()) cells.push_back(child->geometry());
+        return cells;
+    };
+    halvane::test::processQtPending();
+    EXPECT_EQ(shownCells().size(), 10u);
+    // 95 points down: rows 4 to 14, the first 15 points above the top edge.
+    table->setScrollOffset(95);
+    halvane::test::processQtPending();
+    std::vector<QRect> cells = shownCells();
+    ASSERT_EQ(cells.size(), 11u);
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), QRect(0, -15, 300, 20)), 1);
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), QRect(0, 185, 300, 20)), 1);
+    table->setDataSource(nullptr);
+    table->setDelegate(nullptr);
     window->close();
 }

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QValidator>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -161,13 +162,51 @@ bool HVQtViewWidget::event(QEvent* event)
 
 void HVQtViewWidget::paintEvent(QPaintEvent* event) { drawView(this, view_, event->rect()); }
 
+HVQtViewWidget::HVQtViewWidget(HVView* view) : view_(view)
+{
+    if (view->acceptsFirstResponder()) setFocusPolicy(Qt::StrongFocus);
+}
+
+void HVQtViewWidget::deliver(const HVEvent& event)
+{
+    if (HVApplication::shared()->hookEvent(event, view_->window())) return;
+    YSmartPtr<HVView> keep(view_);
+    view_->dispatchEvent(event);
+}
+
 void HVQtViewWidget::mouse(QMouseEvent* event)
 {
     HVEvent translated = translator_.mouseEvent(*event, height());
     translated.locationInWindow = view_->convertPointToWindow(translated.locationInWindow);
-    if (HVApplication::shared()->hookEvent(translated, view_->window())) return;
-    YSmartPtr<HVView> keep(view_);
-    view_->dispatchEvent(translated);
+    deliver(translated);
+}
+
+void HVQtViewWidget::key(QKeyEvent* event)
+{
+    if (!view_->acceptsFirstResponder()) {
+        event->ignore();
+        return;
+    }
+    deliver(translator_.keyEvent(*event));
+}
+
+void HVQtViewWidget::focusOutEvent(QFocusEvent* event)
+{
+    translator_.reset();
+    QWidget::focusOutEvent(event);
+}
+
+void HVQtViewWidget::wheelEvent(QWheelEvent* event)
+{
+    // A wheel's notch (120 eighths of a degree) scrolls four lines of ten points; touchpads give pixels.
+    constexpr double kPointsPerNotch = 40;
+    HVEvent translated;
+    translated.type = kHVEventScrollWheel;
+    translated.scrollingDeltaY = !event->pixelDelta().isNull() ? event->pixelDelta().y()
+                                                               : event->angleDelta().y() / 120.0 * kPointsPerNotch;
+    QPointF position = event->position();
+    translated.locationInWindow = view_->convertPointToWindow(YPoint{position.x(), height() - position.y()});
+    deliver(translated);
 }
 
 void HVQtViewWidget::enterEvent(QEnterEvent*)

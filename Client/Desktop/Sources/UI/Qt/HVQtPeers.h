@@ -22,7 +22,7 @@ class HVWindow;
 // The widget shared by every view peer: paints the view's content over what the widget drew.
 class HVQtViewWidget : public QWidget {
 public:
-    HVQtViewWidget(HVView* view) : view_(view) {}
+    explicit HVQtViewWidget(HVView* view);
     HVView* view() const { return view_; }
 
 protected:
@@ -33,9 +33,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override { mouse(event); }
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Keys reach views that take the first responder (tables, grids); the wheel every view.
+    void keyPressEvent(QKeyEvent* event) override { key(event); }
+    void keyReleaseEvent(QKeyEvent* event) override { key(event); }
+    void focusOutEvent(QFocusEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void mouse(QMouseEvent* event);
+    void key(QKeyEvent* event);
+    void deliver(const HVEvent& event);
     HVView* view_;
     HVQtEventTranslator translator_;
 };

@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -119,8 +121,53 @@ public:
         settle();
     }
     bool isShown(HVWindow* window) override { return HVQtBackend::widgetOf(window)->isVisible(); }
+    void pressKeyInView(HVView* view, int32_t macKeyCode, uint32_t flags, int autoRepeats) override
+    {
+        QWidget* widget = HVQtBackend::widgetOf(view);
+        widget->setFocus(Qt::OtherFocusReason);
+        Qt::Key key = qtKey(macKeyCode);
+        Qt::KeyboardModifiers modifiers = qtModifiers(flags);
+        // As X delivers a held key: each repeat is a release and a press, both marked as repeats.
+        sendKey(widget, QEvent::KeyPress, key, modifiers, false);
+        for (int i = 0; i < autoRepeats; ++i) {
+            sendKey(widget, QEvent::KeyRelease, key, modifiers, true);
+            sendKey(widget, QEvent::KeyPress, key, modifiers, true);
+        }
+        sendKey(widget, QEvent::KeyRelease, key, modifiers, false);
+        settle();
+    }
+    void clickInView(HVView* view, YPoint point, uint32_t flags, int clickCount) override
+    {
+        QWidget* widget = HVQtBackend::widgetOf(view);
+        QPoint position(static_cast<int>(point.x), static_cast<int>(widget->height() - point.y));
+        QWidget* target = widget->childAt(position);
+        if (!target) target = widget;
+        QPoint inTarget = target->mapFrom(widget, position);
+        if (clickCount >= 2) QTest::mouseDClick(target, Qt::LeftButton, qtModifiers(flags), inTarget);
+        else QTest::mouseClick(target, Qt::LeftButton, qtModifiers(flags), inTarget);
+        settle();
+    }
+    void scrollInView(HVView* view, double deltaY) override
+    {
+        QWidget* widget = HVQtBackend::widgetOf(view);
+        QPoint middle(widget->width() / 2, widget->height() / 2);
+        QWidget* target = widget->childAt(middle);
+        if (!target) target = widget;
+        QPointF position = target->mapFrom(widget, middle);
+        // In wheel notches: 40 points each.
+        QPoint angle(0, static_cast<int>(deltaY / 40 * 120));
+        QWheelEvent wheel(position, target->mapToGlobal(position), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        settle();
+    }
 
 private:
+    static void sendKey(QWidget* widget, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, bool repeat)
+    {
+        QKeyEvent event(type, key, modifiers, QString(), repeat);
+        QApplication::sendEvent(widget, &event);
+    }
     static void describe(QMenu* menu, const std::string& indent, std::vector<std::string>* lines)
     {
         for (QAction* action : menu->actions()) {

@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/Conformance/HVRoleScenario.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,8 @@ YSmartPtr<YString> text(const std::string& utf8) { return YString::stringWithUTF
 
 std::string utf8(const YString* value) { return value && value->UTF8String() ? value->UTF8String() : ""; }
 
-class RoleScenario : public testing::TestWithParam<std::function<std::unique_ptr<HVRoleDriver>()>> {
+class RoleScenario : public HVRoleScenario {
 protected:
-    void SetUp() override
-    {
-        driver = GetParam()();
-        driver->install();
-    }
-    void TearDown() override
-    {
-        driver->settle();
-        HVUIBackend::setShared(nullptr);
-    }
-
     // A parent window with the requester as its sheet; codes collects the sheet's answers.
     YSmartPtr<HVStringRequester> showRequester(std::vector<int64_t>* codes)
     {
@@ -47,14 +37,8 @@ protected:
         return requester;
     }
 
-    std::unique_ptr<HVRoleDriver> driver;
     YSmartPtr<HVWindow> parent;
 };
-
-std::string driverName(const testing::TestParamInfo<RoleScenario::ParamType>& info)
-{
-    return info.param()->name();
-}
 
 } // namespace
 
@@ -274,7 +258,7 @@ TEST_P(RoleScenario, WindowAsksItsDelegateBeforeClosingAndResizing)
     window->setDelegate(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RoleScenario, testing::Values(&makeFakeRoleDriver, &makeQtRoleDriver), driverName);
+INSTANTIATE_TEST_SUITE_P(Backends, RoleScenario, testing::Values(&makeFakeRoleDriver, &makeQtRoleDriver), HVRoleScenarioName);
 
 namespace {
 

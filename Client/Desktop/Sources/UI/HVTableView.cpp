@@ -1,0 +1,301 @@
+#include "Client/Desktop/Sources/UI/HVTableView.h"
+
+#include "Client/Desktop/Sources/UI/HVColor.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+
+#include <algorithm>
+
+const YClassName HVTableView::kClassName = "HVTableView";
+
+namespace {
+
+constexpr int32_t kDownArrowKeyCode = 125;
+constexpr int32_t kUpArrowKeyCode = 126;
+
+YmKeyEvent keyRuleEvent(const HVEvent& event)
+{
+    return YmKeyEvent{static_cast<uint16_t>(event.keyCode), event.isARepeat};
+}
+
+} // namespace
+
+HVTableView::HVTableView(YRect frame) : HVScrollableView(frame), keyRule_(YMake<YmTableView>()) {}
+
+void* HVTableView::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVScrollableView::cast(name);
+}
+
+void HVTableView::addTableColumn(HVTableColumn* column)
+{
+    if (!column) return;
+    resetRows();
+    columns_.push_back(column);
+    reloadData();
+}
+
+HVTableColumn* HVTableView::tableColumnWithIdentifier(const YString* identifier) const
+{
+    for (const YSmartPtr<HVTableColumn>& column : columns_)
+        if (identifier && column->identifier()->isEqualToString(identifier)) return column.get();
+    return nullptr;
+}
+
+int64_t HVTableView::sourceRowCount() { return dataSource_ ? std::max<int64_t>(0, dataSource_->numberOfRowsInTableView(this)) : 0; }
+
+YSmartPtr<HVView> HVTableView::sourceCellView(HVTableColumn* column, int64_t row)
+{
+    return delegate_ ? delegate_->tableViewViewForTableColumnRow(this, column, row) : nullptr;
+}
+
+double HVTableView::sourceRowHeight(int64_t row) { return delegate_ ? delegate_->tableViewHeightOfRow(this, row) : -1; }
+
+bool HVTableView::sourceShouldSelectRow(int64_t row) { return !delegate_ || delegate_->tableViewShouldSelectRow(this, row); }
+
+void HVTableView::selectionDidChange()
+{
+    if (delegate_) delegate_->tableViewSelectionDidChange(this);
+}
+
+void HVTableView::resetRows()
+{
+    std::vector<int64_t> shown;
+    for (const auto& entry : live_) shown.push_back(entry.first);
+    for (int64_t row : shown) giveBackRow(row);
+    prepareRows();
+    int64_t count = sourceRowCount();
+    rowTops_.assign(1, 0);
+    rowTops_.reserve(static_cast<size_t>(count) + 1);
+    for (int64_t row = 0; row < count; ++row) {
+        double height = sourceRowHeight(row);
+        rowTops_.push_back(rowTops_.back() + (height >= 0 ? height : rowHeight_));
+    }
+}
+
+void HVTableView::reloadData()
+{
+    YSmartPtr<HVTableView> keep(this);
+    resetRows();
+    std::vector<int64_t> kept;
+    for (int64_t row : selection_)
+        if (row < numberOfRows()) kept.push_back(row);
+    bool changed = kept != selection_;
+    selection_ = std::move(kept);
+    HVScrollableView::layout();
+    setNeedsDisplay();
+    if (changed) selectionDidChange();
+}
+
+double HVTableView::contentHeight() const { return rowTops_.back(); }
+
+YRect HVTableView::rectOfRow(int64_t row) const
+{
+    if (row < 0 || row >= numberOfRows()) return YRect{};
+    double top = rowTops_[static_cast<size_t>(row)];
+    return viewRectForContent(0, top, frame().width, rowTops_[static_cast<size_t>(row) + 1] - top);
+}
+
+int64_t HVTableView::rowAtPoint(YPoint point) const
+{
+    double top = contentTopAt(point);
+    if (top < 0 || top >= contentHeight() || point.x < 0 || point.x >= frame().width) return -1;
+    auto after = std::upper_bound(rowTops_.begin(), rowTops_.end(), top);
+    return static_cast<int64_t>(after - rowTops_.begin()) - 1;
+}
+
+YRect HVTableView::cellFrame(size_t column, int64_t row) const
+{
+    YRect band = rectOfRow(row);
+    double x = 0;
+    for (size_t i = 0; i < column && i < columns_.size(); ++i) x += columns_[i]->width();
+    bool last = column + 1 >= columns_.size();
+    double width = last ? std::max(band.width - x, columns_.empty() ? band.width : columns_[column]->width())
+                        : columns_[column]->width();
+    return YRect{x, band.y, width, band.height};
+}
+
+void HVTableView::scrollRowToVisible(int64_t row)
+{
+    if (row < 0 || row >= numberOfRows()) return;
+    double top = rowTops_[static_cast<size_t>(row)];
+    scrollBandToVisible(top, rowTops_[static_cast<size_t>(row) + 1] - top);
+}
+
+size_t HVTableView::liveViewCount() const
+{
+    size_t count = 0;
+    for (const auto& entry : live_)
+        for (const YSmartPtr<HVView>& view : entry.second) count += view ? 1 : 0;
+    return count;
+}
+
+YSmartPtr<HVView> HVTableView::makeViewWithIdentifier(const YString* identifier, YObject*) { return pool_.take(identifier); }
+
+void HVTableView::giveBackRow(int64_t row)
+{
+    auto found = live_.find(row);
+    if (found == live_.end()) return;
+    std::vector<YSmartPtr<HVView>> views = std::move(found->second);
+    live_.erase(found);
+    for (YSmartPtr<HVView>& view : views) {
+        if (!view) continue;
+        view->removeFromSuperview();
+        view->setBackgroundStyle(kHVBackgroundStyleNormal);
+        HVView* given = view.get();
+        pool_.put(std::move(view), given->identifier());
+    }
+}
+
+void HVTableView::makeRow(int64_t row)
+{
+    size_t columns = std::max<size_t>(1, columns_.size());
+    std::vector<YSmartPtr<HVView>>& views = live_[row];
+    views.resize(columns);
+    for (size_t column = 0; column < columns; ++column) {
+        YSmartPtr<HVView> view = sourceCellView(columns_.empty() ? nullptr : columns_[column].get(), row);
+        // The delegate may have been told to reload meanwhile: the row may be gone.
+        if (!live_.count(row)) return;
+        if (!view) continue;
+        view->setFrame(cellFrame(column, row));
+        addSubview(view.get());
+        live_[row][column] = view;
+    }
+    styleRow(row);
+}
+
+void HVTableView::styleRow(int64_t row)
+{
+    auto found = live_.find(row);
+    if (found == live_.end()) return;
+    int64_t style = isRowSelected(row) ? kHVBackgroundStyleEmphasized : kHVBackgroundStyleNormal;
+    for (const YSmartPtr<HVView>& view : found->second)
+        if (view) view->setBackgroundStyle(style);
+}
+
+void HVTableView::tile()
+{
+    int64_t count = numberOfRows();
+    double top = scrollOffset();
+    double bottom = top + frame().height;
+    int64_t first = std::max<int64_t>(0, static_cast<int64_t>(std::upper_bound(rowTops_.begin(), rowTops_.end(), top) -
+                                                              rowTops_.begin()) - 1);
+    int64_t end = first;
+    while (end < count && rowTops_[static_cast<size_t>(end)] < bottom) ++end;
+    std::vector<int64_t> gone;
+    for (const auto& entry : live_)
+        if (entry.first < first || entry.first >= end) gone.push_back(entry.first);
+    for (int64_t row : gone) giveBackRow(row);
+    for (int64_t row = first; row < end; ++row)
+        if (!live_.count(row)) makeRow(row);
+    for (const auto& entry : live_)
+        for (size_t column = 0; column < entry.second.size(); ++column)
+            if (entry.second[column]) entry.second[column]->setFrame(cellFrame(column, entry.first));
+}
+
+HVView* HVTableView::viewAtColumnRow(int64_t column, int64_t row, bool makeIfNecessary)
+{
+    if (row < 0 || row >= numberOfRows() || column < 0) return nullptr;
+    if (!live_.count(row)) {
+        if (!makeIfNecessary) return nullptr;
+        makeRow(row);
+    }
+    auto found = live_.find(row);
+    if (found == live_.end() || static_cast<size_t>(column) >= found->second.size()) return nullptr;
+    return found->second[static_cast<size_t>(column)].get();
+}
+
+bool HVTableView::isRowSelected(int64_t row) const { return std::binary_search(selection_.begin(), selection_.end(), row); }
+
+void HVTableView::setSelection(std::vector<int64_t> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int64_t row) { return row < 0 || row >= numberOfRows(); }),
+               rows.end());
+    if (rows == selection_) return;
+    std::vector<int64_t> before = std::move(selection_);
+    selection_ = std::move(rows);
+    for (int64_t row : before) styleRow(row);
+    for (int64_t row : selection_) styleRow(row);
+    setNeedsDisplay();
+    selectionDidChange();
+}
+
+void HVTableView::selectRowIndexes(const std::vector<int64_t>& rows, bool extend)
+{
+    std::vector<int64_t> chosen = extend ? selection_ : std::vector<int64_t>{};
+    chosen.insert(chosen.end(), rows.begin(), rows.end());
+    // One row only: the one named last.
+    if (!allowsMultipleSelection_ && chosen.size() > 1) chosen = {chosen.back()};
+    if (!rows.empty()) anchorRow_ = rows.back();
+    setSelection(std::move(chosen));
+}
+
+void HVTableView::deselectAll()
+{
+    if (allowsEmptySelection_) setSelection({});
+}
+
+void HVTableView::mouseDown(const HVEvent& event)
+{
+    YSmartPtr<HVTableView> keep(this);
+    if (HVWindow* owner = window()) owner->makeFirstResponder(this);
+    int64_t row = rowAtPoint(convertPointFromWindow(event.locationInWindow));
+    clickedRow_ = row;
+    if (row < 0) {
+        deselectAll();
+        return;
+    }
+    if (sourceShouldSelectRow(row)) {
+        bool toggle = allowsMultipleSelection_ && (event.modifierFlags & kHVEventModifierCommand);
+        bool range = allowsMultipleSelection_ && (event.modifierFlags & kHVEventModifierShift) && anchorRow_ >= 0;
+        if (toggle && isRowSelected(row)) {
+            std::vector<int64_t> rest = selection_;
+            rest.erase(std::remove(rest.begin(), rest.end(), row), rest.end());
+            if (!rest.empty() || allowsEmptySelection_) setSelection(std::move(rest));
+        } else if (range) {
+            std::vector<int64_t> rows;
+            for (int64_t r = std::min(anchorRow_, row); r <= std::max(anchorRow_, row); ++r)
+                if (sourceShouldSelectRow(r)) rows.push_back(r);
+            setSelection(std::move(rows));
+        } else {
+            selectRowIndexes({row}, toggle);
+        }
+    }
+    if (event.clickCount == 2 && doubleAction_) doubleAction_(this);
+}
+
+bool HVTableView::handleKey(const HVEvent& event)
+{
+    if (event.keyCode != kDownArrowKeyCode && event.keyCode != kUpArrowKeyCode) return false;
+    int64_t step = event.keyCode == kDownArrowKeyCode ? 1 : -1;
+    int64_t from = selection_.empty() ? (step > 0 ? -1 : numberOfRows()) : (step > 0 ? selection_.back() : selection_.front());
+    for (int64_t row = from + step; row >= 0 && row < numberOfRows(); row += step) {
+        if (!sourceShouldSelectRow(row)) continue;
+        selectRowIndexes({row}, false);
+        scrollRowToVisible(row);
+        break;
+    }
+    return true;
+}
+
+void HVTableView::keyDown(const HVEvent& event)
+{
+    YSmartPtr<HVTableView> keep(this);
+    if (event.keyCode >= 0 && !keyRule_->keyDown(keyRuleEvent(event))) return;
+    if (!handleKey(event)) HVScrollableView::keyDown(event);
+}
+
+void HVTableView::keyUp(const HVEvent& event)
+{
+    YSmartPtr<HVTableView> keep(this);
+    if (event.keyCode >= 0 && !keyRule_->keyUp(keyRuleEvent(event))) return;
+    HVScrollableView::keyUp(event);
+}
+
+void HVTableView::drawRect(HVGraphics& graphics, YRect)
+{
+    for (int64_t row : selection_)
+        if (live_.count(row)) graphics.fillRect(rectOfRow(row), HVColor::systemSystemBlue());
+}

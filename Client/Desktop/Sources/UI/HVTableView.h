@@ -1,0 +1,119 @@
+#pragma once
+// The table role: rows of cell views, one per column, made by the delegate for the visible rows
+// only. A row that scrolls out gives its cell views back to the table, which hands them out again
+// by their identifier (makeViewWithIdentifier), so a table of any length lives on about a
+// screenful of views. Rows run top-down from the content's top; the table itself is the visible
+// part, scrolled by the wheel and by the selection.
+//
+// Clicks select a row (Shift and Command extend it when multiple selection is allowed), Up and
+// Down move the selection, and a selected row gives its cell views the emphasised background.
+// Delete and Forward Delete go through the key rule of YmTableView: one remove request to the
+// remove delegate on release, the other keys to the table's own handling.
+
+#include "Client/Desktop/Sources/UI/HVReusePool.h"
+#include "Client/Desktop/Sources/UI/HVScrollableView.h"
+#include "Client/Desktop/Sources/UI/HVTableColumn.h"
+#include "Client/Desktop/Sources/UI/HVTableViewDelegate.h"
+#include "ZoduDideruz/AppServices/YmTableView.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class HVTableView : public HVScrollableView {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit HVTableView(YRect frame);
+    void* cast(YClassName name) const override;
+
+    void addTableColumn(HVTableColumn* column);
+    const std::vector<YSmartPtr<HVTableColumn>>& tableColumns() const { return columns_; }
+    HVTableColumn* tableColumnWithIdentifier(const YString* identifier) const;
+
+    // Not retained, as AppKit's table does not retain them.
+    void setDataSource(HVTableViewDataSource* dataSource) { dataSource_ = dataSource; }
+    void setDelegate(HVTableViewDelegate* delegate) { delegate_ = delegate; }
+    // The delegate of Delete and Forward Delete (an MYmTableViewRemoveAction), not retained.
+    void setRemoveActionDelegate(YObject* delegate) { keyRule_->setDelegate(delegate); }
+    YmTableView* keyRule() const { return keyRule_.get(); }
+
+    double rowHeight() const { return rowHeight_; }
+    void setRowHeight(double height) { rowHeight_ = height; }
+    bool allowsMultipleSelection() const { return allowsMultipleSelection_; }
+    void setAllowsMultipleSelection(bool allows) { allowsMultipleSelection_ = allows; }
+    bool allowsEmptySelection() const { return allowsEmptySelection_; }
+    void setAllowsEmptySelection(bool allows) { allowsEmptySelection_ = allows; }
+    // Sent on a double click, with clickedRow set.
+    void setDoubleAction(std::function<void(HVTableView*)> action) { doubleAction_ = std::move(action); }
+
+    // Asks the data source again: every cell view goes back for reuse, the visible rows are made anew.
+    void reloadData();
+    int64_t numberOfRows() const { return static_cast<int64_t>(rowTops_.size()) - 1; }
+    // A cell view given up under that identifier, or null (the delegate then makes one and gives
+    // it the identifier).
+    YSmartPtr<HVView> makeViewWithIdentifier(const YString* identifier, YObject* owner);
+    // The cell view at a column index and row: null for rows not shown unless makeIfNecessary.
+    HVView* viewAtColumnRow(int64_t column, int64_t row, bool makeIfNecessary);
+    // The row's band in the table's points; the row under a point, -1 for none.
+    YRect rectOfRow(int64_t row) const;
+    int64_t rowAtPoint(YPoint point) const;
+    void scrollRowToVisible(int64_t row);
+    // How many cell views are in use and how many wait for reuse.
+    size_t liveViewCount() const;
+    size_t reusableViewCount() const { return pool_.size(); }
+
+    // Selection, rows in ascending order.
+    int64_t selectedRow() const { return selection_.empty() ? -1 : selection_.front(); }
+    const std::vector<int64_t>& selectedRowIndexes() const { return selection_; }
+    void selectRowIndexes(const std::vector<int64_t>& rows, bool extend);
+    void deselectAll();
+    bool isRowSelected(int64_t row) const;
+    int64_t clickedRow() const { return clickedRow_; }
+
+    double contentHeight() const override;
+    bool acceptsFirstResponder() const override { return true; }
+    void mouseDown(const HVEvent& event) override;
+    void keyDown(const HVEvent& event) override;
+    void keyUp(const HVEvent& event) override;
+    void drawRect(HVGraphics& graphics, YRect dirtyRect) override;
+
+protected:
+    // What the rows come from: the table asks its data source and delegate; an outline its items.
+    virtual void prepareRows() {}
+    virtual int64_t sourceRowCount();
+    virtual YSmartPtr<HVView> sourceCellView(HVTableColumn* column, int64_t row);
+    virtual double sourceRowHeight(int64_t row);
+    virtual bool sourceShouldSelectRow(int64_t row);
+    virtual void selectionDidChange();
+    // The cell's frame in the row's band (an outline indents its first column).
+    virtual YRect cellFrame(size_t column, int64_t row) const;
+    // The table's own keys (after the key rule); false passes the key on.
+    virtual bool handleKey(const HVEvent& event);
+    void tile() override;
+    // Gives every cell view back and measures the rows again.
+    void resetRows();
+    // Sets the selection as it stands (the delegate is told when it changed).
+    void setSelection(std::vector<int64_t> rows);
+
+private:
+    void giveBackRow(int64_t row);
+    void makeRow(int64_t row);
+    void styleRow(int64_t row);
+
+    std::vector<YSmartPtr<HVTableColumn>> columns_;
+    HVTableViewDataSource* dataSource_ = nullptr;
+    HVTableViewDelegate* delegate_ = nullptr;
+    YSmartPtr<YmTableView> keyRule_;
+    double rowHeight_ = 17;
+    bool allowsMultipleSelection_ = false;
+    bool allowsEmptySelection_ = true;
+    std::function<void(HVTableView*)> doubleAction_;
+    // rowTops_[i] is row i's top in the content; the last entry is the content's height.
+    std::vector<double> rowTops_{0};
+    // The shown rows' cell views, one per column (null where the delegate gave none).
+    std::map<int64_t, std::vector<YSmartPtr<HVView>>> live_;
+    HVReusePool<HVView> pool_;
+    std::vector<int64_t> selection_;
+    int64_t clickedRow_ = -1;
+    int64_t anchorRow_ = -1;
+};
