@@ -3,6 +3,7 @@
 // tokenising, functions on 16-bit wide strings (never the platform's 32-bit wchar_t), ASCII case
 // mapping and classification, integer formatting and service principal names.
 
+#include "RDP/portability/WinError.h"
 #include "RDP/portability/WinTypes.h"
 
 #include <cstddef>
@@ -55,11 +56,6 @@ BOOL IsCharLowerW(WCHAR c);
 
 // The decimal text of value (the radix is not used); -1 when it does not fit size.
 int _itoa_s(int value, char* buffer, size_t size, int radix);
-
-inline constexpr DWORD ERROR_SUCCESS = 0;
-inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-inline constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
-inline constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
 
 // "class/name" into buffer: 0, 87 for a null buffer with a length, or 111 with *length set to
 // the size needed (terminator included). Instance name, port and referrer are not used.
