@@ -25,6 +25,7 @@ using ULONGLONG = uint64_t;
 using LONG64 = int64_t;
 using DWORD64 = uint64_t;
 using ULONG_PTR = uintptr_t;
+using LONG_PTR = intptr_t;
 using DWORD_PTR = uintptr_t;
 using SIZE_T = size_t;
 using HRESULT = int32_t;
