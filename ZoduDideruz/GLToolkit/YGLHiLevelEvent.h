@@ -15,5 +15,7 @@ public:
     virtual void init(YPoint location, int32_t state);
 
     bool deferred = false;
+    // The colour identifier read back under the event when it was picked.
+    uint32_t pickedColorId = 0;
     int32_t state = 2;
 };

@@ -6,6 +6,8 @@
 #include "ZoduDideruz/GLToolkit/YGLMouseOverWindowEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLMultiTouchEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLObject.h"
+#include "ZoduDideruz/GLToolkit/YGLNotifierRenderer.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderersHolder.h"
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
 #include "ZoduDideruz/GLToolkit/YGLShaderCreator.h"
@@ -73,6 +75,9 @@ void YGLRenderManager::bindContext(YGLContext* context)
             YCast<YGLShaderCreator>(factory->createInstance(true, YGLShaderCreator::kClassName, i).get());
         if (creator && creator->graphicsAPI() == context->params().graphicsAPI) creator->createShaders(shaderRepo_.get());
     }
+    // The root takes the context's scales, so the old one goes first.
+    root_ = nullptr;
+    root_ = YGLNotifierRenderer::create(this);
 }
 
 void YGLRenderManager::countFrame(double time)
@@ -159,15 +164,35 @@ bool YGLRenderManager::renderFrame()
     YSmartPtr<YGLStateManager> states = stateManager_;
     // A failed begin (an unusable device) draws nothing; the frame still counts as drawn. The
     // render trees draw between the two once the toolkit has them.
-    states->beginRendering();
+    if (states->beginRendering() == 0) {
+        forEachShownTree([](YGLRenderTree* tree) { tree->runRenderPass(); });
+        if (YSmartPtr<YGLRenderTree> root = YCast<YGLRenderTree>(root_.get()); root && root->isVisibleApplied())
+            root->runRenderPass();
+    }
     states->endRendering(false);
     return true;
+}
+
+template <class F> void YGLRenderManager::forEachShownTree(F&& visit)
+{
+    if (!renderersHolder_) return;
+    YSmartPtr<YArray> trees = YArray::arrayWithArray(renderersHolder_->appliedRenderers());
+    for (uint64_t i = 0; i < trees->count(); ++i)
+        if (YGLRenderTree* tree = YCastPtr<YGLRenderTree>(trees->objectAtIndex(i)); tree && tree->isShownApplied())
+            visit(tree);
 }
 
 bool YGLRenderManager::preparePass()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    return !stopped_ && stateManager_;
+    if (stopped_ || !stateManager_) return false;
+    bool another = false;
+    float elapsed = frameDelta_;
+    forEachShownTree([&another, elapsed](YGLRenderTree* tree) { another = tree->runPreparePass(elapsed) || another; });
+    if (YSmartPtr<YGLRenderTree> root = YCast<YGLRenderTree>(root_.get()))
+        another = root->runPreparePass(elapsed) || another;
+    if (another) needsRedraw_ = true;
+    return true;
 }
 
 bool YGLRenderManager::isStopped() const

@@ -269,6 +269,7 @@ private:
     float appliedScaleFor(int32_t key, int index) const;
     void flushPendingLayout();
     bool tablesEmpty() const;
+    template <class F> void forEachShownTree(F&& visit);
     bool entersNode(const YGLSceneObject* node, YSmartPtr<YArray>& children) const;
     template <class F> void walkTrees(bool& passOn, F&& pass);
     void sendHover(YGLSceneObject* object, int32_t state, YPoint location);

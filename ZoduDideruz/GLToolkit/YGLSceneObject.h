@@ -113,6 +113,7 @@ public:
     void setShownByLayout(bool shown);
     bool isShown() const;
     bool isShownApplied() const { return visible_ && shownByLayout_; }
+    bool isVisibleApplied() const { return visible_; }
     bool acceptsEvents() const { return acceptsEvents_; }
     float contentsScale() const;
     float bitmapScale() const;
