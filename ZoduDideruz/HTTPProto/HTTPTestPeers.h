@@ -21,14 +21,28 @@ namespace halvane::test::http {
 
 inline constexpr double kBound = 10.0;
 
+// What a test adds to nginx's configuration: directives of the http block and of the server, and
+// a second listening port with TLS (certificate chain and key files) when httpsPort is set.
+struct NginxExtras {
+    std::string http;
+    std::string server;
+    int httpsPort = 0;
+    std::string certificate;
+    std::string key;
+};
+
 // Starts nginx over the folder "www" of its daemon folder; files put there are served. Null (with
 // the reason added as a failure) when it does not start.
-inline std::unique_ptr<TestDaemon> startNginx(const std::string& name)
+inline std::unique_ptr<TestDaemon> startNginx(const std::string& name, const NginxExtras& extras = {})
 {
     auto daemon = std::make_unique<TestDaemon>(name);
     const int port = freeLoopbackPort();
     const std::string dir = daemon->dir();
     std::filesystem::create_directories(dir + "/www");
+    std::string tls;
+    if (extras.httpsPort > 0)
+        tls = "    listen 127.0.0.1:" + std::to_string(extras.httpsPort) + " ssl;\n    ssl_certificate " +
+              extras.certificate + ";\n    ssl_certificate_key " + extras.key + ";\n";
     daemon->writeFile("nginx.conf",
                       "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + dir + "/nginx.pid;\n"
                       "error_log " + dir + "/error.log;\nevents { worker_connections 64; }\n"
@@ -36,9 +50,9 @@ inline std::unique_ptr<TestDaemon> startNginx(const std::string& name)
                       "  proxy_temp_path " + dir + "/proxy;\n  fastcgi_temp_path " + dir + "/fastcgi;\n"
                       "  uwsgi_temp_path " + dir + "/uwsgi;\n  scgi_temp_path " + dir + "/scgi;\n"
                       "  types { text/plain txt; }\n  default_type application/octet-stream;\n"
-                      "  gzip on;\n  gzip_types text/plain;\n  gzip_min_length 1;\n"
-                      "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    root " + dir +
-                          "/www;\n  }\n}\n");
+                      "  gzip on;\n  gzip_types text/plain;\n  gzip_min_length 1;\n" + extras.http +
+                          "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n" + tls +
+                          "    root " + dir + "/www;\n" + extras.server + "  }\n}\n");
     const std::string failure =
         daemon->start({"nginx", "-p", dir, "-e", dir + "/error.log", "-c", dir + "/nginx.conf"}, port);
     if (!failure.empty()) {

@@ -1,0 +1,324 @@
+#include "ZoduDideruz/HTTPProto/Connection/YHTTPConnectionGeneric.h"
+
+#include "ZoduDideruz/HTTPProto/Connection/YHTTPBasicAuthChallenge.h"
+
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLog.h"
+
+#include <cctype>
+#include <string>
+
+const YClassName YHTTPConnectionGeneric::kClassName = "YHTTPConnectionGeneric";
+
+namespace {
+
+const char* const kTag = "YHTTPConnection";
+
+YSmartPtr<YString> text(const char* value)
+{
+    return YString::stringWithUTF8String(value);
+}
+
+std::string utf8(const YString* value)
+{
+    return value ? value->UTF8String() : std::string();
+}
+
+// "name:" before any "/", "?" or "#": the text names its own scheme.
+bool hasScheme(const std::string& location)
+{
+    if (location.empty() || !std::isalpha(static_cast<unsigned char>(location[0]))) return false;
+    for (char c : location) {
+        if (c == ':') return true;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return false;
+}
+
+YSmartPtr<YURL> urlWithPath(const YURL* base, const std::string& target)
+{
+    std::string path = target;
+    const size_t fragment = path.find('#');
+    if (fragment != std::string::npos) path.resize(fragment);
+    YSmartPtr<YString> query;
+    const size_t question = path.find('?');
+    if (question != std::string::npos) {
+        query = text(path.substr(question + 1).c_str());
+        path.resize(question);
+    }
+    return YURL::URLWithComponents(base->scheme(), base->host(), base->port(), text(path.c_str()), query, nullptr,
+                                   nullptr);
+}
+
+} // namespace
+
+YHTTPConnectionGeneric::YHTTPConnectionGeneric() : cookieManager_(YHTTPCookieManager::sharedManager()) {}
+
+YHTTPConnectionGeneric::~YHTTPConnectionGeneric()
+{
+    cancel();
+}
+
+void YHTTPConnectionGeneric::registerClass()
+{
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, YHTTPConnection::kClassName, &create, 1);
+}
+
+YObject* YHTTPConnectionGeneric::create()
+{
+    return new YHTTPConnectionGeneric;
+}
+
+void* YHTTPConnectionGeneric::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YHTTPConnection::cast(name);
+}
+
+void YHTTPConnectionGeneric::setRequest(const YHTTPRequest* request)
+{
+    // A copy: the answer to a challenge goes into its "Authorization" field, not the caller's.
+    request_ = request ? YCast<YHTTPRequest>(request->copy().get()) : nullptr;
+    baseURL_ = request ? request->URL() : nullptr;
+}
+
+void YHTTPConnectionGeneric::start()
+{
+    if (started_ || cancelled_) return;
+    started_ = true;
+    startExchange(request_, keepAlive_);
+}
+
+void YHTTPConnectionGeneric::cancel()
+{
+    if (cancelled_) return;
+    cancelled_ = true;
+    if (exchange_) exchange_->cancel();
+    exchange_ = nullptr;
+}
+
+void YHTTPConnectionGeneric::setTimeout(double seconds)
+{
+    timeout_ = seconds;
+    if (exchange_) exchange_->setTimeout(seconds);
+}
+
+YSmartPtr<YHTTPRequest> YHTTPConnectionGeneric::request() const
+{
+    return redirecting_ && redirectRequest_ ? redirectRequest_ : request_;
+}
+
+void YHTTPConnectionGeneric::cancelAuthenticationChallenge(YHTTPAuthChallenge*)
+{
+    cancel();
+}
+
+void YHTTPConnectionGeneric::continueWithoutCredential(YHTTPAuthChallenge*)
+{
+    if (cancelled_ || !awaitingAnswer_) return;
+    awaitingAnswer_ = false;
+    startExchange(request_, keepAlive_);
+}
+
+void YHTTPConnectionGeneric::useCredential(YHTTPCredential* credential, YHTTPAuthChallenge* challenge)
+{
+    if (cancelled_ || !awaitingAnswer_) return;
+    awaitingAnswer_ = false;
+    credential_ = credential;
+    if (credentialStorage_ && credential && protectionSpace_)
+        credentialStorage_->setCredential(credential, protectionSpace_);
+    if (!answerChallenge(challenge, credential)) passOnChallengeResponse();
+}
+
+void YHTTPConnectionGeneric::startExchange(YHTTPRequest* request, bool keepAlive)
+{
+    YSmartPtr<YHTTPSimpleConnection> exchange = YMake<YHTTPSimpleConnection>(request, keepAlive);
+    exchange->setTimeout(timeout_);
+    exchange->setCookieManager(cookieManager_);
+    exchange->setUseProxy(useProxy_);
+    exchange->setValidatesCertificate(validatesCertificate_);
+    exchange->didOpenSocket.add(this, &YHTTPConnectionGeneric::handleSocket);
+    exchange->didReceiveResponse.add(this, &YHTTPConnectionGeneric::handleResponse);
+    exchange->didReceiveData.add(this, &YHTTPConnectionGeneric::handleData);
+    exchange->didFinishLoading.add(this, &YHTTPConnectionGeneric::handleFinish);
+    exchange->didFailWithError.add(this, &YHTTPConnectionGeneric::handleError);
+    exchange_ = exchange;
+    exchange->start();
+}
+
+bool YHTTPConnectionGeneric::isCurrent(const YHTTPSimpleConnection* exchange) const
+{
+    return !cancelled_ && exchange && exchange == exchange_.get();
+}
+
+void YHTTPConnectionGeneric::fail(YResult code)
+{
+    if (exchange_) exchange_->cancel();
+    exchange_ = nullptr;
+    didFailWithError.call(this, YError::errorWithCode(code));
+}
+
+void YHTTPConnectionGeneric::handleSocket(YHTTPSimpleConnection* exchange, YSocket* socket)
+{
+    if (!isCurrent(exchange)) return;
+    didOpenSocket.call(this, socket);
+}
+
+void YHTTPConnectionGeneric::handleResponse(YHTTPSimpleConnection* exchange, YHTTPResponse* response)
+{
+    if (!isCurrent(exchange)) return;
+    redirecting_ = false;
+    challenged_ = false;
+    const int32_t status = response->statusCode();
+    if (willSendRequest.isSet() && status >= 301 && status <= 303) {
+        if (beginRedirect(response) || !isCurrent(exchange)) return;
+    } else if (status == 401 && !didReceiveAuthenticationChallenge.isEmpty() && isDigestChallenge(response)) {
+        challenged_ = true;
+        challengeResponse_ = response;
+        challengeBody_ = YMutableData::data();
+        return;
+    }
+    didReceiveResponse.call(this, response);
+}
+
+bool YHTTPConnectionGeneric::beginRedirect(YHTTPResponse* response)
+{
+    redirectRequest_ = nullptr;
+    YSmartPtr<YString> location = response->headers()->valueForKey(text("location"));
+    if (!location) return false;
+    if (++redirectCount_ > kMaximumRedirects) {
+        YLog(kTag, this, kYLogLevelInfo, "too many redirects (%d), failing", kMaximumRedirects);
+        fail(kYResultFail);
+        return true;
+    }
+    YSmartPtr<YURL> url = redirectURL(location);
+    const std::string scheme = url ? utf8(url->scheme()) : std::string();
+    if (scheme != "http" && scheme != "https") {
+        YLog(kTag, this, kYLogLevelInfo, "redirect to a location that is no http or https URL, failing");
+        fail(kYResultFail);
+        return true;
+    }
+    YSmartPtr<YHTTPRequest> proposed = YMake<YHTTPRequest>(url, text("GET"), text("HTTP/1.1"), nullptr, nullptr);
+    YSmartPtr<YHTTPRequest> chosen = willSendRequest.call(this, proposed, response);
+    if (cancelled_) return true;
+    if (!chosen) return false;
+    redirectRequest_ = chosen;
+    redirecting_ = true;
+    return true;
+}
+
+bool YHTTPConnectionGeneric::isDigestChallenge(YHTTPResponse* response) const
+{
+    YSmartPtr<YString> field = response->headers()->valueForKey(text("www-authenticate"));
+    if (!field || !field->hasPrefix(text("Digest"))) return false;
+    YSmartPtr<YMutableDictionary> parameters = YHTTPDigestAuthChallenge::parseChallengeParameters(field);
+    const bool noRealm = !parameters->objectForKey(text("realm"));
+    const bool noNonce = !parameters->objectForKey(text("nonce"));
+    if (noRealm || noNonce) {
+        YLog(kTag, this, kYLogLevelDebug, "wrong www-Authenticate header (realm is null = %d, nonce is null = %d).",
+             noRealm ? 1 : 0, noNonce ? 1 : 0);
+        return false;
+    }
+    return true;
+}
+
+void YHTTPConnectionGeneric::handleData(YHTTPSimpleConnection* exchange, YData* data)
+{
+    if (!isCurrent(exchange) || redirecting_) return;
+    if (challenged_) {
+        challengeBody_->appendBytes(data->bytes(), data->length());
+        return;
+    }
+    didReceiveData.call(this, data);
+}
+
+void YHTTPConnectionGeneric::handleFinish(YHTTPSimpleConnection* exchange)
+{
+    if (!isCurrent(exchange)) return;
+    if (redirecting_) {
+        request_ = redirectRequest_;
+        redirectRequest_ = nullptr;
+        redirecting_ = false;
+        startExchange(request_, keepAlive_);
+        return;
+    }
+    if (challenged_) {
+        handleAuthenticationChallenge();
+        return;
+    }
+    exchange_ = nullptr;
+    didFinishLoading.call(this);
+}
+
+void YHTTPConnectionGeneric::handleError(YHTTPSimpleConnection* exchange, YError* error)
+{
+    if (!isCurrent(exchange)) return;
+    exchange_ = nullptr;
+    didFailWithError.call(this, error);
+}
+
+void YHTTPConnectionGeneric::handleAuthenticationChallenge()
+{
+    YSmartPtr<YString> field = challengeResponse_->headers()->valueForKey(text("www-authenticate"));
+    // A second challenge after an answer: the credential was refused.
+    if (credential_ && protectionSpace_ && credentialStorage_) {
+        credentialStorage_->removeCredentials(protectionSpace_);
+        credential_ = nullptr;
+    }
+    YSmartPtr<YURL> url = request_->URL();
+    protectionSpace_ = YMake<YHTTPProtectionSpace>(url->host(), url->port() ? url->port()->intValue() : 0,
+                                                   url->scheme(), url->relativeString(), text("httpdigest"));
+    YSmartPtr<YMutableDictionary> parameters = YHTTPDigestAuthChallenge::parseChallengeParameters(field);
+    YSmartPtr<YHTTPDigestAuthChallenge> challenge = YMake<YHTTPDigestAuthChallenge>(
+        protectionSpace_, parameters->stringForKey(text("realm")), parameters->stringForKey(text("qop")),
+        parameters->stringForKey(text("nonce")), parameters->stringForKey(text("algorithm")));
+    if (credentialStorage_) {
+        if (YSmartPtr<YHTTPCredential> stored = credentialStorage_->firstCredentialForProtectionSpace(protectionSpace_)) {
+            credential_ = stored;
+            if (answerChallenge(challenge, stored)) return;
+        }
+    }
+    awaitingAnswer_ = true;
+    didReceiveAuthenticationChallenge.call(this, challenge);
+}
+
+bool YHTTPConnectionGeneric::answerChallenge(YHTTPAuthChallenge* challenge, YHTTPCredential* credential)
+{
+    YSmartPtr<YString> value;
+    YResult result = kYResultFail;
+    if (auto* digest = YCastPtr<YHTTPDigestAuthChallenge>(challenge))
+        result = digest->authorizationHeader(request_->method(), request_->URL()->relativeString(), credential, &value);
+    else if (auto* basic = YCastPtr<YHTTPBasicAuthChallenge>(challenge))
+        result = basic->authorizationHeader(credential, &value);
+    if (result < 0 || !value) return false;
+    request_->header()->setValueForKey("Authorization", value);
+    startExchange(request_, keepAlive_);
+    return true;
+}
+
+void YHTTPConnectionGeneric::passOnChallengeResponse()
+{
+    challenged_ = false;
+    exchange_ = nullptr;
+    YSmartPtr<YHTTPResponse> response = challengeResponse_;
+    YSmartPtr<YMutableData> body = challengeBody_;
+    didReceiveResponse.call(this, response);
+    if (cancelled_) return;
+    if (body && body->length() > 0) didReceiveData.call(this, body);
+    if (cancelled_) return;
+    didFinishLoading.call(this);
+}
+
+YSmartPtr<YURL> YHTTPConnectionGeneric::redirectURL(const YString* location) const
+{
+    const std::string target = utf8(location);
+    if (target.empty() || !baseURL_) return nullptr;
+    if (hasScheme(target)) return YURL::URLWithString(location);
+    if (target[0] == '/') return urlWithPath(baseURL_, target);
+    std::string path = utf8(baseURL_->path());
+    if (path.empty() || path.back() != '/') {
+        const size_t slash = path.rfind('/');
+        path = slash == std::string::npos ? std::string("/") : path.substr(0, slash + 1);
+    }
+    return urlWithPath(baseURL_, path + target);
+}

@@ -1,0 +1,417 @@
+#include "ZoduDideruz/HTTPProto/Connection/YHTTPSimpleConnection.h"
+
+#include "ZoduDideruz/HTTPProto/Connection/YHTTPConnectionManager.h"
+#include "ZoduDideruz/HTTPProto/YHTTPChunkedInputStream.h"
+#include "ZoduDideruz/HTTPProto/YHTTPCookie.h"
+#include "ZoduDideruz/ProxyClients/YProxySettings.h"
+#include "ZoduDideruz/SSLStream/YSSLStream.h"
+#include "ZoduDideruz/Sockets/YSourceStreamBuffer.h"
+#include "ZoduDideruz/ZLib/YGUnZipStream.h"
+
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YSelector.h"
+
+#include <algorithm>
+#include <mutex>
+
+const YClassName YHTTPSimpleConnection::kClassName = "YHTTPSimpleConnection";
+
+namespace {
+
+const char* const kTag = "YHTTPSimpleConnection";
+// The read-ahead kept with a connection: the head and chunk lines are read a byte at a time
+// from it, the body in pieces.
+constexpr int64_t kReadAheadCapacity = 65536;
+
+YSmartPtr<YString> text(const char* value)
+{
+    return YString::stringWithUTF8String(value);
+}
+
+bool isExactly(const YString* value, const char* expected)
+{
+    return value && value->isEqualToString(text(expected));
+}
+
+// Releases the mutex for a blocking step and takes it again.
+class Unlocked {
+public:
+    explicit Unlocked(YMutexInline& mutex) : mutex_(mutex) { mutex_.unlock(); }
+    ~Unlocked() { mutex_.lock(); }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+private:
+    YMutexInline& mutex_;
+};
+
+// The ways a connection shows it died while idle: the server closed or reset it.
+bool isDeadConnection(YResult result)
+{
+    return result == kYResultEOF || result == kYResultSocketResetByPeer || result == kYResultBrokenPipe ||
+           result == kYResultSocketNotConnected;
+}
+
+} // namespace
+
+YHTTPSimpleConnection::YHTTPSimpleConnection(const YHTTPRequest* request, bool keepAlive)
+    : request_(const_cast<YHTTPRequest*>(request)), keepAlive_(keepAlive)
+{
+}
+
+YHTTPSimpleConnection::~YHTTPSimpleConnection() = default;
+
+void* YHTTPSimpleConnection::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    if (void* found = YObject::cast(name)) return found;
+    if (name == MCancellable::kClassName)
+        return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
+    return nullptr;
+}
+
+void YHTTPSimpleConnection::setUseProxy(bool useProxy)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    useProxy_ = useProxy;
+}
+
+void YHTTPSimpleConnection::setValidatesCertificate(bool validates)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    validatesCertificate_ = validates;
+}
+
+void YHTTPSimpleConnection::setCookieManager(YHTTPCookieManager* manager)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    cookieManager_ = manager;
+}
+
+void YHTTPSimpleConnection::setTimeout(double seconds)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    timeout_ = seconds;
+}
+
+bool YHTTPSimpleConnection::isCancelled() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return cancelled_;
+}
+
+void YHTTPSimpleConnection::start()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (started_) return;
+    started_ = true;
+    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YHTTPSimpleConnection::run), kTag, true);
+    if (thread_->start() < 0) {
+        thread_ = nullptr;
+        didFailWithError.call(this, YError::errorWithCode(kYResultFail));
+    }
+}
+
+void YHTTPSimpleConnection::cancel()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    cancelled_ = true;
+    if (entry_) {
+        if (YSmartPtr<YInputStream> input = entry_->inputStream()) input->cancel();
+        if (YSmartPtr<YOutputStream> output = entry_->outputStream()) output->cancel();
+        // Beneath TLS the socket itself ends the blocked read.
+        if (YSmartPtr<YSocket> socket = entry_->socket()) socket->close();
+    }
+    if (openingInput_) openingInput_->cancel();
+    if (openingOutput_) openingOutput_->cancel();
+    if (connector_) connector_->cancel();
+}
+
+YResult YHTTPSimpleConnection::runSynchronously()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    started_ = true;
+    run();
+    return kYResultOK;
+}
+
+void YHTTPSimpleConnection::run()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    const YResult result = performExchange();
+    // A connection that did not go back to the pool closes with the exchange.
+    entry_ = nullptr;
+    connector_ = nullptr;
+    openingInput_ = nullptr;
+    openingOutput_ = nullptr;
+    if (cancelled_) return;
+    if (result < 0)
+        didFailWithError.call(this, YError::errorWithCode(result));
+    else
+        didFinishLoading.call(this);
+}
+
+YResult YHTTPSimpleConnection::performExchange()
+{
+    YSmartPtr<YURL> url = request_ ? request_->URL() : nullptr;
+    if (!url || !url->port() || !url->host()) {
+        YLog(kTag, this, kYLogLevelDebug, "Don't know which port to connect, failing");
+        return kYResultFail;
+    }
+    key_ = YHostEndpoint::endpointWithHost(url->host(), url->port()->intValue());
+    bool reused = false;
+    if (keepAlive_) {
+        entry_ = YHTTPConnectionManager::sharedManager()->takeEntry(key_);
+        if (entry_) {
+            entry_->setTimeout(timeout_);
+            reused = true;
+        }
+    }
+    YSmartPtr<YHTTPMessage> message;
+    for (;;) {
+        if (!entry_) {
+            const YResult opened = openEntry();
+            if (cancelled_) return kYResultCancelled;
+            if (opened < 0) {
+                YLog(kTag, this, kYLogLevelDebug, "failed to create entry with error [%d].", opened);
+                return opened;
+            }
+            reused = false;
+        }
+        const YResult sent = sendRequest();
+        if (cancelled_) return kYResultCancelled;
+        if (sent < 0) {
+            if (!reused) {
+                YLog(kTag, this, kYLogLevelDebug, "failed sendRequest, not pipelining");
+                return sent;
+            }
+            YLog(kTag, this, kYLogLevelDebug, "%p sending request fail %d, pipelined", this, sent);
+            entry_ = nullptr;
+            continue;
+        }
+        message = YHTTPMessage::message();
+        const YResult head = readHead(message, reused);
+        if (cancelled_) return kYResultCancelled;
+        if (head < 0) return head;
+        if (head == 0) break;
+        entry_ = nullptr;
+    }
+    return receive(message);
+}
+
+YResult YHTTPSimpleConnection::readHead(YHTTPMessage* message, bool reused)
+{
+    YSmartPtr<YInputStream> input = entry_->inputStream();
+    const double timeout = timeout_;
+    YResult result;
+    bool replyBegan = false;
+    {
+        Unlocked unlocked(mutex_);
+        // The first byte tells a dead idle connection from a slow or broken reply.
+        result = input->waitForBytes(timeout);
+        if (result == kYResultSocketEmpty) result = kYResultTimeout;
+        if (result == kYResultOK) {
+            replyBegan = true;
+            result = message->readFromStream(input);
+        }
+    }
+    if (result >= 0 || cancelled_) return result;
+    YLog(kTag, this, kYLogLevelDebug, "%p reading response fail %d (%s), no pipeline", this, result,
+         YResultMessage(result));
+    return reused && !replyBegan && isDeadConnection(result) ? 1 : result;
+}
+
+YResult YHTTPSimpleConnection::receive(YHTTPMessage* message)
+{
+    YSmartPtr<YURL> url = request_->URL();
+    if (!cancelled_) didOpenSocket.call(this, entry_->socket());
+    YSmartPtr<YHTTPResponse> response = YHTTPResponse::responseWithMessage(message);
+    YSmartPtr<YHTTPHeader> header = response->headers();
+    if (cookieManager_) {
+        YSmartPtr<YArray> cookies = YHTTPCookie::cookiesWithHeader(header, url->host());
+        for (uint64_t i = 0; cookies && i < cookies->count(); ++i)
+            cookieManager_->setCookie(cookies->objectAtIndexAs<YHTTPCookie>(i));
+    }
+    int64_t length = -1;
+    if (YSmartPtr<YString> value = header->valueForKey(text("Content-Length"))) {
+        int32_t parsed = 0;
+        YResult result = value->getIntValue(&parsed);
+        if (result == 0 && parsed < 0) result = kYResultHTTPBodyTooLong;
+        if (result < 0) {
+            YLog(kTag, this, kYLogLevelDebug, "bad content length %s", value->UTF8String());
+            return result;
+        }
+        length = parsed;
+    }
+    // 204 and 304 never carry a body, whatever their fields say.
+    const int32_t status = response->statusCode();
+    if (status == 204 || status == 304) length = 0;
+    bool close = false;
+    if (YSmartPtr<YString> connection = header->valueForKey(text("Connection")))
+        close = connection->lowercaseString()->isEqualToString(text("close"));
+    else
+        close = isExactly(response->version(), "HTTP/1.0");
+
+    YSmartPtr<YInputStream> body = entry_->inputStream();
+    YSmartPtr<YHTTPChunkedInputStream> chunked;
+    if (length != 0 && isExactly(header->valueForKey(text("Transfer-Encoding")), "chunked")) {
+        chunked = YMake<YHTTPChunkedInputStream>();
+        const YResult result = chunked->setSourceStream(body);
+        if (result < 0) return result;
+        body = chunked;
+        length = -1;
+    }
+    YSmartPtr<YString> encoding = header->valueForKey(text("Content-Encoding"));
+    const bool gzip = isExactly(encoding, "gzip");
+    if (length != 0 && (gzip || isExactly(encoding, "deflate"))) {
+        YSmartPtr<YGUnZipStream> inflater = YMake<YGUnZipStream>(gzip ? 2 : 1);
+        inflater->setSourceStream(body);
+        inflater->setCompressedLength(static_cast<int32_t>(length));
+        body = inflater;
+        length = -1;
+    }
+    if (!cancelled_) didReceiveResponse.call(this, response);
+    bool endedByClose = false;
+    if (length != 0) {
+        const YResult result = readBody(body, length, &endedByClose);
+        if (result < 0) return result;
+        // The inflater can end with the last chunk line still unread; it belongs to this body.
+        if (chunked && !chunked->isAtEnd()) {
+            const YResult rest = readBody(chunked, -1, &endedByClose);
+            if (rest < 0) return rest;
+        }
+        if (chunked && !chunked->isAtEnd()) return kYResultEOF;
+    }
+    if (cancelled_) return kYResultCancelled;
+    if (keepAlive_ && !close && !endedByClose) YHTTPConnectionManager::sharedManager()->returnEntry(entry_);
+    entry_ = nullptr;
+    connector_ = nullptr;
+    return kYResultOK;
+}
+
+// Reads the body to its end (a negative length: until the stream ends) and hands it on.
+YResult YHTTPSimpleConnection::readBody(YInputStream* body, int64_t length, bool* endedByClose)
+{
+    int64_t left = length;
+    while (!cancelled_ && (length < 0 || left > 0)) {
+        const uint64_t size = length < 0 ? kPieceSize : std::min<uint64_t>(kPieceSize, uint64_t(left));
+        YSmartPtr<YMutableData> piece = YMutableData::dataWithLength(size);
+        uint64_t count = 0;
+        YResult result;
+        YResult waited = kYResultOK;
+        const double timeout = timeout_;
+        {
+            Unlocked unlocked(mutex_);
+            result = body->read(piece->mutableBytes(), size, &count);
+            if (result == kYResultSocketEmpty) waited = body->waitForBytes(timeout);
+        }
+        if (result == kYResultSocketEmpty) {
+            if (waited < 0 && waited != kYResultEOF) {
+                YLog(kTag, this, kYLogLevelDebug, "pollFail or cancel %d", cancelled_ ? 1 : 0);
+                return waited == kYResultSocketEmpty ? kYResultTimeout : waited;
+            }
+            if (waited == kYResultEOF) YLog(kTag, this, kYLogLevelDebug, "eof finish poll");
+            continue;
+        }
+        if (result < 0 && result != kYResultEOF) {
+            YLog(kTag, this, kYLogLevelDebug, "read fail poll");
+            return result;
+        }
+        if (count > 0) {
+            piece->setLength(count);
+            if (!cancelled_) didReceiveData.call(this, piece);
+            left -= int64_t(count);
+        }
+        if (result == kYResultEOF) {
+            // With a known length an earlier end is a cut body, not a whole one.
+            if (length >= 0 && left > 0) return kYResultEOF;
+            if (YHTTPChunkedInputStream* chunked = YCastPtr<YHTTPChunkedInputStream>(body);
+                chunked && !chunked->isAtEnd())
+                return kYResultEOF;
+            if (length < 0 && body == entry_->inputStream().get()) *endedByClose = true;
+            break;
+        }
+    }
+    return cancelled_ ? kYResultCancelled : kYResultOK;
+}
+
+YResult YHTTPSimpleConnection::sendRequest()
+{
+    YSmartPtr<YURL> url = request_->URL();
+    YSmartPtr<YHTTPRequest> copy = YMake<YHTTPRequest>(url, request_->method(), request_->version(),
+                                                       request_->header(), request_->body(), request_->parts());
+    YSmartPtr<YHTTPHeader> header = copy->header();
+    YSmartPtr<YString> host = url->host();
+    header->setValueForKey("Host", YString::stringWithFormat("%s:%d", host->UTF8String(), url->port()->intValue()));
+    header->setValueForKey("Accept-Encoding", text("gzip"));
+    header->setValueForKey("Connection", text(keepAlive_ ? "Keep-Alive" : "Close"));
+    if (cookieManager_) {
+        YSmartPtr<YString> path = url->path();
+        if (!path || path->length() == 0) path = text("/");
+        YSmartPtr<YHTTPCookie> cookie = cookieManager_->cookieForHostAndPath(host, path);
+        if (cookie && (!cookie->isSecure() || isExactly(url->scheme(), "https")))
+            header->setValueForKey("Cookie", cookie->cookieHeaderText());
+    }
+    YSmartPtr<YData> bytes = copy->httpMessage(entry_->isViaHTTPProxy());
+    if (!bytes) return kYResultInvalidArguments;
+    YSmartPtr<YOutputStream> output = entry_->outputStream();
+    Unlocked unlocked(mutex_);
+    return output->write(bytes->bytes(), bytes->length());
+}
+
+YResult YHTTPSimpleConnection::openEntry()
+{
+    YSmartPtr<YURL> url = request_->URL();
+    YSmartPtr<YProxyInfo> proxy;
+    if (useProxy_) {
+        if (YSmartPtr<YProxySettings> settings = YProxySettings::currentSettings())
+            proxy = settings->proxyForScheme(url->scheme());
+    }
+    YSmartPtr<YSocketConnector> connector = YSocketConnector::connector();
+    connector_ = connector;
+    connector->setProxySettings(proxy);
+    YResult result;
+    {
+        const double timeout = timeout_;
+        Unlocked unlocked(mutex_);
+        result = connector->connect(key_, nullptr, timeout);
+    }
+    if (result < 0) return result;
+    if (cancelled_) return kYResultCancelled;
+    YSmartPtr<YInputStream> input = connector->inputStream();
+    YSmartPtr<YOutputStream> output = connector->outputStream();
+    if (!input || !output) return kYResultFail;
+    input->setTimeout(timeout_);
+    output->setTimeout(timeout_);
+    openingInput_ = input;
+    openingOutput_ = output;
+    if (isExactly(url->scheme(), "https")) {
+        YSmartPtr<YSSLStream> tls = YSSLStream::create();
+        if (!tls) {
+            YLog(kTag, this, kYLogLevelDebug, "no YSSLStream found");
+            return kYResultFail;
+        }
+        result = tls->openClient(input, output, url->host(), validatesCertificate_ ? 0 : kYSSLFlagNoVerify);
+        if (result >= 0) {
+            Unlocked unlocked(mutex_);
+            result = tls->handshake();
+        }
+        if (result < 0 || cancelled_) {
+            YLog(kTag, this, kYLogLevelDebug, "%p ssl fail", this);
+            return cancelled_ ? kYResultCancelled : result;
+        }
+        input = tls->inputStream();
+        output = tls->outputStream();
+        input->setTimeout(timeout_);
+        output->setTimeout(timeout_);
+    }
+    const bool viaHTTPProxy = proxy && isExactly(proxy->type(), "http");
+    YSmartPtr<YSourceStreamBuffer> buffered = YMake<YSourceStreamBuffer>(input, kReadAheadCapacity);
+    entry_ = YMake<YHTTPConnectionEntry>(key_, buffered, output, viaHTTPProxy);
+    entry_->setSocket(connector->socket());
+    entry_->setTimeout(timeout_);
+    openingInput_ = nullptr;
+    openingOutput_ = nullptr;
+    return kYResultOK;
+}
