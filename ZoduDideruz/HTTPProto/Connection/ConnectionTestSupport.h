@@ -61,6 +61,8 @@ public:
     bool finished = false;
     YResult failure = 0;
     bool offMainThread = false;
+    // Cancelled from the first data notice when set.
+    YSmartPtr<YHTTPConnection> cancelOnData;
 
 private:
     void note(const std::string& event)
@@ -79,6 +81,7 @@ private:
         body += bytesOf(data);
         pieces.push_back(data->length());
         note("data");
+        if (cancelOnData) cancelOnData->cancel();
     }
     void onFinish(YHTTPConnection*)
     {
