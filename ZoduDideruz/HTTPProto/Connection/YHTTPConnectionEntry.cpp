@@ -33,3 +33,18 @@ void YHTTPConnectionEntry::setTimeout(double seconds)
     if (input_) input_->setTimeout(seconds);
     if (output_) output_->setTimeout(seconds);
 }
+
+void YHTTPConnectionEntry::setRoute(const YString* scheme, YProxyInfo* proxy)
+{
+    scheme_ = const_cast<YString*>(scheme);
+    proxy_ = proxy;
+}
+
+bool YHTTPConnectionEntry::servesRoute(const YString* scheme, const YProxyInfo* proxy) const
+{
+    if (!YObject::equalObjects(scheme_, scheme)) return false;
+    if (!proxy_ || !proxy) return !proxy_ && !proxy;
+    return proxy_->port() == proxy->port() && YObject::equalObjects(proxy_->type(), proxy->type()) &&
+           YObject::equalObjects(proxy_->host(), proxy->host()) && YObject::equalObjects(proxy_->user(), proxy->user()) &&
+           YObject::equalObjects(proxy_->password(), proxy->password());
+}

@@ -149,8 +149,10 @@ TEST_P(GenericNginxTest, RedirectsAreFollowedAsNewGets)
     } cases[] = {{"next", url("/next"), "next page", 302},
                  {"rel", url("/a/c"), "relative page", 303},
                  {"abs", url("/abs"), "absolute page", 301}};
+    size_t lines = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
+        lines += 2;
         YSmartPtr<YMutableHTTPRequest> request =
             YMutableHTTPRequest::requestWithURL(YURL::URLWithString(text(url("/a/b?x=") + c.query)));
         request->setMethod(text("POST"));
@@ -164,7 +166,9 @@ TEST_P(GenericNginxTest, RedirectsAreFollowedAsNewGets)
         EXPECT_EQ(recorder->body, c.body);
         ASSERT_EQ(redirects->asked.size(), 1u);
         EXPECT_EQ(redirects->asked[0], c.target + " after " + std::to_string(c.status));
-        const std::string line = log(1).back();
+        const std::vector<std::string> logged = log(lines);
+        ASSERT_EQ(logged.size(), lines);
+        const std::string line = logged.back();
         EXPECT_EQ(line.substr(0, line.find("|")), "GET " + c.target.substr(c.target.find("/", 8)) + " HTTP/1.1");
         EXPECT_NE(line.find("|Keep-Alive|-|-|"), std::string::npos) << "nothing of the first request: " << line;
     }

@@ -32,6 +32,18 @@ void* YHTTPConnectionManager::cast(YClassName name) const
 
 YSmartPtr<YHTTPConnectionEntry> YHTTPConnectionManager::takeEntry(const YHostEndpoint* key)
 {
+    return takeMatching(key, true, nullptr, nullptr);
+}
+
+YSmartPtr<YHTTPConnectionEntry> YHTTPConnectionManager::takeEntry(const YHostEndpoint* key, const YString* scheme,
+                                                                  const YProxyInfo* proxy)
+{
+    return takeMatching(key, false, scheme, proxy);
+}
+
+YSmartPtr<YHTTPConnectionEntry> YHTTPConnectionManager::takeMatching(const YHostEndpoint* key, bool anyRoute,
+                                                                     const YString* scheme, const YProxyInfo* proxy)
+{
     const double now = static_cast<double>(YMonotonicMicroseconds()) / 1e6;
     // Dropped entries close their connections after the mutex is released.
     YSmartPtr<YMutableArray> dropped = YMutableArray::array();
@@ -39,7 +51,7 @@ YSmartPtr<YHTTPConnectionEntry> YHTTPConnectionManager::takeEntry(const YHostEnd
     uint64_t index = 0;
     while (index < entries_->count()) {
         YSmartPtr<YHTTPConnectionEntry> entry = entries_->objectAtIndexAs<YHTTPConnectionEntry>(index);
-        if (!YObject::equalObjects(entry->key(), key)) {
+        if (!YObject::equalObjects(entry->key(), key) || (!anyRoute && !entry->servesRoute(scheme, proxy))) {
             ++index;
             continue;
         }

@@ -23,6 +23,9 @@ public:
     // The oldest returned entry of the key idle less than the limit, removed from the pool; null
     // when there is none.
     YSmartPtr<YHTTPConnectionEntry> takeEntry(const YHostEndpoint* key);
+    // The same among the entries that serve the route; entries of the key on other routes stay.
+    YSmartPtr<YHTTPConnectionEntry> takeEntry(const YHostEndpoint* key, const YString* scheme,
+                                              const YProxyInfo* proxy);
     // Marks the entry used now and appends it.
     void returnEntry(YHTTPConnectionEntry* entry);
     uint64_t entryCount() const;
@@ -30,6 +33,9 @@ public:
     void removeAllEntries();
 
 private:
+    YSmartPtr<YHTTPConnectionEntry> takeMatching(const YHostEndpoint* key, bool anyRoute, const YString* scheme,
+                                                 const YProxyInfo* proxy);
+
     mutable YMutexInline mutex_;
     YSmartPtr<YMutableArray> entries_;
 };

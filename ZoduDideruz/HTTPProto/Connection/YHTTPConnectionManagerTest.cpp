@@ -68,3 +68,27 @@ TEST(YHTTPConnectionManager, ReturnRenewsLastUse)
 }
 
 } // namespace
+
+namespace {
+
+TEST(YHTTPConnectionManager, EntriesServeOnlyTheirRoute)
+{
+    auto scheme = [](const char* name) { return YString::stringWithUTF8String(name); };
+    auto proxy = [](const char* password) {
+        return YProxyInfo::proxyInfo(YString::stringWithUTF8String("socks"), YString::stringWithUTF8String("p"), 1080,
+                                     YString::stringWithUTF8String("u"), YString::stringWithUTF8String(password));
+    };
+    YSmartPtr<YHTTPConnectionManager> pool = YMake<YHTTPConnectionManager>();
+    YSmartPtr<YHTTPConnectionEntry> plain = entry("h", 443);
+    plain->setRoute(scheme("http"), nullptr);
+    YSmartPtr<YHTTPConnectionEntry> proxied = entry("h", 443);
+    proxied->setRoute(scheme("https"), proxy("a"));
+    pool->returnEntry(plain);
+    pool->returnEntry(proxied);
+    EXPECT_FALSE(pool->takeEntry(key("h", 443), scheme("https"), nullptr)) << "no clear text for https";
+    EXPECT_FALSE(pool->takeEntry(key("h", 443), scheme("https"), proxy("b")));
+    EXPECT_EQ(pool->takeEntry(key("h", 443), scheme("https"), proxy("a")).get(), proxied.get());
+    EXPECT_EQ(pool->takeEntry(key("h", 443), scheme("http"), nullptr).get(), plain.get());
+}
+
+} // namespace

@@ -160,9 +160,13 @@ YResult YHTTPSimpleConnection::performExchange()
         return kYResultFail;
     }
     key_ = YHostEndpoint::endpointWithHost(url->host(), url->port()->intValue());
+    if (useProxy_) {
+        if (YSmartPtr<YProxySettings> settings = YProxySettings::currentSettings())
+            proxy_ = settings->proxyForScheme(url->scheme());
+    }
     bool reused = false;
     if (keepAlive_) {
-        entry_ = YHTTPConnectionManager::sharedManager()->takeEntry(key_);
+        entry_ = YHTTPConnectionManager::sharedManager()->takeEntry(key_, url->scheme(), proxy_);
         if (entry_) {
             entry_->setTimeout(timeout_);
             reused = true;
@@ -363,11 +367,7 @@ YResult YHTTPSimpleConnection::sendRequest()
 YResult YHTTPSimpleConnection::openEntry()
 {
     YSmartPtr<YURL> url = request_->URL();
-    YSmartPtr<YProxyInfo> proxy;
-    if (useProxy_) {
-        if (YSmartPtr<YProxySettings> settings = YProxySettings::currentSettings())
-            proxy = settings->proxyForScheme(url->scheme());
-    }
+    YSmartPtr<YProxyInfo> proxy = proxy_;
     YSmartPtr<YSocketConnector> connector = YSocketConnector::connector();
     connector_ = connector;
     connector->setProxySettings(proxy);
@@ -410,6 +410,7 @@ YResult YHTTPSimpleConnection::openEntry()
     YSmartPtr<YSourceStreamBuffer> buffered = YMake<YSourceStreamBuffer>(input, kReadAheadCapacity);
     entry_ = YMake<YHTTPConnectionEntry>(key_, buffered, output, viaHTTPProxy);
     entry_->setSocket(connector->socket());
+    entry_->setRoute(url->scheme(), proxy);
     entry_->setTimeout(timeout_);
     openingInput_ = nullptr;
     openingOutput_ = nullptr;

@@ -72,6 +72,8 @@ private:
     YSmartPtr<YHTTPRequest> request_;
     const bool keepAlive_;
     YSmartPtr<YHostEndpoint> key_;
+    // The proxy of this exchange's connection, or null for a direct one.
+    YSmartPtr<YProxyInfo> proxy_;
     YSmartPtr<YHTTPConnectionEntry> entry_;
     YSmartPtr<YSocketConnector> connector_;
     // The streams of a connection being opened, until it becomes the entry.
