@@ -13,6 +13,8 @@
 #include "ZoduDideruz/GLToolkit/YGLTexture.h"
 #include "ZoduDideruz/GLToolkit/YGLTouch.h"
 
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/RunLoopPump.h"
 
@@ -120,6 +122,14 @@ public:
     YResult setCubicBytes(const void* const[6], YIntSize, YGLTextureFormat, int64_t, bool) override { return 0; }
     YResult reload() override { return 0; }
 };
+
+// A bitmap of the format with storage of that size (content not cleared).
+inline YSmartPtr<YBitmap> sizedBitmap(int64_t width, int64_t height, YBitmapPixelFormat format)
+{
+    YSmartPtr<YBitmap> bitmap = YBitmap::bitmapWithFormat(format);
+    bitmap->setSize(width, height);
+    return bitmap;
+}
 
 // A multi-touch event of these touches.
 inline YSmartPtr<YGLMultiTouchEvent> touchEvent(std::initializer_list<YGLTouch*> touches)

@@ -38,9 +38,7 @@ protected:
     }
     static YSmartPtr<YBitmap> bitmap(int64_t width, int64_t height, YBitmapPixelFormat format = kYBitmapFormatRGBA32)
     {
-        YSmartPtr<YBitmap> result = YBitmap::bitmapWithFormat(format);
-        result->setSize(width, height);
-        return result;
+        return sizedBitmap(width, height, format);
     }
 };
 

@@ -21,6 +21,7 @@
 #include "ZoduDideruz/GLToolkit/YGLVertexBuffer.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
+#include "Tests/Support/ExternalCommand.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -164,6 +165,33 @@ protected:
     YSmartPtr<YGLShaderRepo> repo;
     YSmartPtr<YGLStateManager> states;
 };
+
+// Writes RGBA pixels read back from a target (rows from the bottom) as a PNG for a person to look
+// at, through PIL: into $HALVANE_TEST_PICTURES when set, else "test-pictures" below the working
+// folder (the build folder under ctest). Answers the path, empty when it could not be written.
+inline std::string writeReadBack(const std::vector<uint8_t>& pixels, int32_t width, int32_t height,
+                                 const std::string& name)
+{
+    const char* folder = std::getenv("HALVANE_TEST_PICTURES");
+    std::string directory = folder && *folder ? folder : "test-pictures";
+    std::string path = directory + "/" + name + ".png";
+    std::string header = path + "\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    std::vector<uint8_t> input(header.begin(), header.end());
+    input.insert(input.end(), pixels.begin(), pixels.end());
+    static const char* const kWrite = R"(
+import os, sys
+from PIL import Image
+data = open(sys.argv[1], "rb").read()
+path, size, pixels = data.split(b"\n", 2)
+width, height = map(int, size.split())
+os.makedirs(os.path.dirname(path.decode()) or ".", exist_ok=True)
+Image.frombytes("RGBA", (width, height), pixels).transpose(Image.FLIP_TOP_BOTTOM).save(path.decode())
+print("ok")
+)";
+    if (trimmed(runPython(kWrite, input)) != "ok") return {};
+    testing::Test::RecordProperty("picture-" + name, path);
+    return path;
+}
 
 // --- Call counting.
 

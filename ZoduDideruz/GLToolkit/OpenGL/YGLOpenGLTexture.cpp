@@ -226,6 +226,8 @@ YResult YGLOpenGLTexture::setBitmap(YBitmap* bitmap)
     YResult result = setBytes(bitmap->pixels(), bitmap->size(), bitmap->pixelFormat(), bitmap->bytesPerRow(),
                               bitmap->isFlipped());
     bitmap->endDrawing();
+    // What the texture held before is not this bitmap: a refused upload leaves nothing to draw.
+    if (result != kYResultOK) filled_ = false;
     return result;
 }
 
