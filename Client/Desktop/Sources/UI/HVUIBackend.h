@@ -13,6 +13,7 @@
 class HVAlert;
 class HVMenu;
 class HVButton;
+class HVCursor;
 class HVTextField;
 class HVView;
 class HVWindow;
@@ -40,4 +41,7 @@ public:
     virtual HVScreenGeometry screens() const = 0;
     // The size a single line of text takes in the system font of that size.
     virtual YSize textSize(const YString* text, double fontSize) const = 0;
+    // Shows the cursor now, until the pointer next enters a cursor rectangle; null gives the
+    // toolkit back its own cursors.
+    virtual void setCursor(HVCursor* cursor) = 0;
 };

@@ -136,6 +136,8 @@ void HVView::layoutSubtreeIfNeeded()
     if (needsLayout_) {
         needsLayout_ = false;
         layout();
+        // The rectangles follow what the layout moved.
+        rebuildCursorRects();
     }
     // A copy: a layout may add or remove subviews.
     std::vector<YSmartPtr<HVView>> views = subviews_;
@@ -217,6 +219,43 @@ YPoint HVView::convertPointToWindow(YPoint point) const
         point.y += v->frame_.y;
     }
     return point;
+}
+
+HVView* HVView::hitTest(YPoint point)
+{
+    if (hidden_) return nullptr;
+    // The content view's frame is in the window's points, where it lies at the origin.
+    YPoint local{point.x - (superview_ ? frame_.x : 0), point.y - (superview_ ? frame_.y : 0)};
+    if (!YPointInRect(local, bounds())) return nullptr;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+        if (HVView* hit = (*it)->hitTest(local)) return hit;
+    return this;
+}
+
+void HVView::addCursorRect(YRect rect, HVCursor* cursor)
+{
+    if (!cursor || rect.width <= 0 || rect.height <= 0) return;
+    cursorRects_.push_back(HVCursorRect{rect, YSmartPtr<HVCursor>(cursor)});
+}
+
+void HVView::discardCursorRects() { cursorRects_.clear(); }
+
+void HVView::rebuildCursorRects()
+{
+    discardCursorRects();
+    resetCursorRects();
+}
+
+HVCursor* HVView::cursorAt(YPoint point)
+{
+    if (hidden_) return nullptr;
+    YPoint local{point.x - (superview_ ? frame_.x : 0), point.y - (superview_ ? frame_.y : 0)};
+    if (!YPointInRect(local, bounds())) return nullptr;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+        if (HVCursor* cursor = (*it)->cursorAt(local)) return cursor;
+    for (auto it = cursorRects_.rbegin(); it != cursorRects_.rend(); ++it)
+        if (YPointInRect(local, it->rect)) return it->cursor.get();
+    return nullptr;
 }
 
 HVResponder* HVView::nextResponder() const

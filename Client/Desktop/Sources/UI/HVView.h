@@ -4,6 +4,7 @@
 // the mouse events in AppKit's terms. Its toolkit half is a peer made by the current back end on
 // first need; subclasses that are toolkit controls make their own kind of peer.
 
+#include "Client/Desktop/Sources/UI/HVCursor.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVGraphics.h"
 #include "Client/Desktop/Sources/UI/HVPeers.h"
@@ -89,6 +90,21 @@ public:
 
     HVResponder* nextResponder() const override;
 
+    // The deepest visible view under a point of the superview's points (this one when no subview
+    // is), null when the point is outside.
+    virtual HVView* hitTest(YPoint pointInSuperview);
+
+    // Cursor rectangles: rebuilt from scratch by resetCursorRects whenever the window asks
+    // (HVWindow::invalidateCursorRectsForView) and after each layout pass of the view.
+    virtual void resetCursorRects() {}
+    void addCursorRect(YRect rect, HVCursor* cursor);
+    void discardCursorRects();
+    const std::vector<HVCursorRect>& cursorRects() const { return cursorRects_; }
+    void rebuildCursorRects();
+    // The cursor of the deepest cursor rectangle under a point of the superview's points (the
+    // last added wins within a view); null when none holds the point.
+    HVCursor* cursorAt(YPoint pointInSuperview);
+
     // The peer, made on first need.
     HVViewPeer* peer();
     bool hasPeer() const { return peer_ != nullptr; }
@@ -116,4 +132,5 @@ private:
     YSmartPtr<YString> identifier_;
     YSmartPtr<YString> toolTip_;
     std::unique_ptr<HVViewPeer> peer_;
+    std::vector<HVCursorRect> cursorRects_;
 };

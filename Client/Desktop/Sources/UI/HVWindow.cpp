@@ -225,3 +225,11 @@ void HVWindow::userKeyChanged(bool key)
     if (!delegate_) return;
     key ? delegate_->windowDidBecomeKey(this) : delegate_->windowDidResignKey(this);
 }
+
+void HVWindow::userMouseMoved(YPoint point)
+{
+    HVCursor* cursor = contentView_ ? contentView_->cursorAt(point) : nullptr;
+    if (cursor == rectCursor_.get()) return;
+    rectCursor_ = cursor;
+    HVUIBackend::shared()->setCursor(cursor);
+}

@@ -44,6 +44,12 @@ public:
     // Closes without asking: windowWillClose: and the window goes.
     void close();
 
+    // Has the view rebuild its cursor rectangles now.
+    void invalidateCursorRectsForView(HVView* view)
+    {
+        if (view) view->rebuildCursorRects();
+    }
+
     HVResponder* firstResponder() const;
     bool makeFirstResponder(HVView* view);
     // Clicks the enabled, visible button of the window whose key equivalent this is ("\r" the
@@ -69,6 +75,9 @@ public:
     void userDidMove(YPoint origin);
     void userLiveResize(bool started);
     void userKeyChanged(bool key);
+    // The pointer moved to a point of the window: the cursor of the cursor rectangle under it
+    // shows, and the toolkit's own cursor where there is none.
+    void userMouseMoved(YPoint point);
 
     HVWindowPeer* peer();
 
@@ -88,4 +97,5 @@ private:
     bool visible_ = false;
     bool fullScreen_ = false;
     std::unique_ptr<HVWindowPeer> peer_;
+    YSmartPtr<HVCursor> rectCursor_;
 };

@@ -60,6 +60,9 @@ public:
     void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override { return screens_; }
     YSize textSize(const YString* text, double fontSize) const override;
+    void setCursor(HVCursor* cursor) override { shownCursor_ = cursor; }
+    // The cursor set last.
+    HVCursor* shownCursor() const { return shownCursor_.get(); }
 
     // Test set-up.
     void setScreens(std::vector<HVScreen> screens) { screens_ = HVScreenGeometry(std::move(screens)); }
@@ -101,4 +104,5 @@ private:
     YSmartPtr<HVMenu> contextMenu_;
     YPoint contextLocation_;
     int64_t layoutRequests_ = 0;
+    YSmartPtr<HVCursor> shownCursor_;
 };

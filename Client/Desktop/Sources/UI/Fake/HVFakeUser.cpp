@@ -8,6 +8,25 @@
 
 namespace {
 
+// The view the button went down on, until it comes up.
+YSmartPtr<HVView>& pressedView()
+{
+    static YSmartPtr<HVView> view;
+    return view;
+}
+
+void sendMouse(HVWindow* window, HVView* target, int32_t type, YPoint point)
+{
+    window->userMouseMoved(point);
+    if (!target) return;
+    HVEvent event;
+    event.type = type;
+    event.clickCount = type == kHVEventLeftMouseDragged ? 0 : 1;
+    event.locationInWindow = point;
+    target->dispatchEvent(event);
+    if (window->contentView()) window->contentView()->layoutSubtreeIfNeeded();
+}
+
 bool visibleInWindow(HVView* view)
 {
     for (HVView* v = view; v; v = v->superview())
@@ -117,4 +136,24 @@ void HVFakeUser::scroll(HVView* view, double deltaY)
     event.scrollingDeltaY = deltaY;
     event.locationInWindow = view->convertPointToWindow(middle);
     target->dispatchEvent(event);
+}
+
+void HVFakeUser::mouseMoved(HVWindow* window, YPoint point) { window->userMouseMoved(point); }
+
+void HVFakeUser::mouseDown(HVWindow* window, YPoint point)
+{
+    pressedView() = window->contentView() ? window->contentView()->hitTest(point) : nullptr;
+    sendMouse(window, pressedView().get(), kHVEventLeftMouseDown, point);
+}
+
+void HVFakeUser::mouseDragged(HVWindow* window, YPoint point)
+{
+    sendMouse(window, pressedView().get(), kHVEventLeftMouseDragged, point);
+}
+
+void HVFakeUser::mouseUp(HVWindow* window, YPoint point)
+{
+    YSmartPtr<HVView> target = pressedView();
+    pressedView() = nullptr;
+    sendMouse(window, target.get(), kHVEventLeftMouseUp, point);
 }

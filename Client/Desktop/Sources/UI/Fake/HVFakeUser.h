@@ -36,4 +36,13 @@ public:
     // A click at a point of the view: mouse down and up on the deepest visible view there.
     static void click(HVView* view, YPoint point, uint32_t modifierFlags, int clickCount);
     static void scroll(HVView* view, double deltaY);
+
+    // The left mouse button at a point of the window: the press goes to the view the roles'
+    // hit testing finds, the drags and the release to the same view, and every position moves
+    // the pointer (cursor rectangles). After each event the window's pending layout runs, as the
+    // toolkit would run it before the next event.
+    static void mouseMoved(HVWindow* window, YPoint point);
+    static void mouseDown(HVWindow* window, YPoint point);
+    static void mouseDragged(HVWindow* window, YPoint point);
+    static void mouseUp(HVWindow* window, YPoint point);
 };

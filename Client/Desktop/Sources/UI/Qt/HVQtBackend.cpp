@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtCursor.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
@@ -139,6 +140,8 @@ HVScreenGeometry HVQtBackend::screens() const
     if (list.empty()) list.push_back(HVScreen{YRect{0, 0, 1440, 900}, YRect{0, 0, 1440, 900}});
     return HVScreenGeometry(std::move(list));
 }
+
+void HVQtBackend::setCursor(HVCursor* cursor) { HVQtCursor::show(cursor); }
 
 YSize HVQtBackend::textSize(const YString* text, double fontSize) const
 {

@@ -22,6 +22,7 @@ public:
     void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override;
     YSize textSize(const YString* text, double fontSize) const override;
+    void setCursor(HVCursor* cursor) override;
 
     // The widgets under roles, for tests and for the Qt halves of other roles.
     static QWidget* widgetOf(HVView* view);

@@ -164,6 +164,8 @@ void HVQtViewWidget::paintEvent(QPaintEvent* event) { drawView(this, view_, even
 
 HVQtViewWidget::HVQtViewWidget(HVView* view) : view_(view)
 {
+    // Moves without a button reach the window's cursor rectangles.
+    setMouseTracking(true);
     if (view->acceptsFirstResponder()) setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -178,7 +180,20 @@ void HVQtViewWidget::mouse(QMouseEvent* event)
 {
     HVEvent translated = translator_.mouseEvent(*event, height());
     translated.locationInWindow = view_->convertPointToWindow(translated.locationInWindow);
-    deliver(translated);
+    HVWindow* window = view_->window();
+    if (HVApplication::shared()->hookEvent(translated, window)) return;
+    YSmartPtr<HVView> keep(view_);
+    if (window) window->userMouseMoved(translated.locationInWindow);
+    if (event->type() == QEvent::MouseMove && !pressed_) return;
+    // A press goes to the view the roles find under it when that lies outside this one (a
+    // divider's grip reaches beyond its widget); the drags and the release follow it.
+    if (event->type() == QEvent::MouseButtonPress && !pressed_) {
+        HVView* hit = window && window->contentView() ? window->contentView()->hitTest(translated.locationInWindow) : nullptr;
+        pressed_ = hit && !hit->isDescendantOf(view_) ? hit : view_;
+    }
+    YSmartPtr<HVView> target = pressed_ ? pressed_ : YSmartPtr<HVView>(view_);
+    if (event->type() == QEvent::MouseButtonRelease && event->buttons() == Qt::NoButton) pressed_ = nullptr;
+    target->dispatchEvent(translated);
 }
 
 void HVQtViewWidget::key(QKeyEvent* event)

@@ -44,6 +44,8 @@ private:
     void key(QKeyEvent* event);
     void deliver(const HVEvent& event);
     HVView* view_;
+    // The view a press went to (by the roles' hit testing), which gets the drags and the release.
+    YSmartPtr<HVView> pressed_;
     HVQtEventTranslator translator_;
 };
 

@@ -1,9 +1,14 @@
 // Screenshots of the shared controls on Qt offscreen, in the light and the dark appearance, each
 // written into the build's screenshot folder and checked at the pixels that prove its state.
 
+#include "Client/Desktop/Sources/Controls/HVSLSplitView.h"
+#include "Client/Desktop/Sources/Controls/HVServerListStatusView.h"
+#include "Client/Desktop/Sources/Controls/HVSplitView.h"
 #include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/Controls/HVTextFieldWithErrorIndication.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVBoxLayout.h"
+#include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
@@ -12,7 +17,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -63,6 +70,41 @@ protected:
     std::unique_ptr<HVRoleDriver> driver;
     bool dark = false;
 };
+
+// The server list pane: the list split from the actions above the status line.
+class ServerListPane : public HVView {
+public:
+    ServerListPane(HVView* split, HVView* status)
+    {
+        addSubview(split);
+        addSubview(status);
+        column.add(HVBoxItem{split, 0, HUGE_VAL, {}});
+        column.add(HVBoxItem{status, 20, 20, {}});
+    }
+    void layout() override { column.apply(bounds()); }
+    HVBoxLayout column{HVBoxAxis::Column};
+};
+
+YSmartPtr<HVStackView> pane(YRect frame, HVColorValue light, HVColorValue dark)
+{
+    YSmartPtr<HVStackView> view = YMake<HVStackView>(frame);
+    view->setBackgroundColorLight(light);
+    view->setBackgroundColorDark(dark);
+    return view;
+}
+
+// A press at a point of the widget, a drag to the other and the release, as Qt delivers them
+// (the widget under the press keeps the mouse).
+void dragInWidget(QWidget* widget, QPoint from, QPoint to)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), widget->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+QRgb qRgbOf(HVColorValue color) { return color.rgb(); }
 
 std::string appearanceName(const testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; }
 
@@ -131,6 +173,60 @@ TEST_P(ControlsScreenshot, ErrorFieldsShowTheRedFrameOnlyWithABackground)
     EXPECT_EQ(image.pixel(second + QPoint(100, 0)) & 0xFFFFFF, red & 0xFFFFFF);
     EXPECT_NE(image.pixel(third) & 0xFFFFFF, red & 0xFFFFFF);
     EXPECT_NE(image.pixel(third + QPoint(100, 0)) & 0xFFFFFF, red & 0xFFFFFF);
+    window->close();
+}
+
+TEST_P(ControlsScreenshot, SplitViewsWithTheStatusLine)
+{
+    const HVColorValue sidebarLight{0.80, 0.86, 0.93}, sidebarDark{0.23, 0.24, 0.26};
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 200, 1100, 400});
+    YSmartPtr<HVStackView> sidebar = pane(YRect{0, 0, 250, 400}, sidebarLight, sidebarDark);
+    YSmartPtr<HVView> list = YMake<HVView>(YRect{0, 0, 600, 380});
+    YSmartPtr<HVStackView> actions = pane(YRect{0, 0, 230, 380}, HVColor::actionsBackgroundColorLight(), HVColor::actionsBackgroundColorDark());
+    YSmartPtr<HVSLSplitView> listSplit = YMake<HVSLSplitView>(list.get(), actions.get());
+    YSmartPtr<HVServerListStatusView> status = YMake<HVServerListStatusView>(YRect{0, 0, 850, 20});
+    status->statusField()->setStringValue(text("3 computers").get());
+    status->cloudStatusField()->setStringValue(text("Signed in to the cloud").get());
+    YSmartPtr<ServerListPane> right = YMake<ServerListPane>(listSplit.get(), status.get());
+    right->setFrame(YRect{0, 0, 850, 400});
+    YSmartPtr<HVSplitView> split = YMake<HVSplitView>(sidebar.get(), right.get());
+    window->setContentView(split.get());
+    window->makeKeyAndOrderFront();
+    QWidget* widget = HVQtBackend::widgetOf(window.get());
+    halvane::test::processQtUntil([&] { return !split->needsLayout() && widget->isVisible(); });
+
+    QImage image = shot(widget, name("split-views"));
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(image.size(), QSize(1100, 400));
+    auto rgb = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(rgb(100, 200), qRgbOf(dark ? sidebarDark : sidebarLight));
+    // The actions pane right of its 1-point divider, 230 wide; the divider's line (a translucent
+    // colour in the light appearance, the actions pane's own in the dark) stands out from the list.
+    EXPECT_EQ(rgb(1100 - 230, 100), qRgbOf(dark ? HVColor::actionsBackgroundColorDark() : HVColor::actionsBackgroundColorLight()));
+    if (dark) EXPECT_EQ(rgb(1100 - 231, 100), qRgbOf(HVColor::dividerColor()));
+    EXPECT_NE(rgb(1100 - 231, 100), rgb(1100 - 232, 100));
+    // The status line: 20 high at the bottom, its separator along its top edge.
+    EXPECT_EQ(rgb(600, 400 - 21), rgb(600, 100));
+    EXPECT_EQ(rgb(600, 400 - 20), qRgbOf(HVColor::statusBarSeparatorColor()));
+    EXPECT_EQ(rgb(1090, 400 - 10), qRgbOf(HVColor::statusBarBackgroundColor()));
+    // Its texts are drawn: the status line is not one colour over its first 60 points.
+    bool texts = false;
+    for (int x = 8; x < 68 && !texts; ++x)
+        for (int y = 384; y < 398; ++y) texts = texts || rgb(x, y) != qRgbOf(HVColor::statusBarBackgroundColor());
+    EXPECT_TRUE(texts);
+
+    // Dragged in the sidebar's widget 1 point left of the 0-wide divider: the grip takes it.
+    dragInWidget(HVQtBackend::widgetOf(sidebar.get()), QPoint(249, 200), QPoint(349, 200));
+    halvane::test::processQtUntil([&] { return !split->needsLayout(); });
+    EXPECT_EQ(sidebar->frame().width, 350);
+    QImage dragged = shot(widget, name("split-views-dragged"));
+    EXPECT_EQ(dragged.pixel(340, 200) & 0xFFFFFF, qRgbOf(dark ? sidebarDark : sidebarLight));
+    EXPECT_NE(dragged.pixel(355, 200) & 0xFFFFFF, qRgbOf(dark ? sidebarDark : sidebarLight));
+    // Dragged to the left edge: the sidebar goes and the list fills the window.
+    dragInWidget(HVQtBackend::widgetOf(sidebar.get()), QPoint(349, 200), QPoint(40, 200));
+    halvane::test::processQtUntil([&] { return !split->needsLayout(); });
+    EXPECT_TRUE(split->isLeftViewHidden());
+    EXPECT_EQ(right->frame().width, 1100);
     window->close();
 }
 
