@@ -54,8 +54,7 @@ YRect HVSplitViewBase::dividerGrip() const
 HVView* HVSplitViewBase::hitTest(YPoint point)
 {
     if (isHidden()) return nullptr;
-    YPoint local{point.x - (superview() ? frame().x : 0), point.y - (superview() ? frame().y : 0)};
-    if (YPointInRect(local, dividerGrip())) return m_divider.get();
+    if (YPointInRect(pointFromSuperview(point), dividerGrip())) return m_divider.get();
     return HVView::hitTest(point);
 }
 

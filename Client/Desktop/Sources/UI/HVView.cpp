@@ -221,11 +221,17 @@ YPoint HVView::convertPointToWindow(YPoint point) const
     return point;
 }
 
+YPoint HVView::pointFromSuperview(YPoint point) const
+{
+    // The content view's frame is in the window's points, where it lies at the origin.
+    if (!superview_) return point;
+    return YPoint{point.x - frame_.x, point.y - frame_.y};
+}
+
 HVView* HVView::hitTest(YPoint point)
 {
     if (hidden_) return nullptr;
-    // The content view's frame is in the window's points, where it lies at the origin.
-    YPoint local{point.x - (superview_ ? frame_.x : 0), point.y - (superview_ ? frame_.y : 0)};
+    YPoint local = pointFromSuperview(point);
     if (!YPointInRect(local, bounds())) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
         if (HVView* hit = (*it)->hitTest(local)) return hit;
@@ -249,7 +255,7 @@ void HVView::rebuildCursorRects()
 HVCursor* HVView::cursorAt(YPoint point)
 {
     if (hidden_) return nullptr;
-    YPoint local{point.x - (superview_ ? frame_.x : 0), point.y - (superview_ ? frame_.y : 0)};
+    YPoint local = pointFromSuperview(point);
     if (!YPointInRect(local, bounds())) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
         if (HVCursor* cursor = (*it)->cursorAt(local)) return cursor;

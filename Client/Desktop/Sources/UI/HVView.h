@@ -93,6 +93,7 @@ public:
     // The deepest visible view under a point of the superview's points (this one when no subview
     // is), null when the point is outside.
     virtual HVView* hitTest(YPoint pointInSuperview);
+    YPoint pointFromSuperview(YPoint point) const;
 
     // Cursor rectangles: rebuilt from scratch by resetCursorRects whenever the window asks
     // (HVWindow::invalidateCursorRectsForView) and after each layout pass of the view.
