@@ -1,0 +1,155 @@
+// The colour conversions of RemoteFX, progressive and planar decoding (and the encoder's inverse).
+
+#include "RDP/codec/PrimitivesGeneric.h"
+
+namespace {
+
+template <typename T>
+const T* rowOf(const T* plane, int32_t step, uint32_t y)
+{
+    return reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(plane) + ptrdiff_t(y) * step);
+}
+
+template <typename T>
+T* rowOf(T* plane, int32_t step, uint32_t y)
+{
+    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(plane) + ptrdiff_t(y) * step);
+}
+
+// Samples carry 5 fractional bits; 16 rounds to the nearest integer before the shift.
+uint8_t rfxChannel(float value)
+{
+    int32_t v = int32_t(value);
+    if (v < 0) return 0;
+    if (v > 8191) return 255;
+    return uint8_t(v >> 5);
+}
+
+// Byte offsets of red and blue in the written pixel.
+template <int RedByte, int BlueByte>
+pstatus_t ycbcrToPixels(const int16_t* const src[3], int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                        const prim_size_t* roi)
+{
+    for (uint32_t y = 0; y < roi->height; y++) {
+        const int16_t* yp = rowOf(src[0], srcStep, y);
+        const int16_t* cbp = rowOf(src[1], srcStep, y);
+        const int16_t* crp = rowOf(src[2], srcStep, y);
+        uint8_t* out = dst + ptrdiff_t(y) * dstStep;
+        for (uint32_t x = 0; x < roi->width; x++) {
+            float luma = float(yp[x] + 4096) + 16.0f;
+            float cb = float(cbp[x]), cr = float(crp[x]);
+            out[RedByte] = rfxChannel(luma + 1.402525f * cr);
+            out[1] = rfxChannel(luma - 0.343730f * cb - 0.714401f * cr);
+            out[BlueByte] = rfxChannel(luma + 1.769905f * cb);
+            out[3] = 0xFF;
+            out += 4;
+        }
+    }
+    return PRIMITIVES_SUCCESS;
+}
+
+int16_t planeChannel(int32_t sum)
+{
+    if (sum < 0) return 0;
+    int32_t v = sum >> 21;
+    return int16_t(v >= 255 ? 255 : v);
+}
+
+pstatus_t ycbcrToRgbPlanes(const int16_t* const src[3], int32_t srcStep, int16_t* const dst[3], int32_t dstStep,
+                           const prim_size_t* roi)
+{
+    for (uint32_t y = 0; y < roi->height; y++) {
+        const int16_t* yp = rowOf(src[0], srcStep, y);
+        const int16_t* cbp = rowOf(src[1], srcStep, y);
+        const int16_t* crp = rowOf(src[2], srcStep, y);
+        int16_t* r = rowOf(dst[0], dstStep, y);
+        int16_t* g = rowOf(dst[1], dstStep, y);
+        int16_t* b = rowOf(dst[2], dstStep, y);
+        for (uint32_t x = 0; x < roi->width; x++) {
+            int32_t luma = int32_t(yp[x]) * 65536 + 0x10000000;
+            int32_t cb = cbp[x], cr = crp[x];
+            r[x] = planeChannel(luma + 91947 * cr);
+            g[x] = planeChannel(luma - 22544 * cb - 46792 * cr);
+            b[x] = planeChannel(luma + 115998 * cb);
+        }
+    }
+    return PRIMITIVES_SUCCESS;
+}
+
+int16_t clampSample(int32_t v)
+{
+    return int16_t(v < -4096 ? -4096 : v > 4095 ? 4095 : v);
+}
+
+pstatus_t rgbPlanesToYcbcr(const int16_t* const src[3], int32_t srcStep, int16_t* const dst[3], int32_t dstStep,
+                           const prim_size_t* roi)
+{
+    for (uint32_t y = 0; y < roi->height; y++) {
+        const int16_t* r = rowOf(src[0], srcStep, y);
+        const int16_t* g = rowOf(src[1], srcStep, y);
+        const int16_t* b = rowOf(src[2], srcStep, y);
+        int16_t* yp = rowOf(dst[0], dstStep, y);
+        int16_t* cb = rowOf(dst[1], dstStep, y);
+        int16_t* cr = rowOf(dst[2], dstStep, y);
+        for (uint32_t x = 0; x < roi->width; x++) {
+            int32_t R = r[x], G = g[x], B = b[x];
+            yp[x] = clampSample(((9798 * R + 19235 * G + 3735 * B) >> 10) - 4096);
+            cb[x] = clampSample((-5535 * R - 10868 * G + 16403 * B) >> 10);
+            cr[x] = clampSample((16377 * R - 13714 * G - 2663 * B) >> 10);
+        }
+    }
+    return PRIMITIVES_SUCCESS;
+}
+
+pstatus_t rgbPlanesToBgrx32(const int16_t* const src[3], int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                            const prim_size_t* roi)
+{
+    for (uint32_t y = 0; y < roi->height; y++) {
+        const int16_t* r = rowOf(src[0], srcStep, y);
+        const int16_t* g = rowOf(src[1], srcStep, y);
+        const int16_t* b = rowOf(src[2], srcStep, y);
+        uint8_t* out = dst + ptrdiff_t(y) * dstStep;
+        for (uint32_t x = 0; x < roi->width; x++, out += 4) {
+            out[0] = uint8_t(b[x]);
+            out[1] = uint8_t(g[x]);
+            out[2] = uint8_t(r[x]);
+            out[3] = 0xFF;
+        }
+    }
+    return PRIMITIVES_SUCCESS;
+}
+
+pstatus_t ycocgToBgrx32(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, uint32_t width,
+                        uint32_t height, uint8_t shift, bool withAlpha, bool swapRedBlue)
+{
+    // The chroma planes lose (shift - 1) bits; a shift of 0 would mean none lost either.
+    int chromaShift = shift > 0 ? shift - 1 : 0;
+    int redByte = swapRedBlue ? 0 : 2, blueByte = swapRedBlue ? 2 : 0;
+    for (uint32_t y = 0; y < height; y++) {
+        const uint8_t* in = src + ptrdiff_t(y) * srcStep;
+        uint8_t* out = dst + ptrdiff_t(y) * dstStep;
+        for (uint32_t x = 0; x < width; x++, in += 4, out += 4) {
+            int32_t cg = int8_t(uint8_t(in[0] << chromaShift));
+            int32_t co = int8_t(uint8_t(in[1] << chromaShift));
+            int32_t luma = in[2];
+            int32_t t = luma - cg;
+            out[blueByte] = primitives_clamp_byte(t - co);
+            out[1] = primitives_clamp_byte(cg + luma);
+            out[redByte] = primitives_clamp_byte(t + co);
+            out[3] = withAlpha ? in[3] : 0xFF;
+        }
+    }
+    return PRIMITIVES_SUCCESS;
+}
+
+} // namespace
+
+void primitives_init_colors(primitives_table* t)
+{
+    t->ycbcr_to_bgrx32 = ycbcrToPixels<2, 0>;
+    t->ycbcr_to_rgbx32 = ycbcrToPixels<0, 2>;
+    t->ycbcr_to_rgb_planes = ycbcrToRgbPlanes;
+    t->rgb_planes_to_ycbcr = rgbPlanesToYcbcr;
+    t->rgb_planes_to_bgrx32 = rgbPlanesToBgrx32;
+    t->ycocg_to_bgrx32 = ycocgToBgrx32;
+}

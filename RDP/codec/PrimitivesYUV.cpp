@@ -1,0 +1,258 @@
+// The H.264 colour spaces: 4:2:0 and 4:4:4 frames to and from 32-bit pixels, and the AVC444
+// arrangement of a full-chroma frame over a main and an auxiliary 4:2:0 frame.
+//
+// An auxiliary frame's luma plane holds the height rounded up to a multiple of 16 rows (the
+// H.264 frame is padded so): its 8-row blocks carry the odd chroma rows of each 16-row group.
+
+#include "RDP/codec/PrimitivesGeneric.h"
+
+#include <cstring>
+
+namespace {
+
+struct YUVTerms {
+    int32_t blue, green, red;
+};
+
+inline YUVTerms chromaTerms(int32_t u, int32_t v)
+{
+    return {475 * u - 60800, -48 * u - 120 * v + 0x5400, 403 * v - 51584};
+}
+
+inline void writeBGRX(uint8_t* out, int32_t luma, const YUVTerms& t)
+{
+    int32_t y = luma << 8;
+    out[0] = primitives_clamp_byte((y + t.blue) >> 8);
+    out[1] = primitives_clamp_byte((y + t.green) >> 8);
+    out[2] = primitives_clamp_byte((y + t.red) >> 8);
+    out[3] = 0xFF;
+}
+
+pstatus_t yuv420ToBgrx32(const uint8_t* const src[3], const uint32_t srcStep[3], uint8_t* dst, uint32_t dstStep,
+                         const prim_size_t* roi)
+{
+    const uint32_t width = roi->width, height = roi->height;
+    for (uint32_t y = 0; y < height; y++) {
+        const uint8_t* yp = src[0] + size_t(y) * srcStep[0];
+        const uint8_t* up = src[1] + size_t(y / 2) * srcStep[1];
+        const uint8_t* vp = src[2] + size_t(y / 2) * srcStep[2];
+        uint8_t* out = dst + size_t(y) * dstStep;
+        uint32_t x = 0;
+        for (; x + 1 < width; x += 2) {
+            YUVTerms t = chromaTerms(up[x / 2], vp[x / 2]);
+            writeBGRX(out + 4 * x, yp[x], t);
+            writeBGRX(out + 4 * x + 4, yp[x + 1], t);
+        }
+        if (x < width) writeBGRX(out + 4 * x, yp[x], chromaTerms(up[x / 2], vp[x / 2]));
+    }
+    return PRIMITIVES_SUCCESS;
+}
+
+pstatus_t yuv444ToBgrx32(const uint8_t* const src[3], const uint32_t srcStep[3], uint8_t* dst, uint32_t dstStep,
+                         const prim_size_t* roi)
+{
+    for (uint32_t y = 0; y < roi->height; y++) {
+        const uint8_t* yp = src[0] + size_t(y) * srcStep[0];
+        const uint8_t* up = src[1] + size_t(y) * srcStep[1];
+        const uint8_t* vp = src[2] + size_t(y) * srcStep[2];
+        uint8_t* out = dst + size_t(y) * dstStep;
+        for (uint32_t x = 0; x < roi->width; x++) writeBGRX(out + 4 * x, yp[x], chromaTerms(up[x], vp[x]));
+    }
+    return PRIMITIVES_SUCCESS;
+}
+
+inline uint8_t lumaOf(int32_t r, int32_t g, int32_t b)
+{
+    return primitives_clamp_byte((54 * r + 183 * g + 18 * b) >> 8);
+}
+
+// A chroma difference of 127 or more saturates to 255.
+inline uint8_t chromaOf(int32_t weighted)
+{
+    int32_t v = weighted >> 8;
+    return v >= 127 ? 255 : primitives_clamp_byte(v + 128);
+}
+
+inline uint8_t uOf(int32_t r, int32_t g, int32_t b)
+{
+    return chromaOf(128 * b - 29 * r - 99 * g);
+}
+
+inline uint8_t vOf(int32_t r, int32_t g, int32_t b)
+{
+    return chromaOf(128 * r - 116 * g - 12 * b);
+}
+
+pstatus_t bgrx32ToYuv444(const uint8_t* src, uint32_t srcStep, uint8_t* const dst[3], const uint32_t dstStep[3],
+                         const prim_size_t* roi)
+{
+    for (uint32_t y = 0; y < roi->height; y++) {
+        const uint8_t* in = src + size_t(y) * srcStep;
+        uint8_t* yp = dst[0] + size_t(y) * dstStep[0];
+        uint8_t* up = dst[1] + size_t(y) * dstStep[1];
+        uint8_t* vp = dst[2] + size_t(y) * dstStep[2];
+        for (uint32_t x = 0; x < roi->width; x++, in += 4) {
+            int32_t b = in[0], g = in[1], r = in[2];
+            yp[x] = lumaOf(r, g, b);
+            up[x] = uOf(r, g, b);
+            vp[x] = vOf(r, g, b);
+        }
+    }
+    return PRIMITIVES_SUCCESS;
+}
+
+// Chroma of each 2 x 2 block from its averaged colour; on an odd size the last row or column of
+// pixels stands in for the one the block lacks (nothing past the source is read).
+pstatus_t bgrx32ToYuv420(const uint8_t* src, uint32_t srcStep, uint8_t* const dst[3], const uint32_t dstStep[3],
+                         const prim_size_t* roi)
+{
+    const uint32_t width = roi->width, height = roi->height;
+    for (uint32_t y = 0; y < height; y++) {
+        const uint8_t* in = src + size_t(y) * srcStep;
+        uint8_t* yp = dst[0] + size_t(y) * dstStep[0];
+        for (uint32_t x = 0; x < width; x++) yp[x] = lumaOf(in[4 * x + 2], in[4 * x + 1], in[4 * x]);
+    }
+    for (uint32_t by = 0; by < (height + 1) / 2; by++) {
+        const uint8_t* row0 = src + size_t(2 * by) * srcStep;
+        const uint8_t* row1 = 2 * by + 1 < height ? row0 + srcStep : row0;
+        uint8_t* up = dst[1] + size_t(by) * dstStep[1];
+        uint8_t* vp = dst[2] + size_t(by) * dstStep[2];
+        for (uint32_t bx = 0; bx < (width + 1) / 2; bx++) {
+            size_t x0 = 8 * size_t(bx), x1 = 2 * bx + 1 < width ? x0 + 4 : x0;
+            int32_t sum[3];
+            for (int c = 0; c < 3; c++) sum[c] = (row0[x0 + c] + row0[x1 + c] + row1[x0 + c] + row1[x1 + c]) / 4;
+            up[bx] = uOf(sum[2], sum[1], sum[0]);
+            vp[bx] = vOf(sum[2], sum[1], sum[0]);
+        }
+    }
+    return PRIMITIVES_SUCCESS;
+}
+
+bool planesPresent(const uint8_t* const planes[3])
+{
+    return planes && planes[0] && planes[1] && planes[2];
+}
+
+uint32_t roundUp16(uint32_t v)
+{
+    return (v + 15) & ~15u;
+}
+
+// The chroma row of the full frame that auxiliary luma row r carries, and in which plane (1 = U, 2 = V).
+uint32_t auxTargetRow(uint32_t r, int& plane)
+{
+    plane = (r & 8) ? 2 : 1;
+    return 2 * (8 * (r / 16) + (r % 8)) + 1;
+}
+
+void combineMain(const uint8_t* const src[3], const uint32_t step[3], uint8_t* const dst[3],
+                 const uint32_t dstStep[3], uint32_t width, uint32_t height)
+{
+    for (uint32_t y = 0; y < height; y++)
+        std::memcpy(dst[0] + size_t(y) * dstStep[0], src[0] + size_t(y) * step[0], width);
+    for (int p = 1; p <= 2; p++) {
+        for (uint32_t y = 0; y < height; y++) {
+            const uint8_t* in = src[p] + size_t(y / 2) * step[p];
+            uint8_t* out = dst[p] + size_t(y) * dstStep[p];
+            for (uint32_t x = 0; x < width; x++) out[x] = in[x / 2];
+        }
+    }
+}
+
+void combineAuxiliary(const uint8_t* const src[3], const uint32_t step[3], uint8_t* const dst[3],
+                      const uint32_t dstStep[3], uint32_t width, uint32_t height)
+{
+    const uint32_t rows = (height & ~15u) + 16;
+    for (uint32_t r = 0; r < rows; r++) {
+        int plane = 0;
+        uint32_t target = auxTargetRow(r, plane);
+        if (target >= height) continue;
+        std::memcpy(dst[plane] + size_t(target) * dstStep[plane], src[0] + size_t(r) * step[0], width);
+    }
+    for (int p = 1; p <= 2; p++) {
+        for (uint32_t j = 0; 2 * j < height; j++) {
+            const uint8_t* in = src[p] + size_t(j) * step[p];
+            uint8_t* out = dst[p] + size_t(2 * j) * dstStep[p];
+            for (uint32_t k = 0; 2 * k + 1 < width; k++) out[2 * k + 1] = in[k];
+        }
+    }
+    // The even samples were the averages of their blocks: take the three known ones back out.
+    for (int p = 1; p <= 2; p++) {
+        for (uint32_t y = 0; y + 1 < height; y += 2) {
+            uint8_t* row = dst[p] + size_t(y) * dstStep[p];
+            const uint8_t* below = row + dstStep[p];
+            for (uint32_t x = 0; x + 1 < width; x += 2)
+                row[x] = primitives_clamp_byte(4 * row[x] - row[x + 1] - below[x] - below[x + 1]);
+        }
+    }
+}
+
+pstatus_t yuv420CombineToYuv444(const uint8_t* const mainSrc[3], const uint32_t mainStep[3],
+                                const uint8_t* const auxSrc[3], const uint32_t auxStep[3], uint8_t* const dst[3],
+                                const uint32_t dstStep[3], const prim_size_t* roi)
+{
+    if (planesPresent(mainSrc) && mainStep) combineMain(mainSrc, mainStep, dst, dstStep, roi->width, roi->height);
+    if (planesPresent(auxSrc) && auxStep) combineAuxiliary(auxSrc, auxStep, dst, dstStep, roi->width, roi->height);
+    return PRIMITIVES_SUCCESS;
+}
+
+void splitMain(const uint8_t* const src[3], const uint32_t step[3], uint8_t* const dst[3], const uint32_t dstStep[3],
+               uint32_t width, uint32_t height)
+{
+    for (uint32_t y = 0; y < height; y++)
+        std::memcpy(dst[0] + size_t(y) * dstStep[0], src[0] + size_t(y) * step[0], width);
+    for (int p = 1; p <= 2; p++) {
+        for (uint32_t by = 0; 2 * by < height; by++) {
+            uint8_t* out = dst[p] + size_t(by) * dstStep[p];
+            for (uint32_t bx = 0; 2 * bx < width; bx++) {
+                uint32_t sum = 0, count = 0;
+                for (uint32_t y = 2 * by; y < 2 * by + 2 && y < height; y++)
+                    for (uint32_t x = 2 * bx; x < 2 * bx + 2 && x < width; x++, count++)
+                        sum += src[p][size_t(y) * step[p] + x];
+                out[bx] = uint8_t(sum / count);
+            }
+        }
+    }
+}
+
+void splitAuxiliary(const uint8_t* const src[3], const uint32_t step[3], uint8_t* const dst[3],
+                    const uint32_t dstStep[3], uint32_t width, uint32_t height)
+{
+    for (uint32_t r = 0; r < roundUp16(height); r++) {
+        int plane = 0;
+        uint32_t source = auxTargetRow(r, plane);
+        uint8_t* out = dst[0] + size_t(r) * dstStep[0];
+        if (source < height)
+            std::memcpy(out, src[plane] + size_t(source) * step[plane], width);
+        else
+            std::memset(out, 0, width);
+    }
+    for (int p = 1; p <= 2; p++) {
+        for (uint32_t j = 0; 2 * j < height; j++) {
+            const uint8_t* in = src[p] + size_t(2 * j) * step[p];
+            uint8_t* out = dst[p] + size_t(j) * dstStep[p];
+            for (uint32_t k = 0; 2 * k < width; k++) out[k] = 2 * k + 1 < width ? in[2 * k + 1] : 0;
+        }
+    }
+}
+
+pstatus_t yuv444SplitToYuv420(const uint8_t* const src[3], const uint32_t srcStep[3], uint8_t* const mainDst[3],
+                              const uint32_t mainStep[3], uint8_t* const auxDst[3], const uint32_t auxStep[3],
+                              const prim_size_t* roi)
+{
+    splitMain(src, srcStep, mainDst, mainStep, roi->width, roi->height);
+    splitAuxiliary(src, srcStep, auxDst, auxStep, roi->width, roi->height);
+    return PRIMITIVES_SUCCESS;
+}
+
+} // namespace
+
+void primitives_init_yuv(primitives_table* t)
+{
+    t->yuv420_to_bgrx32 = yuv420ToBgrx32;
+    t->bgrx32_to_yuv420 = bgrx32ToYuv420;
+    t->bgrx32_to_yuv444 = bgrx32ToYuv444;
+    t->yuv420_combine_to_yuv444 = yuv420CombineToYuv444;
+    t->yuv444_split_to_yuv420 = yuv444SplitToYuv420;
+    t->yuv444_to_bgrx32 = yuv444ToBgrx32;
+}
