@@ -6,6 +6,7 @@
 
 #include "RDP/codec/PrimitivesGeneric.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -19,31 +20,71 @@ inline YUVTerms chromaTerms(int32_t u, int32_t v)
     return {475 * u - 60800, -48 * u - 120 * v + 0x5400, 403 * v - 51584};
 }
 
-inline void writeBGRX(uint8_t* out, int32_t luma, const YUVTerms& t)
+// (256 Y + chroma term) >> 8 lies within -238..491 for every Y, U and V: clamped by one lookup.
+struct ClampTable {
+    uint8_t values[1024];
+    ClampTable()
+    {
+        for (int i = 0; i < 1024; i++) values[i] = primitives_clamp_byte(i - 512);
+    }
+};
+const ClampTable clampTable;
+
+inline uint32_t clampChannel(int32_t v)
+{
+    return clampTable.values[(v >> 8) + 512];
+}
+
+// One pixel as a word (bytes blue, green, red, 0xFF), stored whole: byte stores would alias the planes.
+inline uint32_t bgrxWord(int32_t luma, const YUVTerms& t)
 {
     int32_t y = luma << 8;
-    out[0] = primitives_clamp_byte((y + t.blue) >> 8);
-    out[1] = primitives_clamp_byte((y + t.green) >> 8);
-    out[2] = primitives_clamp_byte((y + t.red) >> 8);
-    out[3] = 0xFF;
+    return clampChannel(y + t.blue) | (clampChannel(y + t.green) << 8) | (clampChannel(y + t.red) << 16) | 0xFF000000u;
+}
+
+inline void writeBGRX(uint8_t* out, int32_t luma, const YUVTerms& t)
+{
+    uint32_t word = bgrxWord(luma, t);
+    std::memcpy(out, &word, 4);
+}
+
+// One row of pixels from luma and full-width chroma: a straight loop the compiler vectorises.
+void rowToBgrx32(const uint8_t* __restrict yp, const uint8_t* __restrict up, const uint8_t* __restrict vp,
+                 uint32_t* __restrict out, uint32_t count)
+{
+    for (uint32_t x = 0; x < count; x++) {
+        int32_t y = int32_t(yp[x]) << 8, u = up[x], v = vp[x];
+        int32_t b = std::clamp((y + 475 * u - 60800) >> 8, 0, 255);
+        int32_t g = std::clamp((y - 48 * u - 120 * v + 0x5400) >> 8, 0, 255);
+        int32_t r = std::clamp((y + 403 * v - 51584) >> 8, 0, 255);
+        out[x] = uint32_t(b) | (uint32_t(g) << 8) | (uint32_t(r) << 16) | 0xFF000000u;
+    }
 }
 
 pstatus_t yuv420ToBgrx32(const uint8_t* const src[3], const uint32_t srcStep[3], uint8_t* dst, uint32_t dstStep,
                          const prim_size_t* roi)
 {
+    // Chroma is widened to full rows a chunk at a time, then each chunk converts as 4:4:4.
+    constexpr uint32_t kChunk = 512;
+    uint8_t uRow[kChunk], vRow[kChunk];
+    uint32_t words[kChunk];
     const uint32_t width = roi->width, height = roi->height;
     for (uint32_t y = 0; y < height; y++) {
         const uint8_t* yp = src[0] + size_t(y) * srcStep[0];
         const uint8_t* up = src[1] + size_t(y / 2) * srcStep[1];
         const uint8_t* vp = src[2] + size_t(y / 2) * srcStep[2];
         uint8_t* out = dst + size_t(y) * dstStep;
-        uint32_t x = 0;
-        for (; x + 1 < width; x += 2) {
-            YUVTerms t = chromaTerms(up[x / 2], vp[x / 2]);
-            writeBGRX(out + 4 * x, yp[x], t);
-            writeBGRX(out + 4 * x + 4, yp[x + 1], t);
+        for (uint32_t x0 = 0; x0 < width; x0 += kChunk) {
+            uint32_t n = std::min(kChunk, width - x0);
+            const uint8_t* uc = up + x0 / 2;
+            const uint8_t* vc = vp + x0 / 2;
+            for (uint32_t i = 0; i < (n + 1) / 2; i++) {
+                uRow[2 * i] = uRow[2 * i + 1] = uc[i];
+                vRow[2 * i] = vRow[2 * i + 1] = vc[i];
+            }
+            rowToBgrx32(yp + x0, uRow, vRow, words, n);
+            std::memcpy(out + 4 * size_t(x0), words, 4 * size_t(n));
         }
-        if (x < width) writeBGRX(out + 4 * x, yp[x], chromaTerms(up[x / 2], vp[x / 2]));
     }
     return PRIMITIVES_SUCCESS;
 }
