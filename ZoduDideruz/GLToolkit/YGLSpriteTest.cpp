@@ -121,6 +121,34 @@ TEST_F(YGLSpriteTest, HitTestsFollowTheFrameTheAlphaAndWhatWasPrepared)
     EXPECT_FALSE(empty->hitTestPoint({0, 0}));
 }
 
+TEST_F(YGLSpriteTest, ThePublishedMatrixAndOffsetPlaceTheFrame)
+{
+    YSmartPtr<YGLSprite> sprite = makeSprite({10, 10, 20, 20});
+    YSmartPtr<YGLSprite> other = makeSprite({3, 4, 1, 1});
+    frame();
+    prepare(sprite.get(), YGLMatrix4::makeTranslation(100, 0, 0), {5, 0});
+    prepare(other.get(), YGLMatrix4::makeScale(2, 2, 1));
+    YRect mapped = sprite->transformedFrame();
+    EXPECT_EQ(mapped.x, 115);
+    EXPECT_EQ(mapped.y, 10);
+    EXPECT_EQ(mapped.width, 20);
+    EXPECT_EQ(sprite->appliedTransformedFrame().x, 115);
+    YGLBBox world = sprite->worldBoundingBox();
+    EXPECT_EQ(world.x, 115);
+    EXPECT_EQ(world.height, 20);
+    YPoint point = sprite->convertPoint({1, 2}, nullptr);
+    EXPECT_EQ(point.x, 116);
+    EXPECT_EQ(point.y, 12);
+    // Relative to the other sprite's frame origin, (6, 8) where its world matrix puts it.
+    point = sprite->convertPoint({1, 2}, other.get());
+    EXPECT_EQ(point.x, 110);
+    EXPECT_EQ(point.y, 4);
+    // The newest frame moves the transformed frame before it is applied.
+    sprite->setFrame({0, 0, 20, 20});
+    EXPECT_EQ(sprite->transformedFrame().x, 105);
+    EXPECT_EQ(sprite->appliedTransformedFrame().x, 115);
+}
+
 TEST_F(YGLSpriteTest, TheMaskDecidesByOnePixelAndOnlyInsideItself)
 {
     // 4 x 4 pixels over a frame of 2 x 2 points at contents scale 2: (0.5, 0.5) is column 1 and
