@@ -8,7 +8,8 @@
 #include "ZoduDideruz/GLToolkit/YGLPrepareInfo.h"
 #include "ZoduDideruz/GLToolkit/YGLRectValue.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
-#include "ZoduDideruz/GLToolkit/YGLShadedObject.h"
+#include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
+#include "ZoduDideruz/GLToolkit/YGLVertexRepo.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLTransformValue.h"
 
@@ -35,7 +36,6 @@ YGLRenderTree::~YGLRenderTree()
     // Back-end objects go on the drawing thread: the manager keeps them until its next step.
     if (YGLRenderManager* manager = renderManager()) {
         if (frameBuffer_) manager->releaseOnRenderThread(frameBuffer_.get());
-        if (texture_) manager->releaseOnRenderThread(texture_.get());
     }
 }
 
@@ -44,9 +44,10 @@ void* YGLRenderTree::cast(YClassName name) const
     if (name == kClassName) return self();
     if (name == MGLPickable::kClassName || name == MObject::kClassName)
         return const_cast<MGLPickable*>(static_cast<const MGLPickable*>(this));
-    return YGLSceneObject::cast(name);
+    return YGLSprite::cast(name);
 }
 
+// Only the manager: the model and effect come with the first render target.
 void YGLRenderTree::setDefaultsFromRenderManager(YGLRenderManager* manager) { setRenderManager(manager); }
 
 bool YGLRenderTree::pendingBool(int32_t key, bool applied) const
@@ -63,11 +64,6 @@ bool YGLRenderTree::setValueForProperty(YObject* value, int32_t key)
 {
     const YNumber* number = YCastPtr<YNumber>(value);
     switch (key) {
-    case kFrameKey: {
-        const YGLRectValue* rect = YCastPtr<YGLRectValue>(value);
-        applyFrame(rect ? rect->value() : YMakeRect(0, 0, 0, 0));
-        return true;
-    }
     case kProjectionKey:
         convertProjection(value, states(), projection_, cullingProjection_);
         return true;
@@ -91,15 +87,13 @@ bool YGLRenderTree::setValueForProperty(YObject* value, int32_t key)
         clearMask_ = number ? number->intValue() : 0;
         return true;
     default:
-        return YGLSceneObject::setValueForProperty(value, key);
+        return YGLSprite::setValueForProperty(value, key);
     }
 }
 
 YSmartPtr<YObject> YGLRenderTree::valueForProperty(int32_t key) const
 {
     switch (key) {
-    case kFrameKey:
-        return YGLRectValue::create(frame_);
     case kProjectionKey:
         return YGLTransformValue::create(projection_);
     case kClearColorKey:
@@ -117,7 +111,7 @@ YSmartPtr<YObject> YGLRenderTree::valueForProperty(int32_t key) const
     case kClearMaskKey:
         return YNumber::numberWithInt(clearMask_);
     default:
-        return YGLSceneObject::valueForProperty(key);
+        return YGLSprite::valueForProperty(key);
     }
 }
 
@@ -147,29 +141,9 @@ YGLStateManager* YGLRenderTree::states() const
     return manager ? manager->stateManager() : nullptr;
 }
 
-YRect YGLRenderTree::frame() const
-{
-    YGLRenderManager* manager = renderManager();
-    if (!manager) return frame_;
-    YSmartPtr<YGLRectValue> value = manager->propertyValue<YGLRectValue>(this, kFrameKey);
-    return value ? value->value() : YMakeRect(0, 0, 0, 0);
-}
-
-void YGLRenderTree::setFrame(YRect rect)
-{
-    YRect current = frame();
-    submitProperty(YGLRectValue::create(rect).get(), kFrameKey);
-    if (current.width != rect.width || current.height != rect.height) {
-        setNeedsLayout();
-        invalidateLayoutBox();
-    }
-}
-
 void YGLRenderTree::applyFrame(YRect rect)
 {
-    frame_ = rect;
-    YGLSceneObject::setValueForProperty(
-        YGLBBoxValue::create(YGLBBox(rect.x, rect.y, 0, rect.width, rect.height, 0)).get(), kBoundingBoxKey);
+    YGLSprite::applyFrame(rect);
     needsNewRenderTarget_ = true;
     if (!automaticProjection) return;
     YGLStateManager* states = renderManager() ? renderManager()->stateManager() : nullptr;
@@ -289,7 +263,7 @@ void YGLRenderTree::setStencil(bool on)
 YRect YGLRenderTree::scissorRect() const
 {
     float scale = contentsScale();
-    return YMakeRect(frame_.x * scale, frame_.y * scale, frame_.width * scale, frame_.height * scale);
+    return YMakeRect(appliedFrame().x * scale, appliedFrame().y * scale, appliedFrame().width * scale, appliedFrame().height * scale);
 }
 
 // --- Prepare pass.
@@ -310,11 +284,11 @@ bool YGLRenderTree::rendersToTexture(bool picking) const
 
 YRect YGLRenderTree::passViewport(bool picking) const
 {
-    if (rendersToTexture(picking)) return frame_;
+    if (rendersToTexture(picking)) return appliedFrame();
     YGLRenderManager* manager = renderManager();
     if (const YGLRenderTree* root = manager ? YCastPtr<YGLRenderTree>(manager->root()) : nullptr)
         return root->appliedFrame();
-    return frame_;
+    return appliedFrame();
 }
 
 YSmartPtr<YGLPrepareInfo> YGLRenderTree::makePrepareInfo(bool picking, float elapsed) const
@@ -322,8 +296,8 @@ YSmartPtr<YGLPrepareInfo> YGLRenderTree::makePrepareInfo(bool picking, float ela
     YGLRenderManager* manager = renderManager();
     YGLStateManager* states = manager ? manager->stateManager() : nullptr;
     YGLMatrix4 contextTransform = states ? states->contextTransform() : YGLMatrix4::identity();
-    return YGLPrepareInfo::create(picking, passViewport(picking), frame_, renderScale_, contextTransform, transform(),
-                                  projection_, elapsed, frame_.origin());
+    return YGLPrepareInfo::create(picking, passViewport(picking), appliedFrame(), renderScale_, contextTransform, transform(),
+                                  projection_, elapsed, appliedFrame().origin());
 }
 
 bool YGLRenderTree::runPreparePass(float elapsed)
@@ -335,8 +309,16 @@ bool YGLRenderTree::runPreparePass(float elapsed)
 
 YGLMatrix4 YGLRenderTree::prepare(YGLPrepareInfo* info)
 {
-    prepareSubtree(info);
-    if (appliedParent() || rendersIntoTexture_) return YGLSceneObject::prepare(info);
+    if (appliedParent()) {
+        // A nested tree draws its subtree into its own target with its own projection, so its
+        // subtree gets the information of a pass of its own.
+        YSmartPtr<YGLPrepareInfo> own = makePrepareInfo(info->picking, info->elapsedTime);
+        prepareSubtree(own.get());
+        if (own->needsAnotherFrame) info->needsAnotherFrame = true;
+    } else {
+        prepareSubtree(info);
+    }
+    if (appliedParent() || rendersIntoTexture_) return YGLSprite::prepare(info);
     return info->parentWorldMatrix;
 }
 
@@ -366,6 +348,10 @@ void YGLRenderTree::prepareNode(YGLSceneObject* object, YGLPrepareInfo* info)
     object->prepared = true;
     YSmartPtr<YGLPrepareInfo> copy = info->copyInfo();
     copy->parentWorldMatrix = world;
+    if (const YGLSprite* sprite = YCastPtr<YGLSprite>(object)) {
+        YRect frame = sprite->appliedFrame();
+        copy->frameOffset = {copy->frameOffset.x + frame.x, copy->frameOffset.y + frame.y};
+    }
     // A render tree prepares its own subtree.
     if (YCastPtr<YGLRenderTree>(object)) {
     } else if (const YMutableArray* list = object->appliedChildren()) {
@@ -418,10 +404,23 @@ void YGLRenderTree::createRenderTarget()
     YGLStateManager* states = manager ? manager->stateManager() : nullptr;
     if (!states) return;
     if (!frameBuffer_) frameBuffer_ = YGLFrameBuffer::create(states, depthTest_, stencil_);
+    if (!appliedModel())
+        if (YGLVertexRepo* models = manager->vertexRepo()) {
+            int32_t number =
+                states->graphicsAPI() == kYGLGraphicsAPIOpenGL ? YGLVertexRepo::kQuad : YGLVertexRepo::kFlippedQuad;
+            // A model brings its bounds as the box, which is the frame here: keep the frame.
+            YRect frame = appliedFrame();
+            YGLTexturedObject::setValueForProperty(models->modelForNumber(number).get(), kModelKey);
+            YGLSprite::applyFrame(frame);
+        }
+    if (!appliedEffect())
+        if (YGLShaderRepo* effects = manager->shaderRepo())
+            YGLTexturedObject::setValueForProperty(effects->effectForKey(2).get(), kEffectKey);
     float scale = appliedContentsScale() * renderScale_;
-    YIntSize size = {int64_t(frame_.width * scale), int64_t(frame_.height * scale)};
-    texture_ = states->newRenderTargetWithFiltering(size, filteringMode);
-    if (frameBuffer_) frameBuffer_->setTexture(texture_.get());
+    YIntSize size = {int64_t(appliedFrame().width * scale), int64_t(appliedFrame().height * scale)};
+    YSmartPtr<YGLTexture> texture = states->newRenderTargetWithFiltering(size, appliedFilteringMode());
+    YGLTexturedObject::setValueForProperty(texture.get(), kTextureKey);
+    if (frameBuffer_) frameBuffer_->setTexture(texture.get());
     needsNewRenderTarget_ = false;
 }
 
@@ -433,7 +432,7 @@ void YGLRenderTree::runRenderPass()
     YGLStateManager* states = manager ? manager->stateManager() : nullptr;
     YGLMatrix4 contextTransform = states ? states->contextTransform() : YGLMatrix4::identity();
     YSmartPtr<YGLRenderInfo> info =
-        YGLRenderInfo::create(false, passViewport(false), frame_, renderScale_, contextTransform);
+        YGLRenderInfo::create(false, passViewport(false), appliedFrame(), renderScale_, contextTransform);
     render(info.get());
 }
 
@@ -448,11 +447,11 @@ void YGLRenderTree::renderIntoTexture(YGLRenderInfo* info)
     YGLRenderManager* manager = renderManager();
     YGLStateManager* states = manager ? manager->stateManager() : nullptr;
     // A target that could not be made draws nothing rather than whatever the main target holds.
-    if (!states || !frameBuffer_ || !texture_ || states->setFrameBuffer(frameBuffer_.get()) != 0) return;
+    if (!states || !frameBuffer_ || !appliedTexture() || states->setFrameBuffer(frameBuffer_.get()) != 0) return;
     float scale = appliedContentsScale() * renderScale_;
     int32_t saved[4];
     states->getViewPort(&saved[0], &saved[1], &saved[2], &saved[3]);
-    states->setViewPort(0, 0, int32_t(frame_.width * scale), int32_t(frame_.height * scale), false);
+    states->setViewPort(0, 0, int32_t(appliedFrame().width * scale), int32_t(appliedFrame().height * scale), false);
     if (info->picking) states->setClearColor(1, 1, 1, 1);
     else states->setClearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
     states->setScissorTest(false);
@@ -469,6 +468,7 @@ void YGLRenderTree::renderIntoTexture(YGLRenderInfo* info)
     states->setDepthTest(false);
     states->setDepthMask(false);
     info->contextTransform = contextTransform;
+    YGLSprite::render(info);
 }
 
 void YGLRenderTree::renderIntoCurrentTarget(YGLRenderInfo* info)

@@ -7,14 +7,16 @@
 // object under a high-level event by colour picking: the subtree is drawn once more with every
 // object in its picking colour over white and the pixel under the event names the object.
 //
-// Keys: 16 frame (x, y, width, height; also the bounding box), 21 projection (a transform, a
+// It is a sprite: with a parent or its own texture it shows that texture as one quad.
+//
+// Keys: 21 projection (a transform, a
 // rectangle or six orthographic floats; null is identity), 22 clear colour (a YColor, kept
 // premultiplied), 23 scissor, 24 renders into own texture, 25 render scale, 26 takes part in
 // picking, 27 clear mask (the state manager's clear bits).
 
 #include "ZoduDideruz/GLToolkit/MGLPickable.h"
 #include "ZoduDideruz/GLToolkit/YGLMatrix4.h"
-#include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
+#include "ZoduDideruz/GLToolkit/YGLSprite.h"
 #include "ZoduDideruz/GLToolkit/YGLTexture.h"
 
 #include "RizuDuvadudova/YRect.h"
@@ -24,11 +26,10 @@
 class YColor;
 class YGLFrameBuffer;
 
-class YGLRenderTree : public YGLSceneObject, public MGLPickable {
+class YGLRenderTree : public YGLSprite, public MGLPickable {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
-    static constexpr int32_t kFrameKey = 16;
     static constexpr int32_t kProjectionKey = 21;
     static constexpr int32_t kClearColorKey = 22;
     static constexpr int32_t kScissorKey = 23;
@@ -67,13 +68,9 @@ public:
     virtual bool takesPartInPicking() const;
     void setTakesPartInPicking(bool takes);
 
-    // --- Frame (newest pending and applied).
-    YRect frame() const;
-    YRect appliedFrame() const { return frame_; }
-    void setFrame(YRect frame);
     // Also asks for a new render target and, with automatic projection, resets both
     // projections to the frame.
-    virtual void applyFrame(YRect frame);
+    void applyFrame(YRect frame) override;
 
     // --- Projection. projection() converts the newest pending value as the setter does.
     YGLMatrix4 projection() const;
@@ -111,12 +108,11 @@ public:
     bool isCulled(const YGLBBox& box) const;
     const float* cullingPlane(int index) const { return cullingPlanes_[index]; }
     YGLFrameBuffer* frameBuffer() const { return frameBuffer_.get(); }
-    YGLTexture* renderTexture() const { return texture_.get(); }
+    YGLTexture* renderTexture() const { return appliedTexture(); }
     bool needsNewRenderTarget() const { return needsNewRenderTarget_; }
 
     bool cullingEnabled = false;
     bool automaticProjection = true;
-    YGLTextureFilteringMode filteringMode = 1;
 
 protected:
     // The fifth integer of the context's parameters is not 1: picking draws off-screen.
@@ -136,11 +132,9 @@ private:
     void computeCullingPlanes();
     bool pendingBool(int32_t key, bool applied) const;
 
-    YRect frame_;
     YGLMatrix4 projection_;
     YGLMatrix4 cullingProjection_;
     YSmartPtr<YGLFrameBuffer> frameBuffer_;
-    YSmartPtr<YGLTexture> texture_;
     float clearColor_[4] = {0.2f, 0.3f, 0.5f, 1.0f};
     int32_t clearMask_ = 3;
     bool depthTest_ = false;

@@ -96,28 +96,31 @@ protected:
 
 TEST_F(YGLRenderTreeTest, ASceneReadsBackAsNumpyPaintsItAndAnOwnTextureHoldsItsSubtree)
 {
+    // Drawn first, into its own texture at half the size, then shown as a sprite over the view.
+    YSmartPtr<YGLRenderTree> offscreen = makeTree(YMakeRect(0, 0, kWidth, kHeight));
+    offscreen->setRendersIntoTexture(true);
+    offscreen->setRenderScale(0.5f);
+    offscreen->setFilteringMode(0);
+    offscreen->setClearColor(YColor::colorWithRGBA(51, 77, 128, 255).get());
+    addRect(offscreen.get(), YMakeRect(2, 4, 20, 8), {255, 128, 0, 255});
+
+    // Drawn over it, without clearing.
     YSmartPtr<YGLRenderTree> tree = makeTree(YMakeRect(0, 0, kWidth, kHeight));
-    tree->setClearColor(YColor::colorWithRGBA(51, 77, 128, 255).get());
-    addRect(tree.get(), YMakeRect(4, 4, 30, 20), {255, 0, 0, 255});
+    tree->setClearMask(0);
+    addRect(tree.get(), YMakeRect(4, 14, 30, 20), {255, 0, 0, 255});
     YSmartPtr<FlatRect> middle = addRect(tree.get(), YMakeRect(20, 10, 30, 30), {0, 200, 0, 255});
     // A child's children are drawn after it, moved by their transforms.
     addRect(middle.get(), YMakeRect(0, 0, 10, 10), {10, 20, 250, 255})
         ->setTransform(YGLMatrix4::makeTranslation(30, 30, 0));
     // Off the left edge: clipped, not wrapped.
     addRect(tree.get(), YMakeRect(-10, 40, 20, 8), {250, 250, 0, 255});
-
-    // Drawn into its own texture at render scale 2: a picture of 2 × its frame.
-    YSmartPtr<YGLRenderTree> offscreen = makeTree(YMakeRect(0, 0, 16, 12));
-    offscreen->setRendersIntoTexture(true);
-    offscreen->setRenderScale(2);
-    offscreen->setClearColor(YColor::colorWithRGBA(0, 0, 0, 255).get());
-    addRect(offscreen.get(), YMakeRect(2, 3, 8, 4), {255, 128, 0, 255});
     ASSERT_TRUE(frame());
 
     std::vector<uint8_t> pixels = sceneReadBack();
     writeReadBack("render-tree-scene", pixels, kWidth, kHeight);
     EXPECT_EQ(trimmed(runPython(composeCheck(kWidth, kHeight, {51, 77, 128, 255},
-                                             {{YMakeRect(4, 4, 30, 20), {255, 0, 0, 255}},
+                                             {{YMakeRect(2, 4, 20, 8), {255, 128, 0, 255}},
+                                              {YMakeRect(4, 14, 30, 20), {255, 0, 0, 255}},
                                               {YMakeRect(20, 10, 30, 30), {0, 200, 0, 255}},
                                               {YMakeRect(30, 30, 10, 10), {10, 20, 250, 255}},
                                               {YMakeRect(-10, 40, 20, 8), {250, 250, 0, 255}}}),
@@ -125,12 +128,13 @@ TEST_F(YGLRenderTreeTest, ASceneReadsBackAsNumpyPaintsItAndAnOwnTextureHoldsItsS
               "ok");
 
     ASSERT_TRUE(offscreen->renderTexture());
-    EXPECT_EQ(offscreen->renderTexture()->size().width, 32);
-    EXPECT_EQ(offscreen->renderTexture()->size().height, 24);
+    EXPECT_EQ(offscreen->renderTexture()->size().width, kWidth / 2);
+    EXPECT_EQ(offscreen->renderTexture()->size().height, kHeight / 2);
     std::vector<uint8_t> own = textureReadBack(offscreen.get());
-    writeReadBack("render-tree-own-texture", own, 32, 24);
-    EXPECT_EQ(trimmed(runPython(
-                  composeCheck(32, 24, {0, 0, 0, 255}, {{YMakeRect(4, 6, 16, 8), {255, 128, 0, 255}}}), own)),
+    writeReadBack("render-tree-own-texture", own, kWidth / 2, kHeight / 2);
+    EXPECT_EQ(trimmed(runPython(composeCheck(kWidth / 2, kHeight / 2, {51, 77, 128, 255},
+                                             {{YMakeRect(1, 2, 10, 4), {255, 128, 0, 255}}}),
+                                own)),
               "ok");
 }
 
