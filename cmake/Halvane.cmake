@@ -204,6 +204,14 @@ function(halvane_tsan_sources out program tests)
   set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
+# Test programs that take far longer than the rest: each runs as this many CTest tests, each given
+# its share of the program's tests (gtest's sharding variables), so that one program does not end
+# the test run alone. A program whose tests run the program again must not be listed: the second
+# run would inherit its share and run nothing.
+set(HALVANE_TEST_SHARDS_RFBSessionTests 4)
+set(HALVANE_TEST_SHARDS_RFBClientTests 3)
+set(HALVANE_TEST_SHARDS_RizuDuvadudovaTests 2)
+
 function(halvane_finish_tests)
   get_property(modules GLOBAL PROPERTY HALVANE_MODULES)
   halvane_test_pch(pch)
@@ -220,9 +228,23 @@ function(halvane_finish_tests)
     add_executable(${mod}Tests ${tests} ${reg})
     target_link_libraries(${mod}Tests PRIVATE ${mod} HalvaneTestSupport HalvaneTestMain GTest::gmock)
     halvane_use_test_pch(${mod}Tests "${pch}" "${closure}")
-    add_test(NAME ${mod}Tests COMMAND ${mod}Tests --gtest_color=no)
-    set_tests_properties(${mod}Tests PROPERTIES
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set(environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set(shards 1)
+    if(DEFINED HALVANE_TEST_SHARDS_${mod}Tests)
+      set(shards ${HALVANE_TEST_SHARDS_${mod}Tests})
+    endif()
+    if(shards GREATER 1)
+      # The program's tests dealt out among several runs, so CTest runs them side by side.
+      math(EXPR last "${shards} - 1")
+      foreach(shard RANGE ${last})
+        add_test(NAME ${mod}Tests/${shard} COMMAND ${mod}Tests --gtest_color=no)
+        set_tests_properties(${mod}Tests/${shard} PROPERTIES
+          ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+      endforeach()
+    else()
+      add_test(NAME ${mod}Tests COMMAND ${mod}Tests --gtest_color=no)
+      set_tests_properties(${mod}Tests PROPERTIES ENVIRONMENT "${environment}")
+    endif()
   endforeach()
 endfunction()
 
