@@ -1047,6 +1047,13 @@ void YGLRenderManager::freeColorIds(const std::vector<uint32_t>& ids)
     freeColorIds_.giveBackAll(taken);
 }
 
+void YGLRenderManager::freeColorIdsOfDyingObject(const YObject* object, const std::vector<uint32_t>& ids)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    freeColorIds(ids);
+    if (renderersHolder_) renderersHolder_->forgetLookupColorObject(object);
+}
+
 YObject* YGLRenderManager::objectForColorPixel(const uint8_t pixel[3], uint32_t& id) const
 {
     std::lock_guard<YMutexInline> lock(mutex_);

@@ -201,6 +201,8 @@ public:
     void allocateColorIds(YObject* object, int32_t count, std::vector<uint32_t>& ids);
     // Drops the registrations and frees the identifiers; nothing once stopped.
     void freeColorIds(const std::vector<uint32_t>& ids);
+    // The same for an object that is going away: its applied mappings go at once, too.
+    void freeColorIdsOfDyingObject(const YObject* object, const std::vector<uint32_t>& ids);
     // The identifier of a pixel's first three bytes (little-endian) and the object registered
     // for it in the applied table, or null.
     YObject* objectForColorPixel(const uint8_t pixel[3], uint32_t& id) const;

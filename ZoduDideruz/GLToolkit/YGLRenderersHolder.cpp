@@ -88,6 +88,11 @@ void YGLRenderersHolder::applyLookupColor(const YObject* value)
     else lookupColors_.erase(identifier);
 }
 
+void YGLRenderersHolder::forgetLookupColorObject(const YObject* object)
+{
+    std::erase_if(lookupColors_, [object](const auto& mapping) { return mapping.second == object; });
+}
+
 YObject* YGLRenderersHolder::objectForLookupColor(int64_t identifier) const
 {
     auto found = lookupColors_.find(identifier);

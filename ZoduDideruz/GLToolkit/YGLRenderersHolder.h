@@ -37,6 +37,9 @@ public:
     // Submit key 4. The object is not retained: its owner unregisters it before it goes.
     bool registerLookupColor(YNumber* identifier, YObject* object);
     bool unregisterLookupColor(YNumber* identifier);
+    // Drops every applied mapping to the object at once: what a dying object calls, since a pick
+    // before its queued unregistrations are applied would find a dead object.
+    void forgetLookupColorObject(const YObject* object);
     // The applied mapping, or null.
     YObject* objectForLookupColor(int64_t identifier) const;
     // Offers the event to the trees that take part in picking, from the last to the first, until

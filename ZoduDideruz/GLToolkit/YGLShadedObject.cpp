@@ -9,7 +9,8 @@ YGLShadedObject::~YGLShadedObject()
 {
     handOver(effect_);
     handOver(pickingEffect_);
-    giveBackLookupColors();
+    if (YGLRenderManager* manager = renderManager(); manager && !lookupColors_.empty())
+        manager->freeColorIdsOfDyingObject(this, lookupColors_);
 }
 
 void YGLShadedObject::releaseOnDrawingThread(YObject* resource)

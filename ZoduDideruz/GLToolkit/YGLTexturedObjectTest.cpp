@@ -84,8 +84,13 @@ TEST_F(YGLTexturedObjectTest, LookupColoursGoBackWhenTheObjectDies)
     // A new assignment gives the old identifiers back first.
     object->assignLookupColors(2);
     EXPECT_EQ(object->lookupColors(), (std::vector<uint32_t>{16777213, 16777214}));
+    frame();
+    pixel[0] = 0xFD;
+    ASSERT_EQ(manager->objectForColorPixel(pixel, id), object.get());
     object = nullptr;
     EXPECT_EQ(manager->freeColorIdRanges(), (std::vector<YGLColorIdRanges::Range>{{1, 16777214}}));
+    // A pick before the next frame step must not find the dead object.
+    EXPECT_EQ(manager->objectForColorPixel(pixel, id), nullptr);
     frame();
     EXPECT_EQ(manager->objectForColorPixel(pixel, id), nullptr);
 }
