@@ -107,7 +107,10 @@ void YHTTPSimpleConnection::start()
     if (started_) return;
     started_ = true;
     thread_ = YThread::threadWithTarget(YMakeSelector(this, &YHTTPSimpleConnection::run), kTag, true);
+    // Shut-down cancels the thread, and with it a blocked exchange; run lets go again.
+    thread_->addCancellable(this);
     if (thread_->start() < 0) {
+        thread_->removeCancellable(this);
         thread_ = nullptr;
         didFailWithError.call(this, YError::errorWithCode(kYResultFail));
     }
@@ -130,8 +133,12 @@ void YHTTPSimpleConnection::cancel()
 
 YResult YHTTPSimpleConnection::runSynchronously()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    started_ = true;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (started_) return kYResultOK;
+        started_ = true;
+    }
+    // run takes the mutex once, so that its blocking steps can release it for cancel.
     run();
     return kYResultOK;
 }
@@ -145,6 +152,7 @@ void YHTTPSimpleConnection::run()
     connector_ = nullptr;
     openingInput_ = nullptr;
     openingOutput_ = nullptr;
+    if (thread_) thread_->removeCancellable(this);
     if (cancelled_) return;
     if (result < 0)
         didFailWithError.call(this, YError::errorWithCode(result));

@@ -174,6 +174,48 @@ TEST_F(FixtureTest, BadRepliesFailOrPassOnClearly)
     EXPECT_EQ(countOf(requests(*fixture_, 1), "/redirect?loop"), 11u) << "the first request and 10 redirects";
 }
 
+// Cancels the connection from inside the redirect question or the challenge notice.
+class Canceller : public YObject {
+public:
+    YSmartPtr<YHTTPRequest> follow(YHTTPConnection* connection, YHTTPRequest* proposed, YHTTPResponse*)
+    {
+        ++redirects;
+        connection->cancel();
+        return proposed;
+    }
+    void onChallenge(YHTTPConnection* connection, YHTTPAuthChallenge* challenge)
+    {
+        ++challenges;
+        connection->cancelAuthenticationChallenge(challenge);
+    }
+    int redirects = 0;
+    int challenges = 0;
+};
+
+TEST_F(FixtureTest, CancelInARedirectOrChallengeEndsEverything)
+{
+    YSmartPtr<Canceller> canceller = YMake<Canceller>();
+    YSmartPtr<YHTTPConnection> redirected = connectionFor(url("/redirect?next"));
+    redirected->willSendRequest.set(canceller.get(), &Canceller::follow);
+    YSmartPtr<YHTTPConnection> challenged = connectionFor(url("/digest?auth"));
+    challenged->didReceiveAuthenticationChallenge.addSynchronous(canceller.get(), &Canceller::onChallenge);
+    YSmartPtr<Recorder> first = YMake<Recorder>();
+    first->bind(redirected);
+    YSmartPtr<Recorder> second = YMake<Recorder>();
+    second->bind(challenged);
+    const size_t before = requests(*fixture_, 0).size();
+    redirected->start();
+    challenged->start();
+    ASSERT_TRUE(pumpUntil([&] { return canceller->redirects == 1 && canceller->challenges == 1; }, kBound));
+    // A last request run to its end lets whatever the two had queued arrive first.
+    EXPECT_EQ(fetch(url("/last"))->summary(), "socket, response 200, data, finish");
+    EXPECT_EQ(first->summary(), "socket");
+    EXPECT_EQ(second->summary(), "socket");
+    std::vector<Logged> logged = requests(*fixture_, before + 3);
+    EXPECT_EQ(countOf(logged, "/next"), 0u) << "the redirect was not followed";
+    EXPECT_EQ(countOf(logged, "/digest?auth"), 1u) << "the challenge was not answered";
+}
+
 TEST_F(FixtureTest, DigestVariantsCheckedWithHashlib)
 {
     for (const char* mode : {"sess", "noqop", "auth"}) {
