@@ -113,6 +113,15 @@ TEST_F(YGLSpriteOpenGLTest, ASpriteShowsItsBitmapInItsFrameAsTheTextureFiltersIt
     EXPECT_EQ(pixelAt(drawn, 40, 20), (Pixel{0, 0, 0, 0}));
     EXPECT_EQ(pixelAt(drawn, 20, 40), (Pixel{0, 0, 0, 0}));
 
+    // The alpha reaches the plain effect, which premultiplies: every channel of the top-left
+    // pixel (40, 30, 200, 255) is halved (no blending, so that is what the target keeps).
+    sprite->setAlpha(0.5f);
+    step();
+    drawn = draw(sprite.get());
+    Pixel half = pixelAt(drawn, 12, 36);
+    const int expected[4] = {20, 15, 100, 128};
+    for (int channel = 0; channel < 4; ++channel) EXPECT_NEAR(int(half[channel]), expected[channel], 1) << channel;
+
     // A 16-bit bitmap of the format textures cannot take: the sprite then draws nothing rather
     // than the picture before.
     YSmartPtr<YBitmap> refused = YBitmap::bitmapWithFormat(kYBitmapFormatRGB555);
