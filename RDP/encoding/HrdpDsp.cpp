@@ -15,6 +15,7 @@ const int16_t kImaStepTable[89] = {
 const int8_t kImaIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 const int kMsCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+constexpr int32_t kMsMaximumDelta = 1 << 20;
 const int kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 
 int16_t clamp16(int32_t v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
@@ -186,8 +187,10 @@ int16_t msDecodeNibble(HRDP_ADPCM_STATE* s, int channel, uint8_t nibble)
     const int16_t sample = clamp16(predicted + signedNibble * s->msDelta[channel]);
     s->msSample2[channel] = s->msSample1[channel];
     s->msSample1[channel] = sample;
-    s->msDelta[channel] = kMsAdaptation[nibble] * s->msDelta[channel] / 256;
-    if (s->msDelta[channel] < 16) s->msDelta[channel] = 16;
+    // A delta past 2^20 saturates every sample it scales; capped there, hostile headers cannot
+    // grow it past the integer's range.
+    const int64_t delta = int64_t(kMsAdaptation[nibble]) * s->msDelta[channel] / 256;
+    s->msDelta[channel] = int32_t(delta < 16 ? 16 : (delta > kMsMaximumDelta ? kMsMaximumDelta : delta));
     return sample;
 }
 

@@ -235,6 +235,12 @@ TEST(AdpcmBlocks, HeadersAloneAndBadPredictors)
     const uint8_t badRight[14] = {0, 7};
     EXPECT_FALSE(dsp->msDecode(dsp, badLeft, 14, 2, 14));
     EXPECT_FALSE(dsp->msDecode(dsp, badRight, 14, 2, 14));
+    // A header delta of 32767 and nibbles that keep tripling it: the samples saturate and the
+    // delta stays within its integer (the sanitizer checks).
+    std::vector<uint8_t> loud = {0, 0xFF, 0x7F, 0, 0, 0, 0};
+    loud.insert(loud.end(), 40, 0x88);
+    ASSERT_TRUE(dsp->msDecode(dsp, loud.data(), int(loud.size()), 1, int(loud.size())));
+    EXPECT_EQ(samples(dsp->adpcm_buffer, dsp->adpcm_size).back(), -32768);
     EXPECT_FALSE(dsp->msDecode(dsp, ms, 7, 3, 64)); // three channels
     EXPECT_FALSE(dsp->imaDecode(dsp, ima, 4, 1, 3)); // block smaller than its header
     EXPECT_FALSE(dsp->imaEncode(dsp, ima, 4, 2, 12)); // blocks hold whole 4-byte words per channel
