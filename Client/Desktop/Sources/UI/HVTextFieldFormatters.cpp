@@ -1,5 +1,7 @@
 #include "Client/Desktop/Sources/UI/HVTextFieldFormatters.h"
 
+#include "ZoduDideruz/AppServices/YmSingleLineFormatter.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -26,4 +28,13 @@ bool HVTextFieldNumberFormatter::isPartialStringValid(const YString* partial) co
     if (end == copy.c_str()) return false;
     if (errno == ERANGE || value > maximum_) return false;
     return *end == '\0';
+}
+
+bool HVTextFieldSingleLineFormatter::isPartialStringValid(const YString* partial, YSmartPtr<YString>* joined) const
+{
+    YSmartPtr<YString> offered;
+    YSmartPtr<YmSingleLineFormatter> rule = YMake<YmSingleLineFormatter>();
+    if (rule->isPartialStringValid(partial, offered, nullptr)) return true;
+    if (joined) *joined = offered;
+    return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The partial-string checks of two text-field formatters: one that keeps the text at or under a
-// maximum length (the field then shows the text cut to it), and one for numeric fields that
-// admits only an integer within its digit count and maximum.
+// The partial-string checks of the text-field formatters: one that keeps the text at or under a
+// maximum length (the field then shows the text cut to it), one for numeric fields that admits
+// only an integer within its digit count and maximum, and one that keeps the text on one line.
 
 #include "Client/Desktop/Sources/UI/HVFormatter.h"
 #include "RizuDuvadudova/YString.h"
@@ -34,4 +34,11 @@ public:
 private:
     int64_t maximumIntegerDigits_ = 42;
     int64_t maximum_ = std::numeric_limits<int64_t>::max();
+};
+
+// YmSingleLineFormatter's rule on a field: an edit with line breaks (a paste of several lines)
+// shows the lines joined, each without the blanks before it.
+class HVTextFieldSingleLineFormatter : public HVFormatter {
+public:
+    bool isPartialStringValid(const YString* partial, YSmartPtr<YString>* joined) const override;
 };
