@@ -12,6 +12,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "ZoduDideruz/AppServices/AppServicesTestSupport.h"
+#include "ZoduDideruz/AppServices/YOpenSavePanelTestSupport.h"
 #include "ZoduDideruz/AppServices/YPlatformFilePanel.h"
 
 #include <gtest/gtest.h>
@@ -109,16 +110,7 @@ YSmartPtr<YOpenSavePanel> newPanel(YClassFactory* factory, bool open)
     return YSmartPtr<YOpenSavePanel>(YSavePanel::savePanel(factory).get());
 }
 
-class Listener : public YObject {
-public:
-    void completed(YObject* result)
-    {
-        ++calls;
-        this->result = result;
-    }
-    int calls = 0;
-    YSmartPtr<YObject> result;
-};
+using Listener = appservices::test::PanelCompletionListener;
 
 TEST(YOpenSavePanel, NoPanelWithoutAnImplementationTheRecordingOneWithIt)
 {

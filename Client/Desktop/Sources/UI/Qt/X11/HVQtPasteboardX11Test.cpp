@@ -3,6 +3,7 @@
 
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboardManager.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11Display.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "Engine/RemoteConnection/HVPasteboardHelper.h"
 #include "Tests/Support/ExternalTool.h"
@@ -26,22 +27,7 @@ using halvane::test::VNCTestDisplay;
 
 namespace {
 
-// One X display for the whole program: Qt connects to it once.
-VNCTestDisplay* display()
-{
-    static std::unique_ptr<VNCTestDisplay> shared = [] {
-        auto made = std::make_unique<VNCTestDisplay>();
-        VNCTestDisplay::Options options;
-        options.server = VNCTestDisplay::Server::None;
-        options.width = 800;
-        options.height = 600;
-        if (!made->start(options)) return std::unique_ptr<VNCTestDisplay>();
-        setenv("DISPLAY", made->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        return made;
-    }();
-    return shared.get();
-}
+VNCTestDisplay* display() { return halvane::test::qtX11Display(); }
 
 std::string readFile(const std::string& path)
 {
