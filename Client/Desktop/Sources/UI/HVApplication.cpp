@@ -87,3 +87,20 @@ void HVApplication::windowBecameKey(HVWindow* window)
     if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) return;
     keyWindow_ = window;
 }
+
+int64_t HVApplication::addScreenObserver(std::function<void()> observer)
+{
+    int64_t token = nextScreenObserver_++;
+    screenObservers_[token] = std::move(observer);
+    return token;
+}
+
+void HVApplication::removeScreenObserver(int64_t token) { screenObservers_.erase(token); }
+
+void HVApplication::screenParametersChanged()
+{
+    // A copy: an observer may remove itself.
+    std::map<int64_t, std::function<void()>> observers = screenObservers_;
+    for (auto& [token, observer] : observers)
+        if (screenObservers_.count(token)) observer();
+}

@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/UI/HVResponder.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class HVMenu;
@@ -58,6 +59,13 @@ public:
     bool performAction(std::string_view selector, YObject* sender) override;
     bool validateAction(std::string_view selector, bool* enabled) const override;
 
+    // Screens: called when a screen came, went, moved or changed its scale (AppKit's
+    // application-did-change-screen-parameters notification); the number removes it.
+    int64_t addScreenObserver(std::function<void()> observer);
+    void removeScreenObserver(int64_t token);
+    // From the toolkit.
+    void screenParametersChanged();
+
     // From windows.
     void windowShown(HVWindow* window);
     void windowHidden(HVWindow* window);
@@ -71,4 +79,6 @@ private:
     std::vector<HVWindow*> windows_;
     HVWindow* keyWindow_ = nullptr;
     bool terminating_ = false;
+    std::map<int64_t, std::function<void()>> screenObservers_;
+    int64_t nextScreenObserver_ = 1;
 };

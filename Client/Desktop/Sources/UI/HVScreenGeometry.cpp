@@ -39,3 +39,18 @@ YRect HVScreenGeometry::constrainFrame(YRect frame) const
     double left = std::max(visible.x, std::min(frame.x, visible.x + visible.width - frame.width));
     return YRect{left, top - frame.height, frame.width, frame.height};
 }
+
+int HVScreenGeometry::screenIndexForFrame(YRect frame) const
+{
+    int best = -1;
+    double bestArea = 0;
+    for (size_t i = 0; i < screens_.size(); ++i) {
+        YRect screen = screenFrame(i);
+        double width = std::min(frame.x + frame.width, screen.x + screen.width) - std::max(frame.x, screen.x);
+        double height = std::min(frame.y + frame.height, screen.y + screen.height) - std::max(frame.y, screen.y);
+        if (width <= 0 || height <= 0 || width * height <= bestArea) continue;
+        bestArea = width * height;
+        best = static_cast<int>(i);
+    }
+    return best;
+}

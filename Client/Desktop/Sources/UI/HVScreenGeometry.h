@@ -14,6 +14,8 @@ struct HVScreen {
     YRect frame;
     // Without panels and docks.
     YRect visibleFrame;
+    // Pixels per point.
+    double backingScaleFactor = 1;
 };
 
 class HVScreenGeometry {
@@ -33,6 +35,11 @@ public:
     // A screen's frames in bottom-left points.
     YRect screenFrame(size_t index) const;
     YRect screenVisibleFrame(size_t index) const;
+    // The main screen's pixels per point (1 without screens).
+    double mainScreenScale() const { return screens_.empty() ? 1 : screens_[0].backingScaleFactor; }
+    // The screen that holds the largest part of a frame (bottom-left points), as a window's screen
+    // is found; -1 when the frame meets none.
+    int screenIndexForFrame(YRect frame) const;
 
     // A window frame (bottom-left points) that meets no screen is moved onto the main screen's
     // visible frame, its top-left corner first; one that meets a screen stays where it is.

@@ -56,3 +56,21 @@ TEST(HVScreenGeometry, FramesOutsideEveryScreenMoveOntoTheMainScreen)
     };
     for (const Case& c : cases) expectRect(geometry.constrainFrame(c.frame), c.expected);
 }
+
+TEST(HVScreenGeometry, AWindowsScreenHoldsMostOfItAndTheMainScreenGivesTheScale)
+{
+    HVScreenGeometry geometry({{{0, 0, 2560, 1440}, {0, 32, 2560, 1408}, 2}, {{2560, 0, 1920, 1080}, {2560, 0, 1920, 1080}}});
+    const struct {
+        YRect frame;
+        int screen;
+    } cases[] = {
+        {{100, 200, 800, 600}, 0},
+        // Across the edge, mostly on the second screen.
+        {{2400, 500, 800, 600}, 1},
+        {{2000, 500, 800, 600}, 0},
+        {{-5000, 0, 800, 600}, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(geometry.screenIndexForFrame(c.frame), c.screen) << c.frame.x;
+    EXPECT_EQ(geometry.mainScreenScale(), 2);
+    EXPECT_EQ(HVScreenGeometry({}).mainScreenScale(), 1);
+}

@@ -1,5 +1,7 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 
+#include "Client/Desktop/Sources/UI/HVApplication.h"
+
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
@@ -254,4 +256,10 @@ std::vector<HVFakeDrawing> HVFakeBackend::draw(HVView* view)
     Recorder recorder;
     view->drawRect(recorder, view->bounds());
     return recorder.drawings;
+}
+
+void HVFakeBackend::setScreens(std::vector<HVScreen> screens)
+{
+    screens_ = HVScreenGeometry(std::move(screens));
+    HVApplication::shared()->screenParametersChanged();
 }

@@ -65,7 +65,8 @@ public:
     HVCursor* shownCursor() const { return shownCursor_.get(); }
 
     // Test set-up.
-    void setScreens(std::vector<HVScreen> screens) { screens_ = HVScreenGeometry(std::move(screens)); }
+    // The screens change as the toolkit reports a change: the application's observers hear it.
+    void setScreens(std::vector<HVScreen> screens);
     void setTextSize(const std::string& text, YSize size) { textSizes_[text] = size; }
     // The button index the next modal alerts answer (Escape when the queue is empty).
     void queueAlertAnswer(int64_t index) { alertAnswers_.push_back(index); }

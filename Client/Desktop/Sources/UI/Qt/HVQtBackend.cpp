@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
@@ -24,8 +25,6 @@
 const YClassName HVQtBackend::kClassName = "HVQtBackend";
 
 namespace {
-
-YRect yRect(const QRect& rect) { return YRect{double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())}; }
 
 QMessageBox::Icon iconFor(HVAlertStyle style)
 {
@@ -64,7 +63,11 @@ int64_t indexOf(const std::vector<QAbstractButton*>& buttons, QAbstractButton* c
 
 } // namespace
 
-YObject* HVQtBackend::create() { return new HVQtBackend; }
+YObject* HVQtBackend::create()
+{
+    HVQtScreens::watch();
+    return new HVQtBackend;
+}
 
 void HVQtBackend::registerClasses()
 {
@@ -130,16 +133,7 @@ void HVQtBackend::popUpContextMenu(HVMenu* menu, HVView* view, YPoint location)
     popup->popup(widget->mapToGlobal(point));
 }
 
-HVScreenGeometry HVQtBackend::screens() const
-{
-    std::vector<HVScreen> list;
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary) list.push_back(HVScreen{yRect(primary->geometry()), yRect(primary->availableGeometry())});
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) list.push_back(HVScreen{yRect(screen->geometry()), yRect(screen->availableGeometry())});
-    if (list.empty()) list.push_back(HVScreen{YRect{0, 0, 1440, 900}, YRect{0, 0, 1440, 900}});
-    return HVScreenGeometry(std::move(list));
-}
+HVScreenGeometry HVQtBackend::screens() const { return HVQtScreens::geometry(); }
 
 void HVQtBackend::setCursor(HVCursor* cursor) { HVQtCursor::show(cursor); }
 
