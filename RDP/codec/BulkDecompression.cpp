@@ -15,19 +15,18 @@ const char* const kTag = "mmpc_dec";
 // Reads most significant bit first; bits past the payload are not there (callers check first).
 class MsbBitReader {
 public:
-    MsbBitReader(const uint8_t* data, size_t length) : data_(data), totalBits_(length * 8) {}
+    MsbBitReader(const uint8_t* data, size_t length) : data_(data), length_(length), totalBits_(length * 8) {}
 
     size_t remaining() const { return totalBits_ - position_; }
 
+    // Up to 25 bits from a window of five bytes; bytes past the payload read as zeros.
     uint32_t peek(unsigned n) const
     {
-        uint32_t value = 0;
-        for (unsigned i = 0; i < n; i++) {
-            size_t bit = position_ + i;
-            uint32_t b = bit < totalBits_ ? (data_[bit / 8] >> (7 - bit % 8)) & 1 : 0;
-            value = (value << 1) | b;
-        }
-        return value;
+        size_t byte = position_ / 8;
+        unsigned shift = unsigned(position_ % 8);
+        uint64_t window = 0;
+        for (size_t i = 0; i < 5; i++) window = (window << 8) | (byte + i < length_ ? data_[byte + i] : 0);
+        return uint32_t((window >> (40 - shift - n)) & ((uint64_t(1) << n) - 1));
     }
 
     // False when fewer than n bits are left: the payload ends inside a code.
@@ -41,6 +40,7 @@ public:
 
 private:
     const uint8_t* data_;
+    size_t length_;
     size_t totalBits_;
     size_t position_ = 0;
 };
