@@ -33,15 +33,17 @@ void CountdownEvent_Free(wCountdownEvent* countdown)
 void CountdownEvent_AddCount(wCountdownEvent* countdown, DWORD signalCount)
 {
     WaitForSingleObject(countdown->mutex, INFINITE);
+    // The event is set exactly while the count is 0: only leaving 0 resets it.
+    const bool wasZero = countdown->count == 0;
     countdown->count += signalCount;
-    if (countdown->count != 0) ResetEvent(countdown->event);
+    if (wasZero && countdown->count != 0) ResetEvent(countdown->event);
     ReleaseMutex(countdown->mutex);
 }
 
 BOOL CountdownEvent_Signal(wCountdownEvent* countdown, DWORD signalCount)
 {
     WaitForSingleObject(countdown->mutex, INFINITE);
-    const bool wasSet = WaitForSingleObject(countdown->event, 0) == WAIT_OBJECT_0;
+    const bool wasSet = countdown->count == 0; // the event is set exactly then
     const bool reachesZero = signalCount == countdown->count;
     countdown->count -= signalCount;
     BOOL status = FALSE;

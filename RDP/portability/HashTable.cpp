@@ -26,9 +26,20 @@ int32_t targetBuckets(const wHashTable* table)
     return target;
 }
 
+// The default functions are called directly rather than through their pointers.
+uint32_t hashOf(const wHashTable* table, void* key)
+{
+    return table->hash == HashTable_PointerHash ? HashTable_PointerHash(key) : table->hash(key);
+}
+
+bool keysEqual(const wHashTable* table, void* a, void* b)
+{
+    return table->keyCompare == identity ? a == b : table->keyCompare(a, b) != 0;
+}
+
 uint32_t bucketOf(const wHashTable* table, void* key, int32_t buckets)
 {
-    return table->hash(key) % uint32_t(buckets);
+    return hashOf(table, key) % uint32_t(buckets);
 }
 
 // Moves every node to the front of its chain in a new array of `buckets`; on failure to allocate
@@ -56,7 +67,7 @@ void rehash(wHashTable* table, int32_t buckets)
 wKeyValuePair* find(wHashTable* table, void* key)
 {
     wKeyValuePair* node = table->bucketArray[bucketOf(table, key, table->numOfBuckets)];
-    while (node && !table->keyCompare(key, node->key)) node = node->next;
+    while (node && !keysEqual(table, key, node->key)) node = node->next;
     return node;
 }
 
@@ -159,7 +170,7 @@ BOOL HashTable_Remove(wHashTable* table, void* key)
 {
     CollectionHold hold(&table->lock, table->synchronized);
     wKeyValuePair** link = &table->bucketArray[bucketOf(table, key, table->numOfBuckets)];
-    while (*link && !table->keyCompare(key, (*link)->key)) link = &(*link)->next;
+    while (*link && !keysEqual(table, key, (*link)->key)) link = &(*link)->next;
     wKeyValuePair* node = *link;
     if (!node) return FALSE;
     *link = node->next;

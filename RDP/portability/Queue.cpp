@@ -67,18 +67,15 @@ BOOL Queue_Enqueue(wQueue* queue, void* item)
     if (queue->size == queue->capacity && !grow(queue)) return FALSE;
     queue->array[queue->tail] = item;
     queue->tail = (queue->tail + 1) % queue->capacity;
-    queue->size++;
-    SetEvent(queue->event);
+    // The event changes only when the queue turns empty or non-empty, under the queue's lock.
+    if (queue->size++ == 0) SetEvent(queue->event);
     return TRUE;
 }
 
 void* Queue_Dequeue(wQueue* queue)
 {
     CollectionHold hold(queue->mutex, queue->synchronized);
-    if (queue->size == 0) {
-        ResetEvent(queue->event);
-        return nullptr;
-    }
+    if (queue->size == 0) return nullptr; // the event is already reset
     void* item = queue->array[queue->head];
     queue->array[queue->head] = nullptr;
     queue->head = (queue->head + 1) % queue->capacity;

@@ -1,6 +1,7 @@
 #pragma once
 // A first-in first-out ring of untyped items that grows when full. Its manual-reset event is
-// signalled exactly while the queue holds items, so other threads can wait for work on it. A
+// signalled exactly while the queue holds items, so other threads can wait for work on it; it is
+// set and reset only as the queue turns non-empty and empty (nobody else sets it). A
 // synchronised queue takes its (non-recursive) mutex around every operation except the "no lock"
 // ones.
 
