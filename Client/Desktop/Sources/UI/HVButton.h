@@ -20,6 +20,8 @@ public:
     // As a click: the action when the button is enabled; true when it was sent.
     bool performClick() { return sendAction(); }
     YSize intrinsicContentSize() const override;
+    // A button that draws itself whole in drawRect, instead of over the toolkit's bezel and title.
+    virtual bool drawsItself() const { return false; }
 
 protected:
     std::unique_ptr<HVViewPeer> makePeer() override;

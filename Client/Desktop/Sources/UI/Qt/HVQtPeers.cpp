@@ -430,7 +430,38 @@ void HVQtTextFieldPeer::restyle()
     lineEdit()->setFrame(bezeled_);
 }
 
-HVQtButtonPeer::HVQtButtonPeer(HVButton* button) : HVQtWidgetPeer(new QPushButton)
+namespace {
+
+// The push button under a button: the view draws over it (or alone, for a button that draws
+// itself), and the pointer's entering and leaving reach the view.
+class HVQtPushButton : public QPushButton {
+public:
+    explicit HVQtPushButton(HVButton* button) : button_(button) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!button_->drawsItself()) QPushButton::paintEvent(event);
+        drawView(this, button_, event->rect());
+    }
+    void enterEvent(QEnterEvent* event) override
+    {
+        QPushButton::enterEvent(event);
+        button_->mouseEntered(HVEvent{});
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        QPushButton::leaveEvent(event);
+        button_->mouseExited(HVEvent{});
+    }
+
+private:
+    HVButton* button_;
+};
+
+} // namespace
+
+HVQtButtonPeer::HVQtButtonPeer(HVButton* button) : HVQtWidgetPeer(new HVQtPushButton(button))
 {
     QObject::connect(this->button(), &QPushButton::clicked, [button] {
         YSmartPtr<HVButton> keep(button);

@@ -1,11 +1,14 @@
 // Screenshots of the shared controls on Qt offscreen, in the light and the dark appearance, each
 // written into the build's screenshot folder and checked at the pixels that prove its state.
 
+#include "Client/Desktop/Sources/Controls/HVButtonWithLink.h"
+#include "Client/Desktop/Sources/Controls/HVImageView.h"
 #include "Client/Desktop/Sources/Controls/HVSLSplitView.h"
 #include "Client/Desktop/Sources/Controls/HVServerListStatusView.h"
 #include "Client/Desktop/Sources/Controls/HVSplitView.h"
 #include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/Controls/HVTextFieldWithErrorIndication.h"
+#include "Client/Desktop/Sources/Controls/HVTextFieldWithErrorSign.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVBoxLayout.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
@@ -14,6 +17,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
 #include <QApplication>
 #include <QImage>
@@ -231,3 +235,88 @@ TEST_P(ControlsScreenshot, SplitViewsWithTheStatusLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ControlsScreenshot, testing::Values(false, true), appearanceName);
+
+namespace {
+
+// A square of one colour, as an image of that many points.
+YSmartPtr<HVImage> solidImage(int size, uint8_t red, uint8_t green, uint8_t blue)
+{
+    YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    bitmap->setSize(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* pixel = bitmap->pixelsOfRow(y) + 4 * x;
+            pixel[0] = red, pixel[1] = green, pixel[2] = blue, pixel[3] = 255;
+        }
+    return HVImage::imageWithBitmap(bitmap.get());
+}
+
+// The longest run of pixels near the colour along any row of the rectangle.
+int longestRun(const QImage& image, QRect rect, QRgb color)
+{
+    int longest = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        int run = 0;
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            QColor pixel(image.pixel(x, y));
+            bool near = std::abs(pixel.red() - qRed(color)) + std::abs(pixel.green() - qGreen(color)) +
+                            std::abs(pixel.blue() - qBlue(color)) < 90;
+            run = near ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+} // namespace
+
+TEST_P(ControlsScreenshot, LinkButtonsErrorSignAndImageView)
+{
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 300, 110});
+    YSmartPtr<HVButtonWithLink> hovered = YMake<HVButtonWithLink>(YRect{10, 70, 130, 24});
+    YSmartPtr<HVButtonWithLink> plain = YMake<HVButtonWithLink>(YRect{160, 70, 130, 24});
+    hovered->setTitle(text("Learn more"));
+    plain->setTitle(text("Learn more"));
+    YSmartPtr<HVTextFieldWithErrorSign> sign = YMake<HVTextFieldWithErrorSign>(YRect{10, 40, 280, 22});
+    YSmartPtr<HVTextFieldWithErrorIndication> field = YMake<HVTextFieldWithErrorIndication>(YRect{});
+    field->setStringValue(text("bad.host"));
+    sign->setErrorSignImage(solidImage(16, 255, 0, 0).get());
+    sign->setTextField(field.get());
+    sign->setIsErrorSignShown(true);
+    YSmartPtr<HVImageView> star = YMake<HVImageView>(YRect{10, 8, 24, 24});
+    star->setLightImage(solidImage(16, 255, 255, 255).get());
+    star->setDarkImage(solidImage(16, 0, 0, 255).get());
+    for (HVView* view : {static_cast<HVView*>(hovered.get()), static_cast<HVView*>(plain.get()),
+                         static_cast<HVView*>(sign.get()), static_cast<HVView*>(star.get())})
+        window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront();
+    driver->settle();
+    // The pointer over the first link, as Qt tells a widget.
+    QWidget* link = HVQtBackend::widgetOf(hovered.get());
+    QEnterEvent enter(QPointF(20, 12), QPointF(20, 12), link->mapToGlobal(QPointF(20, 12)));
+    QApplication::sendEvent(link, &enter);
+    EXPECT_TRUE(hovered->hovered());
+
+    QImage image = shot(HVQtBackend::widgetOf(window.get()), name("link-sign-image"));
+    ASSERT_FALSE(image.isNull());
+    // Only the hovered link has an underline: a run of link colour far longer than any stroke
+    // of the letters.
+    QRgb linkColor = qRgbOf(HVColor::linkColor());
+    QRect hoveredRect(10, 110 - 70 - 24, 130, 24), plainRect(160, 110 - 70 - 24, 130, 24);
+    EXPECT_GE(longestRun(image, hoveredRect, linkColor), 40);
+    EXPECT_LT(longestRun(image, plainRect, linkColor), 20);
+    EXPECT_GT(longestRun(image, plainRect, linkColor), 0);
+    // No bezel: the link's corner is the window's background.
+    EXPECT_EQ(image.pixel(plainRect.topLeft()), image.pixel(plainRect.topLeft() - QPoint(5, 0)));
+    // The sign at the right end, centred on the field's height; the field ends 24 points before.
+    QPoint signCentre(10 + 280 - 8, 110 - 40 - 11);
+    EXPECT_EQ(image.pixel(signCentre) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_NE(image.pixel(signCentre - QPoint(16, 0)) & 0xFFFFFF, 0xFF0000u);
+    // The image view shows the dark image, then the light one on an emphasised background.
+    QPoint starCentre(10 + 12, 110 - 8 - 12);
+    EXPECT_EQ(image.pixel(starCentre) & 0xFFFFFF, 0x0000FFu);
+    star->setBackgroundStyle(kHVBackgroundStyleEmphasized);
+    QImage selected = shot(HVQtBackend::widgetOf(window.get()), name("image-view-emphasised"));
+    EXPECT_EQ(selected.pixel(starCentre) & 0xFFFFFF, 0xFFFFFFu);
+    window->close();
+}

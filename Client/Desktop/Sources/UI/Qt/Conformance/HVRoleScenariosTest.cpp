@@ -16,8 +16,6 @@
 
 namespace {
 
-YSmartPtr<YString> text(const std::string& utf8) { return YString::stringWithUTF8String(utf8.c_str()); }
-
 std::string utf8(const YString* value) { return value && value->UTF8String() ? value->UTF8String() : ""; }
 
 class RoleScenario : public HVRoleScenario {
