@@ -262,6 +262,56 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* 
 
 LSTATUS RegCloseKey(HKEY) { return LSTATUS(ERROR_SUCCESS); }
 
+namespace {
+LSTATUS notImplemented() { return LSTATUS(ERROR_CALL_NOT_IMPLEMENTED); }
+} // namespace
+
+LSTATUS RegCopyTreeA(HKEY, LPCSTR, HKEY) { return notImplemented(); }
+LSTATUS RegCopyTreeW(HKEY, LPCWSTR, HKEY) { return notImplemented(); }
+LSTATUS RegCreateKeyExA(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM, void*, HKEY*,
+                        DWORD*) { return notImplemented(); }
+LSTATUS RegCreateKeyExW(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, void*, HKEY*,
+                        DWORD*) { return notImplemented(); }
+LSTATUS RegDeleteKeyExA(HKEY, LPCSTR, REGSAM, DWORD) { return notImplemented(); }
+LSTATUS RegDeleteKeyExW(HKEY, LPCWSTR, REGSAM, DWORD) { return notImplemented(); }
+LSTATUS RegDeleteTreeA(HKEY, LPCSTR) { return notImplemented(); }
+LSTATUS RegDeleteTreeW(HKEY, LPCWSTR) { return notImplemented(); }
+LSTATUS RegDeleteValueA(HKEY, LPCSTR) { return notImplemented(); }
+LSTATUS RegDeleteValueW(HKEY, LPCWSTR) { return notImplemented(); }
+LSTATUS RegDisablePredefinedCacheEx() { return notImplemented(); }
+LSTATUS RegEnumKeyExA(HKEY, DWORD, LPSTR, DWORD*, DWORD*, LPSTR, DWORD*,
+                      FILETIME*) { return notImplemented(); }
+LSTATUS RegEnumKeyExW(HKEY, DWORD, LPWSTR, DWORD*, DWORD*, LPWSTR, DWORD*,
+                      FILETIME*) { return notImplemented(); }
+LSTATUS RegEnumValueA(HKEY, DWORD, LPSTR, DWORD*, DWORD*, DWORD*, BYTE*, DWORD*) { return notImplemented(); }
+LSTATUS RegEnumValueW(HKEY, DWORD, LPWSTR, DWORD*, DWORD*, DWORD*, BYTE*, DWORD*) { return notImplemented(); }
+LSTATUS RegFlushKey(HKEY) { return notImplemented(); }
+LSTATUS RegGetKeySecurity(HKEY, DWORD, void*, DWORD*) { return notImplemented(); }
+LSTATUS RegGetValueA(HKEY, LPCSTR, LPCSTR, DWORD, DWORD*, void*, DWORD*) { return notImplemented(); }
+LSTATUS RegGetValueW(HKEY, LPCWSTR, LPCWSTR, DWORD, DWORD*, void*, DWORD*) { return notImplemented(); }
+LSTATUS RegLoadAppKeyA(LPCSTR, HKEY*, REGSAM, DWORD, DWORD) { return notImplemented(); }
+LSTATUS RegLoadAppKeyW(LPCWSTR, HKEY*, REGSAM, DWORD, DWORD) { return notImplemented(); }
+LSTATUS RegLoadKeyA(HKEY, LPCSTR, LPCSTR) { return notImplemented(); }
+LSTATUS RegLoadKeyW(HKEY, LPCWSTR, LPCWSTR) { return notImplemented(); }
+LSTATUS RegLoadMUIStringA(HKEY, LPCSTR, LPSTR, DWORD, DWORD*, DWORD, LPCSTR) { return notImplemented(); }
+LSTATUS RegLoadMUIStringW(HKEY, LPCWSTR, LPWSTR, DWORD, DWORD*, DWORD, LPCWSTR) { return notImplemented(); }
+LSTATUS RegNotifyChangeKeyValue(HKEY, BOOL, DWORD, HANDLE, BOOL) { return notImplemented(); }
+LSTATUS RegOpenCurrentUser(REGSAM, HKEY*) { return notImplemented(); }
+LSTATUS RegOpenUserClassesRoot(HANDLE, DWORD, REGSAM, HKEY*) { return notImplemented(); }
+LSTATUS RegQueryInfoKeyA(HKEY, LPSTR, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*,
+                         FILETIME*) { return notImplemented(); }
+LSTATUS RegQueryInfoKeyW(HKEY, LPWSTR, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*,
+                         FILETIME*) { return notImplemented(); }
+LSTATUS RegRestoreKeyA(HKEY, LPCSTR, DWORD) { return notImplemented(); }
+LSTATUS RegRestoreKeyW(HKEY, LPCWSTR, DWORD) { return notImplemented(); }
+LSTATUS RegSaveKeyExA(HKEY, LPCSTR, void*, DWORD) { return notImplemented(); }
+LSTATUS RegSaveKeyExW(HKEY, LPCWSTR, void*, DWORD) { return notImplemented(); }
+LSTATUS RegSetKeySecurity(HKEY, DWORD, void*) { return notImplemented(); }
+LSTATUS RegSetValueExA(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD) { return notImplemented(); }
+LSTATUS RegSetValueExW(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD) { return notImplemented(); }
+LSTATUS RegUnLoadKeyA(HKEY, LPCSTR) { return notImplemented(); }
+LSTATUS RegUnLoadKeyW(HKEY, LPCWSTR) { return notImplemented(); }
+
 namespace wpl {
 
 void registryDump()

@@ -50,6 +50,64 @@ LSTATUS RegCloseKey(HKEY key); // keys belong to the registry: nothing to releas
 // Leaves its output untouched.
 LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, HKEY* key);
 
+// The registry is read-only and has no other keys: each of these changes nothing and answers
+// 120 (not implemented), its outputs untouched.
+LSTATUS RegCopyTreeA(HKEY source, LPCSTR subKey, HKEY destination);
+LSTATUS RegCopyTreeW(HKEY source, LPCWSTR subKey, HKEY destination);
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options,
+                        REGSAM access, void* security, HKEY* result, DWORD* disposition);
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR className, DWORD options,
+                        REGSAM access, void* security, HKEY* result, DWORD* disposition);
+LSTATUS RegDeleteKeyExA(HKEY key, LPCSTR subKey, REGSAM access, DWORD reserved);
+LSTATUS RegDeleteKeyExW(HKEY key, LPCWSTR subKey, REGSAM access, DWORD reserved);
+LSTATUS RegDeleteTreeA(HKEY key, LPCSTR subKey);
+LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey);
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
+LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
+LSTATUS RegDisablePredefinedCacheEx();
+LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* nameLength, DWORD* reserved, LPSTR className,
+                      DWORD* classLength, FILETIME* lastWrite);
+LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD* reserved,
+                      LPWSTR className, DWORD* classLength, FILETIME* lastWrite);
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* nameLength, DWORD* reserved, DWORD* type,
+                      BYTE* data, DWORD* size);
+LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD* reserved, DWORD* type,
+                      BYTE* data, DWORD* size);
+LSTATUS RegFlushKey(HKEY key);
+LSTATUS RegGetKeySecurity(HKEY key, DWORD information, void* descriptor, DWORD* size);
+LSTATUS RegGetValueA(HKEY key, LPCSTR subKey, LPCSTR value, DWORD flags, DWORD* type, void* data,
+                     DWORD* size);
+LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, DWORD* type, void* data,
+                     DWORD* size);
+LSTATUS RegLoadAppKeyA(LPCSTR file, HKEY* result, REGSAM access, DWORD options, DWORD reserved);
+LSTATUS RegLoadAppKeyW(LPCWSTR file, HKEY* result, REGSAM access, DWORD options, DWORD reserved);
+LSTATUS RegLoadKeyA(HKEY key, LPCSTR subKey, LPCSTR file);
+LSTATUS RegLoadKeyW(HKEY key, LPCWSTR subKey, LPCWSTR file);
+LSTATUS RegLoadMUIStringA(HKEY key, LPCSTR value, LPSTR out, DWORD outSize, DWORD* data, DWORD flags,
+                          LPCSTR directory);
+LSTATUS RegLoadMUIStringW(HKEY key, LPCWSTR value, LPWSTR out, DWORD outSize, DWORD* data, DWORD flags,
+                          LPCWSTR directory);
+LSTATUS RegNotifyChangeKeyValue(HKEY key, BOOL subtree, DWORD filter, HANDLE event, BOOL asynchronous);
+LSTATUS RegOpenCurrentUser(REGSAM access, HKEY* result);
+LSTATUS RegOpenUserClassesRoot(HANDLE token, DWORD options, REGSAM access, HKEY* result);
+LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR className, DWORD* classLength, DWORD* reserved, DWORD* subKeys,
+                         DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values,
+                         DWORD* maxValueNameLength, DWORD* maxValueLength, DWORD* securityDescriptor,
+                         FILETIME* lastWrite);
+LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR className, DWORD* classLength, DWORD* reserved, DWORD* subKeys,
+                         DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values,
+                         DWORD* maxValueNameLength, DWORD* maxValueLength, DWORD* securityDescriptor,
+                         FILETIME* lastWrite);
+LSTATUS RegRestoreKeyA(HKEY key, LPCSTR file, DWORD flags);
+LSTATUS RegRestoreKeyW(HKEY key, LPCWSTR file, DWORD flags);
+LSTATUS RegSaveKeyExA(HKEY key, LPCSTR file, void* security, DWORD flags);
+LSTATUS RegSaveKeyExW(HKEY key, LPCWSTR file, void* security, DWORD flags);
+LSTATUS RegSetKeySecurity(HKEY key, DWORD information, void* descriptor);
+LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LSTATUS RegUnLoadKeyA(HKEY key, LPCSTR subKey);
+LSTATUS RegUnLoadKeyW(HKEY key, LPCWSTR subKey);
+
 namespace wpl {
 // Writes every key and value to standard error in the file's own format.
 void registryDump();

@@ -217,3 +217,21 @@ TEST_F(Registry, ThreadsOpeningAtOnceLoadItOnce)
     for (HKEY key : keys) EXPECT_EQ(key, keys[0]);
     EXPECT_NE(keys[0], nullptr);
 }
+
+TEST_F(Registry, WritingAndEnumeratingAreNotOffered)
+{
+    write(fixture());
+    HKEY key = open(REGISTRY_KEY_NTLM);
+    HKEY created = nullptr;
+    const DWORD value = 1;
+    EXPECT_EQ(RegSetValueExA(key, "NTLMv2", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), LSTATUS(120));
+    EXPECT_EQ(number(key, "NTLMv2"), 0u); // unchanged
+    EXPECT_EQ(RegCreateKeyExA(key, "New", 0, nullptr, 0, KEY_READ, nullptr, &created, nullptr), LSTATUS(120));
+    EXPECT_EQ(created, nullptr);
+    char name[16] = "untouched";
+    DWORD length = sizeof name;
+    EXPECT_EQ(RegEnumValueA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), LSTATUS(120));
+    EXPECT_STREQ(name, "untouched");
+    EXPECT_EQ(RegDeleteValueA(key, "UseMIC"), LSTATUS(120));
+    EXPECT_EQ(number(key, "UseMIC"), 1u);
+}
