@@ -220,6 +220,36 @@ TEST(PrimitivesYUV, Yuv420ToBgrx32OnAnOddSize)
     EXPECT_EQ(std::vector<uint8_t>(px, px + 4), (std::vector<uint8_t>{255, 164, 0, 0xFF}));
 }
 
+// Every (U, V) pair under random luma, on a width that the eight-pixel steps do not divide: each
+// pixel as the integer formulas give it.
+TEST(PrimitivesYUV, Yuv420ToBgrx32MatchesTheFormulasForEveryChromaPair)
+{
+    const uint32_t w = 511, h = 512, cw = 256, ch = 256;
+    std::vector<uint8_t> yPlane(size_t(w) * h), uPlane(size_t(cw) * ch), vPlane(size_t(cw) * ch);
+    uint32_t seed = 12345;
+    for (uint8_t& b : yPlane) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    for (uint32_t j = 0; j < ch; j++)
+        for (uint32_t i = 0; i < cw; i++) uPlane[j * cw + i] = uint8_t(i), vPlane[j * cw + i] = uint8_t(j);
+    const uint8_t* planes[3] = {yPlane.data(), uPlane.data(), vPlane.data()};
+    const uint32_t steps[3] = {w, cw, cw};
+    std::vector<uint8_t> out(size_t(w) * h * 4);
+    prim_size_t roi{w, h};
+    prims()->yuv420_to_bgrx32(planes, steps, out.data(), w * 4, &roi);
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < h; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            int Y = yPlane[y * w + x], U = uPlane[(y / 2) * cw + x / 2], V = vPlane[(y / 2) * cw + x / 2];
+            const uint8_t* px = &out[(size_t(y) * w + x) * 4];
+            bool same = px[0] == clamp((256 * Y + 475 * U - 60800) >> 8) &&
+                        px[1] == clamp((256 * Y - 48 * U - 120 * V + 0x5400) >> 8) &&
+                        px[2] == clamp((256 * Y + 403 * V - 51584) >> 8) && px[3] == 0xFF;
+            if (!same && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << " of Y " << Y << " U " << U << " V " << V;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(PrimitivesYUV, EncoderSideFromBgrx)
 {
     primitives_table* p = prims();

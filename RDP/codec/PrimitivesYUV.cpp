@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct YUVTerms {
@@ -48,42 +52,92 @@ inline void writeBGRX(uint8_t* out, int32_t luma, const YUVTerms& t)
     std::memcpy(out, &word, 4);
 }
 
-// One row of pixels from luma and full-width chroma: a straight loop the compiler vectorises.
-void rowToBgrx32(const uint8_t* __restrict yp, const uint8_t* __restrict up, const uint8_t* __restrict vp,
-                 uint32_t* __restrict out, uint32_t count)
+// (256 Y + t) >> 8 is Y + (t >> 8) exactly: each chroma sample's three terms are found once (by
+// table) for the two rows and two columns it serves, and a pixel costs three saturating additions.
+struct ChromaTables {
+    int16_t blue[256], red[256];
+    int32_t greenU[256], greenV[256];
+    ChromaTables()
+    {
+        for (int32_t c = 0; c < 256; c++) {
+            blue[c] = int16_t((475 * c - 60800) >> 8);
+            red[c] = int16_t((403 * c - 51584) >> 8);
+            greenU[c] = -48 * c + 0x5400;
+            greenV[c] = -120 * c;
+        }
+    }
+};
+const ChromaTables chromaTables;
+
+constexpr uint32_t kChunk = 1024; // pixels; chunks start on even columns
+
+struct TermRows {
+    alignas(16) int16_t blue[kChunk];
+    alignas(16) int16_t green[kChunk];
+    alignas(16) int16_t red[kChunk];
+};
+
+void widenTerms(const uint8_t* up, const uint8_t* vp, TermRows& t, uint32_t count)
 {
-    for (uint32_t x = 0; x < count; x++) {
-        int32_t y = int32_t(yp[x]) << 8, u = up[x], v = vp[x];
-        int32_t b = std::clamp((y + 475 * u - 60800) >> 8, 0, 255);
-        int32_t g = std::clamp((y - 48 * u - 120 * v + 0x5400) >> 8, 0, 255);
-        int32_t r = std::clamp((y + 403 * v - 51584) >> 8, 0, 255);
-        out[x] = uint32_t(b) | (uint32_t(g) << 8) | (uint32_t(r) << 16) | 0xFF000000u;
+    for (uint32_t i = 0; 2 * i < count; i++) {
+        uint8_t u = up[i], v = vp[i];
+        int16_t b = chromaTables.blue[u], r = chromaTables.red[v];
+        int16_t g = int16_t((chromaTables.greenU[u] + chromaTables.greenV[v]) >> 8);
+        t.blue[2 * i] = t.blue[2 * i + 1] = b;
+        t.green[2 * i] = t.green[2 * i + 1] = g;
+        t.red[2 * i] = t.red[2 * i + 1] = r;
     }
 }
+
+uint32_t rowFromTermsPortable(const uint8_t* yp, const TermRows& t, uint8_t* out, uint32_t from, uint32_t count)
+{
+    for (uint32_t x = from; x < count; x++) {
+        int32_t y = yp[x];
+        uint32_t word = uint32_t(std::clamp(y + t.blue[x], 0, 255)) | (uint32_t(std::clamp(y + t.green[x], 0, 255)) << 8) |
+                        (uint32_t(std::clamp(y + t.red[x], 0, 255)) << 16) | 0xFF000000u;
+        std::memcpy(out + 4 * size_t(x), &word, 4);
+    }
+    return count;
+}
+
+#if defined(__SSE2__)
+// The same sums eight pixels at a time; packing to bytes saturates exactly as the clamp does.
+void rowFromTerms(const uint8_t* yp, const TermRows& t, uint8_t* out, uint32_t count)
+{
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi8(char(0xFF));
+    uint32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m128i y = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(yp + x)), zero);
+        __m128i b = _mm_add_epi16(y, _mm_load_si128(reinterpret_cast<const __m128i*>(t.blue + x)));
+        __m128i g = _mm_add_epi16(y, _mm_load_si128(reinterpret_cast<const __m128i*>(t.green + x)));
+        __m128i r = _mm_add_epi16(y, _mm_load_si128(reinterpret_cast<const __m128i*>(t.red + x)));
+        __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
+        __m128i ra = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(x)), _mm_unpacklo_epi16(bg, ra));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(x) + 16), _mm_unpackhi_epi16(bg, ra));
+    }
+    rowFromTermsPortable(yp, t, out, x, count);
+}
+#else
+void rowFromTerms(const uint8_t* yp, const TermRows& t, uint8_t* out, uint32_t count)
+{
+    rowFromTermsPortable(yp, t, out, 0, count);
+}
+#endif
 
 pstatus_t yuv420ToBgrx32(const uint8_t* const src[3], const uint32_t srcStep[3], uint8_t* dst, uint32_t dstStep,
                          const prim_size_t* roi)
 {
-    // Chroma is widened to full rows a chunk at a time, then each chunk converts as 4:4:4.
-    constexpr uint32_t kChunk = 512;
-    uint8_t uRow[kChunk], vRow[kChunk];
-    uint32_t words[kChunk];
+    TermRows terms;
     const uint32_t width = roi->width, height = roi->height;
-    for (uint32_t y = 0; y < height; y++) {
-        const uint8_t* yp = src[0] + size_t(y) * srcStep[0];
-        const uint8_t* up = src[1] + size_t(y / 2) * srcStep[1];
-        const uint8_t* vp = src[2] + size_t(y / 2) * srcStep[2];
-        uint8_t* out = dst + size_t(y) * dstStep;
+    for (uint32_t y0 = 0; y0 < height; y0 += 2) {
+        const uint8_t* up = src[1] + size_t(y0 / 2) * srcStep[1];
+        const uint8_t* vp = src[2] + size_t(y0 / 2) * srcStep[2];
         for (uint32_t x0 = 0; x0 < width; x0 += kChunk) {
             uint32_t n = std::min(kChunk, width - x0);
-            const uint8_t* uc = up + x0 / 2;
-            const uint8_t* vc = vp + x0 / 2;
-            for (uint32_t i = 0; i < (n + 1) / 2; i++) {
-                uRow[2 * i] = uRow[2 * i + 1] = uc[i];
-                vRow[2 * i] = vRow[2 * i + 1] = vc[i];
-            }
-            rowToBgrx32(yp + x0, uRow, vRow, words, n);
-            std::memcpy(out + 4 * size_t(x0), words, 4 * size_t(n));
+            widenTerms(up + x0 / 2, vp + x0 / 2, terms, n);
+            for (uint32_t y = y0; y < y0 + 2 && y < height; y++)
+                rowFromTerms(src[0] + size_t(y) * srcStep[0] + x0, terms, dst + size_t(y) * dstStep + 4 * size_t(x0), n);
         }
     }
     return PRIMITIVES_SUCCESS;
