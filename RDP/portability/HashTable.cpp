@@ -37,9 +37,13 @@ bool keysEqual(const wHashTable* table, void* a, void* b)
     return table->keyCompare == identity ? a == b : table->keyCompare(a, b) != 0;
 }
 
+// The bucket of a hash: its bits are mixed first (the high half of a Fibonacci product), so that
+// keys sharing their low bits, as heap addresses of one record size do, still spread over a
+// bucket count such as 64.
 uint32_t bucketOf(const wHashTable* table, void* key, int32_t buckets)
 {
-    return hashOf(table, key) % uint32_t(buckets);
+    const uint32_t mixed = uint32_t((uint64_t(hashOf(table, key)) * 0x9E3779B97F4A7C15ull) >> 32);
+    return mixed % uint32_t(buckets);
 }
 
 // Moves every node to the front of its chain in a new array of `buckets`; on failure to allocate
@@ -64,7 +68,7 @@ void rehash(wHashTable* table, int32_t buckets)
     table->numOfBuckets = buckets;
 }
 
-wKeyValuePair* find(wHashTable* table, void* key)
+inline wKeyValuePair* find(wHashTable* table, void* key)
 {
     wKeyValuePair* node = table->bucketArray[bucketOf(table, key, table->numOfBuckets)];
     while (node && !keysEqual(table, key, node->key)) node = node->next;
@@ -185,7 +189,12 @@ BOOL HashTable_Remove(wHashTable* table, void* key)
 
 void* HashTable_GetItemValue(wHashTable* table, void* key)
 {
-    CollectionHold hold(&table->lock, table->synchronized);
+    if (!table->synchronized) {
+        // The lookup of the codecs' per-frame tables: no lock, and the default functions inline.
+        wKeyValuePair* node = find(table, key);
+        return node ? node->value : nullptr;
+    }
+    CollectionHold hold(&table->lock, TRUE);
     wKeyValuePair* node = find(table, key);
     return node ? node->value : nullptr;
 }

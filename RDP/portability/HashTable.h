@@ -5,7 +5,8 @@
 // around every operation but HashTable_Count; clone and free functions run under it and must not
 // call back into the table.
 //
-// The bucket count starts at 64 and grows to about entries / 3 (a probable prime) once the
+// A key's bucket is its hash, mixed, modulo the bucket count; HashTable_GetKeys lists the keys in
+// that bucket order. The bucket count starts at 64 and grows to about entries / 3 (a probable prime) once the
 // entries exceed 15 per bucket; it never shrinks but on HashTable_Clear, which makes it 5.
 
 #include "RDP/portability/WinCriticalSection.h"
