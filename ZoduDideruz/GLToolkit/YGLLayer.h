@@ -33,6 +33,10 @@ public:
     void setNeedsDisplay();
     bool isDirty() const { return dirty_; }
 
+protected:
+    // The content changed: it is drawn again at the next prepare.
+    void markDirty() { dirty_ = true; }
+
 private:
     void fitBitmap(YRect frame);
 

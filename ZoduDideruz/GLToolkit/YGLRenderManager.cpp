@@ -18,6 +18,8 @@
 #include "ZoduDideruz/GLToolkit/YGLTouch.h"
 #include "ZoduDideruz/GLToolkit/YGLYPointValue.h"
 
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "ZoduDideruz/Bitmap/YBitmapCanvas.h"
 #include "ZoduDideruz/Bitmap/YFont.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
@@ -223,6 +225,7 @@ void YGLRenderManager::stop()
     auto receivers = std::move(gestureReceivers_);
     gestureReceivers_.clear();
     layoutPendingObjects_ = nullptr;
+    scratchBitmap_ = nullptr;
     // The back end's objects go while the context is still current, before the effects that
     // hold them are released.
     if (stateManager_) stateManager_->cleanup();
@@ -1093,4 +1096,34 @@ bool YGLRenderManager::fontMatchesScale(const YFont* scaled, const YFont* font, 
     bool sameName = (!a && !b) || (a && b && a->isEqual(b.get()));
     if (!sameName || scaled->style() != font->style() || scaled->isMonospaced() != font->isMonospaced()) return false;
     return std::fabs(scaled->pointSize() - font->pointSize() * contentsScale * textScale) < 0.1f;
+}
+
+// --- Text measuring.
+
+YBitmap* YGLRenderManager::scratchBitmap()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!scratchBitmap_) {
+        scratchBitmap_ = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
+        if (scratchBitmap_) scratchBitmap_->setSize(1, 1);
+    }
+    return scratchBitmap_.get();
+}
+
+YSize YGLRenderManager::textSize(const YString* text, const YFont* font, YBitmap* bitmap)
+{
+    return textSizeWithConstraints(text, font, bitmap, 0, 1000000, 1000000);
+}
+
+YSize YGLRenderManager::textSizeWithConstraints(const YString* text, const YFont* font, YBitmap* bitmap,
+                                                int32_t lineBreakMode, double maxWidth, double maxHeight)
+{
+    if (!text || !font) return YSize{0, 0};
+    std::lock_guard<YMutexInline> lock(mutex_);
+    YBitmap* target = bitmap ? bitmap : scratchBitmap();
+    if (!target) return YSize{0, 0};
+    target->beginDrawing();
+    YSize size = YBitmapCanvas::create(target)->sizeOfText(text, font, lineBreakMode, YSize{maxWidth, maxHeight});
+    target->endDrawing();
+    return size;
 }

@@ -33,12 +33,15 @@
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YPoint.h"
+#include "RizuDuvadudova/YRect.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+class YBitmap;
 class YFont;
+class YString;
 class YGLContext;
 class YGLEvent;
 class YGLHiLevelEvent;
@@ -210,6 +213,15 @@ public:
     static void colorForId(uint32_t id, float rgba[4]);
     std::vector<YGLColorIdRanges::Range> freeColorIdRanges() const;
 
+    // --- Text measuring, in pixels. With a bitmap through its drawing interface, else through the
+    // manager's 1 x 1 scratch bitmap under the mutex; (0, 0) without a drawing interface, text or
+    // font. The unconstrained form clips within 1,000,000 x 1,000,000.
+    YSize textSize(const YString* text, const YFont* font, YBitmap* bitmap = nullptr);
+    YSize textSizeWithConstraints(const YString* text, const YFont* font, YBitmap* bitmap, int32_t lineBreakMode,
+                                  double maxWidth, double maxHeight);
+    // The scratch bitmap, made on first use.
+    YBitmap* scratchBitmap();
+
     // --- Fonts for the current scales. The font itself when contentsScale × textScale is exactly
     // 1, else the same face at its size times that product; null for null.
     static YSmartPtr<YFont> scaledFont(const YFont* font, float contentsScale, float textScale);
@@ -320,4 +332,5 @@ private:
     // The last pointer location also when there is no root to keep it.
     YPoint lastPointer_ = {0, 0};
     YGLColorIdRanges freeColorIds_;
+    YSmartPtr<YBitmap> scratchBitmap_;
 };

@@ -16,7 +16,9 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libEGL_mesa.so\n"
            "leak:libgallium\n"
            "leak:swrast_dri.so\n"
-           "leak:libglapi.so\n";
+           "leak:libglapi.so\n"
+           // fontconfig keeps the configuration it parsed for the life of the process.
+           "leak:libfontconfig.so\n";
 }
 
 TEST(GLToolkitOpenGLNames, EveryAbstractNameFindsTheOpenGLClass)

@@ -2,6 +2,7 @@
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOpenGLTexture.h"
 
 #include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
@@ -123,7 +124,7 @@ TEST_F(YGLOpenGLTextureTest, RegionsMustLieInsideATextureOfTheirFormat)
 
 TEST_F(YGLOpenGLTextureTest, AfterALostContextBitmapsUploadAgainAndBytesComeBackEmpty)
 {
-    YSmartPtr<YBitmap> bitmap = YBitmap::bitmapWithFormat(0);
+    YSmartPtr<YBitmap> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
     ASSERT_TRUE(bitmap && bitmap->setSize(2, 2) == 0);
     for (int64_t y = 0; y < 2; ++y) std::memset(bitmap->pixelsOfRow(y), y ? 0x40 : 0xC0, 8);
     YSmartPtr<YGLTexture> fromBitmap = states->newTextureWithBitmapAndFiltering(bitmap.get(), 0);

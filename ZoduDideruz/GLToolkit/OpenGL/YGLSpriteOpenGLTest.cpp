@@ -6,6 +6,7 @@
 #include "ZoduDideruz/GLToolkit/YGLSprite.h"
 
 #include "ZoduDideruz/Bitmap/YBitmapCanvas.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/RunLoopPump.h"
@@ -77,7 +78,7 @@ TEST_F(YGLSpriteOpenGLTest, ASpriteShowsItsBitmapInItsFrameAsTheTextureFiltersIt
 {
     HALVANE_REQUIRE_TOOL("python3");
     // 4 x 4 pixels of distinct opaque colours, row 0 the top of the picture.
-    YSmartPtr<YBitmap> bitmap = YBitmap::bitmapWithFormat(kYBitmapFormatRGBA32);
+    YSmartPtr<YBitmap> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
     ASSERT_EQ(bitmap->setSize(4, 4), 0);
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column) {
