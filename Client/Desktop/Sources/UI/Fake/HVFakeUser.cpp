@@ -38,14 +38,8 @@ bool visibleInWindow(HVView* view)
 // subview is there.
 HVView* viewAt(HVView* view, YPoint point)
 {
-    const auto& subviews = view->subviews();
-    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
-        HVView* sub = it->get();
-        YRect f = sub->frame();
-        if (sub->isHidden() || point.x < f.x || point.x >= f.x + f.width || point.y < f.y || point.y >= f.y + f.height) continue;
-        return viewAt(sub, YPoint{point.x - f.x, point.y - f.y});
-    }
-    return view;
+    HVView* hit = view->hitTest(YPoint{point.x + view->frame().x, point.y + view->frame().y});
+    return hit ? hit : view;
 }
 
 } // namespace
