@@ -62,6 +62,11 @@ YSmartPtr<HVView> HVOutlineView::sourceCellView(HVTableColumn* column, int64_t r
     return outlineDelegate_ ? outlineDelegate_->outlineViewViewForTableColumnItem(this, column, itemAtRow(row)) : nullptr;
 }
 
+YSmartPtr<HVTableRowView> HVOutlineView::sourceRowView(int64_t row)
+{
+    return outlineDelegate_ ? outlineDelegate_->outlineViewRowViewForItem(this, itemAtRow(row)) : nullptr;
+}
+
 double HVOutlineView::sourceRowHeight(int64_t row)
 {
     return outlineDelegate_ ? outlineDelegate_->outlineViewHeightOfRowByItem(this, itemAtRow(row)) : -1;

@@ -34,6 +34,7 @@ protected:
     void prepareRows() override;
     int64_t sourceRowCount() override { return static_cast<int64_t>(rows_.size()); }
     YSmartPtr<HVView> sourceCellView(HVTableColumn* column, int64_t row) override;
+    YSmartPtr<HVTableRowView> sourceRowView(int64_t row) override;
     double sourceRowHeight(int64_t row) override;
     bool sourceShouldSelectRow(int64_t row) override;
     void selectionDidChange() override;

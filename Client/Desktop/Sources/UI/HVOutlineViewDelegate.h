@@ -3,6 +3,7 @@
 // are the data source's objects; null stands for the invisible root. Every delegate callback has
 // a default.
 
+#include "Client/Desktop/Sources/UI/HVTableRowView.h"
 #include "RizuDuvadudova/YObject.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ public:
     virtual ~HVOutlineViewDelegate() = default;
     // outlineView:viewForTableColumn:item:
     virtual YSmartPtr<HVView> outlineViewViewForTableColumnItem(HVOutlineView*, HVTableColumn*, YObject*) { return nullptr; }
+    // outlineView:rowViewForItem:
+    virtual YSmartPtr<HVTableRowView> outlineViewRowViewForItem(HVOutlineView*, YObject*) { return nullptr; }
     // outlineView:heightOfRowByItem: a negative answer keeps the row height.
     virtual double outlineViewHeightOfRowByItem(HVOutlineView*, YObject*) { return -1; }
     // outlineView:isGroupItem:

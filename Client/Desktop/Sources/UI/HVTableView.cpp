@@ -49,6 +49,11 @@ YSmartPtr<HVView> HVTableView::sourceCellView(HVTableColumn* column, int64_t row
     return delegate_ ? delegate_->tableViewViewForTableColumnRow(this, column, row) : nullptr;
 }
 
+YSmartPtr<HVTableRowView> HVTableView::sourceRowView(int64_t row)
+{
+    return delegate_ ? delegate_->tableViewRowViewForRow(this, row) : nullptr;
+}
+
 double HVTableView::sourceRowHeight(int64_t row) { return delegate_ ? delegate_->tableViewHeightOfRow(this, row) : -1; }
 
 bool HVTableView::sourceShouldSelectRow(int64_t row) { return !delegate_ || delegate_->tableViewShouldSelectRow(this, row); }
@@ -64,6 +69,11 @@ void HVTableView::resetRows()
     for (const auto& entry : live_) shown.push_back(entry.first);
     for (int64_t row : shown) giveBackRow(row);
     prepareRows();
+    measureRows();
+}
+
+void HVTableView::measureRows()
+{
     int64_t count = sourceRowCount();
     rowTops_.assign(1, 0);
     rowTops_.reserve(static_cast<size_t>(count) + 1);
@@ -71,6 +81,14 @@ void HVTableView::resetRows()
         double height = sourceRowHeight(row);
         rowTops_.push_back(rowTops_.back() + (height >= 0 ? height : rowHeight_));
     }
+}
+
+void HVTableView::noteHeightOfRowsWithIndexesChanged()
+{
+    YSmartPtr<HVTableView> keep(this);
+    measureRows();
+    HVScrollableView::layout();
+    setNeedsDisplay();
 }
 
 void HVTableView::reloadData()
@@ -126,32 +144,49 @@ size_t HVTableView::liveViewCount() const
 {
     size_t count = 0;
     for (const auto& entry : live_)
-        for (const YSmartPtr<HVView>& view : entry.second) count += view ? 1 : 0;
+        for (const YSmartPtr<HVView>& view : entry.second.cells) count += view ? 1 : 0;
     return count;
 }
 
+HVTableRowView* HVTableView::rowViewAtRow(int64_t row) const
+{
+    auto found = live_.find(row);
+    return found == live_.end() ? nullptr : found->second.rowView.get();
+}
+
 YSmartPtr<HVView> HVTableView::makeViewWithIdentifier(const YString* identifier, YObject*) { return pool_.take(identifier); }
+
+void HVTableView::giveBack(YSmartPtr<HVView> view)
+{
+    if (!view) return;
+    view->removeFromSuperview();
+    view->setBackgroundStyle(kHVBackgroundStyleNormal);
+    if (auto* rowView = YCastPtr<HVTableRowView>(view.get())) rowView->setSelected(false);
+    HVView* given = view.get();
+    pool_.put(std::move(view), given->identifier());
+}
 
 void HVTableView::giveBackRow(int64_t row)
 {
     auto found = live_.find(row);
     if (found == live_.end()) return;
-    std::vector<YSmartPtr<HVView>> views = std::move(found->second);
+    ShownRow shown = std::move(found->second);
     live_.erase(found);
-    for (YSmartPtr<HVView>& view : views) {
-        if (!view) continue;
-        view->removeFromSuperview();
-        view->setBackgroundStyle(kHVBackgroundStyleNormal);
-        HVView* given = view.get();
-        pool_.put(std::move(view), given->identifier());
-    }
+    giveBack(std::move(shown.rowView));
+    for (YSmartPtr<HVView>& view : shown.cells) giveBack(std::move(view));
 }
 
 void HVTableView::makeRow(int64_t row)
 {
     size_t columns = std::max<size_t>(1, columns_.size());
-    std::vector<YSmartPtr<HVView>>& views = live_[row];
-    views.resize(columns);
+    live_[row].cells.resize(columns);
+    // The row view first, so that the cells lie above it.
+    if (YSmartPtr<HVTableRowView> rowView = sourceRowView(row)) {
+        if (!live_.count(row)) return;
+        rowView->setFrame(rectOfRow(row));
+        addSubview(rowView.get());
+        live_[row].rowView = rowView;
+    }
     for (size_t column = 0; column < columns; ++column) {
         YSmartPtr<HVView> view = sourceCellView(columns_.empty() ? nullptr : columns_[column].get(), row);
         // The delegate may have been told to reload meanwhile: the row may be gone.
@@ -159,7 +194,7 @@ void HVTableView::makeRow(int64_t row)
         if (!view) continue;
         view->setFrame(cellFrame(column, row));
         addSubview(view.get());
-        live_[row][column] = view;
+        live_[row].cells[column] = view;
     }
     styleRow(row);
 }
@@ -168,8 +203,10 @@ void HVTableView::styleRow(int64_t row)
 {
     auto found = live_.find(row);
     if (found == live_.end()) return;
-    int64_t style = isRowSelected(row) ? kHVBackgroundStyleEmphasized : kHVBackgroundStyleNormal;
-    for (const YSmartPtr<HVView>& view : found->second)
+    bool selected = isRowSelected(row);
+    if (found->second.rowView) found->second.rowView->setSelected(selected);
+    int64_t style = selected ? kHVBackgroundStyleEmphasized : kHVBackgroundStyleNormal;
+    for (const YSmartPtr<HVView>& view : found->second.cells)
         if (view) view->setBackgroundStyle(style);
 }
 
@@ -188,9 +225,12 @@ void HVTableView::tile()
     for (int64_t row : gone) giveBackRow(row);
     for (int64_t row = first; row < end; ++row)
         if (!live_.count(row)) makeRow(row);
-    for (const auto& entry : live_)
-        for (size_t column = 0; column < entry.second.size(); ++column)
-            if (entry.second[column]) entry.second[column]->setFrame(cellFrame(column, entry.first));
+    for (const auto& entry : live_) {
+        if (entry.second.rowView) entry.second.rowView->setFrame(rectOfRow(entry.first));
+        const std::vector<YSmartPtr<HVView>>& cells = entry.second.cells;
+        for (size_t column = 0; column < cells.size(); ++column)
+            if (cells[column]) cells[column]->setFrame(cellFrame(column, entry.first));
+    }
 }
 
 HVView* HVTableView::viewAtColumnRow(int64_t column, int64_t row, bool makeIfNecessary)
@@ -201,8 +241,8 @@ HVView* HVTableView::viewAtColumnRow(int64_t column, int64_t row, bool makeIfNec
         makeRow(row);
     }
     auto found = live_.find(row);
-    if (found == live_.end() || static_cast<size_t>(column) >= found->second.size()) return nullptr;
-    return found->second[static_cast<size_t>(column)].get();
+    if (found == live_.end() || static_cast<size_t>(column) >= found->second.cells.size()) return nullptr;
+    return found->second.cells[static_cast<size_t>(column)].get();
 }
 
 bool HVTableView::isRowSelected(int64_t row) const { return std::binary_search(selection_.begin(), selection_.end(), row); }

@@ -2,7 +2,7 @@
 // The table role: rows of cell views, one per column, made by the delegate for the visible rows
 // only. A row that scrolls out gives its cell views back to the table, which hands them out again
 // by their identifier (makeViewWithIdentifier), so a table of any length lives on about a
-// screenful of views. Rows run top-down from the content's top; the table itself is the visible
+// screenful of views. A row may have a row view behind its cells, reused the same way. Rows run top-down from the content's top; the table itself is the visible
 // part, scrolled by the wheel and by the selection.
 //
 // Clicks select a row (Shift and Command extend it when multiple selection is allowed), Up and
@@ -54,6 +54,10 @@ public:
     YSmartPtr<HVView> makeViewWithIdentifier(const YString* identifier, YObject* owner);
     // The cell view at a column index and row: null for rows not shown unless makeIfNecessary.
     HVView* viewAtColumnRow(int64_t column, int64_t row, bool makeIfNecessary);
+    // The row view of a shown row (null for rows not shown, or without one).
+    HVTableRowView* rowViewAtRow(int64_t row) const;
+    // Asks the delegate for every row's height again; the shown views keep their rows.
+    void noteHeightOfRowsWithIndexesChanged();
     // The row's band in the table's points; the row under a point, -1 for none.
     YRect rectOfRow(int64_t row) const;
     int64_t rowAtPoint(YPoint point) const;
@@ -82,6 +86,7 @@ protected:
     virtual void prepareRows() {}
     virtual int64_t sourceRowCount();
     virtual YSmartPtr<HVView> sourceCellView(HVTableColumn* column, int64_t row);
+    virtual YSmartPtr<HVTableRowView> sourceRowView(int64_t row);
     virtual double sourceRowHeight(int64_t row);
     virtual bool sourceShouldSelectRow(int64_t row);
     virtual void selectionDidChange();
@@ -96,6 +101,13 @@ protected:
     void setSelection(std::vector<int64_t> rows);
 
 private:
+    struct ShownRow {
+        YSmartPtr<HVTableRowView> rowView;
+        // One per column (null where the delegate gave none).
+        std::vector<YSmartPtr<HVView>> cells;
+    };
+    void measureRows();
+    void giveBack(YSmartPtr<HVView> view);
     void giveBackRow(int64_t row);
     void makeRow(int64_t row);
     void styleRow(int64_t row);
@@ -110,8 +122,7 @@ private:
     std::function<void(HVTableView*)> doubleAction_;
     // rowTops_[i] is row i's top in the content; the last entry is the content's height.
     std::vector<double> rowTops_{0};
-    // The shown rows' cell views, one per column (null where the delegate gave none).
-    std::map<int64_t, std::vector<YSmartPtr<HVView>>> live_;
+    std::map<int64_t, ShownRow> live_;
     HVReusePool<HVView> pool_;
     std::vector<int64_t> selection_;
     int64_t clickedRow_ = -1;

@@ -2,6 +2,7 @@
 // What a table asks of its data source and tells its delegate, under AppKit's names. Every
 // delegate callback has a default, so a delegate overrides only what it needs.
 
+#include "Client/Desktop/Sources/UI/HVTableRowView.h"
 #include "RizuDuvadudova/YObject.h"
 
 #include <cstdint>
@@ -23,6 +24,13 @@ public:
     // tableView:viewForTableColumn:row: the cell view, made or taken from the table by its
     // identifier (makeViewWithIdentifier); null leaves the cell empty.
     virtual YSmartPtr<HVView> tableViewViewForTableColumnRow(HVTableView*, HVTableColumn*, int64_t row)
+    {
+        (void)row;
+        return nullptr;
+    }
+    // tableView:rowViewForRow: the view behind the row's cells, made or reused as cells are;
+    // null for none.
+    virtual YSmartPtr<HVTableRowView> tableViewRowViewForRow(HVTableView*, int64_t row)
     {
         (void)row;
         return nullptr;

@@ -4,12 +4,14 @@
 
 #include "Client/Desktop/Sources/UI/HVCollectionView.h"
 #include "Client/Desktop/Sources/UI/HVOutlineView.h"
+#include "Client/Desktop/Sources/UI/HVTableRowView.h"
 #include "Client/Desktop/Sources/UI/HVTableView.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/Conformance/HVRoleScenario.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -47,10 +49,25 @@ public:
         cell->label = "Row " + std::to_string(row);
         return cell;
     }
-    double tableViewHeightOfRow(HVTableView*, int64_t row) override { return row == 0 ? 40 : 20; }
+    YSmartPtr<HVTableRowView> tableViewRowViewForRow(HVTableView* table, int64_t) override
+    {
+        if (!withRowViews) return nullptr;
+        YSmartPtr<YString> identifier = YString::stringWithUTF8String("rowView");
+        YSmartPtr<HVTableRowView> rowView = YCast<HVTableRowView>(table->makeViewWithIdentifier(identifier.get(), nullptr).get());
+        if (!rowView) {
+            rowView = YMake<HVTableRowView>(YRect{});
+            rowView->setIdentifier(identifier.get());
+            ++madeRowViews;
+        }
+        return rowView;
+    }
+    double tableViewHeightOfRow(HVTableView*, int64_t row) override { return row == 0 ? firstHeight : 20; }
     bool tableViewShouldSelectRow(HVTableView*, int64_t row) override { return row != 4; }
     void tableViewSelectionDidChange(HVTableView*) override { ++selectionChanges; }
     int64_t count = 1000;
+    double firstHeight = 40;
+    bool withRowViews = false;
+    int madeRowViews = 0;
     int made = 0;
     int selectionChanges = 0;
 };
@@ -404,6 +421,45 @@ TEST_P(ListScenario, GridFlowsItemsIntoLinesAndReusesThemWhileScrolling)
     EXPECT_EQ(grid->itemAtIndex(28)->view()->backgroundStyle(), kHVBackgroundStyleNormal);
     grid->setDataSource(nullptr);
     grid->setDelegate(nullptr);
+}
+
+TEST_P(ListScenario, RowViewsLieBehindTheirCellsAndFollowHeightsAndSelection)
+{
+    Rows rows;
+    rows.withRowViews = true;
+    YSmartPtr<HVTableView> table = showTable(&rows);
+    EXPECT_EQ(rows.madeRowViews, 9);
+    HVTableRowView* second = table->rowViewAtRow(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(sides(second->frame()), sides(YRect{0, 200 - 60, 300, 20}));
+    // Behind the cells: the row view comes before the row's cell among the table's subviews.
+    const auto& subviews = table->subviews();
+    auto position = [&](HVView* view) {
+        return std::find_if(subviews.begin(), subviews.end(), [view](const YSmartPtr<HVView>& v) { return v.get() == view; }) -
+               subviews.begin();
+    };
+    EXPECT_LT(position(second), position(table->viewAtColumnRow(0, 1, false)));
+
+    driver->clickInView(table.get(), YPoint{150, 150});
+    EXPECT_EQ(table->selectedRow(), 1);
+    EXPECT_TRUE(second->isSelected());
+    EXPECT_FALSE(table->rowViewAtRow(2)->isSelected());
+
+    // Row 0 grows by 20: the same views move down with their rows.
+    HVView* cell = table->viewAtColumnRow(0, 1, false);
+    rows.firstHeight = 60;
+    table->noteHeightOfRowsWithIndexesChanged();
+    EXPECT_EQ(table->rowViewAtRow(1), second);
+    EXPECT_EQ(table->viewAtColumnRow(0, 1, false), cell);
+    EXPECT_EQ(sides(second->frame()), sides(YRect{0, 200 - 80, 300, 20}));
+    EXPECT_EQ(sides(cell->frame()), sides(second->frame()));
+
+    // Scrolled far, the row views are reused like the cells, and selection moves with the row.
+    driver->scrollInView(table.get(), -5000);
+    EXPECT_LE(rows.madeRowViews, 11);
+    EXPECT_FALSE(table->rowViewAtRow(table->rowAtPoint(YPoint{150, 100}))->isSelected());
+    table->setDataSource(nullptr);
+    table->setDelegate(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ListScenario, testing::Values(&makeFakeRoleDriver, &makeQtRoleDriver), HVRoleScenarioName);
