@@ -10,6 +10,7 @@
 #include "RDP/portability/NtlmVersion.h"
 #include "RDP/portability/ObjectPool.h"
 #include "RDP/portability/Queue.h"
+#include "RDP/portability/Stack.h"
 #include "RDP/portability/WinCmdLine.h"
 #include "RDP/portability/WinConfigurationFolder.h"
 #include "RDP/portability/WinConversion.h"
