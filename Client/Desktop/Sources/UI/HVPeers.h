@@ -10,6 +10,7 @@
 
 class HVFormatter;
 class HVMenu;
+class HVToolbar;
 
 class HVViewPeer {
 public:
@@ -59,4 +60,6 @@ public:
     virtual void setFullScreen(bool fullScreen) = 0;
     // The application's menu, rendered into this window's own menu bar (null: none).
     virtual void setMainMenu(HVMenu* menu) = 0;
+    // The toolbar above the content (null: none); shown again when the toolbar says it changed.
+    virtual void setToolbar(HVToolbar* toolbar) = 0;
 };

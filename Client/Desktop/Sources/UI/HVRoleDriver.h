@@ -43,6 +43,9 @@ public:
     virtual void chooseMenuItem(HVWindow* window, const std::string& menu, HVMenuItem* item) = 0;
     // Whether the window is on screen as the toolkit shows it.
     virtual bool isShown(HVWindow* window) = 0;
+    // The window's toolbar as it shows, left to right: each item's tool tip, "<space>" for a
+    // flexible space; empty while no toolbar shows.
+    virtual std::vector<std::string> toolbar(HVWindow* window) = 0;
     // Tables and grids: a key held in the view through that many auto-repeats, then released;
     // a click at a point of the view (its own points), reaching whatever view lies there; the
     // wheel turned over the view's middle by so many points (positive: towards the top).

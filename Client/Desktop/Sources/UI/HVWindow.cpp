@@ -15,6 +15,7 @@ HVWindow::HVWindow(YRect frame)
 
 HVWindow::~HVWindow()
 {
+    if (toolbar_) toolbar_->setWindowObserver(nullptr);
     if (contentView_) contentView_->window_ = nullptr;
     HVApplication::shared()->windowGone(this);
 }
@@ -33,6 +34,7 @@ HVWindowPeer* HVWindow::peer()
         if (title_) peer_->setTitle(title_.get());
         if (contentView_) peer_->setContent(contentView_->peer());
         if (!sheetParent_ && HVApplication::shared()->mainMenu()) peer_->setMainMenu(HVApplication::shared()->mainMenu());
+        if (toolbar_) peer_->setToolbar(toolbar_.get());
     }
     return peer_.get();
 }
@@ -232,4 +234,12 @@ void HVWindow::userMouseMoved(YPoint point)
     if (cursor == rectCursor_.get()) return;
     rectCursor_ = cursor;
     HVUIBackend::shared()->setCursor(cursor);
+}
+
+void HVWindow::setToolbar(HVToolbar* toolbar)
+{
+    if (toolbar_ == toolbar) return;
+    if (toolbar_) toolbar_->setWindowObserver(nullptr);
+    toolbar_ = toolbar;
+    if (peer_) peer_->setToolbar(toolbar);
 }

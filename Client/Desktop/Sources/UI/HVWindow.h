@@ -5,6 +5,7 @@
 // "user..." calls, which ask the delegate as AppKit would.
 
 #include "Client/Desktop/Sources/UI/HVResponder.h"
+#include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
 
@@ -24,6 +25,8 @@ public:
     YString* title() const { return title_.get(); }
     void setTitle(const YString* title);
     HVView* contentView() const { return contentView_.get(); }
+    HVToolbar* toolbar() const { return toolbar_.get(); }
+    void setToolbar(HVToolbar* toolbar);
     void setContentView(HVView* view);
 
     // Not retained.
@@ -98,4 +101,5 @@ private:
     bool fullScreen_ = false;
     std::unique_ptr<HVWindowPeer> peer_;
     YSmartPtr<HVCursor> rectCursor_;
+    YSmartPtr<HVToolbar> toolbar_;
 };

@@ -122,6 +122,18 @@ HVFakeWindowPeer::~HVFakeWindowPeer()
     if (menu) menu->removeObserver(menuObserver);
 }
 
+void HVFakeWindowPeer::setToolbar(HVToolbar* toolbar)
+{
+    auto render = [this, toolbar] {
+        toolbarItems.clear();
+        ++toolbarRenders;
+        if (!toolbar || !toolbar->isVisible()) return;
+        for (const YSmartPtr<HVToolbarItem>& item : toolbar->items()) toolbarItems.push_back(item->identifier());
+    };
+    if (toolbar) toolbar->setWindowObserver(render);
+    render();
+}
+
 void HVFakeWindowPeer::setMainMenu(HVMenu* newMenu)
 {
     if (menu) menu->removeObserver(menuObserver);

@@ -77,6 +77,7 @@ public:
     void setFullScreen(bool value) override { fullScreen = value; }
     // Keeps the menu bar's lines up to date with the model.
     void setMainMenu(HVMenu* menu) override;
+    void setToolbar(HVToolbar* toolbar) override;
     ~HVFakeWindowPeer() override;
 
     HVFakeBackend* backend_;
@@ -90,4 +91,7 @@ public:
     int menuBarRenders = 0;
     YSmartPtr<HVMenu> menu;
     int64_t menuObserver = 0;
+    // The toolbar's items as shown (identifiers), empty while it is hidden or absent.
+    std::vector<std::string> toolbarItems;
+    int toolbarRenders = 0;
 };

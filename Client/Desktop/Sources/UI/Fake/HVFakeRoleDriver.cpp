@@ -58,6 +58,17 @@ public:
         if (item->isEnabled()) HVMenu::performItemAction(item, window->firstResponder());
     }
     bool isShown(HVWindow* window) override { return HVFakeBackend::peerOf(window)->visible; }
+    std::vector<std::string> toolbar(HVWindow* window) override
+    {
+        std::vector<std::string> shown;
+        const std::vector<std::string>& identifiers = HVFakeBackend::peerOf(window)->toolbarItems;
+        if (identifiers.empty()) return shown;
+        for (const YSmartPtr<HVToolbarItem>& item : window->toolbar()->items()) {
+            const char* tip = item->toolTip() ? item->toolTip()->UTF8String() : "";
+            shown.push_back(item->isFlexibleSpace() ? "<space>" : tip);
+        }
+        return shown;
+    }
 };
 
 } // namespace

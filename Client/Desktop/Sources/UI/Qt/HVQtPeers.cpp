@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVTextCommands.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
+#include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
@@ -14,7 +15,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QPainter>
 #include <QValidator>
 #include <QWheelEvent>
@@ -66,11 +69,51 @@ private:
 // content view, so the window's frame is the body's.
 class HVQtWindowWidget : public QWidget {
 public:
-    explicit HVQtWindowWidget(HVWindow* window) : window_(window), bar_(new QMenuBar(this)), body_(new QWidget(this))
+    explicit HVQtWindowWidget(HVWindow* window)
+        : window_(window), bar_(new QMenuBar(this)), tools_(new QToolBar(this)), body_(new QWidget(this))
     {
         bar_->hide();
+        tools_->hide();
+        tools_->setMovable(false);
+        tools_->setFloatable(false);
     }
     QMenuBar* menuBar() const { return bar_; }
+    QToolBar* toolBar() const { return tools_; }
+    // Shows the toolbar's items in the tool bar: each item's control, a flexible space as an
+    // expanding gap.
+    void setToolbar(HVToolbar* toolbar)
+    {
+        // The items' widgets belong to their views' peers: out of their holders before those go.
+        for (const QPointer<QWidget>& placed : placed_)
+            if (placed) placed->setParent(nullptr);
+        placed_.clear();
+        tools_->clear();
+        bool shown = toolbar && toolbar->isVisible();
+        if (shown) {
+            for (const YSmartPtr<HVToolbarItem>& item : toolbar->items()) {
+                if (item->isFlexibleSpace()) {
+                    auto* space = new QWidget;
+                    space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+                    tools_->addWidget(space);
+                    continue;
+                }
+                HVView* view = item->view();
+                auto* peer = view ? dynamic_cast<HVQtWidgetPeer*>(view->peer()) : nullptr;
+                if (!peer || !peer->widget()) continue;
+                QWidget* control = peer->widget();
+                control->setFixedSize(static_cast<int>(view->frame().width), static_cast<int>(view->frame().height));
+                auto* holder = new QWidget;
+                auto* layout = new QHBoxLayout(holder);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(control);
+                control->setVisible(!view->isHidden());
+                placed_.push_back(control);
+                tools_->addWidget(holder);
+            }
+        }
+        tools_->setVisible(shown);
+        place();
+    }
     QWidget* body() const { return body_; }
     // The height the bar was last given.
     int barHeight() const { return placedBar_; }
@@ -135,20 +178,25 @@ private:
     // True when the bar's height changed and the window was moved for it.
     bool place()
     {
-        int bar = renderer_ ? bar_->sizeHint().height() : 0;
+        int menuHeight = renderer_ ? bar_->sizeHint().height() : 0;
+        int toolsHeight = tools_->isVisibleTo(this) ? tools_->sizeHint().height() : 0;
+        int bar = menuHeight + toolsHeight;
         bool moved = bar != placedBar_;
         if (moved) {
             QRect body = geometry().adjusted(0, placedBar_, 0, 0);
             placedBar_ = bar;
             setBodyGeometry(body);
         }
-        if (bar) bar_->setGeometry(0, 0, width(), bar);
+        if (menuHeight) bar_->setGeometry(0, 0, width(), menuHeight);
+        if (toolsHeight) tools_->setGeometry(0, menuHeight, width(), toolsHeight);
         body_->setGeometry(0, bar, width(), height() - bar);
         return moved;
     }
 
     HVWindow* window_;
     QMenuBar* bar_;
+    QToolBar* tools_;
+    std::vector<QPointer<QWidget>> placed_;
     QWidget* body_;
     int placedBar_ = 0;
     QPointer<HVQtMenuRenderer> renderer_;
@@ -491,6 +539,15 @@ HVQtWindowPeer::~HVQtWindowPeer()
 void HVQtWindowPeer::setGeometry(YRect rect) { widget_->setBodyGeometry(qRect(rect)); }
 
 void HVQtWindowPeer::setMainMenu(HVMenu* menu) { widget_->setMenu(menu); }
+
+void HVQtWindowPeer::setToolbar(HVToolbar* toolbar)
+{
+    QPointer<HVQtWindowWidget> widget = widget_;
+    if (toolbar) toolbar->setWindowObserver([widget, toolbar] {
+        if (widget) widget->setToolbar(toolbar);
+    });
+    widget_->setToolbar(toolbar);
+}
 
 void HVQtWindowPeer::setTitle(const YString* title) { widget_->setWindowTitle(qString(title)); }
 

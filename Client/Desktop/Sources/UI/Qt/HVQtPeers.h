@@ -137,6 +137,7 @@ public:
     void showAsSheetOf(HVWindowPeer* parent) override;
     void setFullScreen(bool fullScreen) override;
     void setMainMenu(HVMenu* menu) override;
+    void setToolbar(HVToolbar* toolbar) override;
 
 private:
     QPointer<HVQtWindowWidget> widget_;

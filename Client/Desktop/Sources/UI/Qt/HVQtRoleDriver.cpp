@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QTest>
+#include <QToolBar>
 #include <QWheelEvent>
 
 namespace {
@@ -121,6 +122,18 @@ public:
         settle();
     }
     bool isShown(HVWindow* window) override { return HVQtBackend::widgetOf(window)->isVisible(); }
+    std::vector<std::string> toolbar(HVWindow* window) override
+    {
+        std::vector<std::string> shown;
+        auto* tools = HVQtBackend::widgetOf(window)->findChild<QToolBar*>();
+        if (!tools || !tools->isVisible()) return shown;
+        for (QAction* action : tools->actions()) {
+            QWidget* holder = tools->widgetForAction(action);
+            QWidget* control = holder ? holder->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+            shown.push_back(control ? control->toolTip().toStdString() : "<space>");
+        }
+        return shown;
+    }
     void pressKeyInView(HVView* view, int32_t macKeyCode, uint32_t flags, int autoRepeats) override
     {
         QWidget* widget = HVQtBackend::widgetOf(view);

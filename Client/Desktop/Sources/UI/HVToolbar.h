@@ -1,0 +1,86 @@
+#pragma once
+// The toolbar role: a window's row of items above its content, built from its delegate when the
+// toolbar is put on a window (the default identifiers in order, each item made by the delegate
+// for insertion). An item is a control view (button, segmented control, search field) or a flexible
+// space, with an identifier, a label and a tool tip. The toolkit half shows the items' views in
+// its own tool bar; the window's frame stays the content's.
+
+#include "Client/Desktop/Sources/UI/HVView.h"
+#include "RizuDuvadudova/YObject.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class HVToolbar;
+
+// The identifier of the space that takes what the row leaves.
+inline constexpr const char* kHVToolbarFlexibleSpaceItemIdentifier = "NSToolbarFlexibleSpaceItem";
+
+class HVToolbarItem : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit HVToolbarItem(std::string identifier) : identifier_(std::move(identifier)) {}
+    void* cast(YClassName name) const override;
+
+    const std::string& identifier() const { return identifier_; }
+    bool isFlexibleSpace() const { return identifier_ == kHVToolbarFlexibleSpaceItemIdentifier; }
+    YString* label() const { return label_.get(); }
+    void setLabel(const YString* label);
+    YString* toolTip() const { return toolTip_.get(); }
+    void setToolTip(const YString* toolTip);
+    // The control shown for the item (its frame's size is the item's size).
+    HVView* view() const { return view_.get(); }
+    void setView(HVView* view) { view_ = view; }
+
+private:
+    std::string identifier_;
+    YSmartPtr<YString> label_;
+    YSmartPtr<YString> toolTip_;
+    YSmartPtr<HVView> view_;
+};
+
+class HVToolbarDelegate {
+public:
+    virtual ~HVToolbarDelegate() = default;
+    virtual std::vector<std::string> toolbarAllowedItemIdentifiers(HVToolbar* toolbar) = 0;
+    virtual std::vector<std::string> toolbarDefaultItemIdentifiers(HVToolbar* toolbar) = 0;
+    // Null leaves the identifier out.
+    virtual YSmartPtr<HVToolbarItem> toolbarItemForItemIdentifier(HVToolbar* toolbar, const std::string& identifier,
+                                                                  bool willBeInsertedIntoToolbar) = 0;
+};
+
+class HVToolbar : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit HVToolbar(std::string identifier) : identifier_(std::move(identifier)) {}
+    void* cast(YClassName name) const override;
+
+    const std::string& identifier() const { return identifier_; }
+    // Not retained.
+    void setDelegate(HVToolbarDelegate* delegate) { delegate_ = delegate; }
+    HVToolbarDelegate* delegate() const { return delegate_; }
+    void setAllowsUserCustomization(bool allows) { allowsUserCustomization_ = allows; }
+    bool allowsUserCustomization() const { return allowsUserCustomization_; }
+    void setAutosavesConfiguration(bool autosaves) { autosavesConfiguration_ = autosaves; }
+    bool autosavesConfiguration() const { return autosavesConfiguration_; }
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible);
+
+    // The items, made by the delegate on first need; the flexible space needs no delegate.
+    const std::vector<YSmartPtr<HVToolbarItem>>& items();
+    // Has the window show the items again (after an item changed its view or tool tip).
+    void setNeedsDisplay();
+    // Set by the window that shows the toolbar: called when the items should show again.
+    void setWindowObserver(std::function<void()> changed) { changed_ = std::move(changed); }
+
+private:
+    std::string identifier_;
+    HVToolbarDelegate* delegate_ = nullptr;
+    bool allowsUserCustomization_ = false;
+    bool autosavesConfiguration_ = false;
+    bool visible_ = true;
+    bool built_ = false;
+    std::vector<YSmartPtr<HVToolbarItem>> items_;
+    std::function<void()> changed_;
+};
