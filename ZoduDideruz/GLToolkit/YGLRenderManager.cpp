@@ -7,6 +7,7 @@
 #include "ZoduDideruz/GLToolkit/YGLMultiTouchEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLObject.h"
 #include "ZoduDideruz/GLToolkit/YGLNotifierRenderer.h"
+#include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderersHolder.h"
 #include "ZoduDideruz/GLToolkit/YGLSceneObject.h"
@@ -88,6 +89,7 @@ void YGLRenderManager::countFrame(double time)
         fpsStartTime_ = time;
     } else if (time - fpsStartTime_ > 1.0) {
         fps_ = float(frameCount_ / (time - fpsStartTime_));
+        if (YGLNotifierRenderer* root = YCastPtr<YGLNotifierRenderer>(root_.get())) root->setFrameRate(fps_);
         frameCount_ = 0;
         fpsStartTime_ = time;
     }
@@ -98,6 +100,7 @@ void YGLRenderManager::setShowsFPS(bool shows)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     showsFPS_ = shows;
+    if (YGLNotifierRenderer* root = YCastPtr<YGLNotifierRenderer>(root_.get())) root->frameRateLabel()->setVisible(shows);
 }
 
 bool YGLRenderManager::showsFPS() const

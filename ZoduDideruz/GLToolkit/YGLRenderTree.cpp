@@ -408,10 +408,7 @@ void YGLRenderTree::createRenderTarget()
         if (YGLVertexRepo* models = manager->vertexRepo()) {
             int32_t number =
                 states->graphicsAPI() == kYGLGraphicsAPIOpenGL ? YGLVertexRepo::kQuad : YGLVertexRepo::kFlippedQuad;
-            // A model brings its bounds as the box, which is the frame here: keep the frame.
-            YRect frame = appliedFrame();
-            YGLTexturedObject::setValueForProperty(models->modelForNumber(number).get(), kModelKey);
-            YGLSprite::applyFrame(frame);
+            YGLSprite::setValueForProperty(models->modelForNumber(number).get(), kModelKey);
         }
     if (!appliedEffect())
         if (YGLShaderRepo* effects = manager->shaderRepo())

@@ -75,6 +75,14 @@ bool YGLSprite::setValueForProperty(YObject* value, int32_t key)
         mask_ = readable ? mask : nullptr;
         return true;
     }
+    case kModelKey: {
+        // The box is the frame here: a model applied later (the unit quad of the defaults comes
+        // as a transaction) must not replace it with the model's bounds.
+        YRect frame = appliedFrame();
+        YGLTexturedObject::setValueForProperty(value, key);
+        YGLSprite::applyFrame(frame);
+        return true;
+    }
     default:
         return YGLTexturedObject::setValueForProperty(value, key);
     }

@@ -51,7 +51,7 @@ inline std::string writeReadBack(const std::string& name, const std::vector<uint
 }
 
 // Fills its rectangle (its bounding box) with one colour through the flat effect (4), with
-// blending off, so the pixels are the colour itself. In a picking pass it fills with the colour
+// blending off (and the blending before it put back), so the pixels are the colour itself. In a picking pass it fills with the colour
 // of its picking identifier, and draws nothing without one. Counts its prepares and draws.
 class FlatRect : public YGLSceneObject {
 public:
@@ -100,6 +100,7 @@ public:
             worldMatrix(), YGLMatrix4::makeScaleTranslate(float(rect.width), float(rect.height), 1, float(rect.x),
                                                           float(rect.y), 0));
         YGLMatrix4 mvp = YGLMatrix4::product(info->contextTransform, YGLMatrix4::product(projection, model));
+        states->pushBlendState();
         states->setBlend(0);
         effect->program()->activate();
         effect->setMVPMatrix(mvp.m);
@@ -108,6 +109,7 @@ public:
         quad->vertexBuffer()->connectToEffect(effect.get(), 0);
         quad->vertexBuffer()->draw(4);
         effect->program()->deactivate();
+        states->popBlendState();
     }
 
     YRect rect;
