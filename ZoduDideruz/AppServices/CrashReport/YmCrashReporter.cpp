@@ -1,0 +1,200 @@
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
+
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashUpload.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <cxxabi.h>
+#include <exception>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <typeinfo>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kAlternateStackSize = 256 * 1024;
+
+YmCrashUploader g_uploader;
+char* g_reportStorage = nullptr;
+void* g_alternateStack = nullptr;
+std::atomic<pid_t> g_crashingThread{0};
+std::terminate_handler g_previousTerminate = nullptr;
+// What the six signals did before, given back by uninstall.
+struct sigaction g_previousActions[6];
+bool g_havePrevious[6] = {};
+
+void logText(YmCrashText& line)
+{
+    line.appendChar('\n');
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.length());
+    (void)ignored;
+}
+
+void logSignalLine(const char* before, int signal, const char* after)
+{
+    char storage[128];
+    YmCrashText line(storage, sizeof storage);
+    line.append("[CrashHandler] ");
+    line.append(before);
+    line.appendDecimal(signal);
+    line.append(after);
+    logText(line);
+}
+
+void resetFatalSignals()
+{
+    for (int signal : YmCrashReporter::kFatalSignals) {
+        struct sigaction action{};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void crashSignalHandler(int signal, siginfo_t* info, void* context)
+{
+    pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    pid_t expected = 0;
+    if (!g_crashingThread.compare_exchange_strong(expected, self)) {
+        // Another thread is already reporting and ends the process; this one waits for that.
+        for (;;)
+            pause();
+    }
+    logSignalLine("catched fatal signal: ", signal, ".");
+    resetFatalSignals();
+    logSignalLine("signal ", signal, ", generating report.");
+    YmCrashText report(g_reportStorage, g_reportStorage ? YmCrashReporter::kReportCapacity : 0);
+    YmCrashReportWriter::write(report, info, static_cast<const ucontext_t*>(context));
+    g_uploader.deliver(report.data(), report.length(), YmCrashReporter::kUploadLimitMilliseconds);
+    _exit(1);
+}
+
+std::string demangled(const char* name)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string result = status == 0 && readable ? readable : name;
+    free(readable);
+    return result;
+}
+
+void terminateHandler()
+{
+    std::string name = "unknown";
+    std::string reason;
+    if (std::type_info* type = abi::__cxa_current_exception_type())
+        name = demangled(type->name());
+    if (std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& exception) {
+            reason = exception.what();
+        } catch (...) {
+        }
+    }
+    std::string line = "[CrashHandler] exception: " + name + ", " + reason + ", (call stack in the report)\n";
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    YmCrashReportWriter::setException(name.c_str(), reason.c_str());
+    raise(SIGTRAP);
+    _exit(1);
+}
+
+bool registerHandler(int index)
+{
+    int signal = YmCrashReporter::kFatalSignals[index];
+    struct sigaction action{};
+    action.sa_sigaction = crashSignalHandler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous{};
+    if (sigaction(signal, &action, &previous) == 0) {
+        if (!g_havePrevious[index] && previous.sa_sigaction != crashSignalHandler) {
+            g_previousActions[index] = previous;
+            g_havePrevious[index] = true;
+        }
+        return true;
+    }
+    int error = errno;
+    std::string line = std::string("[CrashHandler] error: signal handler setup for ") + strsignal(signal)
+                     + " failed with: " + strerror(error) + " (" + std::to_string(error) + ").\n";
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    return false;
+}
+
+void* mapPages(size_t size)
+{
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : pages;
+}
+
+} // namespace
+
+namespace YmCrashReporter {
+
+bool registerHandlers()
+{
+    if (!g_alternateStack)
+        g_alternateStack = mapPages(kAlternateStackSize);
+    stack_t stack{};
+    stack.ss_sp = g_alternateStack;
+    stack.ss_size = kAlternateStackSize;
+    if (!g_alternateStack || sigaltstack(&stack, nullptr) != 0)
+        return false;
+    for (int index = 0; index < 6; ++index)
+        if (!registerHandler(index))
+            return false;
+    return true;
+}
+
+bool install(const std::string& reportAddress, const YmCrashProcessValues& values)
+{
+    YmCrashReportWriter::prepare(values);
+    if (!g_reportStorage)
+        g_reportStorage = static_cast<char*>(mapPages(kReportCapacity + 1));
+    YmCrashUploadAddress address;
+    std::string error;
+    if (g_uploader.running()) {
+        // Set up again: the new address gets a new uploader.
+        g_uploader.stop();
+    }
+    if (!ymParseCrashUploadAddress(reportAddress, &address, &error)) {
+        std::string line = "[CrashHandler] no reports will be sent: " + error + ".\n";
+        ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+        (void)ignored;
+    } else if (!g_uploader.start(address)) {
+        std::string line = std::string("[CrashHandler] error: the uploader did not start: ") + strerror(errno) + ".\n";
+        ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+        (void)ignored;
+    }
+    bool registered = registerHandlers();
+    std::terminate_handler previous = std::set_terminate(terminateHandler);
+    if (previous != terminateHandler)
+        g_previousTerminate = previous;
+    return registered;
+}
+
+void uninstall()
+{
+    for (int index = 0; index < 6; ++index) {
+        if (g_havePrevious[index])
+            sigaction(kFatalSignals[index], &g_previousActions[index], nullptr);
+        g_havePrevious[index] = false;
+    }
+    if (g_previousTerminate)
+        std::set_terminate(g_previousTerminate);
+    g_uploader.stop();
+    stack_t stack{};
+    stack.ss_flags = SS_DISABLE;
+    sigaltstack(&stack, nullptr);
+}
+
+bool uploaderRunning()
+{
+    return g_uploader.running();
+}
+
+} // namespace YmCrashReporter

@@ -1,0 +1,107 @@
+#include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
+
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YString.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmMultipartForm.h"
+#include "ZoduDideruz/AppServices/YDeviceInfo.h"
+
+#include <climits>
+#include <fstream>
+#include <mutex>
+#include <unistd.h>
+
+const YClassName YmImmediateCrashHandler::kClassName = "YmImmediateCrashHandler";
+
+namespace {
+
+std::string text(const YString* value)
+{
+    const char* bytes = value ? value->UTF8String() : nullptr;
+    return bytes ? bytes : "";
+}
+
+// PRETTY_NAME of os-release, quotes removed; empty when there is none.
+std::string prettyOSName()
+{
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream file(path);
+        for (std::string line; std::getline(file, line);) {
+            if (line.rfind("PRETTY_NAME=", 0) != 0)
+                continue;
+            std::string value = line.substr(12);
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            return value;
+        }
+    }
+    return "";
+}
+
+std::string executablePath()
+{
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+} // namespace
+
+void* YmImmediateCrashHandler::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+YSmartPtr<YmImmediateCrashHandler> YmImmediateCrashHandler::sharedInstance()
+{
+    static YSmartPtr<YmImmediateCrashHandler> shared;
+    static std::once_flag once;
+    std::call_once(once, [] { shared = YSmartPtr<YmImmediateCrashHandler>::adopt(new YmImmediateCrashHandler); });
+    return shared;
+}
+
+YmCrashProcessValues YmImmediateCrashHandler::processValues()
+{
+    YmCrashProcessValues values;
+    values.path = executablePath();
+    values.version = HALVANE_APP_VERSION;
+    if (YSmartPtr<YDeviceInfo> info = YDeviceInfo::sharedInfo())
+        values.deviceUID = text(info->deviceUID().get());
+    values.osVersion = prettyOSName();
+    return values;
+}
+
+bool YmImmediateCrashHandler::setupCrashHandlerWithFacilityURL(const YString* url)
+{
+    m_reportFacilityURL = url ? YString::stringWithUTF8String(url->UTF8String()) : nullptr;
+    return YmCrashReporter::install(text(url), processValues());
+}
+
+void YmImmediateCrashHandler::setExtraLogsGenerator(YmExtraLogsGenerator generator)
+{
+    YmCrashReportWriter::setExtraLogsGenerator(generator);
+}
+
+YSmartPtr<YData> YmImmediateCrashHandler::generateFormData(const YDictionary* fields, const YString* boundary)
+{
+    YmFormFields list;
+    if (fields) {
+        YSmartPtr<YMutableArray> keys = fields->allKeys();
+        for (uint64_t i = 0; i < keys->count(); ++i) {
+            YObject* key = keys->objectAtIndex(i);
+            YSmartPtr<YObject> value = fields->objectForKey(key);
+            std::string valueText;
+            if (YSmartPtr<YString> string = YCast<YString>(value.get()))
+                valueText = text(string.get());
+            else if (YSmartPtr<YNumber> number = YCast<YNumber>(value.get()))
+                valueText = text(number->stringValue().get());
+            list.emplace_back(text(YCast<YString>(key).get()), valueText);
+        }
+    }
+    std::string body = ymMultipartFormBody(fields ? &list : nullptr, boundary ? boundary->UTF8String() : nullptr);
+    return YData::dataWithBytes(body.data(), body.size());
+}
