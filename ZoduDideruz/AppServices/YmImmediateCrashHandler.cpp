@@ -60,7 +60,7 @@ YSmartPtr<YmImmediateCrashHandler> YmImmediateCrashHandler::sharedInstance()
 {
     static YSmartPtr<YmImmediateCrashHandler> shared;
     static std::once_flag once;
-    std::call_once(once, [] { shared = YSmartPtr<YmImmediateCrashHandler>::adopt(new YmImmediateCrashHandler); });
+    std::call_once(once, [] { shared = new YmImmediateCrashHandler; });
     return shared;
 }
 

@@ -24,6 +24,8 @@ std::terminate_handler g_previousTerminate = nullptr;
 // What the six signals did before, given back by uninstall.
 struct sigaction g_previousActions[6];
 bool g_havePrevious[6] = {};
+stack_t g_previousStack{};
+bool g_haveStack = false;
 
 void logText(YmCrashText& line)
 {
@@ -142,8 +144,13 @@ bool registerHandlers()
     stack_t stack{};
     stack.ss_sp = g_alternateStack;
     stack.ss_size = kAlternateStackSize;
-    if (!g_alternateStack || sigaltstack(&stack, nullptr) != 0)
+    stack_t previous{};
+    if (!g_alternateStack || sigaltstack(&stack, &previous) != 0)
         return false;
+    if (!g_haveStack && previous.ss_sp != g_alternateStack) {
+        g_previousStack = previous;
+        g_haveStack = true;
+    }
     for (int index = 0; index < 6; ++index)
         if (!registerHandler(index))
             return false;
@@ -189,7 +196,11 @@ void uninstall()
     g_uploader.stop();
     stack_t stack{};
     stack.ss_flags = SS_DISABLE;
+    if (g_haveStack && !(g_previousStack.ss_flags & SS_DISABLE))
+        stack = g_previousStack;
+    stack.ss_flags &= ~SS_ONSTACK;
     sigaltstack(&stack, nullptr);
+    g_haveStack = false;
 }
 
 bool uploaderRunning()

@@ -1,0 +1,285 @@
+// The crash reporter's parts that run in the test's own process: the report buffer, the frame
+// walk over built stacks, the form fields and body, the report address, and the installation.
+
+#include "Tests/Support/ExternalCommand.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashUpload.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmFrameCursor.h"
+#include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
+
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(YmCrashText, FormatsNumbersAsTheReportWritesThem)
+{
+    char storage[256];
+    YmCrashText text(storage, sizeof storage);
+    text.appendDecimal(7, 3);
+    text.append("|");
+    text.appendDecimal(1234, 3);
+    text.append("|");
+    text.appendDecimal(-6);
+    text.append("|");
+    text.appendDecimal(INT64_MIN);
+    text.append("|");
+    text.appendHex(0x1f, 8);
+    text.append("|");
+    text.appendHex(0, 16);
+    text.append("|");
+    text.appendHex(UINT64_MAX);
+    EXPECT_STREQ(storage, "7  |1234|-6|-9223372036854775808|0000001f|0000000000000000|ffffffffffffffff");
+    EXPECT_FALSE(text.truncated());
+}
+
+TEST(YmCrashText, CutsAtTheEndOfItsStorageAndNeverPastIt)
+{
+    char storage[16];
+    memset(storage, 'x', sizeof storage);
+    YmCrashText text(storage, 10);
+    text.append("0123456");
+    text.appendDecimal(123456);
+    text.append("more");
+    EXPECT_EQ(text.length(), 9u);
+    EXPECT_STREQ(storage, "012345612");
+    EXPECT_TRUE(text.truncated());
+    EXPECT_EQ(storage[10], 'x');
+    YmCrashText none(nullptr, 0);
+    none.append("anything");
+    EXPECT_EQ(none.length(), 0u);
+    EXPECT_STREQ(none.data(), "");
+}
+
+// A stack of frames built in memory: each frame is two words, the saved frame pointer and the
+// return address, as a call with frame pointers leaves them. The page after it is unmapped.
+struct BuiltStack {
+    BuiltStack()
+    {
+        void* pages = mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        words = static_cast<uint64_t*>(pages);
+        munmap(static_cast<char*>(pages) + 4096, 4096);
+    }
+    ~BuiltStack() { munmap(words, 4096); }
+    uint64_t address(int index) const { return reinterpret_cast<uint64_t>(&words[index]); }
+    uint64_t unmapped() const { return reinterpret_cast<uint64_t>(words) + 4096 + 64; }
+    void frame(int index, uint64_t next, uint64_t returnAddress)
+    {
+        words[index] = next;
+        words[index + 1] = returnAddress;
+    }
+    uint64_t* words;
+};
+
+// Walks from registers whose rbp is the first frame; the rips it gives and the last result.
+std::pair<std::vector<uint64_t>, int> walk(uint64_t rbp, uint64_t rip)
+{
+    greg_t registers[NGREG] = {};
+    registers[REG_RBP] = static_cast<greg_t>(rbp);
+    registers[REG_RIP] = static_cast<greg_t>(rip);
+    YmFrameCursor cursor;
+    EXPECT_EQ(cursor.initWithRegisters(registers), kYmFrameOK);
+    std::vector<uint64_t> rips;
+    int result;
+    while ((result = cursor.next()) == kYmFrameOK) {
+        uint64_t value = 0;
+        EXPECT_EQ(cursor.getRegister(kYmCrashRegisterRIP, &value), kYmFrameOK);
+        rips.push_back(value);
+    }
+    return {rips, result};
+}
+
+TEST(YmFrameCursor, WalkEndsAtZeroDownwardSelfAndUnreadableFramePointers)
+{
+    BuiltStack stack;
+    struct Case {
+        const char* name;
+        uint64_t thirdLink;   // what the third frame names as its caller's frame
+        int result;
+    } cases[] = {
+        {"zero frame pointer", 0, kYmFrameEnd},
+        {"frame pointer going down", stack.address(0), kYmFrameBad},
+        {"frame pointing to itself", stack.address(8), kYmFrameBad},
+        {"frame pointer into unmapped memory", stack.unmapped(), kYmFrameOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stack.frame(0, stack.address(4), 0x1111);
+        stack.frame(4, stack.address(8), 0x2222);
+        stack.frame(8, c.thirdLink, 0x3333);
+        auto [rips, result] = walk(stack.address(0), 0x1000);
+        if (c.result == kYmFrameOK) {
+            // The step onto the unmapped frame succeeds (its link is above); reading it fails.
+            EXPECT_EQ(rips, (std::vector<uint64_t>{0x1000, 0x1111, 0x2222, 0x3333}));
+            EXPECT_EQ(result, kYmFrameBad);
+        } else {
+            EXPECT_EQ(rips, (std::vector<uint64_t>{0x1000, 0x1111, 0x2222}));
+            EXPECT_EQ(result, c.result);
+        }
+    }
+    // A first frame pointer that can't be read ends the walk after the context's own frame.
+    auto [rips, result] = walk(stack.unmapped(), 0x1000);
+    EXPECT_EQ(rips, std::vector<uint64_t>{0x1000});
+    EXPECT_EQ(result, kYmFrameBad);
+}
+
+TEST(YmFrameCursor, FirstFrameHasEveryRegisterLaterFramesOnlyRip)
+{
+    greg_t registers[NGREG] = {};
+    registers[REG_RAX] = 1;
+    registers[REG_R15] = 15;
+    registers[REG_EFL] = 0x246;
+    registers[REG_CSGSFS] = 0x0000'0000'002b'0033;   // fs 0, gs 0x2b, cs 0x33
+    BuiltStack stack;
+    stack.frame(0, stack.address(4), 0xabc);
+    stack.frame(4, 0, 0);
+    registers[REG_RBP] = static_cast<greg_t>(stack.address(0));
+    YmFrameCursor cursor;
+    cursor.initWithRegisters(registers);
+    ASSERT_EQ(cursor.next(), kYmFrameOK);
+    const std::pair<const char*, uint64_t> expected[] = {{"rax", 1}, {"r15", 15}, {"rflags", 0x246},
+                                                         {"cs", 0x33}, {"fs", 0}, {"gs", 0x2b}};
+    for (auto [name, value] : expected) {
+        int index = 0;
+        while (strcmp(kYmCrashRegisterNames[index], name) != 0)
+            ++index;
+        uint64_t read = 99;
+        EXPECT_EQ(cursor.getRegister(index, &read), kYmFrameOK) << name;
+        EXPECT_EQ(read, value) << name;
+    }
+    uint64_t value = 0;
+    EXPECT_EQ(cursor.getRegister(kYmCrashRegisterCount, &value), kYmFrameNoRegister);
+    ASSERT_EQ(cursor.next(), kYmFrameOK);
+    EXPECT_EQ(cursor.getRegister(kYmCrashRegisterRIP, &value), kYmFrameOK);
+    EXPECT_EQ(value, 0xabcu);
+    EXPECT_EQ(cursor.getRegister(0, &value), kYmFrameNoRegister);
+    EXPECT_EQ(cursor.next(), kYmFrameEnd);
+}
+
+TEST(YmImmediateCrashHandler, FormDataOfCommentAndReportHasExactlyTwoParts)
+{
+    YSmartPtr<YString> comment = YString::stringWithUTF8String("immediate reporter");
+    YSmartPtr<YString> report = YString::stringWithUTF8String("Process: x[1]\nCaf\xc3\xa9\n");
+    YSmartPtr<YDictionary> fields = YDictionary::dictionaryWithObjectsAndKeys(
+        comment.get(), YString::stringWithUTF8String("comment").get(), report.get(),
+        YString::stringWithUTF8String("report").get(), nullptr);
+    YSmartPtr<YString> boundary = YString::stringWithUTF8String(kYmCrashFormBoundary);
+    YSmartPtr<YData> body = YmImmediateCrashHandler::generateFormData(fields.get(), boundary.get());
+    std::string bytes(static_cast<const char*>(body->bytes()), body->length());
+    const std::string end = "--0xKhTmLbOuNdArY--\r\n";
+    ASSERT_GE(bytes.size(), end.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - end.size()), end);
+    // Python's email parser as the second opinion on the parts.
+    std::string parsed = halvane::test::runPython(
+        "import sys, email.parser, email.policy\n"
+        "body = open(sys.argv[1], \"rb\").read()\n"
+        "m = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes("
+        "b\"Content-Type: multipart/form-data; boundary=0xKhTmLbOuNdArY\\r\\n\\r\\n\" + body)\n"
+        "parts = sorted(m.iter_parts(), key=lambda p: p.get_param(\"name\", header=\"content-disposition\"))\n"
+        "print(len(parts))\n"
+        "for p in parts:\n"
+        "    print(p.get_param(\"name\", header=\"content-disposition\"), p.get_content_type(),"
+        " p.get_content_charset(), repr(p.get_payload(decode=True).decode(\"utf-8\")))\n",
+        std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(halvane::test::trimmed(parsed),
+              "2\ncomment text/plain utf-8 'immediate reporter'\n"
+              "report text/plain utf-8 'Process: x[1]\\nCaf\xc3\xa9\\n'");
+    EXPECT_EQ(YmImmediateCrashHandler::generateFormData(nullptr, boundary.get())->length(), 0u);
+    EXPECT_EQ(YmImmediateCrashHandler::generateFormData(fields.get(), nullptr)->length(), 0u);
+}
+
+TEST(YmCrashUpload, FieldsTakeTheEmailFromTheFirstUUIDLine)
+{
+    struct Case {
+        std::string report;
+        YmFormFields fields;
+    } cases[] = {
+        {"Process: a[1]\n\nUUID: 1234-AB\nDate/Time: x\nuuid: other\n",
+         {{"email", "1234-AB"}, {"comment", "immediate reporter"},
+          {"report", "Process: a[1]\n\nUUID: 1234-AB\nDate/Time: x\nuuid: other\n"}}},
+        {"uuid: UUID: 77", {{"email", "uuid: 77"}, {"comment", "immediate reporter"}, {"report", "uuid: UUID: 77"}}},
+        {"Process: a[1]\n", {{"comment", "immediate reporter"}, {"report", "Process: a[1]\n"}}},
+        {"", {{"comment", "immediate reporter"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ymCrashReportFields(c.report), c.fields) << c.report;
+}
+
+TEST(YmCrashUpload, ReportAddressMustBeHttpOrHttps)
+{
+    struct Good {
+        const char* url;
+        bool tls;
+        const char* host;
+        const char* port;
+        const char* path;
+    } good[] = {
+        {"http://127.0.0.1:8080/crash/submit?app=1", false, "127.0.0.1", "8080", "/crash/submit?app=1"},
+        {"HTTPS://reports.example.org", true, "reports.example.org", "443", "/"},
+        {"http://[::1]:9/r#part", false, "::1", "9", "/r"},
+        {"http://host?x=1", false, "host", "80", "/?x=1"},
+    };
+    for (const Good& g : good) {
+        YmCrashUploadAddress address;
+        std::string error;
+        ASSERT_TRUE(ymParseCrashUploadAddress(g.url, &address, &error)) << g.url << ": " << error;
+        EXPECT_EQ(address.tls, g.tls) << g.url;
+        EXPECT_EQ(address.host, g.host) << g.url;
+        EXPECT_EQ(address.port, g.port) << g.url;
+        EXPECT_EQ(address.path, g.path) << g.url;
+    }
+    for (const char* bad : {"", "not a url", "ftp://host/x", "file:///etc/passwd", "http://", "http://:80/",
+                            "http://host:0/", "http://host:99999/", "http://host:8x/", "http://[::1/",
+                            "http://user:pw@host/", "http://host/a b", "http://host/\r\nX: y"}) {
+        YmCrashUploadAddress address;
+        std::string error;
+        EXPECT_FALSE(ymParseCrashUploadAddress(bad, &address, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
+TEST(YmImmediateCrashHandler, SetupInstallsTheSixHandlersOnTheAlternateStack)
+{
+    struct sigaction before[6];
+    for (int i = 0; i < 6; ++i)
+        sigaction(YmCrashReporter::kFatalSignals[i], nullptr, &before[i]);
+    YmImmediateCrashHandler* handler = YmImmediateCrashHandler::sharedInstance().get();
+    ASSERT_EQ(handler, YmImmediateCrashHandler::sharedInstance().get());
+    // A report address that is not http or https: the handlers, but no uploader.
+    EXPECT_TRUE(handler->setupCrashHandlerWithFacilityURL(YString::stringWithUTF8String("ftp://host/x").get()));
+    EXPECT_FALSE(YmCrashReporter::uploaderRunning());
+    EXPECT_STREQ(handler->reportFacilityURL()->UTF8String(), "ftp://host/x");
+    stack_t stack{};
+    ASSERT_EQ(sigaltstack(nullptr, &stack), 0);
+    EXPECT_FALSE(stack.ss_flags & SS_DISABLE);
+    EXPECT_GE(stack.ss_size, 64u * 1024);
+    void (*installed)(int, siginfo_t*, void*) = nullptr;
+    for (int signal : YmCrashReporter::kFatalSignals) {
+        struct sigaction now{};
+        sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_flags & (SA_SIGINFO | SA_ONSTACK), SA_SIGINFO | SA_ONSTACK) << signal;
+        if (!installed)
+            installed = now.sa_sigaction;
+        EXPECT_EQ(now.sa_sigaction, installed) << signal;
+    }
+    EXPECT_NE(reinterpret_cast<void*>(installed), reinterpret_cast<void*>(before[4].sa_sigaction));
+    // An http address starts the uploader, which ends when it is told to.
+    EXPECT_TRUE(handler->setupCrashHandlerWithFacilityURL(YString::stringWithUTF8String("http://127.0.0.1:1/").get()));
+    EXPECT_TRUE(YmCrashReporter::uploaderRunning());
+    YmCrashReporter::uninstall();
+    EXPECT_FALSE(YmCrashReporter::uploaderRunning());
+    for (int i = 0; i < 6; ++i) {
+        struct sigaction now{};
+        sigaction(YmCrashReporter::kFatalSignals[i], nullptr, &now);
+        EXPECT_EQ(reinterpret_cast<void*>(now.sa_sigaction), reinterpret_cast<void*>(before[i].sa_sigaction));
+    }
+}
+
+} // namespace
