@@ -10,6 +10,7 @@
 
 class HVFormatter;
 class HVMenu;
+class HVImage;
 class HVToolbar;
 
 class HVViewPeer {
@@ -62,4 +63,12 @@ public:
     virtual void setMainMenu(HVMenu* menu) = 0;
     // The toolbar above the content (null: none); shown again when the toolbar says it changed.
     virtual void setToolbar(HVToolbar* toolbar) = 0;
+};
+
+class HVStatusItemPeer {
+public:
+    virtual ~HVStatusItemPeer() = default;
+    virtual void setImage(HVImage* image) = 0;
+    virtual void setToolTip(const YString* toolTip) = 0;
+    virtual void setMenu(HVMenu* menu) = 0;
 };

@@ -14,6 +14,7 @@ class HVAlert;
 class HVMenu;
 class HVButton;
 class HVCursor;
+class HVStatusItem;
 class HVTextField;
 class HVView;
 class HVWindow;
@@ -29,6 +30,8 @@ public:
     virtual std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) = 0;
     virtual std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) = 0;
     virtual std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) = 0;
+    // The item shows in the status area while its peer lives.
+    virtual std::unique_ptr<HVStatusItemPeer> makeStatusItemPeer(HVStatusItem* item) = 0;
 
     // Runs the alert in its own modal loop; the index of the button that ended it.
     virtual int64_t runAlert(HVAlert* alert) = 0;

@@ -199,7 +199,11 @@ void HVFakeBackend::popUpContextMenu(HVMenu* menu, HVView*, YPoint location)
 
 HVFakeBackend::HVFakeBackend() : screens_({HVScreen{YRect{0, 0, 1440, 900}, YRect{0, 25, 1440, 875}}}) {}
 
-HVFakeBackend::~HVFakeBackend() = default;
+HVFakeBackend::~HVFakeBackend()
+{
+    // Items the status bar still holds outlive this back end.
+    for (HVFakeStatusItemPeer* peer : statusItems_) peer->backend_ = nullptr;
+}
 
 void* HVFakeBackend::cast(YClassName name) const
 {
@@ -274,4 +278,16 @@ void HVFakeBackend::setScreens(std::vector<HVScreen> screens)
 {
     screens_ = HVScreenGeometry(std::move(screens));
     HVApplication::shared()->screenParametersChanged();
+}
+
+std::unique_ptr<HVStatusItemPeer> HVFakeBackend::makeStatusItemPeer(HVStatusItem* item)
+{
+    auto peer = std::make_unique<HVFakeStatusItemPeer>(this, item);
+    statusItems_.push_back(peer.get());
+    return peer;
+}
+
+void HVFakeBackend::statusItemGone(HVFakeStatusItemPeer* peer)
+{
+    statusItems_.erase(std::remove(statusItems_.begin(), statusItems_.end(), peer), statusItems_.end());
 }

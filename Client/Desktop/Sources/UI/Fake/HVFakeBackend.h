@@ -8,6 +8,7 @@
 
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
+#include "Client/Desktop/Sources/UI/HVCursor.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class HVFakeStatusItemPeer;
 class HVFakeViewPeer;
 class HVFakeWindowPeer;
 
@@ -55,12 +57,16 @@ public:
     std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) override;
     std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) override;
     std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) override;
+    std::unique_ptr<HVStatusItemPeer> makeStatusItemPeer(HVStatusItem* item) override;
     int64_t runAlert(HVAlert* alert) override;
     void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t)> completion) override;
     void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override { return screens_; }
     YSize textSize(const YString* text, double fontSize) const override;
     void setCursor(HVCursor* cursor) override { shownCursor_ = cursor; }
+    // The status items in the status area now, in the order they came.
+    std::vector<HVFakeStatusItemPeer*> statusItems() const { return statusItems_; }
+    void statusItemGone(HVFakeStatusItemPeer* peer);
     // The cursor set last.
     HVCursor* shownCursor() const { return shownCursor_.get(); }
 
@@ -106,4 +112,5 @@ private:
     YPoint contextLocation_;
     int64_t layoutRequests_ = 0;
     YSmartPtr<HVCursor> shownCursor_;
+    std::vector<HVFakeStatusItemPeer*> statusItems_;
 };

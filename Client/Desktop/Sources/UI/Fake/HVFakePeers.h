@@ -2,6 +2,7 @@
 // The fake's peers: plain state that tests read.
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 
 #include <string>
@@ -94,4 +95,22 @@ public:
     // The toolbar's items as shown (identifiers), empty while it is hidden or absent.
     std::vector<std::string> toolbarItems;
     int toolbarRenders = 0;
+};
+
+class HVFakeStatusItemPeer : public HVStatusItemPeer {
+public:
+    HVFakeStatusItemPeer(HVFakeBackend* backend, HVStatusItem* item) : backend_(backend), item(item) {}
+    ~HVFakeStatusItemPeer() override
+    {
+        if (backend_) backend_->statusItemGone(this);
+    }
+    void setImage(HVImage* value) override { image = value; }
+    void setToolTip(const YString* value) override { toolTip = value ? value->UTF8String() : ""; }
+    void setMenu(HVMenu* value) override { menu = value; }
+
+    HVFakeBackend* backend_;
+    HVStatusItem* item;
+    YSmartPtr<HVImage> image;
+    std::string toolTip;
+    YSmartPtr<HVMenu> menu;
 };

@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtStatusItemPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
@@ -134,6 +135,11 @@ void HVQtBackend::popUpContextMenu(HVMenu* menu, HVView* view, YPoint location)
 }
 
 HVScreenGeometry HVQtBackend::screens() const { return HVQtScreens::geometry(); }
+
+std::unique_ptr<HVStatusItemPeer> HVQtBackend::makeStatusItemPeer(HVStatusItem* item)
+{
+    return std::make_unique<HVQtStatusItemPeer>(item);
+}
 
 void HVQtBackend::setCursor(HVCursor* cursor) { HVQtCursor::show(cursor); }
 
