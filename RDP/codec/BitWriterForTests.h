@@ -1,6 +1,7 @@
 #pragma once
 // Test helper: builds bit streams most significant bit first, as the MPPC and RDP 8.0 payloads are.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
