@@ -1,0 +1,122 @@
+// Windows under a real window manager: openbox on Xvfb, and what xwininfo and xprop read of
+// the X windows the program makes (placement in bottom-left points, titles, sheets as transient
+// dialogs, full screen as the window manager's state).
+
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
+#include "Tests/Support/ExternalTool.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string hexId(QWidget* widget)
+{
+    std::ostringstream out;
+    out << "0x" << std::hex << widget->winId();
+    return out.str();
+}
+
+// xwininfo's "Absolute upper-left X:", "Width:" and the like, by their names.
+std::map<std::string, int> windowInfo(QWidget* widget)
+{
+    std::string out;
+    halvane::test::qtX11Display()->run("xwininfo -id " + hexId(widget), 5, &out);
+    std::map<std::string, int> values;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        size_t start = line.find_first_not_of(' ');
+        try {
+            values[line.substr(start, colon - start)] = std::stoi(line.substr(colon + 1));
+        } catch (...) {
+        }
+    }
+    return values;
+}
+
+std::string property(QWidget* widget, const std::string& name)
+{
+    std::string out;
+    halvane::test::qtX11Display()->run("xprop -id " + hexId(widget) + " " + name, 5, &out);
+    return out;
+}
+
+class QtWindowManagerX11 : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xprop", "xwininfo"}) HALVANE_REQUIRE_TOOL(tool);
+        ASSERT_TRUE(halvane::test::qtX11Display()) << "Xvfb did not start";
+        halvane::test::ensureQtApplication();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_TRUE(halvane::test::qtX11WindowManagerRunning()) << "openbox did not take the screen";
+        HVUIBackend::setShared(nullptr);
+    }
+    void TearDown() override { HVUIBackend::setShared(nullptr); }
+
+    // Waits until xwininfo reads the window at that place and size.
+    static bool placedAt(QWidget* widget, int x, int y, int width, int height)
+    {
+        return halvane::test::processQtUntil([&] {
+            std::map<std::string, int> info = windowInfo(widget);
+            return info["Absolute upper-left X"] == x && info["Absolute upper-left Y"] == y && info["Width"] == width &&
+                   info["Height"] == height;
+        }, 10.0);
+    }
+};
+
+} // namespace
+
+TEST_F(QtWindowManagerX11, FramesInBottomLeftPointsAndTitlesReachTheWindowManager)
+{
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 200, 400, 300});
+    window->setTitle(YString::stringWithUTF8String("Halvane – placement").get());
+    window->makeKeyAndOrderFront();
+    QWidget* widget = HVQtBackend::widgetOf(window.get());
+    // 600 - 200 - 300 from the top of the 800 x 600 screen; the content, without decorations.
+    EXPECT_TRUE(placedAt(widget, 100, 100, 400, 300)) << property(widget, "");
+    EXPECT_NE(property(widget, "_NET_WM_NAME").find("\"Halvane – placement\""), std::string::npos)
+        << property(widget, "_NET_WM_NAME");
+    // The frame that meets no screen comes onto it.
+    window->setFrame(YRect{-2000, -2000, 300, 200});
+    EXPECT_TRUE(placedAt(widget, 0, 400, 300, 200));
+    window->close();
+}
+
+TEST_F(QtWindowManagerX11, SheetsAreTransientForTheirWindowAndFullScreenIsTheManagersState)
+{
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{50, 100, 500, 400});
+    window->makeKeyAndOrderFront();
+    QWidget* widget = HVQtBackend::widgetOf(window.get());
+    ASSERT_TRUE(placedAt(widget, 50, 100, 500, 400));
+    YSmartPtr<HVWindow> sheet = YMake<HVWindow>(YRect{0, 0, 300, 120});
+    std::vector<int64_t> codes;
+    window->beginSheet(sheet.get(), [&](int64_t code) { codes.push_back(code); });
+    QWidget* sheetWidget = HVQtBackend::widgetOf(sheet.get());
+    ASSERT_TRUE(halvane::test::processQtUntil([&] {
+        return property(sheetWidget, "WM_TRANSIENT_FOR").find(hexId(widget)) != std::string::npos;
+    }, 10.0)) << property(sheetWidget, "WM_TRANSIENT_FOR") << " " << hexId(widget);
+    EXPECT_NE(property(sheetWidget, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos)
+        << property(sheetWidget, "_NET_WM_STATE");
+    window->endSheet(sheet.get(), 1);
+    EXPECT_EQ(codes, (std::vector<int64_t>{1}));
+
+    window->toggleFullScreen();
+    EXPECT_TRUE(halvane::test::processQtUntil([&] {
+        return property(widget, "_NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+    }, 10.0)) << property(widget, "_NET_WM_STATE");
+    EXPECT_TRUE(placedAt(widget, 0, 0, 800, 600));
+    window->close();
+}
