@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 // Vertex floats and 32-bit indices are copied as they lie in the file.
@@ -46,6 +47,39 @@ struct ByteCursor {
         return value;
     }
 };
+
+// The words of a byte run, read one by one without alignment, so that a vector is filled from
+// them in one pass instead of being zeroed and then copied over.
+template <class T> struct UnalignedWords {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = T;
+
+    const uint8_t* at;
+
+    T operator*() const
+    {
+        T value;
+        std::memcpy(&value, at, sizeof(T));
+        return value;
+    }
+    UnalignedWords& operator++()
+    {
+        at += sizeof(T);
+        return *this;
+    }
+    UnalignedWords operator+(difference_type n) const { return {at + n * difference_type(sizeof(T))}; }
+    difference_type operator-(const UnalignedWords& other) const { return (at - other.at) / difference_type(sizeof(T)); }
+    bool operator==(const UnalignedWords& other) const { return at == other.at; }
+};
+
+template <class T> std::vector<T> wordsAt(const uint8_t* bytes, size_t count)
+{
+    UnalignedWords<T> first{bytes};
+    return std::vector<T>(first, first + std::ptrdiff_t(count));
+}
 
 const uint8_t* bytesOf(const YData* data) { return static_cast<const uint8_t*>(data->bytes()); }
 
@@ -408,16 +442,14 @@ YSmartPtr<YGLModel> YGLModelLoader::loadBinaryModel(const YData* data)
     uint64_t indexSize = indexKind == 2 ? 2 : 4;
     if (!cursor.has(floatCount * 4) || cursor.remaining() - floatCount * 4 < uint64_t(indexCount) * indexSize)
         return nullptr;
-    std::vector<float> vertices(static_cast<size_t>(floatCount));
-    if (floatCount) std::memcpy(vertices.data(), cursor.bytes + cursor.position, size_t(floatCount) * 4);
+    std::vector<float> vertices = wordsAt<float>(cursor.bytes + cursor.position, size_t(floatCount));
     cursor.position += size_t(floatCount) * 4;
-    std::vector<uint32_t> indices(indexCount);
+    std::vector<uint32_t> indices;
     if (indexSize == 4) {
-        if (indexCount) std::memcpy(indices.data(), cursor.bytes + cursor.position, size_t(indexCount) * 4);
+        indices = wordsAt<uint32_t>(cursor.bytes + cursor.position, indexCount);
     } else {
-        for (uint32_t i = 0; i < indexCount; ++i)
-            indices[i] = indexSize == 2 ? cursor.u16At(cursor.position + 2 * size_t(i))
-                                        : cursor.u32At(cursor.position + 4 * size_t(i));
+        indices.resize(indexCount);
+        for (uint32_t i = 0; i < indexCount; ++i) indices[i] = cursor.u16At(cursor.position + 2 * size_t(i));
     }
     if (!indicesBelow(indices, vertexCount)) return nullptr;
     return YGLModel::createAdopting(std::move(vertices), std::move(indices), true, settings);
