@@ -22,7 +22,8 @@ int sextet(char c)
 int decodeGroup(const char* group, bool last, unsigned char* out)
 {
     int v[4];
-    for (int i = 0; i < 4; ++i) v[i] = sextet(group[i]);
+    for (int i = 0; i < 4; ++i)
+        v[i] = sextet(group[i]);
     if (v[0] < 0 || v[1] < 0 || v[2] == -2 || v[3] == -2) return 0;
     if (v[2] == -1 && v[3] != -1) return 0;
     if ((v[2] == -1 || v[3] == -1) && !last) return 0;

@@ -34,7 +34,10 @@ std::optional<std::vector<uint8_t>> decoded(const std::string& text)
     return bytes;
 }
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
 } // namespace
 
@@ -61,7 +64,8 @@ TEST(Base64, MalformedTextsGiveNull)
         "YWJj-A==", // dash of the URL-safe alphabet
         "",
     };
-    for (const char* text : cases) EXPECT_EQ(decoded(text), std::nullopt) << text;
+    for (const char* text : cases)
+        EXPECT_EQ(decoded(text), std::nullopt) << text;
 }
 
 TEST(Base64, DecodingStopsAtAGroupStartingWithNul)
@@ -79,7 +83,8 @@ TEST(Base64, AgreesWithPythonBothWays)
             "import base64,sys\nprint(base64.b64encode(open(sys.argv[1],\"rb\").read()).decode())", bytes));
         EXPECT_EQ(ours, python) << length;
         const std::string back = halvane::test::trimmed(halvane::test::runPython(
-            "import base64,sys\nprint(base64.b64decode(open(sys.argv[1],\"rb\").read(), validate=True).hex())",
+            "import base64,sys\nprint(base64.b64decode(open(sys.argv[1],\"rb\").read(), "
+            "validate=True).hex())",
             bytesOf(ours)));
         EXPECT_EQ(back, halvane::test::hex(bytes.data(), bytes.size())) << length;
         EXPECT_EQ(decoded(python), bytes) << length;

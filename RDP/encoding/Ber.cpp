@@ -26,7 +26,10 @@ BOOL readTagByte(wStream* s, uint8_t expected)
     return TRUE;
 }
 
-uint8_t universalTag(unsigned char tag, signed char pc) { return uint8_t((tag & 0x1F) | (pc ? 0x20 : 0)); }
+uint8_t universalTag(unsigned char tag, signed char pc)
+{
+    return uint8_t((tag & 0x1F) | (pc ? 0x20 : 0));
+}
 
 // A tag byte and a length, the position put back when either fails.
 BOOL readTagAndLength(wStream* s, uint8_t tag, int* length)
@@ -69,7 +72,10 @@ int ber_write_length(wStream* s, int length)
     return 1;
 }
 
-int _ber_sizeof_length(int length) { return length > 0xFF ? 3 : length > 0x7F ? 2 : 1; }
+int _ber_sizeof_length(int length)
+{
+    return length > 0xFF ? 3 : length > 0x7F ? 2 : 1;
+}
 
 BOOL ber_read_universal_tag(wStream* s, unsigned char tag, signed char pc)
 {
@@ -101,7 +107,10 @@ void ber_write_application_tag(wStream* s, unsigned char tag, int length)
     ber_write_length(s, length);
 }
 
-static uint8_t contextualTag(unsigned char tag, signed char pc) { return uint8_t((pc ? 0xA0 : 0x80) | (tag & 0x1F)); }
+static uint8_t contextualTag(unsigned char tag, signed char pc)
+{
+    return uint8_t((pc ? 0xA0 : 0x80) | (tag & 0x1F));
+}
 
 BOOL ber_read_contextual_tag(wStream* s, unsigned char tag, int* length, signed char pc)
 {
@@ -114,7 +123,10 @@ int ber_write_contextual_tag(wStream* s, unsigned char tag, int length, signed c
     return 1 + ber_write_length(s, length);
 }
 
-int ber_sizeof_contextual_tag(int length) { return 1 + _ber_sizeof_length(length); }
+int ber_sizeof_contextual_tag(int length)
+{
+    return 1 + _ber_sizeof_length(length);
+}
 
 BOOL ber_read_sequence_tag(wStream* s, int* length)
 {
@@ -127,14 +139,21 @@ int ber_write_sequence_tag(wStream* s, int length)
     return 1 + ber_write_length(s, length);
 }
 
-int ber_sizeof_sequence(int length) { return 1 + _ber_sizeof_length(length) + length; }
-int ber_sizeof_sequence_tag(int length) { return 1 + _ber_sizeof_length(length); }
+int ber_sizeof_sequence(int length)
+{
+    return 1 + _ber_sizeof_length(length) + length;
+}
+int ber_sizeof_sequence_tag(int length)
+{
+    return 1 + _ber_sizeof_length(length);
+}
 
 BOOL ber_read_enumerated(wStream* s, unsigned char* enumerated, unsigned char count)
 {
     Restore restore(s);
     int length = 0;
-    if (!readTagAndLength(s, BER_TAG_ENUMERATED, &length) || length != 1 || !ws_has(s, 1)) return restore.fail();
+    if (!readTagAndLength(s, BER_TAG_ENUMERATED, &length) || length != 1 || !ws_has(s, 1))
+        return restore.fail();
     const uint8_t value = ws_get_u8(s);
     if (value >= count) return restore.fail();
     *enumerated = value;
@@ -165,7 +184,10 @@ int ber_write_octet_string(wStream* s, const unsigned char* oct_str, int length)
     return header + length;
 }
 
-BOOL ber_read_octet_string_tag(wStream* s, int* length) { return readTagAndLength(s, BER_TAG_OCTET_STRING, length); }
+BOOL ber_read_octet_string_tag(wStream* s, int* length)
+{
+    return readTagAndLength(s, BER_TAG_OCTET_STRING, length);
+}
 
 int ber_write_octet_string_tag(wStream* s, int length)
 {
@@ -173,7 +195,10 @@ int ber_write_octet_string_tag(wStream* s, int length)
     return 1 + ber_write_length(s, length);
 }
 
-int ber_sizeof_octet_string(int length) { return 1 + _ber_sizeof_length(length) + length; }
+int ber_sizeof_octet_string(int length)
+{
+    return 1 + _ber_sizeof_length(length) + length;
+}
 
 BOOL ber_read_BOOL(wStream* s, signed char* value)
 {
@@ -205,11 +230,13 @@ BOOL ber_read_integer(wStream* s, unsigned int* value)
         return restore.fail();
     }
     if (length < 1 || length > 4) {
-        fprintf(stderr, "%s: should implement reading an integer with length=%d\n", "ber_read_integer", length);
+        fprintf(stderr, "%s: should implement reading an integer with length=%d\n", "ber_read_integer",
+                length);
         return restore.fail();
     }
     unsigned int result = 0;
-    for (int i = 0; i < length; ++i) result = (result << 8) | ws_get_u8(s);
+    for (int i = 0; i < length; ++i)
+        result = (result << 8) | ws_get_u8(s);
     *value = result;
     return TRUE;
 }
@@ -224,10 +251,17 @@ int ber_write_integer(wStream* s, unsigned int value)
     const int length = integerContentLength(value);
     ws_put_u8(s, BER_TAG_INTEGER);
     ber_write_length(s, length);
-    for (int i = length - 1; i >= 0; --i) ws_put_u8(s, uint8_t(value >> (8 * i)));
+    for (int i = length - 1; i >= 0; --i)
+        ws_put_u8(s, uint8_t(value >> (8 * i)));
     return 2 + length;
 }
 
-int ber_sizeof_integer(unsigned int value) { return 2 + integerContentLength(value); }
+int ber_sizeof_integer(unsigned int value)
+{
+    return 2 + integerContentLength(value);
+}
 
-BOOL ber_read_integer_length(wStream* s, int* length) { return readTagAndLength(s, BER_TAG_INTEGER, length); }
+BOOL ber_read_integer_length(wStream* s, int* length)
+{
+    return readTagAndLength(s, BER_TAG_INTEGER, length);
+}

@@ -2,6 +2,7 @@
 #include "RDP/encoding/Der.h"
 #include "RDP/encoding/Er.h"
 
+#include "RDP/encoding/StreamForTests.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 
@@ -13,26 +14,10 @@
 
 namespace {
 
-using halvane::test::fromHex;
 using halvane::test::hex;
 
-std::string written(const std::function<void(wStream*)>& write, size_t capacity = 64)
-{
-    wStream s;
-    EXPECT_TRUE(s.initWithCapacity(capacity));
-    write(&s);
-    return hex(s.data, ws_position(&s));
-}
-
-struct Reading {
-    wStream stream;
-    std::vector<uint8_t> bytes;
-    explicit Reading(const std::string& text) : bytes(fromHex(text))
-    {
-        stream.initWithBuffer(bytes.data(), bytes.size(), false);
-    }
-    uint64_t position() const { return ws_position(&stream); }
-};
+using stream_for_tests::Reading;
+using stream_for_tests::written;
 
 // One record of the kinds the connect PDUs and the CredSSP request use, as a pyasn1 schema.
 const char* recordSchema = "from pyasn1.type import univ, namedtype, tag\n"
@@ -67,14 +52,16 @@ TEST(Ber, WritersProduceTheExpectedBytes)
         {[](wStream* s) { ber_write_contextual_tag(s, 2, 3, BER_CONSTRUCT); }, "a203"},
         {[](wStream* s) { ber_write_contextual_tag(s, 2, 3, BER_PRIMITIVE); }, "8203"},
         {[](wStream* s) { ber_write_sequence_tag(s, 200); }, "3081c8"},
-        {[](wStream* s) { ber_write_octet_string(s, reinterpret_cast<const unsigned char*>("ab"), 2); }, "04026162"},
+        {[](wStream* s) { ber_write_octet_string(s, reinterpret_cast<const unsigned char*>("ab"), 2); },
+         "04026162"},
         {[](wStream* s) { er_write_length(s, 200, FALSE); }, "8200c8"},
         {[](wStream* s) { er_write_length(s, 200, TRUE); }, "81c8"},
         {[](wStream* s) { er_write_integer(s, -1); }, "0201ff"},
         {[](wStream* s) { er_write_integer(s, 0x1234); }, "02021234"},
         {[](wStream* s) { er_write_integer(s, 0x12345); }, "020400012345"},
     };
-    for (const auto& [write, expected] : cases) EXPECT_EQ(written(write), expected);
+    for (const auto& [write, expected] : cases)
+        EXPECT_EQ(written(write), expected);
 }
 
 TEST(Ber, SizesMatchWhatIsWritten)
@@ -155,7 +142,8 @@ TEST(Ber, UnsupportedIntegerLengthsAreReportedOnStandardError)
     Reading eight("02080102030405060708");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ber_read_integer(&eight.stream, &integer));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ber_read_integer: should implement reading an 8 bytes integer\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ber_read_integer: should implement reading an 8 bytes integer\n");
     Reading five("02050102030405");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ber_read_integer(&five.stream, &integer));
@@ -180,12 +168,13 @@ TEST(Ber, OurRecordDecodesWithPyasn1)
     ber_write_integer(&s, 5);
     ASSERT_EQ(int(ws_position(&s)), ber_sizeof_sequence(content));
 
-    const std::string script = std::string(recordSchema) +
-                               "import sys\nfrom pyasn1.codec.der import decoder, encoder\n"
-                               "data = open(sys.argv[1], \"rb\").read()\n"
-                               "rec, rest = decoder.decode(data, asn1Spec=Rec())\n"
-                               "print(int(rec[\"i\"]), bytes(rec[\"o\"]).hex(), bool(rec[\"b\"]), int(rec[\"e\"]),"
-                               " int(rec[\"c\"]), len(rest), encoder.encode(rec) == data)\n";
+    const std::string script =
+        std::string(recordSchema) +
+        "import sys\nfrom pyasn1.codec.der import decoder, encoder\n"
+        "data = open(sys.argv[1], \"rb\").read()\n"
+        "rec, rest = decoder.decode(data, asn1Spec=Rec())\n"
+        "print(int(rec[\"i\"]), bytes(rec[\"o\"]).hex(), bool(rec[\"b\"]), int(rec[\"e\"]),"
+        " int(rec[\"c\"]), len(rest), encoder.encode(rec) == data)\n";
     const std::string out = halvane::test::trimmed(
         halvane::test::runPython(script, std::vector<uint8_t>(s.data, s.data + ws_position(&s))));
     EXPECT_EQ(out, "305419896 " + hex(octets.data(), octets.size()) + " True 3 5 0 True");
@@ -195,11 +184,12 @@ TEST(Ber, Pyasn1RecordReadsBack)
 {
     HALVANE_REQUIRE(halvane::test::trimmed(halvane::test::runPython("import pyasn1\nprint(1)", {})) == "1",
                     "python3-pyasn1 missing");
-    const std::string script = std::string(recordSchema) +
-                               "import sys\nfrom pyasn1.codec.der import encoder\n"
-                               "rec = Rec()\nrec[\"i\"] = 128\nrec[\"o\"] = open(sys.argv[1], \"rb\").read()\n"
-                               "rec[\"b\"] = False\nrec[\"e\"] = 2\nrec[\"c\"] = 0x8000\n"
-                               "print(encoder.encode(rec).hex())\n";
+    const std::string script =
+        std::string(recordSchema) +
+        "import sys\nfrom pyasn1.codec.der import encoder\n"
+        "rec = Rec()\nrec[\"i\"] = 128\nrec[\"o\"] = open(sys.argv[1], \"rb\").read()\n"
+        "rec[\"b\"] = False\nrec[\"e\"] = 2\nrec[\"c\"] = 0x8000\n"
+        "print(encoder.encode(rec).hex())\n";
     Reading r(halvane::test::trimmed(halvane::test::runPython(script, octets)));
     ASSERT_GT(r.bytes.size(), octets.size());
     int length = 0;

@@ -2,8 +2,14 @@
 
 #include "RDP/encoding/Ber.h"
 
-int der_write_length(wStream* s, int length) { return ber_write_length(s, length); }
-int _der_skip_length(int length) { return _ber_sizeof_length(length); }
+int der_write_length(wStream* s, int length)
+{
+    return ber_write_length(s, length);
+}
+int _der_skip_length(int length)
+{
+    return _ber_sizeof_length(length);
+}
 
 int der_get_content_length(int length)
 {
@@ -12,10 +18,22 @@ int der_get_content_length(int length)
     return length - 2;
 }
 
-int der_skip_contextual_tag(int length) { return 1 + _der_skip_length(length); }
-int der_skip_sequence_tag(int length) { return 1 + _der_skip_length(length); }
-int der_skip_octet_string(int length) { return 1 + _der_skip_length(length) + length; }
-int der_write_universal_tag(wStream* s, unsigned char tag, signed char pc) { return ber_write_universal_tag(s, tag, pc); }
+int der_skip_contextual_tag(int length)
+{
+    return 1 + _der_skip_length(length);
+}
+int der_skip_sequence_tag(int length)
+{
+    return 1 + _der_skip_length(length);
+}
+int der_skip_octet_string(int length)
+{
+    return 1 + _der_skip_length(length) + length;
+}
+int der_write_universal_tag(wStream* s, unsigned char tag, signed char pc)
+{
+    return ber_write_universal_tag(s, tag, pc);
+}
 
 int der_write_contextual_tag(wStream* s, unsigned char tag, int length, signed char pc)
 {
@@ -27,4 +45,7 @@ int der_write_octet_string(wStream* s, const unsigned char* oct_str, int length)
     return ber_write_octet_string(s, oct_str, length);
 }
 
-int der_write_sequence_tag(wStream* s, int length) { return ber_write_sequence_tag(s, length); }
+int der_write_sequence_tag(wStream* s, int length)
+{
+    return ber_write_sequence_tag(s, length);
+}

@@ -35,12 +35,30 @@ static BOOL writeByte(wStream* s, unsigned char value)
     return TRUE;
 }
 
-BOOL per_read_choice(wStream* s, unsigned char* choice) { return readByte(s, choice); }
-BOOL per_write_choice(wStream* s, unsigned char choice) { return writeByte(s, choice); }
-BOOL per_read_selection(wStream* s, unsigned char* selection) { return readByte(s, selection); }
-BOOL per_write_selection(wStream* s, unsigned char selection) { return writeByte(s, selection); }
-BOOL per_read_number_of_sets(wStream* s, unsigned char* number) { return readByte(s, number); }
-BOOL per_write_number_of_sets(wStream* s, unsigned char number) { return writeByte(s, number); }
+BOOL per_read_choice(wStream* s, unsigned char* choice)
+{
+    return readByte(s, choice);
+}
+BOOL per_write_choice(wStream* s, unsigned char choice)
+{
+    return writeByte(s, choice);
+}
+BOOL per_read_selection(wStream* s, unsigned char* selection)
+{
+    return readByte(s, selection);
+}
+BOOL per_write_selection(wStream* s, unsigned char selection)
+{
+    return writeByte(s, selection);
+}
+BOOL per_read_number_of_sets(wStream* s, unsigned char* number)
+{
+    return readByte(s, number);
+}
+BOOL per_write_number_of_sets(wStream* s, unsigned char number)
+{
+    return writeByte(s, number);
+}
 
 BOOL per_read_padding(wStream* s, int count)
 {
@@ -125,7 +143,8 @@ BOOL per_read_object_identifier(wStream* s, const unsigned char oid[6])
     const uint8_t first = ws_get_u8(s);
     arcs[0] = first >> 4;
     arcs[1] = first & 0x0F;
-    for (int i = 2; i < 6; ++i) arcs[i] = ws_get_u8(s);
+    for (int i = 2; i < 6; ++i)
+        arcs[i] = ws_get_u8(s);
     for (int i = 0; i < 6; ++i)
         if (arcs[i] != oid[i]) return FALSE;
     return TRUE;
@@ -135,7 +154,8 @@ BOOL per_write_object_identifier(wStream* s, const unsigned char oid[6])
 {
     per_write_length(s, 5);
     ws_put_u8(s, uint8_t((oid[0] << 4) | (oid[1] & 0x0F)));
-    for (int i = 2; i < 6; ++i) ws_put_u8(s, oid[i]);
+    for (int i = 2; i < 6; ++i)
+        ws_put_u8(s, oid[i]);
     return TRUE;
 }
 
@@ -153,7 +173,10 @@ BOOL per_read_octet_string(wStream* s, const unsigned char* oct_str, int length,
     return length == 0 || memcmp(bytes, oct_str, size_t(length)) == 0;
 }
 
-static int lengthValue(int length, int min) { return length - min >= 0 ? length - min : min; }
+static int lengthValue(int length, int min)
+{
+    return length - min >= 0 ? length - min : min;
+}
 
 BOOL per_write_octet_string(wStream* s, const unsigned char* oct_str, int length, int min)
 {

@@ -18,15 +18,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (ws_remaining(&s) > 0) {
         const uint8_t selector = ws_get_u8(&s) % 9;
         switch (selector) {
-        case 0: per_read_length(&s, &u16); break;
-        case 1: per_read_integer(&s, &u32); break;
-        case 2: per_read_integer16(&s, &u16, 1001); break;
-        case 3: per_read_enumerated(&s, &u8, 16); break;
-        case 4: per_read_object_identifier(&s, oid); break;
-        case 5: per_read_octet_string(&s, oid, 4, 4); break;
-        case 6: per_read_numeric_string(&s, 1); break;
-        case 7: per_read_padding(&s, 3); break;
-        default: per_read_choice(&s, &u8); break;
+        case 0:
+            per_read_length(&s, &u16);
+            break;
+        case 1:
+            per_read_integer(&s, &u32);
+            break;
+        case 2:
+            per_read_integer16(&s, &u16, 1001);
+            break;
+        case 3:
+            per_read_enumerated(&s, &u8, 16);
+            break;
+        case 4:
+            per_read_object_identifier(&s, oid);
+            break;
+        case 5:
+            per_read_octet_string(&s, oid, 4, 4);
+            break;
+        case 6:
+            per_read_numeric_string(&s, 1);
+            break;
+        case 7:
+            per_read_padding(&s, 3);
+            break;
+        default:
+            per_read_choice(&s, &u8);
+            break;
         }
         if (ws_position(&s) > bytes.size()) __builtin_trap();
     }

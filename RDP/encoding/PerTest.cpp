@@ -1,5 +1,6 @@
 #include "RDP/encoding/Per.h"
 
+#include "RDP/encoding/StreamForTests.h"
 #include "Tests/Support/ExternalCommand.h"
 
 #include <gtest/gtest.h>
@@ -10,26 +11,9 @@
 
 namespace {
 
-using halvane::test::fromHex;
-using halvane::test::hex;
 
-std::string written(const std::function<void(wStream*)>& write)
-{
-    wStream s;
-    EXPECT_TRUE(s.initWithCapacity(64));
-    write(&s);
-    return hex(s.data, ws_position(&s));
-}
-
-struct Reading {
-    wStream stream;
-    std::vector<uint8_t> bytes;
-    explicit Reading(const std::string& text) : bytes(fromHex(text))
-    {
-        stream.initWithBuffer(bytes.data(), bytes.size(), false);
-    }
-    uint64_t position() const { return ws_position(&stream); }
-};
+using stream_for_tests::Reading;
+using stream_for_tests::written;
 
 const unsigned char t124Oid[6] = {0, 0, 20, 124, 0, 1};
 
@@ -46,8 +30,11 @@ TEST(Per, WritersProduceTheAlignedEncodings)
         {[](wStream* s) { per_write_integer(s, 65536); }, "0400010000"},
         {[](wStream* s) { per_write_integer16(s, 1003, 1001); }, "0002"},
         {[](wStream* s) { per_write_object_identifier(s, t124Oid); }, "0500147c0001"},
-        {[](wStream* s) { per_write_numeric_string(s, reinterpret_cast<const unsigned char*>("1"), 1, 1); }, "0010"},
-        {[](wStream* s) { per_write_numeric_string(s, reinterpret_cast<const unsigned char*>("1234567"), 7, 1); },
+        {[](wStream* s) { per_write_numeric_string(s, reinterpret_cast<const unsigned char*>("1"), 1, 1); },
+         "0010"},
+        {[](wStream* s) {
+             per_write_numeric_string(s, reinterpret_cast<const unsigned char*>("1234567"), 7, 1);
+         },
          "0612345670"},
         {[](wStream* s) { per_write_octet_string(s, reinterpret_cast<const unsigned char*>("Duca"), 4, 4); },
          "0044756361"},
@@ -55,7 +42,8 @@ TEST(Per, WritersProduceTheAlignedEncodings)
         {[](wStream* s) { per_write_padding(s, -1); }, ""},
         {[](wStream* s) { per_write_choice(s, 0x42); }, "42"},
     };
-    for (const auto& [write, expected] : cases) EXPECT_EQ(written(write), expected);
+    for (const auto& [write, expected] : cases)
+        EXPECT_EQ(written(write), expected);
 }
 
 TEST(Per, ReadersReturnWhatTheWritersWrote)
@@ -94,7 +82,8 @@ TEST(Per, ReadersReturnWhatTheWritersWrote)
     Reading octets("0044756361");
     EXPECT_TRUE(per_read_octet_string(&octets.stream, reinterpret_cast<const unsigned char*>("Duca"), 4, 4));
     Reading otherOctets("0044756361");
-    EXPECT_FALSE(per_read_octet_string(&otherOctets.stream, reinterpret_cast<const unsigned char*>("Duce"), 4, 4));
+    EXPECT_FALSE(
+        per_read_octet_string(&otherOctets.stream, reinterpret_cast<const unsigned char*>("Duce"), 4, 4));
     EXPECT_EQ(otherOctets.position(), 5u);
 
     Reading digits("0612345670");
@@ -125,7 +114,9 @@ TEST(Per, EveryReaderFailsOnAnEmptyStreamWithoutMoving)
         [&](wStream* s) { return per_read_integer16(s, &u16, 0); },
         [&](wStream* s) { return per_read_enumerated(s, &u8, 255); },
         [&](wStream* s) { return per_read_object_identifier(s, t124Oid); },
-        [&](wStream* s) { return per_read_octet_string(s, reinterpret_cast<const unsigned char*>(""), 0, 0); },
+        [&](wStream* s) {
+            return per_read_octet_string(s, reinterpret_cast<const unsigned char*>(""), 0, 0);
+        },
         [&](wStream* s) { return per_read_numeric_string(s, 0); },
     };
     for (const auto& read : readers) {
@@ -145,7 +136,9 @@ TEST(Per, LengthsRunningPastTheDataFailWithoutMoving)
         {[&](wStream* s) { return per_read_length(s, &u16); }, "80"},
         {[&](wStream* s) { return per_read_integer(s, &u32); }, "02ff"},
         {[&](wStream* s) { return per_read_object_identifier(s, t124Oid); }, "0500147c00"},
-        {[&](wStream* s) { return per_read_octet_string(s, reinterpret_cast<const unsigned char*>("Duca"), 4, 0); },
+        {[&](wStream* s) {
+             return per_read_octet_string(s, reinterpret_cast<const unsigned char*>("Duca"), 4, 0);
+         },
          "04447563"},
         {[&](wStream* s) { return per_read_numeric_string(s, 1); }, "061234"},
         {[&](wStream* s) { return per_read_padding(s, 4); }, "000000"},
