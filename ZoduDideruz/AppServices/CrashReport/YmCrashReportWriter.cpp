@@ -35,6 +35,9 @@ std::atomic<int> g_stopState{0};   // 0 idle, 1 registers copied, 2 released
 greg_t g_stoppedRegisters[NGREG];
 int g_stopSignal = 0;
 constexpr int kStopWaitMilliseconds = 1000;
+// A runaway recursion has tens of thousands of frames; the first ones tell the story, and the
+// rest of the report must still fit.
+constexpr int kMaximumFrames = 512;
 
 template <size_t N> void copyInto(char (&target)[N], const std::string& text)
 {
@@ -134,6 +137,10 @@ void writeStack(YmCrashText& report, const greg_t (&registers)[NGREG])
     YmFrameCursor cursor;
     cursor.initWithRegisters(registers);
     for (int position = 0; cursor.next() == kYmFrameOK; ++position) {
+        if (position == kMaximumFrames) {
+            report.append("... more frames not shown\n");
+            return;
+        }
         uint64_t rip = 0;
         if (cursor.getRegister(kYmCrashRegisterRIP, &rip) == kYmFrameOK)
             appendFrameLine(report, position, rip);

@@ -67,7 +67,7 @@ void crashSignalHandler(int signal, siginfo_t* info, void* context)
     logSignalLine("catched fatal signal: ", signal, ".");
     resetFatalSignals();
     logSignalLine("signal ", signal, ", generating report.");
-    YmCrashText report(g_reportStorage, g_reportStorage ? YmCrashReporter::kReportCapacity : 0);
+    YmCrashText report(g_reportStorage, g_reportStorage ? YmCrashReporter::kReportCapacity + 1 : 0);
     YmCrashReportWriter::write(report, info, static_cast<const ucontext_t*>(context));
     g_uploader.deliver(report.data(), report.length(), YmCrashReporter::kUploadLimitMilliseconds);
     _exit(1);

@@ -1,0 +1,419 @@
+// Child processes that install the crash reporter and die, each report posted to a Python
+// receiver on loopback that parses the form with the standard email parser. The frames are
+// checked with addr2line, the images with the child's own /proc/self/maps.
+
+#include "Tests/Support/SourcePath.h"
+#include "Tests/Support/TestDaemon.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using halvane::test::TestDaemon;
+
+const char* const kDeviceUID = "5E4A1C2B-0000-4D3C-9A8B-1234567890AB";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string childProgram()
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "YmCrashTestChild").string();
+}
+
+struct ChildRun {
+    pid_t pid = -1;
+    bool finished = false;
+    int status = 0;
+    double seconds = 0;
+    std::string errors;   // its standard error
+    bool exitedWith(int code) const { return finished && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+};
+
+// Runs the child to its end or the time-out (then it is killed).
+ChildRun runChild(const std::string& way, const std::string& url, const std::string& folder, double timeoutSeconds)
+{
+    ChildRun run;
+    std::string errorsPath = folder + "/child-errors.txt";
+    std::vector<std::string> arguments = {childProgram(), way, url, kDeviceUID, folder + "/maps.txt"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    auto start = std::chrono::steady_clock::now();
+    int spawned = posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << argv[0];
+    if (spawned != 0)
+        return run;
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, run.pid, 0));
+    pollfd entry{pidfd, POLLIN, 0};
+    run.finished = poll(&entry, 1, static_cast<int>(timeoutSeconds * 1000)) == 1;
+    if (!run.finished)
+        kill(run.pid, SIGKILL);
+    waitpid(run.pid, &run.status, 0);
+    close(pidfd);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.errors = readFile(errorsPath);
+    return run;
+}
+
+// The Python receiver, answering as told.
+struct Receiver {
+    explicit Receiver(const std::string& answer) : daemon("crash-receiver")
+    {
+        int port = halvane::test::freeLoopbackPort();
+        std::string script =
+            (halvane::test::sourceFolder(__FILE__) / "../../../Tests/CrashReportReceiver/crash_report_receiver.py").string();
+        std::string failure = daemon.start(
+            {"python3", script, "--port", std::to_string(port), "--out", daemon.dir(), "--answer", answer}, port);
+        EXPECT_EQ(failure, "");
+        url = "http://127.0.0.1:" + std::to_string(port) + "/crash/submit";
+    }
+    std::string file(int request, const std::string& part) const
+    {
+        return readFile(daemon.path("request-" + std::to_string(request) + "." + part));
+    }
+    bool received(int request) const
+    {
+        return std::filesystem::exists(daemon.path("request-" + std::to_string(request) + ".done"));
+    }
+    TestDaemon daemon;
+    std::string url;
+};
+
+// Checks the request as the reporter must send it; returns the report field.
+std::string checkUpload(const Receiver& receiver)
+{
+    EXPECT_TRUE(receiver.received(1));
+    EXPECT_FALSE(receiver.received(2));
+    std::string head = receiver.file(1, "head");
+    std::string body = receiver.file(1, "body");
+    EXPECT_EQ(head.rfind("POST /crash/submit HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("\r\nContent-Type: multipart/form-data; boundary=0xKhTmLbOuNdArY\r\n"), std::string::npos);
+    EXPECT_NE(head.find("\r\nUser-Agent: YmImmediateCrashReporter\r\n"), std::string::npos);
+    EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"), std::string::npos) << head;
+    const std::string end = "--0xKhTmLbOuNdArY--\r\n";
+    EXPECT_TRUE(body.size() > end.size() && body.compare(body.size() - end.size(), end.size(), end) == 0);
+    EXPECT_EQ(receiver.file(1, "fields"), "email\ncomment\nreport\n");
+    EXPECT_EQ(receiver.file(1, "field-email"), kDeviceUID);
+    EXPECT_EQ(receiver.file(1, "field-comment"), "immediate reporter");
+    return receiver.file(1, "field-report");
+}
+
+struct Frame {
+    int position;
+    uint64_t rip;
+    std::string symbol;
+    uint64_t offset;
+};
+
+struct Image {
+    uint64_t start;
+    uint64_t end;
+    std::string path;
+};
+
+struct ThreadBlock {
+    bool crashed = false;
+    std::vector<Frame> frames;
+};
+
+struct ParsedReport {
+    std::vector<ThreadBlock> threads;
+    std::vector<Image> images;
+};
+
+ParsedReport parseReport(const std::string& report)
+{
+    ParsedReport parsed;
+    std::istringstream lines(report);
+    std::string line;
+    const std::regex header(R"(Thread (\d+) \(([0-9a-f]+)\)( Crashed)?:)");
+    const std::regex frame(R"((\d+) {0,2} 0x([0-9a-f]{8,}) (.+) \+ (\d+))");
+    const std::regex image(R"(0x([0-9a-f]+) - 0x([0-9a-f]+) (.+))");
+    bool inImages = false;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (line == "Binary Images:") {
+            inImages = true;
+        } else if (line.empty() && inImages) {
+            break;
+        } else if (inImages && std::regex_match(line, match, image)) {
+            parsed.images.push_back({std::stoull(match[1], nullptr, 16), std::stoull(match[2], nullptr, 16), match[3]});
+        } else if (std::regex_match(line, match, header)) {
+            EXPECT_EQ(std::stoi(match[1]), static_cast<int>(parsed.threads.size())) << line;
+            parsed.threads.push_back({match[3].matched, {}});
+        } else if (!parsed.threads.empty() && std::regex_match(line, match, frame)) {
+            parsed.threads.back().frames.push_back(
+                {std::stoi(match[1]), std::stoull(match[2], nullptr, 16), match[3], std::stoull(match[4])});
+        }
+    }
+    return parsed;
+}
+
+// The function names addr2line gives for offsets into the child program.
+std::vector<std::string> functionsAt(const std::vector<uint64_t>& offsets)
+{
+    std::string command = "addr2line -f -e '" + childProgram() + "'";
+    for (uint64_t offset : offsets) {
+        char text[32];
+        snprintf(text, sizeof text, " 0x%llx", static_cast<unsigned long long>(offset));
+        command += text;
+    }
+    std::vector<std::string> names;
+    FILE* output = popen(command.c_str(), "r");
+    char line[4096];
+    for (int i = 0; output && fgets(line, sizeof line, output); ++i)
+        if (i % 2 == 0)
+            names.push_back(std::string(line, strcspn(line, "\n")));
+    if (output)
+        pclose(output);
+    return names;
+}
+
+// Lines of the report with these beginnings, in this order.
+void expectLinesInOrder(const std::string& report, const std::vector<std::string>& beginnings)
+{
+    size_t at = 0;
+    for (const std::string& beginning : beginnings) {
+        size_t found = report.find("\n" + beginning, at == 0 ? 0 : at - 1);
+        if (at == 0 && report.rfind(beginning, 0) == 0)
+            found = 0;
+        else if (found != std::string::npos)
+            ++found;
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << beginning << "\n" << report;
+        at = found + beginning.size();
+    }
+}
+
+void checkImagesAgainstMaps(const std::vector<Image>& images, const std::string& maps)
+{
+    struct Mapping {
+        uint64_t start, end;
+        std::string permissions, path;
+        uint64_t offset;
+    };
+    std::vector<Mapping> mappings;
+    std::istringstream lines(maps);
+    std::string line;
+    while (std::getline(lines, line)) {
+        Mapping mapping;
+        char range[64], permissions[8], offset[32], device[16];
+        unsigned long inode;
+        char path[4096] = {};
+        if (sscanf(line.c_str(), "%63s %7s %31s %15s %lu %4095[^\n]", range, permissions, offset, device, &inode, path) < 5)
+            continue;
+        sscanf(range, "%lx-%lx", &mapping.start, &mapping.end);
+        mapping.permissions = permissions;
+        mapping.offset = std::stoull(offset, nullptr, 16);
+        mapping.path = path;
+        mappings.push_back(mapping);
+    }
+    int checked = 0;
+    for (const Image& image : images) {
+        if (image.path.empty() || image.path[0] != '/')
+            continue;   // the kernel's vDSO has no file
+        SCOPED_TRACE(image.path);
+        // The kernel names the file by its real path (/lib is a link to /usr/lib).
+        std::string real = std::filesystem::weakly_canonical(image.path).string();
+        bool startMatches = false;
+        bool endInText = false;
+        for (const Mapping& mapping : mappings) {
+            if (mapping.path != real)
+                continue;
+            startMatches |= mapping.offset == 0 && mapping.start == image.start;
+            endInText |= mapping.permissions.find('x') != std::string::npos && mapping.start <= image.end
+                         && image.end < mapping.end;
+        }
+        EXPECT_TRUE(startMatches);
+        EXPECT_TRUE(endInText);
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+}
+
+struct CrashCase {
+    const char* way;
+    std::string exceptionLines;
+    const char* crashFunction;   // frame 0's function in the program, when it is the program's
+};
+
+class YmCrashReporterChild : public testing::TestWithParam<CrashCase> {};
+
+TEST_P(YmCrashReporterChild, ReportArrivesWithEveryPartAndTheChildExitsWithOne)
+{
+    const CrashCase& c = GetParam();
+    Receiver receiver("ok");
+    ChildRun run = runChild(c.way, receiver.url, receiver.daemon.dir(), 30);
+    ASSERT_TRUE(run.exitedWith(1)) << "status " << run.status << "\n" << run.errors;
+    EXPECT_NE(run.errors.find("[CrashHandler] server response: thanks."), std::string::npos) << run.errors;
+    std::string report = checkUpload(receiver);
+
+    std::string parent = "AppServicesTests";
+    parent.resize(15);   // the kernel keeps 15 characters of a command name
+    std::vector<std::string> lines = {
+        "Process:         YmCrashTestChil[" + std::to_string(run.pid) + "]\n",
+        "Path:            " + childProgram() + "\n",
+        "Identifier:      com.halvane.crash-test-child\n",
+        "Version:         1.2 (34)\n",
+        "Code type:       X86-64 (Native)\n",
+        "Parent process:  " + parent + "[" + std::to_string(getpid()) + "]\n\n",
+        std::string("UUID: ") + kDeviceUID + "\n",
+        "Date/Time: ",
+        "OS Version: Test OS 1\n\n",
+        c.exceptionLines,
+        "Crashed thread registers:\n"};
+    for (const char* name : {"rax", "rbx", "rcx", "rdx", "rdi", "rsi", "rbp", "rsp", "r10", "r11", "r12", "r13",
+                             "r14", "r15", "rip", "rflags", "cs", "fs", "gs"})
+        lines.push_back(std::string(name) + ": 0x");
+    lines.insert(lines.end(), {"Thread 0 (", "Binary Images:\n", "Recent log lines:\nfirst line of the log\nlast line of the log\n"});
+    expectLinesInOrder(report, lines);
+    EXPECT_TRUE(std::regex_search(report, std::regex(R"(\nDate/Time: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4}\n)")));
+    EXPECT_TRUE(report.size() > 45 && report.compare(report.size() - 21, 21, "last line of the log\n") == 0);
+
+    ParsedReport parsed = parseReport(report);
+    ASSERT_FALSE(parsed.threads.empty());
+    ASSERT_FALSE(parsed.images.empty());
+    EXPECT_EQ(parsed.images[0].path, childProgram());
+    int crashedBlocks = 0;
+    const ThreadBlock* crashed = nullptr;
+    for (const ThreadBlock& thread : parsed.threads)
+        if (thread.crashed) {
+            ++crashedBlocks;
+            crashed = &thread;
+        }
+    ASSERT_EQ(crashedBlocks, 1);
+    ASSERT_FALSE(crashed->frames.empty());
+    if (std::string(c.way) == "locked")
+        EXPECT_GE(parsed.threads.size(), 2u);
+
+    // Frames in the program have no exported symbol: "???" and the offset from its start, which
+    // addr2line must place in a function of the program (a return address minus 1 lies in the call).
+    const Image& program = parsed.images[0];
+    std::vector<uint64_t> offsets;
+    for (const Frame& frame : crashed->frames) {
+        EXPECT_EQ(frame.position, static_cast<int>(&frame - crashed->frames.data()));
+        if (frame.rip < program.start || frame.rip > program.end)
+            continue;
+        EXPECT_EQ(frame.symbol, "???");
+        EXPECT_EQ(frame.offset, frame.rip - program.start);
+        offsets.push_back(frame.offset - (frame.position > 0 ? 1 : 0));
+    }
+    std::vector<std::string> functions = functionsAt(offsets);
+    ASSERT_EQ(functions.size(), offsets.size());
+    for (const std::string& function : functions)
+        EXPECT_NE(function, "??");
+    if (c.crashFunction) {
+        ASSERT_FALSE(functions.empty());
+        EXPECT_EQ(crashed->frames[0].symbol, "???");
+        EXPECT_EQ(functions[0], c.crashFunction);
+        if (std::string(c.way) != "overflow") {
+            EXPECT_NE(std::find(functions.begin(), functions.end(), "crashTheWay"), functions.end());
+            EXPECT_EQ(functions.back(), "main");
+        } else {
+            EXPECT_NE(report.find("\n... more frames not shown\n"), std::string::npos);
+        }
+    }
+    checkImagesAgainstMaps(parsed.images, readFile(receiver.daemon.path("maps.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, YmCrashReporterChild,
+    testing::Values(
+        CrashCase{"null", "Exception type: SIGSEGV\nException Codes: SEGV_MAPERR at 0x0000000000000000\n\n",
+                  "crashByNullWrite"},
+        CrashCase{"abort", "Exception type: SIGABRT\nException Codes: #-6 at 0x", nullptr},
+        CrashCase{"divide", "Exception type: SIGFPE\nException Codes: FPE_INTDIV at 0x", "crashByDivision"},
+        CrashCase{"exception",
+                  "Exception: std::runtime_error\nReason: the disk is full\n\nException type: SIGTRAP\n"
+                  "Exception Codes: #-6 at 0x",
+                  nullptr},
+        CrashCase{"overflow", "Exception type: SIGSEGV\nException Codes: SEGV_", "crashByRecursion"},
+        CrashCase{"locked", "Exception type: SIGSEGV\nException Codes: SEGV_MAPERR at 0x0000000000000000\n\n",
+                  "crashByNullWrite"}),
+    [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.way); });
+
+TEST(YmCrashReporterChildUpload, ExitsWithOneWhateverTheReceiverDoes)
+{
+    {
+        SCOPED_TRACE("a receiver that answers 500");
+        Receiver receiver("error");
+        ChildRun run = runChild("null", receiver.url, receiver.daemon.dir(), 30);
+        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
+        EXPECT_NE(checkUpload(receiver).find("Exception type: SIGSEGV"), std::string::npos);
+        EXPECT_NE(run.errors.find("[CrashHandler] server response: failed."), std::string::npos) << run.errors;
+    }
+    {
+        SCOPED_TRACE("a receiver that never answers");
+        Receiver receiver("never");
+        ChildRun run = runChild("null", receiver.url, receiver.daemon.dir(), 30);
+        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
+        EXPECT_LT(run.seconds, YmCrashReporter::kUploadLimitMilliseconds / 1000.0 + 2);
+        checkUpload(receiver);
+    }
+    TestDaemon folder("crash-child");
+    {
+        SCOPED_TRACE("an address where nothing listens");
+        std::string url = "http://127.0.0.1:" + std::to_string(halvane::test::freeLoopbackPort()) + "/crash";
+        ChildRun run = runChild("null", url, folder.dir(), 30);
+        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
+        EXPECT_NE(run.errors.find("[CrashHandler] error: cannot connect to"), std::string::npos) << run.errors;
+    }
+    for (const char* url : {"", "reports", "ftp://127.0.0.1/crash", "http://127.0.0.1:99999/"}) {
+        SCOPED_TRACE(url);
+        ChildRun run = runChild("null", url, folder.dir(), 30);
+        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
+        EXPECT_NE(run.errors.find("[CrashHandler] no reports will be sent: "), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("sending report"), std::string::npos) << run.errors;
+    }
+}
+
+TEST(YmCrashReporterChildUpload, LongExtraLogsAreCutAndAFaultInTheReportEndsTheProcess)
+{
+    {
+        Receiver receiver("ok");
+        ChildRun run = runChild("long-logs", receiver.url, receiver.daemon.dir(), 30);
+        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
+        std::string report = checkUpload(receiver);
+        EXPECT_EQ(report.size(), YmCrashReporter::kReportCapacity);
+        EXPECT_EQ(report.rfind("Process:", 0), 0u);
+        EXPECT_NE(report.find("\nBinary Images:\n"), std::string::npos);
+    }
+    {
+        // The handlers are back to their defaults once the first signal came.
+        Receiver receiver("ok");
+        ChildRun run = runChild("fault-in-report", receiver.url, receiver.daemon.dir(), 30);
+        ASSERT_TRUE(run.finished);
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << run.status << run.errors;
+        EXPECT_NE(run.errors.find("[CrashHandler] catched fatal signal: 11.\n[CrashHandler] signal 11, generating report.\n"),
+                  std::string::npos);
+        EXPECT_FALSE(receiver.received(1));
+    }
+}
+
+} // namespace
