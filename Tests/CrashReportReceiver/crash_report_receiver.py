@@ -7,7 +7,9 @@ form field's value as Python's email parser reads it), "request-N.fields" (the f
 order, one a line) and, last, "request-N.done". --answer chooses the reply: "ok" (200 "thanks"), "error" (500) or "never" (the body is read
 and recorded, then no reply is sent until the client gives up).
 
-    crash_report_receiver.py --port N --out FOLDER [--answer ok|error|never]
+    crash_report_receiver.py --port N --out FOLDER [--answer ok|error|never] [--tls CERT KEY]
+
+With --tls it speaks HTTPS with that certificate and key.
 """
 
 import argparse
@@ -16,6 +18,7 @@ import email.parser
 import email.policy
 import http.server
 import socketserver
+import ssl
 import threading
 
 
@@ -79,8 +82,13 @@ def main():
     options.add_argument("--port", type=int, required=True)
     options.add_argument("--out", required=True)
     options.add_argument("--answer", choices=["ok", "error", "never"], default="ok")
+    options.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     arguments = options.parse_args()
     server = Server(("127.0.0.1", arguments.port), Handler)
+    if arguments.tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*arguments.tls)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     server.out = arguments.out
     server.answer = arguments.answer
     server.lock = threading.Lock()

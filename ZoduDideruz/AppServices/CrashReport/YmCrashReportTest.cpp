@@ -5,6 +5,7 @@
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashReporter.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashUpload.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmFrameCursor.h"
+#include "ZoduDideruz/AppServices/YDeviceInfo.h"
 #include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
 
 #include "RizuDuvadudova/YData.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -243,6 +245,20 @@ TEST(YmCrashUpload, ReportAddressMustBeHttpOrHttps)
         EXPECT_FALSE(ymParseCrashUploadAddress(bad, &address, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
+}
+
+TEST(YmImmediateCrashHandler, ProcessValuesComeFromTheDeviceAndTheSystem)
+{
+    YmCrashProcessValues values = YmImmediateCrashHandler::processValues();
+    YSmartPtr<YDeviceInfo> info = YDeviceInfo::sharedInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(values.deviceUID, info->deviceUID()->UTF8String());
+    EXPECT_FALSE(values.deviceUID.empty());
+    EXPECT_EQ(values.path, std::filesystem::read_symlink("/proc/self/exe").string());
+    EXPECT_EQ(values.version, HALVANE_APP_VERSION);
+    std::string pretty = halvane::test::runPython(
+        "import platform\nprint(platform.freedesktop_os_release().get(\"PRETTY_NAME\", \"\"))\n", {});
+    EXPECT_EQ(values.osVersion, halvane::test::trimmed(pretty));
 }
 
 TEST(YmImmediateCrashHandler, SetupInstallsTheSixHandlersOnTheAlternateStack)

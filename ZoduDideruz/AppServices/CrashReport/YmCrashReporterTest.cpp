@@ -52,7 +52,8 @@ struct ChildRun {
 };
 
 // Runs the child to its end or the time-out (then it is killed).
-ChildRun runChild(const std::string& way, const std::string& url, const std::string& folder, double timeoutSeconds)
+ChildRun runChild(const std::string& way, const std::string& url, const std::string& folder, double timeoutSeconds,
+                  const std::vector<std::string>& extraEnvironment = {})
 {
     ChildRun run;
     std::string errorsPath = folder + "/child-errors.txt";
@@ -65,7 +66,14 @@ ChildRun runChild(const std::string& way, const std::string& url, const std::str
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     auto start = std::chrono::steady_clock::now();
-    int spawned = posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> environment(extraEnvironment);
+    for (char** entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    int spawned = posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << argv[0];
     if (spawned != 0)
@@ -84,15 +92,24 @@ ChildRun runChild(const std::string& way, const std::string& url, const std::str
 
 // The Python receiver, answering as told.
 struct Receiver {
-    explicit Receiver(const std::string& answer) : daemon("crash-receiver")
+    explicit Receiver(const std::string& answer, bool tls = false) : daemon("crash-receiver")
     {
         int port = halvane::test::freeLoopbackPort();
         std::string script =
             (halvane::test::sourceFolder(__FILE__) / "../../../Tests/CrashReportReceiver/crash_report_receiver.py").string();
-        std::string failure = daemon.start(
-            {"python3", script, "--port", std::to_string(port), "--out", daemon.dir(), "--answer", answer}, port);
+        std::vector<std::string> command = {"python3", script, "--port", std::to_string(port), "--out", daemon.dir(),
+                                            "--answer", answer};
+        if (tls) {
+            // A certificate for "localhost" made by the openssl command line.
+            std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost"
+                               " -addext subjectAltName=DNS:localhost -keyout '" + daemon.path("key.pem")
+                             + "' -out '" + daemon.path("cert.pem") + "' 2>/dev/null";
+            EXPECT_EQ(system(make.c_str()), 0);
+            command.insert(command.end(), {"--tls", daemon.path("cert.pem"), daemon.path("key.pem")});
+        }
+        std::string failure = daemon.start(command, port);
         EXPECT_EQ(failure, "");
-        url = "http://127.0.0.1:" + std::to_string(port) + "/crash/submit";
+        url = std::string(tls ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(port) + "/crash/submit";
     }
     std::string file(int request, const std::string& part) const
     {
@@ -309,8 +326,9 @@ TEST_P(YmCrashReporterChild, ReportArrivesWithEveryPartAndTheChildExitsWithOne)
         }
     ASSERT_EQ(crashedBlocks, 1);
     ASSERT_FALSE(crashed->frames.empty());
-    if (std::string(c.way) == "locked")
-        EXPECT_GE(parsed.threads.size(), 2u);
+    // The uploader is a process of its own: the child's only other thread is the lock holder's.
+    EXPECT_EQ(parsed.threads.size(), std::string(c.way) == "locked" ? 2u : 1u);
+    EXPECT_TRUE(parsed.threads[0].crashed);
 
     // Frames in the program have no exported symbol: "???" and the offset from its start, which
     // addr2line must place in a function of the program (a return address minus 1 lies in the call).
@@ -390,6 +408,27 @@ TEST(YmCrashReporterChildUpload, ExitsWithOneWhateverTheReceiverDoes)
         EXPECT_TRUE(run.exitedWith(1)) << run.errors;
         EXPECT_NE(run.errors.find("[CrashHandler] no reports will be sent: "), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.find("sending report"), std::string::npos) << run.errors;
+    }
+}
+
+TEST(YmCrashReporterChildUpload, HttpsChecksTheReceiversCertificate)
+{
+    Receiver receiver("ok", true);
+    {
+        SCOPED_TRACE("a certificate the child does not trust");
+        ChildRun run = runChild("null", receiver.url, receiver.daemon.dir(), 30,
+                                {"SSL_CERT_FILE=/nonexistent", "SSL_CERT_DIR=/nonexistent"});
+        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
+        EXPECT_NE(run.errors.find("[CrashHandler] error: TLS with the report address failed: "), std::string::npos)
+            << run.errors;
+        EXPECT_FALSE(receiver.received(1));
+    }
+    {
+        SCOPED_TRACE("the receiver's certificate trusted");
+        ChildRun run = runChild("null", receiver.url, receiver.daemon.dir(), 30,
+                                {"SSL_CERT_FILE=" + receiver.daemon.path("cert.pem")});
+        EXPECT_TRUE(run.exitedWith(1)) << run.errors;
+        EXPECT_NE(checkUpload(receiver).find("Exception type: SIGSEGV"), std::string::npos);
     }
 }
 
