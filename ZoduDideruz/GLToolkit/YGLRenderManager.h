@@ -93,6 +93,8 @@ public:
     virtual bool preparePass();
     virtual void stop();
     bool isStopped() const;
+    // The same for a caller that holds the mutex already.
+    bool isStoppedLocked() const { return stopped_; }
     // The frame step: lays out what asked for it and commits, only when a commit is scheduled.
     void processPendingTransactions();
     void setNeedsRedraw();

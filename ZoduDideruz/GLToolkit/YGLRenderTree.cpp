@@ -302,6 +302,11 @@ YSmartPtr<YGLPrepareInfo> YGLRenderTree::makePrepareInfo(bool picking, float ela
 
 bool YGLRenderTree::runPreparePass(float elapsed)
 {
+    // Every object of the pass publishes its world matrix under the manager's mutex: taken once
+    // here, each of those is a cheap recursive hold.
+    YSmartPtr<YGLRenderManager> manager(renderManager());
+    std::unique_lock<YMutexInline> lock;
+    if (manager) lock = std::unique_lock<YMutexInline>(manager->mutex());
     YSmartPtr<YGLPrepareInfo> info = makePrepareInfo(false, elapsed);
     prepare(info.get());
     return info->needsAnotherFrame;
@@ -327,11 +332,16 @@ void YGLRenderTree::prepareSubtree(YGLPrepareInfo* info)
     bool ownTarget = appliedParent() || rendersIntoTexture_;
     if (ownTarget ? needsNewRenderTarget_ : info->picking && picksOffScreen()) createRenderTarget();
     if (cullingEnabled) computeCullingPlanes();
-    if (const YMutableArray* list = appliedChildren()) {
-        YSmartPtr<YArray> children = YArray::arrayWithArray(list);
-        for (uint64_t i = 0; i < children->count(); ++i)
-            if (YGLSceneObject* child = YCastPtr<YGLSceneObject>(children->objectAtIndex(i))) prepareNode(child, info);
-    }
+    prepareChildren(this, info);
+}
+
+// Applied lists change only in the frame step, on this thread, so they are walked in place
+// (held, and read by index); a pass visits every object once a frame.
+void YGLRenderTree::prepareChildren(YGLSceneObject* parent, YGLPrepareInfo* info)
+{
+    YSmartPtr<YMutableArray> list(const_cast<YMutableArray*>(parent->appliedChildren()));
+    for (uint64_t i = 0; list && i < list->count(); ++i)
+        if (YGLSceneObject* child = YCastPtr<YGLSceneObject>(list->objectAtIndex(i))) prepareNode(child, info);
 }
 
 void YGLRenderTree::prepareNode(YGLSceneObject* object, YGLPrepareInfo* info)
@@ -341,25 +351,21 @@ void YGLRenderTree::prepareNode(YGLSceneObject* object, YGLPrepareInfo* info)
         return;
     }
     YGLMatrix4 world = object->prepare(info);
-    if (object->cullable && isCulled(object->worldBoundingBox())) {
+    if (cullingEnabled && object->cullable && isCulled(object->worldBoundingBox())) {
         object->prepared = false;
         return;
     }
     object->prepared = true;
+    // A render tree prepares its own subtree; a leaf hands nothing down.
+    const YMutableArray* children = object->appliedChildren();
+    if (!children || children->count() == 0 || YCastPtr<YGLRenderTree>(object)) return;
     YSmartPtr<YGLPrepareInfo> copy = info->copyInfo();
     copy->parentWorldMatrix = world;
     if (const YGLSprite* sprite = YCastPtr<YGLSprite>(object)) {
         YRect frame = sprite->appliedFrame();
         copy->frameOffset = {copy->frameOffset.x + frame.x, copy->frameOffset.y + frame.y};
     }
-    // A render tree prepares its own subtree.
-    if (YCastPtr<YGLRenderTree>(object)) {
-    } else if (const YMutableArray* list = object->appliedChildren()) {
-        YSmartPtr<YArray> children = YArray::arrayWithArray(list);
-        for (uint64_t i = 0; i < children->count(); ++i)
-            if (YGLSceneObject* child = YCastPtr<YGLSceneObject>(children->objectAtIndex(i)))
-                prepareNode(child, copy.get());
-    }
+    prepareChildren(object, copy.get());
     if (copy->needsAnotherFrame) info->needsAnotherFrame = true;
 }
 

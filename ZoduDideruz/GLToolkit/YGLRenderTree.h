@@ -123,6 +123,7 @@ protected:
 
 private:
     void prepareNode(YGLSceneObject* object, YGLPrepareInfo* info);
+    void prepareChildren(YGLSceneObject* parent, YGLPrepareInfo* info);
     void renderIntoTexture(YGLRenderInfo* info);
     void renderIntoCurrentTarget(YGLRenderInfo* info);
     // A projection value as key 21 takes it: the drawing projection and the culling one.

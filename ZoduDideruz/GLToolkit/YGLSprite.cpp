@@ -305,11 +305,11 @@ YGLMatrix4 YGLSprite::prepare(YGLPrepareInfo* info)
     YGLMatrix4 world = YGLTexturedObject::prepare(info);
     frameOffset_ = info->frameOffset;
     viewportOrigin_ = info->viewport.origin();
-    YSmartPtr<YGLTransformValue> matrix = YGLTransformValue::create(world);
-    YSmartPtr<YGLYPointValue> offset = YGLYPointValue::create(frameOffset_);
+    // Keys 18 and 19 applied at once, as the manager applies them (under its mutex, not once it
+    // stopped), without boxing them: a pass does this for every sprite.
     if (YGLRenderManager* manager = renderManager()) {
-        manager->applyPropertyNow(this, matrix.get(), kWorldTransformKey);
-        manager->applyPropertyNow(this, offset.get(), kFrameOffsetKey);
+        std::lock_guard<YMutexInline> lock(manager->mutex());
+        if (!manager->isStoppedLocked()) worldTransform_ = world;
     } else {
         worldTransform_ = world;
     }
