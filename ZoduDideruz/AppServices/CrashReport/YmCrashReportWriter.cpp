@@ -34,7 +34,8 @@ std::atomic<pid_t> g_stopTarget{0};
 std::atomic<int> g_stopState{0};   // 0 idle, 1 registers copied, 2 released
 greg_t g_stoppedRegisters[NGREG];
 int g_stopSignal = 0;
-constexpr int kStopWaitMilliseconds = 1000;
+// Long enough for a loaded machine to schedule the thread; a thread that never answers costs this once.
+constexpr int kStopWaitMilliseconds = 2000;
 // A runaway recursion has tens of thousands of frames; the first ones tell the story, and the
 // rest of the report must still fit.
 constexpr int kMaximumFrames = 512;
