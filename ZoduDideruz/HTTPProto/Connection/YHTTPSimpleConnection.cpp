@@ -152,7 +152,11 @@ void YHTTPSimpleConnection::run()
     connector_ = nullptr;
     openingInput_ = nullptr;
     openingOutput_ = nullptr;
-    if (thread_) thread_->removeCancellable(this);
+    if (thread_) {
+        thread_->removeCancellable(this);
+        // Let go here, so that the owner releasing the exchange never waits for this thread to wind down.
+        thread_ = nullptr;
+    }
     if (cancelled_) return;
     if (result < 0)
         didFailWithError.call(this, YError::errorWithCode(result));
