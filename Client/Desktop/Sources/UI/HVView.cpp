@@ -172,6 +172,11 @@ void HVView::rightMouseDown(const HVEvent& event)
     if (HVView* next = nextView(this)) next->rightMouseDown(event);
 }
 
+void HVView::flagsChanged(const HVEvent& event)
+{
+    if (HVView* next = nextView(this)) next->flagsChanged(event);
+}
+
 void HVView::keyDown(const HVEvent& event)
 {
     if (HVView* next = nextView(this)) next->keyDown(event);
@@ -197,6 +202,7 @@ void HVView::dispatchEvent(const HVEvent& event)
     case kHVEventRightMouseDown: rightMouseDown(event); break;
     case kHVEventKeyDown: keyDown(event); break;
     case kHVEventKeyUp: keyUp(event); break;
+    case kHVEventFlagsChanged: flagsChanged(event); break;
     case kHVEventScrollWheel: scrollWheel(event); break;
     default: break;
     }

@@ -74,6 +74,8 @@ public:
     virtual void rightMouseDown(const HVEvent& event);
     virtual void keyDown(const HVEvent& event);
     virtual void keyUp(const HVEvent& event) { (void)event; }
+    // A modifier key went down or up (type 12, the flags after the change).
+    virtual void flagsChanged(const HVEvent& event);
     virtual void scrollWheel(const HVEvent& event);
     // Views that take key events when clicked or made first responder (tables, ...).
     virtual bool acceptsFirstResponder() const { return false; }

@@ -1,0 +1,103 @@
+// The key table driven row by row from a real X server: xdotool presses each row's physical key
+// in a focused view of a window under openbox, and the view gets AppKit's event for it: key down 10
+// and up 11 with the row's Mac key code, a modifier key as 12 with its flag while it is down.
+
+#include "Client/Desktop/Sources/UI/HVKeyTable.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
+#include "Tests/Support/ExternalTool.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+class KeyRecorder : public HVView {
+public:
+    using HVView::HVView;
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const HVEvent& event) override { events.push_back(event); }
+    void keyUp(const HVEvent& event) override { events.push_back(event); }
+    void flagsChanged(const HVEvent& event) override { events.push_back(event); }
+    std::vector<HVEvent> events;
+};
+
+std::string keysymName(uint32_t keysym)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "0x%x", keysym);
+    return name;
+}
+
+// What xdotool is given for the row: the X key code (scan code + 8) of the physical key, as a
+// number xdotool takes for a key code when it names no keysym; the keysym for a row without a
+// scan code, and for the key codes below 10, which read as the digits' keysyms.
+std::string xdotoolKey(const HVKeyTableRow& row)
+{
+    int xKeyCode = row.scanCode + 8;
+    if (row.scanCode == 0 || xKeyCode < 10) return keysymName(row.keysym);
+    return std::to_string(xKeyCode);
+}
+
+} // namespace
+
+TEST(QtKeyTableX11, EveryRowTypedByXdotoolArrivesAsItsMacKey)
+{
+    for (const char* tool : {"Xvfb", "openbox", "xdotool"}) HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_TRUE(halvane::test::qtX11Display()) << "Xvfb did not start";
+    halvane::test::ensureQtApplication();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(halvane::test::qtX11WindowManagerRunning()) << "openbox did not take the screen";
+    HVUIBackend::setShared(nullptr);
+
+    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 100, 300, 200});
+    YSmartPtr<KeyRecorder> recorder = YMake<KeyRecorder>(YRect{0, 0, 300, 200});
+    window->contentView()->addSubview(recorder.get());
+    window->makeKeyAndOrderFront();
+    QWidget* widget = HVQtBackend::widgetOf(recorder.get());
+    ASSERT_TRUE(halvane::test::processQtUntil([&] {
+        widget->activateWindow();
+        widget->setFocus(Qt::OtherFocusReason);
+        return widget->window()->isActiveWindow() && widget->hasFocus();
+    }, 10.0));
+
+    size_t count = 0;
+    const HVKeyTableRow* rows = HVKeyTable::rows(&count);
+    ASSERT_GT(count, 0u);
+    for (size_t i = 0; i < count; ++i) {
+        const HVKeyTableRow& row = rows[i];
+        recorder->events.clear();
+        // Caps Lock locks: a second press lets it go, so the next rows start without it.
+        int presses = row.modifierFlag == kHVEventModifierCapsLock ? 2 : 1;
+        std::string keys;
+        for (int n = 0; n < presses; ++n) keys += " " + xdotoolKey(row);
+        std::string out;
+        ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool key" + keys, 10, &out), 0) << out;
+        size_t wanted = 2 * static_cast<size_t>(presses);
+        ASSERT_TRUE(halvane::test::processQtUntil([&] { return recorder->events.size() >= wanted; }, 5.0))
+            << "scan code " << row.scanCode << " keysym " << keysymName(row.keysym) << ": " << recorder->events.size();
+        const HVEvent& down = recorder->events[0];
+        const HVEvent& up = recorder->events[1];
+        EXPECT_EQ(down.keyCode, row.macKeyCode) << "scan code " << row.scanCode;
+        if (row.modifierFlag) {
+            EXPECT_EQ(down.type, kHVEventFlagsChanged) << row.scanCode;
+            EXPECT_EQ(up.type, kHVEventFlagsChanged) << row.scanCode;
+            EXPECT_NE(down.modifierFlags & row.modifierFlag, 0u) << row.scanCode;
+            if (presses == 1) EXPECT_EQ(up.modifierFlags & row.modifierFlag, 0u) << row.scanCode;
+        } else {
+            EXPECT_EQ(down.type, kHVEventKeyDown) << row.scanCode;
+            EXPECT_EQ(up.type, kHVEventKeyUp) << row.scanCode;
+            EXPECT_EQ(up.keyCode, row.macKeyCode) << row.scanCode;
+        }
+    }
+    window->close();
+}
