@@ -32,5 +32,6 @@ YSmartPtr<YGLPrepareInfo> YGLPrepareInfo::copyInfo() const
         create(picking, viewport, treeFrame, renderScale, contextTransform, parentWorldMatrix, treeProjection, elapsedTime,
                frameOffset);
     info->needsAnotherFrame = needsAnotherFrame;
+    info->managerLocked = managerLocked;
     return info;
 }

@@ -23,4 +23,6 @@ public:
     float elapsedTime = 0;
     bool needsAnotherFrame = false;
     YPoint frameOffset;
+    // The pass holds the render manager's mutex for its whole length.
+    bool managerLocked = false;
 };

@@ -308,6 +308,7 @@ bool YGLRenderTree::runPreparePass(float elapsed)
     std::unique_lock<YMutexInline> lock;
     if (manager) lock = std::unique_lock<YMutexInline>(manager->mutex());
     YSmartPtr<YGLPrepareInfo> info = makePrepareInfo(false, elapsed);
+    info->managerLocked = manager != nullptr;
     prepare(info.get());
     return info->needsAnotherFrame;
 }
@@ -526,7 +527,10 @@ bool YGLRenderTree::pick(YGLHiLevelEvent* event)
     YGLStateManager* states = manager ? manager->stateManager() : nullptr;
     if (!states) return false;
     YSmartPtr<YGLHiLevelEvent> hold(event);
+    // Picking runs in the frame step, which holds the manager's mutex.
+    std::lock_guard<YMutexInline> lock(manager->mutex());
     YSmartPtr<YGLPrepareInfo> info = makePrepareInfo(true, 0);
+    info->managerLocked = true;
     prepare(info.get());
     states->beginRendering(false);
     render(info.get());

@@ -308,7 +308,8 @@ YGLMatrix4 YGLSprite::prepare(YGLPrepareInfo* info)
     // Keys 18 and 19 applied at once, as the manager applies them (under its mutex, not once it
     // stopped), without boxing them: a pass does this for every sprite.
     if (YGLRenderManager* manager = renderManager()) {
-        std::lock_guard<YMutexInline> lock(manager->mutex());
+        std::unique_lock<YMutexInline> lock;
+        if (!info->managerLocked) lock = std::unique_lock<YMutexInline>(manager->mutex());
         if (!manager->isStoppedLocked()) worldTransform_ = world;
     } else {
         worldTransform_ = world;
