@@ -81,22 +81,28 @@ uint64_t fieldPadding(int32_t width, uint64_t used)
 } // namespace
 
 void YFormatWriteUnsigned(YFormatTarget& target, uint64_t magnitude, unsigned base, bool negative,
-                          int32_t width, uint32_t flags)
+                          int32_t width, int32_t precision, uint32_t flags)
 {
     const char* digitSet = (flags & kYFormatLowerCaseHex) ? "0123456789abcdef" : "0123456789ABCDEF";
     YUniChar digits[66];
     YUniChar* end = digits + sizeof digits / sizeof digits[0];
     YUniChar* p = end;
-    do {
-        *--p = YUniChar(digitSet[magnitude % base]);
-        magnitude /= base;
-    } while (magnitude);
+    // As in C, a zero printed with precision 0 has no digits at all.
+    if (magnitude != 0 || precision != 0) {
+        do {
+            *--p = YUniChar(digitSet[magnitude % base]);
+            magnitude /= base;
+        } while (magnitude);
+    }
     const uint64_t digitCount = uint64_t(end - p);
     const YUniChar sign = signUnit(negative, flags);
 
     uint64_t zeros = 0;
-    if (!(flags & kYFormatLeftJustify) && (flags & kYFormatZeroPad) && width > 0 &&
-        uint64_t(width) >= digitCount + 1) {
+    if (precision >= 0) {
+        // A precision is the least number of digits, and it turns zero padding off.
+        if (uint64_t(precision) > digitCount) zeros = uint64_t(precision) - digitCount;
+    } else if (!(flags & kYFormatLeftJustify) && (flags & kYFormatZeroPad) && width > 0 &&
+               uint64_t(width) >= digitCount + 1) {
         zeros = uint64_t(width) - digitCount;
         if (sign) --zeros; // the sign takes the place of the leftmost zero
     }
@@ -115,16 +121,16 @@ void YFormatWriteUnsigned(YFormatTarget& target, uint64_t magnitude, unsigned ba
     target.writeUnits(p, digitCount);
 }
 
-void YFormatWriteInt(YFormatTarget& target, int32_t value, int32_t width, uint32_t flags)
+void YFormatWriteInt(YFormatTarget& target, int32_t value, int32_t width, int32_t precision, uint32_t flags)
 {
     const uint64_t magnitude = value < 0 ? uint64_t(-int64_t(value)) : uint64_t(value);
-    YFormatWriteUnsigned(target, magnitude, 10, value < 0, width, flags);
+    YFormatWriteUnsigned(target, magnitude, 10, value < 0, width, precision, flags);
 }
 
-void YFormatWriteLong(YFormatTarget& target, int64_t value, int32_t width, uint32_t flags)
+void YFormatWriteLong(YFormatTarget& target, int64_t value, int32_t width, int32_t precision, uint32_t flags)
 {
     const uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    YFormatWriteUnsigned(target, magnitude, 10, value < 0, width, flags);
+    YFormatWriteUnsigned(target, magnitude, 10, value < 0, width, precision, flags);
 }
 
 // ---- doubles --------------------------------------------------------------------------------
@@ -382,6 +388,10 @@ uint64_t readUnsigned(const Directive& spec, va_list& arguments)
 // One conversion; false for a unit that is no conversion (the directive is dropped).
 bool convert(YFormatTarget& target, unsigned unit, const Directive& spec, va_list& arguments)
 {
+    auto writeUnsigned = [&](uint64_t magnitude, unsigned base, uint32_t extraFlags = 0) {
+        YFormatWriteUnsigned(target, magnitude, base, false, spec.width, spec.precision,
+                             spec.flags | extraFlags);
+    };
     switch (unit) {
     case '%':
         target.writeUnit(u'%');
@@ -389,31 +399,29 @@ bool convert(YFormatTarget& target, unsigned unit, const Directive& spec, va_lis
     case 'd':
     case 'i':
         if (spec.longs == 2)
-            YFormatWriteLong(target, va_arg(arguments, long long), spec.width, spec.flags);
+            YFormatWriteLong(target, va_arg(arguments, long long), spec.width, spec.precision, spec.flags);
         else if (spec.longs == 1)
-            YFormatWriteInt(target, int32_t(va_arg(arguments, long)), spec.width, spec.flags);
+            YFormatWriteInt(target, int32_t(va_arg(arguments, long)), spec.width, spec.precision, spec.flags);
         else
-            YFormatWriteInt(target, va_arg(arguments, int), spec.width, spec.flags);
+            YFormatWriteInt(target, va_arg(arguments, int), spec.width, spec.precision, spec.flags);
         return true;
     case 'u':
-        YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 10, false, spec.width, spec.flags);
+        writeUnsigned(readUnsigned(spec, arguments), 10);
         return true;
     case 'o':
-        YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 8, false, spec.width, spec.flags);
+        writeUnsigned(readUnsigned(spec, arguments), 8);
         return true;
     case 'b':
-        YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 2, false, spec.width, spec.flags);
+        writeUnsigned(readUnsigned(spec, arguments), 2);
         return true;
     case 'x':
-        YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 16, false, spec.width,
-                             spec.flags | kYFormatLowerCaseHex);
+        writeUnsigned(readUnsigned(spec, arguments), 16, kYFormatLowerCaseHex);
         return true;
     case 'X':
-        YFormatWriteUnsigned(target, readUnsigned(spec, arguments), 16, false, spec.width, spec.flags);
+        writeUnsigned(readUnsigned(spec, arguments), 16);
         return true;
     case 'p':
-        YFormatWriteUnsigned(target, uint64_t(uintptr_t(va_arg(arguments, void*))), 16, false, spec.width,
-                             spec.flags | kYFormatLowerCaseHex);
+        writeUnsigned(uint64_t(uintptr_t(va_arg(arguments, void*))), 16, kYFormatLowerCaseHex);
         return true;
     case 'c':
         target.writeUnit(YUniChar(int16_t(int8_t(va_arg(arguments, int) & 0xFF))));

@@ -4,8 +4,9 @@
 //   - "%Y", "%O", "%n" and "%@" print an object's description ("(null)" for null);
 //   - "b" is base 2, "S" a zero-terminated UTF-16 string, "C" one UTF-16 unit, "ls" as "S";
 //   - only "ll" reads 64-bit integers ("l" reads a long and keeps its low 32 bits);
-//   - integer fields are always right-aligned ("-" only suppresses zero padding) and ignore
-//     the precision; "%p" has no "0x" prefix;
+//   - integer fields are always right-aligned ("-" only suppresses zero padding); a precision
+//     is the least number of digits, as in C; "+" and " " sign unsigned conversions too; "#" is
+//     no flag but an unknown conversion ("%#x" writes "x"); "%p" has no "0x" prefix;
 //   - "%f" rounds halves away from zero ("%.0f" of 2.5 is "3"), its width is capped at 256 and a
 //     zero-padded signed field is one unit wider than the width;
 //   - an unknown conversion drops its whole directive (and does not count), so "%zu" writes
@@ -49,11 +50,12 @@ int32_t YFormatV(MTextOutput* target, const YString* format, va_list arguments);
 int32_t YFormatV(YMutableString* target, const char* format, va_list arguments);
 int32_t YFormatV(MTextOutput* target, const char* format, va_list arguments);
 
-// The conversion writers (width and flags as in the format).
+// The conversion writers (width, precision and flags as in the format).
+// A negative precision means none.
 void YFormatWriteUnsigned(YFormatTarget& target, uint64_t magnitude, unsigned base, bool negative,
-                          int32_t width, uint32_t flags);
-void YFormatWriteInt(YFormatTarget& target, int32_t value, int32_t width, uint32_t flags);
-void YFormatWriteLong(YFormatTarget& target, int64_t value, int32_t width, uint32_t flags);
+                          int32_t width, int32_t precision, uint32_t flags);
+void YFormatWriteInt(YFormatTarget& target, int32_t value, int32_t width, int32_t precision, uint32_t flags);
+void YFormatWriteLong(YFormatTarget& target, int64_t value, int32_t width, int32_t precision, uint32_t flags);
 // A negative precision means the default, 6.
 void YFormatWriteDouble(YFormatTarget& target, double value, int32_t width, int32_t precision,
                         uint32_t flags);

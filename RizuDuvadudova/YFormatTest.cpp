@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,7 +89,86 @@ TEST(YFormat, IntegersFollowTheLibraryRules)
     EXPECT_EQ(format("%lld %llu", 0x1234567890LL, ~0ULL).text, "78187493520 18446744073709551615");
     EXPECT_EQ(format("%d %lld", INT32_MIN, static_cast<long long>(INT64_MIN)).text,
               "-2147483648 -9223372036854775808");
-    EXPECT_EQ(format("%.3d", 5).text, "5"); // precision is not used by integers
+    // A precision keeps to the library's own rules: right-aligned, signed unsigned conversions.
+    EXPECT_EQ(format("%-6.3x|%+.2u|%.8b|%.3p", 10, 5, 5, reinterpret_cast<void*>(1)).text,
+              "   00a|+05|00000101|001");
+}
+
+namespace {
+
+// The formatter's answer for one format and one argument of the type its length reads.
+std::string formatOne(const std::string& f, const std::string& length, long long value)
+{
+    if (length == "ll") return format(f.c_str(), value).text;
+    if (length == "l") return format(f.c_str(), long(value)).text;
+    return format(f.c_str(), int(value)).text;
+}
+
+std::string printfOne(const std::string& f, const std::string& length, long long value)
+{
+    char text[128];
+    if (length == "ll")
+        std::snprintf(text, sizeof text, f.c_str(), value);
+    else if (length == "l")
+        std::snprintf(text, sizeof text, f.c_str(), long(value));
+    else
+        std::snprintf(text, sizeof text, f.c_str(), int(value));
+    return text;
+}
+
+} // namespace
+
+TEST(YFormat, IntegerPrecisionAgreesWithC)
+{
+    // Flags, widths and precisions on every C integer conversion and length, against the C
+    // library. Integer fields stay right-aligned here ("-" only drops the zero padding), so C is
+    // given the format without "-" and its "0". "+" and " " are C's for signed conversions only,
+    // and values stay within what each length holds in C as well as here.
+    const char* flagSets[] = {"", "0", "-", "-0", "+", " ", "+0", " 0", "+ ", "-+"};
+    const char* widths[] = {"", "1", "4", "12", "80"};
+    const char* precisions[] = {"", ".", ".0", ".1", ".2", ".5", ".12", ".70"};
+    struct Length {
+        const char* modifier;
+        std::vector<long long> values; // the negative ones for signed conversions only
+    };
+    const Length lengths[] = {
+        {"hh", {0, 1, 7, 100, 127, -1, -128}},
+        {"h", {0, 9, 4660, 32767, -5, -32768}},
+        {"", {0, 1, 8, 255, 123456, INT32_MAX, -42, INT32_MIN}},
+        {"l", {0, 5, 65536, INT32_MAX, -1, INT32_MIN}},
+        {"ll", {0, 1, 0xFEDCBA98765LL, INT64_MAX, -42, INT64_MIN}},
+    };
+    std::vector<std::string> mismatches;
+    for (const std::string conversion : {"d", "i", "u", "x", "X", "o"}) {
+        const bool isSigned = conversion == "d" || conversion == "i";
+        for (const std::string flags : flagSets) {
+            if (!isSigned && flags.find_first_of("+ ") != std::string::npos) continue;
+            std::string cFlags;
+            for (char c : flags)
+                if (c != '-' && !(c == '0' && flags.find('-') != std::string::npos)) cFlags += c;
+            for (const char* width : widths) {
+                for (const char* precision : precisions) {
+                    for (const Length& length : lengths) {
+                        const std::string tail =
+                            std::string(width) + precision + length.modifier + conversion;
+                        const std::string ours = "%" + flags + tail, theirs = "%" + cFlags + tail;
+                        for (long long v : length.values) {
+                            if (v < 0 && !isSigned) continue;
+                            const std::string got = formatOne(ours, length.modifier, v);
+                            const std::string expected = printfOne(theirs, length.modifier, v);
+                            if (got != expected)
+                                mismatches.push_back(ours + " of " + std::to_string(v) + ": \"" + got +
+                                                     "\", C \"" + expected + "\"");
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::string shown;
+    for (size_t i = 0; i < mismatches.size() && i < 20; ++i)
+        shown += mismatches[i] + "\n";
+    EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " differ, first:\n" << shown;
 }
 
 TEST(YFormat, UnsignedConversionsAgreeWithCWithoutLeftJustify)
@@ -170,6 +250,7 @@ TEST(YFormat, DroppedAndCutOffDirectives)
     EXPECT_EQ(format("abc%-08.3l").text, "abc");
     EXPECT_EQ(format("%zu", 5ULL).text, "u");
     EXPECT_EQ(format("%zu", 5ULL).count, 0);
+    EXPECT_EQ(format("%#x", 5).text, "x"); // "#" is no flag
     EXPECT_EQ(format("%d and %s", 1, "two").count, 2);
     EXPECT_EQ(format("").count, 0);
     EXPECT_EQ(format("caf\xC3\xA9 %d \xF0\x9F\x98\x80", 1).text, "caf\xC3\xA9 1 \xF0\x9F\x98\x80");
