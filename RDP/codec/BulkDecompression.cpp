@@ -4,7 +4,6 @@
 
 #include "RizuDuvadudova/YLog.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -251,13 +250,9 @@ int mppc_decompress(rdp_mppc_dec* dec, const uint8_t* cbuf, int len, int ctype, 
         return decompress_rdp_6(dec, cbuf, len, ctype, roff, rlen);
     case PACKET_COMPR_TYPE_RDP61:
         return 0;
-    default: {
-        // Formatted here: the logger's formatter does not apply a precision to integers.
-        char line[64];
-        std::snprintf(line, sizeof line, "invalid RDP compression code 0x%2.2x\n", type);
-        YLog(kTag, nullptr, kYLogLevelDebug, "%s", line);
+    default:
+        YLog(kTag, nullptr, kYLogLevelDebug, "invalid RDP compression code 0x%2.2x\n", type);
         return 0;
-    }
     }
 }
 
