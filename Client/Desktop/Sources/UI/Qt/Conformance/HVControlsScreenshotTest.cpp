@@ -207,7 +207,9 @@ TEST_P(ControlsScreenshot, SplitViewsWithTheStatusLine)
     // The actions pane right of its 1-point divider, 230 wide; the divider's line (a translucent
     // colour in the light appearance, the actions pane's own in the dark) stands out from the list.
     EXPECT_EQ(rgb(1100 - 230, 100), qRgbOf(dark ? HVColor::actionsBackgroundColorDark() : HVColor::actionsBackgroundColorLight()));
-    if (dark) EXPECT_EQ(rgb(1100 - 231, 100), qRgbOf(HVColor::dividerColor()));
+    if (dark) {
+        EXPECT_EQ(rgb(1100 - 231, 100), qRgbOf(HVColor::dividerColor()));
+    }
     EXPECT_NE(rgb(1100 - 231, 100), rgb(1100 - 232, 100));
     // The status line: 20 high at the bottom, its separator along its top edge.
     EXPECT_EQ(rgb(600, 400 - 21), rgb(600, 100));
