@@ -1,4 +1,4 @@
-#include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/GLSceneTestSupport.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOpenGLTexture.h"
 #include "ZoduDideruz/GLToolkit/YGLLayer.h"
 #include "ZoduDideruz/GLToolkit/YGLPrepareInfo.h"
@@ -30,22 +30,8 @@ public:
     int draws = 0;
 };
 
-class YGLSpriteOpenGLTest : public GLFixture {
+class YGLSpriteOpenGLTest : public SceneFixture {
 protected:
-    void SetUp() override
-    {
-        GLFixture::SetUp();
-        manager = YGLRenderManager::create();
-        manager->bindContext(context.get());
-        ASSERT_TRUE(manager->stateManager());
-    }
-    void TearDown() override
-    {
-        manager->stop();
-        pumpPending();
-        manager = nullptr;
-        GLFixture::TearDown();
-    }
     void step()
     {
         pumpPending();
@@ -69,7 +55,6 @@ protected:
         drawing->readPixels(0, 0, kWidth, kHeight, pixels.data(), 0);
         return pixels;
     }
-    YSmartPtr<YGLRenderManager> manager;
 };
 
 } // namespace
