@@ -124,25 +124,9 @@ void YGLAnimatedSprite::render(YGLRenderInfo* info)
     YGLTexture* texture = YCastPtr<YGLTexture>(frameTextures_->objectAtIndex(uint64_t(frameIndex_)));
     if (!model->vertexBuffer() || !effect->program() || !texture) return;
     YRect f = appliedFrame();
-    float w = float(f.width), h = float(f.height);
-    YGLMatrix4 quad = YGLMatrix4::makeScaleTranslate(w, h, 1, float(position_.x) - w / 2, float(position_.y) - h / 2, 0);
-    YGLMatrix4 modelView = YGLMatrix4::product(worldMatrix(), quad);
-    YGLMatrix4 mvp = YGLMatrix4::product(YGLMatrix4::product(info->contextTransform, treeProjection()), modelView);
-    YGLProgram* program = effect->program();
-    program->activate();
-    effect->setMVPMatrix(mvp.m);
-    effect->setAlpha(appliedAlpha());
-    float scale = appliedContentsScale();
-    const float pixelSize[2] = {1 / (w * scale), 1 / (h * scale)};
-    effect->setPixelSize(pixelSize);
-    effect->setMapTexture(texture, 0);
-    YGLVertexBuffer* buffer = model->vertexBuffer();
-    buffer->bind();
-    buffer->connectToEffect(effect, 0);
-    program->willDraw();
-    buffer->draw(4);
-    program->didDraw();
-    program->deactivate();
+    // Centred on the position.
+    YRect quad{position_.x - f.width / 2, position_.y - f.height / 2, f.width, f.height};
+    drawTexturedQuad(info, model, effect, texture, quad, appliedAlpha());
 }
 
 YSmartPtr<YArray> YGLAnimatedSprite::frames() const { return YCast<YArray>(pendingProperty(kFramesKey).get()); }

@@ -325,17 +325,23 @@ void YGLSprite::render(YGLRenderInfo* info)
     if (!info || !texture || !texture->isFilled() || !model || !model->vertexBuffer() || !effect || !effect->program())
         return;
     YRect f = appliedFrame();
+    YRect quad{f.x + frameOffset_.x - viewportOrigin_.x, f.y + frameOffset_.y - viewportOrigin_.y, f.width, f.height};
+    drawTexturedQuad(info, model, effect, texture, quad, alpha_);
+}
+
+void YGLSprite::drawTexturedQuad(YGLRenderInfo* info, YGLModel* model, YGLEffect* effect, YGLTexture* texture,
+                                 YRect quad, float alpha)
+{
     YGLMatrix4 modelMatrix = YGLMatrix4::product(
-        worldMatrix(), YGLMatrix4::makeScaleTranslate(float(f.width), float(f.height), 1,
-                                                      float(f.x + frameOffset_.x - viewportOrigin_.x),
-                                                      float(f.y + frameOffset_.y - viewportOrigin_.y), 0));
+        worldMatrix(), YGLMatrix4::makeScaleTranslate(float(quad.width), float(quad.height), 1, float(quad.x),
+                                                      float(quad.y), 0));
     YGLProgram* program = effect->program();
     program->activate();
     YGLMatrix4 mvp = YGLMatrix4::product(YGLMatrix4::product(info->contextTransform, treeProjection()), modelMatrix);
     effect->setMVPMatrix(mvp.m);
-    effect->setAlpha(alpha_);
+    effect->setAlpha(alpha);
     float scale = appliedContentsScale();
-    const float pixelSize[2] = {float(1 / (f.width * scale)), float(1 / (f.height * scale))};
+    const float pixelSize[2] = {float(1 / (quad.width * scale)), float(1 / (quad.height * scale))};
     effect->setPixelSize(pixelSize);
     effect->setMapTexture(texture, 0);
     YGLVertexBuffer* buffer = model->vertexBuffer();

@@ -86,6 +86,10 @@ protected:
         float bitmapScale;
     };
     bool hitTest(YPoint point, const HitState& state);
+    // Draws the model's unit quad scaled to the rect (in the tree's coordinates, under the world
+    // matrix) with the texture and alpha through the effect.
+    void drawTexturedQuad(YGLRenderInfo* info, YGLModel* model, YGLEffect* effect, YGLTexture* texture, YRect quad,
+                          float alpha);
 
 private:
     YRect mappedRect(YRect frame, YPoint offset, const YGLMatrix4& matrix) const;
