@@ -6,6 +6,7 @@
 
 #include "RDP/codec/BulkDecompression.h"
 #include "RDP/codec/MppcCompressor.h"
+#include "RDP/codec/ScreenLikeBytesForTests.h"
 #include "RDP/codec/Zgfx.h"
 
 #include <benchmark/benchmark.h>
@@ -25,29 +26,9 @@ std::vector<std::vector<uint8_t>> corpus()
 {
     std::mt19937 rng(5);
     std::vector<std::vector<uint8_t>> pdus;
-    const std::string text = "File  Edit  View  Terminal  Help  ~/work$ make -j3 ";
     for (int i = 0; i < kPdus; i++) {
-        std::vector<uint8_t> out;
-        std::vector<uint8_t> row(256);
-        for (uint8_t& b : row) b = uint8_t(rng());
         size_t size = 4000 + rng() % 8000;
-        while (out.size() < size) {
-            switch (rng() % 4) {
-            case 0:
-                for (int k = 0, n = int(rng() % 4) + 1; k < n; k++) out.insert(out.end(), row.begin(), row.end());
-                break;
-            case 1:
-                out.insert(out.end(), text.begin(), text.end());
-                break;
-            case 2:
-                out.insert(out.end(), rng() % 300 + 3, uint8_t(rng() % 2 ? 0xFF : 0x00));
-                break;
-            default:
-                for (int k = 0, n = int(rng() % 32) + 1; k < n; k++) out.push_back(uint8_t(rng()));
-            }
-        }
-        out.resize(size);
-        pdus.push_back(out);
+        pdus.push_back(halvane::test::screenLikeBytes(rng, size));
     }
     return pdus;
 }

@@ -3,6 +3,7 @@
 
 #include "RDP/codec/BulkDecompression.h"
 #include "RDP/codec/MppcCompressor.h"
+#include "RDP/codec/ScreenLikeBytesForTests.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/SourcePath.h"
@@ -26,32 +27,6 @@ struct DecDeleter {
 };
 using Dec = std::unique_ptr<rdp_mppc_dec, DecDeleter>;
 
-// PDUs as a screen gives them: repeated pixel rows, text runs, noise.
-std::vector<uint8_t> screenLikePdu(std::mt19937& rng, size_t size)
-{
-    std::vector<uint8_t> out;
-    std::vector<uint8_t> row(256);
-    for (uint8_t& b : row) b = uint8_t(rng());
-    const std::string text = "File  Edit  View  Terminal  Help  ~/work$ make -j3 ";
-    while (out.size() < size) {
-        switch (rng() % 4) {
-        case 0:
-            for (int i = 0, n = int(rng() % 4) + 1; i < n; i++) out.insert(out.end(), row.begin(), row.end());
-            break;
-        case 1:
-            out.insert(out.end(), text.begin(), text.end());
-            break;
-        case 2:
-            out.insert(out.end(), rng() % 300 + 3, uint8_t(rng() % 2 ? 0xFF : 0x00));
-            break;
-        default:
-            for (int i = 0, n = int(rng() % 64) + 1; i < n; i++) out.push_back(uint8_t(rng()));
-        }
-    }
-    out.resize(size);
-    return out;
-}
-
 std::vector<uint8_t> noise(std::mt19937& rng, size_t size)
 {
     std::vector<uint8_t> out(size);
@@ -71,7 +46,7 @@ TEST(MppcCompressor, PacketsOfOneConnectionDecodeBackTwice)
     int compressed = 0, plain = 0;
     for (int i = 0; i < 60; i++) {
         std::vector<uint8_t> pdu = i % 9 == 8 ? noise(rng, 2000 + rng() % 4000)
-                                              : screenLikePdu(rng, 200 + rng() % 16000);
+                                              : halvane::test::screenLikeBytes(rng, 200 + rng() % 16000);
         ASSERT_TRUE(compress_rdp(enc.get(), pdu.data(), int(pdu.size())));
         int flags = enc->flags;
         if (i == 0) EXPECT_TRUE(flags & PACKET_AT_FRONT) << "the first packet starts the history";
