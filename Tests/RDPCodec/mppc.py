@@ -12,20 +12,9 @@ The input file's first line is the mode:
 import random
 import sys
 
+from msb_bits import MsbBits
+
 HISTORY = 65536
-
-
-class Bits:
-    def __init__(self):
-        self.bits = []
-
-    def put(self, value, n):
-        for i in range(n - 1, -1, -1):
-            self.bits.append((value >> i) & 1)
-
-    def bytes(self):
-        padded = self.bits + [0] * (-len(self.bits) % 8)
-        return bytes(int(''.join(map(str, padded[i:i + 8])), 2) for i in range(0, len(padded), 8))
 
 
 def offset_classes(rdp5):
@@ -118,7 +107,7 @@ def encode(rdp5, seed, payloads):
                 rx.literal(b)
             print(flags, hx(data), offset_out, hx(data))
             continue
-        w = Bits()
+        w = MsbBits()
         budget = min(room, rng.choice([200, 3000, 20000, room]))
         while budget > 0:
             if rng.random() < 0.45 or budget < 3:

@@ -10,6 +10,8 @@ context is reset (its write index rewound) before the next block.
 import random
 import sys
 
+from msb_bits import MsbBits
+
 HISTORY = 2500000
 
 # prefix length, prefix code, value bits, match (else literal), value base
@@ -30,34 +32,9 @@ SHORT_LITERALS = {base: (n, code) for n, code, bits, match, base in TOKENS if no
 DISTANCES = [(n, code, bits, base) for n, code, bits, match, base in TOKENS if match]
 
 
-class Bits:
-    def __init__(self):
-        self.bits = []
-
-    def put(self, value, n):
-        for i in range(n - 1, -1, -1):
-            self.bits.append((value >> i) & 1)
-
-    def align(self):
-        while len(self.bits) % 8:
-            self.bits.append(0)
-
-    def raw(self, data):
-        self.align()
-        for b in data:
-            self.put(b, 8)
-
-    def payload(self):
-        count = len(self.bits)
-        padded = self.bits + [0] * (-count % 8)
-        out = bytearray()
-        for i in range(0, len(padded), 8):
-            v = 0
-            for b in padded[i:i + 8]:
-                v = (v << 1) | b
-            out.append(v)
-        spare = len(padded) - count
-        return bytes(out) + bytes([spare])
+def payload(w):
+    """The bits as an RDP 8.0 payload: the bytes, then the count of padding bits in the last."""
+    return w.bytes() + bytes([w.padding()])
 
 
 class Ring:
@@ -142,7 +119,7 @@ class Encoder:
         if not compress:
             self.remember(data)
             return bytes([0x04]) + bytes(data)
-        w = Bits()
+        w = MsbBits()
         i = 0
         produced = bytearray()
         while i < len(data):
@@ -178,7 +155,7 @@ class Encoder:
             produced += chunk
             i += len(chunk)
         assert produced == data
-        return bytes([0x24]) + w.payload()
+        return bytes([0x24]) + payload(w)
 
 
 def single(segment):
@@ -244,12 +221,12 @@ def main():
         # After a reset the write index is 0: a match reaches behind it into the ring's end.
         print('RESET')
         enc.ring.index = 0
-        w = Bits()
+        w = MsbBits()
         put_distance(w, 10)
         put_count(w, 10)
         expected = enc.ring.match(10, 10)
         enc.ring.write(expected)
-        emit(single(bytes([0x24]) + w.payload()), expected)
+        emit(single(bytes([0x24]) + payload(w)), expected)
 
 
 main()
