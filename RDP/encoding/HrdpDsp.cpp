@@ -45,6 +45,32 @@ bool validShape(int size, int channels, int blockSize, int headerPerChannel)
     return size >= 0 && (channels == 1 || channels == 2) && blockSize >= headerPerChannel * channels;
 }
 
+// A decode's block shape checked and its output sized: two samples a nibble, so four bytes out
+// an input byte, the most any block gives.
+bool startDecode(HRDP_DSP_CONTEXT* context, int size, int channels, int blockSize, int headerPerChannel)
+{
+    return validShape(size, channels, blockSize, headerPerChannel) &&
+           reserve(&context->adpcm_buffer, &context->adpcm_maxlength, uint64_t(size) * 4);
+}
+
+// An encode's block shape checked and its output sized: a nibble a sample, plus a block's headers.
+bool startEncode(HRDP_DSP_CONTEXT* context, int size, int channels, int blockSize, int headerPerChannel)
+{
+    return validShape(size, channels, blockSize, headerPerChannel) &&
+           reserve(&context->adpcm_buffer, &context->adpcm_maxlength, uint64_t(size) / 2 + uint64_t(blockSize) + 16);
+}
+
+// The 16-bit samples a decode appends to its output.
+struct SampleWriter {
+    BYTE* out;
+    size_t written = 0;
+    void put(int16_t sample)
+    {
+        write16(out + written, sample);
+        written += 2;
+    }
+};
+
 // --- IMA ADPCM -------------------------------------------------------------------------------
 
 int16_t imaDecodeNibble(HRDP_ADPCM_STATE* s, int channel, uint8_t nibble)
@@ -81,15 +107,9 @@ uint8_t imaEncodeSample(HRDP_ADPCM_STATE* s, int channel, int16_t sample)
 
 BOOL imaDecode(HRDP_DSP_CONTEXT* context, const BYTE* src, int size, int channels, int blockSize)
 {
-    if (!validShape(size, channels, blockSize, 4)) return FALSE;
-    if (!reserve(&context->adpcm_buffer, &context->adpcm_maxlength, uint64_t(size) * 4)) return FALSE;
+    if (!startDecode(context, size, channels, blockSize, 4)) return FALSE;
     HRDP_ADPCM_STATE* s = &context->adpcm;
-    auto* out = reinterpret_cast<BYTE*>(context->adpcm_buffer);
-    size_t written = 0;
-    auto put = [&](int16_t sample) {
-        write16(out + written, sample);
-        written += 2;
-    };
+    SampleWriter pcm{context->adpcm_buffer};
     for (int block = 0; block < size; block += blockSize) {
         const int end = block + blockSize < size ? block + blockSize : size;
         if (end - block < 4 * channels) break; // a header cut short
@@ -97,14 +117,14 @@ BOOL imaDecode(HRDP_DSP_CONTEXT* context, const BYTE* src, int size, int channel
         for (int c = 0; c < channels; c++, p += 4) {
             s->imaLastSample[c] = read16(p);
             s->imaStepIndex[c] = clampIndex(p[2]);
-            put(s->imaLastSample[c]);
+            pcm.put(s->imaLastSample[c]);
         }
         // Data comes in 4-byte words per channel, 8 samples each; a word cut short is not data.
         if (channels == 1) {
             for (; p + 4 <= src + end; p += 4) {
                 for (int k = 0; k < 4; k++) {
-                    put(imaDecodeNibble(s, 0, p[k] & 0x0F));
-                    put(imaDecodeNibble(s, 0, p[k] >> 4));
+                    pcm.put(imaDecodeNibble(s, 0, p[k] & 0x0F));
+                    pcm.put(imaDecodeNibble(s, 0, p[k] >> 4));
                 }
             }
             continue;
@@ -119,22 +139,19 @@ BOOL imaDecode(HRDP_DSP_CONTEXT* context, const BYTE* src, int size, int channel
                 }
             }
             for (int k = 0; k < 8; k++) {
-                put(samples[0][k]);
-                put(samples[1][k]);
+                pcm.put(samples[0][k]);
+                pcm.put(samples[1][k]);
             }
         }
     }
-    context->adpcm_size = uint32_t(written);
+    context->adpcm_size = uint32_t(pcm.written);
     return TRUE;
 }
 
 BOOL imaEncode(HRDP_DSP_CONTEXT* context, const BYTE* src, int size, int channels, int blockSize)
 {
     // Blocks hold whole data units (a 4-byte word per channel) after their header.
-    if (!validShape(size, channels, blockSize, 4) || (blockSize - 4 * channels) % (4 * channels) != 0) {
-        return FALSE;
-    }
-    if (!reserve(&context->adpcm_buffer, &context->adpcm_maxlength, uint64_t(size) / 2 + uint64_t(blockSize) + 16)) {
+    if (!startEncode(context, size, channels, blockSize, 4) || (blockSize - 4 * channels) % (4 * channels) != 0) {
         return FALSE;
     }
     HRDP_ADPCM_STATE* s = &context->adpcm;
@@ -210,15 +227,9 @@ uint8_t msEncodeSample(HRDP_ADPCM_STATE* s, int channel, int16_t sample)
 
 BOOL msDecode(HRDP_DSP_CONTEXT* context, const BYTE* src, int size, int channels, int blockSize)
 {
-    if (!validShape(size, channels, blockSize, 7)) return FALSE;
-    if (!reserve(&context->adpcm_buffer, &context->adpcm_maxlength, uint64_t(size) * 4)) return FALSE;
+    if (!startDecode(context, size, channels, blockSize, 7)) return FALSE;
     HRDP_ADPCM_STATE* s = &context->adpcm;
-    BYTE* out = context->adpcm_buffer;
-    size_t written = 0;
-    auto put = [&](int16_t sample) {
-        write16(out + written, sample);
-        written += 2;
-    };
+    SampleWriter pcm{context->adpcm_buffer};
     for (int block = 0; block < size; block += blockSize) {
         const int end = block + blockSize < size ? block + blockSize : size;
         if (end - block < 7 * channels) break; // a header cut short
@@ -230,23 +241,20 @@ BOOL msDecode(HRDP_DSP_CONTEXT* context, const BYTE* src, int size, int channels
             s->msSample1[c] = read16(p + 3 * channels + 2 * c);
             s->msSample2[c] = read16(p + 5 * channels + 2 * c);
         }
-        for (int c = 0; c < channels; c++) put(s->msSample2[c]);
-        for (int c = 0; c < channels; c++) put(s->msSample1[c]);
+        for (int c = 0; c < channels; c++) pcm.put(s->msSample2[c]);
+        for (int c = 0; c < channels; c++) pcm.put(s->msSample1[c]);
         for (p += 7 * channels; p < src + end; p++) {
-            put(msDecodeNibble(s, 0, *p >> 4));
-            put(msDecodeNibble(s, channels - 1, *p & 0x0F));
+            pcm.put(msDecodeNibble(s, 0, *p >> 4));
+            pcm.put(msDecodeNibble(s, channels - 1, *p & 0x0F));
         }
     }
-    context->adpcm_size = uint32_t(written);
+    context->adpcm_size = uint32_t(pcm.written);
     return TRUE;
 }
 
 BOOL msEncode(HRDP_DSP_CONTEXT* context, const BYTE* src, int size, int channels, int blockSize)
 {
-    if (!validShape(size, channels, blockSize, 7)) return FALSE;
-    if (!reserve(&context->adpcm_buffer, &context->adpcm_maxlength, uint64_t(size) / 2 + uint64_t(blockSize) + 16)) {
-        return FALSE;
-    }
+    if (!startEncode(context, size, channels, blockSize, 7)) return FALSE;
     HRDP_ADPCM_STATE* s = &context->adpcm;
     BYTE* out = context->adpcm_buffer;
     size_t written = 0;
