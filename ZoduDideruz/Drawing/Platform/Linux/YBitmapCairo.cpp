@@ -90,27 +90,27 @@ YResult YBitmapCairo::setSize(int64_t width, int64_t height)
     width_ = 0;
     height_ = 0;
     bytesPerRow_ = 0;
+    YBitmapPixelFormat format = pixelFormat();
+    // Only BGRA32 (the surface itself) and RGB555 (converted per operation) have pixels here; any
+    // other format is refused rather than answered with a bitmap that has no storage.
+    if (format == kYBitmapFormatRGBA32) YConsolePrint("unsupported format");
+    if (format != kYBitmapFormatBGRA32 && format != kYBitmapFormatRGB555)
+        return YBitmapIsKnownFormat(format) ? kYResultNotImplemented : kYResultInvalidArguments;
     if (width < 0 || height < 0) return kYResultInvalidArguments;
     if (width > kMaxSide || height > kMaxSide) return kYResultOverflow;
-    width_ = width;
-    height_ = height;
-    bytesPerRow_ = width * bytesPerPixel_;
-    YBitmapPixelFormat format = pixelFormat();
-    if (format == kYBitmapFormatRGBA32) {
-        YConsolePrint("unsupported format");
-        return kYResultOK;
-    }
-    if (format != kYBitmapFormatBGRA32 && format != kYBitmapFormatRGB555) return kYResultOK;
     if (format == kYBitmapFormatRGB555) {
         pixels16_ = static_cast<uint16_t*>(YCalloc(static_cast<size_t>(std::max<int64_t>(1, width * height)) * 2));
         if (!pixels16_) return kYResultFail;
     }
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS ||
-        (format == kYBitmapFormatBGRA32 && cairo_image_surface_get_stride(surface_) != bytesPerRow_)) {
+        (format == kYBitmapFormatBGRA32 && cairo_image_surface_get_stride(surface_) != width * bytesPerPixel_)) {
         releaseSurface();
         return kYResultFail;
     }
+    width_ = width;
+    height_ = height;
+    bytesPerRow_ = width * bytesPerPixel_;
     cr_ = cairo_create(surface_);
     // The defaults of the original drawing contexts: one-pixel lines, black paint.
     cairo_set_line_width(cr_, 1.0);

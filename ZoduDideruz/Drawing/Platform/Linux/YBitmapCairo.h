@@ -5,8 +5,9 @@
 // BGRA32 pixels are the surface itself (Cairo's ARGB32: premultiplied, bytes B, G, R, A).
 // RGB555 bitmaps keep their own 16-bit pixels so that direct access works; each drawing
 // operation runs on an ARGB32 copy converted in by the plain rule and back by the 32-bit to
-// RGB555 rule, so untouched pixels come back unchanged. RGBA32 and RGB565 get no surface: pixel
-// access answers null and drawing does nothing.
+// RGB555 rule, so untouched pixels come back unchanged. RGBA32 and RGB565 get no surface: setSize
+// refuses them (kYResultNotImplemented; an unknown format number is an invalid argument), pixel
+// access answers null and drawing does nothing. Callers wanting those formats use YBitmapGeneric.
 //
 // Coordinates are the interface's: origin top-left, y downward, in pixels. Where the original
 // bottom-up drawing space shows through (arc angles, gradient points, the transform, rounded

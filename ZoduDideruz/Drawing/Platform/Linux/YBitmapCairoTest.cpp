@@ -20,14 +20,25 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-TEST(YBitmapCairo, FormatsWithoutASurfaceHaveNoPixels)
+// Cairo has no surface for RGBA32 or RGB565 (nor for unknown numbers): setSize refuses them, so
+// no caller takes a bitmap without storage for a sized one.
+TEST(YBitmapCairo, FormatsWithoutASurfaceAreRefusedAndHaveNoPixels)
 {
-    for (YBitmapPixelFormat format : {kYBitmapFormatRGBA32, kYBitmapFormatRGB565}) {
-        SCOPED_TRACE(format);
-        YSmartPtr<YBitmapCairo> bitmap = makeBitmap(8, 8, format);
+    struct Case {
+        YBitmapPixelFormat format;
+        YResult result;
+    };
+    for (Case c : {Case{kYBitmapFormatRGBA32, kYResultNotImplemented}, Case{kYBitmapFormatRGB565, kYResultNotImplemented},
+                   Case{7, kYResultInvalidArguments}}) {
+        SCOPED_TRACE(c.format);
+        YSmartPtr<YBitmapCairo> bitmap = YMake<YBitmapCairo>();
+        bitmap->setPixelFormat(c.format);
+        EXPECT_EQ(bitmap->setSize(8, 8), c.result);
         EXPECT_FALSE(bitmap->hasContext());
         EXPECT_EQ(bitmap->pixels(), nullptr);
         EXPECT_EQ(bitmap->dataSize(), -1);
+        EXPECT_EQ(bitmap->size().width, 0);
+        EXPECT_EQ(bitmap->bytesPerRow(), 0);
         bitmap->setFillColor(rgba(255, 0, 0).get());
         bitmap->fillRect(YRect{0, 0, 8, 8}); // does nothing, and does not crash
         EXPECT_FALSE(bitmap->createCGImage());
