@@ -1,22 +1,28 @@
+#include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 #include "ZoduDideruz/GLToolkit/GLToolkitTestSupport.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLSceneTestSupport.h"
 #include "ZoduDideruz/GLToolkit/YGLFloatArrayValue.h"
 #include "ZoduDideruz/GLToolkit/YGLFrameBuffer.h"
 #include "ZoduDideruz/GLToolkit/YGLHiLevelEvent.h"
+#include "ZoduDideruz/GLToolkit/YGLLayer.h"
 #include "ZoduDideruz/GLToolkit/YGLNotifierRenderer.h"
 #include "ZoduDideruz/GLToolkit/YGLRectValue.h"
-#include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderersHolder.h"
+#include "ZoduDideruz/GLToolkit/YGLSprite.h"
 #include "ZoduDideruz/GLToolkit/YGLTapEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLTransformValue.h"
 
+#include "ZoduDideruz/Bitmap/YBitmapCanvas.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/Bitmap/YColor.h"
 
 #include "RizuDuvadudova/YNumber.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,20 +57,65 @@ struct ExpectedRect {
     std::array<uint8_t, 4> color;
 };
 
-std::string composeCheck(int32_t width, int32_t height, std::array<int, 4> clear, const std::vector<ExpectedRect>& rects)
+std::string composeCheck(int32_t width, int32_t height, std::array<int, 4> clear,
+                         const std::vector<ExpectedRect>& rects)
 {
     std::ostringstream params;
-    params << "{\"W\": " << width << ", \"H\": " << height << ", \"clear\": [" << clear[0] << ", " << clear[1] << ", "
-           << clear[2] << ", " << clear[3] << "], \"rects\": [";
+    params << "{\"W\": " << width << ", \"H\": " << height << ", \"clear\": [" << clear[0] << ", " << clear[1]
+           << ", " << clear[2] << ", " << clear[3] << "], \"rects\": [";
     for (const ExpectedRect& r : rects)
-        params << "(" << r.rect.x << ", " << r.rect.y << ", " << r.rect.width << ", " << r.rect.height << ", ["
-               << int(r.color[0]) << ", " << int(r.color[1]) << ", " << int(r.color[2]) << ", " << int(r.color[3])
-               << "]), ";
+        params << "(" << r.rect.x << ", " << r.rect.y << ", " << r.rect.width << ", " << r.rect.height
+               << ", [" << int(r.color[0]) << ", " << int(r.color[1]) << ", " << int(r.color[2]) << ", "
+               << int(r.color[3]) << "]), ";
     params << "]}";
     std::string script = kCompose;
     script.replace(script.find("__PARAMS__"), 10, params.str());
     return script;
 }
+
+// An opaque RGBA bitmap whose every pixel differs from its neighbours: red rises across, green
+// down, blue with both, so a picture shifted, flipped or resampled by a pixel shows.
+YSmartPtr<YBitmap> gradientBitmap(int32_t width, int32_t height, uint8_t blueBase)
+{
+    YSmartPtr<YBitmap> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    EXPECT_EQ(bitmap->setSize(width, height), 0);
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column) {
+            uint8_t* p = bitmap->pixelsOfRow(row) + column * 4;
+            p[0] = uint8_t(20 + column * 220 / std::max(width - 1, 1));
+            p[1] = uint8_t(10 + row * 230 / std::max(height - 1, 1));
+            p[2] = uint8_t(blueBase + (row + column) % 7 * 9);
+            p[3] = 255;
+        }
+    return bitmap;
+}
+
+// The bitmap with each pixel repeated factor times across and down: what nearest filtering shows.
+YSmartPtr<YBitmap> enlarged(const YBitmap* source, int32_t factor)
+{
+    YSmartPtr<YBitmap> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    YIntSize size = source->size();
+    EXPECT_EQ(bitmap->setSize(size.width * factor, size.height * factor), 0);
+    for (int64_t row = 0; row < size.height * factor; ++row)
+        for (int64_t column = 0; column < size.width * factor; ++column)
+            std::memcpy(bitmap->pixelsOfRow(row) + column * 4,
+                        source->pixelsOfRow(row / factor) + column / factor * 4, 4);
+    return bitmap;
+}
+
+// Columns of a colour ramp over the top half of its pixels, rows of another below.
+class RampLayer : public YGLLayer {
+public:
+    void drawContent(YRect rect, YBitmapCanvas* canvas) override
+    {
+        int64_t width = int64_t(rect.width), height = int64_t(rect.height);
+        for (int64_t x = 0; x < width; ++x)
+            canvas->fillRect32(0xFF000000u | uint32_t(200 - x * 6) << 8 | uint32_t(30 + x * 9),
+                               YIntRect{x, 0, 1, height / 2});
+        for (int64_t y = height / 2; y < height; ++y)
+            canvas->fillRect32(0xFF000000u | uint32_t(40 + y * 11) << 16 | 0x50u, YIntRect{0, y, width, 1});
+    }
+};
 
 class YGLRenderTreeTest : public SceneFixture {
 protected:
@@ -138,6 +189,80 @@ TEST_F(YGLRenderTreeTest, ASceneReadsBackAsNumpyPaintsItAndAnOwnTextureHoldsItsS
               "ok");
 }
 
+TEST_F(YGLRenderTreeTest, SpritesALayerAndAnOwnTextureReadBackAsTheSoftwareCanvasComposesThem)
+{
+    // The back: a tree drawing into its own texture (shown over the whole view), holding a
+    // gradient sprite at its bitmap's size.
+    YSmartPtr<YGLRenderTree> offscreen = makeTree(YMakeRect(0, 0, kWidth, kHeight));
+    offscreen->setRendersIntoTexture(true);
+    offscreen->setFilteringMode(0);
+    offscreen->setClearColor(YColor::colorWithRGBA(51, 77, 128, 255).get());
+    YSmartPtr<YBitmap> back = gradientBitmap(20, 12, 60);
+    YSmartPtr<YGLSprite> inTexture = YGLSprite::create(manager.get());
+    inTexture->setBitmap(back.get());
+    inTexture->setFrame({40, 30, 20, 12});
+    offscreen->addChild(inTexture.get());
+
+    // Over it, without clearing: a sprite at its bitmap's size (linear filtering at texel centres
+    // is exact), one enlarged 3 times with nearest filtering, and a layer drawn through its canvas.
+    YSmartPtr<YGLRenderTree> tree = makeTree(YMakeRect(0, 0, kWidth, kHeight));
+    tree->setClearMask(0);
+    YSmartPtr<YBitmap> plain = gradientBitmap(16, 10, 120);
+    YSmartPtr<YGLSprite> sprite = YGLSprite::create(manager.get());
+    sprite->setBitmap(plain.get());
+    sprite->setFrame({3, 2, 16, 10});
+    tree->addChild(sprite.get());
+    YSmartPtr<YBitmap> small = gradientBitmap(5, 4, 180);
+    YSmartPtr<YGLSprite> stretched = YGLSprite::create(manager.get());
+    stretched->setFilteringMode(0);
+    stretched->setBitmap(small.get());
+    stretched->setFrame({22, 20, 15, 12});
+    tree->addChild(stretched.get());
+    YSmartPtr<RampLayer> layer = YMake<RampLayer>();
+    layer->setDefaultsFromRenderManager(manager.get());
+    layer->setFilteringMode(0);
+    layer->setFrame({2, 26, 18, 14});
+    tree->addChild(layer.get());
+    ASSERT_TRUE(frame());
+    std::vector<uint8_t> pixels = sceneReadBack();
+    writeReadBack("render-tree-textured-scene", pixels, kWidth, kHeight);
+
+    // The same picture from the same bitmaps and frames, top row first; a frame's top edge is
+    // at y + height in the scene's upward coordinates.
+    YSmartPtr<YBitmap> expected = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    ASSERT_EQ(expected->setSize(kWidth, kHeight), 0);
+    YBitmapCanvas canvas(expected.get());
+    canvas.fillRect32(0xFF804D33u, YIntRect{0, 0, kWidth, kHeight});
+    auto place = [&](const YBitmap* bitmap, YRect frame) {
+        canvas.drawBitmap(bitmap, int64_t(frame.x), int64_t(kHeight - frame.y - frame.height));
+    };
+    place(back.get(), {40, 30, 20, 12});
+    place(plain.get(), {3, 2, 16, 10});
+    place(enlarged(small.get(), 3).get(), {22, 20, 15, 12});
+    YSmartPtr<YBitmap> layerPicture = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    ASSERT_EQ(layerPicture->setSize(18, 14), 0);
+    YBitmapCanvas layerCanvas(layerPicture.get());
+    layer->drawContent({0, 0, 18, 14}, &layerCanvas);
+    place(layerPicture.get(), {2, 26, 18, 14});
+
+    std::vector<uint8_t> picture(pixels.size());
+    for (int32_t row = 0; row < kHeight; ++row)
+        std::memcpy(&picture[size_t(kHeight - 1 - row) * kWidth * 4], expected->pixelsOfRow(row),
+                    size_t(kWidth) * 4);
+    writeReadBack("render-tree-textured-scene-expected", picture, kWidth, kHeight);
+    int worst = 0;
+    std::string first;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        int difference = std::abs(int(pixels[i]) - int(picture[i]));
+        if (difference > 1 && first.empty())
+            first = "x " + std::to_string(i / 4 % kWidth) + " y " + std::to_string(i / 4 / kWidth) +
+                    " channel " + std::to_string(i % 4) + ": read " + std::to_string(pixels[i]) +
+                    ", composed " + std::to_string(picture[i]);
+        worst = std::max(worst, difference);
+    }
+    EXPECT_LE(worst, 1) << "first difference at " << first;
+}
+
 TEST_F(YGLRenderTreeTest, CullingSkipsWholeSubtreesOutsideOnePlane)
 {
     YSmartPtr<YGLRenderTree> tree = makeTree(YMakeRect(0, 0, kWidth, kHeight));
@@ -170,8 +295,8 @@ TEST_F(YGLRenderTreeTest, CullingSkipsWholeSubtreesOutsideOnePlane)
         EXPECT_EQ(grandchildren[i]->draws, cases[i].drawn ? 1 : 0) << i;
     }
     // Left, right, bottom, top, front, back of the orthographic box, normals of length 1.
-    const float planes[6][4] = {{1, 0, 0, 0}, {-1, 0, 0, 100}, {0, 1, 0, 0}, {0, -1, 0, 100}, {0, 0, -1, 1},
-                                {0, 0, 1, 1}};
+    const float planes[6][4] = {{1, 0, 0, 0},    {-1, 0, 0, 100}, {0, 1, 0, 0},
+                                {0, -1, 0, 100}, {0, 0, -1, 1},   {0, 0, 1, 1}};
     for (int p = 0; p < 6; ++p)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(tree->cullingPlane(p)[c], planes[p][c], 1e-5) << p << " " << c;
