@@ -379,11 +379,7 @@ void YGLNotifierRenderer::showNotification(YBitmap* background, YBitmap* icon, Y
             label->applyBackgroundBitmap(stretched.get());
         }
     }
-    if (position != 3)
-        manager->applyPropertyNow(label, YGLRectValue::create(YRect{0, 0, bw, bh}).get(), YGLSprite::kFrameKey);
-    placeNotification();
-    manager->animateProperty(label, nullptr, YNumber::numberWithFloat(1).get(), YGLSprite::kAlphaKey, false, fadeIn, 0,
-                             true);
+    // The icon is set before the placing, which reads its size and whether it shows.
     if (notificationIcon_) {
         if (!icon) {
             notificationIcon_->applyVisible(false);
@@ -394,6 +390,11 @@ void YGLNotifierRenderer::showNotification(YBitmap* background, YBitmap* icon, Y
                                      YGLSprite::kAlphaKey, false, fadeIn, 0, true);
         }
     }
+    if (position != 3)
+        manager->applyPropertyNow(label, YGLRectValue::create(YRect{0, 0, bw, bh}).get(), YGLSprite::kFrameKey);
+    placeNotification();
+    manager->animateProperty(label, nullptr, YNumber::numberWithFloat(1).get(), YGLSprite::kAlphaKey, false, fadeIn, 0,
+                             true);
 }
 
 // Places the label by the position within the root and the margins, keeping its size.
@@ -416,7 +417,9 @@ void YGLNotifierRenderer::placeNotification()
     YSize text = notificationTextSize_;
     float inset = notificationInset_;
     bool withIcon = notificationIcon_ && notificationIcon_->isVisibleApplied();
-    double textY = withIcon ? h - text.height - inset - text.height : (h - text.height) / 2;
+    // The label's text rectangle counts from its top, as its bitmap does: with an icon the text
+    // starts its height and the inset below the top.
+    double textY = withIcon ? text.height + inset : (h - text.height) / 2;
     notificationLabel_->applyTextRect(YRect{(w - text.width) / 2, textY, text.width, 9999});
     if (withIcon && notificationPosition_ == 0) {
         YIntSize icon = notificationIcon_->scaledBitmapSize();

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,73 @@ TEST_F(YGLNotifierRendererTest, NotificationsArePlacedByPositionAndOneAtATime)
             std::vector<uint8_t> pixels = sceneReadBack();
             writeReadBack("notifier-notification-centre", pixels, kWidth, kHeight);
         }
+        root->hideNotification(0);
+        step();
+    }
+}
+
+TEST_F(YGLNotifierRendererTest, ACentredNotificationPlacesItsIconAndStretchesItsBackground)
+{
+    // Every pixel of the background differs, so the nine parts can be told apart.
+    YSmartPtr<YBitmap> background = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
+    ASSERT_EQ(background->setSize(40, 30), 0);
+    for (int64_t row = 0; row < 30; ++row)
+        for (int64_t column = 0; column < 40; ++column) {
+            uint8_t* p = background->pixelsOfRow(row) + column * 4;
+            p[0] = uint8_t(column * 6), p[1] = uint8_t(row * 8), p[2] = uint8_t(100 + column + row),
+            p[3] = 255;
+        }
+    YSmartPtr<YBitmap> icon = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
+    ASSERT_EQ(icon->setSize(16, 12), 0);
+    const float inset = root->notificationInset();
+
+    // Shown with an icon, without one, then with one again: the icon's place follows what is
+    // shown now, not the notification before.
+    for (bool withIcon : {true, false, true}) {
+        root->showNotification(background.get(), withIcon ? icon.get() : nullptr, text("Connected").get(), 0,
+                               0);
+        step();
+        YGLTextLabel* label = root->notificationLabel();
+        ASSERT_TRUE(label);
+        YSize textSize = label->textSizeInSize(YSize{200 - 4 * inset, 9999});
+        YRect frame = label->appliedFrame();
+        // The background's size, grown to the text and its inset.
+        EXPECT_DOUBLE_EQ(frame.width, std::max(40.0, textSize.width + 2 * inset));
+        EXPECT_DOUBLE_EQ(frame.height, std::max(30.0, textSize.height + 2 * inset));
+        EXPECT_DOUBLE_EQ(frame.x, (200 - frame.width) / 2);
+        YRect textRect = label->textRect();
+        EXPECT_DOUBLE_EQ(textRect.x, (frame.width - textSize.width) / 2) << withIcon;
+        ASSERT_TRUE(root->notificationIcon());
+        EXPECT_EQ(root->notificationIcon()->isVisibleApplied(), withIcon);
+        if (withIcon) {
+            // The text starts its height and the inset below the label's top (the label's
+            // rectangles count from the top, as its bitmap does).
+            EXPECT_DOUBLE_EQ(textRect.y, textSize.height + inset);
+            YRect iconFrame = root->notificationIcon()->appliedFrame();
+            EXPECT_DOUBLE_EQ(iconFrame.x, (200 - 16) / 2.0);
+            EXPECT_DOUBLE_EQ(iconFrame.y, (inset + textSize.height + 100 - 12) / 2);
+            EXPECT_DOUBLE_EQ(iconFrame.width, 16);
+            EXPECT_DOUBLE_EQ(iconFrame.height, 12);
+        } else {
+            EXPECT_DOUBLE_EQ(textRect.y, (frame.height - textSize.height) / 2);
+        }
+
+        // Stretched around its centre: each quarter of the background keeps its pixels in its
+        // corner of the label's bitmap.
+        YSmartPtr<YBitmap> stretched = label->backgroundBitmap();
+        ASSERT_TRUE(stretched);
+        YIntSize size = stretched->size();
+        ASSERT_EQ(size.width, int64_t(frame.width));
+        ASSERT_EQ(size.height, int64_t(frame.height));
+        for (int64_t row = 0; row < 30; ++row)
+            for (int64_t column = 0; column < 40; ++column) {
+                int64_t x = column < 20 ? column : size.width - 40 + column;
+                int64_t y = row < 15 ? row : size.height - 30 + row;
+                ASSERT_EQ(std::memcmp(stretched->pixelsOfRow(y) + x * 4,
+                                      background->pixelsOfRow(row) + column * 4, 4),
+                          0)
+                    << "source " << column << "," << row;
+            }
         root->hideNotification(0);
         step();
     }
