@@ -191,6 +191,8 @@ void BM_ThousandSmallGetsThroughYHTTPConnection(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) total += fetch("/small");
     }
+    // The kept connection would otherwise stay open, and the server's exit waits for it.
+    YHTTPConnectionManager::sharedManager()->removeAllEntries();
     if (total != 1000 * kSmall * state.iterations()) state.SkipWithError("short body");
     state.SetBytesProcessed(static_cast<int64_t>(total));
 }
@@ -213,6 +215,7 @@ void BM_LargeDownloadThroughYHTTPConnection(benchmark::State& state)
     server();
     uint64_t total = 0;
     for (auto _ : state) total += fetch("/large");
+    YHTTPConnectionManager::sharedManager()->removeAllEntries();
     if (total != kLarge * state.iterations()) state.SkipWithError("short body");
     state.SetBytesProcessed(static_cast<int64_t>(total));
 }
