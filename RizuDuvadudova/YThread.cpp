@@ -98,6 +98,18 @@ const char* YThread::name() const
 
 void YThread::setSystemThreadName(const char*) {}
 
+void YThread::setStackSize(uint64_t bytes)
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    stackSize_ = bytes;
+}
+
+uint64_t YThread::stackSize() const
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    return stackSize_;
+}
+
 YSmartPtr<YMutableDictionary> YThread::threadDictionary() const
 {
     std::lock_guard<YMutexInline> guard(mutex_);

@@ -44,6 +44,10 @@ public:
     // Starts the body once; later calls do nothing and give the first call's result. A negative
     // result means no system thread could be made: the thread never runs and join returns at once.
     virtual YResult start() = 0;
+    // The stack the system thread gets, set before start; zero (the default) keeps the system's
+    // own size. A short-lived thread with shallow calls starts faster on a small stack.
+    void setStackSize(uint64_t bytes);
+    uint64_t stackSize() const;
     const char* name() const;
     // Names the calling system thread (the kernel keeps 15 bytes; logs use name() whole).
     virtual void setSystemThreadName(const char* name);
@@ -72,5 +76,6 @@ private:
     bool cancelled_ = false;
     bool finished_ = false;
     const char* name_;
+    uint64_t stackSize_ = 0;
     std::vector<MCancellable*> cancellables_; // each holds one reference
 };

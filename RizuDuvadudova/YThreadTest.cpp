@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <pthread.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -148,6 +149,35 @@ TEST(YThread, LongNamesAreCutForTheKernelOnly)
         EXPECT_STREQ(kernelName, c.kernelName) << c.name;
         EXPECT_EQ(logName, c.name);
         EXPECT_STREQ(thread->name(), c.name);
+    }
+}
+
+TEST(YThread, StackSizeAskedBeforeStartIsTheBodysStack)
+{
+    // Zero keeps the system's size; anything asked is what the body's thread gets.
+    for (const uint64_t asked : {uint64_t(0), uint64_t(512 * 1024)}) {
+        size_t seen = 0;
+        auto thread = YThread::threadWithTarget(selector([&] {
+                                                    pthread_attr_t attributes;
+                                                    ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
+                                                    pthread_attr_getstacksize(&attributes, &seen);
+                                                    pthread_attr_destroy(&attributes);
+                                                }),
+                                                "Stack");
+        thread->setStackSize(asked);
+        EXPECT_EQ(thread->stackSize(), asked);
+        ASSERT_EQ(thread->start(), 0);
+        thread->join();
+        if (asked == 0) {
+            pthread_attr_t defaults;
+            size_t system = 0;
+            ASSERT_EQ(pthread_attr_init(&defaults), 0);
+            pthread_attr_getstacksize(&defaults, &system);
+            pthread_attr_destroy(&defaults);
+            EXPECT_EQ(seen, system);
+        } else {
+            EXPECT_EQ(seen, asked);
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YSelector.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
@@ -112,7 +114,7 @@ YResult YThreadPosix::start()
         setTracking(true);
     }
     retain(); // the body's reference
-    int error = pthread_create(&handle_, nullptr, &YThreadPosix::body, this);
+    int error = createSystemThread();
     if (error == 0) return 0;
 
     YLog("YThreadPosix", nullptr, kYLogLevelWarn, "[YThreadPosix] failed to create thread with reason %s",
@@ -124,6 +126,19 @@ YResult YThreadPosix::start()
     startResult_ = -1;
     release();
     return startResult_;
+}
+
+int YThreadPosix::createSystemThread()
+{
+    const uint64_t stack = stackSize();
+    if (stack == 0) return pthread_create(&handle_, nullptr, &YThreadPosix::body, this);
+    pthread_attr_t attributes;
+    int error = pthread_attr_init(&attributes);
+    if (error != 0) return error;
+    error = pthread_attr_setstacksize(&attributes, std::max<uint64_t>(stack, PTHREAD_STACK_MIN));
+    if (error == 0) error = pthread_create(&handle_, &attributes, &YThreadPosix::body, this);
+    pthread_attr_destroy(&attributes);
+    return error;
 }
 
 void* YThreadPosix::body(void* argument)

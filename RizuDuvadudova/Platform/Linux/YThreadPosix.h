@@ -23,6 +23,8 @@ public:
     void join() override;
 
 private:
+    // pthread_create with the stack size asked for, if any; gives its error number.
+    int createSystemThread();
     static void* body(void* argument);
     void run();
     void setTracking(bool on);

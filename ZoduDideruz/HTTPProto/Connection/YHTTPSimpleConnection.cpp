@@ -23,6 +23,9 @@ const char* const kTag = "YHTTPSimpleConnection";
 // The read-ahead kept with a connection: the head and chunk lines are read a byte at a time
 // from it, the body in pieces.
 constexpr int64_t kReadAheadCapacity = 65536;
+// The exchange thread lives for one request and calls no deep code (TLS included): a small stack
+// saves mapping and faulting the system's 8 MiB one per request.
+constexpr uint64_t kExchangeStackSize = 512 * 1024;
 
 YSmartPtr<YString> text(const char* value)
 {
@@ -107,6 +110,7 @@ void YHTTPSimpleConnection::start()
     if (started_) return;
     started_ = true;
     thread_ = YThread::threadWithTarget(YMakeSelector(this, &YHTTPSimpleConnection::run), kTag, true);
+    thread_->setStackSize(kExchangeStackSize);
     // Shut-down cancels the thread, and with it a blocked exchange; run lets go again.
     thread_->addCancellable(this);
     if (thread_->start() < 0) {
