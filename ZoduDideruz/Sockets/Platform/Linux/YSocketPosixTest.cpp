@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
 #include <netinet/tcp.h>
 #include <string>
+#include <thread>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -71,6 +75,28 @@ Pair connectedPair()
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Whether thread `tid` of this process sits in poll, as the kernel reports it: the first field
+// of its syscall file is the number of the call it is blocked in ("running" while it runs).
+bool blockedInPoll(pid_t tid)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    if (!(file >> number)) return false;
+    return number == SYS_poll || number == SYS_ppoll;
+}
+
+// Returns once thread `tid` is blocked in poll, or false after `seconds`.
+bool waitUntilBlockedInPoll(const std::atomic<pid_t>& tid, double seconds)
+{
+    tid.wait(0); // set before the thread takes the socket's lock: the spin below is short
+    auto start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        if (blockedInPoll(tid.load())) return true;
+        std::this_thread::yield();
+    }
+    return false;
 }
 
 TEST(YSocketPosix, SocketWithFamilyTable)
@@ -153,13 +179,18 @@ TEST(YSocketPosix, ReadsWhenEmptyAndAfterThePeerClosed)
 TEST(YSocketPosix, CloseFromAnotherThreadEndsAWait)
 {
     Pair pair = connectedPair();
-    auto waiting = std::async(std::launch::async, [&] { return pair.client->pollReadWithTimeout(60.0); });
-    ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    auto start = Clock::now();
+    std::atomic<pid_t> waiter{0};
+    auto waiting = std::async(std::launch::async, [&] {
+        waiter = static_cast<pid_t>(::syscall(SYS_gettid));
+        waiter.notify_one();
+        return pair.client->pollReadWithTimeout(60.0);
+    });
+    // The close must land inside the wait: one made before it answers -120 instead (checked below).
+    ASSERT_TRUE(waitUntilBlockedInPoll(waiter, kWait));
     pair.client->close();
+    // Well inside the wait's own 60 s: the close ended it.
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(waiting.get(), -3);
-    EXPECT_LT(secondsSince(start), 5.0);
     EXPECT_EQ(pair.client->pollReadWithTimeout(60.0), -120);
     EXPECT_EQ(pair.client->pollWriteWithTimeout(60.0), -120);
     pair.client->close(); // harmless
