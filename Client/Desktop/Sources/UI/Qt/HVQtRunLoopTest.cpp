@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -31,6 +33,19 @@ public:
     std::vector<int> seen;
     std::vector<int32_t> timers;
     std::vector<int32_t> events;
+};
+
+// A recorder whose note also tells another thread that it ran.
+class PerformSignal : public Recorder {
+public:
+    void note(int value)
+    {
+        Recorder::note(value);
+        done.set_value();
+    }
+
+    std::promise<void> done;
+    std::shared_future<void> performed = done.get_future().share();
 };
 
 YSmartPtr<HVQtRunLoop> hostedMainLoop()
@@ -146,13 +161,18 @@ TEST(HVQtRunLoop, HostedRunEndsWhenAnotherThreadStopsTheLoop)
     YSmartPtr<HVQtRunLoop> loop = YMake<HVQtRunLoop>();
     loop->hostInQtEventLoop();
     ASSERT_TRUE(loop->isHosted());
-    YSmartPtr<Recorder> recorder = YMake<Recorder>();
-    loop->performSelector(YMakeSelector(recorder.get(), &Recorder::note, 1), false);
+    YSmartPtr<PerformSignal> recorder = YMake<PerformSignal>();
+    loop->performSelector(YMakeSelector(recorder.get(), &PerformSignal::note, 1), false);
     std::atomic<bool> started{false};
     std::thread stopper;
     QTimer::singleShot(0, [&] {
         started = true;
-        stopper = std::thread([&] { loop->stop(); });
+        // A stop ends the run but promises nothing about what is still queued: stop only once
+        // the perform has run (bounded in case it never does).
+        stopper = std::thread([&] {
+            recorder->performed.wait_for(std::chrono::seconds(10));
+            loop->stop();
+        });
     });
     // Bounded in case the stop were lost.
     EXPECT_EQ(loop->runWithTimeout(10.0), 0);
