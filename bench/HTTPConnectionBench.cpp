@@ -8,6 +8,7 @@
 #include "ZoduDideruz/HTTPProto/Connection/YHTTPConnectionManager.h"
 
 #include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
+#include "bench/main/BenchLoopback.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,15 +33,7 @@ class Server {
 public:
     Server()
     {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 16);
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = halvane::bench::listenLoopback(16, &port_);
         large_.assign(kLarge, 'L');
         thread_ = std::thread([this] { accept(); });
     }
