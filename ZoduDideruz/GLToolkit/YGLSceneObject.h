@@ -165,6 +165,10 @@ public:
     void setFlexibleSize(bool width, bool height, bool depth);
     void setMinimumSize(double width, double height, double depth);
     void setMaximumSize(double width, double height, double depth);
+    // Axis 0 width, 1 height, 2 depth.
+    bool isFlexible(int axis) const { return flexible_[axis]; }
+    double minimumSize(int axis) const { return minimum_[axis]; }
+    double maximumSize(int axis) const { return maximum_[axis]; }
 
     int32_t tag = -1;
     bool cullable = true;
