@@ -13,6 +13,13 @@ std::string gOriginalTmp;
 
 const std::string& testHome() { return gHome; }
 
+std::string originalTemporaryFolder()
+{
+    if (!gOriginalTmp.empty()) return gOriginalTmp;
+    const char* tmp = std::getenv("TMPDIR");
+    return (tmp && *tmp) ? tmp : "/tmp";
+}
+
 void TestHomeListener::OnTestStart(const testing::TestInfo&)
 {
     const char* tmp = std::getenv("TMPDIR");

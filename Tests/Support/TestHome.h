@@ -16,5 +16,7 @@ public:
 
 // The current test's temporary home folder.
 const std::string& testHome();
+// The temporary folder the program started with, for what outlives one test.
+std::string originalTemporaryFolder();
 
 } // namespace halvane::test

@@ -1,38 +1,25 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtPortalSettings.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QEvent>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
 
 namespace {
 
-constexpr int kPortalTimeoutMilliseconds = 500;
+double paletteLightness() { return QGuiApplication::palette().color(QPalette::Window).lightnessF(); }
 
-// The portal's answer: whether it answered, and the scheme when it was a number.
-bool readPortal(std::optional<uint32_t>* scheme)
+void decide(HVQtPortalSettings::ColorScheme scheme)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                                                       "org.freedesktop.portal.Settings", "Read");
-    call << QString("org.freedesktop.appearance") << QString("color-scheme");
-    QDBusMessage reply = bus.call(call, QDBus::Block, kPortalTimeoutMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-    // The value comes wrapped in one or two variants.
-    QVariant value = reply.arguments().first();
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    bool ok = false;
-    uint number = value.toUInt(&ok);
-    if (ok) *scheme = number;
-    return true;
+    HVAppearance::setDark(HVAppearance::darkFor(scheme.answered, scheme.value, paletteLightness()));
 }
+
+// A child of the application, gone with it.
+QPointer<HVQtPortalSettings> portal;
 
 class PaletteWatcher : public QObject {
 public:
@@ -52,14 +39,15 @@ void HVQtAppearance::start()
         watcher = new PaletteWatcher;
         watcher->setParent(qApp);
         qApp->installEventFilter(watcher);
+        portal = new HVQtPortalSettings(QDBusConnection::sessionBus());
+        portal->setParent(qApp);
+        // Subscribed before the first read, so that no change falls between the two.
+        portal->listen(decide);
     }
     update();
 }
 
 void HVQtAppearance::update()
 {
-    std::optional<uint32_t> scheme;
-    bool answered = readPortal(&scheme);
-    double lightness = QGuiApplication::palette().color(QPalette::Window).lightnessF();
-    HVAppearance::setDark(HVAppearance::darkFor(answered, scheme, lightness));
+    decide(portal ? portal->readColorScheme() : HVQtPortalSettings(QDBusConnection::sessionBus()).readColorScheme());
 }

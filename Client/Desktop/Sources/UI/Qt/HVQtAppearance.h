@@ -1,10 +1,8 @@
 #pragma once
 // Keeps HVAppearance up to date under Qt: asks the desktop portal for
 // "org.freedesktop.appearance" "color-scheme" over the session bus (a short, bounded call), else
-// goes by the lightness of the application palette's window colour, and decides again whenever
-// the palette changes.
-
-#include <memory>
+// goes by the lightness of the application palette's window colour. It decides again whenever
+// the palette changes, and takes a new scheme from the portal's SettingChanged signal.
 
 class HVQtAppearance {
 public:

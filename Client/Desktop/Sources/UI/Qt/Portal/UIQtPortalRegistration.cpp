@@ -1,0 +1,3 @@
+// The portal tests register nothing with the class factory.
+
+void halvaneRegisterUIQtPortal() {}
