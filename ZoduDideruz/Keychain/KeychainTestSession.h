@@ -5,8 +5,9 @@
 // lives. The process keeps one session bus connection for good, so a test program starts one
 // such bus (the keyring daemon on it may be restarted).
 
+#include "Tests/Support/PrivateSessionBus.h"
+
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -15,9 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,30 +31,10 @@ public:
     // Empty on success, else what failed.
     std::string start()
     {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/halvane-keyring-XXXXXX";
-        if (!mkdtemp(pattern.data())) return "temporary folder";
-        folder_ = pattern;
+        if (std::string failed = bus_.start(); !failed.empty()) return failed;
+        folder_ = bus_.folder();
         for (const char* sub : {"/runtime", "/data", "/config", "/cache"})
             mkdir((folder_ + sub).c_str(), 0700);
-        std::string config = folder_ + "/session.conf";
-        std::ofstream(config)
-            << "<busconfig><type>session</type><listen>unix:path=" << folder_
-            << "/socket</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-               "<allow own=\"*\"/></policy></busconfig>\n";
-        int addressPipe[2];
-        if (pipe2(addressPipe, O_CLOEXEC) != 0) return "pipe";
-        std::string printAddress = "--print-address=" + std::to_string(addressPipe[1]);
-        bus_ =
-            spawn({"dbus-daemon", "--nofork", "--config-file=" + config, printAddress}, -1, addressPipe[1]);
-        close(addressPipe[1]);
-        std::string address = readLine(addressPipe[0], 10000);
-        close(addressPipe[0]);
-        if (address.empty()) return "dbus-daemon gave no address";
-        const char* previous = getenv("DBUS_SESSION_BUS_ADDRESS");
-        saved_ = previous ? previous : "";
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
         return startKeyring();
     }
 
@@ -89,19 +67,8 @@ public:
     void stop()
     {
         end(&keyring_);
-        end(&bus_);
-        if (saved_) {
-            if (saved_->empty())
-                unsetenv("DBUS_SESSION_BUS_ADDRESS");
-            else
-                setenv("DBUS_SESSION_BUS_ADDRESS", saved_->c_str(), 1);
-            saved_.reset();
-        }
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-            folder_.clear();
-        }
+        bus_.stop();
+        folder_.clear();
     }
 
 private:
@@ -149,22 +116,8 @@ private:
         _exit(127);
     }
 
-    static std::string readLine(int fd, int timeoutMs)
-    {
-        std::string line;
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, timeoutMs) <= 0) return {};
-            char c;
-            if (read(fd, &c, 1) != 1) return {};
-            if (c == '\n') return line;
-            line += c;
-        }
-    }
-
+    PrivateSessionBus bus_;
     std::string folder_;
-    std::optional<std::string> saved_;
-    pid_t bus_ = -1;
     pid_t keyring_ = -1;
 };
 
