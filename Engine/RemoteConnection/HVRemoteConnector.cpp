@@ -173,6 +173,12 @@ bool HVRemoteConnector::isConnectedThroughCloud() const
     return false;
 }
 
+YSmartPtr<RFBServerSettings> HVRemoteConnector::settings() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return settings_;
+}
+
 YSmartPtr<YSocketConnector> HVRemoteConnector::socketConnector() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);

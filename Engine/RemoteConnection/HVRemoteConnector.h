@@ -50,8 +50,9 @@ public:
     YResult connect(YSmartPtr<YInputStream>* input, YSmartPtr<YOutputStream>* output, bool quiet);
     // The direct road without proxy; the caller takes the socket from socketConnector().
     YResult connectDirect();
-    // The cloud road: not implemented yet.
-    YResult connectViaCloud();
+    // The cloud road: not implemented yet. Virtual, as is what it leaves behind, so that the
+    // layers that relay through its session can be driven without a cloud.
+    virtual YResult connectViaCloud();
     // Ends a connect in progress with -3, and every later one. Any thread, any number of times.
     void cancel();
     bool isCancelled() const;
@@ -59,10 +60,12 @@ public:
     // The SSH tunnel connector (an HVConnectorSSH, made for an entry with a tunnel host) and the
     // cloud tunnel client (none until that road exists).
     YSmartPtr<YObject> sshConnector() const;
-    YSmartPtr<YObject> cloudTunnelClient() const;
+    virtual YSmartPtr<YObject> cloudTunnelClient() const;
     // The hub connection's transport information; null without a cloud gateway.
     YSmartPtr<YDictionary> cloudTransportInfo() const;
-    bool isConnectedThroughCloud() const;
+    virtual bool isConnectedThroughCloud() const;
+    // The entry's settings copy.
+    YSmartPtr<RFBServerSettings> settings() const;
 
     // The socket connector and the endpoint of the last direct connect.
     YSmartPtr<YSocketConnector> socketConnector() const;

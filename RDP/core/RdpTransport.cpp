@@ -1,0 +1,336 @@
+#include "RDP/core/RdpTransport.h"
+
+#include "RDP/core/RdpTcp.h"
+#include "RDP/encoding/HexDump.h"
+#include "RDP/portability/WinHandle.h"
+#include "RDP/portability/WinSynch.h"
+
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMemory.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kTag = "rdpTransport";
+constexpr uint8_t kTSRequestTag = 0x30;
+// A TPKT carries at least an X.224 data header behind its own.
+constexpr uint32_t kTpktMinimumLength = 7;
+constexpr uint32_t kMinimumHeader = 2;
+constexpr uint32_t kInitialPoolCapacity = 8;
+
+wStream* newStream(uint64_t capacity)
+{
+    YSmartPtr<wStream> s = YMake<wStream>();
+    if (!s->initWithCapacity(capacity)) return nullptr;
+    return s.detach();
+}
+
+void freeStream(wStream* s)
+{
+    if (s) s->release();
+}
+
+uint32_t headerSizeOf(uint8_t first, uint8_t second)
+{
+    if (first == 3) return 4;
+    if (first == kTSRequestTag) return second == 0x81 ? 3 : second == 0x82 ? 4 : 2;
+    return (second & 0x80) ? 3 : 2;
+}
+
+uint32_t tsRequestLength(const uint8_t* b)
+{
+    if (b[1] < 0x80) return b[1] + 2u;
+    if (b[1] == 0x81) return b[2] + 3u;
+    if (b[1] == 0x82) return ((uint32_t(b[2]) << 8) | b[3]) + 4u;
+    YLog(kTag, nullptr, kYLogLevelDebug, "Error reading TSRequest!\n");
+    return 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One read of the stream: bytes read, 0 when nothing is waiting, -1 on failure or at the end.
+int64_t readStream(YInputStream* input, uint8_t* buffer, int64_t length)
+{
+    if (!input) return -1;
+    uint64_t count = 0;
+    const YResult result = input->read(buffer, uint64_t(length), &count);
+    if (result == 0) return int64_t(count);
+    if (result == kYResultSocketEmpty) return 0;
+    // Bytes that came with the end are kept; the next read reports the end.
+    if (result == kYResultEOF && count > 0) return int64_t(count);
+    return -1;
+}
+
+int64_t readLayer(rdpTransport* t, uint8_t* buffer, int64_t length)
+{
+    switch (t->layer) {
+    case kRdpLayerTcp:
+    case kRdpLayerGateway: return readStream(t->input.get(), buffer, length);
+    default: return -1; // the TLS layer reads through its own object; closed reads fail
+    }
+}
+
+// Reads into the stream behind `present` bytes up to `target` bytes from its start (one read when
+// not blocking); the bytes added or a negative result.
+int64_t readUpTo(rdpTransport* t, wStream* s, uint64_t present, uint64_t target)
+{
+    if (target <= present) return 0;
+    return rdp_transport_read_bytes(t, s->data + present, int64_t(target - present));
+}
+
+bool growPool(rdpTransport* t)
+{
+    const uint32_t capacity = t->receivePoolCapacity ? t->receivePoolCapacity * 2 : kInitialPoolCapacity;
+    auto* grown = static_cast<wStream**>(YRealloc(t->receivePool, capacity * sizeof(wStream*)));
+    if (!grown) return false;
+    t->receivePool = grown;
+    t->receivePoolCapacity = capacity;
+    return true;
+}
+
+} // namespace
+
+uint32_t rdp_transport_pdu_length(const uint8_t* bytes, uint64_t available, uint32_t* headerSize)
+{
+    if (available < kMinimumHeader) {
+        *headerSize = kMinimumHeader;
+        return 0;
+    }
+    *headerSize = headerSizeOf(bytes[0], bytes[1]);
+    if (available < *headerSize) return 0;
+    uint32_t length = 0;
+    if (bytes[0] == 3) {
+        length = (uint32_t(bytes[2]) << 8) | bytes[3];
+        return length >= kTpktMinimumLength ? length : 0;
+    }
+    if (bytes[0] == kTSRequestTag) return tsRequestLength(bytes);
+    length = (bytes[1] & 0x80) ? ((uint32_t(bytes[1] & 0x7F) << 8) | bytes[2]) : bytes[1];
+    return length >= *headerSize ? length : 0;
+}
+
+rdpTransport* rdp_transport_create(rdpClientSettings* settings)
+{
+    auto* t = new rdpTransport;
+    t->settings = settings;
+    t->sendStream = newStream(kRdpTransportStreamSize);
+    t->blockingReadStream = newStream(kRdpTransportStreamSize);
+    t->receiveStream = rdp_transport_take_stream(t);
+    t->receiveEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!t->sendStream || !t->blockingReadStream || !t->receiveStream || !t->receiveEvent) {
+        rdp_transport_destroy(t);
+        return nullptr;
+    }
+    YLog(kTag, nullptr, kYLogLevelDebug, "rdpTransport %p", static_cast<void*>(t));
+    return t;
+}
+
+void rdp_transport_destroy(rdpTransport* t)
+{
+    if (!t) return;
+    freeStream(t->receiveStream);
+    freeStream(t->blockingReadStream);
+    freeStream(t->sendStream);
+    if (t->receiveEvent) CloseHandle(t->receiveEvent);
+    for (uint32_t i = 0; i < t->receivePoolCount; ++i)
+        freeStream(t->receivePool[i]);
+    YLog(kTag, nullptr, kYLogLevelDebug, "~rdpTransport %p", static_cast<void*>(t));
+    YFreeIfNotNull(t->receivePool);
+    delete t;
+}
+
+YResult rdp_transport_open(rdpTransport* t, const YHostEndpoint* endpoint, HVRemoteConnector* connector,
+                           bool gateway, double timeout)
+{
+    // The gateways open their tunnels with their own layer.
+    if (gateway) return -1;
+    t->waitTimeout = timeout > 0 ? timeout : kRdpTransportDefaultTimeout;
+    YSmartPtr<rdpTcp> tcp = rdp_tcp_new();
+    const YResult result =
+        connector ? rdp_tcp_open_via_connector(tcp.get(), connector) : rdp_tcp_open_direct(tcp.get(), endpoint, timeout);
+    if (result < 0) return result;
+    if (t->settings) rdp_tcp_fill_client_address(tcp.get(), t->settings);
+    t->input = tcp->input;
+    t->output = tcp->output;
+    return result;
+}
+
+YResult rdp_transport_secure_none(rdpTransport*)
+{
+    return 0;
+}
+
+YResult rdp_transport_close(rdpTransport*)
+{
+    return 0;
+}
+
+wStream* transport_get_send_stream(rdpTransport* t, uint64_t size)
+{
+    ws_to_start(t->sendStream);
+    if (!t->sendStream->ensureRemainingCapacity(size)) return nullptr;
+    return t->sendStream;
+}
+
+wStream* transport_get_blocking_read_stream(rdpTransport* t, uint64_t size)
+{
+    ws_to_start(t->blockingReadStream);
+    if (!t->blockingReadStream->ensureRemainingCapacity(size)) return nullptr;
+    return t->blockingReadStream;
+}
+
+int64_t rdp_transport_read_bytes(rdpTransport* t, uint8_t* buffer, int64_t length)
+{
+    if (length <= 0) return 0;
+    int64_t total = 0;
+    Clock::time_point lastProgress = Clock::now();
+    for (;;) {
+        const int64_t got = readLayer(t, buffer + total, length - total);
+        if (got < 0) return got;
+        if (!t->blocking) return got;
+        total += got;
+        if (total >= length) return total;
+        if (got > 0) {
+            lastProgress = Clock::now();
+            continue;
+        }
+        // Wait on the stream for the rest; a silent peer ends the read once the time-out passes.
+        const double left = t->waitTimeout - secondsSince(lastProgress);
+        if (left <= 0) return -2;
+        const YResult waited = t->input ? t->input->waitForBytes(left) : -1;
+        if (waited == kYResultSocketEmpty || waited == kYResultTimeout) return -2;
+        if (waited < 0 && waited != kYResultEOF) return -1;
+    }
+}
+
+int64_t rdp_transport_receive_pdu(rdpTransport* t, wStream* s)
+{
+    const uint64_t start = ws_position(s);
+    uint64_t present = start;
+    uint32_t headerSize = 0;
+    uint32_t length = rdp_transport_pdu_length(s->data, present, &headerSize);
+    // The header is read in steps (the two bytes every form has, then the rest of its own header),
+    // so a short PDU never takes bytes of the one behind it.
+    while (present < headerSize) {
+        const int64_t got = readUpTo(t, s, present, headerSize);
+        if (got < 0) return got;
+        present += uint64_t(got);
+        if (present < headerSize) return int64_t(present - start);
+        length = rdp_transport_pdu_length(s->data, present, &headerSize);
+    }
+    if (length == 0) return int64_t(present - start); // not a PDU: the framing reports it
+    if (ws_capacity(s) < length && !s->reserveTotal(length)) return -1;
+    const int64_t got = readUpTo(t, s, present, length);
+    if (got < 0) return got;
+    return int64_t(present - start) + got;
+}
+
+int64_t rdp_transport_poll_pdu(rdpTransport* t)
+{
+    wStream* s = t->receiveStream;
+    const uint64_t position = ws_position(s);
+    if (!s->ensureRemainingCapacity(kRdpTransportPollRoom)) return -1;
+    const int64_t added = rdp_transport_receive_pdu(t, s);
+    if (added > 0) ws_move_to(s, position + uint64_t(added));
+    return added;
+}
+
+int64_t rdp_transport_send(rdpTransport* t, wStream* s)
+{
+    const uint64_t length = ws_position(s);
+    ws_to_start(s);
+    if (length == 0 || t->layer == kRdpLayerClosed) {
+        t->layer = kRdpLayerClosed;
+        return -1;
+    }
+    if ((t->layer != kRdpLayerTcp && t->layer != kRdpLayerGateway) || !t->output ||
+        t->output->write(s->data, length) != 0) {
+        t->layer = kRdpLayerClosed;
+        return -1;
+    }
+    return int64_t(length);
+}
+
+int32_t transport_check_fds(rdpTransport** place, bool* bytesArrived)
+{
+    rdpTransport* t = *place;
+    ResetEvent(t->receiveEvent);
+    const int64_t polled = rdp_transport_poll_pdu(t);
+    if (polled < 0) return -1;
+    if (polled > 0 && bytesArrived) *bytesArrived = true;
+    for (;;) {
+        wStream* s = t->receiveStream;
+        const uint64_t held = ws_position(s);
+        if (held == 0) return 0;
+        uint32_t headerSize = 0;
+        const uint32_t length = rdp_transport_pdu_length(s->data, held, &headerSize);
+        if (held < headerSize) return 0;
+        if (length == 0) {
+            YLog(kTag, nullptr, kYLogLevelDebug,
+                 "transport_check_fds: protocol error, not a TPKT or Fast Path header.\n");
+            wpl_HexDump(s->data, held);
+            return -1;
+        }
+        if (held < length) return 0;
+        wStream* fresh = rdp_transport_take_stream(t);
+        if (!fresh) return -1;
+        t->receiveStream = fresh;
+        ws_set_length(s, length);
+        ws_to_start(s);
+        const int32_t result = t->receiveCallback ? t->receiveCallback(t, s, t->receiveExtra) : 0;
+        if (*place == t) {
+            rdp_transport_give_stream(t, s);
+        } else {
+            YLog(kTag, nullptr, kYLogLevelDebug, "transport reallocated");
+            t = *place;
+        }
+        if (result < 0) return -1;
+    }
+}
+
+int32_t rdp_transport_set_blocking(rdpTransport* t, bool blocking)
+{
+    t->blocking = blocking;
+    return 0;
+}
+
+uint32_t rdp_transport_add_wait_handle(rdpTransport* t, void** handles, uint32_t* count)
+{
+    void* object = GetEventWaitObject(t->receiveEvent);
+    if (!object) return 0;
+    handles[(*count)++] = object;
+    return *count;
+}
+
+YSmartPtr<YInputStream> rdp_transport_input(rdpTransport* t)
+{
+    return t->input;
+}
+
+YSmartPtr<YOutputStream> rdp_transport_output(rdpTransport* t)
+{
+    return t->output;
+}
+
+wStream* rdp_transport_take_stream(rdpTransport* t)
+{
+    if (t->receivePoolCount == 0) return newStream(kRdpTransportStreamSize);
+    wStream* s = t->receivePool[--t->receivePoolCount];
+    ws_to_start(s);
+    return s;
+}
+
+void rdp_transport_give_stream(rdpTransport* t, wStream* s)
+{
+    if (t->receivePoolCount == t->receivePoolCapacity && !growPool(t)) {
+        freeStream(s);
+        return;
+    }
+    t->receivePool[t->receivePoolCount++] = s;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The byte pipe under every RDP PDU: it owns the connection's stream pair, cuts the incoming bytes
+// into whole PDUs (TPKT, fast-path, or a CredSSP TSRequest), hands each to one receive callback
+// and writes outgoing PDUs. Receive streams circulate through a pool and the send stream is
+// reused, so the steady state allocates nothing per PDU. One thread (the session's) makes every
+// call; there is no lock.
+//
+// Blocking reads wait on the input stream itself and give up with -2 once the connection's
+// time-out passes without a byte; they never spin.
+
+#include "RDP/portability/WinTypes.h"
+#include "RDP/portability/wStream.h"
+
+#include "RizuDuvadudova/YInputStream.h"
+#include "RizuDuvadudova/YOutputStream.h"
+#include "RizuDuvadudova/YResult.h"
+
+#include <cstdint>
+
+struct rdpClientSettings;
+struct rdpTransport;
+class HVRemoteConnector;
+class YHostEndpoint;
+
+enum rdpTransportLayer : uint32_t {
+    kRdpLayerTcp = 0,
+    kRdpLayerTls = 1,
+    kRdpLayerGateway = 2,
+    kRdpLayerTlsOverGateway = 3,
+    kRdpLayerClosed = 4,
+};
+
+// Consumer of whole PDUs: the stream holds one PDU from 0 to its length. Negative ends the pump.
+using rdpTransportReceive = int32_t (*)(rdpTransport* transport, wStream* pdu, void* extra);
+
+inline constexpr uint64_t kRdpTransportStreamSize = 16384;
+inline constexpr uint64_t kRdpTransportPollRoom = 32768;
+inline constexpr double kRdpTransportDefaultTimeout = 30.0;
+
+struct rdpTransport {
+    YSmartPtr<YInputStream> input;
+    YSmartPtr<YOutputStream> output;
+    uint32_t layer = kRdpLayerTcp;
+    rdpClientSettings* settings = nullptr;
+    // How long a blocking read waits without progress before it gives up with -2.
+    double waitTimeout = kRdpTransportDefaultTimeout;
+    wStream* sendStream = nullptr;
+    wStream* blockingReadStream = nullptr;
+    void* receiveExtra = nullptr;
+    wStream* receiveStream = nullptr;
+    rdpTransportReceive receiveCallback = nullptr;
+    HANDLE receiveEvent = nullptr;
+    bool blocking = true;
+    wStream** receivePool = nullptr;
+    uint32_t receivePoolCount = 0;
+    uint32_t receivePoolCapacity = 0;
+};
+
+// Null when memory or the event cannot be had.
+rdpTransport* rdp_transport_create(rdpClientSettings* settings);
+void rdp_transport_destroy(rdpTransport* transport);
+
+// Opens the TCP or relayed streams (through the connector when one is given, else directly to the
+// endpoint) and fills the client address into the settings. The gateway comes with its own layer.
+YResult rdp_transport_open(rdpTransport* transport, const YHostEndpoint* endpoint, HVRemoteConnector* connector,
+                           bool gateway, double timeout);
+YResult rdp_transport_secure_none(rdpTransport* transport);
+YResult rdp_transport_close(rdpTransport* transport);
+
+wStream* transport_get_send_stream(rdpTransport* transport, uint64_t size);
+wStream* transport_get_blocking_read_stream(rdpTransport* transport, uint64_t size);
+
+// One read through the current layer: bytes read, or a negative result (-1 failure or end, -2 a
+// blocking read that timed out).
+int64_t rdp_transport_read_bytes(rdpTransport* transport, uint8_t* buffer, int64_t length);
+// Reads the rest of one PDU (never a byte of the next) behind the bytes from the stream's start to
+// its position: the bytes added, or a negative result. A header whose length cannot be a PDU stops
+// reading there; the framing then reports it.
+int64_t rdp_transport_receive_pdu(rdpTransport* transport, wStream* s);
+int64_t rdp_transport_poll_pdu(rdpTransport* transport);
+// Writes the stream from its start to its position: the length, or -1 (the transport then stays
+// closed for good; an empty stream closes it too).
+int64_t rdp_transport_send(rdpTransport* transport, wStream* s);
+// Reads what is there and delivers a PDU once its last byte came (at most one per call). The flag
+// is set when bytes arrived. 0, or -1 on a read failure, a protocol error or a failed callback.
+// The callback may replace the transport behind the place (a server redirection).
+int32_t transport_check_fds(rdpTransport** place, bool* bytesArrived);
+int32_t rdp_transport_set_blocking(rdpTransport* transport, bool blocking);
+// Appends the receive event's descriptor; the new count, or 0 when the event has none.
+uint32_t rdp_transport_add_wait_handle(rdpTransport* transport, void** handles, uint32_t* count);
+
+YSmartPtr<YInputStream> rdp_transport_input(rdpTransport* transport);
+YSmartPtr<YOutputStream> rdp_transport_output(rdpTransport* transport);
+wStream* rdp_transport_take_stream(rdpTransport* transport);
+void rdp_transport_give_stream(rdpTransport* transport, wStream* s);
+
+// The PDU length that the first bytes announce, by the TPKT, TSRequest or fast-path rule; the
+// header's own size goes to headerSize (0 while more bytes are needed to know it). 0 for a header
+// that cannot start a PDU: a TPKT shorter than its TPKT and data headers, a fast-path length
+// below its header, a TSRequest length form other than short, 0x81 or 0x82.
+uint32_t rdp_transport_pdu_length(const uint8_t* bytes, uint64_t available, uint32_t* headerSize);

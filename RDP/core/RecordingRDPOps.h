@@ -1,0 +1,64 @@
+#pragma once
+// Test support: an MRDPOps that records every call in order and answers what the test sets, with
+// an optional step that runs inside prepareSession (to fill the settings as the session does).
+
+#include "RDP/core/MRDPOps.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace halvane::test::rdp {
+
+class RecordingRDPOps : public YObject, public MRDPOps {
+    Y_DECLARE_CLASS_NAME()
+public:
+    YObject* object() const override { return const_cast<RecordingRDPOps*>(this); }
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        if (name == MRDPOps::kClassName) return static_cast<MRDPOps*>(const_cast<RecordingRDPOps*>(this));
+        return YObject::cast(name);
+    }
+
+    int32_t prepareSession(YObject*, double timeoutSeconds) override
+    {
+        calls.push_back("prepareSession " + std::to_string(int(timeoutSeconds)));
+        if (onPrepare) onPrepare();
+        return prepareResult;
+    }
+    int32_t sessionReady() override
+    {
+        calls.push_back("sessionReady");
+        return readyResult;
+    }
+    bool askCredentials(YSmartPtr<YString>*, YSmartPtr<YString>*, YSmartPtr<YString>*) override
+    {
+        calls.push_back("askCredentials");
+        return credentialsGiven;
+    }
+    bool acceptServerCertificate(YObject*, YObject*, int32_t gateway) override
+    {
+        calls.push_back("acceptServerCertificate " + std::to_string(gateway));
+        return certificateAccepted;
+    }
+    int32_t deliverChannelData(uint16_t channelId, const uint8_t*, uint64_t length, uint32_t flags,
+                               uint64_t totalLength) override
+    {
+        calls.push_back("deliverChannelData " + std::to_string(channelId) + " " + std::to_string(length) + " " +
+                        std::to_string(flags) + " " + std::to_string(totalLength));
+        return channelResult;
+    }
+
+    std::vector<std::string> calls;
+    std::function<void()> onPrepare;
+    int32_t prepareResult = 0;
+    int32_t readyResult = 0;
+    bool credentialsGiven = false;
+    bool certificateAccepted = false;
+    int32_t channelResult = 0;
+};
+
+inline const YClassName RecordingRDPOps::kClassName = "RecordingRDPOps";
+
+} // namespace halvane::test::rdp
