@@ -15,6 +15,9 @@
 #include "ZoduDideruz/Sockets/YSocketAddress.h"
 #include "ZoduDideruz/Sockets/YSocketEndpoint.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,6 +48,17 @@ void setClientAddress(rdpClientSettings* settings, bool v6, const char* text)
 
 // The relay of an HVP session: the connector's earlier session when it has one (a reconnect),
 // else a new cloud connect and its hello.
+// The address text in its usual short form (RFC 5952), which the server shows.
+std::string canonicalIPv6(const YString* text)
+{
+    in6_addr address{};
+    char shortForm[INET6_ADDRSTRLEN] = {};
+    if (inet_pton(AF_INET6, text->UTF8String(), &address) != 1 ||
+        !inet_ntop(AF_INET6, &address, shortForm, sizeof shortForm))
+        return text->UTF8String();
+    return shortForm;
+}
+
 YResult openThroughCloud(rdpTcp* tcp, HVRemoteConnector* connector, const RFBServerSettings* settings)
 {
     const bool reuse = connector->isConnectedThroughCloud();
@@ -148,7 +162,7 @@ void rdp_tcp_fill_client_address(rdpTcp* tcp, rdpClientSettings* settings)
         YLog(kTag, tcp, kYLogLevelDebug, "client addr %s", text->UTF8String());
         return setClientAddress(settings, false, text->UTF8String());
     }
-    if (address->family() == kYSocketFamilyIPv6) return setClientAddress(settings, true, text->UTF8String());
+    if (address->family() == kYSocketFamilyIPv6) return setClientAddress(settings, true, canonicalIPv6(text.get()).c_str());
     setClientAddress(settings, false, "127.0.0.1");
 }
 

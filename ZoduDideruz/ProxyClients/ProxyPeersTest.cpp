@@ -10,46 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-
 #include <map>
 
 namespace {
 
 using namespace halvane::test;
 using namespace halvane::test::proxy;
-
-std::string currentUserName()
-{
-    const passwd* entry = getpwuid(geteuid());
-    return entry ? entry->pw_name : "root";
-}
-
-std::string startDante(TestDaemon& daemon)
-{
-    const int port = freeLoopbackPort();
-    // Runs as whoever runs the test, in the foreground, with its files in the test's folder.
-    const std::string user = currentUserName();
-    daemon.writeFile("danted.conf", "logoutput: " + daemon.path("danted.log") +
-                                        "\ninternal: 127.0.0.1 port = " + std::to_string(port) +
-                                        "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
-                                        "user.privileged: " +
-                                        user + "\nuser.unprivileged: " + user +
-                                        "\nclient pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                                        "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 protocol: tcp }\n");
-    return daemon.start({"danted", "-f", daemon.path("danted.conf"), "-p", daemon.path("danted.pid")}, port);
-}
-
-std::string startTinyproxy(TestDaemon& daemon, bool basicAuth)
-{
-    const int port = freeLoopbackPort();
-    daemon.writeFile("tinyproxy.conf",
-                     "Port " + std::to_string(port) + "\nListen 127.0.0.1\nTimeout 30\nLogFile \"" +
-                         daemon.path("tinyproxy.log") + "\"\nLogLevel Connect\nPidFile \"" +
-                         daemon.path("tinyproxy.pid") + "\"\nMaxClients 16\nAllow 127.0.0.1\n" +
-                         (basicAuth ? "BasicAuth tester secret\n" : ""));
-    return daemon.start({"tinyproxy", "-d", "-c", daemon.path("tinyproxy.conf")}, port);
-}
 
 std::string startMicrosocks(TestDaemon& daemon)
 {

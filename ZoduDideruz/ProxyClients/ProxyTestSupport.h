@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +25,40 @@
 #include <vector>
 
 namespace halvane::test::proxy {
+
+// The real proxies, each in its own folder on a free loopback port, started as whoever runs the
+// test: dante for SOCKS (no authentication), tinyproxy for CONNECT (BasicAuth on request).
+inline std::string currentUserName()
+{
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? entry->pw_name : "root";
+}
+
+inline std::string startDante(TestDaemon& daemon)
+{
+    const int port = freeLoopbackPort();
+    // Runs as whoever runs the test, in the foreground, with its files in the test's folder.
+    const std::string user = currentUserName();
+    daemon.writeFile("danted.conf", "logoutput: " + daemon.path("danted.log") +
+                                        "\ninternal: 127.0.0.1 port = " + std::to_string(port) +
+                                        "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
+                                        "user.privileged: " +
+                                        user + "\nuser.unprivileged: " + user +
+                                        "\nclient pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                                        "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 protocol: tcp }\n");
+    return daemon.start({"danted", "-f", daemon.path("danted.conf"), "-p", daemon.path("danted.pid")}, port);
+}
+
+inline std::string startTinyproxy(TestDaemon& daemon, bool basicAuth)
+{
+    const int port = freeLoopbackPort();
+    daemon.writeFile("tinyproxy.conf",
+                     "Port " + std::to_string(port) + "\nListen 127.0.0.1\nTimeout 30\nLogFile \"" +
+                         daemon.path("tinyproxy.log") + "\"\nLogLevel Connect\nPidFile \"" +
+                         daemon.path("tinyproxy.pid") + "\"\nMaxClients 16\nAllow 127.0.0.1\n" +
+                         (basicAuth ? "BasicAuth tester secret\n" : ""));
+    return daemon.start({"tinyproxy", "-d", "-c", daemon.path("tinyproxy.conf")}, port);
+}
 
 inline constexpr const char* kBanner = "BANNER-220 ready\r\n";
 

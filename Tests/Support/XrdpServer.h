@@ -1,0 +1,23 @@
+#pragma once
+// xrdp started for a test: its own xrdp.ini in a temporary folder, listening on a free loopback
+// port in the foreground, logging into that folder. Later tests add sessions to its ini.
+
+#include "Tests/Support/TestDaemon.h"
+
+#include <string>
+
+namespace halvane::test {
+
+class XrdpServer {
+public:
+    XrdpServer() : daemon_("xrdp") {}
+    // Empty when it runs; else why not. The extra text is appended to the [Globals] section.
+    std::string start(const std::string& extraGlobals = "");
+    int port() const { return daemon_.port(); }
+    TestDaemon& daemon() { return daemon_; }
+
+private:
+    TestDaemon daemon_;
+};
+
+} // namespace halvane::test
