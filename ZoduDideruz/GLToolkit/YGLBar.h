@@ -13,7 +13,6 @@
 #include "ZoduDideruz/GLToolkit/YGLControl.h"
 #include "ZoduDideruz/GLToolkit/YGLVector4.h"
 
-#include "RizuDuvadudova/YString.h"
 
 #include <cstdint>
 

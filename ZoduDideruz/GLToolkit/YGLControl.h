@@ -9,8 +9,7 @@
 #include "ZoduDideruz/GLToolkit/YGLSprite.h"
 
 #include "RizuDuvadudova/YCallback.h"
-
-class YString;
+#include "RizuDuvadudova/YString.h"
 
 class YGLControl : public YGLSprite {
     Y_DECLARE_CLASS_NAME()
@@ -39,13 +38,18 @@ public:
     void setHintText(YString* text);
     bool isPressed() const { return pressed_; }
     YString* appliedHintText() const { return hintText_.get(); }
+    bool isEnabledApplied() const { return enabled_; }
 
     YCallback<YGLControl*> pressedCallbacks;
     YCallback<YGLControl*> clickedCallbacks;
     YCallback<YGLControl*> releasedOutsideCallbacks;
 
-private:
+protected:
+    // Calls the list with this control, held for the calls.
     void fire(YCallback<YGLControl*>& callbacks);
+    void setPressed(bool pressed) { pressed_ = pressed; }
+
+private:
 
     bool enabled_ = true;
     YSmartPtr<YString> hintText_;
