@@ -12,6 +12,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/NetworkNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -39,108 +40,7 @@ using namespace halvane::test;
 
 namespace {
 
-constexpr const char* kChildVariable = "HALVANE_NETNS_CHILD";
 constexpr uint8_t kSleeperMac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
-
-bool insideChild()
-{
-    return std::getenv(kChildVariable) != nullptr;
-}
-
-bool sh(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-// Runs one case of this program in a child process inside new namespaces.
-void runInNamespaces(const char* caseName)
-{
-    HALVANE_REQUIRE_TOOL("unshare");
-    HALVANE_REQUIRE_TOOL("ip");
-    HALVANE_REQUIRE_TOOL("nft");
-    HALVANE_REQUIRE(sh("unshare -rn true 2>/dev/null"),
-                    "user and network namespaces are not available (unshare -rn)");
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string command = std::string(kChildVariable) + "=1 unshare -rn '" + self +
-                                "' --gtest_filter=HVRemoteConnectorNamespace." + caseName + " 2>&1";
-    FILE* child = popen(command.c_str(), "r");
-    ASSERT_TRUE(child);
-    std::string output;
-    char buffer[4096];
-    while (size_t count = fread(buffer, 1, sizeof buffer, child))
-        output.append(buffer, count);
-    const int status = pclose(child);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-}
-
-// A thread inside a network namespace of its own that runs what it is handed, one task at a time.
-class PeerNamespace {
-public:
-    PeerNamespace()
-    {
-        thread_ = std::thread([this] { serve(); });
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return started_; });
-    }
-    ~PeerNamespace()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    bool entered() const { return entered_; }
-    pid_t tid() const { return tid_; }
-    void run(std::function<void()> task)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        task_ = std::move(task);
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return !task_; });
-    }
-
-private:
-    void serve()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        entered_ = unshare(CLONE_NEWNET) == 0;
-        tid_ = static_cast<pid_t>(syscall(SYS_gettid));
-        started_ = true;
-        changed_.notify_all();
-        for (;;) {
-            changed_.wait(lock, [this] { return stopping_ || task_; });
-            if (stopping_) return;
-            task_();
-            task_ = nullptr;
-            changed_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::function<void()> task_;
-    bool started_ = false, stopping_ = false, entered_ = false;
-    pid_t tid_ = 0;
-    std::thread thread_;
-};
-
-// This namespace (10.77.0.1, hv0) and the peer's (10.77.0.2, hv1) joined by a veth pair; the
-// default route points at the peer, so broadcasts go there.
-bool linkToPeer(PeerNamespace& peer)
-{
-    bool peerUp = false;
-    const bool localUp = sh("ip link set lo up && ip link add hv0 type veth peer name hv1 netns " +
-                            std::to_string(peer.tid()) +
-                            " && ip addr add 10.77.0.1/24 dev hv0 && ip link set hv0 up && "
-                            "ip route add default dev hv0");
-    peer.run(
-        [&] { peerUp = sh("ip link set lo up && ip addr add 10.77.0.2/24 dev hv1 && ip link set hv1 up"); });
-    return localUp && peerUp;
-}
 
 int udpSocket(uint16_t port)
 {
@@ -215,20 +115,12 @@ std::string macOf(const RFBServerSettings* settings)
     return mac ? std::string(static_cast<const char*>(mac->bytes()), mac->length()) : "";
 }
 
-// Outside the namespaces a case runs itself again in a child inside them, and passes or fails
-// with it; inside, it runs its body.
-#define RUN_IN_NAMESPACES()                                                                                  \
-    if (!insideChild()) {                                                                                    \
-        runInNamespaces(::testing::UnitTest::GetInstance()->current_test_info()->name());                    \
-        return;                                                                                              \
-    }
-
 TEST(HVRemoteConnectorNamespace, WakesTheSleeperAndLearnsThePeersAddress)
 {
-    RUN_IN_NAMESPACES();
+    HALVANE_RUN_IN_NAMESPACES();
     PeerNamespace peer;
     ASSERT_TRUE(peer.entered());
-    ASSERT_TRUE(linkToPeer(peer));
+    ASSERT_TRUE(peer.link());
     int wakeListener = -1, screen = -1;
     std::string peerMac;
     peer.run([&] {
@@ -270,7 +162,7 @@ TEST(HVRemoteConnectorNamespace, WakesTheSleeperAndLearnsThePeersAddress)
 
 TEST(HVRemoteConnectorNamespace, APlainEntryMayNotControlItsOwnScreen)
 {
-    RUN_IN_NAMESPACES();
+    HALVANE_RUN_IN_NAMESPACES();
     ASSERT_TRUE(sh("ip link set lo up"));
     int own = tcpListener(INADDR_LOOPBACK, 5900);
     int other = tcpListener(INADDR_LOOPBACK, 5901);
@@ -295,10 +187,10 @@ TEST(HVRemoteConnectorNamespace, APlainEntryMayNotControlItsOwnScreen)
 
 TEST(HVRemoteConnectorNamespace, ABlackHoleEndsByCancelOrTimeOut)
 {
-    RUN_IN_NAMESPACES();
+    HALVANE_RUN_IN_NAMESPACES();
     PeerNamespace peer;
     ASSERT_TRUE(peer.entered());
-    ASSERT_TRUE(linkToPeer(peer));
+    ASSERT_TRUE(peer.link());
     // Whatever the peer answers from port 5999 is dropped here: the connect never completes.
     ASSERT_TRUE(
         sh("nft add table ip hvtest && nft add chain ip hvtest in '{ type filter hook input priority 0; }' "

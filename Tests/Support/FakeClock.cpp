@@ -10,9 +10,11 @@ namespace halvane::test {
 namespace {
 
 std::atomic<uint64_t> gNowNanoseconds{0};
+std::atomic<uint64_t> gReads{0};
 
 uint64_t fakeNanoseconds()
 {
+    gReads.fetch_add(1, std::memory_order_acq_rel);
     return gNowNanoseconds.load(std::memory_order_acquire);
 }
 
@@ -31,7 +33,12 @@ FakeClock::~FakeClock()
 
 uint64_t FakeClock::nowMicroseconds() const
 {
-    return fakeNanoseconds() / 1000;
+    return gNowNanoseconds.load(std::memory_order_acquire) / 1000;
+}
+
+uint64_t FakeClock::reads() const
+{
+    return gReads.load(std::memory_order_acquire);
 }
 
 void FakeClock::advanceMicroseconds(uint64_t microseconds)

@@ -16,6 +16,9 @@ public:
     FakeClock& operator=(const FakeClock&) = delete;
 
     uint64_t nowMicroseconds() const;
+    // How often the library has read the clock so far. A test that advanced the clock waits
+    // for more reads to know that a polling worker has looked at the new time.
+    uint64_t reads() const;
     // Moves the clock ahead and wakes whatever waits on a deadline of it.
     void advanceMicroseconds(uint64_t microseconds);
     void advanceSeconds(double seconds);

@@ -108,6 +108,7 @@ std::string TestDaemon::start(const std::vector<std::string>& argv, int port, do
     if (pid_ < 0) return "fork failed";
     setpgid(pid_, pid_);
     pidDescriptor_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (port <= 0) return waitForAnnouncedPort(timeoutSeconds);
     const Clock::time_point begin = Clock::now();
     while (!acceptsConnections()) {
         // Waits on the program's end (it may fail to start) with a short bound, then asks again.
@@ -115,6 +116,17 @@ std::string TestDaemon::start(const std::vector<std::string>& argv, int port, do
         if (secondsSince(begin) > timeoutSeconds)
             return "port " + std::to_string(port) + " never accepted: " + output();
     }
+    return {};
+}
+
+std::string TestDaemon::waitForAnnouncedPort(double timeoutSeconds)
+{
+    auto announced = [](const std::string& content) {
+        return !content.empty() && content.back() == '\n' && content[0] >= '0' && content[0] <= '9';
+    };
+    if (!waitForContent("port", announced, timeoutSeconds))
+        return waitForExit(0) ? "exited before listening: " + output() : "no port announced: " + output();
+    port_ = std::atoi(readFile("port").c_str());
     return {};
 }
 

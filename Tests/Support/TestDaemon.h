@@ -28,7 +28,9 @@ public:
 
     // Runs the program (looked up on PATH when it has no slash) with the arguments and waits up
     // to the time-out until 127.0.0.1:port accepts. Empty when it runs; else why not, with its
-    // output.
+    // output. With port 0 the program picks its own (binding port 0) and, once it listens, writes
+    // the number and a line end to the file "port" of its folder; port() then answers it (a peer
+    // without a port writes 0 once it is ready).
     std::string start(const std::vector<std::string>& argv, int port, double timeoutSeconds = 10.0);
     // SIGTERM to the group, then SIGKILL after a bounded wait; reaps. Safe to call twice.
     void stop();
@@ -45,6 +47,7 @@ public:
 
 private:
     bool acceptsConnections() const;
+    std::string waitForAnnouncedPort(double timeoutSeconds);
     bool waitForExit(double timeoutSeconds);
 
     std::string dir_;
