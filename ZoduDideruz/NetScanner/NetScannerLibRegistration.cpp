@@ -2,8 +2,10 @@
 // sender is a plain class, made directly.
 
 #include "ZoduDideruz/NetScanner/Platform/Linux/YARPQueryLinux.h"
+#include "ZoduDideruz/NetScanner/Platform/Linux/YNetScannerICMPLinux.h"
 
 void halvaneRegisterNetScannerLib()
 {
     YARPQueryLinux::registerClass();
+    YNetScannerICMPLinux::registerClass();
 }

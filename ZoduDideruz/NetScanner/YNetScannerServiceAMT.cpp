@@ -86,13 +86,16 @@ bool YNetScannerServiceAMT::readReply(double now, double timeout)
     uint8_t byte = 0;
     uint64_t count = 0;
     YResult result = connection()->read(&byte, 1, &count, nullptr);
-    if (result == kYResultSocketEmpty) return finishWhenSilent(kTag, now, timeout);
+    // After a complete reply that did not confirm AMT, bytes only wait for the end: they are
+    // dropped and the silence time-out runs on.
+    if (result == kYResultSocketEmpty || (result == kYResultOK && response_->isComplete())) {
+        const bool ended = finishWhenSilent(kTag, now, timeout);
+        return ended || result == kYResultOK;
+    }
     if (result < 0) {
         setState(kFinished);
         return true;
     }
-    // After a complete reply that did not confirm AMT, further bytes only wait for the end.
-    if (response_->isComplete()) return true;
     setLastActivity(YNetScannerNow());
     if (response_->parseBytes(&byte, 1, nullptr, false) < 0) {
         setState(kFinished);

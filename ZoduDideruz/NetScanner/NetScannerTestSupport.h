@@ -1,0 +1,137 @@
+#pragma once
+// Helpers of the discovery tests: the Python peers beside the tests, probes driven by hand on
+// a connection to a peer, records to scan, and waits on a worker that polls the test clock.
+
+#include "ZoduDideruz/NetScanner/YNetScannerIPRange.h"
+#include "ZoduDideruz/NetScanner/YNetScannerServer.h"
+#include "ZoduDideruz/NetScanner/YNetScannerTime.h"
+#include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
+
+#include "Tests/Support/FakeClock.h"
+#include "Tests/Support/SourcePath.h"
+#include "Tests/Support/TestDaemon.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace netscanner_test {
+
+inline YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+
+inline YSmartPtr<YString> str(const std::string& text)
+{
+    return YString::stringWithUTF8String(text.c_str());
+}
+
+inline std::string text(const YString* value)
+{
+    return value ? value->UTF8String() : "<none>";
+}
+
+// Starts one of the Python peers of Tests/NetScanner; empty when it listens, else why not.
+inline std::string startPeer(halvane::test::TestDaemon& daemon, const std::string& script,
+                             std::vector<std::string> arguments = {})
+{
+    const std::string path = (halvane::test::sourceFolder(__FILE__) / "../../Tests/NetScanner" / script).string();
+    // The system's interpreter, which has the Debian modules (and starts at once).
+    arguments.insert(arguments.begin(), {"/usr/bin/python3", path});
+    return daemon.start(arguments, 0);
+}
+
+// Polls the condition until it holds or the real-time bound passes, yielding in between.
+inline bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Waits until the library has read the test clock `count` more times: a worker that reads it on
+// every pass has then made a pass after whatever the test did before.
+inline bool waitForClockReads(const halvane::test::FakeClock& clock, uint64_t count = 3)
+{
+    const uint64_t target = clock.reads() + count;
+    return waitUntil([&] { return clock.reads() >= target; });
+}
+
+// A service of the kind connected to 127.0.0.1:port and ready for its probe (state connected).
+inline YSmartPtr<YNetScannerService> connectedService(int32_t kind, int port, const char* host = "127.0.0.1")
+{
+    YSmartPtr<YNetScannerService> service = YNetScannerService::create(kind, port, false);
+    YSmartPtr<YSocketPosix> socket = YSocketPosix::socketWithFamily(kYSocketFamilyIPv4, kYSocketKindStream);
+    if (socket->connectWithTimeout(YSocketEndpoint::endpointWithString(str(host), port), 5.0) != kYResultOK)
+        return nullptr;
+    service->setConnection(socket);
+    service->setState(YNetScannerService::kConnected);
+    service->setLastActivity(YNetScannerNow());
+    return service;
+}
+
+// Polls the probe as its scanner would until it has finished or `until` holds; between polls
+// that made no progress it waits (bounded) for the connection to become readable.
+inline bool drive(YNetScannerService* service, const std::function<bool()>& until = nullptr, double seconds = 10.0)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (service->state() != YNetScannerService::kFinished && !(until && until())) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (!service->poll(5.0) && service->connection()) service->connection()->pollReadWithTimeout(0.05);
+    }
+    return true;
+}
+
+// A record of the address text with one service of each (kind, port).
+inline YSmartPtr<YNetScannerServer> record(const std::string& address,
+                                           std::initializer_list<std::pair<int32_t, int>> services)
+{
+    YSmartPtr<YNetScannerServer> server = YNetScannerServer::serverWithString(str(address));
+    for (const auto& [kind, port] : services)
+        server->addService(YNetScannerService::create(kind, port, false));
+    return server;
+}
+
+// What a host scanner reported, taken on its worker (a direct binding).
+class Reports : public YObject {
+public:
+    void found(YNetScannerIPRange*, YNetScannerServer* server)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        servers_.push_back(server);
+        ++count;
+    }
+    void finished(YNetScannerIPRange*) { finishedCount++; }
+    void bind(YNetScannerIPRange* scanner)
+    {
+        scanner->onServerFound.addSynchronous(this, &Reports::found);
+        scanner->onFinished.addSynchronous(this, &Reports::finished);
+    }
+    std::vector<YSmartPtr<YNetScannerServer>> servers()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return servers_;
+    }
+    bool waitForFinished(double seconds = 20.0)
+    {
+        return waitUntil([&] { return finishedCount.load() > 0; }, seconds);
+    }
+
+    std::atomic<int> count{0};
+    std::atomic<int> finishedCount{0};
+
+private:
+    std::mutex mutex_;
+    std::vector<YSmartPtr<YNetScannerServer>> servers_;
+};
+
+} // namespace netscanner_test
