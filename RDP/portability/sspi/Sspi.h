@@ -97,6 +97,12 @@ struct SEC_CHANNEL_BINDINGS {
 };
 static_assert(sizeof(SEC_CHANNEL_BINDINGS) == 32);
 
+// Channel bindings as the TLS layer hands them out: the structure with its data, and its length.
+struct SecPkgContext_Bindings {
+    ULONG BindingsLength;
+    SEC_CHANNEL_BINDINGS* Bindings;
+};
+
 // Lengths in characters without the terminator. Identities the stack makes are UNICODE.
 struct SEC_WINNT_AUTH_IDENTITY {
     WCHAR* User;
