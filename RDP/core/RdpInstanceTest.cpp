@@ -4,6 +4,7 @@
 
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RecordingRDPOps.h"
+#include "RDP/core/TransportTestSupport.h"
 
 #include "Tests/Support/TestDaemon.h"
 #include "ZoduDideruz/Sockets/SocketStreamTestSupport.h"
@@ -120,6 +121,27 @@ TEST_F(RdpInstanceTest, FailedSequenceRecords10002AndFirstCodeIsKept)
     ops->prepareResult = -1;
     rdp_instance_connect(instance.get(), nullptr, 5);
     EXPECT_EQ(instance->context->core->connectFailureCode, 10002);
+}
+
+TEST_F(RdpInstanceTest, PumpDeliversThroughTheCoresTransport)
+{
+    halvane::test::rdp::SocketPairTransport pair;
+    rdpCore* core = instance->context->core;
+    std::swap(core->transport, pair.transport);
+    pair.send(std::string("\x03\x00\x00\x07\x02\xf0\x80", 7));
+    bool arrived = false;
+    EXPECT_EQ(rdp_instance_check_fds(core, &arrived), 0);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(pair.delivered.size(), 1u);
+    arrived = false;
+    EXPECT_EQ(rdp_instance_check_fds(core, &arrived), 0);
+    EXPECT_FALSE(arrived);
+    EXPECT_FALSE(rdp_instance_should_disconnect(instance.get()));
+    core->disconnectRequested = true;
+    EXPECT_TRUE(rdp_instance_should_disconnect(instance.get()));
+    pair.closePeer();
+    EXPECT_EQ(rdp_instance_check_fds(core, nullptr), -1);
+    std::swap(core->transport, pair.transport);
 }
 
 TEST_F(RdpInstanceTest, LastErrorMapping)

@@ -66,7 +66,19 @@ TEST(RdpSettings, EveryDefaultHolds)
         FIELD(remoteFxMode, 0), FIELD(nsCodecOn, false), FIELD(unackedFrameLimit, 2), FIELD(jpegCodecOn, false),
         FIELD(drawNineGrid, false), FIELD(nineGridCacheSize, 2560), FIELD(nineGridCacheEntries, 256),
         FIELD(drawGdiPlus, false), FIELD(gdiPlusCache, false), FIELD(reservedCount, 16),
+        FIELD(desktopPhysicalWidth, 0), FIELD(desktopPhysicalHeight, 0), FIELD(desktopOrientation, 0),
+        FIELD(serverCertificateSize, 0), FIELD(multiMonitorForce, false), FIELD(monitorAttributes, false),
+        FIELD(multitransportWanted, false), FIELD(soundOnServer, false), FIELD(soundRecording, false),
+        FIELD(noFullWindowDrag, false), FIELD(noMenuAnimations, false), FIELD(noTheming, false),
+        FIELD(remoteFxCaptureNonCac, false), FIELD(remoteFxCodecIdentifier, 0), FIELD(nsCodecIdentifier, 0),
+        FIELD(jpegCodecQuality, 0), FIELD(cacheV3CodecIdentifier, 0),
     };
+    for (const void* pointer : {(const void*)s->serverRandomBytes, (const void*)s->serverCertificateBytes,
+                                (const void*)s->clientRandomBytes, (const void*)s->redirectPasswordCookie,
+                                (const void*)s->serverCertificateInfo, (const void*)s->preconnectionPduBlob,
+                                (const void*)s->pcapPlaybackFile, (const void*)s->tsgUsername,
+                                (const void*)s->tsgPassword, (const void*)s->tsgDomain})
+        EXPECT_EQ(pointer, nullptr);
     for (const Default& row : table)
         EXPECT_EQ(row.value, row.expected) << row.name;
 
@@ -89,10 +101,17 @@ TEST(RdpSettings, EveryDefaultHolds)
     }
     EXPECT_EQ(s->fragmentCacheDefinition->entries, 256);
     EXPECT_EQ(s->fragmentCacheDefinition->maximumCellSize, 256);
-    const uint8_t zero[128] = {};
+    const uint8_t zero[512] = {};
+    static_assert(sizeof(rdpTimeZoneInfo) <= sizeof zero);
     EXPECT_EQ(std::memcmp(s->reservedBuffer, zero, 128), 0);
     EXPECT_EQ(std::memcmp(s->clientReconnectCookie, zero, sizeof(rdpReconnectCookie)), 0);
+    EXPECT_EQ(std::memcmp(s->serverReconnectCookie, zero, sizeof(rdpReconnectCookie)), 0);
+    EXPECT_EQ(std::memcmp(s->timeZoneInfo, zero, sizeof(rdpTimeZoneInfo)), 0);
     EXPECT_EQ(std::memcmp(s->serverCapabilitySeen, zero, 32), 0);
+    for (uint32_t i = 0; i < 32; ++i) {
+        EXPECT_EQ(std::memcmp(&s->staticChannels[i], zero, sizeof(rdpChannelEntry)), 0) << i;
+        EXPECT_EQ(std::memcmp(&s->monitors[i], zero, sizeof(rdpMonitorEntry)), 0) << i;
+    }
     EXPECT_EQ(std::memcmp(s->clientProductIdentifier, zero, 32), 0);
 
     char host[256] = {};

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -68,11 +69,31 @@ int64_t readStream(YInputStream* input, uint8_t* buffer, int64_t length)
     return -1;
 }
 
+// From the read-ahead buffer first; a short request refills it with one read of the stream, a
+// request as large as the buffer reads straight into the caller's memory.
+int64_t readBuffered(rdpTransport* t, uint8_t* buffer, int64_t length)
+{
+    if (t->readAheadStart == t->readAheadEnd) {
+        if (uint64_t(length) >= kRdpTransportReadAhead) return readStream(t->input.get(), buffer, length);
+        // The bytes under a PDU delivered in place stay as they are until its callback returns.
+        if (t->viewOut) return readStream(t->input.get(), buffer, length);
+        const int64_t got = readStream(t->input.get(), t->readAhead->data, kRdpTransportReadAhead);
+        if (got <= 0) return got;
+        t->readAheadStart = 0;
+        t->readAheadEnd = uint32_t(got);
+    }
+    const uint32_t held = t->readAheadEnd - t->readAheadStart;
+    const uint32_t taken = uint64_t(length) < held ? uint32_t(length) : held;
+    std::memcpy(buffer, t->readAhead->data + t->readAheadStart, taken);
+    t->readAheadStart += taken;
+    return taken;
+}
+
 int64_t readLayer(rdpTransport* t, uint8_t* buffer, int64_t length)
 {
     switch (t->layer) {
     case kRdpLayerTcp:
-    case kRdpLayerGateway: return readStream(t->input.get(), buffer, length);
+    case kRdpLayerGateway: return readBuffered(t, buffer, length);
     default: return -1; // the TLS layer reads through its own object; closed reads fail
     }
 }
@@ -123,7 +144,9 @@ rdpTransport* rdp_transport_create(rdpClientSettings* settings)
     t->blockingReadStream = newStream(kRdpTransportStreamSize);
     t->receiveStream = rdp_transport_take_stream(t);
     t->receiveEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!t->sendStream || !t->blockingReadStream || !t->receiveStream || !t->receiveEvent) {
+    t->readAhead = newStream(kRdpTransportReadAhead);
+    t->viewStream = newStream(0);
+    if (!t->readAhead || !t->viewStream || !t->sendStream || !t->blockingReadStream || !t->receiveStream || !t->receiveEvent) {
         rdp_transport_destroy(t);
         return nullptr;
     }
@@ -142,6 +165,8 @@ void rdp_transport_destroy(rdpTransport* t)
         freeStream(t->receivePool[i]);
     YLog(kTag, nullptr, kYLogLevelDebug, "~rdpTransport %p", static_cast<void*>(t));
     YFreeIfNotNull(t->receivePool);
+    freeStream(t->readAhead);
+    freeStream(t->viewStream);
     delete t;
 }
 
@@ -189,23 +214,25 @@ int64_t rdp_transport_read_bytes(rdpTransport* t, uint8_t* buffer, int64_t lengt
 {
     if (length <= 0) return 0;
     int64_t total = 0;
-    Clock::time_point lastProgress = Clock::now();
+    Clock::time_point lastProgress{};
+    bool waited = false;
     for (;;) {
         const int64_t got = readLayer(t, buffer + total, length - total);
         if (got < 0) return got;
         if (!t->blocking) return got;
         total += got;
         if (total >= length) return total;
-        if (got > 0) {
+        if (got > 0 || !waited) {
             lastProgress = Clock::now();
-            continue;
+            waited = true;
+            if (got > 0) continue;
         }
         // Wait on the stream for the rest; a silent peer ends the read once the time-out passes.
         const double left = t->waitTimeout - secondsSince(lastProgress);
         if (left <= 0) return -2;
-        const YResult waited = t->input ? t->input->waitForBytes(left) : -1;
-        if (waited == kYResultSocketEmpty || waited == kYResultTimeout) return -2;
-        if (waited < 0 && waited != kYResultEOF) return -1;
+        const YResult ready = t->input ? t->input->waitForBytes(left) : -1;
+        if (ready == kYResultSocketEmpty || ready == kYResultTimeout) return -2;
+        if (ready < 0 && ready != kYResultEOF) return -1;
     }
 }
 
@@ -257,10 +284,46 @@ int64_t rdp_transport_send(rdpTransport* t, wStream* s)
     return int64_t(length);
 }
 
+namespace {
+
+// Delivers the PDU at the head of the read-ahead buffer in place when it lies there whole (and the
+// receive stream holds nothing, whose bytes would come first): 1 when delivered, 0 when the copying
+// path is to run, -1 when the callback failed.
+int32_t deliverInPlace(rdpTransport** place, bool* bytesArrived)
+{
+    rdpTransport* t = *place;
+    if (t->viewOut || ws_position(t->receiveStream) != 0) return 0;
+    const uint32_t held = t->readAheadEnd - t->readAheadStart;
+    uint32_t headerSize = 0;
+    const uint32_t length = rdp_transport_pdu_length(t->readAhead->data + t->readAheadStart, held, &headerSize);
+    if (held < headerSize || length == 0 || held < length) return 0;
+    if (bytesArrived) *bytesArrived = true;
+    // Both stay alive through the callback even when it replaces (and frees) this transport.
+    YSmartPtr<wStream> bytes = t->readAhead;
+    YSmartPtr<wStream> view = t->viewStream;
+    view->initWithBuffer(bytes->data + t->readAheadStart, length, false);
+    t->readAheadStart += length;
+    t->viewOut = true;
+    const int32_t result = t->receiveCallback ? t->receiveCallback(t, view.get(), t->receiveExtra) : 0;
+    if (*place == t) {
+        t->viewOut = false;
+        view->initWithBuffer(nullptr, 0, false);
+    } else {
+        YLog(kTag, nullptr, kYLogLevelDebug, "transport reallocated");
+    }
+    return result < 0 ? -1 : 1;
+}
+
+} // namespace
+
 int32_t transport_check_fds(rdpTransport** place, bool* bytesArrived)
 {
     rdpTransport* t = *place;
-    ResetEvent(t->receiveEvent);
+    if (t->receiveEventSignalled) {
+        ResetEvent(t->receiveEvent);
+        t->receiveEventSignalled = false;
+    }
+    if (const int32_t inPlace = deliverInPlace(place, bytesArrived); inPlace != 0) return inPlace < 0 ? -1 : 0;
     const int64_t polled = rdp_transport_poll_pdu(t);
     if (polled < 0) return -1;
     if (polled > 0 && bytesArrived) *bytesArrived = true;

@@ -7,6 +7,14 @@
 //
 // Blocking reads wait on the input stream itself and give up with -2 once the connection's
 // time-out passes without a byte; they never spin.
+//
+// Reads of the stream go through a read-ahead buffer: one system read brings what is waiting (up
+// to 64 KB) and the framing takes each PDU's bytes from it, so small PDUs cost no read each. A PDU
+// that lies whole in that buffer is handed to the callback in place, in a stream over those
+// bytes, valid (and writable) during the callback only, as every delivered stream is; while it is
+// out nothing refills the buffer, so a pump nested in the callback cannot overwrite it. A pump that
+// delivered bytes from the buffer sets the caller's flag, so the caller comes back before it waits
+// on the stream.
 
 #include "RDP/portability/WinTypes.h"
 #include "RDP/portability/wStream.h"
@@ -36,6 +44,7 @@ using rdpTransportReceive = int32_t (*)(rdpTransport* transport, wStream* pdu, v
 inline constexpr uint64_t kRdpTransportStreamSize = 16384;
 inline constexpr uint64_t kRdpTransportPollRoom = 32768;
 inline constexpr double kRdpTransportDefaultTimeout = 30.0;
+inline constexpr uint32_t kRdpTransportReadAhead = 65536;
 
 struct rdpTransport {
     YSmartPtr<YInputStream> input;
@@ -50,10 +59,19 @@ struct rdpTransport {
     wStream* receiveStream = nullptr;
     rdpTransportReceive receiveCallback = nullptr;
     HANDLE receiveEvent = nullptr;
+    // Whether receiveEvent was set since the last reset (a reset of a clear event is a system call).
+    bool receiveEventSignalled = false;
     bool blocking = true;
     wStream** receivePool = nullptr;
     uint32_t receivePoolCount = 0;
     uint32_t receivePoolCapacity = 0;
+    // Bytes read from the stream and not yet taken: its data[readAheadStart, readAheadEnd).
+    wStream* readAhead = nullptr;
+    // The stream over a PDU delivered in place, and whether it is out.
+    wStream* viewStream = nullptr;
+    bool viewOut = false;
+    uint32_t readAheadStart = 0;
+    uint32_t readAheadEnd = 0;
 };
 
 // Null when memory or the event cannot be had.

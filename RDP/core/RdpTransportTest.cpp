@@ -79,6 +79,37 @@ TEST(RdpTransport, BackToBackPdusAreDeliveredOnePerCallUncut)
     }
 }
 
+// A callback that pumps again (as a reactivation does) while its PDU is out: its bytes stay as
+// they were although the nested pumps read the next PDUs, more than the read-ahead buffer holds.
+TEST(RdpTransport, NestedPumpLeavesTheOuterPduIntact)
+{
+    SocketPairTransport pair;
+    const std::string big = pdu(std::string("\x03\x00\xff\xff\x02\xf0\x80", 7), 0xFFFF);
+    pair.send(kTpkt + kTpkt);
+    ASSERT_EQ(pair.check(), 0); // the first is copied (nothing was buffered yet)
+    struct Nested {
+        SocketPairTransport* pair;
+        const std::string* big;
+        std::string seenAfter;
+        int depth = 0;
+    } nested{&pair, &big, {}};
+    pair.transport->receiveExtra = &nested;
+    pair.transport->receiveCallback = [](rdpTransport* t, wStream* s, void* extra) -> int32_t {
+        auto* n = static_cast<Nested*>(extra);
+        if (n->depth++ > 0) return 0;
+        const std::string before(reinterpret_cast<char*>(s->data), ws_length(s));
+        n->pair->send(*n->big + *n->big);
+        rdpTransport* place = t;
+        for (int round = 0; round < 100000 && n->depth < 3; ++round)
+            if (transport_check_fds(&place, nullptr) < 0) return -1;
+        n->seenAfter = std::string(reinterpret_cast<char*>(s->data), ws_length(s)) == before ? "intact" : "changed";
+        return 0;
+    };
+    ASSERT_EQ(pair.check(), 0); // the second lies whole in the buffer: delivered in place
+    EXPECT_EQ(nested.depth, 3);
+    EXPECT_EQ(nested.seenAfter, "intact");
+}
+
 TEST(RdpTransport, HeadersThatCannotStartAPduFail)
 {
     const struct {
