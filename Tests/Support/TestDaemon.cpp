@@ -37,19 +37,6 @@ int remainingMilliseconds(Clock::time_point start, double timeoutSeconds)
 
 } // namespace
 
-int freeLoopbackPort()
-{
-    int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-    close(descriptor);
-    return ntohs(address.sin_port);
-}
-
 TestDaemon::TestDaemon(const std::string& name)
 {
     std::string pattern = "/tmp/halvane-" + name + ".XXXXXX";

@@ -4,14 +4,13 @@
 // in "output.log" of that folder, a bounded wait until its 127.0.0.1 port accepts, and stop and
 // reap (the whole group) when the object goes. The program also ends when the test program dies.
 
+#include "Tests/Support/LoopbackPort.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace halvane::test {
-
-// A TCP port on 127.0.0.1 that was free a moment ago.
-int freeLoopbackPort();
 
 class TestDaemon {
 public:

@@ -330,6 +330,11 @@ bool VNCTestDisplay::startXvnc(const Options& options)
     return true;
 }
 
+std::string VNCTestDisplay::serverOutput() const
+{
+    return server_ ? server_->output() : std::string();
+}
+
 void VNCTestDisplay::stop()
 {
     // The VNC server first, then the clients (newest first), the display last.

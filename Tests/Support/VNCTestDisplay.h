@@ -73,6 +73,8 @@ public:
     const std::string& display() const { return display_; }
     const std::string& folder() const { return folder_; }
     const std::string& error() const { return error_; }
+    // What the VNC server has written so far (its standard output and error), for failure messages.
+    std::string serverOutput() const;
 
     // Runs a shell command with DISPLAY set, at most `seconds`; its exit status (-1 when it
     // could not run or was stopped) and, when asked, its standard output.

@@ -4,6 +4,8 @@
 // files with that user, so no account of the machine changes), and a local echo server as the
 // destination of channels.
 
+#include "Tests/Support/LoopbackPort.h"
+
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,18 +54,7 @@ inline std::string readFile(const std::string& path)
     return text.str();
 }
 
-inline int freeLoopbackPort()
-{
-    int descriptor = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-    close(descriptor);
-    return ntohs(address.sin_port);
-}
+using halvane::test::freeLoopbackPort;
 
 class SSHServer {
 public:

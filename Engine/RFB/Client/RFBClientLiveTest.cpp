@@ -27,6 +27,13 @@ void startDisplay(VNCTestDisplay& display, const VNCTestDisplay::Options& option
     ASSERT_TRUE(display.drawPattern(0));
 }
 
+// The end of a server's log, which says what it did with the last clients.
+std::string lastWords(const std::string& log)
+{
+    const size_t kKept = 1500;
+    return log.size() <= kKept ? log : log.substr(log.size() - kKept);
+}
+
 // Every pixel size with each encoding alone, the picture changed once within each session.
 void checkPictures(Server server, std::vector<int32_t> encodings)
 {
@@ -39,7 +46,9 @@ void checkPictures(Server server, std::vector<int32_t> encodings)
         for (int32_t encoding : encodings) {
             SCOPED_TRACE("bits " + std::to_string(bits) + ", encoding " + std::to_string(encoding));
             LiveSession session(display.port());
-            ASSERT_EQ(session.handshake(nullptr), 0);
+            ASSERT_EQ(session.handshake(nullptr), 0)
+                << "port " << display.port() << ", the server's last words:\n"
+                << lastWords(display.serverOutput());
             ASSERT_EQ(session.start(bits, {encoding}), 0);
             std::string why;
             ASSERT_TRUE(session.matchesScreen(display, bits, &why)) << why;

@@ -48,11 +48,36 @@ std::string xdotoolKey(const HVKeyTableRow& row)
     return std::to_string(xKeyCode);
 }
 
+// What is wrong with the events one row's presses gave (empty when they are right): down and up
+// with the row's Mac key code, or for a modifier key two flag changes, its flag set while down.
+std::string mismatch(const HVKeyTableRow& row, const std::vector<HVEvent>& events, size_t wanted)
+{
+    std::string seen;
+    for (const HVEvent& event : events)
+        seen += " (type " + std::to_string(event.type) + " key " + std::to_string(event.keyCode) + " flags " +
+                keysymName(event.modifierFlags) + ")";
+    if (events.size() < wanted)
+        return std::to_string(events.size()) + " of " + std::to_string(wanted) + " events:" + seen;
+    const HVEvent& down = events[0];
+    const HVEvent& up = events[1];
+    bool right = down.keyCode == row.macKeyCode && up.keyCode == row.macKeyCode;
+    if (row.modifierFlag) {
+        right = right && down.type == kHVEventFlagsChanged && up.type == kHVEventFlagsChanged &&
+                (down.modifierFlags & row.modifierFlag) != 0;
+        // Caps Lock is pressed twice, so its first release leaves the lock on.
+        if (wanted == 2) right = right && (up.modifierFlags & row.modifierFlag) == 0;
+    } else {
+        right = right && down.type == kHVEventKeyDown && up.type == kHVEventKeyUp;
+    }
+    return right ? std::string() : "expected Mac key " + std::to_string(row.macKeyCode) + ", got" + seen;
+}
+
 } // namespace
 
 TEST(QtKeyTableX11, EveryRowTypedByXdotoolArrivesAsItsMacKey)
 {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool"}) HALVANE_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+        HALVANE_REQUIRE_TOOL(tool);
     ASSERT_TRUE(halvane::test::qtX11Display()) << "Xvfb did not start";
     halvane::test::ensureQtApplication();
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -64,40 +89,43 @@ TEST(QtKeyTableX11, EveryRowTypedByXdotoolArrivesAsItsMacKey)
     window->contentView()->addSubview(recorder.get());
     window->makeKeyAndOrderFront();
     QWidget* widget = HVQtBackend::widgetOf(recorder.get());
-    ASSERT_TRUE(halvane::test::processQtUntil([&] {
-        widget->activateWindow();
-        widget->setFocus(Qt::OtherFocusReason);
-        return widget->window()->isActiveWindow() && widget->hasFocus();
-    }, 10.0));
+    // Before every row: a window of an earlier test that goes away late can take the focus for a
+    // moment, and keys typed then would land there.
+    auto focus = [&] {
+        return halvane::test::processQtUntil(
+            [&] {
+                if (widget->window()->isActiveWindow() && widget->hasFocus()) return true;
+                widget->activateWindow();
+                widget->setFocus(Qt::OtherFocusReason);
+                return false;
+            },
+            10.0);
+    };
+    ASSERT_TRUE(focus());
 
     size_t count = 0;
     const HVKeyTableRow* rows = HVKeyTable::rows(&count);
     ASSERT_GT(count, 0u);
+    std::string mismatches;
     for (size_t i = 0; i < count; ++i) {
         const HVKeyTableRow& row = rows[i];
+        ASSERT_TRUE(focus()) << "the view lost the focus before scan code " << row.scanCode;
         recorder->events.clear();
         // Caps Lock locks: a second press lets it go, so the next rows start without it.
         int presses = row.modifierFlag == kHVEventModifierCapsLock ? 2 : 1;
         std::string keys;
-        for (int n = 0; n < presses; ++n) keys += " " + xdotoolKey(row);
+        for (int n = 0; n < presses; ++n)
+            keys += " " + xdotoolKey(row);
         std::string out;
         ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool key" + keys, 10, &out), 0) << out;
         size_t wanted = 2 * static_cast<size_t>(presses);
-        ASSERT_TRUE(halvane::test::processQtUntil([&] { return recorder->events.size() >= wanted; }, 5.0))
-            << "scan code " << row.scanCode << " keysym " << keysymName(row.keysym) << ": " << recorder->events.size();
-        const HVEvent& down = recorder->events[0];
-        const HVEvent& up = recorder->events[1];
-        EXPECT_EQ(down.keyCode, row.macKeyCode) << "scan code " << row.scanCode;
-        if (row.modifierFlag) {
-            EXPECT_EQ(down.type, kHVEventFlagsChanged) << row.scanCode;
-            EXPECT_EQ(up.type, kHVEventFlagsChanged) << row.scanCode;
-            EXPECT_NE(down.modifierFlags & row.modifierFlag, 0u) << row.scanCode;
-            if (presses == 1) EXPECT_EQ(up.modifierFlags & row.modifierFlag, 0u) << row.scanCode;
-        } else {
-            EXPECT_EQ(down.type, kHVEventKeyDown) << row.scanCode;
-            EXPECT_EQ(up.type, kHVEventKeyUp) << row.scanCode;
-            EXPECT_EQ(up.keyCode, row.macKeyCode) << row.scanCode;
-        }
+        halvane::test::processQtUntil([&] { return recorder->events.size() >= wanted; }, 5.0);
+        std::string wrong = mismatch(row, recorder->events, wanted);
+        if (!wrong.empty())
+            mismatches += "\n  scan code " + std::to_string(row.scanCode) + " keysym " +
+                          keysymName(row.keysym) + ": " + wrong;
     }
+    // All rows at once, so one run shows every wrong row (and whether they share a cause).
+    EXPECT_TRUE(mismatches.empty()) << "rows that did not arrive as their Mac key:" << mismatches;
     window->close();
 }
