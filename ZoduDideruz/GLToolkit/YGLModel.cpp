@@ -1,9 +1,9 @@
 #include "ZoduDideruz/GLToolkit/YGLModel.h"
 
+#include "ZoduDideruz/GLToolkit/YGLPositionBounds.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLVertexBuffer.h"
 
-#include <algorithm>
 #include <cstring>
 
 const YClassName YGLModel::kClassName = "YGLModel";
@@ -74,6 +74,14 @@ YSmartPtr<YGLModel> YGLModel::createAdopting(std::vector<float>&& vertices, std:
     YSmartPtr<YGLModel> model = createWithSettings(settings);
     model->setVertices(std::move(vertices), computeBox);
     model->setIndices(std::move(indices));
+    return model;
+}
+
+YSmartPtr<YGLModel> YGLModel::createAdoptingWithBox(std::vector<float>&& vertices, std::vector<uint32_t>&& indices,
+                                                    const YGLBBox& box, const YGLModelSettings& settings)
+{
+    YSmartPtr<YGLModel> model = createAdopting(std::move(vertices), std::move(indices), false, settings);
+    model->boundingBox_ = box;
     return model;
 }
 
@@ -208,26 +216,9 @@ void YGLModel::setIndicesCopy(const uint32_t* indices, uint32_t count)
 
 void YGLModel::computeBoundingBox()
 {
-    int32_t floats = settings_.floatsPerVertex;
-    int32_t positions = settings_.componentCounts[YGLModelSettings::kVertex];
-    if (floats < 3 || positions == 0 || vertices_.size() < size_t(floats)) {
-        boundingBox_ = YGLBBox();
-        return;
-    }
-    int axes = std::min(positions, 3);
-    float low[3], high[3];
-    for (int a = 0; a < axes; ++a) low[a] = high[a] = vertices_[a];
-    for (size_t v = 0; v + size_t(floats) <= vertices_.size(); v += size_t(floats))
-        for (int a = 0; a < axes; ++a) {
-            low[a] = std::min(low[a], vertices_[v + a]);
-            high[a] = std::max(high[a], vertices_[v + a]);
-        }
-    double* origin[3] = {&boundingBox_.x, &boundingBox_.y, &boundingBox_.z};
-    double* extent[3] = {&boundingBox_.width, &boundingBox_.height, &boundingBox_.depth};
-    for (int a = 0; a < axes; ++a) {
-        *origin[a] = low[a];
-        *extent[a] = double(high[a]) - double(low[a]);
-    }
+    YGLPositionBounds bounds(settings_);
+    if (settings_.floatsPerVertex > 0) bounds.add(vertices_.data(), vertices_.size() / size_t(settings_.floatsPerVertex));
+    boundingBox_ = bounds.box();
 }
 
 bool YGLModel::makeBuffer(YGLStateManager* manager)

@@ -31,6 +31,10 @@ public:
     // Takes both arrays over as they are, without a copy (an empty index array: no indices).
     static YSmartPtr<YGLModel> createAdopting(std::vector<float>&& vertices, std::vector<uint32_t>&& indices,
                                               bool computeBox, const YGLModelSettings& settings);
+    // The same with the box of the positions already worked out (by a reader that gathered it
+    // while it copied the vertices).
+    static YSmartPtr<YGLModel> createAdoptingWithBox(std::vector<float>&& vertices, std::vector<uint32_t>&& indices,
+                                                     const YGLBBox& box, const YGLModelSettings& settings);
     // Wide line segments from point pairs (in order, or by index pairs): five blocks and six
     // indices a segment, each block's fourth float the side (+1 or -1). None when a block has
     // fewer than four floats or nothing pairs up.

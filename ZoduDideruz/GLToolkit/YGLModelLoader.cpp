@@ -1,11 +1,14 @@
 #include "ZoduDideruz/GLToolkit/YGLModelLoader.h"
 
+#include "ZoduDideruz/GLToolkit/YGLPositionBounds.h"
+
 #include "RizuDuvadudova/YConsole.h"
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -70,25 +73,77 @@ template <class T> struct UnalignedWords {
         at += sizeof(T);
         return *this;
     }
+    UnalignedWords& operator--()
+    {
+        at -= sizeof(T);
+        return *this;
+    }
+    UnalignedWords& operator+=(difference_type n)
+    {
+        at += n * difference_type(sizeof(T));
+        return *this;
+    }
     UnalignedWords operator+(difference_type n) const { return {at + n * difference_type(sizeof(T))}; }
     difference_type operator-(const UnalignedWords& other) const { return (at - other.at) / difference_type(sizeof(T)); }
     bool operator==(const UnalignedWords& other) const { return at == other.at; }
 };
 
-template <class T> std::vector<T> wordsAt(const uint8_t* bytes, size_t count)
-{
-    UnalignedWords<T> first{bytes};
-    return std::vector<T>(first, first + std::ptrdiff_t(count));
-}
-
 const uint8_t* bytesOf(const YData* data) { return static_cast<const uint8_t*>(data->bytes()); }
 
-// One pass for the largest index, which vectorises, rather than a loop that stops early.
+// Whether every index is below the vertex count: one pass without an early stop, which vectorises.
+bool allBelow(const uint32_t* indices, size_t count, uint64_t vertexCount)
+{
+    if (vertexCount > UINT32_MAX) return true;
+    const uint32_t limit = uint32_t(vertexCount);
+    uint32_t beyond = 0;
+    for (size_t i = 0; i < count; ++i) beyond |= uint32_t(indices[i] >= limit);
+    return beyond == 0;
+}
+
 bool indicesBelow(const std::vector<uint32_t>& indices, uint64_t vertexCount)
 {
-    uint32_t largest = 0;
-    for (uint32_t index : indices) largest = std::max(largest, index);
-    return indices.empty() || largest < vertexCount;
+    return allBelow(indices.data(), indices.size(), vertexCount);
+}
+
+// Large arrays are copied in runs that stay in the first-level cache, and each run is looked at
+// (for the bounds, for indices beyond the vertices) right after its copy, so that no second pass reads the
+// whole array from memory again. The vectors are filled straight from the file's words, never
+// zeroed first.
+constexpr size_t kRunBytes = 16 * 1024;
+
+std::vector<float> copyVertices(const uint8_t* bytes, size_t vertexCount, const YGLModelSettings& settings,
+                                YGLBBox& box)
+{
+    size_t floats = size_t(settings.floatsPerVertex);
+    size_t run = std::max<size_t>(1, kRunBytes / (4 * floats));
+    std::vector<float> vertices;
+    vertices.reserve(vertexCount * floats);
+    YGLPositionBounds bounds(settings);
+    for (size_t done = 0; done < vertexCount;) {
+        size_t count = std::min(run, vertexCount - done);
+        UnalignedWords<float> first{bytes + done * floats * 4};
+        vertices.insert(vertices.end(), first, first + std::ptrdiff_t(count * floats));
+        bounds.add(vertices.data() + done * floats, count);
+        done += count;
+    }
+    box = bounds.box();
+    return vertices;
+}
+
+// The 32-bit indices, or false when one is not below the vertex count.
+bool copyIndices(const uint8_t* bytes, size_t indexCount, uint64_t vertexCount, std::vector<uint32_t>& indices)
+{
+    constexpr size_t kRun = kRunBytes / 4;
+    indices.reserve(indexCount);
+    bool below = true;
+    for (size_t done = 0; done < indexCount;) {
+        size_t count = std::min(kRun, indexCount - done);
+        UnalignedWords<uint32_t> first{bytes + done * 4};
+        indices.insert(indices.end(), first, first + std::ptrdiff_t(count));
+        below &= allBelow(indices.data() + done, count, vertexCount);
+        done += count;
+    }
+    return below;
 }
 
 // --- Y3D.
@@ -442,17 +497,18 @@ YSmartPtr<YGLModel> YGLModelLoader::loadBinaryModel(const YData* data)
     uint64_t indexSize = indexKind == 2 ? 2 : 4;
     if (!cursor.has(floatCount * 4) || cursor.remaining() - floatCount * 4 < uint64_t(indexCount) * indexSize)
         return nullptr;
-    std::vector<float> vertices = wordsAt<float>(cursor.bytes + cursor.position, size_t(floatCount));
+    YGLBBox box;
+    std::vector<float> vertices = copyVertices(cursor.bytes + cursor.position, vertexCount, settings, box);
     cursor.position += size_t(floatCount) * 4;
     std::vector<uint32_t> indices;
     if (indexSize == 4) {
-        indices = wordsAt<uint32_t>(cursor.bytes + cursor.position, indexCount);
+        if (!copyIndices(cursor.bytes + cursor.position, indexCount, vertexCount, indices)) return nullptr;
     } else {
         indices.resize(indexCount);
         for (uint32_t i = 0; i < indexCount; ++i) indices[i] = cursor.u16At(cursor.position + 2 * size_t(i));
+        if (!indicesBelow(indices, vertexCount)) return nullptr;
     }
-    if (!indicesBelow(indices, vertexCount)) return nullptr;
-    return YGLModel::createAdopting(std::move(vertices), std::move(indices), true, settings);
+    return YGLModel::createAdoptingWithBox(std::move(vertices), std::move(indices), box, settings);
 }
 
 YSmartPtr<YGLModel> YGLModelLoader::loadPLYModel(const YData* data)

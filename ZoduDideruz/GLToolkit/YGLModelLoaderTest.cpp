@@ -234,6 +234,41 @@ TEST(YGLModelLoader, SerializedModelsReadBackEqual)
     }
 }
 
+// Large arrays are read in runs: the box and the index check must see every run, not the first.
+TEST(YGLModelLoader, Y3DBoxAndIndexCheckCoverTheWholeModel)
+{
+    constexpr uint32_t kVertices = 5000;
+    YGLModelSettings settings;
+    settings.floatsPerVertex = 8;
+    settings.componentCounts[YGLModelSettings::kVertex] = 3;
+    settings.componentCounts[YGLModelSettings::kNormal] = 3;
+    settings.componentCounts[YGLModelSettings::kTexCoord] = 2;
+    std::vector<float> vertices(kVertices * 8, 0.25f);
+    // The extremes of each axis lie in the last vertex, the normals beside them stay larger.
+    for (uint32_t v = 0; v < kVertices; ++v) {
+        vertices[v * 8] = float(v);
+        vertices[v * 8 + 1] = -float(v);
+        vertices[v * 8 + 2] = float(v % 7);
+        vertices[v * 8 + 3] = 1e6f;
+    }
+    std::vector<uint32_t> indices(kVertices * 3);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint32_t(i % kVertices);
+    YSmartPtr<YMutableData> data =
+        YGLModel::createAdopting(std::vector<float>(vertices), std::vector<uint32_t>(indices), false, settings)
+            ->serializedData();
+    YSmartPtr<YGLModel> read = YGLModelLoader::loadModel(data.get());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->vertices(), vertices);
+    const YGLBBox& box = read->boundingBox();
+    EXPECT_EQ(std::vector<double>({box.x, box.y, box.z, box.width, box.height, box.depth}),
+              std::vector<double>({0, -double(kVertices - 1), 0, double(kVertices - 1), double(kVertices - 1), 6}));
+
+    // One index equal to the vertex count, at the very end: no model.
+    const uint32_t beyond = kVertices;
+    std::memcpy(static_cast<uint8_t*>(data->mutableBytes()) + data->length() - 4, &beyond, 4);
+    EXPECT_FALSE(YGLModelLoader::loadModel(data.get()));
+}
+
 TEST_F(GeneratedModels, Y3DIndicesOfBothKindsAreWidened)
 {
     YSmartPtr<YData> kind2 = file("kind2.y3d");
