@@ -136,6 +136,10 @@ SECURITY_STATUS ntlm_decrypt_message(PCtxtHandle handle, PSecBufferDesc message,
 SECURITY_STATUS ntlm_make_signature(PCtxtHandle handle, ULONG qop, PSecBufferDesc message, ULONG sequence);
 SECURITY_STATUS ntlm_verify_signature(PCtxtHandle handle, PSecBufferDesc message, ULONG sequence, ULONG* qop);
 
-// Diagnostics written to standard error.
+// Diagnostics written to standard error, not called on the normal path.
+struct NTLM_VERSION_INFO;
 void ntlm_print_negotiate_flags(UINT flags);
 void ntlm_print_av_pairs(const BYTE* list, size_t length);
+void ntlm_print_version_info(const NTLM_VERSION_INFO* version);
+// The (Len, MaxLen, BufferOffset) field at that offset of a message, and its bytes when they lie inside it.
+void ntlm_print_message_field(const char* name, const BYTE* message, size_t size, size_t at);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using ntlm_test::ByteVector;
@@ -116,6 +118,31 @@ TEST(NtlmPeer, SealedMessagesPassBothWays)
         ByteVector opened;
         EXPECT_EQ(client.unseal(sequence, theirs, &opened), SEC_E_OK);
         EXPECT_EQ(opened, reply);
+    }
+}
+
+// Signatures without sealing: ours checked by the peer's verify_mic, the peer's get_mic by ours.
+TEST(NtlmPeer, SignaturesPassBothWays)
+{
+    REQUIRE_PEER();
+    NtlmPeer acceptor({"accept"}, kUsers);
+    SspiSide client(false, "alice", "HALVANE", "Secret-1");
+    std::string failure;
+    ASSERT_TRUE(authenticate(client, acceptor, nullptr, &failure)) << failure;
+    for (ULONG sequence = 0; sequence < 2; ++sequence) {
+        SCOPED_TRACE(sequence);
+        ByteVector data = text("signed " + std::to_string(sequence));
+        BYTE signature[16] = {};
+        SecBuffer buffers[2] = {{ULONG(data.size()), SECBUFFER_DATA, data.data()}, {16, SECBUFFER_TOKEN, signature}};
+        SecBufferDesc desc{0, 2, buffers};
+        ASSERT_EQ(MakeSignature(client.context(), 0, &desc, sequence), SEC_E_OK);
+        EXPECT_EQ(data, text("signed " + std::to_string(sequence)));
+        EXPECT_EQ(acceptor.ask("VERIFY " + hexOf(ByteVector(signature, signature + 16)) + " " + hexOf(data)), "OK");
+
+        ByteVector theirs = acceptor.bytes("MIC " + hexOf(data));
+        ASSERT_EQ(theirs.size(), 16u) << acceptor.last();
+        std::memcpy(signature, theirs.data(), 16);
+        EXPECT_EQ(VerifySignature(client.context(), &desc, sequence, nullptr), SEC_E_OK);
     }
 }
 

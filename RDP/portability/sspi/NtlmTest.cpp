@@ -8,6 +8,7 @@
 
 #include "RDP/encoding/NtOwf.h"
 
+#include "RDP/portability/NtlmVersion.h"
 #include "RDP/portability/WinConfigurationFolder.h"
 #include "RDP/portability/WinRegistry.h"
 #include "RDP/portability/WinSysInfo.h"
@@ -472,6 +473,31 @@ TEST(Ntlm, NtHashMarkerGivesThePasswordsKey)
     EXPECT_FALSE(ntlm_ntowfv2(withHash, fromHash)); // not a hash
     ntlm_context_free(withHash);
     ntlm_context_free(withPassword);
+}
+
+TEST(Ntlm, DiagnosticPrinters)
+{
+    testing::internal::CaptureStderr();
+    ntlm_print_negotiate_flags(NTLMSSP_NEGOTIATE_56 | NTLMSSP_NEGOTIATE_UNICODE);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "negotiateFlags \"0x80000001\"{\n\tNTLMSSP_NEGOTIATE_56 (31),\n\tNTLMSSP_NEGOTIATE_UNICODE (0),\n}\n");
+    const ByteVector pairs = fromHex(kExamplePairs);
+    testing::internal::CaptureStderr();
+    ntlm_print_av_pairs(pairs.data(), pairs.size());
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines.rfind("AV_PAIRs =\n{\n\tMsvAvNbDomainName AvId: 2 AvLen: 12\n", 0), 0u);
+    EXPECT_NE(lines.find("\tMsvAvNbComputerName AvId: 1 AvLen: 12\n"), std::string::npos);
+    EXPECT_EQ(lines.substr(lines.size() - 2), "}\n");
+    const NTLM_VERSION_INFO version{6, 1, 7601, {0, 0, 0}, 15};
+    testing::internal::CaptureStderr();
+    ntlm_print_version_info(&version);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "VERSION =\n{\n\tProductMajorVersion: 6\n\tProductMinorVersion: 1\n\tProductBuild: 7601\n"
+              "\tReserved: 0x000000\n\tNTLMRevisionCurrent: 0x0F\n");
+    const ByteVector challenge = challengeMessage(kExampleFlags, fromHex("0011223344556677"), pairs);
+    testing::internal::CaptureStderr();
+    ntlm_print_message_field("TargetName", challenge.data(), challenge.size(), 12);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("TargetName (Len: 12 MaxLen: 12 BufferOffset: 56)\n", 0), 0u);
 }
 
 } // namespace
