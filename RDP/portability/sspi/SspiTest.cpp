@@ -238,6 +238,15 @@ TEST(Sspi, NtlmContextQueries)
     EXPECT_EQ(QueryContextAttributesA(&context, SECPKG_ATTR_SIZES, nullptr), SEC_E_INSUFFICIENT_MEMORY);
     EXPECT_EQ(DeleteSecurityContext(&context), SEC_E_OK);
     EXPECT_EQ(DeleteSecurityContext(&context), SEC_E_INVALID_HANDLE);
+
+    // The wide entry points reach the same package through its wide name.
+    out.cbBuffer = sizeof room;
+    ASSERT_EQ(InitializeSecurityContextW(&credentials, nullptr, const_cast<char16_t*>(u"HTTP/x"), 0, 0, 0, nullptr,
+                                         0, &context, &output, nullptr, nullptr),
+              SEC_I_CONTINUE_NEEDED);
+    EXPECT_GE(out.cbBuffer, 32u);
+    EXPECT_EQ(std::memcmp(room, "NTLMSSP", 8), 0);
+    EXPECT_EQ(InitSecurityInterfaceW()->DeleteSecurityContext(&context), SEC_E_OK);
     EXPECT_EQ(FreeCredentialsHandle(&credentials), SEC_E_OK);
     EXPECT_EQ(FreeCredentialsHandle(&credentials), SEC_E_INVALID_HANDLE);
     sspi_FreeAuthIdentity(&identity);
