@@ -22,8 +22,8 @@ public:
     // Whether a certificate the system did not trust is accepted; gateway 1 for the RD gateway's.
     virtual bool acceptServerCertificate(YObject* endpoint, YObject* certificate, int32_t gateway) = 0;
     // Static virtual channel data (first chunk 0x01, last 0x02).
-    virtual int32_t deliverChannelData(uint16_t channelId, const uint8_t* data, uint64_t length, uint32_t flags,
-                                       uint64_t totalLength) = 0;
+    virtual int32_t deliverChannelData(uint16_t channelId, const uint8_t* data, uint64_t length,
+                                       uint32_t flags, uint64_t totalLength) = 0;
 
 protected:
     MRDPOps() = default;

@@ -40,7 +40,8 @@ YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout)
 {
     rdpClientSettings* settings = core->settings;
     YSmartPtr<YHostEndpoint> endpoint = YHostEndpoint::endpointWithHost(
-        YString::stringWithUTF8String(settings->serverHost ? settings->serverHost : "").get(), int32_t(settings->port));
+        YString::stringWithUTF8String(settings->serverHost ? settings->serverHost : "").get(),
+        int32_t(settings->port));
     HVRemoteConnector* connector = YCastPtr<HVRemoteConnector>(parameters);
     const YResult opened =
         rdp_transport_open(core->transport, endpoint.get(), connector, settings->tsgEnabled, timeout);

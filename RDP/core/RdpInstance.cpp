@@ -13,10 +13,26 @@ struct ErrorMapping {
 };
 
 constexpr ErrorMapping kErrorMappings[] = {
-    {0, 0},          {1, -3001},          {2, -3002},          {3, -3003},          {4, -3004},
-    {5, -3005},      {7, -3006},          {9, -3007},          {10, -3008},         {11, -3009},
-    {12, -3010},     {0x10001, -3031},    {0x10002, -3034},    {0x800759D8, -3036}, {0x800759DA, -3032},
-    {0x800759DB, -3033}, {0x800759DD, -3035}, {0xC000005E, -3014}, {0xC000006D, -2050}, {0xC0000224, -3012},
+    {0, 0},
+    {1, -3001},
+    {2, -3002},
+    {3, -3003},
+    {4, -3004},
+    {5, -3005},
+    {7, -3006},
+    {9, -3007},
+    {10, -3008},
+    {11, -3009},
+    {12, -3010},
+    {0x10001, -3031},
+    {0x10002, -3034},
+    {0x800759D8, -3036},
+    {0x800759DA, -3032},
+    {0x800759DB, -3033},
+    {0x800759DD, -3035},
+    {0xC000005E, -3014},
+    {0xC000006D, -2050},
+    {0xC0000224, -3012},
 };
 
 rdpCore* coreOf(rdpInstance* instance)
@@ -49,10 +65,11 @@ int32_t rdp_map_error_code(uint32_t code)
 bool rdp_context_new(rdpInstance* instance)
 {
     const uint64_t bytes = instance->contextBytes < sizeof(rdpInstanceContext) ? sizeof(rdpInstanceContext)
-                                                                                 : instance->contextBytes;
+                                                                               : instance->contextBytes;
     rdpCore* core = rdp_core_new(instance);
     auto* context = static_cast<rdpInstanceContext*>(core ? YCalloc(bytes) : nullptr);
-    auto* graphics = static_cast<rdpGraphicsRegistry*>(context ? YCalloc(sizeof(rdpGraphicsRegistry)) : nullptr);
+    auto* graphics =
+        static_cast<rdpGraphicsRegistry*>(context ? YCalloc(sizeof(rdpGraphicsRegistry)) : nullptr);
     if (!graphics) {
         YFreeIfNotNull(context);
         rdp_core_free(core);
@@ -90,7 +107,8 @@ YResult rdp_instance_connect(rdpInstance* instance, YObject* parameters, double 
     }
     if (prepared < 0) {
         rdp_core_record_connect_failure(core, kRdpConnectPreConnectFailed);
-        YLog(instance->className(), instance, kYLogLevelDebug, "%s:%d: pre-connect step failed", __FILE__, __LINE__);
+        YLog(instance->className(), instance, kYLogLevelDebug, "%s:%d: pre-connect step failed", __FILE__,
+             __LINE__);
         return prepared;
     }
     const YResult sequence = rdp_run_connection(core, parameters, timeoutSeconds);
@@ -105,7 +123,8 @@ YResult rdp_instance_connect(rdpInstance* instance, YObject* parameters, double 
     }
     const int32_t ready = instance->ops->sessionReady();
     if (ready < 0) {
-        YLog(instance->className(), instance, kYLogLevelDebug, "%s:%d: post-connect step failed", __FILE__, __LINE__);
+        YLog(instance->className(), instance, kYLogLevelDebug, "%s:%d: post-connect step failed", __FILE__,
+             __LINE__);
         rdp_core_record_connect_failure(core, kRdpConnectPostConnectFailed);
         return ready;
     }

@@ -36,7 +36,8 @@ struct rdpInstanceContext {
     void* heartbeatDelegates;
 };
 
-using rdpChannelSender = bool (*)(rdpInstance* instance, uint16_t channelId, const uint8_t* data, uint64_t length);
+using rdpChannelSender = bool (*)(rdpInstance* instance, uint16_t channelId, const uint8_t* data,
+                                  uint64_t length);
 
 class rdpInstance : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -68,6 +69,7 @@ int32_t rdp_instance_get_last_error(rdpInstance* instance);
 void rdp_instance_set_last_error(rdpInstance* instance, uint32_t code);
 void rdp_instance_set_last_error_text(rdpInstance* instance, YString* text);
 void rdp_instance_disconnect(rdpInstance* instance, bool notifyServer);
-bool rdp_instance_send_channel_data(rdpInstance* instance, uint16_t channelId, const uint8_t* data, uint64_t length);
+bool rdp_instance_send_channel_data(rdpInstance* instance, uint16_t channelId, const uint8_t* data,
+                                    uint64_t length);
 // The result family value of a reported code: 0 for 0, -1 for a code the table does not know.
 int32_t rdp_map_error_code(uint32_t code);

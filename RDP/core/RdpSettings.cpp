@@ -140,9 +140,9 @@ rdpClientSettings* rdp_settings_new(rdpInstance* owner)
     s->reservedBuffer = zeroed<uint8_t>(kRdpReservedBufferSize);
     s->clientDirectory = strdup(kClientDirectory);
     if (!s->staticChannels || !s->monitors || !s->clientComputerName || !s->clientProductIdentifier ||
-        !s->drawingOrderSupport || !s->serverCapabilitySeen || !s->bitmapCacheCells || !s->glyphCacheDefinitions ||
-        !s->fragmentCacheDefinition || !s->clientReconnectCookie || !s->serverReconnectCookie || !s->timeZoneInfo ||
-        !s->reservedBuffer || !s->clientDirectory) {
+        !s->drawingOrderSupport || !s->serverCapabilitySeen || !s->bitmapCacheCells ||
+        !s->glyphCacheDefinitions || !s->fragmentCacheDefinition || !s->clientReconnectCookie ||
+        !s->serverReconnectCookie || !s->timeZoneInfo || !s->reservedBuffer || !s->clientDirectory) {
         rdp_settings_free(s);
         return nullptr;
     }
@@ -156,10 +156,11 @@ rdpClientSettings* rdp_settings_new(rdpInstance* owner)
 void rdp_settings_free(rdpClientSettings* s)
 {
     if (!s) return;
-    for (char* text : {s->serverHost, s->username, s->password, s->domain, s->passwordDigest, s->alternateShell,
-                       s->shellWorkingDirectory, s->netbiosComputerName, s->clientAddressText, s->clientDirectory,
-                       s->tsgHost, s->tsgUsername, s->tsgPassword, s->tsgDomain, s->preconnectionPduBlob,
-                       s->pcapRecordFile, s->pcapPlaybackFile, s->clientComputerName})
+    for (char* text :
+         {s->serverHost, s->username, s->password, s->domain, s->passwordDigest, s->alternateShell,
+          s->shellWorkingDirectory, s->netbiosComputerName, s->clientAddressText, s->clientDirectory,
+          s->tsgHost, s->tsgUsername, s->tsgPassword, s->tsgDomain, s->preconnectionPduBlob,
+          s->pcapRecordFile, s->pcapPlaybackFile, s->clientComputerName})
         std::free(text);
     std::free(s->staticChannels);
     std::free(s->monitors);

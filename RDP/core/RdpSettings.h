@@ -90,7 +90,7 @@ struct rdpClientSettings {
     uint32_t colorDepth;
     uint32_t connectionKind;
     uint32_t clientBuildNumber;
-    char* clientComputerName;       // 32 bytes
+    char* clientComputerName;         // 32 bytes
     uint8_t* clientProductIdentifier; // 32 bytes
     bool autoDetectNetwork;
     bool graphicsPipeline;

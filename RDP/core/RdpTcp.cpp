@@ -113,7 +113,8 @@ YResult rdp_tcp_open_direct(rdpTcp* tcp, const YHostEndpoint* endpoint, double t
 {
     YSmartPtr<YSocketConnector> connector = YSocketConnector::connector();
     if (YSmartPtr<YProxySettings> proxies = YProxySettings::currentSettings()) {
-        if (YSmartPtr<YProxyInfo> proxy = proxies->proxyForScheme(YString::stringWithUTF8String("rdp").get())) {
+        if (YSmartPtr<YProxyInfo> proxy =
+                proxies->proxyForScheme(YString::stringWithUTF8String("rdp").get())) {
             YLog(kTag, tcp, kYLogLevelDebug, "Connecting RDP through proxy");
             connector->setProxySettings(proxy.get());
         }
@@ -162,7 +163,8 @@ void rdp_tcp_fill_client_address(rdpTcp* tcp, rdpClientSettings* settings)
         YLog(kTag, tcp, kYLogLevelDebug, "client addr %s", text->UTF8String());
         return setClientAddress(settings, false, text->UTF8String());
     }
-    if (address->family() == kYSocketFamilyIPv6) return setClientAddress(settings, true, canonicalIPv6(text.get()).c_str());
+    if (address->family() == kYSocketFamilyIPv6)
+        return setClientAddress(settings, true, canonicalIPv6(text.get()).c_str());
     setClientAddress(settings, false, "127.0.0.1");
 }
 

@@ -5,10 +5,10 @@
 // connector's cloud connect and the HVP client; and an X.224 connection request sent through the
 // transport to xrdp and to the Python peer of Tests/RDPPeer, whose confirm reaches the callback.
 
-#include "RDP/core/MHVPRelayClient.h"
 #include "RDP/core/RdpTcp.h"
-#include "RDP/core/RdpTransport.h"
+#include "RDP/core/MHVPRelayClient.h"
 #include "RDP/core/RdpSettings.h"
+#include "RDP/core/RdpTransport.h"
 #include "RDP/core/Tpkt.h"
 
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
@@ -214,8 +214,8 @@ TEST_F(RdpTcpXrdp, ThroughDanteAndTinyproxyForRdp)
 
 TEST_F(RdpTcpXrdp, ThroughTheSessionsConnector)
 {
-    YSmartPtr<RFBServerSettings> entry =
-        RFBServerSettings::settingsWithType(str("connectionTypeRDP").get(), str("entry").get(), str("127.0.0.1").get());
+    YSmartPtr<RFBServerSettings> entry = RFBServerSettings::settingsWithType(
+        str("connectionTypeRDP").get(), str("entry").get(), str("127.0.0.1").get());
     ASSERT_TRUE(entry);
     entry->setPort(xrdp.port());
     YSmartPtr<HVRemoteConnector> connector = HVRemoteConnector::create(entry.get(), nullptr, nullptr, 0);
@@ -254,7 +254,10 @@ public:
     {
         return refuseBuffer ? -1 : YSocketPosix::setReceiveBufferSize(size);
     }
-    YResult setKeepAlive(int32_t value) override { return refuseKeepAlive ? -1 : YSocketPosix::setKeepAlive(value); }
+    YResult setKeepAlive(int32_t value) override
+    {
+        return refuseKeepAlive ? -1 : YSocketPosix::setKeepAlive(value);
+    }
     YResult setKeepAliveIdle(int32_t value) override
     {
         return refuseKeepAlive ? -1 : YSocketPosix::setKeepAliveIdle(value);
@@ -324,8 +327,8 @@ TEST(RdpTcp, ClientAddressForIPv6AndWithoutASocket)
     EXPECT_STREQ(settings->clientAddressText, "127.0.0.1");
     EXPECT_FALSE(settings->clientAddressIsV6);
 
-    YSmartPtr<YSocketPosix> listener = YSocketPosix::serverSocketForEndpoint(
-        YSocketEndpoint::endpointWithString(str("::1").get(), 0));
+    YSmartPtr<YSocketPosix> listener =
+        YSocketPosix::serverSocketForEndpoint(YSocketEndpoint::endpointWithString(str("::1").get(), 0));
     HALVANE_REQUIRE(listener && listener->listen(4) == 0, "no IPv6 loopback here");
     const int port = int(listener->localEndpoint()->port());
     YSmartPtr<rdpTcp> tcp = rdp_tcp_new();
@@ -398,8 +401,8 @@ public:
 
 YSmartPtr<RFBServerSettings> cloudEntry(int port)
 {
-    YSmartPtr<RFBServerSettings> entry =
-        RFBServerSettings::settingsWithType(str("connectionTypeRDP").get(), str("entry").get(), str("machine").get());
+    YSmartPtr<RFBServerSettings> entry = RFBServerSettings::settingsWithType(
+        str("connectionTypeRDP").get(), str("entry").get(), str("machine").get());
     entry->setValueForKey(str("agent.useCloud").get(), str("agent.useAgentKind").get());
     if (port) entry->setPort(port);
     return entry;
@@ -422,7 +425,8 @@ TEST(RdpTcpCloud, FirstConnectHelloAndRelayThenStraightToTheRelay)
         connector->calls.clear();
         YSmartPtr<rdpTcp> second = rdp_tcp_new();
         ASSERT_EQ(rdp_tcp_open_via_connector(second.get(), connector.get()), 0);
-        EXPECT_TRUE(logs.contains("rdpTcp", kYLogLevelDebug, "we already have HVP connected, starting relay"));
+        EXPECT_TRUE(
+            logs.contains("rdpTcp", kYLogLevelDebug, "we already have HVP connected, starting relay"));
         EXPECT_EQ(connector->calls, std::vector<std::string>{relay});
     }
 }
@@ -454,7 +458,9 @@ TEST(RdpTransportPeer, ConfirmFromThePythonPeerWholeAndSplit)
         SCOPED_TRACE(mode);
         TestDaemon peer(std::string("rdp-peer-") + mode);
         const int port = freeLoopbackPort();
-        ASSERT_EQ(peer.start({"python3", sourcePath("Tests/RDPPeer/rdp_peer.py"), std::to_string(port), mode}, port), "");
+        ASSERT_EQ(peer.start({"python3", sourcePath("Tests/RDPPeer/rdp_peer.py"), std::to_string(port), mode},
+                             port),
+                  "");
         YSmartPtr<rdpTcp> tcp = rdp_tcp_new();
         ASSERT_EQ(rdp_tcp_open_direct(tcp.get(), loopback(port).get(), kTimeout), 0);
         expectConfirm(exchangeConnectionRequest(tcp->input.get(), tcp->output.get()));

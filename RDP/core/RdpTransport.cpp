@@ -93,8 +93,10 @@ int64_t readLayer(rdpTransport* t, uint8_t* buffer, int64_t length)
 {
     switch (t->layer) {
     case kRdpLayerTcp:
-    case kRdpLayerGateway: return readBuffered(t, buffer, length);
-    default: return -1; // the TLS layer reads through its own object; closed reads fail
+    case kRdpLayerGateway:
+        return readBuffered(t, buffer, length);
+    default:
+        return -1; // the TLS layer reads through its own object; closed reads fail
     }
 }
 
@@ -146,7 +148,8 @@ rdpTransport* rdp_transport_create(rdpClientSettings* settings)
     t->receiveEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     t->readAhead = newStream(kRdpTransportReadAhead);
     t->viewStream = newStream(0);
-    if (!t->readAhead || !t->viewStream || !t->sendStream || !t->blockingReadStream || !t->receiveStream || !t->receiveEvent) {
+    if (!t->readAhead || !t->viewStream || !t->sendStream || !t->blockingReadStream || !t->receiveStream ||
+        !t->receiveEvent) {
         rdp_transport_destroy(t);
         return nullptr;
     }
@@ -177,8 +180,8 @@ YResult rdp_transport_open(rdpTransport* t, const YHostEndpoint* endpoint, HVRem
     if (gateway) return -1;
     t->waitTimeout = timeout > 0 ? timeout : kRdpTransportDefaultTimeout;
     YSmartPtr<rdpTcp> tcp = rdp_tcp_new();
-    const YResult result =
-        connector ? rdp_tcp_open_via_connector(tcp.get(), connector) : rdp_tcp_open_direct(tcp.get(), endpoint, timeout);
+    const YResult result = connector ? rdp_tcp_open_via_connector(tcp.get(), connector)
+                                     : rdp_tcp_open_direct(tcp.get(), endpoint, timeout);
     if (result < 0) return result;
     if (t->settings) rdp_tcp_fill_client_address(tcp.get(), t->settings);
     t->input = tcp->input;
@@ -295,7 +298,8 @@ int32_t deliverInPlace(rdpTransport** place, bool* bytesArrived)
     if (t->viewOut || ws_position(t->receiveStream) != 0) return 0;
     const uint32_t held = t->readAheadEnd - t->readAheadStart;
     uint32_t headerSize = 0;
-    const uint32_t length = rdp_transport_pdu_length(t->readAhead->data + t->readAheadStart, held, &headerSize);
+    const uint32_t length =
+        rdp_transport_pdu_length(t->readAhead->data + t->readAheadStart, held, &headerSize);
     if (held < headerSize || length == 0 || held < length) return 0;
     if (bytesArrived) *bytesArrived = true;
     // Both stay alive through the callback even when it replaces (and frees) this transport.
@@ -323,7 +327,8 @@ int32_t transport_check_fds(rdpTransport** place, bool* bytesArrived)
         ResetEvent(t->receiveEvent);
         t->receiveEventSignalled = false;
     }
-    if (const int32_t inPlace = deliverInPlace(place, bytesArrived); inPlace != 0) return inPlace < 0 ? -1 : 0;
+    if (const int32_t inPlace = deliverInPlace(place, bytesArrived); inPlace != 0)
+        return inPlace < 0 ? -1 : 0;
     const int64_t polled = rdp_transport_poll_pdu(t);
     if (polled < 0) return -1;
     if (polled > 0 && bytesArrived) *bytesArrived = true;

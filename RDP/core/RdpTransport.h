@@ -15,6 +15,7 @@
 // out nothing refills the buffer, so a pump nested in the callback cannot overwrite it. A pump that
 // delivered bytes from the buffer sets the caller's flag, so the caller comes back before it waits
 // on the stream.
+// A layer started over the streams later (TLS) has to take the bytes still held there first.
 
 #include "RDP/portability/WinTypes.h"
 #include "RDP/portability/wStream.h"
@@ -80,8 +81,8 @@ void rdp_transport_destroy(rdpTransport* transport);
 
 // Opens the TCP or relayed streams (through the connector when one is given, else directly to the
 // endpoint) and fills the client address into the settings. The gateway comes with its own layer.
-YResult rdp_transport_open(rdpTransport* transport, const YHostEndpoint* endpoint, HVRemoteConnector* connector,
-                           bool gateway, double timeout);
+YResult rdp_transport_open(rdpTransport* transport, const YHostEndpoint* endpoint,
+                           HVRemoteConnector* connector, bool gateway, double timeout);
 YResult rdp_transport_secure_none(rdpTransport* transport);
 YResult rdp_transport_close(rdpTransport* transport);
 

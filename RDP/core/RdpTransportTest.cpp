@@ -60,7 +60,8 @@ TEST_P(ByteByByte, DeliveredOnceWhenTheLastByteArrives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pdus, ByteByByte,
-                         testing::Values(FramingCase{"Tpkt", &kTpkt}, FramingCase{"FastPathOneByteLength", &kFastPathShort},
+                         testing::Values(FramingCase{"Tpkt", &kTpkt},
+                                         FramingCase{"FastPathOneByteLength", &kFastPathShort},
                                          FramingCase{"FastPathTwoByteLength", &kFastPathLong},
                                          FramingCase{"TSRequestShortForm", &kTSRequestShort},
                                          FramingCase{"TSRequest260", &kTSRequestLong}),
@@ -102,7 +103,8 @@ TEST(RdpTransport, NestedPumpLeavesTheOuterPduIntact)
         rdpTransport* place = t;
         for (int round = 0; round < 100000 && n->depth < 3; ++round)
             if (transport_check_fds(&place, nullptr) < 0) return -1;
-        n->seenAfter = std::string(reinterpret_cast<char*>(s->data), ws_length(s)) == before ? "intact" : "changed";
+        n->seenAfter =
+            std::string(reinterpret_cast<char*>(s->data), ws_length(s)) == before ? "intact" : "changed";
         return 0;
     };
     ASSERT_EQ(pair.check(), 0); // the second lies whole in the buffer: delivered in place

@@ -45,8 +45,8 @@ public:
     int32_t deliverChannelData(uint16_t channelId, const uint8_t*, uint64_t length, uint32_t flags,
                                uint64_t totalLength) override
     {
-        calls.push_back("deliverChannelData " + std::to_string(channelId) + " " + std::to_string(length) + " " +
-                        std::to_string(flags) + " " + std::to_string(totalLength));
+        calls.push_back("deliverChannelData " + std::to_string(channelId) + " " + std::to_string(length) +
+                        " " + std::to_string(flags) + " " + std::to_string(totalLength));
         return channelResult;
     }
 

@@ -1,8 +1,8 @@
 // TPKT and X.224 headers and the fast-path header: the vectors of the protocol, short streams and
 // wrong codes (with their texts on standard error).
 
-#include "RDP/core/FastPathHeader.h"
 #include "RDP/core/Tpkt.h"
+#include "RDP/core/FastPathHeader.h"
 
 #include "RDP/encoding/StreamForTests.h"
 
