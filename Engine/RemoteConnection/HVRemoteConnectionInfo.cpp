@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YTime.h"
+#include "ZoduDideruz/AppServices/YByteSizeText.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 
 #include <cstdio>
@@ -165,16 +166,8 @@ void HVRemoteConnectionInfo::updateRates()
 
 YSmartPtr<YString> HVRemoteConnectionInfo::sizeString(uint64_t bytes)
 {
-    if (bytes <= 1048575)
-        return YString::stringWithUTF8String(
-            localized("%.1f KB", "Connection Info - size string; size in kilobytes", bytes / 1024.0).c_str());
-    if (bytes <= 1073741823)
-        return YString::stringWithUTF8String(
-            localized("%.1f MB", "Connection Info - size string; size in megabytes", bytes / 1048576.0)
-                .c_str());
-    return YString::stringWithUTF8String(
-        localized("%.2f GB", "Connection Info - size string; size in gigabytes", bytes / 1073741824.0)
-            .c_str());
+    // The same texts as the updater's download sizes.
+    return YByteSizeText::text(bytes);
 }
 
 YSmartPtr<YString> HVRemoteConnectionInfo::rateString(float bytesPerSecond)

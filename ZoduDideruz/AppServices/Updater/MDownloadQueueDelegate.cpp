@@ -1,0 +1,3 @@
+#include "ZoduDideruz/AppServices/Updater/MDownloadQueueDelegate.h"
+
+const YClassName MDownloadQueueDelegate::kClassName = "MDownloadQueueDelegate";

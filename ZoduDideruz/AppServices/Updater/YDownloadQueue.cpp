@@ -1,0 +1,176 @@
+#include "ZoduDideruz/AppServices/Updater/YDownloadQueue.h"
+
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YURL.h"
+
+#include <algorithm>
+
+const YClassName YDownloadQueue::kClassName = "YDownloadQueue";
+
+namespace {
+constexpr const char* kTag = "YDownloadQueueItem";
+} // namespace
+
+YDownloadQueue::~YDownloadQueue()
+{
+    stopConnection();
+}
+
+void* YDownloadQueue::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+void YDownloadQueue::addItem(YDownloadQueueItem* item, MDownloadQueueDelegate* delegate)
+{
+    if (!item) return;
+    item->setDelegate(delegate);
+    items_.emplace_back(item);
+    startNext();
+}
+
+void YDownloadQueue::startNext()
+{
+    // A delegate told of a failure in here may add an item: the loop below serves it.
+    if (starting_) return;
+    starting_ = true;
+    while (!items_.empty() && !busy_) {
+        if (startFirst()) break;
+    }
+    starting_ = false;
+}
+
+bool YDownloadQueue::startFirst()
+{
+    YSmartPtr<YDownloadQueueItem> item = items_.front();
+    YLog(kTag, this, kYLogLevelDebug, "starting %s", item->URLString() ? item->URLString()->UTF8String() : "");
+    YSmartPtr<YURL> url = YURL::URLWithString(item->URLString());
+    if (!url) {
+        endFirst(-600);
+        return false;
+    }
+    YSmartPtr<YHTTPRequest> request = YHTTPRequest::requestWithURL(url, nullptr);
+    YSmartPtr<YHTTPConnection> connection = YHTTPConnection::connectionWithRequest(request, 0);
+    stopConnection();
+    if (!connection) {
+        endFirst(kYResultFail);
+        return false;
+    }
+    connection_ = connection;
+    connection->didReceiveResponse.addSynchronous(this, &YDownloadQueue::didReceiveResponse);
+    connection->didReceiveData.addSynchronous(this, &YDownloadQueue::didReceiveData);
+    connection->didFinishLoading.addSynchronous(this, &YDownloadQueue::didFinishLoading);
+    connection->didFailWithError.addSynchronous(this, &YDownloadQueue::didFailWithError);
+    connection->willSendRequest.set(this, &YDownloadQueue::willSendRequest);
+    connection->setCookieManager(cookieManager_);
+    busy_ = true;
+    connection->start();
+    return true;
+}
+
+bool YDownloadQueue::isCurrent(const YHTTPConnection* connection) const
+{
+    return !items_.empty() && busy_ && connection && connection == connection_.get();
+}
+
+void YDownloadQueue::stopConnection()
+{
+    if (!connection_) return;
+    YSmartPtr<YHTTPConnection> connection = std::move(connection_);
+    connection->cancel();
+    connection->didReceiveResponse.removeTarget(this);
+    connection->didReceiveData.removeTarget(this);
+    connection->didFinishLoading.removeTarget(this);
+    connection->didFailWithError.removeTarget(this);
+    connection->willSendRequest.set(nullptr);
+}
+
+void YDownloadQueue::endFirst(YResult code)
+{
+    // The item stays alive until its delegate has been told.
+    YSmartPtr<YDownloadQueueItem> item = items_.front();
+    items_.erase(items_.begin());
+    busy_ = false;
+    if (code == 0) item->closeFile();
+    if (MDownloadQueueDelegate* delegate = item->delegate()) {
+        if (code == 0) delegate->downloadFinished(this, item);
+        else delegate->downloadFailed(this, item, code);
+    }
+}
+
+void YDownloadQueue::didReceiveResponse(YHTTPConnection* connection, YHTTPResponse* response)
+{
+    if (!isCurrent(connection)) return;
+    items_.front()->setResponse(response);
+    const int32_t status = response ? response->statusCode() : 0;
+    if (status >= 200 && status <= 206) return;
+    stopConnection();
+    endFirst(-600);
+    startNext();
+}
+
+void YDownloadQueue::didReceiveData(YHTTPConnection* connection, YData* data)
+{
+    if (!isCurrent(connection)) return;
+    YSmartPtr<YDownloadQueueItem> item = items_.front();
+    const YResult stored = item->appendData(data);
+    if (stored != 0) {
+        YLog(kTag, this, kYLogLevelDebug, "failed to write %s, error %s.", item->URLString()->UTF8String(),
+             YResultMessage(stored));
+        stopConnection();
+        endFirst(kYResultFileIOError);
+        startNext();
+        return;
+    }
+    if (MDownloadQueueDelegate* delegate = item->delegate()) delegate->downloadProgress(this, item);
+}
+
+void YDownloadQueue::didFinishLoading(YHTTPConnection* connection)
+{
+    if (!isCurrent(connection)) return;
+    endFirst(0);
+    startNext();
+}
+
+void YDownloadQueue::didFailWithError(YHTTPConnection* connection, YError* error)
+{
+    if (!isCurrent(connection)) return;
+    const YResult code = error ? error->code() : kYResultFail;
+    YLog(kTag, this, kYLogLevelDebug, "failed to download %s, error %s.", items_.front()->URLString()->UTF8String(),
+         YResultMessage(code));
+    endFirst(code == 0 ? kYResultFail : code);
+    startNext();
+}
+
+YSmartPtr<YHTTPRequest> YDownloadQueue::willSendRequest(YHTTPConnection*, YHTTPRequest* proposed, YHTTPResponse*)
+{
+    return proposed;
+}
+
+void YDownloadQueue::cancelItem(YDownloadQueueItem* item)
+{
+    auto found = std::find_if(items_.begin(), items_.end(),
+                              [item](const YSmartPtr<YDownloadQueueItem>& each) { return each.get() == item; });
+    if (found == items_.end()) return;
+    YSmartPtr<YDownloadQueueItem> keep = *found;
+    const bool first = found == items_.begin();
+    if (first) {
+        stopConnection();
+        keep->cancel();
+    }
+    items_.erase(found);
+    if (!first) return;
+    busy_ = false;
+    startNext();
+}
+
+void YDownloadQueue::cancelAll()
+{
+    stopConnection();
+    std::vector<YSmartPtr<YDownloadQueueItem>> items = std::move(items_);
+    items_.clear();
+    busy_ = false;
+    for (YSmartPtr<YDownloadQueueItem>& item : items) item->cancel();
+}

@@ -1,0 +1,483 @@
+#include "ZoduDideruz/AppServices/Updater/YUpdater.h"
+
+#include "ZoduDideruz/AppServices/Updater/YAppcast.h"
+#include "ZoduDideruz/AppServices/Updater/YUpdateSignature.h"
+#include "ZoduDideruz/AppServices/YDeviceInfo.h"
+
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YFileManager.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YSystemDirectories.h"
+#include "RizuDuvadudova/YTime.h"
+#include "RizuDuvadudova/YURL.h"
+
+#include <ctime>
+
+const YClassName YUpdater::kClassName = "YUpdater";
+
+namespace {
+
+constexpr const char* kTag = "Updater";
+constexpr const char* kUpdatePublicKey = HALVANE_UPDATE_PUBLIC_KEY;
+
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+
+const char* utf8(const YString* text)
+{
+    return text && text->UTF8String() ? text->UTF8String() : "";
+}
+
+YSmartPtr<YString> stringAttribute(const YDictionary* values, const char* key)
+{
+    return values ? YCast<YString>(values->objectForKey(str(key))) : nullptr;
+}
+
+YObject* createUpdater()
+{
+    return new YUpdater;
+}
+
+double monotonicSeconds()
+{
+    return static_cast<double>(YMonotonicMicroseconds()) / 1e6;
+}
+
+} // namespace
+
+YUpdater::YUpdater()
+    : YUpdater(YCastPtr<YUpdaterUIController>(
+          YClassFactory::sharedFactory()->sharedInstance(true, YUpdaterUIController::kClassName).get()))
+{
+}
+
+YUpdater::YUpdater(YUpdaterUIController* controller)
+    : queue_(YMake<YDownloadQueue>()), controller_(controller), currentVersion_(str("1.0.0")),
+      queryParameters_(YMutableDictionary::dictionary()), publicKey_(str(kUpdatePublicKey))
+{
+}
+
+YUpdater::~YUpdater()
+{
+    stopTimer();
+    queue_->cancelAll();
+}
+
+void* YUpdater::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    if (void* base = YObject::cast(name)) return base;
+    if (name == MDownloadQueueDelegate::kClassName)
+        return const_cast<MDownloadQueueDelegate*>(static_cast<const MDownloadQueueDelegate*>(this));
+    if (name == MObject::kClassName) return const_cast<MObject*>(static_cast<const MObject*>(this));
+    return nullptr;
+}
+
+void YUpdater::registerClass()
+{
+    YClassFactory::sharedFactory()->registerClass(kClassName, &createUpdater);
+}
+
+YSmartPtr<YUpdater> YUpdater::sharedUpdater()
+{
+    return YCast<YUpdater>(YClassFactory::sharedFactory()->sharedInstance(true, kClassName));
+}
+
+// Settings ----------------------------------------------------------------------------------
+
+void YUpdater::setAutoCheck(bool on)
+{
+    if (on == autoCheck_) return;
+    YLog(kTag, this, kYLogLevelDebug, "setting autoCheck to %d.", on ? 1 : 0);
+    autoCheck_ = on;
+    if (on) {
+        scheduleFirstCheck();
+        return;
+    }
+    cancelAllOperations();
+    if (checkTimer_) {
+        YLog(kTag, this, kYLogLevelDebug, "stopping check timer.");
+        stopTimer();
+    }
+}
+
+void YUpdater::setCheckInterval(double seconds)
+{
+    checkInterval_ = seconds > 30 ? seconds : 30;
+}
+
+void YUpdater::setAppcastURL(const YString* address)
+{
+    if (address == appcastURL_.get() || (address && appcastURL_ && address->isEqualToString(appcastURL_))) return;
+    YLog(kTag, this, kYLogLevelDebug, "changing appcast URL to [%s].", utf8(address));
+    appcastURL_ = const_cast<YString*>(address);
+    cancelAllOperations();
+    if (controller_) controller_->appcastURLChanged();
+    if (autoCheck_) scheduleFirstCheck();
+}
+
+void YUpdater::setApplicationInfo(const YString* name, const YString* version, int32_t build)
+{
+    applicationName_ = const_cast<YString*>(name);
+    currentVersion_ = const_cast<YString*>(version);
+    currentBuild_ = build;
+    queryParameters_->setObjectForKey(YString::stringWithFormat("%s:%s:%d", utf8(name), utf8(version), build),
+                                      str("a"));
+}
+
+void YUpdater::setSystemInfo(const YString* text)
+{
+    queryParameters_->setObjectForKey(text ? const_cast<YString*>(text) : str("").get(), str("si"));
+}
+
+void YUpdater::setDarkAppearance(bool dark)
+{
+    if (dark) queryParameters_->setObjectForKey(str("dark"), str("f"));
+    else queryParameters_->removeObjectForKey(str("f"));
+}
+
+// Timers ------------------------------------------------------------------------------------
+
+void YUpdater::scheduleFirstCheck()
+{
+    YLog(kTag, this, kYLogLevelDebug, "scheduling first check in %d seconds.", static_cast<int>(firstCheckDelay_));
+    checkStarted_ = false;
+    armTimer(firstCheckDelay_, &YUpdater::firstCheckFired);
+}
+
+void YUpdater::scheduleNextCheck()
+{
+    YLog(kTag, this, kYLogLevelDebug, "scheduling next check in %d seconds.", static_cast<int>(checkInterval_));
+    armTimer(checkInterval_, &YUpdater::checkTimerFired);
+}
+
+void YUpdater::armTimer(double seconds, void (YUpdater::*fired)(YTimer*))
+{
+    stopTimer();
+    checkTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, fired), false, nullptr, seconds);
+}
+
+void YUpdater::stopTimer()
+{
+    if (!checkTimer_) return;
+    checkTimer_->invalidate();
+    checkTimer_ = nullptr;
+}
+
+void YUpdater::firstCheckFired(YTimer*)
+{
+    YLog(kTag, this, kYLogLevelDebug, "first check timer fired.");
+    const bool started = checkStarted_;
+    scheduleNextCheck();
+    if (!started) checkForUpdates(true);
+}
+
+void YUpdater::checkTimerFired(YTimer*)
+{
+    YLog(kTag, this, kYLogLevelDebug, "check timer fired.");
+    scheduleNextCheck();
+    checkForUpdates(true);
+}
+
+// The check ---------------------------------------------------------------------------------
+
+void YUpdater::checkForUpdates(bool silent)
+{
+    YLog(kTag, this, kYLogLevelDebug, "checking for updates, silent: %d.", silent ? 1 : 0);
+    checkStarted_ = true;
+    if (state_ != 0) {
+        YLog(kTag, this, kYLogLevelDebug, "already checking, state %d, silent %d.", state_, silent_ ? 1 : 0);
+        if (!silent_ && controller_) controller_->show();
+        return;
+    }
+    silent_ = silent;
+    if (!silent && controller_) controller_->showChecking();
+    YSmartPtr<YDeviceInfo> device = YDeviceInfo::sharedInfo();
+    YSmartPtr<YString> uid = device ? device->deviceUID() : nullptr;
+    queryParameters_->setObjectForKey(uid ? uid.get() : str("unknown").get(), str("uid"));
+    queryParameters_->setObjectForKey(
+        YString::stringWithFormat("%u", static_cast<unsigned>(std::time(nullptr))), str("ts"));
+    YSmartPtr<YString> address = YString::stringWithFormat("%s?%s", utf8(appcastURL_),
+                                                           utf8(YURL::queryStringFromDictionary(queryParameters_)));
+    state_ = 1;
+    YLog(kTag, this, kYLogLevelDebug, "queueing for download: %s.", utf8(address));
+    queueText(address, feedItem_);
+}
+
+void YUpdater::queueText(const YString* address, YSmartPtr<YDownloadQueueItem>& slot)
+{
+    YSmartPtr<YDownloadQueueItem> item = YDownloadQueueItem::itemInMemory(address, nullptr);
+    item->setMemoryLimit(kYUpdaterMaxTextBody);
+    // Stored before it is queued: an address that does not parse fails inside addItem.
+    slot = item;
+    queue_->addItem(item, this);
+}
+
+void YUpdater::feedReceived(const YData* body)
+{
+    YSmartPtr<YDictionary> item;
+    const int32_t parsed = YAppcast::firstItem(body, item);
+    if (parsed != 0) {
+        appcastFetchFailed(parsed);
+        return;
+    }
+    evaluateItem(item);
+}
+
+void YUpdater::evaluateItem(const YDictionary* item)
+{
+    YLog(kTag, this, kYLogLevelDebug, "appcast fetched.");
+    if (state_ != 1) {
+        mismatch();
+        return;
+    }
+    YSmartPtr<YDictionary> enclosure = YCast<YDictionary>(item->objectForKey(str("enclosure")));
+    YSmartPtr<YString> version = stringAttribute(enclosure, "sparkle:version");
+    YSmartPtr<YString> shortVersion = stringAttribute(enclosure, "sparkle:shortVersionString");
+    if (!version || !shortVersion) {
+        reportError(kYUpdaterMissingAttribute);
+        return;
+    }
+    updateBuild_ = version->intValue();
+    YSmartPtr<YString> newVersion = YString::stringWithFormat("%s (%d)", utf8(shortVersion), updateBuild_);
+    YLog(kTag, this, kYLogLevelDebug, "update build number: %d.", updateBuild_);
+    if (updateBuild_ <= currentBuild_) {
+        if (!silent_ && controller_) controller_->showUpToDate(newVersion);
+        state_ = 0;
+        return;
+    }
+    if (!takePackageAttributes(enclosure)) return;
+    if (silent_ && controller_ && controller_->skippedVersion() == updateBuild_) {
+        YLog(kTag, this, kYLogLevelDebug, "skipped version.");
+        state_ = 0;
+        return;
+    }
+    YLog(kTag, this, kYLogLevelDebug, "new update available!");
+    YSmartPtr<YString> current = YString::stringWithFormat("%s (%d)", utf8(currentVersion_), currentBuild_);
+    state_ = 2;
+    if (controller_) {
+        controller_->showNewUpdate(newVersion, current);
+        controller_->show();
+    }
+    releaseNotes_ = nullptr;
+    releaseNotesLink_ = stringAttribute(item, "sparkle:releaseNotesLink");
+    if (releaseNotesLink_) {
+        YLog(kTag, this, kYLogLevelDebug, "update changelog: %s.", utf8(releaseNotesLink_));
+        queueText(releaseNotesLink_, notesItem_);
+    } else {
+        setChangelog("No release notes available.");
+    }
+}
+
+bool YUpdater::takePackageAttributes(const YDictionary* enclosure)
+{
+    packageAddress_ = stringAttribute(enclosure, "url");
+    YSmartPtr<YString> length = stringAttribute(enclosure, "length");
+    packageLength_ = length ? length->intValue() : 0;
+    packageSignature_ = stringAttribute(enclosure, "sparkle:dsaSignature");
+    if (!packageAddress_ || packageLength_ == 0 || !packageSignature_) {
+        reportError(kYUpdaterMissingAttribute);
+        return false;
+    }
+    YLog(kTag, this, kYLogLevelDebug, "update url: %s.", utf8(packageAddress_));
+    YLog(kTag, this, kYLogLevelDebug, "update length: %d.", packageLength_);
+    YLog(kTag, this, kYLogLevelDebug, "update signature: %s.", utf8(packageSignature_));
+    return true;
+}
+
+void YUpdater::notesReceived(const YData* body)
+{
+    YSmartPtr<YString> text = YString::stringWithData(body, kYStringEncodingUTF8);
+    if (!text) {
+        setChangelog("Release notes download failed.");
+        return;
+    }
+    releaseNotes_ = text;
+    if (controller_) controller_->setChangelog(text);
+}
+
+void YUpdater::setChangelog(const char* text)
+{
+    releaseNotes_ = str(text);
+    if (controller_) controller_->setChangelog(releaseNotes_);
+}
+
+// The package -------------------------------------------------------------------------------
+
+YSmartPtr<YString> YUpdater::packageFileName(const YString* address)
+{
+    std::string text = utf8(address);
+    YSmartPtr<YURL> url = YURL::URLWithString(address);
+    if (url) text = utf8(url->path());
+    else text = text.substr(0, text.find_first_of("?#"));
+    const size_t slash = text.rfind('/');
+    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    bool plain = !name.empty() && name[0] != '.';
+    for (char c : name)
+        plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '-' || c == '_');
+    return str(plain ? name.c_str() : "update");
+}
+
+YSmartPtr<YString> YUpdater::packageDestination() const
+{
+    YSmartPtr<YSystemDirectories> directories = YSystemDirectories::instance();
+    if (!directories || !downloadFolderName_ || downloadFolderName_->length() == 0) return nullptr;
+    YSmartPtr<YString> folder = directories->applicationSupportDirectory(downloadFolderName_);
+    return folder ? folder->stringByAppendingPathComponent(packageFileName(packageAddress_)) : nullptr;
+}
+
+void YUpdater::downloadUpdate()
+{
+    YLog(kTag, this, kYLogLevelDebug, "proceeding with update download.");
+    // Only an offer carries a package address.
+    if (state_ != 2) {
+        mismatch();
+        return;
+    }
+    YLog(kTag, this, kYLogLevelDebug, "update enclosure retrieved, downloading update: %s.", utf8(packageAddress_));
+    packagePath_ = packageDestination();
+    if (!packagePath_) {
+        reportError(kYUpdaterPackageNotWritten);
+        return;
+    }
+    state_ = 3;
+    lastProgress_ = 0;
+    if (controller_) controller_->showDownloading();
+    YSmartPtr<YDownloadQueueItem> item = YDownloadQueueItem::itemInMemory(packageAddress_, nullptr);
+    packageItem_ = item;
+    queue_->addItem(item, this);
+}
+
+void YUpdater::packageReceived(const YData* body)
+{
+    if (state_ != 3) {
+        mismatch();
+        return;
+    }
+    const uint64_t size = body ? body->length() : 0;
+    YLog(kTag, this, kYLogLevelDebug, "downloaded %d bytes.", static_cast<int>(size));
+    if (controller_) {
+        controller_->setProgress(size, size);
+        controller_->show();
+    }
+    const bool valid = verifyUpdateSignature(body, packageSignature_, publicKey_);
+    YLog(kTag, this, kYLogLevelDebug, "data valid: %d.", valid ? 1 : 0);
+    if (!valid) {
+        reportError(kYUpdaterBadSignature);
+        return;
+    }
+    YLog(kTag, this, kYLogLevelDebug, "writing to %s.", utf8(packagePath_));
+    YSmartPtr<YFileManager> manager = YFileManager::defaultManager();
+    if (!manager || manager->createFileAtPath(packagePath_, body) != 0) {
+        reportError(kYUpdaterPackageNotWritten);
+        return;
+    }
+    YLog(kTag, this, kYLogLevelDebug, "written successfully.");
+    state_ = 4;
+    if (controller_) controller_->showReadyToInstall();
+    else applyUpdate();
+}
+
+bool YUpdater::verifyUpdateSignature(const YData* package, const YString* signature, const YString* publicKey)
+{
+    return YUpdateSignature::verify(package, signature, publicKey);
+}
+
+void YUpdater::applyUpdate()
+{
+    YLog(kTag, this, kYLogLevelDebug, "proceeding with update apply.");
+    cancelAllOperations();
+    if (!applyHandlers.isEmpty() && packagePath_) applyHandlers.call(packagePath_);
+}
+
+void YUpdater::skipVersion()
+{
+    YLog(kTag, this, kYLogLevelDebug, "skipping new version: %d.", updateBuild_);
+    if (state_ == 2) {
+        if (controller_) controller_->setSkippedVersion(updateBuild_);
+    } else {
+        YLog(kTag, this, kYLogLevelDebug, "state mismatch (%d).", state_);
+    }
+    state_ = 0;
+}
+
+void YUpdater::cancelAllOperations()
+{
+    YLog(kTag, this, kYLogLevelDebug, "canceled all operations.");
+    queue_->cancelAll();
+    state_ = 0;
+}
+
+void YUpdater::reportInstallFailure()
+{
+    reportError(kYUpdaterInstallFailed);
+}
+
+// Notices of the queue ----------------------------------------------------------------------
+
+void YUpdater::downloadProgress(YDownloadQueue*, YDownloadQueueItem* item)
+{
+    if (!item || item != packageItem_.get()) return;
+    if (state_ != 3) {
+        mismatch();
+        return;
+    }
+    const double now = monotonicSeconds();
+    if (now - lastProgress_ <= 0.5) return;
+    lastProgress_ = now;
+    if (controller_)
+        controller_->setProgress(static_cast<uint64_t>(item->byteCount()), static_cast<uint64_t>(item->contentLength()));
+}
+
+void YUpdater::downloadFinished(YDownloadQueue*, YDownloadQueueItem* item)
+{
+    if (!item) return;
+    if (item == feedItem_.get()) {
+        feedReceived(item->data());
+    } else if (item == notesItem_.get()) {
+        notesReceived(item->data());
+    } else if (item == packageItem_.get()) {
+        packageReceived(item->data());
+    }
+}
+
+void YUpdater::downloadFailed(YDownloadQueue*, YDownloadQueueItem* item, YResult)
+{
+    if (!item) return;
+    if (item == feedItem_.get()) {
+        appcastFetchFailed(kYUpdaterFeedDownloadFailed);
+    } else if (item == notesItem_.get()) {
+        setChangelog("Release notes download failed.");
+    } else if (item == packageItem_.get()) {
+        if (state_ == 3) reportError(kYUpdaterPackageDownloadFailed);
+        else mismatch();
+    }
+}
+
+// Failures ----------------------------------------------------------------------------------
+
+void YUpdater::appcastFetchFailed(int32_t code)
+{
+    YLog(kTag, this, kYLogLevelDebug, "appcast fetch failed.");
+    if (state_ != 1) YLog(kTag, this, kYLogLevelDebug, "state mismatch (%d).", state_);
+    else if (!silent_) reportError(code);
+    state_ = 0;
+}
+
+void YUpdater::reportError(int32_t code)
+{
+    YLog(kTag, this, kYLogLevelWarn, "updater error: %d.", code);
+    state_ = 0;
+    if (!controller_) return;
+    controller_->showError(code);
+    controller_->show();
+}
+
+void YUpdater::mismatch()
+{
+    YLog(kTag, this, kYLogLevelDebug, "state mismatch (%d).", state_);
+    state_ = 0;
+}
