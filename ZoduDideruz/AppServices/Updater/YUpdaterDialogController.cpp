@@ -230,8 +230,9 @@ void YUpdaterDialogController::showNewUpdate(const YString* newVersion, const YS
     if (statusWindow_) statusWindow_->hide();
     newVersion_ = const_cast<YString*>(newVersion);
     currentVersion_ = const_cast<YString*>(currentVersion);
+    const bool made = !infoWindow_;
     if (!infoWindow()) return;
-    renderHint();
+    if (!made) renderHint();
     infoWindow_->center();
     bringForward(infoWindow_);
 }

@@ -48,6 +48,12 @@ std::string feedOf(const std::string& enclosure, const std::string& more = "")
                (enclosure.empty() ? "" : "<enclosure " + enclosure + "/>") + "</item></channel>");
 }
 
+// An install handler that keeps the paths it was given.
+struct InstallRecorder : YObject {
+    void install(YString* path) { paths.push_back(utf8(path)); }
+    std::vector<std::string> paths;
+};
+
 void writeFileAt(const std::string& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
@@ -315,16 +321,10 @@ TEST_F(UpdaterTest, VerifiedPackageIsStoredAndReady)
     ASSERT_EQ(stat(dataFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    std::vector<std::string> installed;
-    struct Handler : YObject {
-        std::vector<std::string>* paths;
-        void install(YString* path) { paths->push_back(utf8(path)); }
-    };
-    YSmartPtr<Handler> handler = YMake<Handler>();
-    handler->paths = &installed;
-    updater_->applyHandlers.addSynchronous(handler.get(), &Handler::install);
+    YSmartPtr<InstallRecorder> installer = YMake<InstallRecorder>();
+    updater_->applyHandlers.addSynchronous(installer.get(), &InstallRecorder::install);
     updater_->applyUpdate();
-    EXPECT_EQ(installed, std::vector<std::string>{path});
+    EXPECT_EQ(installer->paths, std::vector<std::string>{path});
     EXPECT_EQ(updater_->state(), 0);
     updater_->reportInstallFailure();
     EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), (std::vector<std::string>{"error 2007", "show"}));
@@ -334,16 +334,10 @@ TEST_F(UpdaterTest, VerifiedPackageIsStoredAndReady)
 TEST_F(UpdaterTest, WithoutControllerTheHandlersGetThePathAtOnce)
 {
     updater_ = make(nullptr);
-    std::vector<std::string> installed;
-    struct Handler : YObject {
-        std::vector<std::string>* paths;
-        void install(YString* path) { paths->push_back(utf8(path)); }
-    };
-    YSmartPtr<Handler> handler = YMake<Handler>();
-    handler->paths = &installed;
-    updater_->applyHandlers.addSynchronous(handler.get(), &Handler::install);
+    YSmartPtr<InstallRecorder> installer = YMake<InstallRecorder>();
+    updater_->applyHandlers.addSynchronous(installer.get(), &InstallRecorder::install);
     download(packageAttributes("package.bin", "the package"));
-    EXPECT_EQ(installed, std::vector<std::string>{dataFolder() + "/package.bin"});
+    EXPECT_EQ(installer->paths, std::vector<std::string>{dataFolder() + "/package.bin"});
     EXPECT_EQ(updater_->state(), 0);
 }
 
