@@ -15,6 +15,7 @@
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/Sockets/YSocket.h"
 
+#include <atomic>
 #include <cstdint>
 
 class YNetScannerService : public YObject {
@@ -50,8 +51,9 @@ public:
 
     YSmartPtr<YSocket> connection() const { return connection_; }
     void setConnection(YSocket* connection) { connection_ = connection; }
-    int32_t state() const { return state_; }
-    void setState(int32_t state) { state_ = state; }
+    // The state may be watched from other threads while the probe runs.
+    int32_t state() const { return state_.load(std::memory_order_acquire); }
+    void setState(int32_t state) { state_.store(state, std::memory_order_release); }
     int32_t kind() const { return kind_; }
     int64_t port() const { return port_; }
     YSmartPtr<YMutableData> received() const { return received_; }
@@ -77,7 +79,7 @@ protected:
 
 private:
     YSmartPtr<YSocket> connection_;
-    int32_t state_ = kNotConnected;
+    std::atomic<int32_t> state_{kNotConnected};
     int32_t kind_;
     int64_t port_;
     YSmartPtr<YMutableData> received_;
