@@ -8,7 +8,8 @@ of its working folder. Connections are accepted and held silent until the file "
 that folder; from then on the oldest open connection gets "RFB 003.008\\n", and the next one only
 after the client has closed it. Each event is a line on standard output: "open N" after an accept
 and "closed N" after a close, N being the connections open at that moment. Closes are taken
-before accepts, so N never counts a connection the client has already closed.
+before accepts (also those that arrive while a connection is accepted), so N never counts a
+connection the client had closed before it opened the next.
 """
 
 import os
@@ -26,31 +27,40 @@ def main():
     with open("port", "w") as out:
         out.write("%d\n" % listener.getsockname()[1])
     connections = []
-    released = None
-    while True:
-        ready, _, _ = select.select([listener] + connections, [], [], 0.02)
-        for connection in [c for c in connections if c in ready]:
+    state = {"released": None}
+
+    def take_closes(timeout):
+        ready, _, _ = select.select(connections, [], [], timeout) if connections else ([], [], [])
+        for connection in ready:
             try:
                 data = connection.recv(4096)
             except ConnectionError:
                 data = b""
-            if not data:
-                connections.remove(connection)
-                connection.close()
-                if connection is released:
-                    released = None
-                print("closed %d" % len(connections), flush=True)
-        if listener in ready:
-            while True:
-                try:
-                    connection, _ = listener.accept()
-                except BlockingIOError:
-                    break
-                connections.append(connection)
-                print("open %d" % len(connections), flush=True)
+            if data:
+                continue
+            connections.remove(connection)
+            connection.close()
+            if connection is state["released"]:
+                state["released"] = None
+            print("closed %d" % len(connections), flush=True)
+
+    while True:
+        select.select([listener] + connections, [], [], 0.02)
+        take_closes(0)
+        while True:
+            try:
+                connection, _ = listener.accept()
+            except BlockingIOError:
+                break
+            # The client closed the other connection before it opened this one: that close has
+            # arrived, so it is counted first.
+            take_closes(0)
+            connections.append(connection)
+            print("open %d" % len(connections), flush=True)
+        released = state["released"]
         if released is None and connections and os.path.exists("go"):
-            released = connections[0]
-            released.sendall(b"RFB 003.008\n")
+            state["released"] = connections[0]
+            connections[0].sendall(b"RFB 003.008\n")
 
 
 if __name__ == "__main__":
