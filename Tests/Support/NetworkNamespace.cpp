@@ -21,11 +21,12 @@ void runChild(const std::string& caseName)
     HALVANE_REQUIRE_TOOL("unshare");
     HALVANE_REQUIRE_TOOL("ip");
     HALVANE_REQUIRE_TOOL("nft");
-    HALVANE_REQUIRE(sh("unshare -rn true 2>/dev/null"), "user and network namespaces are not available (unshare -rn)");
+    HALVANE_REQUIRE(sh("unshare -rn true 2>/dev/null"),
+                    "user and network namespaces are not available (unshare -rn)");
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string command = std::string(kChildVariable) + "=1 unshare -rn '" + self + "' --gtest_filter=" +
-                                caseName + " 2>&1";
+    const std::string command =
+        std::string(kChildVariable) + "=1 unshare -rn '" + self + "' --gtest_filter=" + caseName + " 2>&1";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_TRUE(child);
     std::string output;
@@ -89,10 +90,10 @@ bool PeerNamespace::sh(const std::string& command)
 
 bool PeerNamespace::link()
 {
-    const bool localUp = ::halvane::test::sh("ip link set lo up && ip link add hv0 type veth peer name hv1 netns " +
-                                             std::to_string(tid_) +
-                                             " && ip addr add 10.77.0.1/24 dev hv0 && ip link set hv0 up && "
-                                             "ip route add default dev hv0");
+    const bool localUp = ::halvane::test::sh(
+        "ip link set lo up && ip link add hv0 type veth peer name hv1 netns " + std::to_string(tid_) +
+        " && ip addr add 10.77.0.1/24 dev hv0 && ip link set hv0 up && "
+        "ip route add default dev hv0");
     return localUp && sh("ip link set lo up && ip addr add 10.77.0.2/24 dev hv1 && ip link set hv1 up");
 }
 

@@ -41,7 +41,8 @@ inline std::string text(const YString* value)
 inline std::string startPeer(halvane::test::TestDaemon& daemon, const std::string& script,
                              std::vector<std::string> arguments = {})
 {
-    const std::string path = (halvane::test::sourceFolder(__FILE__) / "../../Tests/NetScanner" / script).string();
+    const std::string path =
+        (halvane::test::sourceFolder(__FILE__) / "../../Tests/NetScanner" / script).string();
     // The system's interpreter, which has the Debian modules (and starts at once).
     arguments.insert(arguments.begin(), {"/usr/bin/python3", path});
     return daemon.start(arguments, 0);
@@ -81,7 +82,8 @@ inline YSmartPtr<YNetScannerService> connectedService(int32_t kind, int port, co
 
 // Polls the probe as its scanner would until it has finished or `until` holds; between polls
 // that made no progress it waits (bounded) for the connection to become readable.
-inline bool drive(YNetScannerService* service, const std::function<bool()>& until = nullptr, double seconds = 10.0)
+inline bool drive(YNetScannerService* service, const std::function<bool()>& until = nullptr,
+                  double seconds = 10.0)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (service->state() != YNetScannerService::kFinished && !(until && until())) {

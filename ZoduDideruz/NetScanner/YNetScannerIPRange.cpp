@@ -51,7 +51,8 @@ void YNetScannerIPRange::start()
 {
     std::lock_guard lock(mutex_);
     if (thread_) return;
-    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YNetScannerIPRange::workerMain), className(), true);
+    thread_ =
+        YThread::threadWithTarget(YMakeSelector(this, &YNetScannerIPRange::workerMain), className(), true);
     if (thread_ && thread_->start() < 0) thread_ = nullptr;
 }
 

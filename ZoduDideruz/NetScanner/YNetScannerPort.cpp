@@ -45,8 +45,10 @@ void YNetScannerPort::run()
         for (uint64_t i = 0; i < list->count() && !isCancelled(); ++i)
             scanServer(static_cast<YNetScannerServer*>(list->objectAtIndex(i)), pass);
         if (isCancelled()) return;
-        if (pass.pending && !pass.progress) pause(kIdlePause);
-        else if (!pass.pending && !pass.progress) return;
+        if (pass.pending && !pass.progress)
+            pause(kIdlePause);
+        else if (!pass.pending && !pass.progress)
+            return;
     }
 }
 

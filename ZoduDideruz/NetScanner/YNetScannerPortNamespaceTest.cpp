@@ -58,7 +58,8 @@ TEST(YNetScannerPortNamespace, AtMostTenConnectionsAreOpenAtOnce)
     std::vector<YSmartPtr<YNetScannerServer>> servers;
     YSmartPtr<YMutableArray> list = YMutableArray::array();
     for (int host = 10; host < 60; ++host) {
-        servers.push_back(record("10.77.0." + std::to_string(host), {{YNetScannerService::kRFB, gate.port()}}));
+        servers.push_back(
+            record("10.77.0." + std::to_string(host), {{YNetScannerService::kRFB, gate.port()}}));
         list->addObject(servers.back());
     }
     YSmartPtr<YNetScannerPort> scanner = YMake<YNetScannerPort>(false);
@@ -101,8 +102,9 @@ TEST(YNetScannerPortNamespace, RefusedEndsAtOnceAndFilteredAfterFiveSeconds)
     ASSERT_TRUE(peer.entered());
     ASSERT_TRUE(peer.link());
     // Port 7 of the peer drops every connection attempt; port 9 has no listener and refuses.
-    ASSERT_TRUE(peer.sh("nft add table ip hv && nft add chain ip hv in '{ type filter hook input priority 0; }' && "
-                        "nft add rule ip hv in tcp dport 7 drop"));
+    ASSERT_TRUE(
+        peer.sh("nft add table ip hv && nft add chain ip hv in '{ type filter hook input priority 0; }' && "
+                "nft add rule ip hv in tcp dport 7 drop"));
     FakeClock clock;
     YSmartPtr<YNetScannerServer> server =
         record("10.77.0.2", {{YNetScannerService::kPlainPort, 9}, {YNetScannerService::kPlainPort, 7}});
@@ -118,7 +120,8 @@ TEST(YNetScannerPortNamespace, RefusedEndsAtOnceAndFilteredAfterFiveSeconds)
     EXPECT_EQ(filtered->state(), YNetScannerService::kConnecting);
     clock.advanceSeconds(5.0);
     ASSERT_TRUE(waitForClockReads(clock));
-    EXPECT_EQ(filtered->state(), YNetScannerService::kConnecting) << "five seconds exactly are not yet too long";
+    EXPECT_EQ(filtered->state(), YNetScannerService::kConnecting)
+        << "five seconds exactly are not yet too long";
     EXPECT_EQ(reports->finishedCount.load(), 0);
     clock.advanceSeconds(0.001);
     ASSERT_TRUE(reports->waitForFinished());

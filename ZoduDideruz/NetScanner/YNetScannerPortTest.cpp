@@ -1,8 +1,8 @@
 // The port scanner against listeners on loopback: which records it connects to, what it
 // reports, and how a run ends, by itself or by a stop from another thread.
 
-#include "ZoduDideruz/NetScanner/NetScannerTestSupport.h"
 #include "ZoduDideruz/NetScanner/YNetScannerPort.h"
+#include "ZoduDideruz/NetScanner/NetScannerTestSupport.h"
 
 #include "Tests/Support/ExternalTool.h"
 
@@ -92,10 +92,12 @@ TEST(YNetScannerPort, ReportsEveryValidServiceAndEndsRefusedOnesQuietly)
 {
     Listener first, second;
     const int refused = refusedPort();
-    YSmartPtr<YNetScannerServer> both = record("127.0.0.1", {{YNetScannerService::kPlainPort, first.port()},
-                                                             {YNetScannerService::kPlainPort, second.port()}});
+    YSmartPtr<YNetScannerServer> both =
+        record("127.0.0.1", {{YNetScannerService::kPlainPort, first.port()},
+                             {YNetScannerService::kPlainPort, second.port()}});
     YSmartPtr<YNetScannerServer> closed = record("127.0.0.2", {{YNetScannerService::kPlainPort, refused}});
-    YSmartPtr<YNetScannerServer> unresolved = record("nas.invalid", {{YNetScannerService::kPlainPort, first.port()}});
+    YSmartPtr<YNetScannerServer> unresolved =
+        record("nas.invalid", {{YNetScannerService::kPlainPort, first.port()}});
     unresolved->setResolving(false);
     PortRun run(false, {both, closed, unresolved});
     run.scanner->start();
@@ -120,11 +122,14 @@ TEST(YNetScannerPort, ReportsEveryValidServiceAndEndsRefusedOnesQuietly)
 TEST(YNetScannerPort, OnlyAliveHostsWaitsForDiscoveryAndSkipsTheSilentOnes)
 {
     Listener alive, named, silent;
-    YSmartPtr<YNetScannerServer> aliveRecord = record("127.0.0.1", {{YNetScannerService::kPlainPort, alive.port()}});
+    YSmartPtr<YNetScannerServer> aliveRecord =
+        record("127.0.0.1", {{YNetScannerService::kPlainPort, alive.port()}});
     aliveRecord->setAlive(true);
-    YSmartPtr<YNetScannerServer> namedRecord = record("127.0.0.1", {{YNetScannerService::kPlainPort, named.port()}});
+    YSmartPtr<YNetScannerServer> namedRecord =
+        record("127.0.0.1", {{YNetScannerService::kPlainPort, named.port()}});
     namedRecord->setNamed(true);
-    YSmartPtr<YNetScannerServer> silentRecord = record("127.0.0.1", {{YNetScannerService::kPlainPort, silent.port()}});
+    YSmartPtr<YNetScannerServer> silentRecord =
+        record("127.0.0.1", {{YNetScannerService::kPlainPort, silent.port()}});
     PortRun run(true, {aliveRecord, namedRecord, silentRecord});
     run.scanner->start();
     ASSERT_TRUE(waitUntil([&] { return run.reports->count.load() == 2; }));
@@ -145,6 +150,8 @@ TEST(YNetScannerPort, OnlyAliveHostsWaitsForDiscoveryAndSkipsTheSilentOnes)
 TEST(YNetScannerPort, StopFromAnotherThreadReturnsOnceTheWorkerEnded)
 {
     HALVANE_REQUIRE_TOOL("/usr/bin/python3");
+    // The workers of earlier runs have gone, so a worker seen below is this run's.
+    ASSERT_TRUE(waitUntil([] { return !threadNamed("YNetScannerPort"); }));
     TestDaemon peer("port-silent");
     ASSERT_EQ(startPeer(peer, "banner_peer.py"), "");
     FakeClock clock;

@@ -145,7 +145,8 @@ YSmartPtr<YString> YNetScannerServer::bonjourServiceName() const
 {
     Lock lock(mutex_);
     for (uint64_t i = 0; i < services_->count(); ++i)
-        if (YSmartPtr<YString> name = static_cast<YNetScannerService*>(services_->objectAtIndex(i))->serviceName())
+        if (YSmartPtr<YString> name =
+                static_cast<YNetScannerService*>(services_->objectAtIndex(i))->serviceName())
             return name;
     return nullptr;
 }

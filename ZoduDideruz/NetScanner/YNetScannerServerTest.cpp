@@ -49,14 +49,16 @@ TEST(YNetScannerServer, TextGivesAnAddressOrAName)
         YSmartPtr<YSocketAddress> first = server->firstAddress();
         EXPECT_EQ(first ? text(first->stringValue()) : "<none>", row.firstAddress) << row.input;
         EXPECT_EQ(server->addresses() ? server->addresses()->count() : 0u, first ? 1u : 0u) << row.input;
-        EXPECT_EQ(text(server->displayName()), row.name == std::string("<none>") ? row.firstAddress : row.name);
+        EXPECT_EQ(text(server->displayName()),
+                  row.name == std::string("<none>") ? row.firstAddress : row.name);
         EXPECT_TRUE(server->isResolving());
     }
 }
 
 TEST(YNetScannerServer, AddressesAreCopiesAndTheFirstIsTheOneProbed)
 {
-    YSmartPtr<YMutableArray> list = YMutableArray::arrayWithObjects({address("192.0.2.5"), address("192.0.2.6")});
+    YSmartPtr<YMutableArray> list =
+        YMutableArray::arrayWithObjects({address("192.0.2.5"), address("192.0.2.6")});
     YSmartPtr<YNetScannerServer> server = YNetScannerServer::serverWithAddresses(list);
     list->removeAllObjects();
     ASSERT_EQ(server->addresses()->count(), 2u);
@@ -85,7 +87,8 @@ TEST(YNetScannerServer, CreateMakesTheClassOfTheKind)
         {4, YNetScannerServiceAMT::kClassName}, {5, YNetScannerService::kClassName},
     };
     for (const Row& row : rows) {
-        YSmartPtr<YNetScannerService> service = YNetScannerService::create(row.kind, 1000 + row.kind, true, 3, 7);
+        YSmartPtr<YNetScannerService> service =
+            YNetScannerService::create(row.kind, 1000 + row.kind, true, 3, 7);
         EXPECT_EQ(service->className(), row.className) << row.kind;
         EXPECT_EQ(service->kind(), row.kind);
         EXPECT_EQ(service->port(), 1000 + row.kind);
@@ -107,7 +110,8 @@ TEST(YNetScannerServer, DescriptionsNameEveryPart)
     EXPECT_EQ(text(server->description()),
               "YNetScannerServer nas[a " + addresses +
                   "] SVC [YNetScannerServiceRFB 3.8  valid 1]; SVC [YNetScannerService  proto 2 valid 0];");
-    EXPECT_EQ(text(YNetScannerServer::serverWithString(str("host"))->description()), "YNetScannerServer host");
+    EXPECT_EQ(text(YNetScannerServer::serverWithString(str("host"))->description()),
+              "YNetScannerServer host");
 }
 
 TEST(YNetScannerServer, BonjourServiceNameIsTheFirstOneGiven)
@@ -146,11 +150,13 @@ TEST(YNetScannerServer, MergeKeepsThePresentServiceUnlessItIsAnUnversionedRFBOrN
     };
     for (const Row& row : rows) {
         YSmartPtr<YNetScannerServer> server = YNetScannerServer::serverWithString(str("10.0.0.7"));
-        YSmartPtr<YNetScannerService> present = YNetScannerService::create(row.presentKind, 22, true, row.presentMajor, 0);
+        YSmartPtr<YNetScannerService> present =
+            YNetScannerService::create(row.presentKind, 22, true, row.presentMajor, 0);
         YSmartPtr<YNetScannerService> other = YNetScannerService::create(2, 3389, true);
         server->addService(present);
         server->addService(other);
-        YSmartPtr<YNetScannerService> added = YNetScannerService::create(row.newKind, row.newPort, true, 3, 8);
+        YSmartPtr<YNetScannerService> added =
+            YNetScannerService::create(row.newKind, row.newPort, true, 3, 8);
         EXPECT_EQ(server->mergeService(added, row.preferNew), row.result) << row.what;
         YSmartPtr<YMutableArray> services = server->services();
         ASSERT_EQ(services->count(), row.count) << row.what;

@@ -15,8 +15,8 @@ constexpr const char* kTag = "YNetScannerService";
 
 } // namespace
 
-YSmartPtr<YNetScannerService> YNetScannerService::create(int32_t kind, int64_t port, bool valid, int32_t major,
-                                                         int32_t minor)
+YSmartPtr<YNetScannerService> YNetScannerService::create(int32_t kind, int64_t port, bool valid,
+                                                         int32_t major, int32_t minor)
 {
     switch (kind) {
     case kRFB:
@@ -48,8 +48,8 @@ YSmartPtr<YString> YNetScannerService::description() const
     YSmartPtr<YSocketEndpoint> peer = connection_ ? connection_->peerEndpoint() : nullptr;
     YSmartPtr<YSocketAddress> address = peer ? peer->address() : nullptr;
     YSmartPtr<YString> text = address ? address->stringValue() : nullptr;
-    return YString::stringWithFormat("[YNetScannerService %s proto %d valid %d]", text ? text->UTF8String() : "",
-                                     kind_, valid_ ? 1 : 0);
+    return YString::stringWithFormat("[YNetScannerService %s proto %d valid %d]",
+                                     text ? text->UTF8String() : "", kind_, valid_ ? 1 : 0);
 }
 
 int32_t YNetScannerService::expectedLength() const
@@ -95,8 +95,8 @@ bool YNetScannerService::poll(double timeout)
     }
     uint8_t buffer[64];
     uint64_t count = 0;
-    const uint64_t capacity = static_cast<uint64_t>(wanted) < sizeof buffer ? static_cast<uint64_t>(wanted)
-                                                                            : sizeof buffer;
+    const uint64_t capacity =
+        static_cast<uint64_t>(wanted) < sizeof buffer ? static_cast<uint64_t>(wanted) : sizeof buffer;
     YResult result = connection_->read(buffer, capacity, &count, nullptr);
     if (result == kYResultSocketEmpty) {
         finishWhenSilent(kTag, now, timeout);

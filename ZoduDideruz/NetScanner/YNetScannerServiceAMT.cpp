@@ -13,7 +13,9 @@ constexpr const char* kTag = "YNetScannerServiceAMT";
 
 } // namespace
 
-YNetScannerServiceAMT::YNetScannerServiceAMT(int64_t port, bool valid) : YNetScannerService(kAMT, port, valid) {}
+YNetScannerServiceAMT::YNetScannerServiceAMT(int64_t port, bool valid) : YNetScannerService(kAMT, port, valid)
+{
+}
 
 void* YNetScannerServiceAMT::cast(YClassName name) const
 {
@@ -26,9 +28,10 @@ YSmartPtr<YData> YNetScannerServiceAMT::requestBytes(const YSocketEndpoint* peer
     YSmartPtr<YSocketAddress> address = peer ? peer->address() : nullptr;
     YSmartPtr<YString> host = address ? address->stringValue() : nullptr;
     if (!host) return nullptr;
-    const char* format = address->family() == kYSocketFamilyIPv6 ? "http://[%s]:%d/wsman" : "http://%s:%d/wsman";
-    YSmartPtr<YURL> url =
-        YURL::URLWithString(YString::stringWithFormat(format, host->UTF8String(), static_cast<int>(peer->port())));
+    const char* format =
+        address->family() == kYSocketFamilyIPv6 ? "http://[%s]:%d/wsman" : "http://%s:%d/wsman";
+    YSmartPtr<YURL> url = YURL::URLWithString(
+        YString::stringWithFormat(format, host->UTF8String(), static_cast<int>(peer->port())));
     YSmartPtr<YHTTPRequest> request = url ? YHTTPRequest::requestWithURL(url, nullptr) : nullptr;
     return request ? request->httpMessage(false) : nullptr;
 }

@@ -4,7 +4,9 @@
 
 const YClassName YNetScannerServiceARD::kClassName = "YNetScannerServiceARD";
 
-YNetScannerServiceARD::YNetScannerServiceARD(int64_t port, bool valid) : YNetScannerService(kARD, port, valid) {}
+YNetScannerServiceARD::YNetScannerServiceARD(int64_t port, bool valid) : YNetScannerService(kARD, port, valid)
+{
+}
 
 void* YNetScannerServiceARD::cast(YClassName name) const
 {

@@ -18,10 +18,12 @@ void* YNetScannerServiceRFB::cast(YClassName name) const
 
 YSmartPtr<YString> YNetScannerServiceRFB::description() const
 {
-    return YString::stringWithFormat("[YNetScannerServiceRFB %d.%d  valid %d]", major_, minor_, isValid() ? 1 : 0);
+    return YString::stringWithFormat("[YNetScannerServiceRFB %d.%d  valid %d]", major_, minor_,
+                                     isValid() ? 1 : 0);
 }
 
-bool YNetScannerServiceRFB::parseBanner(const uint8_t* bytes, uint64_t length, int32_t* outMajor, int32_t* outMinor)
+bool YNetScannerServiceRFB::parseBanner(const uint8_t* bytes, uint64_t length, int32_t* outMajor,
+                                        int32_t* outMinor)
 {
     if (!bytes || length < kBannerLength) return false;
     char text[kBannerLength + 1];

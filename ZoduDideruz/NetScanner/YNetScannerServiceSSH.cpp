@@ -4,7 +4,9 @@
 
 const YClassName YNetScannerServiceSSH::kClassName = "YNetScannerServiceSSH";
 
-YNetScannerServiceSSH::YNetScannerServiceSSH(int64_t port, bool valid) : YNetScannerService(kSSH, port, valid) {}
+YNetScannerServiceSSH::YNetScannerServiceSSH(int64_t port, bool valid) : YNetScannerService(kSSH, port, valid)
+{
+}
 
 void* YNetScannerServiceSSH::cast(YClassName name) const
 {

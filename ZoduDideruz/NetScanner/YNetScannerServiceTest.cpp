@@ -48,15 +48,15 @@ TEST(YNetScannerServiceRFB, BannersScanAsTheVersionTheyName)
         bool valid;
         int32_t major, minor;
     } rows[] = {
-        {"RFB 003.008\n", true, 3, 8},   {"RFB 003.889\n", true, 3, 889}, {"RFB 004.001\n", true, 4, 1},
-        {"RFB abc.def\n", false, 0, 0},  {"RFX 003.008\n", false, 0, 0},  {"SSH-2.0-Open", false, 0, 0},
+        {"RFB 003.008\n", true, 3, 8},  {"RFB 003.889\n", true, 3, 889}, {"RFB 004.001\n", true, 4, 1},
+        {"RFB abc.def\n", false, 0, 0}, {"RFX 003.008\n", false, 0, 0},  {"SSH-2.0-Open", false, 0, 0},
         {"RFB 003.008", false, 0, 0}, // eleven bytes
     };
     for (const Row& row : rows) {
         int32_t major = 0, minor = 0;
         const std::string banner = row.banner;
-        EXPECT_EQ(YNetScannerServiceRFB::parseBanner(reinterpret_cast<const uint8_t*>(banner.data()), banner.size(),
-                                                     &major, &minor),
+        EXPECT_EQ(YNetScannerServiceRFB::parseBanner(reinterpret_cast<const uint8_t*>(banner.data()),
+                                                     banner.size(), &major, &minor),
                   row.valid)
             << banner;
         EXPECT_EQ(major, row.major) << banner;
@@ -163,7 +163,8 @@ TEST(YNetScannerServiceSSH, OpenSSHPassesOnItsFirstFourBytes)
 
 TEST(YNetScannerService, APlainPortIsValidOnceConnected)
 {
-    YSmartPtr<YNetScannerService> service = YNetScannerService::create(YNetScannerService::kPlainPort, 3389, false);
+    YSmartPtr<YNetScannerService> service =
+        YNetScannerService::create(YNetScannerService::kPlainPort, 3389, false);
     service->setState(YNetScannerService::kConnected);
     EXPECT_FALSE(service->poll(5.0)) << "no I/O";
     EXPECT_TRUE(service->isValid());
@@ -179,9 +180,9 @@ TEST(YNetScannerServiceAMT, TheRequestIsTheGetOfWSManAndOnlyIntelsUnauthorizedCo
         const char* version;
         bool endsAtOnce; // by the reply itself; else only by the silence time-out
     } rows[] = {
-        {"amt", true, "11.8.50", true},       {"trailing", true, "11.8.50", true}, {"other401", false, "", false},
-        {"ok", false, "", false},             {"noserver", false, "", false},      {"chatty", false, "", false},
-        {"endless", false, "", true},         {"badstatus", false, "", true},
+        {"amt", true, "11.8.50", true}, {"trailing", true, "11.8.50", true}, {"other401", false, "", false},
+        {"ok", false, "", false},       {"noserver", false, "", false},      {"chatty", false, "", false},
+        {"endless", false, "", true},   {"badstatus", false, "", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.answer);
@@ -201,7 +202,8 @@ TEST(YNetScannerServiceAMT, TheRequestIsTheGetOfWSManAndOnlyIntelsUnauthorizedCo
             EXPECT_EQ(service->state(), YNetScannerService::kReading);
             clock.advanceSeconds(5.001);
             ASSERT_TRUE(drive(service));
-            EXPECT_TRUE(log.contains("YNetScannerServiceAMT", kYLogLevelDebug, "timeout reading from 127.0.0.1:"));
+            EXPECT_TRUE(
+                log.contains("YNetScannerServiceAMT", kYLogLevelDebug, "timeout reading from 127.0.0.1:"));
         }
         EXPECT_EQ(service->state(), YNetScannerService::kFinished);
         EXPECT_EQ(service->isValid(), row.valid);
@@ -210,7 +212,8 @@ TEST(YNetScannerServiceAMT, TheRequestIsTheGetOfWSManAndOnlyIntelsUnauthorizedCo
         ASSERT_TRUE(peer.waitForText("requests", "----"));
         const std::string request = peer.readFile("requests");
         EXPECT_EQ(request.rfind("GET /wsman HTTP/1.1\r\n", 0), 0u) << request;
-        EXPECT_NE(request.find("\r\nHost: 127.0.0.1:" + std::to_string(peer.port()) + "\r\n"), std::string::npos)
+        EXPECT_NE(request.find("\r\nHost: 127.0.0.1:" + std::to_string(peer.port()) + "\r\n"),
+                  std::string::npos)
             << request;
     }
 }
@@ -218,7 +221,8 @@ TEST(YNetScannerServiceAMT, TheRequestIsTheGetOfWSManAndOnlyIntelsUnauthorizedCo
 TEST(YNetScannerServiceAMT, RequestTextForEachFamily)
 {
     const uint8_t loopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    YSmartPtr<YData> v6 = YNetScannerServiceAMT::requestBytes(YSocketEndpoint::endpointWithIPv6(loopback6, 16992));
+    YSmartPtr<YData> v6 =
+        YNetScannerServiceAMT::requestBytes(YSocketEndpoint::endpointWithIPv6(loopback6, 16992));
     ASSERT_TRUE(v6);
     const std::string bytes(static_cast<const char*>(v6->bytes()), v6->length());
     EXPECT_EQ(bytes.rfind("GET /wsman HTTP/1.1\r\n", 0), 0u) << bytes;

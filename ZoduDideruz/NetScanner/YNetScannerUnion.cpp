@@ -29,7 +29,8 @@ bool sharesAnAddress(const YNetScannerServer* a, const YNetScannerServer* b)
 } // namespace
 
 YNetScannerUnion::YNetScannerUnion(const YArray* members)
-    : members_(YArray::arrayWithArray(members)), latest_(YMutableArray::array()), merged_(YMutableArray::array())
+    : members_(YArray::arrayWithArray(members)), latest_(YMutableArray::array()),
+      merged_(YMutableArray::array())
 {
     for (uint64_t i = 0; i < members_->count(); ++i) {
         YNetScanner* member = memberAt(members_, i);

@@ -1,9 +1,9 @@
 // The union driven by scripted member scanners: member events are posted to the main thread,
 // merged there, and the union's own events follow.
 
+#include "ZoduDideruz/NetScanner/YNetScannerUnion.h"
 #include "ZoduDideruz/NetScanner/YNetScannerBonjour.h"
 #include "ZoduDideruz/NetScanner/YNetScannerServiceRFB.h"
-#include "ZoduDideruz/NetScanner/YNetScannerUnion.h"
 
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"
@@ -61,7 +61,10 @@ public:
         scanner->onFinished.addSynchronous(this, &Recorder::finished);
     }
     // Pumps the main loop until the count of events is reached.
-    bool waitFor(size_t count) { return pumpUntil([&] { return events.size() >= count; }); }
+    bool waitFor(size_t count)
+    {
+        return pumpUntil([&] { return events.size() >= count; });
+    }
 
     std::vector<std::string> events;
     YSmartPtr<YArray> lastList;
@@ -149,7 +152,8 @@ TEST(YNetScannerUnion, AnUpdateFromAStrangerIsLoggedAndIgnored)
     ASSERT_TRUE(f.recorder->waitFor(1));
     EXPECT_EQ(f.recorder->events, std::vector<std::string>{"updated"});
     EXPECT_EQ(f.recorder->lastList->count(), 0u);
-    const std::string expected = "Scanner " + std::string(stranger->description()->UTF8String()) + " not found!!!";
+    const std::string expected =
+        "Scanner " + std::string(stranger->description()->UTF8String()) + " not found!!!";
     EXPECT_TRUE(log.contains("YNetScannerUnion", kYLogLevelDebug, expected));
 }
 
@@ -168,7 +172,8 @@ TEST(YNetScannerUnion, RescanStartsBonjourMembersAgainAndAnAllBonjourUnionReport
     EXPECT_EQ(f.bonjour->rescans, 0);
 
     YSmartPtr<Recorder> mixedRecorder = YMake<Recorder>();
-    YSmartPtr<YNetScannerUnion> mixed = YMake<YNetScannerUnion>(YArray::arrayWithObjects({f.bonjour, f.first}));
+    YSmartPtr<YNetScannerUnion> mixed =
+        YMake<YNetScannerUnion>(YArray::arrayWithObjects({f.bonjour, f.first}));
     mixedRecorder->bind(mixed);
     mixed->rescan();
     EXPECT_TRUE(mixedRecorder->events.empty());

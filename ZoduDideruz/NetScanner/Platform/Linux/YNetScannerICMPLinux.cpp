@@ -1,13 +1,21 @@
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetScannerICMPLinux.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLog.h"
 #include "ZoduDideruz/NetScanner/YNetScannerTime.h"
 
 const YClassName YNetScannerICMPLinux::kClassName = "YNetScannerICMPLinux";
 
+namespace {
+
+constexpr const char* kTag = "YNetScannerICMPLinux";
+
+} // namespace
+
 void YNetScannerICMPLinux::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, YNetScannerICMP::kClassName, create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, YNetScannerICMP::kClassName, create,
+                                                           1);
 }
 
 YObject* YNetScannerICMPLinux::create()
@@ -52,7 +60,11 @@ bool YNetScannerICMPLinux::takeReply()
 {
     uint32_t sender = 0;
     if (query_->receiveReply(&sender) != kYResultOK || onServerFound.isEmpty()) return false;
-    YSmartPtr<YNetScannerServer> server = serverWithAddress(YSocketAddress::addressWithIPv4(sender));
+    YSmartPtr<YSocketAddress> address = YSocketAddress::addressWithIPv4(sender);
+    YSmartPtr<YNetScannerServer> server = serverWithAddress(address);
+    if (!server)
+        YLog(kTag, this, kYLogLevelDebug, "answer from %s, which is no record",
+             address->stringValue()->UTF8String());
     if (!server || server->isAlive()) return false;
     server->setAlive(true);
     reportServer(server);

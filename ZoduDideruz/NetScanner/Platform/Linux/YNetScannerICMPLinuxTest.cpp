@@ -3,10 +3,12 @@
 // with a raw socket (a Python reader) and counts or drops them with nftables. Spacings are
 // measured on the test clock.
 
-#include "ZoduDideruz/NetScanner/NetScannerTestSupport.h"
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetScannerICMPLinux.h"
+#include "ZoduDideruz/NetScanner/NetScannerTestSupport.h"
 
+#include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/NetworkNamespace.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +65,8 @@ TEST(YICMPQueryLinux, EchoRequestIsSixtyFourBytesWithAValidChecksum)
         ASSERT_EQ(packet.size(), timestamps ? 76u : 64u);
         EXPECT_EQ(packet[0], 8);
         EXPECT_EQ(packet[1], 0);
-        EXPECT_EQ(YICMPQueryLinux::checksum(packet.data(), packet.size()), 0) << "a valid checksum sums to zero";
+        EXPECT_EQ(YICMPQueryLinux::checksum(packet.data(), packet.size()), 0)
+            << "a valid checksum sums to zero";
         uint16_t identifier;
         std::memcpy(&identifier, &packet[4], 2);
         EXPECT_EQ(identifier, 0x1234);
@@ -83,21 +86,25 @@ TEST(YNetScannerICMPLinux, AnsweredOnceSilentThriceAndRepliesFromStrangersIgnore
     ASSERT_TRUE(setPingGroups("0 0"));
     // .2 answers; .3 drops every request; .4 does not answer itself, but the reader answers its
     // requests from .8, which is no record.
-    ASSERT_TRUE(peer.sh("ip addr add 10.77.0.3/24 dev hv1 && ip addr add 10.77.0.4/24 dev hv1 && "
-                        "nft add table ip hv && "
-                        "nft add chain ip hv in '{ type filter hook input priority 0; }' && "
-                        "nft add chain ip hv out '{ type filter hook output priority 0; }' && "
-                        "nft add counter ip hv echo2 && nft add counter ip hv echo3 && nft add counter ip hv echo4 && "
-                        "nft add rule ip hv in ip daddr 10.77.0.2 icmp type echo-request counter name echo2 && "
-                        "nft add rule ip hv in ip daddr 10.77.0.3 icmp type echo-request counter name echo3 drop && "
-                        "nft add rule ip hv in ip daddr 10.77.0.4 icmp type echo-request counter name echo4 && "
-                        "nft add rule ip hv out ip saddr 10.77.0.4 icmp type echo-reply drop"));
+    ASSERT_TRUE(peer.sh(
+        "ip addr add 10.77.0.3/24 dev hv1 && ip addr add 10.77.0.4/24 dev hv1 && "
+        "nft add table ip hv && "
+        "nft add chain ip hv in '{ type filter hook input priority 0; }' && "
+        "nft add chain ip hv out '{ type filter hook output priority 0; }' && "
+        "nft add counter ip hv echo2 && nft add counter ip hv echo3 && nft add counter ip hv echo4 && "
+        "nft add rule ip hv in ip daddr 10.77.0.2 icmp type echo-request counter name echo2 && "
+        "nft add rule ip hv in ip daddr 10.77.0.3 icmp type echo-request counter name echo3 drop && "
+        "nft add rule ip hv in ip daddr 10.77.0.4 icmp type echo-request counter name echo4 && "
+        "nft add rule ip hv out ip saddr 10.77.0.4 icmp type echo-reply drop"));
     TestDaemon reader("icmp-reader");
     std::string started;
-    peer.run([&] { started = startPeer(reader, "icmp_echo_reader.py", {"--answer-as", "10.77.0.4=10.77.0.8"}); });
+    peer.run([&] {
+        started = startPeer(reader, "icmp_echo_reader.py", {"--answer-as", "10.77.0.4=10.77.0.8"});
+    });
     ASSERT_EQ(started, "");
 
     FakeClock clock;
+    halvane::test::LogCapture log;
     YSmartPtr<YNetScannerICMP> scanner = YNetScannerICMP::create();
     ASSERT_TRUE(scanner);
     ASSERT_TRUE(scanner->isAvailable());
@@ -133,12 +140,13 @@ TEST(YNetScannerICMPLinux, AnsweredOnceSilentThriceAndRepliesFromStrangersIgnore
     EXPECT_EQ(counted(peer, "echo4"), 3);
     EXPECT_FALSE(silent->isAlive());
     EXPECT_FALSE(stranger->isAlive()) << "answers from an address that is no record are dropped";
+    EXPECT_TRUE(
+        log.contains("YNetScannerICMPLinux", kYLogLevelDebug, "answer from 10.77.0.8, which is no record"));
     EXPECT_EQ(reports->count.load(), 1);
 
     // What reached the peer, as its raw socket read it: 1 + 3 requests for the two it did not drop.
-    ASSERT_TRUE(reader.waitForContent("output.log", [](const std::string& log) {
-        return std::count(log.begin(), log.end(), '\n') >= 4;
-    }));
+    ASSERT_TRUE(reader.waitForContent(
+        "output.log", [](const std::string& log) { return std::count(log.begin(), log.end(), '\n') >= 4; }));
     std::istringstream lines(reader.output());
     std::string sender, message;
     int requests = 0;
