@@ -100,6 +100,26 @@ bool YGLEGLContext::makeMainTarget()
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+bool YGLEGLContext::resize(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0) return false;
+    GLint largest = 0;
+    std::lock_guard<YGLEGLContext> lock(*this);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (width > largest || height > largest) return false;
+    if (width == width_ && height == height_) return true;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderBuffers_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderBuffers_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(bound));
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
 void YGLEGLContext::lock()
 {
     mutex_.lock();

@@ -23,6 +23,9 @@ public:
     void unlock() override;
     void* nativeContext() const override { return context_; }
 
+    // Gives the main target a new size (its content is lost); false, with the old size kept, for
+    // a side of 0 or one the implementation cannot store.
+    bool resize(int32_t width, int32_t height);
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     // The main target's frame-buffer name.

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/OpenGL/MGLHostSurface.h"
+
+const YClassName MGLHostSurface::kClassName = "MGLHostSurface";
