@@ -79,6 +79,9 @@ void YGLRenderManager::bindContext(YGLContext* context)
         if (creator && creator->graphicsAPI() == context->params().graphicsAPI) creator->createShaders(shaderRepo_.get());
     }
     // The root takes the context's scales, so the old one goes first.
+    contextScales_[0] = context->params().contentsScale;
+    contextScales_[1] = context->params().bitmapScale;
+    contextScales_[2] = context->params().textScale;
     root_ = nullptr;
     root_ = YGLNotifierRenderer::create(this);
 }

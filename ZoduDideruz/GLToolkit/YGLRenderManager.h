@@ -70,8 +70,9 @@ public:
 
     // Binds the manager to a graphics context: the state manager of the context's graphics
     // interface (none when no back end of it is registered), and the effects of every shader
-    // creator of that interface in the shader repository. A second binding replaces the state
-    // manager and adds to the same repository. Nothing happens without a context or once stopped.
+    // creator of that interface in the shader repository, then a new root at the context's three
+    // scales. A second binding replaces the state manager and the root and adds to the same
+    // repository. Nothing happens without a context or once stopped.
     void bindContext(YGLContext* context);
     YGLShaderRepo* shaderRepo() const { return shaderRepo_.get(); }
     // The shared models (none once stopped).

@@ -11,6 +11,7 @@
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 #include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
+#include "ZoduDideruz/GLToolkit/YGLSprite.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 
 #include "ZoduDideruz/Bitmap/YBitmap.h"
@@ -75,6 +76,19 @@ public:
         snprintf(text, sizeof text, " %g,%g", p.x, p.y);
         note(what + text);
     }
+};
+
+// A sprite that notes the presses and releases it takes.
+class PressedSprite : public YGLSprite {
+public:
+    PressedSprite(std::string name, std::vector<std::string>* log) : name(std::move(name)), log(log) {}
+    void handleMouseEvent(YGLMouseEvent* event) override
+    {
+        if (event->kind == YGLMouseEvent::kLeftDown) log->push_back(name + ":down");
+        if (event->kind == YGLMouseEvent::kLeftUp) log->push_back(name + ":up");
+    }
+    std::string name;
+    std::vector<std::string>* log;
 };
 
 // A surface whose context cannot be made.
@@ -181,6 +195,7 @@ TEST_F(YGLOSXOpenGLViewTest, SetUpBindsAManagerAtTheBackingScaleAndAFrameChangeS
     ASSERT_TRUE(manager()->stateManager());
     EXPECT_EQ(manager()->context(), host->context());
     ASSERT_TRUE(root());
+    EXPECT_EQ(root()->contentsScale(), 2.0f);
     EXPECT_FALSE(host->isRenderingPaused());
 
     host->drawRect();
@@ -522,6 +537,38 @@ TEST_F(YGLOSXOpenGLViewTest, ClosingStopsTheManagerWithTheContextCurrentSoItsObj
     std::lock_guard<YGLEGLContext> lock(*surface->eglContext());
     EXPECT_EQ(glIsProgram(name), GL_FALSE);
     host->close();
+}
+
+TEST_F(YGLOSXOpenGLViewTest, APressGoesToTheTopmostShownSpriteUnderIt)
+{
+    open({0, 0, 200, 100}, 1.0f);
+    std::vector<std::string> log;
+    YSmartPtr<YGLRenderTree> tree = addTree();
+    auto sprite = [&](const char* name, YRect frame) {
+        YSmartPtr<PressedSprite> made = YMake<PressedSprite>(name, &log);
+        made->setDefaultsFromRenderManager(manager());
+        made->setFrame(frame);
+        tree->addChild(made.get());
+        return made;
+    };
+    YSmartPtr<PressedSprite> lower = sprite("A", {10, 10, 60, 40}), upper = sprite("B", {40, 20, 60, 40});
+    host->drawRect();
+    auto click = [&](YPoint scene) {
+        // From the surface's top-left corner.
+        host->mouseDown({scene.x, 100 - scene.y});
+        host->mouseUp({scene.x, 100 - scene.y});
+    };
+
+    click({50, 30}); // both: the later sibling
+    click({20, 15}); // only the earlier one
+    click({150, 90}); // neither
+    upper->setVisible(false);
+    click({50, 30});
+    upper->setVisible(true);
+    upper->setAcceptsEvents(false);
+    click({50, 30});
+    EXPECT_EQ(log, (std::vector<std::string>{"B:down", "B:up", "A:down", "A:up", "A:down", "A:up", "A:down",
+                                             "A:up"}));
 }
 
 } // namespace
