@@ -113,6 +113,38 @@ public:
     bool told = false;
 };
 
+// A surface with a refresh signal of its own (as a window's frame-swapped signal), drawing
+// through an off-screen one.
+class PacedSurface : public YObject, public MGLHostSurface {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    explicit PacedSurface(YGLOffscreenSurface* inner) : inner(inner) {}
+    void* cast(YClassName name) const override
+    {
+        if (void* interface = YInterfaceCast<MGLHostSurface>(this, name)) return interface;
+        return YObject::cast(name);
+    }
+    YRect hostFrame() const override { return inner->hostFrame(); }
+    float backingScale() const override { return inner->backingScale(); }
+    YSmartPtr<YGLPlatformGLContext> makeContext(const YGLHostPixelFormat& format, std::string* error) override
+    {
+        return inner->makeContext(format, error);
+    }
+    void setSwapInterval(int32_t interval) override { inner->setSwapInterval(interval); }
+    void present() override { inner->present(); }
+    bool pacesFrames() const override { return true; }
+    void startPacing() override { log.push_back("start"); }
+    void stopPacing() override { log.push_back("stop"); }
+    void setHost(YGLOSXOpenGLView* host) override
+    {
+        this->host = host;
+        log.push_back(host ? "host" : "no host");
+    }
+    YSmartPtr<YGLOffscreenSurface> inner;
+    YGLOSXOpenGLView* host = nullptr;
+    std::vector<std::string> log;
+};
+
 class YGLOSXOpenGLViewTest : public ::testing::Test {
 protected:
     // One refresh of the host's timer, which fires once its interval has passed.
@@ -569,6 +601,40 @@ TEST_F(YGLOSXOpenGLViewTest, APressGoesToTheTopmostShownSpriteUnderIt)
     click({50, 30});
     EXPECT_EQ(log, (std::vector<std::string>{"B:down", "B:up", "A:down", "A:up", "A:down", "A:up", "A:down",
                                              "A:up"}));
+}
+
+TEST_F(YGLOSXOpenGLViewTest, ASurfaceWithItsOwnRefreshPacesTheHostInsteadOfTheTimer)
+{
+    FakeClock clock;
+    std::string error;
+    YSmartPtr<YGLOffscreenSurface> inner = YGLOffscreenSurface::create({0, 0, 30, 20}, 1.0f, &error);
+    ASSERT_TRUE(inner) << error;
+    YSmartPtr<PacedSurface> paced = YMake<PacedSurface>(inner.get());
+    counting = CountingHost::make(paced.get());
+    ASSERT_TRUE(counting->renderManager());
+    EXPECT_EQ(paced->log, (std::vector<std::string>{"host", "start"}));
+    counting->drawRect();
+    EXPECT_EQ(counting->frames, 1);
+    EXPECT_EQ(inner->presentCount(), 1);
+
+    // No timer: the clock alone brings nothing.
+    for (int i = 0; i < 5; ++i) {
+        clock.advanceSeconds(kRefresh);
+        pumpPending();
+    }
+    EXPECT_EQ(counting->frames, 1);
+    // Each refresh of the surface brings one frame; an idle one presents nothing.
+    paced->host->displayRefresh();
+    ASSERT_TRUE(framesReach(2));
+    EXPECT_EQ(inner->presentCount(), 1);
+
+    counting->stopRendering();
+    counting->startRendering();
+    // Released without a close, the host still tears down: the pacing stops, the surface lets go.
+    YSmartPtr<YGLRenderManager> held(counting->renderManager());
+    counting = nullptr;
+    EXPECT_EQ(paced->log, (std::vector<std::string>{"host", "start", "stop", "start", "stop", "no host"}));
+    EXPECT_TRUE(held->isStopped());
 }
 
 } // namespace
