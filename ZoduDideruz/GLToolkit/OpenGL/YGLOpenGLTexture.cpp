@@ -158,11 +158,17 @@ YResult YGLOpenGLTexture::setBytes(const void* bytes, YIntSize size, YGLTextureF
     const FormatInfo* info = formatInfo(format);
     if (!info || !validSize(size)) return kYResultFail;
     if (bytes && bytesPerRow < size.width * info->bytesPerPixel) return kYResultInvalidArguments;
+    bool sameStorage = name_ && target_ == GL_TEXTURE_2D && filled_ && !renderTarget_ && format_ == format &&
+                       size_.width == size.width && size_.height == size.height;
     bindForUpload(GL_TEXTURE_2D);
     format_ = format;
     const void* pixels = prepareUnpack(bytes, size.width, size.height, format, bytesPerRow, flipped);
-    glTexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, GLsizei(size.width), GLsizei(size.height), 0, info->format,
-                 info->type, pixels);
+    if (sameStorage && pixels)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(size.width), GLsizei(size.height), info->format, info->type,
+                        pixels);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, GLsizei(size.width), GLsizei(size.height), 0,
+                     info->format, info->type, pixels);
     emptyRepackBuffer();
     size_ = size;
     filled_ = true;

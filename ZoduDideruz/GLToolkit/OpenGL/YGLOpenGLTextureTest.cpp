@@ -98,6 +98,23 @@ TEST_F(YGLOpenGLTextureTest, AFlippedImageGoesUpLastRowFirstInPaddedRows)
     EXPECT_EQ(pixelAt(drawn, 0, 1, 1), (Pixel{0, 0, 255, 255}));
 }
 
+// A texture filled again at its size and format is updated in place: the new rows, flipped and
+// read from a wider stride, replace every old texel.
+TEST_F(YGLOpenGLTextureTest, AnotherUploadOfTheSameSizeReplacesEveryTexel)
+{
+    YSmartPtr<YGLTexture> texture = states->newTexture(0);
+    const uint32_t red[4] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
+    ASSERT_EQ(texture->setBytes(red, YIntSize{2, 2}, 0, 8, false), 0);
+    // Rows of three pixels of which the first two are the image's.
+    const uint32_t next[6] = {0xFF00FF00, 0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF0000FF};
+    ASSERT_EQ(texture->setBytes(next, YIntSize{2, 2}, 0, 12, true), 0);
+    std::vector<uint8_t> drawn = drawTexture(texture.get());
+    EXPECT_EQ(pixelAt(drawn, 0, 0, 2), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(pixelAt(drawn, 1, 0, 2), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(drawn, 0, 1, 2), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(drawn, 1, 1, 2), (Pixel{0, 0, 255, 255}));
+}
+
 TEST_F(YGLOpenGLTextureTest, RegionsMustLieInsideATextureOfTheirFormat)
 {
     YSmartPtr<YGLTexture> texture = states->newTexture(0);
