@@ -1,0 +1,283 @@
+#include "RDP/codec/InterleavedRle.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+enum : uint8_t {
+    kRegularBgRun = 0x0,
+    kRegularFgRun = 0x1,
+    kRegularFgBgImage = 0x2,
+    kRegularColorRun = 0x3,
+    kRegularColorImage = 0x4,
+    kLiteSetFgFgRun = 0xC,
+    kLiteSetFgFgBgImage = 0xD,
+    kLiteDitheredRun = 0xE,
+    kMegaBgRun = 0xF0,
+    kMegaFgRun = 0xF1,
+    kMegaFgBgImage = 0xF2,
+    kMegaColorRun = 0xF3,
+    kMegaColorImage = 0xF4,
+    kMegaSetFgRun = 0xF6,
+    kMegaSetFgBgImage = 0xF7,
+    kMegaDitheredRun = 0xF8,
+    kSpecialFgBg1 = 0xF9,
+    kSpecialFgBg2 = 0xFA,
+    kWhite = 0xFD,
+    kBlack = 0xFE,
+    kUnknown = 0xFF,
+};
+
+// The order a header byte selects; kUnknown for the bytes no order uses.
+uint8_t orderOf(uint8_t header)
+{
+    switch (header) {
+    case kMegaBgRun: case kMegaFgRun: case kMegaFgBgImage: case kMegaColorRun: case kMegaColorImage:
+    case kMegaSetFgRun: case kMegaSetFgBgImage: case kMegaDitheredRun: case kSpecialFgBg1: case kSpecialFgBg2:
+    case kWhite: case kBlack:
+        return header;
+    default:
+        break;
+    }
+    if (header < 0xA0) return header >> 5;
+    uint8_t lite = header >> 4;
+    return lite >= kLiteSetFgFgRun && lite <= kLiteDitheredRun ? lite : kUnknown;
+}
+
+template <int N> struct Pixels {
+    static uint32_t read(const uint8_t* p)
+    {
+        uint32_t v = p[0];
+        if constexpr (N > 1) v |= uint32_t(p[1]) << 8;
+        if constexpr (N > 2) v |= uint32_t(p[2]) << 16;
+        return v;
+    }
+    static void write(uint8_t* p, uint32_t v)
+    {
+        p[0] = uint8_t(v);
+        if constexpr (N > 1) p[1] = uint8_t(v >> 8);
+        if constexpr (N > 2) p[2] = uint8_t(v >> 16);
+    }
+};
+
+template <int N> class RleDecoder {
+public:
+    RleDecoder(const uint8_t* src, uint32_t srcSize, uint8_t* dst, size_t pixels, size_t rowPixels, uint32_t white)
+        : src_(src), srcEnd_(src + srcSize), start_(dst), dst_(dst), dstEnd_(dst + pixels * N),
+          rowDelta_(rowPixels * N), white_(white), fg_(white)
+    {
+    }
+
+    bool run()
+    {
+        while (src_ < srcEnd_) {
+            if (firstLine_ && size_t(dst_ - start_) >= rowDelta_) {
+                firstLine_ = false;
+                insertFgPel_ = false;
+            }
+            uint8_t header = *src_;
+            uint8_t order = orderOf(header);
+            if (order == kUnknown) return false;
+            src_++;
+            if (!decodeOrder(header, order)) return false;
+        }
+        return true;
+    }
+
+private:
+    bool take(size_t n) const { return size_t(srcEnd_ - src_) >= n; }
+    bool room(size_t pixels) const { return size_t(dstEnd_ - dst_) / N >= pixels; }
+    uint32_t above() const { return Pixels<N>::read(dst_ - rowDelta_); }
+    void put(uint32_t v)
+    {
+        Pixels<N>::write(dst_, v);
+        dst_ += N;
+    }
+    uint32_t readPixel()
+    {
+        uint32_t v = Pixels<N>::read(src_);
+        src_ += N;
+        return v;
+    }
+
+    // The run length of an order: `mask` bits of the header, scaled; when they are 0 the next
+    // byte plus `extra`. MEGA_MEGA orders carry a 16-bit length.
+    bool length(uint8_t header, uint8_t order, size_t& out)
+    {
+        if (header >= 0xF0) {
+            if (order >= kSpecialFgBg1) {
+                out = order == kSpecialFgBg1 || order == kSpecialFgBg2 ? 8 : 1;
+                return true;
+            }
+            if (!take(2)) return false;
+            out = size_t(src_[0]) | (size_t(src_[1]) << 8);
+            src_ += 2;
+            return true;
+        }
+        bool lite = order >= kLiteSetFgFgRun;
+        bool image = order == kRegularFgBgImage || order == kLiteSetFgFgBgImage;
+        size_t bits = header & (lite ? 0x0F : 0x1F);
+        if (bits) {
+            out = image ? bits * 8 : bits;
+            return true;
+        }
+        if (!take(1)) return false;
+        out = size_t(*src_++) + (image ? 1 : lite ? 16 : 32);
+        return true;
+    }
+
+    bool decodeOrder(uint8_t header, uint8_t order)
+    {
+        size_t n = 0;
+        if (!length(header, order, n)) return false;
+        if (order == kRegularBgRun || order == kMegaBgRun) {
+            if (!room(n)) return false;
+            backgroundRun(n);
+            insertFgPel_ = true;
+            return true;
+        }
+        insertFgPel_ = false;
+        switch (order) {
+        case kLiteSetFgFgRun:
+        case kMegaSetFgRun:
+            if (!take(N)) return false;
+            fg_ = readPixel();
+            [[fallthrough]];
+        case kRegularFgRun:
+        case kMegaFgRun:
+            if (!room(n)) return false;
+            foregroundRun(n);
+            return true;
+        case kLiteDitheredRun:
+        case kMegaDitheredRun: {
+            if (!take(2 * N) || n > SIZE_MAX / 2 || !room(2 * n)) return false;
+            uint32_t a = readPixel(), b = readPixel();
+            for (size_t i = 0; i < n; i++) {
+                put(a);
+                put(b);
+            }
+            return true;
+        }
+        case kRegularColorRun:
+        case kMegaColorRun: {
+            if (!take(N) || !room(n)) return false;
+            uint32_t c = readPixel();
+            for (size_t i = 0; i < n; i++) put(c);
+            return true;
+        }
+        case kLiteSetFgFgBgImage:
+        case kMegaSetFgBgImage:
+            if (!take(N)) return false;
+            fg_ = readPixel();
+            [[fallthrough]];
+        case kRegularFgBgImage:
+        case kMegaFgBgImage:
+            return bitmaskImage(n);
+        case kRegularColorImage:
+        case kMegaColorImage:
+            if (n > SIZE_MAX / N || !take(n * N) || !room(n)) return false;
+            std::memcpy(dst_, src_, n * N);
+            src_ += n * N;
+            dst_ += n * N;
+            return true;
+        case kSpecialFgBg1:
+            return room(8) && (writeFgBgBits(0x03, 8), true);
+        case kSpecialFgBg2:
+            return room(8) && (writeFgBgBits(0x05, 8), true);
+        case kWhite:
+            if (!room(1)) return false;
+            put(white_);
+            return true;
+        case kBlack:
+            if (!room(1)) return false;
+            put(0);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void backgroundRun(size_t n)
+    {
+        if (n && insertFgPel_) {
+            put(firstLine_ ? fg_ : above() ^ fg_);
+            n--;
+        }
+        if (firstLine_) {
+            std::memset(dst_, 0, n * N);
+            dst_ += n * N;
+            return;
+        }
+        // The row above lies wholly behind the output, so the copy never reads what it writes.
+        for (; n >= size_t(rowDelta_ / N) && n; n -= rowDelta_ / N) {
+            std::memcpy(dst_, dst_ - rowDelta_, rowDelta_);
+            dst_ += rowDelta_;
+        }
+        std::memcpy(dst_, dst_ - rowDelta_, n * N);
+        dst_ += n * N;
+    }
+
+    void foregroundRun(size_t n)
+    {
+        if (firstLine_) {
+            for (size_t i = 0; i < n; i++) put(fg_);
+            return;
+        }
+        for (size_t i = 0; i < n; i++) put(above() ^ fg_);
+    }
+
+    bool bitmaskImage(size_t n)
+    {
+        size_t maskBytes = (n + 7) / 8;
+        if (!take(maskBytes) || !room(n)) return false;
+        while (n) {
+            size_t group = n < 8 ? n : 8;
+            writeFgBgBits(*src_++, group);
+            n -= group;
+        }
+        return true;
+    }
+
+    void writeFgBgBits(uint8_t mask, size_t count)
+    {
+        for (size_t i = 0; i < count; i++, mask >>= 1) {
+            if (firstLine_)
+                put(mask & 1 ? fg_ : 0);
+            else
+                put(mask & 1 ? above() ^ fg_ : above());
+        }
+    }
+
+    const uint8_t* src_;
+    const uint8_t* srcEnd_;
+    uint8_t* start_;
+    uint8_t* dst_;
+    uint8_t* dstEnd_;
+    size_t rowDelta_;
+    uint32_t white_;
+    uint32_t fg_;
+    bool firstLine_ = true;
+    bool insertFgPel_ = false;
+};
+
+template <int N>
+bool decodeWith(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height, uint32_t white)
+{
+    RleDecoder<N> decoder(src, srcSize, dst, size_t(width) * height, width, white);
+    return decoder.run();
+}
+
+} // namespace
+
+bool interleaved_rle_decode(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
+                            int bytesPerPixel, uint32_t whitePixel)
+{
+    if (!src || !dst || width == 0 || height == 0) return false;
+    switch (bytesPerPixel) {
+    case 1: return decodeWith<1>(src, srcSize, dst, width, height, whitePixel);
+    case 2: return decodeWith<2>(src, srcSize, dst, width, height, whitePixel);
+    case 3: return decodeWith<3>(src, srcSize, dst, width, height, whitePixel);
+    default: return false;
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Interleaved RLE (RLE_BITMAP_STREAM) of one pixel size, decoded bottom-up: the stream's first
+// row is the first row of `dst`. The buffer holds width × height pixels, rows of width pixels.
+
+#include <cstdint>
+
+// True when the source was used up without error; false on a truncated order, an order that
+// would write past the buffer, or an unknown order byte. Pixels not written keep their values.
+bool interleaved_rle_decode(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
+                            int bytesPerPixel, uint32_t whitePixel);
