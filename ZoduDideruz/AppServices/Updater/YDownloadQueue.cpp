@@ -93,7 +93,13 @@ void YDownloadQueue::endFirst(YResult code)
     YSmartPtr<YDownloadQueueItem> item = items_.front();
     items_.erase(items_.begin());
     busy_ = false;
-    if (code == 0) item->closeFile();
+    // The file is whole on disk before anyone hears of the end, also of a failed item's part.
+    const YResult closed = item->closeFile();
+    if (code == 0 && closed != 0) {
+        YLog(kTag, this, kYLogLevelDebug, "failed to write %s, error %s.", item->URLString()->UTF8String(),
+             YResultMessage(closed));
+        code = kYResultFileIOError;
+    }
     if (MDownloadQueueDelegate* delegate = item->delegate()) {
         if (code == 0) delegate->downloadFinished(this, item);
         else delegate->downloadFailed(this, item, code);

@@ -6,6 +6,10 @@
 
 const YClassName YDownloadQueueItem::kClassName = "YDownloadQueueItem";
 
+namespace {
+constexpr size_t kGatherBytes = 256u << 10;
+} // namespace
+
 YDownloadQueueItem::YDownloadQueueItem(const YString* url, const YString* path, YObject* userObject)
     : url_(const_cast<YString*>(url)), userObject_(userObject), path_(const_cast<YString*>(path))
 {
@@ -50,11 +54,18 @@ YResult YDownloadQueueItem::appendData(const YData* data)
         if (!file_) {
             YResult opened = YFileHandlePosix::fileHandleForWriting(path_, file_);
             if (opened != 0) return opened;
+            pending_.reserve(kGatherBytes);
         }
-        uint64_t written = 0;
-        YResult result = length ? file_->writeData(data->bytes(), length, &written) : 0;
-        if (result != 0) return result;
-        if (written != length) return kYResultFail;
+        if (pending_.size() + length > kGatherBytes) {
+            YResult written = writePending();
+            if (written != 0) return written;
+        }
+        const uint8_t* bytes = length ? static_cast<const uint8_t*>(data->bytes()) : nullptr;
+        if (length) pending_.insert(pending_.end(), bytes, bytes + length);
+        if (pending_.size() >= kGatherBytes) {
+            YResult written = writePending();
+            if (written != 0) return written;
+        }
     } else {
         if (memoryLimit_ && data_->length() + length > memoryLimit_) return kYResultOverflow;
         if (length && data_->appendBytes(data->bytes(), length) != 0) return kYResultFail;
@@ -63,16 +74,30 @@ YResult YDownloadQueueItem::appendData(const YData* data)
     return kYResultOK;
 }
 
-void YDownloadQueueItem::closeFile()
+YResult YDownloadQueueItem::writePending()
 {
-    if (!file_) return;
+    if (pending_.empty()) return kYResultOK;
+    uint64_t written = 0;
+    const YResult result = file_->writeData(pending_.data(), pending_.size(), &written);
+    const uint64_t length = pending_.size();
+    pending_.clear();
+    if (result != 0) return result;
+    return written == length ? kYResultOK : kYResultFail;
+}
+
+YResult YDownloadQueueItem::closeFile()
+{
+    if (!file_) return kYResultOK;
+    const YResult written = writePending();
     file_->closeFile();
     file_ = nullptr;
+    return written;
 }
 
 void YDownloadQueueItem::cancel()
 {
     if (!file_) return;
+    pending_.clear();
     closeFile();
     if (YSmartPtr<YFileManager> manager = YFileManager::defaultManager()) manager->removeItemAtPath(path_);
 }

@@ -2,11 +2,16 @@
 // One download of a queue: its address, the body gathered into a file (opened on the first block,
 // created or truncated, mode 0644) or into memory, the response once it came, and the count of
 // bytes stored. A failed item keeps what it stored; only cancel deletes a partial file.
+//
+// A file item gathers blocks up to 256 KiB before it writes them, so a large body costs few
+// system calls; closing the file writes what is left.
 
 #include "RizuDuvadudova/YFileHandle.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/HTTPProto/YHTTPResponse.h"
+
+#include <vector>
 
 class MDownloadQueueDelegate;
 
@@ -41,7 +46,9 @@ public:
     // Stores one block: 0, the open's or the write's code, -1 for a short write, -4 past the
     // memory limit.
     YResult appendData(const YData* data);
-    void closeFile();
+    // Writes what is gathered and closes the file: 0, or the write's code (the file is closed
+    // either way).
+    YResult closeFile();
     // Closes and deletes a partial file; nothing for an item without an open file.
     void cancel();
 
@@ -52,7 +59,10 @@ private:
     MDownloadQueueDelegate* delegate_ = nullptr;
     int64_t byteCount_ = 0;
     YSmartPtr<YString> path_;
+    YResult writePending();
+
     YSmartPtr<YFileHandle> file_;
+    std::vector<uint8_t> pending_;
     YSmartPtr<YMutableData> data_;
     uint64_t memoryLimit_ = 0;
 };
