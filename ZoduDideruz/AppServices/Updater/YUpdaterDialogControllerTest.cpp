@@ -82,10 +82,12 @@ public:
     void setChangelog(const YString* html) override
     {
         changelog = text(html);
+        changelogs.push_back(changelog);
         add("changelog");
     }
 
     std::string changelog;
+    std::vector<std::string> changelogs;
 
 private:
     void add(const std::string& call) { journal_->push_back("info " + call); }
@@ -278,6 +280,8 @@ TEST_F(UpdaterDialogTest, OfferWindow)
                        "download it now?",
                        "info buttons Update, Remind later, Skip this version", "info changelog", "info center", "info forward", "activate", "info forward", "info changelog"}));
     EXPECT_EQ(updater_->state(), 2);
+    ASSERT_EQ(dialogs_->info->changelogs.size(), 2u);
+    EXPECT_NE(dialogs_->info->changelogs[0].find(">Loading...</body>"), std::string::npos);
     dialogs_->linkActivated(str("http://127.0.0.1/more"));
     dialogs_->linkActivated(str("about:blank"));
     EXPECT_EQ(dialogs_->opened, std::vector<std::string>{"http://127.0.0.1/more"});
@@ -294,6 +298,7 @@ TEST_F(UpdaterDialogTest, OfferWindow)
     EXPECT_EQ(dialogs_->infoWindowsMade, 1);
     waitForNotes("No release notes available.");
     EXPECT_EQ(dialogs_->since(mark, "info changelog").size(), 1u);
+    EXPECT_EQ(dialogs_->info->changelogs.back(), "No release notes available.");
     EXPECT_EQ(dialogs_->since(mark, "info hint"),
               std::vector<std::string>{"info hint Halvane 2.0 (1201) is now available, you have 1.9 (1199). Would "
                                        "you like to download it now?"});
