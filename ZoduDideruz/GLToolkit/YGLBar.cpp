@@ -2,9 +2,9 @@
 
 #include "ZoduDideruz/GLToolkit/YGLEffect.h"
 #include "ZoduDideruz/GLToolkit/YGLModel.h"
-#include "ZoduDideruz/GLToolkit/YGLProgram.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderInfo.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLSpriteModelDrawing.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLVectorValue.h"
 #include "ZoduDideruz/GLToolkit/YGLVertexBuffer.h"
@@ -16,7 +16,6 @@ const YClassName YGLBar::kClassName = "YGLBar";
 namespace {
 
 constexpr int32_t kTextureEffect = 3;
-constexpr YGLPolygonType kTriangles = 4;
 const uint32_t kBarIndices[18] = {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 8, 9, 10, 10, 11, 8};
 
 float floatOf(YObject* value)
@@ -114,29 +113,7 @@ bool YGLBar::canDraw()
 
 void YGLBar::drawOwnModel(YGLRenderInfo* info, double x, double y, float scale)
 {
-    YGLEffect* effect = appliedEffect();
-    YGLModel* model = appliedModel();
-    YPoint offset = frameOffset(), origin = viewportOrigin();
-    YGLMatrix4 local = YGLMatrix4::makeScaleTranslate(scale, scale, 1, float(x + offset.x - origin.x),
-                                                      float(y + offset.y - origin.y), 0);
-    YGLMatrix4 mvp = YGLMatrix4::product(YGLMatrix4::product(info->contextTransform, treeProjection()),
-                                         YGLMatrix4::product(worldMatrix(), local));
-    YRect f = appliedFrame();
-    float contents = appliedContentsScale();
-    const float pixelSize[2] = {float(1 / (f.width * contents)), float(1 / (f.height * contents))};
-    YGLProgram* program = effect->program();
-    program->activate();
-    effect->setMVPMatrix(mvp.m);
-    effect->setAlpha(appliedAlpha());
-    effect->setPixelSize(pixelSize);
-    effect->setMapTexture(appliedTexture(), 0);
-    YGLVertexBuffer* buffer = model->vertexBuffer();
-    buffer->bind();
-    buffer->connectToEffect(effect, 0);
-    program->willDraw();
-    buffer->draw(kTriangles);
-    program->didDraw();
-    program->deactivate();
+    YGLDrawSpriteModel(this, info, appliedModel(), appliedEffect(), appliedTexture(), x, y, scale);
 }
 
 void YGLBar::render(YGLRenderInfo* info)

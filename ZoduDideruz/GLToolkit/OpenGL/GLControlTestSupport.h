@@ -3,7 +3,8 @@
 // the whole target (no blending, cleared to transparent black), striped test bitmaps, and a
 // second opinion from numpy: the test hands Python the bitmap and a snippet that builds the quads
 // (window x, y and texture s, t per corner, in drawing order) from the numbers the controls are
-// given (no apostrophes: the script is passed in single quotes); numpy samples the bitmap at every pixel centre (nearest texel, row 0 the bitmap's top)
+// given (no apostrophes: the script is passed in single quotes; W, H and tw, th name the target
+// and the bitmap sizes); numpy samples the bitmap at every pixel centre (nearest texel, row 0 the bitmap's top)
 // and the read-back must match within 1 of each channel, give or take a pixel.
 
 #include "ZoduDideruz/GLToolkit/OpenGL/GLSceneTestSupport.h"
