@@ -1,6 +1,7 @@
 #include "ZoduDideruz/GLToolkit/OpenGL/GLControlTestSupport.h"
 #include "ZoduDideruz/GLToolkit/YGLCombobox.h"
 #include "ZoduDideruz/GLToolkit/YGLMouseEvent.h"
+#include "ZoduDideruz/GLToolkit/YGLMouseOverWindowEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLNotifierRenderer.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
 
@@ -170,6 +171,25 @@ TEST_F(YGLComboboxOpenGLTest, ItemsWiderThanTheFaceWidenTheListWhichShiftsLeftAt
     root->setAreaRect({0, 0, 200, kHeight});
     settle();
     EXPECT_EQ(combobox->listHolder()->appliedTransform().m[12], 4.0f);
+}
+
+TEST_F(YGLComboboxOpenGLTest, AZeroFrameLaysNothingOutAndLeavingTheViewKeepsThePress)
+{
+    YSmartPtr<YGLCombobox> empty = YGLCombobox::create(manager.get());
+    empty->setImageBitmap(face.get(), false);
+    empty->setItems(itemList({"One"}).get());
+    empty->setFrame({0, 0, 0, 12});
+    tree->addChild(empty.get());
+    settle();
+    EXPECT_EQ(empty->label()->appliedText(), nullptr);
+    EXPECT_EQ(empty->itemButton(0)->imageTexture(YGLButton::kNormal), nullptr);
+
+    manager->dispatchEvent(YGLMouseEvent::createLeftDown(10, 36).get());
+    manager->dispatchEvent(YGLMouseOverWindowEvent::createExited(70, 50).get());
+    EXPECT_TRUE(combobox->isPressed());
+    manager->dispatchEvent(YGLMouseEvent::createLeftUp(10, 36).get());
+    settle();
+    EXPECT_TRUE(combobox->isExpandedApplied());
 }
 
 TEST_F(YGLComboboxOpenGLTest, TheFaceMatchesNumpysThreePartPicture)
