@@ -6,7 +6,7 @@
 It listens on a free port of the address (127.0.0.1 by default) and, once listening, writes the
 port and a line end to the file "port" of its working folder. Each connection gets the bytes
 (none by default), then is held open until the client closes it ("hold"), closed ("close"), or
-reset with an RST ("reset"). Every accepted connection is logged as "accepted" on standard output.
+reset with an RST once the client has sent a byte ("reset"). Every accepted connection is logged as "accepted" on standard output.
 """
 
 import argparse
@@ -23,6 +23,8 @@ def serve(connection, data, then):
         if then == "close":
             return
         if then == "reset":
+            # Only once the client has sent a byte: it then knows its connect completed.
+            connection.recv(1)
             connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             return
         while connection.recv(4096):

@@ -8,8 +8,8 @@ of its working folder. Connections are accepted and held silent until the file "
 that folder; from then on the oldest open connection gets "RFB 003.008\\n", and the next one only
 after the client has closed it. Each event is a line on standard output: "open N" after an accept
 and "closed N" after a close, N being the connections open at that moment. Closes are taken
-before accepts (also those that arrive while a connection is accepted), so N never counts a
-connection the client had closed before it opened the next.
+before accepts (an accept first waits a moment for the close of the answered connection), so N
+never counts a connection the client had closed before it opened the next.
 """
 
 import os
@@ -52,8 +52,11 @@ def main():
                 connection, _ = listener.accept()
             except BlockingIOError:
                 break
-            # The client closed the other connection before it opened this one: that close has
-            # arrived, so it is counted first.
+            # The client closes the answered connection before it opens the next: that close is
+            # counted first, waiting a moment for it when it took another way through the system.
+            released = state["released"]
+            if released is not None:
+                select.select([released], [], [], 0.5)
             take_closes(0)
             connections.append(connection)
             print("open %d" % len(connections), flush=True)

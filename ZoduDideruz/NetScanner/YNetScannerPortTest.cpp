@@ -164,8 +164,9 @@ TEST(YNetScannerPort, StopFromAnotherThreadReturnsOnceTheWorkerEnded)
     ASSERT_TRUE(threadNamed("YNetScannerPort"));
     std::thread stopper([&] { run.scanner->stop(); });
     stopper.join();
-    EXPECT_FALSE(threadNamed("YNetScannerPort")) << "stop returned after the worker had ended";
-    EXPECT_FALSE(run.scanner->isRunning());
+    EXPECT_FALSE(run.scanner->isRunning()) << "stop returned after the worker had ended";
+    // The system thread is gone too (its entry may linger a moment after the join).
+    EXPECT_TRUE(waitUntil([] { return !threadNamed("YNetScannerPort"); }));
     EXPECT_EQ(run.reports->finishedCount.load(), 0) << "a stopped run reports no end";
     EXPECT_EQ(service->state(), YNetScannerService::kReading) << "the marks stay for the next run";
     run.scanner->stop();

@@ -87,6 +87,10 @@ TEST(YNetScannerServiceRFB, OddBannersFromAPeer)
         ASSERT_EQ(startPeer(peer, "banner_peer.py", {"--send", hexOf(row.send), "--then", row.then}), "");
         YSmartPtr<YNetScannerService> service = connectedService(YNetScannerService::kRFB, peer.port());
         ASSERT_TRUE(service);
+        if (std::string(row.then) == "reset") {
+            uint64_t written = 0;
+            ASSERT_EQ(service->connection()->write("!", 1, &written, nullptr), kYResultOK);
+        }
         LogCapture log;
         ASSERT_TRUE(drive(service));
         EXPECT_EQ(service->isValid(), row.valid);
