@@ -172,16 +172,21 @@ void HVPasteboardHelper::readItem(HVPasteboard* pasteboard, uint32_t index, bool
         }
         YSmartPtr<YData> data = readFlavorData(pasteboard, item, flavor.get());
         if (!data) continue;
-        const uint64_t length = data->length();
-        YLog(kTag, this, kYLogLevelDebug, "flavorData len %d.", int32_t(length));
-        if (*total + length > kMaximumDataLength) {
-            YLog(kTag, this, kYLogLevelDebug, "data length limit exceeded: now %d overall, will %d overall.",
-                 int32_t(*total), int32_t(std::min<uint64_t>(*total + length, INT32_MAX)));
-            continue;
-        }
-        *total += length;
+        if (!admitFlavorData(total, data->length(), this)) continue;
         result->setObjectForKey(makeItem(flavor.get(), data.get()).get(), flavor.get());
     }
+}
+
+bool HVPasteboardHelper::admitFlavorData(uint64_t* total, uint64_t length, const void* context)
+{
+    YLog(kTag, context, kYLogLevelDebug, "flavorData len %d.", int32_t(std::min<uint64_t>(length, INT32_MAX)));
+    if (*total + length > kMaximumDataLength) {
+        YLog(kTag, context, kYLogLevelDebug, "data length limit exceeded: now %d overall, will %d overall.",
+             int32_t(*total), int32_t(std::min<uint64_t>(*total + length, INT32_MAX)));
+        return false;
+    }
+    *total += length;
+    return true;
 }
 
 YSmartPtr<YData> HVPasteboardHelper::readFlavorData(HVPasteboard* pasteboard, HVPasteboard::ItemID item,

@@ -60,6 +60,9 @@ public:
     // A file URL's bytes as those of a plain path URL ("file://" and the escaped path); null when
     // the bytes are no local file URL or the path is unfit (a NUL, longer than the limit).
     static YSmartPtr<YData> pathURLForFileURL(const YData* bytes);
+    // Whether a flavour of `length` bytes still fits beside the `total` kept so far (added to it
+    // when it does); a flavour that would pass kMaximumDataLength is left out with its log line.
+    static bool admitFlavorData(uint64_t* total, uint64_t length, const void* context);
 
 private:
     void poll();

@@ -8,6 +8,10 @@
 #include "RizuDuvadudova/YRect.h"
 #include "RizuDuvadudova/YString.h"
 
+#include <cstdint>
+#include <functional>
+
+class HVDragPasteboard;
 class HVFormatter;
 class HVMenu;
 class HVImage;
@@ -27,6 +31,12 @@ public:
     virtual void setToolTip(const YString* text) = 0;
     virtual void setEnabled(bool enabled) = 0;
     virtual void focus() = 0;
+    // Drags over the view reach its role (HVView::userDragEntered and the rest).
+    virtual void setAcceptsDrops(bool accepts) = 0;
+    // Starts dragging what the drag pasteboard holds, allowing the operations of the mask; `ended`
+    // gets the operation the drop carried out (none when nobody took it), possibly only later.
+    virtual void beginDrag(HVDragPasteboard* pasteboard, uint64_t operationMask,
+                           std::function<void(uint64_t operation)> ended) = 0;
 };
 
 class HVTextFieldPeer : public virtual HVViewPeer {

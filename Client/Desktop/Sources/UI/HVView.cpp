@@ -275,3 +275,105 @@ HVResponder* HVView::nextResponder() const
     if (superview_) return superview_;
     return window_;
 }
+
+void HVView::registerForDraggedTypes(const YArray* types)
+{
+    draggedTypes_ = types ? YArray::arrayWithArray(types) : YArray::array();
+    peer()->setAcceptsDrops(draggedTypes_->count() > 0);
+}
+
+void HVView::unregisterDraggedTypes()
+{
+    draggedTypes_ = nullptr;
+    if (hasPeer()) peer()->setAcceptsDrops(false);
+}
+
+bool HVView::acceptsDraggedTypes(const YArray* types) const
+{
+    if (!draggedTypes_ || !types) return false;
+    for (uint64_t i = 0; i < types->count(); ++i)
+        for (uint64_t j = 0; j < draggedTypes_->count(); ++j)
+            if (YObject::equalObjects(types->objectAtIndex(i), draggedTypes_->objectAtIndex(j))) return true;
+    return false;
+}
+
+HVView* HVView::dragDestinationAt(YPoint pointInSuperview, const YArray* types)
+{
+    for (HVView* view = hitTest(pointInSuperview); view; view = view == this ? nullptr : view->superview())
+        if (view->acceptsDraggedTypes(types)) return view;
+    return nullptr;
+}
+
+uint64_t HVView::draggingEntered(const HVDraggingInfo& info)
+{
+    (void)info;
+    return kHVDragOperationNone;
+}
+
+uint64_t HVView::draggingUpdated(const HVDraggingInfo& info)
+{
+    (void)info;
+    return dragOperation_;
+}
+
+bool HVView::prepareForDragOperation(const HVDraggingInfo& info)
+{
+    (void)info;
+    return true;
+}
+
+bool HVView::performDragOperation(const HVDraggingInfo& info)
+{
+    (void)info;
+    return false;
+}
+
+uint64_t HVView::userDragEntered(const HVDraggingInfo& info)
+{
+    dragOperation_ = 0;
+    dragOperation_ = draggingEntered(info) & info.draggingSourceOperationMask();
+    return dragOperation_;
+}
+
+uint64_t HVView::userDragMoved(const HVDraggingInfo& info)
+{
+    dragOperation_ = draggingUpdated(info) & info.draggingSourceOperationMask();
+    return dragOperation_;
+}
+
+void HVView::userDragExited(const HVDraggingInfo& info)
+{
+    dragOperation_ = 0;
+    draggingExited(info);
+}
+
+bool HVView::userDropped(const HVDraggingInfo& info)
+{
+    // A drop the view showed no operation for is no drop: it hears that the drag left.
+    if (dragOperation_ == kHVDragOperationNone) {
+        draggingExited(info);
+        return false;
+    }
+    dragOperation_ = 0;
+    if (!prepareForDragOperation(info) || !performDragOperation(info)) return false;
+    concludeDragOperation(info);
+    return true;
+}
+
+bool HVView::beginDraggingSession(HVDraggingSource* source)
+{
+    YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
+    if (!source || !pasteboard || pasteboard->types()->count() == 0) return false;
+    dragSource_ = source;
+    YSmartPtr<HVView> self(this);
+    peer()->beginDrag(pasteboard.get(), source->draggingSourceOperationMask(true),
+                      [self](uint64_t operation) { self->userDragEnded(operation); });
+    return true;
+}
+
+void HVView::userDragEnded(uint64_t operation)
+{
+    HVDraggingSource* source = dragSource_;
+    dragSource_ = nullptr;
+    if (source) source->draggingEnded(operation);
+}

@@ -5,6 +5,8 @@
 // first need; subclasses that are toolkit controls make their own kind of peer.
 
 #include "Client/Desktop/Sources/UI/HVCursor.h"
+#include "Client/Desktop/Sources/UI/HVDraggingInfo.h"
+#include "Client/Desktop/Sources/UI/HVDraggingSource.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVGraphics.h"
 #include "Client/Desktop/Sources/UI/HVPeers.h"
@@ -108,6 +110,36 @@ public:
     // last added wins within a view); null when none holds the point.
     HVCursor* cursorAt(YPoint pointInSuperview);
 
+    // Drag destination: a view registered for types hears drags whose pasteboard holds one of
+    // them (the deepest such view under the pointer). draggingUpdated answers what entered did
+    // unless overridden; prepare, perform and conclude follow a drop with an operation.
+    void registerForDraggedTypes(const YArray* types);
+    void unregisterDraggedTypes();
+    const YArray* registeredDraggedTypes() const { return draggedTypes_.get(); }
+    // True when one of the types is registered.
+    bool acceptsDraggedTypes(const YArray* types) const;
+    // The deepest view under a point of the superview's points registered for one of the types.
+    HVView* dragDestinationAt(YPoint pointInSuperview, const YArray* types);
+    virtual uint64_t draggingEntered(const HVDraggingInfo& info);
+    virtual uint64_t draggingUpdated(const HVDraggingInfo& info);
+    virtual void draggingExited(const HVDraggingInfo& info) { (void)info; }
+    virtual bool prepareForDragOperation(const HVDraggingInfo& info);
+    virtual bool performDragOperation(const HVDraggingInfo& info);
+    virtual void concludeDragOperation(const HVDraggingInfo& info) { (void)info; }
+    // What the toolkit calls: the operation shown, limited to what the source allows.
+    uint64_t userDragEntered(const HVDraggingInfo& info);
+    uint64_t userDragMoved(const HVDraggingInfo& info);
+    void userDragExited(const HVDraggingInfo& info);
+    // The drop: true when the view carried it out.
+    bool userDropped(const HVDraggingInfo& info);
+
+    // Drag source: drags what the drag pasteboard holds now (written just before), usually from
+    // mouseDragged; the source hears the end. False when no drag could start.
+    bool beginDraggingSession(HVDraggingSource* source);
+    HVDraggingSource* draggingSource() const { return dragSource_; }
+    // The toolkit's report of the end of the view's drag.
+    void userDragEnded(uint64_t operation);
+
     // The peer, made on first need.
     HVViewPeer* peer();
     bool hasPeer() const { return peer_ != nullptr; }
@@ -136,4 +168,7 @@ private:
     YSmartPtr<YString> toolTip_;
     std::unique_ptr<HVViewPeer> peer_;
     std::vector<HVCursorRect> cursorRects_;
+    YSmartPtr<YArray> draggedTypes_;
+    uint64_t dragOperation_ = 0; // what the last enter or update answered
+    HVDraggingSource* dragSource_ = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
+#include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
@@ -219,14 +221,32 @@ YSmartPtr<HVFakeBackend> HVFakeBackend::install()
     return backend;
 }
 
-std::unique_ptr<HVViewPeer> HVFakeBackend::makeViewPeer(HVView*) { return std::make_unique<HVFakeViewPeer>(this, "view"); }
-
-std::unique_ptr<HVTextFieldPeer> HVFakeBackend::makeTextFieldPeer(HVTextField*)
+std::unique_ptr<HVViewPeer> HVFakeBackend::makeViewPeer(HVView* view)
 {
-    return std::make_unique<HVFakeTextFieldPeer>(this);
+    auto peer = std::make_unique<HVFakeViewPeer>(this, "view");
+    peer->view = view;
+    return peer;
 }
 
-std::unique_ptr<HVButtonPeer> HVFakeBackend::makeButtonPeer(HVButton*) { return std::make_unique<HVFakeButtonPeer>(this); }
+std::unique_ptr<HVTextFieldPeer> HVFakeBackend::makeTextFieldPeer(HVTextField* field)
+{
+    auto peer = std::make_unique<HVFakeTextFieldPeer>(this);
+    peer->view = field;
+    return peer;
+}
+
+std::unique_ptr<HVButtonPeer> HVFakeBackend::makeButtonPeer(HVButton* button)
+{
+    auto peer = std::make_unique<HVFakeButtonPeer>(this);
+    peer->view = button;
+    return peer;
+}
+
+void HVFakeViewPeer::beginDrag(HVDragPasteboard* pasteboard, uint64_t mask, std::function<void(uint64_t)> ended)
+{
+    backend_->record("beginDrag " + std::to_string(mask));
+    backend_->startDrag(HVFakeDrag{pasteboard->flavors(), mask, view, std::move(ended)});
+}
 
 std::unique_ptr<HVWindowPeer> HVFakeBackend::makeWindowPeer(HVWindow*) { return std::make_unique<HVFakeWindowPeer>(this); }
 

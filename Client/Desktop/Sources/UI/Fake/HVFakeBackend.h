@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVCursor.h"
+#include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
@@ -30,6 +31,14 @@ struct HVFakeAlertRecord {
     HVAlertStyle style = HVAlertStyle::warning;
     // The alert's own icon, null for the style's.
     YSmartPtr<HVImage> icon;
+};
+
+// A drag a view started: what the drag pasteboard held then, the operations allowed, the view.
+struct HVFakeDrag {
+    std::vector<HVDragPasteboard::Flavor> flavors;
+    uint64_t operationMask = 0;
+    HVView* source = nullptr;
+    std::function<void(uint64_t)> ended;
 };
 
 // One recorded drawing call.
@@ -88,6 +97,11 @@ public:
     int64_t layoutRequests() const { return layoutRequests_; }
     void noteLayoutRequest() { ++layoutRequests_; }
 
+    // The drag started last and not yet ended by HVFakeUser (null: none).
+    HVFakeDrag* pendingDrag() { return pendingDrag_.source ? &pendingDrag_ : nullptr; }
+    void startDrag(HVFakeDrag drag) { pendingDrag_ = std::move(drag); }
+    void endDrag() { pendingDrag_ = HVFakeDrag(); }
+
     // The context menu shown last (null: none yet) and where.
     HVMenu* lastContextMenu() const { return contextMenu_.get(); }
     YPoint lastContextMenuLocation() const { return contextLocation_; }
@@ -113,4 +127,5 @@ private:
     int64_t layoutRequests_ = 0;
     YSmartPtr<HVCursor> shownCursor_;
     std::vector<HVFakeStatusItemPeer*> statusItems_;
+    HVFakeDrag pendingDrag_;
 };

@@ -21,9 +21,14 @@ public:
     void setToolTip(const YString* text) override { toolTip = text ? text->UTF8String() : ""; }
     void setEnabled(bool value) override { enabled = value; }
     void focus() override { ++focusRequests; }
+    void setAcceptsDrops(bool value) override { acceptsDrops = value; }
+    void beginDrag(HVDragPasteboard* pasteboard, uint64_t mask, std::function<void(uint64_t)> ended) override;
 
     HVFakeBackend* backend_;
     std::string kind;
+    // The view of this peer.
+    HVView* view = nullptr;
+    bool acceptsDrops = false;
     YRect geometry;
     bool hidden = false;
     bool enabled = true;

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
+#include "Client/Desktop/Sources/UI/HVDraggingInfo.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
@@ -150,4 +151,53 @@ void HVFakeUser::mouseUp(HVWindow* window, YPoint point)
     YSmartPtr<HVView> target = pressedView();
     pressedView() = nullptr;
     sendMouse(window, target.get(), kHVEventLeftMouseUp, point);
+}
+
+namespace {
+
+// The drag as the toolkit plays it over one window.
+uint64_t playDrag(HVWindow* window, const std::vector<YPoint>& path, const std::vector<HVDragPasteboard::Flavor>& flavors,
+                  uint64_t mask, HVView* source)
+{
+    YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
+    HVView* content = window->contentView();
+    if (!pasteboard || !content || path.empty()) return kHVDragOperationNone;
+    pasteboard->takeDrop(flavors);
+    YSmartPtr<YArray> types = pasteboard->types();
+    YSmartPtr<HVView> over;
+    uint64_t operation = kHVDragOperationNone;
+    for (YPoint point : path) {
+        HVDraggingInfo info(pasteboard.get(), point, mask, source);
+        HVView* destination = content->dragDestinationAt(point, types.get());
+        if (destination != over.get()) {
+            if (over) over->userDragExited(info);
+            over = destination;
+            operation = over ? over->userDragEntered(info) : kHVDragOperationNone;
+        } else if (over) {
+            operation = over->userDragMoved(info);
+        }
+    }
+    if (!over) return kHVDragOperationNone;
+    HVDraggingInfo info(pasteboard.get(), path.back(), mask, source);
+    return over->userDropped(info) ? operation : kHVDragOperationNone;
+}
+
+} // namespace
+
+uint64_t HVFakeUser::dropFromOutside(HVWindow* window, const std::vector<YPoint>& path,
+                                     const std::vector<HVDragPasteboard::Flavor>& flavors, uint64_t operationMask)
+{
+    return playDrag(window, path, flavors, operationMask, nullptr);
+}
+
+uint64_t HVFakeUser::finishDrag(HVWindow* window, const std::vector<YPoint>& path)
+{
+    auto* backend = YCastPtr<HVFakeBackend>(HVUIBackend::shared());
+    HVFakeDrag* pending = backend ? backend->pendingDrag() : nullptr;
+    if (!pending) return kHVDragOperationNone;
+    HVFakeDrag drag = *pending;
+    backend->endDrag();
+    uint64_t operation = playDrag(window, path, drag.flavors, drag.operationMask, drag.source);
+    if (drag.ended) drag.ended(operation);
+    return operation;
 }

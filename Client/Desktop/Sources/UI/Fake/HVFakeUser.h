@@ -3,6 +3,7 @@
 // formatter, as the toolkit's editing would), editing commands by key, button clicks, the close
 // box and resizing.
 
+#include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "RizuDuvadudova/YPoint.h"
 #include "RizuDuvadudova/YSize.h"
 
@@ -10,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class HVButton;
 class HVTextField;
@@ -45,4 +47,16 @@ public:
     static void mouseDown(HVWindow* window, YPoint point);
     static void mouseDragged(HVWindow* window, YPoint point);
     static void mouseUp(HVWindow* window, YPoint point);
+
+    // A drag from another application moved along the points of the window and dropped at the
+    // last: the drag pasteboard takes the flavours as the toolkit's drop does (the limit, refused
+    // payloads), and the deepest view under each point registered for one of the types that
+    // remain hears it enter, move, exit and, at the end, the drop. The operation carried out;
+    // none when nobody took the drop.
+    static uint64_t dropFromOutside(HVWindow* window, const std::vector<YPoint>& path,
+                                    const std::vector<HVDragPasteboard::Flavor>& flavors,
+                                    uint64_t operationMask = UINT64_MAX);
+    // Ends the drag a view of the application started (the fake's pending drag) the same way,
+    // with that view as the source; the source hears the end. None when no drag was pending.
+    static uint64_t finishDrag(HVWindow* window, const std::vector<YPoint>& path);
 };

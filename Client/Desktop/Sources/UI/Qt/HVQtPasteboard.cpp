@@ -25,13 +25,6 @@ bool isType(const YString* type, const char* name)
 
 bool isTextMime(const QString& mime) { return mime == QLatin1String("text/plain") || mime.startsWith(QLatin1String("text/plain;")); }
 
-YSmartPtr<YData> dataOf(const QByteArray& bytes) { return YData::dataWithBytes(bytes.constData(), static_cast<uint64_t>(bytes.size())); }
-
-QByteArray bytesOf(const YData* data)
-{
-    return data ? QByteArray(static_cast<const char*>(data->bytes()), static_cast<qsizetype>(data->length())) : QByteArray();
-}
-
 } // namespace
 
 // The one clipboard of the process as the references share it: what the program put since it
@@ -151,12 +144,12 @@ YResult HVQtPasteboard::copyItemFlavorData(ItemID item, const YString* flavor, Y
     if (!flavor) return kParameterError;
     if (isType(flavor, HVClipboard::kUTF8TextType)) {
         if (!system->hasText()) return kBadFlavorError;
-        *data = dataOf(system->text().toUtf8());
+        *data = yData(system->text().toUtf8());
         return kYResultOK;
     }
     YSmartPtr<YString> mime = mimeTypeForFlavor(flavor);
     if (!mime || !system->hasFormat(qString(mime.get()))) return kBadFlavorError;
-    *data = dataOf(system->data(qString(mime.get())));
+    *data = yData(system->data(qString(mime.get())));
     return kYResultOK;
 }
 
@@ -175,11 +168,11 @@ YResult HVQtPasteboard::commit()
         for (const HVPasteboardMemoryContents::Flavor& flavor : items.front().flavors) {
             if (!flavor.data) continue;
             if (isType(flavor.type.get(), HVClipboard::kUTF8TextType)) {
-                mime->setText(QString::fromUtf8(bytesOf(flavor.data.get())));
+                mime->setText(QString::fromUtf8(qBytes(flavor.data.get())));
                 continue;
             }
             YSmartPtr<YString> type = mimeTypeForFlavor(flavor.type.get());
-            if (type) mime->setData(qString(type.get()), bytesOf(flavor.data.get()));
+            if (type) mime->setData(qString(type.get()), qBytes(flavor.data.get()));
         }
     }
     state_->publish(mime);

@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtDragData.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -210,7 +212,7 @@ bool HVQtViewWidget::event(QEvent* event)
 
 void HVQtViewWidget::paintEvent(QPaintEvent* event) { drawView(this, view_, event->rect()); }
 
-HVQtViewWidget::HVQtViewWidget(HVView* view) : view_(view)
+HVQtViewWidget::HVQtViewWidget(HVView* view) : view_(view), dropTarget_(view)
 {
     // Moves without a button reach the window's cursor rectangles.
     setMouseTracking(true);
@@ -421,6 +423,22 @@ void HVQtWidgetPeer::setEnabled(bool enabled)
 void HVQtWidgetPeer::focus()
 {
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void HVQtWidgetPeer::setAcceptsDrops(bool accepts)
+{
+    if (widget_) widget_->setAcceptDrops(accepts);
+}
+
+void HVQtWidgetPeer::beginDrag(HVDragPasteboard* pasteboard, uint64_t operationMask, std::function<void(uint64_t)> ended)
+{
+    if (!widget_) return ended(kHVDragOperationNone);
+    auto* drag = new QDrag(widget_);
+    drag->setMimeData(HVQtDragData::mimeDataOf(pasteboard->flavors()));
+    Qt::DropActions actions = HVQtDragData::actionsFor(operationMask);
+    // Qt deletes the drag once it is over.
+    Qt::DropAction done = drag->exec(actions, HVQtDragData::actionFor(operationMask));
+    ended(HVQtDragData::operationFor(done));
 }
 
 HVQtTextFieldPeer::HVQtTextFieldPeer(HVTextField* field) : HVQtWidgetPeer(new HVQtLineEdit(field)) {}

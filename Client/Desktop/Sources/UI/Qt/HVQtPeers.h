@@ -5,6 +5,7 @@
 // window is a top-level QWidget whose close box, resizes and activation reach the role.
 
 #include "Client/Desktop/Sources/UI/HVPeers.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtDropTarget.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtEventTranslator.h"
 
 #include <QLineEdit>
@@ -38,6 +39,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override { key(event); }
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override { dropTarget_.enter(this, event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { dropTarget_.move(this, event); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { dropTarget_.leave(); }
+    void dropEvent(QDropEvent* event) override { dropTarget_.drop(this, event); }
 
 private:
     void mouse(QMouseEvent* event);
@@ -47,6 +52,7 @@ private:
     // The view a press went to (by the roles' hit testing), which gets the drags and the release.
     YSmartPtr<HVView> pressed_;
     HVQtEventTranslator translator_;
+    HVQtDropTarget dropTarget_;
 };
 
 class HVQtLineEdit : public QLineEdit {
@@ -84,6 +90,9 @@ public:
     void setToolTip(const YString* text) override;
     void setEnabled(bool enabled) override;
     void focus() override;
+    void setAcceptsDrops(bool accepts) override;
+    // Runs Qt's drag (its own nested event loop) and reports the end when the drop is done.
+    void beginDrag(HVDragPasteboard* pasteboard, uint64_t operationMask, std::function<void(uint64_t)> ended) override;
 
 private:
     QPointer<QWidget> widget_;

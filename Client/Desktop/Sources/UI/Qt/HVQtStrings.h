@@ -1,8 +1,11 @@
 #pragma once
-// YString and QString share UTF-16 units, so text passes between them unchanged.
+// YString and QString share UTF-16 units, so text passes between them unchanged; bytes pass
+// between YData and QByteArray by copy.
 
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YString.h"
 
+#include <QByteArray>
 #include <QString>
 
 inline QString qString(const YString* text)
@@ -14,4 +17,15 @@ inline QString qString(const YString* text)
 inline YSmartPtr<YString> yString(const QString& text)
 {
     return YString::stringWithCharacters(reinterpret_cast<const YUniChar*>(text.utf16()), static_cast<uint64_t>(text.size()));
+}
+
+inline YSmartPtr<YData> yData(const QByteArray& bytes)
+{
+    return YData::dataWithBytes(bytes.constData(), static_cast<uint64_t>(bytes.size()));
+}
+
+// Empty for null.
+inline QByteArray qBytes(const YData* data)
+{
+    return data ? QByteArray(static_cast<const char*>(data->bytes()), static_cast<qsizetype>(data->length())) : QByteArray();
 }

@@ -1,0 +1,62 @@
+#include "Client/Desktop/Sources/UI/HVDragPayloads.h"
+
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YPropertyList.h"
+#include "RizuDuvadudova/YPropertyListWriter.h"
+
+namespace {
+
+YSmartPtr<YString> text(const char* utf8) { return YString::stringWithUTF8String(utf8); }
+
+YSmartPtr<YDictionary> dictionaryIn(const YData* data)
+{
+    if (!data) return nullptr;
+    YSmartPtr<YObject> root = YPropertyList::objectWithBinaryData(data);
+    return root ? YCast<YDictionary>(root.get()) : nullptr;
+}
+
+} // namespace
+
+YSmartPtr<YData> HVDragPayloads::archiveServers(const YString* categoryUID, const YArray* servers)
+{
+    YSmartPtr<YMutableDictionary> payload = YMutableDictionary::dictionary();
+    if (categoryUID) payload->setObjectForKey(const_cast<YString*>(categoryUID), text(kCategoryUIDKey).get());
+    YSmartPtr<YArray> records = servers ? YArray::arrayWithArray(servers) : YArray::array();
+    payload->setObjectForKey(records.get(), text(kServersKey).get());
+    return YPropertyListWriter::binaryDataWithObject(payload.get());
+}
+
+YSmartPtr<YDictionary> HVDragPayloads::unarchiveServers(const YData* data)
+{
+    YSmartPtr<YDictionary> payload = dictionaryIn(data);
+    if (!payload) return nullptr;
+    YSmartPtr<YString> categoryKey = text(kCategoryUIDKey);
+    YSmartPtr<YString> serversKey = text(kServersKey);
+    YSmartPtr<YObject> category = payload->objectForKey(categoryKey.get());
+    if (category && !YCast<YString>(category.get())) return nullptr;
+    YSmartPtr<YObject> listed = payload->objectForKey(serversKey.get());
+    YSmartPtr<YArray> servers = listed ? YCast<YArray>(listed.get()) : YArray::array();
+    if (!servers) return nullptr;
+    for (uint64_t i = 0; i < servers->count(); ++i)
+        if (!YCast<YDictionary>(servers->objectAtIndex(i))) return nullptr;
+    YSmartPtr<YMutableDictionary> result = YMutableDictionary::dictionary();
+    if (category) result->setObjectForKey(category.get(), categoryKey.get());
+    result->setObjectForKey(servers.get(), serversKey.get());
+    return result;
+}
+
+YSmartPtr<YData> HVDragPayloads::archiveScanner(const YDictionary* row)
+{
+    return row ? YPropertyListWriter::binaryDataWithObject(row) : nullptr;
+}
+
+YSmartPtr<YDictionary> HVDragPayloads::unarchiveScanner(const YData* data) { return dictionaryIn(data); }
+
+bool HVDragPayloads::isInvalidPayload(const YString* type, const YData* data)
+{
+    if (!type) return false;
+    if (type->isEqual(text(kServersType).get())) return !unarchiveServers(data);
+    if (type->isEqual(text(kScannersType).get())) return !unarchiveScanner(data);
+    return false;
+}
