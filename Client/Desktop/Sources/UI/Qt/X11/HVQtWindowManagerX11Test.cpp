@@ -57,12 +57,7 @@ class QtWindowManagerX11 : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xprop", "xwininfo"}) HALVANE_REQUIRE_TOOL(tool);
-        ASSERT_TRUE(halvane::test::qtX11Display()) << "Xvfb did not start";
-        halvane::test::ensureQtApplication();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ASSERT_TRUE(halvane::test::qtX11WindowManagerRunning()) << "openbox did not take the screen";
-        HVUIBackend::setShared(nullptr);
+        HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("xprop", "xwininfo");
     }
     void TearDown() override { HVUIBackend::setShared(nullptr); }
 

@@ -1,7 +1,12 @@
 #pragma once
 // For the tests that need a window manager: openbox on the program's X display, started once.
 
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11Display.h"
+#include "Tests/Support/ExternalTool.h"
+
+#include <QGuiApplication>
 
 #include <chrono>
 #include <string>
@@ -27,3 +32,16 @@ inline bool qtX11WindowManagerRunning()
 }
 
 } // namespace halvane::test
+
+// The start of a test that needs Qt on the X display under openbox: skips without Xvfb, openbox or
+// the test's own tools (named as arguments), fails when a peer does not come up, and leaves the
+// Qt back end installed afresh.
+#define HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER(...)                                                        \
+    do {                                                                                                 \
+        for (const char* tool : {"Xvfb", "openbox", __VA_ARGS__}) HALVANE_REQUIRE_TOOL(tool);            \
+        ASSERT_TRUE(::halvane::test::qtX11Display()) << "Xvfb did not start";                            \
+        ::halvane::test::ensureQtApplication();                                                          \
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));                               \
+        ASSERT_TRUE(::halvane::test::qtX11WindowManagerRunning()) << "openbox did not take the screen";  \
+        HVUIBackend::setShared(nullptr);                                                                 \
+    } while (0)

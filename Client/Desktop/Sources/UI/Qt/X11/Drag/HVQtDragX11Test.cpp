@@ -1,0 +1,111 @@
+// Drag and drop through Qt's X11 drag on a real X server: xdotool presses the button in a view of
+// one window, moves to a view of another registered for "application/hvservers" and lets go; the
+// source's payload reaches the destination through the drag pasteboard and the source hears the
+// operation carried out.
+
+#include "Client/Desktop/Sources/UI/HVDragTestViews.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
+#include "Tests/Support/ExternalTool.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using halvane::test::ServerDragSourceView;
+using halvane::test::ServerDropView;
+
+namespace {
+
+// Says when the source has started its drag: Qt's drag then runs its own loop on the main
+// thread, and the pointer moves that follow must come after it began.
+class SignallingSourceView : public ServerDragSourceView {
+public:
+    using ServerDragSourceView::ServerDragSourceView;
+    void mouseDragged(const HVEvent& event) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            started = true;
+        }
+        changed.notify_all();
+        ServerDragSourceView::mouseDragged(event);
+    }
+    bool waitUntilStarted()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return started; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+};
+
+std::string at(QPoint point) { return std::to_string(point.x()) + " " + std::to_string(point.y()); }
+
+} // namespace
+
+TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
+{
+    HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("xdotool");
+
+    YSmartPtr<HVWindow> from = YMake<HVWindow>(YRect{40, 250, 200, 200});
+    YSmartPtr<HVWindow> to = YMake<HVWindow>(YRect{420, 250, 200, 200});
+    auto source = YMake<SignallingSourceView>(YRect{0, 0, 200, 200});
+    auto target = YMake<ServerDropView>(YRect{50, 50, 100, 100}, kHVDragOperationCopy);
+    from->contentView()->addSubview(source.get());
+    to->contentView()->addSubview(target.get());
+    from->makeKeyAndOrderFront();
+    to->makeKeyAndOrderFront();
+    QWidget* sourceWidget = HVQtBackend::widgetOf(source.get());
+    QWidget* targetWidget = HVQtBackend::widgetOf(target.get());
+    ASSERT_TRUE(halvane::test::processQtUntil([&] {
+        return sourceWidget->window()->windowHandle()->isExposed() && targetWidget->window()->windowHandle()->isExposed();
+    }, 30.0));
+
+    QPoint press = sourceWidget->mapToGlobal(QPoint(100, 100));
+    QPoint over = targetWidget->mapToGlobal(QPoint(40, 40));
+    std::atomic<bool> moved{false};
+    std::string failure;
+    std::thread user([&] {
+        std::string out;
+        if (halvane::test::qtX11Display()->run("xdotool mousemove " + at(press) + " mousedown 1 mousemove " +
+                                                   at(press + QPoint(12, 12)),
+                                               10, &out) != 0)
+            failure = "press: " + out;
+        else if (!source->waitUntilStarted())
+            failure = "the drag did not start";
+        // Several moves over the target, as a hand makes them, then the release.
+        else if (halvane::test::qtX11Display()->run("xdotool mousemove " + at(over) + " mousemove " +
+                                                        at(over + QPoint(5, 5)) + " mousemove " +
+                                                        at(over + QPoint(10, 10)) + " mouseup 1",
+                                                    10, &out) != 0)
+            failure = "drop: " + out;
+        moved = true;
+    });
+    bool ended = halvane::test::processQtUntil([&] { return moved && !source->ended.empty(); }, 20.0);
+    user.join();
+    ASSERT_EQ(failure, "");
+    ASSERT_TRUE(ended) << "the drag did not end";
+    EXPECT_EQ(source->ended, (std::vector<uint64_t>{kHVDragOperationCopy}));
+    ASSERT_FALSE(target->calls.empty());
+    EXPECT_EQ(target->calls.front(), "entered from a view");
+    EXPECT_EQ(std::vector<std::string>(target->calls.end() - 3, target->calls.end()),
+              (std::vector<std::string>{"prepare", "perform G-A", "conclude"}));
+    from->close();
+    to->close();
+}

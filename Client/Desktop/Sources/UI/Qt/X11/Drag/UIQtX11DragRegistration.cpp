@@ -1,0 +1,3 @@
+// The drag tests register nothing with the class factory.
+
+void halvaneRegisterUIQtX11Drag() {}
