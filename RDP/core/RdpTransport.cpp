@@ -1,5 +1,7 @@
 #include "RDP/core/RdpTransport.h"
 
+#include "RDP/core/RdpCore.h"
+#include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpTcp.h"
 #include "RDP/encoding/HexDump.h"
 #include "RDP/portability/WinHandle.h"
@@ -69,15 +71,17 @@ int64_t readStream(YInputStream* input, uint8_t* buffer, int64_t length)
     return -1;
 }
 
+YInputStream* layerInput(rdpTransport* t);
+
 // From the read-ahead buffer first; a short request refills it with one read of the stream, a
 // request as large as the buffer reads straight into the caller's memory.
 int64_t readBuffered(rdpTransport* t, uint8_t* buffer, int64_t length)
 {
     if (t->readAheadStart == t->readAheadEnd) {
-        if (uint64_t(length) >= kRdpTransportReadAhead) return readStream(t->input.get(), buffer, length);
+        if (uint64_t(length) >= kRdpTransportReadAhead) return readStream(layerInput(t), buffer, length);
         // The bytes under a PDU delivered in place stay as they are until its callback returns.
-        if (t->viewOut) return readStream(t->input.get(), buffer, length);
-        const int64_t got = readStream(t->input.get(), t->readAhead->data, kRdpTransportReadAhead);
+        if (t->viewOut) return readStream(layerInput(t), buffer, length);
+        const int64_t got = readStream(layerInput(t), t->readAhead->data, kRdpTransportReadAhead);
         if (got <= 0) return got;
         t->readAheadStart = 0;
         t->readAheadEnd = uint32_t(got);
@@ -89,14 +93,45 @@ int64_t readBuffered(rdpTransport* t, uint8_t* buffer, int64_t length)
     return taken;
 }
 
+// The stream that carries the plaintext of the current layer.
+YInputStream* layerInput(rdpTransport* t)
+{
+    if (t->layer == kRdpLayerTls || t->layer == kRdpLayerTlsOverGateway)
+        return t->tls ? t->tls->tlsInput.get() : nullptr;
+    return t->input.get();
+}
+
+bool writeLayer(rdpTransport* t, const uint8_t* bytes, uint64_t length)
+{
+    switch (t->layer) {
+    case kRdpLayerTcp:
+    case kRdpLayerGateway:
+        return t->output && t->output->write(bytes, length) == 0;
+    case kRdpLayerTls:
+    case kRdpLayerTlsOverGateway:
+        return t->tls && rdp_tls_write(t->tls.get(), bytes, int64_t(length)) == int64_t(length);
+    default:
+        return false;
+    }
+}
+
+void recordConnectFailure(rdpTransport* t, int32_t code)
+{
+    rdpInstance* instance = t->settings ? t->settings->owner : nullptr;
+    rdpCore* core = instance && instance->context ? instance->context->core : nullptr;
+    if (core) rdp_core_record_connect_failure(core, code);
+}
+
 int64_t readLayer(rdpTransport* t, uint8_t* buffer, int64_t length)
 {
     switch (t->layer) {
     case kRdpLayerTcp:
     case kRdpLayerGateway:
+    case kRdpLayerTls:
+    case kRdpLayerTlsOverGateway:
         return readBuffered(t, buffer, length);
     default:
-        return -1; // the TLS layer reads through its own object; closed reads fail
+        return -1;
     }
 }
 
@@ -194,9 +229,45 @@ YResult rdp_transport_secure_none(rdpTransport*)
     return 0;
 }
 
-YResult rdp_transport_close(rdpTransport*)
+YResult rdp_transport_secure_tls(rdpTransport* t, uint8_t flag)
 {
-    return 0;
+    YSmartPtr<YString> host =
+        YString::stringWithUTF8String(t->settings && t->settings->serverHost ? t->settings->serverHost : "");
+    YSmartPtr<YHostEndpoint> endpoint =
+        YHostEndpoint::endpointWithHost(host.get(), int32_t(t->settings ? t->settings->port : 0));
+    t->layer = t->layer == kRdpLayerGateway ? kRdpLayerTlsOverGateway : kRdpLayerTls;
+    YSmartPtr<rdpTls> tls = rdp_tls_create(t->settings, 0, flag);
+    rdp_tls_set_streams(tls.get(), t->input.get(), t->output.get(), endpoint.get());
+    const YResult result = t->readAheadStart != t->readAheadEnd ? -1 : tls_connect(tls.get());
+    if (result < 0) {
+        recordConnectFailure(t, kRdpConnectTlsFailed);
+        return result;
+    }
+    t->tls = tls;
+    return result;
+}
+
+YResult rdp_transport_secure_nla(rdpTransport* t)
+{
+    const YResult result = rdp_transport_secure_tls(t, 0);
+    if (result < 0) return result;
+    if (!t->settings || !t->settings->nlaEnabled) return -1;
+    YLog(kTag, nullptr, kYLogLevelDebug, "NLA is not available in this build");
+    return -1;
+}
+
+void rdp_transport_drop_streams(rdpTransport* t)
+{
+    t->tls = nullptr;
+    t->input = nullptr;
+    t->output = nullptr;
+    t->readAheadStart = t->readAheadEnd = 0;
+    if (t->layer != kRdpLayerClosed) t->layer = kRdpLayerTcp;
+}
+
+YResult rdp_transport_close(rdpTransport* t)
+{
+    return t->tls ? rdp_tls_close(t->tls.get()) : 0;
 }
 
 wStream* transport_get_send_stream(rdpTransport* t, uint64_t size)
@@ -233,7 +304,8 @@ int64_t rdp_transport_read_bytes(rdpTransport* t, uint8_t* buffer, int64_t lengt
         // Wait on the stream for the rest; a silent peer ends the read once the time-out passes.
         const double left = t->waitTimeout - secondsSince(lastProgress);
         if (left <= 0) return -2;
-        const YResult ready = t->input ? t->input->waitForBytes(left) : -1;
+        YInputStream* input = layerInput(t);
+        const YResult ready = input ? input->waitForBytes(left) : -1;
         if (ready == kYResultSocketEmpty || ready == kYResultTimeout) return -2;
         if (ready < 0 && ready != kYResultEOF) return -1;
     }
@@ -279,8 +351,7 @@ int64_t rdp_transport_send(rdpTransport* t, wStream* s)
         t->layer = kRdpLayerClosed;
         return -1;
     }
-    if ((t->layer != kRdpLayerTcp && t->layer != kRdpLayerGateway) || !t->output ||
-        t->output->write(s->data, length) != 0) {
+    if (!writeLayer(t, s->data, length)) {
         t->layer = kRdpLayerClosed;
         return -1;
     }

@@ -17,6 +17,7 @@
 // on the stream.
 // A layer started over the streams later (TLS) has to take the bytes still held there first.
 
+#include "RDP/core/RdpTls.h"
 #include "RDP/portability/WinTypes.h"
 #include "RDP/portability/wStream.h"
 
@@ -51,6 +52,8 @@ struct rdpTransport {
     YSmartPtr<YInputStream> input;
     YSmartPtr<YOutputStream> output;
     uint32_t layer = kRdpLayerTcp;
+    // The TLS layer once started (layers 1 and 3 read and write through it).
+    YSmartPtr<rdpTls> tls;
     rdpClientSettings* settings = nullptr;
     // How long a blocking read waits without progress before it gives up with -2.
     double waitTimeout = kRdpTransportDefaultTimeout;
@@ -84,6 +87,15 @@ void rdp_transport_destroy(rdpTransport* transport);
 YResult rdp_transport_open(rdpTransport* transport, const YHostEndpoint* endpoint,
                            HVRemoteConnector* connector, bool gateway, double timeout);
 YResult rdp_transport_secure_none(rdpTransport* transport);
+// TLS over the current streams; flag 1 when TLS is the negotiated protocol, 0 when it carries NLA.
+// A failure records the TLS connect failure (10008) when nothing was recorded yet. Bytes the
+// server sent before our first TLS record cannot be part of the handshake: they fail it.
+YResult rdp_transport_secure_tls(rdpTransport* transport, uint8_t flag);
+// TLS, then CredSSP.
+YResult rdp_transport_secure_nla(rdpTransport* transport);
+// Drops the connection's streams, the TLS layer and any bytes read ahead, for a new connection
+// (the negotiation's fall-back); the layer goes back to TCP unless the transport is closed for good.
+void rdp_transport_drop_streams(rdpTransport* transport);
 YResult rdp_transport_close(rdpTransport* transport);
 
 wStream* transport_get_send_stream(rdpTransport* transport, uint64_t size);

@@ -1,0 +1,54 @@
+#pragma once
+// Test support: an instance with a recording MRDPOps and its context (core, settings, transport),
+// aimed at a loopback port; and bytes as lower-case hex.
+
+#include "RDP/core/RdpInstance.h"
+#include "RDP/core/RecordingRDPOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace halvane::test::rdp {
+
+class RdpConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        instance = YMake<rdpInstance>();
+        ops = YMake<RecordingRDPOps>();
+        instance->ops = ops.get();
+        ASSERT_TRUE(rdp_context_new(instance.get()));
+        core = instance->context->core;
+        settings = core->settings;
+    }
+    void TearDown() override { rdp_context_free(instance.get()); }
+
+    void aimAt(int port)
+    {
+        std::free(settings->serverHost);
+        settings->serverHost = strdup("127.0.0.1");
+        settings->port = uint32_t(port);
+    }
+
+    YSmartPtr<rdpInstance> instance;
+    YSmartPtr<RecordingRDPOps> ops;
+    rdpCore* core = nullptr;
+    rdpClientSettings* settings = nullptr;
+};
+
+inline std::string hexOfBytes(const uint8_t* bytes, uint64_t length)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (uint64_t i = 0; i < length; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+} // namespace halvane::test::rdp

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Mints the RDP TLS test certificates into the folder given as $1 with the openssl tool: an RSA
+# test CA, a server certificate of that CA for 127.0.0.1 and localhost, a self-signed one, and a
+# CA-signed one whose signature uses SHA-384.
+set -e
+cd "$1"
+rsa() { openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$1" 2>/dev/null; }
+rsa ca.key
+openssl req -x509 -new -key ca.key -subj "/CN=Halvane RDP Test CA" -days 30 -sha256 \
+    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign -out ca.pem 2>/dev/null
+printf 'basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:localhost,IP:127.0.0.1\n' > leaf.ext
+rsa server.key
+openssl req -new -key server.key -subj "/CN=127.0.0.1" -out server.csr 2>/dev/null
+openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 -sha256 -extfile leaf.ext \
+    -out server.pem 2>/dev/null
+openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 -sha384 -extfile leaf.ext \
+    -out sha384.pem 2>/dev/null
+openssl req -x509 -new -key server.key -subj "/CN=127.0.0.1" -days 30 -sha256 \
+    -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" -out selfsigned.pem 2>/dev/null
