@@ -254,25 +254,25 @@ void YNetScannerServer::setResolving(bool resolving)
     resolving_ = resolving;
 }
 
-YSmartPtr<YObject> YNetScannerServer::resolver() const
+YSmartPtr<YSocketAddressResolver> YNetScannerServer::resolver() const
 {
     Lock lock(mutex_);
     return resolver_;
 }
 
-void YNetScannerServer::setResolver(YObject* resolver)
+void YNetScannerServer::setResolver(YSocketAddressResolver* resolver)
 {
     Lock lock(mutex_);
     resolver_ = resolver;
 }
 
-YSmartPtr<YObject> YNetScannerServer::reverseResolver() const
+YSmartPtr<YSocketHostResolver> YNetScannerServer::reverseResolver() const
 {
     Lock lock(mutex_);
     return reverseResolver_;
 }
 
-void YNetScannerServer::setReverseResolver(YObject* resolver)
+void YNetScannerServer::setReverseResolver(YSocketHostResolver* resolver)
 {
     Lock lock(mutex_);
     reverseResolver_ = resolver;

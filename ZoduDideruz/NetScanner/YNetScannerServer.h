@@ -11,6 +11,8 @@
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/NetScanner/YNetScannerService.h"
 #include "ZoduDideruz/Sockets/YSocketAddress.h"
+#include "ZoduDideruz/Sockets/YSocketAddressResolver.h"
+#include "ZoduDideruz/Sockets/YSocketHostResolver.h"
 
 class YNetScannerServer : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -65,11 +67,12 @@ public:
     // Whether the name may still resolve to an address (true until resolution fails).
     bool isResolving() const;
     void setResolving(bool resolving);
-    // The running resolutions of a subnet scan for this record.
-    YSmartPtr<YObject> resolver() const;
-    void setResolver(YObject* resolver);
-    YSmartPtr<YObject> reverseResolver() const;
-    void setReverseResolver(YObject* resolver);
+    // The running resolutions of a subnet scan for this record: name to addresses, and address
+    // to name.
+    YSmartPtr<YSocketAddressResolver> resolver() const;
+    void setResolver(YSocketAddressResolver* resolver);
+    YSmartPtr<YSocketHostResolver> reverseResolver() const;
+    void setReverseResolver(YSocketHostResolver* resolver);
 
 private:
     mutable YMutexInline mutex_;
@@ -85,6 +88,6 @@ private:
     YSmartPtr<YString> netbiosMessengerName_;
     bool answeredPing_ = false;
     bool resolving_ = true;
-    YSmartPtr<YObject> resolver_;
-    YSmartPtr<YObject> reverseResolver_;
+    YSmartPtr<YSocketAddressResolver> resolver_;
+    YSmartPtr<YSocketHostResolver> reverseResolver_;
 };
