@@ -21,11 +21,12 @@ using halvane::test::TestDaemon;
 
 namespace {
 
-// A listening socket on a free port of 127.0.0.1 that never accepts by itself, so that the
-// connections made to it can be counted afterwards from its queue.
+// A socket bound to a free port of 127.0.0.1. Listening, it never accepts by itself, so that the
+// connections made to it can be counted afterwards from its queue; not listening, it keeps the
+// port taken while every connection to it is refused.
 class Listener {
 public:
-    Listener()
+    explicit Listener(bool listening = true)
     {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in address{};
@@ -33,7 +34,7 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd_, 64);
+        if (listening) listen(fd_, 64);
         getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
@@ -52,13 +53,6 @@ private:
     int fd_ = -1;
     int port_ = 0;
 };
-
-// A port of 127.0.0.1 with no listener: its connections are refused.
-int refusedPort()
-{
-    Listener closing;
-    return closing.port();
-}
 
 // Whether a thread of this process carries the (cut) name.
 bool threadNamed(const std::string& name)
@@ -90,12 +84,12 @@ struct PortRun {
 
 TEST(YNetScannerPort, ReportsEveryValidServiceAndEndsRefusedOnesQuietly)
 {
-    Listener first, second;
-    const int refused = refusedPort();
+    Listener first, second, refusing(false);
+    const int refused = refusing.port();
     YSmartPtr<YNetScannerServer> both =
         record("127.0.0.1", {{YNetScannerService::kPlainPort, first.port()},
                              {YNetScannerService::kPlainPort, second.port()}});
-    YSmartPtr<YNetScannerServer> closed = record("127.0.0.2", {{YNetScannerService::kPlainPort, refused}});
+    YSmartPtr<YNetScannerServer> closed = record("127.0.0.1", {{YNetScannerService::kPlainPort, refused}});
     YSmartPtr<YNetScannerServer> unresolved =
         record("nas.invalid", {{YNetScannerService::kPlainPort, first.port()}});
     unresolved->setResolving(false);
