@@ -1,0 +1,212 @@
+#include "RDP/codec/Nsc.h"
+
+#include "RDP/portability/BufferPool.h"
+#include "RDP/portability/wStream.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void nsc_encode(NSC_CONTEXT* context, const uint8_t* bmpdata, int rowstride);
+
+namespace {
+
+inline uint8_t clampByte(int v)
+{
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+void nscDecode(NSC_CONTEXT* context)
+{
+    const bool sub = context->ChromaSubsamplingLevel != 0;
+    const uint32_t w = context->width, h = context->height;
+    const uint32_t tw = (w + 7) & ~7u;
+    const int shift = int(context->ColorLossLevel) - 1;
+    uint8_t** planes = context->priv->PlaneBuffers;
+    uint8_t* out = context->BitmapData;
+    for (uint32_t y = 0; y < h; y++) {
+        const uint8_t* yp = planes[0] + size_t(y) * (sub ? tw : w);
+        const uint8_t* cop = planes[1] + (sub ? size_t(y / 2) * (tw / 2) : size_t(y) * w);
+        const uint8_t* cgp = planes[2] + (sub ? size_t(y / 2) * (tw / 2) : size_t(y) * w);
+        const uint8_t* ap = planes[3] + size_t(y) * w;
+        for (uint32_t x = 0; x < w; x++) {
+            uint32_t c = sub ? x / 2 : x;
+            int luma = yp[x];
+            int co = int8_t(uint8_t(cop[c] << shift));
+            int cg = int8_t(uint8_t(cgp[c] << shift));
+            *out++ = clampByte(luma - co - cg);
+            *out++ = clampByte(luma + cg);
+            *out++ = clampByte(luma + co - cg);
+            *out++ = ap[x];
+        }
+    }
+}
+
+// NSCodec RLE into exactly `size` bytes; false when the input ends early or a run passes the
+// plane's body (the last 4 bytes are always raw).
+bool rleDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t size)
+{
+    if (size < 4) return false;
+    const uint8_t* end = in + inSize;
+    uint32_t left = size;
+    while (left > 4) {
+        if (in >= end) return false;
+        uint8_t value = *in++;
+        if (left == 5) {
+            *out++ = value;
+            left--;
+            break;
+        }
+        if (in >= end) return false;
+        if (*in != value) {
+            *out++ = value;
+            left--;
+            continue;
+        }
+        in++;
+        if (in >= end) return false;
+        uint32_t run = *in++;
+        if (run < 0xFF) {
+            run += 2;
+        } else {
+            if (end - in < 4) return false;
+            run = uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
+            in += 4;
+        }
+        if (run > left - 4) return false;
+        std::memset(out, value, run);
+        out += run;
+        left -= run;
+    }
+    if (end - in < 4) return false;
+    std::memcpy(out, in, 4);
+    return true;
+}
+
+bool decodePlanes(NSC_CONTEXT* context, const uint8_t* planes)
+{
+    const uint8_t* at = planes;
+    for (int i = 0; i < 4; i++) {
+        uint8_t* out = context->priv->PlaneBuffers[i];
+        uint32_t count = context->PlaneByteCount[i], expected = context->OrgByteCount[i];
+        if (count == 0)
+            std::memset(out, 0xFF, expected);
+        else if (count >= expected)
+            std::memcpy(out, at, expected);
+        else if (!rleDecode(at, count, out, expected))
+            return false;
+        at += count;
+    }
+    return true;
+}
+
+bool growBitmap(NSC_CONTEXT* context, uint32_t length)
+{
+    if (context->BitmapData && context->BitmapDataLength >= length) return true;
+    auto* buffer = static_cast<uint8_t*>(std::calloc(size_t(length) + 16, 1));
+    if (!buffer) return false;
+    std::free(context->BitmapData);
+    context->BitmapData = buffer;
+    context->BitmapDataLength = length;
+    return true;
+}
+
+} // namespace
+
+void nsc_plane_sizes(uint32_t width, uint32_t height, bool subsampling, uint32_t sizes[4])
+{
+    uint32_t tw = (width + 7) & ~7u, th = (height + 1) & ~1u;
+    sizes[0] = subsampling ? tw * height : width * height;
+    sizes[1] = sizes[2] = subsampling ? (tw / 2) * (th / 2) : width * height;
+    sizes[3] = width * height;
+}
+
+bool nsc_grow_plane_buffers(NSC_CONTEXT* context, uint32_t length)
+{
+    NSC_CONTEXT_PRIV* priv = context->priv;
+    if (priv->PlaneBuffersLength >= length && priv->PlaneBuffers[0]) return true;
+    for (int i = 0; i < 5; i++) {
+        std::free(priv->PlaneBuffers[i]);
+        priv->PlaneBuffers[i] = nullptr;
+    }
+    priv->PlaneBuffersLength = 0;
+    for (int i = 0; i < 5; i++) {
+        priv->PlaneBuffers[i] = static_cast<uint8_t*>(std::calloc(size_t(length) + 16, 1));
+        if (!priv->PlaneBuffers[i]) return false;
+    }
+    priv->PlaneBuffersLength = length;
+    return true;
+}
+
+NSC_CONTEXT* nsc_context_new()
+{
+    auto* context = static_cast<NSC_CONTEXT*>(std::calloc(1, sizeof(NSC_CONTEXT)));
+    if (!context) return nullptr;
+    context->priv = static_cast<NSC_CONTEXT_PRIV*>(std::calloc(1, sizeof(NSC_CONTEXT_PRIV)));
+    if (context->priv) context->priv->PlanePool = BufferPool_New(TRUE, 0, 16);
+    if (!context->priv || !context->priv->PlanePool) {
+        nsc_context_free(context);
+        return nullptr;
+    }
+    context->decode = nscDecode;
+    context->encode = nsc_encode;
+    context->ColorLossLevel = 3;
+    context->ChromaSubsamplingLevel = 1;
+    return context;
+}
+
+int nsc_context_reset(NSC_CONTEXT* context, unsigned int width, unsigned int height)
+{
+    if (!context) return 0;
+    context->width = uint16_t(width);
+    context->height = uint16_t(height);
+    return 1;
+}
+
+void nsc_context_set_pixel_format(NSC_CONTEXT* context, RDP_PIXEL_FORMAT format)
+{
+    if (!context) return;
+    context->pixel_format = format;
+    static const uint16_t bits[] = {32, 32, 24, 24, 16, 16, 4, 8};
+    context->bpp = unsigned(format) < 8 ? bits[format] : 0;
+}
+
+void nsc_context_free(NSC_CONTEXT* context)
+{
+    if (!context) return;
+    if (context->priv) {
+        for (uint8_t* buffer : context->priv->PlaneBuffers) std::free(buffer);
+        BufferPool_Free(context->priv->PlanePool);
+        std::free(context->priv);
+    }
+    std::free(context->BitmapData);
+    std::free(context);
+}
+
+int nsc_process_message(NSC_CONTEXT* context, unsigned short bpp, unsigned short width, unsigned short height,
+                        const unsigned char* data, unsigned int length)
+{
+    if (!context || !data) return -1;
+    context->bpp = bpp;
+    context->width = width;
+    context->height = height;
+    if (length < 20) return -1;
+    wStream s;
+    s.initWithBuffer(const_cast<uint8_t*>(data), length, false);
+    uint64_t total = 0;
+    for (uint32_t& count : context->PlaneByteCount) total += (count = ws_get_u32(&s));
+    context->ColorLossLevel = ws_get_u8(&s);
+    context->ChromaSubsamplingLevel = ws_get_u8(&s);
+    ws_advance(&s, 2);
+    context->Planes = s.cursor;
+    if (total > ws_remaining(&s)) return -2;
+    // The chroma bytes are shifted left by the level minus one.
+    if (context->ColorLossLevel < 1 || context->ColorLossLevel > 7) return -3;
+
+    uint32_t tw = (uint32_t(width) + 7) & ~7u, th = (uint32_t(height) + 1) & ~1u;
+    nsc_plane_sizes(width, height, context->ChromaSubsamplingLevel != 0, context->OrgByteCount);
+    if (!nsc_grow_plane_buffers(context, tw * th)) return -4;
+    if (!decodePlanes(context, context->Planes)) return -5;
+    if (!growBitmap(context, uint32_t(width) * height * 4)) return -4;
+    context->decode(context);
+    return 1;
+}
