@@ -1,0 +1,383 @@
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
+
+#include "Client/Desktop/Sources/Settings/HVShortcutMapping.h"
+#include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
+#include "Client/Desktop/Sources/UI/HVColor.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Engine/RemoteConnection/RFBKeymapStrings.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YSystemDirectories.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YDeviceInfo.h"
+#include "ZoduDideruz/AppServices/Updater/YUpdater.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+#include "ZoduDideruz/Image/YImageDecoder.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+const YClassName HVPlatformHelperLinux::kClassName = "HVPlatformHelperLinux";
+const char* const HVPlatformHelperLinux::kBundleIdentifier = "org.halvane.Halvane";
+const char* const HVPlatformHelperLinux::kWebServer = "https://www.halvane.org";
+const char* const HVPlatformHelperLinux::kDownloadServer = "https://download.halvane.org";
+
+namespace {
+
+const char* const kTag = "HVPlatformHelper";
+const char* const kDataFolderName = "Halvane Zull";
+
+YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
+std::string utf8(const YString* text) { return text ? std::string(text->UTF8String()) : std::string(); }
+
+struct ModifierName {
+    const char* name;
+    const char* word;
+    const char* symbol;
+};
+const ModifierName kModifiers[] = {{"modifier_shift", "Shift", "\u21E7 Shift"},
+                                   {"modifier_alt", "Alt", "\u2325 Alt"},
+                                   {"modifier_ctrl", "Ctrl", "\u2303 Ctrl"},
+                                   {"modifier_cmd", "Cmd", "\u2318 Cmd"},
+                                   {"modifier_win", "Win", nullptr}};
+
+} // namespace
+
+HVPlatformHelperLinux::HVPlatformHelperLinux()
+    : normalImages_(YMutableDictionary::dictionary()), hiDPIImages_(YMutableDictionary::dictionary())
+{
+    YLog(kTag, nullptr, kYLogLevelDebug, "constructor.");
+    if (const char* resources = std::getenv("HALVANE_RESOURCES"); resources && *resources)
+        resourceFolder_ = resources;
+    else
+        resourceFolder_ = HALVANE_SOURCE_RESOURCES;
+    if (YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater()) {
+        updater->setDownloadFolderName(str("Halvane").get());
+        updater->setApplicationInfo(str(kBundleIdentifier).get(), shortVersion().get(),
+                                    int32_t(std::atoi(HALVANE_BUILD_NUMBER)));
+        updater->setSystemInfo(systemVersion().get());
+        updater->setAutoCheck(true);
+    }
+    applyAppcastChannel();
+}
+
+HVPlatformHelperLinux::~HVPlatformHelperLinux() { YLog(kTag, nullptr, kYLogLevelDebug, "destructor."); }
+
+void* HVPlatformHelperLinux::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVPlatformHelper::cast(name);
+}
+
+YObject* HVPlatformHelperLinux::create() { return new HVPlatformHelperLinux; }
+
+void HVPlatformHelperLinux::registerClass(YClassFactory* factory)
+{
+    factory->registerImplementation(kClassName, HVPlatformHelper::kClassName, &create, 1);
+}
+
+YSmartPtr<YString> HVPlatformHelperLinux::bundleIdentifier() { return str(kBundleIdentifier); }
+YSmartPtr<YString> HVPlatformHelperLinux::platformCode() { return str("hv-m"); }
+YSmartPtr<YString> HVPlatformHelperLinux::buildNumber() { return str(HALVANE_BUILD_NUMBER); }
+YSmartPtr<YString> HVPlatformHelperLinux::shortVersion() { return str(HALVANE_SHORT_VERSION); }
+
+YSmartPtr<YString> HVPlatformHelperLinux::versionString()
+{
+    return YString::stringWithFormat("%s (%s)", HALVANE_SHORT_VERSION, HALVANE_BUILD_NUMBER);
+}
+
+void HVPlatformHelperLinux::quitApplication()
+{
+    if (HVApplication* application = HVApplication::shared()) application->terminate();
+}
+
+namespace {
+
+const HVScreen* mainScreen(const HVScreenGeometry& geometry)
+{
+    return geometry.screens().empty() ? nullptr : &geometry.screens().front();
+}
+
+HVScreenGeometry currentScreens()
+{
+    HVUIBackend* backend = HVUIBackend::shared();
+    return backend ? backend->screens() : HVScreenGeometry({});
+}
+
+} // namespace
+
+double HVPlatformHelperLinux::mainScreenScale()
+{
+    HVScreenGeometry geometry = currentScreens();
+    const HVScreen* screen = mainScreen(geometry);
+    return screen ? screen->backingScaleFactor : 1.0;
+}
+
+// The layer does not report the pointer's screen; the main screen answers for it.
+double HVPlatformHelperLinux::mouseScreenScale() { return mainScreenScale(); }
+
+HVIntegerSize HVPlatformHelperLinux::mainScreenSize()
+{
+    HVScreenGeometry geometry = currentScreens();
+    const HVScreen* screen = mainScreen(geometry);
+    if (!screen) return {};
+    return {int64_t(std::ceil(screen->frame.size().width)), int64_t(std::ceil(screen->frame.size().height))};
+}
+
+HVIntegerRect HVPlatformHelperLinux::mainScreenVisibleFrame()
+{
+    HVScreenGeometry geometry = currentScreens();
+    const HVScreen* screen = mainScreen(geometry);
+    if (!screen) return {};
+    YRect frame = geometry.rectFromToolkit(screen->visibleFrame);
+    return {int64_t(std::floor(frame.origin().x)), int64_t(std::ceil(frame.origin().y)),
+            int64_t(std::ceil(frame.size().width)), int64_t(std::ceil(frame.size().height))};
+}
+
+void HVPlatformHelperLinux::beep()
+{
+    // The terminal bell reaches the desktop's bell when the program runs in one; a desktop
+    // program has no portable bell without the toolkit.
+    std::fputc('\a', stderr);
+}
+
+int64_t HVPlatformHelperLinux::runAlert(const YString* title, const YString* message, const YString* defaultButton,
+                                        const YString* alternateButton, int32_t)
+{
+    // The panel form: 1 default, 0 alternate; Escape goes to the alternate button.
+    if (alternateButton && alternateButton->length() > 0)
+        YLog(kTag, nullptr, kYLogLevelDebug, "setting up cancel button crutch.");
+    return HVAlert::runAlertPanel(title, message, defaultButton, alternateButton, nullptr);
+}
+
+YSmartPtr<YString> HVPlatformHelperLinux::applicationDataFolder()
+{
+    YSmartPtr<YSystemDirectories> directories = YSystemDirectories::instance();
+    return directories ? directories->applicationSupportDirectory(str(kDataFolderName).get()) : nullptr;
+}
+
+YSmartPtr<YString> HVPlatformHelperLinux::systemVersion()
+{
+    int32_t major = 0, minor = 0, patch = 0;
+    if (YSmartPtr<YDeviceInfo> info = YDeviceInfo::sharedInfo()) info->osVersion(&major, &minor, &patch);
+    return YString::stringWithFormat("Linux_%u.%u.%u", unsigned(major), unsigned(minor), unsigned(patch));
+}
+
+void HVPlatformHelperLinux::openHelp(const YString* topic)
+{
+    // The topic is percent-encoded, so a blank, "&" or "#" cannot break the address or add
+    // parameters to it.
+    std::string address = std::string(kWebServer) + "/halvane-mac/help/";
+    if (topic) address += "dyn-index.html/dyn-index.html?" + utf8(topic->stringByAddingPercentEscapes().get());
+    openURL(str(address.c_str()).get());
+}
+
+void HVPlatformHelperLinux::searchHelp(const YString* text)
+{
+    std::string address = std::string(kWebServer) + "/halvane-mac/help/";
+    if (text) address += "?search=" + utf8(text->stringByAddingPercentEscapes().get());
+    openURL(str(address.c_str()).get());
+}
+
+int HVPlatformHelperLinux::runProgram(const std::vector<std::string>& arguments, bool quiet)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    // xdg-open ends once it handed the address on, dbus-send once answered or timed out.
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void HVPlatformHelperLinux::openURL(const YString* address)
+{
+    if (!address) {
+        YLog(kTag, nullptr, kYLogLevelWarn, "no URL.");
+        return;
+    }
+    // The address is one argument of xdg-open: no shell ever reads it.
+    runProgram({"xdg-open", utf8(address)}, false);
+}
+
+void HVPlatformHelperLinux::showAboutPanel()
+{
+    YLog(kTag, nullptr, kYLogLevelDebug, "showing about panel.");
+    YSmartPtr<YString> version = YString::stringWithFormat("%s%s", HALVANE_BUILD_NUMBER, " Zull");
+    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
+    alert->setAlertStyle(HVAlertStyle::informational);
+    alert->setMessageText(str("Halvane").get());
+    alert->setInformativeText(YString::stringWithFormat("Version %s (%s)\n%s", HALVANE_SHORT_VERSION,
+                                                        version->UTF8String(),
+                                                        "Copyright \u00A9 The Halvane developers")
+                                  .get());
+    alert->addButtonWithTitle(YLocalizedString("OK", "Button").get());
+    alert->runModal();
+}
+
+void HVPlatformHelperLinux::checkForUpdates()
+{
+    YLog(kTag, nullptr, kYLogLevelDebug, "checking for updates.");
+    if (YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater()) {
+        updater->setDarkAppearance(HVColor::isDarkTheme());
+        updater->checkForUpdates(false);
+    }
+}
+
+int32_t HVPlatformHelperLinux::revealFile(const YString* path, const YString*)
+{
+    struct stat info {};
+    if (!path || stat(path->UTF8String(), &info) != 0) return -1;
+    // FileManager1 takes file URIs; the path is escaped component by component.
+    std::string uri = "file://";
+    std::string full = utf8(path);
+    size_t start = 0;
+    while (start < full.size()) {
+        size_t slash = full.find('/', start);
+        if (slash == std::string::npos) slash = full.size();
+        if (slash > start)
+            uri += "/" + utf8(str(full.substr(start, slash - start).c_str())->stringByAddingPercentEscapes().get());
+        start = slash + 1;
+    }
+    int status = runProgram({"dbus-send", "--session", "--print-reply", "--reply-timeout=5000",
+                             "--dest=org.freedesktop.FileManager1", "--type=method_call",
+                             "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+                             "array:string:" + uri, "string:"},
+                            true);
+    return status == 0 ? 0 : -1;
+}
+
+YSmartPtr<YString> HVPlatformHelperLinux::modifierDisplayName(const YString* modifier)
+{
+    for (const ModifierName& entry : kModifiers)
+        if (utf8(modifier) == entry.name) return YLocalizedString(entry.word, "[Mac] KeyMap modifier");
+    return modifier ? YSmartPtr<YString>(const_cast<YString*>(modifier)) : str("");
+}
+
+YSmartPtr<YString> HVPlatformHelperLinux::modifierSymbolName(const YString* modifier)
+{
+    for (const ModifierName& entry : kModifiers)
+        if (entry.symbol && utf8(modifier) == entry.name) return str(entry.symbol);
+    return modifier ? YSmartPtr<YString>(const_cast<YString*>(modifier)) : str("");
+}
+
+YSmartPtr<YString> HVPlatformHelperLinux::shortcutText(uint16_t modifiers, uint16_t keysym, bool words)
+{
+    static const struct {
+        uint16_t bit;
+        const char* word;
+        const char* symbol;
+    } kOrder[] = {{0x01, "Shift", "\u21E7"}, {0x04, "Ctrl", "\u2303"}, {0x02, "Alt", "\u2325"},
+                  {0x08, "Cmd", "\u2318"},   {0x10, "Win", "W"}};
+    std::string text;
+    for (const auto& entry : kOrder) {
+        if (!(modifiers & entry.bit)) continue;
+        if (words)
+            text += utf8(YLocalizedString(entry.word, "[Mac] KeyMap modifier").get()) + " ";
+        else
+            text += entry.symbol;
+    }
+    YSmartPtr<RFBKeymapStrings> names = RFBKeymapStrings::shared();
+    if (names) text += utf8(names->nameForKeyCode(keysym).get());
+    return str(text.c_str());
+}
+
+YSmartPtr<YString> HVPlatformHelperLinux::shortcutSourceText(const HVShortcutMapping* mapping, bool words)
+{
+    return mapping ? shortcutText(mapping->fromModifiers, mapping->fromXKeysym, words) : str("");
+}
+
+YSmartPtr<YString> HVPlatformHelperLinux::shortcutTargetText(const HVShortcutMapping* mapping, bool words)
+{
+    return mapping ? shortcutText(mapping->toModifiers, mapping->toXKeysym, words) : str("");
+}
+
+YSmartPtr<YBitmap> HVPlatformHelperLinux::loadImageFile(const std::string& fileName)
+{
+    YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(YBitmapPixelFormat(0));
+    if (!bitmap) {
+        YLog(kTag, nullptr, kYLogLevelInfo, "loadImage(%s) failed in bitmapWithFormat().", fileName.c_str());
+        return nullptr;
+    }
+    std::string path = resourceFolder_ + "/" + fileName;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return nullptr;
+    YSmartPtr<YData> data = YData::dataWithContentsOfFile(str(path.c_str()).get());
+    if (!data) {
+        YLog(kTag, nullptr, kYLogLevelInfo, "loadImage(%s) failed in dataWithContentsOfFile().", fileName.c_str());
+        return nullptr;
+    }
+    if (YImageDecoder::decodeImage(data.get(), bitmap.get()) != 0) {
+        YLog(kTag, nullptr, kYLogLevelInfo, "loadImage(%s) failed in decodeImage().", fileName.c_str());
+        return nullptr;
+    }
+    return bitmap;
+}
+
+int32_t HVPlatformHelperLinux::loadImage(const YString* name)
+{
+    // A name is a file of the resource folder, never a path out of it.
+    std::string base = utf8(name);
+    if (base.empty() || base.find('/') != std::string::npos || base[0] == '.') return -1;
+    std::string normalName = base + ".png";
+    YSmartPtr<YBitmap> normal = loadImageFile(normalName);
+    if (!normal) {
+        YLog(kTag, nullptr, kYLogLevelWarn, "normal image loading error: %s.", normalName.c_str());
+        return -1;
+    }
+    normalImages_->setObjectForKey(normal.get(), const_cast<YString*>(name));
+    std::string hiName = base + "_2x.png";
+    YSmartPtr<YBitmap> hi = loadImageFile(base + "@2x.png");
+    if (!hi) hi = loadImageFile(hiName);
+    if (!hi) {
+        YLog(kTag, nullptr, kYLogLevelWarn, "HIDPI image loading error: %s.", hiName.c_str());
+        return -1;
+    }
+    hiDPIImages_->setObjectForKey(hi.get(), const_cast<YString*>(name));
+    return 0;
+}
+
+void HVPlatformHelperLinux::setHiDPI(bool hiDPI) { currentImages_ = hiDPI ? hiDPIImages_.get() : normalImages_.get(); }
+
+YSmartPtr<YBitmap> HVPlatformHelperLinux::imageNamed(const YString* name)
+{
+    if (!currentImages_ || !name) return nullptr;
+    return currentImages_->objectForKeyAs<YBitmap>(name);
+}
+
+void HVPlatformHelperLinux::applyAppcastChannel()
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YString> channel = settings ? YAppSettings::stringForKey(settings.get(), str("appcastChannel").get())
+                                          : nullptr;
+    bool testing = utf8(channel.get()) == "testing";
+    std::string address = std::string(kDownloadServer) +
+                          (testing ? "/halvane/appcast-testing.xml" : "/halvane/appcast.xml");
+    YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater();
+    if (!updater) return;
+    updater->setCheckInterval(testing ? 1800 : 86400);
+    updater->setAppcastURL(str(address.c_str()).get());
+}
