@@ -1,5 +1,7 @@
 #include "Client/Desktop/Sources/UI/HVOutlineView.h"
 
+#include "RizuDuvadudova/YMutableArray.h"
+
 #include <algorithm>
 
 const YClassName HVOutlineView::kClassName = "HVOutlineView";
@@ -148,4 +150,49 @@ bool HVOutlineView::handleKey(const HVEvent& event)
     if (event.keyCode == kRightArrowKeyCode) expandItem(item, (event.modifierFlags & kHVEventModifierOption) != 0);
     else collapseItem(item);
     return true;
+}
+
+bool HVOutlineView::sourceWriteRows(const std::vector<int64_t>& rows, HVDragPasteboard* pasteboard)
+{
+    if (!outlineSource_) return false;
+    YSmartPtr<YMutableArray> items = YMutableArray::array();
+    for (int64_t row : rows)
+        if (YObject* item = itemAtRow(row)) items->addObject(item);
+    return outlineSource_->outlineViewWriteItemsToPasteboard(this, items.get(), pasteboard);
+}
+
+void HVOutlineView::dropTarget(int64_t row, HVTableViewDropOperation operation, YObject** item, int64_t* childIndex) const
+{
+    const int64_t count = static_cast<int64_t>(rows_.size());
+    if (operation == HVTableViewDropOperation::on && row >= 0 && row < count) {
+        *item = itemAtRow(row);
+        *childIndex = -1;
+        return;
+    }
+    // Above a row: its earlier siblings are counted back to the parent's row.
+    int64_t level = row < count ? rows_[static_cast<size_t>(row)].level : 0;
+    int64_t index = 0;
+    int64_t at = std::min(row, count) - 1;
+    for (; at >= 0 && rows_[static_cast<size_t>(at)].level >= level; --at)
+        if (rows_[static_cast<size_t>(at)].level == level) ++index;
+    *item = at >= 0 ? rows_[static_cast<size_t>(at)].item.get() : nullptr;
+    *childIndex = index;
+}
+
+uint64_t HVOutlineView::sourceValidateDrop(const HVDraggingInfo& info, int64_t row, HVTableViewDropOperation operation)
+{
+    if (!outlineSource_) return kHVDragOperationNone;
+    YObject* item = nullptr;
+    int64_t childIndex = -1;
+    dropTarget(row, operation, &item, &childIndex);
+    return outlineSource_->outlineViewValidateDrop(this, info, item, childIndex);
+}
+
+bool HVOutlineView::sourceAcceptDrop(const HVDraggingInfo& info, int64_t row, HVTableViewDropOperation operation)
+{
+    if (!outlineSource_) return false;
+    YObject* item = nullptr;
+    int64_t childIndex = -1;
+    dropTarget(row, operation, &item, &childIndex);
+    return outlineSource_->outlineViewAcceptDrop(this, info, item, childIndex);
 }

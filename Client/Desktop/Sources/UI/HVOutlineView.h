@@ -40,12 +40,19 @@ protected:
     void selectionDidChange() override;
     YRect cellFrame(size_t column, int64_t row) const override;
     bool handleKey(const HVEvent& event) override;
+    bool sourceWriteRows(const std::vector<int64_t>& rows, HVDragPasteboard* pasteboard) override;
+    uint64_t sourceValidateDrop(const HVDraggingInfo& info, int64_t row, HVTableViewDropOperation operation) override;
+    bool sourceAcceptDrop(const HVDraggingInfo& info, int64_t row, HVTableViewDropOperation operation) override;
 
 private:
     struct Row {
         YSmartPtr<YObject> item;
         int64_t level = 0;
     };
+    // The item and child index a table proposal means: on a row its item with -1; above a row the
+    // row's parent (null: the root) with the row's index among its children; below the last row
+    // the root with the count of its children.
+    void dropTarget(int64_t row, HVTableViewDropOperation operation, YObject** item, int64_t* childIndex) const;
     void addChildren(YObject* item, int64_t level);
     bool expandable(YObject* item);
     void expandAll(YObject* item, int64_t depth);

@@ -3,7 +3,9 @@
 // are the data source's objects; null stands for the invisible root. Every delegate callback has
 // a default.
 
+#include "Client/Desktop/Sources/UI/HVDraggingInfo.h"
 #include "Client/Desktop/Sources/UI/HVTableRowView.h"
+#include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YObject.h"
 
 #include <cstdint>
@@ -21,6 +23,32 @@ public:
     virtual YSmartPtr<YObject> outlineViewChildOfItem(HVOutlineView* outline, int64_t index, YObject* item) = 0;
     // outlineView:isItemExpandable:
     virtual bool outlineViewIsItemExpandable(HVOutlineView* outline, YObject* item) = 0;
+    // outlineView:writeItems:toPasteboard: true when the items were written to the drag pasteboard
+    // and may be dragged; the default drags nothing.
+    virtual bool outlineViewWriteItemsToPasteboard(HVOutlineView*, const YArray* items, HVDragPasteboard* pasteboard)
+    {
+        (void)items;
+        (void)pasteboard;
+        return false;
+    }
+    // outlineView:validateDrop:proposedItem:proposedChildIndex: the operation a drop gets onto the
+    // item (child index -1) or between its children (before the child at the index; null item:
+    // the root).
+    virtual uint64_t outlineViewValidateDrop(HVOutlineView*, const HVDraggingInfo& info, YObject* item, int64_t childIndex)
+    {
+        (void)info;
+        (void)item;
+        (void)childIndex;
+        return kHVDragOperationNone;
+    }
+    // outlineView:acceptDrop:item:childIndex: true when the drop was carried out.
+    virtual bool outlineViewAcceptDrop(HVOutlineView*, const HVDraggingInfo& info, YObject* item, int64_t childIndex)
+    {
+        (void)info;
+        (void)item;
+        (void)childIndex;
+        return false;
+    }
 };
 
 class HVOutlineViewDelegate {

@@ -306,6 +306,71 @@ void HVTableView::mouseDown(const HVEvent& event)
     if (event.clickCount == 2 && doubleAction_) doubleAction_(this);
 }
 
+void HVTableView::mouseDragged(const HVEvent& event)
+{
+    if (clickedRow_ < 0) return HVScrollableView::mouseDragged(event);
+    if (dragStarted_) return;
+    dragStarted_ = true;
+    std::vector<int64_t> rows = isRowSelected(clickedRow_) ? selection_ : std::vector<int64_t>{clickedRow_};
+    YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
+    if (pasteboard && sourceWriteRows(rows, pasteboard.get())) beginDraggingSession(this);
+}
+
+void HVTableView::mouseUp(const HVEvent& event)
+{
+    dragStarted_ = false;
+    HVScrollableView::mouseUp(event);
+}
+
+void HVTableView::dropProposalAt(YPoint windowPoint, int64_t* row, HVTableViewDropOperation* operation) const
+{
+    YPoint point = convertPointFromWindow(windowPoint);
+    *row = rowAtPoint(point);
+    *operation = HVTableViewDropOperation::above;
+    if (*row < 0) {
+        *row = numberOfRows();
+        return;
+    }
+    double top = rowTops_[static_cast<size_t>(*row)];
+    double height = rowTops_[static_cast<size_t>(*row) + 1] - top;
+    double into = contentTopAt(point) - top;
+    if (into >= height * 0.75)
+        ++*row;
+    else if (into >= height * 0.25)
+        *operation = HVTableViewDropOperation::on;
+}
+
+uint64_t HVTableView::draggingUpdated(const HVDraggingInfo& info)
+{
+    int64_t row = 0;
+    HVTableViewDropOperation operation = HVTableViewDropOperation::on;
+    dropProposalAt(info.draggingLocation(), &row, &operation);
+    return sourceValidateDrop(info, row, operation);
+}
+
+bool HVTableView::performDragOperation(const HVDraggingInfo& info)
+{
+    int64_t row = 0;
+    HVTableViewDropOperation operation = HVTableViewDropOperation::on;
+    dropProposalAt(info.draggingLocation(), &row, &operation);
+    return sourceAcceptDrop(info, row, operation);
+}
+
+bool HVTableView::sourceWriteRows(const std::vector<int64_t>& rows, HVDragPasteboard* pasteboard)
+{
+    return dataSource_ && dataSource_->tableViewWriteRowsWithIndexesToPasteboard(this, rows, pasteboard);
+}
+
+uint64_t HVTableView::sourceValidateDrop(const HVDraggingInfo& info, int64_t row, HVTableViewDropOperation operation)
+{
+    return dataSource_ ? dataSource_->tableViewValidateDrop(this, info, row, operation) : kHVDragOperationNone;
+}
+
+bool HVTableView::sourceAcceptDrop(const HVDraggingInfo& info, int64_t row, HVTableViewDropOperation operation)
+{
+    return dataSource_ && dataSource_->tableViewAcceptDrop(this, info, row, operation);
+}
+
 bool HVTableView::handleKey(const HVEvent& event)
 {
     if (event.keyCode != kDownArrowKeyCode && event.keyCode != kUpArrowKeyCode) return false;

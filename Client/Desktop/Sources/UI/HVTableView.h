@@ -20,7 +20,7 @@
 #include <map>
 #include <vector>
 
-class HVTableView : public HVScrollableView {
+class HVTableView : public HVScrollableView, public HVDraggingSource {
     Y_DECLARE_CLASS_NAME()
 public:
     explicit HVTableView(YRect frame);
@@ -77,7 +77,24 @@ public:
     double contentHeight() const override;
     bool acceptsFirstResponder() const override { return true; }
     void mouseDown(const HVEvent& event) override;
+    // A drag from a row asks the data source to write the dragged rows (the selection when the
+    // row is selected, else that row alone) and drags them when it did.
+    void mouseDragged(const HVEvent& event) override;
+    void mouseUp(const HVEvent& event) override;
     void keyDown(const HVEvent& event) override;
+
+    // As a drag destination (once registered for types) the table proposes a row and a drop
+    // operation under the pointer: the middle half of a row is on it, its upper quarter above it,
+    // its lower quarter above the next row, below the last row above the row count.
+    void dropProposalAt(YPoint windowPoint, int64_t* row, HVTableViewDropOperation* operation) const;
+    uint64_t draggingEntered(const HVDraggingInfo& info) override { return draggingUpdated(info); }
+    uint64_t draggingUpdated(const HVDraggingInfo& info) override;
+    bool performDragOperation(const HVDraggingInfo& info) override;
+    // Copy, move and the rest within the application; copy to others.
+    uint64_t draggingSourceOperationMask(bool withinApplication) override
+    {
+        return withinApplication ? kHVDragOperationEvery : kHVDragOperationCopy;
+    }
     void keyUp(const HVEvent& event) override;
     void drawRect(HVGraphics& graphics, YRect dirtyRect) override;
 
@@ -94,6 +111,10 @@ protected:
     virtual YRect cellFrame(size_t column, int64_t row) const;
     // The table's own keys (after the key rule); false passes the key on.
     virtual bool handleKey(const HVEvent& event);
+    // What the data source says of a drag and a drop (an outline asks of its items).
+    virtual bool sourceWriteRows(const std::vector<int64_t>& rows, HVDragPasteboard* pasteboard);
+    virtual uint64_t sourceValidateDrop(const HVDraggingInfo& info, int64_t row, HVTableViewDropOperation operation);
+    virtual bool sourceAcceptDrop(const HVDraggingInfo& info, int64_t row, HVTableViewDropOperation operation);
     void tile() override;
     // Gives every cell view back and measures the rows again.
     void resetRows();
@@ -126,5 +147,7 @@ private:
     HVReusePool<HVView> pool_;
     std::vector<int64_t> selection_;
     int64_t clickedRow_ = -1;
+    // Whether the press that is down started a drag already.
+    bool dragStarted_ = false;
     int64_t anchorRow_ = -1;
 };

@@ -2,10 +2,16 @@
 // What a table asks of its data source and tells its delegate, under AppKit's names. Every
 // delegate callback has a default, so a delegate overrides only what it needs.
 
+#include "Client/Desktop/Sources/UI/HVDraggingInfo.h"
 #include "Client/Desktop/Sources/UI/HVTableRowView.h"
 #include "RizuDuvadudova/YObject.h"
 
 #include <cstdint>
+#include <vector>
+
+// Where a drop lands in a table: on the row, or above it (between it and the row before; the
+// row count for below the last).
+enum class HVTableViewDropOperation : int64_t { on = 0, above = 1 };
 
 class HVTableColumn;
 class HVTableView;
@@ -16,6 +22,32 @@ public:
     virtual ~HVTableViewDataSource() = default;
     // numberOfRowsInTableView:
     virtual int64_t numberOfRowsInTableView(HVTableView* tableView) = 0;
+    // tableView:writeRowsWithIndexes:toPasteboard: true when the rows were written to the drag
+    // pasteboard and may be dragged; the default drags nothing.
+    virtual bool tableViewWriteRowsWithIndexesToPasteboard(HVTableView*, const std::vector<int64_t>& rows,
+                                                           HVDragPasteboard* pasteboard)
+    {
+        (void)rows;
+        (void)pasteboard;
+        return false;
+    }
+    // tableView:validateDrop:proposedRow:proposedDropOperation: the operation a drop there gets.
+    virtual uint64_t tableViewValidateDrop(HVTableView*, const HVDraggingInfo& info, int64_t row,
+                                           HVTableViewDropOperation operation)
+    {
+        (void)info;
+        (void)row;
+        (void)operation;
+        return kHVDragOperationNone;
+    }
+    // tableView:acceptDrop:row:dropOperation: true when the drop was carried out.
+    virtual bool tableViewAcceptDrop(HVTableView*, const HVDraggingInfo& info, int64_t row, HVTableViewDropOperation operation)
+    {
+        (void)info;
+        (void)row;
+        (void)operation;
+        return false;
+    }
 };
 
 class HVTableViewDelegate {
