@@ -1,6 +1,7 @@
 #include "RDP/core/RdpTransport.h"
 
 #include "RDP/core/RdpCore.h"
+#include "RDP/core/RdpCredssp.h"
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpTcp.h"
 #include "RDP/encoding/HexDump.h"
@@ -252,8 +253,12 @@ YResult rdp_transport_secure_nla(rdpTransport* t)
     const YResult result = rdp_transport_secure_tls(t, 0);
     if (result < 0) return result;
     if (!t->settings || !t->settings->nlaEnabled) return -1;
-    YLog(kTag, nullptr, kYLogLevelDebug, "NLA is not available in this build");
-    return -1;
+    YSmartPtr<rdpCredssp> credssp = credssp_create(t, t->settings);
+    if (credssp_run_authentication(credssp.get()) > 0) return 0;
+    if (credssp->errorCode == kNtStatusNoLogonServers) return kRdpNlaNoLogonServers;
+    if (credssp->errorCode == kNtStatusPasswordMustChange) return kRdpNlaPasswordMustChange;
+    YLog(kTag, nullptr, kYLogLevelDebug, "Authentication failure, check credentials.\n");
+    return kRdpNlaAuthenticationFailed;
 }
 
 void rdp_transport_drop_streams(rdpTransport* t)

@@ -91,7 +91,14 @@ YResult rdp_transport_secure_none(rdpTransport* transport);
 // A failure records the TLS connect failure (10008) when nothing was recorded yet. Bytes the
 // server sent before our first TLS record cannot be part of the handshake: they fail it.
 YResult rdp_transport_secure_tls(rdpTransport* transport, uint8_t flag);
-// TLS, then CredSSP.
+inline constexpr uint32_t kNtStatusNoLogonServers = 0xC000005E;
+inline constexpr uint32_t kNtStatusPasswordMustChange = 0xC0000224;
+inline constexpr YResult kRdpNlaNoLogonServers = -3014;
+inline constexpr YResult kRdpNlaPasswordMustChange = -3012;
+inline constexpr YResult kRdpNlaAuthenticationFailed = -2050;
+
+// TLS, then CredSSP: 0, the TLS failure, -1 when NLA is off in the settings, -3014 for a server
+// without logon servers, -3012 for a password that must change, -2050 for any other failure.
 YResult rdp_transport_secure_nla(rdpTransport* transport);
 // Drops the connection's streams, the TLS layer and any bytes read ahead, for a new connection
 // (the negotiation's fall-back); the layer goes back to TCP unless the transport is closed for good.

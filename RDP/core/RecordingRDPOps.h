@@ -32,9 +32,11 @@ public:
         calls.push_back("sessionReady");
         return readyResult;
     }
-    bool askCredentials(YSmartPtr<YString>*, YSmartPtr<YString>*, YSmartPtr<YString>*) override
+    bool askCredentials(YSmartPtr<YString>*, YSmartPtr<YString>* password, YSmartPtr<YString>*) override
     {
         calls.push_back("askCredentials");
+        if (credentialsGiven && !passwordAnswer.empty())
+            *password = YString::stringWithUTF8String(passwordAnswer.c_str());
         return credentialsGiven;
     }
     bool acceptServerCertificate(YObject*, YObject*, int32_t gateway) override
@@ -55,6 +57,8 @@ public:
     int32_t prepareResult = 0;
     int32_t readyResult = 0;
     bool credentialsGiven = false;
+    // The password askCredentials answers with, when it is given and this is not empty.
+    std::string passwordAnswer;
     bool certificateAccepted = false;
     int32_t channelResult = 0;
 };

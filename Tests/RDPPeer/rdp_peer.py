@@ -24,12 +24,24 @@ Usage: rdp_peer.py PORT [MODE] [CERT KEY]
   bare      a confirm without negotiation data (LI 6)
   short     a negotiation response cut after its type byte
   code:N    a TPDU of code N in place of the confirm
+  credssp[:VARIANT]  select NLA, then act as the CredSSP acceptor (MS-CSSP) inside TLS: NTLM
+            through python-gssapi over gss-ntlmssp (users from USERS, a DOMAIN:USER:PASSWORD file),
+            the TSRequest and TSCredentials structures in pyasn1. It echoes the public key of CERT
+            plus one; what it unwraps is recorded as "creds DOMAIN|USER|PASSWORD" and a session
+            that ends without credentials as "no credentials". Variants:
+              error:N   answer the AUTHENTICATE with errorCode N
+              v2        announce version 2 and carry an errorCode the client must not read
+              otherkey  echo another key than CERT's
+              long      a pubKeyAuth one byte longer than the sealed key
 With CERT and KEY (PEM files), a selection of TLS or NLA is followed by a TLS handshake (Python's
-ssl as the server) and the echo of data PDUs inside it.
+ssl as the server) and the echo of data PDUs inside it (CredSSP in the credssp mode).
+
+Usage with CredSSP: rdp_peer.py PORT credssp[:VARIANT] CERT KEY USERS
 Each connection's request is appended in hex to requests.txt of the working directory.
 """
 import ssl
 
+import os
 import socket
 import struct
 import sys
@@ -80,6 +92,8 @@ def answer(mode, request):
         if requested & 2:
             return tpdu(X224_CC, struct.pack("<BBHI", 3, 0, 8, 5)), None
         mode = "select:1"
+    if mode.startswith("credssp"):
+        return tpdu(X224_CC, struct.pack("<BBHI", 2, 0, 8, 2)), 2
     if mode.startswith("select:"):
         chosen = int(mode[7:], 0)
         return tpdu(X224_CC, struct.pack("<BBHI", 2, 0, 8, chosen)), chosen
@@ -142,9 +156,135 @@ def serve(conn, mode, tls):
             except (ssl.SSLError, OSError):
                 return
         try:
-            echo(conn)
+            if mode.startswith("credssp"):
+                credssp_accept(conn, mode[8:])
+            else:
+                echo(conn)
         except (ssl.SSLError, OSError):
             return
+
+
+def der_read(conn):
+    """One DER element (a TSRequest) from the stream."""
+    head = read_exact(conn, 2)
+    if head is None:
+        return None
+    size = head[1]
+    extra = b""
+    if size & 0x80:
+        extra = read_exact(conn, size & 0x7F)
+        if extra is None:
+            return None
+        size = int.from_bytes(extra, "big")
+    body = read_exact(conn, size)
+    return None if body is None else head + extra + body
+
+
+def cssp_types():
+    from pyasn1.type import namedtype, tag, univ
+
+    def ctx(n):
+        return tag.Tag(tag.tagClassContext, tag.tagFormatConstructed, n)
+
+    class NegoItem(univ.Sequence):
+        componentType = namedtype.NamedTypes(
+            namedtype.NamedType("negoToken", univ.OctetString().subtype(explicitTag=ctx(0))))
+
+    class NegoData(univ.SequenceOf):
+        componentType = NegoItem()
+
+    class TSRequest(univ.Sequence):
+        componentType = namedtype.NamedTypes(
+            namedtype.NamedType("version", univ.Integer().subtype(explicitTag=ctx(0))),
+            namedtype.OptionalNamedType("negoTokens", NegoData().subtype(explicitTag=ctx(1))),
+            namedtype.OptionalNamedType("authInfo", univ.OctetString().subtype(explicitTag=ctx(2))),
+            namedtype.OptionalNamedType("pubKeyAuth", univ.OctetString().subtype(explicitTag=ctx(3))),
+            namedtype.OptionalNamedType("errorCode", univ.Integer().subtype(explicitTag=ctx(4))),
+            namedtype.OptionalNamedType("clientNonce", univ.OctetString().subtype(explicitTag=ctx(5))))
+
+    class TSPasswordCreds(univ.Sequence):
+        componentType = namedtype.NamedTypes(
+            namedtype.NamedType("domainName", univ.OctetString().subtype(explicitTag=ctx(0))),
+            namedtype.NamedType("userName", univ.OctetString().subtype(explicitTag=ctx(1))),
+            namedtype.NamedType("password", univ.OctetString().subtype(explicitTag=ctx(2))))
+
+    class TSCredentials(univ.Sequence):
+        componentType = namedtype.NamedTypes(
+            namedtype.NamedType("credType", univ.Integer().subtype(explicitTag=ctx(0))),
+            namedtype.NamedType("credentials", univ.OctetString().subtype(explicitTag=ctx(1))))
+
+    return NegoItem, NegoData, TSRequest, TSPasswordCreds, TSCredentials
+
+
+def certificate_key(pem_path):
+    """The RSAPublicKey (PKCS #1 DER) of the certificate, as the openssl tool gives it."""
+    import subprocess
+
+    public = subprocess.run(["openssl", "x509", "-in", pem_path, "-pubkey", "-noout"], capture_output=True,
+                            check=True).stdout
+    return subprocess.run(["openssl", "rsa", "-pubin", "-RSAPublicKey_out", "-outform", "DER"], input=public,
+                          capture_output=True, check=True).stdout
+
+
+def credssp_accept(conn, variant):
+    import gssapi
+    from pyasn1.codec.der import decoder, encoder
+
+    NegoItem, NegoData, TSRequest, TSPasswordCreds, TSCredentials = cssp_types()
+    version = 2 if variant == "v2" else 3
+
+    def send(token=None, pub_key_auth=None, error=None):
+        request = TSRequest()
+        request["version"] = version
+        if token is not None:
+            item = NegoItem()
+            item["negoToken"] = token
+            request["negoTokens"].setComponentByPosition(0, item)
+        if pub_key_auth is not None:
+            request["pubKeyAuth"] = pub_key_auth
+        if error is not None:
+            request["errorCode"] = error
+        conn.sendall(encoder.encode(request))
+
+    def receive():
+        data = der_read(conn)
+        return None if data is None else decoder.decode(data, asn1Spec=TSRequest())[0]
+
+    def record(line):
+        with open("requests.txt", "a") as log:
+            log.write(line + "\n")
+
+    ntlm = gssapi.OID.from_int_seq("1.3.6.1.4.1.311.2.2.10")
+    ctx = gssapi.SecurityContext(creds=gssapi.Credentials(usage="accept", mechs=[ntlm]), usage="accept")
+    first = receive()
+    record("client version %d" % int(first["version"]))
+    send(token=ctx.step(bytes(first["negoTokens"][0]["negoToken"])))
+    second = receive()
+    ctx.step(bytes(second["negoTokens"][0]["negoToken"]))
+    if variant.startswith("error:"):
+        send(error=int(variant[6:], 0))
+        return
+    key = ctx.unwrap(bytes(second["pubKeyAuth"])).message
+    expected = certificate_key(CERT_PATH)
+    record("public key " + ("matches" if key == expected else "differs"))
+    if variant == "otherkey":
+        key = bytes([key[0] ^ 0x55]) + key[1:]
+    echoed = ((int.from_bytes(key, "little") + 1) % (1 << (8 * len(key)))).to_bytes(len(key), "little")
+    sealed = ctx.wrap(echoed, True).message
+    if variant == "long":
+        sealed += b"\x00"
+    send(pub_key_auth=sealed, error=0xC000006D if variant == "v2" else None)
+    third = receive()
+    if third is None or not third["authInfo"].hasValue():
+        record("no credentials")
+        return
+    creds = decoder.decode(ctx.unwrap(bytes(third["authInfo"])).message, asn1Spec=TSCredentials())[0]
+    password = decoder.decode(bytes(creds["credentials"]), asn1Spec=TSPasswordCreds())[0]
+    fields = [bytes(password[name]).decode("utf-16-le") for name in ("domainName", "userName", "password")]
+    record("creds %d %s" % (int(creds["credType"]), "|".join(fields)))
+
+
+CERT_PATH = None
 
 
 def main():
@@ -154,6 +294,10 @@ def main():
     if len(sys.argv) > 4:
         tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         tls.load_cert_chain(sys.argv[3], sys.argv[4])
+        global CERT_PATH
+        CERT_PATH = sys.argv[3]
+    if len(sys.argv) > 5:
+        os.environ["NTLM_USER_FILE"] = sys.argv[5]
     server = socket.socket()
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", port))
