@@ -111,13 +111,6 @@ template <class T> T* zeroed(uint32_t count)
 
 } // namespace
 
-void rdp_server_certificate_info_free(rdpServerCertificateInfo* info)
-{
-    if (!info) return;
-    std::free(info->modulus);
-    std::free(info);
-}
-
 rdpClientSettings* rdp_settings_new(rdpInstance* owner)
 {
     rdpClientSettings* s = zeroed<rdpClientSettings>(1);
@@ -171,7 +164,7 @@ void rdp_settings_free(rdpClientSettings* s)
     std::free(s->serverCertificateBytes);
     std::free(s->clientRandomBytes);
     std::free(s->redirectPasswordCookie);
-    rdp_server_certificate_info_free(s->serverCertificateInfo);
+    certificate_destroy(s->serverCertificateInfo);
     std::free(s->clientReconnectCookie);
     std::free(s->serverReconnectCookie);
     std::free(s->timeZoneInfo);

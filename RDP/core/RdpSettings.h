@@ -4,6 +4,8 @@
 // read it to build their PDUs and write back what the server announced. Texts are NUL-terminated
 // UTF-8 and arrays separate allocations, all owned by the record (C allocator).
 
+#include "RDP/core/RdpCertificate.h"
+
 #include <cstdint>
 
 class rdpInstance;
@@ -15,11 +17,12 @@ struct rdpChannelEntry {
     bool joined;
 };
 
+// One monitor of the local desktop: its origin and size in desktop pixels.
 struct rdpMonitorEntry {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
     uint32_t isPrimary;
 };
 
@@ -54,14 +57,6 @@ struct rdpGlyphCacheDefinition {
     uint16_t entries;
     uint16_t maximumCellSize;
 };
-
-// The server's public key as the security exchange uses it (little-endian modulus).
-struct rdpServerCertificateInfo {
-    uint8_t* modulus;
-    uint32_t modulusLength;
-    uint8_t exponent[4];
-};
-void rdp_server_certificate_info_free(rdpServerCertificateInfo* info);
 
 inline constexpr uint32_t kRdpStaticChannelCapacity = 32;
 inline constexpr uint32_t kRdpMonitorCapacity = 32;
@@ -163,7 +158,7 @@ struct rdpClientSettings {
     uint8_t* redirectPasswordCookie;
     uint32_t redirectPasswordCookieSize;
     bool ignoreCert;
-    rdpServerCertificateInfo* serverCertificateInfo;
+    rdpServerCertificate* serverCertificateInfo; // the server's public key for the security exchange
     bool gdiInSoftware;
     bool authenticateOnly;
     char* netbiosComputerName;

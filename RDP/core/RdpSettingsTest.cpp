@@ -263,8 +263,7 @@ TEST(RdpSettings, FreeingSparseAndFilledRecordsIsClean)
     s->serverHost = strdup("host");
     s->password = strdup("secret");
     s->serverRandomBytes = static_cast<uint8_t*>(std::malloc(32));
-    s->serverCertificateInfo =
-        static_cast<rdpServerCertificateInfo*>(std::calloc(1, sizeof(rdpServerCertificateInfo)));
+    s->serverCertificateInfo = certificate_create();
     s->serverCertificateInfo->modulus = static_cast<uint8_t*>(std::malloc(64));
     rdp_settings_free(s); // the sanitizer reports any leak or double free
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Mints the RDP TLS test certificates into the folder given as $1 with the openssl tool: an RSA
-# test CA, a server certificate of that CA for 127.0.0.1 and localhost, a self-signed one, and a
-# CA-signed one whose signature uses SHA-384.
+# test CA, a server certificate of that CA for 127.0.0.1 and localhost, a self-signed one, a
+# CA-signed one whose signature uses SHA-384, and a self-signed one of a 1024-bit key.
 set -e
 cd "$1"
 rsa() { openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$1" 2>/dev/null; }
@@ -17,3 +17,9 @@ openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 
     -out sha384.pem 2>/dev/null
 openssl req -x509 -new -key server.key -subj "/CN=127.0.0.1" -days 30 -sha256 \
     -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" -out selfsigned.pem 2>/dev/null
+# A 1024-bit key (its DER modulus has a leading zero) for the standard-security certificate
+# reader, and DER copies of the certificates it reads as chains.
+rsa1024() { openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out "$1" 2>/dev/null; }
+rsa1024 small.key
+openssl req -x509 -new -key small.key -subj "/CN=Halvane RDP 1024" -days 30 -sha256 -out small.pem 2>/dev/null
+for name in small server ca; do openssl x509 -in "$name.pem" -outform DER -out "$name.der"; done
