@@ -33,6 +33,8 @@ Usage: rdp_peer.py PORT [MODE] [CERT KEY]
               v2        announce version 2 and carry an errorCode the client must not read
               otherkey  echo another key than CERT's
               long      a pubKeyAuth one byte longer than the sealed key
+  reply:FILE  select TLS, then answer the first data PDU with the bytes of FILE (a recorded
+            server PDU, replayed as it is)
 With CERT and KEY (PEM files), a selection of TLS or NLA is followed by a TLS handshake (Python's
 ssl as the server) and the echo of data PDUs inside it (CredSSP in the credssp mode).
 
@@ -94,6 +96,8 @@ def answer(mode, request):
         mode = "select:1"
     if mode.startswith("credssp"):
         return tpdu(X224_CC, struct.pack("<BBHI", 2, 0, 8, 2)), 2
+    if mode.startswith("reply:"):
+        return tpdu(X224_CC, struct.pack("<BBHI", 2, 0, 8, 1)), 1
     if mode.startswith("select:"):
         chosen = int(mode[7:], 0)
         return tpdu(X224_CC, struct.pack("<BBHI", 2, 0, 8, chosen)), chosen
@@ -135,6 +139,15 @@ def echo(conn):
             conn.sendall(pdu)
 
 
+def reply_with(conn, path):
+    pdu = read_tpkt(conn)
+    if pdu is None:
+        return
+    with open(path, "rb") as recorded:
+        conn.sendall(recorded.read())
+    echo(conn)
+
+
 def serve(conn, mode, tls):
     with conn:
         with open("requests.txt", "a") as log:
@@ -158,6 +171,8 @@ def serve(conn, mode, tls):
         try:
             if mode.startswith("credssp"):
                 credssp_accept(conn, mode[8:])
+            elif mode.startswith("reply:"):
+                reply_with(conn, mode[6:])
             else:
                 echo(conn)
         except (ssl.SSLError, OSError):
