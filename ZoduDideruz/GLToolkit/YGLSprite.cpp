@@ -330,11 +330,12 @@ void YGLSprite::render(YGLRenderInfo* info)
 }
 
 void YGLSprite::drawTexturedQuad(YGLRenderInfo* info, YGLModel* model, YGLEffect* effect, YGLTexture* texture,
-                                 YRect quad, float alpha)
+                                 YRect quad, float alpha, const YGLMatrix4* inQuad)
 {
     YGLMatrix4 modelMatrix = YGLMatrix4::product(
         worldMatrix(), YGLMatrix4::makeScaleTranslate(float(quad.width), float(quad.height), 1, float(quad.x),
                                                       float(quad.y), 0));
+    if (inQuad) modelMatrix = YGLMatrix4::product(modelMatrix, *inQuad);
     YGLProgram* program = effect->program();
     program->activate();
     YGLMatrix4 mvp = YGLMatrix4::product(YGLMatrix4::product(info->contextTransform, treeProjection()), modelMatrix);

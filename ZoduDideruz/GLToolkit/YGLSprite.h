@@ -87,9 +87,10 @@ protected:
     };
     bool hitTest(YPoint point, const HitState& state);
     // Draws the model's unit quad scaled to the rect (in the tree's coordinates, under the world
-    // matrix) with the texture and alpha through the effect.
+    // matrix) with the texture and alpha through the effect; `inQuad`, when given, first moves the
+    // unit quad within itself (a turn about its centre, say).
     void drawTexturedQuad(YGLRenderInfo* info, YGLModel* model, YGLEffect* effect, YGLTexture* texture, YRect quad,
-                          float alpha);
+                          float alpha, const YGLMatrix4* inQuad = nullptr);
 
 private:
     YRect mappedRect(YRect frame, YPoint offset, const YGLMatrix4& matrix) const;
