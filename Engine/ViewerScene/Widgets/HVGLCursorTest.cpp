@@ -77,6 +77,17 @@ TEST_F(HVGLCursorTest, PropertiesReadBackAndNullsGiveTheirDefaults)
     EXPECT_EQ(object->appliedScale(), 1.0f);
     EXPECT_EQ(object->appliedPosition().x, 0);
     EXPECT_TRUE(YCastPtr<YGLSprite>(object.get()) && YCastPtr<HVGLCursor>(object.get()));
+
+    // Shown without a bitmap, it draws nothing.
+    object->setVisible(true);
+    object->setFrame({0, 0, 64, 48});
+    tree->addChild(object.get());
+    step();
+    object->applyPlacement({30, 24});
+    ASSERT_TRUE(frame());
+    std::vector<uint8_t> pixels = sceneReadBack();
+    for (int x = 0; x < kWidth; x += 5)
+        EXPECT_EQ(pixelAt(pixels, x, 20)[3], 0) << x;
 }
 
 TEST_F(HVGLCursorTest, ClicksGoToWhatLiesUnderTheCursor)
