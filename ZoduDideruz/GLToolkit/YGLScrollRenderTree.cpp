@@ -185,7 +185,8 @@ void YGLScrollRenderTree::setElasticZooming(bool on) { submitProperty(boxBool(on
 void YGLScrollRenderTree::animateContentOffset(YPoint offset, float duration, float delay)
 {
     if (YGLRenderManager* manager = renderManager())
-        manager->animateProperty(this, nullptr, boxPoint(offset).get(), kContentOffsetKey, true, duration, delay, true);
+        manager->animateProperty(this, boxPoint(contentOffset()).get(), boxPoint(offset).get(), kContentOffsetKey, false,
+                                 duration, delay, true);
     else applyContentOffset(offset);
 }
 
@@ -193,7 +194,8 @@ void YGLScrollRenderTree::animateZoomScale(float zoom, float duration, float del
 {
     float target = float(YMath::clamp(zoom, minZoomScale(), maxZoomScale()));
     if (YGLRenderManager* manager = renderManager())
-        manager->animateProperty(this, nullptr, boxFloat(target).get(), kZoomScaleKey, true, duration, delay, true);
+        manager->animateProperty(this, boxFloat(zoomScale()).get(), boxFloat(target).get(), kZoomScaleKey, false,
+                                 duration, delay, true);
     else applyZoomScale(target);
 }
 

@@ -116,6 +116,11 @@ public:
     // The content transform of the last prepare pass, relative to the pass matrix.
     const YGLMatrix4& contentMatrix() const { return contentMatrix_; }
     bool isSettled() const { return settled_; }
+    // The applied values, as the drawing pass sees them.
+    bool isTrackingApplied() const { return tracking_; }
+    YRect appliedContentRect() const { return contentRect_; }
+    YPoint appliedContentOffset() const { return offset_; }
+    float appliedZoomScale() const { return zoom_; }
 
     bool pixelAligned = true;
     bool alwaysScrollsHorizontally = true;

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/GLToolkit/YGLPageButtonsMarginValue.h"
+
+const YClassName YGLPageButtonsMarginValue::kClassName = "YGLPageButtonsMarginValue";
