@@ -123,6 +123,37 @@ public:
     YResult reload() override { return 0; }
 };
 
+// A texture of no back end that notes every upload: whether it replaced the storage or updated
+// it, where its bytes start and their size.
+class UploadRecordingTexture : public NullTexture {
+public:
+    struct Upload {
+        bool update;
+        const void* bytes;
+        YIntSize size;
+        int64_t bytesPerRow;
+    };
+    YResult setBytes(const void* bytes, YIntSize size, YGLTextureFormat, int64_t bytesPerRow, bool) override
+    {
+        uploads.push_back({false, bytes, size, bytesPerRow});
+        return 0;
+    }
+    YResult updateBytes(const void* bytes, YIntSize size, YGLTextureFormat, int64_t bytesPerRow,
+                        bool) override
+    {
+        uploads.push_back({true, bytes, size, bytesPerRow});
+        return 0;
+    }
+    // The pixel of the bitmap where an upload's bytes start (x, y from the top).
+    static YIntPoint pixelOf(const Upload& upload, const YBitmap* bitmap)
+    {
+        const uint8_t* base = bitmap->pixelsOfRow(0);
+        int64_t offset = static_cast<const uint8_t*>(upload.bytes) - base;
+        return {offset % bitmap->bytesPerRow() / bitmap->bytesPerPixel(), offset / bitmap->bytesPerRow()};
+    }
+    std::vector<Upload> uploads;
+};
+
 // A bitmap of the format with storage of that size (content not cleared).
 inline YSmartPtr<YBitmap> sizedBitmap(int64_t width, int64_t height, YBitmapPixelFormat format)
 {

@@ -30,11 +30,16 @@ void YGLDrawSpriteModel(const YGLSprite* sprite, YGLRenderInfo* info, YGLModel* 
     effect->setAlpha(sprite->appliedAlpha());
     effect->setPixelSize(pixelSize);
     effect->setMapTexture(texture, 0);
+    YGLDrawModelTriangles(effect, model);
+    program->deactivate();
+}
+
+void YGLDrawModelTriangles(YGLEffect* effect, YGLModel* model)
+{
     YGLVertexBuffer* buffer = model->vertexBuffer();
     buffer->bind();
     buffer->connectToEffect(effect, 0);
-    program->willDraw();
+    effect->program()->willDraw();
     buffer->draw(kTriangles);
-    program->didDraw();
-    program->deactivate();
+    effect->program()->didDraw();
 }

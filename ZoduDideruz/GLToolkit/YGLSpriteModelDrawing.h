@@ -13,3 +13,7 @@ class YGLTexture;
 
 void YGLDrawSpriteModel(const YGLSprite* sprite, YGLRenderInfo* info, YGLModel* model, YGLEffect* effect,
                         YGLTexture* texture, double x, double y, float scale);
+
+// Binds the model's vertex buffer to the effect, whose program is active, and draws it as
+// triangles.
+void YGLDrawModelTriangles(YGLEffect* effect, YGLModel* model);
