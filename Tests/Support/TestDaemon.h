@@ -29,8 +29,10 @@ public:
     // to the time-out until 127.0.0.1:port accepts. Empty when it runs; else why not, with its
     // output. With port 0 the program picks its own (binding port 0) and, once it listens, writes
     // the number and a line end to the file "port" of its folder; port() then answers it (a peer
-    // without a port writes 0 once it is ready).
-    std::string start(const std::vector<std::string>& argv, int port, double timeoutSeconds = 10.0);
+    // without a port writes 0 once it is ready). The bound is generous because it is only reached
+    // on failure, and an interpreter's start-up on a machine busy with parallel builds can take
+    // more than ten seconds.
+    std::string start(const std::vector<std::string>& argv, int port, double timeoutSeconds = 30.0);
     // SIGTERM to the group, then SIGKILL after a bounded wait; reaps. Safe to call twice.
     void stop();
     bool running() const { return pid_ > 0; }
@@ -39,10 +41,10 @@ public:
     // The captured output, and a file of the folder (for example the program's own log), waited
     // for until it contains the text or the time-out passes. True when it does.
     std::string output() const { return readFile("output.log"); }
-    bool waitForText(const std::string& name, const std::string& text, double timeoutSeconds = 5.0) const;
+    bool waitForText(const std::string& name, const std::string& text, double timeoutSeconds = 15.0) const;
     // The same with a test of the whole content, asked again whenever a file of the folder changes.
     bool waitForContent(const std::string& name, const std::function<bool(const std::string&)>& done,
-                        double timeoutSeconds = 5.0) const;
+                        double timeoutSeconds = 15.0) const;
 
 private:
     bool acceptsConnections() const;
