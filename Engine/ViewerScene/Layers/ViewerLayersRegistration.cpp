@@ -1,0 +1,2 @@
+// The viewer's layer sprites register nothing in the class factory.
+void halvaneRegisterViewerLayers() {}
