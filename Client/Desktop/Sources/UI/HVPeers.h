@@ -7,9 +7,11 @@
 #include "Client/Desktop/Sources/UI/HVGraphics.h"
 #include "RizuDuvadudova/YRect.h"
 #include "RizuDuvadudova/YString.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/MGLHostSurface.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class HVDragPasteboard;
 class HVFormatter;
@@ -55,6 +57,18 @@ public:
     virtual void setTitle(const YString* title) = 0;
     virtual void setKeyEquivalent(const YString* key) = 0;
     virtual void setBordered(bool bordered) = 0;
+};
+
+// An OpenGL view: a toolkit widget with an OpenGL context of the view's pixel format, which
+// reports its draws, frame swaps and context changes to the view (HVOpenGLView::user...).
+class HVOpenGLViewPeer : public virtual HVViewPeer {
+public:
+    // The context once the toolkit has made it (when the view's window first shows); none
+    // before, with the reason in *error.
+    virtual YSmartPtr<YGLPlatformGLContext> openGLContext(std::string* error) = 0;
+    virtual void setSwapInterval(int32_t interval) = 0;
+    // Shows what was drawn into the context's target since the last time.
+    virtual void flushBuffer() = 0;
 };
 
 class HVWindowPeer {

@@ -13,6 +13,7 @@
 class HVAlert;
 class HVMenu;
 class HVButton;
+class HVOpenGLView;
 class HVCursor;
 class HVStatusItem;
 class HVTextField;
@@ -30,6 +31,7 @@ public:
     virtual std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) = 0;
     virtual std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) = 0;
     virtual std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) = 0;
+    virtual std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) = 0;
     // The item shows in the status area while its peer lives.
     virtual std::unique_ptr<HVStatusItemPeer> makeStatusItemPeer(HVStatusItem* item) = 0;
 

@@ -199,6 +199,7 @@ void HVView::dispatchEvent(const HVEvent& event)
     case kHVEventLeftMouseDown: mouseDown(event); break;
     case kHVEventLeftMouseDragged: mouseDragged(event); break;
     case kHVEventLeftMouseUp: mouseUp(event); break;
+    case kHVEventMouseMoved: mouseMoved(event); break;
     case kHVEventRightMouseDown: rightMouseDown(event); break;
     case kHVEventKeyDown: keyDown(event); break;
     case kHVEventKeyUp: keyUp(event); break;

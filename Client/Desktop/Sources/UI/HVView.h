@@ -71,6 +71,9 @@ public:
     virtual void mouseDown(const HVEvent& event);
     virtual void mouseDragged(const HVEvent& event);
     virtual void mouseUp(const HVEvent& event);
+    // Moves without a button; they reach only views that track them.
+    virtual void mouseMoved(const HVEvent& event) { (void)event; }
+    virtual bool tracksMouseMoved() const { return false; }
     virtual void mouseEntered(const HVEvent& event) { (void)event; }
     virtual void mouseExited(const HVEvent& event) { (void)event; }
     virtual void rightMouseDown(const HVEvent& event);

@@ -39,6 +39,13 @@ HVWindowPeer* HVWindow::peer()
     return peer_.get();
 }
 
+double HVWindow::backingScaleFactor() const
+{
+    HVScreenGeometry screens = HVUIBackend::shared()->screens();
+    int index = screens.screenIndexForFrame(frame_);
+    return index < 0 ? screens.mainScreenScale() : screens.screens()[size_t(index)].backingScaleFactor;
+}
+
 YRect HVWindow::contentToolkitRect() const { return HVUIBackend::shared()->screens().rectToToolkit(frame_); }
 
 void HVWindow::setFrame(YRect frame)

@@ -22,6 +22,9 @@ public:
     YRect frame() const { return frame_; }
     // Moves a frame that meets no screen onto the main screen's visible frame.
     void setFrame(YRect frame);
+    // Pixels per point of the screen that holds most of the window (the main screen's when it
+    // meets none).
+    double backingScaleFactor() const;
     YString* title() const { return title_.get(); }
     void setTitle(const YString* title);
     HVView* contentView() const { return contentView_.get(); }

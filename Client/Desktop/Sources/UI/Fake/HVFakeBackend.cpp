@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 
+#include "Client/Desktop/Sources/UI/Fake/HVFakeOpenGLViewPeer.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
@@ -100,10 +101,18 @@ void HVFakeViewPeer::removeFromParent()
     parent = nullptr;
 }
 
+void HVFakeViewPeer::windowShown()
+{
+    // A copy: a child's handler may change the tree.
+    std::vector<HVFakeViewPeer*> below = children;
+    for (HVFakeViewPeer* child : below) child->windowShown();
+}
+
 void HVFakeWindowPeer::show()
 {
     visible = true;
     backend_->record("show " + title);
+    if (content) content->windowShown();
 }
 
 void HVFakeWindowPeer::hide()
@@ -226,6 +235,11 @@ std::unique_ptr<HVViewPeer> HVFakeBackend::makeViewPeer(HVView* view)
     auto peer = std::make_unique<HVFakeViewPeer>(this, "view");
     peer->view = view;
     return peer;
+}
+
+std::unique_ptr<HVOpenGLViewPeer> HVFakeBackend::makeOpenGLViewPeer(HVOpenGLView* view)
+{
+    return std::make_unique<HVFakeOpenGLViewPeer>(this, view);
 }
 
 std::unique_ptr<HVTextFieldPeer> HVFakeBackend::makeTextFieldPeer(HVTextField* field)

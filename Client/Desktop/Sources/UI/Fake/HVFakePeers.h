@@ -23,6 +23,8 @@ public:
     void focus() override { ++focusRequests; }
     void setAcceptsDrops(bool value) override { acceptsDrops = value; }
     void beginDrag(HVDragPasteboard* pasteboard, uint64_t mask, std::function<void(uint64_t)> ended) override;
+    // The view's window showed: the peer and those below it hear it.
+    virtual void windowShown();
 
     HVFakeBackend* backend_;
     std::string kind;

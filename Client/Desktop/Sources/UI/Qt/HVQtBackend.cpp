@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtCursor.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLViewPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStatusItemPeer.h"
@@ -94,6 +95,11 @@ std::unique_ptr<HVTextFieldPeer> HVQtBackend::makeTextFieldPeer(HVTextField* fie
 std::unique_ptr<HVButtonPeer> HVQtBackend::makeButtonPeer(HVButton* button) { return std::make_unique<HVQtButtonPeer>(button); }
 
 std::unique_ptr<HVWindowPeer> HVQtBackend::makeWindowPeer(HVWindow* window) { return std::make_unique<HVQtWindowPeer>(window); }
+
+std::unique_ptr<HVOpenGLViewPeer> HVQtBackend::makeOpenGLViewPeer(HVOpenGLView* view)
+{
+    return std::make_unique<HVQtOpenGLViewPeer>(view);
+}
 
 int64_t HVQtBackend::runAlert(HVAlert* alert)
 {

@@ -17,6 +17,7 @@ public:
     std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) override;
     std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) override;
     std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) override;
+    std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) override;
     std::unique_ptr<HVStatusItemPeer> makeStatusItemPeer(HVStatusItem* item) override;
     int64_t runAlert(HVAlert* alert) override;
     void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t)> completion) override;

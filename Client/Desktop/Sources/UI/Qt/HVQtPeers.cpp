@@ -212,78 +212,9 @@ bool HVQtViewWidget::event(QEvent* event)
 
 void HVQtViewWidget::paintEvent(QPaintEvent* event) { drawView(this, view_, event->rect()); }
 
-HVQtViewWidget::HVQtViewWidget(HVView* view) : view_(view), dropTarget_(view)
+HVQtViewWidget::HVQtViewWidget(HVView* view) : HVQtInputWidget<QWidget>(view), view_(view), dropTarget_(view)
 {
-    // Moves without a button reach the window's cursor rectangles.
-    setMouseTracking(true);
     if (view->acceptsFirstResponder()) setFocusPolicy(Qt::StrongFocus);
-}
-
-void HVQtViewWidget::deliver(const HVEvent& event)
-{
-    if (HVApplication::shared()->hookEvent(event, view_->window())) return;
-    YSmartPtr<HVView> keep(view_);
-    view_->dispatchEvent(event);
-}
-
-void HVQtViewWidget::mouse(QMouseEvent* event)
-{
-    HVEvent translated = translator_.mouseEvent(*event, height());
-    translated.locationInWindow = view_->convertPointToWindow(translated.locationInWindow);
-    HVWindow* window = view_->window();
-    if (HVApplication::shared()->hookEvent(translated, window)) return;
-    YSmartPtr<HVView> keep(view_);
-    if (window) window->userMouseMoved(translated.locationInWindow);
-    if (event->type() == QEvent::MouseMove && !pressed_) return;
-    // A press goes to the view the roles find under it when that lies outside this one (a
-    // divider's grip reaches beyond its widget); the drags and the release follow it.
-    if (event->type() == QEvent::MouseButtonPress && !pressed_) {
-        HVView* hit = window && window->contentView() ? window->contentView()->hitTest(translated.locationInWindow) : nullptr;
-        pressed_ = hit && !hit->isDescendantOf(view_) ? hit : view_;
-    }
-    YSmartPtr<HVView> target = pressed_ ? pressed_ : YSmartPtr<HVView>(view_);
-    if (event->type() == QEvent::MouseButtonRelease && event->buttons() == Qt::NoButton) pressed_ = nullptr;
-    target->dispatchEvent(translated);
-}
-
-void HVQtViewWidget::key(QKeyEvent* event)
-{
-    if (!view_->acceptsFirstResponder()) {
-        event->ignore();
-        return;
-    }
-    deliver(translator_.keyEvent(*event));
-}
-
-void HVQtViewWidget::focusOutEvent(QFocusEvent* event)
-{
-    translator_.reset();
-    QWidget::focusOutEvent(event);
-}
-
-void HVQtViewWidget::wheelEvent(QWheelEvent* event)
-{
-    // A wheel's notch (120 eighths of a degree) scrolls four lines of ten points; touchpads give pixels.
-    constexpr double kPointsPerNotch = 40;
-    HVEvent translated;
-    translated.type = kHVEventScrollWheel;
-    translated.scrollingDeltaY = !event->pixelDelta().isNull() ? event->pixelDelta().y()
-                                                               : event->angleDelta().y() / 120.0 * kPointsPerNotch;
-    QPointF position = event->position();
-    translated.locationInWindow = view_->convertPointToWindow(YPoint{position.x(), height() - position.y()});
-    deliver(translated);
-}
-
-void HVQtViewWidget::enterEvent(QEnterEvent*)
-{
-    HVEvent entered;
-    view_->mouseEntered(entered);
-}
-
-void HVQtViewWidget::leaveEvent(QEvent*)
-{
-    HVEvent exited;
-    view_->mouseExited(exited);
 }
 
 HVQtLineEdit::HVQtLineEdit(HVTextField* field) : field_(field)

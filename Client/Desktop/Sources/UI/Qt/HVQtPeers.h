@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/UI/HVPeers.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtDropTarget.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtEventTranslator.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtInputWidget.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -21,7 +22,7 @@ class HVView;
 class HVWindow;
 
 // The widget shared by every view peer: paints the view's content over what the widget drew.
-class HVQtViewWidget : public QWidget {
+class HVQtViewWidget : public HVQtInputWidget<QWidget> {
 public:
     explicit HVQtViewWidget(HVView* view);
     HVView* view() const { return view_; }
@@ -29,29 +30,13 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override { mouse(event); }
-    void mouseMoveEvent(QMouseEvent* event) override { mouse(event); }
-    void mouseReleaseEvent(QMouseEvent* event) override { mouse(event); }
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    // Keys reach views that take the first responder (tables, grids); the wheel every view.
-    void keyPressEvent(QKeyEvent* event) override { key(event); }
-    void keyReleaseEvent(QKeyEvent* event) override { key(event); }
-    void focusOutEvent(QFocusEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override { dropTarget_.enter(this, event); }
     void dragMoveEvent(QDragMoveEvent* event) override { dropTarget_.move(this, event); }
     void dragLeaveEvent(QDragLeaveEvent*) override { dropTarget_.leave(); }
     void dropEvent(QDropEvent* event) override { dropTarget_.drop(this, event); }
 
 private:
-    void mouse(QMouseEvent* event);
-    void key(QKeyEvent* event);
-    void deliver(const HVEvent& event);
     HVView* view_;
-    // The view a press went to (by the roles' hit testing), which gets the drags and the release.
-    YSmartPtr<HVView> pressed_;
-    HVQtEventTranslator translator_;
     HVQtDropTarget dropTarget_;
 };
 

@@ -1,0 +1,59 @@
+#include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLWidget.h"
+
+#include "Client/Desktop/Sources/UI/HVOpenGLView.h"
+
+#include <QEvent>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+namespace {
+
+QSurfaceFormat formatOf(const YGLHostPixelFormat& pixelFormat)
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    int channel = pixelFormat.colorSize / 3;
+    format.setRedBufferSize(channel);
+    format.setGreenBufferSize(channel);
+    format.setBlueBufferSize(channel);
+    format.setAlphaBufferSize(pixelFormat.alphaSize);
+    format.setDepthBufferSize(pixelFormat.depthSize);
+    format.setStencilBufferSize(pixelFormat.depthSize ? 8 : 0);
+    format.setSwapBehavior(pixelFormat.doubleBuffer ? QSurfaceFormat::DoubleBuffer : QSurfaceFormat::SingleBuffer);
+    format.setSwapInterval(1);
+    return format;
+}
+
+} // namespace
+
+HVQtOpenGLWidget::HVQtOpenGLWidget(HVOpenGLView* view) : HVQtInputWidget<QOpenGLWidget>(view), view_(view)
+{
+    setFormat(formatOf(view->pixelFormat()));
+    // The picture stays in the frame buffer from one paint to the next.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    connect(this, &QOpenGLWidget::frameSwapped, this, [this] { view_->userFrameSwapped(); });
+}
+
+void HVQtOpenGLWidget::initializeGL()
+{
+    // Qt makes a new context when the widget moves to another window; the old one goes first,
+    // current while this runs.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { view_->userContextLost(); });
+    view_->userContextReady();
+}
+
+void HVQtOpenGLWidget::paintGL()
+{
+    painting_ = true;
+    view_->userDraw();
+    painting_ = false;
+}
+
+bool HVQtOpenGLWidget::event(QEvent* event)
+{
+    bool handled = QOpenGLWidget::event(event);
+    if (event->type() == QEvent::ScreenChangeInternal) view_->userBackingChanged();
+    if (event->type() == QEvent::LayoutRequest) view_->layoutSubtreeIfNeeded();
+    return handled;
+}

@@ -1,0 +1,73 @@
+#include "Client/Desktop/Sources/UI/Qt/HVQtViewInput.h"
+
+#include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+void HVQtViewInput::deliver(const HVEvent& event)
+{
+    if (HVApplication::shared()->hookEvent(event, view_->window())) return;
+    YSmartPtr<HVView> keep(view_);
+    view_->dispatchEvent(event);
+}
+
+void HVQtViewInput::mouse(QWidget* widget, QMouseEvent* event)
+{
+    HVEvent translated = translator_.mouseEvent(*event, widget->height());
+    translated.locationInWindow = view_->convertPointToWindow(translated.locationInWindow);
+    HVWindow* window = view_->window();
+    if (HVApplication::shared()->hookEvent(translated, window)) return;
+    YSmartPtr<HVView> keep(view_);
+    if (window) window->userMouseMoved(translated.locationInWindow);
+    if (event->type() == QEvent::MouseMove && !pressed_) {
+        if (view_->tracksMouseMoved() && translated.type == kHVEventMouseMoved) view_->dispatchEvent(translated);
+        return;
+    }
+    // A press goes to the view the roles find under it when that lies outside this one (a
+    // divider's grip reaches beyond its widget); the drags and the release follow it.
+    if (event->type() == QEvent::MouseButtonPress && !pressed_) {
+        HVView* hit = window && window->contentView() ? window->contentView()->hitTest(translated.locationInWindow) : nullptr;
+        pressed_ = hit && !hit->isDescendantOf(view_) ? hit : view_;
+    }
+    YSmartPtr<HVView> target = pressed_ ? pressed_ : YSmartPtr<HVView>(view_);
+    if (event->type() == QEvent::MouseButtonRelease && event->buttons() == Qt::NoButton) pressed_ = nullptr;
+    target->dispatchEvent(translated);
+}
+
+void HVQtViewInput::key(QKeyEvent* event)
+{
+    if (!view_->acceptsFirstResponder()) {
+        event->ignore();
+        return;
+    }
+    deliver(translator_.keyEvent(*event));
+}
+
+void HVQtViewInput::wheel(QWidget* widget, QWheelEvent* event)
+{
+    // A wheel's notch (120 eighths of a degree) scrolls four lines of ten points; touchpads give pixels.
+    constexpr double kPointsPerNotch = 40;
+    HVEvent translated;
+    translated.type = kHVEventScrollWheel;
+    translated.scrollingDeltaY = !event->pixelDelta().isNull() ? event->pixelDelta().y()
+                                                               : event->angleDelta().y() / 120.0 * kPointsPerNotch;
+    QPointF position = event->position();
+    translated.locationInWindow = view_->convertPointToWindow(YPoint{position.x(), widget->height() - position.y()});
+    deliver(translated);
+}
+
+void HVQtViewInput::entered()
+{
+    HVEvent entered;
+    view_->mouseEntered(entered);
+}
+
+void HVQtViewInput::left()
+{
+    HVEvent exited;
+    view_->mouseExited(exited);
+}

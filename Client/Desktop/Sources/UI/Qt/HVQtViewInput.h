@@ -1,0 +1,32 @@
+#pragma once
+// The input of a view's widget in AppKit's terms, shared by every kind of view widget: mouse
+// buttons, drags and (for views that track them) moves, keys of views that take the first
+// responder, the wheel, and the pointer entering and leaving. Each event passes the
+// application's event hook first; a press goes to the view the roles find under it.
+
+#include "Client/Desktop/Sources/UI/HVView.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtEventTranslator.h"
+
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+class QWidget;
+
+class HVQtViewInput {
+public:
+    explicit HVQtViewInput(HVView* view) : view_(view) {}
+
+    void mouse(QWidget* widget, QMouseEvent* event);
+    void key(QKeyEvent* event);
+    void focusOut() { translator_.reset(); }
+    void wheel(QWidget* widget, QWheelEvent* event);
+    void entered();
+    void left();
+
+private:
+    void deliver(const HVEvent& event);
+    HVView* view_;
+    // The view a press went to (by the roles' hit testing), which gets the drags and the release.
+    YSmartPtr<HVView> pressed_;
+    HVQtEventTranslator translator_;
+};
