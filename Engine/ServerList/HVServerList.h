@@ -54,6 +54,9 @@ public:
     // 0 keeps the entry files in the servers folder only; the product cloud (3) comes later and
     // is treated as 0 meanwhile.
     void setCloudSyncEnabled(int32_t method);
+    // The base address of the cloud service, kept for the cloud session that comes later.
+    void setCloudServerURL(const YString* address) { cloudServerURL_ = const_cast<YString*>(address); }
+    YString* cloudServerURL() const { return cloudServerURL_; }
     // Loads the folder; runs once.
     void start();
     bool isStarted() const { return started_; }
@@ -134,6 +137,8 @@ public:
     YCallback<HVServerList*> onSSHServersChanged;
     YCallback<HVServerList*> onRDGatewaysChanged;
     YCallback<HVServerList*, int32_t, YObject*> onCloudStorageEvent;
+    // The cloud storage failed; the argument is the error text.
+    YCallback<HVServerList*, YString*> onCloudStorageError;
     YCallback<HVServerList*, bool> onCloudMachinesChanged;
 
 private:
@@ -185,6 +190,7 @@ private:
     YSmartPtr<YString> clientType_;
     YSmartPtr<YString> appVersion_;
     YSmartPtr<YArray> nearbyEntries_;
+    YSmartPtr<YString> cloudServerURL_;
     bool started_ = false;
 
     struct IndexedKeys {

@@ -1,8 +1,12 @@
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 void halvaneRegisterAppShell()
 {
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    HVDispatcher::registerClass(factory.get());
     HVPlatformHelperLinux::registerClass(factory.get());
+    HVMainWindowController::registerClass(factory.get());
 }

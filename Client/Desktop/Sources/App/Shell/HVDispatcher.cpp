@@ -1,0 +1,297 @@
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
+#include "Client/Desktop/Sources/Settings/HVDefaultGSURL.h"
+#include "Client/Desktop/Sources/Settings/HVProxyPassword.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YFileManager.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YNull.h"
+#include "RizuDuvadudova/YPropertyList.h"
+#include "RizuDuvadudova/YPropertyListWriter.h"
+#include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YCommandLine.h"
+#include "ZoduDideruz/Keychain/YKeychain.h"
+#include "ZoduDideruz/ProxyClients/YProxySettings.h"
+
+const YClassName HVDispatcher::kClassName = "HVDispatcher";
+
+namespace {
+
+const char* const kTag = "Dispatcher";
+const char* const kCloudSync = "sync.hvcloud";
+
+YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
+const char* printable(const YString* text, const char* none) { return text ? text->UTF8String() : none; }
+
+YSmartPtr<YAppSettings> settings() { return YAppSettings::sharedSettings(); }
+
+void showAlert(const YString* title, const YString* message)
+{
+    if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
+        helper->runAlert(title, message, str("OK"), nullptr, 0);
+}
+
+} // namespace
+
+HVDispatcher::HVDispatcher() : delayedArguments_(YMutableArray::array())
+{
+    YLog(kTag, this, kYLogLevelDebug, "constructor.");
+}
+
+HVDispatcher::~HVDispatcher() { YLog(kTag, this, kYLogLevelDebug, "destructor."); }
+
+void* HVDispatcher::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+YObject* HVDispatcher::create() { return new HVDispatcher; }
+
+void HVDispatcher::registerClass(YClassFactory* factory) { factory->registerClass(kClassName, &create); }
+
+YSmartPtr<HVDispatcher> HVDispatcher::instance()
+{
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    return factory ? YCast<HVDispatcher>(factory->sharedInstance(true, kClassName)) : nullptr;
+}
+
+void HVDispatcher::setKeychain(YKeychain* keychain) { keychain_ = keychain; }
+
+YSmartPtr<YString> HVDispatcher::dataPath(const char* name) const
+{
+    return dataFolder_ ? dataFolder_->stringByAppendingPathComponent(str(name)) : nullptr;
+}
+
+void HVDispatcher::init(int argc, const char* const* argv)
+{
+    YLog(kTag, this, kYLogLevelInfo, "initializing.");
+    YSmartPtr<YCommandLine> commandLine = YCommandLine::sharedInstance();
+    if (commandLine) commandLine->setArguments(argc, argv);
+    if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
+        dataFolder_ = helper->applicationDataFolder();
+    makeFolders();
+    readHistory();
+    readSyncMethod();
+    YSmartPtr<YString> serviceURL = readServiceURL();
+    installProxy();
+    createServerList(serviceURL);
+    connections_ = YMutableArray::array();
+    multiViewers_ = YMutableArray::array();
+    YSmartPtr<YMutableArray> arguments = commandLine ? commandLine->arguments() : nullptr;
+    if (arguments && arguments->count() > 0) addCommandLineArguments(YMutableArray::arrayWithArray(arguments));
+}
+
+void HVDispatcher::makeFolders()
+{
+    YSmartPtr<YFileManager> files = YFileManager::defaultManager();
+    if (!files || !dataFolder_) return;
+    // Thumbnails and SSH keys are the user's alone, like the data folder around them.
+    for (const char* name : {"screenshots", "sshKeys"})
+        if (files->createPrivateDirectoryAtPath(dataPath(name)) < 0)
+            YLog(kTag, this, kYLogLevelWarn, "can't create folder %s.", name);
+}
+
+void HVDispatcher::readHistory()
+{
+    YSmartPtr<YString> path = dataPath("history.plist");
+    YSmartPtr<YArray> stored = path ? YCast<YArray>(YPropertyList::objectWithContentsOfFile(path)) : nullptr;
+    history_ = stored ? YMutableArray::arrayWithArray(stored) : YMutableArray::array();
+}
+
+void HVDispatcher::readSyncMethod()
+{
+    YSmartPtr<YString> method = YAppSettings::stringForKey(settings(), str("syncMethod"));
+    YLog(kTag, this, kYLogLevelDebug, "stored sync method: %s.", printable(method, "NULL"));
+    syncMethod_ = method && method->isEqualToString(str(kCloudSync)) ? 3 : 0;
+    if (syncMethod_ == 3 && !HVGlobalPolicy::isCloudAllowed()) {
+        syncMethod_ = 0;
+        YLog(kTag, this, kYLogLevelInfo, "cloud sync method is disabled by policy.");
+    }
+}
+
+YSmartPtr<YString> HVDispatcher::readServiceURL()
+{
+    YSmartPtr<YAppSettings> store = settings();
+    YSmartPtr<YString> key = str("gsURL");
+    YSmartPtr<YString> address = YAppSettings::stringForKey(store, key);
+    if (!address || !YURL::URLWithString(address)) {
+        YLog(kTag, this, kYLogLevelWarn, "bad GS URL, resetting.");
+        address = str(kHVDefaultGSURL);
+        if (store) {
+            store->setObjectForKey(address, key);
+            store->synchronize();
+        }
+    }
+    YLog(kTag, this, kYLogLevelDebug, "GS URL: %s.", address->UTF8String());
+    return address;
+}
+
+void HVDispatcher::installProxy()
+{
+    YSmartPtr<YAppSettings> store = settings();
+    const int64_t type = YAppSettings::int64ForKey(store, str("proxyType"));
+    if (type != 2) {
+        YProxySettings::installForProxyType(type, nullptr, 0, nullptr, nullptr);
+        return;
+    }
+    YProxySettings::installForProxyType(type, YAppSettings::stringForKey(store, str("proxyHost")),
+                                        YAppSettings::int64ForKey(store, str("proxyPort")),
+                                        YAppSettings::stringForKey(store, str("proxyUsername")),
+                                        HVProxyPassword::storedPassword(keychain_, store));
+}
+
+void HVDispatcher::createServerList(const YString* serviceURL)
+{
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    YSmartPtr<YString> appID = helper ? helper->bundleIdentifier() : nullptr;
+    YSmartPtr<YString> platform = helper ? helper->platformCode() : nullptr;
+    YSmartPtr<YString> version = helper ? helper->versionString() : nullptr;
+    serverList_ = YMake<HVServerList>(dataPath("servers"), nullptr, dataPath("screenshots"), dataPath("sshKeys"),
+                                      dataPath("deviceSettings"), history_, appID, platform, version);
+    serverList_->setCloudSyncEnabled(syncMethod_);
+    serverList_->setCloudServerURL(serviceURL);
+    serverList_->start();
+    serverList_->onRecentServersChanged.add(this, &HVDispatcher::historyUpdated);
+    serverList_->onSSHServersChanged.add(this, &HVDispatcher::tunnelListUpdated);
+    serverList_->onRDGatewaysChanged.add(this, &HVDispatcher::tunnelListUpdated);
+    serverList_->onCloudStorageError.add(this, &HVDispatcher::cloudStorageError);
+}
+
+void HVDispatcher::terminate()
+{
+    YLog(kTag, this, kYLogLevelInfo, "terminating.");
+    terminating_ = true;
+    YLog(kTag, this, kYLogLevelDebug, "closing all multiviewers.");
+    if (multiViewers_) multiViewers_->removeAllObjects();
+    YLog(kTag, this, kYLogLevelDebug, "dropping all connections.");
+    while (connections_ && connections_->count() > 0) dropConnection(connections_->objectAtIndex(0));
+    if (serverList_) {
+        serverList_->onRecentServersChanged.removeTarget(this);
+        serverList_->onSSHServersChanged.removeTarget(this);
+        serverList_->onRDGatewaysChanged.removeTarget(this);
+        serverList_->onCloudStorageError.removeTarget(this);
+    }
+    serverList_ = nullptr;
+}
+
+void HVDispatcher::finishStartup()
+{
+    HVMainWindowController::sharedController();
+    processDelayedArguments();
+}
+
+void HVDispatcher::processDelayedArguments()
+{
+    if (delayedArgumentsProcessed_) return;
+    delayedArgumentsProcessed_ = true;
+    YLog(kTag, this, kYLogLevelDebug, "processing delayed command line arguments.");
+    bool reopen = false;
+    for (uint64_t i = 0; i < delayedArguments_->count(); ++i) {
+        YArray* list = YCastPtr<YArray>(delayedArguments_->objectAtIndex(i));
+        if (list && list->count() == 0) reopen = true;
+    }
+    YSmartPtr<HVMainWindowController> mainWindow = HVMainWindowController::sharedController();
+    if (reopen) {
+        YLog(kTag, this, kYLogLevelDebug, "force activating main window.");
+        if (mainWindow) mainWindow->activate();
+        return;
+    }
+    // The lists stay queued for the sessions they open; none opens one yet.
+    const bool show = YAppSettings::boolForKey(settings(), str("isShowingServerListAtStart"));
+    YLog(kTag, this, kYLogLevelDebug, "no usable command-line arguments, showing main window at startup [%d].",
+         int(show));
+    if (show && mainWindow) mainWindow->activate();
+}
+
+void HVDispatcher::addCommandLineArguments(YArray* arguments)
+{
+    if (arguments) delayedArguments_->addObject(arguments);
+}
+
+void HVDispatcher::openFile(const YString* path)
+{
+    if (!path) return;
+    YLog(kTag, this, kYLogLevelDebug, "open file: %s.", path->UTF8String());
+    addCommandLineArguments(YMutableArray::arrayWithObject(const_cast<YString*>(path)));
+}
+
+void HVDispatcher::addConnection(YObject* connection)
+{
+    if (connections_ && connection) connections_->addObject(connection);
+}
+
+void HVDispatcher::dropConnection(YObject* connection)
+{
+    if (connections_) connections_->removeObject(connection);
+}
+
+bool HVDispatcher::hasStoredServers() const { return serverList_ && serverList_->serverCount() > 0; }
+
+void HVDispatcher::historyUpdated(HVServerList*, YArray* history)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection history updated, storing.");
+    history_ = history ? YMutableArray::arrayWithArray(history) : YMutableArray::array();
+    YSmartPtr<YString> path = dataPath("history.plist");
+    if (!path) {
+        YLog(kTag, this, kYLogLevelWarn, "no app folder path.");
+        return;
+    }
+    if (YPropertyListWriter::writeToFile(history_, path) < 0)
+        YLog(kTag, this, kYLogLevelWarn, "can't store connection history.");
+}
+
+void HVDispatcher::tunnelListUpdated(HVServerList*)
+{
+    YLog(kTag, this, kYLogLevelDebug, "tunnel list updated, sending notification.");
+    YNotificationCenter::defaultCenter()->postNotificationName(str("tunnelListChanged"), YNull::null(), nullptr);
+}
+
+void HVDispatcher::cloudStorageError(HVServerList*, YString* error)
+{
+    YLog(kTag, this, kYLogLevelWarn, "cloud storage error: [%s].", printable(error, "(null)"));
+    if (YSmartPtr<YAppSettings> store = settings()) {
+        store->setObjectForKey(str("sync.folder"), str("syncMethod"));
+        store->synchronize();
+    }
+    HVPostAppSettingsChanged();
+    showAlert(YLocalizedString("Cloud storage error", "Alert - title"), error);
+}
+
+void HVDispatcher::cloudKeychainStateChanged(int32_t state)
+{
+    if (state != kCloudKeychainPasswordChanged && state != kCloudKeychainNewerVersion) return;
+    YLog(kTag, this, kYLogLevelWarn, "cloud keychain: bad state (%d), disabling.", state);
+    if (YSmartPtr<YAppSettings> store = settings()) {
+        YAppSettings::setBoolForKey(store, false, str("isCloudKeychainEnabled"));
+        store->synchronize();
+    }
+    HVPostAppSettingsChanged();
+    const char* message =
+        state == kCloudKeychainPasswordChanged
+            ? "Password was changed externally. Please go to Halvane settings and reenable cloud keychain sync."
+            : "You're using newer version of Halvane cloud keychain on the other device(s). Please upgrade Halvane";
+    showAlert(YLocalizedString("Halvane Cloud Keychain", "Alert - title"),
+              YLocalizedString(message, "[Desktop] Alert - message"));
+}
+
+YSmartPtr<YString> HVDispatcher::hubPageTitle(const YString* pagePath)
+{
+    static const struct {
+        const char* path;
+        const char* title;
+    } kTitles[] = {{"reports/overview", "Overview"}, {"manage/actions", "Actions"}, {"manage/launcher", "Launch"}};
+    if (!pagePath) return nullptr;
+    for (const auto& page : kTitles)
+        if (pagePath->isEqualToString(str(page.path)))
+            return YLocalizedString(page.title, "[Desktop] Hub Page Window - window title");
+    return YSmartPtr<YString>(const_cast<YString*>(pagePath));
+}
