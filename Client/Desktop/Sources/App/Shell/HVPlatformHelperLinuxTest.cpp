@@ -8,6 +8,7 @@
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/PrivateSessionBus.h"
+#include "Tests/Support/RecordingXdgOpen.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
@@ -34,38 +35,6 @@ namespace {
 
 YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
 std::string utf8(const YString* text) { return text ? std::string(text->UTF8String()) : std::string("<null>"); }
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// An xdg-open first on PATH that appends each argument list to a file, one line a call.
-class RecordingXdgOpen {
-public:
-    RecordingXdgOpen()
-    {
-        std::string bin = testHome() + "/bin";
-        mkdir(bin.c_str(), 0700);
-        log_ = testHome() + "/xdg-open.log";
-        std::ofstream script(bin + "/xdg-open");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << log_ << "'\n";
-        script.close();
-        chmod((bin + "/xdg-open").c_str(), 0700);
-        const char* path = std::getenv("PATH");
-        saved_ = path ? path : "";
-        setenv("PATH", (bin + ":" + saved_).c_str(), 1);
-    }
-    ~RecordingXdgOpen() { setenv("PATH", saved_.c_str(), 1); }
-    std::string calls() const { return readFile(log_); }
-
-private:
-    std::string log_;
-    std::string saved_;
-};
 
 class PlatformHelperTest : public testing::Test {
 protected:

@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/UI/Qt/Updater/HVQtUpdaterDialogController.h"
+
+void halvaneRegisterUIQtUpdater() { HVQtUpdaterDialogController::registerClass(); }

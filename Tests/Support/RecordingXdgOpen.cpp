@@ -1,0 +1,39 @@
+#include "Tests/Support/RecordingXdgOpen.h"
+
+#include "Tests/Support/TestHome.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace halvane::test {
+
+RecordingXdgOpen::RecordingXdgOpen()
+{
+    const std::string bin = testHome() + "/bin";
+    mkdir(bin.c_str(), 0700);
+    log_ = testHome() + "/xdg-open.log";
+    std::ofstream script(bin + "/xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << log_ << "'\n";
+    script.close();
+    chmod((bin + "/xdg-open").c_str(), 0700);
+    const char* path = std::getenv("PATH");
+    saved_ = path ? path : "";
+    setenv("PATH", (bin + ":" + saved_).c_str(), 1);
+}
+
+RecordingXdgOpen::~RecordingXdgOpen() { setenv("PATH", saved_.c_str(), 1); }
+
+std::string RecordingXdgOpen::calls() const { return readWholeFile(log_); }
+
+std::string readWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace halvane::test
