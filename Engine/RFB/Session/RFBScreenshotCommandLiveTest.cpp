@@ -305,7 +305,7 @@ TEST_F(ScreenshotCommand, PasswordsAndFailures)
         {"vnc://:wrong@127.0.0.1:" + port + " " + out, "halvane: authentication failed"},
         {"vnc://127.0.0.1:1 " + out, "halvane: the connection was refused"},
         {"'vnc://[::1' " + out, "halvane: cannot read the URL"},
-        {"vnc://127.0.0.1:" + port, "usage: halvane"},
+        {"vnc://127.0.0.1:" + port + " extra " + out, "usage: halvane"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

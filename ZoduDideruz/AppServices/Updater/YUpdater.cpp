@@ -138,6 +138,8 @@ void YUpdater::setDarkAppearance(bool dark)
     else queryParameters_->removeObjectForKey(str("f"));
 }
 
+bool YUpdater::darkAppearance() const { return queryParameters_->objectForKey(str("f")) != nullptr; }
+
 // Timers ------------------------------------------------------------------------------------
 
 void YUpdater::scheduleFirstCheck()

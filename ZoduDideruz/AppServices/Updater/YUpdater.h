@@ -52,6 +52,8 @@ public:
     void setApplicationInfo(const YString* name, const YString* version, int32_t build);
     void setSystemInfo(const YString* text);
     void setDarkAppearance(bool dark);
+    // Whether the feed requests carry the dark flag ("f" = "dark").
+    bool darkAppearance() const;
     // The key packages are checked against: the build's own unless replaced.
     void setPublicKey(const YString* pem) { publicKey_ = const_cast<YString*>(pem); }
 

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -333,7 +334,12 @@ std::vector<std::string> positionalArguments(int argc, char** argv)
 
 bool HVScreenshotCommandRequested(int argc, char** argv)
 {
-    return !positionalArguments(argc, argv).empty();
+    // Only a ".png" path at the end makes the run headless; a URL or a file alone opens in the
+    // application.
+    const std::vector<std::string> positional = positionalArguments(argc, argv);
+    if (positional.empty()) return false;
+    const std::string& last = positional.back();
+    return last.size() > 4 && strcasecmp(last.c_str() + last.size() - 4, ".png") == 0;
 }
 
 int HVRunScreenshotCommand(int argc, char** argv)

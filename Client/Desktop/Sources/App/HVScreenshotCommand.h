@@ -58,7 +58,7 @@ private:
     int status_ = 1;
 };
 
-// Whether the command line names a URL (anything but logging options): the program then runs the
+// Whether the command line ends with a ".png" path after the URL: the program then runs the
 // command and keeps quiet unless a logging option asks for the log.
 bool HVScreenshotCommandRequested(int argc, char** argv);
 // The arguments after the logging options: the URL and the output path. -1 when the command

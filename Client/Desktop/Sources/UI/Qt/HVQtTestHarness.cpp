@@ -64,10 +64,11 @@ QImage writeScreenshot(QWidget* widget, const std::string& name)
 
 // Every program that uses the harness keeps one QApplication for its whole life, and fontconfig
 // under Qt's font database keeps the configuration it parsed at first use until the process ends
-// (its blocks are freed only by FcFini); LeakSanitizer reports both at exit. The library ships
-// without symbols, so the suppression names the library. It sits here so that it comes with
-// the harness into each test program.
+// (its blocks are freed only by FcFini); LeakSanitizer reports both at exit. Qt's D-Bus
+// connection (the session bus it reaches for the desktop's services) keeps libdbus's buffers to
+// the end as well. The libraries ship without symbols, so the suppressions name them. They sit
+// here so that they come with the Qt layer into each test program and the sanitized program.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }

@@ -1,0 +1,262 @@
+#include "Client/Desktop/Sources/App/Shell/HVCocoaApplicationDelegate.h"
+
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
+#include "Client/Desktop/Sources/Settings/HVMasterPasswordController.h"
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVColor.h"
+#include "Client/Desktop/Sources/UI/HVSingleInstance.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Engine/ServerList/HVSecretMasking.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YLogger.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/AppServices/CrashReport/YmCrashText.h"
+#include "ZoduDideruz/AppServices/Updater/YUpdater.h"
+#include "ZoduDideruz/AppServices/YCommandLine.h"
+#include "ZoduDideruz/AppServices/YmImmediateCrashHandler.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+const char* const kTag = "AppDelegate";
+
+YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
+
+// The URL as a log line may show it: the password masked, and the query and fragment only as
+// their parameters with every secret masked. Text that does not parse is not shown at all,
+// since nothing says where a secret in it would be.
+YSmartPtr<YString> loggableURL(const YString* text, const YURL* url)
+{
+    if (!url) return YString::stringWithFormat("(unparsable, %d characters)", int(text->length()));
+    YSmartPtr<YURL> bare = YURL::URLWithComponents(url->scheme(), url->host(), url->port(), url->path(), nullptr,
+                                                   url->user(), url->password());
+    YSmartPtr<YString> shown = bare ? bare->description() : str("(null)");
+    YSmartPtr<YMutableDictionary> parameters = url->parameters();
+    if (!parameters) return shown;
+    return YString::stringWithFormat("%s %s", shown->UTF8String(),
+                                     HVSecretMasking::maskedDescription(parameters)->UTF8String());
+}
+
+bool isProductURL(const YString* word)
+{
+    // A later start hands over URLs and paths alike; a path has no scheme before "://" or ":".
+    const std::string text = word->UTF8String();
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || text[0] == '/') return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = text[i];
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return false;
+    }
+    return true;
+}
+
+void tellUpdaterTheAppearance(bool dark)
+{
+    if (YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater()) updater->setDarkAppearance(dark);
+}
+
+// Hands what a later start sent to the delegate, on the main thread.
+class ForwardedArgumentsReceiver : public YObject {
+public:
+    explicit ForwardedArgumentsReceiver(HVCocoaApplicationDelegate* delegate) : delegate_(delegate) {}
+    void received(HVSingleInstance*, YArray* arguments) { delegate_->handleForwardedArguments(arguments); }
+
+private:
+    HVCocoaApplicationDelegate* delegate_;
+};
+
+} // namespace
+
+HVCocoaApplicationDelegate::HVCocoaApplicationDelegate() : releaseFactory_(&HVCocoaApplicationDelegate::releaseServices) {}
+
+HVCocoaApplicationDelegate::~HVCocoaApplicationDelegate()
+{
+    if (appearanceObserver_) HVAppearance::removeObserver(appearanceObserver_);
+    stopListening();
+}
+
+void HVCocoaApplicationDelegate::stopListening()
+{
+    if (!instance_) return;
+    instance_->onArgumentsReceived.removeTarget(instanceReceiver_.get());
+    instance_->stop();
+    instance_ = nullptr;
+}
+
+void HVCocoaApplicationDelegate::prepareServices(int argc, const char* const* argv)
+{
+    YSmartPtr<YCommandLine> commandLine = YCommandLine::sharedInstance();
+    YSmartPtr<YLogger> logger = YLogger::sharedLogger();
+    if (commandLine) {
+        commandLine->setArguments(argc, argv);
+        commandLine->applyLogOptions(logger, nullptr);
+    }
+    // The last lines, for crash reports.
+    logger->setMemoryLineCount(100);
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    YSmartPtr<YString> version = helper ? helper->versionString() : nullptr;
+    YLog("Main", nullptr, kYLogLevelInfo, "starting: %s.", version ? version->UTF8String() : "(null)");
+    HVAppSettingsController::registerDefaults();
+    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->init(argc, argv);
+    HVAppSettingsController::sharedController();
+}
+
+void HVCocoaApplicationDelegate::releaseServices() { YClassFactory::releaseSharedFactory(); }
+
+void HVCocoaApplicationDelegate::applicationWillFinishLaunching()
+{
+    YLog(kTag, this, kYLogLevelInfo, "applicationWillFinishLaunching.");
+    instance_ = HVSingleInstance::shared();
+    if (!instance_) return;
+    if (instance_->listen() < 0) {
+        instance_ = nullptr;
+        return;
+    }
+    YSmartPtr<ForwardedArgumentsReceiver> receiver = YMake<ForwardedArgumentsReceiver>(this);
+    instance_->onArgumentsReceived.add(receiver.get(), &ForwardedArgumentsReceiver::received);
+    instanceReceiver_ = receiver;
+}
+
+void HVCocoaApplicationDelegate::applicationDidFinishLaunching()
+{
+    YLog(kTag, this, kYLogLevelInfo, "applicationDidFinishLaunching.");
+    appearanceObserver_ = HVAppearance::addObserver([this](bool dark) { appearanceChanged(dark); });
+    if (YSmartPtr<YmImmediateCrashHandler> crashes = YmImmediateCrashHandler::sharedInstance()) {
+        crashes->setupCrashHandlerWithFacilityURL(str(kCrashReportURL));
+        crashes->setExtraLogsGenerator(&HVCocoaApplicationDelegate::appendKeptLogLines);
+    }
+    HVMainWindowController::sharedController();
+    YSmartPtr<HVMasterPasswordController> password = HVMasterPasswordController::sharedController();
+    if (password && password->isPasswordSet()) {
+        password->showRequester();
+    } else if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) {
+        dispatcher->finishStartup();
+    }
+    tellUpdaterTheAppearance(HVColor::isDarkTheme());
+}
+
+void HVCocoaApplicationDelegate::appearanceChanged(bool) { tellUpdaterTheAppearance(HVColor::isDarkTheme()); }
+
+void HVCocoaApplicationDelegate::handleURL(const YString* text)
+{
+    YLog(kTag, this, kYLogLevelDebug, "getURL:withReplyEvent.");
+    if (!text) {
+        YLog(kTag, this, kYLogLevelDebug, "url: NULL.");
+        return;
+    }
+    YSmartPtr<YURL> url = YURL::URLWithString(text);
+    YLog(kTag, this, kYLogLevelDebug, "url: %s.", loggableURL(text, url)->UTF8String());
+    if (!url || !url->host()) {
+        YLog(kTag, this, kYLogLevelWarn, "dropping a URL that does not parse.");
+        return;
+    }
+    // Any program or web page can open such a URL, so its tokens would sign the client into an
+    // account of their choosing; the cloud sign-in takes its reply on a loopback address instead.
+    if (url->host()->isEqualToString(str("gsauth"))) {
+        YLog(kTag, this, kYLogLevelWarn, "dropping a sign-in URL: sign-in replies come only to the loopback address.");
+        return;
+    }
+    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
+        dispatcher->addCommandLineArguments(YMutableArray::arrayWithObject(const_cast<YString*>(text)));
+}
+
+void HVCocoaApplicationDelegate::openFiles(const YArray* paths)
+{
+    YLog(kTag, this, kYLogLevelDebug, "application:openFiles:.");
+    YSmartPtr<YString> first = paths && paths->count() > 0 ? paths->objectAtIndexAs<YString>(0) : nullptr;
+    if (!first) return;
+    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->openFile(first);
+}
+
+void HVCocoaApplicationDelegate::handleReopen()
+{
+    if (YSmartPtr<HVMainWindowController> controller = HVMainWindowController::sharedController())
+        controller->activate();
+}
+
+void HVCocoaApplicationDelegate::handleForwardedArguments(const YArray* arguments)
+{
+    if (!arguments || arguments->count() == 0) {
+        handleReopen();
+        return;
+    }
+    YSmartPtr<YMutableArray> paths = YMutableArray::array();
+    for (uint64_t i = 0; i < arguments->count(); ++i) {
+        YSmartPtr<YString> word = arguments->objectAtIndexAs<YString>(i);
+        if (!word) continue;
+        if (isProductURL(word)) handleURL(word);
+        else paths->addObject(word);
+    }
+    if (paths->count() > 0) openFiles(paths);
+}
+
+bool HVCocoaApplicationDelegate::isExaminedWindow(HVWindow* window)
+{
+    if (std::string_view(window->className()) == "HVViewerWindow") return true;
+    const HVResponder* controller = window->nextResponder();
+    return controller && std::string_view(controller->className()) == "HVFXWindowController";
+}
+
+bool HVCocoaApplicationDelegate::applicationShouldTerminate()
+{
+    YLog(kTag, this, kYLogLevelInfo, "applicationShouldTerminate.");
+    // A copy: closing a window takes it out of the application's list.
+    const std::vector<HVWindow*> windows = HVApplication::shared()->windows();
+    for (HVWindow* window : windows) {
+        YSmartPtr<HVWindow> held(window);
+        if (!isExaminedWindow(window)) {
+            window->close();
+            continue;
+        }
+        YLog(kTag, this, kYLogLevelDebug, "asking window to close: {%p}.", static_cast<void*>(window));
+        if (!window->delegate()) {
+            YLog(kTag, this, kYLogLevelWarn, "stale window: {%p}!", static_cast<void*>(window));
+            window->close();
+            continue;
+        }
+        if (!window->delegate()->windowShouldClose(window)) {
+            YSmartPtr<YString> description = window->description();
+            const char* shown = description ? description->UTF8String() : "(null)";
+            std::fprintf(stderr, "appShouldTerminate: can't close window! %s\n", shown);
+            YLog(kTag, this, kYLogLevelWarn, "appShouldTerminate: can't close window! %s", shown);
+            return false;
+        }
+        window->close();
+    }
+    if (appearanceObserver_) HVAppearance::removeObserver(appearanceObserver_);
+    appearanceObserver_ = 0;
+    stopListening();
+    if (YSmartPtr<HVMainWindowController> controller = HVMainWindowController::sharedController())
+        controller->terminate();
+    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->terminate();
+    if (YSmartPtr<HVAppSettingsController> settings = HVAppSettingsController::sharedController())
+        settings->terminate();
+    YLog(kTag, this, kYLogLevelDebug, "cleaning ClassFactory.");
+    if (releaseFactory_) releaseFactory_();
+    terminated_ = true;
+    return true;
+}
+
+void HVCocoaApplicationDelegate::applicationWillTerminate() { HVApplication::shared()->setDelegate(nullptr); }
+
+void HVCocoaApplicationDelegate::appendKeptLogLines(YmCrashText& report)
+{
+    YSmartPtr<YLogger> logger = YLogger::sharedLogger();
+    YSmartPtr<YArray> lines = logger ? logger->memoryLines() : nullptr;
+    if (!lines) return;
+    report.append("\nLog:\n");
+    for (uint64_t i = 0; i < lines->count(); ++i) {
+        if (YSmartPtr<YString> line = lines->objectAtIndexAs<YString>(i)) report.append(line->UTF8String());
+        report.appendChar('\n');
+    }
+}

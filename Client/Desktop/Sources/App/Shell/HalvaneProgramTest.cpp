@@ -1,0 +1,243 @@
+// The program itself under Xvfb with openbox, with HOME, the XDG folders and the runtime folder
+// in the test's home: it starts in order, a later start hands its URL (and a bare start its
+// reopen) to the first one and ends at once, xdg-open of a product URL reaches it through the
+// .desktop file, and SIGTERM ends it in order with status 0.
+
+#include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/RecordingXdgOpen.h"
+#include "Tests/Support/SourcePath.h"
+#include "Tests/Support/TestHome.h"
+#include "Tests/Support/VNCTestDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace halvane::test;
+
+namespace {
+
+// The program beside the test programs in the build folder.
+std::string programPath()
+{
+    char self[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    const std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/')) + "/Client/halvane";
+}
+
+// One run of a program with its output in a file; ended by SIGKILL when the object goes.
+class ProgramRun {
+public:
+    ProgramRun(const std::vector<std::string>& arguments, const std::string& output) : output_(output)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> argv;
+        for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid_ > 0) pidfd_ = int(syscall(SYS_pidfd_open, pid_, 0));
+    }
+    ~ProgramRun()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        wait(10.0);
+    }
+    bool started() const { return pid_ > 0 && pidfd_ >= 0; }
+    void signal(int number) const { kill(pid_, number); }
+    // The exit status once the program ended within the time-out, else -1.
+    int wait(double seconds)
+    {
+        if (pid_ <= 0) return status_;
+        pollfd entry{pidfd_, POLLIN, 0};
+        if (poll(&entry, 1, int(seconds * 1000)) != 1) return -1;
+        int raw = 0;
+        waitpid(pid_, &raw, 0);
+        close(pidfd_);
+        pid_ = -1;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return status_;
+    }
+    std::string output() const { return readWholeFile(output_); }
+    bool waitForText(const std::string& text, double seconds = 20.0) const
+    {
+        return waitUntil([&](const std::string& output) { return output.find(text) != std::string::npos; }, seconds);
+    }
+    // Waits, woken by each change of the output file, until the output passes the test.
+    bool waitUntil(const std::function<bool(const std::string&)>& done, double seconds = 20.0) const
+    {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        inotify_add_watch(watch, output_.c_str(), IN_MODIFY);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        bool found = false;
+        while (!(found = done(output()))) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd entry{watch, POLLIN, 0};
+            if (poll(&entry, 1, int(left.count())) == 1) {
+                char events[4096];
+                (void)!read(watch, events, sizeof events);
+            }
+        }
+        close(watch);
+        return found;
+    }
+
+private:
+    std::string output_;
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    int status_ = -1;
+};
+
+class HalvaneProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdg-open", "xdg-mime"}) HALVANE_REQUIRE_TOOL(tool);
+        program_ = programPath();
+        ASSERT_EQ(access(program_.c_str(), X_OK), 0) << program_;
+        VNCTestDisplay::Options options;
+        options.server = VNCTestDisplay::Server::None;
+        ASSERT_TRUE(display_.start(options)) << display_.error();
+        ASSERT_TRUE(display_.spawn({"openbox", "--sm-disable"}));
+        runtime_ = testHome() + "/runtime";
+        mkdir(runtime_.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        setenv("DISPLAY", display_.display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // No desktop environment: xdg-open takes its generic way through the .desktop files.
+        unsetenv("XDG_CURRENT_DESKTOP");
+        unsetenv("DESKTOP_SESSION");
+        installDesktopFile();
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+    }
+
+    // The project's .desktop file, its Exec pointed at the program of this build, as the handler
+    // of the product's URLs for this home.
+    void installDesktopFile()
+    {
+        const std::string applications = testHome() + "/.local/share/applications";
+        mkdir(applications.c_str(), 0700);
+        std::string entry = readWholeFile(sourcePath("Client/Desktop/Resources/org.halvane.Halvane.desktop").string());
+        const size_t exec = entry.find("Exec=halvane");
+        ASSERT_NE(exec, std::string::npos);
+        entry.replace(exec, std::string("Exec=halvane").size(), "Exec=" + program_ + " --yloglevel=debug");
+        const size_t tryExec = entry.find("TryExec=halvane");
+        ASSERT_NE(tryExec, std::string::npos);
+        entry.replace(tryExec, std::string("TryExec=halvane").size(), "TryExec=" + program_);
+        std::ofstream(applications + "/org.halvane.Halvane.desktop") << entry;
+        ASSERT_EQ(std::system("xdg-mime default org.halvane.Halvane.desktop x-scheme-handler/halvane"), 0);
+    }
+
+    std::string output(const char* name) const { return testHome() + "/" + name + ".log"; }
+
+    VNCTestDisplay display_;
+    std::string program_;
+    std::string runtime_;
+};
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// The positions of the lines, in the order given, within the text; npos for a missing one.
+std::vector<size_t> positions(const std::string& text, const std::vector<std::string>& lines)
+{
+    std::vector<size_t> found;
+    for (const std::string& line : lines) found.push_back(text.find(line));
+    return found;
+}
+
+} // namespace
+
+TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOnSIGTERM)
+{
+    ProgramRun first({program_, "--yloglevel=debug"}, output("first"));
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.waitForText("applicationDidFinishLaunching.")) << first.output();
+    const std::string started = first.output();
+    EXPECT_NE(started.find("starting: "), std::string::npos);
+    EXPECT_NE(started.find("initializing."), std::string::npos);
+    EXPECT_LT(started.find("starting: "), started.find("initializing."));
+    EXPECT_LT(started.find("applicationWillFinishLaunching."), started.find("applicationDidFinishLaunching."));
+    struct stat folder {};
+    ASSERT_EQ(stat((testHome() + "/.local/share/Halvane Zull").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    struct stat socket {};
+    ASSERT_EQ(lstat((runtime_ + "/halvane/instance").c_str(), &socket), 0);
+    EXPECT_EQ(socket.st_mode & 0777, 0600u);
+
+    // A later start with a URL hands it over and ends at once.
+    {
+        ProgramRun later({program_, "halvane://ann:pw-in-url@127.0.0.1:5999/?type=vnc&password=pw-in-query"},
+                  output("later"));
+        ASSERT_TRUE(later.started());
+        EXPECT_EQ(later.wait(20.0), 0) << later.output();
+        EXPECT_EQ(later.output().find("starting: "), std::string::npos) << later.output();
+    }
+    ASSERT_TRUE(first.waitForText("127.0.0.1:5999")) << first.output();
+    EXPECT_NE(first.output().find("url: "), std::string::npos);
+    EXPECT_EQ(first.output().find("pw-in-url"), std::string::npos);
+    EXPECT_EQ(first.output().find("pw-in-query"), std::string::npos);
+
+    // A bare later start asks the first to show itself.
+    const size_t activations = countOf(first.output(), "activate.");
+    {
+        ProgramRun reopen({program_}, output("reopen"));
+        EXPECT_EQ(reopen.wait(20.0), 0) << reopen.output();
+    }
+    EXPECT_TRUE(first.waitUntil([&](const std::string& text) { return countOf(text, "activate.") > activations; }))
+        << first.output();
+
+    // The desktop's way: xdg-open finds the handler in the .desktop file, whose start hands over.
+    {
+        ProgramRun desktop({"xdg-open", "halvane://127.0.0.1:5998/?type=vnc"}, output("xdg-open"));
+        EXPECT_EQ(desktop.wait(30.0), 0) << desktop.output();
+    }
+    EXPECT_TRUE(first.waitForText("127.0.0.1:5998")) << first.output();
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait(20.0), 0) << first.output();
+    const std::string ended = first.output();
+    const std::vector<size_t> order = positions(
+        ended, {"terminating.", "closing all multiviewers.", "dropping all connections.", "cleaning ClassFactory."});
+    for (size_t i = 0; i < order.size(); ++i) {
+        ASSERT_NE(order[i], std::string::npos) << i << "\n" << ended;
+        if (i > 0) EXPECT_LT(order[i - 1], order[i]);
+    }
+    // Its socket went with it.
+    EXPECT_NE(access((runtime_ + "/halvane/instance").c_str(), F_OK), 0);
+}
