@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVApplicationMain.h"
 #include "Client/Desktop/Sources/UI/HVSingleInstance.h"
+#include "HalvaneVersion.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YLog.h"
@@ -32,6 +33,7 @@ int runScreenshot(int argc, char** argv)
         commandLine->setArguments(argc, argv);
         commandLine->applyLogOptions(logger, nullptr);
     }
+    YLog("Main", nullptr, kYLogLevelInfo, "starting: %s.", HALVANE_NAME " " HALVANE_VERSION);
     const int status = HVRunScreenshotCommand(argc, argv);
     // The session's thread ends now, while the log is as the options made it: left to the exit
     // handlers, it would end after the logger is released and log through a new one with the
