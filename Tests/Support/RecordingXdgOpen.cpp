@@ -24,9 +24,15 @@ RecordingXdgOpen::RecordingXdgOpen()
     setenv("PATH", (bin + ":" + saved_).c_str(), 1);
 }
 
-RecordingXdgOpen::~RecordingXdgOpen() { setenv("PATH", saved_.c_str(), 1); }
+RecordingXdgOpen::~RecordingXdgOpen()
+{
+    setenv("PATH", saved_.c_str(), 1);
+}
 
-std::string RecordingXdgOpen::calls() const { return readWholeFile(log_); }
+std::string RecordingXdgOpen::calls() const
+{
+    return readWholeFile(log_);
+}
 
 std::string readWholeFile(const std::string& path)
 {

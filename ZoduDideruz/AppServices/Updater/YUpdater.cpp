@@ -138,7 +138,10 @@ void YUpdater::setDarkAppearance(bool dark)
     else queryParameters_->removeObjectForKey(str("f"));
 }
 
-bool YUpdater::darkAppearance() const { return queryParameters_->objectForKey(str("f")) != nullptr; }
+bool YUpdater::darkAppearance() const
+{
+    return queryParameters_->objectForKey(str("f")) != nullptr;
+}
 
 // Timers ------------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@ YSmartPtr<YString> HVProxyPassword::storedPassword(YKeychain* keychain, YAppSett
         if (YSmartPtr<YData> secret = store->passwordForService(name))
             if (YSmartPtr<YString> text = YString::stringWithData(secret, kYStringEncodingUTF8)) return text;
     }
-    YSmartPtr<YAppSettings> local = settings ? YSmartPtr<YAppSettings>(settings) : YAppSettings::sharedSettings();
+    YSmartPtr<YAppSettings> local =
+        settings ? YSmartPtr<YAppSettings>(settings) : YAppSettings::sharedSettings();
     return YAppSettings::stringForKey(local, YString::stringWithUTF8String("proxyPassword"));
 }

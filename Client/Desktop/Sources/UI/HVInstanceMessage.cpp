@@ -33,8 +33,8 @@ YSmartPtr<YData> HVInstanceMessage::encode(const YArray* arguments)
 
 int64_t HVInstanceMessage::bodyLength(const uint8_t* header)
 {
-    const uint32_t length =
-        uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | uint32_t(header[3]);
+    const uint32_t length = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 |
+                            uint32_t(header[3]);
     return length > kMaxLength ? -1 : int64_t(length);
 }
 

@@ -26,7 +26,8 @@ std::string HVSingleInstance::socketPath()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || runtime[0] != '/') {
-        YLog("SingleInstance", nullptr, kYLogLevelWarn, "no XDG_RUNTIME_DIR, running without one-instance check.");
+        YLog("SingleInstance", nullptr, kYLogLevelWarn,
+             "no XDG_RUNTIME_DIR, running without one-instance check.");
         return {};
     }
     const std::string folder = std::string(runtime) + "/halvane";

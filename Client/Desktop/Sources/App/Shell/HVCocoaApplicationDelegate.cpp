@@ -30,7 +30,10 @@ namespace {
 
 const char* const kTag = "AppDelegate";
 
-YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
 
 // The URL as a log line may show it: the password masked, and the query and fragment only as
 // their parameters with every secret masked. Text that does not parse is not shown at all,
@@ -38,8 +41,8 @@ YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(
 YSmartPtr<YString> loggableURL(const YString* text, const YURL* url)
 {
     if (!url) return YString::stringWithFormat("(unparsable, %d characters)", int(text->length()));
-    YSmartPtr<YURL> bare = YURL::URLWithComponents(url->scheme(), url->host(), url->port(), url->path(), nullptr,
-                                                   url->user(), url->password());
+    YSmartPtr<YURL> bare = YURL::URLWithComponents(url->scheme(), url->host(), url->port(), url->path(),
+                                                   nullptr, url->user(), url->password());
     YSmartPtr<YString> shown = bare ? bare->description() : str("(null)");
     YSmartPtr<YMutableDictionary> parameters = url->parameters();
     if (!parameters) return shown;
@@ -77,7 +80,10 @@ private:
 
 } // namespace
 
-HVCocoaApplicationDelegate::HVCocoaApplicationDelegate() : releaseFactory_(&HVCocoaApplicationDelegate::releaseServices) {}
+HVCocoaApplicationDelegate::HVCocoaApplicationDelegate()
+    : releaseFactory_(&HVCocoaApplicationDelegate::releaseServices)
+{
+}
 
 HVCocoaApplicationDelegate::~HVCocoaApplicationDelegate()
 {
@@ -111,7 +117,10 @@ void HVCocoaApplicationDelegate::prepareServices(int argc, const char* const* ar
     HVAppSettingsController::sharedController();
 }
 
-void HVCocoaApplicationDelegate::releaseServices() { YClassFactory::releaseSharedFactory(); }
+void HVCocoaApplicationDelegate::releaseServices()
+{
+    YClassFactory::releaseSharedFactory();
+}
 
 void HVCocoaApplicationDelegate::applicationWillFinishLaunching()
 {
@@ -145,7 +154,10 @@ void HVCocoaApplicationDelegate::applicationDidFinishLaunching()
     tellUpdaterTheAppearance(HVColor::isDarkTheme());
 }
 
-void HVCocoaApplicationDelegate::appearanceChanged(bool) { tellUpdaterTheAppearance(HVColor::isDarkTheme()); }
+void HVCocoaApplicationDelegate::appearanceChanged(bool)
+{
+    tellUpdaterTheAppearance(HVColor::isDarkTheme());
+}
 
 void HVCocoaApplicationDelegate::handleURL(const YString* text)
 {
@@ -163,7 +175,8 @@ void HVCocoaApplicationDelegate::handleURL(const YString* text)
     // Any program or web page can open such a URL, so its tokens would sign the client into an
     // account of their choosing; the cloud sign-in takes its reply on a loopback address instead.
     if (url->host()->isEqualToString(str("gsauth"))) {
-        YLog(kTag, this, kYLogLevelWarn, "dropping a sign-in URL: sign-in replies come only to the loopback address.");
+        YLog(kTag, this, kYLogLevelWarn,
+             "dropping a sign-in URL: sign-in replies come only to the loopback address.");
         return;
     }
     if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
@@ -194,8 +207,10 @@ void HVCocoaApplicationDelegate::handleForwardedArguments(const YArray* argument
     for (uint64_t i = 0; i < arguments->count(); ++i) {
         YSmartPtr<YString> word = arguments->objectAtIndexAs<YString>(i);
         if (!word) continue;
-        if (isProductURL(word)) handleURL(word);
-        else paths->addObject(word);
+        if (isProductURL(word))
+            handleURL(word);
+        else
+            paths->addObject(word);
     }
     if (paths->count() > 0) openFiles(paths);
 }
@@ -247,7 +262,10 @@ bool HVCocoaApplicationDelegate::applicationShouldTerminate()
     return true;
 }
 
-void HVCocoaApplicationDelegate::applicationWillTerminate() { HVApplication::shared()->setDelegate(nullptr); }
+void HVCocoaApplicationDelegate::applicationWillTerminate()
+{
+    HVApplication::shared()->setDelegate(nullptr);
+}
 
 void HVCocoaApplicationDelegate::appendKeptLogLines(YmCrashText& report)
 {

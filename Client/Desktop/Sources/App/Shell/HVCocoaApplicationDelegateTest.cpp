@@ -36,7 +36,10 @@ using namespace halvane::test;
 
 namespace {
 
-YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
 
 // A viewer window as the termination walk finds it: by its class name.
 class HVViewerWindow : public HVWindow {
@@ -137,7 +140,8 @@ protected:
         HVApplication::shared()->setDelegate(nullptr);
         // The shared main window must not outlive this test's recording back end.
         HVMainWindowController::sharedController()->terminate();
-        for (HVWindow* window : std::vector<HVWindow*>(HVApplication::shared()->windows())) window->close();
+        for (HVWindow* window : std::vector<HVWindow*>(HVApplication::shared()->windows()))
+            window->close();
     }
 
     std::vector<std::string> queued() const
@@ -211,8 +215,8 @@ TEST_F(ApplicationDelegateTest, WithoutAMasterPasswordLaunchingRunsTheStartupDec
     LogCapture log;
     delegate_.applicationWillFinishLaunching();
     delegate_.applicationDidFinishLaunching();
-    EXPECT_EQ(linesOf(log, {"AppDelegate"}),
-              (std::vector<std::string>{"applicationWillFinishLaunching.", "applicationDidFinishLaunching."}));
+    EXPECT_EQ(linesOf(log, {"AppDelegate"}), (std::vector<std::string>{"applicationWillFinishLaunching.",
+                                                                       "applicationDidFinishLaunching."}));
     EXPECT_TRUE(dispatcher_->delayedArgumentsProcessed());
     EXPECT_EQ(gRequesterShown, 0);
     EXPECT_TRUE(updater->darkAppearance());
@@ -241,11 +245,12 @@ TEST_F(ApplicationDelegateTest, URLsReachTheDispatcherWithoutTheirSecretsInTheLo
 {
     LogCapture log;
     delegate_.handleURL(str("halvane://ann:hunter2@host.example:5900/?type=vnc&password=pw77&token=tk99"));
-    EXPECT_EQ(queued(),
-              (std::vector<std::string>{"halvane://ann:hunter2@host.example:5900/?type=vnc&password=pw77&token=tk99"}));
+    EXPECT_EQ(queued(), (std::vector<std::string>{
+                            "halvane://ann:hunter2@host.example:5900/?type=vnc&password=pw77&token=tk99"}));
     EXPECT_TRUE(anyLineHas(log, "url: "));
     EXPECT_TRUE(anyLineHas(log, "host.example"));
-    for (const char* secret : {"hunter2", "pw77", "tk99"}) EXPECT_FALSE(anyLineHas(log, secret)) << secret;
+    for (const char* secret : {"hunter2", "pw77", "tk99"})
+        EXPECT_FALSE(anyLineHas(log, secret)) << secret;
 }
 
 TEST_F(ApplicationDelegateTest, SignInURLsAndWhatDoesNotParseAreDropped)
@@ -259,13 +264,15 @@ TEST_F(ApplicationDelegateTest, SignInURLsAndWhatDoesNotParseAreDropped)
     delegate_.handleURL(str("not a url at all with a secret s3cr3t"));
     EXPECT_TRUE(queued().empty());
     EXPECT_TRUE(log.contains("AppDelegate", kYLogLevelDebug, "url: NULL."));
-    for (const char* secret : {"tk11", "tk22", "s3cr3t"}) EXPECT_FALSE(anyLineHas(log, secret)) << secret;
+    for (const char* secret : {"tk11", "tk22", "s3cr3t"})
+        EXPECT_FALSE(anyLineHas(log, secret)) << secret;
 }
 
 TEST_F(ApplicationDelegateTest, OfSeveralOpenedFilesOnlyTheFirstOpens)
 {
     YSmartPtr<YMutableArray> paths = YMutableArray::array();
-    for (const char* path : {"/tmp/one.vncloc", "/tmp/two.rdp", "/tmp/three.hvrec"}) paths->addObject(str(path));
+    for (const char* path : {"/tmp/one.vncloc", "/tmp/two.rdp", "/tmp/three.hvrec"})
+        paths->addObject(str(path));
     delegate_.openFiles(paths);
     EXPECT_EQ(queued(), (std::vector<std::string>{"/tmp/one.vncloc"}));
     delegate_.openFiles(YMutableArray::array());

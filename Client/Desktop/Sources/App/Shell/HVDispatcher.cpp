@@ -28,10 +28,19 @@ namespace {
 const char* const kTag = "Dispatcher";
 const char* const kCloudSync = "sync.hvcloud";
 
-YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
-const char* printable(const YString* text, const char* none) { return text ? text->UTF8String() : none; }
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+const char* printable(const YString* text, const char* none)
+{
+    return text ? text->UTF8String() : none;
+}
 
-YSmartPtr<YAppSettings> settings() { return YAppSettings::sharedSettings(); }
+YSmartPtr<YAppSettings> settings()
+{
+    return YAppSettings::sharedSettings();
+}
 
 void showAlert(const YString* title, const YString* message)
 {
@@ -46,7 +55,10 @@ HVDispatcher::HVDispatcher() : delayedArguments_(YMutableArray::array())
     YLog(kTag, this, kYLogLevelDebug, "constructor.");
 }
 
-HVDispatcher::~HVDispatcher() { YLog(kTag, this, kYLogLevelDebug, "destructor."); }
+HVDispatcher::~HVDispatcher()
+{
+    YLog(kTag, this, kYLogLevelDebug, "destructor.");
+}
 
 void* HVDispatcher::cast(YClassName name) const
 {
@@ -54,9 +66,15 @@ void* HVDispatcher::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-YObject* HVDispatcher::create() { return new HVDispatcher; }
+YObject* HVDispatcher::create()
+{
+    return new HVDispatcher;
+}
 
-void HVDispatcher::registerClass(YClassFactory* factory) { factory->registerClass(kClassName, &create); }
+void HVDispatcher::registerClass(YClassFactory* factory)
+{
+    factory->registerClass(kClassName, &create);
+}
 
 YSmartPtr<HVDispatcher> HVDispatcher::instance()
 {
@@ -64,7 +82,10 @@ YSmartPtr<HVDispatcher> HVDispatcher::instance()
     return factory ? YCast<HVDispatcher>(factory->sharedInstance(true, kClassName)) : nullptr;
 }
 
-void HVDispatcher::setKeychain(YKeychain* keychain) { keychain_ = keychain; }
+void HVDispatcher::setKeychain(YKeychain* keychain)
+{
+    keychain_ = keychain;
+}
 
 YSmartPtr<YString> HVDispatcher::dataPath(const char* name) const
 {
@@ -87,7 +108,8 @@ void HVDispatcher::init(int argc, const char* const* argv)
     connections_ = YMutableArray::array();
     multiViewers_ = YMutableArray::array();
     YSmartPtr<YMutableArray> arguments = commandLine ? commandLine->arguments() : nullptr;
-    if (arguments && arguments->count() > 0) addCommandLineArguments(YMutableArray::arrayWithArray(arguments));
+    if (arguments && arguments->count() > 0)
+        addCommandLineArguments(YMutableArray::arrayWithArray(arguments));
 }
 
 void HVDispatcher::makeFolders()
@@ -155,8 +177,9 @@ void HVDispatcher::createServerList(const YString* serviceURL)
     YSmartPtr<YString> appID = helper ? helper->bundleIdentifier() : nullptr;
     YSmartPtr<YString> platform = helper ? helper->platformCode() : nullptr;
     YSmartPtr<YString> version = helper ? helper->versionString() : nullptr;
-    serverList_ = YMake<HVServerList>(dataPath("servers"), nullptr, dataPath("screenshots"), dataPath("sshKeys"),
-                                      dataPath("deviceSettings"), history_, appID, platform, version);
+    serverList_ =
+        YMake<HVServerList>(dataPath("servers"), nullptr, dataPath("screenshots"), dataPath("sshKeys"),
+                            dataPath("deviceSettings"), history_, appID, platform, version);
     serverList_->setCloudSyncEnabled(syncMethod_);
     serverList_->setCloudServerURL(serviceURL);
     serverList_->start();
@@ -173,7 +196,8 @@ void HVDispatcher::terminate()
     YLog(kTag, this, kYLogLevelDebug, "closing all multiviewers.");
     if (multiViewers_) multiViewers_->removeAllObjects();
     YLog(kTag, this, kYLogLevelDebug, "dropping all connections.");
-    while (connections_ && connections_->count() > 0) dropConnection(connections_->objectAtIndex(0));
+    while (connections_ && connections_->count() > 0)
+        dropConnection(connections_->objectAtIndex(0));
     if (serverList_) {
         serverList_->onRecentServersChanged.removeTarget(this);
         serverList_->onSSHServersChanged.removeTarget(this);
@@ -207,8 +231,8 @@ void HVDispatcher::processDelayedArguments()
     }
     // The lists stay queued for the sessions they open; none opens one yet.
     const bool show = YAppSettings::boolForKey(settings(), str("isShowingServerListAtStart"));
-    YLog(kTag, this, kYLogLevelDebug, "no usable command-line arguments, showing main window at startup [%d].",
-         int(show));
+    YLog(kTag, this, kYLogLevelDebug,
+         "no usable command-line arguments, showing main window at startup [%d].", int(show));
     if (show && mainWindow) mainWindow->activate();
 }
 
@@ -234,7 +258,10 @@ void HVDispatcher::dropConnection(YObject* connection)
     if (connections_) connections_->removeObject(connection);
 }
 
-bool HVDispatcher::hasStoredServers() const { return serverList_ && serverList_->serverCount() > 0; }
+bool HVDispatcher::hasStoredServers() const
+{
+    return serverList_ && serverList_->serverCount() > 0;
+}
 
 void HVDispatcher::historyUpdated(HVServerList*, YArray* history)
 {
@@ -252,7 +279,8 @@ void HVDispatcher::historyUpdated(HVServerList*, YArray* history)
 void HVDispatcher::tunnelListUpdated(HVServerList*)
 {
     YLog(kTag, this, kYLogLevelDebug, "tunnel list updated, sending notification.");
-    YNotificationCenter::defaultCenter()->postNotificationName(str("tunnelListChanged"), YNull::null(), nullptr);
+    YNotificationCenter::defaultCenter()->postNotificationName(str("tunnelListChanged"), YNull::null(),
+                                                               nullptr);
 }
 
 void HVDispatcher::cloudStorageError(HVServerList*, YString* error)
@@ -275,10 +303,11 @@ void HVDispatcher::cloudKeychainStateChanged(int32_t state)
         store->synchronize();
     }
     HVPostAppSettingsChanged();
-    const char* message =
-        state == kCloudKeychainPasswordChanged
-            ? "Password was changed externally. Please go to Halvane settings and reenable cloud keychain sync."
-            : "You're using newer version of Halvane cloud keychain on the other device(s). Please upgrade Halvane";
+    const char* message = state == kCloudKeychainPasswordChanged
+                              ? "Password was changed externally. Please go to Halvane settings and reenable "
+                                "cloud keychain sync."
+                              : "You're using newer version of Halvane cloud keychain on the other "
+                                "device(s). Please upgrade Halvane";
     showAlert(YLocalizedString("Halvane Cloud Keychain", "Alert - title"),
               YLocalizedString(message, "[Desktop] Alert - message"));
 }
@@ -288,7 +317,8 @@ YSmartPtr<YString> HVDispatcher::hubPageTitle(const YString* pagePath)
     static const struct {
         const char* path;
         const char* title;
-    } kTitles[] = {{"reports/overview", "Overview"}, {"manage/actions", "Actions"}, {"manage/launcher", "Launch"}};
+    } kTitles[] = {
+        {"reports/overview", "Overview"}, {"manage/actions", "Actions"}, {"manage/launcher", "Launch"}};
     if (!pagePath) return nullptr;
     for (const auto& page : kTitles)
         if (pagePath->isEqualToString(str(page.path)))

@@ -34,8 +34,14 @@ using namespace halvane::test;
 
 namespace {
 
-YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
-std::string utf8(const YString* text) { return text ? std::string(text->UTF8String()) : std::string("<null>"); }
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+std::string utf8(const YString* text)
+{
+    return text ? std::string(text->UTF8String()) : std::string("<null>");
+}
 
 // A policy whose cloud switch the tests turn; the other answers are those of no policy.
 bool gCloudAllowed = true;
@@ -58,7 +64,10 @@ public:
         YNotificationCenter::defaultCenter()->addObserver(
             YMakeSelectorMethod(this, &NotificationCounter::received), name_, nullptr);
     }
-    ~NotificationCounter() override { YNotificationCenter::defaultCenter()->removeObserver(this, name_, nullptr); }
+    ~NotificationCounter() override
+    {
+        YNotificationCenter::defaultCenter()->removeObserver(this, name_, nullptr);
+    }
     void received(YNotification*) { ++count; }
     int count = 0;
 
@@ -72,9 +81,8 @@ protected:
     {
         static bool policyRegistered = false;
         if (!policyRegistered) {
-            YClassFactory::sharedFactory()->registerImplementation(SwitchablePolicy::kClassName,
-                                                                   HVGlobalPolicy::kClassName,
-                                                                   &SwitchablePolicy::create, 0);
+            YClassFactory::sharedFactory()->registerImplementation(
+                SwitchablePolicy::kClassName, HVGlobalPolicy::kClassName, &SwitchablePolicy::create, 0);
             policyRegistered = true;
         }
         gCloudAllowed = true;
@@ -192,8 +200,11 @@ TEST_F(DispatcherTest, CloudSyncOnlyForTheCloudMethodAndOnlyWhenThePolicyAllowsI
         const char* stored;
         bool allowed;
         int32_t expected;
-    } cases[] = {{nullptr, true, 0},        {"sync.folder", true, 0}, {"sync.hvcloud", true, 3},
-                 {"sync.hvcloud", false, 0}, {"SYNC.HVCLOUD", true, 0}};
+    } cases[] = {{nullptr, true, 0},
+                 {"sync.folder", true, 0},
+                 {"sync.hvcloud", true, 3},
+                 {"sync.hvcloud", false, 0},
+                 {"SYNC.HVCLOUD", true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "none");
         settings_->setOrRemoveObjectForKey(c.stored ? str(c.stored) : nullptr, str("syncMethod"));
@@ -244,8 +255,8 @@ TEST_F(DispatcherTest, ProxyTypeTwoSendsLaterConnectionsThroughTheSocksProxyWith
     proxy::BannerServer destination;
     TestDaemon microsocks("microsocks");
     const int port = freeLoopbackPort();
-    ASSERT_EQ(microsocks.start({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "tester", "-P",
-                                "pass word"},
+    ASSERT_EQ(microsocks.start({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u", "tester",
+                                "-P", "pass word"},
                                port),
               "");
     YAppSettings::setIntForKey(settings_, 2, str("proxyType"));
@@ -319,8 +330,9 @@ TEST_F(DispatcherTest, HistoryChangesRewriteTheHistoryFile)
     ASSERT_TRUE(pumpUntil([&] { return modeOf(path) != mode_t(-1); }));
     std::ifstream file(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(trimmed(runPython("import plistlib,sys\nprint(plistlib.load(open(sys.argv[1],\"rb\")))", bytes)),
-              "['uid-b', 'uid-a']");
+    EXPECT_EQ(
+        trimmed(runPython("import plistlib,sys\nprint(plistlib.load(open(sys.argv[1],\"rb\")))", bytes)),
+        "['uid-b', 'uid-a']");
 }
 
 TEST_F(DispatcherTest, WithoutADataFolderTheHistoryIsNotStored)
@@ -367,8 +379,10 @@ TEST_F(DispatcherTest, OnlyTheBadCloudKeychainStatesTurnItOff)
         int32_t state;
         const char* message;
     } cases[] = {
-        {5, "Password was changed externally. Please go to Halvane settings and reenable cloud keychain sync."},
-        {7, "You're using newer version of Halvane cloud keychain on the other device(s). Please upgrade Halvane"},
+        {5,
+         "Password was changed externally. Please go to Halvane settings and reenable cloud keychain sync."},
+        {7, "You're using newer version of Halvane cloud keychain on the other device(s). Please upgrade "
+            "Halvane"},
         {0, nullptr},
         {6, nullptr},
         {8, nullptr}};
@@ -395,14 +409,16 @@ TEST_F(DispatcherTest, HubPageTitlesFollowTheTable)
                                                          {"manage/launcher", "Launch"},
                                                          {"manage/other", "manage/other"},
                                                          {"", ""}};
-    for (const auto& [path, title] : cases) EXPECT_EQ(utf8(HVDispatcher::hubPageTitle(str(path))), title) << path;
+    for (const auto& [path, title] : cases)
+        EXPECT_EQ(utf8(HVDispatcher::hubPageTitle(str(path))), title) << path;
     EXPECT_FALSE(HVDispatcher::hubPageTitle(nullptr));
 }
 
 TEST_F(DispatcherTest, TerminateDropsEveryConnectionFromTheFrontInOrder)
 {
     init();
-    for (const char* name : {"first", "second", "third"}) dispatcher_->addConnection(str(name));
+    for (const char* name : {"first", "second", "third"})
+        dispatcher_->addConnection(str(name));
     dispatcher_->multiViewerControllers()->addObject(str("viewer"));
     LogCapture log;
     dispatcher_->terminate();
@@ -413,6 +429,7 @@ TEST_F(DispatcherTest, TerminateDropsEveryConnectionFromTheFrontInOrder)
     std::vector<std::string> lines;
     for (const LogRecord& record : log.records())
         if (record.tag == "Dispatcher") lines.push_back(record.message);
-    const std::vector<std::string> expected = {"terminating.", "closing all multiviewers.", "dropping all connections."};
+    const std::vector<std::string> expected = {"terminating.", "closing all multiviewers.",
+                                               "dropping all connections."};
     EXPECT_EQ(lines, expected);
 }

@@ -11,8 +11,8 @@
 #include "Tests/Support/RecordingXdgOpen.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestHome.h"
-#include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/Updater/YUpdater.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/Image/YPNGWriter.h"
 

@@ -55,7 +55,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         std::vector<char*> argv;
-        for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
+        for (const std::string& word : arguments)
+            argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
         if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -85,7 +86,8 @@ public:
     std::string output() const { return readWholeFile(output_); }
     bool waitForText(const std::string& text, double seconds = 20.0) const
     {
-        return waitUntil([&](const std::string& output) { return output.find(text) != std::string::npos; }, seconds);
+        return waitUntil([&](const std::string& output) { return output.find(text) != std::string::npos; },
+                         seconds);
     }
     // Waits, woken by each change of the output file, until the output passes the test.
     bool waitUntil(const std::function<bool(const std::string&)>& done, double seconds = 20.0) const
@@ -95,7 +97,8 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         bool found = false;
         while (!(found = done(output()))) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd entry{watch, POLLIN, 0};
             if (poll(&entry, 1, int(left.count())) == 1) {
@@ -118,7 +121,8 @@ class HalvaneProgram : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdg-open", "xdg-mime"}) HALVANE_REQUIRE_TOOL(tool);
+        for (const char* tool : {"Xvfb", "openbox", "xdg-open", "xdg-mime"})
+            HALVANE_REQUIRE_TOOL(tool);
         program_ = programPath();
         ASSERT_EQ(access(program_.c_str(), X_OK), 0) << program_;
         VNCTestDisplay::Options options;
@@ -148,7 +152,8 @@ protected:
     {
         const std::string applications = testHome() + "/.local/share/applications";
         mkdir(applications.c_str(), 0700);
-        std::string entry = readWholeFile(sourcePath("Client/Desktop/Resources/org.halvane.Halvane.desktop").string());
+        std::string entry =
+            readWholeFile(sourcePath("Client/Desktop/Resources/org.halvane.Halvane.desktop").string());
         const size_t exec = entry.find("Exec=halvane");
         ASSERT_NE(exec, std::string::npos);
         entry.replace(exec, std::string("Exec=halvane").size(), "Exec=" + program_ + " --yloglevel=debug");
@@ -169,7 +174,8 @@ protected:
 size_t countOf(const std::string& text, const std::string& part)
 {
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
     return count;
 }
 
@@ -177,7 +183,8 @@ size_t countOf(const std::string& text, const std::string& part)
 std::vector<size_t> positions(const std::string& text, const std::vector<std::string>& lines)
 {
     std::vector<size_t> found;
-    for (const std::string& line : lines) found.push_back(text.find(line));
+    for (const std::string& line : lines)
+        found.push_back(text.find(line));
     return found;
 }
 
@@ -192,7 +199,8 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
     EXPECT_NE(started.find("starting: "), std::string::npos);
     EXPECT_NE(started.find("initializing."), std::string::npos);
     EXPECT_LT(started.find("starting: "), started.find("initializing."));
-    EXPECT_LT(started.find("applicationWillFinishLaunching."), started.find("applicationDidFinishLaunching."));
+    EXPECT_LT(started.find("applicationWillFinishLaunching."),
+              started.find("applicationDidFinishLaunching."));
     struct stat folder {};
     ASSERT_EQ(stat((testHome() + "/.local/share/Halvane Zull").c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
@@ -203,7 +211,7 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
     // A later start with a URL hands it over and ends at once.
     {
         ProgramRun later({program_, "halvane://ann:pw-in-url@127.0.0.1:5999/?type=vnc&password=pw-in-query"},
-                  output("later"));
+                         output("later"));
         ASSERT_TRUE(later.started());
         EXPECT_EQ(later.wait(20.0), 0) << later.output();
         EXPECT_EQ(later.output().find("starting: "), std::string::npos) << later.output();
@@ -219,8 +227,9 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
         ProgramRun reopen({program_}, output("reopen"));
         EXPECT_EQ(reopen.wait(20.0), 0) << reopen.output();
     }
-    EXPECT_TRUE(first.waitUntil([&](const std::string& text) { return countOf(text, "activate.") > activations; }))
-        << first.output();
+    EXPECT_TRUE(first.waitUntil([&](const std::string& text) {
+        return countOf(text, "activate.") > activations;
+    })) << first.output();
 
     // The desktop's way: xdg-open finds the handler in the .desktop file, whose start hands over.
     {
@@ -232,8 +241,9 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
     first.signal(SIGTERM);
     EXPECT_EQ(first.wait(20.0), 0) << first.output();
     const std::string ended = first.output();
-    const std::vector<size_t> order = positions(
-        ended, {"terminating.", "closing all multiviewers.", "dropping all connections.", "cleaning ClassFactory."});
+    const std::vector<size_t> order =
+        positions(ended, {"terminating.", "closing all multiviewers.", "dropping all connections.",
+                          "cleaning ClassFactory."});
     for (size_t i = 0; i < order.size(); ++i) {
         ASSERT_NE(order[i], std::string::npos) << i << "\n" << ended;
         if (i > 0) EXPECT_LT(order[i - 1], order[i]);

@@ -10,9 +10,15 @@ namespace {
 const char* const kTag = "MainWindowController";
 }
 
-HVMainWindowController::HVMainWindowController() { YLog(kTag, this, kYLogLevelDebug, "constructor."); }
+HVMainWindowController::HVMainWindowController()
+{
+    YLog(kTag, this, kYLogLevelDebug, "constructor.");
+}
 
-HVMainWindowController::~HVMainWindowController() { terminate(); }
+HVMainWindowController::~HVMainWindowController()
+{
+    terminate();
+}
 
 void* HVMainWindowController::cast(YClassName name) const
 {
@@ -20,9 +26,15 @@ void* HVMainWindowController::cast(YClassName name) const
     return YObject::cast(name);
 }
 
-YObject* HVMainWindowController::create() { return new HVMainWindowController; }
+YObject* HVMainWindowController::create()
+{
+    return new HVMainWindowController;
+}
 
-void HVMainWindowController::registerClass(YClassFactory* factory) { factory->registerClass(kClassName, &create); }
+void HVMainWindowController::registerClass(YClassFactory* factory)
+{
+    factory->registerClass(kClassName, &create);
+}
 
 YSmartPtr<HVMainWindowController> HVMainWindowController::sharedController()
 {

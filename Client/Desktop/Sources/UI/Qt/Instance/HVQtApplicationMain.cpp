@@ -60,11 +60,15 @@ void* HVQtApplicationMain::cast(YClassName name) const
     return HVApplicationMain::cast(name);
 }
 
-YObject* HVQtApplicationMain::create() { return new HVQtApplicationMain; }
+YObject* HVQtApplicationMain::create()
+{
+    return new HVQtApplicationMain;
+}
 
 void HVQtApplicationMain::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVApplicationMain::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVApplicationMain::kClassName, &create,
+                                                           1);
 }
 
 void HVQtApplicationMain::watchSignals()

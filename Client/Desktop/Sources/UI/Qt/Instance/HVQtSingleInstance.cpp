@@ -25,7 +25,8 @@ bool peerIsThisUser(QLocalSocket* socket)
 {
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
     return credentials.uid == geteuid();
 }
 
@@ -33,7 +34,10 @@ bool peerIsThisUser(QLocalSocket* socket)
 
 HVQtSingleInstance::HVQtSingleInstance() = default;
 
-HVQtSingleInstance::~HVQtSingleInstance() { stop(); }
+HVQtSingleInstance::~HVQtSingleInstance()
+{
+    stop();
+}
 
 void* HVQtSingleInstance::cast(YClassName name) const
 {
@@ -41,11 +45,15 @@ void* HVQtSingleInstance::cast(YClassName name) const
     return HVSingleInstance::cast(name);
 }
 
-YObject* HVQtSingleInstance::create() { return new HVQtSingleInstance; }
+YObject* HVQtSingleInstance::create()
+{
+    return new HVQtSingleInstance;
+}
 
 void HVQtSingleInstance::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVSingleInstance::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVSingleInstance::kClassName, &create,
+                                                           1);
 }
 
 YResult HVQtSingleInstance::forwardToRunningInstance(const YArray* arguments, double timeoutSeconds)

@@ -27,7 +27,10 @@ using namespace halvane::test;
 
 namespace {
 
-YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
 
 class Receiver : public YObject {
 public:
@@ -83,11 +86,12 @@ protected:
         whileServing([&] {
             // The path as written, not socketPath(), which narrows the folder again.
             const std::string command = environment + " /usr/bin/python3 " +
-                                        sourcePath("Tests/SingleInstance/instance_client.py").string() + " '" +
-                                        runtime_ + "/halvane/instance' " + arguments + " 2>&1";
+                                        sourcePath("Tests/SingleInstance/instance_client.py").string() +
+                                        " '" + runtime_ + "/halvane/instance' " + arguments + " 2>&1";
             if (FILE* pipe = popen(command.c_str(), "r")) {
                 char buffer[256];
-                while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+                while (fgets(buffer, sizeof buffer, pipe))
+                    output += buffer;
                 pclose(pipe);
             }
         });

@@ -18,11 +18,15 @@ void* HVQtUpdaterDialogController::cast(YClassName name) const
     return YUpdaterDialogController::cast(name);
 }
 
-YObject* HVQtUpdaterDialogController::create() { return new HVQtUpdaterDialogController; }
+YObject* HVQtUpdaterDialogController::create()
+{
+    return new HVQtUpdaterDialogController;
+}
 
 void HVQtUpdaterDialogController::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, YUpdaterUIController::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, YUpdaterUIController::kClassName,
+                                                           &create, 1);
 }
 
 YSmartPtr<YUpdaterStatusWindow> HVQtUpdaterDialogController::makeStatusWindow()

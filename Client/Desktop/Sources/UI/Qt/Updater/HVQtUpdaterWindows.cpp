@@ -70,7 +70,8 @@ void forward(QWidget* widget)
 
 } // namespace
 
-HVQtUpdaterStatusWindow::HVQtUpdaterStatusWindow(YUpdaterDialogController* controller) : controller_(controller)
+HVQtUpdaterStatusWindow::HVQtUpdaterStatusWindow(YUpdaterDialogController* controller)
+    : controller_(controller)
 {
     widget_ = std::make_unique<ReportingWidget>([this] { controller_->statusWindowWillClose(); });
     widget_->setObjectName("updaterStatusWindow");
@@ -96,7 +97,8 @@ HVQtUpdaterStatusWindow::HVQtUpdaterStatusWindow(YUpdaterDialogController* contr
     layout->addWidget(progress_);
     layout->addWidget(size_);
     layout->addLayout(buttons);
-    QObject::connect(left_, &QPushButton::clicked, [this] { controller_->statusAction(YUpdaterStatusAction::Cancel); });
+    QObject::connect(left_, &QPushButton::clicked,
+                     [this] { controller_->statusAction(YUpdaterStatusAction::Cancel); });
     QObject::connect(right_, &QPushButton::clicked, [this] { controller_->statusAction(rightAction_); });
     left_->hide();
     size_->hide();
@@ -110,11 +112,26 @@ void* HVQtUpdaterStatusWindow::cast(YClassName name) const
     return YUpdaterStatusWindow::cast(name);
 }
 
-void HVQtUpdaterStatusWindow::setWindowTitle(const YString* title) { widget_->setWindowTitle(qString(title)); }
-void HVQtUpdaterStatusWindow::bringForward() { forward(widget_.get()); }
-void HVQtUpdaterStatusWindow::hide() { widget_->hide(); }
-void HVQtUpdaterStatusWindow::center() { centre(widget_.get()); }
-void HVQtUpdaterStatusWindow::setTitle(const YString* text) { title_->setText(qString(text)); }
+void HVQtUpdaterStatusWindow::setWindowTitle(const YString* title)
+{
+    widget_->setWindowTitle(qString(title));
+}
+void HVQtUpdaterStatusWindow::bringForward()
+{
+    forward(widget_.get());
+}
+void HVQtUpdaterStatusWindow::hide()
+{
+    widget_->hide();
+}
+void HVQtUpdaterStatusWindow::center()
+{
+    centre(widget_.get());
+}
+void HVQtUpdaterStatusWindow::setTitle(const YString* text)
+{
+    title_->setText(qString(text));
+}
 
 void HVQtUpdaterStatusWindow::setLeftButton(const YString* title)
 {
@@ -197,18 +214,40 @@ void* HVQtUpdaterInfoWindow::cast(YClassName name) const
     return YUpdaterInfoWindow::cast(name);
 }
 
-void HVQtUpdaterInfoWindow::setWindowTitle(const YString* title) { widget_->setWindowTitle(qString(title)); }
-void HVQtUpdaterInfoWindow::bringForward() { forward(widget_.get()); }
-void HVQtUpdaterInfoWindow::hide() { widget_->hide(); }
-void HVQtUpdaterInfoWindow::center() { centre(widget_.get()); }
-void HVQtUpdaterInfoWindow::setTitle(const YString* text) { title_->setText(qString(text)); }
-void HVQtUpdaterInfoWindow::setHint(const YString* text) { hint_->setText(qString(text)); }
+void HVQtUpdaterInfoWindow::setWindowTitle(const YString* title)
+{
+    widget_->setWindowTitle(qString(title));
+}
+void HVQtUpdaterInfoWindow::bringForward()
+{
+    forward(widget_.get());
+}
+void HVQtUpdaterInfoWindow::hide()
+{
+    widget_->hide();
+}
+void HVQtUpdaterInfoWindow::center()
+{
+    centre(widget_.get());
+}
+void HVQtUpdaterInfoWindow::setTitle(const YString* text)
+{
+    title_->setText(qString(text));
+}
+void HVQtUpdaterInfoWindow::setHint(const YString* text)
+{
+    hint_->setText(qString(text));
+}
 
-void HVQtUpdaterInfoWindow::setButtonTitles(const YString* install, const YString* remindLater, const YString* skip)
+void HVQtUpdaterInfoWindow::setButtonTitles(const YString* install, const YString* remindLater,
+                                            const YString* skip)
 {
     install_->setText(qString(install));
     remind_->setText(qString(remindLater));
     skip_->setText(qString(skip));
 }
 
-void HVQtUpdaterInfoWindow::setChangelog(const YString* html) { notes_->setHtml(qString(html)); }
+void HVQtUpdaterInfoWindow::setChangelog(const YString* html)
+{
+    notes_->setHtml(qString(html));
+}

@@ -3,8 +3,8 @@
 // loading anything, and whose install button opens the package's address in the browser (a
 // recording xdg-open first on PATH); the status window of a check. Screenshots of both.
 
-#include "Client/Desktop/Sources/UI/Qt/Updater/HVQtUpdaterDialogController.h"
 #include "Client/Desktop/Sources/UI/Qt/Updater/HVQtUpdaterWindows.h"
+#include "Client/Desktop/Sources/UI/Qt/Updater/HVQtUpdaterDialogController.h"
 
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -20,7 +20,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
 
 using namespace halvane::test;
 using namespace halvane::test::updater;
@@ -61,8 +60,8 @@ protected:
                   url(*server_, "/files/notes.html") + "</sparkle:releaseNotesLink><enclosure url=\"" +
                   url(*server_, "/files/package.bin") + "\" length=\"" + std::to_string(package.size()) +
                   "\" sparkle:version=\"" + std::to_string(build) +
-                  "\" sparkle:shortVersionString=\"2.0\" sparkle:dsaSignature=\"" + Signer::shared().sign(package) +
-                  "\"/></item></channel></rss>");
+                  "\" sparkle:shortVersionString=\"2.0\" sparkle:dsaSignature=\"" +
+                  Signer::shared().sign(package) + "\"/></item></channel></rss>");
     }
 
     bool requested(const std::string& path) const
@@ -91,13 +90,17 @@ TEST_F(QtUpdaterWindows, ANewerBuildShowsTheOfferWhoseInstallOpensThePackageInTh
     RecordingXdgOpen xdgOpen;
     serveOffer(1200, "<h2>What is new</h2><p>Faster <b>screens</b>.</p>"
                      "<script>document.write('SCRIPTED')</script>"
-                     "<img src=\"" + url(*server_, "/files/tracker.png") + "\">"
-                     "<p><a href=\"https://www.halvane.org/notes\">More</a></p>");
+                     "<img src=\"" +
+                         url(*server_, "/files/tracker.png") +
+                         "\">"
+                         "<p><a href=\"https://www.halvane.org/notes\">More</a></p>");
     updater_->checkForUpdates(false);
-    ASSERT_TRUE(processQtUntil([&] {
-        return dialogs_->infoWindowMade() && dialogs_->infoWindowMade()->widget()->isVisible() &&
-               dialogs_->infoWindowMade()->notes()->toPlainText().contains("What is new");
-    }, kBound));
+    ASSERT_TRUE(processQtUntil(
+        [&] {
+            return dialogs_->infoWindowMade() && dialogs_->infoWindowMade()->widget()->isVisible() &&
+                   dialogs_->infoWindowMade()->notes()->toPlainText().contains("What is new");
+        },
+        kBound));
     HVQtUpdaterInfoWindow* info = dialogs_->infoWindowMade();
     QTextBrowser* notes = info->notes();
     EXPECT_TRUE(notes->isReadOnly());

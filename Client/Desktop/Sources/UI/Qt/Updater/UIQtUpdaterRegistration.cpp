@@ -1,3 +1,6 @@
 #include "Client/Desktop/Sources/UI/Qt/Updater/HVQtUpdaterDialogController.h"
 
-void halvaneRegisterUIQtUpdater() { HVQtUpdaterDialogController::registerClass(); }
+void halvaneRegisterUIQtUpdater()
+{
+    HVQtUpdaterDialogController::registerClass();
+}
