@@ -3,9 +3,11 @@
 
 #include "ZoduDideruz/NetScanner/Platform/Linux/YARPQueryLinux.h"
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetScannerICMPLinux.h"
+#include "ZoduDideruz/NetScanner/Platform/Linux/YNetworkReachabilityLinux.h"
 
 void halvaneRegisterNetScannerLib()
 {
     YARPQueryLinux::registerClass();
     YNetScannerICMPLinux::registerClass();
+    YNetworkReachabilityLinux::registerClass();
 }
