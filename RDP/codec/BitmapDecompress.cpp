@@ -6,8 +6,8 @@
 
 #include "RizuDuvadudova/YLog.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -57,12 +57,12 @@ bool rleBitmap(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t width, 
     int bytes = bpp == 8 ? 1 : bpp == 24 ? 3 : 2;
     uint32_t white = bpp == 8 ? 0xFF : bpp == 15 ? 0x7FFF : bpp == 16 ? 0xFFFF : 0xFFFFFF;
     size_t line = size_t(width) * bytes;
-    // Zeroed, so that nothing of the heap can reach the screen whatever the stream leaves unset.
-    auto* temp = static_cast<uint8_t*>(std::calloc(line * height, 1));
-    if (!temp) return false;
-    bool ok = interleaved_rle_decode(src, size, temp, width, height, bytes, white);
-    if (ok) hrdp_bitmap_flip(temp, dst, int(line), int(height));
-    std::free(temp);
+    // One buffer per thread, kept between bitmaps: a fresh one each time costs more than the
+    // decoding. The decoder zeroes what the stream leaves unset, so nothing stale reaches the screen.
+    thread_local std::vector<uint8_t> temp;
+    if (temp.size() < line * height) temp.resize(line * height);
+    bool ok = interleaved_rle_decode(src, size, temp.data(), width, height, bytes, white);
+    if (ok) hrdp_bitmap_flip(temp.data(), dst, int(line), int(height));
     return ok;
 }
 

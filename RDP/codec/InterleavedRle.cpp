@@ -85,6 +85,9 @@ public:
         return true;
     }
 
+    // Zeroes the pixels the stream left unwritten.
+    void clearRest() { std::memset(dst_, 0, size_t(dstEnd_ - dst_)); }
+
 private:
     bool take(size_t n) const { return size_t(srcEnd_ - src_) >= n; }
     bool room(size_t pixels) const { return size_t(dstEnd_ - dst_) / N >= pixels; }
@@ -265,7 +268,9 @@ template <int N>
 bool decodeWith(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height, uint32_t white)
 {
     RleDecoder<N> decoder(src, srcSize, dst, size_t(width) * height, width, white);
-    return decoder.run();
+    if (!decoder.run()) return false;
+    decoder.clearRest();
+    return true;
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// True when the source was used up without error; false on a truncated order, an order that
-// would write past the buffer, or an unknown order byte. Pixels not written keep their values.
+// True when the source was used up without error, with the pixels after the last one it wrote
+// zeroed; false on a truncated order, an order that would write past the buffer, or an unknown
+// order byte.
 bool interleaved_rle_decode(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
                             int bytesPerPixel, uint32_t whitePixel);
