@@ -204,6 +204,66 @@ function(halvane_tsan_sources out program tests)
   set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
+# Test files compile in batches: each generated source includes several test files of one program,
+# so the headers they share (ours, gtest's templates) are compiled once a batch instead of once a
+# file. Each file's own code goes into a namespace of its own, so the helpers that test files
+# keep to themselves (often under the same names) do not meet: the batch first includes every
+# header its files include, then each file inside its namespace, where those includes are already
+# done; macros a file defines are undefined after it. The batches name the files by their path
+# below the source tree, which is on every include path, so a batch made in one clone is the same
+# text in another and the compiler cache serves both. HALVANE_TEST_BATCH=1 compiles each test
+# file alone.
+set(HALVANE_TEST_BATCH 8 CACHE STRING "Test files compiled together in one batch (1: each alone)")
+
+function(halvane_batch_sources out program)
+  list(LENGTH ARGN count)
+  if(HALVANE_TEST_BATCH LESS_EQUAL 1 OR count LESS_EQUAL 1)
+    set(${out} "${ARGN}" PARENT_SCOPE)
+    return()
+  endif()
+  list(SORT ARGN)
+  set(batches "")
+  set(heads "")
+  set(bodies "")
+  set(in_batch 0)
+  set(index 0)
+  foreach(src IN LISTS ARGN)
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${src}")
+    # The batch is made from the file's includes and macros, so a change to the file remakes it.
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${src}")
+    file(STRINGS "${src}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+      string(STRIP "${line}" line)
+      string(APPEND heads "${line}\n")
+    endforeach()
+    string(APPEND bodies "namespace halvane_test_file_${in_batch} {\n#include \"${rel}\"\n}\n")
+    file(STRINGS "${src}" defines REGEX "^[ \t]*#[ \t]*define[ \t]+[A-Za-z_][A-Za-z0-9_]*")
+    foreach(line IN LISTS defines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*).*$" "\\1" name "${line}")
+      string(APPEND bodies "#undef ${name}\n")
+    endforeach()
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL HALVANE_TEST_BATCH)
+      _halvane_write_batch()
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    _halvane_write_batch()
+  endif()
+  set(${out} "${batches}" PARENT_SCOPE)
+endfunction()
+
+macro(_halvane_write_batch)
+  set(_batch "${CMAKE_BINARY_DIR}/batches/${program}_${index}.cpp")
+  # Written only when the text changes, so a reconfigure does not rebuild every batch.
+  file(CONFIGURE OUTPUT "${_batch}" CONTENT "// Generated: test files compiled together.\n${heads}\n${bodies}" @ONLY)
+  list(APPEND batches "${_batch}")
+  set(heads "")
+  set(bodies "")
+  set(in_batch 0)
+  math(EXPR index "${index} + 1")
+endmacro()
+
 # Test programs that take far longer than the rest: each runs as this many CTest tests, each given
 # its share of the program's tests (gtest's sharding variables), so that one program does not end
 # the test run alone. A program whose tests run the program again must not be listed: the second
@@ -225,7 +285,8 @@ function(halvane_finish_tests)
     endif()
     halvane_module_closure(closure ${mod})
     halvane_registration_source(reg ${mod}Tests ${closure})
-    add_executable(${mod}Tests ${tests} ${reg})
+    halvane_batch_sources(batched ${mod}Tests ${tests})
+    add_executable(${mod}Tests ${batched} ${reg})
     target_link_libraries(${mod}Tests PRIVATE ${mod} HalvaneTestSupport HalvaneTestMain GTest::gmock)
     halvane_use_test_pch(${mod}Tests "${pch}" "${closure}")
     set(environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

@@ -18,9 +18,6 @@
 
 using namespace remote_connection_test;
 
-const YClassName RecordingSession::kClassName = "RecordingSession";
-const YClassName FixedRenderer::kClassName = "FixedRenderer";
-
 namespace {
 
 constexpr uint32_t kControlL = 0xFFE3, kShiftL = 0xFFE1, kMetaL = 0xFFE7, kCapsLock = 0xFFE5;

@@ -25,7 +25,10 @@ struct KeyEvent {
 };
 
 class RecordingSession : public HVRemoteConnection {
-    Y_DECLARE_CLASS_NAME()
+    // Defined here, not in a test file, so that every test file of the program may use the double.
+public:
+    static inline const YClassName kClassName = "RecordingSession";
+    YClassName className() const override { return kClassName; }
 public:
     void* cast(YClassName name) const override
     {
@@ -96,7 +99,10 @@ public:
 };
 
 class FixedRenderer : public YObject, public MHVPRenderer {
-    Y_DECLARE_CLASS_NAME()
+    // Defined here, not in a test file, so that every test file of the program may use the double.
+public:
+    static inline const YClassName kClassName = "FixedRenderer";
+    YClassName className() const override { return kClassName; }
     Y_IMPLEMENTS_INTERFACES()
 public:
     explicit FixedRenderer(YIntRect rect) : rect_(rect) {}

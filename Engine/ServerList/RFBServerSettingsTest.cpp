@@ -14,10 +14,6 @@
 
 using namespace server_list_test;
 
-const YClassName server_list_test::RecordingKeychain::kClassName = "RecordingKeychain";
-const YClassName server_list_test::TestScreenSettings::kClassName = "TestScreenSettings";
-const YClassName server_list_test::TestPolicy::kClassName = "TestPolicy";
-
 namespace {
 
 const std::string kSuffix = HVCloudDomain::kCloudDomainSuffix;

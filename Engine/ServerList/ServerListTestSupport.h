@@ -41,7 +41,10 @@ inline std::vector<uint8_t> bytesOf(const YData* data)
 // Items in memory; every primitive is counted, reads (copyData, copyAttributes, copyAllAttributes)
 // apart from writes (addOrUpdate, deleteItems).
 class RecordingKeychain : public YKeychain {
-    Y_DECLARE_CLASS_NAME()
+    // Defined here, not in a test file, so that every test file of the program may use the double.
+public:
+    static inline const YClassName kClassName = "RecordingKeychain";
+    YClassName className() const override { return kClassName; }
 public:
     void* cast(YClassName name) const override
     {
@@ -152,7 +155,10 @@ private:
 // A VNC-like kind: "port" (5900 by default, not stored), "username" as account, and the secret
 // "vncPassword" kept in the item under the same name while "vnc.needStoreAuth" is on.
 class TestScreenSettings : public RFBServerSettings {
-    Y_DECLARE_CLASS_NAME()
+    // Defined here, not in a test file, so that every test file of the program may use the double.
+public:
+    static inline const YClassName kClassName = "TestScreenSettings";
+    YClassName className() const override { return kClassName; }
 public:
     static YObject* create() { return new TestScreenSettings; }
     // Registers the kind once for the whole test program, ahead of the real kinds.
@@ -212,7 +218,10 @@ public:
 // A policy whose cloud switch follows `cloudAllowed`; while no test has installed it, the
 // program has no policy at all.
 class TestPolicy : public HVGlobalPolicy {
-    Y_DECLARE_CLASS_NAME()
+    // Defined here, not in a test file, so that every test file of the program may use the double.
+public:
+    static inline const YClassName kClassName = "TestPolicy";
+    YClassName className() const override { return kClassName; }
 public:
     static inline bool cloudAllowedNow = true;
     static YObject* create() { return new TestPolicy; }

@@ -2,6 +2,7 @@
 // covered compared with pixman's regions over long random sequences.
 
 #include "RDP/codec/Region16.h"
+#include "RDP/codec/Region16TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@
 #include <random>
 #include <sstream>
 #include <vector>
-
-// Found by argument-dependent lookup, so in the rectangle's own (global) namespace.
-static bool operator==(const RECTANGLE_16& a, const RECTANGLE_16& b)
-{
-    return rectangles_equal(&a, &b);
-}
-
-static std::ostream& operator<<(std::ostream& out, const RECTANGLE_16& r)
-{
-    return out << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
-}
 
 namespace {
 
