@@ -26,8 +26,11 @@ struct KeyEvent {
 
 class RecordingSession : public HVRemoteConnection {
     // Defined here, not in a test file, so that every test file of the program may use the double.
+    // The name points into an array of its own: one object for the whole program, so the name
+    // compares equal by pointer in every file (string literals need not share one address).
 public:
-    static inline const YClassName kClassName = "RecordingSession";
+    static inline const char kClassNameText[] = "RecordingSession";
+    static inline const YClassName kClassName = kClassNameText;
     YClassName className() const override { return kClassName; }
 public:
     void* cast(YClassName name) const override
@@ -100,8 +103,11 @@ public:
 
 class FixedRenderer : public YObject, public MHVPRenderer {
     // Defined here, not in a test file, so that every test file of the program may use the double.
+    // The name points into an array of its own: one object for the whole program, so the name
+    // compares equal by pointer in every file (string literals need not share one address).
 public:
-    static inline const YClassName kClassName = "FixedRenderer";
+    static inline const char kClassNameText[] = "FixedRenderer";
+    static inline const YClassName kClassName = kClassNameText;
     YClassName className() const override { return kClassName; }
     Y_IMPLEMENTS_INTERFACES()
 public:

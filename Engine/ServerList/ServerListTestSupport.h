@@ -42,8 +42,11 @@ inline std::vector<uint8_t> bytesOf(const YData* data)
 // apart from writes (addOrUpdate, deleteItems).
 class RecordingKeychain : public YKeychain {
     // Defined here, not in a test file, so that every test file of the program may use the double.
+    // The name points into an array of its own: one object for the whole program, so the name
+    // compares equal by pointer in every file (string literals need not share one address).
 public:
-    static inline const YClassName kClassName = "RecordingKeychain";
+    static inline const char kClassNameText[] = "RecordingKeychain";
+    static inline const YClassName kClassName = kClassNameText;
     YClassName className() const override { return kClassName; }
 public:
     void* cast(YClassName name) const override
@@ -156,8 +159,11 @@ private:
 // "vncPassword" kept in the item under the same name while "vnc.needStoreAuth" is on.
 class TestScreenSettings : public RFBServerSettings {
     // Defined here, not in a test file, so that every test file of the program may use the double.
+    // The name points into an array of its own: one object for the whole program, so the name
+    // compares equal by pointer in every file (string literals need not share one address).
 public:
-    static inline const YClassName kClassName = "TestScreenSettings";
+    static inline const char kClassNameText[] = "TestScreenSettings";
+    static inline const YClassName kClassName = kClassNameText;
     YClassName className() const override { return kClassName; }
 public:
     static YObject* create() { return new TestScreenSettings; }
@@ -219,8 +225,11 @@ public:
 // program has no policy at all.
 class TestPolicy : public HVGlobalPolicy {
     // Defined here, not in a test file, so that every test file of the program may use the double.
+    // The name points into an array of its own: one object for the whole program, so the name
+    // compares equal by pointer in every file (string literals need not share one address).
 public:
-    static inline const YClassName kClassName = "TestPolicy";
+    static inline const char kClassNameText[] = "TestPolicy";
+    static inline const YClassName kClassName = kClassNameText;
     YClassName className() const override { return kClassName; }
 public:
     static inline bool cloudAllowedNow = true;
