@@ -28,8 +28,6 @@
 
 #include <fstream>
 
-const YClassName server_list_test::RecordingKeychain::kClassName = "RecordingKeychain";
-
 using namespace halvane::test;
 
 namespace {

@@ -29,8 +29,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 using namespace halvane::test;
 
 namespace {
