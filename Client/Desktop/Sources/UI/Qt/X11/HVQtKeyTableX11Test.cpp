@@ -92,6 +92,14 @@ TEST(QtKeyTableX11, EveryRowTypedByXdotoolArrivesAsItsMacKey)
     // Before every row: a window of an earlier test that goes away late can take the focus for a
     // moment, and keys typed then would land there.
     auto focus = [&] {
+        if (!widget->window()->isActiveWindow()) {
+            // The window manager may refuse the program's own activation while another window
+            // holds the focus (its focus-stealing rule); a pager's request, as xdotool makes it,
+            // it always follows.
+            std::string out;
+            halvane::test::qtX11Display()->run(
+                "xdotool windowactivate " + std::to_string(widget->window()->winId()), 10, &out);
+        }
         return halvane::test::processQtUntil(
             [&] {
                 if (widget->window()->isActiveWindow() && widget->hasFocus()) return true;
