@@ -129,6 +129,15 @@ TEST_F(QtPasteboardX11, WhatTheProgramWritesGoesBackToXclip)
     clipboard->setDataForType(HVClipboard::kUTF8TextType, dataOf("plain \xE2\x82\xAC").get());
     clipboard->setDataForType(HVClipboard::kPNGType, dataOf(png).get());
     ASSERT_EQ(helper->fillGeneralPasteboard(clipboard.get()), 0);
+    // Qt takes the selection from the earlier test's xclip only once its request reaches the X
+    // server, and X ignores a request stamped before the old owner took it; Qt's stamp moves on
+    // with the events it reads meanwhile, so the program asks again until X names it the owner.
+    bool owned = false;
+    for (int attempt = 0; attempt < 20 && !owned; ++attempt) {
+        owned = readWithXclip("TARGETS", "targets.txt").find("text/html") != std::string::npos;
+        if (!owned) ASSERT_EQ(helper->fillGeneralPasteboard(clipboard.get()), 0);
+    }
+    ASSERT_TRUE(owned) << "the program did not become the clipboard's owner";
     EXPECT_EQ(readWithXclip("text/html", "out.html"), "<i>it</i>");
     EXPECT_EQ(readWithXclip("UTF8_STRING", "out.txt"), "plain \xE2\x82\xAC");
     EXPECT_EQ(readWithXclip("image/png", "out.png"), png);
