@@ -1,0 +1,579 @@
+#include "ZoduDideruz/NetScanner/YNetScannerSubnet.h"
+
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLog.h"
+#include "ZoduDideruz/NetScanner/YNetScannerICMP.h"
+#include "ZoduDideruz/NetScanner/YNetScannerPort.h"
+#include "ZoduDideruz/NetScanner/YNetScannerServiceARD.h"
+#include "ZoduDideruz/NetScanner/YNetScannerServiceRFB.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <mutex>
+
+const YClassName YNetScannerSubnet::kClassName = "YNetScannerSubnet";
+
+namespace {
+
+constexpr const char* kTag = "YNetScannerSubnet";
+// The class-factory name an Apple Remote Desktop host scanner would register under.
+constexpr const char* kARDScannerName = "YNetScannerARD";
+
+const char* textOf(const YString* text)
+{
+    return text ? text->UTF8String() : "(null)";
+}
+
+// The first IPv4 address of a look-up's answer.
+YSmartPtr<YSocketAddress> firstIPv4(const YArray* addresses)
+{
+    if (!addresses) return nullptr;
+    for (uint64_t i = 0; i < addresses->count(); ++i) {
+        auto* address = YCastPtr<YSocketAddress>(addresses->objectAtIndex(i));
+        if (address && address->family() == kYSocketFamilyIPv4) return address;
+    }
+    return nullptr;
+}
+
+YNetScannerServer* serverAt(const YArray* servers, uint64_t index)
+{
+    return static_cast<YNetScannerServer*>(servers->objectAtIndex(index));
+}
+
+} // namespace
+
+YNetScannerSubnet::YNetScannerSubnet(int32_t mode, const YString* first, const YString* second,
+                                     int32_t prefixLength)
+    : mode_(mode), firstText_(const_cast<YString*>(first)), secondText_(const_cast<YString*>(second)),
+      prefixLength_(prefixLength)
+{
+}
+
+YSmartPtr<YNetScannerSubnet> YNetScannerSubnet::initWithRange(const YString* start, const YString* end)
+{
+    return YSmartPtr<YNetScannerSubnet>(new YNetScannerSubnet(kModeRange, start, end, 0));
+}
+
+YSmartPtr<YNetScannerSubnet> YNetScannerSubnet::initWithSubnet(const YString* address, int32_t prefixLength)
+{
+    return YSmartPtr<YNetScannerSubnet>(new YNetScannerSubnet(kModeSubnet, address, nullptr, prefixLength));
+}
+
+YSmartPtr<YNetScannerSubnet> YNetScannerSubnet::initWithHost(const YString* address)
+{
+    return YSmartPtr<YNetScannerSubnet>(new YNetScannerSubnet(kModeHost, address, nullptr, 0));
+}
+
+YSmartPtr<YNetScannerSubnet> YNetScannerSubnet::initWithServers(const YArray* servers,
+                                                                const YDictionary* addressBook)
+{
+    YSmartPtr<YNetScannerSubnet> scanner(new YNetScannerSubnet(kModeServers, nullptr, nullptr, 0));
+    scanner->servers_ = servers ? YArray::arrayWithArray(servers) : YArray::array();
+    scanner->addressBook_ = const_cast<YDictionary*>(addressBook);
+    return scanner;
+}
+
+YNetScannerSubnet::~YNetScannerSubnet()
+{
+    // The host scanners call into this object on their workers: they end before it goes.
+    std::unique_lock lock(mutex_);
+    stopLocked(lock);
+}
+
+void* YNetScannerSubnet::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YNetScanner::cast(name);
+}
+
+void YNetScannerSubnet::setUseICMP(bool use)
+{
+    std::lock_guard lock(mutex_);
+    useICMP_ = use;
+}
+
+void YNetScannerSubnet::setUseNetBIOS(bool use)
+{
+    std::lock_guard lock(mutex_);
+    useNetBIOS_ = use;
+}
+
+void YNetScannerSubnet::setUsePortScan(bool use, bool onlyAlive)
+{
+    std::lock_guard lock(mutex_);
+    usePortScan_ = use;
+    portScanOnlyAlive_ = onlyAlive;
+}
+
+void YNetScannerSubnet::setResolveHostNames(bool resolve)
+{
+    std::lock_guard lock(mutex_);
+    resolveHostNames_ = resolve;
+}
+
+void YNetScannerSubnet::setProbeRFB(bool probe, int32_t port)
+{
+    std::lock_guard lock(mutex_);
+    rfb_ = {probe, port};
+}
+
+void YNetScannerSubnet::setProbeSSH(bool probe, int32_t port)
+{
+    std::lock_guard lock(mutex_);
+    ssh_ = {probe, port};
+}
+
+void YNetScannerSubnet::setProbeRDP(bool probe, int32_t port)
+{
+    std::lock_guard lock(mutex_);
+    rdp_ = {probe, port};
+}
+
+void YNetScannerSubnet::setProbeAMT(bool probe, int32_t port)
+{
+    std::lock_guard lock(mutex_);
+    amt_ = {probe, port};
+}
+
+void YNetScannerSubnet::setProbeARD(bool probe, int32_t port)
+{
+    std::lock_guard lock(mutex_);
+    ard_ = {probe, port};
+}
+
+bool YNetScannerSubnet::isAvailable()
+{
+    return true;
+}
+
+bool YNetScannerSubnet::isScanning()
+{
+    std::lock_guard lock(mutex_);
+    return scanning_;
+}
+
+YSmartPtr<YArray> YNetScannerSubnet::servers() const
+{
+    std::lock_guard lock(mutex_);
+    return servers_;
+}
+
+YSmartPtr<YArray> YNetScannerSubnet::results() const
+{
+    std::lock_guard lock(mutex_);
+    YSmartPtr<YMutableArray> list = YMutableArray::arrayWithCapacity(results_.size());
+    for (const auto& entry : results_)
+        list->addObject(entry.second);
+    return list;
+}
+
+bool YNetScannerSubnet::subnetHosts(uint32_t address, int32_t prefixLength, uint32_t* outFirst,
+                                    uint32_t* outLast)
+{
+    if (prefixLength < 0 || prefixLength > 32) return false;
+    // A prefix of 0 shifts by 32 modulo 32, so its mask is all ones, as that of 32 is.
+    const uint32_t mask = 0xFFFFFFFFu << ((32 - prefixLength) % 32);
+    const uint64_t network = address & mask;
+    const uint64_t broadcast = network | (~mask & 0xFFFFFFFFu);
+    if (broadcast < network + 2) return false;
+    *outFirst = static_cast<uint32_t>(network + 1);
+    *outLast = static_cast<uint32_t>(broadcast - 1);
+    return *outFirst <= *outLast;
+}
+
+void YNetScannerSubnet::start()
+{
+    std::unique_lock lock(mutex_);
+    if (scanning_) stopLocked(lock);
+    scanning_ = true;
+    onStarted.call(this);
+    probing_ = icmpRunning_ = netbiosRunning_ = portRunning_ = ardRunning_ = false;
+    results_.clear();
+    pendingLookups_ = 0;
+    resolvedCount_ = addressedCount_ = 0;
+    firstAddress_ = secondAddress_ = nullptr;
+    if (mode_ == kModeServers) {
+        resolveServers();
+        return;
+    }
+    if (mode_ == kModeSubnet && (prefixLength_ < 0 || prefixLength_ > 32)) {
+        YLog(kTag, this, kYLogLevelWarn, "prefix length %d is not 0 to 32", prefixLength_);
+        finishWithoutProbing();
+        return;
+    }
+    firstAddress_ = obtainAddress(firstText_, &firstResolver_);
+    if (mode_ == kModeRange) secondAddress_ = obtainAddress(secondText_, &secondResolver_);
+    proceed();
+}
+
+YSmartPtr<YSocketAddress> YNetScannerSubnet::obtainAddress(const YString* text,
+                                                           YSmartPtr<YSocketAddressResolver>* resolver)
+{
+    *resolver = nullptr;
+    if (YSmartPtr<YSocketAddress> address = text ? YSocketAddress::addressWithString(text) : nullptr) {
+        ++resolvedCount_;
+        if (address->family() == kYSocketFamilyIPv4) {
+            ++addressedCount_;
+            return address;
+        }
+        YLog(kTag, this, kYLogLevelWarn, "%s is not an IPv4 address", textOf(text));
+        return nullptr;
+    }
+    if (!text || text->length() == 0) {
+        ++resolvedCount_;
+        return nullptr;
+    }
+    *resolver = YSocketAddressResolver::resolver();
+    (*resolver)->addListener(YMakePostingSelectorMethod(this, &YNetScannerSubnet::addressResolved));
+    (*resolver)->resolveAsync(text);
+    return nullptr;
+}
+
+void YNetScannerSubnet::resolveServers()
+{
+    bool resolving = false;
+    for (uint64_t i = 0; i < servers_->count(); ++i) {
+        YNetScannerServer* server = serverAt(servers_, i);
+        if (server->firstAddress()) {
+            ++addressedCount_;
+            ++resolvedCount_;
+            continue;
+        }
+        YSmartPtr<YString> name = server->name();
+        if (YSmartPtr<YSocketAddress> address =
+                YSocketAddressResolver::addressFromTable(name, addressBook_)) {
+            server->setAddress(address);
+            ++addressedCount_;
+            ++resolvedCount_;
+            continue;
+        }
+        if (!name || name->length() == 0) {
+            // Nothing to look up: the host scanners pass it over.
+            server->setResolving(false);
+            ++resolvedCount_;
+            continue;
+        }
+        YSmartPtr<YSocketAddressResolver> resolver = YSocketAddressResolver::resolver();
+        resolver->addListener(YMakePostingSelectorMethod(this, &YNetScannerSubnet::addressResolved));
+        server->setResolving(true);
+        server->setResolver(resolver);
+        resolver->resolveAsync(name);
+        resolving = true;
+    }
+    if (!resolving) {
+        startProbing();
+        return;
+    }
+    proceed();
+}
+
+void YNetScannerSubnet::addressResolved(YSocketAddressResolver* resolver, YString* host, YArray* addresses)
+{
+    std::lock_guard lock(mutex_);
+    if (!scanning_) return;
+    if (resolver == firstResolver_ || resolver == secondResolver_) {
+        YSmartPtr<YSocketAddress> address = firstIPv4(addresses);
+        if (!address) YLog(kTag, this, kYLogLevelWarn, "%s has no IPv4 address", textOf(host));
+        (resolver == firstResolver_ ? firstAddress_ : secondAddress_) = address;
+        if (address) ++addressedCount_;
+        (resolver == firstResolver_ ? firstResolver_ : secondResolver_) = nullptr;
+    } else {
+        YNetScannerServer* server = nullptr;
+        for (uint64_t i = 0; i < servers_->count() && !server; ++i)
+            if (serverAt(servers_, i)->resolver() == resolver) server = serverAt(servers_, i);
+        // An answer of an earlier scan.
+        if (!server) return;
+        server->setResolver(nullptr);
+        if (addresses && addresses->count() > 0) {
+            server->setAddresses(addresses);
+            ++addressedCount_;
+        } else {
+            server->setResolving(false);
+        }
+    }
+    ++resolvedCount_;
+    proceed();
+}
+
+void YNetScannerSubnet::proceed()
+{
+    if (probing_ || !scanning_) return;
+    switch (mode_) {
+    case kModeServers:
+        if (addressedCount_ > 0)
+            startProbing();
+        else if (resolvedCount_ >= static_cast<int32_t>(servers_->count()))
+            finishWithoutProbing();
+        return;
+    case kModeRange:
+        if (firstAddress_ && secondAddress_) {
+            const uint32_t first = firstAddress_->ipv4HostOrder();
+            const uint32_t last = secondAddress_->ipv4HostOrder();
+            if (last < first)
+                YLog(kTag, this, kYLogLevelWarn, "the range ends at %s, below its start %s",
+                     textOf(secondAddress_->stringValue()), textOf(firstAddress_->stringValue()));
+            servers_ = rangeServers(first, last);
+            startProbing();
+        } else if (resolvedCount_ >= 2) {
+            finishWithoutProbing();
+        }
+        return;
+    default:
+        if (firstAddress_) {
+            uint32_t first = firstAddress_->ipv4HostOrder(), last = first;
+            if (mode_ == kModeSubnet && !subnetHosts(first, prefixLength_, &first, &last)) {
+                servers_ = YArray::array();
+            } else {
+                servers_ = rangeServers(first, last);
+            }
+            startProbing();
+        } else if (resolvedCount_ >= 1) {
+            finishWithoutProbing();
+        }
+        return;
+    }
+}
+
+void YNetScannerSubnet::finishWithoutProbing()
+{
+    scanning_ = false;
+    onFinished.call(this);
+}
+
+YSmartPtr<YArray> YNetScannerSubnet::rangeServers(uint32_t first, uint32_t last) const
+{
+    YSmartPtr<YMutableArray> list = YMutableArray::array();
+    const uint64_t end = std::min<uint64_t>(last, static_cast<uint64_t>(first) + maxHosts_);
+    for (uint64_t host = first; host <= end && first <= last; ++host) {
+        YSmartPtr<YNetScannerServer> server = YNetScannerServer::serverWithAddress(
+            YSocketAddress::addressWithIPv4(htonl(static_cast<uint32_t>(host))));
+        if (rfb_.enabled)
+            server->addService(YNetScannerService::create(YNetScannerService::kRFB, rfb_.port, false));
+        if (ssh_.enabled)
+            server->addService(YNetScannerService::create(YNetScannerService::kSSH, ssh_.port, false));
+        if (rdp_.enabled)
+            server->addService(YNetScannerService::create(YNetScannerService::kPlainPort, rdp_.port, false));
+        list->addObject(server);
+    }
+    return list;
+}
+
+void YNetScannerSubnet::startProbing()
+{
+    if (servers_->count() == 0) {
+        finishWithoutProbing();
+        return;
+    }
+    probing_ = true;
+    if (useICMP_) {
+        icmpScanner_ = YNetScannerICMP::create();
+        icmpRunning_ = icmpScanner_ && startHostScanner(icmpScanner_, &YNetScannerSubnet::pingFound,
+                                                        &YNetScannerSubnet::discoveryFinished);
+        if (!icmpRunning_) icmpScanner_ = nullptr;
+    }
+    if (usePortScan_) {
+        portScanner_ = YMake<YNetScannerPort>(portScanOnlyAlive_);
+        // Without a discovery scanner at work, no record will become alive or named.
+        if (!icmpRunning_ && !netbiosRunning_) portScanner_->setHostDiscoveryFinished();
+        portRunning_ = startHostScanner(portScanner_, &YNetScannerSubnet::serviceFound,
+                                        &YNetScannerSubnet::probingFinished);
+        if (!portRunning_) portScanner_ = nullptr;
+    }
+    if (ard_.enabled) {
+        ardScanner_ = YCast<YNetScannerIPRange>(
+            YClassFactory::sharedFactory()->createInstance(true, kARDScannerName).get());
+        ardRunning_ = ardScanner_ && startHostScanner(ardScanner_, &YNetScannerSubnet::serviceFound,
+                                                      &YNetScannerSubnet::probingFinished);
+        if (!ardRunning_) ardScanner_ = nullptr;
+    }
+    // With every host scanner off or unavailable nothing would ever end the scan.
+    checkCompletion();
+}
+
+bool YNetScannerSubnet::startHostScanner(YNetScannerIPRange* scanner,
+                                         void (YNetScannerSubnet::*found)(YNetScannerIPRange*,
+                                                                          YNetScannerServer*),
+                                         void (YNetScannerSubnet::*finished)(YNetScannerIPRange*))
+{
+    if (!scanner->isAvailable()) return false;
+    scanner->setServers(servers_);
+    scanner->onServerFound.addSynchronous(this, found);
+    scanner->onFinished.addSynchronous(this, finished);
+    scanner->start();
+    return true;
+}
+
+bool YNetScannerSubnet::isOurScanner(YNetScannerIPRange* scanner) const
+{
+    return scanner &&
+           (scanner == icmpScanner_ || scanner == netbiosScanner_ ||
+            scanner == static_cast<YNetScannerIPRange*>(portScanner_.get()) || scanner == ardScanner_);
+}
+
+void YNetScannerSubnet::pingFound(YNetScannerIPRange* scanner, YNetScannerServer* server)
+{
+    handleFound(scanner, server, Source::Ping);
+}
+
+void YNetScannerSubnet::namesFound(YNetScannerIPRange* scanner, YNetScannerServer* server)
+{
+    handleFound(scanner, server, Source::NetBIOS);
+}
+
+void YNetScannerSubnet::serviceFound(YNetScannerIPRange* scanner, YNetScannerServer* server)
+{
+    handleFound(scanner, server, Source::Port);
+}
+
+void YNetScannerSubnet::handleFound(YNetScannerIPRange* scanner, YNetScannerServer* server, Source source)
+{
+    std::lock_guard lock(mutex_);
+    if (!scanning_ || !isOurScanner(scanner) || !server) return;
+    YSmartPtr<YNetScannerServer> result = resultFor(server);
+    if (!result) return;
+    copyValidServices(server, result);
+    if (source == Source::Ping) result->setAnsweredPing(true);
+    if (source == Source::NetBIOS) {
+        YSmartPtr<YString> name = server->netbiosName();
+        if (name && name->length() > 0) result->setNetbiosName(name);
+    }
+    onUpdated.call(this, results());
+}
+
+YSmartPtr<YNetScannerServer> YNetScannerSubnet::resultFor(YNetScannerServer* server)
+{
+    for (const auto& entry : results_)
+        if (entry.first == server) return entry.second;
+    YSmartPtr<YSocketAddress> address = server->firstAddress();
+    if (!address) return nullptr;
+    YSmartPtr<YNetScannerServer> result = YNetScannerServer::serverWithAddress(address);
+    if (YSmartPtr<YString> name = server->name()) {
+        result->setName(name);
+    } else if (resolveHostNames_) {
+        if (YSmartPtr<YSocketHostResolver> lookup = YSocketHostResolver::resolverWithAddress(address)) {
+            ++pendingLookups_;
+            lookup->addListener(YMakePostingSelectorMethod(this, &YNetScannerSubnet::hostNameResolved));
+            result->setReverseResolver(lookup);
+            lookup->start();
+        }
+    }
+    results_.emplace_back(server, result);
+    return result;
+}
+
+void YNetScannerSubnet::copyValidServices(YNetScannerServer* from, YNetScannerServer* to)
+{
+    YSmartPtr<YArray> services = YArray::arrayWithArray(from->services());
+    for (uint64_t i = 0; i < services->count(); ++i) {
+        auto* service = static_cast<YNetScannerService*>(services->objectAtIndex(i));
+        if (!service->isValid() || service->kind() == YNetScannerService::kAgent) continue;
+        if (to->serviceOfKindAndPort(service->kind(), service->port())) continue;
+        YSmartPtr<YNetScannerService> copy;
+        if (auto* rfb = YCastPtr<YNetScannerServiceRFB>(service)) {
+            copy = YNetScannerService::create(YNetScannerService::kRFB, service->port(), true,
+                                              rfb->majorVersion(), rfb->minorVersion());
+        } else {
+            copy = YNetScannerService::create(service->kind(), service->port(), true);
+            auto* ard = YCastPtr<YNetScannerServiceARD>(service);
+            if (auto* target = YCastPtr<YNetScannerServiceARD>(copy.get()); ard && target)
+                target->setVersions(ard->firstVersion(), target->secondVersion());
+        }
+        to->addService(copy);
+    }
+}
+
+void YNetScannerSubnet::hostNameResolved(YSocketHostResolver* resolver, YSocketAddress*, YString* name)
+{
+    std::lock_guard lock(mutex_);
+    if (!scanning_) return;
+    YNetScannerServer* result = nullptr;
+    for (const auto& entry : results_)
+        if (entry.second->reverseResolver() == resolver) result = entry.second;
+    // The answer of an earlier scan.
+    if (!result) return;
+    result->setReverseResolver(nullptr);
+    if (name && name->length() > 0) result->setName(name);
+    --pendingLookups_;
+    checkCompletion();
+}
+
+void YNetScannerSubnet::discoveryFinished(YNetScannerIPRange* scanner)
+{
+    std::lock_guard lock(mutex_);
+    if (!scanning_ || !isOurScanner(scanner)) return;
+    if (scanner == icmpScanner_) icmpRunning_ = false;
+    if (scanner == netbiosScanner_) netbiosRunning_ = false;
+    tellPortScannerWhenDiscoveryEnded();
+    checkCompletion();
+}
+
+void YNetScannerSubnet::tellPortScannerWhenDiscoveryEnded()
+{
+    // Both the ping and the name scanner mark records that the port scanner may wait for.
+    if (portScanner_ && !icmpRunning_ && !netbiosRunning_) portScanner_->setHostDiscoveryFinished();
+}
+
+void YNetScannerSubnet::probingFinished(YNetScannerIPRange* scanner)
+{
+    std::lock_guard lock(mutex_);
+    if (!scanning_ || !isOurScanner(scanner)) return;
+    if (scanner == static_cast<YNetScannerIPRange*>(portScanner_.get())) portRunning_ = false;
+    if (scanner == ardScanner_) ardRunning_ = false;
+    checkCompletion();
+}
+
+void YNetScannerSubnet::checkCompletion()
+{
+    if (!scanning_ || !probing_) return;
+    if (icmpRunning_ || netbiosRunning_ || portRunning_ || pendingLookups_ > 0) return;
+    scanning_ = false;
+    onFinished.call(this);
+}
+
+void YNetScannerSubnet::stop()
+{
+    std::unique_lock lock(mutex_);
+    stopLocked(lock);
+}
+
+void YNetScannerSubnet::stopLocked(std::unique_lock<YMutexInline>& lock)
+{
+    scanning_ = false;
+    probing_ = false;
+    for (YSmartPtr<YSocketAddressResolver>* resolver : {&firstResolver_, &secondResolver_}) {
+        if (*resolver) (*resolver)->cancel();
+        *resolver = nullptr;
+    }
+    // A worker may be waiting for the mutex in one of the handlers: it is released while each
+    // host scanner ends.
+    for (YSmartPtr<YNetScannerIPRange> scanner :
+         {icmpScanner_, netbiosScanner_, YSmartPtr<YNetScannerIPRange>(portScanner_.get()), ardScanner_}) {
+        if (!scanner) continue;
+        lock.unlock();
+        scanner->stop();
+        scanner->onServerFound.removeTarget(this);
+        scanner->onFinished.removeTarget(this);
+        lock.lock();
+    }
+    icmpScanner_ = netbiosScanner_ = ardScanner_ = nullptr;
+    portScanner_ = nullptr;
+    icmpRunning_ = netbiosRunning_ = portRunning_ = ardRunning_ = false;
+    for (uint64_t i = 0; i < servers_->count(); ++i) {
+        YNetScannerServer* server = serverAt(servers_, i);
+        if (YSmartPtr<YSocketAddressResolver> resolver = server->resolver()) resolver->cancel();
+        server->setResolver(nullptr);
+    }
+    for (const auto& entry : results_) {
+        if (YSmartPtr<YSocketHostResolver> lookup = entry.second->reverseResolver()) lookup->cancel();
+        entry.second->setReverseResolver(nullptr);
+    }
+    results_.clear();
+    pendingLookups_ = 0;
+}
+
+void YNetScannerSubnet::rescan()
+{
+    stop();
+    start();
+}
