@@ -2,12 +2,14 @@
 // sender is a plain class, made directly.
 
 #include "ZoduDideruz/NetScanner/Platform/Linux/YARPQueryLinux.h"
+#include "ZoduDideruz/NetScanner/Platform/Linux/YNetIfaceListLinux.h"
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetScannerICMPLinux.h"
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetworkReachabilityLinux.h"
 
 void halvaneRegisterNetScannerLib()
 {
     YARPQueryLinux::registerClass();
+    YNetIfaceListLinux::registerClass();
     YNetScannerICMPLinux::registerClass();
     YNetworkReachabilityLinux::registerClass();
 }

@@ -2,6 +2,7 @@
 
 #include "Tests/Support/NamesTest.h"
 #include "ZoduDideruz/NetScanner/YARPQuery.h"
+#include "ZoduDideruz/NetScanner/YNetIfaceList.h"
 #include "ZoduDideruz/NetScanner/YNetScannerICMP.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ namespace {
 // clang-format off
 const YClassName kCreatedNames[] = {
     YARPQuery::kClassName,
+    YNetIfaceList::kClassName,
     YNetScannerICMP::kClassName,
 };
 // clang-format on
