@@ -48,10 +48,12 @@ pstatus_t ycbcrToPixels(const int16_t* const src[3], int32_t srcStep, uint8_t* d
     return PRIMITIVES_SUCCESS;
 }
 
-int16_t planeChannel(int32_t sum)
+// In 64 bits: samples of a damaged stream reach the whole 16-bit range, and their sums would
+// overflow 32.
+int16_t planeChannel(int64_t sum)
 {
     if (sum < 0) return 0;
-    int32_t v = sum >> 21;
+    int64_t v = sum >> 21;
     return int16_t(v >= 255 ? 255 : v);
 }
 
@@ -66,8 +68,8 @@ pstatus_t ycbcrToRgbPlanes(const int16_t* const src[3], int32_t srcStep, int16_t
         int16_t* g = rowOf(dst[1], dstStep, y);
         int16_t* b = rowOf(dst[2], dstStep, y);
         for (uint32_t x = 0; x < roi->width; x++) {
-            int32_t luma = int32_t(yp[x]) * 65536 + 0x10000000;
-            int32_t cb = cbp[x], cr = crp[x];
+            int64_t luma = int64_t(yp[x]) * 65536 + 0x10000000;
+            int64_t cb = cbp[x], cr = crp[x];
             r[x] = planeChannel(luma + 91947 * cr);
             g[x] = planeChannel(luma - 22544 * cb - 46792 * cr);
             b[x] = planeChannel(luma + 115998 * cb);

@@ -1,0 +1,181 @@
+// One tile through the pipeline: RLGR, the lowest band's differences, quantisation and the
+// wavelet per component, then the colour conversion; and the encoder's way back.
+
+#include "RDP/codec/Primitives.h"
+#include "RDP/codec/RfxDwt.h"
+#include "RDP/codec/RfxPrivate.h"
+#include "RDP/portability/BufferPool.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The coefficients of one component from its stream. Those the stream does not reach are
+// zeroed: pool buffers are reused, so they would otherwise show an earlier tile.
+void decodeComponent(RFX_CONTEXT* context, const uint8_t* stream, uint16_t length, const uint32_t* quantisation,
+                     int16_t* coefficients, int16_t* scratch)
+{
+    int n = rfx_rlgr_decode(int(context->mode), stream, length, coefficients, 4096);
+    std::fill(coefficients + n, coefficients + 4096, int16_t(0));
+    rfx_ll3_delta_decode(coefficients + RFX_BAND_LL3, 64);
+    context->dequantise_op(coefficients, quantisation);
+    context->dwt_inverse_op(coefficients, scratch);
+}
+
+// A quantisation set of the context; an index past the table reads the first set (the parser
+// refuses such tiles, this only keeps a direct caller inside the table).
+const uint32_t* quantisationSet(const RFX_CONTEXT* context, uint8_t index)
+{
+    return context->quants + 10 * (index < context->numQuant ? index : 0);
+}
+
+void writeThreeBytePixels(int16_t* const planes[3], uint8_t* destination, int step, bool redFirst)
+{
+    const int16_t* first = planes[redFirst ? 0 : 2];
+    const int16_t* third = planes[redFirst ? 2 : 0];
+    for (int y = 0; y < 64; y++) {
+        uint8_t* out = destination + ptrdiff_t(y) * step;
+        for (int x = 0; x < 64; x++, out += 3) {
+            int i = y * 64 + x;
+            out[0] = uint8_t(first[i]);
+            out[1] = uint8_t(planes[1][i]);
+            out[2] = uint8_t(third[i]);
+        }
+    }
+}
+
+inline int16_t widened5(uint32_t v)
+{
+    return int16_t((v << 3) | (v >> 2));
+}
+
+// Red, green and blue of pixel x of a row in the context's format; false when the format is not
+// one the encoder reads.
+bool readPixel(const RFX_CONTEXT* context, const uint8_t* row, uint32_t x, int16_t rgb[3])
+{
+    const uint8_t* p;
+    switch (context->pixel_format) {
+    case RDP_PIXEL_FORMAT_B8G8R8A8: p = row + 4 * x; rgb[0] = p[2]; rgb[1] = p[1]; rgb[2] = p[0]; return true;
+    case RDP_PIXEL_FORMAT_R8G8B8A8: p = row + 4 * x; rgb[0] = p[0]; rgb[1] = p[1]; rgb[2] = p[2]; return true;
+    case RDP_PIXEL_FORMAT_B8G8R8: p = row + 3 * x; rgb[0] = p[2]; rgb[1] = p[1]; rgb[2] = p[0]; return true;
+    case RDP_PIXEL_FORMAT_R8G8B8: p = row + 3 * x; rgb[0] = p[0]; rgb[1] = p[1]; rgb[2] = p[2]; return true;
+    case RDP_PIXEL_FORMAT_B5G6R5_LE:
+    case RDP_PIXEL_FORMAT_R5G6B5_LE: {
+        uint32_t v = uint32_t(row[2 * x]) | (uint32_t(row[2 * x + 1]) << 8);
+        int16_t top = widened5(v >> 11), bottom = widened5(v & 0x1F);
+        bool blueTop = context->pixel_format == RDP_PIXEL_FORMAT_B5G6R5_LE;
+        rgb[0] = blueTop ? bottom : top;
+        rgb[1] = int16_t(((v >> 5) & 0x3F) << 2);
+        rgb[2] = blueTop ? top : bottom;
+        return true;
+    }
+    case RDP_PIXEL_FORMAT_P4_PLANER:
+    case RDP_PIXEL_FORMAT_P8: {
+        uint32_t index = 0;
+        if (context->pixel_format == RDP_PIXEL_FORMAT_P8) {
+            index = row[x];
+        } else {
+            const uint8_t* group = row + (x / 8) * 4;
+            for (int plane = 0; plane < 4; plane++) index |= uint32_t((group[plane] >> (7 - x % 8)) & 1) << plane;
+        }
+        const uint8_t* entry = context->palette + 3 * index;
+        rgb[0] = entry[0];
+        rgb[1] = entry[1];
+        rgb[2] = entry[2];
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The tile's part of the image into the three planes, its last column and row repeated to 64.
+void readTile(const RFX_CONTEXT* context, const RFX_TILE* tile, int16_t* const planes[3])
+{
+    uint32_t width = std::min<uint32_t>(tile->width, 64), height = std::min<uint32_t>(tile->height, 64);
+    bool palette = context->pixel_format == RDP_PIXEL_FORMAT_P4_PLANER || context->pixel_format == RDP_PIXEL_FORMAT_P8;
+    if (width < 1 || height < 1 || (palette && !context->palette)) return;
+    for (uint32_t y = 0; y < height; y++) {
+        const uint8_t* row = tile->data + size_t(y) * tile->scanline;
+        int16_t rgb[3];
+        for (uint32_t x = 0; x < width; x++) {
+            if (!readPixel(context, row, x, rgb)) return;
+            for (int c = 0; c < 3; c++) planes[c][y * 64 + x] = rgb[c];
+        }
+        for (int c = 0; c < 3; c++) std::fill(planes[c] + y * 64 + width, planes[c] + y * 64 + 64, planes[c][y * 64 + width - 1]);
+    }
+    for (uint32_t y = height; y < 64; y++)
+        for (int c = 0; c < 3; c++) std::memcpy(planes[c] + y * 64, planes[c] + (height - 1) * 64, 64 * sizeof(int16_t));
+}
+
+// Capacity of a component's stream: its whole region, so a busy component is not cut short.
+constexpr int kStreamCapacity = 8192;
+
+} // namespace
+
+int rfx_decode_tile(RFX_CONTEXT* context, RFX_TILE* tile, uint8_t* destination, int destinationStep)
+{
+    wBufferPool* pool = context->priv->BufferPool;
+    void* planesBuffer = BufferPool_Take(pool, -1);
+    void* scratchBuffer = planesBuffer ? BufferPool_Take(pool, -1) : nullptr;
+    if (!scratchBuffer) {
+        if (planesBuffer) BufferPool_Return(pool, planesBuffer);
+        return -1;
+    }
+    int16_t* planes[3] = {rfx_region(planesBuffer, 0), rfx_region(planesBuffer, 1), rfx_region(planesBuffer, 2)};
+    int16_t* scratch = rfx_region(scratchBuffer, 0);
+    decodeComponent(context, tile->YData, tile->YLen, quantisationSet(context, tile->quantIdxY), planes[0], scratch);
+    decodeComponent(context, tile->CbData, tile->CbLen, quantisationSet(context, tile->quantIdxCb), planes[1], scratch);
+    decodeComponent(context, tile->CrData, tile->CrLen, quantisationSet(context, tile->quantIdxCr), planes[2], scratch);
+    BufferPool_Return(pool, scratchBuffer);
+
+    primitives_table* prims = primitives_get();
+    const prim_size_t roi = {64, 64};
+    prims->ycbcr_to_rgb_planes(planes, 128, planes, 128, &roi);
+    switch (context->pixel_format) {
+    case RDP_PIXEL_FORMAT_B8G8R8A8: prims->rgb_planes_to_bgrx32(planes, 128, destination, destinationStep, &roi); break;
+    case RDP_PIXEL_FORMAT_R8G8B8A8: {
+        int16_t* swapped[3] = {planes[2], planes[1], planes[0]};
+        prims->rgb_planes_to_bgrx32(swapped, 128, destination, destinationStep, &roi);
+        break;
+    }
+    case RDP_PIXEL_FORMAT_B8G8R8: writeThreeBytePixels(planes, destination, destinationStep, false); break;
+    case RDP_PIXEL_FORMAT_R8G8B8: writeThreeBytePixels(planes, destination, destinationStep, true); break;
+    default: break;
+    }
+    BufferPool_Return(pool, planesBuffer);
+    return 1;
+}
+
+bool rfx_encode_tile(RFX_CONTEXT* context, RFX_TILE* tile)
+{
+    wBufferPool* pool = context->priv->BufferPool;
+    void* planesBuffer = BufferPool_Take(pool, -1);
+    void* scratchBuffer = planesBuffer ? BufferPool_Take(pool, -1) : nullptr;
+    if (!scratchBuffer) {
+        if (planesBuffer) BufferPool_Return(pool, planesBuffer);
+        return false;
+    }
+    int16_t* planes[3] = {rfx_region(planesBuffer, 0), rfx_region(planesBuffer, 1), rfx_region(planesBuffer, 2)};
+    for (int16_t* plane : planes) std::memset(plane, 0, 8192);
+    readTile(context, tile, planes);
+    const prim_size_t roi = {64, 64};
+    primitives_get()->rgb_planes_to_ycbcr(planes, 128, planes, 128, &roi);
+
+    int16_t* scratch = rfx_region(scratchBuffer, 0);
+    const uint8_t indices[3] = {tile->quantIdxY, tile->quantIdxCb, tile->quantIdxCr};
+    uint16_t* lengths[3] = {&tile->YLen, &tile->CbLen, &tile->CrLen};
+    const uint8_t** streams[3] = {&tile->YData, &tile->CbData, &tile->CrData};
+    for (int c = 0; c < 3; c++) {
+        auto* stream = reinterpret_cast<uint8_t*>(rfx_region(tile->YCbCrData, c));
+        std::memset(stream, 0, kStreamCapacity);
+        context->dwt_forward_op(planes[c], scratch);
+        context->quantise_op(planes[c], quantisationSet(context, indices[c]));
+        rfx_ll3_delta_encode(planes[c] + RFX_BAND_LL3, 64);
+        *lengths[c] = uint16_t(rlgr_encode_coefficients(int(context->mode), planes[c], 4096, stream, kStreamCapacity));
+        *streams[c] = stream;
+    }
+    BufferPool_Return(pool, scratchBuffer);
+    BufferPool_Return(pool, planesBuffer);
+    return true;
+}
