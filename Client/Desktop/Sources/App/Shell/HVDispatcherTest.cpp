@@ -4,6 +4,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 
+#include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/Settings/HVDefaultGSURL.h"
 #include "Client/Desktop/Sources/Settings/HVProxyPassword.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
@@ -41,18 +42,7 @@ std::string utf8(const YString* text)
     return text ? std::string(text->UTF8String()) : std::string("<null>");
 }
 
-// A policy whose cloud switch the tests turn; the other answers are those of no policy.
-bool gCloudAllowed = true;
-class SwitchablePolicy : public HVGlobalPolicy {
-    Y_DECLARE_CLASS_NAME()
-public:
-    static YObject* create() { return new SwitchablePolicy; }
-    bool cloudAllowed() const override { return gCloudAllowed; }
-    bool clipboardAutoSyncAllowed() const override { return true; }
-    bool appleVirtualSessionForced() const override { return false; }
-    bool sleepNotificationAllowed() const override { return true; }
-};
-const YClassName SwitchablePolicy::kClassName = "SwitchablePolicy";
+using halvane::test::shell::SwitchablePolicy;
 
 // Counts the posts of one notification name.
 class NotificationCounter : public YObject {
@@ -77,13 +67,7 @@ class DispatcherTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool policyRegistered = false;
-        if (!policyRegistered) {
-            YClassFactory::sharedFactory()->registerImplementation(
-                SwitchablePolicy::kClassName, HVGlobalPolicy::kClassName, &SwitchablePolicy::create, 0);
-            policyRegistered = true;
-        }
-        gCloudAllowed = true;
+        SwitchablePolicy::install();
         fake_ = HVFakeBackend::install();
         settings_ = YAppSettings::sharedSettings();
         for (const char* key : {"syncMethod", "gsURL", "proxyType", "proxyHost", "proxyPort", "proxyUsername",
@@ -206,7 +190,7 @@ TEST_F(DispatcherTest, CloudSyncOnlyForTheCloudMethodAndOnlyWhenThePolicyAllowsI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "none");
         settings_->setOrRemoveObjectForKey(c.stored ? str(c.stored) : nullptr, str("syncMethod"));
-        gCloudAllowed = c.allowed;
+        SwitchablePolicy::now.cloudAllowed = c.allowed;
         LogCapture log;
         YSmartPtr<HVDispatcher> dispatcher = YMake<HVDispatcher>();
         dispatcher->setKeychain(keychain_);

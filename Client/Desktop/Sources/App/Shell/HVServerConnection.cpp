@@ -1,0 +1,259 @@
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+
+#include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
+#include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Engine/RFB/Session/MHVAppleGestures.h"
+#include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/RemoteConnection/MHVClipboardOperations.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RDGServerSettings.h"
+#include "Engine/ServerList/RDPSettings.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ServerList/SSHServerSettings.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
+
+#include <mutex>
+
+const YClassName HVServerConnection::kClassName = "HVServerConnection";
+
+namespace {
+
+const char* const kTag = "ServerConnection";
+
+const char* printable(const YString* text, const char* none)
+{
+    return text ? text->UTF8String() : none;
+}
+
+bool equalsText(const YString* text, const char* literal)
+{
+    return text && text->isEqualToString(YString::stringWithUTF8String(literal).get());
+}
+
+} // namespace
+
+HVServerConnection::HVServerConnection(MHVServerConnectionDelegate* delegate,
+                                       MHVServerConnectionInitDelegate* initDelegate, HVCommonSettings* settings,
+                                       HVServerList* serverList)
+    : delegateObject_(delegate ? delegate->object() : nullptr), delegate_(delegate),
+      initDelegateObject_(initDelegate ? initDelegate->object() : nullptr), initDelegate_(initDelegate),
+      serverList_(serverList), settings_(settings)
+{
+    YSmartPtr<YString> name = settings ? settings->name() : nullptr;
+    YLog(kTag, this, kYLogLevelInfo, "constructor, settings {%p} (%s).", static_cast<void*>(settings),
+         printable(name.get(), "NULL"));
+    YNotificationCenter::defaultCenter()->addObserver(
+        YMakeSelectorMethod(this, &HVServerConnection::appSettingsChanged), HVAppSettingsChangedName(), nullptr);
+}
+
+HVServerConnection::~HVServerConnection()
+{
+    YLog(kTag, this, kYLogLevelInfo, "destructor.");
+    YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    drop();
+}
+
+void* HVServerConnection::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+void HVServerConnection::establish(bool shouldCurtain, bool fileTransferOnly)
+{
+    YLog(kTag, this, kYLogLevelInfo, "******** ESTABLISH ********");
+    YLog(kTag, this, kYLogLevelInfo, "shouldCurtain: %d, FTOnly: %d.", int(shouldCurtain), int(fileTransferOnly));
+    setState(kHVServerConnectionEstablishing);
+    YSmartPtr<HVRemoteConnectionInitArgs> args = makeInitArgs(fileTransferOnly);
+    remoteConnection_ = HVRemoteConnection::create(args.get());
+    if (!remoteConnection_) {
+        // No protocol accepts the entry: the failure takes the error path, with nothing to start.
+        YLog(kTag, this, kYLogLevelInfo, "no session for this entry.");
+        setState(kHVServerConnectionError);
+        if (delegate_) delegate_->connectionError(this, kYResultFail);
+        return;
+    }
+    connectionInfo_ = YMake<HVRemoteConnectionInfo>(remoteConnection_.get());
+    // No session offers a screen lock yet, so the curtain request has nothing to lock.
+    (void)shouldCurtain;
+    bindConnection();
+    YSmartPtr<YObject> renderer = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
+    remoteConnection_->setRenderer(YCastPtr<MHVPRenderer>(renderer.get()));
+    remoteConnection_->start();
+}
+
+void HVServerConnection::releaseInterfaces()
+{
+    appleGestures_ = nullptr;
+    rfbConnection_ = nullptr;
+    clipboardOperations_ = nullptr;
+}
+
+void HVServerConnection::drop()
+{
+    if (!remoteConnection_) {
+        YLog(kTag, this, kYLogLevelDebug, "Die before");
+        return;
+    }
+    YLog(kTag, this, kYLogLevelInfo, "******** DROP ********");
+    YSmartPtr<HVRemoteConnection> session = remoteConnection_;
+    remoteConnection_ = nullptr;
+    releaseInterfaces();
+    session->cancel();
+    // The one list a cancel keeps; without this the session would hold on to this object.
+    std::lock_guard<YMutexInline> lock(session->sessionMutex());
+    session->onFileClientReady.removeTarget(this);
+}
+
+void HVServerConnection::setDeactivated()
+{
+    YLog(kTag, this, kYLogLevelDebug, "setting connection state to deactivated.");
+    setState(kHVServerConnectionDeactivated);
+    relinquishFocus();
+}
+
+void HVServerConnection::framebufferFetched()
+{
+    if (!viewer_ || hasFetchedFramebuffer_) return;
+    viewer_->activate();
+    updateKeyboardProfile();
+}
+
+void HVServerConnection::setFocused(bool focused)
+{
+    if (focused == isFocused_) return;
+    isFocused_ = focused;
+    if (!focused) YLog(kTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(isDragging_));
+    if (remoteConnection_ && !isDragging_) {
+        // Releases any button still held on the remote side.
+        lastButtons_ = 0;
+        remoteConnection_->sendPointerEvent(0, lastPointer_.x, lastPointer_.y, false);
+    }
+    isDragging_ = false;
+}
+
+void HVServerConnection::attachViewer(HVViewerWithActions* viewer)
+{
+    YLog(kTag, this, kYLogLevelDebug, "attaching viewer {%p}.", static_cast<void*>(viewer));
+    viewer_ = viewer;
+}
+
+void HVServerConnection::detachViewer()
+{
+    YLog(kTag, this, kYLogLevelDebug, "detaching viewer {%p}.", static_cast<void*>(viewer_));
+    viewer_ = nullptr;
+}
+
+void HVServerConnection::viewerActivated()
+{
+    if (isFocused_) return;
+    YLog(kTag, this, kYLogLevelDebug, "viewer activated.");
+    if (delegate_) delegate_->connectionFocused(this);
+}
+
+void HVServerConnection::viewerDeactivated()
+{
+    if (!isFocused_) return;
+    YLog(kTag, this, kYLogLevelDebug, "viewer deactivated.");
+    if (remoteConnection_) remoteConnection_->releaseAllModifiers();
+    if (delegate_) delegate_->connectionUnfocused(this);
+}
+
+void HVServerConnection::relinquishFocus()
+{
+    if (!isFocused_ || isObserving_ || isObserveOnly_) return;
+    YLog(kTag, this, kYLogLevelDebug, "renderer view: relinquishing focus.");
+    if (delegate_) delegate_->connectionUnfocused(this);
+}
+
+void HVServerConnection::viewerClosed(YDictionary* windowState)
+{
+    if (remoteConnection_) remoteConnection_->releaseAllModifiers();
+    if (delegate_) delegate_->viewerWindowClosed(this, windowState);
+}
+
+void HVServerConnection::notifyFirstWindowLoaded()
+{
+    if (delegate_) delegate_->connectionFirstWindowLoaded(this);
+}
+
+void HVServerConnection::setObserveMode(bool observe)
+{
+    YLog(kTag, this, kYLogLevelDebug, "setting observeMode to %d.", int(observe));
+    if (isObserveOnly_)
+        YLog(kTag, this, kYLogLevelDebug, "observeMode forced to 1!");
+    else
+        isObserving_ = observe;
+    updateDesktopFlags();
+}
+
+void HVServerConnection::updateDesktopFlags()
+{
+    YLog(kTag, this, kYLogLevelDebug, "updating desktop specific flags.");
+    if (state_ == kHVServerConnectionDeactivated || !remoteConnection_) return;
+    isObserveOnly_ = remoteConnection_->isObserveOnly();
+}
+
+void HVServerConnection::setRendererScale(float scale)
+{
+    YLog(kTag, this, kYLogLevelDebug, "renderer view: scale changed: %.3f.", double(scale));
+    if (remoteConnection_) remoteConnection_->setServerScale(double(scale));
+}
+
+YSmartPtr<YString> HVServerConnection::keyboardProfileForSettings(const HVCommonSettings* settings)
+{
+    const RFBServerSettings* entry = YCastPtr<RFBServerSettings>(settings);
+    YSmartPtr<YString> os = entry ? entry->hostOS() : nullptr;
+    bool hvp = settings && equalsText(settings->connectionType().get(), "connectionTypeHVP");
+    const char* profile = "other";
+    if (equalsText(os.get(), "macosx")) {
+        const RFBSettings* vnc = YCastPtr<RFBSettings>(settings);
+        if (hvp)
+            profile = "macVESK";
+        else if (vnc && vnc->isAppleServer())
+            profile = "macSS";
+    } else if (equalsText(os.get(), "windows")) {
+        if (hvp)
+            profile = "winVESK";
+        else if (YCastPtr<RDPSettings>(settings))
+            profile = "winRDP";
+    }
+    return YString::stringWithUTF8String(profile);
+}
+
+void HVServerConnection::setUpKeyboardProfile()
+{
+    YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
+    keyboardProfile_ = keyboardProfileForSettings(copy.get());
+    YLog(kTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].", printable(keyboardProfile_, "(null)"));
+    updateKeyboardProfile();
+}
+
+void HVServerConnection::updateKeyboardProfile()
+{
+    if (!keyboardProfile_) return;
+    YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
+    if (!mapper) return;
+    keyboardMode_ = mapper->mode(keyboardProfile_);
+    YLog(kTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", keyboardProfile_->UTF8String(),
+         keyboardMode_);
+    if (!remoteConnection_) return;
+    YSmartPtr<YMutableDictionary> modifiers = mapper->modifiers(keyboardProfile_);
+    YSmartPtr<YString> text = modifiers ? modifiers->description() : nullptr;
+    YLog(kTag, this, kYLogLevelDebug, "modifier map: %s", printable(text.get(), "(null)"));
+    remoteConnection_->setModifierMapping(modifiers.get());
+}
+
+void HVServerConnection::appSettingsChanged(YNotification*)
+{
+    YLog(kTag, this, kYLogLevelDebug, "notification: app settings changed.");
+    updateKeyboardProfile();
+    if (viewer_) viewer_->appSettingsChanged();
+}

@@ -1,0 +1,182 @@
+#pragma once
+// The user-interface side of one remote session. The dispatcher makes one per opened entry and
+// tells it to establish; it owns the session, binds its handlers to the session's event lists,
+// follows the session through its states and reports to its two delegates (both the dispatcher):
+// session events to the connection delegate, questions asked while setting up to the init
+// delegate. Everything runs on the main thread; the session's events arrive there in the order
+// the session fired them.
+
+#include "Client/Desktop/Sources/App/Shell/MHVServerConnectionDelegate.h"
+#include "Client/Desktop/Sources/App/Shell/MHVServerConnectionInitDelegate.h"
+#include "RizuDuvadudova/YIntPoint.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YSmartPtr.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <cstdint>
+
+class HVCommonSettings;
+class HVConnectorSSH;
+class HVRemoteConnection;
+class HVRemoteConnectionInfo;
+class HVRemoteConnectionInitArgs;
+class HVServerList;
+class HVViewerWithActions;
+class MHVAppleGestures;
+class MHVClipboardOperations;
+class MHVRemoteConnectionRFB;
+class RDGServerSettings;
+class SSHServerSettings;
+class YArray;
+class YNotification;
+
+class HVServerConnection : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // The states; the values the list leaves out are not used.
+    static constexpr int32_t kHVServerConnectionCreated = 0;
+    static constexpr int32_t kHVServerConnectionEstablishing = 1;
+    static constexpr int32_t kHVServerConnectionEstablishingSSH = 2;
+    static constexpr int32_t kHVServerConnectionSecurityTypeRequested = 3;
+    static constexpr int32_t kHVServerConnectionSSHPasswordRequested = 4;
+    static constexpr int32_t kHVServerConnectionSSHPassphraseRequested = 5;
+    static constexpr int32_t kHVServerConnectionSessionSelectRequested = 7;
+    static constexpr int32_t kHVServerConnectionSessionSelectConfirmed = 8;
+    static constexpr int32_t kHVServerConnectionSessionSelectFailed = 9;
+    static constexpr int32_t kHVServerConnectionAuthFailed = 10;
+    static constexpr int32_t kHVServerConnectionAuthenticated = 11;
+    static constexpr int32_t kHVServerConnectionFramebufferFetched = 13;
+    static constexpr int32_t kHVServerConnectionError = 15;
+    static constexpr int32_t kHVServerConnectionDeactivated = 16;
+    static constexpr int32_t kHVServerConnectionFileClientReady = 17;
+
+    // Keyboard modes of a profile.
+    static constexpr int32_t kKeyboardModeSmart = 0;
+    static constexpr int32_t kKeyboardModeRaw = 1;
+    static constexpr int32_t kKeyboardModeRawAllShortcuts = 2;
+
+    HVServerConnection(MHVServerConnectionDelegate* delegate, MHVServerConnectionInitDelegate* initDelegate,
+                       HVCommonSettings* settings, HVServerList* serverList);
+    ~HVServerConnection() override;
+    void* cast(YClassName name) const override;
+
+    // Starts the session; with the file-transfer-only request it only transfers files.
+    void establish(bool shouldCurtain, bool fileTransferOnly);
+    // Ends the session; safe to call again.
+    void drop();
+    void setDeactivated();
+    // The dispatcher's framebuffer-fetched work, before hasFetchedFramebuffer is set.
+    void framebufferFetched();
+    void setFocused(bool focused);
+    // The file manager's window; null until there is a file-transfer controller.
+    YObject* fileManagerWindow() const { return nullptr; }
+
+    // The record a new session is created from: engine flags, SSH host and RD gateway (also kept
+    // here), the entry and the server list's settings store.
+    YSmartPtr<HVRemoteConnectionInitArgs> makeInitArgs(bool fileTransferOnly);
+    // The record of a playback: the entry the recording opens with, nothing else.
+    YSmartPtr<HVRemoteConnectionInitArgs> makePlaybackInitArgs() const;
+    // The engine flags of a full session, or of a file-transfer-only one, from the policy and
+    // the application settings.
+    uint32_t engineFlags(bool fileTransferOnly) const;
+
+    // Operations the viewer calls.
+    void attachViewer(HVViewerWithActions* viewer);
+    void detachViewer();
+    void viewerActivated();
+    void viewerDeactivated();
+    void viewerClosed(YDictionary* windowState);
+    void relinquishFocus();
+    void setObserveMode(bool observe);
+    void notifyFirstWindowLoaded();
+    void setRendererScale(float scale);
+
+    // Keyboard profile: chosen after authentication from the server's system and protocol,
+    // re-applied when the application settings change.
+    void setUpKeyboardProfile();
+    void updateKeyboardProfile();
+    // "macVESK", "macSS", "winVESK", "winRDP" or "other" for an entry.
+    static YSmartPtr<YString> keyboardProfileForSettings(const HVCommonSettings* settings);
+
+    // Handlers of the session's events (bound by bindConnection; public so that the events of
+    // protocols without their own session yet can be delivered the same way).
+    void onSSHTunnelEstablishing(HVConnectorSSH* connector);
+    void onSSHPassphraseRequest(HVConnectorSSH* connector);
+    void onSSHPasswordRequest(HVConnectorSSH* connector);
+    void onError(HVRemoteConnection* session, int32_t code);
+    void onAuthResult(HVRemoteConnection* session, int32_t code);
+    void onFramebufferProgress(HVRemoteConnection* session, int32_t percent);
+    void onFramebufferValidated(HVRemoteConnection* session);
+    void onSettingsChanged(HVRemoteConnection* session);
+    void onBell(HVRemoteConnection* session);
+    void onFileClientReady(HVRemoteConnection* session);
+    void onSecurityTypeRequest(HVRemoteConnection* session, YArray* types);
+    void onSessionSelectRequest(HVRemoteConnection* session, YString* consoleUser, bool wouldAsk,
+                                bool wouldLogin);
+    void onSessionSelectFailed(HVRemoteConnection* session);
+    void onSessionSelectConfirmed(HVRemoteConnection* session);
+    YResult onRDPAuthRequest(YString* userName, YString* password, YString* domain);
+    YResult onRDPGatewayAuthRequest(YString* userName, YString* password, YString* domain);
+    YResult onMSRDPDialogVisibility(bool visible);
+    YResult onHVPAuthTypeRequest(YObject* offer);
+    YResult onHVPSessionSelectRequest(YArray* sessions);
+    void appSettingsChanged(YNotification* notification);
+
+    int32_t state() const { return state_; }
+    HVCommonSettings* settings() const { return settings_; }
+    HVServerList* serverList() const { return serverList_; }
+    HVRemoteConnection* remoteConnection() const { return remoteConnection_; }
+    SSHServerSettings* sshServer() const { return sshServer_; }
+    RDGServerSettings* rdGateway() const { return rdGateway_; }
+    MHVRemoteConnectionRFB* rfbConnection() const { return rfbConnection_; }
+    MHVAppleGestures* appleGestures() const { return appleGestures_; }
+    HVRemoteConnectionInfo* connectionInfo() const { return connectionInfo_; }
+    HVViewerWithActions* viewer() const { return viewer_; }
+    YString* keyboardProfile() const { return keyboardProfile_; }
+    int32_t keyboardMode() const { return keyboardMode_; }
+    bool isPlayback() const { return isPlayback_; }
+    bool isFocused() const { return isFocused_; }
+    bool isObserving() const { return isObserving_; }
+    bool isObserveOnly() const { return isObserveOnly_; }
+    bool hasFetchedFramebuffer() const { return hasFetchedFramebuffer_; }
+    bool isDragging() const { return isDragging_; }
+    void setDragging(bool dragging) { isDragging_ = dragging; }
+    YIntPoint lastPointer() const { return lastPointer_; }
+
+private:
+    void bindConnection();
+    void bindSSHConnector();
+    void releaseInterfaces();
+    void updateDesktopFlags();
+    void lockScreenForCurtain();
+    void resolveTunnelAndGateway();
+    void setState(int32_t state) { state_ = state; }
+
+    YSmartPtr<YObject> delegateObject_;
+    MHVServerConnectionDelegate* delegate_ = nullptr;
+    YSmartPtr<YObject> initDelegateObject_;
+    MHVServerConnectionInitDelegate* initDelegate_ = nullptr;
+    int32_t state_ = kHVServerConnectionCreated;
+    YSmartPtr<HVServerList> serverList_;
+    YSmartPtr<HVCommonSettings> settings_;
+    YSmartPtr<HVRemoteConnection> remoteConnection_;
+    YSmartPtr<SSHServerSettings> sshServer_;
+    YSmartPtr<RDGServerSettings> rdGateway_;
+    // The session's optional interfaces; they live as long as remoteConnection_ holds the session.
+    MHVAppleGestures* appleGestures_ = nullptr;
+    MHVRemoteConnectionRFB* rfbConnection_ = nullptr;
+    MHVClipboardOperations* clipboardOperations_ = nullptr;
+    YSmartPtr<HVRemoteConnectionInfo> connectionInfo_;
+    HVViewerWithActions* viewer_ = nullptr;
+    uint8_t lastButtons_ = 0;
+    YIntPoint lastPointer_{0, 0};
+    bool isFocused_ = false;
+    bool isObserving_ = false;
+    bool isObserveOnly_ = false;
+    bool hasFetchedFramebuffer_ = false;
+    bool isDragging_ = false;
+    YSmartPtr<YString> keyboardProfile_;
+    int32_t keyboardMode_ = kKeyboardModeSmart;
+    bool isPlayback_ = false;
+};

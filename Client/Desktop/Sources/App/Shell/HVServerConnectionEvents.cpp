@@ -1,0 +1,243 @@
+// The handlers of a session's events: each turns an event into a state and a call on one of the
+// two delegates. They are bound without an executor, so they run on the main thread in the order
+// the session fired the events; those that need the session do nothing once it is dropped.
+
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Engine/RFB/Session/MHVAppleGestures.h"
+#include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+#include "Engine/RemoteConnection/HVConnectorSSH.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
+#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/RemoteConnection/MHVClipboardOperations.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
+
+#include <mutex>
+#include <string>
+
+namespace {
+
+const char* const kTag = "ServerConnection";
+
+const char* printable(const YString* text, const char* none)
+{
+    return text ? text->UTF8String() : none;
+}
+
+std::string typeList(const YArray* types)
+{
+    std::string text;
+    for (uint64_t i = 0; types && i < types->count(); ++i) {
+        const YNumber* type = YCastPtr<YNumber>(types->objectAtIndex(i));
+        if (type) text += " " + std::to_string(type->intValue());
+    }
+    return text;
+}
+
+} // namespace
+
+void HVServerConnection::bindSSHConnector()
+{
+    HVRemoteConnector* connector = remoteConnection_->connector();
+    YSmartPtr<YObject> object = connector ? connector->sshConnector() : nullptr;
+    HVConnectorSSH* ssh = YCastPtr<HVConnectorSSH>(object.get());
+    if (!ssh) return;
+    std::lock_guard<YMutexInline> lock(ssh->callbackMutex());
+    ssh->establishing.add(this, &HVServerConnection::onSSHTunnelEstablishing);
+    ssh->passphraseRequest.add(this, &HVServerConnection::onSSHPassphraseRequest);
+    ssh->passwordRequest.add(this, &HVServerConnection::onSSHPasswordRequest);
+}
+
+void HVServerConnection::bindConnection()
+{
+    bindSSHConnector();
+    HVRemoteConnection* session = remoteConnection_;
+    appleGestures_ = YCastPtr<MHVAppleGestures>(session);
+    rfbConnection_ = YCastPtr<MHVRemoteConnectionRFB>(session);
+    clipboardOperations_ = YCastPtr<MHVClipboardOperations>(session);
+
+    std::lock_guard<YMutexInline> lock(session->sessionMutex());
+    session->onError.add(this, &HVServerConnection::onError);
+    session->onAuthResult.add(this, &HVServerConnection::onAuthResult);
+    session->onFramebufferProgress.add(this, &HVServerConnection::onFramebufferProgress);
+    session->onFramebufferValidated.add(this, &HVServerConnection::onFramebufferValidated);
+    session->onSettingsChanged.add(this, &HVServerConnection::onSettingsChanged);
+    session->onBell.add(this, &HVServerConnection::onBell);
+    session->onFileClientReady.add(this, &HVServerConnection::onFileClientReady);
+    if (rfbConnection_) {
+        rfbConnection_->needsAuthentication.add(this, &HVServerConnection::onSecurityTypeRequest);
+        rfbConnection_->sessionSelectRequested.add(this, &HVServerConnection::onSessionSelectRequest);
+        rfbConnection_->sessionSelectFailed.add(this, &HVServerConnection::onSessionSelectFailed);
+    }
+}
+
+void HVServerConnection::onSSHTunnelEstablishing(HVConnectorSSH*)
+{
+    YLog(kTag, this, kYLogLevelDebug, "RFBThreadStateEstablishingSSHTunnel -> kHVServerConnectionEstablishingSSH.");
+    setState(kHVServerConnectionEstablishingSSH);
+}
+
+void HVServerConnection::onSSHPassphraseRequest(HVConnectorSSH*)
+{
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request SSH private key passphrase.");
+    setState(kHVServerConnectionSSHPassphraseRequested);
+    if (initDelegate_) initDelegate_->requestSSHKeyPassphrase(this);
+}
+
+void HVServerConnection::onSSHPasswordRequest(HVConnectorSSH*)
+{
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request SSH password.");
+    setState(kHVServerConnectionSSHPasswordRequested);
+    if (initDelegate_) initDelegate_->requestSSHPassword(this);
+}
+
+void HVServerConnection::onError(HVRemoteConnection*, int32_t code)
+{
+    if (!remoteConnection_) return;
+    YLog(kTag, this, kYLogLevelInfo, "CALLBACK: error %s (%d).", YResultMessage(code), code);
+    setState(kHVServerConnectionError);
+    hasFetchedFramebuffer_ = false;
+    if (delegate_) delegate_->connectionError(this, code);
+}
+
+void HVServerConnection::onAuthResult(HVRemoteConnection* session, int32_t code)
+{
+    if (!remoteConnection_) return;
+    if (code != 0) {
+        YLog(kTag, this, kYLogLevelDebug, "CALLBACK: auth failed with code %d.", code);
+        setState(kHVServerConnectionAuthFailed);
+        YSmartPtr<YString> message = session ? session->errorMessage() : nullptr;
+        if (initDelegate_) initDelegate_->showAuthError(this, code, message.get());
+        return;
+    }
+    YLog(kTag, this, kYLogLevelDebug, "RFBThreadStateAuthenticated -> kHVServerConnectionAuthenticated.");
+    setState(kHVServerConnectionAuthenticated);
+    if (appleGestures_ && !appleGestures_->appleGesturesSupported()) {
+        YLog(kTag, this, kYLogLevelDebug, "gestures are unavailable, disabling");
+        appleGestures_ = nullptr;
+    }
+    updateDesktopFlags();
+    setUpKeyboardProfile();
+    YSmartPtr<HVServerConnection> hold(this);
+    if (delegate_) delegate_->connectionInitialized(this);
+    // The session's thread waits for this after authenticating; the delegate may have dropped it.
+    if (remoteConnection_) remoteConnection_->continueWithInit();
+}
+
+void HVServerConnection::onFramebufferProgress(HVRemoteConnection*, int32_t percent)
+{
+    if (!remoteConnection_) return;
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: framebuffer fetching progress %d %%.", percent);
+    if (delegate_) delegate_->connectionFramebufferProgress(this, percent);
+}
+
+void HVServerConnection::onFramebufferValidated(HVRemoteConnection*)
+{
+    if (!remoteConnection_) return;
+    YLog(kTag, this, kYLogLevelDebug, "RFBThreadStateFramebufferValidated -> kHVServerConnectionFramebufferFetched.");
+    setState(kHVServerConnectionFramebufferFetched);
+    if (connectionInfo_) connectionInfo_->markStarted();
+    YSmartPtr<HVServerConnection> hold(this);
+    if (delegate_) delegate_->connectionFramebufferFetched(this);
+    hasFetchedFramebuffer_ = true;
+    if (!viewer_ || !remoteConnection_) return;
+    YSmartPtr<YBitmap> cursor = remoteConnection_->cursorImage();
+    viewer_->updateCursor(cursor.get(), remoteConnection_->cursorHotspot(), remoteConnection_->cursorScale(),
+                          remoteConnection_->pointerPosition());
+}
+
+void HVServerConnection::onSettingsChanged(HVRemoteConnection*)
+{
+    if (!remoteConnection_) return;
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: settings changed.");
+    updateDesktopFlags();
+}
+
+void HVServerConnection::onBell(HVRemoteConnection*)
+{
+    if (!remoteConnection_) return;
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: bell received.");
+    if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance()) helper->beep();
+}
+
+void HVServerConnection::onFileClientReady(HVRemoteConnection*)
+{
+    if (!remoteConnection_) return;
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: file client ready.");
+    setState(kHVServerConnectionFileClientReady);
+    // The file manager comes with the file-transfer protocol's client; until then there is no window.
+    if (delegate_) delegate_->connectionFileManagerReady(this, fileManagerWindow());
+}
+
+void HVServerConnection::onSecurityTypeRequest(HVRemoteConnection*, YArray* types)
+{
+    if (!remoteConnection_) return;
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request security type, available:%s", typeList(types).c_str());
+    setState(kHVServerConnectionSecurityTypeRequested);
+    if (RFBSettings* entry = YCastPtr<RFBSettings>(settings_.get())) entry->setSupportedSecurityTypes(types);
+    if (initDelegate_) initDelegate_->requestSecurityType(this, types);
+}
+
+void HVServerConnection::onSessionSelectRequest(HVRemoteConnection*, YString* consoleUser, bool wouldAsk,
+                                                bool wouldLogin)
+{
+    if (!remoteConnection_) return;
+    YLog(kTag, this, kYLogLevelDebug,
+         "CALLBACK: request Session Select phase, userOnConsole %s, wouldAsk %d, wouldLogin %d.",
+         printable(consoleUser, "NULL"), int(wouldAsk), int(wouldLogin));
+    setState(kHVServerConnectionSessionSelectRequested);
+    if (initDelegate_) initDelegate_->requestSessionSelect(this, consoleUser, wouldAsk, wouldLogin);
+}
+
+void HVServerConnection::onSessionSelectFailed(HVRemoteConnection*)
+{
+    if (!remoteConnection_) return;
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: Session Select failed");
+    setState(kHVServerConnectionSessionSelectFailed);
+    if (initDelegate_) initDelegate_->sessionSelectFailed(this);
+}
+
+void HVServerConnection::onSessionSelectConfirmed(HVRemoteConnection*)
+{
+    if (!remoteConnection_) return;
+    YLog(kTag, this, kYLogLevelDebug, "WaitingSessionSelectConfirm -> kHVServerConnectionAuthenticated.");
+    setState(kHVServerConnectionSessionSelectConfirmed);
+}
+
+YResult HVServerConnection::onRDPAuthRequest(YString* userName, YString* password, YString* domain)
+{
+    // The password never reaches the log.
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request RDP auth, username %s, password %s, domain %s.",
+         printable(userName, "NULL"), "***", printable(domain, "NULL"));
+    return initDelegate_ ? initDelegate_->requestRDPAuth(this, userName, password, domain) : kYResultFail;
+}
+
+YResult HVServerConnection::onRDPGatewayAuthRequest(YString* userName, YString* password, YString* domain)
+{
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request RDP gateway auth, username %s, password %s, domain %s.",
+         printable(userName, "NULL"), "***", printable(domain, "NULL"));
+    return initDelegate_ ? initDelegate_->requestRDPGatewayAuth(this, userName, password, domain) : kYResultFail;
+}
+
+YResult HVServerConnection::onMSRDPDialogVisibility(bool visible)
+{
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: msrdp did change dialog visibility to %d.", int(visible));
+    return initDelegate_ ? initDelegate_->msrdpDialogVisibilityChanged(this, visible) : kYResultFail;
+}
+
+YResult HVServerConnection::onHVPAuthTypeRequest(YObject* offer)
+{
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request HVP auth type.");
+    return initDelegate_ ? initDelegate_->requestHVPAuth(this, offer) : kYResultFail;
+}
+
+YResult HVServerConnection::onHVPSessionSelectRequest(YArray* sessions)
+{
+    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request HVP session select.");
+    return initDelegate_ ? initDelegate_->requestHVPSessionSelect(this, sessions) : kYResultFail;
+}

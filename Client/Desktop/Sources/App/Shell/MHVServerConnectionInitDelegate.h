@@ -1,0 +1,43 @@
+#pragma once
+// The questions a session asks while it is being set up, which its owner (the dispatcher) shows
+// in the connection dialog; the answers go back to the session through the dialog's answers.
+// Called on the main thread; a request's result is the handler's result.
+
+#include "RizuDuvadudova/MObject.h"
+#include "RizuDuvadudova/YResult.h"
+
+#include <cstdint>
+
+class HVServerConnection;
+class YArray;
+class YObject;
+class YString;
+
+class MHVServerConnectionInitDelegate : public MObject {
+public:
+    static const YClassName kClassName; // "MHVServerConnectionInitDelegate"
+
+    // The offered security types as numbers.
+    virtual YResult requestSecurityType(HVServerConnection* connection, YArray* types) = 0;
+    virtual YResult requestSSHKeyPassphrase(HVServerConnection* connection) = 0;
+    virtual YResult requestSSHPassword(HVServerConnection* connection) = 0;
+    virtual YResult requestAMTPassword(HVServerConnection* connection) = 0;
+    virtual YResult requestSessionSelect(HVServerConnection* connection, YString* consoleUser, bool wouldAsk,
+                                         bool wouldLogin) = 0;
+    virtual YResult requestRDPAuth(HVServerConnection* connection, YString* userName, YString* password,
+                                   YString* domain) = 0;
+    virtual YResult requestRDPCertificateAcceptance(HVServerConnection* connection, YString* host,
+                                                    YObject* certificate, bool changed) = 0;
+    virtual YResult requestRDPGatewayAuth(HVServerConnection* connection, YString* userName, YString* password,
+                                          YString* domain) = 0;
+    virtual YResult requestHVPAuth(HVServerConnection* connection, YObject* offer) = 0;
+    virtual YResult requestHVPSessionSelect(HVServerConnection* connection, YArray* sessions) = 0;
+    // The message is the server's own text, or null.
+    virtual void showAuthError(HVServerConnection* connection, YResult code, YString* message) = 0;
+    virtual void sessionSelectFailed(HVServerConnection* connection) = 0;
+    virtual YResult msrdpDialogVisibilityChanged(HVServerConnection* connection, bool visible) = 0;
+
+protected:
+    MHVServerConnectionInitDelegate() = default;
+    ~MHVServerConnectionInitDelegate() = default;
+};
