@@ -117,6 +117,16 @@ public:
     void writeRDGateway(RDGServerSettings* gateway, bool notify);
     static int64_t indexOfGatewayWithUID(const YArray* hosts, const YString* uid);
 
+    // Recent servers: a stored entry's UID goes to the front, once, at most 10 kept; any other
+    // UID is ignored. Fires onRecentServersChanged.
+    void addRecentServer(const YString* uid);
+    // Quick-connect history ("qcHistory" in the settings store): the text goes to the front, once,
+    // at most 10 kept. Fires onQuickConnectHistoryChanged.
+    void addQuickConnectEntry(const YString* text);
+    YSmartPtr<YMutableArray> quickConnectHistory() const;
+    // Writes the PNG bytes as "thumb_<uid>.png" into the screenshots folder for the entry's UID.
+    YResult saveThumbnail(const YData* pngData, const HVCommonSettings* settings);
+
     // The entries the Nearby scanner found; until that scanner is built, whoever finds
     // computers hands them in here.
     void setNearbyFoundEntries(const YArray* entries);
