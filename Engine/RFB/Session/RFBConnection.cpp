@@ -237,11 +237,14 @@ YResult RFBConnection::resume()
 YSmartPtr<YString> RFBConnection::errorMessage() const
 {
     YSmartPtr<RFBClient> client;
+    YSmartPtr<YString> kept;
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
         client = client_;
+        kept = lastServerMessage_;
     }
-    return client ? client->serverMessage() : nullptr;
+    YSmartPtr<YString> message = client ? client->serverMessage() : nullptr;
+    return message ? message : kept;
 }
 
 bool RFBConnection::isObserveOnly() const

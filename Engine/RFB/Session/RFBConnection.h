@@ -208,6 +208,7 @@ private:
     YSmartPtr<HVGLFrameBufferLayer> layer_;
     bool layerAdded_ = false;
     YSmartPtr<RFBClient> client_;
+    YSmartPtr<YString> lastServerMessage_;
     YSmartPtr<RFBNetworkDest> dest_;
     YSmartPtr<YObject> clientSettings_;
     bool skipHandshake_ = false;

@@ -135,6 +135,9 @@ void RFBConnection::resetForConnect()
     wheelAccumulator_ = 0;
     lastButtonMask_ = 0;
     lastInputTime_ = now();
+    // The server's last text (an authentication refusal) outlives the connection, for the user
+    // interface that asks after the event.
+    if (YSmartPtr<YString> message = client_ ? client_->serverMessage() : nullptr) lastServerMessage_ = message;
     client_ = nullptr;
     dest_ = nullptr;
     input_ = nullptr;
@@ -186,6 +189,7 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
         r < 0)
         return r;
     client_ = client;
+    lastServerMessage_ = nullptr;
     dest_ = client->dest();
 
     if (!skipHandshake_) {
