@@ -1,2 +1,7 @@
-// The viewer's classes are made by the session's server connection, not the class factory.
-void halvaneRegisterViewer() {}
+#include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
+#include "RizuDuvadudova/YClassFactory.h"
+
+void halvaneRegisterViewer()
+{
+    HVRecordingInitDialogWindow::registerClass(YClassFactory::sharedFactory().get());
+}

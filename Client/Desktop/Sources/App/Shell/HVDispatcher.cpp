@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 
+#include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
@@ -63,6 +64,12 @@ HVDispatcher::~HVDispatcher()
 void* HVDispatcher::cast(YClassName name) const
 {
     if (name == kClassName) return self();
+    if (name == MHVServerConnectionDelegate::kClassName)
+        return const_cast<MHVServerConnectionDelegate*>(static_cast<const MHVServerConnectionDelegate*>(this));
+    if (name == MHVServerConnectionInitDelegate::kClassName)
+        return const_cast<MHVServerConnectionInitDelegate*>(static_cast<const MHVServerConnectionInitDelegate*>(this));
+    if (name == MHVInitDialogDelegate::kClassName)
+        return const_cast<MHVInitDialogDelegate*>(static_cast<const MHVInitDialogDelegate*>(this));
     return YObject::cast(name);
 }
 
@@ -255,7 +262,10 @@ void HVDispatcher::addConnection(YObject* connection)
 
 void HVDispatcher::dropConnection(YObject* connection)
 {
-    if (connections_) connections_->removeObject(connection);
+    if (HVConnection* record = YCastPtr<HVConnection>(connection))
+        dropConnection(record, nullptr);
+    else if (connections_)
+        connections_->removeObject(connection);
 }
 
 bool HVDispatcher::hasStoredServers() const

@@ -6,17 +6,37 @@
 // lists, cloud storage errors, cloud keychain states) and at shut-down drops what is open.
 // Everything runs on the main thread.
 
+#include "Client/Desktop/Sources/App/Shell/MHVServerConnectionDelegate.h"
+#include "Client/Desktop/Sources/App/Shell/MHVServerConnectionInitDelegate.h"
+#include "Client/Desktop/Sources/Viewer/MHVInitDialogDelegate.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
+#include <functional>
+
+class HVCommonSettings;
+class HVConnection;
+class HVInitDialogController;
+class HVServerConnection;
 class HVServerList;
+class HVViewerWithActions;
+class RFBServerSettings;
 class YClassFactory;
 class YKeychain;
 
-class HVDispatcher : public YObject {
+class HVDispatcher : public YObject,
+                     public MHVServerConnectionDelegate,
+                     public MHVServerConnectionInitDelegate,
+                     public MHVInitDialogDelegate {
     Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
 public:
+    // Makes the viewer of an initialised session (multi-window when asked); the toolkit's viewer
+    // installs one, a stand-in serves until then.
+    using ViewerCreator = std::function<YSmartPtr<HVViewerWithActions>(HVServerConnection*, bool multiWindow)>;
+    static void setViewerCreator(ViewerCreator creator);
+
     // The cloud keychain states that turn the cloud keychain off.
     static constexpr int32_t kCloudKeychainPasswordChanged = 5;
     static constexpr int32_t kCloudKeychainNewerVersion = 7;
@@ -57,10 +77,92 @@ public:
     void cloudStorageError(HVServerList* list, YString* error);
     void cloudKeychainStateChanged(int32_t state);
 
+    // Opening sessions.
+    void connectToServer(HVCommonSettings* settings, bool observe, bool curtain);
+    void connectToServerWithUID(const YString* uid);
+    void quickConnect(const YString* machineUID, bool isFileTransfer);
+    void connectFileTransfer(HVCommonSettings* settings);
+    void connectToScannedServer(HVCommonSettings* settings, uint32_t flags);
+    void disconnect(HVCommonSettings* settings);
+    // True when a session of the entry's UID is open and was brought forward.
+    bool reactivateConnection(HVCommonSettings* settings);
+    void establish(HVConnection* connection, uint32_t flags);
+    // Whether observe mode applies to an entry: VNC and HVP entries.
+    static bool supportsObserve(const HVCommonSettings* settings);
+
+    // Settings factories: the entry kind of the connection type, over the server list's keychain.
+    YSmartPtr<RFBServerSettings> createServerSettings(const YString* type, const YString* name,
+                                                      const YString* address);
+    YSmartPtr<RFBServerSettings> createCloudServerSettings(const YString* type, const YString* name,
+                                                           const YString* machineUID);
+
     // Open sessions, in opening order, and the open multi-viewer controllers.
     void addConnection(YObject* connection);
+    // Ends one session: saves what the entry keeps when it reached a complete framebuffer, then
+    // removes the record. The window state may be null.
+    void dropConnection(HVConnection* connection, YDictionary* windowState);
     void dropConnection(YObject* connection);
     YMutableArray* connections() const { return connections_; }
+    HVConnection* connectionAtIndex(uint64_t index) const;
+    HVConnection* connectionForServerConnection(const HVServerConnection* serverConnection) const;
+    HVConnection* connectionForSettings(const HVCommonSettings* settings) const;
+    HVConnection* connectionForInitDialog(const HVInitDialogController* dialog) const;
+    HVConnection* connectionForViewer(const HVViewerWithActions* viewer) const;
+    HVConnection* connectionForServerUid(const YString* uid) const;
+    int32_t connectionStateForServerUid(const YString* uid) const;
+    bool hasConnectionFor(const YString* uid) const { return connectionStateForServerUid(uid) != 0; }
+    HVConnection* focusedConnection() const { return focused_; }
+
+    // Session events.
+    void connectionError(HVServerConnection* connection, YResult code) override;
+    void connectionSequenceStarted(HVServerConnection* connection) override;
+    void connectionInitialized(HVServerConnection* connection) override;
+    void connectionFramebufferProgress(HVServerConnection* connection, int32_t percent) override;
+    void connectionFramebufferFetched(HVServerConnection* connection) override;
+    void connectionFileManagerReady(HVServerConnection* connection, YObject* window) override;
+    void connectionFocused(HVServerConnection* connection) override;
+    void connectionUnfocused(HVServerConnection* connection) override;
+    void viewerWindowClosed(HVServerConnection* connection, YDictionary* windowState) override;
+    void connectionFirstWindowLoaded(HVServerConnection* connection) override;
+
+    // Requests while a session is set up, shown in its connection dialog.
+    YResult requestSecurityType(HVServerConnection* connection, YArray* types) override;
+    YResult requestSSHKeyPassphrase(HVServerConnection* connection) override;
+    YResult requestSSHPassword(HVServerConnection* connection) override;
+    YResult requestAMTPassword(HVServerConnection* connection) override;
+    YResult requestSessionSelect(HVServerConnection* connection, YString* consoleUser, bool wouldAsk,
+                                 bool wouldLogin) override;
+    YResult requestRDPAuth(HVServerConnection* connection, YString* userName, YString* password,
+                           YString* domain) override;
+    YResult requestRDPCertificateAcceptance(HVServerConnection* connection, YString* host, YObject* certificate,
+                                            bool changed) override;
+    YResult requestRDPGatewayAuth(HVServerConnection* connection, YString* userName, YString* password,
+                                  YString* domain) override;
+    YResult requestHVPAuth(HVServerConnection* connection, YObject* offer) override;
+    YResult requestHVPSessionSelect(HVServerConnection* connection, YArray* sessions) override;
+    void showAuthError(HVServerConnection* connection, YResult code, YString* message) override;
+    void sessionSelectFailed(HVServerConnection* connection) override;
+    YResult msrdpDialogVisibilityChanged(HVServerConnection* connection, bool visible) override;
+
+    // The connection dialogs' answers.
+    void dialogClose(HVInitDialogController* dialog) override;
+    void dialogCancel(HVInitDialogController* dialog) override;
+    void dialogReconnect(HVInitDialogController* dialog) override;
+    void dialogSecurityDataReady(HVInitDialogController* dialog, int32_t securityType, YString* userName,
+                                 YString* password, bool store) override;
+    void dialogSSHKeyPassphraseReady(HVInitDialogController* dialog, YString* passphrase, bool store) override;
+    void dialogSSHPasswordReady(HVInitDialogController* dialog, YString* password, bool store) override;
+    void dialogSessionSelectGuest(HVInitDialogController* dialog) override;
+    void dialogSessionSelectVirtual(HVInitDialogController* dialog) override;
+    void dialogSessionSelectRetry(HVInitDialogController* dialog) override;
+    void dialogRDPAuthDataReady(HVInitDialogController* dialog, YString* userName, YString* password,
+                                YString* domain, bool store) override;
+    void dialogRDPCertificateAccepted(HVInitDialogController* dialog) override;
+    void dialogRDPGatewayAuthDataReady(HVInitDialogController* dialog, YString* userName, YString* password,
+                                       YString* domain, bool store) override;
+    void dialogHVPAuthDataReady(HVInitDialogController* dialog, int32_t authType, YString* userName,
+                                YString* password, bool store) override;
+    void dialogHVPSessionSelected(HVInitDialogController* dialog, YString* sessionID) override;
     YMutableArray* multiViewerControllers() const { return multiViewers_; }
 
     HVServerList* serverList() const { return serverList_; }
@@ -72,6 +174,13 @@ public:
     void setKeychain(YKeychain* keychain);
 
 private:
+    // A record of a fresh server connection and dialog for a copy of the entry, appended.
+    YSmartPtr<HVConnection> appendConnection(HVCommonSettings* settings, uint32_t flags);
+    void connectionStateChanged(const HVCommonSettings* settings);
+    void unfocusFocused();
+    YSmartPtr<HVViewerWithActions> createViewer(HVServerConnection* connection);
+    void saveOnDrop(HVConnection* connection, RFBServerSettings* settings, YDictionary* windowState);
+
     void makeFolders();
     void readHistory();
     void readSyncMethod();
@@ -91,4 +200,5 @@ private:
     YSmartPtr<YMutableArray> history_;
     int32_t syncMethod_ = 0;
     YSmartPtr<YKeychain> keychain_;
+    HVConnection* focused_ = nullptr;
 };

@@ -70,6 +70,8 @@ void HVServerConnection::establish(bool shouldCurtain, bool fileTransferOnly)
 {
     YLog(kTag, this, kYLogLevelInfo, "******** ESTABLISH ********");
     YLog(kTag, this, kYLogLevelInfo, "shouldCurtain: %d, FTOnly: %d.", int(shouldCurtain), int(fileTransferOnly));
+    // Establishing again (a reconnect) replaces the session that ended.
+    if (remoteConnection_) drop();
     setState(kHVServerConnectionEstablishing);
     YSmartPtr<HVRemoteConnectionInitArgs> args = makeInitArgs(fileTransferOnly);
     remoteConnection_ = HVRemoteConnection::create(args.get());

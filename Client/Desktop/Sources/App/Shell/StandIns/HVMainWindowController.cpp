@@ -63,3 +63,8 @@ void HVMainWindowController::terminate()
     window_->close();
     window_ = nullptr;
 }
+
+void HVMainWindowController::connectionStateChanged(const YString* uid)
+{
+    if (uid) changedStates_->addObject(const_cast<YString*>(uid));
+}

@@ -4,7 +4,9 @@
 // password still locked, activate shows the password window instead.
 
 #include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YString.h"
 
 class YClassFactory;
 
@@ -21,9 +23,13 @@ public:
 
     void activate();
     void terminate();
+    // The connection state of the entry with the UID changed; the UIDs told so far, in order.
+    void connectionStateChanged(const YString* uid);
+    YMutableArray* changedConnectionStates() const { return changedStates_; }
     // Null until the first activation.
     HVWindow* window() const { return window_; }
 
 private:
     YSmartPtr<HVWindow> window_;
+    YSmartPtr<YMutableArray> changedStates_ = YMutableArray::array();
 };

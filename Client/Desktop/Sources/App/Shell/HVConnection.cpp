@@ -1,0 +1,48 @@
+#include "Client/Desktop/Sources/App/Shell/HVConnection.h"
+
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "RizuDuvadudova/YLog.h"
+
+const YClassName HVConnection::kClassName = "HVConnection";
+
+namespace {
+
+const char* const kTag = "Connection";
+
+} // namespace
+
+HVConnection::HVConnection(HVServerConnection* serverConnection, HVInitDialogController* dialog, uint32_t flags)
+    : serverConnection_(serverConnection), initDialog_(dialog), flags_(flags)
+{
+    YLog(kTag, this, kYLogLevelDebug, "constructor {%p}, flags 0x%x.", static_cast<void*>(this), flags);
+}
+
+HVConnection::~HVConnection()
+{
+    YLog(kTag, this, kYLogLevelDebug, "destructor {%p}.", static_cast<void*>(this));
+    if (serverConnection_) serverConnection_->drop();
+    if (viewer_) {
+        viewer_->cleanup();
+        viewer_ = nullptr;
+    }
+    initDialog_ = nullptr;
+    serverConnection_ = nullptr;
+}
+
+void* HVConnection::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+void HVConnection::setInitDialog(HVInitDialogController* dialog)
+{
+    initDialog_ = dialog;
+}
+
+void HVConnection::setViewer(HVViewerWithActions* viewer)
+{
+    viewer_ = viewer;
+}

@@ -1,0 +1,309 @@
+// Opening and reusing sessions: the connect operations, the rule that brings an open session of
+// the same server forward instead of opening a second one, the session flags, scanned entries
+// matched against stored ones, and the queries about open sessions.
+
+#include "Client/Desktop/Sources/App/Shell/HVConnection.h"
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/ServerList/HVServerInfoConnection.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "RizuDuvadudova/YLog.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+
+namespace {
+
+const char* const kTag = "Dispatcher";
+
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+const char* printable(const YString* text, const char* none)
+{
+    return text ? text->UTF8String() : none;
+}
+bool sameText(const YString* a, const YString* b)
+{
+    return a && b && a->isEqualToString(b);
+}
+
+YSmartPtr<YString> uidOf(const HVCommonSettings* settings)
+{
+    return settings ? settings->serverUid() : nullptr;
+}
+
+// The entry a session works on now: the session's own copy once it has one, else the entry the
+// server connection was made with.
+YSmartPtr<RFBServerSettings> currentSettings(HVServerConnection* serverConnection)
+{
+    HVRemoteConnection* session = serverConnection ? serverConnection->remoteConnection() : nullptr;
+    return session ? session->settingsCopy() : nullptr;
+}
+
+} // namespace
+
+bool HVDispatcher::supportsObserve(const HVCommonSettings* settings)
+{
+    const RFBServerSettings* entry = YCastPtr<RFBServerSettings>(settings);
+    return entry && entry->isVNCOrHVP();
+}
+
+YSmartPtr<RFBServerSettings> HVDispatcher::createServerSettings(const YString* type, const YString* name,
+                                                                const YString* address)
+{
+    YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsWithType(type, name, address);
+    if (settings && serverList_) settings->setCredentialStore(serverList_->credentialStore());
+    return settings;
+}
+
+YSmartPtr<RFBServerSettings> HVDispatcher::createCloudServerSettings(const YString* type, const YString* name,
+                                                                     const YString* machineUID)
+{
+    YSmartPtr<RFBServerSettings> settings = createServerSettings(type, name, machineUID);
+    if (!settings) return nullptr;
+    settings->setAgentMachineUID(machineUID);
+    settings->setAgentKind(str("agent.useCloud"));
+    return settings;
+}
+
+YSmartPtr<HVConnection> HVDispatcher::appendConnection(HVCommonSettings* settings, uint32_t flags)
+{
+    YSmartPtr<RFBServerSettings> copy = RFBServerSettings::copyOf(YCastPtr<RFBServerSettings>(settings));
+    if (!copy) return nullptr;
+    YSmartPtr<HVServerConnection> serverConnection =
+        YMake<HVServerConnection>(this, this, copy.get(), serverList_.get());
+    YSmartPtr<HVInitDialogController> dialog = YMake<HVInitDialogController>(copy.get(), this);
+    YSmartPtr<HVConnection> record = YMake<HVConnection>(serverConnection.get(), dialog.get(), flags);
+    connections_->addObject(record.get());
+    return record;
+}
+
+void HVDispatcher::connectToServer(HVCommonSettings* settings, bool observe, bool curtain)
+{
+    if (!settings || !connections_) return;
+    YSmartPtr<YString> type = settings->connectionType();
+    YLog(kTag, this, kYLogLevelInfo, "connecting to server with settings: {%s}, shouldObserve %d, shouldCurtain %d.",
+         printable(type, "NULL"), int(observe), int(curtain));
+    if (reactivateConnection(settings)) return;
+
+    const int32_t mode = YAppSettings::intForKey(YAppSettings::sharedSettings(),
+                                                 str("kHVSettingsKeyDefaultConnectionMode"));
+    uint32_t flags = 0;
+    if ((observe || mode == 0) && supportsObserve(settings)) {
+        YLog(kTag, this, kYLogLevelDebug, "observe: %d %d, setting flag.", int(observe), int(mode == 0));
+        flags |= HVConnection::kFlagObserve;
+    }
+    if (mode == 2 || curtain) {
+        YLog(kTag, this, kYLogLevelDebug, "curtain: %d %d, setting flag.", int(curtain), int(mode == 2));
+        flags |= HVConnection::kFlagCurtain;
+    }
+
+    YSmartPtr<YString> uid = uidOf(settings);
+    YSmartPtr<HVServerInfoConnection> offer = settings->scannedServerInfoConnection();
+    if (!(serverList_ && serverList_->storedServerWithUID(uid)) && offer) {
+        YSmartPtr<YString> matched = offer->linkedServerUID();
+        YSmartPtr<HVCommonSettings> stored = matched && serverList_ ? serverList_->storedServerWithUID(matched) : nullptr;
+        if (stored) {
+            YLog(kTag, this, kYLogLevelDebug, "not stored, have matched stored with UID %s.", matched->UTF8String());
+            YLog(kTag, this, kYLogLevelDebug, "connecting to stored server.");
+            connectToServer(stored, observe, curtain);
+        } else {
+            YLog(kTag, this, kYLogLevelDebug, "not stored, doesn't match with stored servers.");
+            connectToScannedServer(settings, flags);
+        }
+    } else {
+        YLog(kTag, this, kYLogLevelDebug, "stored or url-generated, proceed with connection.");
+        if (YSmartPtr<HVConnection> record = appendConnection(settings, flags)) establish(record, flags);
+    }
+    if (serverList_) serverList_->addRecentServer(uid);
+}
+
+void HVDispatcher::connectToServerWithUID(const YString* uid)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connecting to server with serverUID %s.", printable(uid, "NULL"));
+    YSmartPtr<HVCommonSettings> settings = serverList_ ? serverList_->serverWithUID(uid) : nullptr;
+    if (!settings) {
+        YLog(kTag, this, kYLogLevelDebug, "settings with this UID not found.");
+        return;
+    }
+    connectToServer(settings, false, false);
+}
+
+void HVDispatcher::quickConnect(const YString* machineUID, bool isFileTransfer)
+{
+    YLog(kTag, this, kYLogLevelInfo, "QC: connecting to server with machineUID: [%s], isFT: %d.",
+         printable(machineUID, ""), int(isFileTransfer));
+    if (!machineUID) return;
+    YSmartPtr<RFBServerSettings> settings =
+        createCloudServerSettings(str("connectionTypeHVP"), machineUID, machineUID);
+    if (!settings) return;
+    settings->setBool(true, str("settings.doNotSaveSettings"));
+    if (isFileTransfer) {
+        connectFileTransfer(settings);
+        return;
+    }
+    connectToServer(settings, false, false);
+    if (serverList_) serverList_->addQuickConnectEntry(machineUID);
+}
+
+void HVDispatcher::connectFileTransfer(HVCommonSettings* settings)
+{
+    YLog(kTag, this, kYLogLevelDebug, "starting FT connection.");
+    if (!settings || !connections_) return;
+    YSmartPtr<YString> uid = uidOf(settings);
+    for (uint64_t i = 0; i < connections_->count(); ++i) {
+        HVConnection* record = connectionAtIndex(i);
+        YSmartPtr<RFBServerSettings> current = currentSettings(record->serverConnection());
+        if (!current || !sameText(current->serverUid(), uid)) continue;
+        // A normal session of the same server is never reused for file transfer.
+        if (!(record->flags() & HVConnection::kFlagFileTransferOnly)) continue;
+        YLog(kTag, this, kYLogLevelDebug, "already connected.");
+        if (HVWindow* window = YCastPtr<HVWindow>(record->serverConnection()->fileManagerWindow()))
+            window->makeKeyAndOrderFront();
+        return;
+    }
+    if (YSmartPtr<HVConnection> record = appendConnection(settings, HVConnection::kFlagFileTransferOnly))
+        establish(record, HVConnection::kFlagFileTransferOnly);
+}
+
+void HVDispatcher::connectToScannedServer(HVCommonSettings* settings, uint32_t flags)
+{
+    YSmartPtr<YString> uid = uidOf(settings);
+    YLog(kTag, this, kYLogLevelDebug, "connecting to scanned server: %s.", printable(uid, "NULL"));
+    YSmartPtr<RFBServerSettings> copy = RFBServerSettings::copyOf(YCastPtr<RFBServerSettings>(settings));
+    if (!copy) return;
+    if (serverList_) copy->setName(serverList_->uniqueServerName(copy->name(), uid));
+    if (YSmartPtr<HVConnection> record = appendConnection(copy, flags)) establish(record, flags);
+}
+
+bool HVDispatcher::reactivateConnection(HVCommonSettings* settings)
+{
+    YSmartPtr<YString> uid = uidOf(settings);
+    YLog(kTag, this, kYLogLevelDebug, "reactivating connection with serverUid %s.", printable(uid, "NULL"));
+    for (uint64_t i = 0; connections_ && i < connections_->count(); ++i) {
+        HVConnection* record = connectionAtIndex(i);
+        HVServerConnection* serverConnection = record->serverConnection();
+        YSmartPtr<RFBServerSettings> current = currentSettings(serverConnection);
+        if (!sameText(current ? current->serverUid() : uidOf(serverConnection->settings()), uid)) continue;
+        // A file-transfer-only session lives beside a normal one of the same server.
+        if (current && (record->flags() & HVConnection::kFlagFileTransferOnly)) continue;
+        // Until its viewer exists the session is still connecting: its dialog is what shows.
+        if (!record->viewer()) {
+            YLog(kTag, this, kYLogLevelDebug, "already connecting.");
+            if (record->initDialog()) record->initDialog()->show();
+            return true;
+        }
+        YLog(kTag, this, kYLogLevelDebug, "already connected.");
+        record->viewer()->bringToFront();
+        return true;
+    }
+    return false;
+}
+
+void HVDispatcher::establish(HVConnection* connection, uint32_t flags)
+{
+    YLog(kTag, this, kYLogLevelDebug, "establishing connection, flags: 0x%x.", flags);
+    HVServerConnection* serverConnection = connection->serverConnection();
+    if (!supportsObserve(serverConnection->settings())) {
+        YLog(kTag, this, kYLogLevelDebug, "dropping observe flag.");
+        flags &= ~HVConnection::kFlagObserve;
+    }
+    connection->setFlags(flags);
+    YSmartPtr<HVConnection> hold(connection);
+    serverConnection->establish(flags & HVConnection::kFlagCurtain, flags & HVConnection::kFlagFileTransferOnly);
+    // A session that could not even be made already shows its error.
+    const bool failed = serverConnection->state() == HVServerConnection::kHVServerConnectionError;
+    if (HVInitDialogController* dialog = failed ? nullptr : connection->initDialog()) {
+        if (flags & HVConnection::kFlagReconnect)
+            dialog->showReconnectingMessage();
+        else
+            dialog->showConnectingMessage();
+    }
+    YLog(kTag, this, kYLogLevelDebug, "informing about connection state change (%d).", serverConnection->state());
+    connectionStateChanged(serverConnection->settings());
+}
+
+void HVDispatcher::disconnect(HVCommonSettings* settings)
+{
+    YLog(kTag, this, kYLogLevelDebug, "disconnecting from server with serverSettings {%p}.",
+         static_cast<void*>(settings));
+    YSmartPtr<YString> uid = uidOf(settings);
+    HVConnection* record = connectionForServerUid(uid);
+    if (!record) {
+        YLog(kTag, this, kYLogLevelInfo, "connection %s not found!", printable(uid, "NULL"));
+        return;
+    }
+    if (record->serverConnection()->remoteConnection() && record->viewer())
+        record->viewer()->close();
+    else
+        dropConnection(record, nullptr);
+}
+
+void HVDispatcher::connectionStateChanged(const HVCommonSettings* settings)
+{
+    if (YSmartPtr<HVMainWindowController> mainWindow = HVMainWindowController::sharedController())
+        mainWindow->connectionStateChanged(uidOf(settings));
+}
+
+HVConnection* HVDispatcher::connectionAtIndex(uint64_t index) const
+{
+    return connections_ && index < connections_->count() ? YCastPtr<HVConnection>(connections_->objectAtIndex(index))
+                                                         : nullptr;
+}
+
+HVConnection* HVDispatcher::connectionForServerConnection(const HVServerConnection* serverConnection) const
+{
+    for (uint64_t i = 0; connections_ && i < connections_->count(); ++i)
+        if (HVConnection* record = connectionAtIndex(i); record && record->serverConnection() == serverConnection)
+            return record;
+    return nullptr;
+}
+
+HVConnection* HVDispatcher::connectionForSettings(const HVCommonSettings* settings) const
+{
+    for (uint64_t i = 0; connections_ && i < connections_->count(); ++i)
+        if (HVConnection* record = connectionAtIndex(i);
+            record && record->serverConnection()->settings() == settings)
+            return record;
+    return nullptr;
+}
+
+HVConnection* HVDispatcher::connectionForInitDialog(const HVInitDialogController* dialog) const
+{
+    for (uint64_t i = 0; connections_ && i < connections_->count(); ++i)
+        if (HVConnection* record = connectionAtIndex(i); record && dialog && record->initDialog() == dialog)
+            return record;
+    return nullptr;
+}
+
+HVConnection* HVDispatcher::connectionForViewer(const HVViewerWithActions* viewer) const
+{
+    for (uint64_t i = 0; connections_ && i < connections_->count(); ++i)
+        if (HVConnection* record = connectionAtIndex(i); record && viewer && record->viewer() == viewer)
+            return record;
+    return nullptr;
+}
+
+HVConnection* HVDispatcher::connectionForServerUid(const YString* uid) const
+{
+    for (uint64_t i = 0; connections_ && i < connections_->count(); ++i)
+        if (HVConnection* record = connectionAtIndex(i);
+            record && sameText(uidOf(record->serverConnection()->settings()), uid))
+            return record;
+    return nullptr;
+}
+
+int32_t HVDispatcher::connectionStateForServerUid(const YString* uid) const
+{
+    HVConnection* record = connectionForServerUid(uid);
+    if (!record) return 0;
+    const int32_t state = record->serverConnection()->state();
+    if (state == HVServerConnection::kHVServerConnectionCreated && record->initDialog()) return 1;
+    return state;
+}

@@ -1,0 +1,380 @@
+// The dispatcher's sessions: opening a stored entry against x11vnc to the first framebuffer and
+// dropping it (what is saved and when), a second open while connecting and once connected, file
+// transfer beside a normal session, the session flags from the default mode, quick connect, the
+// error paths, and the dialog's requests and answers against Xvnc with VNC authentication.
+
+#include "Client/Desktop/Sources/App/Shell/HVConnection.h"
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ServerList/ServerListTestSupport.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YURL.h"
+#include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/TestHome.h"
+#include "Tests/Support/VNCTestDisplay.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace halvane::test;
+using halvane::test::shell::SwitchablePolicy;
+
+namespace {
+
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+std::string utf8(const YString* text)
+{
+    return text ? std::string(text->UTF8String()) : std::string("<null>");
+}
+
+// The viewer the dispatcher makes in these tests: it records its calls, closes like a window
+// (handing its window state back) and captures a small picture.
+class RecordingViewer : public HVViewerWithActions {
+public:
+    explicit RecordingViewer(HVServerConnection* connection) : HVViewerWithActions(connection) {}
+    void initViewer(bool observe) override
+    {
+        calls.push_back(observe ? "init observe" : "init");
+        delegate()->attachViewer(this);
+    }
+    void close() override
+    {
+        calls.push_back("close");
+        YSmartPtr<YMutableDictionary> state = YMutableDictionary::dictionary();
+        state->setObjectForKey(YNumber::numberWithDouble(800), str("contentWidth").get());
+        state->setObjectForKey(YNumber::numberWithDouble(600), str("contentHeight").get());
+        delegate()->viewerClosed(state.get());
+    }
+    void cleanup() override
+    {
+        calls.push_back("cleanup");
+        delegate()->detachViewer();
+    }
+    YSmartPtr<YBitmap> captureScreenshot(YIntSize maximum) override
+    {
+        calls.push_back("capture " + std::to_string(maximum.width) + "x" + std::to_string(maximum.height));
+        YSmartPtr<YBitmapGeneric> picture = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+        picture->setSize(4, 4);
+        return YSmartPtr<YBitmap>(picture.get());
+    }
+    void bringToFront() override { calls.push_back("front"); }
+    void activate() override { calls.push_back("activate"); }
+    void updateCursor(YBitmap*, YIntPoint, double, YIntPoint) override {}
+    void appSettingsChanged() override {}
+    void updateConnectionInfo() override {}
+    std::vector<std::string> calls;
+};
+
+class DispatcherConnectionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SwitchablePolicy::install();
+        fake_ = HVFakeBackend::install();
+        app_ = YAppSettings::sharedSettings();
+        for (const char* key : {"kHVSettingsKeyDefaultConnectionMode", "qcHistory"})
+            app_->removeObjectForKey(str(key));
+        YAppSettings::setIntForKey(app_, 1, str("kHVSettingsKeyDefaultConnectionMode"));
+        dispatcher_->setKeychain(keychain_);
+        const char* argv[] = {"halvane"};
+        dispatcher_->init(1, argv);
+        HVDispatcher::setViewerCreator([this](HVServerConnection* connection, bool) {
+            YSmartPtr<RecordingViewer> viewer = YMake<RecordingViewer>(connection);
+            viewers_.push_back(viewer);
+            return YSmartPtr<HVViewerWithActions>(viewer.get());
+        });
+    }
+    void TearDown() override
+    {
+        dispatcher_->terminate();
+        HVDispatcher::setViewerCreator(nullptr);
+    }
+
+    // A stored VNC entry for the loopback port.
+    YSmartPtr<RFBServerSettings> storedEntry(int32_t port, int32_t securityType = RFBSettings::kSecurityTypeNone)
+    {
+        std::string url = "vnc://127.0.0.1:" + std::to_string(port);
+        YSmartPtr<YError> error;
+        YSmartPtr<RFBServerSettings> settings = HVSettingsFromURL::settingsFromURL(
+            YURL::URLWithString(str(url.c_str())).get(), &error, nullptr, nullptr);
+        settings->setCredentialStore(keychain_);
+        settings->setName(str("Desk"));
+        YCastPtr<RFBSettings>(settings.get())->setSecurityType(securityType);
+        settings->setStoreThumbnail(true);
+        dispatcher_->serverList()->saveServer(settings);
+        return YSmartPtr<RFBServerSettings>(YCastPtr<RFBServerSettings>(
+            dispatcher_->serverList()->storedServerWithUID(settings->serverUid()).get()));
+    }
+    HVConnection* record(uint64_t index = 0) const { return dispatcher_->connectionAtIndex(index); }
+    HVRecordingInitDialogWindow* window(HVConnection* connection) const
+    {
+        return connection && connection->initDialog()
+                   ? YCastPtr<HVRecordingInitDialogWindow>(connection->initDialog()->window())
+                   : nullptr;
+    }
+    bool waitForState(HVConnection* connection, int32_t state, double seconds = 20.0)
+    {
+        return pumpUntil([&] { return connection->serverConnection()->state() == state; }, seconds);
+    }
+    std::string dataFolder() const { return testHome() + "/.local/share/Halvane Zull"; }
+
+    YSmartPtr<HVFakeBackend> fake_;
+    YSmartPtr<YAppSettings> app_;
+    YSmartPtr<server_list_test::RecordingKeychain> keychain_ = YMake<server_list_test::RecordingKeychain>();
+    YSmartPtr<HVDispatcher> dispatcher_ = YMake<HVDispatcher>();
+    std::vector<YSmartPtr<RecordingViewer>> viewers_;
+};
+
+void startDisplay(VNCTestDisplay& display, VNCTestDisplay::Server server, const std::string& password = "")
+{
+    for (const std::string& tool : VNCTestDisplay::missingTools(server))
+        HALVANE_REQUIRE_TOOL(tool);
+    VNCTestDisplay::Options options;
+    options.server = server;
+    options.password = password;
+    ASSERT_TRUE(display.start(options)) << display.error();
+}
+
+} // namespace
+
+TEST_F(DispatcherConnectionTest, AStoredEntryOpensFollowsToItsFramebufferAndIsSavedWhenDropped)
+{
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::X11vnc));
+    if (testing::Test::IsSkipped()) return;
+    YSmartPtr<RFBServerSettings> entry = storedEntry(display.port());
+    YAppSettings::setIntForKey(app_, 0, str("kHVSettingsKeyDefaultConnectionMode"));
+
+    LogCapture log;
+    dispatcher_->connectToServer(entry, false, false);
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    HVConnection* session = record();
+    EXPECT_EQ(session->flags(), HVConnection::kFlagObserve);
+    EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelInfo, "******** ESTABLISH ********"));
+    EXPECT_EQ(session->serverConnection()->state(), HVServerConnection::kHVServerConnectionEstablishing);
+    EXPECT_EQ(window(session)->lastMessage(), "showConnectingMessage");
+    EXPECT_EQ(utf8(YCastPtr<YString>(dispatcher_->serverList()->recentServers()->objectAtIndex(0))),
+              utf8(entry->serverUid()));
+
+    // Opened again while connecting: the dialog comes forward, nothing else opens.
+    dispatcher_->connectToServer(entry, false, false);
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "already connecting."));
+    EXPECT_EQ(window(session)->lastMessage(), "makeKeyAndOrderFront");
+    EXPECT_EQ(dispatcher_->connections()->count(), 1u);
+
+    ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionFramebufferFetched))
+        << session->serverConnection()->state() << display.serverOutput();
+    ASSERT_EQ(viewers_.size(), 1u);
+    RecordingViewer* viewer = viewers_[0];
+    EXPECT_EQ(viewer->calls[0], "init observe");
+    EXPECT_EQ(viewer->calls[1], "activate");
+    EXPECT_EQ(window(session)->lastMessage(), "close");
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "closing initDialog."));
+
+    // Once connected: the viewer comes forward.
+    dispatcher_->connectToServer(entry, false, false);
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "already connected."));
+    EXPECT_EQ(viewer->calls.back(), "front");
+
+    // Closing the viewer drops the session, saving thumbnail, window state and entry.
+    HVServerConnection* serverConnection = session->serverConnection();
+    YSmartPtr<HVServerConnection> keep(serverConnection);
+    viewer->close();
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+    EXPECT_EQ(serverConnection->state(), HVServerConnection::kHVServerConnectionDeactivated);
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelInfo, "connections now active."));
+    EXPECT_NE(std::find(viewer->calls.begin(), viewer->calls.end(), "capture 290x290"), viewer->calls.end());
+    EXPECT_TRUE(std::filesystem::exists(dataFolder() + "/screenshots/thumb_" + utf8(entry->serverUid()) + ".png"));
+    YSmartPtr<RFBServerSettings> saved = YSmartPtr<RFBServerSettings>(YCastPtr<RFBServerSettings>(
+        dispatcher_->serverList()->storedServerWithUID(entry->serverUid()).get()));
+    YSmartPtr<YDictionary> app = saved->appSpecificSettings();
+    ASSERT_TRUE(app);
+    YSmartPtr<YDictionary> windowState = app->dictionaryForKey(str("windowState").get());
+    ASSERT_TRUE(windowState);
+    EXPECT_EQ(windowState->intForKey(str("contentWidth").get()), 800);
+    EXPECT_EQ(HVViewerWithActions::initialSize(saved), (YIntSize{800, 600}));
+}
+
+TEST_F(DispatcherConnectionTest, XvncWithVNCAuthenticationAsksAndTheAnswerAuthenticates)
+{
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::Xvnc, "sesame12"));
+    if (testing::Test::IsSkipped()) return;
+    YSmartPtr<RFBServerSettings> entry = storedEntry(display.port(), RFBSettings::kSecurityTypeAsk);
+
+    dispatcher_->connectToServer(entry, false, false);
+    HVConnection* session = record();
+    ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionSecurityTypeRequested));
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestSecurityType", 0) == 0; }));
+    EXPECT_NE(window(session)->lastMessage().find(" 2"), std::string::npos) << window(session)->lastMessage();
+
+    // A wrong password: the server's refusal with its text.
+    auto answer = [](const char* password) {
+        YSmartPtr<YMutableDictionary> dictionary = YMutableDictionary::dictionary();
+        dictionary->setObjectForKey(YNumber::numberWithInt(1), str("action").get());
+        dictionary->setObjectForKey(YNumber::numberWithInt(2), str("selectedSecurityType").get());
+        dictionary->setObjectForKey(str(password).get(), str("password").get());
+        return dictionary;
+    };
+    LogCapture log;
+    session->initDialog()->dialogAction(answer("wrong-pw"));
+    auto authError = [&] {
+        for (const std::string& message : window(session)->messages())
+            if (message.rfind("showAuthError", 0) == 0) return message;
+        return std::string();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !authError().empty(); }, 20.0)) << display.serverOutput();
+    // The server's own text comes with the code.
+    EXPECT_EQ(authError().find("(null)"), std::string::npos) << authError();
+    for (const LogRecord& line : log.records())
+        EXPECT_EQ(line.message.find("wrong-pw"), std::string::npos) << line.message;
+
+    // Reconnect asks again; the right password gets to the framebuffer.
+    session->initDialog()->dialogAction(YMutableDictionary::dictionary());
+    EXPECT_EQ(session->flags() & HVConnection::kFlagReconnect, HVConnection::kFlagReconnect);
+    ASSERT_TRUE(pumpUntil([&] {
+        return window(session)->lastMessage().rfind("requestSecurityType", 0) == 0 &&
+               session->serverConnection()->state() == HVServerConnection::kHVServerConnectionSecurityTypeRequested;
+    }));
+    session->initDialog()->dialogAction(answer("sesame12"));
+    ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionFramebufferFetched))
+        << display.serverOutput();
+}
+
+TEST_F(DispatcherConnectionTest, SessionFlagsFollowTheDefaultModeAndTheEntry)
+{
+    struct Case {
+        const char* type;
+        int32_t mode;
+        bool observe, curtain;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"connectionTypeRDP", 0, false, false, 0},
+        {"connectionTypeVNC", 0, false, false, HVConnection::kFlagObserve},
+        {"connectionTypeVNC", 1, true, false, HVConnection::kFlagObserve},
+        {"connectionTypeRDP", 2, false, false, HVConnection::kFlagCurtain},
+        {"connectionTypeVNC", 1, false, true, HVConnection::kFlagCurtain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " mode " + std::to_string(c.mode));
+        YAppSettings::setIntForKey(app_, c.mode, str("kHVSettingsKeyDefaultConnectionMode"));
+        // Port 9 on loopback: nothing listens, the session only has to be opened.
+        YSmartPtr<RFBServerSettings> entry = dispatcher_->createServerSettings(str(c.type), str("E"), str("127.0.0.1:9"));
+        dispatcher_->connectToServer(entry, c.observe, c.curtain);
+        HVConnection* session = dispatcher_->connectionForServerUid(entry->serverUid());
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->flags(), c.flags);
+        dispatcher_->disconnect(entry);
+        EXPECT_FALSE(dispatcher_->connectionForServerUid(entry->serverUid()));
+    }
+    EXPECT_EQ(HVDispatcher::supportsObserve(dispatcher_->createServerSettings(str("connectionTypeRDP"), nullptr,
+                                                                              nullptr)),
+              false);
+}
+
+TEST_F(DispatcherConnectionTest, AnEntryNoSessionTakesShowsTheErrorWithReconnect)
+{
+    YSmartPtr<RFBServerSettings> entry =
+        dispatcher_->createServerSettings(str("connectionTypeRDP"), str("Win"), str("127.0.0.1"));
+    dispatcher_->connectToServer(entry, false, false);
+    HVConnection* session = record();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->serverConnection()->state(), HVServerConnection::kHVServerConnectionError);
+    EXPECT_EQ(window(session)->lastMessage().rfind("showError ", 0), 0u) << window(session)->lastMessage();
+    EXPECT_EQ(window(session)->lastMessage().back(), '1');
+
+    // Reconnect tries again; close drops the record, detaching the dialog first.
+    session->initDialog()->dialogAction(YMutableDictionary::dictionary());
+    EXPECT_EQ(session->serverConnection()->state(), HVServerConnection::kHVServerConnectionError);
+    YSmartPtr<HVInitDialogController> dialog(session->initDialog());
+    dialog->close();
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+    // Answers of a dropped session change nothing.
+    dialog->dialogAction(YMutableDictionary::dictionary());
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+}
+
+TEST_F(DispatcherConnectionTest, ErrorsCloseTheViewerAndOfferReconnectButForTheirExceptions)
+{
+    struct Case {
+        YResult code;
+        bool recordStays;
+        char reconnect;
+    };
+    const Case cases[] = {{0, false, 0}, {-5, true, '1'}, {-10117, true, '0'}, {-10014, true, '0'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        YSmartPtr<RFBServerSettings> entry =
+            dispatcher_->createServerSettings(str("connectionTypeVNC"), str("E"), str("127.0.0.1:9"));
+        dispatcher_->connectToServer(entry, false, false);
+        HVConnection* session = dispatcher_->connectionForServerUid(entry->serverUid());
+        ASSERT_NE(session, nullptr);
+        HVServerConnection* serverConnection = session->serverConnection();
+        YSmartPtr<HVServerConnection> keep(serverConnection);
+        dispatcher_->connectionInitialized(serverConnection);
+        ASSERT_TRUE(session->viewer());
+        RecordingViewer* viewer = viewers_.back();
+        // The session reports the error as its own event does.
+        serverConnection->onError(serverConnection->remoteConnection(), c.code);
+        EXPECT_EQ(viewer->calls.back(), "cleanup");
+        HVConnection* after = dispatcher_->connectionForServerUid(entry->serverUid());
+        EXPECT_EQ(after != nullptr, c.recordStays);
+        if (after) {
+            EXPECT_FALSE(after->viewer());
+            EXPECT_EQ(window(after)->lastMessage().back(), c.reconnect) << window(after)->lastMessage();
+            after->initDialog()->cancel();
+        }
+        EXPECT_FALSE(dispatcher_->connectionForServerUid(entry->serverUid()));
+    }
+}
+
+TEST_F(DispatcherConnectionTest, FileTransferLivesBesideANormalSession)
+{
+    YSmartPtr<RFBServerSettings> entry =
+        dispatcher_->createServerSettings(str("connectionTypeVNC"), str("E"), str("127.0.0.1:9"));
+    dispatcher_->connectToServer(entry, false, false);
+    dispatcher_->connectFileTransfer(entry);
+    ASSERT_EQ(dispatcher_->connections()->count(), 2u);
+    EXPECT_EQ(record(1)->flags(), HVConnection::kFlagFileTransferOnly);
+    LogCapture log;
+    dispatcher_->connectFileTransfer(entry);
+    EXPECT_EQ(dispatcher_->connections()->count(), 2u);
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "already connected."));
+}
+
+TEST_F(DispatcherConnectionTest, QuickConnectStoresNothingButItsHistory)
+{
+    uint64_t stored = dispatcher_->serverList()->serverCount();
+    dispatcher_->quickConnect(str("machine-1"), false);
+    dispatcher_->quickConnect(str("machine-2"), false);
+    dispatcher_->quickConnect(str("machine-1"), false);
+    EXPECT_EQ(dispatcher_->serverList()->serverCount(), stored);
+    YSmartPtr<YMutableArray> history = dispatcher_->serverList()->quickConnectHistory();
+    ASSERT_EQ(history->count(), 2u);
+    EXPECT_EQ(utf8(YCastPtr<YString>(history->objectAtIndex(0))), "machine-1");
+    HVConnection* session = record();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(
+        YCastPtr<RFBServerSettings>(session->serverConnection()->settings())->boolForKey(str("settings.doNotSaveSettings")));
+}

@@ -1,0 +1,282 @@
+// Between a session and its connection dialog: the session's requests are shown in the dialog,
+// and the dialog's answers are handed to the part of the session that asked. No line logged here
+// carries a credential.
+
+#include "Client/Desktop/Sources/App/Shell/HVConnection.h"
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
+#include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+#include "Engine/RemoteConnection/HVConnectorSSH.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+
+namespace {
+
+const char* const kTag = "Dispatcher";
+
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+
+HVInitDialogController* dialogOf(HVConnection* record)
+{
+    return record ? record->initDialog() : nullptr;
+}
+
+RFBServerSettings* entryOf(HVServerConnection* serverConnection)
+{
+    return YCastPtr<RFBServerSettings>(serverConnection->settings());
+}
+
+HVConnectorSSH* sshConnectorOf(HVServerConnection* serverConnection)
+{
+    HVRemoteConnection* session = serverConnection->remoteConnection();
+    HVRemoteConnector* connector = session ? session->connector() : nullptr;
+    YSmartPtr<YObject> ssh = connector ? connector->sshConnector() : nullptr;
+    return YCastPtr<HVConnectorSSH>(ssh.get());
+}
+
+} // namespace
+
+YResult HVDispatcher::requestSecurityType(HVServerConnection* connection, YArray* types)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests security type.", static_cast<void*>(connection));
+    HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
+    if (!dialog) return 0;
+    if (!types || types->count() == 0) {
+        dialog->showError(YLocalizedString("Server does not support known security types",
+                                           "[Desktop] Init Dialog - Failing if we do not support server offered "
+                                           "security"),
+                          true);
+        return 0;
+    }
+    dialog->requestSecurityType(types);
+    return 0;
+}
+
+YResult HVDispatcher::requestSSHKeyPassphrase(HVServerConnection* connection)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests SSH key passphrase.", static_cast<void*>(connection));
+    if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
+        dialog->requestSSHKeyPassphrase();
+    return 0;
+}
+
+YResult HVDispatcher::requestSSHPassword(HVServerConnection* connection)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests SSH password.", static_cast<void*>(connection));
+    if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
+        dialog->requestSSHPassword();
+    return 0;
+}
+
+YResult HVDispatcher::requestAMTPassword(HVServerConnection* connection)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests AMT password.", static_cast<void*>(connection));
+    if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
+        dialog->requestAMTPassword();
+    return 0;
+}
+
+YResult HVDispatcher::requestSessionSelect(HVServerConnection* connection, YString* consoleUser, bool wouldAsk,
+                                           bool wouldLogin)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests Session Select phase.",
+         static_cast<void*>(connection));
+    HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
+    if (!dialog) return 0;
+    HVRemoteConnection* session = connection->remoteConnection();
+    YSmartPtr<RFBServerSettings> current = session ? session->settingsCopy() : nullptr;
+    YSmartPtr<YString> user = current ? current->stringForKey(str("apple.username")) : nullptr;
+    dialog->requestSessionSelect(consoleUser, user, wouldAsk, wouldLogin);
+    return 0;
+}
+
+YResult HVDispatcher::requestRDPAuth(HVServerConnection* connection, YString* userName, YString* password,
+                                     YString* domain)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests RDP Auth.", static_cast<void*>(connection));
+    HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
+    RFBServerSettings* entry = entryOf(connection);
+    if (dialog) dialog->requestRDPAuth(userName, password, domain, entry && entry->needStoreAuth());
+    return 0;
+}
+
+YResult HVDispatcher::requestRDPCertificateAcceptance(HVServerConnection* connection, YString* host,
+                                                      YObject* certificate, bool changed)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests RDP certificate acceptance.",
+         static_cast<void*>(connection));
+    if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
+        dialog->requestRDPCertificateAcceptance(host, certificate, changed);
+    return 0;
+}
+
+YResult HVDispatcher::requestRDPGatewayAuth(HVServerConnection* connection, YString* userName, YString* password,
+                                            YString* domain)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests RDP Auth.", static_cast<void*>(connection));
+    HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
+    RFBServerSettings* entry = entryOf(connection);
+    if (dialog) dialog->requestRDPGatewayAuth(userName, password, domain, entry && entry->needStoreAuth());
+    return 0;
+}
+
+YResult HVDispatcher::requestHVPAuth(HVServerConnection* connection, YObject* offer)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests HVP Auth.", static_cast<void*>(connection));
+    if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
+        dialog->requestHVPAuth(YCastPtr<YArray>(offer));
+    return 0;
+}
+
+YResult HVDispatcher::requestHVPSessionSelect(HVServerConnection* connection, YArray* sessions)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests HVP session select.", static_cast<void*>(connection));
+    if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
+        dialog->requestHVPSessionSelect(sessions);
+    return 0;
+}
+
+void HVDispatcher::showAuthError(HVServerConnection* connection, YResult code, YString* message)
+{
+    if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
+        dialog->showAuthError(code, message);
+}
+
+void HVDispatcher::sessionSelectFailed(HVServerConnection* connection)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} Session Select failed", static_cast<void*>(connection));
+    if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
+        dialog->showSessionSelectError();
+}
+
+YResult HVDispatcher::msrdpDialogVisibilityChanged(HVServerConnection* connection, bool visible)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} did change msrdp dialog visibility.",
+         static_cast<void*>(connection));
+    HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
+    if (dialog && visible) dialog->hide();
+    return 0;
+}
+
+void HVDispatcher::dialogClose(HVInitDialogController* dialog)
+{
+    YLog(kTag, this, kYLogLevelDebug, "close.");
+    YSmartPtr<HVConnection> record(connectionForInitDialog(dialog));
+    if (!record) return;
+    record->setInitDialog(nullptr);
+    dropConnection(record, nullptr);
+}
+
+void HVDispatcher::dialogCancel(HVInitDialogController* dialog)
+{
+    YLog(kTag, this, kYLogLevelDebug, "cancel.");
+    YSmartPtr<HVConnection> record(connectionForInitDialog(dialog));
+    if (!record) return;
+    record->setInitDialog(nullptr);
+    dropConnection(record, nullptr);
+}
+
+void HVDispatcher::dialogReconnect(HVInitDialogController* dialog)
+{
+    YLog(kTag, this, kYLogLevelDebug, "reconnect.");
+    YSmartPtr<HVConnection> record(connectionForInitDialog(dialog));
+    if (!record) return;
+    HVServerConnection* serverConnection = record->serverConnection();
+    if (serverConnection->state() == HVServerConnection::kHVServerConnectionAuthFailed) {
+        YLog(kTag, this, kYLogLevelDebug, "reconnecting after auth fail, clearing auth info.");
+        if (RFBServerSettings* entry = entryOf(serverConnection)) {
+            entry->loadCredentialsIfNeeded();
+            entry->clearCredentials();
+        }
+    }
+    establish(record, record->flags() | HVConnection::kFlagReconnect);
+}
+
+void HVDispatcher::dialogSecurityDataReady(HVInitDialogController* dialog, int32_t securityType, YString* userName,
+                                           YString* password, bool store)
+{
+    YLog(kTag, this, kYLogLevelDebug,
+         "connect, securityType %d, username <REDACTED>, password <REDACTED>, storeAuth %d.", securityType,
+         int(store));
+    HVConnection* record = connectionForInitDialog(dialog);
+    MHVRemoteConnectionRFB* rfb = record ? record->serverConnection()->rfbConnection() : nullptr;
+    if (!rfb) return;
+    YSmartPtr<HVServerConnection> hold(record->serverConnection());
+    rfb->setSecurityChoice(securityType, userName, password, store);
+}
+
+void HVDispatcher::dialogSSHKeyPassphraseReady(HVInitDialogController* dialog, YString* passphrase, bool store)
+{
+    YLog(kTag, this, kYLogLevelDebug, "SSH key passphrase ready");
+    HVConnection* record = connectionForInitDialog(dialog);
+    if (!record) return;
+    if (store) record->setFlags(record->flags() | HVConnection::kFlagSaveGateways);
+    if (HVConnectorSSH* ssh = sshConnectorOf(record->serverConnection())) ssh->setPassphrase(passphrase);
+}
+
+void HVDispatcher::dialogSSHPasswordReady(HVInitDialogController* dialog, YString* password, bool store)
+{
+    YLog(kTag, this, kYLogLevelDebug, "SSH password ready");
+    HVConnection* record = connectionForInitDialog(dialog);
+    if (!record) return;
+    if (store) record->setFlags(record->flags() | HVConnection::kFlagSaveGateways);
+    if (HVConnectorSSH* ssh = sshConnectorOf(record->serverConnection())) ssh->setPassword(password);
+}
+
+void HVDispatcher::dialogSessionSelectGuest(HVInitDialogController* dialog)
+{
+    YLog(kTag, this, kYLogLevelDebug, "Session Select: guest.");
+    HVConnection* record = connectionForInitDialog(dialog);
+    if (MHVRemoteConnectionRFB* rfb = record ? record->serverConnection()->rfbConnection() : nullptr)
+        rfb->selectSession(0);
+}
+
+void HVDispatcher::dialogSessionSelectVirtual(HVInitDialogController* dialog)
+{
+    YLog(kTag, this, kYLogLevelDebug, "Session Select: virtual.");
+    HVConnection* record = connectionForInitDialog(dialog);
+    if (MHVRemoteConnectionRFB* rfb = record ? record->serverConnection()->rfbConnection() : nullptr)
+        rfb->selectSession(1);
+}
+
+void HVDispatcher::dialogSessionSelectRetry(HVInitDialogController* dialog)
+{
+    YLog(kTag, this, kYLogLevelDebug, "Session Select: retry.");
+    HVConnection* record = connectionForInitDialog(dialog);
+    if (HVRemoteConnection* session = record ? record->serverConnection()->remoteConnection() : nullptr)
+        session->continueWithInit();
+}
+
+// The RDP and HVP sessions take their answers through interfaces of their own, which come with
+// those sessions; until then the answers are logged and the store choice kept.
+void HVDispatcher::dialogRDPAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) {}
+
+void HVDispatcher::dialogRDPCertificateAccepted(HVInitDialogController*)
+{
+    YLog(kTag, this, kYLogLevelDebug, "RDP Auth: certificate accepted.");
+}
+
+void HVDispatcher::dialogRDPGatewayAuthDataReady(HVInitDialogController* dialog, YString*, YString*, YString*,
+                                                 bool store)
+{
+    HVConnection* record = connectionForInitDialog(dialog);
+    if (record && store) record->setFlags(record->flags() | HVConnection::kFlagSaveGateways);
+}
+
+void HVDispatcher::dialogHVPAuthDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool)
+{
+    YLog(kTag, this, kYLogLevelDebug, "HVP Auth: data ready.");
+}
+
+void HVDispatcher::dialogHVPSessionSelected(HVInitDialogController*, YString*)
+{
+    YLog(kTag, this, kYLogLevelDebug, "HVP Auth: session selected.");
+}

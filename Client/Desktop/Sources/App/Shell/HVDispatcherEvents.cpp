@@ -1,0 +1,230 @@
+// What the dispatcher does with a session's events: errors and ends, initialisation with the
+// viewer, progress and the first complete framebuffer, the viewer window's closing; and dropping
+// a session, saving its thumbnail, window state and entry when the session got that far.
+
+#include "Client/Desktop/Sources/App/Shell/HVConnection.h"
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVStandInViewer.h"
+#include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
+#include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RDGServerSettings.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/SSHServerSettings.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "ZoduDideruz/Image/YImageEncoder.h"
+
+namespace {
+
+const char* const kTag = "Dispatcher";
+// Agent too old, and an expired one-time connection token: reconnecting cannot help.
+constexpr YResult kErrorAgentTooOld = -10117;
+constexpr YResult kErrorTokenExpired = -10014;
+constexpr YIntSize kThumbnailSize{290, 290};
+
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+
+HVDispatcher::ViewerCreator& viewerCreator()
+{
+    static HVDispatcher::ViewerCreator creator;
+    return creator;
+}
+
+} // namespace
+
+void HVDispatcher::setViewerCreator(ViewerCreator creator)
+{
+    viewerCreator() = std::move(creator);
+}
+
+YSmartPtr<HVViewerWithActions> HVDispatcher::createViewer(HVServerConnection* connection)
+{
+    // The RDP session answers no to the multi-window question, and no other session asks it.
+    YLog(kTag, this, kYLogLevelDebug, "creating normal viewer.");
+    if (viewerCreator()) return viewerCreator()(connection, false);
+    return YMake<HVStandInViewer>(connection);
+}
+
+void HVDispatcher::unfocusFocused()
+{
+    if (!focused_) return;
+    focused_->serverConnection()->setFocused(false);
+    focused_ = nullptr;
+}
+
+void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult code)
+{
+    YLog(kTag, this, kYLogLevelInfo, "connection {%p} error %s (%d).", static_cast<void*>(serverConnection),
+         YResultMessage(code), code);
+    YSmartPtr<HVConnection> record(connectionForServerConnection(serverConnection));
+    if (!record) return;
+    if (record->viewer()) {
+        unfocusFocused();
+        record->viewer()->close();
+    }
+    if (code == 0) {
+        dropConnection(record, nullptr);
+        return;
+    }
+    connectionStateChanged(serverConnection->settings());
+    HVRemoteConnection* session = serverConnection->remoteConnection();
+    YSmartPtr<YString> detail = session ? session->errorMessage() : nullptr;
+    YSmartPtr<YString> text = HVKeyStrings::errorDescription(code, detail);
+    const bool reconnect = code != kErrorAgentTooOld && code != kErrorTokenExpired && !serverConnection->isPlayback();
+    if (record->initDialog()) record->initDialog()->showError(text, reconnect);
+}
+
+void HVDispatcher::connectionSequenceStarted(HVServerConnection* serverConnection)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} sequence started.", static_cast<void*>(serverConnection));
+    if (!connectionForServerConnection(serverConnection)) return;
+    HVRemoteConnection* session = serverConnection->remoteConnection();
+    if (YSmartPtr<RFBServerSettings> current = session ? session->settingsCopy() : nullptr)
+        connectionStateChanged(current);
+}
+
+void HVDispatcher::connectionInitialized(HVServerConnection* serverConnection)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} finished initialization.",
+         static_cast<void*>(serverConnection));
+    HVConnection* record = connectionForServerConnection(serverConnection);
+    if (!record) return;
+    if (HVInitDialogController* dialog = record->initDialog()) {
+        const char* label = serverConnection->isPlayback() ? "Loading..." : "Receiving screen...";
+        dialog->showProgressBar(YLocalizedString(label, "[Desktop] Init Dialog - label"));
+    }
+    YLog(kTag, this, kYLogLevelDebug, "creating viewer.");
+    YSmartPtr<HVViewerWithActions> viewer = createViewer(serverConnection);
+    record->setViewer(viewer);
+    if (viewer) viewer->initViewer(record->flags() & HVConnection::kFlagObserve);
+}
+
+void HVDispatcher::connectionFramebufferProgress(HVServerConnection* serverConnection, int32_t percent)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} fetching framebuffer: %d %%.",
+         static_cast<void*>(serverConnection), percent);
+    HVConnection* record = connectionForServerConnection(serverConnection);
+    if (record && record->initDialog()) record->initDialog()->changeProgressBarValue(percent);
+}
+
+void HVDispatcher::connectionFramebufferFetched(HVServerConnection* serverConnection)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} fetched framebuffer.", static_cast<void*>(serverConnection));
+    HVConnection* record = connectionForServerConnection(serverConnection);
+    HVRemoteConnection* session = serverConnection->remoteConnection();
+    if (!record || !session || !session->settingsCopy()) return;
+    if ((record->flags() & HVConnection::kFlagSaveGateways) && serverList_) {
+        YLog(kTag, this, kYLogLevelDebug, "saving gateway credentials.");
+        if (SSHServerSettings* host = serverConnection->sshServer()) serverList_->saveSSHServer(host);
+        if (RDGServerSettings* gateway = serverConnection->rdGateway()) serverList_->saveRDGateway(gateway);
+    }
+    YLog(kTag, this, kYLogLevelDebug, "closing initDialog.");
+    if (record->initDialog()) record->initDialog()->closeWindow();
+    serverConnection->framebufferFetched();
+    session->continueWithInit();
+    YLog(kTag, this, kYLogLevelDebug, "informing about connection state change.");
+    connectionStateChanged(serverConnection->settings());
+}
+
+void HVDispatcher::connectionFileManagerReady(HVServerConnection* serverConnection, YObject*)
+{
+    YLog(kTag, this, kYLogLevelDebug, "connection {%p} file manager ready.", static_cast<void*>(serverConnection));
+    HVConnection* record = connectionForServerConnection(serverConnection);
+    HVRemoteConnection* session = serverConnection->remoteConnection();
+    YSmartPtr<RFBServerSettings> current = session ? session->settingsCopy() : nullptr;
+    if (!record || !current) return;
+    YLog(kTag, this, kYLogLevelDebug, "closing initDialog.");
+    if (record->initDialog()) record->initDialog()->closeWindow();
+    connectionStateChanged(current);
+}
+
+void HVDispatcher::connectionFocused(HVServerConnection* serverConnection)
+{
+    HVConnection* record = connectionForServerConnection(serverConnection);
+    if (!record || record == focused_) return;
+    unfocusFocused();
+    focused_ = record;
+    serverConnection->setFocused(true);
+}
+
+void HVDispatcher::connectionUnfocused(HVServerConnection* serverConnection)
+{
+    HVConnection* record = connectionForServerConnection(serverConnection);
+    if (record && record == focused_) unfocusFocused();
+}
+
+void HVDispatcher::connectionFirstWindowLoaded(HVServerConnection*) {}
+
+void HVDispatcher::viewerWindowClosed(HVServerConnection* serverConnection, YDictionary* windowState)
+{
+    YLog(kTag, this, kYLogLevelDebug, "viewer window closed.");
+    unfocusFocused();
+    YSmartPtr<HVConnection> record(connectionForServerConnection(serverConnection));
+    if (!record) return;
+    if (serverConnection->state() != HVServerConnection::kHVServerConnectionError || terminating_) {
+        YLog(kTag, this, kYLogLevelDebug, "dropping connection now.");
+        dropConnection(record, windowState);
+        return;
+    }
+    // The dialog shows the error and stays with the record until the user answers it.
+    YLog(kTag, this, kYLogLevelDebug, "connection was in error state, do nothing.");
+    if (record->viewer()) record->viewer()->cleanup();
+    record->setViewer(nullptr);
+}
+
+void HVDispatcher::saveOnDrop(HVConnection* record, RFBServerSettings* settings, YDictionary* windowState)
+{
+    if (record->viewer() && settings->storeThumbnail() && serverList_) {
+        if (YSmartPtr<YBitmap> image = record->viewer()->captureScreenshot(kThumbnailSize)) {
+            YSmartPtr<YMutableData> png = YMutableData::data();
+            if (YResult r = YImageEncoder::encodeBitmap(image, png, kYImageTypePNG); r < 0) {
+                YLog(kTag, this, kYLogLevelWarn, "can't encode thumbnail (%d).", r);
+            } else {
+                YLog(kTag, this, kYLogLevelDebug, "saving thumbnail.");
+                if (YResult w = serverList_->saveThumbnail(png, settings); w < 0)
+                    YLog(kTag, this, kYLogLevelWarn, "can't save thumbnail (%d).", w);
+            }
+        }
+    }
+    if (windowState) {
+        YLog(kTag, this, kYLogLevelDebug, "adding window state.");
+        YSmartPtr<YDictionary> stored = settings->appSpecificSettings();
+        YSmartPtr<YMutableDictionary> app =
+            stored ? YMutableDictionary::dictionaryWithDictionary(stored) : YMutableDictionary::dictionary();
+        app->setObjectForKey(windowState, str("windowState").get());
+        settings->setAppSpecificSettings(app);
+    }
+    if (serverList_) serverList_->saveServer(settings);
+}
+
+void HVDispatcher::dropConnection(HVConnection* connection, YDictionary* windowState)
+{
+    YLog(kTag, this, kYLogLevelInfo, "dropping {%p}.", static_cast<void*>(connection));
+    if (!connection || !connections_) return;
+    YSmartPtr<HVConnection> record(connection);
+    HVServerConnection* serverConnection = record->serverConnection();
+    HVRemoteConnection* session = serverConnection->remoteConnection();
+    YSmartPtr<RFBServerSettings> settings = session ? session->settingsCopy() : nullptr;
+    if (settings && !settings->boolForKey(str("settings.doNotSaveSettings")) &&
+        serverConnection->hasFetchedFramebuffer())
+        saveOnDrop(record, settings, windowState);
+    serverConnection->setDeactivated();
+    if (focused_ == record.get()) focused_ = nullptr;
+    YSmartPtr<HVServerConnection> keep(serverConnection);
+    connections_->removeObject(record.get());
+    record = nullptr;
+    connectionStateChanged(keep->settings());
+    if (settings && serverList_) serverList_->addRecentServer(settings->serverUid());
+    YLog(kTag, this, kYLogLevelInfo, "dropped {%p}, %d connections now active.", static_cast<void*>(connection),
+         int(connections_->count()));
+}

@@ -1,0 +1,64 @@
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVStandInViewer.h"
+
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "RizuDuvadudova/YLog.h"
+
+const YClassName HVStandInViewer::kClassName = "HVStandInViewer";
+
+namespace {
+
+const char* const kTag = "ViewerA";
+
+} // namespace
+
+HVStandInViewer::HVStandInViewer(HVServerConnection* delegate) : HVViewerWithActions(delegate) {}
+
+HVStandInViewer::~HVStandInViewer() = default;
+
+void* HVStandInViewer::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVViewerWithActions::cast(name);
+}
+
+void HVStandInViewer::initViewer(bool observe)
+{
+    YLog(kTag, this, kYLogLevelDebug, "init viewer, observe %d.", int(observe));
+    if (delegate()) {
+        delegate()->attachViewer(this);
+        attached_ = true;
+    }
+}
+
+void HVStandInViewer::close()
+{
+    YLog(kTag, this, kYLogLevelDebug, "close.");
+    if (delegate()) delegate()->viewerClosed(nullptr);
+}
+
+void HVStandInViewer::cleanup()
+{
+    if (attached_ && delegate()) delegate()->detachViewer();
+    attached_ = false;
+}
+
+YSmartPtr<YBitmap> HVStandInViewer::captureScreenshot(YIntSize)
+{
+    return nullptr;
+}
+
+void HVStandInViewer::bringToFront()
+{
+    YLog(kTag, this, kYLogLevelDebug, "bring to front.");
+}
+
+void HVStandInViewer::activate()
+{
+    YLog(kTag, this, kYLogLevelDebug, "activate.");
+}
+
+void HVStandInViewer::updateCursor(YBitmap*, YIntPoint, double, YIntPoint) {}
+
+void HVStandInViewer::appSettingsChanged() {}
+
+void HVStandInViewer::updateConnectionInfo() {}

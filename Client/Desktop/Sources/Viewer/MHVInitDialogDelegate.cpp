@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/Viewer/MHVInitDialogDelegate.h"
+
+const YClassName MHVInitDialogDelegate::kClassName = "MHVInitDialogDelegate";
