@@ -1,0 +1,562 @@
+#include "ZoduDideruz/HTTPProto/GS/HVGSConnection.h"
+
+#include "ZoduDideruz/AppServices/YDeviceInfo.h"
+#include "ZoduDideruz/Digest/YMD5.h"
+#include "ZoduDideruz/HTTPProto/YHTTPCookieManager.h"
+#include "ZoduDideruz/JSON/YJSON.h"
+
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLocale.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YRandom.h"
+#include "RizuDuvadudova/YTime.h"
+
+#include <algorithm>
+#include <strings.h>
+
+const YClassName HVGSConnection::kClassName = "HVGSConnection";
+
+namespace {
+
+constexpr const char* kTag = "HVGSConnection";
+constexpr double kFirstReconnectWait = 5.0;
+constexpr double kLongestReconnectWait = 120.0;
+constexpr double kSessionValidity = 30.0;
+constexpr double kTokenRefreshTimeout = 60.0;
+
+YSmartPtr<YString> text(const char* utf8)
+{
+    return YString::stringWithUTF8String(utf8);
+}
+
+const char* utf8Or(const YString* value, const char* fallback)
+{
+    const char* bytes = value ? value->UTF8String() : nullptr;
+    return bytes ? bytes : fallback;
+}
+
+bool isEmpty(const YString* value)
+{
+    return !value || value->length() == 0;
+}
+
+bool isNamed(const YString* value, const char* name)
+{
+    return value && value->UTF8String() && std::strcmp(value->UTF8String(), name) == 0;
+}
+
+void setIfPresent(YMutableDictionary* body, YObject* value, const char* key)
+{
+    if (value) body->setObjectForKey(value, text(key).get());
+}
+
+} // namespace
+
+HVGSConnection::HVGSConnection() : HVGSConnection(YNetworkReachability::create().get(), nullptr) {}
+
+HVGSConnection::HVGSConnection(YNetworkReachability* watcher, YHTTPCookieManager* cookies)
+    : reachability_(watcher), cookies_(cookies ? cookies : YHTTPCookieManager::sharedManager().get()),
+      userAgent_(YMutableString::string())
+{
+    if (reachability_) reachability_->onReachabilityChanged.addSynchronous(this, &HVGSConnection::reachabilityChanged);
+}
+
+HVGSConnection::~HVGSConnection()
+{
+    stop();
+    if (reachability_) {
+        reachability_->onReachabilityChanged.removeTarget(this);
+        reachability_->stop();
+    }
+}
+
+void* HVGSConnection::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+YObject* HVGSConnection::create() { return new HVGSConnection; }
+
+void HVGSConnection::registerClass()
+{
+    YClassFactory::sharedFactory()->registerClass(kClassName, create);
+}
+
+YSmartPtr<HVGSConnection> HVGSConnection::sharedConnection()
+{
+    return YCast<HVGSConnection>(YClassFactory::sharedFactory()->sharedInstance(true, kClassName).get());
+}
+
+double HVGSConnection::now()
+{
+    return static_cast<double>(YMonotonicMicroseconds()) / 1e6;
+}
+
+YResult HVGSConnection::setServiceURL(const YURL* url, const YString* productID, const YString* userAgentName,
+                                      const YString* productVersion, int32_t clientKind,
+                                      const YDictionary* extraEntries)
+{
+    // Only TLS: the register body carries the password hash and the tokens, and every request
+    // the session id.
+    const char* scheme = url && url->scheme() ? url->scheme()->UTF8String() : nullptr;
+    if (!scheme || strcasecmp(scheme, "https") != 0 || isEmpty(url->host())) {
+        YLog(kTag, this, kYLogLevelDebug, "bad GS url");
+        return kYResultFail;
+    }
+    serviceURL_ = const_cast<YURL*>(url);
+    productID_ = const_cast<YString*>(productID);
+    userAgentName_ = const_cast<YString*>(userAgentName);
+    productVersion_ = const_cast<YString*>(productVersion);
+    clientKind_ = clientKind;
+    extraEntries_ = const_cast<YDictionary*>(extraEntries);
+    YLog(kTag, this, kYLogLevelDebug, "primary URL: [%s].", utf8Or(url->description(), "NULL"));
+    rebuildUserAgent();
+    if (reachability_) {
+        reachability_->stop();
+        reachability_->watchHost(url->host());
+    }
+    return kYResultOK;
+}
+
+void HVGSConnection::rebuildUserAgent()
+{
+    userAgent_ = YMutableString::string();
+    if (!isEmpty(userAgentName_)) {
+        userAgent_->appendString(userAgentName_);
+        if (!isEmpty(productVersion_)) {
+            userAgent_->appendFormat(" ");
+            userAgent_->appendString(productVersion_);
+        }
+    }
+    if (!isEmpty(machineUID_)) {
+        if (userAgent_->length() > 0) userAgent_->appendFormat(" ");
+        userAgent_->appendString(machineUID_);
+    }
+}
+
+YSmartPtr<YString> HVGSConnection::userAgent() const
+{
+    // Rebuilding makes a new text, so the one handed out never changes.
+    return userAgent_;
+}
+
+bool HVGSConnection::mayReconnect() const
+{
+    return state_ == kHVGSConnectionStateNoConnection || state_ == kHVGSConnectionStateServerError ||
+           state_ == kHVGSConnectionStateSSLError || state_ == kHVGSConnectionStateProxyError;
+}
+
+void HVGSConnection::start()
+{
+    if (serviceURL_ && mayReconnect()) sendRegister();
+}
+
+void HVGSConnection::stop()
+{
+    cancelPending();
+    if (reconnectTimer_) reconnectTimer_->invalidate();
+    reconnectTimer_ = nullptr;
+    registerAsked_ = false;
+    running_ = false;
+    state_ = kHVGSConnectionStateNoConnection;
+}
+
+void HVGSConnection::cancelPending()
+{
+    for (YSmartPtr<HVGSMessage>* message : {&registerMessage_, &pushTokenMessage_, &logoutMessage_}) {
+        if (*message) (*message)->cancel();
+        *message = nullptr;
+    }
+    if (tokenLoader_) tokenLoader_->cancel();
+    tokenLoader_ = nullptr;
+}
+
+void HVGSConnection::setState(HVGSConnectionState state, HVGSLoginState loginState)
+{
+    if (state == state_ && loginState == loginState_) return;
+    state_ = state;
+    loginState_ = loginState;
+    YLog(kTag, this, kYLogLevelDebug, "state %s, login %s", utf8Or(text(connectionStateName()), "?"),
+         utf8Or(text(this->loginStateName()), "?"));
+    YSmartPtr<HVGSConnection> keep = this;
+    YNotificationCenter::defaultCenter()->postNotificationName(text(kHVGSConnectionChangeStateNotification), this,
+                                                               nullptr);
+}
+
+const char* HVGSConnection::nameOfConnectionState(HVGSConnectionState state)
+{
+    static const char* const names[] = {"NoConnection", "Connecting", "Connected", "UpgradeRequired",
+                                        "ServerError",  "SSLError",   "ProxyError"};
+    return state >= 0 && state < 7 ? names[state] : nullptr;
+}
+
+const char* HVGSConnection::nameOfLoginState(HVGSLoginState state)
+{
+    static const char* const names[] = {"NoLogin", "WrongLogin", "LoggingIn", "LoggedIn", "LoggingOut"};
+    return state >= 0 && state < 5 ? names[state] : nullptr;
+}
+
+const char* HVGSConnection::connectionStateName() const { return nameOfConnectionState(state_); }
+
+const char* HVGSConnection::loginStateName() const { return nameOfLoginState(loginState_); }
+
+void HVGSConnection::setLogin(const YString* login, const YString* passwordHash)
+{
+    login_ = const_cast<YString*>(login);
+    if (isEmpty(passwordHash)) return;
+    passwordHash_ = const_cast<YString*>(passwordHash);
+    if (running_) sendRegister();
+}
+
+void HVGSConnection::setLoginAndPassword(const YString* login, const YString* password)
+{
+    if (isEmpty(password)) {
+        login_ = const_cast<YString*>(login);
+        return;
+    }
+    setLogin(login, YMD5::hexDigestOfString(password, false).get());
+}
+
+void HVGSConnection::setAccessTokens(const YString* accessToken, const YString* refreshToken)
+{
+    accessToken_ = const_cast<YString*>(accessToken);
+    refreshToken_ = const_cast<YString*>(refreshToken);
+    expiredAccessToken_ = nullptr;
+    if (running_) sendRegister();
+}
+
+void HVGSConnection::setACLAndPermissions(const YArray* acl, const YDictionary* permissions)
+{
+    if (acl) acl_ = YArray::arrayWithArray(acl);
+    permissions_ = permissions ? YDictionary::dictionaryWithDictionary(permissions) : nullptr;
+    if (running_) sendRegister();
+}
+
+void HVGSConnection::setPushToken(YObject* token, uint64_t notificationTypes)
+{
+    pushToken_ = token;
+    notificationTypes_ = notificationTypes;
+    pushTokenPresent_ = true;
+    sendPushToken();
+}
+
+bool HVGSConnection::hasCredentials() const
+{
+    return !isEmpty(accessToken_) || (!isEmpty(login_) && !isEmpty(passwordHash_));
+}
+
+void HVGSConnection::sendRegister()
+{
+    running_ = true;
+    setState(kHVGSConnectionStateConnecting, hasCredentials() ? kHVGSLoginStateLoggingIn : kHVGSLoginStateNoLogin);
+    failed_ = false;
+    YLog(kTag, this, kYLogLevelDebug, "sending client register message");
+    YSmartPtr<YMutableDictionary> body = registerBody();
+    registerMessage_ = sendSessionMessage("register", body);
+}
+
+YSmartPtr<YMutableDictionary> HVGSConnection::registerBody()
+{
+    YSmartPtr<YMutableDictionary> body = YMutableDictionary::dictionary();
+    YSmartPtr<YDeviceInfo> info = YDeviceInfo::sharedInfo();
+    YSmartPtr<YString> hostName = info ? info->localHostName() : nullptr;
+    body->setObjectForKey(hostName ? hostName.get() : text("<unknown>").get(), text("machinename").get());
+    YSmartPtr<YString> hardware = info ? info->deviceUID() : nullptr;
+    YSmartPtr<YString> software;
+    if (info) software = clientKind_ == 2 ? info->uniqueDeviceUID() : info->softwareDeviceUID();
+    setIfPresent(body, hardware, "deviceuid");
+    if (software && !(hardware && hardware->isEqualToString(software))) setIfPresent(body, software, "deviceuidsw");
+    YLog(kTag, this, kYLogLevelDebug, "devUID %s, sw %s", utf8Or(hardware, "(null)"), utf8Or(software, "(null)"));
+    if (info) setIfPresent(body, info->infoDictionary(), "deviceinfodict");
+    setIfPresent(body, productID_, "product_id");
+    setIfPresent(body, productVersion_, "product_version");
+    addCredentials(body);
+    setIfPresent(body, acl_, "acl");
+    setIfPresent(body, permissions_, "permissions");
+    if (extraEntries_) {
+        YSmartPtr<YArray> keys = extraEntries_->allKeys();
+        for (uint64_t i = 0; keys && i < keys->count(); ++i) {
+            YObject* key = keys->objectAtIndex(i);
+            body->setObjectForKey(extraEntries_->objectForKey(key), key);
+        }
+    }
+    return body;
+}
+
+void HVGSConnection::addCredentials(YMutableDictionary* body) const
+{
+    if (!isEmpty(accessToken_)) {
+        body->setObjectForKey(accessToken_, text("access_token").get());
+    } else if (!isEmpty(login_) && !isEmpty(passwordHash_)) {
+        body->setObjectForKey(login_, text("login").get());
+        body->setObjectForKey(passwordHash_, text("password").get());
+    }
+}
+
+YSmartPtr<HVGSMessage> HVGSConnection::newMessage(const YString* name, const YDictionary* body, bool reportTimeout)
+{
+    YSmartPtr<YURL> url;
+    if (serviceURL_) {
+        YSmartPtr<YMutableString> path = YMutableString::string();
+        YSmartPtr<YString> base = serviceURL_->path();
+        path->appendString(isEmpty(base) ? text("/").get() : base.get());
+        if (!path->hasSuffix(text("/"))) path->appendFormat("/");
+        if (name) path->appendString(name);
+        url = YURL::URLWithComponents(serviceURL_->scheme(), serviceURL_->host(), serviceURL_->port(), path, nullptr,
+                                      nullptr, nullptr);
+    }
+    YSmartPtr<YString> agent = userAgent_->length() > 0 ? userAgent() : nullptr;
+    return YMake<HVGSMessage>(this, url, name, body, reportTimeout, agent);
+}
+
+YSmartPtr<HVGSMessage> HVGSConnection::sendSessionMessage(const char* name, const YDictionary* body)
+{
+    YSmartPtr<HVGSMessage> message = newMessage(text(name), body, false);
+    message->finishedHandlers.addSynchronous(this, &HVGSConnection::sessionMessageFinished);
+    message->send();
+    return message;
+}
+
+void HVGSConnection::sessionMessageFinished(HVGSMessage* message, YDictionary* reply)
+{
+    reconnectWait_ = kFirstReconnectWait;
+    YLog(kTag, this, kYLogLevelDebug, "httpfinish: %s", utf8Or(message->name(), ""));
+    if (isNamed(message->name(), "register")) {
+        registerFinished(reply);
+    } else if (isNamed(message->name(), "logout")) {
+        YLog(kTag, this, kYLogLevelDebug, "logged out");
+        setState(kHVGSConnectionStateNoConnection, kHVGSLoginStateNoLogin);
+        if (serviceURL_) sendRegister();
+    }
+}
+
+void HVGSConnection::registerFinished(YDictionary* reply)
+{
+    machineUID_ = reply->stringForKey(text("machineuid"));
+    if (machineUID_) {
+        YLog(kTag, this, kYLogLevelInfo, "Computer ID: %s", utf8Or(machineUID_, ""));
+        rebuildUserAgent();
+    }
+    machineName_ = reply->stringForKey(text("machine_name"));
+    sessionID_ = nullptr;
+    sessionTime_ = 0;
+    loginStatus_ = nullptr;
+    acl_ = nullptr;
+    if (!readSessionID()) {
+        YLog(kTag, this, kYLogLevelDebug, "no session id");
+        notifyDisconnect(kHVGSFailureServer);
+        return;
+    }
+    loginStatus_ = reply->numberForKey(text("login_status"));
+    validatedACL_ = reply->dictionaryForKey(text("validated_acl"));
+    YLog(kTag, this, kYLogLevelDebug, "validated acl %s", utf8Or(validatedACL_ ? validatedACL_->description() : nullptr, "NULL"));
+    hubInfo_ = reply->dictionaryForKey(text("hub_info"));
+    YLog(kTag, this, kYLogLevelDebug, "hub info: %s.", utf8Or(hubInfo_ ? hubInfo_->description() : nullptr, "NULL"));
+    tokenInfo_ = reply->dictionaryForKey(text("token_info"));
+    userInfo_ = reply->dictionaryForKey(text("user_info"));
+    applyLoginStatus();
+    sendPushToken();
+}
+
+bool HVGSConnection::readSessionID()
+{
+    YSmartPtr<YHTTPCookie> cookie = cookies_->cookieForHostAndPath(serviceURL_->host(), text("/"));
+    YSmartPtr<YString> id = cookie && cookie->values() ? cookie->values()->stringForKey(text("sessionid")) : nullptr;
+    if (isEmpty(id)) return false;
+    sessionID_ = id;
+    sessionTime_ = now();
+    // The id is a credential: only that one came is written down.
+    YLog(kTag, this, kYLogLevelDebug, "session id received");
+    return true;
+}
+
+void HVGSConnection::applyLoginStatus()
+{
+    if (!loginStatus_) {
+        setState(kHVGSConnectionStateConnected, kHVGSLoginStateNoLogin);
+    } else if (loginStatus_->intValue() == 1) {
+        setState(kHVGSConnectionStateConnected, kHVGSLoginStateLoggedIn);
+    } else if (!isEmpty(accessToken_) && !isEmpty(refreshToken_)) {
+        expiredAccessToken_ = std::move(accessToken_);
+        YLog(kTag, this, kYLogLevelDebug, "access token expired, trying to refresh");
+        refreshAccessToken();
+    } else {
+        setState(kHVGSConnectionStateConnected,
+                 expiredAccessToken_ ? kHVGSLoginStateWrongLogin : kHVGSLoginStateNoLogin);
+    }
+}
+
+void HVGSConnection::refreshAccessToken()
+{
+    YSmartPtr<YString> address = tokenInfo_ ? tokenInfo_->stringForKey(text("token")) : nullptr;
+    YSmartPtr<YMutableDictionary> query = YMutableDictionary::dictionary();
+    setIfPresent(query, productID_, "client_id");
+    setIfPresent(query, expiredAccessToken_, "access_token");
+    setIfPresent(query, refreshToken_, "refresh_token");
+    query->setObjectForKey(text("refresh_token"), text("grant_type").get());
+    YSmartPtr<YURL> url;
+    if (!isEmpty(address))
+        url = YURL::URLWithString(YString::stringWithFormat("%s?%s", utf8Or(address, ""),
+                                                            utf8Or(YURL::queryStringFromDictionary(query), "")));
+    if (!url) {
+        // Nowhere to refresh at: like a refresh that got no usable reply.
+        YLog(kTag, this, kYLogLevelDebug, "no token address");
+        notifyDisconnect(kHVGSFailurePlain);
+        return;
+    }
+    if (tokenLoader_) tokenLoader_->cancel();
+    tokenLoader_ = YHTTPURLLoader::loaderWithRequest(YHTTPRequest::requestWithURL(url, text("GET")));
+    tokenLoader_->didLoad.addSynchronous(this, &HVGSConnection::tokenLoaded);
+    tokenLoader_->start(kTokenRefreshTimeout);
+}
+
+YResult HVGSConnection::readTokenReply(YResult code, const YHTTPResponse* response, const YData* body,
+                                       YSmartPtr<YDictionary>* reply)
+{
+    if (code != kYResultOK || !response || response->statusCode() != 200 || !body || body->length() == 0)
+        return kYResultFail;
+    YSmartPtr<YString> json = YString::stringWithData(body, kYStringEncodingUTF8);
+    YSmartPtr<YObject> root;
+    if (!json || YJSON::parse(json, &root) != kYResultOK) return kYResultFail;
+    *reply = YCast<YDictionary>(root.get());
+    return *reply ? kYResultOK : kYResultFail;
+}
+
+void HVGSConnection::tokenLoaded(YHTTPURLLoader*, YResult code, YHTTPResponse* response, YData* body)
+{
+    YSmartPtr<HVGSConnection> keep = this;
+    tokenLoader_ = nullptr;
+    YSmartPtr<YDictionary> reply;
+    if (readTokenReply(code, response, body, &reply) != kYResultOK) {
+        YLog(kTag, this, kYLogLevelDebug, "token refresh failed, %d", code);
+        notifyDisconnect(kHVGSFailurePlain);
+        return;
+    }
+    YSmartPtr<YNumber> status = reply->numberForKey(text("status"));
+    if (!status || status->intValue() != 0) {
+        YLog(kTag, this, kYLogLevelDebug, "token refresh refused");
+        setState(kHVGSConnectionStateConnected, kHVGSLoginStateWrongLogin);
+        return;
+    }
+    accessToken_ = reply->stringForKey(text("access_token"));
+    refreshToken_ = reply->stringForKey(text("refresh_token"));
+    expiredAccessToken_ = nullptr;
+    tokenChangeListeners.call();
+    sendRegister();
+}
+
+void HVGSConnection::sendPushToken()
+{
+    if (!pushTokenPresent_ || pushTokenSent_ || !isConnected()) return;
+    pushTokenSent_ = true;
+    YSmartPtr<YMutableDictionary> body = YMutableDictionary::dictionary();
+    setIfPresent(body, pushToken_, "push_token");
+    body->setObjectForKey(YNumber::numberWithUnsignedLongLong(notificationTypes_), text("notification_types").get());
+    YSmartPtr<YString> language = YLocale::preferredLanguage();
+    body->setObjectForKey(isEmpty(language) ? text("en").get() : language.get(), text("locale").get());
+    pushTokenMessage_ = sendSessionMessage("pushtokenupdate", body);
+}
+
+void HVGSConnection::logout()
+{
+    cancelPending();
+    login_ = nullptr;
+    passwordHash_ = nullptr;
+    accessToken_ = nullptr;
+    expiredAccessToken_ = nullptr;
+    refreshToken_ = nullptr;
+    tokenInfo_ = nullptr;
+    if (!isConnected()) return;
+    setState(state_, kHVGSLoginStateLoggingOut);
+    logoutMessage_ = sendSessionMessage("logout", nullptr);
+}
+
+void HVGSConnection::notifyDisconnect(HVGSFailureKind kind)
+{
+    if (failed_) return;
+    failed_ = true;
+    HVGSConnectionState state = kHVGSConnectionStateNoConnection;
+    if (kind == kHVGSFailureTLS) {
+        state = kHVGSConnectionStateSSLError;
+    } else if (kind == kHVGSFailureProxy) {
+        state = kHVGSConnectionStateProxyError;
+    } else if (kind == kHVGSFailureServer) {
+        state = kHVGSConnectionStateServerError;
+        // Spreads the clients' returns after a service failure.
+        reconnectWait_ = std::max(reconnectWait_, static_cast<double>(YRandom::pseudoRandom() % 60 + 30));
+    }
+    YSmartPtr<HVGSConnection> keep = this;
+    setState(state, kHVGSLoginStateNoLogin);
+    hubInfo_ = nullptr;
+    if (!running_) return;
+    scheduleReconnect();
+    if (kind != kHVGSFailurePlain || clientKind_ == 1 || clientKind_ == 2)
+        reconnectWait_ = std::min(reconnectWait_ * 2, kLongestReconnectWait);
+}
+
+void HVGSConnection::scheduleReconnect()
+{
+    YLog(kTag, this, kYLogLevelDebug, "scheduling reconnect in %1.1f sec", reconnectWait_);
+    if (reconnectTimer_) reconnectTimer_->invalidate();
+    reconnectTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVGSConnection::reconnectTimerFired).get(),
+                                             false, nullptr, reconnectWait_);
+}
+
+void HVGSConnection::reconnectTimerFired(YTimer*)
+{
+    reconnectTimer_ = nullptr;
+    start();
+}
+
+bool HVGSConnection::checkSessionValidity()
+{
+    if (!running_) return false;
+    const double age = now() - sessionTime_;
+    if (age < kSessionValidity) {
+        YLog(kTag, this, kYLogLevelDebug, "immediate reconnect, session validity %f", age);
+        return true;
+    }
+    YLog(kTag, this, kYLogLevelDebug, "session expired, reconnecting");
+    if (!registerAsked_) {
+        registerAsked_ = true;
+        YPerformOnMainThread(YMakeSelector(this, &HVGSConnection::registerLater).get(), false);
+    }
+    return false;
+}
+
+void HVGSConnection::registerLater()
+{
+    // Stop in the meantime takes the request back.
+    if (!registerAsked_) return;
+    registerAsked_ = false;
+    sendRegister();
+}
+
+void HVGSConnection::upgradeRequired()
+{
+    if (!running_) return;
+    YLog(kTag, this, kYLogLevelDebug, "server told upgrade is required");
+    setState(kHVGSConnectionStateUpgradeRequired, kHVGSLoginStateNoLogin);
+}
+
+void HVGSConnection::reachabilityChanged(bool reachable)
+{
+    if (!reachable || !failed_) return;
+    YLog(kTag, this, kYLogLevelDebug, "Reachability changed");
+    if (serviceURL_ && mayReconnect()) sendRegister();
+}
+
+YSmartPtr<YString> HVGSConnection::userEmail() const
+{
+    if (userInfo_) return userInfo_->stringForKey(text("email"));
+    return login_;
+}
+
+YSmartPtr<YString> HVGSConnection::authURL() const
+{
+    return tokenInfo_ ? tokenInfo_->stringForKey(text("auth")) : nullptr;
+}
