@@ -172,6 +172,7 @@ TEST_F(HVGSConnectionLive, AnExpiredTokenIsRefreshedOnceAndTheSessionRegistersAg
     YSmartPtr<TokenListener> listener = YMake<TokenListener>();
     session_->tokenChangeListeners.addSynchronous(listener.get(), &TokenListener::changed);
     session_->setAccessTokens(str("stale"), str("refresh-1"));
+    LogCapture log;
     ASSERT_TRUE(startAndConnect("Connected/LoggedIn"));
     EXPECT_EQ(states_->states, (States{"Connecting/LoggingIn", "Connected/LoggedIn"}));
     std::vector<Recorded> refreshes = service_->requests("token", 1);
@@ -188,6 +189,10 @@ TEST_F(HVGSConnectionLive, AnExpiredTokenIsRefreshedOnceAndTheSessionRegistersAg
     ASSERT_EQ(registers.size(), 2u);
     EXPECT_EQ(registers[0].bodyText("access_token"), "stale");
     EXPECT_EQ(registers[1].bodyText("access_token"), "access-2");
+    // The tokens travel in the refresh address's query: neither it nor a token is logged.
+    for (const LogRecord& record : log.records())
+        for (const char* secret : {"stale", "refresh-1", "access-2", "refresh-2"})
+            EXPECT_EQ(record.message.find(secret), std::string::npos) << record.message;
 }
 
 TEST_F(HVGSConnectionLive, ARefusedRefreshIsWrongLoginAndStaysSoWithoutNewTokens)
@@ -269,6 +274,25 @@ TEST_F(HVGSConnectionLive, LogoutWhileNotConnectedOnlyClearsTheCredentials)
     pumpPending();
     EXPECT_TRUE(states_->states.empty());
     EXPECT_TRUE(service_->requests().empty());
+}
+
+TEST_F(HVGSConnectionLive, APushTokenIsSentOnceASessionAfterTheRegister)
+{
+    const uint8_t token[] = {0xde, 0xad, 0xbe, 0xef};
+    session_->setPushToken(YData::dataWithBytes(token, sizeof token), 7);
+    ASSERT_TRUE(startAndConnect());
+    std::vector<Recorded> updates = service_->requests("pushtokenupdate", 1);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].bodyText("push_token"), "deadbeef");
+    EXPECT_EQ(updates[0].body()->intForKey(str("notification_types")), 7);
+    EXPECT_FALSE(updates[0].bodyText("locale").empty());
+
+    // Not again within the session, even after another register.
+    session_->setAccessTokens(nullptr, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return states_->states.size() == 4; }, kBound));
+    EXPECT_EQ(states_->last(), "Connected/NoLogin");
+    EXPECT_EQ(service_->requests("register").size(), 2u);
+    EXPECT_EQ(service_->requests("pushtokenupdate").size(), 1u);
 }
 
 TEST_F(HVGSConnectionLive, WatchesTheServiceHostAndReconnectsWhenTheNetworkReturnsAfterAFailure)
