@@ -6,7 +6,7 @@
 // inflater. Compare the reported times pairwise.
 
 #include "Engine/RFB/Decoders/RFBDecoder.h"
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 
 #include <benchmark/benchmark.h>

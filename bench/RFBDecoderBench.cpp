@@ -5,7 +5,7 @@
 // reported times pairwise.
 
 #include "Engine/RFB/Decoders/RFBDecoder.h"
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 #include "RizuDuvadudova/YFileInputStream.h"

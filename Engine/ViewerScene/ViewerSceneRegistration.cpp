@@ -1,9 +1,3 @@
-// Registers the classes of the viewer scene with the class factory: the renderer sessions draw
-// through (the headless one until the drawn scene takes its place).
-
-#include "Engine/ViewerScene/Headless/HVGLRenderer.h"
-
-void halvaneRegisterViewerScene()
-{
-    HVGLRenderer::registerClass();
-}
+// The viewer scene's interfaces register nothing in the class factory; the renderer sessions
+// draw through registers with the viewer's layers.
+void halvaneRegisterViewerScene() {}

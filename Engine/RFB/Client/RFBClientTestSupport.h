@@ -5,8 +5,8 @@
 
 #include "Engine/RFB/Client/RFBClient.h"
 #include "Engine/RFB/RFBFramebuffer.h"
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
-#include "Engine/ViewerScene/Headless/HVGLRenderer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 #include "RizuDuvadudova/YDataOutputStream.h"
 #include "RizuDuvadudova/YMutableData.h"

@@ -6,7 +6,7 @@
 // reader makes it, with a 32-bit cursor format chosen by the first byte too.
 
 #include "Engine/RFB/Decoders/RFBCursorDecoder.h"
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 
 #include <cstddef>

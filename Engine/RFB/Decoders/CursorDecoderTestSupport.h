@@ -4,7 +4,7 @@
 // in memory.
 
 #include "Engine/RFB/Decoders/RFBCursorDecoder.h"
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 
 #include <gtest/gtest.h>

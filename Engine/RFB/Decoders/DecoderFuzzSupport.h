@@ -5,7 +5,7 @@
 // network source, until a rectangle fails or the input ends.
 
 #include "Engine/RFB/Decoders/RFBDecoder.h"
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // over bytes in memory, and a decoder of one encoding set up on them.
 
 #include "Engine/RFB/Decoders/RFBDecoder.h"
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RizuDuvadudova/YDataInputStream.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"

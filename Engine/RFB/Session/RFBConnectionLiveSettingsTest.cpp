@@ -5,7 +5,7 @@
 
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnectionInputTestSupport.h"
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"

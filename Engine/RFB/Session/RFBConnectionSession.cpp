@@ -8,7 +8,7 @@
 #include "Engine/RFB/Session/RFBSessionClientSettings.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/ServerList/RFBSettings.h"
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"

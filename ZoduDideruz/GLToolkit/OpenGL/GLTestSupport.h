@@ -200,7 +200,7 @@ struct GLCalls {
     int enable = 0, disable = 0, blendFunc = 0, blendFuncSeparate = 0, clear = 0, scissor = 0, bindFramebuffer = 0,
         renderbufferStorage = 0, depthMask = 0, viewport = 0, lineWidth = 0, frontFace = 0, polygonOffset = 0,
         disableVertexAttribArray = 0, vertexAttribPointer = 0, deleteProgram = 0, createProgram = 0,
-        texImage2D = 0;
+        texImage2D = 0, texSubImage2D = 0;
     GLbitfield lastClearMask = 0;
     GLint scissorBox[4] = {0, 0, 0, 0};
     std::vector<GLuint> disabledArrays;
@@ -261,6 +261,9 @@ HALVANE_GL_SHIM(glDeleteProgram, PFNGLDELETEPROGRAMPROC, (GLuint p), (p), ++glCa
 HALVANE_GL_SHIM(glTexImage2D, PFNGLTEXIMAGE2DPROC,
                 (GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum y, const void* d),
                 (t, l, i, w, h, b, f, y, d), ++glCalls().texImage2D)
+HALVANE_GL_SHIM(glTexSubImage2D, PFNGLTEXSUBIMAGE2DPROC,
+                (GLenum t, GLint l, GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum p, const void* d),
+                (t, l, x, y, w, h, f, p, d), ++glCalls().texSubImage2D)
 
 #undef HALVANE_GL_SHIM
 
@@ -289,6 +292,7 @@ public:
              shim_glVertexAttribPointer);
         swap("glDeleteProgram", epoxy_glDeleteProgram, real_glDeleteProgram(), shim_glDeleteProgram);
         swap("glTexImage2D", epoxy_glTexImage2D, real_glTexImage2D(), shim_glTexImage2D);
+        swap("glTexSubImage2D", epoxy_glTexSubImage2D, real_glTexSubImage2D(), shim_glTexSubImage2D);
     }
     ~GLCallCounter()
     {

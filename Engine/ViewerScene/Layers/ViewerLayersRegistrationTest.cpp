@@ -1,4 +1,4 @@
-// The names test of the viewer scene: every abstract name its users ask the class factory for
+// The names test of the viewer's layers: every abstract name its users ask the class factory for
 // finds an implementation of that name once the registration functions have run. Each
 // registered class adds its line.
 
@@ -15,7 +15,7 @@ const YClassName kCreatedNames[] = {
 };
 // clang-format on
 
-TEST(ViewerSceneRegistration, EveryNameFindsItsImplementations)
+TEST(ViewerLayersRegistration, EveryNameFindsItsImplementations)
 {
     halvane::test::expectNamesFindImplementations(kCreatedNames, halvane::test::Obtained::Created);
 }

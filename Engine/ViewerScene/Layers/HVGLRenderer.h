@@ -3,7 +3,7 @@
 // the session's layers and the desktop rectangle and draws nothing. Registered with the class
 // factory under MHVPRenderer as "HVGLRenderer".
 
-#include "Engine/ViewerScene/Headless/HVGLLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YMutexInline.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/ViewerScene/Headless/HVGLRenderer.h"
+#include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
 

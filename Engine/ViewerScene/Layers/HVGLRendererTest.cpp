@@ -1,6 +1,6 @@
-#include "Engine/ViewerScene/Headless/HVGLRenderer.h"
+#include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 
-#include "Engine/ViewerScene/Headless/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 #include <gtest/gtest.h>

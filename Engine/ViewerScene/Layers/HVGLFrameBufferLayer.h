@@ -1,0 +1,50 @@
+#pragma once
+// The layer that shows a framebuffer the session's decoders write on the protocol thread. The
+// decoders hold the layer's mutex around their writes (lock and unlock); once a frame the layer
+// takes the framebuffer's changed rectangle and its tiled sprite uploads the tiles it touches,
+// under the same mutex.
+
+#include "Engine/ViewerScene/Layers/HVGLLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLTiledSprite.h"
+#include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
+#include "RizuDuvadudova/YIntSize.h"
+
+class HVGLFrameBufferLayer : public HVGLLayer, public MHVPFrameBufferLayer {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    // A layer over the framebuffer (retained), retained once for the caller.
+    static YSmartPtr<HVGLFrameBufferLayer> create(RFBFramebuffer* framebuffer);
+
+    explicit HVGLFrameBufferLayer(RFBFramebuffer* framebuffer);
+    ~HVGLFrameBufferLayer() override;
+    void* cast(YClassName name) const override;
+
+    YSmartPtr<RFBFramebuffer> framebuffer() const override;
+    void lock() override;
+    void unlock() override;
+    // The framebuffer's size.
+    YIntSize size() const;
+
+    // Unites the rectangle with the sprite's pending one; nothing before the sprite exists.
+    void addChangedRect(YIntRect rect) override;
+    YSmartPtr<YGLSprite> createSprite(YGLRenderManager* manager) override;
+    bool hasContent() override;
+    bool needsUpdate() override;
+    void updateForFrame(uint32_t* flags) override;
+    void setSmoothFiltering(bool smooth) override;
+    void setAlphaMode(bool alpha) override;
+
+    HVGLTiledSprite* tiledSprite() const { return sprite_.get(); }
+
+protected:
+    // The framebuffer pixels and the upload when the framebuffer's changed rectangle is this
+    // layer's to empty (false for a layer that shows another layer's framebuffer).
+    void updateSprite(uint32_t* flags, RFBFramebuffer* shown, bool takesChanges);
+    bool pendingMeetsContent() const;
+    bool updatePending_ = false;
+
+private:
+    YSmartPtr<RFBFramebuffer> framebuffer_;
+    YSmartPtr<HVGLTiledSprite> sprite_;
+};

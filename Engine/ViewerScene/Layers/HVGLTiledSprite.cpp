@@ -1,0 +1,116 @@
+#include "Engine/ViewerScene/Layers/HVGLTiledSprite.h"
+
+#include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+
+#include <cmath>
+#include <mutex>
+
+const YClassName HVGLTiledSprite::kClassName = "HVGLTiledSprite";
+
+namespace {
+
+bool hasArea(YIntRect rect) { return rect.width > 0 && rect.height > 0; }
+
+// The union of the rectangles that have an area; an empty one adds nothing.
+YIntRect unite(YIntRect a, YIntRect b)
+{
+    if (!hasArea(a)) return hasArea(b) ? b : YIntRect{};
+    return hasArea(b) ? YIntRectUnion(a, b) : a;
+}
+
+} // namespace
+
+YSmartPtr<HVGLTiledSprite> HVGLTiledSprite::create(YGLRenderManager* manager)
+{
+    YSmartPtr<HVGLTiledSprite> sprite = YMake<HVGLTiledSprite>();
+    sprite->setDefaultsFromRenderManager(manager);
+    return sprite;
+}
+
+void* HVGLTiledSprite::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YGLUpdatableTiledSprite2::cast(name);
+}
+
+bool HVGLTiledSprite::setValueForProperty(YObject* value, int32_t key)
+{
+    if (key == kOptionKey) return true;
+    if (key != kFramebufferKey) return YGLUpdatableTiledSprite2::setValueForProperty(value, key);
+    framebuffer_ = YCast<RFBFramebuffer>(value);
+    return true;
+}
+
+YSmartPtr<YObject> HVGLTiledSprite::valueForProperty(int32_t key) const
+{
+    if (key == kFramebufferKey) return framebuffer_;
+    return YGLUpdatableTiledSprite2::valueForProperty(key);
+}
+
+void HVGLTiledSprite::setDefaultsFromRenderManager(YGLRenderManager* manager)
+{
+    setRenderManager(manager);
+    setEffectByKey(kFramebufferEffect);
+    setAcceptsEvents(false);
+}
+
+YSmartPtr<RFBFramebuffer> HVGLTiledSprite::framebuffer() const
+{
+    YGLRenderManager* manager = renderManager();
+    return manager ? manager->propertyValue<RFBFramebuffer>(this, kFramebufferKey) : framebuffer_;
+}
+
+void HVGLTiledSprite::setFramebuffer(RFBFramebuffer* framebuffer) { submitProperty(framebuffer, kFramebufferKey); }
+
+void HVGLTiledSprite::addPendingChangedRect(YIntRect rect) { pendingChangedRect_ = unite(pendingChangedRect_, rect); }
+
+bool HVGLTiledSprite::canUpdateFromFramebuffer() const
+{
+    return framebuffer_ && isShownApplied() && framebuffer_->isComplete();
+}
+
+YIntRect HVGLTiledSprite::updateRectangle(uint32_t* flags, YIntRect changed)
+{
+    const YIntRect source = appliedSourceRect();
+    const YIntRect wholeSource{0, 0, source.width, source.height};
+    bool rebuild = tilesDirty();
+    if (rebuild && flags) *flags |= kLayoutFlags | kRefitFlag;
+    float scale = appliedContentsScale();
+    if (scale != lastContentsScale_ || std::isnan(scale) || std::isnan(lastContentsScale_)) {
+        lastContentsScale_ = scale;
+        markTiles();
+        if (flags) *flags |= kLayoutFlags;
+        return wholeSource;
+    }
+    if (rebuild) return wholeSource;
+    // After a context reset every tile is sent again, without a rebuild.
+    if (flags && (*flags & kResourcesReloaded)) return wholeSource;
+    YIntRect region = YIntRectIntersection(unite(pendingChangedRect_, changed), source);
+    pendingChangedRect_ = {};
+    if (!hasArea(region)) return {};
+    return {region.x - source.x, region.y - source.y, region.width, region.height};
+}
+
+bool HVGLTiledSprite::updateFromFramebuffer(uint32_t* flags, YIntRect changed)
+{
+    if (!canUpdateFromFramebuffer()) return false;
+    YSmartPtr<YBitmap> bitmap;
+    {
+        std::lock_guard<YMutexInline> guard(framebuffer_->lock());
+        bitmap = framebuffer_->bitmap();
+    }
+    // A framebuffer resized in place keeps its bitmap object with other pixels.
+    YIntSize size = bitmap ? bitmap->size() : YIntSize{};
+    if (bitmap.get() != appliedBitmap() || size != bitmapSize_) {
+        storeBitmap(bitmap.get());
+        bitmapSize_ = size;
+        markTiles();
+    }
+    YIntRect region = updateRectangle(flags, changed);
+    if (!hasArea(region) && !tilesDirty()) return false;
+    mergeDirtyRect(region);
+    updateDirtyTiles();
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "Engine/ViewerScene/MHVPSharedLayer.h"
+
+const YClassName MHVPSharedLayer::kClassName = "MHVPSharedLayer";

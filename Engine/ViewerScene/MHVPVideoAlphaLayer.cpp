@@ -1,0 +1,3 @@
+#include "Engine/ViewerScene/MHVPVideoAlphaLayer.h"
+
+const YClassName MHVPVideoAlphaLayer::kClassName = "MHVPVideoAlphaLayer";

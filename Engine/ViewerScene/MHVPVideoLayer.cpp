@@ -1,0 +1,3 @@
+#include "Engine/ViewerScene/MHVPVideoLayer.h"
+
+const YClassName MHVPVideoLayer::kClassName = "MHVPVideoLayer";
