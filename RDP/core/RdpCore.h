@@ -5,6 +5,7 @@
 
 #include "RDP/core/RdpSettings.h"
 #include "RDP/core/RdpTransport.h"
+#include "RDP/encoding/Crypto.h"
 
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
@@ -13,6 +14,10 @@
 #include <cstdint>
 
 class rdpInstance;
+class rdpNego;
+struct rdpMcs;
+struct rdpLicensingState;
+struct rdp_mppc_dec;
 
 // Connect failure codes, the first one recorded wins.
 inline constexpr int32_t kRdpConnectPreConnectFailed = 10001;
@@ -23,6 +28,12 @@ inline constexpr int32_t kRdpConnectTlsFailed = 10008;
 inline constexpr int32_t kRdpConnectGatewayFailed = 10010;
 
 inline constexpr uint32_t kRdpStateInitial = 0;
+inline constexpr uint32_t kRdpStateMcsConnect = 1;
+inline constexpr uint32_t kRdpStateAttachUser = 4;
+inline constexpr uint32_t kRdpStateChannelJoin = 5;
+inline constexpr uint32_t kRdpStateLicensing = 7;
+inline constexpr uint32_t kRdpStateCapabilityExchange = 8;
+inline constexpr uint32_t kRdpStateFinalization = 9;
 inline constexpr uint32_t kRdpStateActive = 10;
 
 struct rdpCore {
@@ -30,6 +41,38 @@ struct rdpCore {
     rdpInstance* instance = nullptr;
     rdpClientSettings* settings = nullptr;
     rdpTransport* transport = nullptr;
+    YSmartPtr<rdpNego> nego;
+    rdpMcs* mcs = nullptr;
+    rdpLicensingState* license = nullptr;
+    rdp_mppc_dec* bulkDecompressor = nullptr;
+
+    // Standard RDP security: flags for the next PDU's security header, the session keys and the
+    // running cipher state of both directions.
+    uint32_t pendingSecurityFlags = 0;
+    bool encryptionOn = false;
+    bool saltedMacOn = false;
+    uint8_t signKey[16] = {};
+    uint8_t inboundKey[16] = {};
+    uint8_t outboundKey[16] = {};
+    uint8_t inboundUpdateKey[16] = {};
+    uint8_t outboundUpdateKey[16] = {};
+    uint32_t rc4KeyLength = 0;
+    CryptoRc4 inboundRc4 = nullptr;
+    CryptoRc4 outboundRc4 = nullptr;
+    uint32_t inboundUseCount = 0;
+    uint32_t outboundUseCount = 0;
+    uint32_t inboundChecksumCount = 0;
+    uint32_t outboundChecksumCount = 0;
+    uint8_t fipsSignKey[20] = {};
+    uint8_t fipsOutboundKey[24] = {};
+    uint8_t fipsInboundKey[24] = {};
+    CryptoDes3 outboundDes3 = nullptr;
+    CryptoDes3 inboundDes3 = nullptr;
+    crypto_hmac_holder fipsMac;
+
+    uint32_t finalizeFlags = 0;
+    // Whether the server sent its Demand Active (where this stack's sequence ends for now).
+    bool demandActiveSeen = false;
     int32_t lastResult = 0;
     bool disconnectRequested = false;
     int32_t connectFailureCode = 0;
@@ -43,7 +86,12 @@ void rdp_enter_state(rdpCore* core, uint32_t state);
 // Keeps the code only when none is recorded yet.
 void rdp_core_record_connect_failure(rdpCore* core, int32_t code);
 // Runs the connection sequence towards serverHost and port (through the connector when the
-// parameters are one); 0 once the connection is active, negative otherwise.
+// parameters are one); 0 once the connection is active, negative otherwise. The capability
+// exchange is not part of this stack yet: a sequence that reached the server's Demand Active
+// stops there in state 8 with demandActiveSeen set and answers kYResultNotImplemented.
 YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout);
+// The receive callback of the connection: each whole PDU by the connection state.
+int32_t rdp_transport_delivery(rdpTransport* transport, wStream* s, void* core);
+void rdp_install_delivery(rdpCore* core, bool blocking);
 // Closes the transport; true when that succeeded.
 bool rdp_core_disconnect(rdpCore* core);

@@ -444,6 +444,13 @@ int32_t rdp_transport_set_blocking(rdpTransport* t, bool blocking)
     return 0;
 }
 
+YResult rdp_transport_wait(rdpTransport* t, double seconds)
+{
+    if (t->readAheadStart != t->readAheadEnd) return 0;
+    YInputStream* input = layerInput(t);
+    return input ? input->waitForBytes(seconds) : -1;
+}
+
 uint32_t rdp_transport_add_wait_handle(rdpTransport* t, void** handles, uint32_t* count)
 {
     void* object = GetEventWaitObject(t->receiveEvent);

@@ -124,6 +124,8 @@ int64_t rdp_transport_send(rdpTransport* transport, wStream* s);
 // The callback may replace the transport behind the place (a server redirection).
 int32_t transport_check_fds(rdpTransport** place, bool* bytesArrived);
 int32_t rdp_transport_set_blocking(rdpTransport* transport, bool blocking);
+// Waits until the current layer has bytes to read: 0, or the stream's time-out or failure result.
+YResult rdp_transport_wait(rdpTransport* transport, double seconds);
 // Appends the receive event's descriptor; the new count, or 0 when the event has none.
 uint32_t rdp_transport_add_wait_handle(rdpTransport* transport, void** handles, uint32_t* count);
 

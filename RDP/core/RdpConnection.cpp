@@ -1,0 +1,290 @@
+// The client's connection state machine: negotiation, MCS connect, the channel joins, the security
+// exchange, the Client Info PDU and licensing, up to the server's Demand Active.
+
+#include "RDP/core/RdpCore.h"
+#include "RDP/core/RdpInfo.h"
+#include "RDP/core/RdpInstance.h"
+#include "RDP/core/RdpLicense.h"
+#include "RDP/core/RdpLog.h"
+#include "RDP/core/RdpMcs.h"
+#include "RDP/core/RdpNego.h"
+#include "RDP/core/RdpSecurity.h"
+#include "RDP/core/RdpShare.h"
+
+#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "RizuDuvadudova/YData.h"
+#include "ZoduDideruz/Sockets/YHostEndpoint.h"
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+constexpr const char* kTag = "rdp";
+constexpr const char* kConnectionTag = "rdpConnection";
+
+std::string routingCookie(const rdpClientSettings* settings)
+{
+    const std::string user = settings->username ? settings->username : "";
+    if (!settings->tsgEnabled) return user;
+    std::string domain = settings->domain ? settings->domain
+                                          : (settings->netbiosComputerName ? settings->netbiosComputerName : "");
+    for (char& c : domain)
+        c = char(std::toupper(uint8_t(c)));
+    return domain + "\\" + user;
+}
+
+void prepareNegotiation(rdpCore* core, YObject* parameters)
+{
+    rdpClientSettings* settings = core->settings;
+    rdpNego* nego = core->nego.get();
+    rdp_nego_reset(nego);
+    YSmartPtr<YHostEndpoint> endpoint = YHostEndpoint::endpointWithHost(
+        YString::stringWithUTF8String(settings->serverHost ? settings->serverHost : "").get(),
+        int32_t(settings->port));
+    rdp_nego_set_target(nego, endpoint.get(), YCastPtr<HVRemoteConnector>(parameters));
+    rdp_nego_set_cookie(nego, routingCookie(settings).c_str());
+    rdp_nego_set_send_preconnection(nego, settings->sendPreconnection);
+    rdp_nego_set_preconnection_id(nego, settings->preconnectionPduId);
+    rdp_nego_set_preconnection_blob(nego, settings->preconnectionPduBlob);
+    rdp_nego_set_negotiation_enabled(nego, settings->negotiateSecurity);
+    nego->restrictedAdminFlag = settings->restrictedAdminRequest ? 1 : 0;
+    nego->tsgEnabled = settings->tsgEnabled;
+    nego->tsgBypassLocal = settings->tsgBypassLocal;
+    rdp_nego_enable_rdp(nego, settings->allowRdpSecurity);
+    rdp_nego_enable_tls(nego, settings->allowTlsSecurity);
+    rdp_nego_enable_nla(nego, settings->allowNlaSecurity);
+    rdp_nego_enable_ext(nego, settings->allowNlaExtended);
+    if (settings->cookieShortForm) settings->routingCookieLimit = 9;
+    rdp_nego_set_cookie_max_length(nego, settings->routingCookieLimit);
+}
+
+bool requestJoin(rdpCore* core, uint16_t channelId)
+{
+    return mcs_put_channel_join(core->mcs, channelId);
+}
+
+// The first static channel not yet joined, or null.
+rdpChannelEntry* nextStaticChannel(rdpClientSettings* settings)
+{
+    for (uint32_t i = 0; i < settings->staticChannelCount; ++i)
+        if (!settings->staticChannels[i].joined) return &settings->staticChannels[i];
+    return nullptr;
+}
+
+bool requestNextStatic(rdpCore* core)
+{
+    rdpChannelEntry* next = nextStaticChannel(core->settings);
+    if (!next) return true;
+    rdp_log("mcs", "sending %s join request %d", next->name, int(next->channelId));
+    return requestJoin(core, uint16_t(next->channelId));
+}
+
+// The server's certificate of a connection without TLS: the X.509 leaf, else the blob.
+YSmartPtr<YData> serverCertificateData(const rdpClientSettings* settings)
+{
+    const rdpServerCertificate* key = settings->serverCertificateInfo;
+    if (key && key->chain && key->chain->count > 0) {
+        const rdpCertificateEntry& leaf = key->chain->entries[key->chain->count - 1];
+        if (leaf.bytes) return YData::dataWithBytes(leaf.bytes, leaf.length);
+    }
+    if (!settings->serverCertificateBytes) return nullptr;
+    return YData::dataWithBytes(settings->serverCertificateBytes, settings->serverCertificateSize);
+}
+
+// Nothing authenticates a server under standard security: its key goes to the session to accept
+// (and pin) before any credential leaves, as an untrusted TLS certificate does.
+bool serverCertificateAccepted(rdpCore* core)
+{
+    rdpClientSettings* settings = core->settings;
+    if (settings->chosenProtocol != kRdpProtocolRdp || settings->ignoreCert) return true;
+    YSmartPtr<YData> certificate = serverCertificateData(settings);
+    if (!certificate) return true;
+    rdpInstance* instance = core->instance;
+    if (instance && instance->ops &&
+        instance->ops->acceptServerCertificate(core->nego->endpoint.get(), certificate.get(), 0))
+        return true;
+    rdp_log(kConnectionTag, "server certificate refused");
+    core->lastResultText = YString::stringWithUTF8String("the server's certificate was not accepted");
+    return false;
+}
+
+bool finishJoins(rdpCore* core)
+{
+    if (!serverCertificateAccepted(core)) return false;
+    if (core->settings->useStandardSecurity && !rdp_security_exchange(core)) {
+        rdp_log(kConnectionTag, "security exchange failed");
+        return false;
+    }
+    if (!info_send_packet(core)) return false;
+    rdp_enter_state(core, kRdpStateLicensing);
+    return true;
+}
+
+bool allJoined(rdpCore* core)
+{
+    const rdpMcs* mcs = core->mcs;
+    return mcs->userChannelJoined && mcs->globalChannelJoined &&
+           (mcs->messageChannelId == 0 || mcs->messageChannelJoined) && !nextStaticChannel(core->settings);
+}
+
+bool joinConfirmed(rdpCore* core, uint16_t id)
+{
+    rdpMcs* mcs = core->mcs;
+    if (!mcs->userChannelJoined) {
+        if (id != mcs->userId) return false;
+        rdp_log("mcs", "user channel joined");
+        mcs->userChannelJoined = true;
+        rdp_log("mcs", "sending global join request %d", int(kMcsGlobalChannelId));
+        return requestJoin(core, kMcsGlobalChannelId);
+    }
+    if (!mcs->globalChannelJoined) {
+        if (id != kMcsGlobalChannelId) return false;
+        rdp_log("mcs", "global channel joined");
+        mcs->globalChannelJoined = true;
+        if (mcs->messageChannelId != 0) {
+            rdp_log("mcs", "sending message join request %d", int(mcs->messageChannelId));
+            return requestJoin(core, mcs->messageChannelId);
+        }
+        return requestNextStatic(core);
+    }
+    if (mcs->messageChannelId != 0 && !mcs->messageChannelJoined) {
+        if (id != mcs->messageChannelId) return false;
+        rdp_log("mcs", "message channel joined");
+        mcs->messageChannelJoined = true;
+        return requestNextStatic(core);
+    }
+    rdpChannelEntry* channel = nextStaticChannel(core->settings);
+    if (!channel || channel->channelId != id) return false;
+    rdp_log("mcs", "channel %s joined", channel->name);
+    channel->joined = true;
+    return requestNextStatic(core);
+}
+
+bool stepMcsConnectResponse(rdpCore* core, wStream* s)
+{
+    if (!mcs_recv_connect_response(core->mcs, s)) {
+        rdp_log(kConnectionTag, "rdp_client_connect_mcs_connect_response: mcs_recv_connect_response failed\n");
+        return false;
+    }
+    if (!mcs_put_erect_domain(core->mcs) || !mcs_put_attach_user(core->mcs)) return false;
+    rdp_enter_state(core, kRdpStateAttachUser);
+    return true;
+}
+
+bool stepAttachUserConfirm(rdpCore* core, wStream* s)
+{
+    if (!mcs_get_attach_user_confirm(core->mcs, s)) return false;
+    if (!requestJoin(core, core->mcs->userId)) return false;
+    rdp_enter_state(core, kRdpStateChannelJoin);
+    return true;
+}
+
+bool stepChannelJoinConfirm(rdpCore* core, wStream* s)
+{
+    uint16_t id = 0;
+    if (!mcs_get_channel_join_confirm(core->mcs, s, &id)) return false;
+    if (!joinConfirmed(core, id)) {
+        rdp_log("mcs", "unexpected channel join confirm for %u", unsigned(id));
+        return false;
+    }
+    return allJoined(core) ? finishJoins(core) : true;
+}
+
+bool stepLicensing(rdpCore* core, wStream* s)
+{
+    if (!licensing_take_pdu(core->license, s)) return false;
+    switch (core->license->state) {
+    case kLicensingCompleted: rdp_enter_state(core, kRdpStateCapabilityExchange); return true;
+    case kLicensingAborted: rdp_log(kConnectionTag, "license connection sequence aborted.\n"); return false;
+    default: return true;
+    }
+}
+
+// Until the capability exchange exists, the sequence ends at the Demand Active; any other PDU
+// here goes to the share layer.
+bool stepDemandActive(rdpCore* core, wStream* s)
+{
+    core->demandActiveSeen = false;
+    if (rdp_incoming_pdu(core, s) < 0) {
+        rdp_log(kTag, "rdp_client_connect_demand_active failed");
+        return false;
+    }
+    return true;
+}
+
+bool deliver(rdpCore* core, wStream* s)
+{
+    switch (core->state) {
+    case kRdpStateMcsConnect: return stepMcsConnectResponse(core, s);
+    case kRdpStateAttachUser: return stepAttachUserConfirm(core, s);
+    case kRdpStateChannelJoin: return stepChannelJoinConfirm(core, s);
+    case kRdpStateLicensing: return stepLicensing(core, s);
+    case kRdpStateCapabilityExchange: return stepDemandActive(core, s);
+    case kRdpStateFinalization:
+    case kRdpStateActive: return rdp_incoming_pdu(core, s) == 0;
+    default: rdp_log(kTag, "Invalid state %d", int(core->state)); return false;
+    }
+}
+
+YResult pump(rdpCore* core, double timeout)
+{
+    while (core->state != kRdpStateActive && !core->demandActiveSeen) {
+        bool arrived = false;
+        if (rdp_instance_check_fds(core, &arrived) < 0) return kYResultFail;
+        if (core->disconnectRequested) {
+            rdp_log(kConnectionTag, "the server ended the connection");
+            return kYResultFail;
+        }
+        if (arrived) continue;
+        const YResult ready = rdp_transport_wait(core->transport, timeout);
+        if (ready < 0 && ready != kYResultEOF) return ready;
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t rdp_transport_delivery(rdpTransport*, wStream* s, void* extra)
+{
+    return deliver(static_cast<rdpCore*>(extra), s) ? 0 : -1;
+}
+
+void rdp_install_delivery(rdpCore* core, bool blocking)
+{
+    core->transport->receiveCallback = rdp_transport_delivery;
+    core->transport->receiveExtra = core;
+    rdp_transport_set_blocking(core->transport, blocking);
+}
+
+YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout)
+{
+    rdpClientSettings* settings = core->settings;
+    prepareNegotiation(core, parameters);
+    core->transport->waitTimeout = timeout;
+    const YResult negotiated = rdp_nego_connect(core->nego.get(), timeout);
+    if (negotiated < 0) {
+        rdp_log(kConnectionTag, "Error: protocol security negotiation or connection failure %d", int(negotiated));
+        return negotiated;
+    }
+    const bool passwordKnown =
+        settings->password || (settings->redirectPasswordCookie && settings->redirectPasswordCookieSize > 0);
+    if ((settings->chosenProtocol == kRdpProtocolRdp || (settings->chosenProtocol & kRdpProtocolTls)) &&
+        settings->username && passwordKnown)
+        settings->autoLogon = true;
+
+    rdp_log(kConnectionTag, "Nego OK");
+    rdp_install_delivery(core, false);
+    rdp_enter_state(core, kRdpStateMcsConnect);
+    core->finalizeFlags = 0;
+    if (!mcs_put_connect_initial(core->mcs)) {
+        rdp_core_record_connect_failure(core, kRdpConnectMcsConnectInitialFailed);
+        rdp_log(kConnectionTag, "Error: unable to send MCS Connect Initial\n");
+        return kYResultFail;
+    }
+    const YResult pumped = pump(core, timeout);
+    if (pumped < 0) return pumped;
+    if (core->state == kRdpStateActive) return 0;
+    rdp_log(kConnectionTag, "connection sequence stops at the Demand Active");
+    return kYResultNotImplemented;
+}

@@ -1,0 +1,202 @@
+#include "RDP/core/RdpInfo.h"
+
+#include "RDP/core/RdpCore.h"
+#include "RDP/core/RdpLog.h"
+#include "RDP/core/RdpMcs.h"
+#include "RDP/core/RdpNego.h"
+#include "RDP/core/RdpSecurity.h"
+#include "RDP/core/RdpShare.h"
+#include "RDP/core/RdpTimeZone.h"
+#include "RDP/core/RdpUnicode.h"
+#include "RDP/encoding/Crypto.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* kTag = "infocpp";
+constexpr uint32_t kCookieLength = 28;
+
+uint32_t infoFlags(const rdpClientSettings* settings, bool credentials)
+{
+    uint32_t flags = kInfoMouse | kInfoDisableCtrlAltDel | kInfoUnicode | kInfoMaximizeShell | kInfoLogonNotify |
+                     kInfoEnableWindowsKey | kInfoLogonErrors;
+    if (!settings->soundPlayback) flags |= kInfoNoAudioPlayback;
+    if (settings->soundRecording) flags |= kInfoAudioCapture;
+    if (settings->autoLogon && credentials) flags |= kInfoAutoLogon;
+    if (settings->remoteAppMode) {
+        flags |= kInfoRail;
+        if (settings->railHighDefinition) flags |= kInfoHidefRailSupported;
+    }
+    if (settings->soundOnServer) flags |= kInfoRemoteConsoleAudio;
+    if (settings->compression) flags |= kInfoCompression | kInfoCompressionType64K;
+    return flags;
+}
+
+void putUnits(wStream* s, const std::vector<uint16_t>& units)
+{
+    for (uint16_t unit : units)
+        ws_put_u16(s, unit);
+    ws_put_u16(s, 0);
+}
+
+// Byte length with the terminating NUL, then the text and the NUL.
+void putCountedText(wStream* s, const char* text)
+{
+    const std::vector<uint16_t> units = rdp_utf16_of(text);
+    ws_put_u16(s, uint16_t(units.size() * 2 + 2));
+    putUnits(s, units);
+}
+
+} // namespace
+
+void info_put_packet(wStream* s, rdpClientSettings* settings, bool credentials)
+{
+    const std::vector<uint16_t> domain = rdp_utf16_of(settings->domain);
+    const std::vector<uint16_t> user = rdp_utf16_of(settings->username);
+    const std::vector<uint16_t> shell = rdp_utf16_of(settings->alternateShell);
+    const std::vector<uint16_t> directory = rdp_utf16_of(settings->shellWorkingDirectory);
+    std::vector<uint16_t> password;
+    const bool cookie = settings->redirectPasswordCookie && settings->redirectPasswordCookieSize >= 2;
+    if (credentials && cookie) {
+        const uint32_t units = (settings->redirectPasswordCookieSize - 2) / 2;
+        password.resize(units);
+        std::memcpy(password.data(), settings->redirectPasswordCookie, units * 2);
+    } else if (credentials) {
+        password = rdp_utf16_of(settings->password);
+    }
+
+    const std::vector<uint16_t>* texts[] = {&domain, &user, &password, &shell, &directory};
+    ws_put_u32(s, 0); // CodePage
+    ws_put_u32(s, infoFlags(settings, credentials));
+    for (const std::vector<uint16_t>* text : texts)
+        ws_put_u16(s, uint16_t(text->size() * 2));
+    for (const std::vector<uint16_t>* text : texts)
+        putUnits(s, *text);
+    if (settings->rdpRevision > 4) info_put_extended(s, settings);
+}
+
+void info_put_extended(wStream* s, rdpClientSettings* settings)
+{
+    ws_put_u16(s, settings->clientAddressIsV6 ? 23 : 2);
+    putCountedText(s, settings->clientAddressText);
+    putCountedText(s, settings->clientDirectory);
+    rdp_put_client_time_zone(s, settings);
+    ws_put_u32(s, 0); // clientSessionId
+    ws_put_u32(s, settings->experienceFlags);
+    const uint32_t cookieLength = settings->serverReconnectCookie->cbLen;
+    ws_put_u16(s, uint16_t(cookieLength));
+    if (cookieLength == 0) return;
+    info_make_client_cookie(settings);
+    info_put_client_cookie(s, settings);
+    ws_put_u16(s, 0);
+    ws_put_u16(s, 0);
+}
+
+bool info_make_client_cookie(rdpClientSettings* settings)
+{
+    rdpReconnectCookie* client = settings->clientReconnectCookie;
+    const rdpReconnectCookie* server = settings->serverReconnectCookie;
+    client->cbLen = kCookieLength;
+    client->version = server->version;
+    client->logonId = server->logonId;
+    std::memset(client->securityVerifier, 0, sizeof client->securityVerifier);
+    uint8_t data[32] = {};
+    if (settings->chosenProtocol == kRdpProtocolRdp && settings->clientRandomBytes)
+        std::memcpy(data, settings->clientRandomBytes, settings->clientRandomSize < 32 ? settings->clientRandomSize : 32);
+    crypto_hmac_holder hmac;
+    if (!crypto_hmac_ctx_new(&hmac) || !crypto_hmac_ctx_init_md5(&hmac, server->securityVerifier, 16)) {
+        crypto_hmac_ctx_free(&hmac);
+        return false;
+    }
+    crypto_hmac_ctx_update(&hmac, data, sizeof data);
+    crypto_hmac_ctx_final(&hmac, client->securityVerifier);
+    crypto_hmac_ctx_free(&hmac);
+    return true;
+}
+
+void info_put_client_cookie(wStream* s, const rdpClientSettings* settings)
+{
+    const rdpReconnectCookie* client = settings->clientReconnectCookie;
+    ws_put_u32(s, client->cbLen);
+    ws_put_u32(s, client->version);
+    ws_put_u32(s, client->logonId);
+    ws_put_bytes(s, client->securityVerifier, 16);
+}
+
+bool info_take_server_cookie(wStream* s, rdpClientSettings* settings)
+{
+    rdp_log(kTag, "reading server auto reconnect cookie");
+    if (!ws_has(s, kCookieLength)) return false;
+    rdpReconnectCookie* server = settings->serverReconnectCookie;
+    server->cbLen = ws_get_u32(s);
+    server->version = ws_get_u32(s);
+    server->logonId = ws_get_u32(s);
+    ws_get_bytes(s, server->securityVerifier, 16);
+    if (server->cbLen != kCookieLength) {
+        rdp_log(kTag, "ServerAutoReconnectCookie.cbLen != 28");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool skip(wStream* s, uint64_t n)
+{
+    if (!ws_has(s, n)) return false;
+    ws_advance(s, n);
+    return true;
+}
+
+bool takeLogonV2(wStream* s)
+{
+    if (!ws_has(s, 576)) return false;
+    const uint32_t domain = ws_detail::load32(s->cursor + 10, std::endian::little);
+    const uint32_t user = ws_detail::load32(s->cursor + 14, std::endian::little);
+    ws_advance(s, 576);
+    return skip(s, uint64_t(domain) + user);
+}
+
+bool takeExtendedLogon(wStream* s, rdpClientSettings* settings)
+{
+    if (!ws_has(s, 6)) return false;
+    ws_advance(s, 2); // Length
+    const uint32_t fields = ws_get_u32(s);
+    if (fields & 0x1) {
+        if (!skip(s, 4) || !info_take_server_cookie(s, settings)) return false;
+    }
+    if ((fields & 0x2) && !skip(s, 12)) return false;
+    return skip(s, 570);
+}
+
+} // namespace
+
+bool info_take_save_session(rdpCore* core, wStream* s)
+{
+    if (!ws_has(s, 4)) return false;
+    const uint32_t type = ws_get_u32(s);
+    switch (type) {
+    case 0:
+    case 2: return skip(s, 576);
+    case 1: return takeLogonV2(s);
+    case 3: return takeExtendedLogon(s, core->settings);
+    default: return true;
+    }
+}
+
+bool info_send_packet(rdpCore* core)
+{
+    rdpClientSettings* settings = core->settings;
+    // The password goes out only where something protects it on the way.
+    const bool protectedRoad = settings->chosenProtocol != kRdpProtocolRdp || core->encryptionOn;
+    if (!protectedRoad)
+        rdp_log(kTag, "neither TLS nor RDP encryption protects the Client Info: no password is sent, the "
+                      "server's logon asks for it");
+    core->pendingSecurityFlags |= kSecInfoPkt;
+    wStream* s = rdp_pdu_stream_begin(core);
+    if (!s) return false;
+    info_put_packet(s, settings, protectedRoad);
+    return rdp_channel_pdu_send(core, s, kMcsGlobalChannelId);
+}
