@@ -228,7 +228,10 @@ bool rdp_security_start_ciphers(rdpCore* core)
         if (!core->inboundRc4 || !core->outboundRc4) return false;
     }
     core->encryptionOn = true;
-    core->saltedMacOn = core->settings->saltedMac;
+    // The salted MAC is agreed in the general capability sets (both sides announce it there);
+    // until then every PDU carries the plain MAC, which is what servers check the Client Info
+    // and licensing against.
+    core->saltedMacOn = false;
     return true;
 }
 

@@ -37,6 +37,9 @@ protected:
         settings->encryptionMethod = method;
         ASSERT_TRUE(rdp_security_exchange(core));
         ASSERT_TRUE(core->encryptionOn);
+        EXPECT_FALSE(core->saltedMacOn) << "the capability sets agree on the salted MAC";
+        // As the capability exchange does once both sides announced it.
+        core->saltedMacOn = true;
     }
 
     bool sendIndex(uint32_t index)
@@ -60,7 +63,6 @@ TEST_F(RdpSecurityTest, Rc4OverTheKeyUpdateInBothDirections)
         SetUp();
         startSecurity(c.mode, c.method);
         EXPECT_EQ(core->rc4KeyLength, c.keyLength);
-        EXPECT_TRUE(core->saltedMacOn);
         std::vector<uint8_t> firstKey(core->outboundKey, core->outboundKey + 16);
         for (uint32_t i = 0; i < kPdus; ++i) {
             ASSERT_TRUE(sendIndex(i)) << i;
