@@ -62,6 +62,7 @@ void YNetScannerIPRange::stop()
     YSmartPtr<YThread> thread = thread_;
     if (!thread) return;
     thread->cancel();
+    workerCancelled();
     if (thread == YThread::currentThread()) return;
     lock.unlock();
     thread->join();

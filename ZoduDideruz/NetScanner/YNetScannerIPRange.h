@@ -41,6 +41,9 @@ protected:
     // The body of the worker, called with the mutex held; it returns when the run is over (the
     // finished event follows unless the run was cancelled).
     virtual void run() = 0;
+    // Called by stop right after cancelling the worker, with the mutex held: a worker that waits
+    // on something other than the mutex is woken here.
+    virtual void workerCancelled() {}
     // Whether the worker was cancelled (on the worker thread).
     bool isCancelled() const;
     // Fires onServerFound with the mutex released.

@@ -3,6 +3,7 @@
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "ZoduDideruz/NetScanner/YNetScannerICMP.h"
+#include "ZoduDideruz/NetScanner/YNetScannerNetBIOS.h"
 #include "ZoduDideruz/NetScanner/YNetScannerPort.h"
 #include "ZoduDideruz/NetScanner/YNetScannerServiceARD.h"
 #include "ZoduDideruz/NetScanner/YNetScannerServiceRFB.h"
@@ -371,6 +372,12 @@ void YNetScannerSubnet::startProbing()
         icmpRunning_ = icmpScanner_ && startHostScanner(icmpScanner_, &YNetScannerSubnet::pingFound,
                                                         &YNetScannerSubnet::discoveryFinished);
         if (!icmpRunning_) icmpScanner_ = nullptr;
+    }
+    if (useNetBIOS_) {
+        netbiosScanner_ = YMake<YNetScannerNetBIOS>();
+        netbiosRunning_ = startHostScanner(netbiosScanner_, &YNetScannerSubnet::namesFound,
+                                           &YNetScannerSubnet::discoveryFinished);
+        if (!netbiosRunning_) netbiosScanner_ = nullptr;
     }
     if (usePortScan_) {
         portScanner_ = YMake<YNetScannerPort>(portScanOnlyAlive_);
