@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A TCP peer for the discovery probes' tests: it greets every connection with fixed bytes.
 
-    banner_peer.py [--host ADDRESS] [--send HEX] [--then hold|close|reset]
+    banner_peer.py [--host ADDRESS] [--port PORT] [--send HEX] [--then hold|close|reset]
 
-It listens on a free port of the address (127.0.0.1 by default) and, once listening, writes the
+It listens on the port (a free one by default) of the address (127.0.0.1 by default) and, once listening, writes the
 port and a line end to the file "port" of its working folder. Each connection gets the bytes
 (none by default), then is held open until the client closes it ("hold"), closed ("close"), or
 reset with an RST once the client has sent a byte ("reset"). Every accepted connection is logged as "accepted" on standard output.
@@ -34,12 +34,13 @@ def serve(connection, data, then):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--send", default="")
     parser.add_argument("--then", choices=["hold", "close", "reset"], default="hold")
     arguments = parser.parse_args()
     data = bytes.fromhex(arguments.send)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind((arguments.host, 0))
+    listener.bind((arguments.host, arguments.port))
     listener.listen(64)
     with open("port", "w") as out:
         out.write("%d\n" % listener.getsockname()[1])
