@@ -8,6 +8,7 @@
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/NetworkNamespace.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
 
@@ -15,7 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +49,35 @@ inline std::string startPeer(halvane::test::TestDaemon& daemon, const std::strin
     // The system's interpreter, which has the Debian modules (and starts at once).
     arguments.insert(arguments.begin(), {"/usr/bin/python3", path});
     return daemon.start(arguments, 0);
+}
+
+// The standard output of a shell command run from the calling thread (so in its network namespace).
+inline std::string commandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (size_t count = fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, count);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The packets that a counter of the nftables table "hv" has counted, in the calling thread's
+// network namespace or in the peer's; -1 when there is no such counter.
+inline int nftCounted(const std::string& counter)
+{
+    std::smatch match;
+    const std::string listing = commandOutput("nft list counter ip hv " + counter);
+    return std::regex_search(listing, match, std::regex("packets ([0-9]+)")) ? std::stoi(match[1]) : -1;
+}
+
+inline int nftCounted(halvane::test::PeerNamespace& peer, const std::string& counter)
+{
+    int count = -1;
+    peer.run([&] { count = nftCounted(counter); });
+    return count;
 }
 
 // Polls the condition until it holds or the real-time bound passes, yielding in between.

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <regex>
 #include <sstream>
 
 using namespace netscanner_test;
@@ -27,23 +25,9 @@ namespace {
 
 constexpr const char* kTag = "YNetScannerNetBIOS";
 
-// The packets an nftables counter of this namespace's table "hv" has counted.
-int counted(const std::string& counter)
-{
-    std::string listing;
-    if (FILE* pipe = popen(("nft list counter ip hv " + counter).c_str(), "r")) {
-        char buffer[4096];
-        while (size_t count = fread(buffer, 1, sizeof buffer, pipe))
-            listing.append(buffer, count);
-        pclose(pipe);
-    }
-    std::smatch match;
-    return std::regex_search(listing, match, std::regex("packets ([0-9]+)")) ? std::stoi(match[1]) : -1;
-}
-
 bool waitForCount(const std::string& counter, int count)
 {
-    return waitUntil([&] { return counted(counter) == count; });
+    return waitUntil([&] { return nftCounted(counter) == count; });
 }
 
 bool waitForLog(const LogCapture& log, const std::string& text)
@@ -189,11 +173,11 @@ TEST(YNetScannerNetBIOSNamespace, NmbdsNamesAreTakenOnceAndLaterRepliesIgnored)
     EXPECT_EQ(text(named->netbiosName()), "WORKSTATION") << "the unique name, not the workgroup's";
     EXPECT_EQ(text(named->netbiosMessengerName()), "WORKSTATION    ");
     EXPECT_EQ(hex(named->macAddress()), "000000000000") << "nmbd reports no hardware address";
-    EXPECT_EQ(counted("absent"), 0);
+    EXPECT_EQ(nftCounted("absent"), 0);
     clock.advanceSeconds(0.002);
     // The answer came 0.25 s after the start second: the first wait shrinks from 3 to 2 s.
     ASSERT_TRUE(waitForLog(log, "cycle 1 sent, waiting 2 s"));
-    EXPECT_EQ(counted("absent"), 1);
+    EXPECT_EQ(nftCounted("absent"), 1);
 
     // A second answer from the named host and one from an address that is no record wait in the
     // socket until the next cycle reads them.
@@ -202,10 +186,10 @@ TEST(YNetScannerNetBIOSNamespace, NmbdsNamesAreTakenOnceAndLaterRepliesIgnored)
     for (const char* source : {"10.77.0.2", "10.77.0.3"})
         ASSERT_TRUE(peer.sh("/usr/bin/python3 " + peerScript("udp_send.py") + " " + source +
                             ":0 10.77.0.1:" + port + " " + otherReply()));
-    ASSERT_TRUE(waitForCount("answers", 3)) << counted("answers") << " to port " << port;
+    ASSERT_TRUE(waitForCount("answers", 3)) << nftCounted("answers") << " to port " << port;
     clock.advanceSeconds(2.0);
     ASSERT_TRUE(waitForLog(log, "cycle 2 sent, waiting 5 s"));
-    EXPECT_EQ(counted("absent"), 2);
+    EXPECT_EQ(nftCounted("absent"), 2);
     clock.advanceSeconds(5.5);
     ASSERT_TRUE(waitForLog(log, "cycle 3 sent, waiting 7 s"));
     EXPECT_EQ(reports->finishedCount.load(), 0);
@@ -215,7 +199,7 @@ TEST(YNetScannerNetBIOSNamespace, NmbdsNamesAreTakenOnceAndLaterRepliesIgnored)
     EXPECT_EQ(text(named->netbiosName()), "WORKSTATION");
     EXPECT_EQ(hex(named->macAddress()), "000000000000");
     EXPECT_FALSE(absent->isNamed());
-    EXPECT_EQ(counted("absent"), 3) << "asked once a cycle";
+    EXPECT_EQ(nftCounted("absent"), 3) << "asked once a cycle";
 
     const std::vector<Request> seen = requests(reader);
     ASSERT_EQ(seen.size(), 1u) << "a named host is asked no more: " << reader.output();
@@ -264,13 +248,13 @@ TEST(YNetScannerNetBIOSNamespace, ASilentNetworkIsAskedThreeTimesWithGrowingWait
         // Just before the wait is over nothing more goes out.
         clock.advanceSeconds(cycleStart + wait - 0.001 - YNetScannerNow());
         ASSERT_TRUE(waitForClockReads(clock));
-        EXPECT_EQ(counted("requests"), 254 * cycle);
+        EXPECT_EQ(nftCounted("requests"), 254 * cycle);
         EXPECT_EQ(reports->finishedCount.load(), 0);
         clock.advanceSeconds(0.001);
         cycleStart += wait;
     }
     ASSERT_TRUE(reports->waitForFinished());
-    EXPECT_EQ(counted("requests"), 762);
+    EXPECT_EQ(nftCounted("requests"), 762);
     EXPECT_EQ(reports->count.load(), 0);
     EXPECT_FALSE(scanner->isRunning());
 }

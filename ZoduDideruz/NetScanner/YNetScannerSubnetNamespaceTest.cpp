@@ -18,7 +18,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <sched.h>
 
 using namespace netscanner_test;
@@ -120,22 +119,6 @@ int threadsNamed(const std::string& prefix)
     return count;
 }
 
-// The packets an nftables counter of the peer's table "hv" has counted.
-int counted(PeerNamespace& peer, const std::string& counter)
-{
-    std::string listing;
-    peer.run([&] {
-        if (FILE* pipe = popen(("nft list counter ip hv " + counter).c_str(), "r")) {
-            char buffer[4096];
-            while (size_t count = fread(buffer, 1, sizeof buffer, pipe))
-                listing.append(buffer, count);
-            pclose(pipe);
-        }
-    });
-    std::smatch match;
-    return std::regex_search(listing, match, std::regex("packets ([0-9]+)")) ? std::stoi(match[1]) : -1;
-}
-
 // Look-ups of this thread and the threads it starts from now on see only the hosts file: a mount
 // namespace of their own with it and a resolv.conf naming no server bind-mounted over the
 // system's.
@@ -176,6 +159,19 @@ std::string startNetwork(PeerNamespace& peer, TestDaemon& xvnc, TestDaemon& list
     return "";
 }
 
+// The test's network: look-ups kept to the hosts file (before any thread that looks up starts),
+// the peer's namespace and its servers.
+struct Network {
+    explicit Network(const std::string& hosts) : isolated(privateNameLookups(lookups, hosts)) {}
+    std::string start() { return isolated ? startNetwork(peer, xvnc, listener) : "no private name look-ups"; }
+
+    TestDaemon lookups{"subnet-lookups"};
+    bool isolated;
+    PeerNamespace peer;
+    TestDaemon xvnc{"subnet-xvnc"};
+    TestDaemon listener{"subnet-listener"};
+};
+
 // Moves the test clock on in steps of a little more than the ping spacing until the scan ends,
 // serving the main thread (where the look-ups answer) in between.
 bool finishOnTheTestClock(FakeClock& clock, Events& events, int finishes = 1)
@@ -210,13 +206,9 @@ TEST(YNetScannerSubnetNamespace, ScanFindsTheServicesAndPingsAndNamesThemByRever
     HALVANE_RUN_IN_NAMESPACES();
     HALVANE_REQUIRE_TOOL("Xvnc");
     HALVANE_REQUIRE_TOOL("/usr/bin/python3");
-    TestDaemon lookups("subnet-lookups");
-    ASSERT_TRUE(privateNameLookups(lookups, "127.0.0.1 localhost\n10.77.0.2 vnc.test\n10.77.0.3 rdp.test\n"
-                                            "10.77.0.4 ping.test\n"));
-    PeerNamespace peer;
-    TestDaemon xvnc("subnet-xvnc");
-    TestDaemon listener("subnet-listener");
-    ASSERT_EQ(startNetwork(peer, xvnc, listener), "");
+    Network network("127.0.0.1 localhost\n10.77.0.2 vnc.test\n10.77.0.3 rdp.test\n10.77.0.4 ping.test\n");
+    ASSERT_EQ(network.start(), "");
+    PeerNamespace& peer = network.peer;
     FakeClock clock;
 
     // Every host is probed: 10.77.0.5's connections wait out their time-out.
@@ -231,7 +223,7 @@ TEST(YNetScannerSubnetNamespace, ScanFindsTheServicesAndPingsAndNamesThemByRever
     ASSERT_TRUE(finishOnTheTestClock(clock, *events));
     EXPECT_EQ(summary(scanner->results()), kExpected);
     EXPECT_FALSE(scanner->isScanning());
-    EXPECT_GT(counted(peer, "syn5"), 0);
+    EXPECT_GT(nftCounted(peer, "syn5"), 0);
     {
         std::lock_guard lock(events->mutex);
         EXPECT_EQ(events->startedCount, 1);
@@ -254,7 +246,7 @@ TEST(YNetScannerSubnetNamespace, ScanFindsTheServicesAndPingsAndNamesThemByRever
     EXPECT_EQ(events->finishes(), 1) << "stop reports nothing";
 
     // Only hosts that answered are probed; a rescan starts over with fresh results.
-    const int syn5 = counted(peer, "syn5");
+    const int syn5 = nftCounted(peer, "syn5");
     YSmartPtr<YNetScannerSubnet> alive = rangeScanner(true);
     YSmartPtr<Events> again = YMake<Events>();
     again->bind(alive);
@@ -263,7 +255,7 @@ TEST(YNetScannerSubnetNamespace, ScanFindsTheServicesAndPingsAndNamesThemByRever
     alive->rescan();
     ASSERT_TRUE(finishOnTheTestClock(clock, *again));
     EXPECT_EQ(summary(alive->results()), kExpected);
-    EXPECT_EQ(counted(peer, "syn5"), syn5) << "10.77.0.5 never answered a ping";
+    EXPECT_EQ(nftCounted(peer, "syn5"), syn5) << "10.77.0.5 never answered a ping";
     std::lock_guard lock(again->mutex);
     EXPECT_EQ(again->startedCount, 2);
     EXPECT_EQ(again->finishedCount, 1) << "the first scan was stopped, not finished";
@@ -279,12 +271,8 @@ TEST(YNetScannerSubnetNamespace, StopLeavesNoWorkerAndAnUnknownNameFinishesEmpty
     HALVANE_RUN_IN_NAMESPACES();
     HALVANE_REQUIRE_TOOL("Xvnc");
     HALVANE_REQUIRE_TOOL("/usr/bin/python3");
-    TestDaemon lookups("subnet-lookups");
-    ASSERT_TRUE(privateNameLookups(lookups, "127.0.0.1 localhost\n"));
-    PeerNamespace peer;
-    TestDaemon xvnc("subnet-xvnc");
-    TestDaemon listener("subnet-listener");
-    ASSERT_EQ(startNetwork(peer, xvnc, listener), "");
+    Network network("127.0.0.1 localhost\n");
+    ASSERT_EQ(network.start(), "");
     FakeClock clock;
 
     YSmartPtr<YNetScannerSubnet> scanner = rangeScanner(false);

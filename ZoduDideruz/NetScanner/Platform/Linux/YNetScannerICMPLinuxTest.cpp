@@ -13,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <regex>
 #include <sstream>
 
 using namespace netscanner_test;
@@ -24,29 +22,6 @@ using halvane::test::PeerNamespace;
 using halvane::test::TestDaemon;
 
 namespace {
-
-// The output of a command run inside the peer's namespace.
-std::string peerOutput(PeerNamespace& peer, const std::string& command)
-{
-    std::string output;
-    peer.run([&] {
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return;
-        char buffer[4096];
-        while (size_t count = fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, count);
-        pclose(pipe);
-    });
-    return output;
-}
-
-// The packets an nftables counter of the peer's table "hv" has counted.
-int counted(PeerNamespace& peer, const std::string& counter)
-{
-    std::smatch match;
-    const std::string listing = peerOutput(peer, "nft list counter ip hv " + counter);
-    return std::regex_search(listing, match, std::regex("packets ([0-9]+)")) ? std::stoi(match[1]) : -1;
-}
 
 bool setPingGroups(const char* range)
 {
@@ -120,7 +95,7 @@ TEST(YNetScannerICMPLinux, AnsweredOnceSilentThriceAndRepliesFromStrangersIgnore
     ASSERT_TRUE(waitUntil([&] { return reports->count.load() == 1; }));
     EXPECT_EQ(reports->servers().front(), answering);
     EXPECT_TRUE(answering->isAlive());
-    ASSERT_TRUE(waitUntil([&] { return counted(peer, "echo4") == 1 && counted(peer, "echo3") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return nftCounted(peer, "echo4") == 1 && nftCounted(peer, "echo3") == 1; }));
     // Exactly one second later is not yet more than the spacing.
     clock.advanceSeconds(1.0);
     ASSERT_TRUE(waitForClockReads(clock));
@@ -135,9 +110,9 @@ TEST(YNetScannerICMPLinux, AnsweredOnceSilentThriceAndRepliesFromStrangersIgnore
     EXPECT_EQ(silent->probeCount(), 3);
     EXPECT_EQ(stranger->probeCount(), 3);
     EXPECT_EQ(answering->probeCount(), 1) << "an answered host is asked no more";
-    EXPECT_EQ(counted(peer, "echo2"), 1);
-    EXPECT_EQ(counted(peer, "echo3"), 3);
-    EXPECT_EQ(counted(peer, "echo4"), 3);
+    EXPECT_EQ(nftCounted(peer, "echo2"), 1);
+    EXPECT_EQ(nftCounted(peer, "echo3"), 3);
+    EXPECT_EQ(nftCounted(peer, "echo4"), 3);
     EXPECT_FALSE(silent->isAlive());
     EXPECT_FALSE(stranger->isAlive()) << "answers from an address that is no record are dropped";
     EXPECT_TRUE(
