@@ -237,13 +237,16 @@ TEST(YNetScannerNetBIOSNamespace, ASilentNetworkIsAskedThreeTimesWithGrowingWait
         SCOPED_TRACE(cycle);
         // The first request of a cycle goes at once, each further one after more than 1 ms.
         ASSERT_TRUE(waitForCount("requests", 254 * (cycle - 1) + 1));
-        for (int sent = 1; sent < 254; ++sent) {
+        const int wait = 3 * cycle;
+        const std::string sent =
+            "cycle " + std::to_string(cycle) + " sent, waiting " + std::to_string(wait) + " s";
+        // Each step lets one more request go; a step that lands after the last one only brings
+        // the end of the wait nearer, which the check below measures from the clock itself.
+        for (int step = 0; step < 1000 && !log.contains(kTag, kYLogLevelDebug, sent); ++step) {
             clock.advanceSeconds(0.002);
             ASSERT_TRUE(waitForClockReads(clock, 2));
         }
-        const int wait = 3 * cycle;
-        ASSERT_TRUE(waitForLog(log, "cycle " + std::to_string(cycle) + " sent, waiting " +
-                                        std::to_string(wait) + " s"));
+        ASSERT_TRUE(waitForLog(log, sent));
         ASSERT_TRUE(waitForCount("requests", 254 * cycle));
         // Just before the wait is over nothing more goes out.
         clock.advanceSeconds(cycleStart + wait - 0.001 - YNetScannerNow());
