@@ -48,13 +48,19 @@ pstatus_t ycbcrToPixels(const int16_t* const src[3], int32_t srcStep, uint8_t* d
     return PRIMITIVES_SUCCESS;
 }
 
-// In 64 bits: samples of a damaged stream reach the whole 16-bit range, and their sums would
-// overflow 32.
-int16_t planeChannel(int64_t sum)
+int16_t planeChannel(int32_t sum)
 {
     if (sum < 0) return 0;
-    int64_t v = sum >> 21;
+    int32_t v = sum >> 21;
     return int16_t(v >= 255 ? 255 : v);
+}
+
+// The fixed-point sum of a channel. Samples of a damaged stream can lie far outside the
+// picture's range, where the sum leaves 32 bits: it is formed in unsigned arithmetic, so it wraps
+// instead of overflowing; every sample of a real picture stays in range and is exact.
+inline int32_t channelSum(int32_t luma, int32_t k1, int32_t c1, int32_t k2 = 0, int32_t c2 = 0)
+{
+    return int32_t(uint32_t(luma) + uint32_t(k1) * uint32_t(c1) + uint32_t(k2) * uint32_t(c2));
 }
 
 pstatus_t ycbcrToRgbPlanes(const int16_t* const src[3], int32_t srcStep, int16_t* const dst[3], int32_t dstStep,
@@ -68,11 +74,11 @@ pstatus_t ycbcrToRgbPlanes(const int16_t* const src[3], int32_t srcStep, int16_t
         int16_t* g = rowOf(dst[1], dstStep, y);
         int16_t* b = rowOf(dst[2], dstStep, y);
         for (uint32_t x = 0; x < roi->width; x++) {
-            int64_t luma = int64_t(yp[x]) * 65536 + 0x10000000;
-            int64_t cb = cbp[x], cr = crp[x];
-            r[x] = planeChannel(luma + 91947 * cr);
-            g[x] = planeChannel(luma - 22544 * cb - 46792 * cr);
-            b[x] = planeChannel(luma + 115998 * cb);
+            int32_t luma = channelSum(0x10000000, 65536, yp[x]);
+            int32_t cb = cbp[x], cr = crp[x];
+            r[x] = planeChannel(channelSum(luma, 91947, cr));
+            g[x] = planeChannel(channelSum(luma, -22544, cb, -46792, cr));
+            b[x] = planeChannel(channelSum(luma, 115998, cb));
         }
     }
     return PRIMITIVES_SUCCESS;

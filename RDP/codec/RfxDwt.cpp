@@ -15,19 +15,15 @@ inline int32_t twice(int32_t v)
     return int32_t(uint32_t(v) << 1);
 }
 
-// One inverse lifting of w low and w high values (each `step` apart) into 2w outputs
-// (`outStep` apart). The even outputs are made first, since each odd one reads its neighbours.
-void inverseLift(const int16_t* low, const int16_t* high, int step, int16_t* out, int outStep, int w)
+// One inverse lifting of w low and w high values into 2w outputs. The even outputs are made
+// first, since each odd one reads its neighbours.
+void inverseLift(const int16_t* low, const int16_t* high, int16_t* out, int w)
 {
-    for (int n = 0; n < w; n++) {
-        int32_t hPrev = high[(n > 0 ? n - 1 : 0) * step], h = high[n * step];
-        out[2 * n * outStep] = wrap(low[n * step] - ((hPrev + h + 1) >> 1));
-    }
-    for (int n = 0; n < w; n++) {
-        int32_t left = out[2 * n * outStep];
-        int32_t right = n + 1 < w ? out[(2 * n + 2) * outStep] : left;
-        out[(2 * n + 1) * outStep] = wrap(twice(high[n * step]) + ((left + right) >> 1));
-    }
+    out[0] = wrap(low[0] - ((2 * int32_t(high[0]) + 1) >> 1));
+    for (int n = 1; n < w; n++) out[2 * n] = wrap(low[n] - ((int32_t(high[n - 1]) + high[n] + 1) >> 1));
+    for (int n = 0; n + 1 < w; n++)
+        out[2 * n + 1] = wrap(twice(high[n]) + ((int32_t(out[2 * n]) + out[2 * n + 2]) >> 1));
+    out[2 * w - 1] = wrap(twice(high[w - 1]) + out[2 * w - 2]);
 }
 
 // One forward lifting of 2w inputs (`step` apart) into w low and w high values. The high values
@@ -47,6 +43,27 @@ void forwardLift(const int16_t* src, int step, int16_t* low, int16_t* high, int 
 
 } // namespace
 
+// The vertical pass row by row, every column at once, so the loops run over contiguous values:
+// the even output rows first, then the odd ones between them.
+void inverseVertical(const int16_t* L, const int16_t* H, int16_t* out, int w)
+{
+    const int t = 2 * w;
+    for (int n = 0; n < w; n++) {
+        const int16_t* l = L + n * t;
+        const int16_t* h = H + n * t;
+        const int16_t* hPrev = H + (n > 0 ? n - 1 : 0) * t;
+        int16_t* even = out + 2 * n * t;
+        for (int x = 0; x < t; x++) even[x] = wrap(l[x] - ((int32_t(hPrev[x]) + h[x] + 1) >> 1));
+    }
+    for (int n = 0; n < w; n++) {
+        const int16_t* h = H + n * t;
+        const int16_t* even = out + 2 * n * t;
+        const int16_t* next = n + 1 < w ? even + 2 * t : even;
+        int16_t* odd = out + (2 * n + 1) * t;
+        for (int x = 0; x < t; x++) odd[x] = wrap(twice(h[x]) + ((int32_t(even[x]) + next[x]) >> 1));
+    }
+}
+
 void rfx_dwt_inverse_level(int16_t* block, int16_t* scratch, int w)
 {
     const int t = 2 * w;
@@ -57,10 +74,10 @@ void rfx_dwt_inverse_level(int16_t* block, int16_t* scratch, int w)
     int16_t* L = scratch;
     int16_t* H = scratch + w * t;
     for (int row = 0; row < w; row++) {
-        inverseLift(ll + row * w, hl + row * w, 1, L + row * t, 1, w);
-        inverseLift(lh + row * w, hh + row * w, 1, H + row * t, 1, w);
+        inverseLift(ll + row * w, hl + row * w, L + row * t, w);
+        inverseLift(lh + row * w, hh + row * w, H + row * t, w);
     }
-    for (int col = 0; col < t; col++) inverseLift(L + col, H + col, t, block + col, t, w);
+    inverseVertical(L, H, block, w);
 }
 
 void rfx_dwt_forward_level(int16_t* block, int16_t* scratch, int w)
