@@ -4,6 +4,7 @@
 #include "RizuDuvadudova/MRunLoopSourcePoll.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YPerform.h"
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 
@@ -68,6 +69,21 @@ bool routeExists(const std::string& address)
     return reachable;
 }
 
+// The socket address bytes of a numeric host; false when the text is no address.
+bool numericAddresses(const char* text, std::vector<std::string>* addresses)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(text, "9", &hints, &found) != 0) return false;
+    for (addrinfo* entry = found; entry; entry = entry->ai_next)
+        addresses->emplace_back(reinterpret_cast<const char*>(entry->ai_addr), entry->ai_addrlen);
+    freeaddrinfo(found);
+    return true;
+}
+
 } // namespace
 
 YNetworkReachabilityLinux::YNetworkReachabilityLinux() = default;
@@ -90,21 +106,28 @@ void YNetworkReachabilityLinux::registerClass()
 YResult YNetworkReachabilityLinux::watchHost(const YString* host)
 {
     stop();
-    addresses_.clear();
-    if (!host) return -1;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = AI_NUMERICHOST;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host->UTF8String(), "9", &hints, &found) != 0) {
-        YLog(kTag, this, kYLogLevelWarn, "can't watch %s: not a numeric address.", host->UTF8String());
+    const char* text = host ? host->UTF8String() : nullptr;
+    if (!text || !*text) return -1;
+    const bool numeric = numericAddresses(text, &addresses_);
+    // Only an IPv6 address holds a colon: anything else with one is neither address nor name.
+    if (!numeric && std::strchr(text, ':')) {
+        YLog(kTag, this, kYLogLevelWarn, "can't watch %s: neither an address nor a name.", text);
         return -1;
     }
-    for (addrinfo* entry = found; entry; entry = entry->ai_next)
-        addresses_.emplace_back(reinterpret_cast<const char*>(entry->ai_addr), entry->ai_addrlen);
-    freeaddrinfo(found);
+    if (openNetlink() != 0) return -1;
+    if (!numeric) {
+        host_ = const_cast<YString*>(host);
+        resolve();
+        YLog(kTag, this, kYLogLevelDebug, "watching %s, resolving it.", text);
+        return 0;
+    }
+    update(evaluate());
+    YLog(kTag, this, kYLogLevelDebug, "watching %s, reachable: %d.", text, int(reachable_));
+    return 0;
+}
 
+YResult YNetworkReachabilityLinux::openNetlink()
+{
     const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
     if (fd < 0) return -1;
     sockaddr_nl local{};
@@ -122,13 +145,47 @@ YResult YNetworkReachabilityLinux::watchHost(const YString* host)
         netlink_ = nullptr;
         return -1;
     }
-    reachable_ = evaluate();
-    YLog(kTag, this, kYLogLevelDebug, "watching %s, reachable: %d.", host->UTF8String(), int(reachable_));
     return 0;
+}
+
+void YNetworkReachabilityLinux::resolve()
+{
+    resolver_ = YSocketAddressResolver::resolver();
+    if (!resolver_) return;
+    resolver_->addSynchronousListener(this, &YNetworkReachabilityLinux::resolvedOnWorker);
+    resolver_->resolveAsync(host_);
+}
+
+void YNetworkReachabilityLinux::resolvedOnWorker(YSocketAddressResolver* resolver, YString*, YArray* addresses)
+{
+    YPerformOnMainThread(YMakeSelector(this, &YNetworkReachabilityLinux::resolved, resolver, addresses).get(), false);
+}
+
+void YNetworkReachabilityLinux::resolved(YSocketAddressResolver* resolver, YArray* addresses)
+{
+    // A watch stopped or begun anew since has no use for it.
+    if (resolver != resolver_.get() || !netlink_) return;
+    resolver_ = nullptr;
+    addresses_.clear();
+    for (uint64_t i = 0; addresses && i < addresses->count(); ++i) {
+        YSmartPtr<YSocketAddress> address = addresses->objectAtIndexAs<YSocketAddress>(i);
+        YSmartPtr<YData> bytes = address ? address->sockaddrData(9) : nullptr;
+        if (bytes && bytes->length() > 0)
+            addresses_.emplace_back(static_cast<const char*>(bytes->bytes()), bytes->length());
+    }
+    if (addresses_.empty())
+        YLog(kTag, this, kYLogLevelDebug, "can't resolve %s, trying again on the next change.", host_->UTF8String());
+    update(evaluate());
 }
 
 void YNetworkReachabilityLinux::stop()
 {
+    if (resolver_) resolver_->cancel();
+    resolver_ = nullptr;
+    host_ = nullptr;
+    addresses_.clear();
+    answered_ = false;
+    reachable_ = false;
     if (!netlink_) return;
     if (YSmartPtr<YRunLoop> loop = YRunLoop::mainRunLoop()) loop->removeSource(netlink_, kYRunLoopEventRead);
     netlink_->closeFile();
@@ -151,7 +208,20 @@ void YNetworkReachabilityLinux::netlinkReadable(YObject*, int32_t)
     const int fd = netlink_->fileDescriptor();
     while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
     }
-    const bool now = evaluate();
+    if (host_ && addresses_.empty()) {
+        if (!resolver_) resolve();
+        return;
+    }
+    update(evaluate());
+}
+
+void YNetworkReachabilityLinux::update(bool now)
+{
+    if (!answered_) {
+        answered_ = true;
+        reachable_ = now;
+        return;
+    }
     if (now == reachable_) return;
     reachable_ = now;
     YLog(kTag, this, kYLogLevelDebug, "reachability changed: %d.", int(now));

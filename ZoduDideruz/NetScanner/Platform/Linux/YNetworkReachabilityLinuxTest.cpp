@@ -4,13 +4,19 @@
 // on a change.
 
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetworkReachabilityLinux.h"
+#include "ZoduDideruz/Sockets/Platform/Linux/YSocketAddressResolverPosix.h"
 
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/NetworkNamespace.h"
 #include "Tests/Support/RunLoopPump.h"
 
+#include "RizuDuvadudova/YLog.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -33,6 +39,18 @@ public:
     std::thread::id mainThread = std::this_thread::get_id();
     bool onMainThread = true;
 };
+
+// The test's own resolver: the one name "gs.example.test" is the peer's address, once the test
+// lets it resolve.
+std::atomic<bool> gNameResolves{false};
+
+int peerLookup(const char* node, const char*, const addrinfo* hints, addrinfo** result)
+{
+    if (!gNameResolves || std::strcmp(node, "gs.example.test") != 0) return EAI_NONAME;
+    addrinfo numeric = *hints;
+    numeric.ai_flags = AI_NUMERICHOST;
+    return getaddrinfo("10.77.0.2", nullptr, &numeric, result);
+}
 
 } // namespace
 
@@ -75,6 +93,37 @@ TEST(YNetworkReachabilityLinux, FollowsTheRouteToThePeerAndReportsOnlyChanges)
     ASSERT_TRUE(sh("ip address del 10.77.0.1/24 dev hv0"));
     pumpPending();
     EXPECT_EQ(listener->heard.size(), 8u);
+}
+
+TEST(YNetworkReachabilityLinux, ResolvesANameAgainAfterAChangeAndFollowsTheRouteToIt)
+{
+    HALVANE_RUN_IN_NAMESPACES();
+    PeerNamespace peer;
+    ASSERT_TRUE(peer.entered());
+    ASSERT_TRUE(peer.link());
+    gNameResolves = false;
+    YSocketAddressResolverPosix::setLookupFunction(peerLookup, freeaddrinfo);
+    YSmartPtr<YNetworkReachabilityLinux> watch = YMake<YNetworkReachabilityLinux>();
+    YSmartPtr<Listener> listener = YMake<Listener>();
+    watch->onReachabilityChanged.add(listener.get(), &Listener::first);
+    {
+        halvane::test::LogCapture log;
+        ASSERT_EQ(watch->watchHost(str("gs.example.test")), 0);
+        ASSERT_TRUE(pumpUntil([&] { return log.contains("YNetworkReachability", kYLogLevelDebug, "can't resolve gs.example.test"); }));
+    }
+    EXPECT_FALSE(watch->isReachable());
+
+    // The next change of the network resolves it again; now it leads to the peer.
+    gNameResolves = true;
+    ASSERT_TRUE(sh("ip address add 10.88.0.1/32 dev lo"));
+    ASSERT_TRUE(pumpUntil([&] { return listener->heard.size() == 1; }));
+    EXPECT_TRUE(watch->isReachable());
+    ASSERT_TRUE(sh("ip address del 10.77.0.1/24 dev hv0"));
+    ASSERT_TRUE(pumpUntil([&] { return listener->heard.size() == 2; }));
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"first up", "first down"}));
+    EXPECT_TRUE(listener->onMainThread);
+    watch->stop();
+    YSocketAddressResolverPosix::setLookupFunction(nullptr, nullptr);
 }
 
 TEST(YNetworkReachabilityLinux, RefusesWhatItCannotWatch)
