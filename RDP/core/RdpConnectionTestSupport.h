@@ -40,6 +40,17 @@ protected:
     rdpClientSettings* settings = nullptr;
 };
 
+// The transport's next whole PDU by a blocking read, or null.
+inline wStream* readWholePdu(rdpTransport* transport)
+{
+    wStream* in = transport_get_blocking_read_stream(transport, 16384);
+    const int64_t got = in ? rdp_transport_receive_pdu(transport, in) : -1;
+    if (got <= 0) return nullptr;
+    ws_set_length(in, uint64_t(got));
+    ws_to_start(in);
+    return in;
+}
+
 inline std::string hexOfBytes(const uint8_t* bytes, uint64_t length)
 {
     static const char digits[] = "0123456789abcdef";

@@ -6,6 +6,7 @@
 #include "RDP/core/RdpCertificateTestSupport.h"
 #include "RDP/core/RdpInfo.h"
 #include "RDP/core/RdpNego.h"
+#include "RDP/core/RdpPduBytesForTests.h"
 #include "RDP/core/RdpPeerTestSupport.h"
 
 #include "RizuDuvadudova/YLog.h"
@@ -21,6 +22,10 @@ namespace {
 
 using halvane::test::LogCapture;
 using Bytes = std::vector<uint8_t>;
+using halvane::test::rdp::joined;
+using halvane::test::rdp::putU16;
+using halvane::test::rdp::serverPdu;
+using halvane::test::rdp::word;
 
 class RdpLicenseTest : public halvane::test::rdp::RdpSecurityPeerTest {
 protected:
@@ -106,71 +111,29 @@ TEST_F(RdpLicenseTest, ErrorAlerts)
 // Licensing PDUs made by hand; the answers would go to a transport without streams.
 class RdpLicenseReaderTest : public halvane::test::rdp::RdpConnectionTest {};
 
-void u16(Bytes& b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void u32(Bytes& b, uint32_t v)
-{
-    u16(b, v & 0xFFFF);
-    u16(b, v >> 16);
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes word(uint32_t v)
-{
-    Bytes b;
-    u32(b, v);
-    return b;
-}
-
 Bytes blob(uint16_t type, const Bytes& data, int length = -1)
 {
     Bytes b;
-    u16(b, type);
-    u16(b, length < 0 ? uint32_t(data.size()) : uint32_t(length));
-    return cat({b, data});
-}
-
-// Without flags the PDU has no security header (as a connection under TLS sends it).
-Bytes serverPdu(int flags, const Bytes& body)
-{
-    Bytes security;
-    if (flags >= 0) {
-        u16(security, uint32_t(flags));
-        u16(security, 0);
-    }
-    const Bytes inner = cat({security, body});
-    Bytes mcs = {26 << 2, 0, 1, 0x03, 0xEB, 0x70, uint8_t(0x80 | (inner.size() >> 8)), uint8_t(inner.size())};
-    const Bytes tpdu = cat({{2, 0xF0, 0x80}, mcs, inner});
-    const size_t length = 4 + tpdu.size();
-    return cat({{3, 0, uint8_t(length >> 8), uint8_t(length)}, tpdu});
+    putU16(b, type);
+    putU16(b, length < 0 ? uint32_t(data.size()) : uint32_t(length));
+    return joined({b, data});
 }
 
 Bytes licensePdu(uint8_t type, const Bytes& body)
 {
     Bytes preamble = {type, 3};
-    u16(preamble, uint32_t(4 + body.size()));
-    return serverPdu(0x0080, cat({preamble, body}));
+    putU16(preamble, uint32_t(4 + body.size()));
+    return serverPdu(joined({preamble, body}), 1003, 0x0080);
 }
 
 Bytes productInfo(uint32_t companyLength = 4)
 {
-    return cat({word(0x60000), word(companyLength), Bytes{'P', 0, 0, 0}, word(2), Bytes{'A', 0}});
+    return joined({word(0x60000), word(companyLength), Bytes{'P', 0, 0, 0}, word(2), Bytes{'A', 0}});
 }
 
 Bytes request(const Bytes& info, const Bytes& certificate, const Bytes& scopes)
 {
-    return licensePdu(1, cat({Bytes(32, 0x11), info, blob(13, word(1)), blob(3, certificate), scopes}));
+    return licensePdu(1, joined({Bytes(32, 0x11), info, blob(13, word(1)), blob(3, certificate), scopes}));
 }
 
 TEST_F(RdpLicenseReaderTest, ClaimsBeyondThePdu)
@@ -178,7 +141,7 @@ TEST_F(RdpLicenseReaderTest, ClaimsBeyondThePdu)
     halvane::test::rdp::ProprietaryCertificate small;
     small.modulusLength = 32;
     const Bytes smallKey = small.bytes();
-    const Bytes oneScope = cat({word(1), blob(14, Bytes{'s', 0})});
+    const Bytes oneScope = joined({word(1), blob(14, Bytes{'s', 0})});
     Bytes flow = {0x00, 0x80, 0x00, 0x41, 0x01, 0x00, 0xEA, 0x03};
     struct Case {
         const char* name;
@@ -189,19 +152,19 @@ TEST_F(RdpLicenseReaderTest, ClaimsBeyondThePdu)
         {"unknown message type", licensePdu(7, Bytes{}), false, "invalid bMsgType:7\n"},
         {"company name beyond the PDU", request(productInfo(0xFFFFFFF0), {}, oneScope), false, nullptr},
         {"certificate blob beyond the PDU",
-         licensePdu(1, cat({Bytes(32, 0x11), productInfo(), blob(13, word(1)), blob(3, Bytes(4, 0), 300)})), false,
+         licensePdu(1, joined({Bytes(32, 0x11), productInfo(), blob(13, word(1)), blob(3, Bytes(4, 0), 300)})), false,
          nullptr},
-        {"scope count beyond the PDU", request(productInfo(), {}, cat({word(0x40000000), blob(14, Bytes{'s'})})), false,
+        {"scope count beyond the PDU", request(productInfo(), {}, joined({word(0x40000000), blob(14, Bytes{'s'})})), false,
          nullptr},
         {"license server key below the bounds", request(productInfo(), smallKey, oneScope), false,
          "license server"},
         {"no certificate anywhere", request(productInfo(), {}, oneScope), false, nullptr},
         {"error alert cut short", licensePdu(0xFF, word(7)), false, nullptr},
-        {"platform challenge blob beyond the PDU", licensePdu(2, cat({word(0), blob(9, Bytes(2, 0), 40)})), false,
+        {"platform challenge blob beyond the PDU", licensePdu(2, joined({word(0), blob(9, Bytes(2, 0), 40)})), false,
          nullptr},
         {"new license", licensePdu(3, Bytes{}), true, nullptr},
-        {"flow PDU in the licensing state", serverPdu(-1, flow), true, nullptr},
-        {"unknown share control type in the licensing state", serverPdu(-1, Bytes{6, 0, 0x15, 0, 0xEA, 0x03}), false,
+        {"flow PDU in the licensing state", serverPdu(flow), true, nullptr},
+        {"unknown share control type in the licensing state", serverPdu(Bytes{6, 0, 0x15, 0, 0xEA, 0x03}), false,
          "Unexpected license packet.\n"},
     };
     for (const Case& c : cases) {

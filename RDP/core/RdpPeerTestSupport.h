@@ -62,15 +62,7 @@ protected:
     }
 
     // The peer's next whole PDU, or null.
-    wStream* readPdu()
-    {
-        wStream* in = transport_get_blocking_read_stream(core->transport, 16384);
-        const int64_t got = in ? rdp_transport_receive_pdu(core->transport, in) : -1;
-        if (got <= 0) return nullptr;
-        ws_set_length(in, uint64_t(got));
-        ws_to_start(in);
-        return in;
-    }
+    wStream* readPdu() { return readWholePdu(core->transport); }
 
     // What the peer wrote to results.txt once it wrote "done".
     std::string peerResults()

@@ -251,6 +251,13 @@ void rdp_security_free_ciphers(rdpCore* core)
 bool rdp_security_exchange(rdpCore* core)
 {
     rdpClientSettings* settings = core->settings;
+    const uint32_t method = settings->encryptionMethod;
+    if (method != kEncryptionMethod40Bit && method != kEncryptionMethod128Bit && method != kEncryptionMethodFips) {
+        // 56-bit (or anything else) was never offered: a server choosing it is refused.
+        rdp_log(kTag, "the server chose encryption method 0x%08X, which the client did not offer", method);
+        core->lastResultText = YString::stringWithUTF8String("the server chose an encryption method not offered");
+        return false;
+    }
     const rdpServerCertificate* key = settings->serverCertificateInfo;
     if (!key || !key->modulus || !certificate_key_is_usable(key->modulusLength, key->exponent)) {
         rdp_log(kTag, "rdp_security_exchange: no usable server key");

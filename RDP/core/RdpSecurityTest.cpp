@@ -154,6 +154,12 @@ TEST_F(RdpSecurityKeysTest, MethodsAndShortSealedBodies)
 {
     EXPECT_FALSE(keysFor(kEncryptionMethod56Bit)) << "56-bit is never offered, so never keyed";
     EXPECT_FALSE(core->encryptionOn);
+    {
+        LogCapture logs;
+        EXPECT_FALSE(rdp_security_exchange(core)) << "nothing goes out for a method not offered";
+        EXPECT_TRUE(logs.contains("rdp", kYLogLevelDebug, "the server chose encryption method 0x00000008"));
+        EXPECT_EQ(settings->clientRandomBytes, nullptr);
+    }
 
     struct Case {
         const char* name;

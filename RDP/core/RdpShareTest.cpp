@@ -5,6 +5,7 @@
 #include "RDP/core/RdpShare.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
 #include "RDP/core/RdpMcs.h"
+#include "RDP/core/RdpPduBytesForTests.h"
 #include "RDP/codec/BulkDecompression.h"
 #include "RDP/codec/MppcCompressor.h"
 
@@ -21,62 +22,37 @@ namespace {
 
 using halvane::test::LogCapture;
 using Bytes = std::vector<uint8_t>;
+using halvane::test::rdp::joined;
+using halvane::test::rdp::putU16;
+using halvane::test::rdp::putU32;
+using halvane::test::rdp::serverPdu;
+using halvane::test::rdp::word;
 
-void u16(Bytes& b, uint32_t v)
+Bytes operator+(const Bytes& a, const Bytes& b)
 {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void u32(Bytes& b, uint32_t v)
-{
-    u16(b, v & 0xFFFF);
-    u16(b, v >> 16);
-}
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// TPKT, X.224 data and the MCS Send Data Indication on the channel around the body.
-Bytes serverPdu(const Bytes& body, uint16_t channel = 1003)
-{
-    Bytes mcs = {26 << 2, 0, 1, uint8_t(channel >> 8), uint8_t(channel), 0x70,
-                 uint8_t(0x80 | (body.size() >> 8)), uint8_t(body.size())};
-    Bytes tpdu = Bytes{2, 0xF0, 0x80} + mcs + body;
-    const size_t length = 4 + tpdu.size();
-    return Bytes{3, 0, uint8_t(length >> 8), uint8_t(length)} + tpdu;
+    return joined({a, b});
 }
 
 Bytes shareControl(uint16_t type, const Bytes& body)
 {
     Bytes b;
-    u16(b, uint32_t(6 + body.size()));
-    u16(b, type | 0x10);
-    u16(b, 1002);
+    putU16(b, uint32_t(6 + body.size()));
+    putU16(b, type | 0x10);
+    putU16(b, 1002);
     return b + body;
 }
 
 Bytes dataPdu(uint8_t type2, const Bytes& body, uint8_t compressedType = 0, int compressedLength = -1)
 {
     Bytes b;
-    u32(b, 0x103EA);
+    putU32(b, 0x103EA);
     b.push_back(0);
     b.push_back(1);
-    u16(b, uint32_t(body.size()));
+    putU16(b, uint32_t(body.size()));
     b.push_back(type2);
     b.push_back(compressedType);
-    u16(b, compressedLength < 0 ? 0 : uint32_t(compressedLength));
+    putU16(b, compressedLength < 0 ? 0 : uint32_t(compressedLength));
     return shareControl(7, b + body);
-}
-
-Bytes word(uint32_t v)
-{
-    Bytes b;
-    u32(b, v);
-    return b;
 }
 
 Bytes errorInfo(uint32_t code)

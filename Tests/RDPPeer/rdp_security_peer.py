@@ -30,6 +30,8 @@ import sys
 from cryptography.hazmat.primitives.asymmetric import rsa
 from cryptography.hazmat.primitives.ciphers import Cipher, modes
 
+from rdp_peer import read_exact
+
 try:
     from cryptography.hazmat.decrepit.ciphers.algorithms import ARC4, TripleDES
 except ImportError:
@@ -85,16 +87,6 @@ class Key:
         block[62] = 1
         signature = pow(le(block), le(TSSK_PRIVATE), le(TSSK_MODULUS)).to_bytes(64, "little")
         return signed + struct.pack("<HH", 8, 72) + signature + b"\x00" * 8
-
-
-def read_exact(conn, count):
-    data = b""
-    while len(data) < count:
-        part = conn.recv(count - len(data))
-        if not part:
-            return None
-        data += part
-    return data
 
 
 def read_pdu(conn):
