@@ -94,6 +94,8 @@ bool HVSecretMasking::isSecretKey(const YString* key)
 {
     if (!key) return false;
     std::u16string lower = lowerASCII(key);
+    // "access-code" and "access_code" name the same secret as "accessCode".
+    std::erase_if(lower, [](char16_t c) { return c == u'-' || c == u'_'; });
     for (const char16_t* word : {u"password", u"token", u"accesscode"})
         if (lower.find(word) != std::u16string::npos) return true;
     return false;

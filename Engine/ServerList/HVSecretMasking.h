@@ -10,7 +10,8 @@ class HVSecretMasking {
 public:
     static constexpr const char* kMask = "*****";
 
-    // Whether the key contains "password", "token" or "accesscode", ignoring ASCII case.
+    // Whether the key contains "password", "token" or "accesscode", ignoring ASCII case and the
+    // separators "-" and "_".
     static bool isSecretKey(const YString* key);
     // "{key = value; ...}" with the keys in code-unit order and secrets masked; arrays as
     // "(a, b)"; other objects by their own description. "(null)" for no object.

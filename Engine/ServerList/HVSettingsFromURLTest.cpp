@@ -233,7 +233,7 @@ TEST_F(HVSettingsFromURLTest, LogMasksSecrets)
 TEST_F(HVSettingsFromURLTest, MaskedDescription)
 {
     for (const char* key : {"password", "urlPassword", "PASSWORD", "cloudConnectToken", "token", "accessCode",
-                            "ACCESSCODE", "sshTunnelPassword"})
+                            "ACCESSCODE", "access-code", "Access_Code", "sshTunnelPassword"})
         EXPECT_TRUE(HVSecretMasking::isSecretKey(str(key))) << key;
     for (const char* key : {"pass", "user", "tok", "access", "accessKode"})
         EXPECT_FALSE(HVSecretMasking::isSecretKey(str(key))) << key;
