@@ -132,6 +132,8 @@ protected:
         YAppSettings::sharedSettings()->removeObjectForKey(str("masterPassword"));
         dispatcher_ = HVDispatcher::instance();
         dispatcher_->delayedArguments()->removeAllObjects();
+        // Until the launch of a test finishes start-up, what arrives waits in the queue.
+        dispatcher_->setDelayedArgumentsProcessed(false);
         delegate_.setFactoryRelease([this] { ++factoryReleases_; });
         HVApplication::shared()->setDelegate(&delegate_);
     }

@@ -234,9 +234,14 @@ void HVDispatcher::processDelayedArguments()
     if (reopen) {
         YLog(kTag, this, kYLogLevelDebug, "force activating main window.");
         if (mainWindow) mainWindow->activate();
-        return;
     }
-    // The lists stay queued for the sessions they open; none opens one yet.
+    bool opened = false;
+    while (delayedArguments_->count() > 0) {
+        YSmartPtr<YArray> list = YCast<YArray>(delayedArguments_->objectAtIndex(0));
+        delayedArguments_->removeObjectAtIndex(0);
+        opened = processArguments(list) || opened;
+    }
+    if (reopen || opened) return;
     const bool show = YAppSettings::boolForKey(settings(), str("isShowingServerListAtStart"));
     YLog(kTag, this, kYLogLevelDebug,
          "no usable command-line arguments, showing main window at startup [%d].", int(show));
@@ -245,14 +250,11 @@ void HVDispatcher::processDelayedArguments()
 
 void HVDispatcher::addCommandLineArguments(YArray* arguments)
 {
-    if (arguments) delayedArguments_->addObject(arguments);
-}
-
-void HVDispatcher::openFile(const YString* path)
-{
-    if (!path) return;
-    YLog(kTag, this, kYLogLevelDebug, "open file: %s.", path->UTF8String());
-    addCommandLineArguments(YMutableArray::arrayWithObject(const_cast<YString*>(path)));
+    if (!arguments) return;
+    if (delayedArgumentsProcessed_)
+        processArguments(arguments);
+    else
+        delayedArguments_->addObject(arguments);
 }
 
 void HVDispatcher::addConnection(YObject* connection)

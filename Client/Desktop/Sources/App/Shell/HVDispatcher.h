@@ -64,12 +64,29 @@ public:
     static YSmartPtr<YString> hubPageTitle(const YString* pagePath);
     bool hasStoredServers() const;
 
-    // Argument lists that arrive before delayed processing wait here.
+    // Argument lists that arrive before delayed processing wait here; later ones are processed
+    // at once.
     void addCommandLineArguments(YArray* arguments);
-    // A file opened on the desktop waits like an argument.
+    // Plays a recording or imports and opens a connection file; before delayed processing it
+    // waits like an argument.
     void openFile(const YString* path);
+    // True while the main window must wait for the master password.
+    bool isHoldingMainWindow();
+    // True when a URL of the list opened a session; options are skipped, recordings play
+    // without counting, other files and text that is no URL are skipped.
+    bool processArguments(YArray* arguments);
+    // True when the URL opened a session; failures end in the "URL Error" alert.
+    bool processURL(const YString* text);
+    // The new stored entry of an ".rdp" or ".vncloc" file, or null.
+    YSmartPtr<RFBServerSettings> importConnectionFile(const YString* path);
+    void startRecordingPlayer(const YString* path);
+    // The URL for log lines: without the user information's password and without the values
+    // of password, access-code and token parameters.
+    static YSmartPtr<YString> urlLogForm(const YString* url);
     YMutableArray* delayedArguments() const { return delayedArguments_; }
     bool delayedArgumentsProcessed() const { return delayedArgumentsProcessed_; }
+    // For tests of the shared dispatcher: start-up as not yet finished.
+    void setDelayedArgumentsProcessed(bool processed) { delayedArgumentsProcessed_ = processed; }
 
     // Event handlers of the server list.
     void historyUpdated(HVServerList* list, YArray* history);
@@ -179,6 +196,11 @@ private:
     void connectionStateChanged(const HVCommonSettings* settings);
     void unfocusFocused();
     YSmartPtr<HVViewerWithActions> createViewer(HVServerConnection* connection);
+    bool openStoredURL(const YDictionary* parameters, bool fullscreen, YSmartPtr<YString>* error);
+    // Lists what a link or a connection file would apply beyond the screen (secrets as "***")
+    // and asks: 1 allow, 0 go on without, -1 open nothing. 0 at once when there is nothing.
+    int64_t confirmHeldBackParameters(const YDictionary* heldBack);
+    void showURLError(const YString* message);
     void saveOnDrop(HVConnection* connection, RFBServerSettings* settings, YDictionary* windowState);
 
     void makeFolders();

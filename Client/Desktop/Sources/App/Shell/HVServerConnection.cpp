@@ -74,21 +74,38 @@ void HVServerConnection::establish(bool shouldCurtain, bool fileTransferOnly)
     if (remoteConnection_) drop();
     setState(kHVServerConnectionEstablishing);
     YSmartPtr<HVRemoteConnectionInitArgs> args = makeInitArgs(fileTransferOnly);
-    remoteConnection_ = HVRemoteConnection::create(args.get());
+    // No session offers a screen lock yet, so the curtain request has nothing to lock.
+    (void)shouldCurtain;
+    startSession(args);
+}
+
+void HVServerConnection::playRecording(const YString* path)
+{
+    YLog(kTag, this, kYLogLevelInfo, "playing recording %s.", printable(path, "NULL"));
+    if (remoteConnection_) drop();
+    isPlayback_ = true;
+    recordingPath_ = const_cast<YString*>(path);
+    setState(kHVServerConnectionEstablishing);
+    YSmartPtr<HVRemoteConnectionInitArgs> args = makePlaybackInitArgs();
+    startSession(args);
+}
+
+bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
+{
+    remoteConnection_ = HVRemoteConnection::create(args);
     if (!remoteConnection_) {
-        // No protocol accepts the entry: the failure takes the error path, with nothing to start.
+        // No protocol takes the entry: the failure takes the error path, with nothing to start.
         YLog(kTag, this, kYLogLevelInfo, "no session for this entry.");
         setState(kHVServerConnectionError);
         if (delegate_) delegate_->connectionError(this, kYResultFail);
-        return;
+        return false;
     }
     connectionInfo_ = YMake<HVRemoteConnectionInfo>(remoteConnection_.get());
-    // No session offers a screen lock yet, so the curtain request has nothing to lock.
-    (void)shouldCurtain;
     bindConnection();
     YSmartPtr<YObject> renderer = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
     remoteConnection_->setRenderer(YCastPtr<MHVPRenderer>(renderer.get()));
     remoteConnection_->start();
+    return true;
 }
 
 void HVServerConnection::releaseInterfaces()

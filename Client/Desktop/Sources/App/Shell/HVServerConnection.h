@@ -63,6 +63,8 @@ public:
 
     // Starts the session; with the file-transfer-only request it only transfers files.
     void establish(bool shouldCurtain, bool fileTransferOnly);
+    // Plays the recording file instead of connecting.
+    void playRecording(const YString* path);
     // Ends the session; safe to call again.
     void drop();
     void setDeactivated();
@@ -145,6 +147,9 @@ public:
     YIntPoint lastPointer() const { return lastPointer_; }
 
 private:
+    // Creates, binds and starts the session of the record; false (in the error state) when no
+    // protocol takes the entry.
+    bool startSession(HVRemoteConnectionInitArgs* args);
     void bindConnection();
     void bindSSHConnector();
     void releaseInterfaces();
@@ -179,4 +184,5 @@ private:
     YSmartPtr<YString> keyboardProfile_;
     int32_t keyboardMode_ = kKeyboardModeSmart;
     bool isPlayback_ = false;
+    YSmartPtr<YString> recordingPath_;
 };

@@ -9,6 +9,8 @@
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +53,15 @@ public:
     bool appleVirtualSessionForced() const override { return now.appleVirtualSessionForced; }
     bool sleepNotificationAllowed() const override { return now.sleepNotificationAllowed; }
 };
+
+// The policy is in place before the first test, so that no earlier test makes the shipped policy
+// the shared one.
+class SwitchablePolicyEnvironment : public testing::Environment {
+public:
+    void SetUp() override { SwitchablePolicy::install(); }
+};
+inline testing::Environment* const kSwitchablePolicyEnvironment =
+    testing::AddGlobalTestEnvironment(new SwitchablePolicyEnvironment);
 
 // Records "name state" for each call; a test may act inside a call through `then`.
 class RecordingConnectionDelegate : public YObject,

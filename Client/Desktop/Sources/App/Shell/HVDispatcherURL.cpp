@@ -1,0 +1,334 @@
+// What the client is told to open: argument lists from the command line and from later starts,
+// URLs of the product's scheme, recordings and connection files. Lists wait until start-up has
+// finished and are processed in arrival order afterwards. Parameters a link or a connection file
+// may carry that would share disks, send a login on, tunnel the connection or start programs are
+// only applied once the user allows them.
+
+#include "Client/Desktop/Sources/App/Shell/HVConnection.h"
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/Settings/HVMasterPasswordController.h"
+#include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
+#include "Engine/ServerList/HVSecretMasking.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/ServerList/RDPFileImport.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/VNCLocationImport.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YDictionaryEnumerator.h"
+#include "RizuDuvadudova/YFileManager.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kTag = "Dispatcher";
+const char* const kFullscreenKey = "kRFBServerSettingsKeyViewerStartFullscreen";
+
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+YSmartPtr<YString> str(const std::string& text)
+{
+    return YString::stringWithUTF8String(text.c_str());
+}
+std::string utf8(const YString* text)
+{
+    return text ? std::string(text->UTF8String()) : std::string();
+}
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+std::string extensionOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size()) return "";
+    return path.substr(dot + 1);
+}
+bool fileExists(const std::string& path)
+{
+    YSmartPtr<YFileManager> files = YFileManager::defaultManager();
+    return files && !path.empty() && files->fileExistsAtPath(str(path), nullptr);
+}
+
+bool isSecretParameter(const std::string& key)
+{
+    return HVSecretMasking::isSecretKey(str(key));
+}
+
+// The query's and fragment's own parameters: the properties of the URL less its parts.
+YSmartPtr<YMutableDictionary> urlParameters(const YURL* url)
+{
+    YSmartPtr<YMutableDictionary> properties = HVSettingsFromURL::propertiesFromURL(url);
+    for (const char* part : {"urlScheme", "urlHost", "urlUser", "urlPassword", "urlPath", "urlPort"})
+        properties->removeObjectForKey(str(part).get());
+    return properties;
+}
+
+std::string describeValue(const std::string& key, const YObject* value)
+{
+    if (isSecretParameter(key)) return "***";
+    const YString* text = YCastPtr<YString>(value);
+    if (text) return utf8(text);
+    YSmartPtr<YString> description = HVSecretMasking::maskedDescription(value);
+    return utf8(description);
+}
+
+} // namespace
+
+YSmartPtr<YString> HVDispatcher::urlLogForm(const YString* url)
+{
+    std::string text = utf8(url);
+    // The user information's password.
+    const size_t scheme = text.find("://");
+    if (scheme != std::string::npos) {
+        const size_t start = scheme + 3;
+        const size_t end = std::min(text.find_first_of("/?#", start), text.size());
+        const size_t at = text.rfind('@', end == 0 ? 0 : end - 1);
+        if (at != std::string::npos && at >= start) {
+            const size_t colon = text.find(':', start);
+            if (colon != std::string::npos && colon < at) text.erase(colon, at - colon);
+        }
+    }
+    // The values of secret parameters in the query and the fragment.
+    const size_t query = text.find_first_of("?#");
+    for (size_t position = query; position != std::string::npos && position < text.size();) {
+        const size_t keyStart = position + 1;
+        const size_t next = text.find_first_of("&#;", keyStart);
+        const size_t stop = next == std::string::npos ? text.size() : next;
+        const size_t equals = text.find('=', keyStart);
+        if (equals != std::string::npos && equals < stop && isSecretParameter(text.substr(keyStart, equals - keyStart))) {
+            text.erase(equals + 1, stop - equals - 1);
+            position = text.find_first_of("&#;", equals + 1);
+        } else {
+            position = next;
+        }
+    }
+    return str(text);
+}
+
+int64_t HVDispatcher::confirmHeldBackParameters(const YDictionary* heldBack)
+{
+    if (!heldBack || heldBack->count() == 0) return 0;
+    // In key order, so that the list reads the same every time.
+    std::vector<std::pair<std::string, std::string>> lines;
+    YSmartPtr<YDictionaryEnumerator> keys = heldBack->keyEnumerator();
+    for (YSmartPtr<YObject> key = keys->nextObject(); key; key = keys->nextObject()) {
+        const std::string name = utf8(YCastPtr<YString>(key.get()));
+        lines.emplace_back(name, describeValue(name, heldBack->objectForKey(key.get()).get()));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string list;
+    for (const auto& [name, value] : lines)
+        list += "\n" + name + ": " + value;
+    YSmartPtr<YString> message = YString::stringWithFormat(
+        "%s%s",
+        YLocalizedString("The connection asks for settings that reach beyond the remote screen:",
+                         "[Desktop] Held-back settings alert - message")
+            ->UTF8String(),
+        list.c_str());
+    YLog(kTag, this, kYLogLevelDebug, "asking for %d held-back settings.", int(lines.size()));
+    const int64_t answer = HVAlert::runAlertPanel(
+        YLocalizedString("Allow these settings?", "[Desktop] Held-back settings alert - title"), message,
+        YLocalizedString("Allow", "[Desktop] Held-back settings alert - button"),
+        YLocalizedString("Don't Allow", "[Desktop] Held-back settings alert - button"),
+        YLocalizedString("Cancel", "[Desktop] Held-back settings alert - button"));
+    YLog(kTag, this, kYLogLevelDebug, "held-back settings answer: %d.", int(answer));
+    return answer;
+}
+
+void HVDispatcher::showURLError(const YString* message)
+{
+    if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
+        helper->runAlert(YLocalizedString("URL Error", "Invalid URL - title"), message, str("OK"), nullptr, 0);
+}
+
+bool HVDispatcher::isHoldingMainWindow()
+{
+    if (delayedArgumentsProcessed_) return false;
+    YSmartPtr<HVMasterPasswordController> password = HVMasterPasswordController::sharedController();
+    if (!password || password->isUnlocked()) return false;
+    password->showRequester();
+    return true;
+}
+
+bool HVDispatcher::processArguments(YArray* arguments)
+{
+    if (!arguments) return false;
+    YSmartPtr<YMutableArray> shown = YMutableArray::array();
+    for (uint64_t i = 0; i < arguments->count(); ++i) {
+        const YString* text = YCastPtr<YString>(arguments->objectAtIndex(i));
+        if (text) shown->addObject(urlLogForm(text).get());
+    }
+    YLog(kTag, this, kYLogLevelDebug, "processing args: %s.", utf8(shown->description()).c_str());
+
+    std::vector<YSmartPtr<YString>> urls;
+    for (uint64_t i = 0; i < arguments->count(); ++i) {
+        YString* text = YCastPtr<YString>(arguments->objectAtIndex(i));
+        if (!text) continue;
+        const std::string test = lower(trimmed(utf8(text)));
+        if (test.empty() || test[0] == '-') continue;
+        if (fileExists(utf8(text))) {
+            // Recordings play; other files are left alone here.
+            if (extensionOf(test) == "hvrec") openFile(text);
+            continue;
+        }
+        if (YURL::URLWithString(text)) urls.emplace_back(text);
+    }
+    bool opened = false;
+    for (const YSmartPtr<YString>& url : urls)
+        opened = processURL(url) || opened;
+    return opened;
+}
+
+bool HVDispatcher::processURL(const YString* text)
+{
+    YSmartPtr<YString> logForm = urlLogForm(text);
+    YLog(kTag, this, kYLogLevelInfo, "processing URL: [%s].", utf8(logForm).c_str());
+    std::string plain = utf8(text);
+    for (size_t at = plain.find("_rfb._tcp."); at != std::string::npos; at = plain.find("_rfb._tcp.", at))
+        plain.erase(at, std::string("_rfb._tcp.").size());
+    YSmartPtr<YURL> url = YURL::URLWithString(str(plain));
+    if (!url) {
+        if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
+            helper->runAlert(YLocalizedString("URL Error", "Invalid URL alert - title"),
+                             YLocalizedString("parse error", "Invalid URL alert - error text"), str("OK"), nullptr, 0);
+        return false;
+    }
+    YSmartPtr<YMutableDictionary> parameters = urlParameters(url);
+    YSmartPtr<YString> fullscreenValue = parameters->stringForKey(str("fullscreen").get());
+    const bool fullscreen = lower(utf8(fullscreenValue)) == "yes";
+
+    YSmartPtr<YString> error;
+    if (lower(utf8(url->host())) == "stored") {
+        YLog(kTag, this, kYLogLevelDebug, "stored host.");
+        if (openStoredURL(parameters, fullscreen, &error)) return true;
+    } else {
+        YLog(kTag, this, kYLogLevelDebug, "generate settings and connect.");
+        YSmartPtr<YError> conversionError;
+        YSmartPtr<YDictionary> heldBack;
+        YSmartPtr<RFBServerSettings> settings =
+            HVSettingsFromURL::settingsFromURL(url, &conversionError, serverList_, &heldBack);
+        if (settings) {
+            settings->setBool(true, str("settings.doNotSaveSettings"));
+            settings->setBool(fullscreen, str(kFullscreenKey));
+            const int64_t answer = confirmHeldBackParameters(heldBack);
+            if (answer < 0) return false;
+            if (answer == 1) settings->applyURLParameters(heldBack);
+            connectToServer(settings, false, false);
+            return true;
+        }
+        error = conversionError ? conversionError->humanReadableDescription() : nullptr;
+        YLog(kTag, this, kYLogLevelWarn, "settings generation error %s for URL %s.",
+             utf8(conversionError ? conversionError->description() : nullptr).c_str(), utf8(logForm).c_str());
+    }
+    if (!error)
+        error = YString::stringWithFormat(YLocalizedString("URL %s cannot be opened", "Invalid URL - message")->UTF8String(),
+                                          utf8(logForm).c_str());
+    showURLError(error);
+    return false;
+}
+
+bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen, YSmartPtr<YString>* error)
+{
+    YSmartPtr<YString> name = parameters->stringForKey(str("byName").get());
+    if (!name) {
+        *error = YLocalizedString("You have to specify 'byName' parameter", "URL error string");
+        return false;
+    }
+    YSmartPtr<RFBServerSettings> stored = serverList_ ? serverList_->storedServerWithName(name) : nullptr;
+    if (!stored) {
+        *error = YString::stringWithFormat(YLocalizedString("The server '%s' not found", "server not found")->UTF8String(),
+                                           name->UTF8String());
+        return false;
+    }
+    // A link works on the session's own copy: it never rewrites the stored entry.
+    YSmartPtr<RFBServerSettings> copy = RFBServerSettings::copyOf(stored);
+    YSmartPtr<YDictionary> applied, heldBack;
+    HVSettingsFromURL::filterParameters(parameters, &applied, &heldBack);
+    const int64_t answer = confirmHeldBackParameters(heldBack);
+    if (answer < 0) return true;
+    copy->applyURLParameters(applied);
+    if (answer == 1) copy->applyURLParameters(heldBack);
+    copy->setBool(true, str("settings.doNotSaveSettings"));
+    copy->setBool(fullscreen, str(kFullscreenKey));
+    connectToServer(copy, false, false);
+    return true;
+}
+
+void HVDispatcher::openFile(const YString* path)
+{
+    if (!path) return;
+    YLog(kTag, this, kYLogLevelDebug, "open file: %s.", path->UTF8String());
+    if (!delayedArgumentsProcessed_) {
+        // A file opened on the desktop before start-up has finished waits like an argument.
+        addCommandLineArguments(YMutableArray::arrayWithObject(const_cast<YString*>(path)));
+        return;
+    }
+    if (extensionOf(utf8(path)) == "hvrec") {
+        startRecordingPlayer(path);
+        return;
+    }
+    if (YSmartPtr<RFBServerSettings> entry = importConnectionFile(path)) {
+        YLog(kTag, this, kYLogLevelDebug, "imported successfully, trying to connect.");
+        connectToServer(entry, false, false);
+    }
+}
+
+YSmartPtr<RFBServerSettings> HVDispatcher::importConnectionFile(const YString* path)
+{
+    const std::string extension = lower(extensionOf(utf8(path)));
+    if (extension.empty() || !serverList_) return nullptr;
+    std::string file = utf8(path);
+    file = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
+    file = file.substr(0, file.size() - extension.size() - 1);
+    YSmartPtr<YString> name = serverList_->uniqueServerName(str(file), nullptr);
+    YLog(kTag, this, kYLogLevelDebug, "file %s name %s", utf8(path).c_str(), utf8(name).c_str());
+    if (extension != "rdp" && extension != "vncloc") return nullptr;
+    YSmartPtr<YData> data = YData::dataWithContentsOfFile(path);
+    if (!data) return nullptr;
+    YSmartPtr<RFBServerSettings> entry;
+    YSmartPtr<YDictionary> heldBack;
+    const YResult result = extension == "rdp"
+                               ? RDPFileImport::importData(name, data, &entry, serverList_, &heldBack)
+                               : VNCLocationImport::importData(name, data, serverList_, &entry);
+    if (result != 0 || !entry) return nullptr;
+    const int64_t answer = confirmHeldBackParameters(heldBack);
+    if (answer < 0) return nullptr;
+    if (answer == 1) RDPFileImport::applyHeldBack(entry, heldBack);
+    serverList_->saveServer(entry);
+    return entry;
+}
+
+void HVDispatcher::startRecordingPlayer(const YString* path)
+{
+    YLog(kTag, this, kYLogLevelDebug, "starting recording player.");
+    std::string file = utf8(path);
+    file = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
+    YSmartPtr<RFBServerSettings> settings = createServerSettings(str("connectionTypeHVP"), str(file), nullptr);
+    if (!settings || !connections_) return;
+    settings->setBool(true, str("settings.doNotSaveSettings"));
+    if (YSmartPtr<HVConnection> record = appendConnection(settings, 0))
+        record->serverConnection()->playRecording(path);
+}
