@@ -104,8 +104,8 @@ public:
     // True when a session of the entry's UID is open and was brought forward.
     bool reactivateConnection(HVCommonSettings* settings);
     void establish(HVConnection* connection, uint32_t flags);
-    // Whether observe mode applies to an entry: VNC and HVP entries.
-    static bool supportsObserve(const HVCommonSettings* settings);
+    // Whether observe mode applies to an entry (the server actions' answer over this list).
+    bool supportsObserve(const HVCommonSettings* settings) const;
 
     // Settings factories: the entry kind of the connection type, over the server list's keychain.
     YSmartPtr<RFBServerSettings> createServerSettings(const YString* type, const YString* name,

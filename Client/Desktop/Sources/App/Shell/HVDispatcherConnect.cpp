@@ -4,6 +4,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVServerAction.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
@@ -48,10 +49,9 @@ YSmartPtr<RFBServerSettings> currentSettings(HVServerConnection* serverConnectio
 
 } // namespace
 
-bool HVDispatcher::supportsObserve(const HVCommonSettings* settings)
+bool HVDispatcher::supportsObserve(const HVCommonSettings* settings) const
 {
-    const RFBServerSettings* entry = YCastPtr<RFBServerSettings>(settings);
-    return entry && entry->isVNCOrHVP();
+    return HVServerAction::supportsObserve(settings, serverList_);
 }
 
 YSmartPtr<RFBServerSettings> HVDispatcher::createServerSettings(const YString* type, const YString* name,

@@ -13,6 +13,7 @@
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/ServerList/HVServerInfoConnection.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -288,9 +289,8 @@ TEST_F(DispatcherConnectionTest, SessionFlagsFollowTheDefaultModeAndTheEntry)
         dispatcher_->disconnect(entry);
         EXPECT_FALSE(dispatcher_->connectionForServerUid(entry->serverUid()));
     }
-    EXPECT_EQ(HVDispatcher::supportsObserve(dispatcher_->createServerSettings(str("connectionTypeRDP"), nullptr,
-                                                                              nullptr)),
-              false);
+    EXPECT_FALSE(dispatcher_->supportsObserve(dispatcher_->createServerSettings(str("connectionTypeRDP"), nullptr,
+                                                                                nullptr)));
 }
 
 TEST_F(DispatcherConnectionTest, AnEntryNoSessionTakesShowsTheErrorWithReconnect)
@@ -377,4 +377,69 @@ TEST_F(DispatcherConnectionTest, QuickConnectStoresNothingButItsHistory)
     ASSERT_NE(session, nullptr);
     EXPECT_TRUE(
         YCastPtr<RFBServerSettings>(session->serverConnection()->settings())->boolForKey(str("settings.doNotSaveSettings")));
+}
+
+TEST_F(DispatcherConnectionTest, EventsSetTheirStatesAndRequestsLogNoPassword)
+{
+    YSmartPtr<RFBServerSettings> entry =
+        dispatcher_->createServerSettings(str("connectionTypeVNC"), str("E"), str("127.0.0.1:9"));
+    dispatcher_->connectToServer(entry, false, false);
+    HVServerConnection* serverConnection = record()->serverConnection();
+    serverConnection->onSessionSelectConfirmed(serverConnection->remoteConnection());
+    EXPECT_EQ(serverConnection->state(), HVServerConnection::kHVServerConnectionSessionSelectConfirmed);
+
+    LogCapture log;
+    serverConnection->onRDPAuthRequest(str("bob"), str("pa55word"), str("CORP"));
+    serverConnection->onRDPGatewayAuthRequest(str("gw"), str("gw-pa55"), nullptr);
+    EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug,
+                             "CALLBACK: request RDP auth, username bob, password ***, domain CORP."));
+    EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug,
+                             "CALLBACK: request RDP gateway auth, username gw, password ***, domain NULL."));
+    // The dialog gets the entry's store choice and the gateway mark.
+    const std::string& shown = window(record())->lastMessage();
+    EXPECT_EQ(shown.rfind("requestRDPAuth gw *** (null) ", 0), 0u) << shown;
+    EXPECT_EQ(shown.back(), '1') << shown;
+    for (const LogRecord& line : log.records())
+        EXPECT_EQ(line.message.find("pa55"), std::string::npos) << line.message;
+}
+
+TEST_F(DispatcherConnectionTest, AViewerClosedDuringShutDownDropsASessionInError)
+{
+    YSmartPtr<RFBServerSettings> entry =
+        dispatcher_->createServerSettings(str("connectionTypeVNC"), str("E"), str("127.0.0.1:9"));
+    dispatcher_->connectToServer(entry, false, false);
+    HVServerConnection* serverConnection = record()->serverConnection();
+    YSmartPtr<HVServerConnection> keep(serverConnection);
+    dispatcher_->connectionInitialized(serverConnection);
+    serverConnection->onError(serverConnection->remoteConnection(), -5);
+    // The error kept the record with its dialog; a new viewer closed while terminating drops it.
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    dispatcher_->connectionInitialized(serverConnection);
+    dispatcher_->terminate();
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+    EXPECT_EQ(serverConnection->state(), HVServerConnection::kHVServerConnectionDeactivated);
+}
+
+TEST_F(DispatcherConnectionTest, AScannedEntryOpensTheStoredOneItMatchesOrAUniqueCopy)
+{
+    YSmartPtr<RFBServerSettings> desk = storedEntry(9);
+    auto scanned = [&](const YString* linked) {
+        YSmartPtr<RFBServerSettings> found =
+            RFBServerSettings::settingsWithType(str("connectionTypeVNC"), str("Desk"), str("127.0.0.1:9"));
+        YSmartPtr<HVServerInfoConnection> offer = YMake<HVServerInfoConnection>(str("connectionTypeVNC"), 9, 0, 0);
+        offer->setLinkedServerUID(linked);
+        found->setScannedServerInfoConnection(offer);
+        return found;
+    };
+    dispatcher_->connectToServer(scanned(desk->serverUid()), false, false);
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    EXPECT_EQ(utf8(record()->serverConnection()->settings()->serverUid()), utf8(desk->serverUid()));
+    EXPECT_EQ(utf8(YCastPtr<YString>(dispatcher_->serverList()->recentServers()->objectAtIndex(0))),
+              utf8(desk->serverUid()));
+
+    YSmartPtr<RFBServerSettings> stranger = scanned(nullptr);
+    dispatcher_->connectToServer(stranger, false, false);
+    ASSERT_EQ(dispatcher_->connections()->count(), 2u);
+    EXPECT_NE(utf8(record(1)->serverConnection()->settings()->name()), "Desk");
+    EXPECT_EQ(dispatcher_->serverList()->recentServers()->count(), 1u);
 }

@@ -1,0 +1,200 @@
+#include "Client/Desktop/Sources/App/Shell/HVServerAction.h"
+
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Engine/ServerList/HVPSettings.h"
+#include "Engine/ServerList/HVServerInfoConnection.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RDPSettings.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YNumber.h"
+
+#include <cstring>
+
+const YClassName HVServerAction::kClassName = "HVServerAction";
+
+namespace {
+
+const char* const kProtocolComment = "[Desktop] Server actions - action name; protocol name may follow";
+const char* const kComment = "[Desktop] Server actions - action name";
+
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+
+YSmartPtr<YDictionary> menuOnly(const char* key = nullptr, YObject* value = nullptr)
+{
+    YSmartPtr<YMutableDictionary> extra = YMutableDictionary::dictionary();
+    extra->setBoolForKey(true, str("isMenuOnly").get());
+    if (key && value) extra->setObjectForKey(value, str(key).get());
+    return extra;
+}
+
+bool isHostOS(const HVCommonSettings* settings, const char* os)
+{
+    const RFBServerSettings* entry = YCastPtr<RFBServerSettings>(settings);
+    YSmartPtr<YString> hostOS = entry ? entry->hostOS() : nullptr;
+    return hostOS && hostOS->isEqualToString(str(os).get());
+}
+
+// The stored entry a found computer matches, or null.
+YSmartPtr<HVCommonSettings> matchedStoredEntry(const HVCommonSettings* settings, HVServerList* list)
+{
+    YSmartPtr<HVServerInfoConnection> offer = settings->scannedServerInfoConnection();
+    YSmartPtr<YString> matched = offer ? offer->linkedServerUID() : nullptr;
+    return matched ? list->storedServerWithUID(matched) : nullptr;
+}
+
+HVServerList* listOf(HVDispatcher* dispatcher)
+{
+    return dispatcher ? dispatcher->serverList() : nullptr;
+}
+
+} // namespace
+
+HVServerAction::HVServerAction(const YString* name, const YDictionary* parameters)
+    : name_(const_cast<YString*>(name)), parameters_(const_cast<YDictionary*>(parameters))
+{
+}
+
+HVServerAction::~HVServerAction() = default;
+
+void* HVServerAction::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+YSmartPtr<YString> HVServerAction::description() const
+{
+    const char* name = name_ ? name_->UTF8String() : "(null)";
+    if (!parameters_) return YString::stringWithFormat("\n<HVServerAction: %s>", name);
+    YSmartPtr<YString> keys = parameters_->allKeys()->description();
+    return YString::stringWithFormat("\n<HVServerAction: %s; %s>", name, keys ? keys->UTF8String() : "(null)");
+}
+
+void HVServerAction::addAction(YMutableArray* list, const char* name, const YString* serverUID,
+                               const YDictionary* extra)
+{
+    YSmartPtr<YMutableDictionary> parameters = YMutableDictionary::dictionary();
+    if (serverUID) parameters->setObjectForKey(const_cast<YString*>(serverUID), str("serverUID").get());
+    if (extra) parameters->addEntriesFromDictionary(extra);
+    list->addObject(YMake<HVServerAction>(str(name).get(), parameters.get()).get());
+}
+
+YSmartPtr<YArray> HVServerAction::actionsForServers(const YArray* uids, uint32_t flags, HVDispatcher* dispatcher)
+{
+    YSmartPtr<YMutableArray> list = YMutableArray::array();
+    YSmartPtr<HVDispatcher> owner = dispatcher ? YSmartPtr<HVDispatcher>(dispatcher) : HVDispatcher::instance();
+    HVServerList* servers = listOf(owner);
+    if (!uids || uids->count() == 0 || !servers) return list;
+    const char* remove = (flags & kFlagAllServers) ? "remove" : "removeFromGroup";
+    if (uids->count() > 1) {
+        YSmartPtr<YMutableDictionary> selection = YMutableDictionary::dictionary();
+        selection->setObjectForKey(const_cast<YArray*>(uids), str("serverUIDs").get());
+        addAction(list, "multiView", nullptr, selection);
+        addAction(list, remove, nullptr, menuOnly("serverUIDs", const_cast<YArray*>(uids)));
+        return list;
+    }
+    const YString* uid = YCastPtr<YString>(uids->objectAtIndex(0));
+    YSmartPtr<HVCommonSettings> entry = uid ? servers->serverWithUID(uid) : nullptr;
+    if (!entry) return YMutableArray::array();
+    const bool connected = owner->hasConnectionFor(uid);
+    const bool stored = bool(servers->storedServerWithUID(uid));
+    YSmartPtr<HVCommonSettings> foundEntry;
+    if (!stored) {
+        YSmartPtr<HVServerInfoConnection> offer = entry->scannedServerInfoConnection();
+        YSmartPtr<YString> matched = offer ? offer->linkedServerUID() : nullptr;
+        if (YSmartPtr<HVCommonSettings> match = matched ? servers->serverWithUID(matched) : nullptr) {
+            foundEntry = entry;
+            entry = match;
+        }
+    }
+    // Cloud computers come with the cloud's machine list, which is not read yet: every entry
+    // here is a plain one.
+    YSmartPtr<YMutableDictionary> protocol = YMutableDictionary::dictionary();
+    bool observe = false, curtain = false;
+    const bool hvp = YCastPtr<HVPSettings>(entry.get()) != nullptr;
+    if (const RFBSettings* vnc = YCastPtr<RFBSettings>(entry.get())) {
+        curtain = vnc->isAppleServer();
+        protocol->setObjectForKey(vnc->protocolName().get(), str("protocolName").get());
+        observe = true;
+    } else if (const RDPSettings* rdp = YCastPtr<RDPSettings>(entry.get())) {
+        protocol->setObjectForKey(rdp->protocolName().get(), str("protocolName").get());
+    } else if (hvp) {
+        curtain = isHostOS(entry, "macosx");
+        protocol->setObjectForKey(YCastPtr<HVPSettings>(entry.get())->protocolName().get(), str("protocolName").get());
+        observe = true;
+    }
+    YSmartPtr<YString> entryUID = entry->serverUid();
+    addAction(list, "control", entryUID, protocol);
+    if (curtain) addAction(list, "curtain", entryUID, protocol);
+    if (observe) addAction(list, "observe", entryUID, protocol);
+    if (hvp) addAction(list, "fileTransfer", entryUID, nullptr);
+    const bool editable = stored && !connected;
+    if (editable) addAction(list, "edit", entryUID, nullptr);
+    addAction(list, "_flex", nullptr, nullptr);
+    if (editable) {
+        addAction(list, "_separator", nullptr, menuOnly());
+        addAction(list, "edit", entryUID, menuOnly());
+        addAction(list, "duplicate", entryUID, menuOnly());
+        addAction(list, remove, entryUID, menuOnly("serverUIDs", const_cast<YArray*>(uids)));
+    } else if (foundEntry) {
+        addAction(list, "_separator", nullptr, menuOnly());
+        addAction(list, "makeNewConnection", foundEntry->serverUid(), menuOnly());
+    }
+    return list;
+}
+
+YSmartPtr<YString> HVServerAction::localizedTitle(const HVServerAction* action)
+{
+    static const struct {
+        const char* name;
+        const char* title;
+        bool protocol;
+    } kTitles[] = {
+        {"observe", "Observe", true},
+        {"control", "Control", true},
+        {"curtain", "Curtain", true},
+        {"multiView", "MultiView", false},
+        {"chat", "Chat", false},
+        {"fileTransfer", "File Transfer", false},
+        {"hubReports", "Reports", false},
+        {"hubActions", "Actions", false},
+        {"hubLaunchApps", "Launch Apps", false},
+        {"duplicate", "Duplicate", false},
+        {"edit", "Edit", false},
+        {"remove", "Remove", false},
+        {"removeFromGroup", "Remove from Group", false},
+        {"removeFromCloud", "Remove from Cloud", false},
+        {"makeNewConnection", "Make new connection", false},
+    };
+    YString* name = action ? action->name() : nullptr;
+    if (!name) return nullptr;
+    for (const auto& entry : kTitles) {
+        if (!name->isEqualToString(str(entry.name).get())) continue;
+        YSmartPtr<YString> title = YLocalizedString(entry.title, entry.protocol ? kProtocolComment : kComment);
+        YSmartPtr<YString> protocol =
+            entry.protocol && action->parameters() ? action->parameters()->stringForKey(str("protocolName").get())
+                                                   : nullptr;
+        if (!protocol) return title;
+        return YString::stringWithFormat("%s (%s)", title->UTF8String(), protocol->UTF8String());
+    }
+    return YSmartPtr<YString>(name);
+}
+
+bool HVServerAction::supportsObserve(const HVCommonSettings* settings, HVServerList* serverList)
+{
+    if (!settings) return false;
+    YSmartPtr<HVDispatcher> shared = serverList ? nullptr : HVDispatcher::instance();
+    HVServerList* list = serverList ? serverList : listOf(shared);
+    const HVCommonSettings* tested = settings;
+    YSmartPtr<HVCommonSettings> matched;
+    if (list && list->indexOfServerWithUID(settings->serverUid()) == HVServerList::kNotFound)
+        matched = matchedStoredEntry(settings, list);
+    if (matched) tested = matched;
+    return YCastPtr<RFBSettings>(tested) || YCastPtr<HVPSettings>(tested);
+}

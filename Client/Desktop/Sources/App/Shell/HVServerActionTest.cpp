@@ -1,0 +1,186 @@
+// The server actions of a selection, as one table of entries and their action lists, their
+// titles and the observe question.
+
+#include "Client/Desktop/Sources/App/Shell/HVServerAction.h"
+
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Engine/ServerList/HVServerInfoConnection.h"
+#include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ServerList/ServerListTestSupport.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YNumber.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+YSmartPtr<YString> str(const char* text)
+{
+    return YString::stringWithUTF8String(text);
+}
+YSmartPtr<HVServerInfoConnection> offerMatching(const char* type, const YString* storedUID)
+{
+    YSmartPtr<HVServerInfoConnection> offer = YMake<HVServerInfoConnection>(str(type).get(), 5900, 0, 0);
+    offer->setLinkedServerUID(storedUID);
+    return offer;
+}
+YSmartPtr<RFBServerSettings> foundComputer(const char* type, const YString* storedUID)
+{
+    YSmartPtr<RFBServerSettings> found = RFBServerSettings::settingsWithType(str(type), str("mac.local"), str("127.0.0.1"));
+    found->setServerUid(str("found-1"));
+    found->setScannedServerInfoConnection(offerMatching(type, storedUID));
+    return found;
+}
+std::string utf8(const YString* text)
+{
+    return text ? std::string(text->UTF8String()) : std::string("<null>");
+}
+
+// "name" plus, in brackets, what the test looks at: the protocol, "menu" and the UID's owner.
+std::string summary(const YArray* actions, const std::string& uid, const std::string& other)
+{
+    std::string out;
+    for (uint64_t i = 0; i < actions->count(); ++i) {
+        const HVServerAction* action = YCastPtr<HVServerAction>(actions->objectAtIndex(i));
+        const YDictionary* p = action->parameters();
+        std::string marks;
+        if (YSmartPtr<YString> protocol = p->stringForKey(str("protocolName").get()))
+            marks += " " + utf8(protocol);
+        if (p->boolForKey(str("isMenuOnly").get())) marks += " menu";
+        const std::string owner = utf8(p->stringForKey(str("serverUID").get()));
+        if (owner == uid) marks += " uid";
+        if (owner == other) marks += " found";
+        if (p->objectForKey(str("serverUIDs").get())) marks += " uids";
+        out += (out.empty() ? "" : ", ") + utf8(action->name()) + (marks.empty() ? "" : "[" + marks.substr(1) + "]");
+    }
+    return out;
+}
+
+class ServerActionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake_ = HVFakeBackend::install();
+        dispatcher_->setKeychain(keychain_);
+        const char* argv[] = {"halvane"};
+        dispatcher_->init(1, argv);
+    }
+    void TearDown() override { dispatcher_->terminate(); }
+
+    YSmartPtr<RFBServerSettings> stored(const char* type, const char* name,
+                                        const std::function<void(RFBServerSettings*)>& adjust = {})
+    {
+        YSmartPtr<RFBServerSettings> entry = dispatcher_->createServerSettings(str(type), str(name), str("127.0.0.1:9"));
+        if (adjust) adjust(entry);
+        dispatcher_->serverList()->saveServer(entry);
+        return entry;
+    }
+    YSmartPtr<YArray> actionsFor(const YString* uid, uint32_t flags = HVServerAction::kFlagAllServers)
+    {
+        return HVServerAction::actionsForServers(YMutableArray::arrayWithObject(const_cast<YString*>(uid)).get(), flags,
+                                                 dispatcher_.get());
+    }
+
+    YSmartPtr<HVFakeBackend> fake_;
+    YSmartPtr<server_list_test::RecordingKeychain> keychain_ = YMake<server_list_test::RecordingKeychain>();
+    YSmartPtr<HVDispatcher> dispatcher_ = YMake<HVDispatcher>();
+};
+
+} // namespace
+
+TEST_F(ServerActionTest, EachSelectionGetsItsActionList)
+{
+    YSmartPtr<RFBServerSettings> apple = stored("connectionTypeVNC", "Mac", [](RFBServerSettings* e) {
+        YCastPtr<RFBSettings>(e)->setServerType(str("apple").get());
+    });
+    YSmartPtr<RFBServerSettings> rdp = stored("connectionTypeRDP", "Win");
+    YSmartPtr<RFBServerSettings> hvp = stored("connectionTypeHVP", "Agent", [](RFBServerSettings* e) {
+        e->setValueForKey(str("windows"), str("hostOS").get());
+    });
+    YSmartPtr<RFBServerSettings> hvpMac = stored("connectionTypeHVP", "MacAgent", [](RFBServerSettings* e) {
+        e->setValueForKey(str("macosx"), str("hostOS").get());
+    });
+    // A computer a scanner found that matches the stored Apple entry.
+    YSmartPtr<RFBServerSettings> found = foundComputer("connectionTypeVNC", apple->serverUid());
+    YSmartPtr<YMutableArray> foundList = YMutableArray::arrayWithObject(found.get());
+    dispatcher_->serverList()->setNearbyFoundEntries(foundList);
+    // An open session for the RDP entry (it fails at once: nothing accepts RDP here).
+    dispatcher_->connectToServer(rdp, false, false);
+
+    struct Case {
+        const char* name;
+        YSmartPtr<YString> uid;
+        uint32_t flags;
+        std::string other;
+        std::string actions;
+    };
+    const Case cases[] = {
+        {"stored Apple VNC, no session", apple->serverUid(), HVServerAction::kFlagAllServers, "",
+         "control[Screen Sharing uid], curtain[Screen Sharing uid], observe[Screen Sharing uid], edit[uid], _flex, "
+         "_separator[menu], edit[menu uid], duplicate[menu uid], remove[menu uid uids]"},
+        {"outside the all-servers group", apple->serverUid(), 0, "",
+         "control[Screen Sharing uid], curtain[Screen Sharing uid], observe[Screen Sharing uid], edit[uid], _flex, "
+         "_separator[menu], edit[menu uid], duplicate[menu uid], removeFromGroup[menu uid uids]"},
+        {"stored RDP with an open session", rdp->serverUid(), HVServerAction::kFlagAllServers, "",
+         "control[RDP uid], _flex"},
+        {"HVP on Windows", hvp->serverUid(), HVServerAction::kFlagAllServers, "",
+         "control[VESK uid], observe[VESK uid], fileTransfer[uid], edit[uid], _flex, _separator[menu], "
+         "edit[menu uid], duplicate[menu uid], remove[menu uid uids]"},
+        {"HVP on a Mac", hvpMac->serverUid(), HVServerAction::kFlagAllServers, "",
+         "control[VESK uid], curtain[VESK uid], observe[VESK uid], fileTransfer[uid], edit[uid], _flex, "
+         "_separator[menu], edit[menu uid], duplicate[menu uid], remove[menu uid uids]"},
+        {"found computer matching the Apple entry", found->serverUid(), HVServerAction::kFlagAllServers,
+         utf8(apple->serverUid()),
+         "control[Screen Sharing found], curtain[Screen Sharing found], observe[Screen Sharing found], _flex, "
+         "_separator[menu], makeNewConnection[menu uid]"},
+        {"a UID no entry has", str("nobody"), HVServerAction::kFlagAllServers, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(summary(actionsFor(c.uid, c.flags), utf8(c.uid), c.other), c.actions);
+    }
+
+    YSmartPtr<YMutableArray> two = YMutableArray::arrayWithObject(apple->serverUid().get());
+    two->addObject(str("nobody").get());
+    EXPECT_EQ(summary(HVServerAction::actionsForServers(two, 0, dispatcher_), "", ""),
+              "multiView[uids], removeFromGroup[menu uids]");
+    EXPECT_EQ(HVServerAction::actionsForServers(YMutableArray::array(), 1, dispatcher_)->count(), 0u);
+    EXPECT_EQ(HVServerAction::actionsForServers(nullptr, 1, dispatcher_)->count(), 0u);
+}
+
+TEST_F(ServerActionTest, TitlesNameTheProtocolOfTheirEntry)
+{
+    YSmartPtr<RFBServerSettings> hvp = stored("connectionTypeHVP", "Agent");
+    YSmartPtr<YArray> actions = actionsFor(hvp->serverUid());
+    std::vector<std::string> titles;
+    for (uint64_t i = 0; i < actions->count(); ++i)
+        titles.push_back(utf8(HVServerAction::localizedTitle(YCastPtr<HVServerAction>(actions->objectAtIndex(i)))));
+    EXPECT_EQ(titles[0], "Control (VESK)");
+    EXPECT_EQ(titles[1], "Observe (VESK)");
+    EXPECT_EQ(titles[2], "File Transfer");
+    YSmartPtr<HVServerAction> flex = YMake<HVServerAction>(str("_flex").get(), nullptr);
+    EXPECT_EQ(utf8(HVServerAction::localizedTitle(flex)), "_flex");
+    EXPECT_EQ(utf8(flex->description()), "\n<HVServerAction: _flex>");
+    EXPECT_EQ(utf8(HVServerAction::localizedTitle(YMake<HVServerAction>(str("curtain").get(), nullptr))), "Curtain");
+}
+
+TEST_F(ServerActionTest, OnlyVNCAndHVPEntriesCanBeObserved)
+{
+    HVServerList* list = dispatcher_->serverList();
+    YSmartPtr<RFBServerSettings> apple = stored("connectionTypeVNC", "Mac");
+    EXPECT_TRUE(HVServerAction::supportsObserve(apple, list));
+    EXPECT_TRUE(HVServerAction::supportsObserve(stored("connectionTypeHVP", "Agent"), list));
+    EXPECT_FALSE(HVServerAction::supportsObserve(stored("connectionTypeRDP", "Win"), list));
+    EXPECT_FALSE(HVServerAction::supportsObserve(nullptr, list));
+    // A found RDP offer that matches a stored VNC entry is observed through that entry.
+    YSmartPtr<RFBServerSettings> found = foundComputer("connectionTypeRDP", apple->serverUid());
+    EXPECT_TRUE(HVServerAction::supportsObserve(found, list));
+}
