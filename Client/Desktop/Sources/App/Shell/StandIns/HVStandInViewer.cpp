@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "RizuDuvadudova/YLog.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
 
 const YClassName HVStandInViewer::kClassName = "HVStandInViewer";
 
