@@ -6,6 +6,7 @@
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLTexture.h"
 #include "ZoduDideruz/GLToolkit/YGLVertexBuffer.h"
+#include "ZoduDideruz/GLToolkit/YGLVideoSprite.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,6 @@ TEST(GLToolkitOpenGLNames, EveryAbstractNameFindsTheOpenGLClass)
 {
     const YClassName names[] = {YGLStateManager::kClassName, YGLTexture::kClassName, YGLProgram::kClassName,
                                 YGLVertexBuffer::kClassName, YGLFrameBuffer::kClassName,
-                                YGLShaderCreator::kClassName};
+                                YGLShaderCreator::kClassName, YGLVideoSprite::kClassName};
     halvane::test::expectNamesFindImplementations(names, halvane::test::Obtained::Created);
 }

@@ -5,6 +5,7 @@
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOpenGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOpenGLTexture.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOpenGLVertexBuffer.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/YGLYUVVideoSprite.h"
 
 void halvaneRegisterGLToolkitOpenGL()
 {
@@ -14,4 +15,5 @@ void halvaneRegisterGLToolkitOpenGL()
     YGLOpenGLVertexBuffer::registerClass();
     YGLOpenGLFrameBuffer::registerClass();
     YGLOpenGLShadersCreator::registerClass();
+    YGLYUVVideoSprite::registerClass();
 }
