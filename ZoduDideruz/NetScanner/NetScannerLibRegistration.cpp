@@ -3,6 +3,7 @@
 
 #include "ZoduDideruz/NetScanner/Platform/Linux/YARPQueryLinux.h"
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetIfaceListLinux.h"
+#include "ZoduDideruz/NetScanner/Platform/Linux/YNetScannerBonjourAvahi.h"
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetScannerICMPLinux.h"
 #include "ZoduDideruz/NetScanner/Platform/Linux/YNetworkReachabilityLinux.h"
 
@@ -10,6 +11,7 @@ void halvaneRegisterNetScannerLib()
 {
     YARPQueryLinux::registerClass();
     YNetIfaceListLinux::registerClass();
+    YNetScannerBonjourAvahi::registerClass();
     YNetScannerICMPLinux::registerClass();
     YNetworkReachabilityLinux::registerClass();
 }

@@ -3,6 +3,7 @@
 #include "Tests/Support/NamesTest.h"
 #include "ZoduDideruz/NetScanner/YARPQuery.h"
 #include "ZoduDideruz/NetScanner/YNetIfaceList.h"
+#include "ZoduDideruz/NetScanner/YNetScannerBonjour.h"
 #include "ZoduDideruz/NetScanner/YNetScannerICMP.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace {
 const YClassName kCreatedNames[] = {
     YARPQuery::kClassName,
     YNetIfaceList::kClassName,
+    YNetScannerBonjour::kClassName,
     YNetScannerICMP::kClassName,
 };
 // clang-format on

@@ -1,0 +1,430 @@
+// The Bonjour scanner on Avahi. Against real daemons: two network namespaces made for the test,
+// joined by a veth pair, each running avahi-daemon on a system bus of its own (its own
+// dbus-daemon) with a private /run/avahi-daemon in a mount namespace of its own; avahi-publish
+// announces the peer's services. Without a daemon: what the scanner answers, and its rules for
+// bursts, removals and resolutions that never end, reported to it by hand on the test clock.
+
+#include "ZoduDideruz/NetScanner/Platform/Linux/YNetScannerBonjourAvahi.h"
+
+#include "Engine/NetScanner/HVCloudDomain.h"
+#include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/FakeClock.h"
+#include "Tests/Support/NetworkNamespace.h"
+#include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/TestDaemon.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using halvane::test::FakeClock;
+using halvane::test::PeerNamespace;
+using halvane::test::pumpPending;
+using halvane::test::pumpUntil;
+using halvane::test::TestDaemon;
+
+namespace {
+
+YSmartPtr<YString> str(const std::string& text) { return YString::stringWithUTF8String(text.c_str()); }
+
+std::string text(const YString* value) { return value ? value->UTF8String() : "<none>"; }
+
+YSmartPtr<YArray> types(std::initializer_list<const char*> names)
+{
+    YSmartPtr<YMutableArray> array = YMutableArray::array();
+    for (const char* name : names)
+        array->addObject(str(name));
+    return array;
+}
+
+// Points the system bus at a path of the test's choosing while it lives.
+class SystemBusAddress {
+public:
+    explicit SystemBusAddress(const std::string& address)
+    {
+        if (const char* previous = std::getenv(kVariable)) saved_ = previous;
+        setenv(kVariable, address.c_str(), 1);
+    }
+    ~SystemBusAddress()
+    {
+        if (saved_)
+            setenv(kVariable, saved_->c_str(), 1);
+        else
+            unsetenv(kVariable);
+    }
+
+private:
+    static constexpr const char* kVariable = "DBUS_SYSTEM_BUS_ADDRESS";
+    std::optional<std::string> saved_;
+};
+
+// What the scanner reported, and on which thread. Its handlers are posted bindings, as the
+// product's are: they run when the main run loop is next served.
+class Recorder : public YObject {
+public:
+    void bind(YNetScanner* scanner)
+    {
+        scanner->onStarted.add(this, &Recorder::started);
+        scanner->onUpdated.add(this, &Recorder::updated);
+        scanner->onFinished.add(this, &Recorder::finished);
+    }
+    void started(YNetScanner*) { ++startedCount; }
+    void finished(YNetScanner*) { ++finishedCount; }
+    void updated(YNetScanner*, YArray* list)
+    {
+        ++updates;
+        latest = list;
+        onMainThread = onMainThread && std::this_thread::get_id() == mainThread;
+    }
+    YSmartPtr<YNetScannerServer> server(const std::string& name) const
+    {
+        for (uint64_t i = 0; latest && i < latest->count(); ++i) {
+            YSmartPtr<YNetScannerServer> server = latest->objectAtIndexAs<YNetScannerServer>(i);
+            if (text(server->name()) == name) return server;
+        }
+        return nullptr;
+    }
+    std::vector<std::string> addresses(const std::string& name) const
+    {
+        std::vector<std::string> result;
+        YSmartPtr<YNetScannerServer> found = server(name);
+        YSmartPtr<YArray> list = found ? found->addresses() : nullptr;
+        for (uint64_t i = 0; list && i < list->count(); ++i)
+            result.push_back(text(list->objectAtIndexAs<YSocketAddress>(i)->stringValue()));
+        return result;
+    }
+
+    int updates = 0, startedCount = 0, finishedCount = 0;
+    YSmartPtr<YArray> latest;
+    std::thread::id mainThread = std::this_thread::get_id();
+    bool onMainThread = true;
+};
+
+std::string addressText(const char* numeric) { return text(YSocketAddress::addressWithString(str(numeric))->stringValue()); }
+
+// ---- the daemons
+
+// A dbus-daemon for one side's system bus; ready once it prints its address.
+std::string startBus(TestDaemon& bus)
+{
+    bus.writeFile("bus.conf", "<busconfig><type>system</type><listen>unix:path=" + bus.path("socket") +
+                                  "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                                  "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                  "<allow own=\"*\"/></policy></busconfig>\n");
+    return bus.start({"sh", "-c",
+                      "dbus-daemon --nofork --config-file=bus.conf --print-address=1 | "
+                      "{ read address; echo 0 > port; exec cat; }"},
+                     0);
+}
+
+// avahi-daemon for one side, under the host name, on that side's bus. Its mount namespace has
+// /run of its own, and a user database where the daemon's user is the namespace's root (the
+// only user the user namespace maps), so that it may own its runtime folder.
+std::string startAvahi(TestDaemon& daemon, const TestDaemon& bus, const std::string& hostName)
+{
+    daemon.writeFile("avahi-daemon.conf", "[server]\nhost-name=" + hostName +
+                                              "\nuse-ipv4=yes\nuse-ipv6=yes\nenable-dbus=yes\n"
+                                              "[wide-area]\nenable-wide-area=no\n"
+                                              "[publish]\npublish-hinfo=no\npublish-workstation=no\n");
+    daemon.writeFile("passwd", "root:x:0:0:root:/root:/bin/sh\navahi:x:0:0:avahi:/nonexistent:/usr/sbin/nologin\n");
+    daemon.writeFile("group", "root:x:0:\navahi:x:0:\n");
+    daemon.writeFile("inside.sh", "set -e\nmount -t tmpfs tmpfs /run\nmkdir /run/avahi-daemon\n"
+                                  "mount --bind passwd /etc/passwd\nmount --bind group /etc/group\n"
+                                  "mkdir -p services\n"
+                                  "if [ -d /etc/avahi/services ]; then mount --bind services /etc/avahi/services; fi\n"
+                                  "exec avahi-daemon -f avahi-daemon.conf --no-drop-root --no-chroot --no-rlimits\n");
+    return daemon.start({"sh", "-c",
+                         "export DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + bus.path("socket") +
+                             "; unshare -m --propagation private sh inside.sh 2>&1 | while read line; do "
+                             "echo \"$line\"; case \"$line\" in *'startup complete'*) echo 0 > port;; esac; done"},
+                        0);
+}
+
+// Both sides' buses and daemons; the test process browses on the local one.
+class AvahiPair {
+public:
+    explicit AvahiPair(PeerNamespace& peer) : peer_(peer) {}
+    ~AvahiPair()
+    {
+        // Programs of the peer's side go from there, before the namespace does.
+        peer_.run([this] {
+            publishers_.clear();
+            peerAvahi_.stop();
+            peerBus_.stop();
+        });
+    }
+
+    std::string start()
+    {
+        std::string failure = startBus(localBus_);
+        if (failure.empty()) failure = startAvahi(localAvahi_, localBus_, "hvlocal");
+        peer_.run([&] {
+            if (failure.empty()) failure = startBus(peerBus_);
+            if (failure.empty()) failure = startAvahi(peerAvahi_, peerBus_, "hvpeer");
+        });
+        return failure;
+    }
+
+    std::string localBusAddress() const { return "unix:path=" + localBus_.path("socket"); }
+    TestDaemon& localAvahi() { return localAvahi_; }
+    std::string restartLocalAvahi()
+    {
+        std::remove(localAvahi_.path("port").c_str());
+        return startAvahi(localAvahi_, localBus_, "hvlocal");
+    }
+
+    // avahi-publish on the peer's side with the arguments; ready once the daemon has it.
+    std::string publish(const std::string& arguments)
+    {
+        auto publisher = std::make_unique<TestDaemon>("avahi-publish");
+        std::string failure;
+        peer_.run([&] {
+            failure = publisher->start({"sh", "-c",
+                                        "export DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + peerBus_.path("socket") +
+                                            "; avahi-publish " + arguments +
+                                            " 2>&1 | while read line; do echo \"$line\"; case \"$line\" in "
+                                            "Established*) echo 0 > port;; esac; done"},
+                                       0);
+        });
+        publishers_.push_back(std::move(publisher));
+        return failure;
+    }
+    // Ends the publishers (in the order published) at once, so their goodbyes go out together.
+    void withdraw(std::initializer_list<size_t> indexes)
+    {
+        peer_.run([&] {
+            for (size_t index : indexes) publishers_[index]->stop();
+        });
+    }
+
+private:
+    PeerNamespace& peer_;
+    TestDaemon localBus_{"avahi-bus"}, localAvahi_{"avahi-daemon"};
+    TestDaemon peerBus_{"avahi-bus"}, peerAvahi_{"avahi-daemon"};
+    std::vector<std::unique_ptr<TestDaemon>> publishers_;
+};
+
+} // namespace
+
+TEST(YNetScannerBonjourAvahi, WithoutADaemonIsUnavailableAndHarmless)
+{
+    TestDaemon folder("avahi-none");
+    SystemBusAddress bus("unix:path=" + folder.path("no-bus"));
+    YSmartPtr<YNetScannerBonjour> scanner = YNetScannerBonjour::create();
+    ASSERT_TRUE(YCastPtr<YNetScannerBonjourAvahi>(scanner.get()));
+    EXPECT_FALSE(scanner->isAvailable());
+    YSmartPtr<Recorder> recorder = YMake<Recorder>();
+    recorder->bind(scanner);
+    scanner->start();
+    EXPECT_FALSE(scanner->isScanning());
+    scanner->rescan();
+    pumpPending();
+    EXPECT_EQ(recorder->updates + recorder->startedCount + recorder->finishedCount, 0);
+
+    EXPECT_EQ(scanner->serviceTypes()->count(), 2u);
+    EXPECT_EQ(scanner->setServiceTypes(types({"_rfb._tcp", "_halvaneagent._tcp"})), 0);
+    EXPECT_EQ(text(scanner->serviceTypes()->objectAtIndexAs<YString>(1)), "_halvaneagent._tcp");
+    // An empty list is refused and the types stay.
+    EXPECT_EQ(scanner->setServiceTypes(types({})), -1);
+    EXPECT_EQ(scanner->setServiceTypes(nullptr), -1);
+    EXPECT_EQ(scanner->serviceTypes()->count(), 2u);
+}
+
+TEST(YNetScannerBonjourAvahi, FindsThePeersServices)
+{
+    HALVANE_REQUIRE_TOOL("avahi-daemon");
+    HALVANE_REQUIRE_TOOL("avahi-publish");
+    HALVANE_REQUIRE_TOOL("dbus-daemon");
+    HALVANE_RUN_IN_NAMESPACES();
+    PeerNamespace peer;
+    ASSERT_TRUE(peer.entered());
+    ASSERT_TRUE(peer.link());
+    // Addresses that need no duplicate detection, so that IPv6 works at once.
+    ASSERT_TRUE(halvane::test::sh("ip -6 address add fd00::1/64 dev hv0 nodad"));
+    ASSERT_TRUE(peer.sh("ip -6 address add fd00::2/64 dev hv1 nodad"));
+    AvahiPair avahi(peer);
+    ASSERT_EQ(avahi.start(), "");
+    SystemBusAddress bus(avahi.localBusAddress());
+    ASSERT_EQ(avahi.publish("-s MyVNC _rfb._tcp 5900"), "");
+    ASSERT_EQ(avahi.publish("-s MySSH _ssh._tcp 22"), "");
+    ASSERT_EQ(avahi.publish("-s Agent _halvaneagent._tcp 7000 uid=ABC hvp=1 os=linux"), "");
+    ASSERT_EQ(avahi.publish("-a -R v6only.local fd00::99"), "");
+    ASSERT_EQ(avahi.publish("-s -H v6only.local V6VNC _rfb._tcp 5901"), "");
+
+    YSmartPtr<YNetScannerBonjour> scanner = YNetScannerBonjour::create();
+    ASSERT_TRUE(scanner->isAvailable());
+    YSmartPtr<Recorder> recorder = YMake<Recorder>();
+    recorder->bind(scanner);
+    ASSERT_EQ(scanner->setServiceTypes(types({"_rfb._tcp", "_ssh._tcp", "_halvaneagent._tcp"})), 0);
+    scanner->start();
+    ASSERT_TRUE(scanner->isScanning());
+    const std::string agent = std::string("ABC") + HVCloudDomain::kCloudDomainSuffix;
+    auto complete = [&] {
+        YSmartPtr<YNetScannerServer> host = recorder->server("hvpeer.local");
+        return host && host->services()->count() == 2 && recorder->server(agent) &&
+               !recorder->addresses("v6only.local").empty() && recorder->addresses("hvpeer.local").size() == 1;
+    };
+    ASSERT_TRUE(pumpUntil(complete, 30.0)) << avahi.localAvahi().output();
+
+    // One server for the host name, with only its IPv4 address, and a service for each.
+    YSmartPtr<YNetScannerServer> host = recorder->server("hvpeer.local");
+    EXPECT_EQ(recorder->addresses("hvpeer.local"), std::vector<std::string>{"10.77.0.2"});
+    YSmartPtr<YNetScannerService> vnc = host->serviceOfKindAndPort(YNetScannerService::kRFB, 5900);
+    YSmartPtr<YNetScannerService> ssh = host->serviceOfKindAndPort(YNetScannerService::kSSH, 22);
+    ASSERT_TRUE(vnc && ssh);
+    EXPECT_TRUE(vnc->isValid() && ssh->isValid());
+    EXPECT_EQ(text(vnc->serviceName()), "MyVNC");
+    EXPECT_EQ(text(vnc->serviceDomain()), "local");
+    EXPECT_EQ(text(vnc->serviceType()), "_rfb._tcp");
+    EXPECT_EQ(text(ssh->serviceName()), "MySSH");
+    EXPECT_EQ(text(ssh->serviceType()), "_ssh._tcp");
+    EXPECT_FALSE(vnc->txtRecord());
+
+    // The agent names its machine and carries its TXT record, without addresses or port.
+    YSmartPtr<YNetScannerServer> machine = recorder->server(agent);
+    EXPECT_FALSE(machine->addresses());
+    ASSERT_EQ(machine->services()->count(), 1u);
+    YSmartPtr<YNetScannerService> service = machine->services()->objectAtIndexAs<YNetScannerService>(0);
+    EXPECT_EQ(service->kind(), YNetScannerService::kAgent);
+    EXPECT_EQ(service->port(), -1);
+    ASSERT_TRUE(service->txtRecord());
+    EXPECT_EQ(text(service->txtRecord()->stringForKey(str("uid"))), "ABC");
+    EXPECT_EQ(text(service->txtRecord()->stringForKey(str("hvp"))), "1");
+    EXPECT_EQ(text(service->txtRecord()->stringForKey(str("os"))), "linux");
+
+    // A host with only IPv6 keeps it.
+    EXPECT_EQ(recorder->addresses("v6only.local"), std::vector<std::string>{addressText("fd00::99")});
+    EXPECT_EQ(recorder->startedCount + recorder->finishedCount, 0);
+    EXPECT_TRUE(recorder->onMainThread);
+
+    // The host's services withdrawn, it is gone from the list.
+    avahi.withdraw({0, 1});
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->server("hvpeer.local"); }, 20.0));
+    EXPECT_TRUE(recorder->server(agent));
+
+    // The daemon gone, the last list stays and browsing ends; the next start browses again.
+    const int updates = recorder->updates;
+    YSmartPtr<YArray> last = recorder->latest;
+    avahi.localAvahi().stop();
+    ASSERT_TRUE(pumpUntil([&] { return !scanner->isScanning(); }, 20.0));
+    EXPECT_EQ(recorder->updates, updates);
+    EXPECT_EQ(YCast<YNetScannerBonjourAvahi>(scanner.get())->serviceList()->count(), last->count());
+    ASSERT_EQ(avahi.restartLocalAvahi(), "");
+    scanner->start();
+    ASSERT_TRUE(scanner->isScanning());
+    ASSERT_TRUE(pumpUntil([&] { return recorder->updates > updates && recorder->server(agent); }, 30.0));
+
+    // An empty list of types is refused and stops browsing.
+    EXPECT_EQ(scanner->setServiceTypes(types({})), -1);
+    EXPECT_FALSE(scanner->isScanning());
+}
+
+namespace {
+
+// The scanner with its events reported by hand.
+class HandFedScanner : public YNetScannerBonjourAvahi {
+public:
+    using YNetScannerBonjourAvahi::pendingCount;
+    using YNetScannerBonjourAvahi::ServiceKey;
+
+    void found(const char* name, const char* type = "_rfb._tcp", int protocol = 0)
+    {
+        serviceFound(ServiceKey{name, type, "local"}, 2, protocol);
+    }
+    void resolved(const char* name, const char* host, const char* address, int32_t port, int protocol = 0,
+                  const char* type = "_rfb._tcp")
+    {
+        serviceResolved(ServiceKey{name, type, "local"}, 2, protocol, host,
+                        YSocketAddress::addressWithString(str(address)), port, nullptr, 0);
+    }
+    void failed(const char* name) { serviceFailed(ServiceKey{name, "_rfb._tcp", "local"}, 2, 0); }
+    void removed(const char* name, bool moreComing)
+    {
+        serviceRemoved(ServiceKey{name, "_rfb._tcp", "local"}, 2, 0, moreComing);
+    }
+};
+
+} // namespace
+
+TEST(YNetScannerBonjourAvahi, ReportsABurstOnceAfterTheLastResolutionEnds)
+{
+    FakeClock clock;
+    YSmartPtr<HandFedScanner> scanner = YMake<HandFedScanner>();
+    YSmartPtr<Recorder> recorder = YMake<Recorder>();
+    recorder->bind(scanner);
+    scanner->found("A");
+    scanner->found("B");
+    scanner->found("Never");
+    scanner->resolved("A", "a.local", "10.77.0.5", 5900);
+    scanner->resolved("B", "b.local", "10.77.0.6", 5901);
+    pumpPending();
+    EXPECT_EQ(recorder->updates, 0);
+    EXPECT_EQ(scanner->pendingCount(), 1u);
+
+    // The one that never resolves holds the report for 10 s of the test clock, then is left out.
+    clock.advanceSeconds(9.9);
+    pumpPending();
+    EXPECT_EQ(recorder->updates, 0);
+    clock.advanceSeconds(0.2);
+    ASSERT_TRUE(pumpUntil([&] { return recorder->updates == 1; }));
+    EXPECT_EQ(recorder->latest->count(), 2u);
+    EXPECT_EQ(recorder->addresses("a.local"), std::vector<std::string>{"10.77.0.5"});
+    EXPECT_FALSE(recorder->server("Never"));
+
+    // Three removals, the last with nothing more coming, rebuild once.
+    scanner->removed("A", true);
+    scanner->removed("B", true);
+    scanner->removed("Never", false);
+    pumpPending();
+    EXPECT_EQ(recorder->updates, 2);
+    EXPECT_EQ(recorder->latest->count(), 0u);
+
+    // One removed while it resolves does not hold up the next burst; a failure counts as done.
+    scanner->found("Gone");
+    scanner->removed("Gone", false);
+    EXPECT_EQ(scanner->pendingCount(), 0u);
+    scanner->found("C");
+    scanner->found("D");
+    scanner->failed("D");
+    pumpPending();
+    EXPECT_EQ(recorder->updates, 3);
+    scanner->resolved("C", "c.local", "10.77.0.7", 5900);
+    pumpPending();
+    EXPECT_EQ(recorder->updates, 4);
+    EXPECT_TRUE(recorder->server("c.local"));
+    EXPECT_EQ(recorder->latest->count(), 1u);
+}
+
+TEST(YNetScannerBonjourAvahi, KeepsIPv4AddressesElseTheLastIPv6One)
+{
+    YSmartPtr<HandFedScanner> scanner = YMake<HandFedScanner>();
+    YSmartPtr<Recorder> recorder = YMake<Recorder>();
+    recorder->bind(scanner);
+    // Each sighting (here one per transport) resolves to an address of its own.
+    scanner->found("Both", "_rfb._tcp", 1);
+    scanner->found("Both", "_rfb._tcp", 0);
+    scanner->found("Six", "_ssh._tcp", 1);
+    scanner->found("Six", "_ssh._tcp", 0);
+    scanner->found("Odd", "_rfb._tcp", 0);
+    scanner->resolved("Both", "both.local", "fd00::5", 5900, 1);
+    scanner->resolved("Both", "both.local", "10.77.0.5", 5900, 0);
+    scanner->resolved("Six", "six.local", "fe80::1", 22, 1, "_ssh._tcp");
+    scanner->resolved("Six", "six.local", "fd00::6", 22, 0, "_ssh._tcp");
+    // A host name that is not UTF-8 names no server.
+    scanner->resolved("Odd", "\xff\xfe.local", "10.77.0.9", 5900);
+    pumpPending();
+    ASSERT_EQ(recorder->updates, 1);
+    EXPECT_EQ(recorder->addresses("both.local"), std::vector<std::string>{"10.77.0.5"});
+    EXPECT_EQ(recorder->addresses("six.local"), std::vector<std::string>{addressText("fd00::6")});
+    EXPECT_EQ(recorder->latest->count(), 2u);
+    YSmartPtr<YNetScannerService> ssh =
+        recorder->server("six.local")->serviceOfKindAndPort(YNetScannerService::kSSH, 22);
+    ASSERT_TRUE(ssh);
+    EXPECT_EQ(text(ssh->serviceName()), "Six");
+}
