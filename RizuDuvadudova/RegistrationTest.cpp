@@ -13,6 +13,7 @@
 #include "RizuDuvadudova/YNull.h"
 #include "RizuDuvadudova/YRunLoop.h"
 #include "RizuDuvadudova/YOperationQueue.h"
+#include "RizuDuvadudova/YThreadWorkerPool.h"
 #include "Tests/Support/NamesTest.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ const RegisteredName kRegisteredNames[] = {
     {YSocketPoll::kClassName, Obtained::Created},
     {YMultipleHandleWait::kClassName, Obtained::Created},
     {YOperationQueue::kClassName, Obtained::Shared},
+    {YThreadWorkerPool::kClassName, Obtained::Shared},
     {YFileManager::kClassName, Obtained::Shared},
     {YSystemDirectories::kClassName, Obtained::Created},
 };

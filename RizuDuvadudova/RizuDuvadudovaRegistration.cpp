@@ -8,6 +8,7 @@
 #include "RizuDuvadudova/Platform/Linux/YLocaleLinux.h"
 #include "RizuDuvadudova/Platform/Linux/YIOLoop.h"
 #include "RizuDuvadudova/YOperationQueue.h"
+#include "RizuDuvadudova/YThreadWorkerPool.h"
 #include "RizuDuvadudova/Platform/Linux/YCPUInfoPosix.h"
 
 void halvaneRegisterRizuDuvadudova()
@@ -20,4 +21,5 @@ void halvaneRegisterRizuDuvadudova()
     YCPUInfoPosix::registerClass();
     YIOLoop::registerClasses();
     YOperationQueue::registerClass();
+    YThreadWorkerPool::registerClass();
 }

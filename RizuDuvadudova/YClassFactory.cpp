@@ -1,6 +1,7 @@
 #include "RizuDuvadudova/YClassFactory.h"
 
 #include "RizuDuvadudova/MCancellable.h"
+#include "RizuDuvadudova/YClockAdvanceWait.h"
 #include "RizuDuvadudova/YClassFactoryLib.h"
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YConsole.h"
@@ -38,45 +39,6 @@ bool namesMatch(bool byPointer, YClassName registered, YClassName asked)
 constexpr uint64_t kLongestDrainWaitMicroseconds = 5000000;
 // How long shut-down waits between two looks at the records.
 constexpr double kDrainRescanSeconds = 0.1;
-
-// Lets the drain wait for its next look at the clock: 0.1 s of real time, or less when a test's
-// clock moves ahead meanwhile (that clock does not move with real time at all).
-class ClockAdvanceWait {
-public:
-    ClockAdvanceWait() { observing_ = YAddMonotonicClockObserver(&ClockAdvanceWait::advanced, this); }
-    ~ClockAdvanceWait()
-    {
-        if (observing_) YRemoveMonotonicClockObserver(&ClockAdvanceWait::advanced, this);
-    }
-    ClockAdvanceWait(const ClockAdvanceWait&) = delete;
-    ClockAdvanceWait& operator=(const ClockAdvanceWait&) = delete;
-
-    // Taken before reading the clock, so that an advance after the read is not missed.
-    uint64_t generation()
-    {
-        std::lock_guard<YMutexInline> guard(mutex_);
-        return generation_;
-    }
-    void waitPast(uint64_t seen, double seconds)
-    {
-        std::lock_guard<YMutexInline> guard(mutex_);
-        if (generation_ == seen) condition_.wait(&mutex_, seconds);
-    }
-
-private:
-    static void advanced(void* context)
-    {
-        auto* wait = static_cast<ClockAdvanceWait*>(context);
-        std::lock_guard<YMutexInline> guard(wait->mutex_);
-        ++wait->generation_;
-        wait->condition_.broadcast();
-    }
-
-    YMutexInline mutex_;
-    YConditionInline condition_;
-    uint64_t generation_ = 0;
-    bool observing_ = false;
-};
 
 } // namespace
 
@@ -377,7 +339,7 @@ void YClassFactory::cancelAndReportSharedInstances()
 void YClassFactory::drainRetainedObjects(std::unique_lock<std::recursive_mutex>& lock)
 {
     if (retainedRecords_.empty()) return;
-    ClockAdvanceWait wait;
+    YClockAdvanceWait wait;
     while (!retainedRecords_.empty()) {
         uint64_t seen = wait.generation();
         uint64_t now = YMonotonicMicroseconds();

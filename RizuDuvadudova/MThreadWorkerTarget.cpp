@@ -1,0 +1,3 @@
+#include "RizuDuvadudova/MThreadWorkerTarget.h"
+
+const YClassName MThreadWorkerTarget::kClassName = "MThreadWorkerTarget";
