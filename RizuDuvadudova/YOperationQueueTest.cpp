@@ -5,6 +5,7 @@
 #include "RizuDuvadudova/YThread.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/TestGate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +17,10 @@
 #include <vector>
 
 using halvane::test::pumpPending;
+using halvane::test::Gate;
 using halvane::test::pumpUntil;
 
 namespace {
-
-// Operations wait here until the test opens it (bounded, so a fault cannot hang the run).
-struct Gate {
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        opened = true;
-        condition.notify_all();
-    }
-    void pass()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        condition.wait_for(lock, std::chrono::seconds(10), [&] { return opened; });
-    }
-    std::mutex mutex;
-    std::condition_variable condition;
-    bool opened = false;
-};
 
 std::atomic<int> gConcurrent{0};
 std::atomic<int> gMostConcurrent{0};

@@ -4,6 +4,7 @@
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/TestGate.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +23,10 @@
 
 using halvane::test::FakeClock;
 using halvane::test::LogCapture;
+using halvane::test::Gate;
 using halvane::test::pumpUntil;
 
 namespace {
-
-// Steps wait here until the test opens it (bounded, so a fault cannot hang the run).
-struct Gate {
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        opened = true;
-        condition.notify_all();
-    }
-    void pass()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        condition.wait_for(lock, std::chrono::seconds(10), [&] { return opened; });
-    }
-    std::mutex mutex;
-    std::condition_variable condition;
-    bool opened = false;
-};
 
 // A target that answers a script of step results (the last one repeats), checks that its
 // step is bracketed, and can hold its first step at a gate.
