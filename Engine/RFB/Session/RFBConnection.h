@@ -181,7 +181,7 @@ private:
     template <class Call> YResult unlocked(Lock& lock, Call&& call);
     RFBSettings* rfbSettings() const;
     bool cancelledLocked() const { return state_ == kStateCancelling || state_ == kStateCancelled; }
-    void resetForConnect();
+    void resetForConnect(Lock& lock);
     // The session body's retries of a dropped session: the result that ends the session.
     YResult retryDropped(Lock& lock, YResult result);
     // Waits the delay on the monotonic clock (a test's clock included); -3 when cancelled.

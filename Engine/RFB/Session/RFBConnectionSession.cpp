@@ -56,7 +56,7 @@ void RFBConnection::sessionBody()
     }
     // However it ended (refused authentication, cancel, failure), the session is over.
     state_ = kStateCancelled;
-    resetForConnect();
+    resetForConnect(lock);
 }
 
 namespace {
@@ -114,8 +114,17 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
     return result;
 }
 
-void RFBConnection::resetForConnect()
+void RFBConnection::resetForConnect(Lock& lock)
 {
+    // The server's last text (an authentication refusal) outlives the connection, for the user
+    // interface that asks after the event. The client's lock is taken with the session's let go:
+    // everywhere else the client's lock comes first.
+    if (YSmartPtr<RFBClient> client = client_) {
+        lock.unlock();
+        YSmartPtr<YString> message = client->serverMessage();
+        lock.lock();
+        if (message) lastServerMessage_ = message;
+    }
     // The streams of a dropped connection end here; the reader never blocks on them again. The
     // output side goes first: its cancel waits for a send in flight, so the socket is not closed
     // under it.
@@ -135,9 +144,6 @@ void RFBConnection::resetForConnect()
     wheelAccumulator_ = 0;
     lastButtonMask_ = 0;
     lastInputTime_ = now();
-    // The server's last text (an authentication refusal) outlives the connection, for the user
-    // interface that asks after the event.
-    if (YSmartPtr<YString> message = client_ ? client_->serverMessage() : nullptr) lastServerMessage_ = message;
     client_ = nullptr;
     dest_ = nullptr;
     input_ = nullptr;
@@ -157,7 +163,7 @@ YResult RFBConnection::connect(Lock& lock)
         if (output) output->cancel();
         return result;
     }
-    resetForConnect();
+    resetForConnect(lock);
     input_ = input;
     output_ = output;
     result = handshake(lock, input.get(), output.get());
