@@ -4,9 +4,8 @@
 //   cull face, line width), against 10,000 real glEnable/glDisable pairs;
 // - setBytes of a 256 x 256 BGRA tile, and of the same tile flipped, against a memcpy of its bytes.
 
-#include "ZoduDideruz/GLToolkit/OpenGL/Platform/Linux/YGLEGLContext.h"
-#include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
+#include "bench/main/BenchGLContext.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -24,18 +23,9 @@ constexpr int kTile = 256;
 struct GLBench {
     GLBench()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        platform = YGLEGLContext::create(64, 64);
-        if (!platform) return;
-        platform->lock();
-        YGLContextParams params;
-        params.initDefaults();
-        context = YGLOSXOpenGLContext::create(params, platform.get());
-        states = YGLStateManager::create(context.get());
+        YGLOSXOpenGLContext* context = halvane::bench::benchGLContext().context.get();
+        if (context) states = YGLStateManager::create(context);
     }
-    YSmartPtr<YGLEGLContext> platform;
-    YSmartPtr<YGLOSXOpenGLContext> context;
     YSmartPtr<YGLStateManager> states;
 };
 

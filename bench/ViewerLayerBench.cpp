@@ -7,10 +7,9 @@
 
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 
-#include "ZoduDideruz/GLToolkit/OpenGL/Platform/Linux/YGLEGLContext.h"
-#include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLYUVVideoSprite.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "bench/main/BenchGLContext.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -28,21 +27,13 @@ constexpr int64_t kHeight = 1080;
 struct SceneBench {
     SceneBench()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        platform = YGLEGLContext::create(64, 64);
-        if (!platform) return;
-        platform->lock();
-        YGLContextParams params;
-        params.initDefaults();
-        context = YGLOSXOpenGLContext::create(params, platform.get());
+        YGLOSXOpenGLContext* context = halvane::bench::benchGLContext().context.get();
+        if (!context) return;
         manager = YGLRenderManager::create();
-        manager->bindContext(context.get());
+        manager->bindContext(context);
         // Changes apply at once: no main loop runs here.
         manager->setTransactionsEnabled(false);
     }
-    YSmartPtr<YGLEGLContext> platform;
-    YSmartPtr<YGLOSXOpenGLContext> context;
     YSmartPtr<YGLRenderManager> manager;
 };
 
