@@ -1,7 +1,10 @@
 // The client's connection state machine: negotiation, MCS connect, the channel joins, the security
-// exchange, the Client Info PDU and licensing, up to the server's Demand Active.
+// exchange, the Client Info PDU, licensing, the capability exchange and finalization, and the
+// reactivations after a Deactivate All.
 
 #include "RDP/core/RdpCore.h"
+#include "RDP/core/RdpCapabilities.h"
+#include "RDP/core/RdpFinalize.h"
 #include "RDP/core/RdpInfo.h"
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpLicense.h"
@@ -201,35 +204,57 @@ bool stepLicensing(rdpCore* core, wStream* s)
     }
 }
 
-// Until the capability exchange exists, the sequence ends at the Demand Active; any other PDU
-// here goes to the share layer.
+// A PDU on the message channel (auto-detection, heartbeat) is read wherever the sequence is.
+bool onMessageChannel(rdpCore* core, wStream* s)
+{
+    const uint16_t messageChannel = core->mcs ? core->mcs->messageChannelId : 0;
+    if (messageChannel == 0 || ws_length(s) == 0 || s->data[0] != 3) return false;
+    const uint64_t position = ws_position(s);
+    ws_to_start(s);
+    uint16_t length = 0;
+    uint16_t channel = 0;
+    const bool read = rdp_mcs_header_get(core, s, &length, &channel);
+    ws_move_to(s, position);
+    return read && !core->disconnectRequested && channel == messageChannel;
+}
+
 bool stepDemandActive(rdpCore* core, wStream* s)
 {
-    core->demandActiveSeen = false;
-    if (rdp_incoming_pdu(core, s) < 0) {
-        rdp_log(kTag, "rdp_client_connect_demand_active failed");
-        return false;
-    }
+    bool otherType = false;
+    if (caps_take_demand_active(core, s, &otherType)) return rdp_client_activate(core, nullptr, 0);
+    if (otherType && rdp_incoming_stray_pdu(core, s)) return true;
+    rdp_log(kTag, "rdp_client_connect_demand_active failed");
+    return false;
+}
+
+bool stepFinalization(rdpCore* core, wStream* s)
+{
+    if (rdp_incoming_pdu(core, s) < 0) return false;
+    if (core->state == kRdpStateFinalization && core->finalizeFlags == kFinalizeComplete)
+        rdp_enter_state(core, kRdpStateActive);
     return true;
 }
 
 bool deliver(rdpCore* core, wStream* s)
 {
-    switch (core->state) {
+    const uint32_t state = core->state;
+    if (state >= kRdpStateLicensing && state <= kRdpStateFinalization && onMessageChannel(core, s))
+        return rdp_incoming_pdu(core, s) == 0;
+    switch (state) {
     case kRdpStateMcsConnect: return stepMcsConnectResponse(core, s);
     case kRdpStateAttachUser: return stepAttachUserConfirm(core, s);
     case kRdpStateChannelJoin: return stepChannelJoinConfirm(core, s);
     case kRdpStateLicensing: return stepLicensing(core, s);
     case kRdpStateCapabilityExchange: return stepDemandActive(core, s);
-    case kRdpStateFinalization:
+    case kRdpStateFinalization: return stepFinalization(core, s);
     case kRdpStateActive: return rdp_incoming_pdu(core, s) == 0;
-    default: rdp_log(kTag, "Invalid state %d", int(core->state)); return false;
+    default: rdp_log(kTag, "Invalid state %d", int(state)); return false;
     }
 }
 
 YResult pump(rdpCore* core, double timeout)
 {
-    while (core->state != kRdpStateActive && !core->demandActiveSeen) {
+    while (core->state != kRdpStateActive) {
         bool arrived = false;
         if (rdp_instance_check_fds(core, &arrived) < 0) return kYResultFail;
         if (core->disconnectRequested) {
@@ -284,7 +309,21 @@ YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout)
     }
     const YResult pumped = pump(core, timeout);
     if (pumped < 0) return pumped;
-    if (core->state == kRdpStateActive) return 0;
-    rdp_log(kConnectionTag, "connection sequence stops at the Demand Active");
-    return kYResultNotImplemented;
+    return 0;
+}
+
+bool rdp_client_activate(rdpCore* core, wStream* body, uint16_t pduSource)
+{
+    rdpClientSettings* settings = core->settings;
+    const uint32_t width = settings->desktopWidth;
+    const uint32_t height = settings->desktopHeight;
+    if (body && !caps_take_demand_active_body(core, body, pduSource)) return false;
+    if (core->disconnectRequested) return true;
+    if (!caps_send_confirm_active(core)) return false;
+    // Both sides have announced it now; the PDUs from here on carry the salted MAC.
+    if (core->encryptionOn && settings->saltedMac && settings->serverSaltedMac) core->saltedMacOn = true;
+    if (settings->desktopWidth != width || settings->desktopHeight != height) rdp_core_desktop_resized(core);
+    rdp_enter_state(core, kRdpStateFinalization);
+    rdp_core_clear_order_state(core);
+    return rdp_step_finalize(core);
 }

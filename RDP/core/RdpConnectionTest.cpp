@@ -1,6 +1,7 @@
 // The connection sequence against xrdp, under standard RDP security at each encryption level and
 // under TLS: negotiation, MCS, the channel joins in their order, the security exchange whose keys
-// xrdp accepts, the Client Info, licensing as xrdp runs it, up to its Demand Active.
+// xrdp accepts, the Client Info, licensing as xrdp runs it, the capability exchange and
+// finalization to the active state.
 
 #include "RDP/core/RdpConnectionTestSupport.h"
 #include "RDP/core/RdpLicense.h"
@@ -56,7 +57,7 @@ protected:
     {
         xrdp = std::make_unique<halvane::test::XrdpServer>();
         ASSERT_EQ(xrdp->start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") + "\n" +
-                              globals + "\nallow_channels=true\n[Channels]\ncliprdr=true\nrdpsnd=true\ndrdynvc=true"),
+                              globals + "\nuse_fastpath=both\nallow_channels=true\n[Channels]\ncliprdr=true\nrdpsnd=true\ndrdynvc=true"),
                   "");
         aimAt(xrdp->port());
     }
@@ -90,7 +91,7 @@ protected:
     std::unique_ptr<halvane::test::XrdpServer> xrdp;
 };
 
-TEST_F(RdpConnectionSequenceTest, ToTheDemandActiveAtEachLevel)
+TEST_F(RdpConnectionSequenceTest, ToTheActiveStateAtEachLevel)
 {
     struct Case {
         const char* globals;
@@ -109,10 +110,8 @@ TEST_F(RdpConnectionSequenceTest, ToTheDemandActiveAtEachLevel)
         SetUp();
         startXrdp(c.globals);
         LogCapture logs;
-        EXPECT_EQ(rdp_run_connection(core, nullptr, kTimeout), kYResultNotImplemented)
-            << xrdp->daemon().readFile("xrdp.log");
-        EXPECT_TRUE(core->demandActiveSeen) << text(logs);
-        EXPECT_EQ(states(logs), (std::vector<int>{1, 4, 5, 7, 8}));
+        EXPECT_EQ(rdp_run_connection(core, nullptr, kTimeout), 0) << xrdp->daemon().readFile("xrdp.log") << text(logs);
+        EXPECT_EQ(states(logs), (std::vector<int>{1, 4, 5, 7, 8, 9, 10}));
         EXPECT_EQ(joins(logs), (std::vector<std::string>{"user channel joined", "global channel joined",
                                                           "channel cliprdr joined", "channel rdpsnd joined",
                                                           "channel drdynvc joined"}));
@@ -132,7 +131,7 @@ TEST_F(RdpConnectionSequenceTest, AServerCertificateRefusedEndsItBeforeTheClient
     struct Case {
         bool accepted;
         YResult result;
-    } cases[] = {{false, kYResultFail}, {true, kYResultNotImplemented}};
+    } cases[] = {{false, kYResultFail}, {true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.accepted);
         ops->calls.clear();
@@ -140,7 +139,7 @@ TEST_F(RdpConnectionSequenceTest, AServerCertificateRefusedEndsItBeforeTheClient
         LogCapture logs;
         EXPECT_EQ(rdp_run_connection(core, nullptr, kTimeout), c.result);
         EXPECT_EQ(ops->calls, std::vector<std::string>{"acceptServerCertificate 0"});
-        EXPECT_EQ(core->state, c.accepted ? 8u : 5u);
+        EXPECT_EQ(core->state, c.accepted ? 10u : 5u);
         EXPECT_EQ(logs.contains("rdp", kYLogLevelDebug, "rdp -> 7"), c.accepted) << "no Client Info when refused";
         rdp_core_disconnect(core);
         TearDown();

@@ -53,3 +53,11 @@ bool rdp_core_disconnect(rdpCore* core)
 {
     return rdp_transport_close(core->transport) >= 0;
 }
+
+void rdp_core_desktop_resized(rdpCore*)
+{
+}
+
+void rdp_core_clear_order_state(rdpCore*)
+{
+}

@@ -71,8 +71,6 @@ struct rdpCore {
     crypto_hmac_holder fipsMac;
 
     uint32_t finalizeFlags = 0;
-    // Whether the server sent its Demand Active (where this stack's sequence ends for now).
-    bool demandActiveSeen = false;
     int32_t lastResult = 0;
     bool disconnectRequested = false;
     int32_t connectFailureCode = 0;
@@ -86,10 +84,15 @@ void rdp_enter_state(rdpCore* core, uint32_t state);
 // Keeps the code only when none is recorded yet.
 void rdp_core_record_connect_failure(rdpCore* core, int32_t code);
 // Runs the connection sequence towards serverHost and port (through the connector when the
-// parameters are one); 0 once the connection is active, negative otherwise. The capability
-// exchange is not part of this stack yet: a sequence that reached the server's Demand Active
-// stops there in state 8 with demandActiveSeen set and answers kYResultNotImplemented.
+// parameters are one); 0 once the connection is active, negative otherwise.
 YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout);
+// The activation after a Demand Active: its body read (when given; null when it was read
+// already), the Confirm Active sent, the desktop-resize delegates fired when the size changed,
+// state 9 and the client's finalization PDUs.
+bool rdp_client_activate(rdpCore* core, wStream* body, uint16_t pduSource);
+// The update object's desktop-resize delegates and its order-state reset.
+void rdp_core_desktop_resized(rdpCore* core);
+void rdp_core_clear_order_state(rdpCore* core);
 // The receive callback of the connection: each whole PDU by the connection state.
 int32_t rdp_transport_delivery(rdpTransport* transport, wStream* s, void* core);
 void rdp_install_delivery(rdpCore* core, bool blocking);

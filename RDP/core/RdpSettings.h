@@ -188,6 +188,7 @@ struct rdpClientSettings {
     bool suppressOutputOn;
     bool fastPathOutputOn;
     bool saltedMac;
+    bool serverSaltedMac; // the server's General set asked for the salted MAC
     bool allowResize;
     uint8_t* drawingOrderSupport; // 32 bytes, one per order index
     bool cacheBitmapV3;

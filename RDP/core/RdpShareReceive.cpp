@@ -2,6 +2,7 @@
 
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpErrorInfo.h"
+#include "RDP/core/RdpFinalize.h"
 #include "RDP/core/RdpInfo.h"
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpLog.h"
@@ -58,6 +59,9 @@ bool dispatchDataPdu(rdpCore* core, uint8_t type, wStream* body)
 {
     switch (type) {
     case kDataPduSaveSessionInfo: return info_take_save_session(core, body);
+    case kDataPduSynchronize: return rdp_get_synchronize(core, body);
+    case kDataPduControl: return rdp_get_control(core, body);
+    case kDataPduFontMap: return rdp_get_font_map(core, body);
     case kDataPduSetKeyboardIndicators:
         if (skip(body, 4)) return true;
         rdp_log(kTag, "DATA_PDU_TYPE_SET_KEYBOARD_INDICATORS - rdp_recv_server_set_keyboard_indicators_pdu() failed");
@@ -124,6 +128,20 @@ bool decryptRc4(rdpCore* core, wStream* s, uint32_t length, uint16_t flags)
     return true;
 }
 
+// A Demand Active behind a Deactivate All in the same PDU; elsewhere it is out of place.
+bool takeDemandActive(rdpCore* core, wStream* s, uint64_t end, uint16_t source)
+{
+    if (core->state != kRdpStateCapabilityExchange) {
+        rdp_log(kTag, "demand active in state %u ignored", unsigned(core->state));
+        return true;
+    }
+    const uint64_t used = ws_length(s);
+    ws_set_length(s, end);
+    const bool activated = rdp_client_activate(core, s, source);
+    ws_set_length(s, used);
+    return activated;
+}
+
 // Share control PDUs on the global channel, back to back until fewer than 4 bytes remain.
 bool takeShareControlPdus(rdpCore* core, wStream* s)
 {
@@ -145,7 +163,16 @@ bool takeShareControlPdus(rdpCore* core, wStream* s)
             }
             break;
         }
-        case kPduTypeDemandActive: core->demandActiveSeen = true; break;
+        case kPduTypeDemandActive:
+            if (!takeDemandActive(core, s, end, header.source)) return false;
+            break;
+        case kPduTypeDeactivateAll: {
+            ws_set_length(s, end);
+            const bool read = rdp_get_deactivate_all(core, s);
+            ws_set_length(s, used);
+            if (!read) return false;
+            break;
+        }
         case kPduTypeServerRedirection:
             rdp_log(kTag, "server redirection cannot be followed");
             return false;
