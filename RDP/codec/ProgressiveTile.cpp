@@ -1,0 +1,295 @@
+// The passes of one progressive tile: the first (RLGR1, the lowest band's differences, shifts by
+// bit position, optionally added to the coefficients so far) and the upgrades (simplified
+// run-length values for coefficients still zero, raw bits for the rest), each ending in the
+// inverse wavelet and the colour conversion into the tile's pixels.
+
+#include "RDP/codec/Primitives.h"
+#include "RDP/codec/Progressive.h"
+#include "RDP/codec/RfxDwt.h"
+#include "RDP/codec/RfxPrivate.h"
+#include "RDP/codec/RfxRlgr.h"
+#include "RDP/portability/BufferPool.h"
+#include "RDP/portability/WinHeap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using ProgressiveQuant = RFX_COMPONENT_CODEC_QUANT;
+
+struct ProgressiveBand {
+    uint32_t offset, count;
+    uint8_t ProgressiveQuant::*value;
+};
+
+// The bands in coefficient order; LL3 is last.
+constexpr ProgressiveBand kProgressiveBands[10] = {
+    {0, 1023, &ProgressiveQuant::HL1},    {1023, 1023, &ProgressiveQuant::LH1}, {2046, 961, &ProgressiveQuant::HH1},
+    {3007, 272, &ProgressiveQuant::HL2},  {3279, 272, &ProgressiveQuant::LH2},  {3551, 256, &ProgressiveQuant::HH2},
+    {3807, 72, &ProgressiveQuant::HL3},   {3879, 72, &ProgressiveQuant::LH3},   {3951, 64, &ProgressiveQuant::HH3},
+    {4015, 81, &ProgressiveQuant::LL3},
+};
+constexpr uint32_t kProgressiveLL3 = 4015;
+constexpr int kProgressiveTileBytes = 64 * 256;
+
+ProgressiveQuant progressiveQuantSum(const ProgressiveQuant& a, const ProgressiveQuant& b)
+{
+    ProgressiveQuant sum{};
+    for (const ProgressiveBand& band : kProgressiveBands) sum.*band.value = uint8_t(a.*band.value + b.*band.value);
+    return sum;
+}
+
+// The tile's quantisation and progressive sets, checked against the region's tables.
+struct ProgressiveTileQuant {
+    const ProgressiveQuant* quant[3];
+    const RFX_PROGRESSIVE_CODEC_QUANT* progressive;
+    const ProgressiveQuant* prog(int component) const
+    {
+        return component == 0 ? &progressive->yQuantValues
+               : component == 1 ? &progressive->cbQuantValues : &progressive->crQuantValues;
+    }
+};
+
+bool progressiveTileQuant(PROGRESSIVE_CONTEXT* context, const PROGRESSIVE_BLOCK_REGION* region,
+                          const RFX_PROGRESSIVE_TILE* tile, ProgressiveTileQuant& out)
+{
+    const uint8_t indices[3] = {tile->quantIdxY, tile->quantIdxCb, tile->quantIdxCr};
+    for (int c = 0; c < 3; c++) {
+        if (indices[c] >= region->numQuant) return false;
+        out.quant[c] = &region->quantVals[indices[c]];
+    }
+    if (tile->quality == 0xFF) {
+        out.progressive = &context->quantProgValFull;
+        return true;
+    }
+    if (tile->quality >= region->numProgQuant) return false;
+    out.progressive = &region->quantProgVals[tile->quality];
+    return true;
+}
+
+ProgressiveQuant* progressiveBitPos(RFX_PROGRESSIVE_TILE* tile, int c)
+{
+    return c == 0 ? &tile->yBitPos : c == 1 ? &tile->cbBitPos : &tile->crBitPos;
+}
+
+void progressiveStoreSets(RFX_PROGRESSIVE_TILE* tile, const ProgressiveTileQuant& q)
+{
+    for (int c = 0; c < 3; c++) *progressiveBitPos(tile, c) = progressiveQuantSum(*q.quant[c], *q.prog(c));
+    tile->yQuant = *q.quant[0], tile->cbQuant = *q.quant[1], tile->crQuant = *q.quant[2];
+    tile->yProgQuant = q.progressive->yQuantValues;
+    tile->cbProgQuant = q.progressive->cbQuantValues;
+    tile->crProgQuant = q.progressive->crQuantValues;
+}
+
+bool progressiveAllocateTile(RFX_PROGRESSIVE_TILE* tile)
+{
+    if (!tile->data) tile->data = static_cast<uint8_t*>(_aligned_malloc(kProgressiveTileBytes, 16));
+    if (!tile->current) tile->current = static_cast<int16_t*>(_aligned_malloc(kRfxBufferSize, 16));
+    if (!tile->sign) tile->sign = static_cast<int16_t*>(_aligned_malloc(kRfxBufferSize, 16));
+    if (!tile->data || !tile->current || !tile->sign) return false;
+    return true;
+}
+
+// Inverse wavelet of the three components in `buffer` and their colours into the tile.
+void progressiveFinishTile(PROGRESSIVE_CONTEXT* context, RFX_PROGRESSIVE_TILE* tile, void* buffer, void* scratch)
+{
+    for (int c = 0; c < 3; c++) progressive_rfx_dwt_2d_inverse(rfx_region(buffer, c), rfx_region(scratch, 0));
+    const int16_t* planes[3] = {rfx_region(buffer, 0), rfx_region(buffer, 1), rfx_region(buffer, 2)};
+    prim_size_t roi{64, 64};
+    primitives_table* prims = primitives_get();
+    (context->redFirst ? prims->ycbcr_to_rgbx32 : prims->ycbcr_to_bgrx32)(planes, 128, tile->data, 256, &roi);
+}
+
+// Two pool buffers for the duration of a pass, handed back whatever happens.
+struct ProgressivePoolBuffers {
+    wBufferPool* pool;
+    void* work;
+    void* scratch;
+    explicit ProgressivePoolBuffers(wBufferPool* p)
+        : pool(p), work(BufferPool_Take(p, kRfxBufferSize)), scratch(BufferPool_Take(p, kRfxBufferSize))
+    {
+    }
+    ~ProgressivePoolBuffers()
+    {
+        if (work) BufferPool_Return(pool, work);
+        if (scratch) BufferPool_Return(pool, scratch);
+    }
+};
+
+void progressiveFirstComponent(RFX_PROGRESSIVE_TILE* tile, int c, const uint8_t* data, uint16_t length,
+                               int16_t* coefficients)
+{
+    primitives_table* prims = primitives_get();
+    int n = rfx_rlgr_decode(RLGR1, data, length, coefficients, 4096);
+    std::fill(coefficients + std::max(n, 0), coefficients + 4096, int16_t(0));
+    std::memcpy(rfx_region(tile->sign, c), coefficients, 4096 * sizeof(int16_t));
+    rfx_ll3_delta_decode(coefficients + kProgressiveLL3, 81);
+    const ProgressiveQuant& bitPos = *progressiveBitPos(tile, c);
+    for (const ProgressiveBand& band : kProgressiveBands) {
+        uint32_t shift = uint32_t(bitPos.*band.value) - 1;
+        if (shift) prims->shift_left_int16(coefficients + band.offset, shift, coefficients + band.offset, band.count);
+    }
+    int16_t* current = rfx_region(tile->current, c);
+    if (tile->flags & 1) prims->add_sat_int16(coefficients, current, coefficients, 4096);
+    std::memcpy(current, coefficients, 4096 * sizeof(int16_t));
+}
+
+// Bits of a part of an upgrade, most significant first; a read past the end gives zeros and
+// marks the reader overrun, which fails the tile.
+class ProgressiveBitReader {
+public:
+    ProgressiveBitReader(const uint8_t* data, uint32_t length) : data_(data), bits_(uint64_t(length) * 8) {}
+    uint32_t bits(uint32_t count)
+    {
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < count; i++) value = value << 1 | bit();
+        return value;
+    }
+    uint32_t bit()
+    {
+        if (position_ >= bits_) {
+            overrun_ = true;
+            return 0;
+        }
+        uint32_t b = (data_[position_ / 8] >> (7 - position_ % 8)) & 1;
+        position_++;
+        return b;
+    }
+    bool overrun() const { return overrun_; }
+    // The reader moved to a byte boundary; 8 more bits are taken when exactly 8 remain.
+    uint64_t alignedBytes(bool takeLastByte)
+    {
+        position_ = (position_ + 7) / 8 * 8;
+        if (takeLastByte && bits_ >= position_ && bits_ - position_ == 8) position_ += 8;
+        return position_ / 8;
+    }
+
+private:
+    const uint8_t* data_;
+    uint64_t bits_;
+    uint64_t position_ = 0;
+    bool overrun_ = false;
+};
+
+// Simplified run-length values: zeros in runs of 1 << k (a 0 bit) or a shorter run whose length
+// follows in k bits (a 1 bit) and then a non-zero value as a sign bit and its magnitude in unary
+// (1 bits ended by a 0, at most 2^numBits - 1 without the end). kp moves by +4 after a full run
+// and -6 after a value, within 0..80; k = kp / 8.
+class ProgressiveSrl {
+public:
+    explicit ProgressiveSrl(ProgressiveBitReader& reader) : reader_(reader) {}
+    int32_t next(uint32_t numBits)
+    {
+        if (zeros_ > 0) return zeros_--, 0;
+        uint32_t k = kp_ / 8;
+        if (!valueNext_) {
+            if (!reader_.bit()) {
+                zeros_ = (1u << k) - 1;
+                kp_ = std::min(kp_ + 4, 80u);
+                return 0;
+            }
+            valueNext_ = true;
+            zeros_ = k ? reader_.bits(k) : 0;
+            if (zeros_ > 0) return zeros_--, 0;
+        }
+        valueNext_ = false;
+        uint32_t negative = reader_.bit();
+        uint32_t magnitude = 1, largest = numBits >= 31 ? UINT32_MAX : (1u << numBits) - 1;
+        while (magnitude < largest && !reader_.overrun() && reader_.bit()) magnitude++;
+        kp_ = kp_ >= 6 ? kp_ - 6 : 0;
+        return negative ? -int32_t(magnitude) : int32_t(magnitude);
+    }
+
+private:
+    ProgressiveBitReader& reader_;
+    uint32_t kp_ = 8;
+    uint32_t zeros_ = 0;
+    bool valueNext_ = false;
+};
+
+int16_t progressiveAddShifted(int16_t value, int64_t amount, uint32_t shift)
+{
+    return int16_t(uint16_t(uint64_t(int64_t(value) + amount * (int64_t(1) << std::min(shift, 40u)))));
+}
+
+struct ProgressiveUpgradePart {
+    const uint8_t* srl;
+    uint16_t srlLength;
+    const uint8_t* raw;
+    uint16_t rawLength;
+};
+
+bool progressiveUpgradeComponent(RFX_PROGRESSIVE_TILE* tile, int c, const ProgressiveQuant& newBitPos,
+                                 const ProgressiveUpgradePart& part)
+{
+    ProgressiveBitReader srlBits(part.srl, part.srlLength), rawBits(part.raw, part.rawLength);
+    ProgressiveSrl srl(srlBits);
+    int16_t* current = rfx_region(tile->current, c);
+    int16_t* sign = rfx_region(tile->sign, c);
+    const ProgressiveQuant& oldBitPos = *progressiveBitPos(tile, c);
+    for (const ProgressiveBand& band : kProgressiveBands) {
+        uint32_t numBits = uint32_t(oldBitPos.*band.value - newBitPos.*band.value);
+        uint32_t shift = uint32_t(newBitPos.*band.value) - 1;
+        if (numBits == 0) continue;
+        for (uint32_t i = band.offset; i < band.offset + band.count; i++) {
+            if (band.offset == kProgressiveLL3 || sign[i] != 0) {
+                int64_t raw = rawBits.bits(numBits);
+                current[i] = progressiveAddShifted(current[i], sign[i] < 0 && band.offset != kProgressiveLL3 ? -raw : raw, shift);
+                continue;
+            }
+            int32_t value = srl.next(numBits);
+            current[i] = progressiveAddShifted(current[i], value, shift);
+            if (value) sign[i] = int16_t(value);
+        }
+    }
+    if (srlBits.overrun() || rawBits.overrun()) return false;
+    return srlBits.alignedBytes(true) == part.srlLength && rawBits.alignedBytes(false) == part.rawLength;
+}
+
+} // namespace
+
+int progressive_tile_first_pass(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_BLOCK_REGION* region,
+                                RFX_PROGRESSIVE_TILE* tile)
+{
+    tile->pass = 1;
+    ProgressiveTileQuant q{};
+    if (!progressiveTileQuant(context, region, tile, q)) return -1;
+    progressiveStoreSets(tile, q);
+    if (!progressiveAllocateTile(tile)) return -1;
+    ProgressivePoolBuffers buffers(context->bufferPool);
+    if (!buffers.work || !buffers.scratch) return -1;
+    const uint8_t* data[3] = {tile->yData, tile->cbData, tile->crData};
+    const uint16_t length[3] = {tile->yLen, tile->cbLen, tile->crLen};
+    for (int c = 0; c < 3; c++) progressiveFirstComponent(tile, c, data[c], length[c], rfx_region(buffers.work, c));
+    progressiveFinishTile(context, tile, buffers.work, buffers.scratch);
+    return 1;
+}
+
+int progressive_tile_upgrade(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_BLOCK_REGION* region,
+                             RFX_PROGRESSIVE_TILE* tile)
+{
+    tile->pass++;
+    ProgressiveTileQuant q{};
+    if (!progressiveTileQuant(context, region, tile, q)) return -1;
+    // An upgrade only ever adds bits: a band whose bit position would rise fails the tile.
+    if (!tile->current || !tile->sign || !tile->data) return -1;
+    ProgressiveQuant newBitPos[3];
+    for (int c = 0; c < 3; c++) {
+        newBitPos[c] = progressiveQuantSum(*q.quant[c], *q.prog(c));
+        for (const ProgressiveBand& band : kProgressiveBands)
+            if (newBitPos[c].*band.value > progressiveBitPos(tile, c)->*band.value) return -1;
+    }
+    const ProgressiveUpgradePart parts[3] = {{tile->ySrlData, tile->ySrlLen, tile->yRawData, tile->yRawLen},
+                                             {tile->cbSrlData, tile->cbSrlLen, tile->cbRawData, tile->cbRawLen},
+                                             {tile->crSrlData, tile->crSrlLen, tile->crRawData, tile->crRawLen}};
+    for (int c = 0; c < 3; c++)
+        if (!progressiveUpgradeComponent(tile, c, newBitPos[c], parts[c])) return -1;
+    progressiveStoreSets(tile, q);
+    ProgressivePoolBuffers buffers(context->bufferPool);
+    if (!buffers.work || !buffers.scratch) return -1;
+    for (int c = 0; c < 3; c++)
+        std::memcpy(rfx_region(buffers.work, c), rfx_region(tile->current, c), 4096 * sizeof(int16_t));
+    progressiveFinishTile(context, tile, buffers.work, buffers.scratch);
+    return 1;
+}
