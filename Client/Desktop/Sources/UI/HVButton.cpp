@@ -22,6 +22,28 @@ void HVButton::configurePeer()
     button->setTitle(title_.get());
     button->setBordered(bordered_);
     if (keyEquivalent_) button->setKeyEquivalent(keyEquivalent_.get());
+    if (type_ != HVButtonType::momentaryPushIn) button->setState(state_);
+}
+
+void HVButton::setState(bool on)
+{
+    state_ = on;
+    if (HVButtonPeer* button = buttonPeer()) button->setState(on);
+}
+
+bool HVButton::performClick()
+{
+    if (!isEnabled()) return false;
+    if (type_ == HVButtonType::switchButton) setState(!state_);
+    if (type_ == HVButtonType::radio) setState(true);
+    return sendAction();
+}
+
+void HVButton::userClicked(bool checked)
+{
+    YSmartPtr<HVButton> keep(this);
+    if (type_ != HVButtonType::momentaryPushIn) state_ = checked;
+    sendAction();
 }
 
 void HVButton::setTitle(const YString* title)
@@ -45,5 +67,7 @@ void HVButton::setBordered(bool bordered)
 YSize HVButton::intrinsicContentSize() const
 {
     YSize text = HVUIBackend::shared()->textSize(title_.get(), 13);
+    // The box or circle before the title.
+    if (type_ != HVButtonType::momentaryPushIn) return YSize{text.width + 22, 18};
     return bordered_ ? YSize{text.width + 28, 21} : YSize{text.width, text.height};
 }

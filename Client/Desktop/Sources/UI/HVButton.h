@@ -1,8 +1,13 @@
 #pragma once
 // The push-button role: a title, a key equivalent ("\r" makes it the default button, "\x1b" the
-// cancel button), a bezel or none, and the action sent on a click.
+// cancel button), a bezel or none, and the action sent on a click. A button of the switch type is
+// a check box and one of the radio type a radio button: both keep an on or off state, which a
+// click turns over (a radio button only on) before the action is sent. The type is chosen before
+// the button first shows.
 
 #include "Client/Desktop/Sources/UI/HVControl.h"
+
+enum class HVButtonType { momentaryPushIn, switchButton, radio };
 
 class HVButton : public HVControl {
     Y_DECLARE_CLASS_NAME()
@@ -17,8 +22,16 @@ public:
     bool isBordered() const { return bordered_; }
     void setBordered(bool bordered);
 
-    // As a click: the action when the button is enabled; true when it was sent.
-    bool performClick() { return sendAction(); }
+    HVButtonType buttonType() const { return type_; }
+    void setButtonType(HVButtonType type) { type_ = type; }
+    bool state() const { return state_; }
+    void setState(bool on);
+
+    // As a click: the state turns over, then the action, when the button is enabled; true when
+    // it was sent.
+    bool performClick();
+    // From the toolkit: the user clicked, and a switch or radio button shows that state now.
+    void userClicked(bool checked);
     YSize intrinsicContentSize() const override;
     // A button that draws itself whole in drawRect, instead of over the toolkit's bezel and title.
     virtual bool drawsItself() const { return false; }
@@ -32,4 +45,6 @@ private:
     YSmartPtr<YString> title_ = YString::string();
     YSmartPtr<YString> keyEquivalent_;
     bool bordered_ = true;
+    HVButtonType type_ = HVButtonType::momentaryPushIn;
+    bool state_ = false;
 };

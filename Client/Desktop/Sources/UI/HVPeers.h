@@ -57,6 +57,8 @@ public:
     virtual void setTitle(const YString* title) = 0;
     virtual void setKeyEquivalent(const YString* key) = 0;
     virtual void setBordered(bool bordered) = 0;
+    // Switch and radio buttons: shown on or off.
+    virtual void setState(bool on) = 0;
 };
 
 // An OpenGL view: a toolkit widget with an OpenGL context of the view's pixel format, which

@@ -46,6 +46,9 @@ public:
     virtual HVScreenGeometry screens() const = 0;
     // The size a single line of text takes in the system font of that size.
     virtual YSize textSize(const YString* text, double fontSize) const = 0;
+    // The size of the text wrapped at word breaks (and at its line breaks) to that width: the
+    // width given, the height of all its lines.
+    virtual YSize wrappedTextSize(const YString* text, double fontSize, double width) const = 0;
     // Shows the cursor now, until the pointer next enters a cursor rectangle; null gives the
     // toolkit back its own cursors.
     virtual void setCursor(HVCursor* cursor) = 0;

@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 
+#include <cmath>
 #include <algorithm>
 
 const YClassName HVFakeBackend::kClassName = "HVFakeBackend";
@@ -292,6 +293,23 @@ YSize HVFakeBackend::textSize(const YString* text, double) const
     auto found = textSizes_.find(key);
     if (found != textSizes_.end()) return found->second;
     return YSize{7.0 * static_cast<double>(text ? text->length() : 0), 16};
+}
+
+YSize HVFakeBackend::wrappedTextSize(const YString* text, double fontSize, double width) const
+{
+    std::string all = utf8(text);
+    double rows = 0;
+    size_t start = 0;
+    while (true) {
+        size_t end = all.find('\n', start);
+        std::string line = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        YSmartPtr<YString> lineText = YString::stringWithUTF8String(line.c_str());
+        double lineWidth = textSize(lineText.get(), fontSize).width;
+        rows += width > 0 && lineWidth > width ? std::ceil(lineWidth / width) : 1;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return YSize{width, 16 * rows};
 }
 
 HVFakeViewPeer* HVFakeBackend::peerOf(HVView* view) { return view ? dynamic_cast<HVFakeViewPeer*>(view->peer()) : nullptr; }

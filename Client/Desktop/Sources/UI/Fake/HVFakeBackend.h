@@ -73,6 +73,9 @@ public:
     void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override { return screens_; }
     YSize textSize(const YString* text, double fontSize) const override;
+    // Each line of the text (split at its line breaks) takes as many 16-point rows as its
+    // measured width needs at that width.
+    YSize wrappedTextSize(const YString* text, double fontSize, double width) const override;
     void setCursor(HVCursor* cursor) override { shownCursor_ = cursor; }
     // The status items in the status area now, in the order they came.
     std::vector<HVFakeStatusItemPeer*> statusItems() const { return statusItems_; }

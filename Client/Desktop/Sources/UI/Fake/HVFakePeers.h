@@ -67,8 +67,10 @@ public:
     void setTitle(const YString* value) override { title = value ? value->UTF8String() : ""; }
     void setKeyEquivalent(const YString* value) override { keyEquivalent = value ? value->UTF8String() : ""; }
     void setBordered(bool value) override { bordered = value; }
+    void setState(bool value) override { state = value; }
 
     std::string title;
+    bool state = false;
     std::string keyEquivalent;
     bool bordered = true;
 };

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 
 #include "Client/Desktop/Sources/UI/HVAlert.h"
+#include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
@@ -13,6 +14,8 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtStatusItemPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "RizuDuvadudova/YClassFactory.h"
+
+#include <cmath>
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -92,7 +95,11 @@ std::unique_ptr<HVTextFieldPeer> HVQtBackend::makeTextFieldPeer(HVTextField* fie
     return std::make_unique<HVQtTextFieldPeer>(field);
 }
 
-std::unique_ptr<HVButtonPeer> HVQtBackend::makeButtonPeer(HVButton* button) { return std::make_unique<HVQtButtonPeer>(button); }
+std::unique_ptr<HVButtonPeer> HVQtBackend::makeButtonPeer(HVButton* button)
+{
+    if (button->buttonType() != HVButtonType::momentaryPushIn) return std::make_unique<HVQtToggleButtonPeer>(button);
+    return std::make_unique<HVQtButtonPeer>(button);
+}
 
 std::unique_ptr<HVWindowPeer> HVQtBackend::makeWindowPeer(HVWindow* window) { return std::make_unique<HVQtWindowPeer>(window); }
 
@@ -155,6 +162,15 @@ YSize HVQtBackend::textSize(const YString* text, double fontSize) const
     font.setPointSizeF(fontSize);
     QFontMetricsF metrics(font);
     return YSize{metrics.horizontalAdvance(qString(text)), metrics.height()};
+}
+
+YSize HVQtBackend::wrappedTextSize(const YString* text, double fontSize, double width) const
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(fontSize);
+    QFontMetricsF metrics(font);
+    QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap, qString(text));
+    return YSize{width, std::ceil(bounds.height())};
 }
 
 QWidget* HVQtBackend::widgetOf(HVView* view)

@@ -24,6 +24,7 @@ public:
     void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override;
     YSize textSize(const YString* text, double fontSize) const override;
+    YSize wrappedTextSize(const YString* text, double fontSize, double width) const override;
     void setCursor(HVCursor* cursor) override;
 
     // The widgets under roles, for tests and for the Qt halves of other roles.

@@ -13,6 +13,8 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDrag>
@@ -475,6 +477,29 @@ void HVQtButtonPeer::setKeyEquivalent(const YString* key)
 }
 
 void HVQtButtonPeer::setBordered(bool bordered) { button()->setFlat(!bordered); }
+
+namespace {
+
+QAbstractButton* HVQtPeersToggleWidget(HVButton* button)
+{
+    if (button->buttonType() == HVButtonType::radio) {
+        auto* radio = new QRadioButton;
+        radio->setAutoExclusive(false);
+        return radio;
+    }
+    return new QCheckBox;
+}
+
+} // namespace
+
+HVQtToggleButtonPeer::HVQtToggleButtonPeer(HVButton* button) : HVQtWidgetPeer(HVQtPeersToggleWidget(button))
+{
+    QObject::connect(this->button(), &QAbstractButton::clicked, [button](bool checked) { button->userClicked(checked); });
+}
+
+void HVQtToggleButtonPeer::setTitle(const YString* title) { button()->setText(qString(title)); }
+
+void HVQtToggleButtonPeer::setState(bool on) { button()->setChecked(on); }
 
 HVQtWindowPeer::HVQtWindowPeer(HVWindow* window) : widget_(new HVQtWindowWidget(window)) {}
 

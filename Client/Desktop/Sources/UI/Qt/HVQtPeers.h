@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QWidget>
 
@@ -113,6 +114,20 @@ public:
     void setTitle(const YString* title) override;
     void setKeyEquivalent(const YString* key) override;
     void setBordered(bool bordered) override;
+    void setState(bool) override {}
+};
+
+// A switch or radio button: a QCheckBox or a QRadioButton whose state the role keeps (radio
+// buttons are not made exclusive by Qt: their owner turns the others off).
+class HVQtToggleButtonPeer : public HVQtWidgetPeer, public HVButtonPeer {
+public:
+    explicit HVQtToggleButtonPeer(HVButton* button);
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+    void setTitle(const YString* title) override;
+    void setKeyEquivalent(const YString*) override {}
+    void setBordered(bool) override {}
+    void setState(bool on) override;
 };
 
 class HVQtWindowWidget;

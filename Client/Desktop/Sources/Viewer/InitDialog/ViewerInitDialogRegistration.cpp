@@ -1,0 +1,3 @@
+// The connection dialog's window registers with the window factory once it is built.
+
+void halvaneRegisterViewerInitDialog() {}
