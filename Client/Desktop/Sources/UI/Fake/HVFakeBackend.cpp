@@ -298,6 +298,8 @@ YSize HVFakeBackend::textSize(const YString* text, double) const
 YSize HVFakeBackend::wrappedTextSize(const YString* text, double fontSize, double width) const
 {
     std::string all = utf8(text);
+    auto fixed = wrappedHeights_.find(all);
+    if (fixed != wrappedHeights_.end()) return YSize{width, fixed->second};
     double rows = 0;
     size_t start = 0;
     while (true) {

@@ -87,6 +87,8 @@ public:
     // The screens change as the toolkit reports a change: the application's observers hear it.
     void setScreens(std::vector<HVScreen> screens);
     void setTextSize(const std::string& text, YSize size) { textSizes_[text] = size; }
+    // The height wrappedTextSize gives the text at any width.
+    void setWrappedTextHeight(const std::string& text, double height) { wrappedHeights_[text] = height; }
     // The button index the next modal alerts answer (Escape when the queue is empty).
     void queueAlertAnswer(int64_t index) { alertAnswers_.push_back(index); }
     const std::vector<HVFakeAlertRecord>& alerts() const { return alerts_; }
@@ -122,6 +124,7 @@ public:
 private:
     HVScreenGeometry screens_;
     std::map<std::string, YSize> textSizes_;
+    std::map<std::string, double> wrappedHeights_;
     std::deque<int64_t> alertAnswers_;
     std::vector<HVFakeAlertRecord> alerts_;
     std::function<void(int64_t)> sheetCompletion_;

@@ -1,3 +1,9 @@
-// The connection dialog's window registers with the window factory once it is built.
+// The connection dialog's window, ahead of the recording stand-in.
 
-void halvaneRegisterViewerInitDialog() {}
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVRolesInitDialogWindowController.h"
+#include "RizuDuvadudova/YClassFactory.h"
+
+void halvaneRegisterViewerInitDialog()
+{
+    HVRolesInitDialogWindowController::registerClass(YClassFactory::sharedFactory().get());
+}

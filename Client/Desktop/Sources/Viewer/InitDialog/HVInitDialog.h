@@ -1,0 +1,23 @@
+#pragma once
+// The connection dialog's window: Return confirms what the dialog shows (as a requester's
+// Return does), Escape asks the window to close.
+
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogRequesterDelegate.h"
+
+class HVInitDialog : public HVWindow {
+    Y_DECLARE_CLASS_NAME()
+public:
+    static constexpr int32_t kReturnKeyCode = 36;
+    static constexpr int32_t kEscapeKeyCode = 53;
+
+    using HVWindow::HVWindow;
+    void* cast(YClassName name) const override;
+
+    // Not retained: the window controller owns the window.
+    void setKeyHandler(HVInitDialogRequesterDelegate* handler) { m_keyHandler = handler; }
+    void keyDown(const HVEvent& event);
+
+private:
+    HVInitDialogRequesterDelegate* m_keyHandler = nullptr;
+};

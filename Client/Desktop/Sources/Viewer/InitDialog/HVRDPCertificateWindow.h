@@ -1,0 +1,21 @@
+#pragma once
+// The certificate window: Escape asks it to close, which refuses the certificate.
+
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+
+class HVRDPCertificateWindow : public HVWindow {
+    Y_DECLARE_CLASS_NAME()
+public:
+    using HVWindow::HVWindow;
+    void* cast(YClassName name) const override;
+    void keyDown(const HVEvent& event);
+};
+
+// The certificate window's content view: keys that reach it go to the window.
+class HVRDPCertificateWindowContentView : public HVView {
+    Y_DECLARE_CLASS_NAME()
+public:
+    using HVView::HVView;
+    void* cast(YClassName name) const override;
+    void keyDown(const HVEvent& event) override;
+};

@@ -1,0 +1,108 @@
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPCertificateWindowController.h"
+
+#include "Client/Desktop/Sources/UI/HVStringCopy.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YLog.h"
+
+#include <algorithm>
+
+const YClassName HVRDPCertificateScrollView::kClassName = "HVRDPCertificateScrollView";
+const YClassName HVRDPCertificateWindowController::kClassName = "HVRDPCertificateWindowController";
+
+namespace {
+
+constexpr const char* kHVRDPCertWndTag = "RDPCertWnd";
+// The window: the question on top, the details under it, Accept at the bottom right.
+constexpr double kHVRDPCertWndWidth = 440;
+constexpr double kHVRDPCertWndHeight = 420;
+
+} // namespace
+
+void* HVRDPCertificateScrollView::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVScrollableView::cast(name);
+}
+
+void HVRDPCertificateScrollView::setDocumentView(HVView* view)
+{
+    if (m_documentView) m_documentView->removeFromSuperview();
+    m_documentView = view;
+    if (view) addSubview(view);
+    setNeedsLayout();
+}
+
+double HVRDPCertificateScrollView::contentHeight() const { return m_documentView ? m_documentView->frame().height : 0; }
+
+void HVRDPCertificateScrollView::tile()
+{
+    if (!m_documentView) return;
+    double width = std::min(frame().width, HVRDPCertificateWindowController::kDetailsMaxWidth);
+    m_documentView->setFrame(viewRectForContent(0, 0, width, m_documentView->frame().height));
+}
+
+HVRDPCertificateWindowController::HVRDPCertificateWindowController(const YData* certificate, const YString* labelText,
+                                                                   const YString* windowTitle)
+    : m_certificate(certificate ? YSmartPtr<YData>(const_cast<YData*>(certificate)) : nullptr),
+      m_labelText(HVCopyString(labelText)), m_windowTitle(HVCopyString(windowTitle))
+{
+    m_window = YMake<HVRDPCertificateWindow>(YRect{0, 0, kHVRDPCertWndWidth, kHVRDPCertWndHeight});
+    m_window->setContentView(YMake<HVRDPCertificateWindowContentView>(YRect{0, 0, kHVRDPCertWndWidth, kHVRDPCertWndHeight}).get());
+    m_label = YMake<HVInitDialogTextField>(YRect{20, 0, 400, 17});
+    m_label->setEditable(false);
+    m_label->setBezeled(false);
+    m_label->setDrawsBackground(false);
+    m_scrollView = YMake<HVRDPCertificateScrollView>(YRect{20, 60, 400, 300});
+    m_button = YMake<HVButton>(YRect{kHVRDPCertWndWidth - 20 - 100, 16, 100, 28});
+    m_button->setAction([this](HVControl*) { acceptAction(); });
+    HVView* content = m_window->contentView();
+    content->addSubview(m_label.get());
+    content->addSubview(m_scrollView.get());
+    content->addSubview(m_button.get());
+    m_window->setDelegate(this);
+    awakeFromNib();
+}
+
+HVRDPCertificateWindowController::~HVRDPCertificateWindowController()
+{
+    m_window->setDelegate(nullptr);
+    m_button->setAction(nullptr);
+}
+
+void* HVRDPCertificateWindowController::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+void HVRDPCertificateWindowController::awakeFromNib()
+{
+    m_window->setTitle(m_windowTitle.get());
+    m_label->setStringValue(m_labelText.get());
+    // The question takes the lines it needs above the details.
+    double labelHeight = std::max(17.0, m_label->intrinsicContentSize().height);
+    m_label->setFrame(YRect{20, kHVRDPCertWndHeight - 20 - labelHeight, 400, labelHeight});
+    m_button->setTitle(YLocalizedString("Accept", "[Mac] Init Dialog - RDP cert acceptance window").get());
+    m_detailsView = YMake<HVCertificateDetailsView>(m_certificate.get(), 400);
+    m_scrollView->setDocumentView(m_detailsView.get());
+    m_scrollView->layoutSubtreeIfNeeded();
+    m_window->makeFirstResponder(m_button.get());
+}
+
+void HVRDPCertificateWindowController::acceptAction()
+{
+    YSmartPtr<HVRDPCertificateWindowController> keep(this);
+    YLogAction(kHVRDPCertWndTag, nullptr, "accept.");
+    // Without the window's delegate the close below is no refusal.
+    m_window->setDelegate(nullptr);
+    m_window->close();
+    if (m_delegate) m_delegate->certificateAccepted(this);
+}
+
+void HVRDPCertificateWindowController::windowWillClose(HVWindow*)
+{
+    YSmartPtr<HVRDPCertificateWindowController> keep(this);
+    YLogAction(kHVRDPCertWndTag, nullptr, "close.");
+    m_window->setDelegate(nullptr);
+    if (m_delegate) m_delegate->certificateNotAccepted(this);
+}
