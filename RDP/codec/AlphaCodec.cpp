@@ -22,7 +22,8 @@ bool alphaRunsFit(CodecByteReader runs, uint64_t pixels)
     return true;
 }
 
-void alphaFillRuns(CodecByteReader runs, uint8_t* plane, uint32_t x, uint32_t y, uint32_t width, size_t rowBytes)
+void alphaFillRuns(CodecByteReader runs, uint8_t* plane, uint32_t x, uint32_t y, uint32_t width,
+                   size_t rowBytes)
 {
     uint32_t column = 0, row = 0;
     while (runs.remaining() > 0) {

@@ -20,8 +20,8 @@ struct AlphaPlane {
     uint8_t at(unsigned x, unsigned y) const { return bytes[y * (kAlphaTestStep / 4) + x]; }
 };
 
-int decodeAlpha(std::vector<uint8_t> bitmap, AlphaPlane& plane, unsigned x, unsigned y, unsigned w, unsigned h,
-                unsigned format = HRDP_PIXEL_FORMAT_XRGB32)
+int decodeAlpha(std::vector<uint8_t> bitmap, AlphaPlane& plane, unsigned x, unsigned y, unsigned w,
+                unsigned h, unsigned format = HRDP_PIXEL_FORMAT_XRGB32)
 {
     return alpha_decompress(bitmap.data(), unsigned(bitmap.size()), plane.bytes.data(), x, y, w, h,
                             kAlphaTestStep, format);
@@ -30,7 +30,8 @@ int decodeAlpha(std::vector<uint8_t> bitmap, AlphaPlane& plane, unsigned x, unsi
 TEST(AlphaCodec, RawRowsLandAtTheRectangle)
 {
     std::vector<uint8_t> bitmap = {0x4C, 0x41, 0x00, 0x00};
-    for (int i = 0; i < 3 * 2; i++) bitmap.push_back(uint8_t(0xA0 + i));
+    for (int i = 0; i < 3 * 2; i++)
+        bitmap.push_back(uint8_t(0xA0 + i));
     AlphaPlane plane;
     ASSERT_EQ(decodeAlpha(bitmap, plane, 5, 40, 3, 2), 1);
     EXPECT_EQ(plane.at(5, 40), 0xA0);
@@ -45,8 +46,8 @@ TEST(AlphaCodec, RawRowsLandAtTheRectangle)
 TEST(AlphaCodec, RunsFillAcrossRowsInEachLengthForm)
 {
     // 0x80 for 300 pixels (the 16-bit form), 0x40 for 3 (one byte), 0x20 for 1 (the 32-bit form).
-    std::vector<uint8_t> bitmap = {0x4C, 0x41, 0x01, 0x00, 0x80, 0xFF, 0x2C, 0x01, 0x40, 0x03,
-                                   0x20, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> bitmap = {0x4C, 0x41, 0x01, 0x00, 0x80, 0xFF, 0x2C, 0x01, 0x40,
+                                   0x03, 0x20, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00};
     AlphaPlane plane;
     ASSERT_EQ(decodeAlpha(bitmap, plane, 2, 1, 10, 31), 1);
     // Row 30 of the rectangle: pixel 300 is its first.
@@ -60,7 +61,8 @@ TEST(AlphaCodec, RunsFillAcrossRowsInEachLengthForm)
     EXPECT_EQ(plane.at(1, 1), 0x11);
     EXPECT_EQ(plane.at(12, 1), 0x11);
     int touched = 0;
-    for (uint8_t b : plane.bytes) touched += b != 0x11;
+    for (uint8_t b : plane.bytes)
+        touched += b != 0x11;
     EXPECT_EQ(touched, 304);
 }
 
@@ -84,10 +86,17 @@ TEST(AlphaCodec, RefusedBitmapsLeaveThePlane)
         {"no compressed flag", {0x4C, 0x41}, 2, 2, HRDP_PIXEL_FORMAT_XRGB32},
         {"raw one byte short", {0x4C, 0x41, 0x00, 0x00, 1, 2, 3}, 2, 2, HRDP_PIXEL_FORMAT_XRGB32},
         {"raw one byte over", {0x4C, 0x41, 0x00, 0x00, 1, 2, 3, 4, 5}, 2, 2, HRDP_PIXEL_FORMAT_XRGB32},
-        {"run past the rectangle", {0x4C, 0x41, 0x01, 0x00, 0x80, 3, 0x90, 2}, 2, 2, HRDP_PIXEL_FORMAT_XRGB32},
+        {"run past the rectangle",
+         {0x4C, 0x41, 0x01, 0x00, 0x80, 3, 0x90, 2},
+         2,
+         2,
+         HRDP_PIXEL_FORMAT_XRGB32},
         {"run length missing", {0x4C, 0x41, 0x01, 0x00, 0x80, 2, 0x90}, 2, 2, HRDP_PIXEL_FORMAT_XRGB32},
         {"16-bit length cut", {0x4C, 0x41, 0x01, 0x00, 0x80, 0xFF, 0x01}, 2, 2, HRDP_PIXEL_FORMAT_XRGB32},
-        {"32-bit length cut", {0x4C, 0x41, 0x01, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 1, 0}, 2, 2,
+        {"32-bit length cut",
+         {0x4C, 0x41, 0x01, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 1, 0},
+         2,
+         2,
          HRDP_PIXEL_FORMAT_XRGB32},
         {"wider than a plane row", {0x4C, 0x41, 0x01, 0x00, 0x80, 1}, 17, 1, HRDP_PIXEL_FORMAT_XRGB32},
     };

@@ -45,7 +45,8 @@ struct ClearTarget {
     void putBlock(uint32_t column, uint32_t row, uint32_t w, uint32_t h, const uint32_t* source) const
     {
         for (uint32_t j = 0; j < h; j++)
-            for (uint32_t i = 0; i < w; i++) put(column + i, row + j, source[size_t(j) * w + i]);
+            for (uint32_t i = 0; i < w; i++)
+                put(column + i, row + j, source[size_t(j) * w + i]);
     }
 };
 
@@ -72,7 +73,8 @@ bool clearGrowTemp(CLEAR_CONTEXT* context, uint64_t pixels)
 
 void clearFreeEntries(CLEAR_PIXEL_ENTRY* entries, size_t count)
 {
-    for (size_t i = 0; i < count; i++) std::free(entries[i].pixels);
+    for (size_t i = 0; i < count; i++)
+        std::free(entries[i].pixels);
 }
 
 int clearResidual(CLEAR_CONTEXT* context, CodecByteReader data, const ClearTarget& target)
@@ -87,7 +89,8 @@ int clearResidual(CLEAR_CONTEXT* context, CodecByteReader data, const ClearTarge
         if (cut) return -1014 - cut;
         if (filled + run > pixels) return -1018;
         uint32_t pixel = clearWireColour(colour);
-        for (uint32_t i = 0; i < run; i++) context->TempBuffer[filled++] = pixel;
+        for (uint32_t i = 0; i < run; i++)
+            context->TempBuffer[filled++] = pixel;
     }
     if (filled != pixels) return -1019;
     target.putBlock(0, 0, target.width, target.height, context->TempBuffer);
@@ -102,8 +105,8 @@ struct ClearBand {
 
 // A full bar of the band's height at the bar cursor: yOn background pixels, the short bar's
 // pixels as far as they fit, background to the end.
-int clearStoreFullBar(CLEAR_CONTEXT* context, const ClearBand& band, const CLEAR_PIXEL_ENTRY& shortBar, uint32_t yOn,
-                      const CLEAR_PIXEL_ENTRY** stored)
+int clearStoreFullBar(CLEAR_CONTEXT* context, const ClearBand& band, const CLEAR_PIXEL_ENTRY& shortBar,
+                      uint32_t yOn, const CLEAR_PIXEL_ENTRY** stored)
 {
     CLEAR_PIXEL_ENTRY& bar = context->VBarStorage[context->VBarStorageCursor];
     uint32_t height = band.height();
@@ -129,14 +132,16 @@ int clearShortBarMiss(CLEAR_CONTEXT* context, CodecByteReader& data, uint16_t he
     if (!colours) return -1031;
     CLEAR_PIXEL_ENTRY& shortBar = context->ShortVBarStorage[context->ShortVBarStorageCursor];
     if (!clearGrowEntry(shortBar, count)) return -1;
-    for (uint32_t i = 0; i < count; i++) shortBar.pixels[i] = clearWireColour(colours + i * 3);
+    for (uint32_t i = 0; i < count; i++)
+        shortBar.pixels[i] = clearWireColour(colours + i * 3);
     shortBar.count = count;
     context->ShortVBarStorageCursor = (context->ShortVBarStorageCursor + 1) % CLEARCODEC_SHORT_VBAR_ENTRIES;
     return clearStoreFullBar(context, band, shortBar, yOn, bar);
 }
 
 // Reads one bar of the band: a short bar (missed or hit) made full and stored, or a stored bar.
-int clearReadBar(CLEAR_CONTEXT* context, CodecByteReader& data, const ClearBand& band, const CLEAR_PIXEL_ENTRY** bar)
+int clearReadBar(CLEAR_CONTEXT* context, CodecByteReader& data, const ClearBand& band,
+                 const CLEAR_PIXEL_ENTRY** bar)
 {
     uint16_t header = 0;
     if (!data.u16(header)) return -1024;
@@ -167,7 +172,8 @@ int clearBand(CLEAR_CONTEXT* context, CodecByteReader& data, const ClearTarget& 
         int status = clearReadBar(context, data, band, &bar);
         if (status < 0) return status;
         if (bar->count != band.height()) return -1038;
-        for (uint32_t i = 0; i < bar->count; i++) target.put(column, band.yStart + i, bar->pixels[i]);
+        for (uint32_t i = 0; i < bar->count; i++)
+            target.put(column, band.yStart + i, bar->pixels[i]);
     }
     return 1;
 }
@@ -192,7 +198,8 @@ int clearRaw(CLEAR_CONTEXT* context, const ClearSubcodec& sub, const ClearTarget
     size_t pixels = size_t(sub.width) * sub.height;
     if (sub.data.remaining() != pixels * 3) return -1045;
     const uint8_t* colours = sub.data.cursor();
-    for (size_t i = 0; i < pixels; i++) context->TempBuffer[i] = clearWireColour(colours + i * 3);
+    for (size_t i = 0; i < pixels; i++)
+        context->TempBuffer[i] = clearWireColour(colours + i * 3);
     target.putBlock(sub.xStart, sub.yStart, sub.width, sub.height, context->TempBuffer);
     return 1;
 }
@@ -216,8 +223,8 @@ int clearNsc(CLEAR_CONTEXT* context, const ClearSubcodec& sub, const ClearTarget
     return 1;
 }
 
-int clearRlexSegment(CodecByteReader& data, const uint32_t* palette, uint32_t paletteCount, uint32_t indexBits,
-                     uint32_t* pixels, uint64_t capacity, uint64_t& filled)
+int clearRlexSegment(CodecByteReader& data, const uint32_t* palette, uint32_t paletteCount,
+                     uint32_t indexBits, uint32_t* pixels, uint64_t capacity, uint64_t& filled)
 {
     uint8_t packed = 0;
     uint32_t run = 0;
@@ -229,9 +236,11 @@ int clearRlexSegment(CodecByteReader& data, const uint32_t* palette, uint32_t pa
     if (startIndex >= paletteCount) return -1051;
     if (stopIndex >= paletteCount) return -1052;
     if (filled + run > capacity) return -1053;
-    for (uint32_t i = 0; i < run; i++) pixels[filled++] = palette[startIndex];
+    for (uint32_t i = 0; i < run; i++)
+        pixels[filled++] = palette[startIndex];
     if (filled + (uint32_t(suiteDepth) + 1) > capacity) return -1054;
-    for (uint32_t i = startIndex; i <= stopIndex; i++) pixels[filled++] = palette[i];
+    for (uint32_t i = startIndex; i <= stopIndex; i++)
+        pixels[filled++] = palette[i];
     return 1;
 }
 
@@ -242,12 +251,15 @@ int clearRlex(CLEAR_CONTEXT* context, ClearSubcodec sub, const ClearTarget& targ
     if (!sub.data.u8(paletteCount) || paletteCount >= 128) return -1047;
     const uint8_t* colours = sub.data.bytes(size_t(paletteCount) * 3);
     if (!colours) return -1047;
-    for (uint32_t i = 0; i < paletteCount; i++) palette[i] = clearWireColour(colours + i * 3);
+    for (uint32_t i = 0; i < paletteCount; i++)
+        palette[i] = clearWireColour(colours + i * 3);
     uint32_t indexBits = 1;
-    while (indexBits < 7 && (1u << indexBits) < paletteCount) indexBits++;
+    while (indexBits < 7 && (1u << indexBits) < paletteCount)
+        indexBits++;
     uint64_t capacity = uint64_t(sub.width) * sub.height, filled = 0;
     while (sub.data.remaining() > 0) {
-        int status = clearRlexSegment(sub.data, palette, paletteCount, indexBits, context->TempBuffer, capacity, filled);
+        int status = clearRlexSegment(sub.data, palette, paletteCount, indexBits, context->TempBuffer,
+                                      capacity, filled);
         if (status < 0) return status;
     }
     if (filled != capacity) return -1055;
@@ -271,10 +283,14 @@ int clearSubcodec(CLEAR_CONTEXT* context, CodecByteReader& data, const ClearTarg
         return kClearSubcodecOutside;
     if (!clearGrowTemp(context, uint64_t(sub.width) * sub.height)) return -1044;
     switch (sub.id) {
-    case 0: return clearRaw(context, sub, target);
-    case 1: return clearNsc(context, sub, target);
-    case 2: return clearRlex(context, sub, target);
-    default: return -1056;
+    case 0:
+        return clearRaw(context, sub, target);
+    case 1:
+        return clearNsc(context, sub, target);
+    case 2:
+        return clearRlex(context, sub, target);
+    default:
+        return -1056;
     }
 }
 
@@ -382,8 +398,14 @@ int clear_decompress(CLEAR_CONTEXT* context, unsigned char* bitmap, unsigned int
     if (!destination) return -1001;
     if (!*destination || !context) return -1002;
     if (length < 2 || !bitmap) return -1003;
-    if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF || x < 0 || y < 0 || step < 0) return -1004;
-    ClearTarget target{*destination, step, uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height),
+    if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF || x < 0 || y < 0 || step < 0)
+        return -1004;
+    ClearTarget target{*destination,
+                       step,
+                       uint32_t(x),
+                       uint32_t(y),
+                       uint32_t(width),
+                       uint32_t(height),
                        ((format >> 16) & 0xFF) == 2};
     CodecByteReader data(bitmap, length);
     uint8_t flags = 0, sequence = 0;
@@ -407,7 +429,8 @@ int clear_decompress(CLEAR_CONTEXT* context, unsigned char* bitmap, unsigned int
     return data.remaining() == 0 ? 1 : -1058;
 }
 
-int clear_compress(CLEAR_CONTEXT*, const unsigned char*, unsigned int, unsigned int, unsigned char**, unsigned int*)
+int clear_compress(CLEAR_CONTEXT*, const unsigned char*, unsigned int, unsigned int, unsigned char**,
+                   unsigned int*)
 {
     return 1;
 }

@@ -48,5 +48,5 @@ int clear_decompress(CLEAR_CONTEXT* context, unsigned char* bitmap, unsigned int
                      int height);
 
 // The compressing direction is not provided: 1, nothing written.
-int clear_compress(CLEAR_CONTEXT* context, const unsigned char* source, unsigned int width, unsigned int height,
-                   unsigned char** output, unsigned int* length);
+int clear_compress(CLEAR_CONTEXT* context, const unsigned char* source, unsigned int width,
+                   unsigned int height, unsigned char** output, unsigned int* length);

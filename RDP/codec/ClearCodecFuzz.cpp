@@ -23,13 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* bitmap = static_cast<uint8_t*>(std::malloc(length ? length : 1));
     if (length) std::memcpy(bitmap, data + 2, length);
     uint8_t* destination = surface.data();
-    clear_decompress(context, bitmap, unsigned(length), &destination, (data[0] & 0x40) ? 0x20020888u : 0x20010888u,
-                     kStep, 0, 1, width, height);
+    clear_decompress(context, bitmap, unsigned(length), &destination,
+                     (data[0] & 0x40) ? 0x20020888u : 0x20010888u, kStep, 0, 1, width, height);
     std::free(bitmap);
     for (int i = 0; i < kStep; i++)
         if (surface[size_t(i)] != 0xA5 || surface[surface.size() - 1 - size_t(i)] != 0xA5) std::abort();
     for (int row = 1; row <= kHeight; row++)
         for (int x = row > height ? 0 : width; x < kWidth; x++)
-            if (std::memcmp(&surface[size_t(row) * kStep + size_t(x) * 4], "\xA5\xA5\xA5\xA5", 4) != 0) std::abort();
+            if (std::memcmp(&surface[size_t(row) * kStep + size_t(x) * 4], "\xA5\xA5\xA5\xA5", 4) != 0)
+                std::abort();
     return 0;
 }

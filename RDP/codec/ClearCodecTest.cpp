@@ -34,19 +34,20 @@ struct ClearSurface {
                unsigned format = HRDP_PIXEL_FORMAT_XRGB32)
     {
         uint8_t* destination = pixels.data();
-        return clear_decompress(context, bitmap.data(), unsigned(bitmap.size()), &destination, format, width * 4, x,
-                                y, w, h);
+        return clear_decompress(context, bitmap.data(), unsigned(bitmap.size()), &destination, format,
+                                width * 4, x, y, w, h);
     }
 };
 
 void appendLE(Bytes& out, uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; i++) out.push_back(uint8_t(value >> (8 * i)));
+    for (int i = 0; i < bytes; i++)
+        out.push_back(uint8_t(value >> (8 * i)));
 }
 
 // A composite bitmap of the three layers, with an optional glyph index.
-Bytes clearBitmap(uint8_t flags, uint8_t sequence, const Bytes& residual, const Bytes& bands, const Bytes& subcodecs,
-                  int glyphIndex = -1)
+Bytes clearBitmap(uint8_t flags, uint8_t sequence, const Bytes& residual, const Bytes& bands,
+                  const Bytes& subcodecs, int glyphIndex = -1)
 {
     Bytes out = {flags, sequence};
     if (glyphIndex >= 0) appendLE(out, uint32_t(glyphIndex), 2);
@@ -62,7 +63,8 @@ Bytes clearBitmap(uint8_t flags, uint8_t sequence, const Bytes& residual, const 
 Bytes clearBand(uint16_t xStart, uint16_t xEnd, uint16_t yStart, uint16_t yEnd, const Bytes& bars)
 {
     Bytes out;
-    for (uint16_t v : {xStart, xEnd, yStart, yEnd}) appendLE(out, v, 2);
+    for (uint16_t v : {xStart, xEnd, yStart, yEnd})
+        appendLE(out, v, 2);
     out.insert(out.end(), {0x10, 0x20, 0x30});
     out.insert(out.end(), bars.begin(), bars.end());
     return out;
@@ -71,7 +73,8 @@ Bytes clearBand(uint16_t xStart, uint16_t xEnd, uint16_t yStart, uint16_t yEnd, 
 Bytes clearSubcodec(uint16_t x, uint16_t y, uint16_t w, uint16_t h, uint8_t id, const Bytes& data)
 {
     Bytes out;
-    for (uint16_t v : {x, y, w, h}) appendLE(out, v, 2);
+    for (uint16_t v : {x, y, w, h})
+        appendLE(out, v, 2);
     appendLE(out, uint32_t(data.size()), 4);
     out.push_back(id);
     out.insert(out.end(), data.begin(), data.end());
@@ -115,7 +118,8 @@ TEST(ClearCodec, DecodesTheSendersSequenceInBothPixelOrders)
         ClearSurface surface(width, height);
         for (size_t i = 0; i < messages.size(); i++) {
             const Message& m = messages[i];
-            ASSERT_EQ(surface.decode(context.get(), m.stream, m.x, m.y, m.w, m.h, format), 1) << "message " << i;
+            ASSERT_EQ(surface.decode(context.get(), m.stream, m.x, m.y, m.w, m.h, format), 1)
+                << "message " << i;
             const Bytes& expected = format == HRDP_PIXEL_FORMAT_XRGB32 ? m.bgrx : m.rgbx;
             ASSERT_EQ(surface.pixels, expected) << "message " << i << " format " << std::hex << format;
         }
@@ -149,8 +153,9 @@ TEST(ClearCodec, SequenceNumbers)
         Clear context(clear_context_new(0));
         ClearSurface surface(4, 4);
         for (const Step& step : run)
-            EXPECT_EQ(surface.decode(context.get(), clearBitmap(0, step.sequence, clearRun(4), {}, {}), 0, 0, 2, 2),
-                      step.result)
+            EXPECT_EQ(
+                surface.decode(context.get(), clearBitmap(0, step.sequence, clearRun(4), {}, {}), 0, 0, 2, 2),
+                step.result)
                 << int(step.sequence);
     }
     Clear context(clear_context_new(0));
@@ -167,14 +172,17 @@ TEST(ClearCodec, CachesAcrossMessages)
     ClearSurface surface(16, 16);
     // A bar 12 high (stored at 0) cannot fill a band 13 high.
     Bytes miss = {0x00, 0x0C};
-    for (int i = 0; i < 12; i++) miss.insert(miss.end(), {uint8_t(i), 0, 0});
-    ASSERT_EQ(surface.decode(context.get(), clearBitmap(0, 0, {}, clearBand(0, 0, 0, 11, miss), {}), 0, 0, 8, 16), 1);
-    EXPECT_EQ(surface.decode(context.get(), clearBitmap(0, 1, {}, clearBand(1, 1, 0, 12, {0x00, 0x80}), {}), 0, 0, 8,
-                             16),
+    for (int i = 0; i < 12; i++)
+        miss.insert(miss.end(), {uint8_t(i), 0, 0});
+    ASSERT_EQ(
+        surface.decode(context.get(), clearBitmap(0, 0, {}, clearBand(0, 0, 0, 11, miss), {}), 0, 0, 8, 16),
+        1);
+    EXPECT_EQ(surface.decode(context.get(), clearBitmap(0, 1, {}, clearBand(1, 1, 0, 12, {0x00, 0x80}), {}),
+                             0, 0, 8, 16),
               -1038);
     // A failed message keeps what was stored: the bar still fills a band 12 high.
-    EXPECT_EQ(surface.decode(context.get(), clearBitmap(0, 2, {}, clearBand(2, 2, 4, 15, {0x00, 0x80}), {}), 0, 0, 8,
-                             16),
+    EXPECT_EQ(surface.decode(context.get(), clearBitmap(0, 2, {}, clearBand(2, 2, 4, 15, {0x00, 0x80}), {}),
+                             0, 0, 8, 16),
               1);
     EXPECT_EQ(surface.pixels[(15 * 16 + 2) * 4], 11);
     // A glyph of 2 x 2 cannot serve a 4 x 4 hit; one never stored fails at once.
@@ -189,7 +197,8 @@ TEST(ClearCodec, RefusedBitmaps)
 {
     const Bytes rawNsc = [] {
         Bytes d;
-        for (int i = 0; i < 4; i++) appendLE(d, 4, 4);
+        for (int i = 0; i < 4; i++)
+            appendLE(d, 4, 4);
         d.insert(d.end(), {9, 0, 0, 0}); // colour loss level 9
         d.resize(d.size() + 16, 0x40);
         return d;

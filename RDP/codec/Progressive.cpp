@@ -49,7 +49,8 @@ template <class T> bool progressiveGrow(T*& array, uint32_t& capacity, uint32_t 
 RFX_COMPONENT_CODEC_QUANT progressiveReadQuant(const uint8_t* bytes)
 {
     uint8_t v[10];
-    for (int i = 0; i < 5; i++) v[2 * i] = bytes[i] & 0x0F, v[2 * i + 1] = bytes[i] >> 4;
+    for (int i = 0; i < 5; i++)
+        v[2 * i] = bytes[i] & 0x0F, v[2 * i + 1] = bytes[i] >> 4;
     return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
 }
 
@@ -106,15 +107,15 @@ int progressiveReadTile(CodecByteReader r, const ProgressiveTileHeader& h, RFX_P
     }
     bool first = h.type == PROGRESSIVE_WBT_TILE_FIRST;
     if (h.length < (first ? 23u : 22u)) return first ? -1027 : -1022;
-    ok = ok && r.u8(t.flags) && (!first || r.u8(t.quality)) && r.u16(t.yLen) && r.u16(t.cbLen) && r.u16(t.crLen) &&
-         r.u16(t.tailLen);
+    ok = ok && r.u8(t.flags) && (!first || r.u8(t.quality)) && r.u16(t.yLen) && r.u16(t.cbLen) &&
+         r.u16(t.crLen) && r.u16(t.tailLen);
     if (!ok) return first ? -1027 : -1022;
     return progressiveReadTileData(r, h, t, first ? -1028 : -1023);
 }
 
 // The tile block at the reader: its record in the surface's grid, listed for decoding.
-int progressiveTileBlock(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_SURFACE_CONTEXT* surface, CodecByteReader& tiles,
-                         uint32_t& count)
+int progressiveTileBlock(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_SURFACE_CONTEXT* surface,
+                         CodecByteReader& tiles, uint32_t& count)
 {
     ProgressiveTileHeader h{};
     tiles.u16(h.type);
@@ -141,7 +142,8 @@ int progressiveTileBlock(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_SURFACE_CONTE
     return 1;
 }
 
-int progressiveTiles(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_SURFACE_CONTEXT* surface, CodecByteReader tiles)
+int progressiveTiles(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_SURFACE_CONTEXT* surface,
+                     CodecByteReader tiles)
 {
     PROGRESSIVE_BLOCK_REGION* region = &context->region;
     uint32_t count = 0;
@@ -153,8 +155,9 @@ int progressiveTiles(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_SURFACE_CONTEXT* 
     uint32_t decode = region->numTiles < count ? region->numTiles : count;
     for (uint32_t i = 0; i < decode; i++) {
         RFX_PROGRESSIVE_TILE* tile = region->tiles[i];
-        int status = tile->blockType == PROGRESSIVE_WBT_TILE_UPGRADE ? progressive_tile_upgrade(context, region, tile)
-                                                                      : progressive_tile_first_pass(context, region, tile);
+        int status = tile->blockType == PROGRESSIVE_WBT_TILE_UPGRADE
+                         ? progressive_tile_upgrade(context, region, tile)
+                         : progressive_tile_first_pass(context, region, tile);
         if (status < 0) return -1;
     }
     return 1;
@@ -210,7 +213,8 @@ int progressiveRegionTables(PROGRESSIVE_CONTEXT* context, CodecByteReader& r)
 }
 
 // Rectangles must lie within the surface's grid of tiles.
-bool progressiveRectsInGrid(const PROGRESSIVE_BLOCK_REGION* region, const PROGRESSIVE_SURFACE_CONTEXT* surface)
+bool progressiveRectsInGrid(const PROGRESSIVE_BLOCK_REGION* region,
+                            const PROGRESSIVE_SURFACE_CONTEXT* surface)
 {
     for (uint32_t i = 0; i < region->numRects; i++) {
         const RFX_RECT& rect = region->rects[i];
@@ -261,7 +265,8 @@ int progressiveSimpleBlock(uint16_t type, uint32_t length, CodecByteReader r)
     case PROGRESSIVE_WBT_FRAME_BEGIN:
         if (length >= 6 && length < 12) return -1007;
         return length == 12 ? 1 : -1040;
-    case PROGRESSIVE_WBT_FRAME_END: return length == 6 ? 1 : -1008;
+    case PROGRESSIVE_WBT_FRAME_END:
+        return length == 6 ? 1 : -1008;
     case PROGRESSIVE_WBT_CONTEXT: {
         uint8_t contextId = 0;
         uint16_t tileSize = 0;
@@ -269,7 +274,8 @@ int progressiveSimpleBlock(uint16_t type, uint32_t length, CodecByteReader r)
         r.u8(contextId), r.u16(tileSize);
         return tileSize == 64 ? 1 : -1010;
     }
-    default: return -1039;
+    default:
+        return -1039;
     }
 }
 
@@ -319,19 +325,22 @@ void progressive_context_free(PROGRESSIVE_CONTEXT* context)
     std::free(context);
 }
 
-int progressive_create_surface_context(PROGRESSIVE_CONTEXT* context, unsigned short surfaceId, unsigned int width,
-                                       unsigned int height)
+int progressive_create_surface_context(PROGRESSIVE_CONTEXT* context, unsigned short surfaceId,
+                                       unsigned int width, unsigned int height)
 {
     if (!context) return -1;
     if (HashTable_GetItemValue(context->SurfaceContexts, progressiveSurfaceKey(surfaceId))) return 1;
-    auto* surface = static_cast<PROGRESSIVE_SURFACE_CONTEXT*>(std::calloc(1, sizeof(PROGRESSIVE_SURFACE_CONTEXT)));
+    auto* surface =
+        static_cast<PROGRESSIVE_SURFACE_CONTEXT*>(std::calloc(1, sizeof(PROGRESSIVE_SURFACE_CONTEXT)));
     if (!surface) return -1;
     surface->id = surfaceId;
     surface->width = width, surface->height = height;
     surface->gridWidth = width / 64 + 1, surface->gridHeight = height / 64 + 1;
     surface->gridSize = surface->gridWidth * surface->gridHeight;
-    surface->tiles = static_cast<RFX_PROGRESSIVE_TILE*>(std::calloc(surface->gridSize, sizeof(RFX_PROGRESSIVE_TILE)));
-    if (!surface->tiles || HashTable_Add(context->SurfaceContexts, progressiveSurfaceKey(surfaceId), surface) < 0) {
+    surface->tiles =
+        static_cast<RFX_PROGRESSIVE_TILE*>(std::calloc(surface->gridSize, sizeof(RFX_PROGRESSIVE_TILE)));
+    if (!surface->tiles ||
+        HashTable_Add(context->SurfaceContexts, progressiveSurfaceKey(surfaceId), surface) < 0) {
         progressiveFreeSurface(surface);
         return -1;
     }
@@ -351,7 +360,8 @@ int progressive_delete_surface_context(PROGRESSIVE_CONTEXT* context, unsigned sh
 }
 
 int progressive_decompress(PROGRESSIVE_CONTEXT* context, unsigned char* bitstream, unsigned int length,
-                           unsigned char**, unsigned int format, int, int, int, int, int, unsigned short surfaceId)
+                           unsigned char**, unsigned int format, int, int, int, int, int,
+                           unsigned short surfaceId)
 {
     if (!context) return -1001;
     context->redFirst = ((format >> 16) & 0xFF) == 2;
@@ -375,7 +385,8 @@ int progressive_decompress(PROGRESSIVE_CONTEXT* context, unsigned char* bitstrea
     return r.remaining() == 0 ? 1 : -1041;
 }
 
-int progressive_compress(PROGRESSIVE_CONTEXT*, const unsigned char*, unsigned int, unsigned char**, unsigned int*)
+int progressive_compress(PROGRESSIVE_CONTEXT*, const unsigned char*, unsigned int, unsigned char**,
+                         unsigned int*)
 {
     return 1;
 }

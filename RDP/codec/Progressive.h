@@ -100,8 +100,8 @@ int progressive_context_reset(PROGRESSIVE_CONTEXT* context); // 1, or 0 for null
 void progressive_context_free(PROGRESSIVE_CONTEXT* context);
 
 // 1 when the surface exists (unchanged) or was made; -1 when memory is short.
-int progressive_create_surface_context(PROGRESSIVE_CONTEXT* context, unsigned short surfaceId, unsigned int width,
-                                       unsigned int height);
+int progressive_create_surface_context(PROGRESSIVE_CONTEXT* context, unsigned short surfaceId,
+                                       unsigned int width, unsigned int height);
 int progressive_delete_surface_context(PROGRESSIVE_CONTEXT* context, unsigned short surfaceId);
 
 // Decodes one bitstream for the surface. 1 on success, else a negative code; the rectangles and

@@ -11,8 +11,8 @@ namespace {
 // One line of nL low and nH high samples (each `stride` apart) to nL + nH samples, `outStride`
 // apart. Sums are exact within the line; divisions by 2 truncate toward zero, and every stored
 // sample wraps to 16 bits.
-void progressiveIdwtLine(const int16_t* low, const int16_t* high, size_t stride, int16_t* out, size_t outStride,
-                         int nL, int nH)
+void progressiveIdwtLine(const int16_t* low, const int16_t* high, size_t stride, int16_t* out,
+                         size_t outStride, int nL, int nH)
 {
     int32_t x[64];
     auto L = [&](int j) { return int32_t(low[size_t(j) * stride]); };
@@ -31,7 +31,8 @@ void progressiveIdwtLine(const int16_t* low, const int16_t* high, size_t stride,
         x[2 * n] = L(n) - H(n - 1);
         x[2 * n - 1] = 2 * H(n - 1) + (x[2 * n - 2] + x[2 * n]) / 2;
     }
-    for (int i = 0; i < nL + nH; i++) out[size_t(i) * outStride] = int16_t(uint16_t(uint32_t(x[i])));
+    for (int i = 0; i < nL + nH; i++)
+        out[size_t(i) * outStride] = int16_t(uint16_t(uint32_t(x[i])));
 }
 
 // One level on the block at `block`: HL (nH wide, nL high), LH (nL x nH), HH (nH x nH) and LL
@@ -48,8 +49,8 @@ void progressiveIdwtLevel(int16_t* block, int16_t* scratch, int nL, int nH)
     for (int row = 0; row < nH; row++)
         progressiveIdwtLine(lh + row * nL, hh + row * nH, 1, scratch + (nL + row) * n, 1, nL, nH);
     for (int column = 0; column < n; column++)
-        progressiveIdwtLine(scratch + column, scratch + nL * n + column, size_t(n), block + column, size_t(n), nL,
-                            nH);
+        progressiveIdwtLine(scratch + column, scratch + nL * n + column, size_t(n), block + column, size_t(n),
+                            nL, nH);
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 // table of hand-built streams: the blocks' lengths and values, the region's tables and the tile
 // blocks to refuse.
 
-#include "RDP/codec/ImageCopy.h"
 #include "RDP/codec/Progressive.h"
+#include "RDP/codec/ImageCopy.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/SourcePath.h"
@@ -33,13 +33,14 @@ using Progressive = std::unique_ptr<PROGRESSIVE_CONTEXT, ProgressiveDeleter>;
 int progressiveDecode(PROGRESSIVE_CONTEXT* context, Bytes stream, uint16_t surface = 0,
                       unsigned format = HRDP_PIXEL_FORMAT_XRGB32)
 {
-    return progressive_decompress(context, stream.data(), unsigned(stream.size()), nullptr, format, 0, 0, 0, 0, 0,
-                                  surface);
+    return progressive_decompress(context, stream.data(), unsigned(stream.size()), nullptr, format, 0, 0, 0,
+                                  0, 0, surface);
 }
 
 void putLE(Bytes& out, uint64_t value, int bytes)
 {
-    for (int i = 0; i < bytes; i++) out.push_back(uint8_t(value >> (8 * i)));
+    for (int i = 0; i < bytes; i++)
+        out.push_back(uint8_t(value >> (8 * i)));
 }
 
 Bytes progressiveBlock(uint16_t type, const Bytes& body)
@@ -74,17 +75,19 @@ Bytes progressiveUpgradeTile(uint16_t column, uint16_t row, uint8_t quality, con
     Bytes body = {0, 0, 0};
     putLE(body, column, 2), putLE(body, row, 2);
     body.push_back(quality);
-    for (const Bytes& p : parts) putLE(body, p.size(), 2);
-    for (const Bytes& p : parts) body.insert(body.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        putLE(body, p.size(), 2);
+    for (const Bytes& p : parts)
+        body.insert(body.end(), p.begin(), p.end());
     return progressiveBlock(PROGRESSIVE_WBT_TILE_UPGRADE, body);
 }
 
 struct RegionSpec {
     std::vector<std::array<uint16_t, 4>> rects = {{0, 0, 64, 64}};
     std::vector<Bytes> quants = {Bytes(5, 0x66)};
-    std::vector<Bytes> progs = {Bytes{20, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
-                                      0x11, 0x11, 0x11},
-                                Bytes(16, 0)};
+    std::vector<Bytes> progs = {
+        Bytes{20, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11},
+        Bytes(16, 0)};
     std::vector<Bytes> tiles;
     uint8_t tileSize = 64;
     int tileCount = -1;
@@ -94,7 +97,8 @@ struct RegionSpec {
 Bytes progressiveRegion(const RegionSpec& s)
 {
     Bytes tileData;
-    for (const Bytes& t : s.tiles) tileData.insert(tileData.end(), t.begin(), t.end());
+    for (const Bytes& t : s.tiles)
+        tileData.insert(tileData.end(), t.begin(), t.end());
     Bytes body = {s.tileSize};
     putLE(body, s.rects.size(), 2);
     body.push_back(uint8_t(s.quants.size()));
@@ -103,9 +107,12 @@ Bytes progressiveRegion(const RegionSpec& s)
     putLE(body, s.tileCount >= 0 ? unsigned(s.tileCount) : s.tiles.size(), 2);
     putLE(body, tileData.size(), 4);
     for (const auto& r : s.rects)
-        for (uint16_t v : r) putLE(body, v, 2);
-    for (const Bytes& q : s.quants) body.insert(body.end(), q.begin(), q.end());
-    for (const Bytes& p : s.progs) body.insert(body.end(), p.begin(), p.end());
+        for (uint16_t v : r)
+            putLE(body, v, 2);
+    for (const Bytes& q : s.quants)
+        body.insert(body.end(), q.begin(), q.end());
+    for (const Bytes& p : s.progs)
+        body.insert(body.end(), p.begin(), p.end());
     body.insert(body.end(), tileData.begin(), tileData.end());
     body.insert(body.end(), s.tail.begin(), s.tail.end());
     return progressiveBlock(PROGRESSIVE_WBT_REGION, body);
@@ -114,7 +121,8 @@ Bytes progressiveRegion(const RegionSpec& s)
 Bytes concat(std::initializer_list<Bytes> parts)
 {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -128,7 +136,8 @@ Bytes progressiveBlockOfLength(uint16_t type, size_t length)
 Bytes progressiveTruncatedBlock(Bytes block, size_t drop, uint32_t length)
 {
     block.resize(block.size() - drop);
-    for (int i = 0; i < 4; i++) block[2 + i] = uint8_t(length >> (8 * i));
+    for (int i = 0; i < 4; i++)
+        block[2 + i] = uint8_t(length >> (8 * i));
     return block;
 }
 
@@ -160,8 +169,10 @@ TEST(Progressive, PassesMatchTheCoefficientDecoder)
         Tile t;
         lines >> t.column >> t.row >> hex;
         t.pixels = halvane::test::fromHex(hex);
-        if (word == "tile") messages.back().tiles.push_back(std::move(t));
-        else full[{t.column, t.row}] = std::move(t.pixels);
+        if (word == "tile")
+            messages.back().tiles.push_back(std::move(t));
+        else
+            full[{t.column, t.row}] = std::move(t.pixels);
     }
     ASSERT_EQ(messages.size(), 3u);
     ASSERT_EQ(full.size(), 2u);
@@ -181,13 +192,15 @@ TEST(Progressive, PassesMatchTheCoefficientDecoder)
                 EXPECT_EQ(tile->x, unsigned(expected.column) * 64);
                 Bytes pixels(tile->data, tile->data + 64 * 256);
                 if (format == HRDP_PIXEL_FORMAT_XBGR32)
-                    for (size_t p = 0; p < pixels.size(); p += 4) std::swap(pixels[p], pixels[p + 2]);
-                ASSERT_EQ(pixels, expected.pixels) << "message " << m << " tile " << expected.column << ","
-                                                   << expected.row;
+                    for (size_t p = 0; p < pixels.size(); p += 4)
+                        std::swap(pixels[p], pixels[p + 2]);
+                ASSERT_EQ(pixels, expected.pixels)
+                    << "message " << m << " tile " << expected.column << "," << expected.row;
                 auto f = full.find({expected.column, expected.row});
                 if (f == full.end()) continue;
                 long error = 0;
-                for (size_t p = 0; p < pixels.size(); p++) error += std::abs(int(pixels[p]) - int(f->second[p]));
+                for (size_t p = 0; p < pixels.size(); p++)
+                    error += std::abs(int(pixels[p]) - int(f->second[p]));
                 errors[f->first].push_back(error);
             }
         }
@@ -269,18 +282,28 @@ TEST(Progressive, RefusedStreams)
         {"region without rectangles", region([](RegionSpec& s) { s.rects.clear(); }), -1013},
         {"eight quantisation sets", region([](RegionSpec& s) { s.quants.resize(8, Bytes(5, 0x66)); }), -1014},
         {"quantisation value 5", region([](RegionSpec& s) { s.quants[0][2] = 0x56; }), -1},
-        {"rectangle outside the grid", region([](RegionSpec& s) { s.rects = {{64, 0, 65, 64}}; }), -1},
+        {"rectangle outside the grid", region([](RegionSpec& s) {
+             s.rects = {{64, 0, 65, 64}};
+         }),
+         -1},
         {"tile data trailing bytes", region([](RegionSpec& s) { s.tiles.push_back(Bytes(3, 0)); }), -1041},
         {"bytes after the tile data", region([](RegionSpec& s) { s.tail = {0}; }), -1040},
-        {"unknown tile block", region([](RegionSpec& s) { s.tiles = {progressiveBlockOfLength(0xCCC8, 23)}; }), -1039},
-        {"tile block past the tile data",
-         region([](RegionSpec& s) { s.tiles = {progressiveTruncatedBlock(progressiveFirstTile(0, 0), 1, 23)}; }), -1003},
-        {"simple tile of 21", region([](RegionSpec& s) { s.tiles = {progressiveBlockOfLength(PROGRESSIVE_WBT_TILE_SIMPLE, 21)}; }),
+        {"unknown tile block",
+         region([](RegionSpec& s) { s.tiles = {progressiveBlockOfLength(0xCCC8, 23)}; }), -1039},
+        {"tile block past the tile data", region([](RegionSpec& s) {
+             s.tiles = {progressiveTruncatedBlock(progressiveFirstTile(0, 0), 1, 23)};
+         }),
+         -1003},
+        {"simple tile of 21",
+         region([](RegionSpec& s) { s.tiles = {progressiveBlockOfLength(PROGRESSIVE_WBT_TILE_SIMPLE, 21)}; }),
          -1022},
-        {"first tile of 22", region([](RegionSpec& s) { s.tiles = {progressiveBlockOfLength(PROGRESSIVE_WBT_TILE_FIRST, 22)}; }),
+        {"first tile of 22",
+         region([](RegionSpec& s) { s.tiles = {progressiveBlockOfLength(PROGRESSIVE_WBT_TILE_FIRST, 22)}; }),
          -1027},
-        {"upgrade tile of 25",
-         region([](RegionSpec& s) { s.tiles = {progressiveBlockOfLength(PROGRESSIVE_WBT_TILE_UPGRADE, 25)}; }), -1032},
+        {"upgrade tile of 25", region([](RegionSpec& s) {
+             s.tiles = {progressiveBlockOfLength(PROGRESSIVE_WBT_TILE_UPGRADE, 25)};
+         }),
+         -1032},
         {"first tile Y data cut", region([](RegionSpec& s) {
              Bytes t = progressiveFirstTile(0, 0);
              t[6 + 9] = 1; // Y length 1, no byte
@@ -294,18 +317,19 @@ TEST(Progressive, RefusedStreams)
              s.tiles = {t};
          }),
          -1040},
-        {"quantisation index outside", region([](RegionSpec& s) { s.tiles = {progressiveFirstTile(0, 0, 0, 1)}; }),
-         -1},
+        {"quantisation index outside",
+         region([](RegionSpec& s) { s.tiles = {progressiveFirstTile(0, 0, 0, 1)}; }), -1},
         {"quality outside", region([](RegionSpec& s) { s.tiles = {progressiveFirstTile(0, 0, 2)}; }), -1},
-        {"more tile blocks than tiles", region([](RegionSpec& s) {
-             s.tiles.assign(5, progressiveFirstTile(0, 0));
+        {"more tile blocks than tiles",
+         region([](RegionSpec& s) { s.tiles.assign(5, progressiveFirstTile(0, 0)); }), -1},
+        {"upgrade of a tile never decoded", region([](RegionSpec& s) {
+             s.tiles = {progressiveUpgradeTile(1, 1, 1, {{}, {}, {}, {}, {}, {}})};
          }),
          -1},
-        {"upgrade of a tile never decoded",
-         region([](RegionSpec& s) { s.tiles = {progressiveUpgradeTile(1, 1, 1, {{}, {}, {}, {}, {}, {}})}; }), -1},
         {"upgrade raising a bit position", upgradeUp, -1},
         {"upgrade with its SRL missing", region([](RegionSpec& s) {
-             s.tiles.push_back(progressiveUpgradeTile(0, 0, 1, {{}, Bytes(11, 0), {}, Bytes(11, 0), {}, Bytes(11, 0)}));
+             s.tiles.push_back(
+                 progressiveUpgradeTile(0, 0, 1, {{}, Bytes(11, 0), {}, Bytes(11, 0), {}, Bytes(11, 0)}));
          }),
          -1},
     };

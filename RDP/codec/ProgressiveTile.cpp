@@ -25,10 +25,11 @@ struct ProgressiveBand {
 
 // The bands in coefficient order; LL3 is last.
 constexpr ProgressiveBand kProgressiveBands[10] = {
-    {0, 1023, &ProgressiveQuant::HL1},    {1023, 1023, &ProgressiveQuant::LH1}, {2046, 961, &ProgressiveQuant::HH1},
-    {3007, 272, &ProgressiveQuant::HL2},  {3279, 272, &ProgressiveQuant::LH2},  {3551, 256, &ProgressiveQuant::HH2},
-    {3807, 72, &ProgressiveQuant::HL3},   {3879, 72, &ProgressiveQuant::LH3},   {3951, 64, &ProgressiveQuant::HH3},
-    {4015, 81, &ProgressiveQuant::LL3},
+    {0, 1023, &ProgressiveQuant::HL1},   {1023, 1023, &ProgressiveQuant::LH1},
+    {2046, 961, &ProgressiveQuant::HH1}, {3007, 272, &ProgressiveQuant::HL2},
+    {3279, 272, &ProgressiveQuant::LH2}, {3551, 256, &ProgressiveQuant::HH2},
+    {3807, 72, &ProgressiveQuant::HL3},  {3879, 72, &ProgressiveQuant::LH3},
+    {3951, 64, &ProgressiveQuant::HH3},  {4015, 81, &ProgressiveQuant::LL3},
 };
 constexpr uint32_t kProgressiveLL3 = 4015;
 constexpr int kProgressiveTileBytes = 64 * 256;
@@ -36,7 +37,8 @@ constexpr int kProgressiveTileBytes = 64 * 256;
 ProgressiveQuant progressiveQuantSum(const ProgressiveQuant& a, const ProgressiveQuant& b)
 {
     ProgressiveQuant sum{};
-    for (const ProgressiveBand& band : kProgressiveBands) sum.*band.value = uint8_t(a.*band.value + b.*band.value);
+    for (const ProgressiveBand& band : kProgressiveBands)
+        sum.*band.value = uint8_t(a.*band.value + b.*band.value);
     return sum;
 }
 
@@ -46,8 +48,9 @@ struct ProgressiveTileQuant {
     const RFX_PROGRESSIVE_CODEC_QUANT* progressive;
     const ProgressiveQuant* prog(int component) const
     {
-        return component == 0 ? &progressive->yQuantValues
-               : component == 1 ? &progressive->cbQuantValues : &progressive->crQuantValues;
+        return component == 0   ? &progressive->yQuantValues
+               : component == 1 ? &progressive->cbQuantValues
+                                : &progressive->crQuantValues;
     }
 };
 
@@ -75,7 +78,8 @@ ProgressiveQuant* progressiveBitPos(RFX_PROGRESSIVE_TILE* tile, int c)
 
 void progressiveStoreSets(RFX_PROGRESSIVE_TILE* tile, const ProgressiveTileQuant& q)
 {
-    for (int c = 0; c < 3; c++) *progressiveBitPos(tile, c) = progressiveQuantSum(*q.quant[c], *q.prog(c));
+    for (int c = 0; c < 3; c++)
+        *progressiveBitPos(tile, c) = progressiveQuantSum(*q.quant[c], *q.prog(c));
     tile->yQuant = *q.quant[0], tile->cbQuant = *q.quant[1], tile->crQuant = *q.quant[2];
     tile->yProgQuant = q.progressive->yQuantValues;
     tile->cbProgQuant = q.progressive->cbQuantValues;
@@ -92,9 +96,11 @@ bool progressiveAllocateTile(RFX_PROGRESSIVE_TILE* tile)
 }
 
 // Inverse wavelet of the three components in `buffer` and their colours into the tile.
-void progressiveFinishTile(PROGRESSIVE_CONTEXT* context, RFX_PROGRESSIVE_TILE* tile, void* buffer, void* scratch)
+void progressiveFinishTile(PROGRESSIVE_CONTEXT* context, RFX_PROGRESSIVE_TILE* tile, void* buffer,
+                           void* scratch)
 {
-    for (int c = 0; c < 3; c++) progressive_rfx_dwt_2d_inverse(rfx_region(buffer, c), rfx_region(scratch, 0));
+    for (int c = 0; c < 3; c++)
+        progressive_rfx_dwt_2d_inverse(rfx_region(buffer, c), rfx_region(scratch, 0));
     const int16_t* planes[3] = {rfx_region(buffer, 0), rfx_region(buffer, 1), rfx_region(buffer, 2)};
     prim_size_t roi{64, 64};
     primitives_table* prims = primitives_get();
@@ -128,7 +134,9 @@ void progressiveFirstComponent(RFX_PROGRESSIVE_TILE* tile, int c, const uint8_t*
     const ProgressiveQuant& bitPos = *progressiveBitPos(tile, c);
     for (const ProgressiveBand& band : kProgressiveBands) {
         uint32_t shift = uint32_t(bitPos.*band.value) - 1;
-        if (shift) prims->shift_left_int16(coefficients + band.offset, shift, coefficients + band.offset, band.count);
+        if (shift)
+            prims->shift_left_int16(coefficients + band.offset, shift, coefficients + band.offset,
+                                    band.count);
     }
     int16_t* current = rfx_region(tile->current, c);
     if (tile->flags & 1) prims->add_sat_int16(coefficients, current, coefficients, 4096);
@@ -143,7 +151,8 @@ public:
     uint32_t bits(uint32_t count)
     {
         uint32_t value = 0;
-        for (uint32_t i = 0; i < count; i++) value = value << 1 | bit();
+        for (uint32_t i = 0; i < count; i++)
+            value = value << 1 | bit();
         return value;
     }
     uint32_t bit()
@@ -196,7 +205,8 @@ public:
         valueNext_ = false;
         uint32_t negative = reader_.bit();
         uint32_t magnitude = 1, largest = numBits >= 31 ? UINT32_MAX : (1u << numBits) - 1;
-        while (magnitude < largest && !reader_.overrun() && reader_.bit()) magnitude++;
+        while (magnitude < largest && !reader_.overrun() && reader_.bit())
+            magnitude++;
         kp_ = kp_ >= 6 ? kp_ - 6 : 0;
         return negative ? -int32_t(magnitude) : int32_t(magnitude);
     }
@@ -235,7 +245,8 @@ bool progressiveUpgradeComponent(RFX_PROGRESSIVE_TILE* tile, int c, const Progre
         for (uint32_t i = band.offset; i < band.offset + band.count; i++) {
             if (band.offset == kProgressiveLL3 || sign[i] != 0) {
                 int64_t raw = rawBits.bits(numBits);
-                current[i] = progressiveAddShifted(current[i], sign[i] < 0 && band.offset != kProgressiveLL3 ? -raw : raw, shift);
+                current[i] = progressiveAddShifted(
+                    current[i], sign[i] < 0 && band.offset != kProgressiveLL3 ? -raw : raw, shift);
                 continue;
             }
             int32_t value = srl.next(numBits);
@@ -261,7 +272,8 @@ int progressive_tile_first_pass(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_BLOCK_
     if (!buffers.work || !buffers.scratch) return -1;
     const uint8_t* data[3] = {tile->yData, tile->cbData, tile->crData};
     const uint16_t length[3] = {tile->yLen, tile->cbLen, tile->crLen};
-    for (int c = 0; c < 3; c++) progressiveFirstComponent(tile, c, data[c], length[c], rfx_region(buffers.work, c));
+    for (int c = 0; c < 3; c++)
+        progressiveFirstComponent(tile, c, data[c], length[c], rfx_region(buffers.work, c));
     progressiveFinishTile(context, tile, buffers.work, buffers.scratch);
     return 1;
 }
@@ -280,9 +292,10 @@ int progressive_tile_upgrade(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_BLOCK_REG
         for (const ProgressiveBand& band : kProgressiveBands)
             if (newBitPos[c].*band.value > progressiveBitPos(tile, c)->*band.value) return -1;
     }
-    const ProgressiveUpgradePart parts[3] = {{tile->ySrlData, tile->ySrlLen, tile->yRawData, tile->yRawLen},
-                                             {tile->cbSrlData, tile->cbSrlLen, tile->cbRawData, tile->cbRawLen},
-                                             {tile->crSrlData, tile->crSrlLen, tile->crRawData, tile->crRawLen}};
+    const ProgressiveUpgradePart parts[3] = {
+        {tile->ySrlData, tile->ySrlLen, tile->yRawData, tile->yRawLen},
+        {tile->cbSrlData, tile->cbSrlLen, tile->cbRawData, tile->cbRawLen},
+        {tile->crSrlData, tile->crSrlLen, tile->crRawData, tile->crRawLen}};
     for (int c = 0; c < 3; c++)
         if (!progressiveUpgradeComponent(tile, c, newBitPos[c], parts[c])) return -1;
     progressiveStoreSets(tile, q);
