@@ -120,4 +120,5 @@ def main():
         print(b''.join(bytes(row) for row in plane).hex())
 
 
-main()
+if __name__ == "__main__":
+    main()
