@@ -5,6 +5,9 @@
 #include "RDP/core/RdpMcs.h"
 #include "RDP/core/RdpNego.h"
 #include "RDP/core/RdpSecurity.h"
+#include "RDP/core/RdpUpdateSends.h"
+#include "RDP/update/RdpFastPath.h"
+#include "RDP/update/RdpUpdate.h"
 
 #include "RizuDuvadudova/YLog.h"
 
@@ -18,7 +21,10 @@ rdpCore* rdp_core_new(rdpInstance* instance)
     core->nego = core->transport ? rdp_nego_create(core->transport) : nullptr;
     core->mcs = core->transport ? mcs_create(core->transport) : nullptr;
     core->bulkDecompressor = bulk_context_new();
-    if (!core->transport || !core->license || !core->nego || !core->mcs || !core->bulkDecompressor) {
+    core->update = core->settings ? update_object_create(nullptr, core->settings) : nullptr;
+    core->fastpath = core->update ? fastpath_state_create(core->update, core->bulkDecompressor) : nullptr;
+    if (core->update) update_install_client_sends(core);
+    if (!core->transport || !core->license || !core->nego || !core->mcs || !core->bulkDecompressor || !core->fastpath) {
         rdp_core_free(core);
         return nullptr;
     }
@@ -32,6 +38,8 @@ void rdp_core_free(rdpCore* core)
     licensing_destroy(core->license);
     core->nego = nullptr;
     mcs_free(core->mcs);
+    fastpath_state_destroy(core->fastpath);
+    update_object_destroy(core->update);
     bulk_context_free(core->bulkDecompressor);
     rdp_settings_free(core->settings);
     rdp_transport_destroy(core->transport);
@@ -54,10 +62,12 @@ bool rdp_core_disconnect(rdpCore* core)
     return rdp_transport_close(core->transport) >= 0;
 }
 
-void rdp_core_desktop_resized(rdpCore*)
+void rdp_core_desktop_resized(rdpCore* core)
 {
+    core->update->onDesktopResize.fire();
 }
 
-void rdp_core_clear_order_state(rdpCore*)
+void rdp_core_clear_order_state(rdpCore* core)
 {
+    update_clear_order_state(core->update);
 }

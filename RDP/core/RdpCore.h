@@ -18,6 +18,8 @@ class rdpNego;
 struct rdpMcs;
 struct rdpLicensingState;
 struct rdp_mppc_dec;
+struct rdpUpdate;
+struct rdpFastPathState;
 
 // Connect failure codes, the first one recorded wins.
 inline constexpr int32_t kRdpConnectPreConnectFailed = 10001;
@@ -45,6 +47,8 @@ struct rdpCore {
     rdpMcs* mcs = nullptr;
     rdpLicensingState* license = nullptr;
     rdp_mppc_dec* bulkDecompressor = nullptr;
+    rdpUpdate* update = nullptr;
+    rdpFastPathState* fastpath = nullptr;
 
     // Standard RDP security: flags for the next PDU's security header, the session keys and the
     // running cipher state of both directions.

@@ -1,5 +1,8 @@
 #include "RDP/core/RdpInstance.h"
 
+#include "RDP/update/RdpUpdate.h"
+#include "RDP/encoding/Pcap.h"
+
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMemory.h"
 
@@ -80,6 +83,9 @@ bool rdp_context_new(rdpInstance* instance)
     context->core = core;
     context->graphics = graphics;
     context->settings = core->settings;
+    context->update = core->update;
+    core->update->context = context;
+    core->update->pointer.context = context;
     instance->context = context;
     return true;
 }
@@ -121,13 +127,20 @@ YResult rdp_instance_connect(rdpInstance* instance, YObject* parameters, double 
         rdp_core_record_connect_failure(core, kRdpConnectSequenceFailed);
         return sequence;
     }
+    if (settings->pcapRecord && settings->pcapRecordFile) {
+        core->update->surfaceCommandCapture = pcap_open(settings->pcapRecordFile, true);
+        core->update->dumpSurfaceCommands = core->update->surfaceCommandCapture != nullptr;
+    }
     const int32_t ready = instance->ops->sessionReady();
+    update_after_connect(core->update);
     if (ready < 0) {
         YLog(instance->className(), instance, kYLogLevelDebug, "%s:%d: post-connect step failed", __FILE__,
              __LINE__);
         rdp_core_record_connect_failure(core, kRdpConnectPostConnectFailed);
         return ready;
     }
+    if (settings->pcapPlayback && settings->pcapPlaybackFile)
+        update_replay_capture(core->update, settings->pcapPlaybackFile);
     return 0;
 }
 

@@ -11,6 +11,8 @@
 #include "RDP/core/RdpShare.h"
 #include "RDP/codec/BulkDecompression.h"
 #include "RDP/encoding/Per.h"
+#include "RDP/update/RdpFastPath.h"
+#include "RDP/update/RdpUpdate.h"
 
 #include <cstring>
 
@@ -62,8 +64,15 @@ bool dispatchDataPdu(rdpCore* core, uint8_t type, wStream* body)
     case kDataPduSynchronize: return rdp_get_synchronize(core, body);
     case kDataPduControl: return rdp_get_control(core, body);
     case kDataPduFontMap: return rdp_get_font_map(core, body);
+    case kDataPduUpdate: return update_process_update_pdu(core->update, body);
+    case kDataPduPointer: return update_process_pointer_pdu(core->update, body);
+    case kDataPduPlaySound: return update_process_play_sound_pdu(core->update, body);
     case kDataPduSetKeyboardIndicators:
-        if (skip(body, 4)) return true;
+        if (ws_has(body, 4)) {
+            ws_advance(body, 2);
+            core->update->onKeyboardIndicators.fire(ws_get_u16(body));
+            return true;
+        }
         rdp_log(kTag, "DATA_PDU_TYPE_SET_KEYBOARD_INDICATORS - rdp_recv_server_set_keyboard_indicators_pdu() failed");
         return false;
     case kDataPduSetKeyboardImeStatus:
@@ -271,9 +280,12 @@ int32_t rdp_incoming_fast_path_pdu(rdpCore* core, wStream* s)
     if (encryptionFlags & 2) {
         const uint16_t flags = (encryptionFlags & 1) ? kSecSecureChecksum : 0;
         if (!rdp_decrypt(core, s, uint32_t(rest), flags)) return -1;
+    } else {
+        ws_set_length(s, headerLength + rest);
     }
-    // Fast-path updates are read by the update layer once the connection is active.
-    return 0;
+    core->fastpath->securityFlags = encryptionFlags;
+    core->fastpath->reassemblyLimit = core->settings->multifragmentMaxSize;
+    return fastpath_process_updates(core->fastpath, s);
 }
 
 bool rdp_incoming_stray_pdu(rdpCore* core, wStream* s)

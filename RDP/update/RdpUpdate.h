@@ -1,0 +1,135 @@
+#pragma once
+// The update object: the hub between the readers of server output and everybody who draws or
+// reacts. It parses the slow-path update, pointer and play-sound PDUs, the fast-path updates'
+// bodies and the surface commands, keeps the last record of each kind and fires it at the
+// handlers registered for it; its send slots carry the client's Refresh Rect, Suppress Output and
+// Frame Acknowledge PDUs (filled in by the core).
+
+#include "RDP/update/RdpDelegateList.h"
+#include "RDP/portability/wStream.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct rdpClientSettings;
+struct rdp_pcap;
+
+struct rdpBitmapData {
+    uint32_t destLeft, destTop, destRight, destBottom;
+    uint32_t width, height, bitsPerPixel, flags, bitmapLength;
+    uint32_t cbCompFirstRowSize, cbCompMainBodySize, cbScanWidth, cbUncompressedSize;
+    const uint8_t* bitmapDataStream;
+    bool compressed;
+};
+
+struct rdpBitmapUpdate {
+    uint32_t capacity = 0;
+    uint32_t numberRectangles = 0;
+    std::vector<rdpBitmapData> rectangles;
+};
+
+struct rdpPaletteEntry {
+    uint8_t blue, green, red;
+};
+
+struct rdpPalette {
+    uint32_t numberColors = 0;
+    rdpPaletteEntry entries[256] = {};
+};
+
+struct rdpPlaySound {
+    uint32_t duration = 0;
+    uint32_t frequency = 0;
+};
+
+struct rdpSurfaceBits {
+    uint32_t cmdType, destLeft, destTop, destRight, destBottom, bpp, codecID, width, height, bitmapDataLength;
+    const uint8_t* bitmapData;
+};
+
+struct rdpFrameMarker {
+    uint32_t frameAction = 0;
+    uint32_t frameId = 0;
+};
+
+struct rdpPointerColor {
+    uint32_t cacheIndex, xPos, yPos, width, height, lengthAndMask, lengthXorMask;
+    std::vector<uint8_t> xorMaskData;
+    std::vector<uint8_t> andMaskData;
+};
+
+struct rdpPointerNew {
+    uint32_t xorBpp = 0;
+    rdpPointerColor colorPointer{};
+};
+
+struct rdpUpdatePointer {
+    void* context = nullptr;
+    std::function<void(void*, const rdpUpdatePointer&)> positionHandler, systemHandler, colorHandler, newHandler,
+        cachedHandler;
+    uint32_t xPos = 0, yPos = 0;
+    uint32_t systemPointerType = 0;
+    rdpPointerColor colorPointer{};
+    rdpPointerNew newPointer{};
+    uint32_t cacheIndex = 0;
+};
+
+struct rdpRefreshArea {
+    uint16_t left, top, right, bottom;
+};
+
+struct rdpUpdate {
+    void* context = nullptr;
+    rdpClientSettings* settings = nullptr;
+    RdpDelegateList<> onPaintBegin;
+    RdpDelegateList<> onPaintEnd;
+    RdpDelegateList<> onDesktopResize;
+    std::function<void(void*)> synchronizeHandler;
+    RdpDelegateList<const rdpBitmapUpdate&> onBitmapUpdate;
+    RdpDelegateList<const rdpPalette&> onPalette;
+    RdpDelegateList<const rdpPlaySound&> onPlaySound;
+    RdpDelegateList<uint16_t> onKeyboardIndicators;
+    rdpUpdatePointer pointer;
+    // The orders reader of the drawing layer; without one an orders update is skipped.
+    std::function<bool(wStream*)> dispatchOrder;
+    std::function<bool(void*, uint8_t, const rdpRefreshArea*)> sendRefreshRect;
+    std::function<bool(void*, uint8_t, const rdpRefreshArea*)> sendSuppressOutput;
+    RdpDelegateList<void*, const rdpSurfaceBits&> onSurfaceBits;
+    std::function<void(void*, const rdpFrameMarker&)> frameMarkerHandler;
+    std::function<bool(void*, uint32_t)> sendFrameAcknowledge;
+    // The drawing surface orders go to; 0xFFFF is the screen.
+    RdpDelegateList<void*, uint32_t> onSwitchSurface;
+    uint32_t switchSurfaceBitmapId = 0;
+    bool dumpSurfaceCommands = false;
+    bool replaySurfaceCommands = false;
+    rdp_pcap* surfaceCommandCapture = nullptr;
+    bool beforeFirstActivation = true;
+    rdpBitmapUpdate bitmapUpdate;
+    rdpPalette palette;
+    rdpPlaySound playSound;
+    rdpSurfaceBits surfaceBits{};
+    rdpFrameMarker frameMarker;
+};
+
+rdpUpdate* update_object_create(void* context, rdpClientSettings* settings);
+// Closes a capture file still open.
+void update_object_destroy(rdpUpdate* update);
+
+bool update_process_update_pdu(rdpUpdate* update, wStream* s);
+bool update_process_pointer_pdu(rdpUpdate* update, wStream* s);
+bool update_process_play_sound_pdu(rdpUpdate* update, wStream* s);
+// A run of surface commands of size bytes: 0, or -1 for a short or unknown command.
+int32_t update_recv_surfcmds(rdpUpdate* update, uint32_t size, wStream* s);
+void update_clear_order_state(rdpUpdate* update);
+void update_after_connect(rdpUpdate* update);
+// Replays the surface commands of a capture file, each record between paint begin and end;
+// false when the file does not open.
+bool update_replay_capture(rdpUpdate* update, const char* path);
+
+bool update_parse_bitmap_update(wStream* s, rdpBitmapUpdate* update);
+bool update_parse_palette(wStream* s, rdpPalette* palette);
+bool update_parse_pointer_position(wStream* s, rdpUpdatePointer* pointer);
+bool update_parse_pointer_color(wStream* s, rdpPointerColor* pointer);
+bool update_parse_pointer_new(wStream* s, rdpPointerNew* pointer);
+bool update_parse_pointer_cached(wStream* s, rdpUpdatePointer* pointer);
