@@ -9,6 +9,7 @@
 #include "RDP/core/RdpNego.h"
 #include "RDP/core/RdpSecurity.h"
 #include "RDP/core/RdpTestPki.h"
+#include "RDP/update/RdpUpdate.h"
 
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/ExternalTool.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -53,11 +55,12 @@ protected:
         }
     }
 
-    void startXrdp(const std::string& globals)
+    // The sessions xrdp's login window offers follow the channels.
+    void startXrdp(const std::string& globals, const std::string& sessions = "")
     {
         xrdp = std::make_unique<halvane::test::XrdpServer>();
         ASSERT_EQ(xrdp->start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") + "\n" +
-                              globals + "\nuse_fastpath=both\nallow_channels=true\n[Channels]\ncliprdr=true\nrdpsnd=true\ndrdynvc=true"),
+                              globals + (globals.find("use_fastpath") == std::string::npos ? "\nuse_fastpath=both" : "") + "\nallow_channels=true\n[Channels]\ncliprdr=true\nrdpsnd=true\ndrdynvc=true" + sessions),
                   "");
         aimAt(xrdp->port());
     }
@@ -146,6 +149,63 @@ TEST_F(RdpConnectionSequenceTest, AServerCertificateRefusedEndsItBeforeTheClient
         SetUp();
         settings->ignoreCert = false;
         aimAt(xrdp->port());
+    }
+}
+
+// xrdp's own login screen, with every order and xrdp's bitmap compression off, arrives as bitmap
+// updates: each rectangle's rows fill it exactly, together they cover the desktop, and every PDU
+// is bracketed by paint begin and end; on the fast path and, with xrdp's fast-path output off, on
+// the slow path, at 16 and 32 bits per pixel.
+TEST_F(RdpConnectionSequenceTest, TheLoginScreenArrivesAsBitmapUpdates)
+{
+    struct Case {
+        const char* fastPath;
+        uint32_t depth;
+    } cases[] = {{"both", 16}, {"both", 32}, {"input", 16}, {"input", 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fastPath << " " << c.depth);
+        TearDown();
+        SetUp();
+        std::memset(settings->drawingOrderSupport, 0, kRdpOrderSupportSize);
+        // Without credentials xrdp shows its login window rather than trying a session.
+        std::free(settings->password);
+        settings->password = nullptr;
+        settings->colorDepth = c.depth;
+        settings->fastPathOutputOn = true;
+        startXrdp(std::string("security_layer=tls\nbitmap_compression=false\nbitmap_cache=false\nmax_bpp=32\n") +
+                  "use_fastpath=" + c.fastPath, "\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\nusername=ask\npassword=ask\nip=127.0.0.1\nport=-1");
+        LogCapture logs;
+        int begins = 0, ends = 0, open = 0, misplaced = 0, badSizes = 0;
+        std::vector<uint8_t> covered(size_t(1024) * 768);
+        core->update->onPaintBegin.add([&] { ++begins, ++open; });
+        core->update->onPaintEnd.add([&] { ++ends, --open; });
+        core->update->onBitmapUpdate.add([&](const rdpBitmapUpdate& u) {
+            if (open != 1) ++misplaced;
+            for (uint32_t i = 0; i < u.numberRectangles; ++i) {
+                const rdpBitmapData& r = u.rectangles[i];
+                const uint32_t rowBytes = (r.width * ((r.bitsPerPixel + 7) / 8) + 3) & ~3u;
+                if (r.compressed || r.bitsPerPixel != c.depth || r.bitmapLength != rowBytes * r.height) ++badSizes;
+                for (uint32_t y = r.destTop; y <= r.destBottom && y < 768; ++y)
+                    for (uint32_t x = r.destLeft; x <= r.destRight && x < 1024; ++x)
+                        covered[y * 1024 + x] = 1;
+            }
+        });
+        ASSERT_EQ(rdp_run_connection(core, nullptr, kTimeout), 0) << xrdp->daemon().readFile("xrdp.log");
+        EXPECT_EQ(settings->fastPathOutputOn, std::string(c.fastPath) == "both");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto coveredAll = [&] { return std::count(covered.begin(), covered.end(), 1) == long(covered.size()); };
+        while (!coveredAll() && std::chrono::steady_clock::now() < deadline) {
+            bool arrived = false;
+            ASSERT_GE(rdp_instance_check_fds(core, &arrived), 0) << text(logs);
+            if (!arrived) rdp_transport_wait(core->transport, 1.0);
+        }
+        EXPECT_TRUE(coveredAll()) << std::count(covered.begin(), covered.end(), 1) << " pixels covered\n"
+                                  << xrdp->daemon().readFile("xrdp.log");
+        EXPECT_GT(begins, 0);
+        EXPECT_EQ(misplaced, 0);
+        EXPECT_EQ(badSizes, 0);
+        EXPECT_LE(begins - ends, 1);
+        rdp_core_disconnect(core);
     }
 }
 
