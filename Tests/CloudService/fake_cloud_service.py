@@ -21,6 +21,22 @@
 # "array_root", "no_status", "empty" (a 200 with no body), "refuse_login" (login_status 0).
 # "http401" (a digest challenge). Faults of the token refresh ("token"): "not_json", "not_dict",
 # "refuse", "http500".
+#
+# Files API: the seven requests of the Dropbox v2 files API, under <BASE>/storage/<request> (the
+# product cloud's face: "Halvane-API-Arg" and "halvane-api-result", the "sessionid" cookie checked,
+# failures as a JSON "status", -40001 for a path that is not there, -40002 without a session) and
+# under /2/files/<request> (the Dropbox face: "Dropbox-API-Arg" and "dropbox-api-result", the
+# bearer token checked except for the long poll, failures as HTTP 400, 401 and 409). The tree is
+# kept in the folder "tree" with a revision per change; a cursor remembers the revision and the
+# client (session or token) it was given to. The long poll answers "changes" true as soon as
+# another client changed the tree after its cursor, else after "longpoll_wait" seconds (30).
+# More script keys: "bearer" (the Dropbox token, "dropbox-token"), "backoff" (added to long-poll
+# replies without changes), "page_size" (entries per listing page), "extra_entries" (raw entries
+# added to the first listing page), "longpoll_wait". Faults, keyed by the request name
+# ("list_folder", "list_folder/continue", "list_folder/longpoll", "upload", "download", "delete",
+# "create_folder"): "http500", "stall", "bad_json", "not_dict", "json_charset" (the reply's
+# Content-Type gets "; charset=utf-8"), "status:<n>", "http:<code>", "no_result_header",
+# "result_path:<path>" (a download whose result names another path).
 import binascii, datetime, hashlib, http.server, json, os, plistlib, secrets, socketserver, ssl, sys, threading
 import urllib.parse
 
@@ -121,6 +137,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 body = plistlib.loads(raw)
             except Exception as e:  # the log says why; the reply is the service's own
                 error = str(e)
+        if path.startswith(STORAGE) or path.startswith(DROPBOX):
+            Storage(self, path, raw).serve()
+            return
         name = path[len(BASE) + 1:] if path.startswith(BASE + '/') else None
         self.record(path, query, body, name, len(raw), error)
         if name is None:
@@ -242,6 +261,234 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(200, json.dumps(answer).encode(), [('Content-Type', 'application/json')])
 
 
+STORAGE = BASE + '/storage/'
+DROPBOX = '/2/files/'
+TREE = os.path.abspath('tree')
+files = {'revision': 0, 'meta': {}, 'cursors': {}, 'changed': threading.Condition(lock)}
+
+
+def content_hash(data):
+    blocks = b''.join(hashlib.sha256(data[i:i + 4194304]).digest() for i in range(0, len(data), 4194304))
+    return hashlib.sha256(blocks).hexdigest()
+
+
+class StorageError(Exception):
+    def __init__(self, status, http):
+        super().__init__(status)
+        self.status, self.http = status, http
+
+
+class Storage:
+    # One files-API request of either face.
+    def __init__(self, handler, path, raw):
+        self.handler, self.raw = handler, raw
+        self.dropbox = path.startswith(DROPBOX)
+        self.name = path[len(DROPBOX if self.dropbox else STORAGE):]
+        self.arg_header = 'Dropbox-API-Arg' if self.dropbox else 'Halvane-API-Arg'
+        self.result_header = 'dropbox-api-result' if self.dropbox else 'halvane-api-result'
+
+    def argument(self):
+        text = self.handler.headers.get(self.arg_header)
+        if text is None and self.handler.headers.get('Content-Type') == 'application/json':
+            text = self.raw.decode('utf-8', 'replace')
+        try:
+            value = json.loads(text) if text is not None else {}
+        except ValueError:
+            value = None
+        return value if isinstance(value, dict) else None
+
+    def client(self):
+        if self.dropbox:
+            return 'token:' + (self.handler.headers.get('Authorization') or '')
+        return 'session:' + (self.handler.cookie_session() or '')
+
+    def serve(self):
+        arg = self.argument()
+        log({'listener': self.handler.server.listener, 'method': 'POST', 'path': self.handler.path,
+             'name': ('dropbox/' if self.dropbox else 'storage/') + self.name,
+             'headers': dict(self.handler.headers.items()), 'body': arg, 'body_length': len(self.raw),
+             'body_sha256': hashlib.sha256(self.raw).hexdigest()})
+        fault = take_fault(self.name)
+        if self.play(fault):
+            return
+        try:
+            self.authorise()
+            if arg is None:
+                raise StorageError(-40000, 400)
+            result, data = self.perform(arg, fault)
+        except StorageError as e:
+            self.fail(e)
+            return
+        if self.name == 'download':
+            if fault and fault.startswith('result_path:'):
+                result = dict(result, path_display=fault[12:], path_lower=fault[12:].lower())
+            headers = [('Content-Type', 'application/octet-stream')]
+            if fault != 'no_result_header':
+                headers.append((self.result_header, json.dumps(dict(result, **self.status_entry()))))
+            self.handler.reply(200, data, headers)
+        else:
+            self.json(200, dict(result, **self.status_entry()), fault)
+
+    def status_entry(self, status=0):
+        return {} if self.dropbox else {'status': status}
+
+    def json(self, code, value, fault=None):
+        kind = 'application/json; charset=utf-8' if fault == 'json_charset' else 'application/json'
+        self.handler.reply(code, json.dumps(value).encode(), [('Content-Type', kind)])
+
+    def fail(self, error):
+        if self.dropbox:
+            self.json(error.http, {'error_summary': 'status %d' % error.status})
+        else:
+            self.json(200, {'status': error.status})
+
+    def play(self, fault):
+        if fault == 'http500':
+            self.handler.reply(500, b'internal error')
+        elif fault == 'stall':
+            self.handler.play('stall')
+        elif fault == 'bad_json':
+            self.handler.reply(200, b'{"status": 0, "entries": [', [('Content-Type', 'application/json')])
+        elif fault == 'not_dict':
+            self.json(200, [0, 1])
+        elif fault and fault.startswith('status:'):
+            self.json(200, {'status': int(fault[7:])})
+        elif fault and fault.startswith('http:'):
+            self.json(int(fault[5:]), {'error_summary': 'scripted'})
+        else:
+            return False
+        return True
+
+    def authorise(self):
+        if self.dropbox:
+            if self.name != 'list_folder/longpoll' and \
+                    self.handler.headers.get('Authorization') != 'Bearer ' + script().get('bearer', 'dropbox-token'):
+                raise StorageError(-40002, 401)
+        elif self.handler.cookie_session() not in state['sessions']:
+            raise StorageError(-40002, 401)
+
+    def perform(self, arg, fault):
+        if self.name == 'list_folder':
+            return self.list_folder(), b''
+        if self.name == 'list_folder/continue':
+            return self.list_continue(arg.get('cursor')), b''
+        if self.name == 'list_folder/longpoll':
+            return self.longpoll(arg.get('cursor')), b''
+        path = arg.get('path')
+        if not isinstance(path, str) or not path.startswith('/') or '..' in path.split('/'):
+            raise StorageError(-40000, 400)
+        if self.name == 'upload':
+            return self.upload(path), b''
+        if self.name == 'download':
+            return self.download(path)
+        if self.name == 'delete':
+            return self.delete(path), b''
+        if self.name == 'create_folder':
+            return self.create_folder(path), b''
+        raise StorageError(-40000, 400)
+
+    # The tree; every call below holds the lock.
+    def entry(self, key):
+        meta = files['meta'][key]
+        result = {'.tag': meta['tag'], 'name': meta['path'].rsplit('/', 1)[-1], 'path_display': meta['path'],
+                  'path_lower': key}
+        if meta['tag'] == 'file':
+            result.update({'rev': '%09x' % meta['rev'], 'content_hash': meta['hash'], 'size': meta['size'],
+                           'client_modified': '2026-12-16T04:00:00Z', 'server_modified': '2026-12-16T04:00:00Z'})
+        return result
+
+    def change(self, path, tag, data=None):
+        files['revision'] += 1
+        key = path.lower()
+        meta = {'path': path, 'tag': tag, 'rev': files['revision'], 'by': self.client()}
+        if data is not None:
+            meta.update({'hash': content_hash(data), 'size': len(data)})
+        files['meta'][key] = meta
+        files['changed'].notify_all()
+        return self.entry(key)
+
+    def new_cursor(self, rest=()):
+        number = 'cursor-%d' % (len(files['cursors']) + 1)
+        files['cursors'][number] = {'revision': files['revision'], 'client': self.client(), 'rest': list(rest)}
+        return number
+
+    def page(self, entries):
+        size = int(script().get('page_size', 1000))
+        first, rest = entries[:size], entries[size:]
+        return {'entries': first, 'cursor': self.new_cursor(rest), 'has_more': bool(rest)}
+
+    def list_folder(self):
+        with lock:
+            entries = [self.entry(k) for k in sorted(files['meta'])]
+            return self.page(entries + list(script().get('extra_entries', [])))
+
+    def list_continue(self, cursor):
+        with lock:
+            known = files['cursors'].get(cursor)
+            if known is None:
+                raise StorageError(-40000, 409)
+            if known['rest']:
+                return self.page(known['rest'])
+            changed = [k for k, m in sorted(files['meta'].items()) if m['rev'] > known['revision']]
+            return self.page([self.entry(k) for k in changed])
+
+    def longpoll(self, cursor):
+        wait = float(script().get('longpoll_wait', 30))
+        with lock:
+            known = files['cursors'].get(cursor)
+            if known is None:
+                raise StorageError(-40000, 409)
+
+            def others():
+                return any(m['rev'] > known['revision'] and m['by'] != known['client']
+                           for m in files['meta'].values())
+            changes = files['changed'].wait_for(others, timeout=wait)
+        result = {'changes': bool(changes)}
+        if not changes and script().get('backoff'):
+            result['backoff'] = script()['backoff']
+        return result
+
+    def local(self, path):
+        return os.path.join(TREE, path.lstrip('/'))
+
+    def upload(self, path):
+        target = self.local(path)
+        with lock:
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, 'wb') as f:
+                f.write(self.raw)
+            return self.change(path, 'file', self.raw)
+
+    def download(self, path):
+        with lock:
+            meta = files['meta'].get(path.lower())
+            if not meta or meta['tag'] != 'file':
+                raise StorageError(-40001, 409)
+            with open(self.local(meta['path']), 'rb') as f:
+                return self.entry(path.lower()), f.read()
+
+    def delete(self, path):
+        with lock:
+            meta = files['meta'].get(path.lower())
+            if not meta or meta['tag'] == 'deleted':
+                raise StorageError(-40001, 409)
+            target = self.local(meta['path'])
+            if os.path.isdir(target):
+                import shutil
+                shutil.rmtree(target)
+            elif os.path.exists(target):
+                os.remove(target)
+            for key, other in files['meta'].items():
+                if key.startswith(path.lower() + '/') and other['tag'] != 'deleted':
+                    other.update({'tag': 'deleted', 'rev': files['revision'] + 1, 'by': self.client()})
+            return self.change(meta['path'], 'deleted')
+
+    def create_folder(self, path):
+        with lock:
+            os.makedirs(self.local(path), exist_ok=True)
+            return self.change(path, 'folder')
+
+
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -268,6 +515,7 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(CERT, KEY)
+    os.makedirs(TREE, exist_ok=True)
     servers = {'plain': Server('plain', None), 'tls': Server('tls', context)}
     for name, server in servers.items():
         state['ports'][name] = server.server_address[1]

@@ -88,6 +88,8 @@ public:
     const std::string& failure() const { return failure_; }
     int port() const { return daemon_.port(); }
     int plainPort() const { return plainPort_; }
+    // The service's own folder (its files tree is "tree" in it).
+    const std::string& folder() const { return daemon_.dir(); }
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port()) + "/gs/api"; }
     // Replaces the service's script (see the service's head comment).
     void script(const std::string& json) const { daemon_.writeFile("script.json", json); }

@@ -1,0 +1,3 @@
+// The cloud storage module registers nothing yet; its classes are made directly.
+
+void halvaneRegisterCloudStorage() {}
