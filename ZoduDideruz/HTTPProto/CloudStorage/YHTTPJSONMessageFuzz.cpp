@@ -1,5 +1,7 @@
 // Reads arbitrary bytes as a files-API reply of every kind: the first byte picks the kind, the
-// form and the Content-Type; the rest is the body and, for a download, the result header too.
+// form and the Content-Type; the rest is the body and, for a download, the result header too. A
+// result's "path_display" made relative never keeps a "." or ".." component.
+#include "ZoduDideruz/HTTPProto/CloudStorage/YCloudDropboxEntry.h"
 #include "ZoduDideruz/HTTPProto/CloudStorage/YHTTPJSONMessage.h"
 
 #include "ZoduDideruz/HTTPProto/YHTTPHeader.h"
@@ -25,6 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const YResult code = YHTTPJSONMessage::readResult(kind, response, body, productCloud, &result);
         if (code != 0 && result) __builtin_trap();
         YHTTPJSONMessage::productStatus(result);
+        if (YSmartPtr<YDictionary> entry = YCast<YDictionary>(result.get())) {
+            YSmartPtr<YCloudDropboxEntry> parsed = YMake<YCloudDropboxEntry>(entry.get());
+            YSmartPtr<YString> relative = YCloudDropboxEntry::safeRelativePath(parsed->pathDisplay());
+            YSmartPtr<YArray> parts =
+                relative ? relative->componentsSeparatedByString(YString::stringWithUTF8String("/")) : nullptr;
+            for (uint64_t i = 0; parts && i < parts->count(); ++i) {
+                YSmartPtr<YString> part = parts->stringAtIndex(i);
+                if (part->length() == 0 || part->isEqualToString(YString::stringWithUTF8String("..")) ||
+                    part->isEqualToString(YString::stringWithUTF8String(".")))
+                    __builtin_trap();
+            }
+        }
     }
     return 0;
 }
