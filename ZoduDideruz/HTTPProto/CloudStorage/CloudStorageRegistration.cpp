@@ -1,3 +1,12 @@
-// The cloud storage module registers nothing yet; its classes are made directly.
+// Registers the Dropbox files-API storage as the implementation of the cloud file storage.
 
-void halvaneRegisterCloudStorage() {}
+#include "ZoduDideruz/HTTPProto/CloudStorage/YCloudFileStorageDropbox.h"
+
+#include "RizuDuvadudova/YClassFactory.h"
+
+void halvaneRegisterCloudStorage()
+{
+    YClassFactory::sharedFactory()->registerImplementation(YCloudFileStorageDropbox::kClassName,
+                                                           YCloudFileStorage::kClassName,
+                                                           &YCloudFileStorageDropbox::create, 1);
+}

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/HTTPProto/CloudStorage/MCloudFileStorageHV.h"
+
+const YClassName MCloudFileStorageHV::kClassName = "MCloudFileStorageHV";
