@@ -3,6 +3,7 @@
 #include "RDP/codec/CodecByteReader.h"
 #include "RDP/codec/Nsc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,10 +37,27 @@ struct ClearTarget {
     {
         return pixels + size_t(y + row) * size_t(step) + size_t(x + column) * 4;
     }
+    uint32_t converted(uint32_t pixel) const
+    {
+        return redFirst ? (pixel & 0xFF00FF00u) | (pixel & 0xFF) << 16 | (pixel >> 16 & 0xFF) : pixel;
+    }
     void put(uint32_t column, uint32_t row, uint32_t pixel) const
     {
-        if (redFirst) pixel = (pixel & 0xFF00FF00u) | (pixel & 0xFF) << 16 | (pixel >> 16 & 0xFF);
+        pixel = converted(pixel);
         std::memcpy(at(column, row), &pixel, 4);
+    }
+    // count pixels of one colour from the rectangle's pixel `start` on, row by row.
+    void fill(uint64_t start, uint64_t count, uint32_t pixel) const
+    {
+        pixel = converted(pixel);
+        uint32_t column = uint32_t(start % width), row = uint32_t(start / width);
+        while (count > 0) {
+            uint32_t span = uint32_t(std::min<uint64_t>(count, width - column));
+            auto* out = reinterpret_cast<uint32_t*>(at(column, row));
+            std::fill(out, out + span, pixel);
+            count -= span;
+            column = 0, row++;
+        }
     }
     // A block of width × height held pixels (rows packed) to (column, row) of the rectangle.
     void putBlock(uint32_t column, uint32_t row, uint32_t w, uint32_t h, const uint32_t* source) const
@@ -77,23 +95,27 @@ void clearFreeEntries(CLEAR_PIXEL_ENTRY* entries, size_t count)
         std::free(entries[i].pixels);
 }
 
-int clearResidual(CLEAR_CONTEXT* context, CodecByteReader data, const ClearTarget& target)
+// The runs are checked whole before any is drawn, then filled straight into the rectangle.
+int clearResidual(CLEAR_CONTEXT*, CodecByteReader data, const ClearTarget& target)
 {
-    uint64_t pixels = uint64_t(target.width) * target.height;
-    if (!clearGrowTemp(context, pixels)) return -1014;
+    const uint64_t pixels = uint64_t(target.width) * target.height;
     uint64_t filled = 0;
-    while (data.remaining() > 0) {
-        const uint8_t* colour = data.bytes(3);
+    for (CodecByteReader runs = data; runs.remaining() > 0;) {
+        const uint8_t* colour = runs.bytes(3);
         uint32_t run = 0;
-        int cut = colour ? data.runLength(run) : 1;
+        int cut = colour ? runs.runLength(run) : 1;
         if (cut) return -1014 - cut;
         if (filled + run > pixels) return -1018;
-        uint32_t pixel = clearWireColour(colour);
-        for (uint32_t i = 0; i < run; i++)
-            context->TempBuffer[filled++] = pixel;
+        filled += run;
     }
     if (filled != pixels) return -1019;
-    target.putBlock(0, 0, target.width, target.height, context->TempBuffer);
+    for (filled = 0; data.remaining() > 0;) {
+        const uint8_t* colour = data.bytes(3);
+        uint32_t run = 0;
+        data.runLength(run);
+        target.fill(filled, run, clearWireColour(colour));
+        filled += run;
+    }
     return 1;
 }
 

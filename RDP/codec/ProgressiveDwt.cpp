@@ -4,35 +4,73 @@
 
 #include "RDP/codec/Progressive.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
 
-// One line of nL low and nH high samples (each `stride` apart) to nL + nH samples, `outStride`
-// apart. Sums are exact within the line; divisions by 2 truncate toward zero, and every stored
-// sample wraps to 16 bits.
-void progressiveIdwtLine(const int16_t* low, const int16_t* high, size_t stride, int16_t* out,
-                         size_t outStride, int nL, int nH)
+int32_t progressiveHalf(int32_t v)
 {
-    int32_t x[64];
-    auto L = [&](int j) { return int32_t(low[size_t(j) * stride]); };
-    auto H = [&](int j) { return int32_t(high[size_t(j) * stride]); };
-    x[0] = L(0) - H(0);
-    for (int j = 0; j <= nH - 2; j++) {
-        x[2 * j + 2] = L(j + 1) - (H(j) + H(j + 1)) / 2;
-        x[2 * j + 1] = 2 * H(j) + (x[2 * j] + x[2 * j + 2]) / 2;
+    return v / 2; // toward zero
+}
+
+// One line of nL low and nH high samples to nL + nH samples: the even outputs from the lows and
+// their neighbouring highs first, then the odd ones between them. Sums are exact within the line;
+// divisions by 2 truncate toward zero; every stored sample wraps to 16 bits.
+void progressiveIdwtLine(const int16_t* low, const int16_t* high, int16_t* out, int nL, int nH)
+{
+    int32_t even[33];
+    even[0] = low[0] - high[0];
+    for (int k = 1; k < nH; k++)
+        even[k] = low[k] - progressiveHalf(high[k - 1] + high[k]);
+    even[nH] = nL == nH + 2 ? low[nH] - progressiveHalf(high[nH - 1]) : low[nH] - high[nH - 1];
+    for (int j = 0; j < nH; j++) {
+        out[2 * j] = int16_t(uint16_t(uint32_t(even[j])));
+        out[2 * j + 1] = int16_t(uint16_t(uint32_t(2 * high[j] + progressiveHalf(even[j] + even[j + 1]))));
     }
-    const int n = nH;
+    out[2 * nH] = int16_t(uint16_t(uint32_t(even[nH])));
+    if (nL == nH + 2) out[2 * nH + 1] = int16_t(uint16_t(uint32_t(progressiveHalf(even[nH] + low[nH + 1]))));
+}
+
+// The same rule down the columns of n-wide rows, row by row, so each step runs over contiguous
+// samples: low rows at `low`, high rows at `high`, output rows at `out`.
+void progressiveIdwtColumns(const int16_t* low, const int16_t* high, int16_t* out, int n, int nL, int nH)
+{
+    int32_t previous[64], next[64];
+    auto row = [n](auto* base, int r) { return base + r * n; };
+    auto store = [](int16_t* to, const int32_t* from, int count) {
+        for (int c = 0; c < count; c++)
+            to[c] = int16_t(uint16_t(uint32_t(from[c])));
+    };
+    for (int c = 0; c < n; c++)
+        previous[c] = row(low, 0)[c] - row(high, 0)[c];
+    store(row(out, 0), previous, n);
+    for (int j = 0; j < nH; j++) {
+        const int16_t* h = row(high, j);
+        const int16_t* l = row(low, j + 1);
+        if (j + 1 < nH) {
+            const int16_t* h1 = row(high, j + 1);
+            for (int c = 0; c < n; c++)
+                next[c] = l[c] - progressiveHalf(h[c] + h1[c]);
+        } else if (nL == nH + 2) {
+            for (int c = 0; c < n; c++)
+                next[c] = l[c] - progressiveHalf(h[c]);
+        } else {
+            for (int c = 0; c < n; c++)
+                next[c] = l[c] - h[c];
+        }
+        int16_t* odd = row(out, 2 * j + 1);
+        for (int c = 0; c < n; c++)
+            odd[c] = int16_t(uint16_t(uint32_t(2 * h[c] + progressiveHalf(previous[c] + next[c]))));
+        store(row(out, 2 * j + 2), next, n);
+        std::copy(next, next + n, previous);
+    }
     if (nL == nH + 2) {
-        x[2 * n] = L(n) - H(n - 1) / 2;
-        x[2 * n - 1] = 2 * H(n - 1) + (x[2 * n - 2] + x[2 * n]) / 2;
-        x[2 * n + 1] = (x[2 * n] + L(n + 1)) / 2;
-    } else {
-        x[2 * n] = L(n) - H(n - 1);
-        x[2 * n - 1] = 2 * H(n - 1) + (x[2 * n - 2] + x[2 * n]) / 2;
+        const int16_t* l = row(low, nH + 1);
+        int16_t* last = row(out, 2 * nH + 1);
+        for (int c = 0; c < n; c++)
+            last[c] = int16_t(uint16_t(uint32_t(progressiveHalf(previous[c] + l[c]))));
     }
-    for (int i = 0; i < nL + nH; i++)
-        out[size_t(i) * outStride] = int16_t(uint16_t(uint32_t(x[i])));
 }
 
 // One level on the block at `block`: HL (nH wide, nL high), LH (nL x nH), HH (nH x nH) and LL
@@ -45,12 +83,10 @@ void progressiveIdwtLevel(int16_t* block, int16_t* scratch, int nL, int nH)
     const int16_t* hh = lh + nL * nH;
     const int16_t* ll = hh + nH * nH;
     for (int row = 0; row < nL; row++)
-        progressiveIdwtLine(ll + row * nL, hl + row * nH, 1, scratch + row * n, 1, nL, nH);
+        progressiveIdwtLine(ll + row * nL, hl + row * nH, scratch + row * n, nL, nH);
     for (int row = 0; row < nH; row++)
-        progressiveIdwtLine(lh + row * nL, hh + row * nH, 1, scratch + (nL + row) * n, 1, nL, nH);
-    for (int column = 0; column < n; column++)
-        progressiveIdwtLine(scratch + column, scratch + nL * n + column, size_t(n), block + column, size_t(n),
-                            nL, nH);
+        progressiveIdwtLine(lh + row * nL, hh + row * nH, scratch + (nL + row) * n, nL, nH);
+    progressiveIdwtColumns(scratch, scratch + nL * n, block, n, nL, nH);
 }
 
 } // namespace
