@@ -46,6 +46,21 @@ struct ClearTarget {
         pixel = converted(pixel);
         std::memcpy(at(column, row), &pixel, 4);
     }
+    // count held pixels down the column from (column, row).
+    void putColumn(uint32_t column, uint32_t row, const uint32_t* source, uint32_t count) const
+    {
+        uint8_t* out = at(column, row);
+        const size_t rowBytes = size_t(step);
+        if (!redFirst) {
+            for (uint32_t i = 0; i < count; i++, out += rowBytes)
+                std::memcpy(out, source + i, 4);
+            return;
+        }
+        for (uint32_t i = 0; i < count; i++, out += rowBytes) {
+            uint32_t pixel = converted(source[i]);
+            std::memcpy(out, &pixel, 4);
+        }
+    }
     // count pixels of one colour from the rectangle's pixel `start` on, row by row.
     void fill(uint64_t start, uint64_t count, uint32_t pixel) const
     {
@@ -194,8 +209,7 @@ int clearBand(CLEAR_CONTEXT* context, CodecByteReader& data, const ClearTarget& 
         int status = clearReadBar(context, data, band, &bar);
         if (status < 0) return status;
         if (bar->count != band.height()) return -1038;
-        for (uint32_t i = 0; i < bar->count; i++)
-            target.put(column, band.yStart + i, bar->pixels[i]);
+        target.putColumn(column, band.yStart, bar->pixels, bar->count);
     }
     return 1;
 }
