@@ -241,15 +241,25 @@ void YHTTPMessageInputStream::cancel()
     if (source) source->cancel();
 }
 
+// The source is asked without this stream's lock, as everywhere: its completions come back
+// holding its own lock and then take this one.
 YSmartPtr<MRunLoopSource> YHTTPMessageInputStream::runLoopSource()
 {
-    std::lock_guard<YMutexInline> lock(state_);
-    return source_ ? source_->runLoopSource() : nullptr;
+    YSmartPtr<YInputStream> source;
+    {
+        std::lock_guard<YMutexInline> lock(state_);
+        source = source_;
+    }
+    return source ? source->runLoopSource() : nullptr;
 }
 
 YSmartPtr<YSocket> YHTTPMessageInputStream::socket() const
 {
-    std::lock_guard<YMutexInline> lock(state_);
-    MStreamSocketInfo* info = source_ ? YCastPtr<MStreamSocketInfo>(source_.get()) : nullptr;
+    YSmartPtr<YInputStream> source;
+    {
+        std::lock_guard<YMutexInline> lock(state_);
+        source = source_;
+    }
+    MStreamSocketInfo* info = source ? YCastPtr<MStreamSocketInfo>(source.get()) : nullptr;
     return info ? info->socket() : nullptr;
 }

@@ -148,15 +148,17 @@ YResult YWebSocketClientGeneric::prepare(const YURL* url)
     return kYResultOK;
 }
 
-YResult YWebSocketClientGeneric::openStreams(YSocketConnector* connector, const char* tlsFailure)
+// Without the client's lock: the TLS stream takes its own and the connection streams' locks.
+YResult YWebSocketClientGeneric::openStreams(YSocketConnector* connector, bool secure, const YString* host,
+                                             uint32_t tlsOptions, const char* tlsFailure, Streams* streams) const
 {
     YSmartPtr<YInputStream> input = connector->inputStream();
     YSmartPtr<YOutputStream> output = connector->outputStream();
     if (!input || !output) return kYResultFail;
-    if (secure_) {
+    if (secure) {
         YSmartPtr<YSSLStream> tls = YSSLStream::create();
         if (!tls) return kYResultFail;
-        YResult result = tls->openClient(input, output, url_->host(), tlsOptions_);
+        YResult result = tls->openClient(input, output, host, tlsOptions);
         if (result < 0) {
             if (tlsFailure) YLog(kYWebSocketClientGenericTag, this, kYLogLevelDebug, "%s", tlsFailure);
             return result;
@@ -165,10 +167,16 @@ YResult YWebSocketClientGeneric::openStreams(YSocketConnector* connector, const 
         output = tls->outputStream();
         if (!input || !output) return kYResultFail;
     }
-    input_ = input;
-    output_ = output;
-    asyncOutput_ = YCastPtr<MOutputStreamAsyncWrite>(output.get());
+    streams->input = input;
+    streams->output = output;
     return kYResultOK;
+}
+
+void YWebSocketClientGeneric::keepStreams(const Streams& streams)
+{
+    input_ = streams.input;
+    output_ = streams.output;
+    asyncOutput_ = YCastPtr<MOutputStreamAsyncWrite>(output_.get());
 }
 
 YSmartPtr<YData> YWebSocketClientGeneric::requestBytes() const
@@ -214,9 +222,8 @@ YResult YWebSocketClientGeneric::checkResponse(const YHTTPResponse* response) co
 
 void YWebSocketClientGeneric::acceptStreams(YInputStream* input)
 {
-    webSocketInput_ = YMake<YWebSocketInputStream>(input);
     webSocketOutput_ = YMake<YWebSocketOutputStream>(output_, true);
-    webSocketInput_->setReplyStream(webSocketOutput_);
+    webSocketInput_ = YMake<YWebSocketInputStream>(input, webSocketOutput_);
 }
 
 // ---- blocking ----
@@ -235,8 +242,16 @@ YResult YWebSocketClientGeneric::connect(const YURL* url, double timeout)
     }
     if (cancelled_) return kYResultCancelled;
     if (result < 0) return result;
-    result = openStreams(connector, nullptr);
+    Streams streams;
+    {
+        const bool secure = secure_;
+        const uint32_t options = tlsOptions_;
+        WebSocketClientUnlock unlocked(lock);
+        result = openStreams(connector, secure, url->host(), options, nullptr, &streams);
+    }
+    if (cancelled_) return kYResultCancelled;
     if (result < 0) return result;
+    keepStreams(streams);
     YSmartPtr<YInputStream> input = input_;
     YSmartPtr<YOutputStream> output = output_;
     input->setTimeout(timeout);
@@ -306,20 +321,50 @@ YResult YWebSocketClientGeneric::connectAsync(YRunLoop* runLoop, const YURL* url
     return result;
 }
 
+// The connector may report while it holds the lock of a stream of its own (a proxy's reply read
+// on the loop); the TLS stream takes its locks the other way round, so the handshake goes on from
+// a call of its own on the loop.
 void YWebSocketClientGeneric::onConnected(YSocketConnector* connector, YResult result)
 {
     YSmartPtr<YWebSocketClientGeneric> keep(this);
-    YSmartPtr<YData> request;
-    MOutputStreamAsyncWrite* output = nullptr;
     YSmartPtr<YRunLoop> loop;
-    YResult failure = kYResultOK;
     {
         std::lock_guard<YMutexInline> lock(mutex_);
         if (!completion_ || connector != connector_.get()) return;
-        if (result < 0) {
-            YLog(kYWebSocketClientGenericTag, this, kYLogLevelDebug, "TCP connect failed");
-            failure = result;
-        } else if ((failure = openStreams(connector, "SSL stream init fail")) >= 0) {
+        if (result >= 0) loop = runLoop_;
+    }
+    if (result < 0) {
+        YLog(kYWebSocketClientGenericTag, this, kYLogLevelDebug, "TCP connect failed");
+        return finish(result);
+    }
+    loop->performSelector(YMakeSelector(this, &YWebSocketClientGeneric::writeRequest), false);
+}
+
+void YWebSocketClientGeneric::writeRequest()
+{
+    YSmartPtr<YWebSocketClientGeneric> keep(this);
+    YSmartPtr<YSocketConnector> connector;
+    YSmartPtr<YURL> url;
+    bool secure = false;
+    uint32_t options = 0;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (!completion_) return;
+        connector = connector_;
+        url = url_;
+        secure = secure_;
+        options = tlsOptions_;
+    }
+    Streams streams;
+    YResult failure = openStreams(connector, secure, url->host(), options, "SSL stream init fail", &streams);
+    YSmartPtr<YData> request;
+    MOutputStreamAsyncWrite* output = nullptr;
+    YSmartPtr<YRunLoop> loop;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (!completion_) return;
+        if (failure >= 0) {
+            keepStreams(streams);
             request = requestBytes();
             if (!asyncOutput_) {
                 YLog(kYWebSocketClientGenericTag, this, kYLogLevelDebug, "async write is required");
@@ -381,7 +426,14 @@ void YWebSocketClientGeneric::onReply(YHTTPMessageInputStream* reader, YResult r
         }
     }
     reader->removeAllListeners();
-    finish(outcome);
+    // The reply reader reports holding the lock of the stream beneath it; the completion, which
+    // may read at once, comes from a call of its own on the loop.
+    YSmartPtr<YRunLoop> loop;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        loop = runLoop_;
+    }
+    if (loop) loop->performSelector(YMakeSelector(this, &YWebSocketClientGeneric::finish, outcome), false);
 }
 
 void YWebSocketClientGeneric::finish(YResult result)

@@ -39,14 +39,21 @@ private:
     static YObject* make();
     // Starts a connect: keeps the URL, makes a fresh key and the connector; -1 without host or port.
     YResult prepare(const YURL* url);
-    // Wraps the connector's streams in TLS for "wss": 0 or the failure.
-    YResult openStreams(YSocketConnector* connector, const char* tlsFailure);
+    struct Streams {
+        YSmartPtr<YInputStream> input;
+        YSmartPtr<YOutputStream> output;
+    };
+    // The connector's streams, wrapped in TLS for "wss": 0 or the failure.
+    YResult openStreams(YSocketConnector* connector, bool secure, const YString* host, uint32_t tlsOptions,
+                        const char* tlsFailure, Streams* streams) const;
+    void keepStreams(const Streams& streams);
     YSmartPtr<YData> requestBytes() const;
     // 0 when the reply accepts the key, else -1 (logged).
     YResult checkResponse(const YHTTPResponse* response) const;
     void acceptStreams(YInputStream* input);
 
     void onConnected(YSocketConnector* connector, YResult result);
+    void writeRequest();
     void onRequestWritten(YOutputStream* stream, YResult result);
     void onReply(YHTTPMessageInputStream* reader, YResult result);
     void finish(YResult result);

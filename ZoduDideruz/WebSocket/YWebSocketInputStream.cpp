@@ -23,7 +23,10 @@ YResult webSocketInputStreamOutcome(YResult result, uint64_t got)
 
 } // namespace
 
-YWebSocketInputStream::YWebSocketInputStream(YInputStream* input) : input_(input) {}
+YWebSocketInputStream::YWebSocketInputStream(YInputStream* input, YWebSocketOutputStream* reply)
+    : input_(input), reply_(reply)
+{
+}
 
 void* YWebSocketInputStream::cast(YClassName name) const
 {
@@ -32,12 +35,6 @@ void* YWebSocketInputStream::cast(YClassName name) const
     if (name == MStreamSocketInfo::kClassName)
         return const_cast<MStreamSocketInfo*>(static_cast<const MStreamSocketInfo*>(this));
     return nullptr;
-}
-
-void YWebSocketInputStream::setReplyStream(YWebSocketOutputStream* output)
-{
-    std::lock_guard<YMutexInline> lock(mutex_);
-    reply_ = output;
 }
 
 YResult YWebSocketInputStream::read(void* buffer, uint64_t length, uint64_t* count)

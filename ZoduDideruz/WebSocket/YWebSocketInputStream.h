@@ -29,11 +29,9 @@ public:
     // The most a non-binary message may collect.
     static constexpr uint64_t kMaximumMessageLength = 1 << 20;
 
-    explicit YWebSocketInputStream(YInputStream* input);
+    // The answers to pings and closes go to `reply` (retained; null: none are sent).
+    explicit YWebSocketInputStream(YInputStream* input, YWebSocketOutputStream* reply = nullptr);
     void* cast(YClassName name) const override;
-
-    // Where the answers to pings and closes go (retained; null: none are sent).
-    void setReplyStream(YWebSocketOutputStream* output);
 
     YResult read(void* buffer, uint64_t length, uint64_t* count) override;
     YResult waitForBytes(double seconds) override;

@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     const size_t piece = 1 + data[0] % 23;
     auto source = YMake<halvane::test::QueuedTestSource>();
-    auto stream = YMake<YWebSocketInputStream>(source);
     YSmartPtr<YMutableData> replies = YMutableData::data();
-    stream->setReplyStream(YMake<YWebSocketOutputStream>(YOutputStream::outputStreamWithData(replies), true));
+    auto stream = YMake<YWebSocketInputStream>(
+        source, YMake<YWebSocketOutputStream>(YOutputStream::outputStreamWithData(replies), true));
     YSmartPtr<YMutableData> taken = YMutableData::data();
     uint8_t buffer[96];
     uint64_t total = 0;

@@ -14,13 +14,10 @@ namespace ws = halvane::test::websocket;
 // client's).
 struct WebSocketInputFixture {
     YSmartPtr<halvane::test::QueuedTestSource> source = YMake<halvane::test::QueuedTestSource>();
-    YSmartPtr<YWebSocketInputStream> stream = YMake<YWebSocketInputStream>(source);
     YSmartPtr<YMutableData> replies = YMutableData::data();
+    YSmartPtr<YWebSocketInputStream> stream = YMake<YWebSocketInputStream>(
+        source, YMake<YWebSocketOutputStream>(YOutputStream::outputStreamWithData(replies), true));
 
-    WebSocketInputFixture()
-    {
-        stream->setReplyStream(YMake<YWebSocketOutputStream>(YOutputStream::outputStreamWithData(replies), true));
-    }
     // One read: its result, and the bytes it gave.
     YResult read(uint64_t length, std::string* bytes = nullptr)
     {
