@@ -1,7 +1,7 @@
 #include "Engine/ServerList/HVCommonSettings.h"
 
 #include "Engine/NetScanner/HVServerInfo.h"
-#include "Engine/ServerList/HVServerInfoConnection.h"
+#include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ServerList/HVSettingsModelImpl.h"
 #include "RizuDuvadudova/YArrayIterator.h"
 #include "RizuDuvadudova/YClassFactory.h"

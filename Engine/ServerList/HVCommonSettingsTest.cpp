@@ -1,6 +1,6 @@
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "Engine/NetScanner/HVServerInfo.h"
-#include "Engine/ServerList/HVServerInfoConnection.h"
+#include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ServerList/HVServerListCursors.h"
 #include "Engine/ServerList/HVSettingsModelImpl.h"
 #include "RizuDuvadudova/YClassFactory.h"

@@ -4,7 +4,7 @@
 // is null only at the end).
 
 #include "Engine/ServerList/HVCommonSettings.h"
-#include "Engine/ServerList/HVServerInfoConnection.h"
+#include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "RizuDuvadudova/YArrayIterator.h"
 
 inline YSmartPtr<HVCommonSettings> nextCommonSettings(YArrayIterator& cursor)

@@ -2,7 +2,7 @@
 
 #include "Engine/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
-#include "Engine/ServerList/HVServerInfoConnection.h"
+#include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ServerList/RFBServerSettingsKeys.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YArrayIterator.h"

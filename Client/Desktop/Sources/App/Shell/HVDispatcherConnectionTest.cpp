@@ -13,7 +13,7 @@
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
-#include "Engine/ServerList/HVServerInfoConnection.h"
+#include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RFBSettings.h"

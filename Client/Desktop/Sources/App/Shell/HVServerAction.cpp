@@ -2,7 +2,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Engine/ServerList/HVPSettings.h"
-#include "Engine/ServerList/HVServerInfoConnection.h"
+#include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"

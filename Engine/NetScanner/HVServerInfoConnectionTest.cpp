@@ -1,4 +1,4 @@
-#include "Engine/ServerList/HVServerInfoConnection.h"
+#include "Engine/NetScanner/HVServerInfoConnection.h"
 
 #include <gtest/gtest.h>
 
