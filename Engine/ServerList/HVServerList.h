@@ -73,6 +73,10 @@ public:
     bool hasServersInCategory(const YString* categoryUid) const;
     uint64_t serverCount() const { return entries_->count(); }
     YMutableDictionary* resolvedHostAddresses() const { return hostAddresses_; }
+    // The interface descriptions (YNetIfaceList) of the active interfaces, in order, asked anew
+    // on each call; and the first of them whose "name" is the name, or null.
+    YSmartPtr<YMutableArray> networkInterfaces() const;
+    YSmartPtr<YDictionary> networkInterfaceWithName(const YString* name) const;
     YArray* recentServers() const { return recentServers_; }
     // The keychain every loaded entry gets.
     YKeychain* credentialStore() const;

@@ -143,6 +143,15 @@ void YNetScannerSubnet::setProbeARD(bool probe, int32_t port)
     ard_ = {probe, port};
 }
 
+YSmartPtr<YString> YNetScannerSubnet::optionsDescription() const
+{
+    std::lock_guard lock(mutex_);
+    return YString::stringWithFormat(
+        "icmp %d netbios %d ports %d alive %d names %d rfb %d:%d ssh %d:%d rdp %d:%d amt %d:%d ard %d:%d", useICMP_,
+        useNetBIOS_, usePortScan_, portScanOnlyAlive_, resolveHostNames_, rfb_.enabled, rfb_.port, ssh_.enabled,
+        ssh_.port, rdp_.enabled, rdp_.port, amt_.enabled, amt_.port, ard_.enabled, ard_.port);
+}
+
 bool YNetScannerSubnet::isAvailable()
 {
     return true;

@@ -54,6 +54,9 @@ public:
     void rescan() override;
 
     int32_t mode() const { return mode_; }
+    // The discovery options as one line, for logs and checks: "icmp 1 netbios 0 ports 1 alive 0
+    // names 1 rfb 1:5900 ssh 0:22 rdp 1:3389 amt 0:16992 ard 0:3283".
+    YSmartPtr<YString> optionsDescription() const;
     // The records being examined (built by the scan, or the given ones).
     YSmartPtr<YArray> servers() const;
     // A new array of every result record.
