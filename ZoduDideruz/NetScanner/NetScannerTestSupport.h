@@ -168,4 +168,42 @@ private:
     std::vector<YSmartPtr<YNetScannerServer>> servers_;
 };
 
+// nmbd of Samba in the peer's namespace, answering as WORKSTATION on hv1 (10.77.0.2); empty once
+// it has registered its names, else why not.
+inline std::string startNmbd(halvane::test::PeerNamespace& peer, halvane::test::TestDaemon& nmbd)
+{
+    std::string config = "[global]\n"
+                         "netbios name = WORKSTATION\n"
+                         "workgroup = WORKGROUP\n"
+                         "interfaces = hv1\n"
+                         "bind interfaces only = yes\n";
+    for (const char* folder : {"lock directory", "state directory", "cache directory", "pid directory",
+                               "private dir", "ncalrpc dir", "binddns dir"}) {
+        const std::string path = nmbd.path(std::string(folder).substr(0, std::string(folder).find(' ')));
+        halvane::test::sh("mkdir -p '" + path + "'");
+        config += std::string(folder) + " = " + path + "\n";
+    }
+    config += "log file = " + nmbd.path("log.%m") + "\n";
+    nmbd.writeFile("smb.conf", config);
+    std::string started;
+    // nmbd listens on UDP only: the shell tells the helper at once, and the test waits for the
+    // names instead.
+    peer.run([&] {
+        started =
+            nmbd.start({"/bin/sh", "-c",
+                        "echo 0 > port && exec nmbd -d 3 --foreground --debug-stdout --no-process-group "
+                        "--configfile=" +
+                            nmbd.path("smb.conf")},
+                       0);
+    });
+    if (!started.empty()) return started;
+    if (!nmbd.waitForText(
+            "output.log",
+            "Added netbios name WORKGROUP<1e> with first IP 10.77.0.2 ttl=0 nb_flags=80 to subnet "
+            "10.77.0.2",
+            60))
+        return "nmbd did not register its names: " + nmbd.output();
+    return "";
+}
+
 } // namespace netscanner_test
