@@ -2,6 +2,7 @@
 
 #include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/HVSettingsModelValidateError.h"
+#include "Engine/ServerList/ServerListTestSupport.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
@@ -269,6 +270,22 @@ TEST(HVNetScannerLocal, TheLANChoiceOfTheNearbyScannerIsKeptInTheSettings)
     ASSERT_TRUE(combined);
     ASSERT_EQ(combined->members()->count(), 1u);
     EXPECT_TRUE(YCastPtr<YNetScannerBonjour>(combined->members()->objectAtIndex(0)));
+}
+
+TEST(HVNetScannerLocal, TheAgentIsBrowsedOnlyWhileTheCloudIsAllowed)
+{
+    YSmartPtr<HVNetScannerLocal> scanner = localScanner(scannerDictionary("kNetScannerTypeBonjour"));
+    auto browsed = [&] {
+        std::string result;
+        YSmartPtr<YNetScanner> bonjour = scanner->createBonjourScanner();
+        YSmartPtr<YArray> types = YCastPtr<YNetScannerBonjour>(bonjour.get())->serviceTypes();
+        for (uint64_t i = 0; i < types->count(); ++i)
+            result += text(types->objectAtIndexAs<YString>(i)) + " ";
+        return result;
+    };
+    EXPECT_EQ(browsed(), "_rfb._tcp _halvaneagent._tcp ");
+    server_list_test::CloudForbidden forbidden;
+    EXPECT_EQ(browsed(), "_rfb._tcp ");
 }
 
 // A record of the name with the offers ("VNC 5900", "RDP 3389", "SSH 22").
