@@ -16,6 +16,8 @@ struct HVTextStyle {
     HVColorValue color;
     HVTextAlignment alignment = HVTextAlignment::left;
     bool underline = false;
+    // A label's text wrapped at word breaks into as many lines as its width needs, from its top.
+    bool wraps = false;
 };
 
 class HVGraphics {

@@ -298,7 +298,18 @@ void HVQtLineEdit::focusOutEvent(QFocusEvent* event)
 
 void HVQtLineEdit::paintEvent(QPaintEvent* event)
 {
-    QLineEdit::paintEvent(event);
+    const HVTextStyle& style = field_->textStyle();
+    if (field_->isEditable() || !style.wraps) {
+        QLineEdit::paintEvent(event);
+    } else {
+        // A line edit shows one line: a wrapping label paints its lines itself.
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        int alignment = style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
+                        : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft;
+        painter.drawText(rect(), alignment | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
     drawView(this, field_, event->rect());
 }
 

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,6 +53,18 @@ std::string screenshotFolder()
     std::string folder = std::string(HALVANE_BUILD_ROOT) + "/screenshots";
     QDir().mkpath(QString::fromStdString(folder));
     return folder;
+}
+
+QPalette screenshotPalette(bool dark)
+{
+    if (!dark) return QPalette(QColor(236, 236, 236), QColor(246, 246, 246));
+    QPalette palette(QColor(60, 60, 60), QColor(40, 40, 40));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(30, 30, 30));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 110, 110));
+    return palette;
 }
 
 QImage writeScreenshot(QWidget* widget, const std::string& name)

@@ -8,10 +8,13 @@
 #include <string>
 
 class QImage;
+class QPalette;
 class QWidget;
 
 namespace halvane::test {
 
+// The palettes the screenshot tests show the light and the dark appearance with.
+QPalette screenshotPalette(bool dark);
 // Makes the application on first use (on the main thread) and hosts the main run loop in it.
 void ensureQtApplication();
 // Runs Qt's event loop (and with it the main run loop) until the predicate holds or the real

@@ -21,6 +21,7 @@ YSmartPtr<HVInitDialogTextField> HVCertificateDetailsLabel(const YString* text, 
     HVTextStyle style;
     style.fontSize = bold ? 12 : 11;
     style.alignment = bold ? HVTextAlignment::right : HVTextAlignment::left;
+    style.wraps = true;
     field->setTextStyle(style);
     field->setStringValue(text);
     return field;
@@ -39,8 +40,8 @@ HVCertificateDetailsView::HVCertificateDetailsView(const YData* der, double widt
     } else {
         addRow("Subject:", m_details->subject, &top, width);
         addRow("Issuer:", m_details->issuer, &top, width);
-        addRow("Not valid before:", m_details->notBefore, &top, width);
-        addRow("Not valid after:", m_details->notAfter, &top, width);
+        addRow("Valid from:", m_details->notBefore, &top, width);
+        addRow("Valid until:", m_details->notAfter, &top, width);
         addRow("SHA-256:", m_details->sha256Fingerprint, &top, width);
     }
     double height = top;

@@ -4,6 +4,15 @@
 
 const YClassName HVInitDialogTextField::kClassName = "HVInitDialogTextField";
 
+HVInitDialogTextField::HVInitDialogTextField(YRect frame) : HVTextField(frame) { setWraps(true); }
+
+void HVInitDialogTextField::setWraps(bool wraps)
+{
+    HVTextStyle style = textStyle();
+    style.wraps = wraps;
+    setTextStyle(style);
+}
+
 void* HVInitDialogTextField::cast(YClassName name) const
 {
     if (name == kClassName) return self();
@@ -12,7 +21,7 @@ void* HVInitDialogTextField::cast(YClassName name) const
 
 YSize HVInitDialogTextField::intrinsicContentSize() const
 {
-    if (!m_wraps) return HVTextField::intrinsicContentSize();
+    if (!wraps()) return HVTextField::intrinsicContentSize();
     double width = frame().width;
     return YSize{width, HVUIBackend::shared()->wrappedTextSize(stringValue(), textStyle().fontSize, width).height};
 }

@@ -7,13 +7,11 @@
 class HVInitDialogTextField : public HVTextField {
     Y_DECLARE_CLASS_NAME()
 public:
-    using HVTextField::HVTextField;
+    // Wrapping unless told otherwise; a text style set later decides again.
+    explicit HVInitDialogTextField(YRect frame);
     void* cast(YClassName name) const override;
 
-    bool wraps() const { return m_wraps; }
-    void setWraps(bool wraps) { m_wraps = wraps; }
+    bool wraps() const { return textStyle().wraps; }
+    void setWraps(bool wraps);
     YSize intrinsicContentSize() const override;
-
-private:
-    bool m_wraps = true;
 };

@@ -79,9 +79,14 @@ void HVRDPCertificateWindowController::awakeFromNib()
 {
     m_window->setTitle(m_windowTitle.get());
     m_label->setStringValue(m_labelText.get());
-    // The question takes the lines it needs above the details.
+    // The question takes the lines it needs above the details; the window grows with it.
     double labelHeight = std::max(17.0, m_label->intrinsicContentSize().height);
-    m_label->setFrame(YRect{20, kHVRDPCertWndHeight - 20 - labelHeight, 400, labelHeight});
+    double labelY = m_scrollView->frame().y + m_scrollView->frame().height + 12;
+    m_label->setFrame(YRect{20, labelY, 400, labelHeight});
+    double height = labelY + labelHeight + 20;
+    m_window->contentView()->setFrameSize(YSize{kHVRDPCertWndWidth, height});
+    YRect frame = m_window->frame();
+    m_window->setFrame(YRect{frame.x, frame.y, kHVRDPCertWndWidth, height});
     m_button->setTitle(YLocalizedString("Accept", "[Mac] Init Dialog - RDP cert acceptance window").get());
     m_detailsView = YMake<HVCertificateDetailsView>(m_certificate.get(), 400);
     m_scrollView->setDocumentView(m_detailsView.get());

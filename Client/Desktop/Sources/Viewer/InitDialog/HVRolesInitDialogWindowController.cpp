@@ -26,6 +26,7 @@ YSmartPtr<HVTextField> HVInitDlgWndLabel(YRect frame, double fontSize, HVTextAli
     HVTextStyle style;
     style.fontSize = fontSize;
     style.alignment = alignment;
+    style.wraps = true;
     label->setTextStyle(style);
     return label;
 }
@@ -114,13 +115,15 @@ void HVRolesInitDialogWindowController::loadErrorAndSessionViews()
     m_errorLabel = YCast<HVInitDialogTextField>(HVInitDlgWndLabel(YRect{66, 0, 376, 17}, 13, HVTextAlignment::left).get());
     m_errorView->addSubview(m_errorLabel.get());
 
-    m_sessionSelectView = YMake<HVView>(YRect{0, 0, 440, 190});
-    m_sessionSelectLabel = HVInitDlgWndLabel(YRect{0, 160, 440, 22}, 13, HVTextAlignment::left);
-    m_sessionSelectGuestButton = YMake<HVButton>(YRect{80, 118, 200, 28});
-    m_sessionSelectGuestHint = HVInitDlgWndLabel(YRect{80, 86, 360, 30}, 11, HVTextAlignment::left);
-    m_sessionSelectVirtualImage = YMake<HVImageView>(YRect{0, 10, 64, 64});
-    m_sessionSelectVirtualButton = YMake<HVButton>(YRect{80, 44, 200, 28});
-    m_sessionSelectVirtualHint = HVInitDlgWndLabel(YRect{80, 6, 360, 36}, 11, HVTextAlignment::left);
+    // The question over two lines, each choice's button with its hint under it, the picture
+    // beside the virtual session's.
+    m_sessionSelectView = YMake<HVView>(YRect{0, 0, 440, 204});
+    m_sessionSelectLabel = HVInitDlgWndLabel(YRect{0, 164, 440, 40}, 13, HVTextAlignment::left);
+    m_sessionSelectGuestButton = YMake<HVButton>(YRect{80, 128, 200, 28});
+    m_sessionSelectGuestHint = HVInitDlgWndLabel(YRect{80, 88, 360, 38}, 11, HVTextAlignment::left);
+    m_sessionSelectVirtualImage = YMake<HVImageView>(YRect{0, 12, 64, 64});
+    m_sessionSelectVirtualButton = YMake<HVButton>(YRect{80, 50, 200, 28});
+    m_sessionSelectVirtualHint = HVInitDlgWndLabel(YRect{80, 6, 360, 42}, 11, HVTextAlignment::left);
     m_sessionSelectGuestButton->setTitle(YLocalizedString("Share Display", "Init Dialog - button").get());
     m_sessionSelectVirtualButton->setTitle(YLocalizedString("Log In", "Init Dialog - button").get());
     m_sessionSelectGuestButton->setAction([this](HVControl*) { sessionSelectGuestAction(); });

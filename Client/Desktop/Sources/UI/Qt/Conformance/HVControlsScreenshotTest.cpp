@@ -34,18 +34,6 @@ namespace {
 
 YSmartPtr<YString> text(const char* utf8) { return YString::stringWithUTF8String(utf8); }
 
-QPalette paletteFor(bool dark)
-{
-    if (!dark) return QPalette(QColor(236, 236, 236), QColor(246, 246, 246));
-    QPalette palette(QColor(60, 60, 60), QColor(40, 40, 40));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    palette.setColor(QPalette::Base, QColor(30, 30, 30));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 110, 110));
-    return palette;
-}
-
 class ControlsScreenshot : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override
@@ -53,13 +41,13 @@ protected:
         driver = makeQtRoleDriver();
         driver->install();
         dark = GetParam();
-        QApplication::setPalette(paletteFor(dark));
+        QApplication::setPalette(halvane::test::screenshotPalette(dark));
         HVQtAppearance::update();
         driver->settle();
     }
     void TearDown() override
     {
-        QApplication::setPalette(paletteFor(false));
+        QApplication::setPalette(halvane::test::screenshotPalette(false));
         HVAppearance::setDark(false);
         HVUIBackend::setShared(nullptr);
     }

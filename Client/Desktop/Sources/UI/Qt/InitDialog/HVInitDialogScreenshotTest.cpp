@@ -1,0 +1,200 @@
+// Screenshots of the connection dialog on Qt offscreen, light and dark: every message and
+// request it shows and the certificate window for a new and for a changed certificate, each
+// written into the build's screenshot folder and checked at the pixels that prove its state.
+
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVColor.h"
+#include "Client/Desktop/Sources/UI/HVRoleDriver.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVRolesInitDialogWindowController.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/SSLStream/OpenSSL/YOpenSSLCertificate.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace {
+
+YSmartPtr<YString> shotText(const char* text) { return YString::stringWithUTF8String(text); }
+
+YSmartPtr<YArray> shotNumbers(std::initializer_list<int> values)
+{
+    YSmartPtr<YMutableArray> array = YMutableArray::array();
+    for (int value : values) array->addObject(YNumber::numberWithInt(value).get());
+    return array;
+}
+
+YSmartPtr<YDictionary> shotSession(const char* name, const char* id, const char* flag)
+{
+    YSmartPtr<YMutableDictionary> session = YMutableDictionary::dictionary();
+    session->setObjectForKey(shotText(name).get(), shotText("name").get());
+    session->setObjectForKey(shotText(id).get(), shotText("sessionID").get());
+    if (flag) session->setBoolForKey(true, shotText(flag).get());
+    return session;
+}
+
+// A certificate made by the openssl command line for the host, under a new key.
+YSmartPtr<YSSLCertificate> shotCertificate(const std::string& name)
+{
+    std::string folder = halvane::test::testHome(), der = folder + "/" + name + ".der";
+    std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj /CN=rdp.test -keyout '" + folder + "/" +
+                          name + ".key' -outform DER -out '" + der + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return nullptr;
+    std::ifstream file(der, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return YOpenSSLCertificate::certificateWithDER(YData::dataWithBytes(bytes.data(), bytes.size()).get());
+}
+
+class ShotRecorder : public YObject, public MHVInitDialogDelegate {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    static inline const char kClassNameText[] = "InitDialogScreenshotRecorder";
+    static inline const YClassName kClassName = kClassNameText;
+    YClassName className() const override { return kClassName; }
+    void dialogClose(HVInitDialogController*) override {}
+    void dialogCancel(HVInitDialogController*) override {}
+    void dialogReconnect(HVInitDialogController*) override {}
+    void dialogSecurityDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
+    void dialogSSHKeyPassphraseReady(HVInitDialogController*, YString*, bool) override {}
+    void dialogSSHPasswordReady(HVInitDialogController*, YString*, bool) override {}
+    void dialogSessionSelectGuest(HVInitDialogController*) override {}
+    void dialogSessionSelectVirtual(HVInitDialogController*) override {}
+    void dialogSessionSelectRetry(HVInitDialogController*) override {}
+    void dialogRDPAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) override {}
+    void dialogRDPCertificateAccepted(HVInitDialogController*) override {}
+    void dialogRDPGatewayAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) override {}
+    void dialogHVPAuthDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool) override {}
+    void dialogHVPSessionSelected(HVInitDialogController*, YString*) override {}
+};
+
+class InitDialogScreenshot : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        driver = makeQtRoleDriver();
+        driver->install();
+        dark = GetParam();
+        QApplication::setPalette(halvane::test::screenshotPalette(dark));
+        HVQtAppearance::update();
+        driver->settle();
+        settings->setValueForKey(shotText("Office Mac").get(), shotText("name").get());
+        settings->setAppleUsername(shotText("anna").get(), nullptr);
+        dialog = YMake<HVInitDialogController>(settings.get(), recorder.get());
+        window = YCastPtr<HVRolesInitDialogWindowController>(dialog->window());
+    }
+    void TearDown() override
+    {
+        if (dialog) dialog->closeWindow();
+        dialog = nullptr;
+        QApplication::setPalette(halvane::test::screenshotPalette(false));
+        HVAppearance::setDark(false);
+        HVUIBackend::setShared(nullptr);
+    }
+    QImage shot(HVWindow* shown, const char* state)
+    {
+        QWidget* widget = HVQtBackend::widgetOf(shown);
+        halvane::test::processQtUntil([&] { return widget && widget->isVisible(); });
+        halvane::test::processQtPending();
+        return halvane::test::writeScreenshot(widget, std::string("init-dialog-") + state + (dark ? "-dark" : "-light"));
+    }
+    static bool isDarkPixel(QRgb pixel) { return QColor(pixel).lightnessF() < 0.5; }
+
+    std::unique_ptr<HVRoleDriver> driver;
+    bool dark = false;
+    YSmartPtr<RFBSettings> settings = YMake<RFBSettings>();
+    YSmartPtr<ShotRecorder> recorder = YMake<ShotRecorder>();
+    YSmartPtr<HVInitDialogController> dialog;
+    HVRolesInitDialogWindowController* window = nullptr;
+};
+
+std::string shotAppearance(const testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; }
+
+} // namespace
+
+TEST_P(InitDialogScreenshot, EveryStateOfTheDialog)
+{
+    ASSERT_NE(window, nullptr);
+    YSmartPtr<YArray> sessions = YArray::arrayWithObjects(
+        {shotSession("Create new session", "new", "isNew").get(), shotSession("anna", "console", "isConsole").get(),
+         shotSession("bob", "s1", nullptr).get(), shotSession("\\", "s2", nullptr).get()});
+    struct State {
+        const char* name;
+        std::function<void()> show;
+    } states[] = {
+        {"connecting", [&] { dialog->showConnectingMessage(); }},
+        {"reconnecting", [&] { dialog->showReconnectingMessage(); }},
+        {"progress", [&] {
+             dialog->showProgressBar(shotText("Waking the computer up...").get());
+             dialog->changeProgressBarValue(40);
+         }},
+        {"error-reconnect", [&] { dialog->showError(shotText("The connection to the server was lost.").get(), true); }},
+        {"error-close", [&] {
+             dialog->showError(shotText("The server refused the connection: it allows no more viewers at this time, "
+                                        "try again when another viewer has left.").get(), false);
+         }},
+        {"auth-error", [&] { dialog->showAuthError(-1, shotText("Too many authentication failures").get()); }},
+        {"vnc-one-type", [&] { dialog->requestSecurityType(shotNumbers({2}).get()); }},
+        {"vnc-several-types", [&] { dialog->requestSecurityType(shotNumbers({1, 2, 30, 259}).get()); }},
+        {"ssh-passphrase", [&] { dialog->requestSSHKeyPassphrase(); }},
+        {"ssh-password", [&] { dialog->requestSSHPassword(); }},
+        {"rdp", [&] { dialog->requestRDPAuth(shotText("administrator").get(), nullptr, shotText("CORP").get(), true); }},
+        {"rdp-gateway", [&] { dialog->requestRDPGatewayAuth(nullptr, nullptr, nullptr, true); }},
+        {"hvp-auth", [&] { dialog->requestHVPAuth(shotNumbers({5, 6, 2}).get()); }},
+        // The descriptions as the dialog controller makes them of an agent's sessions.
+        {"hvp-sessions", [&] { window->requestHVPSessionSelect(sessions.get()); }},
+        {"apple-session-select", [&] { dialog->requestSessionSelect(shotText("anna").get(), shotText("bob").get(), true, false); }},
+        {"session-declined", [&] { dialog->showSessionSelectError(); }},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        state.show();
+        QImage image = shot(window->window(), state.name);
+        ASSERT_FALSE(image.isNull());
+        YRect frame = window->window()->frame();
+        EXPECT_EQ(image.width(), 480);
+        EXPECT_EQ(image.height(), static_cast<int>(frame.height));
+        // The background follows the appearance (below the header band of the requests).
+        EXPECT_EQ(isDarkPixel(image.pixel(3, image.height() - 3)), dark);
+        if (window->dialogView()->shadeType() == 2) {
+            QRgb header = image.pixel(3, 3);
+            EXPECT_EQ(header & 0xFFFFFF, HVColor::initDialogAuthHeaderColor().rgb()) << std::hex << header;
+        }
+    }
+}
+
+TEST_P(InitDialogScreenshot, CertificateWindowForANewAndAChangedCertificate)
+{
+    ASSERT_NE(window, nullptr);
+    dialog->showConnectingMessage();
+    for (bool changed : {false, true}) {
+        YSmartPtr<YSSLCertificate> certificate = shotCertificate(changed ? "reissued" : "first");
+        ASSERT_NE(certificate, nullptr);
+        dialog->requestRDPCertificateAcceptance(shotText("rdp.test").get(), certificate.get(), changed);
+        HVRDPCertificateWindowController* question = window->certificateWindowController();
+        ASSERT_NE(question, nullptr);
+        QImage image = shot(question->window(), changed ? "certificate-changed" : "certificate-new");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(isDarkPixel(image.pixel(3, 3)), dark);
+        EXPECT_FALSE(driver->isShown(window->window()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, InitDialogScreenshot, testing::Values(false, true), shotAppearance);

@@ -1,0 +1,3 @@
+// The dialog's Qt tests register nothing of their own.
+
+void halvaneRegisterUIQtInitDialog() {}
