@@ -60,7 +60,8 @@ public:
     bool makeFirstResponder(HVView* view);
     // Clicks the enabled, visible button of the window whose key equivalent this is ("\r" the
     // default button, "\x1b" the cancel button); true when there was one.
-    bool performKeyEquivalent(std::string_view key);
+    // A window of its own kind may take the keys first.
+    virtual bool performKeyEquivalent(std::string_view key);
     // Sends the action along the chain from the first responder.
     bool sendAction(std::string_view selector, YObject* sender);
 

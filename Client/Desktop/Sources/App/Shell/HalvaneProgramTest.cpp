@@ -249,3 +249,47 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
     // Its socket went with it.
     EXPECT_NE(access((runtime_ + "/halvane/instance").c_str(), F_OK), 0);
 }
+
+// The connection dialog in the program against Xvnc with VNC authentication: the password typed
+// with xdotool on the program's display and Return connect; a wrong one shows the
+// authentication error, and Reconnect (Return again) asks anew.
+TEST_F(HalvaneProgram, ConnectionDialogAsksTheVNCPasswordAndAsksAgainAfterAWrongOne)
+{
+    HALVANE_REQUIRE_TOOL("xdotool");
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+        HALVANE_REQUIRE_TOOL(tool.c_str());
+    VNCTestDisplay server;
+    VNCTestDisplay::Options options;
+    options.server = VNCTestDisplay::Server::Xvnc;
+    options.password = "right-pw";
+    ASSERT_TRUE(server.start(options)) << server.error();
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://127.0.0.1:" + std::to_string(server.port()) + "/?type=vnc"},
+                   output("vnc-dialog"));
+    ASSERT_TRUE(run.started());
+    auto requests = [](const std::string& text) { return countOf(text, "requesting Security Type."); };
+    ASSERT_TRUE(run.waitUntil([&](const std::string& text) { return requests(text) == 1; })) << run.output();
+    // The password field has the keyboard once the dialog is the active window.
+    auto xdotool = [](const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()); };
+    // A search can meet a window that goes away while it is read (BadWindow); it is run again,
+    // a bounded number of times.
+    auto activate = [&](const std::string& name) {
+        int status = -1;
+        for (int attempt = 0; attempt < 10 && status != 0; ++attempt)
+            status = xdotool("search --sync --limit 1 --name '" + name + "' windowactivate --sync 2>/dev/null");
+        return status;
+    };
+    ASSERT_EQ(activate("Authentication"), 0);
+    ASSERT_EQ(xdotool("type --delay 30 wrong-pw"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(run.waitForText("showing Auth Error.")) << run.output();
+    ASSERT_EQ(activate("Authentication failed"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(run.waitUntil([&](const std::string& text) { return requests(text) == 2; })) << run.output();
+    ASSERT_EQ(activate(": Authentication$"), 0);
+    ASSERT_EQ(xdotool("type --delay 30 right-pw"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    EXPECT_TRUE(run.waitForText("fetched framebuffer.")) << run.output();
+    // Neither password reached the log.
+    EXPECT_EQ(run.output().find("wrong-pw"), std::string::npos);
+    EXPECT_EQ(run.output().find("right-pw"), std::string::npos);
+}

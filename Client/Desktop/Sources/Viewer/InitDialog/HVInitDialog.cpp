@@ -8,6 +8,15 @@ void* HVInitDialog::cast(YClassName name) const
     return HVWindow::cast(name);
 }
 
+bool HVInitDialog::performKeyEquivalent(std::string_view key)
+{
+    HVEvent event;
+    event.keyCode = key == "\r" ? kReturnKeyCode : key == "\x1b" ? kEscapeKeyCode : -1;
+    if (event.keyCode < 0) return HVWindow::performKeyEquivalent(key);
+    keyDown(event);
+    return true;
+}
+
 void HVInitDialog::keyDown(const HVEvent& event)
 {
     if (event.keyCode == kReturnKeyCode) {

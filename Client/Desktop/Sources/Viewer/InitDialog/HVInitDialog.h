@@ -17,6 +17,8 @@ public:
     // Not retained: the window controller owns the window.
     void setKeyHandler(HVInitDialogRequesterDelegate* handler) { m_keyHandler = handler; }
     void keyDown(const HVEvent& event);
+    // Return and Escape that no field took, as the toolkit hands them to the window.
+    bool performKeyEquivalent(std::string_view key) override;
 
 private:
     HVInitDialogRequesterDelegate* m_keyHandler = nullptr;

@@ -9,6 +9,13 @@ void* HVRDPCertificateWindow::cast(YClassName name) const
     return HVWindow::cast(name);
 }
 
+bool HVRDPCertificateWindow::performKeyEquivalent(std::string_view key)
+{
+    if (key != "\x1b") return HVWindow::performKeyEquivalent(key);
+    performClose();
+    return true;
+}
+
 void HVRDPCertificateWindow::keyDown(const HVEvent& event)
 {
     constexpr int32_t kHVRDPCertificateWindowEscape = 53;

@@ -9,6 +9,7 @@ public:
     using HVWindow::HVWindow;
     void* cast(YClassName name) const override;
     void keyDown(const HVEvent& event);
+    bool performKeyEquivalent(std::string_view key) override;
 };
 
 // The certificate window's content view: keys that reach it go to the window.

@@ -308,7 +308,7 @@ TEST_F(InitDialogWindow, ReturnClicksTheActionButtonOnlyWhileEnabled)
     YSmartPtr<YArray> sessions = YArray::arrayWithObjects({windowTestSession("One", "first").get(), windowTestSession("Two", "second").get()});
     dialog->requestHVPSessionSelect(sessions.get());
     EXPECT_TRUE(window->actionButton()->isHidden());
-    HVFakeUser::pressKey(dialogContent(), HVInitDialog::kReturnKeyCode, 0, 0);
+    EXPECT_TRUE(window->window()->performKeyEquivalent("\r"));
     EXPECT_EQ(recorder->events.back(), "session first");
     // A click on a session answers at once with that session.
     dialog->requestHVPSessionSelect(sessions.get());
@@ -329,6 +329,9 @@ TEST_F(InitDialogWindow, EscapeAndTheCloseBoxCancelWhileConnectingAndCloseAfterA
          [&] { HVFakeUser::pressKey(dialogContent(), HVInitDialog::kEscapeKeyCode, 0, 0); }, "cancel"},
         {"close box while connecting", [&] { dialog->showConnectingMessage(); }, [&] { HVFakeUser::clickCloseBox(window->window()); },
          "cancel"},
+        // Escape that no field took, as the toolkit hands it to the window.
+        {"escape key equivalent after an error", [&] { dialog->showError(windowTestText("gone").get(), true); },
+         [&] { EXPECT_TRUE(window->window()->performKeyEquivalent("\x1b")); }, "close"},
         {"escape after an error", [&] { dialog->showError(windowTestText("gone").get(), true); },
          [&] { HVFakeUser::pressKey(dialogContent(), HVInitDialog::kEscapeKeyCode, 0, 0); }, "close"},
         {"close box after an error", [&] { dialog->showError(windowTestText("gone").get(), false); },
