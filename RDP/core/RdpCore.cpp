@@ -1,6 +1,7 @@
 #include "RDP/core/RdpCore.h"
 
 #include "RDP/codec/BulkDecompression.h"
+#include "RDP/core/RdpInput.h"
 #include "RDP/core/RdpLicense.h"
 #include "RDP/core/RdpMcs.h"
 #include "RDP/core/RdpNego.h"
@@ -24,6 +25,7 @@ rdpCore* rdp_core_new(rdpInstance* instance)
     core->update = core->settings ? update_object_create(nullptr, core->settings) : nullptr;
     core->fastpath = core->update ? fastpath_state_create(core->update, core->bulkDecompressor) : nullptr;
     if (core->update) update_install_client_sends(core);
+    core->input = new rdpInputSender{core};
     if (!core->transport || !core->license || !core->nego || !core->mcs || !core->bulkDecompressor || !core->fastpath) {
         rdp_core_free(core);
         return nullptr;
@@ -38,6 +40,7 @@ void rdp_core_free(rdpCore* core)
     licensing_destroy(core->license);
     core->nego = nullptr;
     mcs_free(core->mcs);
+    delete core->input;
     fastpath_state_destroy(core->fastpath);
     update_object_destroy(core->update);
     bulk_context_free(core->bulkDecompressor);

@@ -20,6 +20,7 @@ struct rdpLicensingState;
 struct rdp_mppc_dec;
 struct rdpUpdate;
 struct rdpFastPathState;
+struct rdpInputSender;
 
 // Connect failure codes, the first one recorded wins.
 inline constexpr int32_t kRdpConnectPreConnectFailed = 10001;
@@ -49,6 +50,7 @@ struct rdpCore {
     rdp_mppc_dec* bulkDecompressor = nullptr;
     rdpUpdate* update = nullptr;
     rdpFastPathState* fastpath = nullptr;
+    rdpInputSender* input = nullptr;
 
     // Standard RDP security: flags for the next PDU's security header, the session keys and the
     // running cipher state of both directions.

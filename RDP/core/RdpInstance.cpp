@@ -1,5 +1,6 @@
 #include "RDP/core/RdpInstance.h"
 
+#include "RDP/core/RdpChannels.h"
 #include "RDP/update/RdpUpdate.h"
 #include "RDP/encoding/Pcap.h"
 
@@ -84,6 +85,7 @@ bool rdp_context_new(rdpInstance* instance)
     context->graphics = graphics;
     context->settings = core->settings;
     context->update = core->update;
+    context->input = core->input;
     core->update->context = context;
     core->update->pointer.context = context;
     instance->context = context;
@@ -178,8 +180,9 @@ void rdp_instance_disconnect(rdpInstance* instance, bool)
     if (rdpCore* core = coreOf(instance)) rdp_core_disconnect(core);
 }
 
-bool rdp_instance_send_channel_data(rdpInstance*, uint16_t, const uint8_t*, uint64_t)
+bool rdp_instance_send_channel_data(rdpInstance* instance, uint16_t channelId, const uint8_t* data,
+                                    uint64_t length)
 {
-    // Static channels join once the MCS domain exists; until then there is nowhere to send.
-    return false;
+    rdpCore* core = coreOf(instance);
+    return core && hrdp_channel_send(core, channelId, data, int64_t(length));
 }

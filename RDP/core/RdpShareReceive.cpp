@@ -1,6 +1,7 @@
 // The receive half of the share layer: a server PDU taken apart, opened and dispatched.
 
 #include "RDP/core/RdpCore.h"
+#include "RDP/core/RdpChannels.h"
 #include "RDP/core/RdpErrorInfo.h"
 #include "RDP/core/RdpFinalize.h"
 #include "RDP/core/RdpInfo.h"
@@ -253,9 +254,7 @@ int32_t rdp_incoming_slow_path_pdu(rdpCore* core, wStream* s)
             if (!core->settings->useStandardSecurity && !rdp_security_flags_get(s, &flags)) return -1;
             return rdp_incoming_message_pdu(core, s, flags) ? 0 : -1;
         }
-        // Static channel data goes to the channels once they are attached.
-        rdp_log(kTag, "channel %u data of %u bytes left unread", unsigned(channel), unsigned(ws_remaining(s)));
-        return 0;
+        return rdp_channel_receive(core->instance, s, channel) ? 0 : -1;
     }
     return takeShareControlPdus(core, s) ? 0 : -1;
 }
