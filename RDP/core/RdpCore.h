@@ -3,6 +3,7 @@
 // and the connection's failure record (the first connect failure code, the last result with its
 // optional text). The protocol layers add their objects to it as they come.
 
+#include "RDP/core/RdpRedirection.h"
 #include "RDP/core/RdpSettings.h"
 #include "RDP/core/RdpTransport.h"
 #include "RDP/encoding/Crypto.h"
@@ -51,6 +52,7 @@ struct rdpCore {
     rdpUpdate* update = nullptr;
     rdpFastPathState* fastpath = nullptr;
     rdpInputSender* input = nullptr;
+    rdpRedirection redirection;
 
     // Standard RDP security: flags for the next PDU's security header, the session keys and the
     // running cipher state of both directions.

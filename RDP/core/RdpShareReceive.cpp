@@ -6,6 +6,7 @@
 #include "RDP/core/RdpFinalize.h"
 #include "RDP/core/RdpInfo.h"
 #include "RDP/core/RdpInstance.h"
+#include "RDP/core/RdpRedirection.h"
 #include "RDP/core/RdpLog.h"
 #include "RDP/core/RdpMcs.h"
 #include "RDP/core/RdpSecurity.h"
@@ -183,9 +184,13 @@ bool takeShareControlPdus(rdpCore* core, wStream* s)
             if (!read) return false;
             break;
         }
-        case kPduTypeServerRedirection:
-            rdp_log(kTag, "server redirection cannot be followed");
-            return false;
+        case kPduTypeServerRedirection: {
+            ws_set_length(s, end);
+            const bool read = rdp_redirection_enhanced(core, s);
+            ws_set_length(s, used);
+            if (!read) return false;
+            break;
+        }
         case kPduTypeFlowTest:
         case kPduTypeFlowResponse:
         case kPduTypeFlowStop: rdp_log(kTag, "flow"); break;
@@ -237,16 +242,20 @@ int32_t rdp_incoming_slow_path_pdu(rdpCore* core, wStream* s)
     if (core->disconnectRequested) return 0;
     uint16_t flags = 0;
     if (core->settings->useStandardSecurity) {
+        const uint64_t securityAt = ws_position(s);
         if (!rdp_security_flags_get(s, &flags)) return -1;
-        if (flags & (kSecEncrypt | kSecRedirectionPkt)) {
+        if (flags & kSecEncrypt) {
             if (!rdp_decrypt(core, s, uint32_t(ws_remaining(s)), flags)) {
                 rdp_log(kTag, "rdp_decrypt failed");
                 return -1;
             }
         }
+        // The packet's own flags field is the security header's; the reader's result is the PDU's.
         if (flags & kSecRedirectionPkt) {
-            rdp_log(kTag, "server redirection cannot be followed");
-            return -1;
+            if (!(flags & kSecEncrypt)) ws_move_to(s, securityAt);
+            if (!rdp_redirection_follow(core, s)) return -1;
+            if (ws_has(s, 1)) ws_advance(s, 1);
+            return 0;
         }
     }
     if (channel != kMcsGlobalChannelId) {
@@ -293,6 +302,7 @@ bool rdp_incoming_stray_pdu(rdpCore* core, wStream* s)
     if (!rdp_read_share_control_header(s, &header)) return false;
     if (header.type >= kPduTypeFlowTest && header.type <= kPduTypeFlowStop) return true;
     if (header.type == kPduTypeData) return rdp_recv_data_pdu(core, s) == 0;
+    if (header.type == kPduTypeServerRedirection) return rdp_redirection_enhanced(core, s);
     return false;
 }
 

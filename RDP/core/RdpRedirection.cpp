@@ -1,0 +1,146 @@
+// The server redirection packet: its fields by their flags, logged without the password cookie.
+
+#include "RDP/core/RdpRedirection.h"
+
+#include "RDP/core/RdpCore.h"
+#include "RDP/core/RdpLog.h"
+#include "RDP/encoding/HrdpString.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kRdpRedirectionTag = "redirection";
+
+struct FlagName {
+    uint32_t flag;
+    const char* name;
+};
+
+constexpr FlagName kRedirectionFlagNames[] = {
+    {kLbTargetNetAddress, "\tLB_TARGET_NET_ADDRESS\n"}, {kLbLoadBalanceInfo, "\tLB_LOAD_BALANCE_INFO\n"},
+    {kLbUsername, "\tLB_USERNAME\n"},                   {kLbDomain, "\tLB_DOMAIN\n"},
+    {kLbPassword, "\tLB_PASSWORD\n"},                   {kLbDontStoreUsername, "\tLB_DONTSTOREUSERNAME\n"},
+    {kLbSmartcardLogon, "\tLB_SMARTCARD_LOGON\n"},      {kLbNoRedirect, "\tLB_NOREDIRECT\n"},
+    {kLbTargetFqdn, "\tLB_TARGET_FQDN\n"},              {kLbTargetNetbiosName, "\tLB_TARGET_NETBIOS_NAME\n"},
+    {kLbTargetNetAddresses, "\tLB_TARGET_NET_ADDRESSES\n"}, {kLbClientTsvUrl, "\tLB_CLIENT_TSV_URL\n"},
+    {kLbServerTsvCapable, "\tLB_SERVER_TSV_CAPABLE\n"},
+};
+
+const char* utf8(const YSmartPtr<YString>& text)
+{
+    return text ? text->UTF8String() : "";
+}
+
+bool readString(wStream* s, YSmartPtr<YString>* out, const char* format)
+{
+    if (!hrdp_string_read_length32(s, out)) return false;
+    rdp_log(kRdpRedirectionTag, format, utf8(*out));
+    return true;
+}
+
+bool readBytes(wStream* s, std::vector<uint8_t>* out)
+{
+    if (!ws_has(s, 4)) return false;
+    const uint32_t length = ws_get_u32(s);
+    if (!ws_has(s, length)) return false;
+    out->assign(s->cursor, s->cursor + length);
+    ws_advance(s, length);
+    return true;
+}
+
+std::string hexOf(const std::vector<uint8_t>& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t b : bytes) {
+        text += ' ';
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+bool readAddresses(wStream* s, rdpRedirection* redirection)
+{
+    if (!ws_has(s, 8)) return false;
+    ws_advance(s, 4);
+    const uint32_t count = ws_get_u32(s);
+    redirection->targetNetAddresses.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        YSmartPtr<YString> address;
+        if (!readString(s, &address, "targetNetAddresses: %s")) return false;
+        redirection->targetNetAddresses.push_back(address);
+    }
+    return true;
+}
+
+bool readFields(wStream* s, rdpRedirection* r)
+{
+    const uint32_t flags = r->redirectionFlags;
+    if ((flags & kLbTargetNetAddress) && !readString(s, &r->targetNetAddress, "targetNetAddress: %s")) return false;
+    if (flags & kLbLoadBalanceInfo) {
+        if (!readBytes(s, &r->loadBalanceInfo)) return false;
+        rdp_log(kRdpRedirectionTag, "loadBalanceInfo:%s", hexOf(r->loadBalanceInfo).c_str());
+    }
+    if ((flags & kLbUsername) && !readString(s, &r->username, "username: %s")) return false;
+    if ((flags & kLbDomain) && !readString(s, &r->domain, "domain: %s")) return false;
+    if (flags & kLbPassword) {
+        if (!readBytes(s, &r->passwordCookie)) return false;
+        rdp_log(kRdpRedirectionTag, "password_cookie:");
+    }
+    if ((flags & kLbTargetFqdn) && !readString(s, &r->targetFqdn, "targetFQDN: %s")) return false;
+    if ((flags & kLbTargetNetbiosName) && !readString(s, &r->targetNetBiosName, "targetNetBiosName: %s"))
+        return false;
+    if ((flags & kLbClientTsvUrl) && !readString(s, &r->tsvUrl, "tsvUrl: %s")) return false;
+    if ((flags & kLbTargetNetAddresses) && !readAddresses(s, r)) return false;
+    return true;
+}
+
+} // namespace
+
+bool rdp_redirection_read(rdpRedirection* redirection, wStream* s)
+{
+    if (!ws_has(s, 12)) return false;
+    const uint16_t flags = ws_get_u16(s);
+    const uint16_t length = ws_get_u16(s);
+    redirection->sessionId = ws_get_u32(s);
+    redirection->redirectionFlags = ws_get_u32(s);
+    rdp_log(kRdpRedirectionTag, "flags: 0x%04X, length:%d, sessionID:0x%08X", unsigned(flags), int(length),
+            redirection->sessionId);
+    std::string names = "redirectionFlags = {\n";
+    for (const FlagName& name : kRedirectionFlagNames)
+        if (redirection->redirectionFlags & name.flag) names += name.name;
+    rdp_log(kRdpRedirectionTag, "%s}\n", names.c_str());
+    if (!readFields(s, redirection)) {
+        rdp_log(kRdpRedirectionTag, "redirection packet cut short");
+        return false;
+    }
+    if (!ws_has(s, 8)) {
+        rdp_log(kRdpRedirectionTag, "redirection packet without its padding");
+        return false;
+    }
+    ws_advance(s, 8);
+    return true;
+}
+
+bool rdp_redirection_follow(rdpCore* core, wStream* s)
+{
+    if (!rdp_redirection_read(&core->redirection, s)) return false;
+    if (core->redirection.redirectionFlags & kLbNoRedirect) return true;
+    // Reconnecting to another server is not part of this stack yet: the session ends with a clear
+    // reason rather than staying on a server that asked the client to leave.
+    rdp_log(kRdpRedirectionTag, "the server redirects to %s, which is not followed",
+            core->redirection.targetNetAddress ? utf8(core->redirection.targetNetAddress) : "its farm");
+    core->lastResultText = YString::stringWithUTF8String("the server redirected the connection elsewhere");
+    return false;
+}
+
+bool rdp_redirection_enhanced(rdpCore* core, wStream* s)
+{
+    if (!ws_has(s, 2)) return false;
+    ws_advance(s, 2);
+    if (!rdp_redirection_follow(core, s)) return false;
+    if (ws_has(s, 1)) ws_advance(s, 1);
+    return true;
+}
