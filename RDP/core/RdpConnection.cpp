@@ -221,7 +221,9 @@ bool onMessageChannel(rdpCore* core, wStream* s)
 bool stepDemandActive(rdpCore* core, wStream* s)
 {
     bool otherType = false;
-    if (caps_take_demand_active(core, s, &otherType)) return rdp_client_activate(core, nullptr, 0);
+    const uint32_t width = core->settings->desktopWidth;
+    const uint32_t height = core->settings->desktopHeight;
+    if (caps_take_demand_active(core, s, &otherType)) return rdp_client_finish_activation(core, width, height);
     if (otherType && rdp_incoming_stray_pdu(core, s)) return true;
     rdp_log(kTag, "rdp_client_connect_demand_active failed");
     return false;
@@ -317,7 +319,13 @@ bool rdp_client_activate(rdpCore* core, wStream* body, uint16_t pduSource)
     rdpClientSettings* settings = core->settings;
     const uint32_t width = settings->desktopWidth;
     const uint32_t height = settings->desktopHeight;
-    if (body && !caps_take_demand_active_body(core, body, pduSource)) return false;
+    if (!caps_take_demand_active_body(core, body, pduSource)) return false;
+    return rdp_client_finish_activation(core, width, height);
+}
+
+bool rdp_client_finish_activation(rdpCore* core, uint32_t width, uint32_t height)
+{
+    rdpClientSettings* settings = core->settings;
     if (core->disconnectRequested) return true;
     if (!caps_send_confirm_active(core)) return false;
     // Both sides have announced it now; the PDUs from here on carry the salted MAC.
