@@ -3,6 +3,7 @@
 // and the connection's failure record (the first connect failure code, the last result with its
 // optional text). The protocol layers add their objects to it as they come.
 
+#include "RDP/core/RdpAutoDetect.h"
 #include "RDP/core/RdpRedirection.h"
 #include "RDP/core/RdpSettings.h"
 #include "RDP/core/RdpTransport.h"
@@ -53,6 +54,8 @@ struct rdpCore {
     rdpFastPathState* fastpath = nullptr;
     rdpInputSender* input = nullptr;
     rdpRedirection redirection;
+    rdpAutoDetect autoDetect;
+    RdpDelegateList<uint8_t, uint8_t, uint8_t> heartbeatDelegates;
 
     // Standard RDP security: flags for the next PDU's security header, the session keys and the
     // running cipher state of both directions.

@@ -340,13 +340,9 @@ int32_t rdp_recv_data_pdu(rdpCore* core, wStream* s)
     return dispatchDataPdu(core, header.pduType2, body.get()) ? 0 : -1;
 }
 
-bool rdp_incoming_message_pdu(rdpCore*, wStream* s, uint16_t flags)
+bool rdp_incoming_message_pdu(rdpCore* core, wStream* s, uint16_t flags)
 {
-    if (flags & (kSecAutodetectReq | kSecHeartbeat)) {
-        // Network auto-detection and the heartbeat are answered once they are built.
-        rdp_log(kTag, "message channel PDU 0x%04X of %u bytes left unread", unsigned(flags),
-                unsigned(ws_remaining(s)));
-        return true;
-    }
+    if (flags & kSecAutodetectReq) return rdp_autodetect_receive(core, s) == 0;
+    if (flags & kSecHeartbeat) return rdp_heartbeat_receive(core, s) == 0;
     return false;
 }
