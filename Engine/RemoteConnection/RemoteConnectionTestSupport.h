@@ -117,6 +117,10 @@ public:
         if (name == kClassName) return self();
         return YObject::cast(name);
     }
+    YSmartPtr<YGLContext> renderContext() const override { return nullptr; }
+    void setTransparentMode(bool) override {}
+    void setWindowMode() override {}
+    bool hasContent() const override { return false; }
     void addLayer(HVPLayer*) override {}
     void removeLayer(HVPLayer*) override {}
     YIntRect desktopRect() const override { return rect_; }

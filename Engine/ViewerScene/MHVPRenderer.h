@@ -1,9 +1,11 @@
 #pragma once
-// The renderer a session draws through: it takes the session's layers and holds the displayed
-// desktop rectangle. Called from the session's protocol thread.
+// The renderer a session draws through: it takes the session's layers, holds the displayed
+// desktop rectangle and answers a few mode questions. Called from the session's protocol thread.
 
 #include "RizuDuvadudova/MObject.h"
 #include "RizuDuvadudova/YIntRect.h"
+
+#include "ZoduDideruz/GLToolkit/YGLContext.h"
 
 class HVPLayer;
 
@@ -11,6 +13,14 @@ class MHVPRenderer : public MObject {
 public:
     static const YClassName kClassName; // "MHVPRenderer"
 
+    // The graphics context drawn with, retained; null before a view attached one.
+    virtual YSmartPtr<YGLContext> renderContext() const = 0;
+    // A transparent background, and layers drawn with their alpha when alphaLayers is set.
+    virtual void setTransparentMode(bool alphaLayers) = 0;
+    // The desktop drawn unscaled from the view's top-left corner.
+    virtual void setWindowMode() = 0;
+    // At least one layer, and every layer with valid content.
+    virtual bool hasContent() const = 0;
     // Layers that are no HVGLLayer are not taken.
     virtual void addLayer(HVPLayer* layer) = 0;
     // Every held layer equal to it; nothing when it is not held.

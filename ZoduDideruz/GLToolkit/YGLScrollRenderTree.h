@@ -131,6 +131,13 @@ protected:
     void updateIndicator(YGLScrollBar* bar, bool moving, double otherThickness);
     void applyNow(YObject* value, int32_t key);
     YRect viewRect(const YGLPrepareInfo* info) const;
+    // For a subclass that builds its own content transform in its prepare pass (and then runs the
+    // render tree's prepare itself): the transform and whether the content still moves.
+    void setContentTransform(const YGLMatrix4& matrix, bool moving)
+    {
+        contentMatrix_ = matrix;
+        lastMoving_ = moving;
+    }
 
 private:
     template <class V, class T> T pending(int32_t key, const T& applied) const;

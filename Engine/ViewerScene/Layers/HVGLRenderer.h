@@ -1,35 +1,251 @@
 #pragma once
-// Headless stand-in for the viewer renderer, until the viewer scene takes its place: it keeps
-// the session's layers and the desktop rectangle and draws nothing. Registered with the class
-// factory under MHVPRenderer as "HVGLRenderer".
+// The object through which one remote session shows its screen and a viewer window shows it.
+//
+// To the session (its protocol thread) it is the MHVPRenderer: layers come and go, the desktop
+// rectangle is set and read. That works from construction on, before any view exists: the
+// render manager (without a context) and the layer holder are made by the constructor. Those
+// calls hold the renderer's own mutex, which cleanup takes too, so after cleanup they do nothing.
+//
+// To the views (main thread) it is the scene's owner: attach binds a graphics context and builds
+// the scene (background tree, the scroll renderer with the layer holder and the cursor, the
+// overlay tree, notifiers on the root); setFrame, render, processEvent, zoom and overlay
+// operations drive it; cleanup drops it. Pointer actions the scroll renderer recognises come back
+// as delegate calls, become framebuffer points (pixels, y down) and are announced on the sixteen
+// observer lists, which fire synchronously on the thread that handles events or draws.
 
 #include "Engine/ViewerScene/Layers/HVGLLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLLayerHolder.h"
+#include "Engine/ViewerScene/Layers/HVGLScrollRenderer.h"
+#include "Engine/ViewerScene/Layers/HVGLScrollRendererDelegate.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
+
+#include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YIntPoint.h"
+#include "RizuDuvadudova/YIntSize.h"
 #include "RizuDuvadudova/YMutexInline.h"
 
 #include <cstdint>
-#include <vector>
 
-class HVGLRenderer : public YObject, public MHVPRenderer {
+class HVGLBlinkNotifier;
+class HVGLConnectionInfoPanel;
+class HVGLCursor;
+class HVGLNotifier;
+class HVGLPanel;
+class HVGLReconnectScreen;
+class YBitmap;
+class YColor;
+class YDictionary;
+class YGLAnimatedSprite;
+class YGLButton;
+class YGLControl;
+class YGLEvent;
+class YGLMosaicSprite;
+class YGLPanRecognizer;
+class YGLRenderManager;
+class YGLRenderTree;
+class YString;
+
+class HVGLRenderer : public YObject, public HVGLScrollRendererDelegate, public MHVPRenderer {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
+    // Mouse buttons of the button list.
+    static constexpr int32_t kLeftButton = 1;
+    static constexpr int32_t kRightButton = 2;
+    static constexpr int32_t kOtherButton = 4;
+
     static void registerClass();
 
-    HVGLRenderer() = default;
+    HVGLRenderer();
+    ~HVGLRenderer() override;
     void* cast(YClassName name) const override;
 
+    // --- The session's side (any thread).
+    YSmartPtr<YGLContext> renderContext() const override;
+    void setTransparentMode(bool alphaLayers) override;
+    void setWindowMode() override;
+    bool hasContent() const override;
     void addLayer(HVPLayer* layer) override;
     void removeLayer(HVPLayer* layer) override;
     YIntRect desktopRect() const override;
     void setDesktopRect(YIntRect rect) override;
-
+    // The held layers as the newest changes leave them.
     int64_t layerCount() const;
     // The index-th layer, retained; null past the end.
     YSmartPtr<HVGLLayer> layerAtIndex(int64_t index) const;
 
+    // --- Life cycle and drawing (the view's thread).
+    // Binds the context and builds the scene; once. False when it cannot (no context, cleaned
+    // up, attached already).
+    bool attach(YGLContext* context);
+    void cleanup();
+    bool isAttached() const { return attached_; }
+    void setFrame(float contentsScale, float bitmapScale, float textScale, YRect frame);
+    void setContentsScale(float contentsScale);
+    // True when a frame was drawn.
+    bool render();
+    void refreshRootArea();
+    void setZoomMode(int32_t mode);
+    int32_t zoomMode() const;
+    void setBackground(YColor* color);
+    void setBackgroundPattern(YBitmap* pattern);
+    void setScrollerBitmap(YBitmap* bitmap);
+    void setLayerShadowBitmap(YBitmap* bitmap);
+    // The remote desktop as drawn, without overlays; (0, 0) for the automatic size. Null for an
+    // empty desktop, no target, or a size or viewport below 1 × 1.
+    YSmartPtr<YBitmap> captureScreen(YIntSize size);
+    void setAlwaysRedraw(bool always) { alwaysRedraw_ = always; }
+    void setDesktopInteractionEnabled(bool enabled);
+    void reloadResources();
+
+    // --- Pointer input (main thread).
+    void processEvent(YGLEvent* event);
+    void noteUserActivity() {}
+    // View points (y up) to framebuffer pixels (y down), and back.
+    YIntPoint viewPointToFramebuffer(double x, double y) const;
+    YPoint framebufferToView(YIntPoint point) const;
+    YPoint framebufferToContent(YIntPoint point) const;
+    YPoint viewToContentScale(double width, double height) const;
+    YRect desktopViewRect() const;
+    void setObserveMode(bool observe);
+    void setVirtualCursorMode(bool on, bool animate);
+    void moveCursorBy(int64_t dx, int64_t dy);
+    YIntPoint cursorFramebufferPoint() const;
+    void setCursorFollowsPointer(bool follows) { cursorFollowsPointer_ = follows; }
+
+    // --- Zoom (main thread). Every report carries zoom × contents scale.
+    float zoomScale() const;
+    float minimumZoomScale() const;
+    float maximumZoomScale() const;
+    void setMinimumZoomScale(float zoom);
+    void setMaximumZoomScale(float zoom);
+    void zoomToFit(bool animated, bool focusCursor, float scale);
+    void zoomOneToOne(bool animated);
+    void setLiveResize(bool ended, bool report);
+    void zoomBy(float factor);
+    void zoomByAtPoint(YPoint viewPoint, float factor);
+    void setZoomScaleNotified(float zoom);
+
+    // --- Overlays (main thread; between attach and cleanup).
+    void setCursorBitmap(YBitmap* bitmap, YIntPoint hotSpot);
+    void showCursor(float scale);
+    void setCursorPosition(int64_t x, int64_t y, bool focus);
+    void hideCursor();
+    void revealCursor();
+    void showIconNotifier(YBitmap* icon, YString* text, YDictionary* style, double fadeIn, double hold,
+                          double fadeOut);
+    void showNotifier(YString* text, YDictionary* style, double fadeIn, double hold, double fadeOut);
+    void showPersistentNotifier(YString* text, YDictionary* style, double fadeIn);
+    void hideNotifier(double fadeOut);
+    void showCombiningString(YString* text, YDictionary* style);
+    void hideCombiningString();
+    void setRecordingBitmap(YBitmap* bitmap);
+    void setRecordingActive(bool active);
+    void setConnectionInfoBitmaps(YBitmap* background, YBitmap* normal, YBitmap* fourth, YBitmap* second);
+    void setConnectionInfoCopyTitle(YString* title);
+    void showConnectionInfoPanel(YBitmap* icon, YString* title, YString* subtitle, YString* details);
+    void hideConnectionInfoPanel();
+    // Null hides the reconnect screen.
+    void setDimmerText(YString* text, bool reconnecting);
+    void setReconnectBitmap(YBitmap* bitmap);
+    void setDisplaySleepBitmap(YBitmap* bitmap);
+    void setPanel(HVGLPanel* panel);
+    YGLButton* cornerButton();
+    void setDockBitmaps(YBitmap* left, YBitmap* right, YBitmap* bottom, YBitmap* top);
+
+    // --- Delegate operations of the scroll renderer.
+    void pointerMoved(YPoint point) override;
+    void mouseButton(YPoint point, int32_t button, bool pressed, bool physical) override;
+    void scrollWheel(YPoint point, double delta) override;
+    void secondaryScroll(YPoint point, double delta) override;
+    void dragStateChanged(bool dragging) override;
+    void singleTap(YPoint point) override;
+    void twoFingerTap(YPoint point) override;
+    void doubleTap(YPoint point) override;
+    void dockBounce(int32_t edge) override;
+    void zoomScaleChanged(float zoom) override;
+    void twoFingerPan(YGLPanEvent* event) override;
+    void setSmoothFiltering(bool smooth) override;
+    void layoutOverlays(YRect rect, uint32_t flags) override;
+
+    // --- Parts of the scene, for the views and the tests (null before attach and after cleanup).
+    YGLRenderManager* renderManager() const { return renderManager_.get(); }
+    HVGLScrollRenderer* scrollRenderer() const { return scrollRenderer_.get(); }
+    HVGLLayerHolder* layerHolder() const { return layerHolder_.get(); }
+    HVGLCursor* cursor() const { return cursor_.get(); }
+    HVGLReconnectScreen* reconnectScreen() const { return reconnectScreen_.get(); }
+    HVGLNotifier* iconNotifier() const { return iconNotifier_.get(); }
+    HVGLNotifier* textNotifier() const { return textNotifier_.get(); }
+    YGLRenderTree* overlayTree() const { return overlayTree_.get(); }
+    YGLPanRecognizer* panRecognizer() const { return panRecognizer_.get(); }
+
+    // --- Observer lists.
+    YCallback<int32_t> dockBounceCallback;
+    YCallback<YIntPoint> cursorMovedCallback;
+    YCallback<YIntPoint, int32_t, bool, bool> mouseButtonCallback;
+    YCallback<YIntPoint, double> scrollWheelCallback;
+    YCallback<YIntPoint, int32_t> panStepsXPositiveCallback;
+    YCallback<YIntPoint, int32_t> panStepsXNegativeCallback;
+    YCallback<YIntPoint, int32_t> panStepsYPositiveCallback;
+    YCallback<YIntPoint, int32_t> panStepsYNegativeCallback;
+    YCallback<YIntPoint, double> secondaryScrollCallback;
+    YCallback<YIntPoint> singleTapCallback;
+    YCallback<YIntPoint> twoFingerTapCallback;
+    YCallback<YIntPoint> doubleTapCallback;
+    YCallback<bool> dragStateCallback;
+    YCallback<double> scaleChangedCallback;
+    YCallback<bool> reservedBoolCallback;
+    YCallback<> connectionInfoCopyCallback;
+
 private:
+    void buildScene();
+    void requestStateReset();
+    void onStateReset();
+    void onCaptureReleased();
+    void onConnectionInfoCopy(YGLControl* control);
+    void layoutScene(YRect rect);
+    void fit(YRect rect, uint32_t flags);
+    void placeCornerButton(YRect rect);
+    void placeCursor();
+    // The framebuffer point of a pointer action: the virtual cursor's content point in
+    // virtual-cursor mode, else the view point converted; moves the cursor sprite when asked.
+    YIntPoint pointerPoint(YPoint point, bool moveCursor);
+    YIntPoint tapPoint(YPoint point);
+    void moveCursorSprite(YIntPoint point);
+    void reportScale(float zoom);
+    void panSteps(double translation, double& accumulated, YCallback<YIntPoint, int32_t>& positive,
+                  YCallback<YIntPoint, int32_t>& negative);
+    YIntSize captureSize(YIntSize requested, YIntRect desktop) const;
+    void drawCapture(YIntRect desktop);
+    bool liveLocked() const { return !cleanedUp_ && layerHolder_; }
+
+    // Guards the fields the session's calls reach (the holder and the manager) against cleanup.
     mutable YMutexInline mutex_;
-    std::vector<YSmartPtr<HVGLLayer>> layers_;
-    YIntRect desktopRect_;
+    bool attached_ = false;
+    bool cleanedUp_ = false;
+
+    YSmartPtr<YGLRenderManager> renderManager_;
+    YSmartPtr<HVGLScrollRenderer> scrollRenderer_;
+    YSmartPtr<YGLRenderTree> backgroundTree_;
+    YSmartPtr<YGLRenderTree> overlayTree_;
+    YSmartPtr<YGLMosaicSprite> background_;
+    YSmartPtr<HVGLCursor> cursor_;
+    YSmartPtr<YGLAnimatedSprite> largeAnimation_;
+    YSmartPtr<YGLAnimatedSprite> smallAnimation_;
+    YSmartPtr<HVGLPanel> panel_;
+    YSmartPtr<YGLPanRecognizer> panRecognizer_;
+    YSmartPtr<HVGLNotifier> iconNotifier_;
+    YSmartPtr<HVGLNotifier> textNotifier_;
+    YSmartPtr<HVGLNotifier> combiningNotifier_;
+    YSmartPtr<HVGLReconnectScreen> reconnectScreen_;
+    YSmartPtr<HVGLConnectionInfoPanel> connectionInfoPanel_;
+    YSmartPtr<HVGLBlinkNotifier> recordingNotifier_;
+    YSmartPtr<HVGLLayerHolder> layerHolder_;
+    YSmartPtr<YGLButton> cornerButton_;
+    bool alwaysRedraw_ = false;
+    YPoint panAccumulated_ = {0, 0};
+    float panStep_ = 10.0f;
+    YIntPoint panAnchor_ = {0, 0};
+    bool cursorFollowsPointer_ = true;
+    bool refitOnLayout_ = true;
 };

@@ -30,6 +30,8 @@ public:
     bool setTargetOffset(YPoint offset);
     YPoint targetOffset() const { return target_; }
     YPoint offset() const { return offset_; }
+    // Back at rest at once, without sliding.
+    void resetOffset() { offset_ = {0, 0}; }
 
 private:
     YPoint offset_ = {0, 0};

@@ -1,12 +1,2 @@
-// Mesa keeps allocations for the life of the process (its screens, compiled state and the like)
-// and fontconfig the configuration it parsed; they are theirs, not leaks of this program. The
-// libraries ship without symbols, so the suppressions name the libraries.
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libEGL_mesa.so\n"
-           "leak:libgallium\n"
-           "leak:swrast_dri.so\n"
-           "leak:libglapi.so\n"
-           "leak:libfontconfig.so\n";
-}
+// The widgets draw on Mesa, with text through fontconfig.
+#include "Tests/Support/GraphicsLeakSuppressions.h"

@@ -1,3 +1,4 @@
+#include "Tests/Support/GraphicsLeakSuppressions.h"
 #include "Tests/Support/NamesTest.h"
 
 #include "ZoduDideruz/GLToolkit/YGLFrameBuffer.h"
@@ -9,18 +10,6 @@
 #include "ZoduDideruz/GLToolkit/YGLVideoSprite.h"
 
 #include <gtest/gtest.h>
-
-// Mesa keeps allocations for the life of the process (its screens, compiled state
-// and the like); they are the driver's, not leaks of this program.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libEGL_mesa.so\n"
-           "leak:libgallium\n"
-           "leak:swrast_dri.so\n"
-           "leak:libglapi.so\n"
-           // fontconfig keeps the configuration it parsed for the life of the process.
-           "leak:libfontconfig.so\n";
-}
 
 TEST(GLToolkitOpenGLNames, EveryAbstractNameFindsTheOpenGLClass)
 {

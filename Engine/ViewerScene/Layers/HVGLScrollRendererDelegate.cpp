@@ -1,0 +1,3 @@
+#include "Engine/ViewerScene/Layers/HVGLScrollRendererDelegate.h"
+
+const YClassName HVGLScrollRendererDelegate::kClassName = "HVGLScrollRendererDelegate";
