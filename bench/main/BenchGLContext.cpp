@@ -6,12 +6,12 @@ namespace halvane::bench {
 
 namespace {
 
-BenchGLContext makeContext()
+BenchGLContext makeContext(int32_t width, int32_t height)
 {
     BenchGLContext made;
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("LP_NUM_THREADS", "0", 1);
-    made.platform = YGLEGLContext::create(64, 64);
+    made.platform = YGLEGLContext::create(width, height);
     if (!made.platform) return made;
     made.platform->lock();
     YGLContextParams params;
@@ -22,9 +22,9 @@ BenchGLContext makeContext()
 
 } // namespace
 
-BenchGLContext& benchGLContext()
+BenchGLContext& benchGLContext(int32_t width, int32_t height)
 {
-    static BenchGLContext context = makeContext();
+    static BenchGLContext context = makeContext(width, height);
     return context;
 }
 

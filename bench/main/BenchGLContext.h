@@ -12,7 +12,8 @@ struct BenchGLContext {
     YSmartPtr<YGLOSXOpenGLContext> context;
 };
 
-// Made on the first call, on the calling thread.
-BenchGLContext& benchGLContext();
+// Made on the first call, on the calling thread, with a target of that size (later sizes are
+// not looked at: the program has one context).
+BenchGLContext& benchGLContext(int32_t width = 64, int32_t height = 64);
 
 } // namespace halvane::bench

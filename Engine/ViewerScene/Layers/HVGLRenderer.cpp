@@ -73,14 +73,10 @@ HVGLRenderer::HVGLRenderer()
 HVGLRenderer::~HVGLRenderer()
 {
     YLog(kHVGLRendererTag, this, 3, "~HVGLRenderer");
-    if (renderManager_) {
-        std::lock_guard<YMutexInline> guard(renderManager_->mutex());
-        renderManager_->contextCallbacks.removeTarget(this);
-        renderManager_->captureReleaseCallbacks.removeTarget(this);
-    }
-    if (scrollRenderer_) scrollRenderer_->setDelegate(nullptr);
-    if (connectionInfoPanel_ && connectionInfoPanel_->copyButton())
-        connectionInfoPanel_->copyButton()->pressedCallbacks.removeTarget(this);
+    // A renderer no view cleaned up (a session's alone, as the screenshot command's) still stops
+    // its manager: the scene objects and the pending changes hold the manager, which only stopping
+    // lets go.
+    dropScene();
 }
 
 void* HVGLRenderer::cast(YClassName name) const
@@ -239,6 +235,11 @@ void HVGLRenderer::buildScene()
 void HVGLRenderer::cleanup()
 {
     YLog(kHVGLRendererTag, this, 3, "cleanup");
+    dropScene();
+}
+
+void HVGLRenderer::dropScene()
+{
     YSmartPtr<YGLRenderManager> manager;
     {
         // The session's calls wait for this and find nothing afterwards.
@@ -603,6 +604,25 @@ void HVGLRenderer::setVirtualCursorMode(bool on, bool animate)
     if (!scrollRenderer_) return;
     scrollRenderer_->setVirtualCursorMode(on);
     if (on && animate) scrollRenderer_->setFocusSettings(false, kHVGLRendererFadeSeconds);
+}
+
+void HVGLRenderer::synthesizePan(int32_t state, YPoint point, YPoint translation, YPoint velocity)
+{
+    if (!scrollRenderer_ || scrollRenderer_->zoomMode() != 0) return;
+    renderManager_->dispatchEvent(YGLPanEvent::create(state, 1, point.x, point.y, translation.x, translation.y,
+                                                      velocity.x, velocity.y)
+                                      .get());
+}
+
+void HVGLRenderer::synthesizeZoom(int32_t state, YPoint point, float scale, float speed)
+{
+    if (!scrollRenderer_ || scrollRenderer_->zoomMode() != 0) return;
+    renderManager_->dispatchEvent(YGLZoomEvent::create(state, 2, point.x, point.y, scale, speed).get());
+}
+
+void HVGLRenderer::setFocusAnimation(double seconds)
+{
+    if (scrollRenderer_) scrollRenderer_->setFocusSettings(false, float(seconds));
 }
 
 YIntPoint HVGLRenderer::cursorFramebufferPoint() const

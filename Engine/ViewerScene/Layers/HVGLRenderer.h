@@ -112,6 +112,12 @@ public:
     void moveCursorBy(int64_t dx, int64_t dy);
     YIntPoint cursorFramebufferPoint() const;
     void setCursorFollowsPointer(bool follows) { cursorFollowsPointer_ = follows; }
+    // In free zoom only: a one-touch pan or a two-touch zoom made here and dispatched as if the
+    // view had recognised it (states 0 began, 1 changed, 2 ended).
+    void synthesizePan(int32_t state, YPoint point, YPoint translation, YPoint velocity);
+    void synthesizeZoom(int32_t state, YPoint point, float scale, float speed);
+    // The next focus on the cursor animates over the seconds, without a notice.
+    void setFocusAnimation(double seconds);
 
     // --- Zoom (main thread). Every report carries zoom × contents scale.
     float zoomScale() const;
@@ -199,6 +205,8 @@ public:
 
 private:
     void buildScene();
+    // Releases the scene, the holder and the manager (stopped); once.
+    void dropScene();
     void requestStateReset();
     void onStateReset();
     void onCaptureReleased();

@@ -78,8 +78,9 @@ inline uint32_t scenePictureRGBA(int64_t x, int64_t y)
 
 class RendererSceneFixture : public ::testing::Test {
 protected:
-    // A context of the view's size in pixels; the view is width × height points at the scale.
-    void start(int32_t width, int32_t height, float contentsScale = 1)
+    // A context of the view's size in pixels; the view is width × height points at the scale. The
+    // renderer is a new one, or the one given (a session's).
+    void start(int32_t width, int32_t height, float contentsScale = 1, HVGLRenderer* existing = nullptr)
     {
         prepareMesaEnvironment();
         std::string error;
@@ -91,7 +92,7 @@ protected:
         YGLContextParams params;
         params.initDefaults();
         context = YGLOSXOpenGLContext::create(params, platform.get());
-        renderer = YMake<HVGLRenderer>();
+        renderer = existing ? YSmartPtr<HVGLRenderer>(existing) : YMake<HVGLRenderer>();
         ASSERT_TRUE(renderer->attach(context.get()));
         renderer->setObserveMode(false);
         renderer->setBackground(YColor::colorWithRGBA(0, 0, 0, 255).get());

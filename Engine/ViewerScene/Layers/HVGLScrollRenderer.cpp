@@ -196,6 +196,30 @@ void HVGLScrollRenderer::setZoomChanged(bool changed) { setFlag(kZoomChangedKey,
 void HVGLScrollRenderer::setReportZoom(bool report) { setFlag(kReportZoomKey, report); }
 void HVGLScrollRenderer::setRefitOnFrame(bool refit) { setFlag(kRefitOnFrameKey, refit); }
 
+void HVGLScrollRenderer::setExternalScroll(bool on)
+{
+    setFlag(kExternalScrollKey, on);
+    setFlag(kEdgeScrollHoldKey, on);
+}
+
+void HVGLScrollRenderer::beginExternalScroll()
+{
+    setFlag(kExternalScrollKey, true);
+    setFlag(kTrackingKey, true);
+}
+
+void HVGLScrollRenderer::endExternalScroll()
+{
+    setFlag(kExternalScrollKey, false);
+    setFlag(kTrackingKey, false);
+}
+
+void HVGLScrollRenderer::setFocusOrigin(bool on)
+{
+    setFlag(kFocusOriginFlagKey, on);
+    submitProperty(YGLYPointValue::create(contentOffset()).get(), kFocusOriginKey);
+}
+
 bool HVGLScrollRenderer::reportZoom() const
 {
     return scrollRendererFlag(pendingProperty(kReportZoomKey).get());

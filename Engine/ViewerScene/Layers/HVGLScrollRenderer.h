@@ -118,6 +118,13 @@ public:
     bool isDragging() const;
     YPoint pointerLocation() const;
     void setRefitOnFrame(bool refit);
+    // An outside scroll (a scroller of the host) moves the view; while it lasts pointer actions
+    // stay closed and edge scrolling holds.
+    void setExternalScroll(bool on);
+    void beginExternalScroll();
+    void endExternalScroll();
+    // The view then follows the cursor from the current offset.
+    void setFocusOrigin(bool on);
 
     // --- The drawing pass's own operations.
     bool isAtFitScale() const;
