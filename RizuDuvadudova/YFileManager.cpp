@@ -24,7 +24,7 @@ const YClassName YFileManager::kClassName = "YFileManager";
 
 namespace {
 
-const char* const kTag = "FileManager";
+const char* const kYFileManagerTag = "FileManager";
 constexpr int64_t kLargestWholeFile = 2147483646;
 constexpr mode_t kPrivateFolderMode = 0700;
 
@@ -144,7 +144,7 @@ YResult YFileManager::createFileAtPath(const YString* path, const YData* data)
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         YResult result = YResultPosix::lastError();
-        YLog(kTag, this, kYLogLevelWarn, "cannot create a temporary file beside %s: %s.", target.c_str(),
+        YLog(kYFileManagerTag, this, kYLogLevelWarn, "cannot create a temporary file beside %s: %s.", target.c_str(),
              YResultMessage(result));
         return result;
     }
@@ -163,7 +163,7 @@ YResult YFileManager::createFileAtPath(const YString* path, const YData* data)
     if (!stored) {
         ::unlink(temporary.c_str());
         YResult result = YResultPosix::resultFromErrno(error);
-        YLog(kTag, this, kYLogLevelWarn, "writing %s failed: %s.", target.c_str(), YResultMessage(result));
+        YLog(kYFileManagerTag, this, kYLogLevelWarn, "writing %s failed: %s.", target.c_str(), YResultMessage(result));
         return result;
     }
     syncFolder(folder);
@@ -193,11 +193,11 @@ YResult YFileManager::createPrivateDirectoryAtPath(const YString* path)
     if ((info.st_mode & 077) == 0) return kYResultOK;
     if (::chmod(bytes, info.st_mode & kPrivateFolderMode) != 0) {
         YResult result = YResultPosix::lastError();
-        YLog(kTag, this, kYLogLevelWarn, "cannot narrow the rights of %s: %s.", path->UTF8String(),
+        YLog(kYFileManagerTag, this, kYLogLevelWarn, "cannot narrow the rights of %s: %s.", path->UTF8String(),
              YResultMessage(result));
         return result;
     }
-    YLog(kTag, this, kYLogLevelInfo, "narrowed %s from %03o to the owner's rights.", path->UTF8String(),
+    YLog(kYFileManagerTag, this, kYLogLevelInfo, "narrowed %s from %03o to the owner's rights.", path->UTF8String(),
          static_cast<unsigned>(info.st_mode & 0777));
     return kYResultOK;
 }

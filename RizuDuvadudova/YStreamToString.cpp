@@ -10,14 +10,14 @@ const YClassName YStreamToString::kClassName = "YStreamToString";
 namespace {
 
 // The failure lines name the steps as the library always has: the source file and line.
-constexpr const char* kFailSource = "RizuDuvadudova/YStreamToString";
+constexpr const char* kYStreamToStringFailSource = "RizuDuvadudova/YStreamToString";
 constexpr int kFailLineFirstByte = 17;
 constexpr int kFailLineFollowingBytes = 25;
 
 YResult reportFailure(YResult result, int line)
 {
     if (YLibraryVerbosity() > 2)
-        YConsolePrint("Fail %s:%d with %d (%s)", kFailSource, line, result, YResultMessage(result));
+        YConsolePrint("Fail %s:%d with %d (%s)", kYStreamToStringFailSource, line, result, YResultMessage(result));
     return result;
 }
 

@@ -15,11 +15,6 @@ namespace {
 // Ranges up to this many units are encoded on the stack.
 constexpr uint64_t kStackUnits = 512;
 
-bool isHighSurrogate(YUniChar unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
 } // namespace
 
 void* YTextToStream::cast(YClassName name) const
@@ -83,7 +78,7 @@ YResult YTextToStream::writeStringRange(const YString* text, uint64_t location, 
         if (!heapBuffer) return kYResultFail;
         buffer = heapBuffer.get();
     }
-    const bool endsOnHighSurrogate = isHighSurrogate(units[length - 1]);
+    const bool endsOnHighSurrogate = YIsHighSurrogate(units[length - 1]);
     const uint64_t encodable = endsOnHighSurrogate ? length - 1 : length;
     uint64_t produced = 0;
     const bool complete = YUTF16ToUTF8(buffer, units, encodable, nullptr, &produced, true);

@@ -1,3 +1,4 @@
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 
 #include "RizuDuvadudova/YArray.h"
@@ -44,11 +45,6 @@ YSmartPtr<YString> after(const YString* text, uint64_t index)
     return text->substringFromIndex(index + 1);
 }
 
-YSmartPtr<YString> literal(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-
 // A port text in radix 10 that names a TCP or UDP port; null otherwise.
 YSmartPtr<YNumber> portFromText(const YString* text)
 {
@@ -60,7 +56,7 @@ YSmartPtr<YNumber> portFromText(const YString* text)
 // "+" as a blank, then the percent escapes; text whose escapes do not decode stays as it is.
 YSmartPtr<YString> decodeQueryPart(const YString* part)
 {
-    YSmartPtr<YString> blanks = part->stringByReplacingOccurrencesOfString(literal("+"), literal(" "));
+    YSmartPtr<YString> blanks = part->stringByReplacingOccurrencesOfString(YStr("+"), YStr(" "));
     YSmartPtr<YString> decoded = blanks->stringByReplacingPercentEscapes();
     return decoded ? decoded : blanks;
 }
@@ -227,7 +223,7 @@ YSmartPtr<YMutableDictionary> YURL::dictionaryFromQueryString(const YString* tex
 {
     YSmartPtr<YMutableDictionary> result = YMutableDictionary::dictionary();
     if (!text || text->length() == 0) return result;
-    YSmartPtr<YArray> parts = text->componentsSeparatedByString(literal("&"));
+    YSmartPtr<YArray> parts = text->componentsSeparatedByString(YStr("&"));
     for (uint64_t i = 0; parts && i < parts->count(); ++i) {
         YSmartPtr<YString> part = parts->stringAtIndex(i);
         if (!part) continue;

@@ -1,18 +1,5 @@
 #include "RizuDuvadudova/YUTF16ToUTF8.h"
 
-namespace {
-
-bool isHighSurrogate(YUniChar unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLowSurrogate(YUniChar unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-} // namespace
-
 void YUTF8EncodeCodePoint(uint32_t codePoint, uint8_t* output, uint64_t* length)
 {
     uint8_t* out = output + *length;
@@ -55,12 +42,12 @@ bool YUTF16ToUTF8(uint8_t* output, const YUniChar* units, uint64_t count, uint64
             complete = false;
             break;
         }
-        if (!isHighSurrogate(unit) && !isLowSurrogate(unit)) {
+        if (!YIsHighSurrogate(unit) && !YIsLowSurrogate(unit)) {
             YUTF8EncodeCodePoint(unit, output, &length);
             ++i;
             continue;
         }
-        if (isHighSurrogate(unit) && i + 1 < count && isLowSurrogate(units[i + 1])) {
+        if (YIsHighSurrogate(unit) && i + 1 < count && YIsLowSurrogate(units[i + 1])) {
             const uint32_t codePoint = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
                                        (static_cast<uint32_t>(units[i + 1]) - 0xDC00);
             YUTF8EncodeCodePoint(codePoint, output, &length);

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// The two halves of a UTF-16 surrogate pair.
+inline bool YIsHighSurrogate(YUniChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool YIsLowSurrogate(YUniChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // Encodes `count` units into `output` (room for 3 bytes per unit). True when every unit was
 // encoded; on failure (a unit above 0x7F without allowNonASCII, a lone or unfinished surrogate)
 // it stops at the offending unit. `consumed` and `produced` (each optional) are written in

@@ -15,7 +15,7 @@ const YClassName RFBAppleEncryptedInputStream::kClassName = "RFBAppleEncryptedIn
 
 namespace {
 
-constexpr const char* kTag = "RFBAppleEncryptedInputStream";
+constexpr const char* kRFBAppleEncryptedInputStreamTag = "RFBAppleEncryptedInputStream";
 namespace P = RFBAppleEncryptedPacket;
 
 uint32_t bigEndian16(const uint8_t* bytes)
@@ -40,7 +40,7 @@ RFBAppleEncryptedInputStream::RFBAppleEncryptedInputStream(YInputStream* inner, 
       packet_(new (std::nothrow) uint8_t[P::kHeaderSize + P::kMaximumReceivedBody]),
       plain_(new (std::nothrow) uint8_t[kPlainBufferSize])
 {
-    YLog(kTag, this, kYLogLevelDebug, "constructor.");
+    YLog(kRFBAppleEncryptedInputStreamTag, this, kYLogLevelDebug, "constructor.");
     if (pending && pendingLength > 0) {
         const auto* bytes = static_cast<const uint8_t*>(pending);
         pending_.assign(bytes, bytes + pendingLength);
@@ -50,7 +50,7 @@ RFBAppleEncryptedInputStream::RFBAppleEncryptedInputStream(YInputStream* inner, 
 
 RFBAppleEncryptedInputStream::~RFBAppleEncryptedInputStream()
 {
-    YLog(kTag, this, kYLogLevelDebug, "destructor.");
+    YLog(kRFBAppleEncryptedInputStreamTag, this, kYLogLevelDebug, "destructor.");
 }
 
 void* RFBAppleEncryptedInputStream::cast(YClassName name) const
@@ -61,7 +61,7 @@ void* RFBAppleEncryptedInputStream::cast(YClassName name) const
 
 YResult RFBAppleEncryptedInputStream::failWith(const char* text)
 {
-    YLog(kTag, this, kYLogLevelWarn, "%s", text);
+    YLog(kRFBAppleEncryptedInputStreamTag, this, kYLogLevelWarn, "%s", text);
     failed_ = true;
     packetGathered_ = 0;
     return kYResultFail;

@@ -13,7 +13,7 @@ const YClassName RFBClipboard::kClassName = "RFBClipboard";
 
 namespace {
 
-const char* const kTag = "RFBClipboard";
+const char* const kRFBClipboardTag = "RFBClipboard";
 constexpr int32_t kLevel = 9;
 constexpr uint32_t kChunk = 65536;
 
@@ -214,7 +214,7 @@ void RFBClipboard::setSingleType(const YString* type, const YData* data)
 
 YResult RFBClipboard::setRichTypes(const YArray* types)
 {
-    YLog(kTag, this, kYLogLevelDebug, "rich types %@", types);
+    YLog(kRFBClipboardTag, this, kYLogLevelDebug, "rich types %@", types);
     static const char* const kTaken[] = {kUTF8TextType, kPNGType, kJPEGType, kTIFFType, kRTFType};
     bool listed = false;
     for (uint64_t i = 0; types && i < types->count(); ++i) {
@@ -300,7 +300,7 @@ YResult RFBClipboard::setFromProvidePayload(uint32_t flags, YInputStream* stream
         uint32_t size =
             uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
         if (size > kMaximumFieldSize) {
-            YLog(kTag, this, kYLogLevelInfo, "dropping a clipboard field of %u bytes.", size);
+            YLog(kRFBClipboardTag, this, kYLogLevelInfo, "dropping a clipboard field of %u bytes.", size);
             result = inflater->skip(size);
             if (result < 0) break;
             continue;

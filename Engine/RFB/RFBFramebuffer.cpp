@@ -12,7 +12,7 @@ const YClassName RFBFramebuffer::kClassName = "RFBFramebuffer";
 
 namespace {
 
-constexpr const char* kTag = "RFBFramebuffer";
+constexpr const char* kRFBFramebufferTag = "RFBFramebuffer";
 using Guard = std::lock_guard<YMutexInline>;
 
 const char* describe(const YObject* object, YSmartPtr<YString>& keep)
@@ -41,7 +41,7 @@ void* RFBFramebuffer::cast(YClassName name) const
 void RFBFramebuffer::setInternalFormat(YBitmapPixelFormat format)
 {
     Guard guard(lock_);
-    YLog(kTag, this, kYLogLevelDebug, "setInternalFormat(): format = %d.", format);
+    YLog(kRFBFramebufferTag, this, kYLogLevelDebug, "setInternalFormat(): format = %d.", format);
     YSmartPtr<YBitmap> old = bitmap();
     if (old && old->pixelFormat() == format) return;
     if (bitmapPolicy_ == 0) {
@@ -49,7 +49,7 @@ void RFBFramebuffer::setInternalFormat(YBitmapPixelFormat format)
         if (made) setBitmap(made.get());
     }
     if (old) {
-        YLog(kTag, this, kYLogLevelDebug, "setInternalFormat(): copying old bitmap to new.");
+        YLog(kRFBFramebufferTag, this, kYLogLevelDebug, "setInternalFormat(): copying old bitmap to new.");
         YIntSize extent = old->size();
         setPhysicalSize(extent.width, extent.height);
         if (bitmap() && bitmap()->pixelFormat() != old->pixelFormat()) drawBitmap(old.get(), 0, 0);
@@ -57,7 +57,7 @@ void RFBFramebuffer::setInternalFormat(YBitmapPixelFormat format)
         setPhysicalSize(physicalWidth_, physicalHeight_);
     }
     YSmartPtr<YString> text;
-    YLog(kTag, this, kYLogLevelDebug, "setInternalFormat(): framebuffer bitmap %s", describe(bitmap(), text));
+    YLog(kRFBFramebufferTag, this, kYLogLevelDebug, "setInternalFormat(): framebuffer bitmap %s", describe(bitmap(), text));
 }
 
 int32_t RFBFramebuffer::pixelFormat()
@@ -69,7 +69,7 @@ int32_t RFBFramebuffer::pixelFormat()
 YResult RFBFramebuffer::setPhysicalSize(int64_t width, int64_t height)
 {
     Guard guard(lock_);
-    YLog(kTag, this, kYLogLevelDebug, "setPhysicalSize(): size = %d:%d.", static_cast<int>(width),
+    YLog(kRFBFramebufferTag, this, kYLogLevelDebug, "setPhysicalSize(): size = %d:%d.", static_cast<int>(width),
          static_cast<int>(height));
     physicalWidth_ = width;
     physicalHeight_ = height;
@@ -78,7 +78,7 @@ YResult RFBFramebuffer::setPhysicalSize(int64_t width, int64_t height)
     // A screen announced by a peer is refused before any allocation: a 65535 x 65535 screen
     // would claim 16 GiB that overcommit may grant and then take back on first touch.
     if (width < 0 || height < 0 || width > kMaximumSide || height > kMaximumSide) {
-        YLog(kTag, this, kYLogLevelDebug, "setPhysicalSize: bitmap failed to allocate");
+        YLog(kRFBFramebufferTag, this, kYLogLevelDebug, "setPhysicalSize: bitmap failed to allocate");
         return kYResultFail;
     }
     target->beginDrawing();
@@ -86,11 +86,11 @@ YResult RFBFramebuffer::setPhysicalSize(int64_t width, int64_t height)
     uint8_t* pixels = target->pixels();
     target->endDrawing();
     if (!pixels) {
-        YLog(kTag, this, kYLogLevelDebug, "setPhysicalSize: bitmap failed to allocate");
+        YLog(kRFBFramebufferTag, this, kYLogLevelDebug, "setPhysicalSize: bitmap failed to allocate");
         return kYResultFail;
     }
     YSmartPtr<YString> text;
-    YLog(kTag, this, kYLogLevelDebug, "setSize(): framebuffer bitmap %s", describe(target, text));
+    YLog(kRFBFramebufferTag, this, kYLogLevelDebug, "setSize(): framebuffer bitmap %s", describe(target, text));
     return kYResultOK;
 }
 

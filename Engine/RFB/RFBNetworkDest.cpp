@@ -26,7 +26,7 @@ const YClassName RFBNetworkDest::kClassName = "RFBNetworkDest";
 
 namespace {
 
-constexpr const char* kTag = "RFBNetworkDest";
+constexpr const char* kRFBNetworkDestTag = "RFBNetworkDest";
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 // The UTF-8 bytes of a text (none for null).
@@ -63,7 +63,7 @@ YResult compressScrap(const YData* scrap, std::unique_ptr<uint8_t[]>* out, size_
     z_stream stream{};
     int result = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     if (result != Z_OK) {
-        YLog(kTag, context, kYLogLevelInfo, "error: deflateInit2() returns %d.", result);
+        YLog(kRFBNetworkDestTag, context, kYLogLevelInfo, "error: deflateInit2() returns %d.", result);
         return kYResultFail;
     }
     stream.next_in = static_cast<Bytef*>(const_cast<void*>(scrap->bytes()));
@@ -75,7 +75,7 @@ YResult compressScrap(const YData* scrap, std::unique_ptr<uint8_t[]>* out, size_
     *outLength = capacity - stream.avail_out;
     deflateEnd(&stream);
     if (!complete) {
-        YLog(kTag, context, kYLogLevelInfo, "error: deflate() returns %d.", result);
+        YLog(kRFBNetworkDestTag, context, kYLogLevelInfo, "error: deflate() returns %d.", result);
         return kYResultFail;
     }
     return kYResultOK;
@@ -216,21 +216,21 @@ YResult RFBNetworkDest::sendProtocolVersionMessage(int32_t major, int32_t minor)
     char text[16];
     std::snprintf(text, sizeof text, "RFB %03d.%03d\n", int(major), int(minor));
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) sending ProtocolVersion message %.11s", text);
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "(INIT) sending ProtocolVersion message %.11s", text);
     return writeLocked(reinterpret_cast<const uint8_t*>(text), 12);
 }
 
 YResult RFBNetworkDest::sendSecurityMessage(uint8_t type)
 {
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) sending Security message with securityType %d.", int(type));
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "(INIT) sending Security message with securityType %d.", int(type));
     return writeLocked(&type, 1);
 }
 
 YResult RFBNetworkDest::sendClientInitMessage(uint8_t flag)
 {
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) sending ClientInit message 0x%02x", unsigned(flag));
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "(INIT) sending ClientInit message 0x%02x", unsigned(flag));
     return writeLocked(&flag, 1);
 }
 
@@ -241,7 +241,7 @@ YResult RFBNetworkDest::sendAppleSessionSelectMessage(uint8_t command)
     std::strncpy(name, kViewerName, sizeof name - 1);
     m.u16(72).u16(1).zeros(4).u8(command).u8(0).raw(name, sizeof name);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple session select message: %d.", int(command));
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple session select message: %d.", int(command));
     return writeLocked(m.data(), m.size());
 }
 
@@ -254,7 +254,7 @@ YResult RFBNetworkDest::sendSetPixelFormatMessage(const RFBPixelFormat& f)
     m.u16(f.redMax).u16(f.greenMax).u16(f.blueMax).u8(f.redShift).u8(f.greenShift).u8(f.blueShift);
     m.raw(f.padding, 3);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending SetPixelFormat message");
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending SetPixelFormat message");
     return writeLocked(m.data(), m.size());
 }
 
@@ -266,7 +266,7 @@ YResult RFBNetworkDest::sendSetEncodingsMessage(std::span<const int32_t> encodin
     for (int32_t encoding : encodings)
         appendU32(&m, uint32_t(encoding));
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending SetEncodings message, count = %d.", int(encodings.size()));
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending SetEncodings message, count = %d.", int(encodings.size()));
     return writeLocked(m.data(), m.size());
 }
 
@@ -301,7 +301,7 @@ YResult RFBNetworkDest::sendClientCutTextMessage(const void* bytes, uint32_t len
     RFBMessageBuilder<8> m;
     m.u8(6).zeros(3).u32(length);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelInfo, "(INIT) sending ClientCutText message.");
+    YLog(kRFBNetworkDestTag, this, kYLogLevelInfo, "(INIT) sending ClientCutText message.");
     YResult result = writeLocked(m.data(), m.size());
     if (result < 0) return result;
     return writeLocked(static_cast<const uint8_t*>(bytes), length);
@@ -314,7 +314,7 @@ YResult RFBNetworkDest::sendUltraSetScaleFactorMessage(uint8_t scale)
     RFBMessageBuilder<4> m;
     m.u8(8).u8(scale).zeros(2);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Ultra SetScaleFactor message, scale = %d", int(scale));
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Ultra SetScaleFactor message, scale = %d", int(scale));
     return writeLocked(m.data(), m.size());
 }
 
@@ -325,7 +325,7 @@ YResult RFBNetworkDest::sendUltraExtendedClipboardMessage(uint32_t flags, const 
     RFBMessageBuilder<12> m;
     m.u8(6).zeros(3).u32(uint32_t(-int32_t(4 + length))).u32(flags);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug,
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug,
          "sending Ultra extended clipboard ClientCutText message, caps %8.8x, length %d.", unsigned(flags),
          data ? int(length) : -1);
     YResult result = writeLocked(m.data(), m.size());
@@ -340,7 +340,7 @@ YResult RFBNetworkDest::sendAppleSetServerScalingMessage(double scale)
     RFBMessageBuilder<10> m;
     m.u8(8).u8(0).f64(scale);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple SetServerScaling message, scale = %f.", scale);
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple SetServerScaling message, scale = %f.", scale);
     return writeLocked(m.data(), m.size());
 }
 
@@ -350,7 +350,7 @@ YResult RFBNetworkDest::sendAppleAutoFramebufferUpdateMessage(int32_t state, uin
     RFBMessageBuilder<16> m;
     m.u8(9).u8(0).u16(1).u32(uint32_t(state) - 1).u16(x).u16(y).u16(width).u16(height);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple AutoFramebufferUpdate message: %d rect %d:%d %d:%d.",
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple AutoFramebufferUpdate message: %d rect %d:%d %d:%d.",
          int(state), int(x), int(y), int(width), int(height));
     return writeLocked(m.data(), m.size());
 }
@@ -360,7 +360,7 @@ YResult RFBNetworkDest::sendAppleSetModeMessage(uint16_t mode)
     RFBMessageBuilder<4> m;
     m.u8(10).u8(0).u16(mode);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple SetMode message, mode %d.", int(mode));
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple SetMode message, mode %d.", int(mode));
     return writeLocked(m.data(), m.size());
 }
 
@@ -369,7 +369,7 @@ YResult RFBNetworkDest::sendAppleClipboardRequestMessage(bool onlyPromises, uint
     RFBMessageBuilder<8> m;
     m.u8(11).u8(onlyPromises ? 1 : 0).zeros(2).u32(requestId);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug,
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug,
          "sending Apple ClipboardRequest message, onlyPromises %d, requestId 0x%08X.", int(onlyPromises),
          unsigned(requestId));
     return writeLocked(m.data(), m.size());
@@ -383,7 +383,7 @@ YResult RFBNetworkDest::sendAppleChangeSessionVisibilityMessage(uint16_t action,
     RFBMessageBuilder<6> m;
     m.u8(12).u8(0).u16(action).u16(uint32_t(length));
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple ChangeSessionVisibility message, action %s.",
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple ChangeSessionVisibility message, action %s.",
          action == 0 ? "hide" : "show");
     YResult result = writeLocked(m.data(), m.size());
     if (result < 0) return result;
@@ -395,7 +395,7 @@ YResult RFBNetworkDest::sendAppleSetDisplayMessage(uint32_t displayId, bool comb
     RFBMessageBuilder<8> m;
     m.u8(13).u8(combineAllDisplays ? 1 : 0).zeros(2).u32(displayId);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug,
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug,
          "sending Apple SetDisplay message, combineAllDisplaysFlag = %d, displayId = %8.8X.",
          int(combineAllDisplays), unsigned(displayId));
     return writeLocked(m.data(), m.size());
@@ -406,7 +406,7 @@ YResult RFBNetworkDest::sendAppleDragEventMessage(uint32_t sessionId)
     RFBMessageBuilder<8> m;
     m.u8(14).zeros(3).u32(sessionId);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple DragEvent message with sessionID 0x%x.",
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple DragEvent message with sessionID 0x%x.",
          unsigned(sessionId));
     return writeLocked(m.data(), m.size());
 }
@@ -452,7 +452,7 @@ YResult RFBNetworkDest::sendAppleSetEncryptionMessage(uint16_t command, uint16_t
     else
         m.u16(0);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple SetEncryption message, level = %d.", int(level));
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple SetEncryption message, level = %d.", int(level));
     return writeLocked(m.data(), m.size());
 }
 
@@ -461,7 +461,7 @@ YResult RFBNetworkDest::sendAppleChangeSessionVisibility2Message(uint16_t comman
     RFBMessageBuilder<8> m;
     m.u8(20).u8(0).u16(4).u16(0).u16(command);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple ChangeSessionVisibility2 message with command %d.",
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple ChangeSessionVisibility2 message with command %d.",
          int(command));
     return writeLocked(m.data(), m.size());
 }
@@ -471,7 +471,7 @@ YResult RFBNetworkDest::sendAppleAutoPasteboardMessage(uint16_t command)
     RFBMessageBuilder<8> m;
     m.u8(21).u8(0).u16(command).zeros(4);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple AutoPasteboard message with command %d.", int(command));
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple AutoPasteboard message with command %d.", int(command));
     return writeLocked(m.data(), m.size());
 }
 
@@ -490,7 +490,7 @@ YResult RFBNetworkDest::sendAppleGestureStartMessage(uint32_t subtype, uint16_t 
 {
     RFBMessageBuilder<8> f;
     f.u32(subtype).u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Start message: subtype %d, x %d, y %d.",
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple Gesture Start message: subtype %d, x %d, y %d.",
          int(subtype), int(x), int(y));
     return sendGesture(1, f.data(), f.size());
 }
@@ -499,7 +499,7 @@ YResult RFBNetworkDest::sendAppleGestureEndMessage(uint32_t subtype, uint16_t x,
 {
     RFBMessageBuilder<8> f;
     f.u32(subtype).u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture End message: subtype %d, x %d, y %d.",
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple Gesture End message: subtype %d, x %d, y %d.",
          int(subtype), int(x), int(y));
     return sendGesture(2, f.data(), f.size());
 }
@@ -508,7 +508,7 @@ YResult RFBNetworkDest::sendAppleGestureMagnifyMessage(uint16_t x, uint16_t y, d
 {
     RFBMessageBuilder<12> f;
     f.f64(zoom).u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Magnify message: zoom %lf, x %d, y %d.", zoom,
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple Gesture Magnify message: zoom %lf, x %d, y %d.", zoom,
          int(x), int(y));
     return sendGesture(3, f.data(), f.size());
 }
@@ -517,7 +517,7 @@ YResult RFBNetworkDest::sendAppleGestureSmartMagnifyMessage(uint16_t x, uint16_t
 {
     RFBMessageBuilder<4> f;
     f.u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture SmartMagnify message: x %d, y %d.", int(x),
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple Gesture SmartMagnify message: x %d, y %d.", int(x),
          int(y));
     return sendGesture(4, f.data(), f.size());
 }
@@ -526,7 +526,7 @@ YResult RFBNetworkDest::sendAppleGestureRotationMessage(uint16_t x, uint16_t y, 
 {
     RFBMessageBuilder<12> f;
     f.f64(rotation).u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Rotation message: rotation %lf, x %d, y %d.",
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple Gesture Rotation message: rotation %lf, x %d, y %d.",
          rotation, int(x), int(y));
     return sendGesture(5, f.data(), f.size());
 }
@@ -537,7 +537,7 @@ YResult RFBNetworkDest::sendAppleGesturePageSwipeMessage(uint32_t i1, uint32_t i
 {
     RFBMessageBuilder<44> f;
     f.u32(i1).u32(i2).f32(f1).f32(f2).f32(f3).f32(f4).f32(f5).f32(f6).u32(i3).u32(i4).u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Page Swipe message: x %d, y %d.", int(x),
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple Gesture Page Swipe message: x %d, y %d.", int(x),
          int(y));
     return sendGesture(6, f.data(), f.size());
 }
@@ -546,7 +546,7 @@ YResult RFBNetworkDest::sendAppleGestureLookupMessage(uint16_t x, uint16_t y)
 {
     RFBMessageBuilder<4> f;
     f.u16(x).u16(y);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple Gesture Lookup message: x %d, y %d.", int(x), int(y));
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple Gesture Lookup message: x %d, y %d.", int(x), int(y));
     return sendGesture(7, f.data(), f.size());
 }
 
@@ -581,7 +581,7 @@ YResult RFBNetworkDest::sendCompressedScrap(const uint8_t* header, size_t header
 YResult RFBNetworkDest::sendAppleClipboardSendMessage(const YData* scrap, bool onlyPromises)
 {
     if (!scrap) return kYResultInvalidArguments;
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple ClipboardSend message, isOnlyPromises %d.",
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple ClipboardSend message, isOnlyPromises %d.",
          int(onlyPromises));
     // Compressed before the mutex is taken, so other messages are not held up by it.
     std::unique_ptr<uint8_t[]> compressed;
@@ -594,14 +594,14 @@ YResult RFBNetworkDest::sendAppleClipboardSendMessage(const YData* scrap, bool o
     m.u32(uint32_t(compressedLength));
     YResult result = sendCompressedScrap(m.data(), m.size(), compressed, compressedLength);
     if (result == kYResultOK)
-        YLog(kTag, this, kYLogLevelDebug, "sent %d (%d uncompressed) bytes of pasteboard scrap data.",
+        YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sent %d (%d uncompressed) bytes of pasteboard scrap data.",
              int(compressedLength), int(scrap->length()));
     return result;
 }
 
 YResult RFBNetworkDest::sendAppleDropEventMessage(uint32_t sessionId, const YData* scrap)
 {
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple DropEvent message with sessionID 0x%x.",
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple DropEvent message with sessionID 0x%x.",
          unsigned(sessionId));
     std::unique_ptr<uint8_t[]> compressed;
     size_t compressedLength = 0;
@@ -612,7 +612,7 @@ YResult RFBNetworkDest::sendAppleDropEventMessage(uint32_t sessionId, const YDat
     m.u8(32).zeros(3).u32(sessionId).u32(uint32_t(length)).u32(uint32_t(compressedLength));
     YResult result = sendCompressedScrap(m.data(), m.size(), compressed, compressedLength);
     if (result == kYResultOK)
-        YLog(kTag, this, kYLogLevelDebug, "sent %d (%d uncompressed) bytes of pasteboard scrap data.",
+        YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sent %d (%d uncompressed) bytes of pasteboard scrap data.",
              int(compressedLength), int(length));
     return result;
 }
@@ -631,7 +631,7 @@ YResult RFBNetworkDest::sendAppleViewerInfoMessage(const std::array<uint32_t, 8>
         m.u32(values[i]);
     m.raw(supported, sizeof supported);
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending Apple ViewerInfo message.");
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending Apple ViewerInfo message.");
     return writeLocked(m.data(), m.size());
 }
 
@@ -666,7 +666,7 @@ YResult RFBNetworkDest::sendRichClipboardAvailableMessage(uint32_t sequence, con
     appendU32(&m, uint32_t(joined.size()));
     m.insert(m.end(), joined.begin(), joined.end());
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending RichClipboardAvailable message.");
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending RichClipboardAvailable message.");
     return writeLocked(m.data(), m.size());
 }
 
@@ -677,7 +677,7 @@ YResult RFBNetworkDest::sendRichClipboardRequestMessage(uint32_t requestId, cons
     appendText(&m, utf8Of(first).get());
     appendText(&m, utf8Of(second).get());
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending RichClipboardRequest message.");
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending RichClipboardRequest message.");
     return writeLocked(m.data(), m.size());
 }
 
@@ -690,7 +690,7 @@ YResult RFBNetworkDest::sendRichClipboardDataMessage(uint32_t id, const YString*
     appendText(&m, utf8Of(second).get());
     appendU32(&m, uint32_t(data->length()));
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sending RichClipboardData message.");
+    YLog(kRFBNetworkDestTag, this, kYLogLevelDebug, "sending RichClipboardData message.");
     YResult result = writeLocked(m.data(), m.size());
     if (result < 0) return result;
     return writeLocked(static_cast<const uint8_t*>(data->bytes()), size_t(data->length()));

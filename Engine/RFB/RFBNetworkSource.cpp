@@ -12,7 +12,7 @@ const YClassName RFBNetworkSource::kClassName = "RFBNetworkSource";
 
 namespace {
 
-constexpr const char* kTag = "RFBNetworkSource";
+constexpr const char* kRFBNetworkSourceTag = "RFBNetworkSource";
 // Reads shorter than this may be served from the read-ahead; longer ones go straight through.
 constexpr uint64_t kReadAheadSize = 16 * 1024;
 
@@ -66,13 +66,13 @@ void* RFBNetworkSource::cast(YClassName name) const
 void RFBNetworkSource::allocateZlibBuffer(uint64_t size)
 {
     if (zlibBuffer_) {
-        YLog(kTag, this, kYLogLevelDebug, "zlib buffer already allocated.");
+        YLog(kRFBNetworkSourceTag, this, kYLogLevelDebug, "zlib buffer already allocated.");
         return;
     }
     zlibBuffer_ = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
     if (!zlibBuffer_) return;
     zlibBufferCapacity_ = size;
-    YLog(kTag, this, kYLogLevelDebug, "zlib buffer allocated, size %ld.", static_cast<long>(size));
+    YLog(kRFBNetworkSourceTag, this, kYLogLevelDebug, "zlib buffer allocated, size %ld.", static_cast<long>(size));
 }
 
 YResult RFBNetworkSource::ensureBufferCapacity(uint64_t n)
@@ -80,7 +80,7 @@ YResult RFBNetworkSource::ensureBufferCapacity(uint64_t n)
     if (n <= bufferCapacity_) return kYResultOK;
     YResult result = growBuffer(&buffer_, &bufferCapacity_, n);
     if (result == kYResultOK)
-        YLog(kTag, this, kYLogLevelDebug, "network buffer reallocated, length %d",
+        YLog(kRFBNetworkSourceTag, this, kYLogLevelDebug, "network buffer reallocated, length %d",
              static_cast<int>(bufferCapacity_));
     return result;
 }
@@ -90,7 +90,7 @@ YResult RFBNetworkSource::ensureZlibBufferCapacity(uint64_t n)
     if (n <= zlibBufferCapacity_) return kYResultOK;
     YResult result = growBuffer(&zlibBuffer_, &zlibBufferCapacity_, n);
     if (result == kYResultOK)
-        YLog(kTag, this, kYLogLevelDebug, "zlib buffer reallocated, size %ld (%p - %p).",
+        YLog(kRFBNetworkSourceTag, this, kYLogLevelDebug, "zlib buffer reallocated, size %ld (%p - %p).",
              static_cast<long>(zlibBufferCapacity_), static_cast<void*>(zlibBuffer_),
              static_cast<void*>(zlibBuffer_ + zlibBufferCapacity_));
     return result;

@@ -3,6 +3,7 @@
 #include "RizuDuvadudova/YDictionaryEnumerator.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YRandom.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,11 +12,6 @@
 const YClassName HVClipboard::kClassName = "HVClipboard";
 
 namespace {
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
 
 bool equals(const YString* type, const char* identifier)
 {
@@ -135,7 +131,7 @@ YSmartPtr<YMutableDictionary> HVClipboard::setDataForType(const YString* type, c
 {
     if (!type) return nullptr;
     YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
-    if (data) item->setObjectForKey(const_cast<YData*>(data), str("data").get());
+    if (data) item->setObjectForKey(const_cast<YData*>(data), YStr("data").get());
     int64_t index = indexOfType(type);
     if (index < 0) {
         types_->addObject(const_cast<YString*>(type));
@@ -148,7 +144,7 @@ YSmartPtr<YMutableDictionary> HVClipboard::setDataForType(const YString* type, c
 
 YSmartPtr<YMutableDictionary> HVClipboard::setDataForType(const char* type, const YData* data)
 {
-    return setDataForType(str(type).get(), data);
+    return setDataForType(YStr(type).get(), data);
 }
 
 YSmartPtr<YMutableDictionary> HVClipboard::itemForType(const YString* type) const
@@ -159,19 +155,19 @@ YSmartPtr<YMutableDictionary> HVClipboard::itemForType(const YString* type) cons
 YSmartPtr<YData> HVClipboard::dataForType(const YString* type) const
 {
     YMutableDictionary* item = itemAt(indexOfType(type));
-    return item ? item->dataForKey(str("data").get()) : nullptr;
+    return item ? item->dataForKey(YStr("data").get()) : nullptr;
 }
 
 YSmartPtr<YData> HVClipboard::dataForType(const char* type) const
 {
     YMutableDictionary* item = itemAt(indexOfType(type));
-    return item ? item->dataForKey(str("data").get()) : nullptr;
+    return item ? item->dataForKey(YStr("data").get()) : nullptr;
 }
 
 YSmartPtr<YArray> HVClipboard::tagsForType(const YString* type) const
 {
     YMutableDictionary* item = itemAt(indexOfType(type));
-    return item ? item->arrayForKey(str("tags").get()) : nullptr;
+    return item ? item->arrayForKey(YStr("tags").get()) : nullptr;
 }
 
 void HVClipboard::removeType(const YString* type)
@@ -185,7 +181,7 @@ void HVClipboard::removeType(const YString* type)
 void HVClipboard::clearDataForType(const YString* type)
 {
     YMutableDictionary* item = itemAt(indexOfType(type));
-    if (item) item->setObjectForKey(YData::dataWithBytes(nullptr, 0).get(), str("data").get());
+    if (item) item->setObjectForKey(YData::dataWithBytes(nullptr, 0).get(), YStr("data").get());
 }
 
 bool HVClipboard::isEmpty() const
@@ -195,7 +191,7 @@ bool HVClipboard::isEmpty() const
 
 bool HVClipboard::isPromiseOnly() const
 {
-    YSmartPtr<YString> key = str("data");
+    YSmartPtr<YString> key = YStr("data");
     for (uint64_t i = 0; i < items_->count(); ++i) {
         YMutableDictionary* item = itemAt(int64_t(i));
         if (item && item->dataForKey(key.get())) return false;
@@ -205,7 +201,7 @@ bool HVClipboard::isPromiseOnly() const
 
 uint64_t HVClipboard::totalDataSize() const
 {
-    YSmartPtr<YString> key = str("data");
+    YSmartPtr<YString> key = YStr("data");
     uint64_t total = 0;
     for (uint64_t i = 0; i < items_->count(); ++i) {
         YMutableDictionary* item = itemAt(int64_t(i));
@@ -216,7 +212,7 @@ uint64_t HVClipboard::totalDataSize() const
 
 YSmartPtr<YString> HVClipboard::largestType() const
 {
-    YSmartPtr<YString> key = str("data");
+    YSmartPtr<YString> key = YStr("data");
     uint64_t best = 0;
     YSmartPtr<YString> largest;
     for (uint64_t i = 0; i < items_->count() && i < types_->count(); ++i) {
@@ -238,7 +234,7 @@ YSmartPtr<YString> HVClipboard::uniqueDynamicType() const
         auto c = unsigned(YRandom::pseudoRandom() & 0xFFFF);
         char text[32];
         std::snprintf(text, sizeof(text), "dyn.hv-%4.4x%4.4x%4.4x", a, b, c);
-        YSmartPtr<YString> type = str(text);
+        YSmartPtr<YString> type = YStr(text);
         if (indexOfType(type.get()) < 0) return type;
     }
 }
@@ -373,5 +369,5 @@ bool HVClipboard::isJPEGType(const YString* type)
 
 bool HVClipboard::isDynamicType(const YString* type)
 {
-    return type && type->hasPrefix(str(kDynamicTypePrefix).get());
+    return type && type->hasPrefix(YStr(kDynamicTypePrefix).get());
 }

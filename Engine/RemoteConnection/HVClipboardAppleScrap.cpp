@@ -8,6 +8,7 @@
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/Image/YImageDecoder.h"
@@ -16,12 +17,7 @@
 
 namespace {
 
-const char* const kTag = "HVClipboard";
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
+const char* const kHVClipboardAppleScrapTag = "HVClipboard";
 
 void appendU32(YMutableData* out, uint32_t value)
 {
@@ -60,8 +56,8 @@ void appendDerivedTags(YMutableData* out, const YString* type)
 
 void appendTagArray(YMutableData* out, const YArray* tags)
 {
-    YSmartPtr<YString> classKey = str("tagClass");
-    YSmartPtr<YString> tagKey = str("tag");
+    YSmartPtr<YString> classKey = YStr("tagClass");
+    YSmartPtr<YString> tagKey = YStr("tag");
     YSmartPtr<YMutableData> body = YMutableData::data();
     uint32_t count = 0;
     for (uint64_t i = 0; i < tags->count(); ++i) {
@@ -137,11 +133,11 @@ bool readFlavour(ScrapReader& reader, int32_t index, Flavour* flavour)
         YSmartPtr<YString> tagClass = textOfBlock(classBytes, classLength);
         YSmartPtr<YString> tag = textOfBlock(bytes, length);
         if (!tagClass || !tag) continue; // a tag that is not text cannot be matched by anyone
-        YLog(kTag, nullptr, kYLogLevelDebug, "flavor[%d] tag: %s :: %s.", index, tagClass->UTF8String(),
+        YLog(kHVClipboardAppleScrapTag, nullptr, kYLogLevelDebug, "flavor[%d] tag: %s :: %s.", index, tagClass->UTF8String(),
              tag->UTF8String());
         flavour->tags->addObject(
-            YMutableDictionary::dictionaryWithObjectsAndKeys(tagClass.get(), str("tagClass").get(), tag.get(),
-                                                             str("tag").get(), nullptr)
+            YMutableDictionary::dictionaryWithObjectsAndKeys(tagClass.get(), YStr("tagClass").get(), tag.get(),
+                                                             YStr("tag").get(), nullptr)
                 .get());
     }
     if (!reader.readBlock(&bytes, &length)) return false;
@@ -154,14 +150,14 @@ bool readFlavour(ScrapReader& reader, int32_t index, Flavour* flavour)
 YSmartPtr<YData> HVClipboard::appleScrapData() const
 {
     YSmartPtr<YMutableData> out = YMutableData::data();
-    YSmartPtr<YString> dataKey = str("data");
-    YSmartPtr<YString> tagsKey = str("tags");
+    YSmartPtr<YString> dataKey = YStr("data");
+    YSmartPtr<YString> tagsKey = YStr("tags");
     appendU32(out.get(), uint32_t(types_->count()));
     for (uint64_t i = 0; i < types_->count(); ++i) {
         YSmartPtr<YString> type = types_->stringAtIndex(i);
         YMutableDictionary* item = itemAt(int64_t(i));
         const char* text = type && type->UTF8String() ? type->UTF8String() : "";
-        YLog(kTag, this, kYLogLevelInfo, "[%d] type %s.", int32_t(i), text);
+        YLog(kHVClipboardAppleScrapTag, this, kYLogLevelInfo, "[%d] type %s.", int32_t(i), text);
         if (isDynamicType(type.get()))
             appendU32(out.get(), 0);
         else
@@ -189,21 +185,21 @@ YResult HVClipboard::setAppleScrapData(const YData* data)
     while (!reader.atEnd()) {
         uint32_t count = 0;
         if (!reader.readU32(&count)) break;
-        YLog(kTag, this, kYLogLevelDebug, "filling with Apple ScrapData, flavorCount %d.", int32_t(count));
+        YLog(kHVClipboardAppleScrapTag, this, kYLogLevelDebug, "filling with Apple ScrapData, flavorCount %d.", int32_t(count));
         bool complete = true;
         for (uint32_t i = 0; i < count && complete; ++i) {
             Flavour flavour;
             complete = readFlavour(reader, int32_t(i), &flavour);
             if (!complete) {
-                YLog(kTag, this, kYLogLevelDebug, "flavor[%d] cut short; the scrap ends here.", int32_t(i));
+                YLog(kHVClipboardAppleScrapTag, this, kYLogLevelDebug, "flavor[%d] cut short; the scrap ends here.", int32_t(i));
                 break;
             }
             if (!flavour.identifier) {
                 flavour.identifier = uniqueDynamicType();
-                YLog(kTag, this, kYLogLevelDebug, "flavor[%d] dynamic UTI: %s.", int32_t(i),
+                YLog(kHVClipboardAppleScrapTag, this, kYLogLevelDebug, "flavor[%d] dynamic UTI: %s.", int32_t(i),
                      flavour.identifier->UTF8String());
             } else {
-                YLog(kTag, this, kYLogLevelDebug, "flavor[%d] UTI: %s.", int32_t(i),
+                YLog(kHVClipboardAppleScrapTag, this, kYLogLevelDebug, "flavor[%d] UTI: %s.", int32_t(i),
                      flavour.identifier->UTF8String());
             }
             if (flavour.identifier->compareCString(kDragImageType, kYStringEncodingUTF8) == 0) {
@@ -211,11 +207,11 @@ YResult HVClipboard::setAppleScrapData(const YData* data)
                 YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
                 if (YImageDecoder::decodeImage(flavour.data.get(), bitmap.get()) == kYResultOK) {
                     dragImageData_ = flavour.data;
-                    YLog(kTag, this, kYLogLevelDebug, "found dragImage %dx%d.", int32_t(bitmap->size().width),
+                    YLog(kHVClipboardAppleScrapTag, this, kYLogLevelDebug, "found dragImage %dx%d.", int32_t(bitmap->size().width),
                          int32_t(bitmap->size().height));
                 } else {
                     dragImageData_ = nullptr;
-                    YLog(kTag, this, kYLogLevelDebug, "dragImage decoding failed.");
+                    YLog(kHVClipboardAppleScrapTag, this, kYLogLevelDebug, "dragImage decoding failed.");
                 }
                 continue;
             }
@@ -229,12 +225,12 @@ YResult HVClipboard::setAppleScrapData(const YData* data)
                 if (YSmartPtr<YString> plain = path->stringByReplacingPercentEscapes()) path = plain;
                 // A peer's name for a file: kept apart from the local files this side offers.
                 peerFilePaths_->addObject(path.get());
-                YLog(kTag, this, kYLogLevelDebug, "flavor[%d] adding file path: %s", int32_t(i),
+                YLog(kHVClipboardAppleScrapTag, this, kYLogLevelDebug, "flavor[%d] adding file path: %s", int32_t(i),
                      path->UTF8String());
                 continue;
             }
             YSmartPtr<YMutableDictionary> item = setDataForType(flavour.identifier.get(), flavour.data.get());
-            if (flavour.tags->count()) item->setObjectForKey(flavour.tags.get(), str("tags").get());
+            if (flavour.tags->count()) item->setObjectForKey(flavour.tags.get(), YStr("tags").get());
         }
         if (!complete) break;
     }

@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YMutableString.h"
 #include "RizuDuvadudova/YSelectorMethodReturns.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YThread.h"
 #include "ZoduDideruz/SSH/YSSHChannel.h"
 #include "ZoduDideruz/SSH/YSSHInputStream.h"
@@ -24,23 +25,18 @@
 
 namespace {
 
-constexpr const char* kTag = "HVConnectorSSHTunnel";
+constexpr const char* kHVConnectorSSHImplTag = "HVConnectorSSHTunnel";
 constexpr double kChannelRetryWait = 0.01;
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
 
 bool equalsText(const YString* text, const char* expected)
 {
-    YSmartPtr<YString> other = str(expected);
+    YSmartPtr<YString> other = YStr(expected);
     return text && text->isEqualToString(other.get());
 }
 
 bool offers(const YArray* methods, const char* name)
 {
-    YSmartPtr<YString> wanted = str(name);
+    YSmartPtr<YString> wanted = YStr(name);
     for (uint64_t i = 0; i < methods->count(); ++i) {
         const YString* method = YCastPtr<YString>(methods->objectAtIndex(i));
         if (method && method->isEqualToString(wanted.get())) return true;
@@ -111,7 +107,7 @@ YResult HVConnectorSSHImpl::start(RFBServerSettings* entry, SSHServerSettings* s
     YResult result = unlocked(lock, [&] { return session->handshake(); });
     if (cancelled_) return kYResultCancelled;
     if (result < 0) {
-        YLog(kTag, this, kYLogLevelWarn, "[ssh handshake] error: %d.", result);
+        YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "[ssh handshake] error: %d.", result);
         return result;
     }
     // Before anything of the user's goes to the peer.
@@ -130,7 +126,7 @@ YResult HVConnectorSSHImpl::start(RFBServerSettings* entry, SSHServerSettings* s
     result = authenticate(lock, session.get(), methods.get());
     if (cancelled_) return kYResultCancelled;
     if (result < 0) {
-        YLog(kTag, this, kYLogLevelWarn, "[ssh auth] error: %d.", result);
+        YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "[ssh auth] error: %d.", result);
         return result;
     }
     return kYResultOK;
@@ -147,7 +143,7 @@ YSmartPtr<YString> HVConnectorSSHImpl::sshHostName() const
 YResult HVConnectorSSHImpl::checkHostKey(Lock& lock, YSSHSession* session)
 {
     YSmartPtr<YString> fingerprint = session->hostKeyFingerprint();
-    YLog(kTag, this, kYLogLevelInfo, "SSH host fingerprint [%s]",
+    YLog(kHVConnectorSSHImplTag, this, kYLogLevelInfo, "SSH host fingerprint [%s]",
          fingerprint ? fingerprint->UTF8String() : "");
     if (!fingerprint) return kYResultSSHFailed;
     YSmartPtr<HVSSHKnownHosts> store = knownHosts_ ? knownHosts_ : HVSSHKnownHosts::defaultStore();
@@ -156,12 +152,12 @@ YResult HVConnectorSSHImpl::checkHostKey(Lock& lock, YSSHSession* session)
     YSmartPtr<YString> known = store ? store->fingerprintForHost(host.get(), port) : nullptr;
     if (known) {
         if (known->isEqualToString(fingerprint.get())) return kYResultOK;
-        YLog(kTag, this, kYLogLevelWarn, "SSH host key of %s port %d changed, accepted was [%s]",
+        YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "SSH host key of %s port %d changed, accepted was [%s]",
              host ? host->UTF8String() : "", port, known->UTF8String());
         return kYResultSSHHostKeyChanged;
     }
     if (hostKeyRequest.isEmpty()) {
-        YLog(kTag, this, kYLogLevelWarn, "unknown SSH host key and nobody to accept it");
+        YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "unknown SSH host key and nobody to accept it");
         return kYResultSSHHostKeyNotAccepted;
     }
     hostKeyAnswered_ = hostKeyAccepted_ = false;
@@ -170,12 +166,12 @@ YResult HVConnectorSSHImpl::checkHostKey(Lock& lock, YSSHSession* session)
         answered_.wait(lock);
     if (cancelled_) return kYResultCancelled;
     if (!hostKeyAccepted_) {
-        YLog(kTag, this, kYLogLevelInfo, "SSH host key refused");
+        YLog(kHVConnectorSSHImplTag, this, kYLogLevelInfo, "SSH host key refused");
         return kYResultSSHHostKeyNotAccepted;
     }
     // Accepted for this connection even when it cannot be kept for the next.
     if (!store || store->setFingerprintForHost(fingerprint.get(), host.get(), port) < 0)
-        YLog(kTag, this, kYLogLevelWarn, "accepted SSH host key not remembered");
+        YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "accepted SSH host key not remembered");
     return kYResultOK;
 }
 
@@ -203,7 +199,7 @@ YResult HVConnectorSSHImpl::authenticate(Lock& lock, YSSHSession* session, const
 
 YResult HVConnectorSSHImpl::authenticateWithKey(Lock& lock, YSSHSession* session)
 {
-    YLog(kTag, this, kYLogLevelInfo, "trying to auth with public key.");
+    YLog(kHVConnectorSSHImplTag, this, kYLogLevelInfo, "trying to auth with public key.");
     if (!privateKey_ || privateKey_->length() == 0) return kYResultSSHPrivateKeyNotSet;
     YSmartPtr<YString> user = user_;
     YSmartPtr<YData> key = privateKey_;
@@ -214,11 +210,11 @@ YResult HVConnectorSSHImpl::authenticateWithKey(Lock& lock, YSSHSession* session
     };
     if (YSmartPtr<YString> stored = storedSecret(sshHost_->publicKeyPassphrase().get()))
         return login(stored.get());
-    YLog(kTag, this, kYLogLevelInfo, "SSH attempt with empty key passphrase");
+    YLog(kHVConnectorSSHImplTag, this, kYLogLevelInfo, "SSH attempt with empty key passphrase");
     YResult result = login(nullptr);
     if (cancelled_) return kYResultCancelled;
     if (result == kYResultOK) {
-        YLog(kTag, this, kYLogLevelInfo, "SSH attempt with empty key passphrase: succeeded");
+        YLog(kHVConnectorSSHImplTag, this, kYLogLevelInfo, "SSH attempt with empty key passphrase: succeeded");
         return kYResultOK;
     }
     YSmartPtr<YString> passphrase = askForSecret(lock, passphraseRequest);
@@ -249,7 +245,7 @@ YSmartPtr<YArray> HVConnectorSSHImpl::answerChallenge(YString*, YString*, YArray
     Lock lock(mutex_);
     if (!prompts || prompts->count() != 1) return nullptr;
     const YString* prompt = YCastPtr<YString>(prompts->objectAtIndex(0));
-    YSmartPtr<YString> marker = str("password:");
+    YSmartPtr<YString> marker = YStr("password:");
     if (!prompt || prompt->rangeOfStringWithOptions(marker.get(), kYStringCaseInsensitive).length == 0)
         return nullptr;
     YSmartPtr<YString> password = storedSecret(sshHost_ ? sshHost_->password().get() : nullptr);
@@ -318,7 +314,7 @@ YResult HVConnectorSSHImpl::openDirectChannel(YSmartPtr<YInputStream>* input,
     }
     if (cancelled_) return kYResultCancelled;
     if (result < 0) {
-        YLog(kTag, this, kYLogLevelWarn, "[directTCPIP] error: %d.", result);
+        YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "[directTCPIP] error: %d.", result);
         return result;
     }
     if (input) *input = channel->inputStream();
@@ -337,7 +333,7 @@ YResult HVConnectorSSHImpl::openLocalForward(YSmartPtr<YSocketEndpoint>* listenE
     YSmartPtr<YHostEndpoint> destination =
         YHostEndpoint::endpointWithHost(entry_->address().get(), static_cast<int32_t>(entry_->port()));
     lock.unlock();
-    YSmartPtr<YString> loopback = str("127.0.0.1");
+    YSmartPtr<YString> loopback = YStr("127.0.0.1");
     for (int32_t i = 0; i < kLocalForwardPortCount; ++i) {
         YSmartPtr<YSocketEndpoint> local =
             YSocketEndpoint::endpointWithString(loopback.get(), kLocalForwardFirstPort + i);
@@ -363,14 +359,14 @@ YResult HVConnectorSSHImpl::openLocalForward(YSmartPtr<YSocketEndpoint>* listenE
         if (listenEndpoint) *listenEndpoint = local;
         return kYResultOK;
     }
-    YLog(kTag, this, kYLogLevelWarn, "no free local port for the SSH forward");
+    YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "no free local port for the SSH forward");
     return kYResultFail;
 }
 
 void HVConnectorSSHImpl::forwarderFailed(YResult code)
 {
     Lock lock(mutex_);
-    YLog(kTag, this, kYLogLevelWarn, "ssh error %d", code);
+    YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "ssh error %d", code);
     lastForwarderError_ = code;
     if (!cancelled_) sshError.call(this, code);
 }
@@ -407,7 +403,7 @@ void HVConnectorSSHImpl::cancel()
 {
     Lock lock(mutex_);
     if (cancelled_) return;
-    YLog(kTag, this, kYLogLevelDebug, "cancel");
+    YLog(kHVConnectorSSHImplTag, this, kYLogLevelDebug, "cancel");
     cancelled_ = true;
     answered_.notify_all();
     // A blocked SSH call waits on the socket: ending the connection ends the call. The socket

@@ -8,6 +8,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 const YClassName HVKeymap::kClassName = "HVKeymap";
 
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int32_t kKindWindows = 1;
 constexpr uint64_t kValuesPerEntry = sizeof(HVKeymapTableEntry::values) / sizeof(int32_t);
-
-YSmartPtr<YString> text(const char* utf8) { return YString::stringWithUTF8String(utf8); }
 
 YSmartPtr<YArray> chordOfKeysym(uint16_t keysym)
 {
@@ -77,7 +76,7 @@ HVKeymap::HVKeymap() : layouts_(YMutableDictionary::dictionary())
     windowsTable_ = build(kHVKeymapWindowsTable);
     macTable_ = build(kHVKeymapMacTable);
     for (uint64_t i = 0; i < kHVKeymapLayoutCount; ++i)
-        layouts_->setObjectForKey(build(kHVKeymapLayouts[i].entries), text(kHVKeymapLayouts[i].name));
+        layouts_->setObjectForKey(build(kHVKeymapLayouts[i].entries), YStr(kHVKeymapLayouts[i].name));
 }
 
 HVKeymap::~HVKeymap() = default;
@@ -97,7 +96,7 @@ YResult HVKeymap::buildTable(const HVKeymapTableEntry* entries, YSmartPtr<YDicti
         while (end < kValuesPerEntry && entry->values[end] != 0) ++end;
         if (end == kValuesPerEntry) return -1;
         if (entry->text[0] == '\0') continue;
-        YSmartPtr<YString> key = text(entry->text);
+        YSmartPtr<YString> key = YStr(entry->text);
         if (!key) return -1;
         built->setObjectForKey(valueOfRow(entry->values, end), key);
     }
@@ -135,18 +134,18 @@ YSmartPtr<YArray> HVKeymap::keysForCharacter(const YString* chars, const YString
     if (!chars || chars->length() == 0) return nullptr;
     if (YSmartPtr<YArray> keys = keysForName(chars, keyboardKind)) return keys;
     if (layoutName) {
-        YSmartPtr<YString> dash = text("-");
-        YSmartPtr<YString> underscore = text("_");
+        YSmartPtr<YString> dash = YStr("-");
+        YSmartPtr<YString> underscore = YStr("_");
         YSmartPtr<YString> name = layoutName->stringByReplacingOccurrencesOfString(dash, underscore);
-        YSmartPtr<YString> suffixes[2] = {text(keyboardKind == kKindWindows ? "_win" : "_mac"),
-                                          keyboardKind == kKindWindows ? text("_mac") : nullptr};
+        YSmartPtr<YString> suffixes[2] = {YStr(keyboardKind == kKindWindows ? "_win" : "_mac"),
+                                          keyboardKind == kKindWindows ? YStr("_mac") : nullptr};
         for (const YSmartPtr<YString>& suffix : suffixes) {
             if (!suffix) continue;
             if (YSmartPtr<YArray> keys = keysInLayout(name->stringByAppendingString(suffix), chars)) return keys;
         }
         if (YSmartPtr<YArray> keys = keysInLayout(name, chars)) return keys;
     }
-    if (YSmartPtr<YArray> keys = keysInLayout(text("en_US"), chars)) return keys;
+    if (YSmartPtr<YArray> keys = keysInLayout(YStr("en_US"), chars)) return keys;
     uint16_t keysym = 0;
     if (chars->length() == 1 && keysymForUnicode(chars->characterAtIndex(0), &keysym) == 0)
         return chordOfKeysym(keysym);

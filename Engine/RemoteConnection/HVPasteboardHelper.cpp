@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YNull.h"
 #include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 
 #include <algorithm>
@@ -22,12 +23,7 @@ const YClassName HVPasteboardHelper::kClassName = "HVPasteboardHelper";
 
 namespace {
 
-const char* const kTag = "PBHelper";
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
+const char* const kHVPasteboardHelperTag = "PBHelper";
 
 const char* textOf(const YString* text)
 {
@@ -45,8 +41,8 @@ YSmartPtr<YMutableDictionary> makeItem(const YString* flavor, YData* data)
 {
     YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
     YSmartPtr<YMutableArray> tags = HVUniformTypes::preferredTags(flavor);
-    if (tags->count()) item->setObjectForKey(tags.get(), str("tags").get());
-    if (data) item->setObjectForKey(data, str("data").get());
+    if (tags->count()) item->setObjectForKey(tags.get(), YStr("tags").get());
+    if (data) item->setObjectForKey(data, YStr("data").get());
     return item;
 }
 
@@ -62,12 +58,12 @@ bool keptInURLPath(unsigned char c)
 HVPasteboardHelper::HVPasteboardHelper(HVPasteboardManager* manager)
     : manager_(manager ? YSmartPtr<HVPasteboardManager>(manager) : HVPasteboardManager::sharedManager())
 {
-    YLog(kTag, this, kYLogLevelDebug, "constructor.");
+    YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "constructor.");
 }
 
 HVPasteboardHelper::~HVPasteboardHelper()
 {
-    YLog(kTag, this, kYLogLevelDebug, "destructor.");
+    YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "destructor.");
     if (pollTimer_) pollTimer_->invalidate();
 }
 
@@ -82,7 +78,7 @@ YSmartPtr<HVPasteboard> HVPasteboardHelper::createPasteboard(const YString* name
     YSmartPtr<HVPasteboard> pasteboard;
     YResult status = manager_ ? manager_->createPasteboard(name, &pasteboard) : HVPasteboard::kParameterError;
     if (status != kYResultOK || !pasteboard) {
-        YLog(kTag, this, kYLogLevelWarn, "PasteboardCreate() error: %d.",
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelWarn, "PasteboardCreate() error: %d.",
              int32_t(status ? status : kYResultFail));
         return nullptr;
     }
@@ -93,9 +89,9 @@ YSmartPtr<HVPasteboard> HVPasteboardHelper::createPasteboard(const YString* name
 
 YResult HVPasteboardHelper::startMonitoring()
 {
-    YLog(kTag, this, kYLogLevelDebug, "starting PBoard monitoring.");
+    YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "starting PBoard monitoring.");
     if (pollTimer_) pollTimer_->invalidate();
-    pasteboard_ = createPasteboard(str(HVPasteboardManager::kGeneralPasteboardName).get());
+    pasteboard_ = createPasteboard(YStr(HVPasteboardManager::kGeneralPasteboardName).get());
     if (!pasteboard_) return kYResultFail;
     pollTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVPasteboardHelper::pollTimerFired), true,
                                         nullptr, kPollInterval);
@@ -114,28 +110,28 @@ void HVPasteboardHelper::poll()
     if (!pasteboard_) return;
     const uint32_t flags = pasteboard_->synchronize();
     if (!(flags & HVPasteboard::kModified)) return;
-    YLog(kTag, this, kYLogLevelDebug, "flags: %d, pboard modified.", int32_t(flags));
+    YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "flags: %d, pboard modified.", int32_t(flags));
     YNotificationCenter::defaultCenter()->postNotificationName(
-        str(kLocalPasteboardModifiedNotification).get(), YNull::null().get(), nullptr);
+        YStr(kLocalPasteboardModifiedNotification).get(), YNull::null().get(), nullptr);
 }
 
 // ---- reading ----------------------------------------------------------------------------
 
 YSmartPtr<YMutableDictionary> HVPasteboardHelper::readPasteboard(const YString* name, bool withData)
 {
-    YLog(kTag, this, kYLogLevelInfo, "preparing clipboard contents for pasteboard: %s.", textOf(name));
+    YLog(kHVPasteboardHelperTag, this, kYLogLevelInfo, "preparing clipboard contents for pasteboard: %s.", textOf(name));
     YSmartPtr<YMutableDictionary> result = YMutableDictionary::dictionary();
     YSmartPtr<HVPasteboard> pasteboard = createPasteboard(name);
     if (!pasteboard) return result;
     uint32_t count = 0;
     YResult status = pasteboard->getItemCount(&count);
     if (status != kYResultOK) {
-        YLog(kTag, this, kYLogLevelWarn, "PasteboardGetItemCount() error: %d.", int32_t(status));
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelWarn, "PasteboardGetItemCount() error: %d.", int32_t(status));
         return result;
     }
-    YLog(kTag, this, kYLogLevelDebug, "pboard items %d", int32_t(count));
+    YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "pboard items %d", int32_t(count));
     if (count == 0) {
-        YLog(kTag, this, kYLogLevelWarn, "PasteboardGetItemCount() returns 0.");
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelWarn, "PasteboardGetItemCount() returns 0.");
         return result;
     }
     uint64_t total = 0;
@@ -150,13 +146,13 @@ void HVPasteboardHelper::readItem(HVPasteboard* pasteboard, uint32_t index, bool
     HVPasteboard::ItemID item = 0;
     YResult status = pasteboard->getItemIdentifier(index, &item);
     if (status != kYResultOK) {
-        YLog(kTag, this, kYLogLevelWarn, "PasteboardGetItemIdentifier() error: %d.", int32_t(status));
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelWarn, "PasteboardGetItemIdentifier() error: %d.", int32_t(status));
         return;
     }
     YSmartPtr<YArray> flavors;
     status = pasteboard->copyItemFlavors(item, &flavors);
     if (status != kYResultOK || !flavors) {
-        YLog(kTag, this, kYLogLevelWarn, "PasteboardCopyItemFlavors() error: %d.", int32_t(status));
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelWarn, "PasteboardCopyItemFlavors() error: %d.", int32_t(status));
         return;
     }
     for (uint64_t i = 0; i < flavors->count(); ++i) {
@@ -164,7 +160,7 @@ void HVPasteboardHelper::readItem(HVPasteboard* pasteboard, uint32_t index, bool
         if (!flavor || HVClipboard::isDynamicType(flavor.get())) continue;
         YSmartPtr<YString> osType =
             HVUniformTypes::preferredTag(flavor.get(), HVUniformTypes::kOSTypeTagClass);
-        YLog(kTag, this, kYLogLevelDebug, "item #%d, flavor: [%s], tag: [%s].", int32_t(index),
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "item #%d, flavor: [%s], tag: [%s].", int32_t(index),
              textOf(flavor.get()), textOf(osType.get()));
         if (!withData) {
             result->setObjectForKey(makeItem(flavor.get(), nullptr).get(), flavor.get());
@@ -179,9 +175,9 @@ void HVPasteboardHelper::readItem(HVPasteboard* pasteboard, uint32_t index, bool
 
 bool HVPasteboardHelper::admitFlavorData(uint64_t* total, uint64_t length, const void* context)
 {
-    YLog(kTag, context, kYLogLevelDebug, "flavorData len %d.", int32_t(std::min<uint64_t>(length, INT32_MAX)));
+    YLog(kHVPasteboardHelperTag, context, kYLogLevelDebug, "flavorData len %d.", int32_t(std::min<uint64_t>(length, INT32_MAX)));
     if (*total + length > kMaximumDataLength) {
-        YLog(kTag, context, kYLogLevelDebug, "data length limit exceeded: now %d overall, will %d overall.",
+        YLog(kHVPasteboardHelperTag, context, kYLogLevelDebug, "data length limit exceeded: now %d overall, will %d overall.",
              int32_t(*total), int32_t(std::min<uint64_t>(*total + length, INT32_MAX)));
         return false;
     }
@@ -195,18 +191,18 @@ YSmartPtr<YData> HVPasteboardHelper::readFlavorData(HVPasteboard* pasteboard, HV
     YSmartPtr<YData> data;
     YResult status = pasteboard->copyItemFlavorData(item, flavor, &data);
     if (status != kYResultOK || !data) {
-        YLog(kTag, this, kYLogLevelWarn, "PasteboardCopyItemFlavorData() error: %d.",
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelWarn, "PasteboardCopyItemFlavorData() error: %d.",
              int32_t(status ? status : kYResultFail));
         return nullptr;
     }
     if (!isType(flavor, HVClipboard::kFileURLType)) return data;
-    YLog(kTag, this, kYLogLevelDebug, "found file url.");
+    YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "found file url.");
     YSmartPtr<YData> pathURL = pathURLForFileURL(data.get());
     if (!pathURL) {
-        YLog(kTag, this, kYLogLevelDebug, "file url kept as copied: no path of a local file.");
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "file url kept as copied: no path of a local file.");
         return data;
     }
-    YLog(kTag, this, kYLogLevelDebug, "make url for path succeeded.");
+    YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "make url for path succeeded.");
     return pathURL;
 }
 
@@ -215,12 +211,12 @@ YSmartPtr<YData> HVPasteboardHelper::pathURLForFileURL(const YData* bytes)
     YSmartPtr<YString> text = bytes ? YString::stringWithData(bytes, kYStringEncodingUTF8) : nullptr;
     YSmartPtr<YURL> url = text ? YURL::URLWithString(text.get()) : nullptr;
     if (!url || !url->scheme() ||
-        url->scheme()->compareWithOptions(str("file").get(), kYStringCaseInsensitive) != 0)
+        url->scheme()->compareWithOptions(YStr("file").get(), kYStringCaseInsensitive) != 0)
         return nullptr;
     // A file on another host has no path here.
     YSmartPtr<YString> host = url->host();
     if (host && host->length() &&
-        host->compareWithOptions(str("localhost").get(), kYStringCaseInsensitive) != 0)
+        host->compareWithOptions(YStr("localhost").get(), kYStringCaseInsensitive) != 0)
         return nullptr;
     YSmartPtr<YString> escaped = url->path();
     YSmartPtr<YString> path = escaped ? escaped->stringByReplacingPercentEscapes() : nullptr;
@@ -245,34 +241,34 @@ YSmartPtr<YData> HVPasteboardHelper::pathURLForFileURL(const YData* bytes)
 
 YSmartPtr<YMutableDictionary> HVPasteboardHelper::readGeneralPasteboard()
 {
-    return readPasteboard(str(HVPasteboardManager::kGeneralPboardName).get(), true);
+    return readPasteboard(YStr(HVPasteboardManager::kGeneralPboardName).get(), true);
 }
 
 YSmartPtr<YMutableDictionary> HVPasteboardHelper::readGeneralPasteboardTypes()
 {
-    return readPasteboard(str(HVPasteboardManager::kGeneralPboardName).get(), false);
+    return readPasteboard(YStr(HVPasteboardManager::kGeneralPboardName).get(), false);
 }
 
 YSmartPtr<YMutableDictionary> HVPasteboardHelper::readGeneralItemData(const YString* type)
 {
     if (!type) return nullptr;
-    YSmartPtr<HVPasteboard> pasteboard = createPasteboard(str(HVPasteboardManager::kGeneralPboardName).get());
+    YSmartPtr<HVPasteboard> pasteboard = createPasteboard(YStr(HVPasteboardManager::kGeneralPboardName).get());
     if (!pasteboard) return nullptr;
     HVPasteboard::ItemID item = 0;
     YResult status = pasteboard->getItemIdentifier(1, &item);
     if (status != kYResultOK) {
-        YLog(kTag, this, kYLogLevelWarn, "PasteboardGetItemIdentifier() error: %d.", int32_t(status));
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelWarn, "PasteboardGetItemIdentifier() error: %d.", int32_t(status));
         return nullptr;
     }
     YSmartPtr<YData> data;
     status = pasteboard->copyItemFlavorData(item, type, &data);
     if (status != kYResultOK || !data) {
-        YLog(kTag, this, kYLogLevelWarn, "PasteboardCopyItemFlavorData() error: %d.",
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelWarn, "PasteboardCopyItemFlavorData() error: %d.",
              int32_t(status ? status : kYResultFail));
         return nullptr;
     }
     YSmartPtr<YMutableDictionary> itemDictionary =
-        YMutableDictionary::dictionaryWithObjectForKey(data.get(), str("data").get());
+        YMutableDictionary::dictionaryWithObjectForKey(data.get(), YStr("data").get());
     return YMutableDictionary::dictionaryWithObjectForKey(itemDictionary.get(), const_cast<YString*>(type));
 }
 
@@ -302,8 +298,8 @@ YSmartPtr<YMutableArray> HVPasteboardHelper::pasteboardTypesForType(const YStrin
         types->addObject(const_cast<YString*>(type));
         return types;
     }
-    YSmartPtr<YString> classKey = str("tagClass");
-    YSmartPtr<YString> tagKey = str("tag");
+    YSmartPtr<YString> classKey = YStr("tagClass");
+    YSmartPtr<YString> tagKey = YStr("tag");
     for (uint64_t i = 0; tags && i < tags->count(); ++i) {
         YSmartPtr<YDictionary> tag = tags->objectAtIndexAs<YDictionary>(i);
         if (!tag) continue;
@@ -317,14 +313,14 @@ YSmartPtr<YMutableArray> HVPasteboardHelper::pasteboardTypesForType(const YStrin
 
 YResult HVPasteboardHelper::fillPasteboard(const YString* name, HVClipboard* clipboard)
 {
-    YLog(kTag, this, kYLogLevelDebug, "filling pasteboard %s from HVClipboard.", textOf(name));
+    YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "filling pasteboard %s from HVClipboard.", textOf(name));
     if (!clipboard) return kYResultFail;
     addPlainTextSupplement(clipboard);
     YSmartPtr<HVPasteboard> pasteboard = createPasteboard(name);
     if (!pasteboard) return kYResultFail;
     YResult status = pasteboard->clear();
     if (status != kYResultOK)
-        YLog(kTag, this, kYLogLevelWarn, "PasteboardClear() error: %d.", int32_t(status));
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelWarn, "PasteboardClear() error: %d.", int32_t(status));
     YSmartPtr<YMutableArray> types = clipboard->types();
     for (uint64_t i = 0; i < types->count(); ++i) {
         YSmartPtr<YString> type = types->stringAtIndex(i);
@@ -332,30 +328,30 @@ YResult HVPasteboardHelper::fillPasteboard(const YString* name, HVClipboard* cli
     }
     status = pasteboard->commit();
     if (status != kYResultOK)
-        YLog(kTag, this, kYLogLevelWarn, "pasteboard commit error: %d.", int32_t(status));
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelWarn, "pasteboard commit error: %d.", int32_t(status));
     return kYResultOK;
 }
 
 void HVPasteboardHelper::writeType(HVPasteboard* pasteboard, const YString* type, YDictionary* item)
 {
-    YSmartPtr<YData> data = item ? item->dataForKey(str("data").get()) : nullptr;
+    YSmartPtr<YData> data = item ? item->dataForKey(YStr("data").get()) : nullptr;
     if (!data) {
-        YLog(kTag, this, kYLogLevelDebug, "empty data for type %s", textOf(type));
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "empty data for type %s", textOf(type));
         return;
     }
-    YSmartPtr<YArray> tags = item->arrayForKey(str("tags").get());
+    YSmartPtr<YArray> tags = item->arrayForKey(YStr("tags").get());
     YSmartPtr<YMutableArray> flavors = pasteboardTypesForType(type, tags.get());
     YSmartPtr<YString> tagsDescription = tags ? tags->description() : nullptr;
     YSmartPtr<YString> flavorsDescription = flavors->description();
-    YLog(kTag, this, kYLogLevelDebug, "{HVClipboard type: %s, tags: %s} -> UTIs: %s.", textOf(type),
+    YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "{HVClipboard type: %s, tags: %s} -> UTIs: %s.", textOf(type),
          textOf(tagsDescription.get()), textOf(flavorsDescription.get()));
     for (uint64_t i = 0; i < flavors->count(); ++i) {
         YSmartPtr<YString> flavor = flavors->stringAtIndex(i);
         if (HVUniformTypes::preferredTag(flavor.get(), HVUniformTypes::kOSTypeTagClass) &&
             isType(flavor.get(), HVClipboard::kUTF16TextType))
-            YLog(kTag, this, kYLogLevelDebug, "do not flip UTF16-LE string.");
+            YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "do not flip UTF16-LE string.");
         if (isType(flavor.get(), HVClipboard::kFileURLType)) {
-            YLog(kTag, this, kYLogLevelDebug, "putting file promise.");
+            YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "putting file promise.");
             put(pasteboard,
                 HVUniformTypes::preferredIdentifierForTag(HVUniformTypes::kOSTypeTagClass, kFilePromiseOSType)
                     .get(),
@@ -369,10 +365,10 @@ void HVPasteboardHelper::put(HVPasteboard* pasteboard, const YString* flavor, co
 {
     YResult status = pasteboard->putItemFlavor(1, flavor, data, 0);
     if (status != kYResultOK)
-        YLog(kTag, this, kYLogLevelDebug, "PasteboardPutItemFlavor() error: %d.", int32_t(status));
+        YLog(kHVPasteboardHelperTag, this, kYLogLevelDebug, "PasteboardPutItemFlavor() error: %d.", int32_t(status));
 }
 
 YResult HVPasteboardHelper::fillGeneralPasteboard(HVClipboard* clipboard)
 {
-    return fillPasteboard(str(HVPasteboardManager::kGeneralPboardName).get(), clipboard);
+    return fillPasteboard(YStr(HVPasteboardManager::kGeneralPboardName).get(), clipboard);
 }

@@ -15,7 +15,7 @@
 #include "RizuDuvadudova/YThread.h"
 
 namespace {
-constexpr const char* kTag = "HVRemoteConn";
+constexpr const char* kHVRemoteConnectionTag = "HVRemoteConn";
 }
 
 const YClassName HVRemoteConnection::kClassName = "HVRemoteConnection";
@@ -115,20 +115,20 @@ YResult HVRemoteConnection::dockBounce(int32_t edge)
     const int64_t w = rect.width, h = rect.height;
     switch (edge) {
     case 0:
-        YLog(kTag, this, kYLogLevelDebug, "dock bounce top");
+        YLog(kHVRemoteConnectionTag, this, kYLogLevelDebug, "dock bounce top");
         return sendPointerEvent(0, w / 2, 0);
     case 1:
-        YLog(kTag, this, kYLogLevelDebug, "dock bounce left");
+        YLog(kHVRemoteConnectionTag, this, kYLogLevelDebug, "dock bounce left");
         return sendPointerEvent(0, 0, h / 2);
     case 3: {
-        YLog(kTag, this, kYLogLevelDebug, "dock bounce bottom");
+        YLog(kHVRemoteConnectionTag, this, kYLogLevelDebug, "dock bounce bottom");
         YResult result = sendPointerEvent(0, w / 2, h - 1);
         if (result >= 0) result = sendPointerEvent(0, w / 2, h - 2);
         if (result >= 0) result = sendPointerEvent(0, w / 2, h - 1);
         return result;
     }
     default:
-        YLog(kTag, this, kYLogLevelDebug, "dock bounce right");
+        YLog(kHVRemoteConnectionTag, this, kYLogLevelDebug, "dock bounce right");
         return sendPointerEvent(0, w - 1, h / 2);
     }
 }

@@ -8,6 +8,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
 #include "ZoduDideruz/AppServices/YByteSizeText.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
@@ -16,14 +17,9 @@
 
 namespace {
 
-constexpr const char* kTag = "ConnectionInfo";
+constexpr const char* kHVRemoteConnectionInfoTag = "ConnectionInfo";
 constexpr const char* kFormatComment = "Connection Info - fmt string";
 constexpr int kDisplayCount = 9; // displays 0 to 8 have lines
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
 
 // The localised format filled with the values.
 template <class... Values> std::string localized(const char* key, const char* comment, Values... values)
@@ -47,12 +43,12 @@ std::string utf8(const YString* text)
 
 YSmartPtr<YNumber> numberFor(const YDictionary* dictionary, const char* key)
 {
-    return dictionary->numberForKey(str(key).get());
+    return dictionary->numberForKey(YStr(key).get());
 }
 
 YSmartPtr<YString> stringFor(const YDictionary* dictionary, const char* key)
 {
-    return dictionary->stringForKey(str(key).get());
+    return dictionary->stringForKey(YStr(key).get());
 }
 
 void addIntegerLine(const YDictionary* dictionary, const char* key, const std::string& prefix,
@@ -133,9 +129,9 @@ void HVRemoteConnectionInfo::markReconnectStarted()
 void HVRemoteConnectionInfo::markReconnectFinished()
 {
     const double duration = now() - reconnectStarted_;
-    YLog(kTag, this, kYLogLevelInfo, "reconnect duration: %.1f.", duration);
+    YLog(kHVRemoteConnectionInfoTag, this, kYLogLevelInfo, "reconnect duration: %.1f.", duration);
     reconnectTotal_ += duration;
-    YLog(kTag, this, kYLogLevelInfo, "total reconnects duration: %.1f.", reconnectTotal_);
+    YLog(kHVRemoteConnectionInfoTag, this, kYLogLevelInfo, "total reconnects duration: %.1f.", reconnectTotal_);
 }
 
 void HVRemoteConnectionInfo::setUserInfo(YBitmap* picture, const YString* name)
@@ -222,11 +218,11 @@ void HVRemoteConnectionInfo::addStatisticsLines(const YDictionary* statistics,
                                                 std::vector<std::string>* lines) const
 {
     const bool multiDisplay =
-        statistics->dictionaryForKey(str("kRemoteConnectionHVPVideoDisplay1").get()) != nullptr;
+        statistics->dictionaryForKey(YStr("kRemoteConnectionHVPVideoDisplay1").get()) != nullptr;
     addSizeLine(statistics, "", lines);
     for (int index = 0; index < kDisplayCount; ++index) {
         std::string key = "kRemoteConnectionHVPVideoDisplay" + std::to_string(index);
-        if (YSmartPtr<YDictionary> display = statistics->dictionaryForKey(str(key.c_str()).get()))
+        if (YSmartPtr<YDictionary> display = statistics->dictionaryForKey(YStr(key.c_str()).get()))
             addDisplayLines(display.get(), multiDisplay ? "D" + std::to_string(index) + " " : "", lines);
     }
     YSmartPtr<YNumber> bytesIn = numberFor(statistics, "kRemoteConnectionTotalBytesIn");

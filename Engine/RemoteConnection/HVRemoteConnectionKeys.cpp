@@ -8,18 +8,13 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <string>
 
 namespace {
 
-constexpr const char* kTag = "HVRemoteConn";
-
-std::string textOf(const YObject* object)
-{
-    YSmartPtr<YString> description = object ? object->description() : nullptr;
-    return description ? description->UTF8String() : "(null)";
-}
+constexpr const char* kHVRemoteConnectionKeysTag = "HVRemoteConn";
 
 // The keysym of a chord's first element (a series gives its first chord's first key); 0 when none.
 // Nested arrays stay alive through the outer one.
@@ -55,7 +50,7 @@ uint32_t HVRemoteConnection::firstKeysymForName(const YString* name) const
 YResult HVRemoteConnection::changeKeyModifierState(const YString* name, bool down)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "changeKeyModifierState [%s] down %d", textOf(name).c_str(),
+    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "changeKeyModifierState [%s] down %d", YDescriptionText(name).c_str(),
          down ? 1 : 0);
     if (!name) return kYResultInvalidArguments;
     YSmartPtr<YArray> before = YArray::arrayWithArray(pressedNames_.get());
@@ -71,7 +66,7 @@ YResult HVRemoteConnection::changeKeyModifierState(const YString* name, bool dow
 YResult HVRemoteConnection::setPressedKeyModifiers(const YArray* names)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "setPressedKeyModifiers: %s.", textOf(names).c_str());
+    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "setPressedKeyModifiers: %s.", YDescriptionText(names).c_str());
     YSmartPtr<YMutableArray> before = pressedNames_;
     pressedNames_ = names ? YMutableArray::arrayWithArray(names) : YMutableArray::array();
     YResult result = applyModifierState();
@@ -89,7 +84,7 @@ YResult HVRemoteConnection::collectModifierKeys(YMutableArray* keys) const
         if (modifierMapping_) {
             YSmartPtr<YString> mapped = modifierMapping_->stringForKey(name.get());
             if (mapped && !mapped->isEqualToString(name.get())) {
-                YLog(kTag, this, kYLogLevelDebug, "mapped [%s] -> [%s].", name->UTF8String(),
+                YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "mapped [%s] -> [%s].", name->UTF8String(),
                      mapped->UTF8String());
                 name = mapped;
             }
@@ -130,10 +125,10 @@ YResult HVRemoteConnection::applyModifierState()
 void HVRemoteConnection::releaseAllModifiers()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "releasing all modifiers.");
+    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "releasing all modifiers.");
     for (uint64_t i = 0; i < heldKeys_->count(); ++i) {
         const uint32_t keysym = heldKeys_->numberAtIndex(i)->unsignedIntValue();
-        YLog(kTag, this, kYLogLevelDebug, "releasing modifier %d", static_cast<int32_t>(keysym));
+        YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "releasing modifier %d", static_cast<int32_t>(keysym));
         sendKeyEvent(keysym, false, 0, 0);
     }
     pressedNames_->removeAllObjects();
@@ -192,8 +187,8 @@ YResult HVRemoteConnection::sendKeyCombination(const YArray* combination)
 YResult HVRemoteConnection::sendShortcut(const YString* name, const YString* layout)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sendShortcut %s layout %s", textOf(name).c_str(),
-         textOf(layout).c_str());
+    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "sendShortcut %s layout %s", YDescriptionText(name).c_str(),
+         YDescriptionText(layout).c_str());
     YSmartPtr<YArray> keys = keymap_ ? keymap_->keysForCharacter(name, layout, keyboardKind()) : nullptr;
     if (!keys) return kYResultFail;
     return sendKeyCombination(YArray::arrayWithObject(keys.get()).get());
@@ -202,7 +197,7 @@ YResult HVRemoteConnection::sendShortcut(const YString* name, const YString* lay
 YResult HVRemoteConnection::changeCapsLockState(bool down, bool active, bool willSendUp)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "changeCapsLockState down %d active %d willsendup %d", down ? 1 : 0,
+    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "changeCapsLockState down %d active %d willsendup %d", down ? 1 : 0,
          active ? 1 : 0, willSendUp ? 1 : 0);
     if (willSendUp) return sendKeyEvent(kKeysymCapsLock, down, 0, 0);
     if (active == capsLockActive_) return kYResultOK;
@@ -216,7 +211,7 @@ YResult HVRemoteConnection::sendDroidKey(int32_t keyCode, int32_t scanCode, cons
                                          bool down)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "sendDroidKey keycode %d scancode %d %d", keyCode, scanCode,
+    YLog(kHVRemoteConnectionKeysTag, this, kYLogLevelDebug, "sendDroidKey keycode %d scancode %d %d", keyCode, scanCode,
          characters ? 1 : 0);
     uint16_t keysym = 0;
     if (keyCode < 0 || keyCode > 0xFFFF || scanCode < 0 || scanCode > 0xFFFF) return kYResultFail;

@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/NetScanner/YARPQuery.h"
 #include "ZoduDideruz/NetScanner/YWakeOnLAN.h"
 #include "ZoduDideruz/ProxyClients/YProxySettings.h"
@@ -24,23 +25,12 @@
 
 namespace {
 
-constexpr const char* kTag = "HVRemoteConnector";
+constexpr const char* kHVRemoteConnectorTag = "HVRemoteConnector";
 constexpr int64_t kOwnScreenPort = 5900;
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-
-std::string textOf(const YObject* object)
-{
-    YSmartPtr<YString> description = object ? object->description() : nullptr;
-    return description ? description->UTF8String() : "(null)";
-}
 
 bool equalsText(const YString* text, const char* expected)
 {
-    YSmartPtr<YString> other = str(expected);
+    YSmartPtr<YString> other = YStr(expected);
     return text && text->isEqualToString(other.get());
 }
 
@@ -66,7 +56,7 @@ HVRemoteConnector::HVRemoteConnector(RFBServerSettings* settings, SSHServerSetti
 HVRemoteConnector::~HVRemoteConnector()
 {
     cancel();
-    YLog(kTag, this, kYLogLevelDebug, "~HVRemoteConnector");
+    YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "~HVRemoteConnector");
 }
 
 void* HVRemoteConnector::cast(YClassName name) const
@@ -97,7 +87,7 @@ YResult HVRemoteConnector::connectThroughSSH(std::unique_lock<YMutexInline>& loc
     YSmartPtr<HVConnectorSSH> ssh = sshConnector_;
     YSmartPtr<YSocket> socket = socketConnector_->socket();
     if (!ssh || !socket) {
-        YLog(kTag, this, kYLogLevelWarn, "no SSH tunnel connector");
+        YLog(kHVRemoteConnectorTag, this, kYLogLevelWarn, "no SSH tunnel connector");
         if (socket) socket->close();
         return kYResultFail;
     }
@@ -125,7 +115,7 @@ YResult HVRemoteConnector::connectViaCloud()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (cancelled_) return kYResultCancelled;
-    YLog(kTag, this, kYLogLevelWarn, "cloud connections not available");
+    YLog(kHVRemoteConnectorTag, this, kYLogLevelWarn, "cloud connections not available");
     return kYResultNotImplemented;
 }
 
@@ -133,7 +123,7 @@ void HVRemoteConnector::cancel()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (cancelled_) return;
-    YLog(kTag, this, kYLogLevelDebug, "cancelling..");
+    YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "cancelling..");
     cancelled_ = true;
     // The SSH connector first: it ends a blocked SSH call by shutting the connection down while
     // the socket is still open; closing it first could hand its descriptor to another socket
@@ -143,7 +133,7 @@ void HVRemoteConnector::cancel()
         sshConnector_->cancel();
     }
     if (socketConnector_ && !socketWithSSH_) socketConnector_->cancel();
-    YLog(kTag, this, kYLogLevelDebug, "cancelled");
+    YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "cancelled");
 }
 
 bool HVRemoteConnector::isCancelled() const
@@ -207,12 +197,12 @@ YResult HVRemoteConnector::openSocket(bool useProxy)
     socketConnector_ = connector;
     if (useProxy) {
         if (YSmartPtr<YProxySettings> proxies = YProxySettings::currentSettings())
-            connector->setProxySettings(proxies->proxyForScheme(str("tcp").get()).get());
+            connector->setProxySettings(proxies->proxyForScheme(YStr("tcp").get()).get());
     }
     YSmartPtr<YString> host;
     int32_t port = -1;
     chooseHostAndPort(&host, &port);
-    if (wakeOnLan() < 0) YLog(kTag, this, kYLogLevelDebug, "Failed to WoL");
+    if (wakeOnLan() < 0) YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "Failed to WoL");
     endpoint_ = YHostEndpoint::endpointWithHost(host.get(), port);
     YSmartPtr<YHostEndpoint> endpoint = endpoint_;
     const double timeout = connectTimeout_;
@@ -236,16 +226,16 @@ void HVRemoteConnector::chooseHostAndPort(YSmartPtr<YString>* host, int32_t* por
         *host = trimmed && trimmed->length() > 0 ? tunnelHost : settings_->address();
         *port = static_cast<int32_t>(sshHost_->port());
     } else if (equalsText(settings_->connectionType().get(), "connectionTypeRDP") &&
-               settings_->boolForKey(str("rdp.tsgEnabled").get())) {
-        *host = settings_->stringForKey(str("rdp.tsgHost").get());
-        *port = settings_->intForKey(str("rdp.tsgPort").get());
+               settings_->boolForKey(YStr("rdp.tsgEnabled").get())) {
+        *host = settings_->stringForKey(YStr("rdp.tsgHost").get());
+        *port = settings_->intForKey(YStr("rdp.tsgPort").get());
     } else {
         *host = settings_->address();
         *port = static_cast<int32_t>(settings_->port());
     }
     if (!hostsTable_) return;
-    YLog(kTag, this, kYLogLevelDebug, "hosts %s, resolving %s", textOf(hostsTable_.get()).c_str(),
-         textOf(host->get()).c_str());
+    YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "hosts %s, resolving %s", YDescriptionText(hostsTable_.get()).c_str(),
+         YDescriptionText(host->get()).c_str());
     if (!*host) return;
     YSmartPtr<YArray> addresses = hostsTable_->arrayForKey(host->get());
     if (addresses && addresses->count() > 0) {
@@ -257,17 +247,17 @@ YResult HVRemoteConnector::wakeOnLan()
 {
     YSmartPtr<YData> mac = settings_->macAddress();
     if (!mac) {
-        YLog(kTag, this, kYLogLevelDebug, "WoL disabled - don't have mac address");
+        YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "WoL disabled - don't have mac address");
         return kYResultFail;
     }
     char text[3 * 16 + 1] = {};
     const auto* bytes = static_cast<const uint8_t*>(mac->bytes());
     for (uint64_t i = 0; i < mac->length() && i < 16; ++i)
         snprintf(text + 3 * i, 4, i == 0 ? "%02x" : ":%02x", bytes[i]);
-    YLog(kTag, this, kYLogLevelDebug, "WoL ether %s", text);
+    YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "WoL ether %s", text);
     YSmartPtr<YWakeOnLAN> sender = YWakeOnLAN::create();
     YResult result = sender ? sender->wake(mac.get(), nullptr) : kYResultFail;
-    YLog(kTag, this, kYLogLevelDebug, "WoL res %d", result);
+    YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "WoL res %d", result);
     return result;
 }
 
@@ -277,16 +267,16 @@ YResult HVRemoteConnector::checkConnectedSocket(YSocket* socket)
     if (peer) learnMacAddress(settings_.get(), peer->address().get());
     YSmartPtr<YSocketEndpoint> local = socket->localEndpoint();
     if (!local || !local->address()) {
-        YLog(kTag, this, kYLogLevelWarn, "[socketName] error");
+        YLog(kHVRemoteConnectorTag, this, kYLogLevelWarn, "[socketName] error");
         socket->close();
         return kYResultRFBClientConnectionError;
     }
-    YLog(kTag, this, kYLogLevelInfo, "connected, self %s, peer %s", textOf(local.get()).c_str(),
-         textOf(peer.get()).c_str());
+    YLog(kHVRemoteConnectorTag, this, kYLogLevelInfo, "connected, self %s, peer %s", YDescriptionText(local.get()).c_str(),
+         YDescriptionText(peer.get()).c_str());
     const bool plainEntry = equalsText(settings_->agentKind().get(), "agent.useAgentNone");
     if (plainEntry && peer && peer->address() && peer->port() == kOwnScreenPort &&
         (peer->address()->isEqual(local->address().get()) || peer->address()->isLoopback())) {
-        YLog(kTag, this, kYLogLevelWarn, "peer is this computer's own screen");
+        YLog(kHVRemoteConnectorTag, this, kYLogLevelWarn, "peer is this computer's own screen");
         socket->close();
         return kYResultConnectToOwnScreen;
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kTag = "HVSSHKnownHosts";
+constexpr const char* kHVSSHKnownHostsTag = "HVSSHKnownHosts";
 constexpr const char* kDataFolder = "Halvane Zull";
 
 std::mutex& fileLock()
@@ -65,7 +65,7 @@ YSmartPtr<YDictionary> HVSSHKnownHosts::load() const
     YSmartPtr<YString> path = YString::stringWithUTF8String(path_.c_str());
     YSmartPtr<YObject> object = YPropertyList::objectWithContentsOfFile(path.get());
     YSmartPtr<YDictionary> dictionary = YCast<YDictionary>(object.get());
-    if (!dictionary) YLog(kTag, this, kYLogLevelWarn, "known hosts file unreadable");
+    if (!dictionary) YLog(kHVSSHKnownHostsTag, this, kYLogLevelWarn, "known hosts file unreadable");
     return dictionary;
 }
 
@@ -91,6 +91,6 @@ YResult HVSSHKnownHosts::setFingerprintForHost(const YString* fingerprint, const
     YSmartPtr<YData> bytes = YPropertyListWriter::binaryDataWithObject(changed.get());
     if (!bytes) return kYResultFail;
     YResult result = YFileReplacement::replace(path_, bytes.get(), ".SSHKnownHosts.", 0600);
-    if (result < 0) YLog(kTag, this, kYLogLevelWarn, "known hosts not written: %d", result);
+    if (result < 0) YLog(kHVSSHKnownHostsTag, this, kYLogLevelWarn, "known hosts not written: %d", result);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "Engine/RemoteConnection/HVUniformTypes.h"
 
 #include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstring>
 #include <string>
@@ -35,11 +36,6 @@ const Entry kEntries[] = {
     {"com.microsoft.dib", {nullptr, nullptr, nullptr, nullptr}, false, false},
 };
 // clang-format on
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
 
 int tagClassIndex(const char* tagClass)
 {
@@ -132,10 +128,10 @@ YSmartPtr<YString> HVUniformTypes::preferredTag(const YString* identifier, const
     const char* text = identifier ? identifier->UTF8String() : nullptr;
     if (!text) return nullptr;
     if (const Entry* entry = entryForIdentifier(identifier))
-        return index >= 0 && entry->tags[index] ? str(entry->tags[index]) : nullptr;
+        return index >= 0 && entry->tags[index] ? YStr(entry->tags[index]) : nullptr;
     std::string madeClass, madeTag;
     if (!decodeDynamic(text, &madeClass, &madeTag) || madeClass != tagClass) return nullptr;
-    return str(madeTag.c_str());
+    return YStr(madeTag.c_str());
 }
 
 YSmartPtr<YMutableArray> HVUniformTypes::preferredTags(const YString* identifier)
@@ -145,7 +141,7 @@ YSmartPtr<YMutableArray> HVUniformTypes::preferredTags(const YString* identifier
         YSmartPtr<YString> tag = preferredTag(identifier, tagClass);
         if (!tag) continue;
         tags->addObject(YMutableDictionary::dictionaryWithObjectsAndKeys(
-                            str(tagClass).get(), str("tagClass").get(), tag.get(), str("tag").get(), nullptr)
+                            YStr(tagClass).get(), YStr("tagClass").get(), tag.get(), YStr("tag").get(), nullptr)
                             .get());
     }
     return tags;
@@ -157,8 +153,8 @@ YSmartPtr<YString> HVUniformTypes::preferredIdentifierForTag(const char* tagClas
     const int index = tagClassIndex(tagClass);
     if (index >= 0)
         for (const Entry& entry : kEntries)
-            if (tagMatches(index, entry.tags[index], tag)) return str(entry.identifier);
-    return str((std::string(kTagDynamicPrefix) + hexOf(tagClass) + "." + hexOf(tag)).c_str());
+            if (tagMatches(index, entry.tags[index], tag)) return YStr(entry.identifier);
+    return YStr((std::string(kTagDynamicPrefix) + hexOf(tagClass) + "." + hexOf(tag)).c_str());
 }
 
 YSmartPtr<YString> HVUniformTypes::preferredIdentifierForTag(const YString* tagClass, const YString* tag)

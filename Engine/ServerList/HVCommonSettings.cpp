@@ -3,28 +3,18 @@
 #include "Engine/NetScanner/HVServerInfo.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ServerList/HVSettingsModelImpl.h"
+#include "Engine/ServerList/RFBServerSettingsKeys.h"
 #include "RizuDuvadudova/YArrayIterator.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YGUID.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+
+using rfb_settings::sameText;
 
 const YClassName HVCommonSettings::kClassName = "HVCommonSettings";
-
-namespace {
-
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
-
-bool sameText(const YString* value, const char* literal)
-{
-    return value && value->compareCString(literal, kYStringEncodingUTF8) == 0;
-}
-
-} // namespace
 
 HVCommonSettings::HVCommonSettings() : dictionary_(YMutableDictionary::dictionary()) {}
 
@@ -70,46 +60,46 @@ YSmartPtr<YMutableArray> HVCommonSettings::formItems(const YString* kind, const 
 YSmartPtr<YDictionary> HVCommonSettings::formItemForKey(const YString* key) const
 {
     if (sameText(key, "categoryUID"))
-        return YDictionary::dictionaryWithObjectForKey(text("serverListCategory"), text("type"));
+        return YDictionary::dictionaryWithObjectForKey(YStr("serverListCategory"), YStr("type"));
     if (sameText(key, "categories"))
-        return YDictionary::dictionaryWithObjectForKey(text("serverListCategories"), text("type"));
+        return YDictionary::dictionaryWithObjectForKey(YStr("serverListCategories"), YStr("type"));
     if (sameText(key, "name"))
-        return YDictionary::dictionaryWithObjectsAndKeys(text("string").get(), text("type").get(),
-                                                         text("promptName").get(), text("promptValue").get(),
+        return YDictionary::dictionaryWithObjectsAndKeys(YStr("string").get(), YStr("type").get(),
+                                                         YStr("promptName").get(), YStr("promptValue").get(),
                                                          nullptr);
     if (sameText(key, "privacy.storeThumbnail"))
-        return YDictionary::dictionaryWithObjectForKey(text("bool"), text("type"));
+        return YDictionary::dictionaryWithObjectForKey(YStr("bool"), YStr("type"));
     return nullptr;
 }
 
 YSmartPtr<YString> HVCommonSettings::serverUid() const
 {
-    return dictionary_->stringForKey(text("serverUid"));
+    return dictionary_->stringForKey(YStr("serverUid"));
 }
 
 YSmartPtr<YString> HVCommonSettings::name() const
 {
-    return dictionary_->stringForKey(text("name"));
+    return dictionary_->stringForKey(YStr("name"));
 }
 
 YSmartPtr<YString> HVCommonSettings::connectionType() const
 {
-    return dictionary_->stringForKey(text("connectionType"));
+    return dictionary_->stringForKey(YStr("connectionType"));
 }
 
 void HVCommonSettings::setServerUid(const YString* uid)
 {
-    dictionary_->setOptionalObjectForKey(const_cast<YString*>(uid), text("serverUid"));
+    dictionary_->setOptionalObjectForKey(const_cast<YString*>(uid), YStr("serverUid"));
 }
 
 void HVCommonSettings::setName(const YString* name)
 {
-    dictionary_->setOptionalObjectForKey(const_cast<YString*>(name), text("name"));
+    dictionary_->setOptionalObjectForKey(const_cast<YString*>(name), YStr("name"));
 }
 
 void HVCommonSettings::setCategories(const YArray* categories)
 {
-    dictionary_->setOptionalObjectForKey(const_cast<YArray*>(categories), text("categories"));
+    dictionary_->setOptionalObjectForKey(const_cast<YArray*>(categories), YStr("categories"));
 }
 
 YResult HVCommonSettings::generateServerUid()
@@ -123,8 +113,8 @@ YResult HVCommonSettings::generateServerUid()
 
 YSmartPtr<YArray> HVCommonSettings::categories() const
 {
-    if (YSmartPtr<YArray> list = dictionary_->arrayForKey(text("categories"))) return list;
-    if (YSmartPtr<YString> single = dictionary_->stringForKey(text("categoryUID")))
+    if (YSmartPtr<YArray> list = dictionary_->arrayForKey(YStr("categories"))) return list;
+    if (YSmartPtr<YString> single = dictionary_->stringForKey(YStr("categoryUID")))
         return YArray::arrayWithObject(single);
     return YArray::array();
 }
@@ -134,52 +124,52 @@ YResult HVCommonSettings::addCategories(const YArray* added)
     YSmartPtr<YMutableArray> list = YMutableArray::arrayWithArray(categories());
     for (YSmartPtr<YString> uid : YForEach<YString>(added))
         if (uid && !list->containsObject(uid)) list->addObject(uid);
-    return setValueForKey(list, text("categories"));
+    return setValueForKey(list, YStr("categories"));
 }
 
 YSmartPtr<YString> HVCommonSettings::agentMachineUID() const
 {
-    return stringForKey(text("agent.machineUID"));
+    return stringForKey(YStr("agent.machineUID"));
 }
 
 YResult HVCommonSettings::setAgentMachineUID(const YString* uid)
 {
-    return setValueForKey(const_cast<YString*>(uid), text("agent.machineUID"));
+    return setValueForKey(const_cast<YString*>(uid), YStr("agent.machineUID"));
 }
 
 bool HVCommonSettings::useCloud() const
 {
-    return sameText(stringForKey(text("agent.useAgentKind")), "agent.useCloud");
+    return sameText(stringForKey(YStr("agent.useAgentKind")), "agent.useCloud");
 }
 
 bool HVCommonSettings::storeThumbnail() const
 {
-    return dictionary_->boolForKey(text("privacy.storeThumbnail"));
+    return dictionary_->boolForKey(YStr("privacy.storeThumbnail"));
 }
 
 void HVCommonSettings::setStoreThumbnail(bool store)
 {
-    dictionary_->setBoolForKey(store, text("privacy.storeThumbnail"));
+    dictionary_->setBoolForKey(store, YStr("privacy.storeThumbnail"));
 }
 
 YSmartPtr<HVServerInfo> HVCommonSettings::scannedServerInfo() const
 {
-    return dictionary_->objectForKeyAs<HVServerInfo>(text("scannedServerInfo"));
+    return dictionary_->objectForKeyAs<HVServerInfo>(YStr("scannedServerInfo"));
 }
 
 void HVCommonSettings::setScannedServerInfo(HVServerInfo* info)
 {
-    dictionary_->setOptionalObjectForKey(info, text("scannedServerInfo"));
+    dictionary_->setOptionalObjectForKey(info, YStr("scannedServerInfo"));
 }
 
 YSmartPtr<HVServerInfoConnection> HVCommonSettings::scannedServerInfoConnection() const
 {
-    return dictionary_->objectForKeyAs<HVServerInfoConnection>(text("scannedServerInfoConnection"));
+    return dictionary_->objectForKeyAs<HVServerInfoConnection>(YStr("scannedServerInfoConnection"));
 }
 
 void HVCommonSettings::setScannedServerInfoConnection(HVServerInfoConnection* connection)
 {
-    dictionary_->setOptionalObjectForKey(connection, text("scannedServerInfoConnection"));
+    dictionary_->setOptionalObjectForKey(connection, YStr("scannedServerInfoConnection"));
 }
 
 namespace {
@@ -190,7 +180,7 @@ YSmartPtr<YString> macDescription(const HVServerInfo* info)
     YSmartPtr<YMutableString> result = YMutableString::stringWithCString("macOS", kYStringEncodingUTF8);
     YSmartPtr<YString> version = info && sameText(info->os(), "macOS") ? info->osVersion() : nullptr;
     if (!version) return result;
-    if (version->length() > 2 && version->hasSuffix(text(".0")))
+    if (version->length() > 2 && version->hasSuffix(YStr(".0")))
         version = version->substringToIndex(version->length() - 2);
     result->appendCharacter(u' ');
     result->appendString(version);
@@ -214,7 +204,7 @@ YSmartPtr<YString> HVCommonSettings::hostOSDescription() const
     YSmartPtr<YString> hostOS = effectiveHostOS();
     if (sameText(hostOS, "windows")) return windowsDescription(scannedServerInfo());
     if (sameText(hostOS, "macosx")) return macDescription(scannedServerInfo());
-    if (sameText(hostOS, "linux")) return text("Linux");
+    if (sameText(hostOS, "linux")) return YStr("Linux");
     return YString::string();
 }
 

@@ -6,19 +6,11 @@
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Digest/YSHA.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
 const YClassName HVGatewaySettings::kClassName = "HVGatewaySettings";
-
-namespace {
-
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
-
-} // namespace
 
 HVGatewaySettings::HVGatewaySettings(YKeychain* credentialStore)
     : dictionary_(YMutableDictionary::dictionary()), credentialStore_(credentialStore)
@@ -68,7 +60,7 @@ void HVGatewaySettings::setDictionaryCopy(const YDictionary* dictionary)
 YSmartPtr<YString> HVGatewaySettings::keychainLabel() const
 {
     YSmartPtr<YString> id = uid();
-    return isUsableUID(id) ? text(keychainLabelPrefix())->stringByAppendingString(id) : nullptr;
+    return isUsableUID(id) ? YStr(keychainLabelPrefix())->stringByAppendingString(id) : nullptr;
 }
 
 bool HVGatewaySettings::isUsableUID(const YString* uid)
@@ -96,7 +88,7 @@ YResult HVGatewaySettings::writeItem(const YString* account, const YData* secret
     if (!account && !secret) return credentialStore_->removePasswordForService(label);
     YSmartPtr<YMutableDictionary> attributes = YMutableDictionary::dictionary();
     if (account)
-        attributes->setObjectForKey(const_cast<YString*>(account), text(kYKeychainAccount));
+        attributes->setObjectForKey(const_cast<YString*>(account), YStr(kYKeychainAccount));
     else if (YResult removed = credentialStore_->removePasswordForService(label); removed != kYResultOK)
         return removed;
     YSmartPtr<YData> data =
@@ -110,7 +102,7 @@ bool HVGatewaySettings::readItem(YSmartPtr<YString>* account, YSmartPtr<YData>* 
     if (!credentialStore_ || !label) return false;
     YSmartPtr<YDictionary> attributes = credentialStore_->attributesForService(label);
     if (!attributes) return false;
-    *account = attributes->stringForKey(text(kYKeychainAccount));
+    *account = attributes->stringForKey(YStr(kYKeychainAccount));
     YSmartPtr<YData> data = credentialStore_->passwordForService(label);
     // An empty secret is how an item without one is kept.
     *secret = data && data->length() > 0 ? data : nullptr;
@@ -119,14 +111,14 @@ bool HVGatewaySettings::readItem(YSmartPtr<YString>* account, YSmartPtr<YData>* 
 
 void HVGatewaySettings::digestText(YSHA* digest, const char* key) const
 {
-    YSmartPtr<YString> value = dictionary_->stringForKey(text(key));
+    YSmartPtr<YString> value = dictionary_->stringForKey(YStr(key));
     YSmartPtr<YData> bytes = value ? value->dataUsingEncoding(kYStringEncodingUTF8) : nullptr;
     if (bytes) digest->updateWithData(bytes);
 }
 
 void HVGatewaySettings::digestPort(YSHA* digest, const char* key) const
 {
-    YSmartPtr<YNumber> port = dictionary_->numberForKey(text(key));
+    YSmartPtr<YNumber> port = dictionary_->numberForKey(YStr(key));
     if (!port) return;
     uint64_t value = port->unsignedLongLongValue();
     uint8_t bytes[8];
@@ -137,7 +129,7 @@ void HVGatewaySettings::digestPort(YSHA* digest, const char* key) const
 
 void HVGatewaySettings::digestFlag(YSHA* digest, const char* key) const
 {
-    uint8_t flag = dictionary_->boolForKey(text(key)) ? 1 : 0;
+    uint8_t flag = dictionary_->boolForKey(YStr(key)) ? 1 : 0;
     digest->update(&flag, 1);
 }
 
@@ -153,7 +145,7 @@ YSmartPtr<YString> HVGatewaySettings::uidOfDigest(YSHA* digest)
 YSmartPtr<YString> HVGatewaySettings::titleOf(const YString* user, const YString* host, const YNumber* port)
 {
     YSmartPtr<YString> title = YString::string();
-    if (user) title = title->stringByAppendingString(user)->stringByAppendingString(text("@"));
+    if (user) title = title->stringByAppendingString(user)->stringByAppendingString(YStr("@"));
     if (host) title = title->stringByAppendingString(host);
     if (port)
         title = title->stringByAppendingString(

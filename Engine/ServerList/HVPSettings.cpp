@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YResult.h"
 
+using rfb_settings::addKeys;
 using rfb_settings::sameText;
 using rfb_settings::text;
 
@@ -25,12 +26,6 @@ constexpr const char* kActiveDisplay = "hvp.activeDisplayID";
 
 constexpr int32_t kAuthAccessCode = 5;
 constexpr int32_t kAuthSystemLogon = 6;
-
-void addKeys(YMutableArray* list, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys)
-        list->addObject(text(key));
-}
 
 // The number of a parameter's text, 0 when it does not read as one.
 int64_t intOfText(const YString* value)

@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YSet.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YFileStorage.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
@@ -28,13 +29,8 @@ void* HVServerList::cast(YClassName name) const
 
 namespace {
 
-const char* const kTag = "HVServerList";
+const char* const kHVServerListTag = "HVServerList";
 const char* const kAllServers = "__allServers__";
-
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
 
 YSmartPtr<YString> retained(const YString* value)
 {
@@ -48,12 +44,12 @@ const char* printable(const YString* value)
 
 // Keys read for every entry of a load, made once.
 struct Keys {
-    YSmartPtr<YString> doNotSave = text("settings.doNotSaveSettings");
-    YSmartPtr<YString> isSubsetting = text("settings.isSubsetting");
-    YSmartPtr<YString> serverUid = text("serverUid");
-    YSmartPtr<YString> entrySuffix = text(".hvserver");
-    YSmartPtr<YString> sshSuffix = text(".sshserver");
-    YSmartPtr<YString> gatewaySuffix = text(".rdgateway");
+    YSmartPtr<YString> doNotSave = YStr("settings.doNotSaveSettings");
+    YSmartPtr<YString> isSubsetting = YStr("settings.isSubsetting");
+    YSmartPtr<YString> serverUid = YStr("serverUid");
+    YSmartPtr<YString> entrySuffix = YStr(".hvserver");
+    YSmartPtr<YString> sshSuffix = YStr(".sshserver");
+    YSmartPtr<YString> gatewaySuffix = YStr(".rdgateway");
 };
 
 const Keys& keys()
@@ -129,16 +125,16 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
       appVersion_(retained(appVersion))
 {
     if (screenshotsFolderPath)
-        YLog(kTag, this, kYLogLevelDebug, "created, shot storage path %s",
+        YLog(kHVServerListTag, this, kYLogLevelDebug, "created, shot storage path %s",
              screenshotsFolderPath->UTF8String());
     if (serversFolderPath)
-        YLog(kTag, this, kYLogLevelDebug, "cloud local storage path %s", serversFolderPath->UTF8String());
+        YLog(kHVServerListTag, this, kYLogLevelDebug, "cloud local storage path %s", serversFolderPath->UTF8String());
     if (sshKeysFolderPath)
-        YLog(kTag, this, kYLogLevelDebug, "ssh storage path %s", sshKeysFolderPath->UTF8String());
+        YLog(kHVServerListTag, this, kYLogLevelDebug, "ssh storage path %s", sshKeysFolderPath->UTF8String());
     if (deviceSettingsFolderPath)
-        YLog(kTag, this, kYLogLevelDebug, "device storage path %s", deviceSettingsFolderPath->UTF8String());
-    if (appID) YLog(kTag, this, kYLogLevelDebug, "appID is %s", appID->UTF8String());
-    if (appVersion) YLog(kTag, this, kYLogLevelDebug, "appVersion is %s", appVersion->UTF8String());
+        YLog(kHVServerListTag, this, kYLogLevelDebug, "device storage path %s", deviceSettingsFolderPath->UTF8String());
+    if (appID) YLog(kHVServerListTag, this, kYLogLevelDebug, "appID is %s", appID->UTF8String());
+    if (appVersion) YLog(kHVServerListTag, this, kYLogLevelDebug, "appVersion is %s", appVersion->UTF8String());
     fileNames_ = YMutableDictionary::dictionary();
     keychain_ = keychain ? YSmartPtr<YKeychain>(keychain) : YKeychain::sharedKeychain();
     recentServers_ = recentServers ? YMutableArray::arrayWithArray(recentServers) : YMutableArray::array();
@@ -154,8 +150,8 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
 
 HVServerList::~HVServerList()
 {
-    YLog(kTag, this, kYLogLevelDebug, "~HVServerList1");
-    YLog(kTag, this, kYLogLevelDebug, "~HVServerList2");
+    YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList1");
+    YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList2");
 }
 
 YKeychain* HVServerList::credentialStore() const
@@ -178,20 +174,20 @@ void HVServerList::setCloudSyncEnabled(int32_t method)
     YSmartPtr<YMutableArray> ignored = YMutableArray::array();
     for (const char* name : {"kYCloudFileStorageApplePreviousCloudItems.plist",
                              ".cloudFileStorageDropboxState.plist", ".DS_Store"})
-        ignored->addObject(text(name));
+        ignored->addObject(YStr(name));
     entryStore_->setExcludedNames(ignored);
-    if (method != 0) YLog(kTag, this, kYLogLevelWarn, "cloud sync %d is not available", method);
-    YLog(kTag, this, kYLogLevelDebug, "disabling cloud sync");
+    if (method != 0) YLog(kHVServerListTag, this, kYLogLevelWarn, "cloud sync %d is not available", method);
+    YLog(kHVServerListTag, this, kYLogLevelDebug, "disabling cloud sync");
     folderIndexed_ = false;
 }
 
 void HVServerList::start()
 {
-    YLog(kTag, this, kYLogLevelDebug, "starting");
+    YLog(kHVServerListTag, this, kYLogLevelDebug, "starting");
     if (started_) return;
     started_ = true;
     if (!entryStore_) {
-        YLog(kTag, this, kYLogLevelDebug, "client did not select cloud storage, using folder");
+        YLog(kHVServerListTag, this, kYLogLevelDebug, "client did not select cloud storage, using folder");
         setCloudSyncEnabled(0);
     }
     sshServers_->removeAllObjects();
@@ -201,13 +197,13 @@ void HVServerList::start()
 
 void HVServerList::loadServers(bool reload)
 {
-    YSmartPtr<YArray> names = entryStore_ ? entryStore_->contentsOfDirectory(text(".")) : nullptr;
-    YLog(kTag, this, kYLogLevelDebug, "number of files %d", names ? static_cast<int>(names->count()) : 0);
+    YSmartPtr<YArray> names = entryStore_ ? entryStore_->contentsOfDirectory(YStr(".")) : nullptr;
+    YLog(kHVServerListTag, this, kYLogLevelDebug, "number of files %d", names ? static_cast<int>(names->count()) : 0);
     folderIndex_.clear();
     folderIndexed_ = names != nullptr;
     for (YSmartPtr<YString> name : YForEach<YString>(names))
         if (YSmartPtr<YString> uid = uidFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
-    YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(text(kAllServers));
+    YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(YStr(kAllServers));
     // Hosts first, so that moving an entry's inline keys finds the hosts already stored.
     std::vector<FileKind> kinds;
     for (YSmartPtr<YString> name : YForEach<YString>(names)) {
@@ -419,7 +415,7 @@ YSmartPtr<YString> HVServerList::uniqueServerName(const YString* name, const YSt
     for (int i = 1; i <= 9998; ++i) {
         YSmartPtr<YString> candidate = name->stringByAppendingFormat(" %d", i);
         if (storedServerWithName(candidate)) continue;
-        YLog(kTag, this, kYLogLevelDebug, "generated new name: %s.", candidate->UTF8String());
+        YLog(kHVServerListTag, this, kYLogLevelDebug, "generated new name: %s.", candidate->UTF8String());
         return candidate;
     }
     return retained(name);
@@ -432,7 +428,7 @@ YSmartPtr<YMutableSet> HVServerList::addOrUpdateServer(HVCommonSettings* setting
     if (changed) *changed = true;
     YSmartPtr<YMutableSet> groups = YMutableSet::set();
     if (!settings || flag(settings, keys().doNotSave)) return groups;
-    groups->addObject(text(kAllServers));
+    groups->addObject(YStr(kAllServers));
     YSmartPtr<YString> uid = settings->serverUid();
     int64_t index = indexOfServerWithUID(uid);
     if (index == kNotFound) {
@@ -445,7 +441,7 @@ YSmartPtr<YMutableSet> HVServerList::addOrUpdateServer(HVCommonSettings* setting
         auto* old = YCastPtr<HVCommonSettings>(entries_->objectAtIndex(static_cast<uint64_t>(index)));
         // The very object that is stored may have been edited in place: that is a change too.
         if (old != settings && old->isEqual(settings)) {
-            YLog(kTag, this, kYLogLevelInfo, "settings were not changed, not saving");
+            YLog(kHVServerListTag, this, kYLogLevelInfo, "settings were not changed, not saving");
             if (changed) *changed = false;
         } else {
             if (!settings->storeThumbnail()) deleteThumbnails(uid);
@@ -481,22 +477,22 @@ void HVServerList::saveServer(HVCommonSettings* settings)
 {
     if (!settings) return;
     YSmartPtr<YString> uid = settings->serverUid();
-    YLog(kTag, this, kYLogLevelDebug, "saveServer %s", printable(uid));
+    YLog(kHVServerListTag, this, kYLogLevelDebug, "saveServer %s", printable(uid));
     // An entry that asks not to be kept is not kept anywhere: no file, no keychain item.
     if (flag(settings, keys().doNotSave)) return;
     if (!isUsableUID(uid)) {
-        YLog(kTag, this, kYLogLevelWarn, "failed to save server %s (%s)", printable(settings->name()),
+        YLog(kHVServerListTag, this, kYLogLevelWarn, "failed to save server %s (%s)", printable(settings->name()),
              printable(uid));
         return;
     }
     bool changed = true;
     addOrUpdateServer(settings, true, &changed);
     if (!changed) {
-        YLog(kTag, this, kYLogLevelDebug, "data was not changed");
+        YLog(kHVServerListTag, this, kYLogLevelDebug, "data was not changed");
         return;
     }
     if (writeServerFile(settings) < 0)
-        YLog(kTag, this, kYLogLevelWarn, "failed to save server %s (%s)", printable(settings->name()),
+        YLog(kHVServerListTag, this, kYLogLevelWarn, "failed to save server %s (%s)", printable(settings->name()),
              printable(uid));
 }
 
@@ -525,7 +521,7 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
     indexFolderName(uid, newName);
     // The file of an older name goes only once the new one holds the entry.
     if (previous && !previous->isEqualToString(newName)) {
-        YLog(kTag, this, kYLogLevelDebug, "removing previous file %s", previous->UTF8String());
+        YLog(kHVServerListTag, this, kYLogLevelDebug, "removing previous file %s", previous->UTF8String());
         removeEntryFile(previous);
         if (deviceStorage_) deviceStorage_->removeDataForKey(previous);
     }
@@ -542,7 +538,7 @@ void HVServerList::removeServersWithUIDs(const YArray* uids, bool deleteSharedFi
 {
     if (!uids) return;
     YSmartPtr<YMutableArray> cloudMachines = YMutableArray::array();
-    YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(text(kAllServers));
+    YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(YStr(kAllServers));
     for (uint64_t i = 0; i < entries_->count();) {
         auto* settings = YCastPtr<HVCommonSettings>(entries_->objectAtIndex(i));
         YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
@@ -556,7 +552,7 @@ void HVServerList::removeServersWithUIDs(const YArray* uids, bool deleteSharedFi
             ++i;
             continue;
         }
-        YLog(kTag, this, kYLogLevelDebug, "removing connection with uid %s.", uid->UTF8String());
+        YLog(kHVServerListTag, this, kYLogLevelDebug, "removing connection with uid %s.", uid->UTF8String());
         YSmartPtr<HVCommonSettings> held(settings);
         deleteServerFiles(held, deleteSharedFile);
         unindexEntry(held);
@@ -629,7 +625,7 @@ const std::unordered_map<std::u16string, YSmartPtr<YString>>& HVServerList::fold
 {
     if (folderIndexed_ || !entryStore_) return folderIndex_;
     folderIndex_.clear();
-    YSmartPtr<YArray> names = entryStore_->contentsOfDirectory(text("."));
+    YSmartPtr<YArray> names = entryStore_->contentsOfDirectory(YStr("."));
     for (YSmartPtr<YString> name : YForEach<YString>(names))
         if (YSmartPtr<YString> uid = uidFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
     folderIndexed_ = names != nullptr;

@@ -16,17 +16,13 @@
 #include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YFileStorage.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
 namespace {
 
-const char* const kTag = "HVServerList";
-
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
+const char* const kHVServerListHostsTag = "HVServerList";
 
 bool sameData(const YData* a, const YData* b)
 {
@@ -110,9 +106,9 @@ void HVServerList::loadSSHServerFile(const YString* fileName, bool notify)
 {
     YSmartPtr<YDictionary> stored = hostDictionary(fileName);
     if (!stored) return;
-    YSmartPtr<YString> uid = stored->stringForKey(text("ssh.tunnelUID"));
+    YSmartPtr<YString> uid = stored->stringForKey(YStr("ssh.tunnelUID"));
     if (!isUsableUID(uid)) {
-        YLog(kTag, this, kYLogLevelDebug, "invalid uid, ignoring");
+        YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "invalid uid, ignoring");
         return;
     }
     YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(stored, keychain_.get());
@@ -120,7 +116,7 @@ void HVServerList::loadSSHServerFile(const YString* fileName, bool notify)
     YSmartPtr<YData> oldKey =
         sshKeyStorage_ && host->usesPublicKey() ? sshKeyStorage_->dataForKey(uid) : nullptr;
     if (oldKey) {
-        YLog(kTag, this, kYLogLevelDebug, "Importing SSH key for old SSH server");
+        YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "Importing SSH key for old SSH server");
         host->setPrivateKeyContent(oldKey);
         host->saveCredentials();
         // The old file is the only copy of the key until the item holds it.
@@ -128,7 +124,7 @@ void HVServerList::loadSSHServerFile(const YString* fileName, bool notify)
         if (sameData(check->privateKeyContent(), oldKey))
             sshKeyStorage_->removeDataForKey(uid);
         else
-            YLog(kTag, this, kYLogLevelWarn, "SSH key not stored in the keychain, keeping its file");
+            YLog(kHVServerListHostsTag, this, kYLogLevelWarn, "SSH key not stored in the keychain, keeping its file");
     }
     replaceOrAppendHost(sshServers_, host);
     if (notify) onSSHServersChanged.call(this);
@@ -147,7 +143,7 @@ void HVServerList::writeHost(HVGatewaySettings* host, YMutableArray* hosts, cons
 {
     YSmartPtr<YString> uid = host->uid();
     if (!isUsableUID(uid)) {
-        YLog(kTag, this, kYLogLevelWarn, "invalid uid, not saving");
+        YLog(kHVServerListHostsTag, this, kYLogLevelWarn, "invalid uid, not saving");
         return;
     }
     replaceOrAppendHost(hosts, host);
@@ -168,7 +164,7 @@ void HVServerList::removeHost(const YString* uid, YMutableArray* hosts, const ch
         host->removeCredentials();
         hosts->removeObjectAtIndex(static_cast<uint64_t>(index));
         YSmartPtr<YMutableArray> affected = YMutableArray::array();
-        YSmartPtr<YString> keyText = text(key);
+        YSmartPtr<YString> keyText = YStr(key);
         for (YSmartPtr<RFBServerSettings> entry : YForEach<RFBServerSettings>(entries_)) {
             YSmartPtr<YString> named = entry ? entry->dictionary()->stringForKey(keyText) : nullptr;
             if (!named || !named->isEqualToString(uid)) continue;
@@ -177,7 +173,7 @@ void HVServerList::removeHost(const YString* uid, YMutableArray* hosts, const ch
             affected->addObject(copy);
         }
         for (YSmartPtr<RFBServerSettings> entry : YForEach<RFBServerSettings>(affected)) {
-            YLog(kTag, this, kYLogLevelDebug, message, entry->serverUid()->UTF8String());
+            YLog(kHVServerListHostsTag, this, kYLogLevelDebug, message, entry->serverUid()->UTF8String());
             saveServer(entry);
         }
     }
@@ -193,23 +189,23 @@ void HVServerList::moveInlineHosts(RFBServerSettings* settings)
 
 void HVServerList::moveInlineTunnel(RFBServerSettings* settings)
 {
-    if (!settings->dictionary()->boolForKey(text("ssh.useTunnel"))) return;
+    if (!settings->dictionary()->boolForKey(YStr("ssh.useTunnel"))) return;
     YSmartPtr<SSHServerSettings> host = settings->sshTunnelSettings();
     if (!host) return;
     if (chooseMovedHostUID(sshServers_, host)) writeSSHServer(host, false);
-    settings->setBool(false, text("ssh.useTunnel"));
-    settings->setValueForKey(host->uid(), text("ssh.tunnelUID"));
+    settings->setBool(false, YStr("ssh.useTunnel"));
+    settings->setValueForKey(host->uid(), YStr("ssh.tunnelUID"));
 }
 
 void HVServerList::moveInlineGateway(RFBServerSettings* settings)
 {
-    if (!YCastPtr<RDPSettings>(settings) || !settings->dictionary()->boolForKey(text("rdp.tsgEnabled")))
+    if (!YCastPtr<RDPSettings>(settings) || !settings->dictionary()->boolForKey(YStr("rdp.tsgEnabled")))
         return;
     YSmartPtr<RDGServerSettings> gateway = RDGServerSettings::gatewayFromInlineKeys(settings);
     if (!gateway) return;
     if (chooseMovedHostUID(rdGateways_, gateway)) writeRDGateway(gateway, false);
-    settings->setBool(false, text("rdp.tsgEnabled"));
-    settings->setValueForKey(gateway->uid(), text("rdpTsg.UID"));
+    settings->setBool(false, YStr("rdp.tsgEnabled"));
+    settings->setValueForKey(gateway->uid(), YStr("rdpTsg.UID"));
 }
 
 YSmartPtr<RDGServerSettings> HVServerList::rdGatewayWithUID(const YString* uid) const
@@ -242,9 +238,9 @@ void HVServerList::loadRDGatewayFile(const YString* fileName, bool notify)
 {
     YSmartPtr<YDictionary> stored = hostDictionary(fileName);
     if (!stored) return;
-    YSmartPtr<YString> uid = stored->stringForKey(text("rdpTsg.UID"));
+    YSmartPtr<YString> uid = stored->stringForKey(YStr("rdpTsg.UID"));
     if (!isUsableUID(uid)) {
-        YLog(kTag, this, kYLogLevelDebug, "invalid uid, ignoring");
+        YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "invalid uid, ignoring");
         return;
     }
     YSmartPtr<RDGServerSettings> gateway = YMake<RDGServerSettings>(stored, keychain_.get());

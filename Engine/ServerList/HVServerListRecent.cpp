@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kTag = "ServerList";
+const char* const kHVServerListRecentTag = "ServerList";
 constexpr uint64_t kHistoryLength = 10;
 
 // Moves the text to the front of the array, once, and cuts the array to its length.
@@ -60,7 +60,7 @@ YResult HVServerList::saveThumbnail(const YData* pngData, const HVCommonSettings
 {
     YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
     if (!uid || !isUsableUID(uid) || !pngData || !shotStorage_) {
-        YLog(kTag, this, kYLogLevelDebug, "not saving thumbnail because cloud setting is gone (internet offline?)");
+        YLog(kHVServerListRecentTag, this, kYLogLevelDebug, "not saving thumbnail because cloud setting is gone (internet offline?)");
         return kYResultInvalidArguments;
     }
     std::string name = "thumb_" + std::string(uid->UTF8String()) + ".png";

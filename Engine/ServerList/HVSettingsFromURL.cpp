@@ -6,12 +6,13 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr const char* kTag = "HVSettingsFromURL";
+constexpr const char* kHVSettingsFromURLTag = "HVSettingsFromURL";
 constexpr const char* kOwnScheme = "halvane";
 
 // Parameters a stranger's link may not apply without the user's consent.
@@ -22,11 +23,6 @@ constexpr const char* kHeldBackParameters[] = {
     "sshTunnelPort",    "sshTunnelPassword",
 };
 constexpr const char* kNeverAppliedParameters[] = {"ignoreCert"};
-
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
 
 bool equals(const YString* value, const char* utf8)
 {
@@ -44,12 +40,12 @@ bool isOneOf(const YString* key, const char* const* names, size_t count)
 void setOptional(YMutableDictionary* properties, YObject* value, const char* key)
 {
     const YString* string = YCastPtr<YString>(value);
-    if (value && (!string || string->length() > 0)) properties->setObjectForKey(value, text(key));
+    if (value && (!string || string->length() > 0)) properties->setObjectForKey(value, YStr(key));
 }
 
 YSmartPtr<YString> stringProperty(const YDictionary* properties, const char* key)
 {
-    return YCast<YString>(properties->objectForKey(text(key)));
+    return YCast<YString>(properties->objectForKey(YStr(key)));
 }
 
 YSmartPtr<RFBServerSettings> fail(YSmartPtr<YError>* error, YSmartPtr<YString> message)
@@ -63,16 +59,16 @@ YSmartPtr<RFBServerSettings> fail(YSmartPtr<YError>* error, YSmartPtr<YString> m
 YSmartPtr<YString> machineUIDBeforeSuffix(const YString* host, const YString* suffix)
 {
     YSmartPtr<YString> rest = host->substringToIndex(host->length() - suffix->length());
-    YRange dot = rest->rangeOfStringWithOptions(text("."), kYStringBackwards);
+    YRange dot = rest->rangeOfStringWithOptions(YStr("."), kYStringBackwards);
     if (dot.location != YNotFound) rest = rest->substringToIndex(dot.location);
     return rest;
 }
 
 YSmartPtr<YString> connectionTypeFor(const YString* type)
 {
-    if (equals(type, "vnc")) return text("connectionTypeVNC");
-    if (equals(type, "rdp")) return text("connectionTypeRDP");
-    if (equals(type, "hvp") || equals(type, "vesk")) return text("connectionTypeHVP");
+    if (equals(type, "vnc")) return YStr("connectionTypeVNC");
+    if (equals(type, "rdp")) return YStr("connectionTypeRDP");
+    if (equals(type, "hvp") || equals(type, "vesk")) return YStr("connectionTypeHVP");
     return nullptr;
 }
 
@@ -137,25 +133,25 @@ YSmartPtr<RFBServerSettings> HVSettingsFromURL::createSettings(const YDictionary
 {
     if (!properties) properties = YDictionary::dictionary();
     YSmartPtr<YString> description = HVSecretMasking::maskedDescription(properties);
-    YLog(kTag, nullptr, kYLogLevelDebug, "generating settings with properties: %s",
+    YLog(kHVSettingsFromURLTag, nullptr, kYLogLevelDebug, "generating settings with properties: %s",
          description->UTF8String());
 
     YSmartPtr<YString> host = stringProperty(properties, "urlHost");
     if (!host) host = stringProperty(properties, "host");
     host = HVServerSettingsFactory::addressFromURLHost(host);
-    if (!host || host->length() == 0) return fail(error, text("Host is not set"));
+    if (!host || host->length() == 0) return fail(error, YStr("Host is not set"));
 
     bool isCloud = false;
     YSmartPtr<YString> machineUID = cloudMachineUID(host, &isCloud);
-    if (isCloud && machineUID->length() == 0) return fail(error, text("Invalid Computer ID"));
+    if (isCloud && machineUID->length() == 0) return fail(error, YStr("Invalid Computer ID"));
 
     YSmartPtr<YString> type;
     YSmartPtr<YString> scheme = stringProperty(properties, "urlScheme");
     if (scheme && !equals(scheme, kOwnScheme)) {
-        type = equals(scheme, "zavad") ? text("rdp") : scheme;
+        type = equals(scheme, "zavad") ? YStr("rdp") : scheme;
     } else {
         type = stringProperty(properties, "type");
-        if (!type) return fail(error, text("URL must contain 'type' parameter"));
+        if (!type) return fail(error, YStr("URL must contain 'type' parameter"));
     }
     YSmartPtr<YString> connectionType = connectionTypeFor(type);
     if (!connectionType)
@@ -165,14 +161,14 @@ YSmartPtr<RFBServerSettings> HVSettingsFromURL::createSettings(const YDictionary
         isCloud ? HVServerSettingsFactory::createCloudServerSettings(serverList, connectionType, machineUID,
                                                                      machineUID)
                 : HVServerSettingsFactory::createServerSettings(serverList, connectionType, host, host);
-    if (!settings) return fail(error, text("Host is not set"));
+    if (!settings) return fail(error, YStr("Host is not set"));
     // The entry keeps its machine UID in its address and reads it back by the same rule; the name
     // follows what it reads, so that the name and the agent's UID name one machine.
     if (isCloud)
         if (YSmartPtr<YString> stored = settings->agentMachineUID(); stored && stored->length() > 0)
             settings->setName(stored);
     if (YSmartPtr<YString> token = stringProperty(properties, "token"))
-        settings->setValueForKey(token, text("cloudConnectToken"));
+        settings->setValueForKey(token, YStr("cloudConnectToken"));
     return settings;
 }
 

@@ -7,17 +7,13 @@
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Digest/YSHA.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
 const YClassName RDGServerSettings::kClassName = "RDGServerSettings";
 
 namespace {
-
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
 
 bool isEmpty(const YString* value)
 {
@@ -29,9 +25,9 @@ bool isEmpty(const YString* value)
 RDGServerSettings::RDGServerSettings(YKeychain* credentialStore) : HVGatewaySettings(credentialStore)
 {
     YSmartPtr<YGUID> guid = YGUID::guid();
-    dictionary()->setOptionalObjectForKey(guid ? guid->string() : nullptr, text("rdpTsg.UID"));
-    dictionary()->setObjectForKey(YNumber::numberTrue(), text("rdp.tsgUseSameCredentials"));
-    dictionary()->setObjectForKey(YNumber::numberTrue(), text("rdp.tsgBypassLocal"));
+    dictionary()->setOptionalObjectForKey(guid ? guid->string() : nullptr, YStr("rdpTsg.UID"));
+    dictionary()->setObjectForKey(YNumber::numberTrue(), YStr("rdp.tsgUseSameCredentials"));
+    dictionary()->setObjectForKey(YNumber::numberTrue(), YStr("rdp.tsgBypassLocal"));
 }
 
 RDGServerSettings::RDGServerSettings(const YDictionary* dictionary, YKeychain* credentialStore)
@@ -59,7 +55,7 @@ YSmartPtr<YObject> RDGServerSettings::copy() const
 
 bool RDGServerSettings::useSameCredentials() const
 {
-    return dictionary()->boolForKey(text("rdp.tsgUseSameCredentials"));
+    return dictionary()->boolForKey(YStr("rdp.tsgUseSameCredentials"));
 }
 
 // Form and checks
@@ -68,30 +64,30 @@ YSmartPtr<YMutableArray> RDGServerSettings::formItems(const YString*, const YObj
 {
     YSmartPtr<YMutableArray> list = YMutableArray::array();
     addSectionHeader(list, YLocalizedString("RD Gateway", "RD Gateway section"), 0, nullptr, nullptr);
-    addString(list, text("rdp.tsgHost"), nullptr, YLocalizedString("address", "address prompt"), false,
+    addString(list, YStr("rdp.tsgHost"), nullptr, YLocalizedString("address", "address prompt"), false,
               false);
-    addInt(list, text("rdp.tsgPort"), nullptr, text("promptTSGPort"), false);
-    addBool(list, text("rdp.tsgUseSameCredentials"), nullptr, false);
+    addInt(list, YStr("rdp.tsgPort"), nullptr, YStr("promptTSGPort"), false);
+    addBool(list, YStr("rdp.tsgUseSameCredentials"), nullptr, false);
     if (!useSameCredentials()) {
-        addString(list, text("rdp.tsgUsername"), nullptr, YLocalizedString("username", "username prompt"),
+        addString(list, YStr("rdp.tsgUsername"), nullptr, YLocalizedString("username", "username prompt"),
                   true, false);
-        addPassword(list, text("rdp.tsgPassword"), nullptr, YLocalizedString("password", "password prompt"),
+        addPassword(list, YStr("rdp.tsgPassword"), nullptr, YLocalizedString("password", "password prompt"),
                     false);
-        addString(list, text("rdp.tsgDomain"), nullptr,
+        addString(list, YStr("rdp.tsgDomain"), nullptr,
                   YLocalizedString("optional", "optional domain prompt"), false, false);
     }
-    addBool(list, text("rdp.tsgBypassLocal"), nullptr, false);
+    addBool(list, YStr("rdp.tsgBypassLocal"), nullptr, false);
     return list;
 }
 
 YSmartPtr<YMutableArray> RDGServerSettings::validate()
 {
     YSmartPtr<YMutableArray> errors = YMutableArray::array();
-    if (isEmpty(dictionary()->stringForKey(text("rdp.tsgHost"))))
-        addValidateError(errors, this, text("rdp.tsgHost"), text("errorRDPTSGHost"));
-    YSmartPtr<YNumber> port = dictionary()->numberForKey(text("rdp.tsgPort"));
+    if (isEmpty(dictionary()->stringForKey(YStr("rdp.tsgHost"))))
+        addValidateError(errors, this, YStr("rdp.tsgHost"), YStr("errorRDPTSGHost"));
+    YSmartPtr<YNumber> port = dictionary()->numberForKey(YStr("rdp.tsgPort"));
     if (port && (port->longValue() < 1 || port->longValue() > 65535))
-        addValidateError(errors, this, text("rdp.tsgPort"), text("errorRDPTSGPort"));
+        addValidateError(errors, this, YStr("rdp.tsgPort"), YStr("errorRDPTSGPort"));
     return errors;
 }
 
@@ -102,18 +98,18 @@ YSmartPtr<YDictionary> RDGServerSettings::storedDictionary() const
     YSmartPtr<YMutableDictionary> stored = YMutableDictionary::dictionary();
     for (const char* key : {"rdpTsg.UID", "rdp.tsgHost", "rdp.tsgPort", "rdp.tsgDomain", "rdp.tsgBypassLocal",
                             "rdp.tsgUseSameCredentials"})
-        stored->setOptionalObjectForKey(dictionary()->objectForKey(text(key)), text(key));
+        stored->setOptionalObjectForKey(dictionary()->objectForKey(YStr(key)), YStr(key));
     return stored;
 }
 
 YSmartPtr<YString> RDGServerSettings::uid() const
 {
-    return dictionary()->stringForKey(text("rdpTsg.UID"));
+    return dictionary()->stringForKey(YStr("rdpTsg.UID"));
 }
 
 void RDGServerSettings::setUID(const YString* uid)
 {
-    dictionary()->setOptionalObjectForKey(const_cast<YString*>(uid), text("rdpTsg.UID"));
+    dictionary()->setOptionalObjectForKey(const_cast<YString*>(uid), YStr("rdpTsg.UID"));
 }
 
 YSmartPtr<YString> RDGServerSettings::contentUID() const
@@ -130,9 +126,9 @@ YSmartPtr<YString> RDGServerSettings::contentUID() const
 
 YSmartPtr<YString> RDGServerSettings::title() const
 {
-    YSmartPtr<YString> user = dictionary()->stringForKey(text("rdp.tsgUsername"));
-    return titleOf(isEmpty(user) ? nullptr : user.get(), dictionary()->stringForKey(text("rdp.tsgHost")),
-                   dictionary()->numberForKey(text("rdp.tsgPort")));
+    YSmartPtr<YString> user = dictionary()->stringForKey(YStr("rdp.tsgUsername"));
+    return titleOf(isEmpty(user) ? nullptr : user.get(), dictionary()->stringForKey(YStr("rdp.tsgHost")),
+                   dictionary()->numberForKey(YStr("rdp.tsgPort")));
 }
 
 const char* RDGServerSettings::keychainLabelPrefix() const
@@ -148,16 +144,16 @@ void RDGServerSettings::loadCredentials()
     YSmartPtr<YString> account;
     YSmartPtr<YData> secret;
     if (!readItem(&account, &secret)) return;
-    if (account) dictionary()->setObjectForKey(account, text("rdp.tsgUsername"));
+    if (account) dictionary()->setObjectForKey(account, YStr("rdp.tsgUsername"));
     if (YSmartPtr<YString> password = YString::stringWithData(secret, kYStringEncodingUTF8))
-        dictionary()->setObjectForKey(password, text("rdp.tsgPassword"));
+        dictionary()->setObjectForKey(password, YStr("rdp.tsgPassword"));
 }
 
 void RDGServerSettings::saveCredentials()
 {
     if (useSameCredentials()) return;
-    YSmartPtr<YString> password = dictionary()->stringForKey(text("rdp.tsgPassword"));
-    writeItem(dictionary()->stringForKey(text("rdp.tsgUsername")),
+    YSmartPtr<YString> password = dictionary()->stringForKey(YStr("rdp.tsgPassword"));
+    writeItem(dictionary()->stringForKey(YStr("rdp.tsgUsername")),
               password ? password->dataUsingEncoding(kYStringEncodingUTF8) : nullptr);
 }
 
@@ -165,14 +161,14 @@ void RDGServerSettings::saveCredentials()
 
 YSmartPtr<RDGServerSettings> RDGServerSettings::gatewayFromInlineKeys(const RFBServerSettings* entry)
 {
-    if (!entry || !entry->boolForKey(text("rdp.tsgEnabled"))) return nullptr;
+    if (!entry || !entry->boolForKey(YStr("rdp.tsgEnabled"))) return nullptr;
     YSmartPtr<YKeychain> store = entry->credentialStore();
     if (!store) store = YKeychain::sharedKeychain();
     YSmartPtr<RDGServerSettings> gateway = YMake<RDGServerSettings>(store.get());
-    auto take = [&](const char* key) { gateway->setValueForKey(entry->valueForKey(text(key)), text(key)); };
+    auto take = [&](const char* key) { gateway->setValueForKey(entry->valueForKey(YStr(key)), YStr(key)); };
     for (const char* key : {"rdp.tsgHost", "rdp.tsgPort", "rdp.tsgBypassLocal", "rdp.tsgUseSameCredentials"})
         take(key);
-    if (!entry->boolForKey(text("rdp.tsgUseSameCredentials")))
+    if (!entry->boolForKey(YStr("rdp.tsgUseSameCredentials")))
         for (const char* key : {"rdp.tsgUsername", "rdp.tsgPassword", "rdp.tsgDomain"})
             take(key);
     return gateway;

@@ -6,6 +6,7 @@
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/XML/YPropertyListXML.h"
 
 #include <unicode/ustring.h>
@@ -15,23 +16,18 @@
 
 namespace {
 
-constexpr const char* kTag = "RDPFileImport";
+constexpr const char* kRDPFileImportTag = "RDPFileImport";
 constexpr int64_t kDefaultPort = 3389;
-
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
 
 struct Values {
     const YDictionary* properties;
     YSmartPtr<YString> string(const char* key) const
     {
-        return YCast<YString>(properties->objectForKey(text(key)));
+        return YCast<YString>(properties->objectForKey(YStr(key)));
     }
     YSmartPtr<YNumber> number(const char* key) const
     {
-        return YCast<YNumber>(properties->objectForKey(text(key)));
+        return YCast<YNumber>(properties->objectForKey(YStr(key)));
     }
 };
 
@@ -47,10 +43,10 @@ struct Visit {
     int64_t width = 0;
     int64_t height = 0;
 
-    void set(const char* key, YObject* value) { settings->setValueForKey(value, text(key)); }
-    void setBool(const char* key, bool value) { settings->setBool(value, text(key)); }
-    void setInt(const char* key, int32_t value) { settings->setInt(value, text(key)); }
-    void holdBack(const char* key, YObject* value) { heldBack->setObjectForKey(value, text(key)); }
+    void set(const char* key, YObject* value) { settings->setValueForKey(value, YStr(key)); }
+    void setBool(const char* key, bool value) { settings->setBool(value, YStr(key)); }
+    void setInt(const char* key, int32_t value) { settings->setInt(value, YStr(key)); }
+    void holdBack(const char* key, YObject* value) { heldBack->setObjectForKey(value, YStr(key)); }
     // Switching a risky feature off is safe at once; switching it on waits for the user.
     void holdBackSwitch(const char* key, bool on)
     {
@@ -135,7 +131,7 @@ bool visitNumber(Visit& visit, const YString* key, const YNumber* number)
     } else if (is(key, "audiocapturemode")) {
         visit.holdBackSwitch("rdp.redirectSoundRecording", value != 0);
     } else if (is(key, "DriveRedirectionMode")) {
-        if (const char* mode = disksMode(value)) visit.holdBack("rdp.redirectFilesMode", text(mode));
+        if (const char* mode = disksMode(value)) visit.holdBack("rdp.redirectFilesMode", YStr(mode));
     } else if (is(key, "desktopwidth")) {
         visit.width = value;
     } else if (is(key, "desktopheight")) {
@@ -147,7 +143,7 @@ bool visitNumber(Visit& visit, const YString* key, const YNumber* number)
     } else if (is(key, "ColorDepth")) {
         visit.setInt("rdp.colorDepth", value == 1 ? 16 : 32);
     } else if (is(key, "audiomode") || is(key, "AudioRedirectionMode")) {
-        if (const char* mode = soundMode(value)) visit.set("rdp.redirectSound", text(mode));
+        if (const char* mode = soundMode(value)) visit.set("rdp.redirectSound", YStr(mode));
     } else {
         return false;
     }
@@ -181,8 +177,8 @@ bool visitString(Visit& visit, const YString* key, const YString* value)
 bool visitDictionary(Visit& visit, const YString* key, const YDictionary* value)
 {
     if (!is(key, "DesktopSize")) return false;
-    YSmartPtr<YNumber> width = YCast<YNumber>(value->objectForKey(text("DesktopWidth")));
-    YSmartPtr<YNumber> height = YCast<YNumber>(value->objectForKey(text("DesktopHeight")));
+    YSmartPtr<YNumber> width = YCast<YNumber>(value->objectForKey(YStr("DesktopWidth")));
+    YSmartPtr<YNumber> height = YCast<YNumber>(value->objectForKey(YStr("DesktopHeight")));
     if (width && height)
         RDPFileImport::applyDesktopSize(width->longValue(), height->longValue(), visit.settings);
     return true;
@@ -233,7 +229,7 @@ bool isKnownKey(const YString* key)
 void logUnknown(const YString* key, const YObject* value)
 {
     const char* kind = YCastPtr<YString>(value) ? "string" : YCastPtr<YNumber>(value) ? "number" : "other";
-    YLog(kTag, nullptr, kYLogLevelDebug, "unknown parameter %s with a %s value", key->UTF8String(), kind);
+    YLog(kRDPFileImportTag, nullptr, kYLogLevelDebug, "unknown parameter %s with a %s value", key->UTF8String(), kind);
 }
 
 void visitKey(Visit& visit, const YString* key, const YObject* value)
@@ -320,14 +316,14 @@ YSmartPtr<YMutableDictionary> RDPFileImport::parseText(const YString* text)
 {
     YSmartPtr<YMutableDictionary> result = YMutableDictionary::dictionary();
     if (!text) return result;
-    YSmartPtr<YArray> lines = text->componentsSeparatedByString(::text("\n"));
+    YSmartPtr<YArray> lines = text->componentsSeparatedByString(YStr("\n"));
     for (uint64_t i = 0; i < lines->count(); ++i) {
         const YString* line = YCastPtr<YString>(lines->objectAtIndex(i));
         if (!line) continue;
-        YRange first = line->rangeOfString(::text(":"));
+        YRange first = line->rangeOfString(YStr(":"));
         if (first.location == YNotFound) continue;
         YRange rest = YMakeRange(first.location + 1, line->length() - first.location - 1);
-        YRange second = line->rangeOfStringWithOptionsInRange(::text(":"), 0, rest);
+        YRange second = line->rangeOfStringWithOptionsInRange(YStr(":"), 0, rest);
         if (second.location == YNotFound) continue;
         YSmartPtr<YString> key = line->substringToIndex(first.location)->stringByTrimmingWhitespace();
         YSmartPtr<YString> type =
@@ -356,14 +352,14 @@ void RDPFileImport::splitHostPort(const YString* value, YSmartPtr<YString>* host
     if (!value) return;
     YSmartPtr<YString> portText;
     if (value->length() > 0 && value->characterAtIndex(0) == u'[') {
-        YRange close = value->rangeOfString(text("]"));
+        YRange close = value->rangeOfString(YStr("]"));
         if (close.location == YNotFound) return;
         YSmartPtr<YString> after = value->substringFromIndex(close.location + 1);
         if (after->length() > 0 && after->characterAtIndex(0) != u':') return;
         *host = value->substringWithRange(YMakeRange(1, close.location - 1));
         if (after->length() > 0) portText = after->substringFromIndex(1);
     } else {
-        YRange colon = value->rangeOfString(text(":"));
+        YRange colon = value->rangeOfString(YStr(":"));
         if (colon.location == YNotFound) return;
         YSmartPtr<YString> after = value->substringFromIndex(colon.location + 1);
         if (containsUnit(after, u':')) return; // a bare IPv6 address
@@ -378,13 +374,13 @@ void RDPFileImport::splitHostPort(const YString* value, YSmartPtr<YString>* host
 void RDPFileImport::splitUserDomain(YSmartPtr<YString>* domain, YSmartPtr<YString>* user)
 {
     if (!*user) return;
-    YRange at = (*user)->rangeOfString(text("@"));
+    YRange at = (*user)->rangeOfString(YStr("@"));
     if (at.location != YNotFound) {
         *domain = (*user)->substringFromIndex(at.location + 1);
         *user = (*user)->substringToIndex(at.location);
         return;
     }
-    YRange slash = (*user)->rangeOfString(text("\\"));
+    YRange slash = (*user)->rangeOfString(YStr("\\"));
     if (slash.location != YNotFound) {
         *domain = (*user)->substringToIndex(slash.location);
         *user = (*user)->substringFromIndex(slash.location + 1);
@@ -395,15 +391,15 @@ void RDPFileImport::applyDesktopSize(int64_t width, int64_t height, RFBServerSet
 {
     static const int64_t kSizes[][2] = {{2048, 1536}, {1920, 1080}, {1440, 900}, {1280, 1024}, {1280, 800},
                                         {1136, 640},  {1024, 768},  {1024, 640}, {960, 640},   {800, 600}};
-    YSmartPtr<YString> profile = text("rdp.desktopSizeProfileCustom");
+    YSmartPtr<YString> profile = YStr("rdp.desktopSizeProfileCustom");
     for (const auto& size : kSizes)
         if (size[0] == width && size[1] == height)
             profile =
                 YString::stringWithFormat("rdp.desktopSizeProfile%lldx%lld", static_cast<long long>(width),
                                           static_cast<long long>(height));
-    settings->setValueForKey(profile, text("rdp.desktopSizeProfile"));
-    settings->setValueForKey(YNumber::numberWithLongLong(width), text("rdp.desktopWidth"));
-    settings->setValueForKey(YNumber::numberWithLongLong(height), text("rdp.desktopHeight"));
+    settings->setValueForKey(profile, YStr("rdp.desktopSizeProfile"));
+    settings->setValueForKey(YNumber::numberWithLongLong(width), YStr("rdp.desktopWidth"));
+    settings->setValueForKey(YNumber::numberWithLongLong(height), YStr("rdp.desktopHeight"));
 }
 
 YResult RDPFileImport::applyProperties(const YString* name, const YDictionary* properties,
@@ -416,7 +412,7 @@ YResult RDPFileImport::applyProperties(const YString* name, const YDictionary* p
     int64_t port = -1;
     if (!addressOf(values, &address, &port)) return -1;
     YSmartPtr<RFBServerSettings> created =
-        HVServerSettingsFactory::createServerSettings(serverList, text("connectionTypeRDP"), name, address);
+        HVServerSettingsFactory::createServerSettings(serverList, YStr("connectionTypeRDP"), name, address);
     if (!created) return -1;
     if (port > 0) created->setPort(static_cast<int32_t>(port));
 
@@ -425,10 +421,10 @@ YResult RDPFileImport::applyProperties(const YString* name, const YDictionary* p
     YSmartPtr<YString> user = values.string("UserName");
     if (!user) user = values.string("username");
     if (user && !domain) splitUserDomain(&domain, &user);
-    if (isNonEmpty(domain)) created->setValueForKey(domain, text("rdp.domain"));
-    if (isNonEmpty(user)) created->setValueForKey(user, text("rdp.username"));
+    if (isNonEmpty(domain)) created->setValueForKey(domain, YStr("rdp.domain"));
+    if (isNonEmpty(user)) created->setValueForKey(user, YStr("rdp.username"));
     if (propertyList)
-        created->setValueForKey(text("rdp.performanceProfileCustom"), text("rdp.performanceProfile"));
+        created->setValueForKey(YStr("rdp.performanceProfileCustom"), YStr("rdp.performanceProfile"));
 
     YSmartPtr<YMutableDictionary> held =
         heldBack ? YSmartPtr<YMutableDictionary>(heldBack) : YMutableDictionary::dictionary();

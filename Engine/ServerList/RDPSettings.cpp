@@ -9,26 +9,15 @@
 
 #include <initializer_list>
 
+using rfb_settings::addKeys;
 using rfb_settings::isEmpty;
+using rfb_settings::isOneOf;
 using rfb_settings::sameText;
 using rfb_settings::text;
 
 const YClassName RDPSettings::kClassName = "RDPSettings";
 
 namespace {
-
-void addKeys(YMutableArray* list, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys)
-        list->addObject(text(key));
-}
-
-bool isOneOf(const YString* key, std::initializer_list<const char*> keys)
-{
-    for (const char* candidate : keys)
-        if (sameText(key, candidate)) return true;
-    return false;
-}
 
 // One secret of the entry and its name in the keychain dictionary.
 struct StoredKey {

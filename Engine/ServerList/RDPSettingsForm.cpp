@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 using rfb_settings::isEmpty;
+using rfb_settings::isOneOf;
 using rfb_settings::sameText;
 using rfb_settings::text;
 using settings_form::limited;
@@ -22,13 +23,6 @@ using settings_form::titles;
 using settings_form::typed;
 
 namespace {
-
-bool isOneOf(const YString* key, std::initializer_list<const char*> keys)
-{
-    for (const char* candidate : keys)
-        if (sameText(key, candidate)) return true;
-    return false;
-}
 
 constexpr Title fixed(const char* size)
 {
@@ -61,7 +55,7 @@ YSmartPtr<YDictionary> sizeProfileItem()
 }
 
 // The choice lists other than the desktop size, or null.
-YSmartPtr<YDictionary> choiceItem(const YString* key)
+YSmartPtr<YDictionary> rdpChoiceItem(const YString* key)
 {
     if (sameText(key, "rdp.desktopSizeProfile")) return sizeProfileItem();
     if (sameText(key, "rdp.desktopScaleProfile"))
@@ -155,7 +149,7 @@ constexpr std::initializer_list<const char*> kSwitches = {
 YSmartPtr<YDictionary> RDPSettings::formItemForKey(const YString* key) const
 {
     if (YSmartPtr<YDictionary> item = fieldItem(key)) return item;
-    if (YSmartPtr<YDictionary> item = choiceItem(key)) return item;
+    if (YSmartPtr<YDictionary> item = rdpChoiceItem(key)) return item;
     if (isOneOf(key, kSwitches)) return typed("bool");
     return RFBServerSettings::formItemForKey(key);
 }

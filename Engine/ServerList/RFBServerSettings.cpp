@@ -15,6 +15,7 @@
 #include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
+using rfb_settings::addKeys;
 using rfb_settings::isEmpty;
 using rfb_settings::kAuthPublicKey;
 using rfb_settings::sameText;
@@ -486,16 +487,6 @@ bool RFBServerSettings::isVNCOrHVP() const
 }
 
 // Key lists
-
-namespace {
-
-void addKeys(YMutableArray* list, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys)
-        list->addObject(text(key));
-}
-
-} // namespace
 
 YSmartPtr<YMutableArray> RFBServerSettings::sharedKeys() const
 {

@@ -18,7 +18,7 @@ using rfb_settings::text;
 
 namespace {
 
-constexpr const char* kLogTag = "RFBServerSettings";
+constexpr const char* kRFBServerSettingsCredentialsLogTag = "RFBServerSettings";
 
 } // namespace
 
@@ -143,7 +143,7 @@ YResult RFBServerSettings::saveCredentials()
 YResult RFBServerSettings::removeStoredCredentials()
 {
     YSmartPtr<YString> uid = serverUid();
-    YLog(kLogTag, this, kYLogLevelDebug, "item %s", uid ? uid->UTF8String() : "(null)");
+    YLog(kRFBServerSettingsCredentialsLogTag, this, kYLogLevelDebug, "item %s", uid ? uid->UTF8String() : "(null)");
     if (!credentialStore_ || !uid) return kYResultOK;
     YResult current = credentialStore_->removePasswordForService(uid);
     YResult legacy = credentialStore_->removePasswordForAccount(legacyCredentialItemName(uid));

@@ -4,24 +4,22 @@
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBServerSettingsKeys.h"
 #include "Engine/ServerList/SSHServerSettings.h"
+#include "Engine/ServerList/SettingsFormItems.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YNumber.h"
 
 #include <initializer_list>
 
 using rfb_settings::isEmpty;
+using rfb_settings::isOneOf;
 using rfb_settings::sameText;
 using rfb_settings::text;
+using settings_form::prompted;
+using settings_form::select;
+using settings_form::texts;
+using settings_form::typed;
 
 namespace {
-
-YSmartPtr<YArray> texts(std::initializer_list<const char*> values)
-{
-    YSmartPtr<YMutableArray> list = YMutableArray::array();
-    for (const char* value : values)
-        list->addObject(text(value));
-    return list;
-}
 
 YSmartPtr<YArray> localized(std::initializer_list<const char*> values)
 {
@@ -31,38 +29,11 @@ YSmartPtr<YArray> localized(std::initializer_list<const char*> values)
     return list;
 }
 
-YSmartPtr<YDictionary> typed(const char* type)
-{
-    return YDictionary::dictionaryWithObjectForKey(text(type), text("type"));
-}
-
-YSmartPtr<YDictionary> prompted(const char* type, const char* prompt)
-{
-    return YDictionary::dictionaryWithObjectsAndKeys(text(type).get(), text("type").get(), text(prompt).get(),
-                                                     text("promptValue").get(), nullptr);
-}
-
-YSmartPtr<YDictionary> select(const YArray* values, const YArray* friendlyValues)
-{
-    YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
-    item->setObjectForKey(text("select"), text("type"));
-    item->setObjectForKey(const_cast<YArray*>(values), text("values"));
-    item->setOptionalObjectForKey(const_cast<YArray*>(friendlyValues), text("friendlyValues"));
-    return item;
-}
-
 YSmartPtr<YDictionary> range(int32_t minimum, int32_t maximum)
 {
     return YDictionary::dictionaryWithObjectsAndKeys(
         text("range").get(), text("type").get(), YNumber::numberWithInt(minimum).get(),
         text("minValue").get(), YNumber::numberWithInt(maximum).get(), text("maxValue").get(), nullptr);
-}
-
-bool isOneOf(const YString* key, std::initializer_list<const char*> keys)
-{
-    for (const char* candidate : keys)
-        if (sameText(key, candidate)) return true;
-    return false;
 }
 
 constexpr std::initializer_list<const char*> kKioskSwitches = {

@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YResult.h"
 
+using rfb_settings::addKeys;
 using rfb_settings::sameText;
 using rfb_settings::text;
 
@@ -72,12 +73,6 @@ YSmartPtr<YMutableArray> defaultEncodings()
     for (int32_t number : kDefaultEncodings)
         result->addObject(pair(YNumber::numberWithInt(number).get(), true));
     return result;
-}
-
-void addKeys(YMutableArray* list, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys)
-        list->addObject(text(key));
 }
 
 } // namespace

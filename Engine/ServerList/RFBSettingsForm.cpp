@@ -76,7 +76,7 @@ YSmartPtr<YDictionary> credentialItem(const YString* key)
     return nullptr;
 }
 
-YSmartPtr<YDictionary> choiceItem(const YString* key)
+YSmartPtr<YDictionary> rfbChoiceItem(const YString* key)
 {
     if (sameText(key, "serverType"))
         return select(
@@ -107,7 +107,7 @@ YSmartPtr<YDictionary> RFBSettings::formItemForKey(const YString* key) const
     if (sameText(key, "port")) return prompted("int", "promptPort");
     if (sameText(key, "ard.port")) return prompted("int", "promptARDPort");
     if (YSmartPtr<YDictionary> item = credentialItem(key)) return item;
-    if (YSmartPtr<YDictionary> item = choiceItem(key)) return item;
+    if (YSmartPtr<YDictionary> item = rfbChoiceItem(key)) return item;
     if (sameText(key, "generic.preferredEncodings")) return typed("multiselect");
     if (sameText(key, "generic.preferredBpp")) {
         // Apple servers offer no 8-bit picture.

@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Digest/YSHA.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
@@ -16,17 +17,12 @@ const YClassName SSHServerSettings::kClassName = "SSHServerSettings";
 
 namespace {
 
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
-
 bool isEmpty(const YString* value)
 {
     return !value || value->length() == 0;
 }
 
-constexpr const char* kLogTag = "SSHServerSettings";
+constexpr const char* kSSHServerSettingsLogTag = "SSHServerSettings";
 constexpr const char* kPasswordOrInteractive = "ssh.tunnelAuthType.passwordOrInteractive";
 constexpr const char* kPublicKey = "ssh.tunnelAuthType.publickey";
 
@@ -36,7 +32,7 @@ SSHServerSettings::SSHServerSettings(YKeychain* credentialStore) : HVGatewaySett
 {
     YSmartPtr<YGUID> guid = YGUID::guid();
     if (YSmartPtr<YString> uid = guid ? guid->string() : nullptr) setOptional(uid, "ssh.tunnelUID");
-    setOptional(text(kPasswordOrInteractive), "ssh.tunnelAuthType");
+    setOptional(YStr(kPasswordOrInteractive), "ssh.tunnelAuthType");
 }
 
 SSHServerSettings::SSHServerSettings(const YDictionary* dictionary, YKeychain* credentialStore)
@@ -68,24 +64,24 @@ YSmartPtr<YMutableArray> SSHServerSettings::formItems(const YString*, const YObj
 {
     YSmartPtr<YMutableArray> list = YMutableArray::array();
     addSectionHeader(list, YLocalizedString("SSH Server", "SSH Server section"), 0, nullptr, nullptr);
-    addString(list, text("ssh.tunnelHost"), YLocalizedString("Host", "SSH Host"),
+    addString(list, YStr("ssh.tunnelHost"), YLocalizedString("Host", "SSH Host"),
               YLocalizedString("required", nullptr), false, false);
-    addInt(list, text("ssh.tunnelPort"), YLocalizedString("Port", "SSH Port"), text("promptSSHTunnelPort"),
+    addInt(list, YStr("ssh.tunnelPort"), YLocalizedString("Port", "SSH Port"), YStr("promptSSHTunnelPort"),
            false);
-    addString(list, text("ssh.tunnelUsername"), YLocalizedString("Username", "SSH Username"),
+    addString(list, YStr("ssh.tunnelUsername"), YLocalizedString("Username", "SSH Username"),
               YLocalizedString("required", "SSH Username prompt"), false, false);
     addSectionHeader(list, YLocalizedString("Authentication", "SSH Server Auth section"), 0, nullptr,
                      nullptr);
     YSmartPtr<YArray> types =
-        YArray::arrayWithObjects({text(kPasswordOrInteractive).get(), text(kPublicKey).get()});
-    addSelect(list, text("ssh.tunnelAuthType"), types, nullptr, false);
+        YArray::arrayWithObjects({YStr(kPasswordOrInteractive).get(), YStr(kPublicKey).get()});
+    addSelect(list, YStr("ssh.tunnelAuthType"), types, nullptr, false);
     if (usesPassword()) {
-        addPassword(list, text("ssh.tunnelPassword"), YLocalizedString("Password", "SSH Password"),
+        addPassword(list, YStr("ssh.tunnelPassword"), YLocalizedString("Password", "SSH Password"),
                     YLocalizedString("password", "ssh tunnel password prompt"), true);
     } else if (usesPublicKey()) {
-        addPrivateKey(list, text("ssh.tunnelPrivateKeyPathContent"), nullptr,
-                      text("promptSSHTunnelPrivateKeyContent"));
-        addPassword(list, text("ssh.tunnelPublicKeyPassphrase"),
+        addPrivateKey(list, YStr("ssh.tunnelPrivateKeyPathContent"), nullptr,
+                      YStr("promptSSHTunnelPrivateKeyContent"));
+        addPassword(list, YStr("ssh.tunnelPublicKeyPassphrase"),
                     YLocalizedString("Passphrase", "SSH Passphrase"),
                     YLocalizedString("passphrase", "ssh tunnel passphrase prompt"), true);
     }
@@ -96,7 +92,7 @@ YSmartPtr<YMutableArray> SSHServerSettings::validate()
 {
     YSmartPtr<YMutableArray> errors = YMutableArray::array();
     auto report = [this, &errors](const char* key, const char* message) {
-        addValidateError(errors, this, text(key), text(message));
+        addValidateError(errors, this, YStr(key), YStr(message));
     };
     if (isEmpty(host())) report("ssh.tunnelHost", "errorSSHTunnelHost");
     if (isEmpty(username())) report("ssh.tunnelUsername", "errorSSHTunnelUsername");
@@ -113,13 +109,13 @@ YSmartPtr<YDictionary> SSHServerSettings::storedDictionary() const
     YSmartPtr<YMutableDictionary> stored = YMutableDictionary::dictionary();
     for (const char* key :
          {"ssh.tunnelUID", "ssh.tunnelHost", "ssh.tunnelPort", "ssh.tunnelUsername", "ssh.tunnelAuthType"})
-        stored->setOptionalObjectForKey(dictionary()->objectForKey(text(key)), text(key));
+        stored->setOptionalObjectForKey(dictionary()->objectForKey(YStr(key)), YStr(key));
     return stored;
 }
 
 YSmartPtr<YString> SSHServerSettings::uid() const
 {
-    return dictionary()->stringForKey(text("ssh.tunnelUID"));
+    return dictionary()->stringForKey(YStr("ssh.tunnelUID"));
 }
 
 void SSHServerSettings::setUID(const YString* uid)
@@ -141,7 +137,7 @@ YSmartPtr<YString> SSHServerSettings::title() const
 {
     YSmartPtr<YString> shownHost = host();
     if (!shownHost) shownHost = YLocalizedString("<same host>", "No SSH host");
-    return titleOf(username(), shownHost, dictionary()->numberForKey(text("ssh.tunnelPort")));
+    return titleOf(username(), shownHost, dictionary()->numberForKey(YStr("ssh.tunnelPort")));
 }
 
 const char* SSHServerSettings::keychainLabelPrefix() const
@@ -154,7 +150,7 @@ const char* SSHServerSettings::keychainLabelPrefix() const
 void SSHServerSettings::loadCredentials()
 {
     YSmartPtr<YString> label = keychainLabel();
-    YLog(kLogTag, this, kYLogLevelDebug, "Checking %s", label ? label->UTF8String() : "(null)");
+    YLog(kSSHServerSettingsLogTag, this, kYLogLevelDebug, "Checking %s", label ? label->UTF8String() : "(null)");
     YSmartPtr<YString> account;
     YSmartPtr<YData> secret;
     if (!readItem(&account, &secret)) return;
@@ -172,15 +168,15 @@ void SSHServerSettings::loadPublicKeyItem(const YData* secret)
     YSmartPtr<YObject> object = YPropertyList::objectWithBinaryData(secret);
     if (!object) {
         // The older item kept the passphrase alone, as text.
-        YLog(kLogTag, this, kYLogLevelDebug, "old school private key passphase");
+        YLog(kSSHServerSettingsLogTag, this, kYLogLevelDebug, "old school private key passphase");
         if (YSmartPtr<YString> passphrase = YString::stringWithData(secret, kYStringEncodingUTF8))
             setPublicKeyPassphrase(passphrase);
         return;
     }
     YDictionary* stored = YCastPtr<YDictionary>(object.get());
     if (!stored) return;
-    setPublicKeyPassphrase(stored->stringForKey(text("privateKeyPassphrase")));
-    setPrivateKeyContent(stored->dataForKey(text("privateKey")));
+    setPublicKeyPassphrase(stored->stringForKey(YStr("privateKeyPassphrase")));
+    setPrivateKeyContent(stored->dataForKey(YStr("privateKey")));
 }
 
 void SSHServerSettings::saveCredentials()
@@ -191,35 +187,35 @@ void SSHServerSettings::saveCredentials()
         secret = password ? password->dataUsingEncoding(kYStringEncodingUTF8) : nullptr;
     } else {
         YSmartPtr<YMutableDictionary> stored = YMutableDictionary::dictionary();
-        stored->setOptionalObjectForKey(publicKeyPassphrase(), text("privateKeyPassphrase"));
-        stored->setOptionalObjectForKey(privateKeyContent(), text("privateKey"));
+        stored->setOptionalObjectForKey(publicKeyPassphrase(), YStr("privateKeyPassphrase"));
+        stored->setOptionalObjectForKey(privateKeyContent(), YStr("privateKey"));
         secret = YPropertyListWriter::binaryDataWithObject(stored);
     }
     if (writeItem(username(), secret) < 0)
-        YLog(kLogTag, this, kYLogLevelDebug, "failed to save ssh auth to keychain");
+        YLog(kSSHServerSettingsLogTag, this, kYLogLevelDebug, "failed to save ssh auth to keychain");
 }
 
 // Accessors
 
 void SSHServerSettings::setOptional(YObject* value, const char* key)
 {
-    dictionary()->setOptionalObjectForKey(value, text(key));
+    dictionary()->setOptionalObjectForKey(value, YStr(key));
 }
 
 YSmartPtr<YString> SSHServerSettings::host() const
 {
-    return dictionary()->stringForKey(text("ssh.tunnelHost"));
+    return dictionary()->stringForKey(YStr("ssh.tunnelHost"));
 }
 
 YSmartPtr<YString> SSHServerSettings::username() const
 {
-    return dictionary()->stringForKey(text("ssh.tunnelUsername"));
+    return dictionary()->stringForKey(YStr("ssh.tunnelUsername"));
 }
 
 YSmartPtr<YString> SSHServerSettings::authType() const
 {
-    YSmartPtr<YString> type = dictionary()->stringForKey(text("ssh.tunnelAuthType"));
-    return type ? type : text(kPasswordOrInteractive);
+    YSmartPtr<YString> type = dictionary()->stringForKey(YStr("ssh.tunnelAuthType"));
+    return type ? type : YStr(kPasswordOrInteractive);
 }
 
 bool SSHServerSettings::usesPublicKey() const
@@ -234,23 +230,23 @@ bool SSHServerSettings::usesPassword() const
 
 int64_t SSHServerSettings::port() const
 {
-    YSmartPtr<YNumber> number = dictionary()->numberForKey(text("ssh.tunnelPort"));
+    YSmartPtr<YNumber> number = dictionary()->numberForKey(YStr("ssh.tunnelPort"));
     return number ? number->longValue() : 22;
 }
 
 YSmartPtr<YString> SSHServerSettings::password() const
 {
-    return dictionary()->stringForKey(text("ssh.tunnelPassword"));
+    return dictionary()->stringForKey(YStr("ssh.tunnelPassword"));
 }
 
 YSmartPtr<YString> SSHServerSettings::publicKeyPassphrase() const
 {
-    return dictionary()->stringForKey(text("ssh.tunnelPublicKeyPassphrase"));
+    return dictionary()->stringForKey(YStr("ssh.tunnelPublicKeyPassphrase"));
 }
 
 YSmartPtr<YData> SSHServerSettings::privateKeyContent() const
 {
-    return usesPublicKey() ? dictionary()->dataForKey(text("ssh.tunnelPrivateKeyPathContent")) : nullptr;
+    return usesPublicKey() ? dictionary()->dataForKey(YStr("ssh.tunnelPrivateKeyPathContent")) : nullptr;
 }
 
 void SSHServerSettings::setHost(const YString* host)

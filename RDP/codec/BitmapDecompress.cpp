@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kTag = "hrdpbitmap";
+const char* const kBitmapDecompressTag = "hrdpbitmap";
 
 // The RDP 6.0 planar stream of a 32-bit bitmap: alpha (unless the header omits it), red, green
 // and blue planes, raw or RLE; the stream's first row is the bitmap's last.
@@ -20,7 +20,7 @@ bool planarBitmap(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t widt
     if (size < 1) return false;
     uint8_t header = src[0];
     if (header & 0x07) {
-        YLog(kTag, nullptr, kYLogLevelDebug, "non RGBA, failing\n");
+        YLog(kBitmapDecompressTag, nullptr, kYLogLevelDebug, "non RGBA, failing\n");
         return false;
     }
     if (header & 0x08) return false;
@@ -38,7 +38,7 @@ bool planarBitmap(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t widt
     }
     if (!rle) at++;
     if (at != size) {
-        YLog(kTag, nullptr, kYLogLevelDebug, "epic\n");
+        YLog(kBitmapDecompressTag, nullptr, kYLogLevelDebug, "epic\n");
         return false;
     }
     ptrdiff_t step = ptrdiff_t(width) * 4;

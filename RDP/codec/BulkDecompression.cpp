@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kTag = "mmpc_dec";
+const char* const kBulkDecompressionTag = "mmpc_dec";
 
 // Reads most significant bit first; bits past the payload are not there (callers check first).
 class MsbBitReader {
@@ -158,7 +158,7 @@ bool decodeMppc(rdp_mppc_dec* dec, const uint8_t* data, size_t length, bool rdp5
 bool hasHistory(rdp_mppc_dec* dec, const char* name)
 {
     if (dec && dec->history_buf) return true;
-    YLog(kTag, nullptr, kYLogLevelDebug, "%s: null\n", name);
+    YLog(kBulkDecompressionTag, nullptr, kYLogLevelDebug, "%s: null\n", name);
     return false;
 }
 
@@ -251,14 +251,14 @@ int mppc_decompress(rdp_mppc_dec* dec, const uint8_t* cbuf, int len, int ctype, 
     case PACKET_COMPR_TYPE_RDP61:
         return 0;
     default:
-        YLog(kTag, nullptr, kYLogLevelDebug, "invalid RDP compression code 0x%2.2x\n", type);
+        YLog(kBulkDecompressionTag, nullptr, kYLogLevelDebug, "invalid RDP compression code 0x%2.2x\n", type);
         return 0;
     }
 }
 
 int decompress_rdp_4(rdp_mppc_dec* dec, const uint8_t* cbuf, int len, int ctype, uint32_t* roff, uint32_t* rlen)
 {
-    YLog(kTag, nullptr, kYLogLevelDebug, "decompress_rdp_4:\n");
+    YLog(kBulkDecompressionTag, nullptr, kYLogLevelDebug, "decompress_rdp_4:\n");
     if (!hasHistory(dec, "decompress_rdp_4")) return 0;
     return decompressMppc(dec, cbuf, len, ctype, roff, rlen, false);
 }
@@ -277,6 +277,6 @@ int decompress_rdp_6(rdp_mppc_dec* dec, const uint8_t* cbuf, int len, int ctype,
     if (len < 0 || (len > 0 && !cbuf)) return 0;
     prepare(dec, ctype, true, roff, rlen);
     if (!(ctype & PACKET_COMPRESSED)) return appendPlain(dec, cbuf, size_t(len), rlen) ? 1 : 0;
-    YLog(kTag, nullptr, kYLogLevelDebug, "decompress_rdp_6: compressed payloads are not supported\n");
+    YLog(kBulkDecompressionTag, nullptr, kYLogLevelDebug, "decompress_rdp_6: compressed payloads are not supported\n");
     return 0;
 }

@@ -29,11 +29,6 @@ void hrdp_clrconv_free(HCLRCONV clrconv)
 
 namespace {
 
-int bytesPerPixel(int bpp)
-{
-    return (bpp + 7) / 8;
-}
-
 size_t pixelOffset(int x, int y, int width, int bpp)
 {
     return (size_t(y) * size_t(width) + size_t(x)) * size_t(bytesPerPixel(bpp));

@@ -9,11 +9,6 @@
 
 namespace {
 
-int bytesPerPixel(int bpp)
-{
-    return (bpp + 7) / 8;
-}
-
 // One converter per supported (source, destination) pair; each writes `count` pixels.
 typedef void (*PixelConverter)(const uint8_t* src, uint8_t* dst, size_t count, HCLRCONV c);
 

@@ -4,6 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+// Bytes a pixel of `bpp` bits takes.
+inline int bytesPerPixel(int bpp)
+{
+    return (bpp + 7) / 8;
+}
+
 inline uint8_t widen5(uint32_t c)
 {
     return uint8_t((c << 3) | (c >> 2));

@@ -18,7 +18,7 @@ const uint8_t kRdpTsskExponent[4] = {0x5b, 0x7b, 0x88, 0xc0};
 
 namespace {
 
-constexpr const char* kTag = "certificate";
+constexpr const char* kRdpCertificateTag = "certificate";
 constexpr uint32_t kRsa1Magic = 0x31415352;
 constexpr uint32_t kSignatureLength = 64;
 constexpr uint32_t kKeyBlobHeader = 20;
@@ -36,7 +36,7 @@ bool keepModulus(rdpServerCertificate* c, const uint8_t* bytes, uint32_t length)
 
 bool proprietaryError(int number)
 {
-    rdp_log(kTag, "certificate_read_server_proprietary_certificate: parse error %d\n", number);
+    rdp_log(kRdpCertificateTag, "certificate_read_server_proprietary_certificate: parse error %d\n", number);
     return false;
 }
 
@@ -45,12 +45,12 @@ bool proprietaryError(int number)
 bool certificate_key_is_usable(uint32_t modulusLength, const uint8_t exponent[4])
 {
     if (modulusLength < kRdpRsaModulusMin || modulusLength > kRdpRsaModulusMax) {
-        rdp_log(kTag, "unusable RSA modulus of %u bytes (%u to %u allowed)", modulusLength, kRdpRsaModulusMin,
+        rdp_log(kRdpCertificateTag, "unusable RSA modulus of %u bytes (%u to %u allowed)", modulusLength, kRdpRsaModulusMin,
                 kRdpRsaModulusMax);
         return false;
     }
     if ((exponent[0] | exponent[1] | exponent[2] | exponent[3]) == 0) {
-        rdp_log(kTag, "RSA public exponent is zero");
+        rdp_log(kRdpCertificateTag, "RSA public exponent is zero");
         return false;
     }
     return true;
@@ -103,7 +103,7 @@ bool certificate_parse_server_certificate(rdpServerCertificate* certificate, con
     const uint32_t version = ws_get_u32(s.get()) & 0x7FFFFFFF;
     if (version == 1) return certificate_read_server_proprietary_certificate(certificate, s.get());
     if (version == 2) return certificate_parse_x509_chain(certificate, s.get());
-    rdp_log(kTag, "invalid certificate chain version:%d\n", int(version));
+    rdp_log(kRdpCertificateTag, "invalid certificate chain version:%d\n", int(version));
     return false;
 }
 
@@ -120,7 +120,7 @@ bool certificate_read_server_proprietary_certificate(rdpServerCertificate* certi
     if (blobLength < kKeyBlobHeader) return proprietaryError(3);
     const uint64_t blobEnd = ws_position(s) + blobLength;
     if (ws_get_u32(s) != kRsa1Magic) {
-        rdp_log(kTag, "gcc_process_server_public_key: magic error\n");
+        rdp_log(kRdpCertificateTag, "gcc_process_server_public_key: magic error\n");
         return proprietaryError(3);
     }
     const uint32_t keyLength = ws_get_u32(s);
@@ -140,7 +140,7 @@ bool certificate_read_server_proprietary_certificate(rdpServerCertificate* certi
     if (signatureLength > ws_remaining(s)) return false;
     if (signatureLength != kRdpProprietarySignatureLength) {
         rdp_log(
-            kTag,
+            kRdpCertificateTag,
             "certificate_process_server_public_signature: invalid signature length (got %d, expected %d)\n",
             int(signatureLength), int(kRdpProprietarySignatureLength));
         return false;
@@ -169,7 +169,7 @@ bool certificate_process_server_public_signature(const uint8_t* signedBytes, uin
         valid && std::memcmp(decrypted, hash, sizeof hash) == 0 && decrypted[16] == 0 && decrypted[62] == 1;
     for (uint32_t i = 17; i < 62; ++i)
         valid = valid && decrypted[i] == 0xFF;
-    if (!valid) rdp_log(kTag, "certificate_process_server_public_signature: invalid signature\n");
+    if (!valid) rdp_log(kRdpCertificateTag, "certificate_process_server_public_signature: invalid signature\n");
     return valid;
 }
 
@@ -180,7 +180,7 @@ bool certificate_parse_x509_chain(rdpServerCertificate* certificate, wStream* s)
     // Each certificate takes at least its 4-byte length: a larger count cannot be real, and is
     // refused before the chain is sized from it.
     if (count > ws_remaining(s) / 4) {
-        rdp_log(kTag, "certificate chain of %u certificates in %u bytes", count, uint32_t(ws_remaining(s)));
+        rdp_log(kRdpCertificateTag, "certificate chain of %u certificates in %u bytes", count, uint32_t(ws_remaining(s)));
         return false;
     }
     rdpCertificateChain* chain = certificate_chain_new(count);
@@ -201,7 +201,7 @@ bool certificate_parse_x509_chain(rdpServerCertificate* certificate, wStream* s)
             const bool read = scratch && certificate_parse_x509_public_key(bytes, length, scratch);
             certificate_destroy(scratch);
             if (!read) {
-                rdp_log(kTag, "failed to read License Server, content follows:\n");
+                rdp_log(kRdpCertificateTag, "failed to read License Server, content follows:\n");
                 wpl_HexDump(bytes, length);
                 return false;
             }

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kTag = "rdp";
+constexpr const char* kRdpConnectionTag = "rdp";
 constexpr const char* kConnectionTag = "rdpConnection";
 
 std::string routingCookie(const rdpClientSettings* settings)
@@ -225,7 +225,7 @@ bool stepDemandActive(rdpCore* core, wStream* s)
     const uint32_t height = core->settings->desktopHeight;
     if (caps_take_demand_active(core, s, &otherType)) return rdp_client_finish_activation(core, width, height);
     if (otherType && rdp_incoming_stray_pdu(core, s)) return true;
-    rdp_log(kTag, "rdp_client_connect_demand_active failed");
+    rdp_log(kRdpConnectionTag, "rdp_client_connect_demand_active failed");
     return false;
 }
 
@@ -250,7 +250,7 @@ bool deliver(rdpCore* core, wStream* s)
     case kRdpStateCapabilityExchange: return stepDemandActive(core, s);
     case kRdpStateFinalization: return stepFinalization(core, s);
     case kRdpStateActive: return rdp_incoming_pdu(core, s) == 0;
-    default: rdp_log(kTag, "Invalid state %d", int(state)); return false;
+    default: rdp_log(kRdpConnectionTag, "Invalid state %d", int(state)); return false;
     }
 }
 

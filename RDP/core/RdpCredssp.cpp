@@ -16,7 +16,7 @@ const YClassName rdpCredssp::kClassName = "rdpCredssp";
 
 namespace {
 
-constexpr const char* kTag = "nla";
+constexpr const char* kRdpCredsspTag = "nla";
 constexpr uint32_t kReceiveSize = 4096;
 constexpr ULONG kContextRequirements = ISC_REQ_MUTUAL_AUTH | 0x10 | 0x20; // confidentiality, session key
 constexpr uint8_t kSequence = 0x30;
@@ -33,7 +33,7 @@ void log(const char* format, ...)
     va_start(arguments, format);
     std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
-    YLog(kTag, nullptr, kYLogLevelDebug, "%s", line);
+    YLog(kRdpCredsspTag, nullptr, kYLogLevelDebug, "%s", line);
 }
 
 // DER: tag, definite length, content.

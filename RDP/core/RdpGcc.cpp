@@ -12,8 +12,7 @@
 
 namespace {
 
-constexpr const char* kTag = "gcc";
-constexpr unsigned char kT124Oid[6] = {0, 0, 20, 124, 0, 1};
+constexpr const char* kRdpGccTag = "gcc";
 constexpr unsigned char kClientKey[] = "Duca";
 constexpr uint16_t kCoreLength = 234;
 constexpr uint32_t kConnectionLan = 6;
@@ -192,11 +191,11 @@ bool gcc_put_client_data_blocks(wStream* s, rdpMcs* mcs, rdpClientSettings* sett
         if (settings->multitransportRequestFlags)
             putFlagsBlock(s, kGccClientMultitransport, settings->multitransportRequestFlags);
     } else if (monitorsWanted) {
-        rdp_log(kTag, "WARNING: true multi monitor support was not advertised by server!\n");
+        rdp_log(kRdpGccTag, "WARNING: true multi monitor support was not advertised by server!\n");
         if (!settings->multiMonitorForce) {
-            rdp_log(kTag, "Use /multimon:force to force sending multi monitor information\n");
+            rdp_log(kRdpGccTag, "Use /multimon:force to force sending multi monitor information\n");
         } else {
-            rdp_log(kTag, "Sending multi monitor information anyway (may break connectivity!)\n");
+            rdp_log(kRdpGccTag, "Sending multi monitor information anyway (may break connectivity!)\n");
             putMonitorBlocks(s, settings);
         }
     }

@@ -29,6 +29,8 @@ enum : uint16_t {
 };
 
 inline constexpr uint32_t kGccServerRandomLength = 32;
+// The object identifier of T.124 that opens the conference create request and response.
+inline constexpr unsigned char kT124Oid[6] = {0, 0, 20, 124, 0, 1};
 
 // Writers grow the stream as they go; false only when it cannot grow.
 bool gcc_put_client_data_blocks(wStream* s, rdpMcs* mcs, rdpClientSettings* settings);

@@ -14,8 +14,7 @@
 
 namespace {
 
-constexpr const char* kTag = "gcc";
-constexpr unsigned char kT124Oid[6] = {0, 0, 20, 124, 0, 1};
+constexpr const char* kRdpGccServerDataTag = "gcc";
 constexpr unsigned char kServerKey[] = "McDn";
 
 bool knownMethod(uint32_t method)
@@ -45,8 +44,8 @@ int checkLevel(uint32_t level, uint32_t method)
     if (level >= 1 && level <= 3 && method != 0) return 1;
     if (level == 4 && method == 0x10) return 1;
     if (level == 0 && method == 0) return 0;
-    if (level > 4) rdp_log(kTag, "Received unknown encryption level %08X", level);
-    rdp_log(kTag, "Received invalid cryptographic configuration (level=0x%08X method=0x%08X)", level, method);
+    if (level > 4) rdp_log(kRdpGccServerDataTag, "Received unknown encryption level %08X", level);
+    rdp_log(kRdpGccServerDataTag, "Received invalid cryptographic configuration (level=0x%08X method=0x%08X)", level, method);
     return -1;
 }
 
@@ -66,7 +65,7 @@ bool readKeys(wStream* s, rdpClientSettings* settings)
     // Key derivation takes exactly 32 bytes of server random.
     if (randomLength != kGccServerRandomLength || certificateLength == 0 ||
         uint64_t(randomLength) + certificateLength > ws_remaining(s)) {
-        rdp_log(kTag, "server random of %u bytes and certificate of %u bytes in %u bytes", randomLength,
+        rdp_log(kRdpGccServerDataTag, "server random of %u bytes and certificate of %u bytes in %u bytes", randomLength,
                 certificateLength, uint32_t(ws_remaining(s)));
         return false;
     }
@@ -92,7 +91,7 @@ bool readKeys(wStream* s, rdpClientSettings* settings)
 
 bool fail(const char* text)
 {
-    rdp_log(kTag, "%s", text);
+    rdp_log(kRdpGccServerDataTag, "%s", text);
     return false;
 }
 
@@ -118,7 +117,7 @@ bool readBlock(wStream* s, rdpMcs* mcs, rdpClientSettings* settings, uint16_t ty
             return fail("gcc_read_server_data_blocks: gcc_read_server_multitransport_channel_data failed");
         return true;
     default:
-        rdp_log(kTag, "gcc_read_server_data_blocks: ignoring type=%hu\n", type);
+        rdp_log(kRdpGccServerDataTag, "gcc_read_server_data_blocks: ignoring type=%hu\n", type);
         return true;
     }
 }
@@ -133,15 +132,15 @@ bool gcc_read_server_core_data(wStream* s, rdpClientSettings* settings)
     // The protocols the server saw us request: a difference means someone on the way changed the
     // request before TLS protected it (taking NLA out, say), so the connection must not go on.
     if (requested != settings->offeredProtocols) {
-        rdp_log(kTag, "server saw requested protocols 0x%08X, the client requested 0x%08X", requested,
+        rdp_log(kRdpGccServerDataTag, "server saw requested protocols 0x%08X, the client requested 0x%08X", requested,
                 settings->offeredProtocols);
         return false;
     }
     if (version == 0x00080001 && settings->rdpRevision > 4) settings->rdpRevision = 4;
     if (version == 0x00080004 && settings->rdpRevision <= 4) settings->rdpRevision = 7;
-    if (version == 0x00080005) rdp_log(kTag, "server RDP version 10.0");
-    if (version == 0x00080006) rdp_log(kTag, "server RDP version 10.1");
-    if (version == 0x00080007) rdp_log(kTag, "server RDP version 10.2");
+    if (version == 0x00080005) rdp_log(kRdpGccServerDataTag, "server RDP version 10.0");
+    if (version == 0x00080006) rdp_log(kRdpGccServerDataTag, "server RDP version 10.1");
+    if (version == 0x00080007) rdp_log(kRdpGccServerDataTag, "server RDP version 10.2");
     return true;
 }
 
@@ -152,12 +151,12 @@ bool gcc_read_server_security_data(wStream* s, rdpClientSettings* settings)
     const uint32_t level = ws_get_u32(s);
     settings->serverEncryptionLevel = level;
     if (!knownMethod(method)) {
-        rdp_log(kTag, "Received unknown encryption method %08X", method);
+        rdp_log(kRdpGccServerDataTag, "Received unknown encryption method %08X", method);
         return false;
     }
-    rdp_log(kTag, "%s", methodText(method));
+    rdp_log(kRdpGccServerDataTag, "%s", methodText(method));
     if (settings->useStandardSecurity && !(settings->encryptionMethod & method))
-        rdp_log(kTag, "Server uses non-advertised encryption method 0x%08X", method);
+        rdp_log(kRdpGccServerDataTag, "Server uses non-advertised encryption method 0x%08X", method);
     settings->encryptionMethod = method;
     const int checked = checkLevel(level, method);
     if (checked < 0) return false;
@@ -174,7 +173,7 @@ bool gcc_read_server_network_data(wStream* s, rdpClientSettings* settings)
     ws_advance(s, 2); // MCSChannelId
     const uint16_t count = ws_get_u16(s);
     if (count != settings->staticChannelCount)
-        rdp_log(kTag, "requested %d channels, got %d instead\n", int(settings->staticChannelCount),
+        rdp_log(kRdpGccServerDataTag, "requested %d channels, got %d instead\n", int(settings->staticChannelCount),
                 int(count));
     const uint64_t padding = count % 2 ? 2 : 0;
     if (!ws_has(s, uint64_t(count) * 2 + padding)) return false;

@@ -6,6 +6,7 @@
 #include "RDP/core/RdpNego.h"
 #include "RDP/core/RdpSecurity.h"
 #include "RDP/core/RdpShare.h"
+#include "RDP/core/RdpSkip.h"
 #include "RDP/core/RdpTimeZone.h"
 #include "RDP/core/RdpUnicode.h"
 #include "RDP/encoding/Crypto.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kTag = "infocpp";
+constexpr const char* kRdpInfoTag = "infocpp";
 constexpr uint32_t kCookieLength = 28;
 
 uint32_t infoFlags(const rdpClientSettings* settings, bool credentials)
@@ -127,7 +128,7 @@ void info_put_client_cookie(wStream* s, const rdpClientSettings* settings)
 
 bool info_take_server_cookie(wStream* s, rdpClientSettings* settings)
 {
-    rdp_log(kTag, "reading server auto reconnect cookie");
+    rdp_log(kRdpInfoTag, "reading server auto reconnect cookie");
     if (!ws_has(s, kCookieLength)) return false;
     rdpReconnectCookie* server = settings->serverReconnectCookie;
     server->cbLen = ws_get_u32(s);
@@ -135,7 +136,7 @@ bool info_take_server_cookie(wStream* s, rdpClientSettings* settings)
     server->logonId = ws_get_u32(s);
     ws_get_bytes(s, server->securityVerifier, 16);
     if (server->cbLen != kCookieLength) {
-        rdp_log(kTag, "ServerAutoReconnectCookie.cbLen != 28");
+        rdp_log(kRdpInfoTag, "ServerAutoReconnectCookie.cbLen != 28");
         return false;
     }
     return true;
@@ -143,20 +144,13 @@ bool info_take_server_cookie(wStream* s, rdpClientSettings* settings)
 
 namespace {
 
-bool skip(wStream* s, uint64_t n)
-{
-    if (!ws_has(s, n)) return false;
-    ws_advance(s, n);
-    return true;
-}
-
 bool takeLogonV2(wStream* s)
 {
     if (!ws_has(s, 576)) return false;
     const uint32_t domain = ws_detail::load32(s->cursor + 10, std::endian::little);
     const uint32_t user = ws_detail::load32(s->cursor + 14, std::endian::little);
     ws_advance(s, 576);
-    return skip(s, uint64_t(domain) + user);
+    return rdp_skip(s, uint64_t(domain) + user);
 }
 
 bool takeExtendedLogon(wStream* s, rdpClientSettings* settings)
@@ -165,10 +159,10 @@ bool takeExtendedLogon(wStream* s, rdpClientSettings* settings)
     ws_advance(s, 2); // Length
     const uint32_t fields = ws_get_u32(s);
     if (fields & 0x1) {
-        if (!skip(s, 4) || !info_take_server_cookie(s, settings)) return false;
+        if (!rdp_skip(s, 4) || !info_take_server_cookie(s, settings)) return false;
     }
-    if ((fields & 0x2) && !skip(s, 12)) return false;
-    return skip(s, 570);
+    if ((fields & 0x2) && !rdp_skip(s, 12)) return false;
+    return rdp_skip(s, 570);
 }
 
 } // namespace
@@ -179,7 +173,7 @@ bool info_take_save_session(rdpCore* core, wStream* s)
     const uint32_t type = ws_get_u32(s);
     switch (type) {
     case 0:
-    case 2: return skip(s, 576);
+    case 2: return rdp_skip(s, 576);
     case 1: return takeLogonV2(s);
     case 3: return takeExtendedLogon(s, core->settings);
     default: return true;
@@ -192,7 +186,7 @@ bool info_send_packet(rdpCore* core)
     // The password goes out only where something protects it on the way.
     const bool protectedRoad = settings->chosenProtocol != kRdpProtocolRdp || core->encryptionOn;
     if (!protectedRoad)
-        rdp_log(kTag, "neither TLS nor RDP encryption protects the Client Info: no password is sent, the "
+        rdp_log(kRdpInfoTag, "neither TLS nor RDP encryption protects the Client Info: no password is sent, the "
                       "server's logon asks for it");
     core->pendingSecurityFlags |= kSecInfoPkt;
     wStream* s = rdp_pdu_stream_begin(core);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kTag = "license";
+constexpr const char* kRdpLicenseTag = "license";
 constexpr uint32_t kLicenseHeaderRoom = 23;
 constexpr uint32_t kLicenseSendSize = 4096;
 constexpr uint32_t kPlatformId = 0x04010000;
@@ -64,12 +64,12 @@ bool takeServerKey(rdpLicensingState* license)
                                      : certificate_parse_server_certificate(license->certificate, blob.data(),
                                                                             uint32_t(blob.size()));
     if (!parsed) {
-        rdp_log(kTag, "license server certificate cannot be read\n");
+        rdp_log(kRdpLicenseTag, "license server certificate cannot be read\n");
         return false;
     }
     const rdpServerCertificate* key = license->certificate;
     if (!key->modulus || !certificate_key_is_usable(key->modulusLength, key->exponent)) {
-        rdp_log(kTag, "license server key cannot be used\n");
+        rdp_log(kRdpLicenseTag, "license server key cannot be used\n");
         return false;
     }
     license->keyModulusSize = key->modulusLength;
@@ -133,7 +133,7 @@ bool licensing_take_blob(wStream* s, rdpLicenseBlob* blob)
         return true;
     }
     if (blob->expectedType != kBlobAny && type != blob->expectedType)
-        rdp_log(kTag, "license binary blob type (%x) does not match expected type (%x).\n", unsigned(type),
+        rdp_log(kRdpLicenseTag, "license binary blob type (%x) does not match expected type (%x).\n", unsigned(type),
                 unsigned(blob->expectedType));
     blob->type = type;
     blob->data.assign(s->cursor, s->cursor + length);
@@ -220,7 +220,7 @@ bool licensing_take_error_alert(rdpLicensingState* license, wStream* s)
         license->state = kLicensingCompleted;
         return true;
     }
-    rdp_log(kTag, "license error alert: code %u, state transition %u", code, transition);
+    rdp_log(kRdpLicenseTag, "license error alert: code %u, state transition %u", code, transition);
     switch (transition) {
     case 1: license->state = kLicensingAborted; break;
     case 2: license->state = kLicensingCompleted; break;
@@ -255,7 +255,7 @@ bool licensing_send_new_license_request(rdpLicensingState* license)
     ws_put_bytes(s, license->clientRandom, 32);
     const std::vector<uint8_t>& premaster = license->encryptedPremasterSecret.data;
     if (premaster.size() < 48) {
-        rdp_log(kTag, "license_write_encrypted_premaster_secret_blob: invalid blob\n");
+        rdp_log(kRdpLicenseTag, "license_write_encrypted_premaster_secret_blob: invalid blob\n");
     } else {
         ws_put_u16(s, kBlobRandom);
         ws_put_u16(s, uint16_t(premaster.size() + 8));
@@ -302,19 +302,19 @@ bool licensing_take_pdu(rdpLicensingState* license, wStream* s)
     uint16_t flags = 0;
     ws_to_start(s);
     if (!rdp_mcs_header_get(core, s, &length, &channel)) {
-        rdp_log(kTag, "Incorrect RDP header.\n");
+        rdp_log(kRdpLicenseTag, "Incorrect RDP header.\n");
         return false;
     }
     if (core->disconnectRequested) return true;
     if (!rdp_security_flags_get(s, &flags)) return false;
     if ((flags & kSecEncrypt) && !rdp_decrypt(core, s, uint32_t(ws_remaining(s)), flags)) {
-        rdp_log(kTag, "rdp_decrypt failed\n");
+        rdp_log(kRdpLicenseTag, "rdp_decrypt failed\n");
         return false;
     }
     if (!(flags & kSecLicensePkt)) {
         if (!(flags & kSecEncrypt)) ws_back(s, 4);
         if (rdp_incoming_stray_pdu(core, s)) return true;
-        rdp_log(kTag, "Unexpected license packet.\n");
+        rdp_log(kRdpLicenseTag, "Unexpected license packet.\n");
         return false;
     }
     if (!ws_has(s, 4)) return false;
@@ -328,6 +328,6 @@ bool licensing_take_pdu(rdpLicensingState* license, wStream* s)
     case kLicenseNewLicense:
     case kLicenseUpgradeLicense: license->state = kLicensingCompleted; return true;
     case kLicenseErrorAlert: return licensing_take_error_alert(license, s);
-    default: rdp_log(kTag, "invalid bMsgType:%d\n", int(type)); return false;
+    default: rdp_log(kRdpLicenseTag, "invalid bMsgType:%d\n", int(type)); return false;
     }
 }

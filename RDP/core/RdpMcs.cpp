@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr const char* kTag = "mcs";
+constexpr const char* kRdpMcsTag = "mcs";
 constexpr uint8_t kConnectInitialTag = 101;
 constexpr uint8_t kConnectResponseTag = 102;
-constexpr uint32_t kHeadersLength = kTpktHeaderLength + kX224DataHeaderLength;
+constexpr uint32_t kMcsHeadersLength = kTpktHeaderLength + kX224DataHeaderLength;
 constexpr uint8_t kDomainSelector = 0x01;
 
 uint32_t parameterAt(const rdpMcsDomainParameters* p, int i)
@@ -92,10 +92,10 @@ void mcs_log_domain_parameters(const rdpMcsDomainParameters* p)
 {
     static const char* const names[] = {"maxChannelIds", "maxUserIds", "maxTokenIds",   "numPriorities",
                                         "minThroughput", "maxHeight",  "maxMCSPDUsize", "protocolVersion"};
-    rdp_log(kTag, "DomainParameters {\n");
+    rdp_log(kRdpMcsTag, "DomainParameters {\n");
     for (int i = 0; i < 8; ++i)
-        rdp_log(kTag, "\t%s:%d\n", names[i], int(parameterAt(p, i)));
-    rdp_log(kTag, "}\n");
+        rdp_log(kRdpMcsTag, "\t%s:%d\n", names[i], int(parameterAt(p, i)));
+    rdp_log(kRdpMcsTag, "}\n");
 }
 
 bool mcs_write_connect_initial(rdpMcs* mcs, wStream* s)
@@ -110,7 +110,7 @@ bool mcs_write_connect_initial(rdpMcs* mcs, wStream* s)
     const int bodyLength = connectInitialBodyLength(mcs, userDataLength);
     // The application tag is two bytes (tag above 30) and its length at most three.
     const uint64_t total =
-        kHeadersLength + 2 + uint64_t(_ber_sizeof_length(bodyLength)) + uint64_t(bodyLength);
+        kMcsHeadersLength + 2 + uint64_t(_ber_sizeof_length(bodyLength)) + uint64_t(bodyLength);
     if (total > 0xFFFF) return false;
     ws_to_start(s);
     if (!s->ensureRemainingCapacity(total)) return false;
@@ -147,7 +147,7 @@ bool mcs_recv_connect_response(rdpMcs* mcs, wStream* s)
     if (!mcs_get_domain_parameters(s, &mcs->domainParameters)) return false;
     if (!ber_read_octet_string_tag(s, &length)) return false;
     if (!gcc_read_conference_create_response(s, mcs, mcs->transport->settings)) {
-        rdp_log(kTag, "mcs_recv_connect_response: gcc_read_conference_create_response failed\n");
+        rdp_log(kRdpMcsTag, "mcs_recv_connect_response: gcc_read_conference_create_response failed\n");
         return false;
     }
     return true;

@@ -14,13 +14,13 @@ const YClassName rdpNego::kClassName = "rdpNego";
 
 namespace {
 
-constexpr const char* kTag = "rdpNego";
+constexpr const char* kRdpNegoTag = "rdpNego";
 constexpr uint8_t kNegRequest = 1;
 constexpr uint8_t kNegResponse = 2;
 constexpr uint8_t kNegFailure = 3;
 constexpr uint16_t kNegLength = 8;
 constexpr uint32_t kRequestRoom = 256;
-constexpr uint32_t kHeadersLength = kTpktHeaderLength + kX224ConnectionHeaderLength;
+constexpr uint32_t kNegoHeadersLength = kTpktHeaderLength + kX224ConnectionHeaderLength;
 constexpr uint32_t kBlockingReadSize = 1024;
 constexpr const char kCookiePrefix[] = "Cookie: mstshash=";
 
@@ -32,7 +32,7 @@ void log(const char* format, ...)
     va_start(arguments, format);
     std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
-    YLog(kTag, nullptr, kYLogLevelDebug, "%s", line);
+    YLog(kRdpNegoTag, nullptr, kYLogLevelDebug, "%s", line);
 }
 
 const char* stateName(uint32_t state)
@@ -365,10 +365,10 @@ bool rdp_nego_write_connection_request(rdpNego* n, wStream* s, uint32_t requeste
     const uint32_t cookieLength = n->cookie ? uint32_t(std::strlen(n->cookie)) : 0;
     const uint32_t cut = cookieLength < n->cookieMaxLength ? cookieLength : n->cookieMaxLength;
     const uint64_t room =
-        uint64_t(kHeadersLength) + n->routingTokenLength + sizeof kCookiePrefix + cut + 2 + kNegLength;
+        uint64_t(kNegoHeadersLength) + n->routingTokenLength + sizeof kCookiePrefix + cut + 2 + kNegLength;
     ws_to_start(s);
     if (!s->ensureRemainingCapacity(room < kRequestRoom ? kRequestRoom : room)) return false;
-    ws_advance(s, kHeadersLength);
+    ws_advance(s, kNegoHeadersLength);
     if (n->routingToken && n->routingTokenLength > 0) {
         ws_put_bytes(s, n->routingToken, n->routingTokenLength);
         if (n->routingTokenLength > 2 && endsWithCrLf(n->routingToken, n->routingTokenLength)) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kTag = "rdp";
+constexpr const char* kRdpSecurityTag = "rdp";
 
 const uint8_t kPad1[40] = {0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36,
                            0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36,
@@ -184,7 +184,7 @@ bool rdp_security_establish_keys(const uint8_t* cr, rdpCore* core)
     const uint32_t method = settings->encryptionMethod;
     if (method != kEncryptionMethod40Bit && method != kEncryptionMethod128Bit && method != kEncryptionMethodFips) {
         // 56-bit is never offered, and keys that mean nothing to the server cannot be made.
-        rdp_log(kTag, "no session keys for encryption method 0x%08X", method);
+        rdp_log(kRdpSecurityTag, "no session keys for encryption method 0x%08X", method);
         return false;
     }
     if (method == kEncryptionMethodFips) establishFipsKeys(cr, sr, core);
@@ -254,13 +254,13 @@ bool rdp_security_exchange(rdpCore* core)
     const uint32_t method = settings->encryptionMethod;
     if (method != kEncryptionMethod40Bit && method != kEncryptionMethod128Bit && method != kEncryptionMethodFips) {
         // 56-bit (or anything else) was never offered: a server choosing it is refused.
-        rdp_log(kTag, "the server chose encryption method 0x%08X, which the client did not offer", method);
+        rdp_log(kRdpSecurityTag, "the server chose encryption method 0x%08X, which the client did not offer", method);
         core->lastResultText = YString::stringWithUTF8String("the server chose an encryption method not offered");
         return false;
     }
     const rdpServerCertificate* key = settings->serverCertificateInfo;
     if (!key || !key->modulus || !certificate_key_is_usable(key->modulusLength, key->exponent)) {
-        rdp_log(kTag, "rdp_security_exchange: no usable server key");
+        rdp_log(kRdpSecurityTag, "rdp_security_exchange: no usable server key");
         return false;
     }
     std::free(settings->clientRandomBytes);

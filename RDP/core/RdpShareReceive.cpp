@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kTag = "rdp";
+constexpr const char* kRdpShareReceiveTag = "rdp";
 
 bool takeSetErrorInfo(rdpCore* core, wStream* s)
 {
@@ -30,7 +30,7 @@ bool takeSetErrorInfo(rdpCore* core, wStream* s)
     if (errorInfo != 0) {
         const char* name = rdp_error_info_name(errorInfo);
         core->lastResultText = name ? YString::stringWithUTF8String(name) : YSmartPtr<YString>();
-        rdp_log(kTag, "Error %s", name ? name : "(unknown)");
+        rdp_log(kRdpShareReceiveTag, "Error %s", name ? name : "(unknown)");
     }
     return true;
 }
@@ -38,7 +38,7 @@ bool takeSetErrorInfo(rdpCore* core, wStream* s)
 bool takeArcStatus(wStream* s)
 {
     if (!ws_has(s, 4)) return false;
-    rdp_log(kTag, "AutoReconnectStatus: 0x%04X", ws_get_u32(s));
+    rdp_log(kRdpShareReceiveTag, "AutoReconnectStatus: 0x%04X", ws_get_u32(s));
     return true;
 }
 
@@ -75,24 +75,24 @@ bool dispatchDataPdu(rdpCore* core, uint8_t type, wStream* body)
             core->update->onKeyboardIndicators.fire(ws_get_u16(body));
             return true;
         }
-        rdp_log(kTag, "DATA_PDU_TYPE_SET_KEYBOARD_INDICATORS - rdp_recv_server_set_keyboard_indicators_pdu() failed");
+        rdp_log(kRdpShareReceiveTag, "DATA_PDU_TYPE_SET_KEYBOARD_INDICATORS - rdp_recv_server_set_keyboard_indicators_pdu() failed");
         return false;
     case kDataPduSetKeyboardImeStatus:
         if (skip(body, 10)) return true;
-        rdp_log(kTag, "DATA_PDU_TYPE_SET_KEYBOARD_IME_STATUS - rdp_recv_server_set_keyboard_ime_status_pdu() failed");
+        rdp_log(kRdpShareReceiveTag, "DATA_PDU_TYPE_SET_KEYBOARD_IME_STATUS - rdp_recv_server_set_keyboard_ime_status_pdu() failed");
         return false;
     case kDataPduSetErrorInfo: return takeSetErrorInfo(core, body);
     case kDataPduArcStatus:
         if (takeArcStatus(body)) return true;
-        rdp_log(kTag, "DATA_PDU_TYPE_ARC_STATUS - rdp_recv_server_auto_reconnect_status_pdu() failed");
+        rdp_log(kRdpShareReceiveTag, "DATA_PDU_TYPE_ARC_STATUS - rdp_recv_server_auto_reconnect_status_pdu() failed");
         return false;
     case kDataPduStatusInfo:
         if (skip(body, 4)) return true;
-        rdp_log(kTag, "DATA_PDU_TYPE_STATUS_INFO - rdp_recv_server_status_info_pdu() failed");
+        rdp_log(kRdpShareReceiveTag, "DATA_PDU_TYPE_STATUS_INFO - rdp_recv_server_status_info_pdu() failed");
         return false;
     case kDataPduMonitorLayout:
         if (takeMonitorLayout(body)) return true;
-        rdp_log(kTag, "DATA_PDU_TYPE_MONITOR_LAYOUT - rdp_recv_monitor_layout_pdu() failed");
+        rdp_log(kRdpShareReceiveTag, "DATA_PDU_TYPE_MONITOR_LAYOUT - rdp_recv_monitor_layout_pdu() failed");
         return false;
     default: return true;
     }
@@ -101,7 +101,7 @@ bool dispatchDataPdu(rdpCore* core, uint8_t type, wStream* body)
 // The last error of a PDU that fails its check, unless the server gave one.
 bool refuse(rdpCore* core, const char* what)
 {
-    rdp_log(kTag, "FATAL: %s", what);
+    rdp_log(kRdpShareReceiveTag, "FATAL: %s", what);
     if (!core->lastResultText) core->lastResultText = YString::stringWithUTF8String(what);
     return false;
 }
@@ -143,7 +143,7 @@ bool decryptRc4(rdpCore* core, wStream* s, uint32_t length, uint16_t flags)
 bool takeDemandActive(rdpCore* core, wStream* s, uint64_t end, uint16_t source)
 {
     if (core->state != kRdpStateCapabilityExchange) {
-        rdp_log(kTag, "demand active in state %u ignored", unsigned(core->state));
+        rdp_log(kRdpShareReceiveTag, "demand active in state %u ignored", unsigned(core->state));
         return true;
     }
     const uint64_t used = ws_length(s);
@@ -169,7 +169,7 @@ bool takeShareControlPdus(rdpCore* core, wStream* s)
             const bool read = rdp_recv_data_pdu(core, s) == 0;
             ws_set_length(s, used);
             if (!read) {
-                rdp_log(kTag, "rdp_recv_data_pdu failed");
+                rdp_log(kRdpShareReceiveTag, "rdp_recv_data_pdu failed");
                 return false;
             }
             break;
@@ -193,8 +193,8 @@ bool takeShareControlPdus(rdpCore* core, wStream* s)
         }
         case kPduTypeFlowTest:
         case kPduTypeFlowResponse:
-        case kPduTypeFlowStop: rdp_log(kTag, "flow"); break;
-        default: rdp_log(kTag, "incorrect PDU type: 0x%04X", unsigned(header.type)); break;
+        case kPduTypeFlowStop: rdp_log(kRdpShareReceiveTag, "flow"); break;
+        default: rdp_log(kRdpShareReceiveTag, "incorrect PDU type: 0x%04X", unsigned(header.type)); break;
         }
         ws_move_to(s, end);
         if (ws_remaining(s) < 4) return true;
@@ -210,7 +210,7 @@ bool rdp_mcs_header_get(rdpCore* core, wStream* s, uint16_t* length, uint16_t* c
     if (!mcs_get_domain_header(s, &type, &tpktLength)) {
         if (type != kMcsDisconnectProviderUltimatum || !ws_has(s, 1)) return false;
         const uint8_t reason = uint8_t(((s->cursor[-1] & 1) << 1) | (ws_get_u8(s) >> 7));
-        rdp_log(kTag, "DisconnectProviderUltimatum: reason %u", unsigned(reason));
+        rdp_log(kRdpShareReceiveTag, "DisconnectProviderUltimatum: reason %u", unsigned(reason));
         core->disconnectRequested = true;
         return true;
     }
@@ -236,7 +236,7 @@ int32_t rdp_incoming_slow_path_pdu(rdpCore* core, wStream* s)
     uint16_t channel = 0;
     ws_to_start(s);
     if (!rdp_mcs_header_get(core, s, &length, &channel)) {
-        rdp_log(kTag, "Incorrect RDP header.");
+        rdp_log(kRdpShareReceiveTag, "Incorrect RDP header.");
         return -1;
     }
     if (core->disconnectRequested) return 0;
@@ -246,7 +246,7 @@ int32_t rdp_incoming_slow_path_pdu(rdpCore* core, wStream* s)
         if (!rdp_security_flags_get(s, &flags)) return -1;
         if (flags & kSecEncrypt) {
             if (!rdp_decrypt(core, s, uint32_t(ws_remaining(s)), flags)) {
-                rdp_log(kTag, "rdp_decrypt failed");
+                rdp_log(kRdpShareReceiveTag, "rdp_decrypt failed");
                 return -1;
             }
         }
@@ -309,7 +309,7 @@ bool rdp_incoming_stray_pdu(rdpCore* core, wStream* s)
 bool rdp_decrypt(rdpCore* core, wStream* s, uint32_t length, uint16_t flags)
 {
     if (!core->encryptionOn) {
-        rdp_log(kTag, "FATAL: encrypted PDU before the security exchange");
+        rdp_log(kRdpShareReceiveTag, "FATAL: encrypted PDU before the security exchange");
         return false;
     }
     if (core->settings->encryptionMethod == kEncryptionMethodFips) return decryptFips(core, s, length);
@@ -323,7 +323,7 @@ int32_t rdp_recv_data_pdu(rdpCore* core, wStream* s)
     if (!(header.compressedType & PACKET_COMPRESSED)) return dispatchDataPdu(core, header.pduType2, s) ? 0 : -1;
 
     if (header.compressedLength < 18 || ws_remaining(s) < uint32_t(header.compressedLength - 18)) {
-        rdp_log(kTag, "decompress_rdp: not enough bytes for compressed_len=%d\n", int(header.compressedLength));
+        rdp_log(kRdpShareReceiveTag, "decompress_rdp: not enough bytes for compressed_len=%d\n", int(header.compressedLength));
         return -1;
     }
     const int compressed = header.compressedLength - 18;
@@ -331,7 +331,7 @@ int32_t rdp_recv_data_pdu(rdpCore* core, wStream* s)
     uint32_t size = 0;
     if (!core->bulkDecompressor ||
         !mppc_decompress(core->bulkDecompressor, s->cursor, compressed, header.compressedType, &offset, &size)) {
-        rdp_log(kTag, "decompress_rdp() failed\n");
+        rdp_log(kRdpShareReceiveTag, "decompress_rdp() failed\n");
         return -1;
     }
     ws_advance(s, uint64_t(compressed));

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kTag = "rdpTcp";
+constexpr const char* kRdpTcpTag = "rdpTcp";
 constexpr int64_t kDefaultRdpPort = 3389;
 
 std::string describe(const YObject* object)
@@ -63,7 +63,7 @@ YResult openThroughCloud(rdpTcp* tcp, HVRemoteConnector* connector, const RFBSer
 {
     const bool reuse = connector->isConnectedThroughCloud();
     if (reuse) {
-        YLog(kTag, tcp, kYLogLevelDebug, "we already have HVP connected, starting relay");
+        YLog(kRdpTcpTag, tcp, kYLogLevelDebug, "we already have HVP connected, starting relay");
     } else if (const YResult connected = connector->connectViaCloud(); connected < 0) {
         return connected;
     }
@@ -115,13 +115,13 @@ YResult rdp_tcp_open_direct(rdpTcp* tcp, const YHostEndpoint* endpoint, double t
     if (YSmartPtr<YProxySettings> proxies = YProxySettings::currentSettings()) {
         if (YSmartPtr<YProxyInfo> proxy =
                 proxies->proxyForScheme(YString::stringWithUTF8String("rdp").get())) {
-            YLog(kTag, tcp, kYLogLevelDebug, "Connecting RDP through proxy");
+            YLog(kRdpTcpTag, tcp, kYLogLevelDebug, "Connecting RDP through proxy");
             connector->setProxySettings(proxy.get());
         }
     }
     const YResult result = connector->connect(endpoint, nullptr, timeout);
     if (result < 0) {
-        YLog(kTag, tcp, kYLogLevelDebug, "failed to connect %s", describe(endpoint).c_str());
+        YLog(kRdpTcpTag, tcp, kYLogLevelDebug, "failed to connect %s", describe(endpoint).c_str());
         return result;
     }
     if (YSmartPtr<YSocket> socket = connector->socket()) {
@@ -129,7 +129,7 @@ YResult rdp_tcp_open_direct(rdpTcp* tcp, const YHostEndpoint* endpoint, double t
     }
     tcp->input = connector->inputStream();
     tcp->output = connector->outputStream();
-    YLog(kTag, tcp, kYLogLevelDebug, "TCP %s connect OK", describe(endpoint).c_str());
+    YLog(kRdpTcpTag, tcp, kYLogLevelDebug, "TCP %s connect OK", describe(endpoint).c_str());
     return result;
 }
 
@@ -138,17 +138,17 @@ YResult rdp_tcp_tune_socket(YSocket* socket)
     if (const YResult noDelay = socket->setNoDelay(); noDelay < 0) return noDelay;
     if (socket->receiveBufferSize() < kRdpTcpReceiveBuffer) {
         if (const YResult raised = socket->setReceiveBufferSize(kRdpTcpReceiveBuffer); raised < 0) {
-            YLog(kTag, socket, kYLogLevelDebug, "failed to set read buffer size to 32K");
+            YLog(kRdpTcpTag, socket, kYLogLevelDebug, "failed to set read buffer size to 32K");
             return raised;
         }
     }
-    if (socket->setKeepAlive(1) < 0) YLog(kTag, socket, kYLogLevelDebug, "failed to set keep alive");
+    if (socket->setKeepAlive(1) < 0) YLog(kRdpTcpTag, socket, kYLogLevelDebug, "failed to set keep alive");
     if (socket->setKeepAliveIdle(kRdpTcpKeepAliveIdle) < 0)
-        YLog(kTag, socket, kYLogLevelDebug, "failed to set keep alive idle");
+        YLog(kRdpTcpTag, socket, kYLogLevelDebug, "failed to set keep alive idle");
     if (socket->setKeepAliveInterval(kRdpTcpKeepAliveInterval) < 0)
-        YLog(kTag, socket, kYLogLevelDebug, "failed to set keep alive interval");
+        YLog(kRdpTcpTag, socket, kYLogLevelDebug, "failed to set keep alive interval");
     const YResult count = socket->setKeepAliveCount(kRdpTcpKeepAliveCount);
-    if (count < 0) YLog(kTag, socket, kYLogLevelDebug, "failed to set keep alive count");
+    if (count < 0) YLog(kRdpTcpTag, socket, kYLogLevelDebug, "failed to set keep alive count");
     return count;
 }
 
@@ -160,7 +160,7 @@ void rdp_tcp_fill_client_address(rdpTcp* tcp, rdpClientSettings* settings)
     YSmartPtr<YString> text = address ? address->stringValue() : nullptr;
     if (!text) return setClientAddress(settings, false, "127.0.0.1");
     if (address->family() == kYSocketFamilyIPv4) {
-        YLog(kTag, tcp, kYLogLevelDebug, "client addr %s", text->UTF8String());
+        YLog(kRdpTcpTag, tcp, kYLogLevelDebug, "client addr %s", text->UTF8String());
         return setClientAddress(settings, false, text->UTF8String());
     }
     if (address->family() == kYSocketFamilyIPv6)

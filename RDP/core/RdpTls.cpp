@@ -17,7 +17,7 @@ const YClassName rdpTls::kClassName = "rdpTls";
 
 namespace {
 
-constexpr const char* kTag = "rdpTls";
+constexpr const char* kRdpTlsTag = "rdpTls";
 // No compression, 4 (no effect), no empty fragments, no verification by the stream: this layer
 // decides trust. 256 (no effect either) marks TLS as the negotiated protocol.
 constexpr uint64_t kStreamOptions =
@@ -28,7 +28,7 @@ constexpr uint32_t kPrefixLength = sizeof kRdpTlsBindingsPrefix - 1;
 
 void log(const char* text)
 {
-    YLog(kTag, nullptr, kYLogLevelDebug, "%s", text);
+    YLog(kRdpTlsTag, nullptr, kYLogLevelDebug, "%s", text);
 }
 
 // RFC 5929: the certificate's signature hash, SHA-256 in place of MD5 and SHA-1.

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kTag = "rdpTransport";
+constexpr const char* kRdpTransportTag = "rdpTransport";
 constexpr uint8_t kTSRequestTag = 0x30;
 // A TPKT carries at least an X.224 data header behind its own.
 constexpr uint32_t kTpktMinimumLength = 7;
@@ -48,7 +48,7 @@ uint32_t tsRequestLength(const uint8_t* b)
     if (b[1] < 0x80) return b[1] + 2u;
     if (b[1] == 0x81) return b[2] + 3u;
     if (b[1] == 0x82) return ((uint32_t(b[2]) << 8) | b[3]) + 4u;
-    YLog(kTag, nullptr, kYLogLevelDebug, "Error reading TSRequest!\n");
+    YLog(kRdpTransportTag, nullptr, kYLogLevelDebug, "Error reading TSRequest!\n");
     return 0;
 }
 
@@ -189,7 +189,7 @@ rdpTransport* rdp_transport_create(rdpClientSettings* settings)
         rdp_transport_destroy(t);
         return nullptr;
     }
-    YLog(kTag, nullptr, kYLogLevelDebug, "rdpTransport %p", static_cast<void*>(t));
+    YLog(kRdpTransportTag, nullptr, kYLogLevelDebug, "rdpTransport %p", static_cast<void*>(t));
     return t;
 }
 
@@ -202,7 +202,7 @@ void rdp_transport_destroy(rdpTransport* t)
     if (t->receiveEvent) CloseHandle(t->receiveEvent);
     for (uint32_t i = 0; i < t->receivePoolCount; ++i)
         freeStream(t->receivePool[i]);
-    YLog(kTag, nullptr, kYLogLevelDebug, "~rdpTransport %p", static_cast<void*>(t));
+    YLog(kRdpTransportTag, nullptr, kYLogLevelDebug, "~rdpTransport %p", static_cast<void*>(t));
     YFreeIfNotNull(t->receivePool);
     freeStream(t->readAhead);
     freeStream(t->viewStream);
@@ -257,7 +257,7 @@ YResult rdp_transport_secure_nla(rdpTransport* t)
     if (credssp_run_authentication(credssp.get()) > 0) return 0;
     if (credssp->errorCode == kNtStatusNoLogonServers) return kRdpNlaNoLogonServers;
     if (credssp->errorCode == kNtStatusPasswordMustChange) return kRdpNlaPasswordMustChange;
-    YLog(kTag, nullptr, kYLogLevelDebug, "Authentication failure, check credentials.\n");
+    YLog(kRdpTransportTag, nullptr, kYLogLevelDebug, "Authentication failure, check credentials.\n");
     return kRdpNlaAuthenticationFailed;
 }
 
@@ -389,7 +389,7 @@ int32_t deliverInPlace(rdpTransport** place, bool* bytesArrived)
         t->viewOut = false;
         view->initWithBuffer(nullptr, 0, false);
     } else {
-        YLog(kTag, nullptr, kYLogLevelDebug, "transport reallocated");
+        YLog(kRdpTransportTag, nullptr, kYLogLevelDebug, "transport reallocated");
     }
     return result < 0 ? -1 : 1;
 }
@@ -416,7 +416,7 @@ int32_t transport_check_fds(rdpTransport** place, bool* bytesArrived)
         const uint32_t length = rdp_transport_pdu_length(s->data, held, &headerSize);
         if (held < headerSize) return 0;
         if (length == 0) {
-            YLog(kTag, nullptr, kYLogLevelDebug,
+            YLog(kRdpTransportTag, nullptr, kYLogLevelDebug,
                  "transport_check_fds: protocol error, not a TPKT or Fast Path header.\n");
             wpl_HexDump(s->data, held);
             return -1;
@@ -431,7 +431,7 @@ int32_t transport_check_fds(rdpTransport** place, bool* bytesArrived)
         if (*place == t) {
             rdp_transport_give_stream(t, s);
         } else {
-            YLog(kTag, nullptr, kYLogLevelDebug, "transport reallocated");
+            YLog(kRdpTransportTag, nullptr, kYLogLevelDebug, "transport reallocated");
             t = *place;
         }
         if (result < 0) return -1;

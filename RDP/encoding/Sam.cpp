@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kTag = "Sam";
+const char* const kSamTag = "Sam";
 
 // Opens for reading and writing without following a link; creates the table, owner-only, when
 // it is not there.
@@ -137,7 +137,7 @@ SamTable* SamOpen(const char* path, BOOL readOnly)
     if (!path) path = kSamDefaultPath;
     FILE* fp = readOnly ? fopen(path, "re") : openForWriting(path);
     if (!fp) {
-        YLog(kTag, nullptr, kYLogLevelDebug, "Could not open SAM file!\n");
+        YLog(kSamTag, nullptr, kYLogLevelDebug, "Could not open SAM file!\n");
         return nullptr;
     }
     auto* table = static_cast<SamTable*>(calloc(1, sizeof(SamTable)));

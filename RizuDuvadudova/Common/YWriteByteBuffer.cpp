@@ -13,14 +13,14 @@ const YClassName YWriteByteBuffer::kClassName = "YWriteByteBuffer";
 namespace {
 
 // The failure lines name the steps as the library always has: the source file and line.
-constexpr const char* kFailSource = "RizuDuvadudova/Common/YByteBuffer";
+constexpr const char* kYWriteByteBufferFailSource = "RizuDuvadudova/Common/YByteBuffer";
 constexpr int kFailLineLastByte = 134;
 constexpr int kFailLineContinuation = 139;
 
 YResult reportFailure(YResult result, int line)
 {
     if (YLibraryVerbosity() > 2)
-        YConsolePrint("Fail %s:%d with %d (%s)", kFailSource, line, result, YResultMessage(result));
+        YConsolePrint("Fail %s:%d with %d (%s)", kYWriteByteBufferFailSource, line, result, YResultMessage(result));
     return result;
 }
 

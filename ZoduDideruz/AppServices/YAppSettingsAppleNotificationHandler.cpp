@@ -4,6 +4,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YCloudKeyValueStore.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettingsApple.h"
@@ -11,11 +12,6 @@
 const YClassName YAppSettingsAppleNotificationHandler::kClassName = "YAppSettingsAppleNotificationHandler";
 
 namespace {
-
-YSmartPtr<YString> text(const char* value)
-{
-    return YString::stringWithUTF8String(value);
-}
 
 const char* reasonName(int64_t reason)
 {
@@ -57,13 +53,13 @@ void YAppSettingsAppleNotificationHandler::didChangeExternally(int64_t reason, Y
 {
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
     if (const char* name = reasonName(reason))
-        info->setObjectForKey(text(name), text("kYAppSettingsChangeReason"));
+        info->setObjectForKey(YStr(name), YStr("kYAppSettingsChangeReason"));
     YSmartPtr<YArray> keys = changedKeys ? YArray::arrayWithArray(changedKeys) : nullptr;
-    if (keys) info->setObjectForKey(keys, text("kYAppSettingsChangedKeysKey"));
+    if (keys) info->setObjectForKey(keys, YStr("kYAppSettingsChangedKeysKey"));
 
     // Observers run first and already read the cloud values through the store.
     YNotificationCenter::defaultCenter()->postNotificationName(
-        text("kYAppSettingsDidChangeExternallyNotification"), appSettings_, info);
+        YStr("kYAppSettingsDidChangeExternallyNotification"), appSettings_, info);
 
     if (!keys) return;
     for (uint64_t i = 0; i < keys->count(); ++i)

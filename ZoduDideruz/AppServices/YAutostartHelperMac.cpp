@@ -16,7 +16,7 @@ const YClassName YAutostartHelperMac::kClassName = "YAutostartHelperMac";
 
 namespace {
 
-const char* const kTag = "YAutostartLS";
+const char* const kYAutostartHelperMacTag = "YAutostartLS";
 
 std::string textOf(const YObject* object)
 {
@@ -76,7 +76,7 @@ YSmartPtr<YLoginItem> YAutostartHelperMac::itemForPath(const YString* path) cons
         YSmartPtr<YString> resolved;
         YResult status = list_->resolve(item, resolved);
         if (status != kYResultOK || !resolved) {
-            YLog(kTag, nullptr, kYLogLevelDebug, "error: LSSharedFileListItemResolve(%p) returns %d, loginItem = \"%s\".",
+            YLog(kYAutostartHelperMacTag, nullptr, kYLogLevelDebug, "error: LSSharedFileListItemResolve(%p) returns %d, loginItem = \"%s\".",
                  static_cast<const void*>(item), status, textOf(item).c_str());
             continue;
         }
@@ -108,7 +108,7 @@ void YAutostartHelperMac::setHideOnLaunch(const YString* path, bool hide)
     if (!item) return;
     YResult status = list_->setHideOnLaunch(item.get(), hide);
     if (status != kYResultOK)
-        YLog(kTag, nullptr, kYLogLevelWarn,
+        YLog(kYAutostartHelperMacTag, nullptr, kYLogLevelWarn,
              "error: LSSharedFileListItemSetProperty(%p, com.apple.loginitem.HideOnLaunch) returns %d.",
              static_cast<const void*>(item.get()), status);
 }

@@ -5,17 +5,13 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YLogger.h"
 #include "RizuDuvadudova/YLoggerOutputStream.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstring>
 
 const YClassName YCommandLine::kClassName = "YCommandLine";
 
 namespace {
-
-YSmartPtr<YString> literal(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
 
 bool equals(const YString* text, const char* expected)
 {
@@ -52,7 +48,7 @@ void applyLogLevel(const YString* value, YLogger* logger)
 void applyLogFile(const YString* value, YLogger* logger)
 {
     static const char kUsage[] = "Usage: --ylogfile=[debug|info|warn|none],filename";
-    YSmartPtr<YArray> parts = value ? value->componentsSeparatedByString(literal(",")) : nullptr;
+    YSmartPtr<YArray> parts = value ? value->componentsSeparatedByString(YStr(",")) : nullptr;
     int32_t level = 0;
     if (!parts || parts->count() != 2 || YCommandLine::logLevelFromString(part(parts, 0), &level) != 0) {
         YConsolePrint(kUsage);
@@ -158,7 +154,7 @@ YResult YCommandLine::logLevelFromString(const YString* word, int32_t* level)
 bool YCommandLine::applyLogOption(const YString* argument, YLogger* logger)
 {
     if (!argument || !logger) return false;
-    YSmartPtr<YArray> parts = argument->componentsSeparatedByString(literal("="));
+    YSmartPtr<YArray> parts = argument->componentsSeparatedByString(YStr("="));
     const YString* option = parts && parts->count() > 0 ? part(parts, 0) : argument;
     const YString* value = part(parts, 1);
     if (equals(option, "--yloglevel"))

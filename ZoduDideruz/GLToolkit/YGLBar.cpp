@@ -4,6 +4,7 @@
 #include "ZoduDideruz/GLToolkit/YGLModel.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderInfo.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
 #include "ZoduDideruz/GLToolkit/YGLSpriteModelDrawing.h"
 #include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "ZoduDideruz/GLToolkit/YGLVectorValue.h"
@@ -15,7 +16,6 @@ const YClassName YGLBar::kClassName = "YGLBar";
 
 namespace {
 
-constexpr int32_t kTextureEffect = 3;
 const uint32_t kBarIndices[18] = {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 8, 9, 10, 10, 11, 8};
 
 float floatOf(YObject* value)
@@ -72,7 +72,7 @@ void YGLBar::applySlices(const float slices[4])
 void YGLBar::setDefaultsFromRenderManager(YGLRenderManager* manager)
 {
     setRenderManager(manager);
-    setEffectByKey(kTextureEffect);
+    setEffectByKey(YGLShaderRepo::kTextureEffect);
     makeOwnModel(12, kBarIndices, 18);
 }
 

@@ -15,7 +15,7 @@ const YClassName YGLControl::kClassName = "YGLControl";
 
 namespace {
 
-constexpr const char* kTag = "GLControl";
+constexpr const char* kYGLControlTag = "GLControl";
 
 YGLNotifierRenderer* rootOf(const YGLControl* control)
 {
@@ -67,13 +67,13 @@ bool YGLControl::isEnabled() const
     YSmartPtr<YNumber> value = manager ? manager->propertyValue<YNumber>(this, kEnabledKey)
                                        : YCast<YNumber>(valueForProperty(kEnabledKey).get());
     if (value) return value->boolValue();
-    YLog(kTag, this, kYLogLevelDebug, "YGLControl enabled value not found!");
+    YLog(kYGLControlTag, this, kYLogLevelDebug, "YGLControl enabled value not found!");
     return false;
 }
 
 void YGLControl::setEnabled(bool enabled)
 {
-    YLog(kTag, this, kYLogLevelDebug, "YGLControl set enabled: %d", enabled ? 1 : 0);
+    YLog(kYGLControlTag, this, kYLogLevelDebug, "YGLControl set enabled: %d", enabled ? 1 : 0);
     submitProperty(YNumber::numberWithBool(enabled).get(), kEnabledKey);
 }
 

@@ -42,7 +42,7 @@ const YClassName YGLRenderManager::kClassName = "YGLRenderManager";
 
 namespace {
 
-constexpr const char* kTag = "GLRenderManager";
+constexpr const char* kYGLRenderManagerTag = "GLRenderManager";
 constexpr int32_t kChildrenKey = 1;
 constexpr int32_t kRenderersKey = 3;
 constexpr int32_t kDeferredEventKey = 2;
@@ -69,7 +69,7 @@ void YGLRenderManager::bindContext(YGLContext* context)
     context_ = context;
     stateManager_ = YGLStateManager::create(context);
     if (!stateManager_)
-        YLog(kTag, this, kYLogLevelWarn, "No state manager for graphics interface %d.", context->params().graphicsAPI);
+        YLog(kYGLRenderManagerTag, this, kYLogLevelWarn, "No state manager for graphics interface %d.", context->params().graphicsAPI);
     // Every creator is made; only those of the context's interface are asked for their effects.
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
     int64_t creators = factory->implementationCount(true, YGLShaderCreator::kClassName);
@@ -142,7 +142,7 @@ void* YGLRenderManager::cast(YClassName name) const
 bool YGLRenderManager::acceptsKey(int32_t key, const char* operation) const
 {
     if (key >= 0 && key < kKeyCount) return true;
-    YLog(kTag, this, kYLogLevelWarn, "%s: property key %d is outside 0..%d, refused.", operation, key, kKeyCount - 1);
+    YLog(kYGLRenderManagerTag, this, kYLogLevelWarn, "%s: property key %d is outside 0..%d, refused.", operation, key, kKeyCount - 1);
     return false;
 }
 

@@ -29,8 +29,6 @@ constexpr double kVelocityLimitPerScale = 500;
 constexpr double kVelocityFactor = 0.2;
 constexpr int32_t kDepthClearBit = 2;
 
-YSmartPtr<YNumber> boxFloat(float value) { return YNumber::numberWithFloat(value); }
-
 } // namespace
 
 YSmartPtr<YGLRotateRenderTree> YGLRotateRenderTree::create(YGLRenderManager* manager)
@@ -85,8 +83,8 @@ YSmartPtr<YObject> YGLRotateRenderTree::valueForProperty(int32_t key) const
 {
     switch (key) {
     case kRotationEnabledKey: return YGLBoolValue::create(rotationEnabled_);
-    case kTiltAngleKey: return boxFloat(tilt_);
-    case kTurnAngleKey: return boxFloat(turn_);
+    case kTiltAngleKey: return YNumber::numberWithFloat(tilt_);
+    case kTurnAngleKey: return YNumber::numberWithFloat(turn_);
     case kAngularVelocityKey: return YGLYPointValue::create(angularVelocity_);
     default: return YGLScrollRenderTree::valueForProperty(key);
     }
@@ -144,8 +142,8 @@ YPoint YGLRotateRenderTree::angularVelocity() const
     return point ? point->value() : angularVelocity_;
 }
 
-void YGLRotateRenderTree::setTiltAngle(float angle) { submitProperty(boxFloat(angle).get(), kTiltAngleKey); }
-void YGLRotateRenderTree::setTurnAngle(float angle) { submitProperty(boxFloat(angle).get(), kTurnAngleKey); }
+void YGLRotateRenderTree::setTiltAngle(float angle) { submitProperty(YNumber::numberWithFloat(angle).get(), kTiltAngleKey); }
+void YGLRotateRenderTree::setTurnAngle(float angle) { submitProperty(YNumber::numberWithFloat(angle).get(), kTurnAngleKey); }
 
 void YGLRotateRenderTree::animateTiltAngle(float target, float duration, float delay, const YGLAnimationCurve& curve)
 {
@@ -162,16 +160,16 @@ void YGLRotateRenderTree::animateAngle(int32_t key, float from, float target, fl
 {
     YGLRenderManager* manager = renderManager();
     if (!manager) {
-        setValueForProperty(boxFloat(target).get(), key);
+        setValueForProperty(YNumber::numberWithFloat(target).get(), key);
         return;
     }
-    manager->animatePropertyWithCurve(this, boxFloat(from).get(), boxFloat(target).get(), key, false, duration, delay,
+    manager->animatePropertyWithCurve(this, YNumber::numberWithFloat(from).get(), YNumber::numberWithFloat(target).get(), key, false, duration, delay,
                                       true, curve);
 }
 
 void YGLRotateRenderTree::setZoomScale(float zoom)
 {
-    submitProperty(boxFloat(float(YMath::clamp(zoom, minZoomScale(), maxZoomScale()))).get(), kZoomScaleKey);
+    submitProperty(YNumber::numberWithFloat(float(YMath::clamp(zoom, minZoomScale(), maxZoomScale()))).get(), kZoomScaleKey);
 }
 
 void YGLRotateRenderTree::focusOnBox(const YGLBBox& box, float duration, float delay)
@@ -189,7 +187,7 @@ void YGLRotateRenderTree::focusOnBox(const YGLBBox& box, float duration, float d
     animateContentOffset(target, duration, delay);
     YGLRenderManager* manager = renderManager();
     if (manager)
-        manager->animateProperty(this, boxFloat(zoomScale()).get(), boxFloat(float(zoom)).get(), kZoomScaleKey, false,
+        manager->animateProperty(this, YNumber::numberWithFloat(zoomScale()).get(), YNumber::numberWithFloat(float(zoom)).get(), kZoomScaleKey, false,
                                  duration, delay, true);
     else applyZoomScale(float(zoom));
 }
@@ -217,8 +215,8 @@ bool YGLRotateRenderTree::step(YSize viewSize, float dt)
     if (coastsTurn) moving |= coastAngle(b, v.y, d, dt);
     if (v.x != angularVelocity_.x || v.y != angularVelocity_.y)
         applyNow(YGLYPointValue::create(v).get(), kAngularVelocityKey);
-    applyNow(boxFloat(float(a)).get(), kTiltAngleKey);
-    applyNow(boxFloat(float(b)).get(), kTurnAngleKey);
+    applyNow(YNumber::numberWithFloat(float(a)).get(), kTiltAngleKey);
+    applyNow(YNumber::numberWithFloat(float(b)).get(), kTurnAngleKey);
     return scrolling || moving;
 }
 

@@ -24,7 +24,6 @@ constexpr double kStopThreshold = 1.0;
 constexpr double kZoomSpring = 10.0;
 
 YSmartPtr<YNumber> boxBool(bool value) { return YNumber::numberWithBool(value); }
-YSmartPtr<YNumber> boxFloat(float value) { return YNumber::numberWithFloat(value); }
 YSmartPtr<YGLYPointValue> boxPoint(YPoint point) { return YGLYPointValue::create(point); }
 
 // Halves away from zero, as the view transform wants whole pixels.
@@ -113,9 +112,9 @@ YSmartPtr<YObject> YGLScrollRenderTree::valueForProperty(int32_t key) const
     case kFocusPointKey: return boxPoint(focus_);
     case kContentOffsetKey: return boxPoint(offset_);
     case kVelocityKey: return boxPoint(velocity_);
-    case kZoomScaleKey: return boxFloat(zoom_);
-    case kMinZoomScaleKey: return boxFloat(minZoom_);
-    case kMaxZoomScaleKey: return boxFloat(maxZoom_);
+    case kZoomScaleKey: return YNumber::numberWithFloat(zoom_);
+    case kMinZoomScaleKey: return YNumber::numberWithFloat(minZoom_);
+    case kMaxZoomScaleKey: return YNumber::numberWithFloat(maxZoom_);
     case kIndicatorMarginsKey: return YGLMarginValue::create(margins_);
     case kElasticScrollingKey: return boxBool(elasticScrolling_);
     case kElasticZoomingKey: return boxBool(elasticZooming_);
@@ -161,9 +160,9 @@ void YGLScrollRenderTree::setContentOffset(YPoint offset) { submitProperty(boxPo
 void YGLScrollRenderTree::applyContentOffset(YPoint offset) { offset_ = offset; }
 float YGLScrollRenderTree::zoomScale() const { return pendingFloat(kZoomScaleKey, zoom_); }
 float YGLScrollRenderTree::minZoomScale() const { return pendingFloat(kMinZoomScaleKey, minZoom_); }
-void YGLScrollRenderTree::setMinZoomScale(float zoom) { submitProperty(boxFloat(zoom).get(), kMinZoomScaleKey); }
+void YGLScrollRenderTree::setMinZoomScale(float zoom) { submitProperty(YNumber::numberWithFloat(zoom).get(), kMinZoomScaleKey); }
 float YGLScrollRenderTree::maxZoomScale() const { return pendingFloat(kMaxZoomScaleKey, maxZoom_); }
-void YGLScrollRenderTree::setMaxZoomScale(float zoom) { submitProperty(boxFloat(zoom).get(), kMaxZoomScaleKey); }
+void YGLScrollRenderTree::setMaxZoomScale(float zoom) { submitProperty(YNumber::numberWithFloat(zoom).get(), kMaxZoomScaleKey); }
 YPoint YGLScrollRenderTree::velocity() const { return pending<YGLYPointValue>(kVelocityKey, velocity_); }
 YPoint YGLScrollRenderTree::focusPoint() const { return pending<YGLYPointValue>(kFocusPointKey, focus_); }
 void YGLScrollRenderTree::clearFocusPoint() { submitProperty(boxPoint({-1, -1}).get(), kFocusPointKey); }
@@ -194,7 +193,7 @@ void YGLScrollRenderTree::animateZoomScale(float zoom, float duration, float del
 {
     float target = float(YMath::clamp(zoom, minZoomScale(), maxZoomScale()));
     if (YGLRenderManager* manager = renderManager())
-        manager->animateProperty(this, boxFloat(zoomScale()).get(), boxFloat(target).get(), kZoomScaleKey, false,
+        manager->animateProperty(this, YNumber::numberWithFloat(zoomScale()).get(), YNumber::numberWithFloat(target).get(), kZoomScaleKey, false,
                                  duration, delay, true);
     else applyZoomScale(target);
 }
@@ -337,7 +336,7 @@ bool YGLScrollRenderTree::step(YSize viewSize, float dt)
     focusZoomAllowed_ = true;
     if (v.x != velocity_.x || v.y != velocity_.y) applyNow(boxPoint(v).get(), kVelocityKey);
     applyNow(boxPoint(o).get(), kContentOffsetKey);
-    applyNow(boxFloat(float(z)).get(), kZoomScaleKey);
+    applyNow(YNumber::numberWithFloat(float(z)).get(), kZoomScaleKey);
     settled_ = !(coastX || coastY);
     return settleX || settleY || spring || coastX || coastY;
 }
@@ -361,7 +360,7 @@ void YGLScrollRenderTree::setZoomScale(float zoom)
     YPoint offset = contentOffset();
     clampHard(offset, zoom, frame());
     setContentOffset(offset);
-    submitProperty(boxFloat(float(YMath::clamp(zoom, minZoomScale(), maxZoomScale()))).get(), kZoomScaleKey);
+    submitProperty(YNumber::numberWithFloat(float(YMath::clamp(zoom, minZoomScale(), maxZoomScale()))).get(), kZoomScaleKey);
 }
 
 // --- Gestures.
@@ -436,7 +435,7 @@ void YGLScrollRenderTree::zoomChanged(float scale)
         settleAxis(offset.y, unused, elastic, r.y, r.height, f.height, n, 0);
         setContentOffset(offset);
     }
-    submitProperty(boxFloat(n).get(), kZoomScaleKey);
+    submitProperty(YNumber::numberWithFloat(n).get(), kZoomScaleKey);
 }
 
 void YGLScrollRenderTree::zoomEnded()

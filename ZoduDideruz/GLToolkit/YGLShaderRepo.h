@@ -12,6 +12,9 @@ class YGLEffectKey;
 class YGLShaderRepo : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
+    // The key of the plain texture effect.
+    static constexpr int32_t kTextureEffect = 3;
+
     YGLShaderRepo();
     void* cast(YClassName name) const override;
 

@@ -7,6 +7,7 @@
 #include "ZoduDideruz/GLToolkit/YGLPrepareInfo.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderInfo.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
 #include "ZoduDideruz/GLToolkit/YGLTouch.h"
 
 #include "RizuDuvadudova/YNumber.h"
@@ -18,7 +19,6 @@ const YClassName YGLSlider::kClassName = "YGLSlider";
 
 namespace {
 
-constexpr int32_t kTextureEffect = 3;
 // Lower row vertices 0 to 7, upper row 8 to 15; each quad joins two neighbouring columns.
 const uint32_t kTrackIndices[24] = {0, 1, 9, 9, 8, 0, 2, 3, 11, 11, 10, 2, 4, 5, 13, 13, 12, 4, 6, 7, 15, 15, 14, 6};
 
@@ -63,7 +63,7 @@ YSmartPtr<YObject> YGLSlider::valueForProperty(int32_t key) const
 void YGLSlider::setDefaultsFromRenderManager(YGLRenderManager* manager)
 {
     setRenderManager(manager);
-    setEffectByKey(kTextureEffect);
+    setEffectByKey(YGLShaderRepo::kTextureEffect);
     makeThumbAndTrack(manager);
 }
 

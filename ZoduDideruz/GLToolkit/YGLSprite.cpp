@@ -6,6 +6,7 @@
 #include "ZoduDideruz/GLToolkit/YGLProgram.h"
 #include "ZoduDideruz/GLToolkit/YGLRectValue.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
 #include "ZoduDideruz/GLToolkit/YGLTVControlButtonEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLTouch.h"
 #include "ZoduDideruz/GLToolkit/YGLTransformValue.h"
@@ -20,13 +21,6 @@
 #include <mutex>
 
 const YClassName YGLSprite::kClassName = "YGLSprite";
-
-namespace {
-
-// The plain texture effect of the shader repository.
-constexpr int32_t kTextureEffect = 3;
-
-} // namespace
 
 YSmartPtr<YGLSprite> YGLSprite::create(YGLRenderManager* manager)
 {
@@ -104,7 +98,7 @@ void YGLSprite::setDefaultsFromRenderManager(YGLRenderManager* manager)
 {
     setRenderManager(manager);
     setModelByKey(YGLVertexRepo::kFlippedQuad);
-    setEffectByKey(kTextureEffect);
+    setEffectByKey(YGLShaderRepo::kTextureEffect);
 }
 
 // --- Frame and boxes.

@@ -1,16 +1,11 @@
 #include "ZoduDideruz/GLToolkit/YGLTickedSlider.h"
 
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLShaderRepo.h"
 
 #include "RizuDuvadudova/YNumber.h"
 
 const YClassName YGLTickedSlider::kClassName = "YGLTickedSlider";
-
-namespace {
-
-constexpr int32_t kTextureEffect = 3;
-
-} // namespace
 
 YSmartPtr<YGLTickedSlider> YGLTickedSlider::create(YGLRenderManager* manager)
 {
@@ -36,7 +31,7 @@ void* YGLTickedSlider::cast(YClassName name) const
 void YGLTickedSlider::setDefaultsFromRenderManager(YGLRenderManager* manager)
 {
     setRenderManager(manager);
-    setEffectByKey(kTextureEffect);
+    setEffectByKey(YGLShaderRepo::kTextureEffect);
     ticks_ = YGLSliderTicks::create(manager);
     ticks_->setAcceptsEvents(false);
     applyAddChild(ticks_.get());

@@ -5,19 +5,15 @@
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableString.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 const YClassName YHTTPCookie::kClassName = "YHTTPCookie";
 
 namespace {
 
-YSmartPtr<YString> text(const char* value)
-{
-    return YString::stringWithUTF8String(value);
-}
-
 YSmartPtr<YArray> split(const YString* value, const char* separator)
 {
-    return value->componentsSeparatedByString(text(separator));
+    return value->componentsSeparatedByString(YStr(separator));
 }
 
 // Escapes replaced as UTF-8; a text with a malformed escape stays as it came.
@@ -29,7 +25,7 @@ YSmartPtr<YString> decoded(const YString* value)
 
 bool caseInsensitiveEqual(const YString* a, const char* b)
 {
-    return a->compareWithOptions(text(b), kYStringCaseInsensitive) == 0;
+    return a->compareWithOptions(YStr(b), kYStringCaseInsensitive) == 0;
 }
 
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -45,7 +41,7 @@ bool decimal(const YString* piece, int32_t* value)
 // below it.
 bool hostFitsDomain(const YString* host, const YString* domain)
 {
-    YSmartPtr<YString> bare = domain->hasPrefix(text(".")) ? domain->substringFromIndex(1)
+    YSmartPtr<YString> bare = domain->hasPrefix(YStr(".")) ? domain->substringFromIndex(1)
                                                             : YSmartPtr<YString>(const_cast<YString*>(domain));
     YSmartPtr<YString> lowerHost = host->lowercaseString();
     YSmartPtr<YString> lowerDomain = bare->lowercaseString();
@@ -97,7 +93,7 @@ YSmartPtr<YHTTPCookie> YHTTPCookie::cookieWithSetCookieHeader(const YString* val
     if (pairs->count() == 0) return nullptr;
     for (uint64_t i = 0; i < pairs->count(); ++i) {
         YSmartPtr<YString> pair = pairs->objectAtIndexAs<YString>(i);
-        YRange equals = pair->rangeOfString(text("="));
+        YRange equals = pair->rangeOfString(YStr("="));
         if (equals.location == static_cast<uint64_t>(YNotFound) || equals.location == 0 ||
             equals.location + 1 >= pair->length())
             return nullptr;
@@ -108,7 +104,7 @@ YSmartPtr<YHTTPCookie> YHTTPCookie::cookieWithSetCookieHeader(const YString* val
         cookie->parseAttribute(segments->objectAtIndexAs<YString>(i));
     if (cookie->domain_ && host && !hostFitsDomain(host, cookie->domain_)) return nullptr;
     if (!cookie->domain_ && host)
-        cookie->domain_ = host->hasPrefix(text(".")) ? YSmartPtr<YString>(const_cast<YString*>(host))
+        cookie->domain_ = host->hasPrefix(YStr(".")) ? YSmartPtr<YString>(const_cast<YString*>(host))
                                                      : YString::stringWithFormat(".%s", host->UTF8String());
     return cookie;
 }
@@ -124,7 +120,7 @@ YResult YHTTPCookie::parseAttribute(const YString* segment)
         httpOnly_ = true;
         return kYResultOK;
     }
-    YRange equals = trimmed->rangeOfString(text("="));
+    YRange equals = trimmed->rangeOfString(YStr("="));
     YSmartPtr<YString> name, value;
     if (equals.location != static_cast<uint64_t>(YNotFound)) {
         name = trimmed->substringToIndex(equals.location)->stringByTrimmingWhitespace()->lowercaseString();
@@ -134,10 +130,10 @@ YResult YHTTPCookie::parseAttribute(const YString* segment)
         YLog(kClassName, this, kYLogLevelDebug, "ignoring cookie %s", trimmed->UTF8String());
         return kYResultFail;
     }
-    if (name->isEqualToString(text("path"))) path_ = value;
-    else if (name->isEqualToString(text("expires"))) expires_ = dateFromCookieDate(value);
-    else if (name->isEqualToString(text("domain"))) domain_ = value;
-    else if (name->isEqualToString(text("max-age"))) {
+    if (name->isEqualToString(YStr("path"))) path_ = value;
+    else if (name->isEqualToString(YStr("expires"))) expires_ = dateFromCookieDate(value);
+    else if (name->isEqualToString(YStr("domain"))) domain_ = value;
+    else if (name->isEqualToString(YStr("max-age"))) {
         int32_t seconds = 0;
         if (decimal(value, &seconds)) maxAge_ = seconds;
     }
@@ -174,7 +170,7 @@ YSmartPtr<YDate> YHTTPCookie::dateFromCookieDate(const YString* value)
         return nullptr;
     YSmartPtr<YString> monthName = date->objectAtIndexAs<YString>(1)->lowercaseString();
     for (int32_t i = 0; i < 12 && month == 0; ++i) {
-        if (monthName->isEqualToString(text(kMonths[i])->lowercaseString())) month = i + 1;
+        if (monthName->isEqualToString(YStr(kMonths[i])->lowercaseString())) month = i + 1;
     }
     if (second < 0 || second > 59 || minute < 0 || minute > 59 || hour < 0 || hour > 23 || year < 1970 ||
         year > 2100 || day < 0 || day > 31 || month == 0)
@@ -229,7 +225,7 @@ YSmartPtr<YString> YHTTPCookie::description() const
     auto masked = YMutableDictionary::dictionary();
     YDictionaryIterator names(values_);
     while (YSmartPtr<YString> name = names.nextAs<YString>())
-        masked->setObjectForKey(text("<hidden>"), name);
+        masked->setObjectForKey(YStr("<hidden>"), name);
     out->appendFormat(" cookies: %s", masked->description()->UTF8String());
     if (secure_) out->appendCString(" secure ", kYStringEncodingASCII);
     if (httpOnly_) out->appendCString(" httpOnly ", kYStringEncodingASCII);

@@ -2,6 +2,7 @@
 
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YDictionaryIterator.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <mutex>
 
@@ -9,22 +10,17 @@ const YClassName YHTTPCookieManager::kClassName = "YHTTPCookieManager";
 
 namespace {
 
-YSmartPtr<YString> text(const char* value)
-{
-    return YString::stringWithUTF8String(value);
-}
-
 // A record without a path counts as one for "/", the path every lookup comes to last.
 YSmartPtr<YString> pathOf(const YHTTPCookie* cookie)
 {
     YSmartPtr<YString> path = cookie->path();
-    return path ? path : text("/");
+    return path ? path : YStr("/");
 }
 
 bool domainIsHost(const YString* domain, const YString* host)
 {
     if (!domain || !host) return false;
-    YSmartPtr<YString> bare = domain->hasPrefix(text(".")) ? domain->substringFromIndex(1)
+    YSmartPtr<YString> bare = domain->hasPrefix(YStr(".")) ? domain->substringFromIndex(1)
                                                             : YSmartPtr<YString>(const_cast<YString*>(domain));
     return bare->compareWithOptions(host, kYStringCaseInsensitive) == 0;
 }
@@ -71,9 +67,9 @@ YSmartPtr<YHTTPCookie> YHTTPCookieManager::cookieForHostAndPath(const YString* h
     for (;;) {
         const int64_t index = indexForHostAndPath(host, current);
         if (index >= 0) return cookies_->objectAtIndexAs<YHTTPCookie>(uint64_t(index));
-        if (current->isEqualToString(text("/"))) return nullptr;
+        if (current->isEqualToString(YStr("/"))) return nullptr;
         YSmartPtr<YString> parent = current->stringByDeletingLastPathComponent();
-        if (parent->length() == 0 && current->hasPrefix(text("/"))) parent = text("/");
+        if (parent->length() == 0 && current->hasPrefix(YStr("/"))) parent = YStr("/");
         if (parent->isEqualToString(current) || parent->length() == 0) return nullptr;
         current = parent;
     }
@@ -83,7 +79,7 @@ void YHTTPCookieManager::setCookie(const YHTTPCookie* cookie)
 {
     if (!cookie || !cookie->domain()) return;
     std::lock_guard<YMutexInline> lock(mutex_);
-    YSmartPtr<YString> bare = cookie->domain()->hasPrefix(text("."))
+    YSmartPtr<YString> bare = cookie->domain()->hasPrefix(YStr("."))
                                   ? cookie->domain()->substringFromIndex(1)
                                   : YSmartPtr<YString>(cookie->domain());
     const int64_t index = indexForHostAndPath(bare, pathOf(cookie));

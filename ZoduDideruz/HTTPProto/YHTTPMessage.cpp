@@ -1,17 +1,13 @@
 #include "ZoduDideruz/HTTPProto/YHTTPMessage.h"
 
 #include "RizuDuvadudova/YDictionaryIterator.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstring>
 
 const YClassName YHTTPMessage::kClassName = "YHTTPMessage";
 
 namespace {
-
-YSmartPtr<YString> text(const char* value)
-{
-    return YString::stringWithUTF8String(value);
-}
 
 // Whether the text may stand in a head without changing its framing.
 bool isSafeHeadText(const YString* value, bool isFieldName)
@@ -73,7 +69,7 @@ void* YHTTPMessage::cast(YClassName name) const
 YSmartPtr<YString> YHTTPMessage::description() const
 {
     YSmartPtr<YString> head = headTextWithHeader(header_->maskedHeader());
-    return head ? head : text("YHTTPMessage");
+    return head ? head : YStr("YHTTPMessage");
 }
 
 void YHTTPMessage::setBody(const YData* data)
@@ -145,7 +141,7 @@ YResult YHTTPMessage::parseLine()
     if (state_ == kStartLine) return parseStartLine(line);
     if (length == 0) return endOfHead();
     if (++fieldCount_ > kMaximumFieldCount) return kYResultHTTPHeadTooLarge;
-    YRange colon = line->rangeOfString(text(":"));
+    YRange colon = line->rangeOfString(YStr(":"));
     if (colon.location == static_cast<uint64_t>(YNotFound)) return kYResultFail;
     YSmartPtr<YString> name = line->substringToIndex(colon.location);
     YSmartPtr<YString> value = line->substringFromIndex(colon.location + 1)->stringByTrimmingWhitespace();
@@ -155,10 +151,10 @@ YResult YHTTPMessage::parseLine()
 
 YResult YHTTPMessage::parseStartLine(const YString* line)
 {
-    YRange first = line->rangeOfString(text(" "));
+    YRange first = line->rangeOfString(YStr(" "));
     if (first.location == static_cast<uint64_t>(YNotFound)) return kYResultFail;
     YSmartPtr<YString> rest = line->substringFromIndex(first.location + 1);
-    YRange second = rest->rangeOfString(text(" "));
+    YRange second = rest->rangeOfString(YStr(" "));
     if (second.location == static_cast<uint64_t>(YNotFound)) return kYResultFail;
     YSmartPtr<YString> head = line->substringToIndex(first.location);
     YSmartPtr<YString> middle = rest->substringToIndex(second.location);
@@ -178,7 +174,7 @@ YResult YHTTPMessage::parseStartLine(const YString* line)
 
 YResult YHTTPMessage::endOfHead()
 {
-    YSmartPtr<YString> lengthText = header_->valueForKey(text("Content-Length"));
+    YSmartPtr<YString> lengthText = header_->valueForKey(YStr("Content-Length"));
     if (!lengthText) {
         complete();
         return kYResultOK;

@@ -11,7 +11,7 @@ const YClassName YHTTPMessageInputStream::kClassName = "YHTTPMessageInputStream"
 
 namespace {
 
-const char* const kTag = "YHTTPMessageInputStream";
+const char* const kYHTTPMessageInputStreamTag = "YHTTPMessageInputStream";
 
 double now()
 {
@@ -153,7 +153,7 @@ YResult YHTTPMessageInputStream::finishHead()
     if (readRequests_) return kYResultFail;
     response_ = YHTTPResponse::responseWithMessage(message);
     if (!response_) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to create response from message");
+        YLog(kYHTTPMessageInputStreamTag, this, kYLogLevelDebug, "failed to create response from message");
         return kYResultFail;
     }
     return kYResultOK;

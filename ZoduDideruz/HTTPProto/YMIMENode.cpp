@@ -4,17 +4,13 @@
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YMutableString.h"
 #include "RizuDuvadudova/YRandom.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <string>
 
 const YClassName YMIMENode::kClassName = "YMIMENode";
 
 namespace {
-
-YSmartPtr<YString> text(const char* value)
-{
-    return YString::stringWithUTF8String(value);
-}
 
 bool contains(const YData* data, const std::string& pattern)
 {
@@ -63,7 +59,7 @@ YSmartPtr<YMIMENode> YMIMENode::nodeWithNameAndString(const YString* name, const
 {
     auto node = YMIMENode::node();
     node->setData(value ? value->dataUsingEncoding(kYStringEncodingUTF8) : nullptr);
-    node->setContentType(text("text/plain; charset=utf-8"));
+    node->setContentType(YStr("text/plain; charset=utf-8"));
     node->setName(name);
     return node;
 }
@@ -83,7 +79,7 @@ void YMIMENode::setData(const YData* data)
 
 void YMIMENode::setContentType(const YString* type)
 {
-    setHeaderValue(type, text("content-type"));
+    setHeaderValue(type, YStr("content-type"));
 }
 
 void YMIMENode::setHeaderValue(const YString* value, const YString* name)
@@ -93,15 +89,15 @@ void YMIMENode::setHeaderValue(const YString* value, const YString* name)
 
 YSmartPtr<YString> YMIMENode::contentType() const
 {
-    return headers_->stringForKey(text("content-type"));
+    return headers_->stringForKey(YStr("content-type"));
 }
 
 YSmartPtr<YString> YMIMENode::dispositionParameter(const char* parameter) const
 {
-    YSmartPtr<YString> disposition = headers_->stringForKey(text("content-disposition"));
+    YSmartPtr<YString> disposition = headers_->stringForKey(YStr("content-disposition"));
     if (!disposition) return nullptr;
     const uint64_t nameLength = std::string(parameter).size();
-    YSmartPtr<YArray> pieces = disposition->componentsSeparatedByString(text(";"));
+    YSmartPtr<YArray> pieces = disposition->componentsSeparatedByString(YStr(";"));
     for (uint64_t i = 0; i < pieces->count(); ++i) {
         YSmartPtr<YString> piece = pieces->objectAtIndexAs<YString>(i)->stringByTrimmingWhitespace();
         if (!piece->hasPrefix(YString::stringWithFormat("%s=", parameter)) || piece->length() < nameLength + 3)
@@ -137,7 +133,7 @@ YSmartPtr<YData> YMIMENode::multipartData(const YArray* parts, YSmartPtr<YString
     }
     const std::string close = "\r\n--" + boundary + "--\r\n\r\n";
     body->appendBytes(close.data(), close.size());
-    if (outBoundary) *outBoundary = text(boundary.c_str());
+    if (outBoundary) *outBoundary = YStr(boundary.c_str());
     return body;
 }
 
@@ -145,11 +141,11 @@ void YMIMENode::parseHeaders(const YString* head)
 {
     YSmartPtr<YString> rest = const_cast<YString*>(head);
     for (;;) {
-        YRange end = rest->rangeOfString(text("\r\n"));
+        YRange end = rest->rangeOfString(YStr("\r\n"));
         if (end.location == static_cast<uint64_t>(YNotFound) || end.location == 0) return;
         YSmartPtr<YString> line = rest->substringToIndex(end.location);
         rest = rest->substringFromIndex(end.location + 2);
-        YRange colon = line->rangeOfString(text(":"));
+        YRange colon = line->rangeOfString(YStr(":"));
         if (colon.location == static_cast<uint64_t>(YNotFound)) return;
         setHeaderValue(line->substringFromIndex(colon.location + 1)->stringByTrimmingWhitespace(),
                        line->substringToIndex(colon.location)->lowercaseString());

@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Keychain/MKeychainVNCStuff.h"
 
 #include <cstring>
@@ -55,17 +56,12 @@ bool valueFitsKey(const char* key, const YObject* value)
     return false;
 }
 
-YSmartPtr<YString> keyString(const char* key)
-{
-    return YString::stringWithUTF8String(key);
-}
-
 // A generic-password query with one more text attribute.
 YSmartPtr<YMutableDictionary> genericQuery(const char* key, const YString* value)
 {
     auto query = YMutableDictionary::dictionary();
-    query->setObjectForKey(keyString(kYKeychainClassGenericPassword).get(), keyString(kYKeychainClass).get());
-    query->setObjectForKey(const_cast<YString*>(value), keyString(key).get());
+    query->setObjectForKey(YStr(kYKeychainClassGenericPassword).get(), YStr(kYKeychainClass).get());
+    query->setObjectForKey(const_cast<YString*>(value), YStr(key).get());
     return query;
 }
 
@@ -103,9 +99,9 @@ YResult YKeychain::setPassword(const YData* data, const YString* name)
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!data || !name) return kYResultInvalidArguments;
     auto query = genericQuery(kYKeychainAccount, name);
-    query->setObjectForKey(const_cast<YString*>(name), keyString(kYKeychainService).get());
+    query->setObjectForKey(const_cast<YString*>(name), YStr(kYKeychainService).get());
     auto attributes = YMutableDictionary::dictionaryWithDictionary(query.get());
-    attributes->setObjectForKey(const_cast<YData*>(data), keyString(kYKeychainData).get());
+    attributes->setObjectForKey(const_cast<YData*>(data), YStr(kYKeychainData).get());
     return addOrUpdate(query.get(), attributes.get());
 }
 
@@ -146,9 +142,9 @@ YResult YKeychain::setPasswordForService(const YString* service, const YDictiona
     // A copy: the secret must not be left behind in the caller's dictionary.
     auto all = attributes ? YMutableDictionary::dictionaryWithDictionary(attributes)
                           : YMutableDictionary::dictionary();
-    all->setObjectForKey(keyString(kYKeychainClassGenericPassword).get(), keyString(kYKeychainClass).get());
-    all->setObjectForKey(const_cast<YData*>(data), keyString(kYKeychainData).get());
-    all->setObjectForKey(const_cast<YString*>(service), keyString(kYKeychainService).get());
+    all->setObjectForKey(YStr(kYKeychainClassGenericPassword).get(), YStr(kYKeychainClass).get());
+    all->setObjectForKey(const_cast<YData*>(data), YStr(kYKeychainData).get());
+    all->setObjectForKey(const_cast<YString*>(service), YStr(kYKeychainService).get());
     return addOrUpdate(query.get(), all.get());
 }
 

@@ -18,7 +18,7 @@ const YClassName YMediaSample::kClassName = "YMediaSample";
 
 namespace {
 
-constexpr const char* kSource = "ZoduDideruz/Media/YMediaSample";
+constexpr const char* kYMediaSampleSource = "ZoduDideruz/Media/YMediaSample";
 
 } // namespace
 
@@ -84,10 +84,10 @@ uint64_t YMediaSample::length() const { return buffer_ ? buffer_->length() : 0; 
 
 YResult YMediaSample::encodeWithEncoder(MDataEncoder* encoder)
 {
-    Y_MEDIA_CHECK(kSource, encoder->encodeUInt32(uint32_t(flags_), 0));
-    if (flags_ & kYMediaSampleTimedMask) Y_MEDIA_CHECK(kSource, encoder->encodeDouble(time_, 1));
-    Y_MEDIA_CHECK(kSource, encoder->encodeBytes(bytes(), length(), 3));
-    if (attachments_ && attachments_->count() > 0) Y_MEDIA_CHECK(kSource, encodeAttachments(encoder));
+    Y_MEDIA_CHECK(kYMediaSampleSource, encoder->encodeUInt32(uint32_t(flags_), 0));
+    if (flags_ & kYMediaSampleTimedMask) Y_MEDIA_CHECK(kYMediaSampleSource, encoder->encodeDouble(time_, 1));
+    Y_MEDIA_CHECK(kYMediaSampleSource, encoder->encodeBytes(bytes(), length(), 3));
+    if (attachments_ && attachments_->count() > 0) Y_MEDIA_CHECK(kYMediaSampleSource, encodeAttachments(encoder));
     return kYResultOK;
 }
 
@@ -98,23 +98,23 @@ YResult YMediaSample::encodeAttachments(MDataEncoder* encoder) const
     YDictionaryIterator keys(attachments_.get());
     while (YSmartPtr<YObject> key = keys.next()) {
         const YString* name = YCastPtr<YString>(key.get());
-        if (!name) return YMediaCodingFailure(kSource, __LINE__, kYResultInvalidArguments);
-        Y_MEDIA_CHECK(kSource, nested->encodeString(name, 2 * pair));
-        Y_MEDIA_CHECK(kSource, nested->encodeObject(attachments_->objectForKey(key.get()).get(), 2 * pair + 1));
+        if (!name) return YMediaCodingFailure(kYMediaSampleSource, __LINE__, kYResultInvalidArguments);
+        Y_MEDIA_CHECK(kYMediaSampleSource, nested->encodeString(name, 2 * pair));
+        Y_MEDIA_CHECK(kYMediaSampleSource, nested->encodeObject(attachments_->objectForKey(key.get()).get(), 2 * pair + 1));
         ++pair;
     }
-    Y_MEDIA_CHECK(kSource, encoder->encodeNested(nested.get(), 4));
+    Y_MEDIA_CHECK(kYMediaSampleSource, encoder->encodeNested(nested.get(), 4));
     return kYResultOK;
 }
 
 YResult YMediaSample::decodeWithDecoder(MDataDecoder* decoder)
 {
     uint32_t flags = 0;
-    Y_MEDIA_CHECK(kSource, decoder->decodeUInt32(&flags, 0, 0));
+    Y_MEDIA_CHECK(kYMediaSampleSource, decoder->decodeUInt32(&flags, 0, 0));
     flags_ = flags;
-    if (flags_ & kYMediaSampleTimedMask) Y_MEDIA_CHECK(kSource, decoder->decodeDouble(&time_, 1, 0));
-    Y_MEDIA_CHECK(kSource, decodeBytes(decoder));
-    if (decoder->countOfField(4) > 0) Y_MEDIA_CHECK(kSource, decodeAttachments(decoder));
+    if (flags_ & kYMediaSampleTimedMask) Y_MEDIA_CHECK(kYMediaSampleSource, decoder->decodeDouble(&time_, 1, 0));
+    Y_MEDIA_CHECK(kYMediaSampleSource, decodeBytes(decoder));
+    if (decoder->countOfField(4) > 0) Y_MEDIA_CHECK(kYMediaSampleSource, decodeAttachments(decoder));
     return kYResultOK;
 }
 
@@ -149,15 +149,15 @@ YResult YMediaSample::decodeBytes(MDataDecoder* decoder)
 YResult YMediaSample::decodeAttachments(MDataDecoder* decoder)
 {
     YSmartPtr<MDataDecoder> nested;
-    Y_MEDIA_CHECK(kSource, decoder->decodeNested(&nested, 4, 0));
-    if (!nested) return YMediaCodingFailure(kSource, __LINE__, kYResultInsufficientData);
+    Y_MEDIA_CHECK(kYMediaSampleSource, decoder->decodeNested(&nested, 4, 0));
+    if (!nested) return YMediaCodingFailure(kYMediaSampleSource, __LINE__, kYResultInsufficientData);
     const uint64_t pairs = nested->fieldCount() / 2;
     for (uint64_t pair = 0; pair < pairs; ++pair) {
         YSmartPtr<YString> key;
         YSmartPtr<YObject> value;
-        Y_MEDIA_CHECK(kSource, nested->decodeString(&key, 2 * pair, 0));
-        Y_MEDIA_CHECK(kSource, nested->decodeObject(&value, 2 * pair + 1, 0));
-        if (!key || !value) return YMediaCodingFailure(kSource, __LINE__, kYResultFail);
+        Y_MEDIA_CHECK(kYMediaSampleSource, nested->decodeString(&key, 2 * pair, 0));
+        Y_MEDIA_CHECK(kYMediaSampleSource, nested->decodeObject(&value, 2 * pair + 1, 0));
+        if (!key || !value) return YMediaCodingFailure(kYMediaSampleSource, __LINE__, kYResultFail);
         if (!attachments_) attachments_ = YMutableDictionary::dictionary();
         attachments_->setObjectForKey(value.get(), key.get());
     }

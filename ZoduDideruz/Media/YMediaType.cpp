@@ -16,7 +16,7 @@ const YClassName YMediaType::kClassName = "YMediaType";
 
 namespace {
 
-constexpr const char* kSource = "ZoduDideruz/Media/YMediaType";
+constexpr const char* kYMediaTypeSource = "ZoduDideruz/Media/YMediaType";
 
 struct Name {
     int64_t code;
@@ -170,31 +170,31 @@ void* YMediaType::cast(YClassName name) const
 
 YResult YMediaType::encodeWithEncoder(MDataEncoder* encoder)
 {
-    Y_MEDIA_CHECK(kSource, encoder->encodeUInt8(uint8_t(kind_), 0));
-    Y_MEDIA_CHECK(kSource, encoder->encodeUInt32(uint32_t(format_), 1));
+    Y_MEDIA_CHECK(kYMediaTypeSource, encoder->encodeUInt8(uint8_t(kind_), 0));
+    Y_MEDIA_CHECK(kYMediaTypeSource, encoder->encodeUInt32(uint32_t(format_), 1));
     YSmartPtr<MDataEncoder> nested = encoder->nestedEncoder();
     YDictionaryIterator keys(attributes_.get());
     while (YSmartPtr<YObject> key = keys.next()) {
         int64_t field = 0;
         if (!integerValue(key.get(), &field) || field < 0)
-            return YMediaCodingFailure(kSource, __LINE__, kYResultInvalidArguments);
-        Y_MEDIA_CHECK(kSource, nested->encodeObject(attributes_->objectForKey(key.get()).get(), uint64_t(field)));
+            return YMediaCodingFailure(kYMediaTypeSource, __LINE__, kYResultInvalidArguments);
+        Y_MEDIA_CHECK(kYMediaTypeSource, nested->encodeObject(attributes_->objectForKey(key.get()).get(), uint64_t(field)));
     }
-    Y_MEDIA_CHECK(kSource, encoder->encodeNested(nested.get(), 2));
+    Y_MEDIA_CHECK(kYMediaTypeSource, encoder->encodeNested(nested.get(), 2));
     return kYResultOK;
 }
 
 YResult YMediaType::decodeWithDecoder(MDataDecoder* decoder)
 {
     uint8_t kind = 0;
-    Y_MEDIA_CHECK(kSource, decoder->decodeUInt8(&kind, 0, 0));
+    Y_MEDIA_CHECK(kYMediaTypeSource, decoder->decodeUInt8(&kind, 0, 0));
     kind_ = kind;
     uint32_t format = 0;
-    Y_MEDIA_CHECK(kSource, decoder->decodeUInt32(&format, 1, 0));
+    Y_MEDIA_CHECK(kYMediaTypeSource, decoder->decodeUInt32(&format, 1, 0));
     format_ = int32_t(format);
     YSmartPtr<MDataDecoder> nested;
-    Y_MEDIA_CHECK(kSource, decoder->decodeNested(&nested, 2, 0));
-    if (!nested) return YMediaCodingFailure(kSource, __LINE__, kYResultInsufficientData);
+    Y_MEDIA_CHECK(kYMediaTypeSource, decoder->decodeNested(&nested, 2, 0));
+    if (!nested) return YMediaCodingFailure(kYMediaTypeSource, __LINE__, kYResultInsufficientData);
     YSmartPtr<YMutableDictionary> attributes = YMutableDictionary::dictionary();
     const uint64_t count = nested->fieldCount();
     for (uint64_t index = 0; index < count; ++index) {
@@ -203,8 +203,8 @@ YResult YMediaType::decodeWithDecoder(MDataDecoder* decoder)
         for (uint64_t earlier = 0; earlier < index; ++earlier)
             if (nested->fieldNumberAtIndex(earlier) == field) ++occurrence;
         YSmartPtr<YObject> value;
-        Y_MEDIA_CHECK(kSource, nested->decodeObject(&value, field, occurrence));
-        if (!value) return YMediaCodingFailure(kSource, __LINE__, kYResultFail);
+        Y_MEDIA_CHECK(kYMediaTypeSource, nested->decodeObject(&value, field, occurrence));
+        if (!value) return YMediaCodingFailure(kYMediaTypeSource, __LINE__, kYResultFail);
         attributes->setObjectForKey(value.get(), YNumber::numberWithLongLong(int64_t(field)).get());
     }
     attributes_ = attributes;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kTag = "YMediaTypeConverter";
+constexpr const char* kYMediaTypeConverterTag = "YMediaTypeConverter";
 
 uint16_t u16At(const uint8_t* bytes, uint64_t offset)
 {
@@ -23,9 +23,9 @@ int32_t formatOfTag(uint16_t tag)
 {
     switch (tag) {
     case 0x0001: return kYMediaFormatPCM;
-    case 0x0055: YLog(kTag, nullptr, kYLogLevelDebug, "YWAVE_FORMAT_MPEGLAYER3"); return 0;
-    case 0xA106: YLog(kTag, nullptr, kYLogLevelDebug, "YWAVE_FORMAT_MPEG4_AAC"); return kYMediaFormatMP4A;
-    case 0xFFFE: YLog(kTag, nullptr, kYLogLevelDebug, "YWAVE_FORMAT_EXTENSIBLE"); return 0;
+    case 0x0055: YLog(kYMediaTypeConverterTag, nullptr, kYLogLevelDebug, "YWAVE_FORMAT_MPEGLAYER3"); return 0;
+    case 0xA106: YLog(kYMediaTypeConverterTag, nullptr, kYLogLevelDebug, "YWAVE_FORMAT_MPEG4_AAC"); return kYMediaFormatMP4A;
+    case 0xFFFE: YLog(kYMediaTypeConverterTag, nullptr, kYLogLevelDebug, "YWAVE_FORMAT_EXTENSIBLE"); return 0;
     default: return 0;
     }
 }

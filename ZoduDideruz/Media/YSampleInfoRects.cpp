@@ -14,7 +14,7 @@ const YClassName YSampleInfoRects::kClassName = "YSampleInfoRects";
 
 namespace {
 
-constexpr const char* kSource = "ZoduDideruz/Media/YSampleInfoRects";
+constexpr const char* kYSampleInfoRectsSource = "ZoduDideruz/Media/YSampleInfoRects";
 
 void putLittleEndian(uint8_t* out, int64_t value)
 {
@@ -55,10 +55,10 @@ YSmartPtr<YString> YSampleInfoRects::description() const
 YResult YSampleInfoRects::encodeWithEncoder(MDataEncoder* encoder)
 {
     if (rects_.count > uint64_t(std::numeric_limits<int32_t>::max()))
-        return YMediaCodingFailure(kSource, __LINE__, kYResultOverflow);
-    Y_MEDIA_CHECK(kSource, encoder->encodeInt32(int32_t(rects_.count), 0));
+        return YMediaCodingFailure(kYSampleInfoRectsSource, __LINE__, kYResultOverflow);
+    Y_MEDIA_CHECK(kYSampleInfoRectsSource, encoder->encodeInt32(int32_t(rects_.count), 0));
     YTRawArray<uint8_t> bytes;
-    if (!bytes.resize(rects_.count * kRectBytes)) return YMediaCodingFailure(kSource, __LINE__, kYResultOverflow);
+    if (!bytes.resize(rects_.count * kRectBytes)) return YMediaCodingFailure(kYSampleInfoRectsSource, __LINE__, kYResultOverflow);
     for (uint64_t index = 0; index < rects_.count; ++index) {
         uint8_t* out = bytes.data + index * kRectBytes;
         const YIntRect& r = rects_[index];
@@ -67,7 +67,7 @@ YResult YSampleInfoRects::encodeWithEncoder(MDataEncoder* encoder)
         putLittleEndian(out + 16, r.width);
         putLittleEndian(out + 24, r.height);
     }
-    Y_MEDIA_CHECK(kSource, encoder->encodeBytes(bytes.data, bytes.count, 1));
+    Y_MEDIA_CHECK(kYSampleInfoRectsSource, encoder->encodeBytes(bytes.data, bytes.count, 1));
     return kYResultOK;
 }
 
@@ -75,14 +75,14 @@ YResult YSampleInfoRects::decodeWithDecoder(MDataDecoder* decoder)
 {
     rects_.resize(0);
     int32_t count = 0;
-    Y_MEDIA_CHECK(kSource, decoder->decodeInt32(&count, 0, 0));
-    if (count < 0) return YMediaCodingFailure(kSource, __LINE__, kYResultFail);
+    Y_MEDIA_CHECK(kYSampleInfoRectsSource, decoder->decodeInt32(&count, 0, 0));
+    if (count < 0) return YMediaCodingFailure(kYSampleInfoRectsSource, __LINE__, kYResultFail);
     YSmartPtr<YData> data;
-    Y_MEDIA_CHECK(kSource, decoder->decodeData(&data, 1, 0));
+    Y_MEDIA_CHECK(kYSampleInfoRectsSource, decoder->decodeData(&data, 1, 0));
     // The data holds only bytes that arrived; the count must match them before it sizes anything.
     if (!data || data->length() != uint64_t(count) * kRectBytes)
-        return YMediaCodingFailure(kSource, __LINE__, kYResultFail);
-    if (!rects_.resize(uint64_t(count))) return YMediaCodingFailure(kSource, __LINE__, kYResultOverflow);
+        return YMediaCodingFailure(kYSampleInfoRectsSource, __LINE__, kYResultFail);
+    if (!rects_.resize(uint64_t(count))) return YMediaCodingFailure(kYSampleInfoRectsSource, __LINE__, kYResultOverflow);
     const uint8_t* in = static_cast<const uint8_t*>(data->bytes());
     for (uint64_t index = 0; index < uint64_t(count); ++index, in += kRectBytes)
         rects_[index] = YIntRect{getLittleEndian(in), getLittleEndian(in + 8), getLittleEndian(in + 16),

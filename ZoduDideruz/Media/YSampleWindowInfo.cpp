@@ -10,7 +10,7 @@ const YClassName YSampleWindowInfo::kClassName = "YSampleWindowInfo";
 
 namespace {
 
-constexpr const char* kSource = "ZoduDideruz/Media/YSampleWindowInfo";
+constexpr const char* kYSampleWindowInfoSource = "ZoduDideruz/Media/YSampleWindowInfo";
 
 } // namespace
 
@@ -36,28 +36,28 @@ void* YSampleWindowInfo::cast(YClassName name) const
 
 YResult YSampleWindowInfo::encodeWithEncoder(MDataEncoder* encoder)
 {
-    Y_MEDIA_CHECK(kSource, encoder->encodeUInt32(windowID_, 0));
-    Y_MEDIA_CHECK(kSource, encoder->encodeUInt8(flag_ ? 1 : 0, 1));
-    Y_MEDIA_CHECK(kSource, encoder->encodeUInt32(firstValue_, 2));
-    Y_MEDIA_CHECK(kSource, encoder->encodeFloat(float(frame_.x), 3));
-    Y_MEDIA_CHECK(kSource, encoder->encodeFloat(float(frame_.y), 4));
-    Y_MEDIA_CHECK(kSource, encoder->encodeFloat(float(frame_.width), 5));
-    Y_MEDIA_CHECK(kSource, encoder->encodeFloat(float(frame_.height), 6));
-    Y_MEDIA_CHECK(kSource, encoder->encodeUInt32(secondValue_, 7));
-    if (text_) Y_MEDIA_CHECK(kSource, encoder->encodeString(text_.get(), 8));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, encoder->encodeUInt32(windowID_, 0));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, encoder->encodeUInt8(flag_ ? 1 : 0, 1));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, encoder->encodeUInt32(firstValue_, 2));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, encoder->encodeFloat(float(frame_.x), 3));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, encoder->encodeFloat(float(frame_.y), 4));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, encoder->encodeFloat(float(frame_.width), 5));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, encoder->encodeFloat(float(frame_.height), 6));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, encoder->encodeUInt32(secondValue_, 7));
+    if (text_) Y_MEDIA_CHECK(kYSampleWindowInfoSource, encoder->encodeString(text_.get(), 8));
     return kYResultOK;
 }
 
 YResult YSampleWindowInfo::decodeWithDecoder(MDataDecoder* decoder)
 {
-    Y_MEDIA_CHECK(kSource, decoder->decodeUInt32(&windowID_, 0, 0));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, decoder->decodeUInt32(&windowID_, 0, 0));
     uint8_t flag = 0;
-    Y_MEDIA_CHECK(kSource, decoder->decodeUInt8(&flag, 1, 0));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, decoder->decodeUInt8(&flag, 1, 0));
     flag_ = flag != 0;
-    Y_MEDIA_CHECK(kSource, decoder->decodeUInt32(&firstValue_, 2, 0));
-    Y_MEDIA_CHECK(kSource, decodeFrame(decoder));
-    Y_MEDIA_CHECK(kSource, decoder->decodeUInt32(&secondValue_, 7, 0));
-    if (decoder->countOfField(8) > 0) Y_MEDIA_CHECK(kSource, decoder->decodeString(&text_, 8, 0));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, decoder->decodeUInt32(&firstValue_, 2, 0));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, decodeFrame(decoder));
+    Y_MEDIA_CHECK(kYSampleWindowInfoSource, decoder->decodeUInt32(&secondValue_, 7, 0));
+    if (decoder->countOfField(8) > 0) Y_MEDIA_CHECK(kYSampleWindowInfoSource, decoder->decodeString(&text_, 8, 0));
     return kYResultOK;
 }
 

@@ -11,7 +11,7 @@ const YClassName YSampleWindowList::kClassName = "YSampleWindowList";
 
 namespace {
 
-constexpr const char* kSource = "ZoduDideruz/Media/YSampleWindowList";
+constexpr const char* kYSampleWindowListSource = "ZoduDideruz/Media/YSampleWindowList";
 
 } // namespace
 
@@ -34,13 +34,13 @@ void* YSampleWindowList::cast(YClassName name) const
 
 YResult YSampleWindowList::encodeWithEncoder(MDataEncoder* encoder)
 {
-    if (!windows_ || windows_->count() == 0) return YMediaCodingFailure(kSource, __LINE__, kYResultFail);
+    if (!windows_ || windows_->count() == 0) return YMediaCodingFailure(kYSampleWindowListSource, __LINE__, kYResultFail);
     for (uint64_t index = 0; index < windows_->count(); ++index) {
         YSampleWindowInfo* window = YCastPtr<YSampleWindowInfo>(windows_->objectAtIndex(index));
-        if (!window) return YMediaCodingFailure(kSource, __LINE__, kYResultInvalidArguments);
+        if (!window) return YMediaCodingFailure(kYSampleWindowListSource, __LINE__, kYResultInvalidArguments);
         YSmartPtr<MDataEncoder> nested = encoder->nestedEncoder();
-        Y_MEDIA_CHECK(kSource, window->encodeWithEncoder(nested.get()));
-        Y_MEDIA_CHECK(kSource, encoder->encodeNested(nested.get(), 0));
+        Y_MEDIA_CHECK(kYSampleWindowListSource, window->encodeWithEncoder(nested.get()));
+        Y_MEDIA_CHECK(kYSampleWindowListSource, encoder->encodeNested(nested.get(), 0));
     }
     return kYResultOK;
 }
@@ -48,14 +48,14 @@ YResult YSampleWindowList::encodeWithEncoder(MDataEncoder* encoder)
 YResult YSampleWindowList::decodeWithDecoder(MDataDecoder* decoder)
 {
     const uint64_t count = decoder->countOfField(0);
-    if (count == 0) return YMediaCodingFailure(kSource, __LINE__, kYResultFail);
+    if (count == 0) return YMediaCodingFailure(kYSampleWindowListSource, __LINE__, kYResultFail);
     YSmartPtr<YMutableArray> windows = YMutableArray::array();
     for (uint64_t index = 0; index < count; ++index) {
         YSmartPtr<MDataDecoder> nested;
-        Y_MEDIA_CHECK(kSource, decoder->decodeNested(&nested, 0, index));
-        if (!nested) return YMediaCodingFailure(kSource, __LINE__, kYResultInsufficientData);
+        Y_MEDIA_CHECK(kYSampleWindowListSource, decoder->decodeNested(&nested, 0, index));
+        if (!nested) return YMediaCodingFailure(kYSampleWindowListSource, __LINE__, kYResultInsufficientData);
         YSmartPtr<YSampleWindowInfo> window = YMake<YSampleWindowInfo>();
-        Y_MEDIA_CHECK(kSource, window->decodeWithDecoder(nested.get()));
+        Y_MEDIA_CHECK(kYSampleWindowListSource, window->decodeWithDecoder(nested.get()));
         windows->addObject(window.get());
     }
     windows_ = windows;

@@ -2,20 +2,15 @@
 
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/NetScanner/YNetScannerService.h"
 
 #include <cstring>
 
 const YClassName YNetScannerBonjour::kClassName = "YNetScannerBonjour";
 
-namespace {
-
-YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
-
-} // namespace
-
 YNetScannerBonjour::YNetScannerBonjour()
-    : serviceTypes_(YArray::arrayWithObjects({str("_rfb._tcp").get(), str("_ssh._tcp").get()}))
+    : serviceTypes_(YArray::arrayWithObjects({YStr("_rfb._tcp").get(), YStr("_ssh._tcp").get()}))
 {
 }
 

@@ -12,7 +12,7 @@ const YClassName YNetScannerNetBIOS::kClassName = "YNetScannerNetBIOS";
 
 namespace {
 
-constexpr const char* kTag = "YNetScannerNetBIOS";
+constexpr const char* kYNetScannerNetBIOSTag = "YNetScannerNetBIOS";
 constexpr int32_t kShortestWait = 2;
 constexpr int32_t kLongestWait = 60;
 
@@ -63,7 +63,7 @@ void YNetScannerNetBIOS::stop()
     YNetScannerIPRange::stop();
     std::lock_guard lock(mutex_);
     if (socket_) socket_->close();
-    YLog(kTag, this, kYLogLevelDebug, "Stopped NetBIOS %x thread %x", lowBits(this),
+    YLog(kYNetScannerNetBIOSTag, this, kYLogLevelDebug, "Stopped NetBIOS %x thread %x", lowBits(this),
          lowBits(YThread::currentThread().get()));
 }
 
@@ -84,7 +84,7 @@ void YNetScannerNetBIOS::run()
         }
         if (isCancelled()) return;
         const int32_t wait = cycleWaitSeconds(cycle, smoothed_, deviation_);
-        YLog(kTag, this, kYLogLevelDebug, "cycle %d sent, waiting %d s", cycle, wait);
+        YLog(kYNetScannerNetBIOSTag, this, kYLogLevelDebug, "cycle %d sent, waiting %d s", cycle, wait);
         // Replies that come meanwhile stay queued and are read while the next cycle sends.
         if (!sleepUntil(cycleStart + wait)) return;
     }
@@ -102,7 +102,7 @@ bool YNetScannerNetBIOS::sendingStep()
     } else if (ready == kYResultSocketEmpty) {
         sendNow = true;
     } else {
-        YLog(kTag, this, kYLogLevelDebug, "socket result %d", ready);
+        YLog(kYNetScannerNetBIOSTag, this, kYLogLevelDebug, "socket result %d", ready);
         cycleDone_ = true;
     }
     if (sendNow && !cycleDone_) sendNext();
@@ -115,16 +115,16 @@ bool YNetScannerNetBIOS::receiveOne()
     YSmartPtr<YSocketEndpoint> sender;
     const YResult result = socket_->receiveFrom(buffer_, sizeof buffer_, &count, &sender);
     if (result != kYResultOK) {
-        YLog(kTag, this, kYLogLevelDebug, "recvfrom failed");
+        YLog(kYNetScannerNetBIOSTag, this, kYLogLevelDebug, "recvfrom failed");
         if (result != kYResultSocketEmpty) {
-            YLog(kTag, this, kYLogLevelDebug, "fail on socket, exiting");
+            YLog(kYNetScannerNetBIOSTag, this, kYLogLevelDebug, "fail on socket, exiting");
             cycleDone_ = true;
         }
         return false;
     }
     std::optional<YNetBIOSNodeStatus> status = YNetBIOSNodeStatus::parse(buffer_, count);
     if (!status) {
-        YLog(kTag, this, kYLogLevelDebug, "parse_response returned NULL");
+        YLog(kYNetScannerNetBIOSTag, this, kYLogLevelDebug, "parse_response returned NULL");
         return false;
     }
     handleReply(*status, sender);

@@ -11,7 +11,7 @@ const YClassName YNetScannerService::kClassName = "YNetScannerService";
 
 namespace {
 
-constexpr const char* kTag = "YNetScannerService";
+constexpr const char* kYNetScannerServiceTag = "YNetScannerService";
 
 } // namespace
 
@@ -99,11 +99,11 @@ bool YNetScannerService::poll(double timeout)
         static_cast<uint64_t>(wanted) < sizeof buffer ? static_cast<uint64_t>(wanted) : sizeof buffer;
     YResult result = connection_->read(buffer, capacity, &count, nullptr);
     if (result == kYResultSocketEmpty) {
-        finishWhenSilent(kTag, now, timeout);
+        finishWhenSilent(kYNetScannerServiceTag, now, timeout);
         return false;
     }
     if (result < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "error %d reading from %s", result, peerText()->UTF8String());
+        YLog(kYNetScannerServiceTag, this, kYLogLevelDebug, "error %d reading from %s", result, peerText()->UTF8String());
         state_ = kFinished;
         return true;
     }

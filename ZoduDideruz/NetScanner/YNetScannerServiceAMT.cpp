@@ -9,7 +9,7 @@ const YClassName YNetScannerServiceAMT::kClassName = "YNetScannerServiceAMT";
 
 namespace {
 
-constexpr const char* kTag = "YNetScannerServiceAMT";
+constexpr const char* kYNetScannerServiceAMTTag = "YNetScannerServiceAMT";
 
 } // namespace
 
@@ -68,7 +68,7 @@ bool YNetScannerServiceAMT::sendRequest(double now, double timeout)
     uint64_t written = 0;
     YResult result = connection()->write(pending_->bytes(), pending_->length(), &written, nullptr);
     if (result == kYResultSocketInProgress) {
-        finishWhenSilent(kTag, now, timeout);
+        finishWhenSilent(kYNetScannerServiceAMTTag, now, timeout);
         return false;
     }
     if (result < 0) {
@@ -92,7 +92,7 @@ bool YNetScannerServiceAMT::readReply(double now, double timeout)
     // After a complete reply that did not confirm AMT, bytes only wait for the end: they are
     // dropped and the silence time-out runs on.
     if (result == kYResultSocketEmpty || (result == kYResultOK && response_->isComplete())) {
-        const bool ended = finishWhenSilent(kTag, now, timeout);
+        const bool ended = finishWhenSilent(kYNetScannerServiceAMTTag, now, timeout);
         return ended || result == kYResultOK;
     }
     if (result < 0) {
@@ -105,7 +105,7 @@ bool YNetScannerServiceAMT::readReply(double now, double timeout)
         return true;
     }
     if (response_->isComplete()) {
-        YLog(kTag, this, kYLogLevelDebug, "complete");
+        YLog(kYNetScannerServiceAMTTag, this, kYLogLevelDebug, "complete");
         YSmartPtr<YString> version;
         if (isAMTReply(response_, &version)) {
             setState(kFinished);

@@ -17,7 +17,7 @@ const YClassName YNetScannerSubnet::kClassName = "YNetScannerSubnet";
 
 namespace {
 
-constexpr const char* kTag = "YNetScannerSubnet";
+constexpr const char* kYNetScannerSubnetTag = "YNetScannerSubnet";
 // The class-factory name an Apple Remote Desktop host scanner would register under.
 constexpr const char* kARDScannerName = "YNetScannerARD";
 
@@ -208,7 +208,7 @@ void YNetScannerSubnet::start()
         return;
     }
     if (mode_ == kModeSubnet && (prefixLength_ < 0 || prefixLength_ > 32)) {
-        YLog(kTag, this, kYLogLevelWarn, "prefix length %d is not 0 to 32", prefixLength_);
+        YLog(kYNetScannerSubnetTag, this, kYLogLevelWarn, "prefix length %d is not 0 to 32", prefixLength_);
         finishWithoutProbing();
         return;
     }
@@ -227,7 +227,7 @@ YSmartPtr<YSocketAddress> YNetScannerSubnet::obtainAddress(const YString* text,
             ++addressedCount_;
             return address;
         }
-        YLog(kTag, this, kYLogLevelWarn, "%s is not an IPv4 address", textOf(text));
+        YLog(kYNetScannerSubnetTag, this, kYLogLevelWarn, "%s is not an IPv4 address", textOf(text));
         return nullptr;
     }
     if (!text || text->length() == 0) {
@@ -284,7 +284,7 @@ void YNetScannerSubnet::addressResolved(YSocketAddressResolver* resolver, YStrin
     if (!scanning_) return;
     if (resolver == firstResolver_ || resolver == secondResolver_) {
         YSmartPtr<YSocketAddress> address = firstIPv4(addresses);
-        if (!address) YLog(kTag, this, kYLogLevelWarn, "%s has no IPv4 address", textOf(host));
+        if (!address) YLog(kYNetScannerSubnetTag, this, kYLogLevelWarn, "%s has no IPv4 address", textOf(host));
         (resolver == firstResolver_ ? firstAddress_ : secondAddress_) = address;
         if (address) ++addressedCount_;
         (resolver == firstResolver_ ? firstResolver_ : secondResolver_) = nullptr;
@@ -321,7 +321,7 @@ void YNetScannerSubnet::proceed()
             const uint32_t first = firstAddress_->ipv4HostOrder();
             const uint32_t last = secondAddress_->ipv4HostOrder();
             if (last < first)
-                YLog(kTag, this, kYLogLevelWarn, "the range ends at %s, below its start %s",
+                YLog(kYNetScannerSubnetTag, this, kYLogLevelWarn, "the range ends at %s, below its start %s",
                      textOf(secondAddress_->stringValue()), textOf(firstAddress_->stringValue()));
             servers_ = rangeServers(first, last);
             startProbing();

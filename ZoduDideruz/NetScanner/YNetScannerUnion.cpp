@@ -8,7 +8,7 @@ const YClassName YNetScannerUnion::kClassName = "YNetScannerUnion";
 
 namespace {
 
-constexpr const char* kTag = "YNetScannerUnion";
+constexpr const char* kYNetScannerUnionTag = "YNetScannerUnion";
 
 YNetScanner* memberAt(const YArray* members, uint64_t index)
 {
@@ -121,7 +121,7 @@ void YNetScannerUnion::memberUpdated(YNetScanner* member, YArray* list)
         ++index;
     if (index == members_->count()) {
         YSmartPtr<YString> text = member ? member->description() : nullptr;
-        YLog(kTag, this, kYLogLevelDebug, "Scanner %s not found!!!", text ? text->UTF8String() : "(null)");
+        YLog(kYNetScannerUnionTag, this, kYLogLevelDebug, "Scanner %s not found!!!", text ? text->UTF8String() : "(null)");
         return;
     }
     latest_->replaceObjectAtIndex(index, list ? static_cast<YObject*>(list) : YNull::null().get());

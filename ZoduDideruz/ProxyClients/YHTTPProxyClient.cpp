@@ -11,7 +11,7 @@ const YClassName YHTTPProxyClient::kClassName = "YHTTPProxyClient";
 
 namespace {
 
-const char* const kTag = "YHTTPProxyClient";
+const char* const kYHTTPProxyClientTag = "YHTTPProxyClient";
 
 bool isType(const YString* type, const char* name)
 {
@@ -153,7 +153,7 @@ void YHTTPProxyClient::onReply(YHTTPMessageInputStream* reader, YResult result)
     if (result < 0) return deliver(completion, result);
     YSmartPtr<YHTTPResponse> response = reader->response();
     // The description hides cookie and credential values.
-    if (response) YLogObject(kTag, this, kYLogLevelDebug, response);
+    if (response) YLogObject(kYHTTPProxyClientTag, this, kYLogLevelDebug, response);
     if (!response || response->statusCode() != 200) return deliver(completion, kYResultProxyRefused);
     {
         std::lock_guard<YMutexInline> lock(mutex_);

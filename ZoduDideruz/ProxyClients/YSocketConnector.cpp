@@ -13,7 +13,7 @@ const YClassName YSocketConnector::kClassName = "YSocketConnector";
 
 namespace {
 
-const char* const kTag = "YSocketConnector";
+const char* const kYSocketConnectorTag = "YSocketConnector";
 
 const char* describe(const YObject* object)
 {
@@ -69,10 +69,10 @@ void YSocketConnector::chooseProxyClient()
     if (!proxy_) return;
     proxyClient_ = YProxyClient::proxyClientForProxy(proxy_);
     if (!proxyClient_) {
-        YLog(kTag, this, kYLogLevelDebug, "no proxy client for proxy %s", describe(proxy_));
+        YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "no proxy client for proxy %s", describe(proxy_));
         return;
     }
-    YLog(kTag, this, kYLogLevelDebug, "using proxy %s", describe(proxy_));
+    YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "using proxy %s", describe(proxy_));
 }
 
 YSmartPtr<YSocket> YSocketConnector::makeSocket(YSocketFamily family) const
@@ -138,7 +138,7 @@ YResult YSocketConnector::runHandshake(const YHostEndpoint* destination)
     YSmartPtr<YProxyInfo> proxy = proxy_;
     YSmartPtr<YInputStream> input = input_;
     YSmartPtr<YOutputStream> output = output_;
-    YLog(kTag, this, kYLogLevelDebug, "using proxy client %s", client->className());
+    YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "using proxy client %s", client->className());
     mutex_.unlock();
     YResult result =
         client->connect(proxy->type(), input, output, destination, proxy->user(), proxy->password());
@@ -204,7 +204,7 @@ void YSocketConnector::onResolved(int32_t, YString* host, YArray* addresses)
         resolveRequest_ = -1;
         if (!completion_) return;
         if (!addresses || addresses->count() == 0) {
-            YLog(kTag, this, kYLogLevelDebug, "address resolve error for host %s",
+            YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "address resolve error for host %s",
                  host ? host->UTF8String() : "(null)");
             unresolved = takeCompletion();
         }
@@ -219,7 +219,7 @@ void YSocketConnector::onResolved(int32_t, YString* host, YArray* addresses)
             YSmartPtr<YSocket> socket = address ? makeSocket(address->family()) : nullptr;
             if (!socket) continue;
             YSmartPtr<YSocketEndpoint> endpoint = YSocketEndpoint::endpointWithAddress(address, port);
-            YLog(kTag, this, kYLogLevelDebug, "connection attempt %s", describe(endpoint));
+            YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "connection attempt %s", describe(endpoint));
             YResult result = socket->connectAsync(runLoop_, endpoint,
                                                   YMakeSelectorMethod(this, &YSocketConnector::onAttempt),
                                                   "YSocketConnector");
@@ -231,7 +231,7 @@ void YSocketConnector::onResolved(int32_t, YString* host, YArray* addresses)
                 winner = socket;
             } else {
                 lastFailure = result;
-                YLog(kTag, this, kYLogLevelDebug, "address %s immediately failed", describe(endpoint));
+                YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "address %s immediately failed", describe(endpoint));
             }
         }
         if (!winner && pending_->count() > 0) return;
@@ -264,17 +264,17 @@ void YSocketConnector::onAttempt(YSocket* socket, YResult result)
         if (socket) pending_->removeObject(socket);
         if (!completion_) return;
         if (result != kYResultOK || !socket) {
-            YLog(kTag, this, kYLogLevelDebug, "failed to connect to any of the socket addresses");
+            YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "failed to connect to any of the socket addresses");
             // While other attempts are pending nothing is reported.
             if (pending_->count() > 0) return;
             completion = takeCompletion();
             if (result >= 0) result = kYResultFail;
         } else {
-            YLog(kTag, this, kYLogLevelDebug, "connected to %s", describe(socket->peerEndpoint()));
+            YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "connected to %s", describe(socket->peerEndpoint()));
             withdrawPendingAttempts();
             socket_ = socket;
             if (proxyClient_) {
-                YLog(kTag, this, kYLogLevelDebug, "using proxy client %s", proxyClient_->className());
+                YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "using proxy client %s", proxyClient_->className());
                 client = proxyClient_;
                 proxy = proxy_;
                 loop = runLoop_;
@@ -301,7 +301,7 @@ void YSocketConnector::startHandshake(YSocket* socket, YProxyClient* client, YPr
         client->connectAsync(loop, proxy->type(), input, output, destination, proxy->user(),
                              proxy->password(), YMakeSelectorMethod(this, &YSocketConnector::onHandshake));
     if (result >= 0) return;
-    YLog(kTag, this, kYLogLevelDebug, "proxy connect failed");
+    YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "proxy connect failed");
     YSmartPtr<Completion> completion;
     {
         std::lock_guard<YMutexInline> lock(mutex_);
@@ -319,7 +319,7 @@ void YSocketConnector::onHandshake(YResult result)
         completion = takeCompletion();
         if (!completion) return;
         if (result < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "proxy connection failed with %d", result);
+            YLog(kYSocketConnectorTag, this, kYLogLevelDebug, "proxy connection failed with %d", result);
         } else if (proxyClient_) {
             input_ = proxyClient_->inputStream();
             output_ = proxyClient_->outputStream();

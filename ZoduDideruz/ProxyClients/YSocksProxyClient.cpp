@@ -11,7 +11,7 @@ const YClassName YSocksProxyClient::kClassName = "YSocksProxyClient";
 
 namespace {
 
-const char* const kTag = "YSocksProxy";
+const char* const kYSocksProxyClientTag = "YSocksProxy";
 
 bool isType(const YString* type, const char* name)
 {
@@ -72,15 +72,15 @@ YResult YSocksProxyClient::prepareSocks5(const YHostEndpoint* destination, const
     if (!destination || !destination->host()) return kYResultFail;
     const bool offerCredentials = utf8Length(user) > 0 && utf8Length(password) > 0;
     if (utf8Length(user) > 255) {
-        YLog(kTag, this, kYLogLevelDebug, "username too long");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "username too long");
         return kYResultFail;
     }
     if (utf8Length(password) > 255) {
-        YLog(kTag, this, kYLogLevelDebug, "password too long");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "password too long");
         return kYResultFail;
     }
     if (utf8Length(destination->host()) > 255) {
-        YLog(kTag, this, kYLogLevelDebug, "address too long");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "address too long");
         return kYResultFail;
     }
     static const uint8_t kPlain[] = {5, 1, 0};
@@ -151,11 +151,11 @@ YResult YSocksProxyClient::connectSocks5()
     YResult result = readExactly(2);
     if (result < 0) return result;
     if (reply_[0] != 5) {
-        YLog(kTag, this, kYLogLevelDebug, "wrong socks version reply");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "wrong socks version reply");
         return kYResultProxyRefused;
     }
     if (reply_[1] == 0xff) {
-        YLog(kTag, this, kYLogLevelDebug, "no valid auth");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "no valid auth");
         return kYResultProxyNoAcceptableMethod;
     }
     if (reply_[1] == 2) {
@@ -218,7 +218,7 @@ YResult YSocksProxyClient::connectSocks4(const YHostEndpoint* destination)
         if ((result = readExactly(8)) < 0) return result;
         if (reply_[0] != 0) return kYResultProxyRefused;
         if (reply_[1] == 90) return kYResultOK;
-        YLog(kTag, this, kYLogLevelDebug, "socks4 answer %d", reply_[1]);
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "socks4 answer %d", reply_[1]);
     }
     return kYResultFail;
 }
@@ -346,12 +346,12 @@ void YSocksProxyClient::onRead(YResult result)
 void YSocksProxyClient::onMethodReply()
 {
     if (reply_[0] != 5) {
-        YLog(kTag, this, kYLogLevelDebug, "wrong socks version reply");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "wrong socks version reply");
         return finish(kYResultProxyRefused);
     }
     YResult result = kYResultOK;
     if (reply_[1] == 0xff) {
-        YLog(kTag, this, kYLogLevelDebug, "no valid auth");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "no valid auth");
         return finish(kYResultProxyNoAcceptableMethod);
     }
     if (reply_[1] == 2 && credentials_) {
@@ -375,11 +375,11 @@ void YSocksProxyClient::onConnectReply()
     }
     if (phase_ == kAddressAndPort) return finish(kYResultOK);
     if (reply_[0] != 5) {
-        YLog(kTag, this, kYLogLevelDebug, "wrong socks version reply");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "wrong socks version reply");
         return finish(kYResultProxyRefused);
     }
     if (reply_[1] != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "not request granted, error code %d", reply_[1]);
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "not request granted, error code %d", reply_[1]);
         return finish(kYResultProxyRefused);
     }
     if (reply_[3] == 3) {
@@ -387,7 +387,7 @@ void YSocksProxyClient::onConnectReply()
         return readAsync(1);
     }
     if (reply_[3] != 1 && reply_[3] != 4) {
-        YLog(kTag, this, kYLogLevelDebug, "unknown address type %d", reply_[3]);
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "unknown address type %d", reply_[3]);
         return finish(kYResultProxyRefused);
     }
     phase_ = kAddressAndPort;
@@ -397,11 +397,11 @@ void YSocksProxyClient::onConnectReply()
 void YSocksProxyClient::onSocks4Reply()
 {
     if (reply_[0] != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "wrong socks version reply");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "wrong socks version reply");
         return finish(kYResultProxyRefused);
     }
     if (reply_[1] == 90) return finish(kYResultOK);
-    YLog(kTag, this, kYLogLevelDebug, "not request granted, error code %d", reply_[1]);
+    YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "not request granted, error code %d", reply_[1]);
     tryNextAddress();
 }
 
@@ -419,7 +419,7 @@ void YSocksProxyClient::onResolved(int32_t, YString*, YArray* addresses)
 void YSocksProxyClient::tryNextAddress()
 {
     if (!addresses_ || addresses_->count() == 0) {
-        YLog(kTag, this, kYLogLevelDebug, "out of addresses");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "out of addresses");
         return finish(kYResultProxyRefused);
     }
     YSmartPtr<YSocketAddress> address = YCast<YSocketAddress>(addresses_->objectAtIndex(0));
@@ -511,7 +511,7 @@ void YSocksProxyClient::handleRead(YResult result)
         return onMethodReply();
     case kAuthReply:
         if (reply_[1] != 0) {
-            YLog(kTag, this, kYLogLevelDebug, "auth is failed");
+            YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "auth is failed");
             return finish(kYResultProxyAuthFailed);
         }
         state_ = kConnectReply;
@@ -530,7 +530,7 @@ void YSocksProxyClient::handleResolved(YArray* addresses)
     if (cancelled_) return finish(kYResultCancelled);
     if (!completion_) return;
     if (!addresses || addresses->count() == 0) {
-        YLog(kTag, this, kYLogLevelDebug, "resolver fail");
+        YLog(kYSocksProxyClientTag, this, kYLogLevelDebug, "resolver fail");
         return finish(kYResultProxyRefused);
     }
     addresses_ = YMutableArray::array();

@@ -4,6 +4,7 @@
 #include "ZoduDideruz/SSH/YSSHOutputStream.h"
 
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
 
 #include <libssh2.h>
@@ -12,16 +13,6 @@
 #include <mutex>
 
 const YClassName YSSHChannel::kClassName = "YSSHChannel";
-
-namespace {
-
-const char* utf8(const YString* text)
-{
-    const char* bytes = text ? text->UTF8String() : nullptr;
-    return bytes ? bytes : "";
-}
-
-} // namespace
 
 YSSHChannel::YSSHChannel(YSSHSession* session, _LIBSSH2_CHANNEL* channel)
     : socket_(session->socket()), session_(session), channel_(channel)
@@ -116,8 +107,8 @@ int32_t YSSHChannel::blockDirections()
 int32_t YSSHChannel::setEnv(const YString* name, const YString* value)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    const char* n = utf8(name);
-    const char* v = utf8(value);
+    const char* n = YUTF8OrEmpty(name);
+    const char* v = YUTF8OrEmpty(value);
     return libssh2_channel_setenv_ex(channel_, n, static_cast<unsigned int>(strlen(n)), v,
                                      static_cast<unsigned int>(strlen(v)));
 }
@@ -126,8 +117,8 @@ int32_t YSSHChannel::requestPty(const YString* terminal, const YString* modes, i
                                 int32_t pixelWidth, int32_t pixelHeight)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    const char* t = utf8(terminal);
-    const char* m = modes ? utf8(modes) : nullptr;
+    const char* t = YUTF8OrEmpty(terminal);
+    const char* m = modes ? YUTF8OrEmpty(modes) : nullptr;
     return libssh2_channel_request_pty_ex(channel_, t, static_cast<unsigned int>(strlen(t)), m,
                                           m ? static_cast<unsigned int>(strlen(m)) : 0, width, height,
                                           pixelWidth, pixelHeight);

@@ -6,6 +6,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
 
 #include <libssh2.h>
@@ -20,16 +21,10 @@ const YClassName YSSHSession::kClassName = "YSSHSession";
 
 namespace {
 
-const char* const kTag = "YSSHSession";
+const char* const kYSSHSessionTag = "YSSHSession";
 constexpr size_t kHostKeyHashLength = 20;
 
 // The text's UTF-8 bytes, or "" for a null text.
-const char* utf8(const YString* text)
-{
-    const char* bytes = text ? text->UTF8String() : nullptr;
-    return bytes ? bytes : "";
-}
-
 YSmartPtr<YString> stringFromBytes(const char* bytes, int length)
 {
     if (!bytes || length <= 0) return nullptr;
@@ -81,7 +76,7 @@ YResult YSSHSession::resultFromSSHCode(int code)
 {
     if (code == 0) return kYResultOK;
     if (code == LIBSSH2_ERROR_EAGAIN) return kYResultSocketInProgress;
-    YLog(kTag, nullptr, kYLogLevelInfo, "ssh err %d", code);
+    YLog(kYSSHSessionTag, nullptr, kYLogLevelInfo, "ssh err %d", code);
     switch (code) {
     case LIBSSH2_ERROR_SOCKET_NONE:
     case LIBSSH2_ERROR_BANNER_SEND:
@@ -111,7 +106,7 @@ YResult YSSHSession::resultFromSSHCode(int code)
     case LIBSSH2_ERROR_CHANNEL_REQUEST_DENIED:
         return -2113;
     default:
-        YLog(kTag, nullptr, kYLogLevelDebug, "EPIC SSH FAIL %d", code);
+        YLog(kYSSHSessionTag, nullptr, kYLogLevelDebug, "EPIC SSH FAIL %d", code);
         return -2105;
     }
 }
@@ -144,7 +139,7 @@ YSmartPtr<YString> YSSHSession::hostKeyFingerprint() const
 
 YSmartPtr<YArray> YSSHSession::authenticationMethods(const YString* user)
 {
-    const char* name = utf8(user);
+    const char* name = YUTF8OrEmpty(user);
     char* list = libssh2_userauth_list(session_, name, static_cast<unsigned int>(strlen(name)));
     if (!list) return nullptr;
     YSmartPtr<YMutableArray> methods = YMutableArray::array();
@@ -162,8 +157,8 @@ YSmartPtr<YArray> YSSHSession::authenticationMethods(const YString* user)
 
 YResult YSSHSession::authenticateWithPassword(const YString* user, const YString* password)
 {
-    const char* name = utf8(user);
-    const char* secret = utf8(password);
+    const char* name = YUTF8OrEmpty(user);
+    const char* secret = YUTF8OrEmpty(password);
     return resultFromSSHCode(
         libssh2_userauth_password_ex(session_, name, static_cast<unsigned int>(strlen(name)), secret,
                                      static_cast<unsigned int>(strlen(secret)), nullptr));
@@ -173,14 +168,14 @@ YResult YSSHSession::authenticateWithPublicKey(const YString* user, const YData*
                                                const YData* privateKey, const YString* passphrase)
 {
     if (!privateKey) return kYResultInvalidArguments;
-    const char* name = utf8(user);
+    const char* name = YUTF8OrEmpty(user);
     // The library reads the key text as a C string: hand it over with a terminating zero.
     std::string keyText(static_cast<const char*>(privateKey->bytes()), privateKey->length());
     std::string publicText;
     if (publicKey) publicText.assign(static_cast<const char*>(publicKey->bytes()), publicKey->length());
     int code = libssh2_userauth_publickey_frommemory(
         session_, name, strlen(name), publicKey ? publicText.c_str() : nullptr, publicText.size(),
-        keyText.c_str(), keyText.size(), passphrase ? utf8(passphrase) : nullptr);
+        keyText.c_str(), keyText.size(), passphrase ? YUTF8OrEmpty(passphrase) : nullptr);
     // Do not leave the private key text behind in freed memory.
     if (!keyText.empty()) explicit_bzero(keyText.data(), keyText.size());
     return resultFromSSHCode(code);
@@ -190,17 +185,17 @@ YResult YSSHSession::authenticateWithPublicKeyFiles(const YString* user, const Y
                                                     const YString* privateKeyPath, const YString* passphrase)
 {
     if (!privateKeyPath) return kYResultInvalidArguments;
-    const char* name = utf8(user);
+    const char* name = YUTF8OrEmpty(user);
     return resultFromSSHCode(libssh2_userauth_publickey_fromfile_ex(
         session_, name, static_cast<unsigned int>(strlen(name)),
-        publicKeyPath ? utf8(publicKeyPath) : nullptr, utf8(privateKeyPath),
-        passphrase ? utf8(passphrase) : nullptr));
+        publicKeyPath ? YUTF8OrEmpty(publicKeyPath) : nullptr, YUTF8OrEmpty(privateKeyPath),
+        passphrase ? YUTF8OrEmpty(passphrase) : nullptr));
 }
 
 YResult YSSHSession::authenticateKeyboardInteractive(const YString* user, Responder* responder)
 {
     responder_ = responder;
-    const char* name = utf8(user);
+    const char* name = YUTF8OrEmpty(user);
     return resultFromSSHCode(libssh2_userauth_keyboard_interactive_ex(
         session_, name, static_cast<unsigned int>(strlen(name)), &YSSHSession::respond));
 }
@@ -235,7 +230,7 @@ void YSSHSession::fillResponses(Responder* responder, const char* name, int name
         const YString* answer = nullptr;
         if (answers && static_cast<uint64_t>(i) < answers->count())
             answer = YCastPtr<YString>(answers->objectAtIndex(static_cast<uint64_t>(i)));
-        const char* bytes = utf8(answer);
+        const char* bytes = YUTF8OrEmpty(answer);
         size_t length = strlen(bytes);
         // The library frees each response text with its allocator, which is malloc's free.
         char* copy = static_cast<char*>(malloc(length + 1));
@@ -268,7 +263,7 @@ YResult YSSHSession::lastError() const
 YResult YSSHSession::openDirectTCPIP(const YString* host, int32_t port, YSmartPtr<YSSHChannel>* outChannel)
 {
     if (!host || !outChannel) return kYResultInvalidArguments;
-    LIBSSH2_CHANNEL* channel = libssh2_channel_direct_tcpip_ex(session_, utf8(host), port, "127.0.0.1", 22);
+    LIBSSH2_CHANNEL* channel = libssh2_channel_direct_tcpip_ex(session_, YUTF8OrEmpty(host), port, "127.0.0.1", 22);
     if (!channel) return failureOfLastCall();
     *outChannel = YMake<YSSHChannel>(this, channel);
     return kYResultOK;

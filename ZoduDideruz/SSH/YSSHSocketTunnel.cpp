@@ -17,7 +17,7 @@ const YClassName YSSHSocketTunnel::kClassName = "YSSHSocketTunnel";
 
 namespace {
 
-const char* const kTag = "YSSHSocketTunnel";
+const char* const kYSSHSocketTunnelTag = "YSSHSocketTunnel";
 constexpr double kStep = 0.01;
 constexpr int64_t kStepMicroseconds = 10000;
 // How long the end of a connection may wait for the peer (the buffered bytes, EOF and close).
@@ -60,7 +60,7 @@ YSSHSocketTunnel::YSSHSocketTunnel(YSSHSession* session, YHostEndpoint* destinat
 
 YSSHSocketTunnel::~YSSHSocketTunnel()
 {
-    YLog(kTag, this, kYLogLevelDebug, "~SYSSHSocketTunnel");
+    YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "~SYSSHSocketTunnel");
     if (listener_) listener_->close();
 }
 
@@ -152,25 +152,25 @@ bool YSSHSocketTunnel::acceptNext(Lock& lock, YSmartPtr<YSocket>* accepted)
     lock.lock();
     if (result == kYResultSocketEmpty) return true;
     if (result != kYResultOK) {
-        YLog(kTag, this, kYLogLevelDebug, "poll failed %d", result);
+        YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "poll failed %d", result);
         notify(result);
         return false;
     }
     result = listener_->accept(accepted);
     if (result != kYResultOK) {
-        YLog(kTag, this, kYLogLevelDebug, "accept failed %d", result);
+        YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "accept failed %d", result);
         notify(result);
         return false;
     }
     // The tunnel rides the user's SSH login: only this process's own clients may use it.
     if (!YSSHLocalPeerIsThisProcess(accepted->get())) {
-        YLog(kTag, this, kYLogLevelDebug, "refused connection from another process %s",
+        YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "refused connection from another process %s",
              describe(accepted->get()));
         (*accepted)->close();
         *accepted = nullptr;
         return true;
     }
-    YLog(kTag, this, kYLogLevelDebug, "accepted connection on %s", describe(localEndpoint_.get()));
+    YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "accepted connection on %s", describe(localEndpoint_.get()));
     channel_ = nullptr;
     session_->setBlocking(false);
     return true;
@@ -187,7 +187,7 @@ bool YSSHSocketTunnel::openChannel(Lock& lock)
     }
     if (cancelled()) return false;
     if (result != kYResultOK) {
-        YLog(kTag, this, kYLogLevelDebug, "direct tcp ip fail %d, stopping tunnel", result);
+        YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "direct tcp ip fail %d, stopping tunnel", result);
         notify(result);
         return false;
     }
@@ -231,7 +231,7 @@ YResult YSSHSocketTunnel::forward(Lock& lock, YSocket* local)
             result = poll->wait(events, 64, &count, kStepMicroseconds);
             lock.lock();
             if (result != kYResultOK && result != kYResultSocketEmpty) {
-                YLog(kTag, this, kYLogLevelDebug, "failed with %d", result);
+                YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "failed with %d", result);
                 break;
             }
             result = kYResultOK;
@@ -254,7 +254,7 @@ YResult YSSHSocketTunnel::movePass(YSocket* local, bool* progress, bool* remoteE
             toLocal_.readPointer(), static_cast<uint64_t>(toLocal_.contiguousReadLength()), &count, nullptr);
         if (result == kYResultSocketInProgress) break;
         if (result != kYResultOK) {
-            YLog(kTag, this, kYLogLevelDebug, "->sock write failed with %d", result);
+            YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "->sock write failed with %d", result);
             return result;
         }
         toLocal_.consume(static_cast<int64_t>(count));
@@ -271,7 +271,7 @@ YResult YSSHSocketTunnel::movePass(YSocket* local, bool* progress, bool* remoteE
             channel_->write(toPeer_.readPointer(), static_cast<uint64_t>(toPeer_.contiguousReadLength()));
         if (written == LIBSSH2_ERROR_EAGAIN) break;
         if (written < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "->peer write failed with ssh code %d",
+            YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "->peer write failed with ssh code %d",
                  static_cast<int>(written));
             return YSSHSession::resultFromSSHCode(static_cast<int>(written));
         }
@@ -284,7 +284,7 @@ YResult YSSHSocketTunnel::movePass(YSocket* local, bool* progress, bool* remoteE
             toPeer_.writePointer(), static_cast<uint64_t>(toPeer_.contiguousWriteLength()), &count, nullptr);
         if (result == kYResultSocketEmpty) break;
         if (result != kYResultOK) {
-            YLog(kTag, this, kYLogLevelDebug, "sock read failed with %d", result);
+            YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "sock read failed with %d", result);
             return result;
         }
         toPeer_.commit(static_cast<int64_t>(count));
@@ -305,7 +305,7 @@ YResult YSSHSocketTunnel::movePass(YSocket* local, bool* progress, bool* remoteE
             }
             break;
         }
-        YLog(kTag, this, kYLogLevelDebug, "peer read failed with ssh code %d", static_cast<int>(got));
+        YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "peer read failed with ssh code %d", static_cast<int>(got));
         return YSSHSession::resultFromSSHCode(static_cast<int>(got));
     }
     return kYResultOK;
@@ -323,7 +323,7 @@ YResult YSSHSocketTunnel::finishLocalEnd(Lock& lock)
             continue;
         }
         if (written < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "->peer write failed with ssh code %d",
+            YLog(kYSSHSocketTunnelTag, this, kYLogLevelDebug, "->peer write failed with ssh code %d",
                  static_cast<int>(written));
             return YSSHSession::resultFromSSHCode(static_cast<int>(written));
         }

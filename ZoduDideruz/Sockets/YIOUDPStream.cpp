@@ -5,7 +5,7 @@
 const YClassName YIOUDPStream::kClassName = "YIOUDPStream";
 
 namespace {
-constexpr const char* kRegistrationTag = "YIOUDPStream read";
+constexpr const char* kYIOUDPStreamRegistrationTag = "YIOUDPStream read";
 }
 
 // One byte beyond the datagram capacity tells a datagram that would not fit.
@@ -32,7 +32,7 @@ void YIOUDPStream::start(YRunLoop* runLoop, Delegate* delegate)
     if (registered_ || !socket_ || !runLoop) return;
     runLoop_ = runLoop;
     YSmartPtr<YRunLoop::SourceDelegate> callback = YMakeSelectorMethod(this, &YIOUDPStream::readable);
-    YResult added = runLoop_->addSource(socket_, callback, kYRunLoopEventRead, kRegistrationTag);
+    YResult added = runLoop_->addSource(socket_, callback, kYRunLoopEventRead, kYIOUDPStreamRegistrationTag);
     if (added < 0) {
         YLog(kClassName, this, kYLogLevelDebug, "cannot watch the socket: %d", added);
         return;

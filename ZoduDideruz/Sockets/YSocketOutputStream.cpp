@@ -8,7 +8,7 @@
 const YClassName YSocketOutputStream::kClassName = "YSocketOutputStream";
 
 namespace {
-constexpr const char* kRegistrationTag = "YSocketOutputStream";
+constexpr const char* kYSocketOutputStreamRegistrationTag = "YSocketOutputStream";
 }
 
 YSocketOutputStream::YSocketOutputStream(YSocket* socket) : socket_(socket) {}
@@ -97,7 +97,7 @@ YResult YSocketOutputStream::writeAsync(YRunLoop* runLoop, const void* bytes, ui
     if (!runLoop_) {
         YSmartPtr<YRunLoop::SourceDelegate> delegate =
             YMakeSelectorMethod(this, &YSocketOutputStream::onWriteEvent);
-        YResult added = runLoop->addSource(socket_, delegate, kYRunLoopEventWrite, kRegistrationTag);
+        YResult added = runLoop->addSource(socket_, delegate, kYRunLoopEventWrite, kYSocketOutputStreamRegistrationTag);
         if (added < 0) return added;
         runLoop_ = runLoop;
     }

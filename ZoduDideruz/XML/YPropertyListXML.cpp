@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Digest/YBase64.h"
 #include "ZoduDideruz/XML/YPropertyListXMLReader.h"
 #include "ZoduDideruz/XML/YXMLEmitter.h"
@@ -30,14 +31,9 @@ constexpr int32_t kMaxDepth = kYXMLMaxDepth - 1;
 const char kDocumentType[] = "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
 
-YSmartPtr<YString> literal(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-
 void writeValue(YXMLEmitter* emitter, const char* element, const YString* text)
 {
-    YSmartPtr<YString> name = literal(element);
+    YSmartPtr<YString> name = YStr(element);
     emitter->startElement(name, nullptr);
     emitter->writeText(text);
     emitter->endElement(name);
@@ -61,8 +57,8 @@ bool representableInXML(const YString* text)
 YSmartPtr<YString> realText(const YNumber* number)
 {
     const double value = number->doubleValue();
-    if (std::isnan(value)) return literal("nan");
-    if (std::isinf(value)) return literal(value > 0 ? "inf" : "-inf");
+    if (std::isnan(value)) return YStr("nan");
+    if (std::isinf(value)) return YStr(value > 0 ? "inf" : "-inf");
     char text[64];
     std::to_chars_result written = number->kind() == kYNumberKindFloat
                                        ? std::to_chars(text, text + sizeof text, number->floatValue())
@@ -78,7 +74,7 @@ YSmartPtr<YString> realText(const YNumber* number)
 YResult writeNumber(const YNumber* number, YXMLEmitter* emitter)
 {
     if (number->kind() == kYNumberKindBool) {
-        emitter->startElement(literal(number->boolValue() ? "true" : "false"), nullptr, true);
+        emitter->startElement(YStr(number->boolValue() ? "true" : "false"), nullptr, true);
         return kYResultOK;
     }
     if (number->isInteger())
@@ -127,9 +123,9 @@ YSmartPtr<YData> YPropertyListXML::XMLDataWithObject(const YObject* object)
 {
     YSmartPtr<YXMLEmitter> emitter = YMake<YXMLEmitter>(kYStringEncodingUTF8);
     emitter->writeDeclaration();
-    emitter->writeRaw(literal(kDocumentType));
-    YSmartPtr<YString> plist = literal("plist");
-    emitter->startElement(plist, YDictionary::dictionaryWithObjectForKey(literal("1.0"), literal("version")));
+    emitter->writeRaw(YStr(kDocumentType));
+    YSmartPtr<YString> plist = YStr("plist");
+    emitter->startElement(plist, YDictionary::dictionaryWithObjectForKey(YStr("1.0"), YStr("version")));
     if (writeXMLObject(object, emitter) != kYResultOK) return nullptr;
     emitter->endElement(plist);
     return emitter->data();
@@ -163,13 +159,13 @@ YResult YPropertyListXML::writeObject(const YObject* object, YXMLEmitter* emitte
     const YDictionary* dictionary = array ? nullptr : YCastPtr<YDictionary>(object);
     if (!array && !dictionary) return kYResultFail;
     if (depth >= kMaxDepth) return kYResultFail;
-    YSmartPtr<YString> name = literal(array ? "array" : "dict");
+    YSmartPtr<YString> name = YStr(array ? "array" : "dict");
     emitter->startElement(name, nullptr);
     if (array) {
         for (uint64_t i = 0; i < array->count(); ++i)
             if (writeObject(array->objectAtIndex(i), emitter, depth + 1) != kYResultOK) return kYResultFail;
     } else {
-        YSmartPtr<YString> keyName = literal("key");
+        YSmartPtr<YString> keyName = YStr("key");
         YDictionaryIterator keys(dictionary, true);
         while (YSmartPtr<YObject> keyObject = keys.next()) {
             const YString* key = YCastPtr<YString>(keyObject.get());

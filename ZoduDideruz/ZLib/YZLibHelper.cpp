@@ -10,7 +10,7 @@ const YClassName YZLibHelper::kClassName = "YZLibHelper";
 
 namespace {
 
-const char* kTag = "YZLibHelper";
+const char* kYZLibHelperTag = "YZLibHelper";
 
 const char* messageOf(const z_stream& stream)
 {
@@ -81,7 +81,7 @@ YResult YZLibHelper::decompressBuffer(const void* source, uint32_t sourceLength,
         inflater_.opaque = nullptr;
         const int code = inflateInit(&inflater_);
         if (code != Z_OK) {
-            YLog(kTag, this, kYLogLevelInfo, "decompressBuffer(): init error %d %s", code,
+            YLog(kYZLibHelperTag, this, kYLogLevelInfo, "decompressBuffer(): init error %d %s", code,
                  messageOf(inflater_));
             return kYResultZLibError;
         }
@@ -89,10 +89,10 @@ YResult YZLibHelper::decompressBuffer(const void* source, uint32_t sourceLength,
     }
     const int code = inflate(&inflater_, Z_SYNC_FLUSH);
     if (code == Z_OK || code == Z_STREAM_END) return kYResultOK;
-    YLog(kTag, this, kYLogLevelInfo, "decompressBuffer(): inflate error %d %s.", code, messageOf(inflater_));
-    YLog(kTag, this, kYLogLevelInfo, "decompressBuffer(): initial src: %p %d dst: %p %d.", source,
+    YLog(kYZLibHelperTag, this, kYLogLevelInfo, "decompressBuffer(): inflate error %d %s.", code, messageOf(inflater_));
+    YLog(kYZLibHelperTag, this, kYLogLevelInfo, "decompressBuffer(): initial src: %p %d dst: %p %d.", source,
          int32_t(sourceLength), destination, int32_t(destinationSize));
-    YLog(kTag, this, kYLogLevelInfo, "decompressBuffer(): now in: %p %d, out: %p %d.",
+    YLog(kYZLibHelperTag, this, kYLogLevelInfo, "decompressBuffer(): now in: %p %d, out: %p %d.",
          static_cast<void*>(inflater_.next_in), int32_t(inflater_.avail_in),
          static_cast<void*>(inflater_.next_out), int32_t(inflater_.avail_out));
     return kYResultZLibError;
@@ -109,7 +109,7 @@ YResult YZLibHelper::decompressBufferPart(const uint8_t** source, uint32_t* sour
     if (!inflaterReady_) {
         const int code = inflateInit2(&inflater_, windowBitsForMode(mode));
         if (code != Z_OK) {
-            YLog(kTag, this, kYLogLevelInfo, "decompressBufferPart(): init error %d %s", code,
+            YLog(kYZLibHelperTag, this, kYLogLevelInfo, "decompressBufferPart(): init error %d %s", code,
                  messageOf(inflater_));
             return kYResultZLibError;
         }
@@ -128,7 +128,7 @@ YResult YZLibHelper::decompressBufferPart(const uint8_t** source, uint32_t* sour
     case Z_STREAM_END:
         return kYResultEOF;
     default:
-        YLog(kTag, this, kYLogLevelInfo, "decompressBufferPart(): inflate error %d %s", code,
+        YLog(kYZLibHelperTag, this, kYLogLevelInfo, "decompressBufferPart(): inflate error %d %s", code,
              messageOf(inflater_));
         return kYResultZLibError;
     }
@@ -153,7 +153,7 @@ YResult YZLibHelper::compressBufferPart(const uint8_t** source, uint32_t* source
         const int code =
             deflateInit2(&deflater_, level, Z_DEFLATED, windowBitsForMode(mode), 8, Z_DEFAULT_STRATEGY);
         if (code != Z_OK) {
-            YLog(kTag, this, kYLogLevelInfo, "compressBufferPart(): init error %d %s", code,
+            YLog(kYZLibHelperTag, this, kYLogLevelInfo, "compressBufferPart(): init error %d %s", code,
                  messageOf(deflater_));
             return kYResultZLibError;
         }
@@ -171,10 +171,10 @@ YResult YZLibHelper::compressBufferPart(const uint8_t** source, uint32_t* source
     case Z_BUF_ERROR:
         return kYResultZLibBufError;
     case Z_STREAM_END:
-        YLog(kTag, this, kYLogLevelDebug, "compressBufferPart(): deflate stream finish");
+        YLog(kYZLibHelperTag, this, kYLogLevelDebug, "compressBufferPart(): deflate stream finish");
         return kYResultEOF;
     default:
-        YLog(kTag, this, kYLogLevelDebug, "compressBufferPart(): deflate error %d %s", code,
+        YLog(kYZLibHelperTag, this, kYLogLevelDebug, "compressBufferPart(): deflate error %d %s", code,
              messageOf(deflater_));
         return kYResultZLibError;
     }
@@ -207,7 +207,7 @@ YSmartPtr<YMutableData> YZLibHelper::decompressData(const YData* data, int32_t m
         feed(stream, input, inputLeft);
         const uint64_t have = output->length();
         if (have >= maximumOutput || output->setLength(have + kChunk) < 0) {
-            YLog(kTag, nullptr, kYLogLevelInfo, "decompressData(): output exceeds %llu bytes",
+            YLog(kYZLibHelperTag, nullptr, kYLogLevelInfo, "decompressData(): output exceeds %llu bytes",
                  static_cast<unsigned long long>(maximumOutput));
             failed = true;
             break;

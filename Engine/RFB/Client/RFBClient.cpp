@@ -7,6 +7,7 @@
 #include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
 #include "Engine/RFB/Decoders/RFBDecoderCursor.h"
 #include "Engine/RFB/RFBClientMessageName.h"
+#include "Engine/RFB/RFBByteOrder.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ViewerScene/HVPLayer.h"
 #include "Engine/ViewerScene/MHVPFrameBufferLayer.h"
@@ -28,24 +29,14 @@ const YClassName RFBClient::kClassName = "RFBClient";
 
 namespace {
 
-constexpr const char* kTag = "RFBClient";
+constexpr const char* kRFBClientTag = "RFBClient";
 // The most of a server's text a log line shows.
 constexpr int kLoggedTextLength = 512;
 constexpr const char* kManagementOpen = "Management application is open.";
 
-uint16_t be16(const uint8_t* p)
-{
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
-uint32_t be32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 uint64_t be64(const uint8_t* p)
 {
-    return (uint64_t(be32(p)) << 32) | be32(p + 4);
+    return (uint64_t(RFBReadBE32(p)) << 32) | RFBReadBE32(p + 4);
 }
 
 void putBE32(uint8_t* p, uint32_t value)
@@ -137,7 +128,7 @@ YResult RFBClient::readU16(uint16_t* value)
 {
     uint8_t bytes[2];
     YResult result = readBytes(bytes, 2);
-    if (result == 0) *value = be16(bytes);
+    if (result == 0) *value = RFBReadBE16(bytes);
     return result;
 }
 
@@ -145,7 +136,7 @@ YResult RFBClient::readU32(uint32_t* value)
 {
     uint8_t bytes[4];
     YResult result = readBytes(bytes, 4);
-    if (result == 0) *value = be32(bytes);
+    if (result == 0) *value = RFBReadBE32(bytes);
     return result;
 }
 
@@ -169,7 +160,7 @@ YResult RFBClient::readCapped(uint64_t length, uint64_t cap, uint64_t* kept)
     source_->buffer()[keep] = 0;
     *kept = keep;
     if (length > keep) {
-        YLog(kTag, this, kYLogLevelInfo, "text of %llu bytes cut to %llu.",
+        YLog(kRFBClientTag, this, kYLogLevelInfo, "text of %llu bytes cut to %llu.",
              static_cast<unsigned long long>(length), static_cast<unsigned long long>(keep));
         return skipBytes(length - keep);
     }
@@ -199,16 +190,16 @@ void RFBClient::unlockLayer()
 YResult RFBClient::protocolVersionMessage(YSmartPtr<YString>* version)
 {
     std::lock_guard<YMutexInline> guard(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) receiving ProtocolVersion message.");
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) receiving ProtocolVersion message.");
     char text[13] = {};
     if (YResult result = readBytes(text, 12); result < 0) return result;
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) [%s].", text);
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) [%s].", text);
     unsigned major = 0, minor = 0;
     if (std::memcmp(text, "RFB ", 4) != 0 || std::sscanf(text, "RFB %3u.%3u\n", &major, &minor) < 1)
         return kYResultRFBClientProtocolVersionStringInvalid;
     major_ = static_cast<int32_t>(major);
     minor_ = static_cast<int32_t>(minor);
-    YLog(kTag, this, kYLogLevelDebug,
+    YLog(kRFBClientTag, this, kYLogLevelDebug,
          "(INIT) received ProtocolVersion message (%11s); major = %d, minor = %d.", text, major_, minor_);
     if (major_ < 3 || (major_ == 3 && minor_ < 3)) return kYResultRFBClientProtocolVersionUnsupported;
     classifyVersion();
@@ -252,13 +243,13 @@ YResult RFBClient::readSecurityTypes(YMutableArray* types, bool* ultraVNC, bool*
 {
     uint8_t count = 0;
     if (YResult result = readU8(&count); result < 0) return result;
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) number of security types %d.", count);
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) number of security types %d.", count);
     if (count == 0) return readFailureReason();
     uint8_t offered[255];
     if (YResult result = readBytes(offered, count); result < 0) return result;
     for (int32_t i = 0; i < count; ++i) {
         uint8_t type = offered[i];
-        YLog(kTag, this, kYLogLevelDebug, "(INIT) securityType[%d] = %d.", i, type);
+        YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) securityType[%d] = %d.", i, type);
         if (type == 17 && ultraVNC) *ultraVNC = true;
         if (type == 18 && vinoTLS) *vinoTLS = true;
         if (type == 19 && veNCrypt) *veNCrypt = true;
@@ -271,7 +262,7 @@ YResult RFBClient::readOldSecurityType(YMutableArray* types, bool* ultraVNC)
 {
     uint32_t type = 0;
     if (YResult result = readU32(&type); result < 0) return result;
-    YLog(kTag, this, kYLogLevelInfo, "(INIT) old server version, security type %x.", type);
+    YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) old server version, security type %x.", type);
     switch (type) {
     case 0:
         return readFailureReason();
@@ -302,7 +293,7 @@ YResult RFBClient::readFailureReason()
     uint64_t kept = 0;
     if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
     const char* reason = reinterpret_cast<const char*>(source_->buffer());
-    YLog(kTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".",
+    YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".",
          loggedText(source_->buffer(), kept).get());
     YSmartPtr<YString> text = YString::stringWithBytes(reason, kept, kYStringEncodingUTF8);
     if (text && text->compareCString(kManagementOpen, kYStringEncodingUTF8) == 0) {
@@ -318,7 +309,7 @@ YResult RFBClient::readFailureReason()
 YResult RFBClient::performVncAuthentication(const YString* password)
 {
     std::lock_guard<YMutexInline> guard(mutex_);
-    YLog(kTag, this, kYLogLevelInfo, "performing VNC authentication.");
+    YLog(kRFBClientTag, this, kYLogLevelInfo, "performing VNC authentication.");
     if (!password || !dest_) return kYResultFail;
     std::vector<uint8_t> key = RFBAuthCrypto::paddedUTF8(password, 8);
     uint8_t challenge[16], response[16];
@@ -339,9 +330,9 @@ YResult RFBClient::performAppleDHAuthentication(const YString* userName, const Y
     uint16_t generator = 0, length = 0;
     if (YResult result = readU16(&generator); result < 0) return result;
     if (YResult result = readU16(&length); result < 0) return result;
-    YLog(kTag, this, kYLogLevelDebug, "len %d.", length);
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "len %d.", length);
     if (length < RFBAuthCrypto::kMinimumAppleKeyLength || length > RFBAuthCrypto::kMaximumAppleKeyLength) {
-        YLog(kTag, this, kYLogLevelInfo, "Diffie-Hellman key length %d refused.", length);
+        YLog(kRFBClientTag, this, kYLogLevelInfo, "Diffie-Hellman key length %d refused.", length);
         return kYResultFail;
     }
     if (YResult result = source_->ensureBufferCapacity(128 + 2 * uint64_t(length)); result < 0) return result;
@@ -352,7 +343,7 @@ YResult RFBClient::performAppleDHAuthentication(const YString* userName, const Y
     uint8_t key[16];
     if (RFBAuthCrypto::appleKeyAgreement(generator, values, values + length, length, &clientPublic, key) <
         0) {
-        YLog(kTag, this, kYLogLevelInfo, "Diffie-Hellman values of the server refused.");
+        YLog(kRFBClientTag, this, kYLogLevelInfo, "Diffie-Hellman values of the server refused.");
         return kYResultFail;
     }
     eventCryptor_ = YAESCryptorECB::cryptorWithKey(key, 128);
@@ -378,10 +369,10 @@ YResult RFBClient::performAppleDHAuthentication(const YString* userName, const Y
 YResult RFBClient::performApplePreAuth()
 {
     std::lock_guard<YMutexInline> guard(mutex_);
-    YLog(kTag, this, kYLogLevelInfo, "performing Apple Preauth Auth.");
+    YLog(kRFBClientTag, this, kYLogLevelInfo, "performing Apple Preauth Auth.");
     // The exchange rests on a key built into the server's side; without a legitimate source for
     // it the type is never offered to the session.
-    YLog(kTag, this, kYLogLevelInfo, "Apple pre-authentication is not available.");
+    YLog(kRFBClientTag, this, kYLogLevelInfo, "Apple pre-authentication is not available.");
     return kYResultNotImplemented;
 }
 
@@ -437,10 +428,10 @@ YResult RFBClient::sendPlainCredentials(const YString* userName, const YString* 
 YResult RFBClient::securityResultMessage(YResult* mapped)
 {
     std::lock_guard<YMutexInline> guard(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "receiving SecurityResult message.");
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "receiving SecurityResult message.");
     uint32_t value = 0;
     if (YResult result = readU32(&value); result < 0) return result;
-    YLog(kTag, this, kYLogLevelDebug, "SecurityResult = %8.8X.", value);
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "SecurityResult = %8.8X.", value);
     serverMessage_ = nullptr;
     if (value == 1 && reasonStrings_) {
         uint32_t length = 0;
@@ -449,9 +440,9 @@ YResult RFBClient::securityResultMessage(YResult* mapped)
         if (YResult result = readCapped(length, kMaximumTextLength, &kept); result < 0) return result;
         const char* reason = reinterpret_cast<const char*>(source_->buffer());
         YSmartPtr<YString> logged = loggedText(source_->buffer(), kept);
-        YLog(kTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".", logged.get());
+        YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) authentication error message = \"%@\".", logged.get());
         serverMessage_ = YString::stringWithBytes(reason, kept, kYStringEncodingUTF8);
-        YLog(kTag, this, kYLogLevelDebug, "error message = \"%@\".", logged.get());
+        YLog(kRFBClientTag, this, kYLogLevelDebug, "error message = \"%@\".", logged.get());
     }
     if (mapped) *mapped = RFBAuthResult::codeFromVNCCode(value);
     return kYResultOK;
@@ -474,15 +465,15 @@ YResult RFBClient::serverInitMessage(bool* sessionSelectNeeded, YSmartPtr<YStrin
                                      bool* consoleInUse)
 {
     std::lock_guard<YMutexInline> guard(mutex_);
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) receiving ServerInit message");
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) receiving ServerInit message");
     if (sessionSelectNeeded) *sessionSelectNeeded = false;
     uint8_t header[24];
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
-    width_ = be16(header);
-    height_ = be16(header + 2);
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) server FB size %d:%d", int(width_), int(height_));
+    width_ = RFBReadBE16(header);
+    height_ = RFBReadBE16(header + 2);
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server FB size %d:%d", int(width_), int(height_));
     if (width_ == 0 || height_ == 0) {
-        YLog(kTag, this, kYLogLevelInfo, "bad initial size %d:%d", int(width_), int(height_));
+        YLog(kRFBClientTag, this, kYLogLevelInfo, "bad initial size %d:%d", int(width_), int(height_));
         return -2007;
     }
     const uint8_t* f = header + 4;
@@ -491,25 +482,25 @@ YResult RFBClient::serverInitMessage(bool* sessionSelectNeeded, YSmartPtr<YStrin
     format.depth = f[1];
     format.bigEndian = f[2];
     format.trueColour = f[3];
-    format.redMax = be16(f + 4);
-    format.greenMax = be16(f + 6);
-    format.blueMax = be16(f + 8);
+    format.redMax = RFBReadBE16(f + 4);
+    format.greenMax = RFBReadBE16(f + 6);
+    format.blueMax = RFBReadBE16(f + 8);
     format.redShift = f[10];
     format.greenShift = f[11];
     format.blueShift = f[12];
-    YLog(kTag, this, kYLogLevelDebug,
+    YLog(kRFBClientTag, this, kYLogLevelDebug,
          "(INIT) server pixel format %d bpp, depth %d, bigEndian %d, trueColour %d", format.bitsPerPixel,
          format.depth, format.bigEndian, format.trueColour);
     if (format.trueColour)
-        YLog(kTag, this, kYLogLevelDebug,
+        YLog(kRFBClientTag, this, kYLogLevelDebug,
              "(INIT) server pixel format colors redMax %4.4X greenMax %4.4X blueMax %4.4X redShift %2.2X "
              "greenShift %2.2X blueShift %2.2X",
              format.redMax, format.greenMax, format.blueMax, format.redShift, format.greenShift,
              format.blueShift);
     applyServerSize(width_, height_);
     pixelFormat_ = format;
-    uint32_t nameLength = be32(header + 20);
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) server name length %ld", long(nameLength));
+    uint32_t nameLength = RFBReadBE32(header + 20);
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server name length %ld", long(nameLength));
     return readServerName(nameLength, sessionSelectNeeded, consoleUser, consoleInUse);
 }
 
@@ -517,7 +508,7 @@ YResult RFBClient::readServerName(uint32_t length, bool* sessionSelectNeeded, YS
                                   bool* consoleInUse)
 {
     if (length == 0) {
-        YLog(kTag, this, kYLogLevelDebug, "(INIT) server name \"\"");
+        YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server name \"\"");
         return kYResultOK;
     }
     uint64_t kept = 0;
@@ -525,7 +516,7 @@ YResult RFBClient::readServerName(uint32_t length, bool* sessionSelectNeeded, YS
     // Copied: reading the session information may move the network buffer.
     std::vector<uint8_t> block(source_->buffer(), source_->buffer() + kept + 1);
     if (block[0] != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"",
+        YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"",
              reinterpret_cast<const char*>(block.data()));
         return kYResultOK;
     }
@@ -537,19 +528,19 @@ YResult RFBClient::readExtendedName(const uint8_t* block, uint64_t length, bool*
 {
     // Marker, reserved byte, flags (4) and the command set (16) come before the name.
     if (length < 22) {
-        YLog(kTag, this, kYLogLevelInfo, "(INIT) extended server name block of %d bytes is too short.",
+        YLog(kRFBClientTag, this, kYLogLevelInfo, "(INIT) extended server name block of %d bytes is too short.",
              int(length));
         return -2007;
     }
-    uint32_t flags = be32(block + 2);
+    uint32_t flags = RFBReadBE32(block + 2);
     const uint8_t* commands = block + 6;
-    YLog(kTag, this, kYLogLevelDebug,
+    YLog(kRFBClientTag, this, kYLogLevelDebug,
          "(INIT) server flags %8.8X : observe %d, mayControl %d, sessionSelectNeeded %d.", flags, flags & 1,
          (flags >> 1) & 1, (flags >> 2) & 1);
     auto supports = [commands](int32_t n) { return (commands[n / 8] >> (7 - n % 8)) & 1; };
     for (int32_t n = 0; n < 128; ++n) {
         if (supports(n))
-            YLog(kTag, this, kYLogLevelDebug, "(INIT) server supports command: %s (%d).",
+            YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server supports command: %s (%d).",
                  RFBClientMessageName(n), n);
     }
     if (settings_) {
@@ -558,7 +549,7 @@ YResult RFBClient::readExtendedName(const uint8_t* block, uint64_t length, bool*
         if (supports(20)) settings_->setAppleDisplayTypeSupported(true);
         if (!supports(11) && !supports(12) && !supports(13)) settings_->setAppleServer10_4(true);
     }
-    YLog(kTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"", reinterpret_cast<const char*>(block + 22));
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(INIT) server name \"%s\"", reinterpret_cast<const char*>(block + 22));
     if (!(flags & 4)) return kYResultOK;
     if (sessionSelectNeeded) *sessionSelectNeeded = true;
     return readSessionInfo(consoleUser, consoleInUse);
@@ -568,9 +559,9 @@ void RFBClient::logSessionInfo(const char* prefix, const uint8_t* info)
 {
     char user[65] = {};
     std::memcpy(user, info + 12, 64);
-    YLog(kTag, this, kYLogLevelDebug, "%s SessionInfo: version %d.", prefix, be16(info + 2));
-    YLog(kTag, this, kYLogLevelDebug, "%s SessionInfo: allowedCommands %d.", prefix, int(be32(info + 4)));
-    YLog(kTag, this, kYLogLevelDebug, "%s SessionInfo: nameOfUserOnConsole: %s.", prefix, user);
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: version %d.", prefix, RFBReadBE16(info + 2));
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: allowedCommands %d.", prefix, int(RFBReadBE32(info + 4)));
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "%s SessionInfo: nameOfUserOnConsole: %s.", prefix, user);
 }
 
 YResult RFBClient::readSessionInfo(YSmartPtr<YString>* consoleUser, bool* consoleInUse)
@@ -578,7 +569,7 @@ YResult RFBClient::readSessionInfo(YSmartPtr<YString>* consoleUser, bool* consol
     uint8_t info[kSessionInfoLength];
     if (YResult result = readBytes(info, sizeof info); result < 0) return result;
     logSessionInfo("(INIT)", info);
-    uint32_t allowed = be32(info + 4);
+    uint32_t allowed = RFBReadBE32(info + 4);
     if ((allowed & 3) == 0) return -2007;
     char user[65] = {};
     std::memcpy(user, info + 12, 64);
@@ -592,14 +583,14 @@ YResult RFBClient::processSessionSelectAckMessage(int32_t* status)
     // Not under the reader's mutex: the session may be writing its choice meanwhile.
     uint16_t length = 0;
     if (YResult result = readU16(&length); result < 0) return result;
-    YLog(kTag, this, kYLogLevelInfo, "(SS) payload len %d.", length);
-    if (length != 80) YLog(kTag, this, kYLogLevelInfo, "warning! message size mismatch.");
+    YLog(kRFBClientTag, this, kYLogLevelInfo, "(SS) payload len %d.", length);
+    if (length != 80) YLog(kRFBClientTag, this, kYLogLevelInfo, "warning! message size mismatch.");
     uint8_t payload[80] = {};
     uint64_t take = length < sizeof payload ? length : sizeof payload;
     if (YResult result = readBytes(payload, take); result < 0) return result;
     if (YResult result = skipBytes(length - take); result < 0) return result;
-    YLog(kTag, this, kYLogLevelDebug, "(SS) isSilent %d.", be16(payload));
-    YLog(kTag, this, kYLogLevelDebug, "(SS) status %d.", payload[2]);
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(SS) isSilent %d.", RFBReadBE16(payload));
+    YLog(kRFBClientTag, this, kYLogLevelDebug, "(SS) status %d.", payload[2]);
     logSessionInfo("(SS)", payload + 4);
     if (status) *status = payload[2];
     return kYResultOK;

@@ -5,6 +5,7 @@
 
 #include "Engine/RFB/Decoders/RFBCursorDecoder.h"
 #include "Engine/RFB/Decoders/RFBDecoder.h"
+#include "Engine/RFB/RFBByteOrder.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YLog.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kTag = "RFBClient";
+constexpr const char* kRFBClientServerMessagesTag = "RFBClient";
 
 constexpr int32_t kEncodingCopyRect = 1;
 constexpr int32_t kEncodingDesktopSize = -223;
@@ -80,16 +81,6 @@ bool liesInside(YIntRect rect, YIntSize size)
            rect.x + rect.width <= size.width && rect.y + rect.height <= size.height;
 }
 
-uint16_t be16(const uint8_t* p)
-{
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
-uint32_t be32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 uint16_t clampU16(int64_t value)
 {
     return static_cast<uint16_t>(value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value);
@@ -109,29 +100,29 @@ YResult RFBClient::processServerMessage(bool* update, bool* displayInfo)
     case 0: {
         if (update) *update = true;
         YResult result = fbUpdate(displayInfo);
-        if (result < 0) YLog(kTag, this, kYLogLevelInfo, "fb update failed");
+        if (result < 0) YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fb update failed");
         return result;
     }
     case 1:
-        YLog(kTag, this, kYLogLevelInfo, "unsupported SetColourMapEntries message");
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "unsupported SetColourMapEntries message");
         return kYResultFail;
     case 2:
-        YLog(kTag, this, kYLogLevelDebug, "Bell message.");
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "Bell message.");
         if (delegate_) delegate_->rfbClientDidReceiveBell(this);
         return kYResultOK;
     case 3:
         return serverCutText();
     case 4: {
-        YLog(kTag, this, kYLogLevelInfo, "Ultra ResizeFrameBuffer Message");
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "Ultra ResizeFrameBuffer Message");
         uint8_t body[5];
         if (YResult result = readBytes(body, sizeof body); result < 0) return result;
-        return desktopSize(be16(body + 1), be16(body + 3));
+        return desktopSize(RFBReadBE16(body + 1), RFBReadBE16(body + 3));
     }
     case 15:
-        YLog(kTag, this, kYLogLevelInfo, "unsupported ResizeFrameBuffer message");
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "unsupported ResizeFrameBuffer message");
         return kYResultFail;
     default:
-        YLog(kTag, this, kYLogLevelInfo, "unknown server message of type %d, failing", type);
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "unknown server message of type %d, failing", type);
         return kYResultFail;
     }
 }
@@ -154,19 +145,19 @@ YResult RFBClient::fbUpdate(bool* displayInfo)
     uint8_t header[3];
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
     *displayInfo = false;
-    uint16_t count = be16(header + 1);
+    uint16_t count = RFBReadBE16(header + 1);
     if (count == 0) return kYResultOK;
     bool pixelSucceeded = false;
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t bytes[12];
         if (YResult result = readBytes(bytes, sizeof bytes); result < 0) return result;
-        YIntRect rect = YMakeIntRect(be16(bytes), be16(bytes + 2), be16(bytes + 4), be16(bytes + 6));
-        int32_t encoding = static_cast<int32_t>(be32(bytes + 8));
+        YIntRect rect = YMakeIntRect(RFBReadBE16(bytes), RFBReadBE16(bytes + 2), RFBReadBE16(bytes + 4), RFBReadBE16(bytes + 6));
+        int32_t encoding = static_cast<int32_t>(RFBReadBE32(bytes + 8));
         bool pixel = false, last = false;
         YResult result = handleRectangle(rect, encoding, &pixel, &last, displayInfo);
         if (result < 0) {
-            if (const char* text = failureText(encoding)) YLog(kTag, this, kYLogLevelInfo, "%s", text);
-            YLog(kTag, this, kYLogLevelInfo, "fbUpdate: decoder fail");
+            if (const char* text = failureText(encoding)) YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "%s", text);
+            YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: decoder fail");
             return result;
         }
         if (last) break;
@@ -189,7 +180,7 @@ YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel,
 {
     if (encoding == kEncodingCopyRect || isPixelEncoding(encoding)) {
         if (!framebuffer_ || !liesInside(rect, framebuffer_->size())) {
-            YLog(kTag, this, kYLogLevelInfo, "fbUpdate: rectangle %d:%d %dx%d outside the framebuffer.",
+            YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: rectangle %d:%d %dx%d outside the framebuffer.",
                  int(rect.x), int(rect.y), int(rect.width), int(rect.height));
             return kYResultFBInvalidMessageFormat;
         }
@@ -211,7 +202,7 @@ YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel,
     case kEncodingAppleCursor:
         return cursorShape(appleCursorDecoder_.get(), rect, false, true);
     default:
-        YLog(kTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.",
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.",
              static_cast<uint32_t>(encoding));
         return kYResultFail;
     }
@@ -232,7 +223,7 @@ YResult RFBClient::decodePixels(YIntRect rect, int32_t encoding)
 {
     RFBDecoder* decoder = decoderFor(encoding);
     if (!decoder) {
-        YLog(kTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.",
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.",
              static_cast<uint32_t>(encoding));
         return kYResultFail;
     }
@@ -243,14 +234,14 @@ YResult RFBClient::copyRect(YIntRect rect)
 {
     uint8_t bytes[4];
     if (YResult result = readBytes(bytes, sizeof bytes); result < 0) return result;
-    int64_t sourceX = be16(bytes), sourceY = be16(bytes + 2);
-    YLog(kTag, this, kYLogLevelDebug, "CopyRect %d:%d:%d:%d to %d:%d", int(sourceX), int(sourceY),
+    int64_t sourceX = RFBReadBE16(bytes), sourceY = RFBReadBE16(bytes + 2);
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "CopyRect %d:%d:%d:%d to %d:%d", int(sourceX), int(sourceY),
          int(rect.width), int(rect.height), int(rect.x), int(rect.y));
     lockLayer();
     std::lock_guard<YMutexInline> framebufferGuard(framebuffer_->lock());
     YResult result = kYResultOK;
     if (!liesInside(YMakeIntRect(sourceX, sourceY, rect.width, rect.height), framebuffer_->size())) {
-        YLog(kTag, this, kYLogLevelInfo, "CopyRect source %d:%d outside the framebuffer.", int(sourceX),
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "CopyRect source %d:%d outside the framebuffer.", int(sourceX),
              int(sourceY));
         result = kYResultFBInvalidMessageFormat;
     } else if (rect.width > 0 && rect.height > 0) {
@@ -274,10 +265,10 @@ YResult RFBClient::copyRect(YIntRect rect)
 
 YResult RFBClient::desktopSize(int64_t width, int64_t height)
 {
-    YLog(kTag, this, kYLogLevelInfo, "DesktopResize message, %d:%d.", int(width), int(height));
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "DesktopResize message, %d:%d.", int(width), int(height));
     YIntRect shown = rendererInterface_ ? rendererInterface_->desktopRect() : YIntRect{};
     if (shown.width == width && shown.height == height) return kYResultOK;
-    YLog(kTag, this, kYLogLevelDebug, "display size changed, notifying");
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "display size changed, notifying");
     if (delegate_) delegate_->rfbClientDidResizeFramebuffer(this, width, height, width, height);
     return kYResultOK;
 }
@@ -303,11 +294,11 @@ void RFBClient::finishUpdate(bool pixelSucceeded)
         bool whole = changed.x == 0 && changed.y == 0 && changed.width >= size.width - 2 &&
                      changed.height >= size.height - 2;
         if (!whole) {
-            YLog(kTag, this, kYLogLevelDebug, "initial fbUpdates: partial, %d:%d.", int(changed.width),
+            YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "initial fbUpdates: partial, %d:%d.", int(changed.width),
                  int(changed.height));
             return;
         }
-        YLog(kTag, this, kYLogLevelDebug, "initial fbUpdates: FB FULL.");
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, "initial fbUpdates: FB FULL.");
         complete_ = true;
         lockLayer();
         framebuffer_->setComplete(true);
@@ -322,14 +313,14 @@ void RFBClient::finishUpdate(bool pixelSucceeded)
 YResult RFBClient::serverCutText()
 {
     std::lock_guard<YMutexInline> guard(mutex_);
-    YLog(kTag, this, kYLogLevelInfo, "receiving ServerCutText message.");
+    YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "receiving ServerCutText message.");
     uint8_t header[7];
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
-    int32_t length = static_cast<int32_t>(be32(header + 3));
+    int32_t length = static_cast<int32_t>(RFBReadBE32(header + 3));
     if (length < 0) return ultraClipboard(static_cast<uint32_t>(-static_cast<int64_t>(length)));
     if (static_cast<uint32_t>(length) > kMaximumCutTextLength) {
         // Cutting it would hand on a text the server did not send; it is dropped whole.
-        YLog(kTag, this, kYLogLevelInfo, "cut text of %d bytes is too long, dropped.", length);
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "cut text of %d bytes is too long, dropped.", length);
         return skipBytes(static_cast<uint64_t>(length));
     }
     uint64_t kept = 0;
@@ -386,7 +377,7 @@ YResult RFBClient::sendSetPixelFormat(int32_t bitsPerPixel)
     format.bigEndian = 0;
     int32_t code = 0;
     if (bitsPerPixel == 8) {
-        YLog(kTag, this, kYLogLevelInfo, "setting 8bpp pixel format.");
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "setting 8bpp pixel format.");
         format.bitsPerPixel = 8;
         format.depth = 8;
         format.redMax = 7;
@@ -398,7 +389,7 @@ YResult RFBClient::sendSetPixelFormat(int32_t bitsPerPixel)
         code = 5;
     } else if (bitsPerPixel == 16) {
         bool rgb555 = format16_ == kYBitmapFormatRGB555;
-        YLog(kTag, this, kYLogLevelDebug, rgb555 ? "setting 555 pixel format." : "setting 565 pixel format.");
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelDebug, rgb555 ? "setting 555 pixel format." : "setting 565 pixel format.");
         format.bitsPerPixel = 16;
         format.depth = 16;
         format.redMax = 31;
@@ -410,7 +401,7 @@ YResult RFBClient::sendSetPixelFormat(int32_t bitsPerPixel)
         code = rgb555 ? 1 : 3;
     } else if (bitsPerPixel == 32) {
         bool bgra = format32_ == kYBitmapFormatBGRA32;
-        YLog(kTag, this, kYLogLevelInfo,
+        YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo,
              bgra ? "setting 32bpp BGRA pixel format." : "setting 32bpp RGBA pixel format.");
         format.bitsPerPixel = 32;
         format.depth = 24;

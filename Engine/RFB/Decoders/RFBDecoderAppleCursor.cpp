@@ -5,6 +5,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <vector>
 #include <zlib.h>
@@ -13,19 +14,14 @@ const YClassName RFBDecoderAppleCursor::kClassName = "RFBDecoderAppleCursor";
 
 namespace {
 
-constexpr const char* kFile = "Engine/RFB/Decoders/RFBDecoderAppleCursor";
-constexpr const char* kTag = "RFBDecoderAppleCursor";
+constexpr const char* kRFBDecoderAppleCursorFile = "Engine/RFB/Decoders/RFBDecoderAppleCursor";
+constexpr const char* kRFBDecoderAppleCursorTag = "RFBDecoderAppleCursor";
 constexpr uint32_t kFirstServerCursorId = 1000;
 constexpr uint64_t kInflateChunk = 64 * 1024;
 
-YObject* create()
+YObject* createRFBDecoderAppleCursor()
 {
     return new RFBDecoderAppleCursor(kYBitmapFormatRGBA32);
-}
-
-YSmartPtr<YString> key(const char* text)
-{
-    return YString::stringWithUTF8String(text);
 }
 
 // A fresh inflate stream for one cursor, ended with the scope.
@@ -42,7 +38,7 @@ struct Inflater {
 
 void RFBDecoderAppleCursor::registerClass()
 {
-    registerDecoder(kClassName, create);
+    registerDecoder(kClassName, createRFBDecoderAppleCursor);
 }
 
 RFBDecoderAppleCursor::RFBDecoderAppleCursor(YBitmapPixelFormat format)
@@ -62,15 +58,15 @@ YResult RFBDecoderAppleCursor::decode(const RFBPixelFormat&, YIntRect rect)
 {
     if (YResult ready = checkReady(rect); ready < 0) return ready;
     uint8_t word[4];
-    RFB_DECODER_TRY(kFile, source()->readExactly(word, sizeof word));
+    RFB_DECODER_TRY(kRFBDecoderAppleCursorFile, source()->readExactly(word, sizeof word));
     const uint32_t id = uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3];
     if (id < kFirstServerCursorId) {
         uint32_t shown = id;
         if (shown >= static_cast<uint32_t>(kRFBAppleCursorImageCount)) {
-            YLog(kTag, this, kYLogLevelInfo, "unknown predefined cursor, using arrow cursor.");
+            YLog(kRFBDecoderAppleCursorTag, this, kYLogLevelInfo, "unknown predefined cursor, using arrow cursor.");
             shown = 0;
         }
-        YLog(kTag, this, kYLogLevelDebug, "using predefined %u.", shown);
+        YLog(kRFBDecoderAppleCursorTag, this, kYLogLevelDebug, "using predefined %u.", shown);
         return usePredefined(shown);
     }
     if (rect.x == 0 && rect.y == 0 && rect.width == 0 && rect.height == 0) return useCached(id);
@@ -89,26 +85,26 @@ YResult RFBDecoderAppleCursor::useCached(uint32_t id)
     YSmartPtr<YDictionary> entry =
         cursorCache_->objectForKeyAs<YDictionary>(YNumber::numberWithUnsignedInt(id).get());
     if (!entry) {
-        YLog(kTag, this, kYLogLevelInfo,
+        YLog(kRFBDecoderAppleCursorTag, this, kYLogLevelInfo,
              "uncached cursor with id %u, received compressed cursor data is empty, so flushing compressed "
              "cursor data and using arrow cursor.",
              id);
         uint64_t length = 0;
-        RFB_DECODER_TRY(kFile, readLength(&length));
-        RFB_DECODER_TRY(kFile, skipBytes(length));
+        RFB_DECODER_TRY(kRFBDecoderAppleCursorFile, readLength(&length));
+        RFB_DECODER_TRY(kRFBDecoderAppleCursorFile, skipBytes(length));
         return usePredefined(0);
     }
-    YSmartPtr<YData> bitmap = entry->objectForKeyAs<YData>(key("bitmap").get());
-    YSmartPtr<YNumber> width = entry->objectForKeyAs<YNumber>(key("width").get());
-    YSmartPtr<YNumber> height = entry->objectForKeyAs<YNumber>(key("height").get());
-    YSmartPtr<YNumber> hotspotX = entry->objectForKeyAs<YNumber>(key("hotspotX").get());
-    YSmartPtr<YNumber> hotspotY = entry->objectForKeyAs<YNumber>(key("hotspotY").get());
+    YSmartPtr<YData> bitmap = entry->objectForKeyAs<YData>(YStr("bitmap").get());
+    YSmartPtr<YNumber> width = entry->objectForKeyAs<YNumber>(YStr("width").get());
+    YSmartPtr<YNumber> height = entry->objectForKeyAs<YNumber>(YStr("height").get());
+    YSmartPtr<YNumber> hotspotX = entry->objectForKeyAs<YNumber>(YStr("hotspotX").get());
+    YSmartPtr<YNumber> hotspotY = entry->objectForKeyAs<YNumber>(YStr("hotspotY").get());
     if (!bitmap || !width || !height || !hotspotX || !hotspotY ||
         bitmap->length() != static_cast<uint64_t>(width->longValue() * height->longValue() * 4)) {
-        YLog(kTag, this, kYLogLevelInfo, "invalid cursor cache for id %u, using arrow cursor.", id);
+        YLog(kRFBDecoderAppleCursorTag, this, kYLogLevelInfo, "invalid cursor cache for id %u, using arrow cursor.", id);
         return usePredefined(0);
     }
-    YLog(kTag, this, kYLogLevelDebug, "using cached cursor data.");
+    YLog(kRFBDecoderAppleCursorTag, this, kYLogLevelDebug, "using cached cursor data.");
     return show(static_cast<const uint8_t*>(bitmap->bytes()), width->longValue(), height->longValue(),
                 YIntPoint{hotspotX->longValue(), hotspotY->longValue()}, false);
 }
@@ -116,25 +112,25 @@ YResult RFBDecoderAppleCursor::useCached(uint32_t id)
 YResult RFBDecoderAppleCursor::receiveCursor(uint32_t id, YIntRect rect)
 {
     uint64_t length = 0;
-    RFB_DECODER_TRY(kFile, readLength(&length));
+    RFB_DECODER_TRY(kRFBDecoderAppleCursorFile, readLength(&length));
     if (isTooLarge(rect)) {
-        RFB_DECODER_TRY(kFile, skipBytes(length));
-        return fail(kFile, __LINE__, kYResultFBInvalidMessageFormat);
+        RFB_DECODER_TRY(kRFBDecoderAppleCursorFile, skipBytes(length));
+        return fail(kRFBDecoderAppleCursorFile, __LINE__, kYResultFBInvalidMessageFormat);
     }
     if (length == 0) return usePredefined(0);
     const uint64_t count = static_cast<uint64_t>(rect.width) * static_cast<uint64_t>(rect.height);
     // Zeroed: whatever the data leaves unfilled is transparent, never old memory.
     std::vector<uint8_t> pixels(count * 5, 0);
-    RFB_DECODER_TRY(kFile, inflateCursor(length, pixels.data(), pixels.size()));
+    RFB_DECODER_TRY(kRFBDecoderAppleCursorFile, inflateCursor(length, pixels.data(), pixels.size()));
     for (uint64_t i = 0; i < count; ++i)
         pixels[i * 4 + 3] = pixels[count * 4 + i];
-    YLog(kTag, this, kYLogLevelDebug, "caching cursor data with id %u.", id);
+    YLog(kRFBDecoderAppleCursorTag, this, kYLogLevelDebug, "caching cursor data with id %u.", id);
     YSmartPtr<YMutableDictionary> entry = YMutableDictionary::dictionary();
-    entry->setObjectForKey(YData::dataWithBytes(pixels.data(), count * 4).get(), key("bitmap").get());
-    entry->setObjectForKey(YNumber::numberWithLong(rect.width).get(), key("width").get());
-    entry->setObjectForKey(YNumber::numberWithLong(rect.height).get(), key("height").get());
-    entry->setObjectForKey(YNumber::numberWithLong(rect.x).get(), key("hotspotX").get());
-    entry->setObjectForKey(YNumber::numberWithLong(rect.y).get(), key("hotspotY").get());
+    entry->setObjectForKey(YData::dataWithBytes(pixels.data(), count * 4).get(), YStr("bitmap").get());
+    entry->setObjectForKey(YNumber::numberWithLong(rect.width).get(), YStr("width").get());
+    entry->setObjectForKey(YNumber::numberWithLong(rect.height).get(), YStr("height").get());
+    entry->setObjectForKey(YNumber::numberWithLong(rect.x).get(), YStr("hotspotX").get());
+    entry->setObjectForKey(YNumber::numberWithLong(rect.y).get(), YStr("hotspotY").get());
     cursorCache_->setObjectForKey(entry.get(), YNumber::numberWithUnsignedInt(id).get());
     return show(pixels.data(), rect.width, rect.height, YIntPoint{rect.x, rect.y}, false);
 }
@@ -144,7 +140,7 @@ YResult RFBDecoderAppleCursor::inflateCursor(uint64_t length, uint8_t* destinati
     Inflater inflater;
     if (inflater.initResult != Z_OK) {
         YConsolePrint("inflateInit error: %d.", inflater.initResult);
-        RFB_DECODER_TRY(kFile, skipBytes(length));
+        RFB_DECODER_TRY(kRFBDecoderAppleCursorFile, skipBytes(length));
         return kYResultFail;
     }
     z_stream& z = inflater.stream;
@@ -156,7 +152,7 @@ YResult RFBDecoderAppleCursor::inflateCursor(uint64_t length, uint8_t* destinati
     // full, the stream has ended or the data proved corrupt.
     while (length > 0) {
         const uint64_t part = length < kInflateChunk ? length : kInflateChunk;
-        RFB_DECODER_TRY(kFile, source()->readIntoBuffer(part, true));
+        RFB_DECODER_TRY(kRFBDecoderAppleCursorFile, source()->readIntoBuffer(part, true));
         length -= part;
         z.next_in = source()->buffer();
         z.avail_in = static_cast<uInt>(part);
@@ -184,7 +180,7 @@ YResult RFBDecoderAppleCursor::readLength(uint64_t* outLength)
 YResult RFBDecoderAppleCursor::show(const uint8_t* pixels, int64_t width, int64_t height, YIntPoint hotspot,
                                     bool rgba)
 {
-    RFB_DECODER_TRY(kFile, resizeCursor(width, height));
+    RFB_DECODER_TRY(kRFBDecoderAppleCursorFile, resizeCursor(width, height));
     if (rgba)
         canvas()->copyPixelsRGBA32(pixels, width, height, width * 4, YIntPoint{0, 0});
     else

@@ -4,10 +4,10 @@ const YClassName RFBDecoderCoRRE::kClassName = "RFBDecoderCoRRE";
 
 namespace {
 
-constexpr const char* kFile = "Engine/RFB/Decoders/RFBDecoderCoRRE";
-constexpr bool kCompact = true;
+constexpr const char* kRFBDecoderCoRREFile = "Engine/RFB/Decoders/RFBDecoderCoRRE";
+constexpr bool kCoRRECompact = true;
 
-YObject* create()
+YObject* createRFBDecoderCoRRE()
 {
     return new RFBDecoderCoRRE();
 }
@@ -16,7 +16,7 @@ YObject* create()
 
 void RFBDecoderCoRRE::registerClass()
 {
-    registerDecoder(kClassName, create);
+    registerDecoder(kClassName, createRFBDecoderCoRRE);
 }
 
 void* RFBDecoderCoRRE::cast(YClassName name) const
@@ -28,17 +28,17 @@ void* RFBDecoderCoRRE::cast(YClassName name) const
 YResult RFBDecoderCoRRE::decode8(YIntRect rect)
 {
     if (YResult ready = checkReady(rect); ready < 0) return ready;
-    return decodeRRE(1, rect, kCompact, kFile);
+    return decodeRRE(1, rect, kCoRRECompact, kRFBDecoderCoRREFile);
 }
 
 YResult RFBDecoderCoRRE::decode16(YIntRect rect)
 {
     if (YResult ready = checkReady(rect); ready < 0) return ready;
-    return decodeRRE(2, rect, kCompact, kFile);
+    return decodeRRE(2, rect, kCoRRECompact, kRFBDecoderCoRREFile);
 }
 
 YResult RFBDecoderCoRRE::decode32(const RFBPixelFormat&, YIntRect rect)
 {
     if (YResult ready = checkReady(rect); ready < 0) return ready;
-    return decodeRRE(4, rect, kCompact, kFile);
+    return decodeRRE(4, rect, kCoRRECompact, kRFBDecoderCoRREFile);
 }

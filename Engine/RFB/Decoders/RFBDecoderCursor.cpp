@@ -6,9 +6,9 @@ const YClassName RFBDecoderCursor::kClassName = "RFBDecoderCursor";
 
 namespace {
 
-constexpr const char* kFile = "Engine/RFB/Decoders/RFBDecoderCursor";
+constexpr const char* kRFBDecoderCursorFile = "Engine/RFB/Decoders/RFBDecoderCursor";
 
-YObject* create()
+YObject* createRFBDecoderCursor()
 {
     return new RFBDecoderCursor(kYBitmapFormatRGBA32);
 }
@@ -22,7 +22,7 @@ uint64_t maskBytes(YIntRect rect)
 
 void RFBDecoderCursor::registerClass()
 {
-    registerDecoder(kClassName, create);
+    registerDecoder(kClassName, createRFBDecoderCursor);
 }
 
 RFBDecoderCursor::RFBDecoderCursor(YBitmapPixelFormat format) : RFBCursorDecoder(format) {}
@@ -54,14 +54,14 @@ YResult RFBDecoderCursor::decodeShape(int32_t size, YIntRect rect)
     const uint64_t pixelBytes =
         static_cast<uint64_t>(rect.width) * static_cast<uint64_t>(rect.height) * static_cast<uint64_t>(size);
     if (isTooLarge(rect)) {
-        RFB_DECODER_TRY(kFile, skipBytes(pixelBytes + maskBytes(rect)));
-        return fail(kFile, __LINE__, kYResultFBInvalidMessageFormat);
+        RFB_DECODER_TRY(kRFBDecoderCursorFile, skipBytes(pixelBytes + maskBytes(rect)));
+        return fail(kRFBDecoderCursorFile, __LINE__, kYResultFBInvalidMessageFormat);
     }
     setHotspot(YIntPoint{rect.x, rect.y});
-    RFB_DECODER_TRY(kFile, source()->readIntoBuffer(pixelBytes, true));
-    RFB_DECODER_TRY(kFile, resizeCursor(rect.width, rect.height));
+    RFB_DECODER_TRY(kRFBDecoderCursorFile, source()->readIntoBuffer(pixelBytes, true));
+    RFB_DECODER_TRY(kRFBDecoderCursorFile, resizeCursor(rect.width, rect.height));
     copyShape(size, rect);
-    RFB_DECODER_TRY(kFile, source()->readIntoBuffer(maskBytes(rect), true));
+    RFB_DECODER_TRY(kRFBDecoderCursorFile, source()->readIntoBuffer(maskBytes(rect), true));
     applyMask(source()->buffer(), rect);
     return kYResultOK;
 }

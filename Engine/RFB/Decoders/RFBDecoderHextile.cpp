@@ -6,14 +6,14 @@ const YClassName RFBDecoderHextile::kClassName = "RFBDecoderHextile";
 
 namespace {
 
-constexpr const char* kFile = "Engine/RFB/Decoders/RFBDecoderHextile";
+constexpr const char* kRFBDecoderHextileFile = "Engine/RFB/Decoders/RFBDecoderHextile";
 constexpr uint8_t kRaw = 1;
 constexpr uint8_t kBackgroundSpecified = 2;
 constexpr uint8_t kForegroundSpecified = 4;
 constexpr uint8_t kAnySubrects = 8;
 constexpr uint8_t kSubrectsColoured = 16;
 
-YObject* create()
+YObject* createRFBDecoderHextile()
 {
     return new RFBDecoderHextile();
 }
@@ -22,7 +22,7 @@ YObject* create()
 
 void RFBDecoderHextile::registerClass()
 {
-    registerDecoder(kClassName, create);
+    registerDecoder(kClassName, createRFBDecoderHextile);
 }
 
 RFBDecoderHextile::RFBDecoderHextile()
@@ -53,10 +53,10 @@ YResult RFBDecoderHextile::decodeTile(int32_t size, YIntRect tile)
 {
     RFBNetworkSource* in = source();
     uint8_t subencoding = 0;
-    RFB_DECODER_TRY(kFile, in->readExactly(&subencoding, 1));
+    RFB_DECODER_TRY(kRFBDecoderHextileFile, in->readExactly(&subencoding, 1));
     if (subencoding & kRaw) {
         // At most 16 x 16 x 4 = 1024 bytes: the buffer's first 2048 always hold it.
-        RFB_DECODER_TRY(kFile,
+        RFB_DECODER_TRY(kRFBDecoderHextileFile,
                         in->readIntoBuffer(static_cast<uint64_t>(tile.width * tile.height * size), false));
         copyPixels(size, in->buffer(), tile);
         return kYResultOK;
@@ -66,7 +66,7 @@ YResult RFBDecoderHextile::decodeTile(int32_t size, YIntRect tile)
     uint64_t headerLength = ((subencoding & kBackgroundSpecified) ? size : 0) +
                             ((subencoding & kForegroundSpecified) ? size : 0) +
                             ((subencoding & kAnySubrects) ? 1 : 0);
-    RFB_DECODER_TRY(kFile, in->readExactly(header, headerLength));
+    RFB_DECODER_TRY(kRFBDecoderHextileFile, in->readExactly(header, headerLength));
     const uint8_t* at = header;
     if (subencoding & kBackgroundSpecified) background_ = loadPixel(at, size), at += size;
     fillPixel(size, background_, tile);
@@ -77,7 +77,7 @@ YResult RFBDecoderHextile::decodeTile(int32_t size, YIntRect tile)
     const uint64_t step = coloured ? static_cast<uint64_t>(size) + 2 : 2;
     const uint64_t count = *at;
     // At most 255 x 6 = 1530 bytes.
-    RFB_DECODER_TRY(kFile, in->readIntoBuffer(count * step, false));
+    RFB_DECODER_TRY(kRFBDecoderHextileFile, in->readIntoBuffer(count * step, false));
     const uint8_t* sub = in->buffer();
     for (uint64_t i = 0; i < count; ++i, sub += step) {
         if (coloured) foreground_ = loadPixel(sub, size);

@@ -4,10 +4,10 @@ const YClassName RFBDecoderRRE::kClassName = "RFBDecoderRRE";
 
 namespace {
 
-constexpr const char* kFile = "Engine/RFB/Decoders/RFBDecoderRRE";
-constexpr bool kCompact = false;
+constexpr const char* kRFBDecoderRREFile = "Engine/RFB/Decoders/RFBDecoderRRE";
+constexpr bool kRRECompact = false;
 
-YObject* create()
+YObject* createRFBDecoderRRE()
 {
     return new RFBDecoderRRE();
 }
@@ -16,7 +16,7 @@ YObject* create()
 
 void RFBDecoderRRE::registerClass()
 {
-    registerDecoder(kClassName, create);
+    registerDecoder(kClassName, createRFBDecoderRRE);
 }
 
 void* RFBDecoderRRE::cast(YClassName name) const
@@ -28,17 +28,17 @@ void* RFBDecoderRRE::cast(YClassName name) const
 YResult RFBDecoderRRE::decode8(YIntRect rect)
 {
     if (YResult ready = checkReady(rect); ready < 0) return ready;
-    return decodeRRE(1, rect, kCompact, kFile);
+    return decodeRRE(1, rect, kRRECompact, kRFBDecoderRREFile);
 }
 
 YResult RFBDecoderRRE::decode16(YIntRect rect)
 {
     if (YResult ready = checkReady(rect); ready < 0) return ready;
-    return decodeRRE(2, rect, kCompact, kFile);
+    return decodeRRE(2, rect, kRRECompact, kRFBDecoderRREFile);
 }
 
 YResult RFBDecoderRRE::decode32(const RFBPixelFormat&, YIntRect rect)
 {
     if (YResult ready = checkReady(rect); ready < 0) return ready;
-    return decodeRRE(4, rect, kCompact, kFile);
+    return decodeRRE(4, rect, kRRECompact, kRFBDecoderRREFile);
 }

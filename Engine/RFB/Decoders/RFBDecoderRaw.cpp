@@ -4,11 +4,11 @@ const YClassName RFBDecoderRaw::kClassName = "RFBDecoderRaw";
 
 namespace {
 
-constexpr const char* kFile = "Engine/RFB/Decoders/RFBDecoderRaw";
+constexpr const char* kRFBDecoderRawFile = "Engine/RFB/Decoders/RFBDecoderRaw";
 // Bytes read at once: whole rows up to this much (at least one row).
 constexpr int64_t kRowGroupBytes = 256 * 1024;
 
-YObject* create()
+YObject* createRFBDecoderRaw()
 {
     return new RFBDecoderRaw();
 }
@@ -17,7 +17,7 @@ YObject* create()
 
 void RFBDecoderRaw::registerClass()
 {
-    registerDecoder(kClassName, create);
+    registerDecoder(kClassName, createRFBDecoderRaw);
 }
 
 void* RFBDecoderRaw::cast(YClassName name) const
@@ -49,7 +49,7 @@ YResult RFBDecoderRaw::decodeRows(int32_t size, YIntRect rect)
     const int64_t rowsPerGroup = rowBytes >= kRowGroupBytes ? 1 : kRowGroupBytes / rowBytes;
     for (int64_t row = 0; row < rect.height; row += rowsPerGroup) {
         int64_t rows = rect.height - row < rowsPerGroup ? rect.height - row : rowsPerGroup;
-        RFB_DECODER_TRY(kFile, source()->readIntoBuffer(static_cast<uint64_t>(rows * rowBytes), true));
+        RFB_DECODER_TRY(kRFBDecoderRawFile, source()->readIntoBuffer(static_cast<uint64_t>(rows * rowBytes), true));
         copyPixels(size, source()->buffer(), YIntRect{rect.x, rect.y + row, rect.width, rows});
     }
     return kYResultOK;

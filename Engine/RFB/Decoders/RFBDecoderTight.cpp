@@ -12,8 +12,8 @@ const YClassName RFBDecoderTight::kClassName = "RFBDecoderTight";
 
 namespace {
 
-constexpr const char* kFile = "Engine/RFB/Decoders/RFBDecoderTight";
-constexpr const char* kTag = "RFBDecoderTight";
+constexpr const char* kRFBDecoderTightFile = "Engine/RFB/Decoders/RFBDecoderTight";
+constexpr const char* kRFBDecoderTightTag = "RFBDecoderTight";
 // Compressed bytes read at once, and the budget shared by inflated rows and their colours.
 constexpr uint32_t kPiece = 409600;
 constexpr uint8_t kFill = 8;
@@ -25,7 +25,7 @@ constexpr uint8_t kFilterGradient = 2;
 // Below this many bytes the row data comes uncompressed.
 constexpr uint64_t kMinimumToCompress = 12;
 
-YObject* create()
+YObject* createRFBDecoderTight()
 {
     return new RFBDecoderTight();
 }
@@ -39,7 +39,7 @@ inline int32_t predict(int32_t left, int32_t above, int32_t aboveLeft, int32_t m
 
 void RFBDecoderTight::registerClass()
 {
-    registerDecoder(kClassName, create);
+    registerDecoder(kClassName, createRFBDecoderTight);
 }
 
 RFBDecoderTight::RFBDecoderTight() : input_(kPiece) {}
@@ -59,27 +59,27 @@ void* RFBDecoderTight::cast(YClassName name) const
 YResult RFBDecoderTight::setup(RFBNetworkSource* source, YObject* layer)
 {
     YResult result = RFBDecoder::setup(source, layer);
-    YLog(kTag, this, kYLogLevelDebug, "initialized.");
+    YLog(kRFBDecoderTightTag, this, kYLogLevelDebug, "initialized.");
     return result;
 }
 
 YResult RFBDecoderTight::decode(const RFBPixelFormat& format, YIntRect rect)
 {
     if (YResult ready = checkReady(rect); ready < 0) return ready;
-    if (rect.width > kMaximumWidth) return fail(kFile, __LINE__, kYResultFBInvalidMessageFormat);
+    if (rect.width > kMaximumWidth) return fail(kRFBDecoderTightFile, __LINE__, kYResultFBInvalidMessageFormat);
     if (format.depth == 24 && format.redMax == 255 && format.greenMax == 255 && format.blueMax == 255)
         tpixelBytes_ = 3;
     else
         tpixelBytes_ = format.bitsPerPixel == 16 ? 2 : format.bitsPerPixel == 8 ? 1 : 4;
     rgb555_ = framebuffer()->pixelFormat() == kYBitmapFormatRGB555;
     uint8_t control = 0;
-    RFB_DECODER_TRY(kFile, source()->readExactly(&control, 1));
-    RFB_DECODER_TRY(kFile, resetStreams(control));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, source()->readExactly(&control, 1));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, resetStreams(control));
     const uint8_t type = control >> 4;
     if (type == kFill) return decodeFill(rect);
     if (type == kJPEG) return decodeJPEG(rect);
     if (type > kJPEG) {
-        YLog(kTag, this, kYLogLevelInfo, "max subencoding.");
+        YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "max subencoding.");
         return kYResultFBInvalidMessageFormat;
     }
     return decodeBasic(control, rect);
@@ -93,9 +93,9 @@ YResult RFBDecoderTight::resetStreams(uint8_t control)
         const int code = inflateEnd(&streams_[i]);
         if (code != Z_OK) {
             if (streams_[i].msg)
-                YLog(kTag, this, kYLogLevelInfo, "inflateEnd() error \"%s\".", streams_[i].msg);
+                YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "inflateEnd() error \"%s\".", streams_[i].msg);
             else
-                YLog(kTag, this, kYLogLevelInfo, "inflateEnd() error %d.", code);
+                YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "inflateEnd() error %d.", code);
             return kYResultZLibError;
         }
     }
@@ -105,19 +105,19 @@ YResult RFBDecoderTight::resetStreams(uint8_t control)
 YResult RFBDecoderTight::readCompactLength(uint32_t* length)
 {
     uint8_t b = 0;
-    RFB_DECODER_TRY(kFile, source()->readExactly(&b, 1));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, source()->readExactly(&b, 1));
     uint32_t value = b & 0x7F;
     if (b & 0x80) {
-        RFB_DECODER_TRY(kFile, source()->readExactly(&b, 1));
+        RFB_DECODER_TRY(kRFBDecoderTightFile, source()->readExactly(&b, 1));
         value |= static_cast<uint32_t>(b & 0x7F) << 7;
         if (b & 0x80) {
-            RFB_DECODER_TRY(kFile, source()->readExactly(&b, 1));
+            RFB_DECODER_TRY(kRFBDecoderTightFile, source()->readExactly(&b, 1));
             value |= static_cast<uint32_t>(b) << 14;
         }
     }
     *length = value;
     if (value < 1) {
-        YLog(kTag, this, kYLogLevelInfo, "invalid compact length.");
+        YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "invalid compact length.");
         return kYResultFBInvalidMessageFormat;
     }
     return kYResultOK;
@@ -141,7 +141,7 @@ uint32_t RFBDecoderTight::colorOf(const uint8_t* tpixel) const
 YResult RFBDecoderTight::decodeFill(YIntRect rect)
 {
     uint8_t tpixel[4];
-    RFB_DECODER_TRY(kFile, source()->readExactly(tpixel, static_cast<uint64_t>(tpixelBytes_)));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, source()->readExactly(tpixel, static_cast<uint64_t>(tpixelBytes_)));
     framebuffer()->fillRectRGBA(colorOf(tpixel), rect);
     return kYResultOK;
 }
@@ -149,9 +149,9 @@ YResult RFBDecoderTight::decodeFill(YIntRect rect)
 YResult RFBDecoderTight::decodeJPEG(YIntRect rect)
 {
     uint32_t length = 0;
-    RFB_DECODER_TRY(kFile, readCompactLength(&length));
-    RFB_DECODER_TRY(kFile, source()->readIntoBuffer(length, true));
-    RFB_DECODER_TRY(kFile, source()->ensureZlibBufferCapacity(static_cast<uint64_t>(kMaximumWidth) * 4));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, readCompactLength(&length));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, source()->readIntoBuffer(length, true));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, source()->ensureZlibBufferCapacity(static_cast<uint64_t>(kMaximumWidth) * 4));
     return RFBTightJPEG::decode(source()->buffer(), length, rect, framebuffer(), source()->zlibBuffer());
 }
 
@@ -162,7 +162,7 @@ YResult RFBDecoderTight::readFilter(uint8_t control, int64_t width, int32_t* bit
     *bits = tpixelBytes_ * 8;
     if (!(control & kFilterFollows)) return kYResultOK;
     uint8_t filter = 0;
-    RFB_DECODER_TRY(kFile, source()->readExactly(&filter, 1));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, source()->readExactly(&filter, 1));
     if (filter == kFilterCopy) return kYResultOK;
     if (filter == kFilterGradient) {
         if (tpixelBytes_ == 3 || tpixelBytes_ == 2) {
@@ -172,19 +172,19 @@ YResult RFBDecoderTight::readFilter(uint8_t control, int64_t width, int32_t* bit
         return kYResultOK;
     }
     if (filter != kFilterPalette) {
-        YLog(kTag, this, kYLogLevelInfo, "(tight) unknown filterId received.");
+        YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "(tight) unknown filterId received.");
         return kYResultFBInvalidMessageFormat;
     }
     uint8_t size = 0;
-    RFB_DECODER_TRY(kFile, source()->readExactly(&size, 1));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, source()->readExactly(&size, 1));
     // The byte is the count less one: 1 to 255 give 2 to 256 colours.
     if (size == 0) {
-        YLog(kTag, this, kYLogLevelInfo, "palette color count < 1.");
+        YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "palette color count < 1.");
         return kYResultFBInvalidMessageFormat;
     }
     const int32_t count = size + 1;
     uint8_t colours[256 * 4];
-    RFB_DECODER_TRY(kFile, source()->readExactly(colours, static_cast<uint64_t>(count * tpixelBytes_)));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, source()->readExactly(colours, static_cast<uint64_t>(count * tpixelBytes_)));
     for (int32_t i = 0; i < count; ++i)
         palette_[i] = colorOf(colours + i * tpixelBytes_);
     // Palette colours are looked up per pixel: kept in the order the rows are written in.
@@ -204,13 +204,13 @@ YResult RFBDecoderTight::decodeBasic(uint8_t control, YIntRect rect)
     direct_ = YBitmapIs32Bit(target->pixelFormat()) && RFBRectInside(target, rect);
     swap_ = direct_ && target->pixelFormat() == kYBitmapFormatBGRA32;
     int32_t bits = 0;
-    RFB_DECODER_TRY(kFile, readFilter(control, rect.width, &bits));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, readFilter(control, rect.width, &bits));
     const uint64_t rowBytes = (static_cast<uint64_t>(rect.width) * static_cast<uint64_t>(bits) + 7) / 8;
     const uint64_t total = rowBytes * static_cast<uint64_t>(rect.height);
     RFBNetworkSource* in = source();
     if (total < kMinimumToCompress) {
-        RFB_DECODER_TRY(kFile, in->readIntoBuffer(total, true));
-        RFB_DECODER_TRY(kFile,
+        RFB_DECODER_TRY(kRFBDecoderTightFile, in->readIntoBuffer(total, true));
+        RFB_DECODER_TRY(kRFBDecoderTightFile,
                         in->ensureZlibBufferCapacity(static_cast<uint64_t>(rect.width * rect.height) * 4));
         writeRows(in->buffer(), rowBytes, rect, rect.height);
         return kYResultOK;
@@ -221,9 +221,9 @@ YResult RFBDecoderTight::decodeBasic(uint8_t control, YIntRect rect)
         const int code = inflateInit(&streams_[stream]);
         if (code != Z_OK) {
             if (streams_[stream].msg)
-                YLog(kTag, this, kYLogLevelInfo, "inflateInit() error \"%s\".", streams_[stream].msg);
+                YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "inflateInit() error \"%s\".", streams_[stream].msg);
             else
-                YLog(kTag, this, kYLogLevelInfo, "inflateInit() error %d.", code);
+                YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "inflateInit() error %d.", code);
             return kYResultZLibError;
         }
         active_[stream] = true;
@@ -234,14 +234,14 @@ YResult RFBDecoderTight::decodeBasic(uint8_t control, YIntRect rect)
 YResult RFBDecoderTight::decodeCompressed(int32_t stream, YIntRect rect, uint64_t rowBytes, int32_t bits)
 {
     uint32_t length = 0;
-    RFB_DECODER_TRY(kFile, readCompactLength(&length));
+    RFB_DECODER_TRY(kRFBDecoderTightFile, readCompactLength(&length));
     RFBNetworkSource* in = source();
     // Inflated rows and their colours share the budget in the ratio of their sizes.
     const uint64_t area =
         (static_cast<uint64_t>(bits) * kPiece / static_cast<uint64_t>(bits + 32)) & ~uint64_t(3);
     const uint64_t rowsPerChunk = area / rowBytes;
-    RFB_DECODER_TRY(kFile, in->ensureBufferCapacity(area));
-    RFB_DECODER_TRY(kFile,
+    RFB_DECODER_TRY(kRFBDecoderTightFile, in->ensureBufferCapacity(area));
+    RFB_DECODER_TRY(kRFBDecoderTightFile,
                     in->ensureZlibBufferCapacity(rowsPerChunk * static_cast<uint64_t>(rect.width) * 4));
     uint8_t* out = in->buffer();
     z_stream& z = streams_[stream];
@@ -250,7 +250,7 @@ YResult RFBDecoderTight::decodeCompressed(int32_t stream, YIntRect rect, uint64_
     uint32_t remaining = length;
     while (remaining > 0) {
         const uint32_t piece = std::min(remaining, kPiece);
-        RFB_DECODER_TRY(kFile, in->readExactly(input_.data(), piece));
+        RFB_DECODER_TRY(kRFBDecoderTightFile, in->readExactly(input_.data(), piece));
         remaining -= piece;
         z.next_in = input_.data();
         z.avail_in = piece;
@@ -260,9 +260,9 @@ YResult RFBDecoderTight::decodeCompressed(int32_t stream, YIntRect rect, uint64_
             const int code = inflate(&z, Z_SYNC_FLUSH);
             if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) {
                 if (z.msg)
-                    YLog(kTag, this, kYLogLevelInfo, "inflate() error \"%s\".", z.msg);
+                    YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "inflate() error \"%s\".", z.msg);
                 else
-                    YLog(kTag, this, kYLogLevelInfo, "inflate() error %d.", code);
+                    YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "inflate() error %d.", code);
                 return kYResultZLibError;
             }
             const uint64_t have = area - z.avail_out;
@@ -279,7 +279,7 @@ YResult RFBDecoderTight::decodeCompressed(int32_t stream, YIntRect rect, uint64_
         if (rowsDone > rect.height || (rowsDone == rect.height && carry > 0)) break;
     }
     if (rowsDone != rect.height || carry != 0) {
-        YLog(kTag, this, kYLogLevelInfo, "wrong number of scan lines, processed = %d, rect height = %d.",
+        YLog(kRFBDecoderTightTag, this, kYLogLevelInfo, "wrong number of scan lines, processed = %d, rect height = %d.",
              static_cast<int32_t>(rowsDone), static_cast<int32_t>(rect.height));
         return kYResultFBInvalidMessageFormat;
     }

@@ -11,11 +11,11 @@ const YClassName RFBDecoderZRLE::kClassName = "RFBDecoderZRLE";
 
 namespace {
 
-constexpr const char* kFile = "Engine/RFB/Decoders/RFBDecoderZRLE";
+constexpr const char* kRFBDecoderZRLEFile = "Engine/RFB/Decoders/RFBDecoderZRLE";
 constexpr int64_t kTile = 64;
 constexpr uint64_t kScratchBytes = kTile * kTile * 4;
 
-YObject* create()
+YObject* createRFBDecoderZRLE()
 {
     return new RFBDecoderZRLE();
 }
@@ -58,7 +58,7 @@ struct RFBDecoderZRLE::Reader {
 
 void RFBDecoderZRLE::registerClass()
 {
-    registerDecoder(kClassName, create);
+    registerDecoder(kClassName, createRFBDecoderZRLE);
 }
 
 RFBDecoderZRLE::RFBDecoderZRLE() : inflater_(YMake<YZLibHelper>())
@@ -98,24 +98,24 @@ YResult RFBDecoderZRLE::decode(const RFBPixelFormat& format, YIntRect rect)
     format_ = framebuffer()->pixelFormat();
     RFBNetworkSource* in = source();
     uint8_t prefix[4];
-    RFB_DECODER_TRY(kFile, in->readExactly(prefix, 4));
+    RFB_DECODER_TRY(kRFBDecoderZRLEFile, in->readExactly(prefix, 4));
     const uint32_t length = static_cast<uint32_t>(prefix[0]) << 24 | static_cast<uint32_t>(prefix[1]) << 16 |
                             static_cast<uint32_t>(prefix[2]) << 8 | prefix[3];
-    RFB_DECODER_TRY(kFile, in->readIntoBuffer(length, true));
+    RFB_DECODER_TRY(kRFBDecoderZRLEFile, in->readIntoBuffer(length, true));
     const uint64_t tiles = static_cast<uint64_t>((rect.width + kTile - 1) / kTile) *
                            static_cast<uint64_t>((rect.height + kTile - 1) / kTile);
     uint64_t produced = 0;
-    RFB_DECODER_TRY(kFile,
+    RFB_DECODER_TRY(kRFBDecoderZRLEFile,
                     inflateAll(length, static_cast<uint64_t>(rect.width * rect.height * cpixel_) + tiles + 64,
                                &produced));
     // The compressed bytes are used up: the network buffer is the tile scratch now.
-    RFB_DECODER_TRY(kFile, in->ensureBufferCapacity(kScratchBytes));
+    RFB_DECODER_TRY(kRFBDecoderZRLEFile, in->ensureBufferCapacity(kScratchBytes));
     Reader reader{in->zlibBuffer(), produced};
     for (int64_t y = 0; y < rect.height; y += kTile)
         for (int64_t x = 0; x < rect.width; x += kTile) {
             YIntRect tile{rect.x + x, rect.y + y, std::min(kTile, rect.width - x),
                           std::min(kTile, rect.height - y)};
-            RFB_DECODER_TRY(kFile, decodeTile(reader, tile));
+            RFB_DECODER_TRY(kRFBDecoderZRLEFile, decodeTile(reader, tile));
         }
     return kYResultOK;
 }
@@ -124,13 +124,13 @@ YResult RFBDecoderZRLE::inflateAll(uint32_t length, uint64_t expected, uint64_t*
 {
     RFBNetworkSource* in = source();
     // A first guess at the output; the buffer grows when the data needs more.
-    RFB_DECODER_TRY(kFile, in->ensureZlibBufferCapacity(std::min<uint64_t>(expected, uint64_t(1) << 22)));
+    RFB_DECODER_TRY(kRFBDecoderZRLEFile, in->ensureZlibBufferCapacity(std::min<uint64_t>(expected, uint64_t(1) << 22)));
     RFBInflateInput input{in->buffer(), length};
     uint64_t done = 0;
     for (;;) {
         uint64_t capacity = in->zlibBufferCapacity();
         if (done == capacity) {
-            RFB_DECODER_TRY(kFile, in->ensureZlibBufferCapacity(capacity * 2));
+            RFB_DECODER_TRY(kRFBDecoderZRLEFile, in->ensureZlibBufferCapacity(capacity * 2));
             capacity = in->zlibBufferCapacity();
         }
         const uint32_t room = static_cast<uint32_t>(std::min<uint64_t>(capacity - done, UINT32_MAX));
@@ -200,7 +200,7 @@ YResult RFBDecoderZRLE::decodeTile(Reader& in, YIntRect tile)
         uint32_t* rows = reinterpret_cast<uint32_t*>(target->pixelData()) + tile.y * stride + tile.x;
         return paintTile(in, tile, subencoding, rows, stride);
     }
-    RFB_DECODER_TRY(kFile, paintTile(in, tile, subencoding, scratch, tile.width));
+    RFB_DECODER_TRY(kRFBDecoderZRLEFile, paintTile(in, tile, subencoding, scratch, tile.width));
     target->copyPixels32(source()->buffer(), tile);
     return kYResultOK;
 }

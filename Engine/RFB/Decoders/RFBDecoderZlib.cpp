@@ -12,15 +12,15 @@ const YClassName RFBDecoderZlib::kClassName = "RFBDecoderZlib";
 
 namespace {
 
-constexpr const char* kFile = "Engine/RFB/Decoders/RFBDecoderZlib";
-constexpr const char* kTag = "RFBDecoderZlib";
+constexpr const char* kRFBDecoderZlibFile = "Engine/RFB/Decoders/RFBDecoderZlib";
+constexpr const char* kRFBDecoderZlibTag = "RFBDecoderZlib";
 constexpr uint32_t kDrainSize = 8192;
 
 constexpr uint32_t kSolidKind = 0xFFFF0005u;
 constexpr uint32_t kListKind = 0xFFFF0002u;
 constexpr uint32_t kTwoColourKind = 0xFFFF0003u;
 
-YObject* create()
+YObject* createRFBDecoderZlib()
 {
     return new RFBDecoderZlib();
 }
@@ -83,7 +83,7 @@ uint64_t countSetBits(const uint8_t* mask, uint64_t bits)
 
 void RFBDecoderZlib::registerClass()
 {
-    registerDecoder(kClassName, create);
+    registerDecoder(kClassName, createRFBDecoderZlib);
 }
 
 int32_t RFBDecoderZlib::modeForEncoding(int32_t encoding)
@@ -132,9 +132,9 @@ YResult RFBDecoderZlib::decode(const RFBPixelFormat& format, YIntRect rect)
 YResult RFBDecoderZlib::readCompressed(uint32_t* length)
 {
     uint8_t prefix[4];
-    RFB_DECODER_TRY(kFile, source()->readExactly(prefix, 4));
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, source()->readExactly(prefix, 4));
     *length = load32BE(prefix);
-    RFB_DECODER_TRY(kFile, source()->readIntoBuffer(*length, true));
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, source()->readIntoBuffer(*length, true));
     return kYResultOK;
 }
 
@@ -143,10 +143,10 @@ YResult RFBDecoderZlib::inflateRows(YIntRect rect, uint32_t bytesPerRow, bool di
                                     WriteRow write)
 {
     RFBFramebuffer* target = framebuffer();
-    if (!RFBRectInside(target, rect)) return fail(kFile, __LINE__, kYResultFBInvalidMessageFormat);
+    if (!RFBRectInside(target, rect)) return fail(kRFBDecoderZlibFile, __LINE__, kYResultFBInvalidMessageFormat);
     uint32_t length = 0;
-    RFB_DECODER_TRY(kFile, readCompressed(&length));
-    RFB_DECODER_TRY(kFile, source()->ensureZlibBufferCapacity(bytesPerRow));
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, readCompressed(&length));
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, source()->ensureZlibBufferCapacity(bytesPerRow));
     RFBInflateInput input{source()->buffer(), length};
     YResult result = kYResultOK;
     {
@@ -174,11 +174,11 @@ YResult RFBDecoderZlib::inflateRows(YIntRect rect, uint32_t bytesPerRow, bool di
         }
     }
     if (result == kYResultZLibBufError && shortIsSuccess) result = kYResultOK;
-    if (result < 0) return fail(kFile, __LINE__, result);
+    if (result < 0) return fail(kRFBDecoderZlibFile, __LINE__, result);
     if (input.length > 0 && YLibraryVerbosity() > 2)
-        YLog(kTag, this, kYLogLevelDebug,
+        YLog(kRFBDecoderZlibTag, this, kYLogLevelDebug,
              bytesPerRow == static_cast<uint32_t>(rect.width) ? "KOSTYL 8 ACTIVE" : "KOSTYL 16 ACTIVE");
-    RFB_DECODER_TRY(kFile, RFBInflateDrain(inflater_.get(), input, drain_.data(), kDrainSize));
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, RFBInflateDrain(inflater_.get(), input, drain_.data(), kDrainSize));
     return kYResultOK;
 }
 
@@ -240,13 +240,13 @@ YResult RFBDecoderZlib::decodeColor15(YIntRect rect)
 YResult RFBDecoderZlib::decodePacked(YIntRect rect, uint64_t bytesPerRow, bool gray)
 {
     uint32_t length = 0;
-    RFB_DECODER_TRY(kFile, readCompressed(&length));
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, readCompressed(&length));
     const uint64_t need = bytesPerRow * static_cast<uint64_t>(rect.height);
-    RFB_DECODER_TRY(kFile, source()->ensureZlibBufferCapacity(need));
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, source()->ensureZlibBufferCapacity(need));
     RFBInflateInput input{source()->buffer(), length};
-    RFB_DECODER_TRY(kFile, RFBInflateExactly(inflater_.get(), input, source()->zlibBuffer(),
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, RFBInflateExactly(inflater_.get(), input, source()->zlibBuffer(),
                                              static_cast<uint32_t>(need)));
-    RFB_DECODER_TRY(kFile, RFBInflateDrain(inflater_.get(), input, drain_.data(), kDrainSize));
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, RFBInflateDrain(inflater_.get(), input, drain_.data(), kDrainSize));
     if (gray)
         framebuffer()->drawGray4(source()->zlibBuffer(), rect);
     else
@@ -269,22 +269,22 @@ YResult RFBDecoderZlib::decodeSolMonoZip(int32_t bitsPerPixel, YIntRect rect)
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32) return kYResultFBUnsupportedColorDepth;
     const int32_t size = bitsPerPixel / 8;
     uint32_t length = 0;
-    RFB_DECODER_TRY(kFile, readCompressed(&length));
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, readCompressed(&length));
     const uint64_t expected = static_cast<uint64_t>(rect.y) + static_cast<uint64_t>(rect.width) * 65536;
-    RFB_DECODER_TRY(kFile, source()->ensureZlibBufferCapacity(expected + 500));
+    RFB_DECODER_TRY(kRFBDecoderZlibFile, source()->ensureZlibBufferCapacity(expected + 500));
     uint64_t produced = expected;
     YResult result =
         YZLibHelper::uncompressBuffer(source()->buffer(), length, source()->zlibBuffer(), &produced);
     if (result == kYResultZLibBufError) {
-        YLog(kTag, this, kYLogLevelDebug, "ultra sol mono zip kostyl active");
+        YLog(kRFBDecoderZlibTag, this, kYLogLevelDebug, "ultra sol mono zip kostyl active");
         return kYResultOK;
     }
-    if (result < 0) return fail(kFile, __LINE__, kYResultZLibError);
+    if (result < 0) return fail(kRFBDecoderZlibFile, __LINE__, kYResultZLibError);
     // The parts are read from the zlib buffer; the network buffer, whose compressed bytes are used
     // up, is the scratch of the list colours.
     uint64_t at = 0;
     for (int64_t i = 0; i < rect.x; ++i)
-        RFB_DECODER_TRY(kFile, drawSolMonoPart(size, source()->zlibBuffer(), produced, &at));
+        RFB_DECODER_TRY(kRFBDecoderZlibFile, drawSolMonoPart(size, source()->zlibBuffer(), produced, &at));
     return kYResultOK;
 }
 
@@ -336,7 +336,7 @@ YResult RFBDecoderZlib::drawSolMonoPart(int32_t size, const uint8_t* data, uint6
             target->drawMaskedList8(body, colours, part.width, part.height, 0, origin);
         } else {
             // Colours as raw pixels of the bitmap (RGBA32 words for a 16-bit one).
-            RFB_DECODER_TRY(kFile, source()->ensureBufferCapacity(count * 4 + 4));
+            RFB_DECODER_TRY(kRFBDecoderZlibFile, source()->ensureBufferCapacity(count * 4 + 4));
             uint32_t* list = reinterpret_cast<uint32_t*>(source()->buffer());
             for (uint64_t i = 0; i < count; ++i) {
                 uint32_t value = loadPixel(colours + i * static_cast<uint64_t>(size), size);

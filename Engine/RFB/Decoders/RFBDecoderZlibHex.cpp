@@ -7,7 +7,7 @@ const YClassName RFBDecoderZlibHex::kClassName = "RFBDecoderZlibHex";
 
 namespace {
 
-constexpr const char* kFile = "Engine/RFB/Decoders/RFBDecoderZlibHex";
+constexpr const char* kRFBDecoderZlibHexFile = "Engine/RFB/Decoders/RFBDecoderZlibHex";
 constexpr uint8_t kRaw = 1;
 constexpr uint8_t kBackgroundSpecified = 2;
 constexpr uint8_t kForegroundSpecified = 4;
@@ -20,7 +20,7 @@ constexpr uint32_t kTileLimit = 2048;
 // The longest plain body: background, foreground, count, 255 sub-rectangles of 6 bytes.
 constexpr uint64_t kLongestBody = 4 + 4 + 1 + 255 * 6;
 
-YObject* create()
+YObject* createRFBDecoderZlibHex()
 {
     return new RFBDecoderZlibHex();
 }
@@ -29,7 +29,7 @@ YObject* create()
 
 void RFBDecoderZlibHex::registerClass()
 {
-    registerDecoder(kClassName, create);
+    registerDecoder(kClassName, createRFBDecoderZlibHex);
 }
 
 RFBDecoderZlibHex::RFBDecoderZlibHex()
@@ -74,16 +74,16 @@ YResult RFBDecoderZlibHex::inflateTileData(YZLibHelper* inflater, uint32_t* prod
 {
     RFBNetworkSource* in = source();
     uint8_t prefix[2];
-    RFB_DECODER_TRY(kFile, in->readExactly(prefix, 2));
+    RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->readExactly(prefix, 2));
     const uint32_t length = static_cast<uint32_t>(prefix[0] << 8 | prefix[1]);
-    RFB_DECODER_TRY(kFile, in->readIntoBuffer(length, true));
-    RFB_DECODER_TRY(kFile, in->ensureZlibBufferCapacity(kTileLimit));
+    RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->readIntoBuffer(length, true));
+    RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->ensureZlibBufferCapacity(kTileLimit));
     RFBInflateInput input{in->buffer(), length};
     YResult result = RFBInflateExactly(inflater, input, in->zlibBuffer(), kTileLimit, produced);
-    if (result == kYResultZLibError) return fail(kFile, __LINE__, result);
+    if (result == kYResultZLibError) return fail(kRFBDecoderZlibHexFile, __LINE__, result);
     // Whatever does not fit the tile's room is dropped, so the stream stays in step.
     uint8_t spill[kTileLimit];
-    RFB_DECODER_TRY(kFile, RFBInflateDrain(inflater, input, spill, sizeof spill));
+    RFB_DECODER_TRY(kRFBDecoderZlibHexFile, RFBInflateDrain(inflater, input, spill, sizeof spill));
     return kYResultOK;
 }
 
@@ -91,24 +91,24 @@ YResult RFBDecoderZlibHex::decodeTile(int32_t size, YIntRect tile)
 {
     RFBNetworkSource* in = source();
     uint8_t subencoding = 0;
-    RFB_DECODER_TRY(kFile, in->readExactly(&subencoding, 1));
+    RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->readExactly(&subencoding, 1));
     const uint64_t rawBytes = static_cast<uint64_t>(tile.width * tile.height * size);
     if (subencoding & kRaw) {
-        RFB_DECODER_TRY(kFile, in->readIntoBuffer(rawBytes, false));
+        RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->readIntoBuffer(rawBytes, false));
         copyPixels(size, in->buffer(), tile);
         return kYResultOK;
     }
     if (subencoding & (kZlibRaw | kZlibHex)) {
         uint32_t produced = 0;
         RFB_DECODER_TRY(
-            kFile,
+            kRFBDecoderZlibHexFile,
             inflateTileData(subencoding & kZlibRaw ? rawInflater_.get() : hexInflater_.get(), &produced));
         if (subencoding & kZlibRaw) {
-            if (produced < rawBytes) return fail(kFile, __LINE__, kYResultFBInvalidMessageFormat);
+            if (produced < rawBytes) return fail(kRFBDecoderZlibHexFile, __LINE__, kYResultFBInvalidMessageFormat);
             copyPixels(size, in->zlibBuffer(), tile);
             return kYResultOK;
         }
-        RFB_DECODER_TRY(kFile, drawBody(size, tile, subencoding, in->zlibBuffer(), produced));
+        RFB_DECODER_TRY(kRFBDecoderZlibHexFile, drawBody(size, tile, subencoding, in->zlibBuffer(), produced));
         return kYResultOK;
     }
     // A plain tile: its body gathered from the network, then drawn as a compressed one is.
@@ -116,12 +116,12 @@ YResult RFBDecoderZlibHex::decodeTile(int32_t size, YIntRect tile)
     const uint64_t headerLength = ((subencoding & kBackgroundSpecified) ? size : 0) +
                                   ((subencoding & kForegroundSpecified) ? size : 0) +
                                   ((subencoding & kAnySubrects) ? 1 : 0);
-    RFB_DECODER_TRY(kFile, in->readExactly(body, headerLength));
+    RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->readExactly(body, headerLength));
     uint64_t length = headerLength;
     if (subencoding & kAnySubrects) {
         const uint64_t step = (subencoding & kSubrectsColoured) ? static_cast<uint64_t>(size) + 2 : 2;
         const uint64_t rest = body[headerLength - 1] * step;
-        RFB_DECODER_TRY(kFile, in->readExactly(body + headerLength, rest));
+        RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->readExactly(body + headerLength, rest));
         length += rest;
     }
     return drawBody(size, tile, subencoding, body, length);
@@ -134,7 +134,7 @@ YResult RFBDecoderZlibHex::drawBody(int32_t size, YIntRect tile, uint8_t subenco
     const uint64_t headerLength = ((subencoding & kBackgroundSpecified) ? pixel : 0) +
                                   ((subencoding & kForegroundSpecified) ? pixel : 0) +
                                   ((subencoding & kAnySubrects) ? 1 : 0);
-    if (length < headerLength) return fail(kFile, __LINE__, kYResultFBInvalidMessageFormat);
+    if (length < headerLength) return fail(kRFBDecoderZlibHexFile, __LINE__, kYResultFBInvalidMessageFormat);
     const uint8_t* at = body;
     if (subencoding & kBackgroundSpecified) background_ = loadPixel(at, size), at += size;
     fillPixel(size, background_, tile);
@@ -143,7 +143,7 @@ YResult RFBDecoderZlibHex::drawBody(int32_t size, YIntRect tile, uint8_t subenco
     const bool coloured = subencoding & kSubrectsColoured;
     const uint64_t step = coloured ? pixel + 2 : 2;
     const uint64_t count = *at++;
-    if (length - headerLength < count * step) return fail(kFile, __LINE__, kYResultFBInvalidMessageFormat);
+    if (length - headerLength < count * step) return fail(kRFBDecoderZlibHexFile, __LINE__, kYResultFBInvalidMessageFormat);
     for (uint64_t i = 0; i < count; ++i, at += step) {
         if (coloured) foreground_ = loadPixel(at, size);
         const uint8_t xy = at[step - 2];

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kTag = "RFBDecoderTight";
+constexpr const char* kRFBTightJPEGTag = "RFBDecoderTight";
 
 // The error manager first, so libjpeg's pointer to it is a pointer to the whole record.
 // `held` is the framebuffer lock while lines are decoded under it, so that leaving by longjmp
@@ -124,7 +124,7 @@ YResult run(jpeg_decompress_struct* info, MemorySource* source, YIntRect rect, R
     jpeg_read_header(info, TRUE);
     if (static_cast<int64_t>(info->image_width) != rect.width ||
         static_cast<int64_t>(info->image_height) != rect.height) {
-        YLog(kTag, nullptr, kYLogLevelInfo, "invalid JPEG data received.");
+        YLog(kRFBTightJPEGTag, nullptr, kYLogLevelInfo, "invalid JPEG data received.");
         return kYResultFBInvalidMessageFormat;
     }
     // Complete data on a 32-bit picture goes straight into its rows in its own byte order (the

@@ -15,17 +15,13 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YTime.h"
 #include "ZoduDideruz/Sockets/YSocketInputStream.h"
 
 namespace {
-constexpr const char* kTag = "RFBConnection";
-
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
+constexpr const char* kRFBConnectionTag = "RFBConnection";
 
 // A copy of the cursor reduced by the scale (at least 1; 1 copies it as it is).
 YSmartPtr<YBitmapGeneric> reducedCursor(const YBitmapGeneric* bitmap, double scale)
@@ -60,7 +56,7 @@ RFBConnection::RFBConnection()
     : appleCursors_(YMake<RFBDecoderAppleCursor>(kYBitmapFormatRGBA32)),
       lastInputTime_(static_cast<double>(YMonotonicMicroseconds()) / 1e6)
 {
-    YLog(kTag, this, kYLogLevelInfo, "{%p} create.", static_cast<void*>(this));
+    YLog(kRFBConnectionTag, this, kYLogLevelInfo, "{%p} create.", static_cast<void*>(this));
     YIntPoint hotspot{0, 0};
     YSmartPtr<YBitmapGeneric> arrow = appleCursors_->predefinedCursor(0, &hotspot);
     setCursor(arrow.get(), hotspot, 1.0);
@@ -68,9 +64,9 @@ RFBConnection::RFBConnection()
 
 RFBConnection::~RFBConnection()
 {
-    YLog(kTag, this, kYLogLevelDebug, "{%p} destroy start", static_cast<void*>(this));
+    YLog(kRFBConnectionTag, this, kYLogLevelDebug, "{%p} destroy start", static_cast<void*>(this));
     cancel();
-    YLog(kTag, this, kYLogLevelInfo, "{%p} destroy.", static_cast<void*>(this));
+    YLog(kRFBConnectionTag, this, kYLogLevelInfo, "{%p} destroy.", static_cast<void*>(this));
 }
 
 void* RFBConnection::cast(YClassName name) const
@@ -137,8 +133,8 @@ bool RFBConnection::isKeyboardANSI() const
 {
     RFBSettings* entry = rfbSettings();
     if (!entry) return false;
-    YSmartPtr<YString> type = YCastPtr<YString>(entry->valueForKey(text("vnc.keyboardType").get()).get());
-    return type && type->isEqualToString(text("vnc.keyboardTypeANSI").get());
+    YSmartPtr<YString> type = YCastPtr<YString>(entry->valueForKey(YStr("vnc.keyboardType").get()).get());
+    return type && type->isEqualToString(YStr("vnc.keyboardTypeANSI").get());
 }
 
 bool RFBConnection::isCancelled() const
@@ -175,12 +171,12 @@ void RFBConnection::cancel()
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
         if (cancelledLocked()) {
-            YLog(kTag, this, kYLogLevelDebug, "already cancelled");
+            YLog(kRFBConnectionTag, this, kYLogLevelDebug, "already cancelled");
             return;
         }
         connector = this->connector();
         transport = transportOutput_;
-        YLog(kTag, this, kYLogLevelDebug, "cancelling...");
+        YLog(kRFBConnectionTag, this, kYLogLevelDebug, "cancelling...");
         removeAllCallbacks();
         state_ = kStateCancelling;
         continueCondition_.broadcast();
@@ -202,7 +198,7 @@ void RFBConnection::cancel()
     if (input) input->cancel();
     if (client) client->cancel();
     if (connector) connector->cancel();
-    YLog(kTag, this, kYLogLevelDebug, "cancelled");
+    YLog(kRFBConnectionTag, this, kYLogLevelDebug, "cancelled");
 }
 
 void RFBConnection::continueWithInit()
@@ -284,7 +280,7 @@ YSmartPtr<YDictionary> RFBConnection::connectionInfo() const
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (state_ != kStateRunning) return nullptr;
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
-    auto put = [&info](const char* key, YObject* value) { info->setObjectForKey(value, text(key).get()); };
+    auto put = [&info](const char* key, YObject* value) { info->setObjectForKey(value, YStr(key).get()); };
     // The counters are the socket's, under whatever streams are layered on it (TLS handshake and
     // record overhead included). A transport with no socket at its bottom (an SSH channel) counts
     // on its own streams.
@@ -301,7 +297,7 @@ YSmartPtr<YDictionary> RFBConnection::connectionInfo() const
         if (out)
             put("kRemoteConnectionTotalBytesOut", YNumber::numberWithUnsignedLongLong(out->bytesWritten()).get());
     }
-    put("kRemoteConnectionEncryption", text(encryptionText()).get());
+    put("kRemoteConnectionEncryption", YStr(encryptionText()).get());
     if (layer_) {
         YIntSize size = layer_->size();
         put("kRemoteConnectionPhysWidth", YNumber::numberWithLongLong(size.width).get());
@@ -351,7 +347,7 @@ void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIn
     if (firstFrame_) return;
     if (complete && reconnecting_) {
         firstFrame_ = true;
-        YLog(kTag, this, kYLogLevelDebug, "finished reconnect");
+        YLog(kRFBConnectionTag, this, kYLogLevelDebug, "finished reconnect");
         reconnectCount_ = 0;
         reconnectDelay_ = 1.0;
         reconnecting_ = false;
@@ -379,7 +375,7 @@ void RFBConnection::rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y)
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YString> type = entry ? entry->serverType() : nullptr;
     if (type && (type->compareCString("ultra", kYStringEncodingUTF8) == 0)) {
-        YLog(kTag, this, kYLogLevelDebug, "Ignoring ultra cursor update %lld:%lld", static_cast<long long>(x),
+        YLog(kRFBConnectionTag, this, kYLogLevelDebug, "Ignoring ultra cursor update %lld:%lld", static_cast<long long>(x),
              static_cast<long long>(y));
         return;
     }
@@ -420,5 +416,5 @@ void RFBConnection::rfbClientDidReceiveBell(RFBClient*)
 
 void RFBConnection::rfbClientDidReceiveTickle(RFBClient*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "tickle.");
+    YLog(kRFBConnectionTag, this, kYLogLevelDebug, "tickle.");
 }

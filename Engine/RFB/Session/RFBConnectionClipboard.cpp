@@ -13,9 +13,10 @@
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YRandom.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 namespace {
-constexpr const char* kTag = "RFBConnection";
+constexpr const char* kRFBConnectionClipboardTag = "RFBConnection";
 constexpr uint32_t kInitFlagClipboard = 0x1;
 constexpr uint32_t kInitFlagNoAutoExchange = 0x80;
 constexpr int32_t kAppleCommandAutoPasteboard = 21;
@@ -24,11 +25,6 @@ constexpr const char* kRichPasteboardName = "Apple CFPasteboard general";
 constexpr uint32_t kRichAnySequence = 0xFFFFFFFF;
 // writePendingClipboard: announced, its data waits for the server's request.
 constexpr YResult kDataDeferred = 1;
-
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
 
 // Counts what the payload parser takes from the source, so that the session can tell a bad
 // payload (consumed whole, the next message aligned) from a failed stream.
@@ -130,7 +126,7 @@ YResult RFBConnection::freshAppleRequestId(uint32_t* outId) const
     for (;;) {
         uint32_t id = 0;
         if (YResult result = YRandom::fillRandomBytes(&id, sizeof id); result != kYResultOK) {
-            YLog(kTag, this, kYLogLevelWarn, "no random bytes for a clipboard request id (%d).", result);
+            YLog(kRFBConnectionClipboardTag, this, kYLogLevelWarn, "no random bytes for a clipboard request id (%d).", result);
             return result < 0 ? result : kYResultFail;
         }
         if (id != 0 && id != applePromiseRequestId_) {
@@ -183,7 +179,7 @@ YResult RFBConnection::announceClipboardMode(bool notify)
             }
             result = dest_ ? dest_->sendAppleAutoPasteboardMessage(command) : kYResultNotReady;
             if (result < 0)
-                YLog(kTag, this, kYLogLevelDebug, "exception in sendAppleAutoPasteboardMessage()");
+                YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "exception in sendAppleAutoPasteboardMessage()");
         } else {
             const bool typing = rfb->appleKeyboardModeSendClipboard();
             entry->setClipboardAutoSyncAvailable(false);
@@ -201,7 +197,7 @@ YResult RFBConnection::announceClipboardMode(bool notify)
         YSmartPtr<YData> payload;
         const uint32_t caps = RFBClipboard::capsPayload(autoSync, &payload);
         result = dest_ ? dest_->sendUltraExtendedClipboardMessage(caps, payload.get()) : kYResultNotReady;
-        if (result < 0) YLog(kTag, this, kYLogLevelDebug, "exception in sendUltraExtendedClipboardMessage()");
+        if (result < 0) YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "exception in sendUltraExtendedClipboardMessage()");
         break;
     }
     case ClipboardKind::Rich:
@@ -259,7 +255,7 @@ YResult RFBConnection::keepPendingClipboard(HVClipboard* clipboard, bool automat
             YSmartPtr<YMutableDictionary> item =
                 kept->setDataForType(type, clipboard->dataForType(type).get());
             if (YSmartPtr<YArray> tags = clipboard->tagsForType(type))
-                item->setObjectForKey(tags.get(), text("tags").get());
+                item->setObjectForKey(tags.get(), YStr("tags").get());
         }
     }
     // A newer clipboard replaces one the loop has not sent yet.
@@ -294,7 +290,7 @@ YResult RFBConnection::requestClipboardData(HVClipboard* wanted)
         if (!richPromises_) return dest_->sendRichClipboardRequestMessage(kRichAnySequence, nullptr, nullptr);
         YSmartPtr<YMutableArray> types = wanted ? wanted->types() : nullptr;
         YString* type = types && types->count() ? YCastPtr<YString>(types->objectAtIndex(0)) : nullptr;
-        YLog(kTag, this, kYLogLevelDebug, "Requesting RichPasteboard with type: [%s].",
+        YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "Requesting RichPasteboard with type: [%s].",
              type ? type->UTF8String() : "NULL");
         if (!type) return kYResultFail;
         return dest_->sendRichClipboardRequestMessage(kRichAnySequence, richPasteboardName_.get(), type);
@@ -326,13 +322,13 @@ void RFBConnection::sendPendingClipboard(Lock& lock)
     YResult result = writePendingClipboard(lock, clipboard.get());
     if (cancelledLocked() || result == kDataDeferred) return;
     if (!promiseOnly) fireClipboard(onDataSent, result);
-    if (result < 0) YLog(kTag, this, kYLogLevelDebug, "clipboard sending failed");
+    if (result < 0) YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "clipboard sending failed");
 }
 
 YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard)
 {
     if (clipboard->isEmpty()) {
-        YLog(kTag, this, kYLogLevelWarn, "empty clipboard in sendClipboard.");
+        YLog(kRFBConnectionClipboardTag, this, kYLogLevelWarn, "empty clipboard in sendClipboard.");
         return kYResultFail;
     }
     YSmartPtr<RFBNetworkDest> dest = dest_;
@@ -356,7 +352,7 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
     case ClipboardKind::Rich: {
         if (promiseOnly) {
             const uint32_t sequence = static_cast<uint32_t>(++richSequence_);
-            YSmartPtr<YString> name = text(kRichPasteboardName);
+            YSmartPtr<YString> name = YStr(kRichPasteboardName);
             YSmartPtr<YMutableArray> types = clipboard->types();
             return unlocked(
                 [&] { return dest->sendRichClipboardAvailableMessage(sequence, name.get(), types.get()); });
@@ -398,7 +394,7 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
             return built < 0 ? built : dest->sendUltraExtendedClipboardMessage(flags, payload.get());
         });
     case ClipboardKind::Plain: {
-        YLog(kTag, this, kYLogLevelDebug, "sending ClientCutText.");
+        YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "sending ClientCutText.");
         YSmartPtr<YData> bytes = utf8Text(clipboard);
         if (!bytes || bytes->length() == 0 || bytes->length() > UINT32_MAX) return kYResultFail;
         return unlocked([&] {
@@ -481,7 +477,7 @@ YResult RFBConnection::pasteThroughClipboard(const YString* pasted, const YStrin
     clipboard->setText(pasted);
     YSmartPtr<YData> scrap = clipboard->appleScrapData();
     if (YResult result = dest_->sendAppleClipboardSendMessage(scrap.get(), false); result < 0) return result;
-    return sendShortcut(text("paste").get(), layout);
+    return sendShortcut(YStr("paste").get(), layout);
 }
 
 // The reader's reports ------------------------------------------------------------------------
@@ -489,7 +485,7 @@ YResult RFBConnection::pasteThroughClipboard(const YString* pasted, const YStrin
 void RFBConnection::rfbClientDidReceiveCutText(RFBClient*, YString* cut)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    YLog(kTag, this, kYLogLevelDebug, "rfbClientDidReceiveCutText");
+    YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "rfbClientDidReceiveCutText");
     RFBServerSettings* entry = settings();
     if (!(flags() & kInitFlagClipboard) || !entry || !entry->isClipboardAutoSyncEnabled()) return;
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
@@ -501,13 +497,13 @@ void RFBConnection::rfbClientDidReceivePasteboardChanged(RFBClient*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard) || !dest_) return;
-    YLog(kTag, this, kYLogLevelDebug, "requesting promises.");
+    YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "requesting promises.");
     uint32_t id = 0;
     applePromiseRequestId_ = 0;
     if (freshAppleRequestId(&id) < 0) return;
     applePromiseRequestId_ = id;
     if (YResult result = dest_->sendAppleClipboardRequestMessage(true, applePromiseRequestId_); result < 0)
-        YLog(kTag, this, kYLogLevelWarn, "sendAppleClipboardRequestMessage() failed: %s (%d).",
+        YLog(kRFBConnectionClipboardTag, this, kYLogLevelWarn, "sendAppleClipboardRequestMessage() failed: %s (%d).",
              YResultMessage(result), result);
 }
 
@@ -515,7 +511,7 @@ void RFBConnection::rfbClientDidReceivePasteboardDataNeeded(RFBClient*)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard)) return;
-    YLog(kTag, this, kYLogLevelDebug, "requesting clipboard with data.");
+    YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "requesting clipboard with data.");
     fireClipboard(onDataRequested, static_cast<HVClipboard*>(nullptr));
 }
 
@@ -530,7 +526,7 @@ void RFBConnection::rfbClientDidReceiveClipboardResponse(RFBClient*, uint32_t re
     if (!(flags() & kInitFlagClipboard) || !scrap) return;
     YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
     if (clipboard->setAppleScrapData(scrap) < 0) return;
-    YLog(kTag, this, kYLogLevelDebug, "got CB, isOnlyPromises: %d, %s", clipboard->isPromiseOnly() ? 1 : 0,
+    YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "got CB, isOnlyPromises: %d, %s", clipboard->isPromiseOnly() ? 1 : 0,
          clipboard->description()->UTF8String());
     if (applePromiseRequestId_ != 0 && requestId == applePromiseRequestId_)
         fireClipboard(onPromisesReceived, static_cast<HVClipboard*>(clipboard.get()));
@@ -542,11 +538,11 @@ void RFBConnection::rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32
                                                               YArray* types)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    YLog(kTag, this, kYLogLevelInfo, "receiving RichClipboardAvailable message %d pb [%s]",
+    YLog(kRFBConnectionClipboardTag, this, kYLogLevelInfo, "receiving RichClipboardAvailable message %d pb [%s]",
          static_cast<int32_t>(sequence), name ? name->UTF8String() : "(null)");
     if (RFBSettings* entry = rfbSettings()) {
-        entry->setServerType(text("serverType.vine").get());
-        entry->setHostOS(text("macosx").get());
+        entry->setServerType(YStr("serverType.vine").get());
+        entry->setHostOS(YStr("macosx").get());
     }
     if (!(flags() & kInitFlagClipboard)) return;
     if (!name || !types) {
@@ -618,13 +614,13 @@ YResult RFBConnection::rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t fl
         return kYResultOK;
     }
     if (flags & RFBClipboard::kActionRequest) {
-        YLog(kTag, this, kYLogLevelDebug, "Ultra: cliprequest");
+        YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "Ultra: cliprequest");
         if (extendedOffered_ && provideOffered(flags) < 0)
-            YLog(kTag, this, kYLogLevelDebug, "clipboard sending failed");
+            YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "clipboard sending failed");
         return MRFBClientDelegate::kPayloadNotTaken;
     }
     if (flags & RFBClipboard::kActionNotify) {
-        YLog(kTag, this, kYLogLevelDebug, "Ultra: clipnotify");
+        YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "Ultra: clipnotify");
         RFBServerSettings* entry = settings();
         if (entry && entry->isClipboardAutoSyncEnabled()) {
             YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
@@ -637,14 +633,14 @@ YResult RFBConnection::rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t fl
         return MRFBClientDelegate::kPayloadNotTaken;
     }
     if (flags & RFBClipboard::kActionProvide) {
-        YLog(kTag, this, kYLogLevelDebug, "Ultra: clipProvide");
+        YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "Ultra: clipProvide");
         fireClipboard(onWaitingForData);
         YSmartPtr<RFBClipboard> clipboard = YMake<RFBClipboard>();
         YSmartPtr<CountingInput> counted = YMake<CountingInput>(source);
         YResult result =
             clipboard->setFromProvidePayload(flags, counted.get(), static_cast<uint32_t>(length));
         if (result < 0) {
-            YLog(kTag, this, kYLogLevelInfo, "unreadable clipboard payload (%d).", result);
+            YLog(kRFBConnectionClipboardTag, this, kYLogLevelInfo, "unreadable clipboard payload (%d).", result);
             // A bad payload read whole leaves the stream aligned and the session goes on; a
             // stream that failed under it ends the session.
             return counted->consumed == static_cast<uint64_t>(length) ? kYResultOK : result;

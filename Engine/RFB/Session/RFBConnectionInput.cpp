@@ -17,7 +17,7 @@
 #include <cmath>
 
 namespace {
-constexpr const char* kTag = "RFBConnection";
+constexpr const char* kRFBConnectionInputTag = "RFBConnection";
 constexpr uint32_t kKeysymInsert = 0xFF63, kKeysymHelp = 0xFF6A;
 constexpr uint32_t kKeysymHome = 0xFF50, kKeysymBegin = 0xFF58;
 constexpr uint32_t kKeysymShiftLeft = 0xFFE1, kKeysymShiftRight = 0xFFE2;
@@ -54,7 +54,7 @@ uint8_t appleButtons(uint8_t mask)
 } // namespace
 
 #define LOG_FAIL(result)                                                                                     \
-    YLog(kTag, this, kYLogLevelInfo, "Fail %s:%d with %d (%s)", __FILE__, __LINE__, int(result),             \
+    YLog(kRFBConnectionInputTag, this, kYLogLevelInfo, "Fail %s:%d with %d (%s)", __FILE__, __LINE__, int(result),             \
          YResultMessage(result))
 
 YResult RFBConnection::inputAllowed() const
@@ -103,10 +103,10 @@ YResult RFBConnection::sendEncryptedKey(uint32_t keysym, bool down, uint16_t key
             macKeyCode = code;
         } else {
             // The keysym is what was typed: it stays out of the log like the key itself.
-            YLog(kTag, this, kYLogLevelDebug, "failed to convert xk <REDACTED> to mac virtual key code");
+            YLog(kRFBConnectionInputTag, this, kYLogLevelDebug, "failed to convert xk <REDACTED> to mac virtual key code");
         }
     }
-    YLog(kTag, this, kYLogLevelDebug,
+    YLog(kRFBConnectionInputTag, this, kYLogLevelDebug,
          "Sending encrypted key <REDACTED>, down %d, td %d, kbd %d, keyCode <REDACTED>.", down ? 1 : 0,
          int(delta), int(keyboardType));
     return dest_->sendAppleEncryptedKeyEventMessage(cryptor, down, keysym, keyboardType, macKeyCode, delta);
@@ -122,7 +122,7 @@ YResult RFBConnection::sendKeyEvent(uint32_t keysym, bool down, uint16_t appleKe
     if (entry && entry->hasSecurityType() && isEncryptedType(entry->securityType())) {
         result = sendEncryptedKey(keysym, down, appleKeyboardType, macKeyCode);
     } else {
-        YLog(kTag, this, kYLogLevelDebug, "Sending plain key <REDACTED>, down %d.", down ? 1 : 0);
+        YLog(kRFBConnectionInputTag, this, kYLogLevelDebug, "Sending plain key <REDACTED>, down %d.", down ? 1 : 0);
         result = dest_->sendKeyEventMessage(keysym, down);
     }
     if (result < 0) return result;
@@ -222,7 +222,7 @@ YResult RFBConnection::sendString(const YString* text)
 YResult RFBConnection::sendString(const YString* text, const YString* layout)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    YLog(kTag, this, kYLogLevelDebug, "sendString (len %d) [%s]", text ? int(text->length()) : 0,
+    YLog(kRFBConnectionInputTag, this, kYLogLevelDebug, "sendString (len %d) [%s]", text ? int(text->length()) : 0,
          layout ? layout->UTF8String() : "(null)");
     if (YResult allowed = inputAllowed(); allowed < 0) return allowed;
     if (!text) return kYResultInvalidArguments;

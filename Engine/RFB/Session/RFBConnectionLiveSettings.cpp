@@ -12,7 +12,7 @@
 #include <string>
 
 namespace {
-constexpr const char* kTag = "RFBConnection";
+constexpr const char* kRFBConnectionLiveSettingsTag = "RFBConnection";
 constexpr int32_t kEncodingRichCursor = -239;
 constexpr int32_t kEncodingPointerPosition = -232;
 constexpr int32_t kEncodingLastRect = -224;
@@ -102,7 +102,7 @@ bool sameObject(const YObject* a, const YObject* b)
 
 #define FAIL_STEP(result)                                                                                    \
     do {                                                                                                     \
-        YLog(kTag, this, kYLogLevelInfo, "Fail %s:%d with %d (%s)", __FILE__, __LINE__, int(result),         \
+        YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelInfo, "Fail %s:%d with %d (%s)", __FILE__, __LINE__, int(result),         \
              YResultMessage(result));                                                                        \
         return result;                                                                                       \
     } while (0)
@@ -145,7 +145,7 @@ int32_t RFBConnection::framebufferDepthFor(const RFBSettings* entry)
 void RFBConnection::applyLiveSettings(RFBServerSettings* settings)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    YLog(kTag, this, kYLogLevelDebug, "applyLiveSettings");
+    YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applyLiveSettings");
     if (!settings) return;
     pendingSettings_ = RFBServerSettings::copyOf(settings);
 }
@@ -160,7 +160,7 @@ YResult RFBConnection::sendEncodings(Lock& lock)
 {
     RFBSettings* entry = rfbSettings();
     const std::vector<int32_t> list = encodingsFor(entry, initFlagBit0());
-    YLog(kTag, this, kYLogLevelDebug, "applyEncodingsChange(): encodings changed to %s.",
+    YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applyEncodingsChange(): encodings changed to %s.",
          describe(list).c_str());
     YSmartPtr<RFBClient> client = client_;
     if (!client) return kYResultNotReady;
@@ -175,7 +175,7 @@ YResult RFBConnection::sendEncodings(Lock& lock)
 YResult RFBConnection::sendPixelFormat(Lock& lock)
 {
     const int32_t depth = serverPixelDepthFor(rfbSettings());
-    YLog(kTag, this, kYLogLevelDebug, "applySettingsInternal(): serverbpp changed to %d.", depth);
+    YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applySettingsInternal(): serverbpp changed to %d.", depth);
     YSmartPtr<RFBClient> client = client_;
     if (!client) return kYResultNotReady;
     YResult result = withoutLock(lock, [&] { return client->sendSetPixelFormat(depth); });
@@ -212,7 +212,7 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
     RFBSettings* active = rfbSettings();
     RFBSettings* next = YCastPtr<RFBSettings>(static_cast<YObject*>(pending.get()));
     if (!active || !next) return kYResultOK;
-    YLog(kTag, this, kYLogLevelDebug, "applySettingsInternal(): active {0x%x}, new {0x%x}.",
+    YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applySettingsInternal(): active {0x%x}, new {0x%x}.",
          static_cast<unsigned>(reinterpret_cast<uintptr_t>(active)),
          static_cast<unsigned>(reinterpret_cast<uintptr_t>(next)));
     const bool clipboard = initFlagBit0();
@@ -226,7 +226,7 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
     copyLiveKeys(active, next);
 
     if (encodingsFor(active, clipboard) != encodings) {
-        YLog(kTag, this, kYLogLevelDebug, "applySettingsInternal(): encodings changed.");
+        YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applySettingsInternal(): encodings changed.");
         if (YResult r = sendEncodings(lock); r < 0) FAIL_STEP(r);
     }
     if (cancelledLocked()) return kYResultCancelled;

@@ -20,6 +20,7 @@
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Digest/YSHA.h"
 #include "ZoduDideruz/SSLStream/OpenSSL/YOpenSSLStream.h"
 #include "ZoduDideruz/SSLStream/YSSLCertificate.h"
@@ -29,7 +30,7 @@
 #include <string>
 
 namespace {
-constexpr const char* kTag = "RFBConnection";
+constexpr const char* kRFBConnectionSecurityTag = "RFBConnection";
 constexpr int32_t kTypeVino = 18;
 constexpr int32_t kTypeVeNCrypt = 19;
 constexpr int32_t kTLSNone = 257;
@@ -72,11 +73,6 @@ YSmartPtr<YString> typesText(const YArray* types)
     return YString::stringWithUTF8String(out.c_str());
 }
 
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
-
 bool sameText(const YString* a, const char* b)
 {
     return a && a->compareCString(b, kYStringEncodingUTF8) == 0;
@@ -89,12 +85,12 @@ YSmartPtr<YString> pinKeyOf(RFBSettings* entry)
     if (!nonEmpty(host.get())) return nullptr;
     YSmartPtr<YString> lower = host->lowercaseString();
     std::string key = std::string(lower->UTF8String()) + ":" + std::to_string(entry->port());
-    return text(key.c_str());
+    return YStr(key.c_str());
 }
 
 YSmartPtr<YString> pinOf(RFBSettings* entry, const YString* key)
 {
-    YSmartPtr<YObject> pins = key ? entry->valueForKey(text(kPinsKey).get()) : nullptr;
+    YSmartPtr<YObject> pins = key ? entry->valueForKey(YStr(kPinsKey).get()) : nullptr;
     YDictionary* table = YCastPtr<YDictionary>(pins.get());
     return table ? table->objectForKeyAs<YString>(key) : nullptr;
 }
@@ -102,12 +98,12 @@ YSmartPtr<YString> pinOf(RFBSettings* entry, const YString* key)
 void storePin(RFBSettings* entry, const YString* key, const YString* value)
 {
     if (!key || !value) return;
-    YSmartPtr<YObject> pins = entry->valueForKey(text(kPinsKey).get());
+    YSmartPtr<YObject> pins = entry->valueForKey(YStr(kPinsKey).get());
     YDictionary* old = YCastPtr<YDictionary>(pins.get());
     YSmartPtr<YMutableDictionary> table =
         old ? YMutableDictionary::dictionaryWithDictionary(old) : YMutableDictionary::dictionary();
     table->setObjectForKey(const_cast<YString*>(value), const_cast<YString*>(key));
-    entry->setValueForKey(table.get(), text(kPinsKey).get());
+    entry->setValueForKey(table.get(), YStr(kPinsKey).get());
 }
 } // namespace
 
@@ -132,7 +128,7 @@ YSmartPtr<YString> RFBConnection::sha256Fingerprint(const YSSLCertificate* certi
         out += kHex[bytes[i] >> 4];
         out += kHex[bytes[i] & 15];
     }
-    return text(out.c_str());
+    return YStr(out.c_str());
 }
 
 void RFBConnection::setServerApproval(bool accepted)
@@ -149,7 +145,7 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
     RFBSettings* entry = rfbSettings();
     YSmartPtr<YString> version;
     if (YResult r = releasedCall(lock, [&] { return client->protocolVersionMessage(&version); }); r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "error: protocolVersionMessage() returns %d.", r);
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "error: protocolVersionMessage() returns %d.", r);
         return r;
     }
     const bool old = client->isOldProtocol();
@@ -157,13 +153,13 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
     const int32_t minor = entry->isAppleServer() ? 889 : (old ? 3 : 8);
     if (YResult r = releasedCall(lock, [&] { return client->dest()->sendProtocolVersionMessage(3, minor); });
         r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "error: sendProtocolVersionMessage() returns %d", r);
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "error: sendProtocolVersionMessage() returns %d", r);
         return r;
     }
     YSmartPtr<YMutableArray> offered = YMutableArray::array();
     bool vino = false;
     if (YResult r = offeredTypes(lock, client, offered.get(), &vino); r < 0) return r;
-    YLog(kTag, this, kYLogLevelDebug, "available security types: %s.",
+    YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "available security types: %s.",
          typesText(offered.get())->UTF8String());
     entry->setSupportedSecurityTypes(offered.get());
     int32_t chosen = -1;
@@ -173,13 +169,13 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
         if (YResult s =
                 releasedCall(lock, [&] { return client->dest()->sendSecurityMessage(uint8_t(chosen)); });
             s < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "exception in sendSecurityMessage(%d)", chosen);
+            YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in sendSecurityMessage(%d)", chosen);
             return s;
         }
     }
     if (veNCrypt_) {
         if (YResult a = veNCryptAuthentication(lock, client, chosen); a < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "exception in handleVeNCryptAuth()");
+            YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in handleVeNCryptAuth()");
             return a;
         }
     } else if (YResult a = authenticate(lock, client, chosen); a < 0) {
@@ -189,7 +185,7 @@ YResult RFBConnection::versionAndSecurity(Lock& lock, RFBClient* client)
     if (chosen == RFBSettings::kSecurityTypeNone && (vino || client->minorVersion() < 8)) return kYResultOK;
     YResult mapped = kResultAuthAuthFailed;
     if (YResult s = releasedCall(lock, [&] { return client->securityResultMessage(&mapped); }); s < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "exception in securityResultMessage()");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in securityResultMessage()");
         return s;
     }
     if (mapped != 0) {
@@ -206,27 +202,27 @@ YResult RFBConnection::offeredTypes(Lock& lock, RFBClient* client, YMutableArray
     veNCrypt_ = false;
     YResult r = releasedCall(lock, [&] { return client->securityMessage(offered, &ultra, vino, &veNCrypt); });
     if (r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "exception in securityMessage(), %d", r);
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in securityMessage(), %d", r);
         return r;
     }
     if (*vino) {
-        YLog(kTag, this, kYLogLevelDebug, "Vino server detected (rfbTLS) security type, turning on TLS");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "Vino server detected (rfbTLS) security type, turning on TLS");
         r = releasedCall(lock, [&] { return client->dest()->sendSecurityMessage(uint8_t(kTypeVino)); });
         if (r >= 0) r = startTLS(lock, client, Identity::Anonymous);
         if (r < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "startTLS failed %d", r);
+            YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "startTLS failed %d", r);
             return r;
         }
         offered->removeAllObjects();
         r = releasedCall(lock, [&] { return client->securityMessage(offered, nullptr, nullptr, nullptr); });
         if (r < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "exception in securityMessage() over TLS, %d", r);
+            YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in securityMessage() over TLS, %d", r);
             return r;
         }
     } else if (veNCrypt) {
         VeNCryptMap map;
         if (YResult v = veNCryptNegotiation(lock, client, &map); v < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "exception in handleVeNCrypt %d", v);
+            YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in handleVeNCrypt %d", v);
             return v;
         }
         veNCrypt_ = true;
@@ -240,8 +236,8 @@ YResult RFBConnection::offeredTypes(Lock& lock, RFBClient* client, YMutableArray
         if (YNumber* n = YCastPtr<YNumber>(offered->objectAtIndex(i)); n && n->intValue() == kTypeVeNCrypt)
             offered->removeObjectAtIndex(i);
     if (ultra) {
-        entry->setServerType(text("ultra").get());
-        entry->setHostOS(text("windows").get());
+        entry->setServerType(YStr("ultra").get());
+        entry->setHostOS(YStr("windows").get());
     }
     return kYResultOK;
 }
@@ -273,7 +269,7 @@ YResult RFBConnection::chooseSecurity(Lock& lock, YMutableArray* offered, int32_
 {
     RFBSettings* entry = rfbSettings();
     bool ask = needsToAsk(offered);
-    YLog(kTag, this, kYLogLevelDebug, "need ask user on auth: %d.", ask ? 1 : 0);
+    YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "need ask user on auth: %d.", ask ? 1 : 0);
     // Only an entry that never had a type moves to None by itself; one whose stored type is
     // gone is asked, so that its choice is not overwritten behind the user's back.
     const bool neverChosen =
@@ -283,7 +279,7 @@ YResult RFBConnection::chooseSecurity(Lock& lock, YMutableArray* offered, int32_
         ask = false;
     }
     if (ask && reconnecting_) {
-        YLog(kTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on auth, failing");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on auth, failing");
         return kResultNeedsUserDuringReconnect;
     }
     if (ask) {
@@ -308,34 +304,34 @@ YResult RFBConnection::authenticate(Lock& lock, RFBClient* client, int32_t type)
         return kYResultOK;
     case RFBSettings::kSecurityTypeVNC: {
         YSmartPtr<YString> password = entry->vncPassword();
-        if (!password) password = text("");
+        if (!password) password = YStr("");
         r = releasedCall(lock, [&] { return client->performVncAuthentication(password.get()); });
-        if (r < 0) YLog(kTag, this, kYLogLevelDebug, "exception in performVncAuthentication()");
+        if (r < 0) YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in performVncAuthentication()");
         return r;
     }
     case RFBSettings::kSecurityTypeApple: {
         YSmartPtr<YString> user = entry->appleUsername(), password = entry->applePassword();
         r = releasedCall(lock,
                          [&] { return client->performAppleDHAuthentication(user.get(), password.get()); });
-        if (r < 0) YLog(kTag, this, kYLogLevelDebug, "exception in performAppleDHAuthentication():");
+        if (r < 0) YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in performAppleDHAuthentication():");
         return r;
     }
     case 31:
     case 32: {
-        YSmartPtr<YString> user = text("Halvane"), none = text("");
+        YSmartPtr<YString> user = YStr("Halvane"), none = YStr("");
         r = releasedCall(lock, [&] { return client->performAppleDHAuthentication(user.get(), none.get()); });
-        if (r < 0) YLog(kTag, this, kYLogLevelDebug, "exception in performAppleAskAuthentication()");
+        if (r < 0) YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in performAppleAskAuthentication()");
         return r;
     }
     case 34:
         r = releasedCall(lock, [&] { return client->performApplePreAuth(); });
-        if (r < 0) YLog(kTag, this, kYLogLevelDebug, "exception in performApplePreAuth()");
+        if (r < 0) YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in performApplePreAuth()");
         return r;
     case RFBSettings::kSecurityTypeUltraMSLogon: {
         YSmartPtr<YString> user = entry->ultraUsername(), password = entry->ultraPassword();
         r = releasedCall(lock,
                          [&] { return client->performMSLogonIIAuthentication(user.get(), password.get()); });
-        if (r < 0) YLog(kTag, this, kYLogLevelDebug, "exception in performMSLogonIIAuthentication():");
+        if (r < 0) YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "exception in performMSLogonIIAuthentication():");
         return r;
     }
     default:
@@ -353,9 +349,9 @@ YResult RFBConnection::veNCryptNegotiation(Lock& lock, RFBClient* client, VeNCry
     YResult r = releasedCall(lock, [&] { return dest->write(bytes, 1); });
     if (r >= 0) r = releasedCall(lock, [&] { return source->readExactly(bytes, 2); });
     if (r < 0) return r;
-    YLog(kTag, this, kYLogLevelDebug, "vencrypt: version %d.%d", bytes[0], bytes[1]);
+    YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "vencrypt: version %d.%d", bytes[0], bytes[1]);
     if (bytes[0] == 0 && bytes[1] < 2) {
-        YLog(kTag, this, kYLogLevelDebug, "unsupported vencrypt version");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "unsupported vencrypt version");
         return kResultVeNCryptVersion;
     }
     const uint8_t ours[2] = {0, 2};
@@ -364,23 +360,23 @@ YResult RFBConnection::veNCryptNegotiation(Lock& lock, RFBClient* client, VeNCry
     if (r >= 0) r = releasedCall(lock, [&] { return source->readExactly(&answer, 1); });
     if (r < 0) return r;
     if (answer != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "server refused vencrypt version");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "server refused vencrypt version");
         return kResultVeNCryptVersion;
     }
     uint8_t count = 0;
     if (r = releasedCall(lock, [&] { return source->readExactly(&count, 1); }); r < 0) return r;
     if (count == 0) {
-        YLog(kTag, this, kYLogLevelDebug, "vencrypt: zero security types");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "vencrypt: zero security types");
         return kYResultFail;
     }
-    YLog(kTag, this, kYLogLevelDebug, "vencrypt: %d security types", count);
+    YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "vencrypt: %d security types", count);
     uint8_t types[255 * 4];
     if (r = releasedCall(lock, [&] { return source->readExactly(types, count * 4u); }); r < 0) return r;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* p = types + i * 4;
         const int32_t type = static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) |
                                                   (uint32_t(p[2]) << 8) | p[3]);
-        YLog(kTag, this, kYLogLevelDebug, "vencrypt: read security type %d", type);
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "vencrypt: read security type %d", type);
         if (type < kTLSNone || type > kX509Plain) continue;
         // 257/260 carry no authentication, 258/261 VNC's, 259/262 the plain user name and password.
         static const int32_t kGeneric[3] = {RFBSettings::kSecurityTypeNone, RFBSettings::kSecurityTypeVNC,
@@ -388,7 +384,7 @@ YResult RFBConnection::veNCryptNegotiation(Lock& lock, RFBClient* client, VeNCry
         (*map)[kGeneric[(type - kTLSNone) % 3]].push_back(type);
     }
     if (map->empty()) {
-        YLog(kTag, this, kYLogLevelDebug, "vencrypt: unknown authentication scheme");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "vencrypt: unknown authentication scheme");
         return kResultVeNCryptNoScheme;
     }
     return kYResultOK;
@@ -398,7 +394,7 @@ YResult RFBConnection::veNCryptAuthentication(Lock& lock, RFBClient* client, int
 {
     auto group = veNCryptMap_.find(generic);
     if (group == veNCryptMap_.end() || group->second.empty()) {
-        YLog(kTag, this, kYLogLevelInfo, "no selected VeNCrypt security types");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "no selected VeNCrypt security types");
         return kYResultFail;
     }
     // A certificate-based sub-type first: only it can show who the server is.
@@ -408,14 +404,14 @@ YResult RFBConnection::veNCryptAuthentication(Lock& lock, RFBClient* client, int
             selected = type;
             break;
         }
-    YLog(kTag, this, kYLogLevelDebug, "vencrypt: selecting security type %d", selected);
+    YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "vencrypt: selecting security type %d", selected);
     const uint8_t bytes[4] = {0, 0, uint8_t(selected >> 8), uint8_t(selected)};
     uint8_t answer = 0;
     YResult r = releasedCall(lock, [&] { return client->dest()->write(bytes, 4); });
     if (r >= 0) r = releasedCall(lock, [&] { return client->source()->readExactly(&answer, 1); });
     if (r < 0) return r;
     if (answer != 1) {
-        YLog(kTag, this, kYLogLevelDebug, "Server refused VeNCrypt authentication %d (%d).\n", selected,
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "Server refused VeNCrypt authentication %d (%d).\n", selected,
              answer);
         return kYResultFail;
     }
@@ -424,7 +420,7 @@ YResult RFBConnection::veNCryptAuthentication(Lock& lock, RFBClient* client, int
     Identity identity = certificate ? Identity::Certificate
                                     : (plain ? Identity::AnonymousBeforeCredentials : Identity::Anonymous);
     if (r = startTLS(lock, client, identity); r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "TLS fail");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "TLS fail");
         return r;
     }
     RFBSettings* entry = rfbSettings();
@@ -442,7 +438,7 @@ YResult RFBConnection::startTLS(Lock& lock, RFBClient* client, Identity identity
 {
     YSmartPtr<YSSLStream> tls = YSSLStream::create();
     if (!tls) {
-        YLog(kTag, this, kYLogLevelDebug, "tls auth but no SSL stream, failing");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "tls auth but no SSL stream, failing");
         return kYResultFail;
     }
     // The handshake writes to the transport itself: what the buffer still holds goes first.
@@ -452,16 +448,16 @@ YResult RFBConnection::startTLS(Lock& lock, RFBClient* client, Identity identity
     const bool anonymous = identity != Identity::Certificate;
     // The peer check runs below, where a refused certificate can still go to the user.
     const uint64_t flags = kTLSBaseFlags | kYSSLFlagNoVerify | (anonymous ? kYSSLFlagAnonymous : 0);
-    YSmartPtr<YString> host = anonymous ? text("unknown") : rfbSettings()->address();
+    YSmartPtr<YString> host = anonymous ? YStr("unknown") : rfbSettings()->address();
     YSmartPtr<YInputStream> input = input_;
     YSmartPtr<YOutputStream> output = output_;
     if (YResult r = tls->openClient(input.get(), output.get(), host.get(), flags); r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to create ssl connection");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "failed to create ssl connection");
         return r;
     }
     // A cancel ends the transport's streams, which ends a handshake blocked on them.
     if (YResult r = releasedCall(lock, [&] { return tls->handshake(); }); r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to handshake %d", r);
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "failed to handshake %d", r);
         return r;
     }
     if (YResult r = checkIdentity(lock, tls.get(), identity); r < 0) return r;
@@ -490,7 +486,7 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
         if (sameText(pin.get(), kAnonymousPin)) return kYResultOK;
         // A server that once showed a certificate and now hides behind anonymous TLS.
         if (pin) {
-            YLog(kTag, this, kYLogLevelInfo,
+            YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo,
                  "server identity changed: pinned certificate, now anonymous TLS");
             return kResultPinnedIdentityChanged;
         }
@@ -503,14 +499,14 @@ YResult RFBConnection::checkIdentity(Lock& lock, YSSLStream* tls, Identity ident
     YSmartPtr<YSSLCertificate> peer = tls->peerCertificate();
     YSmartPtr<YString> fingerprint = sha256Fingerprint(peer.get());
     if (!fingerprint) {
-        YLog(kTag, this, kYLogLevelDebug, "no peer certificate, failing");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "no peer certificate, failing");
         return verdict;
     }
-    YLog(kTag, this, kYLogLevelDebug, "certificate %s refused by the peer check (%d)",
+    YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "certificate %s refused by the peer check (%d)",
          fingerprint->UTF8String(), verdict);
     if (pin && !sameText(pin.get(), kAnonymousPin)) {
         if (pin->isEqualToString(fingerprint.get())) return kYResultOK;
-        YLog(kTag, this, kYLogLevelInfo, "server identity changed: the pinned certificate was %s",
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelInfo, "server identity changed: the pinned certificate was %s",
              pin->UTF8String());
         return kResultPinnedIdentityChanged;
     }
@@ -521,7 +517,7 @@ YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResu
                                    const YString* pinKey)
 {
     if (reconnecting_) {
-        YLog(kTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on the server, failing");
+        YLog(kRFBConnectionSecurityTag, this, kYLogLevelDebug, "we're in reconnect, but need to ask user on the server, failing");
         return kResultNeedsUserDuringReconnect;
     }
     approvalWait_ = UserWait{true, false};
@@ -534,7 +530,7 @@ YResult RFBConnection::askApproval(Lock& lock, const YString* fingerprint, YResu
     }
     approvalAccepted_ = false;
     YSmartPtr<YString> value =
-        fingerprint ? YSmartPtr<YString>(const_cast<YString*>(fingerprint)) : text(kAnonymousPin);
+        fingerprint ? YSmartPtr<YString>(const_cast<YString*>(fingerprint)) : YStr(kAnonymousPin);
     storePin(rfbSettings(), pinKey, value.get());
     return kYResultOK;
 }

@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace {
-constexpr const char* kTag = "RFBConnection";
+constexpr const char* kRFBConnectionSessionTag = "RFBConnection";
 constexpr int64_t kOutputBufferSize = 0x8000;
 
 double now()
@@ -92,7 +92,7 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
         // Another server identity than the pinned one does not go away by trying again.
         if (result == kResultPinnedIdentityChanged) return result;
         if (!(flags() & 0x8) || !hadBeenUp_ || reconnectCount_ > kMaximumReconnectCount) return result;
-        YLog(kTag, this, kYLogLevelDebug, "************** RECONNECTING %lld **********",
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "************** RECONNECTING %lld **********",
              static_cast<long long>(reconnectCount_));
         if (reconnecting_) {
             ++reconnectCount_;
@@ -101,7 +101,7 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
             reconnecting_ = true;
             fire(onAutoreconnectStarting);
         }
-        YLog(kTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***", reconnectDelay_);
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***", reconnectDelay_);
         const double delay = reconnectDelay_;
         reconnectDelay_ = std::min(reconnectDelay_ * 2, kMaximumReconnectDelay);
         if (waitReconnectDelay(lock, delay) < 0) return kYResultCancelled;
@@ -200,16 +200,16 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
 
     if (!skipHandshake_) {
         if (YResult r = versionAndSecurity(lock, client.get()); r < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "Fail %s:%d with %d", __FILE__, __LINE__, r);
+            YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "Fail %s:%d with %d", __FILE__, __LINE__, r);
             return r;
         }
         const uint8_t shared = entry->isAppleServer() ? 0xC1 : 1;
         if (YResult r = unlocked(lock, [&] { return client->dest()->sendClientInitMessage(shared); });
             r < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "exception in sendClientInitMessage()");
+            YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in sendClientInitMessage()");
             return r;
         }
-        YLog(kTag, this, kYLogLevelDebug, "\n******** client init done. ********\n");
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "\n******** client init done. ********\n");
         bool select = false, inUse = false;
         YSmartPtr<YString> user;
         if (YResult r = unlocked(lock, [&] { return client->serverInitMessage(&select, &user, &inUse); });
@@ -217,7 +217,7 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
             return r;
         // Apple session selection comes with the Apple features.
         if (select) return kYResultNotImplemented;
-        YLog(kTag, this, kYLogLevelDebug, "\n******** server init done. ********\n");
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "\n******** server init done. ********\n");
         if (startClipboard() == kYResultCancelled) return kYResultCancelled;
     }
     return startDrawing(lock, client.get());
@@ -230,19 +230,19 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
     const bool apple = entry->isAppleServer();
     if (YResult r = unlocked(lock, [&] { return client->sendSetEncodingsMessage(encodings, apple); });
         r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "exception in sendSetEncodingsMessage()");
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in sendSetEncodingsMessage()");
         return r;
     }
     const int32_t bpp = serverPixelDepthFor(entry);
-    YLog(kTag, this, kYLogLevelDebug, "setting bpp");
+    YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "setting bpp");
     if (YResult r = unlocked(lock, [&] { return client->sendSetPixelFormat(bpp); }); r < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "exception in sendSetPixelFormat()");
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in sendSetPixelFormat()");
         return r;
     }
     const int32_t framebufferBpp = framebufferDepthFor(entry);
     YResult result = unlocked(lock, [&] { return client->setFramebufferBpp(framebufferBpp); });
     if (result < 0) {
-        YLog(kTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
         return result;
     }
     state_ = kStateRunning;
@@ -255,7 +255,7 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
         if (MHVPRenderer* renderer = this->renderer()) renderer->addLayer(layer_.get());
         layerAdded_ = true;
     }
-    YLog(kTag, this, kYLogLevelDebug, "\n******** initialization done. ********\n");
+    YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "\n******** initialization done. ********\n");
     return result;
 }
 
@@ -272,14 +272,14 @@ YResult RFBConnection::messageLoop(Lock& lock)
             result = pausedPass(lock);
             break;
         case kStateCancelling:
-            YLog(kTag, this, kYLogLevelDebug, "cancelling->cancelled");
+            YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "cancelling->cancelled");
             state_ = kStateCancelled;
             return kYResultCancelled;
         default:
             return kYResultCancelled;
         }
         if (result < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "exception in processServerMessage (%d).", result);
+            YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in processServerMessage (%d).", result);
             return result;
         }
     }
@@ -298,7 +298,7 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
         fullUpdateNeeded_ = false;
         awaitingReply_ = true;
         lastRequestTime_ = now();
-        YLog(kTag, this, kYLogLevelDebug, "full update requested");
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "full update requested");
         YResult r = unlocked(lock, [&] {
             client->resetIncrementalState(false);
             return client->sendFramebufferUpdateRequest(false, YIntRect{});
@@ -325,13 +325,13 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 YResult RFBConnection::pausedPass(Lock& lock)
 {
     if (state_ == kStatePauseRequested) {
-        YLog(kTag, this, kYLogLevelDebug, "PAUSING");
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "PAUSING");
         if (RFBServerSettings* entry = settings(); entry && entry->isClipboardAutoSyncEnabled())
             withdrawLocalClipboard();
         state_ = kStatePaused;
     }
     while (state_ == kStatePaused) {
-        YLog(kTag, this, kYLogLevelDebug, "Pause ping");
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "Pause ping");
         pauseCondition_.wait(lock.mutex(), 1.0);
     }
     return cancelledLocked() ? kYResultCancelled : kYResultOK;

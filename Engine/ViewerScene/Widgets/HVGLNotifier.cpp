@@ -21,7 +21,7 @@ const YClassName HVGLNotifier::kClassName = "HVGLNotifier";
 
 namespace {
 
-constexpr const char* kTag = "HVGLNotifier";
+constexpr const char* kHVGLNotifierTag = "HVGLNotifier";
 
 // The style's value for the key: null when missing, and null (logged) when of another class.
 template <class T> YSmartPtr<T> styleValue(const YDictionary* style, const char* key)
@@ -29,7 +29,7 @@ template <class T> YSmartPtr<T> styleValue(const YDictionary* style, const char*
     YSmartPtr<YObject> value = style->objectForKey(YString::stringWithUTF8String(key).get());
     if (!value) return nullptr;
     YSmartPtr<T> typed = YCast<T>(value.get());
-    if (!typed) YLog(kTag, style, kYLogLevelWarn, "style value \"%s\" is no %s: ignored", key, T::kClassName);
+    if (!typed) YLog(kHVGLNotifierTag, style, kYLogLevelWarn, "style value \"%s\" is no %s: ignored", key, T::kClassName);
     return typed;
 }
 
@@ -120,7 +120,7 @@ bool HVGLNotifier::setPlacement(int32_t code)
 {
     submitProperty(YNumber::numberWithInt(code).get(), kPlacementKey);
     if (code >= 0 && code < kPlacementCount) return true;
-    YLog(kTag, this, kYLogLevelWarn, "placement %d is none of 0 to 6: the bubble stays where it is", code);
+    YLog(kHVGLNotifierTag, this, kYLogLevelWarn, "placement %d is none of 0 to 6: the bubble stays where it is", code);
     return false;
 }
 

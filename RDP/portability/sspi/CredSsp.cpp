@@ -6,7 +6,8 @@
 
 #include <cstdlib>
 
-namespace {
+// A namespace of its own: every package names its table functions alike.
+namespace credssp_package {
 
 const char kPackageName[] = "CREDSSP";
 
@@ -123,7 +124,7 @@ SecurityFunctionTableW tableW()
     return t;
 }
 
-} // namespace
+} // namespace credssp_package
 
-const SecurityFunctionTableA CREDSSP_SecurityFunctionTableA = tableA();
-const SecurityFunctionTableW CREDSSP_SecurityFunctionTableW = tableW();
+const SecurityFunctionTableA CREDSSP_SecurityFunctionTableA = credssp_package::tableA();
+const SecurityFunctionTableW CREDSSP_SecurityFunctionTableW = credssp_package::tableW();

@@ -17,6 +17,12 @@ enum NtlmState : UINT {
     NTLM_STATE_FINAL = 4,
 };
 
+// A little-endian 16-bit field of a message.
+inline USHORT ntlmU16At(const BYTE* p)
+{
+    return USHORT(p[0] | (p[1] << 8));
+}
+
 inline constexpr UINT NTLMSSP_NEGOTIATE_56 = 0x80000000;
 inline constexpr UINT NTLMSSP_NEGOTIATE_KEY_EXCH = 0x40000000;
 inline constexpr UINT NTLMSSP_NEGOTIATE_128 = 0x20000000;

@@ -2,21 +2,12 @@
 
 #include <cstring>
 
-namespace {
-
-USHORT u16At(const BYTE* p)
-{
-    return USHORT(p[0] | (p[1] << 8));
-}
-
-} // namespace
-
 bool ntlm_av_list_valid(const BYTE* list, size_t length)
 {
     size_t offset = 0;
     while (offset + 4 <= length) {
-        const USHORT id = u16At(list + offset);
-        const size_t size = u16At(list + offset + 2);
+        const USHORT id = ntlmU16At(list + offset);
+        const size_t size = ntlmU16At(list + offset + 2);
         if (id == MsvAvEOL) return true;
         if (size > length - offset - 4) return false;
         offset += 4 + size;
@@ -28,8 +19,8 @@ const BYTE* ntlm_av_find(const Bytes& list, USHORT id, USHORT* valueLength)
 {
     size_t offset = 0;
     while (offset + 4 <= list.size()) {
-        const USHORT found = u16At(list.data() + offset);
-        const USHORT size = u16At(list.data() + offset + 2);
+        const USHORT found = ntlmU16At(list.data() + offset);
+        const USHORT size = ntlmU16At(list.data() + offset + 2);
         if (found == MsvAvEOL || size > list.size() - offset - 4) return nullptr;
         if (found == id) {
             if (valueLength) *valueLength = size;

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+// A namespace of its own: every package names its table functions alike.
+namespace ntlm_package {
 
 const char kPackageName[] = "NTLM";
 
@@ -235,7 +236,7 @@ SecurityFunctionTableW tableW()
     return t;
 }
 
-} // namespace
+} // namespace ntlm_package
 
-const SecurityFunctionTableA NTLM_SecurityFunctionTableA = tableA();
-const SecurityFunctionTableW NTLM_SecurityFunctionTableW = tableW();
+const SecurityFunctionTableA NTLM_SecurityFunctionTableA = ntlm_package::tableA();
+const SecurityFunctionTableW NTLM_SecurityFunctionTableW = ntlm_package::tableW();

@@ -7,11 +7,6 @@
 
 namespace {
 
-USHORT u16At(const BYTE* p)
-{
-    return USHORT(p[0] | (p[1] << 8));
-}
-
 const char* const kAvNames[] = {"MsvAvEOL",         "MsvAvNbComputerName", "MsvAvNbDomainName",
                                 "MsvAvDnsComputerName", "MsvAvDnsDomainName", "MsvAvDnsTreeName",
                                 "MsvAvFlags",       "MsvAvTimestamp",      "MsvAvRestrictions",
@@ -33,8 +28,8 @@ void ntlm_print_version_info(const NTLM_VERSION_INFO* version)
 void ntlm_print_message_field(const char* name, const BYTE* message, size_t size, size_t at)
 {
     if (at + 8 > size) return;
-    const USHORT length = u16At(message + at);
-    const USHORT maxLength = u16At(message + at + 2);
+    const USHORT length = ntlmU16At(message + at);
+    const USHORT maxLength = ntlmU16At(message + at + 2);
     const UINT offset = UINT(message[at + 4]) | UINT(message[at + 5]) << 8 | UINT(message[at + 6]) << 16 |
                         UINT(message[at + 7]) << 24;
     std::fprintf(stderr, "%s (Len: %d MaxLen: %d BufferOffset: %d)\n", name, length, maxLength, int(offset));
@@ -46,8 +41,8 @@ void ntlm_print_av_pairs(const BYTE* list, size_t length)
     std::fprintf(stderr, "AV_PAIRs =\n{\n");
     size_t offset = 0;
     while (offset + 4 <= length) {
-        const USHORT id = u16At(list + offset);
-        const USHORT size = u16At(list + offset + 2);
+        const USHORT id = ntlmU16At(list + offset);
+        const USHORT size = ntlmU16At(list + offset + 2);
         if (id == MsvAvEOL || size > length - offset - 4) break;
         std::fprintf(stderr, "\t%s AvId: %d AvLen: %d\n", id < 11 ? kAvNames[id] : "Unknown", id, size);
         wpl_HexDump(list + offset + 4, size);

@@ -8,7 +8,8 @@
 #include <new>
 #include <string>
 
-namespace {
+// A namespace of its own: every package names its table functions alike.
+namespace schannel_package {
 
 const char kPackageName[] = "Schannel";
 
@@ -233,15 +234,15 @@ SecurityFunctionTableW tableW()
     return t;
 }
 
-} // namespace
+} // namespace schannel_package
 
 void schannel_set_server_files(const char* keyPath, const char* certificatePath)
 {
-    ServerFiles& files = serverFiles();
+    schannel_package::ServerFiles& files = schannel_package::serverFiles();
     std::lock_guard guard(files.lock);
     files.key = keyPath ? keyPath : "";
     files.certificate = certificatePath ? certificatePath : "";
 }
 
-const SecurityFunctionTableA SCHANNEL_SecurityFunctionTableA = tableA();
-const SecurityFunctionTableW SCHANNEL_SecurityFunctionTableW = tableW();
+const SecurityFunctionTableA SCHANNEL_SecurityFunctionTableA = schannel_package::tableA();
+const SecurityFunctionTableW SCHANNEL_SecurityFunctionTableW = schannel_package::tableW();

@@ -13,7 +13,7 @@ const YClassName YDirectoryEnumeratorPosix::kClassName = "YDirectoryEnumeratorPo
 
 namespace {
 
-const char* const kTag = "YDirectoryEnumeratorPosix";
+const char* const kYDirectoryEnumeratorPosixTag = "YDirectoryEnumeratorPosix";
 
 const char* typeNameOfEntry(unsigned char type)
 {
@@ -44,7 +44,7 @@ YDirectoryEnumeratorPosix::YDirectoryEnumeratorPosix(YFileManager* manager) : ma
 YDirectoryEnumeratorPosix::~YDirectoryEnumeratorPosix()
 {
     if (stream_ && ::closedir(stream_) != 0)
-        YLog(kTag, this, kYLogLevelWarn, "closedir() error: %s.", YResultMessage(YResultPosix::lastError()));
+        YLog(kYDirectoryEnumeratorPosixTag, this, kYLogLevelWarn, "closedir() error: %s.", YResultMessage(YResultPosix::lastError()));
 }
 
 void* YDirectoryEnumeratorPosix::cast(YClassName name) const
@@ -76,7 +76,7 @@ YSmartPtr<YObject> YDirectoryEnumeratorPosix::nextObject()
         YSmartPtr<YString> name =
             YFileManagerPosix::stringWithFileSystemRepresentation(entry->d_name, std::strlen(entry->d_name));
         if (!name) {
-            YLog(kTag, this, kYLogLevelDebug, "skipping a name that is not UTF-8 in %s.",
+            YLog(kYDirectoryEnumeratorPosixTag, this, kYLogLevelDebug, "skipping a name that is not UTF-8 in %s.",
                  path_->UTF8String());
             continue;
         }

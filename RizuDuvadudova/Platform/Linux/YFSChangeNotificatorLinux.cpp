@@ -15,7 +15,7 @@ const YClassName YFSChangeNotificatorLinux::kClassName = "YFSChangeNotificatorLi
 
 namespace {
 
-const char* const kTag = "YFSChangeNotificatorLinux";
+const char* const kYFSChangeNotificatorLinuxTag = "YFSChangeNotificatorLinux";
 // Writes to a file; for a folder, entries made, removed or renamed.
 constexpr uint32_t kWatchedEvents = IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
@@ -45,7 +45,7 @@ YResult YFSChangeNotificatorLinux::start(YRunLoop* runLoop)
         return YResultPosix::lastError();
     YSmartPtr<YRunLoop::SourceDelegate> delegate =
         YMakeSelectorMethod(this, &YFSChangeNotificatorLinux::onQueueEvent);
-    YResult added = loop->addSource(queue.get(), delegate.get(), 1, kTag);
+    YResult added = loop->addSource(queue.get(), delegate.get(), 1, kYFSChangeNotificatorLinuxTag);
     if (added != 0) return added;
     queue_ = queue;
     runLoop_ = loop;
@@ -91,7 +91,7 @@ void YFSChangeNotificatorLinux::onQueueEvent(YObject*, int32_t)
     YSmartPtr<YFSChangeNotificatorLinux> keep(this);
     int64_t changes = drainEvents();
     if (changes < 0) {
-        YLog(kTag, this, kYLogLevelWarn, "reading change events failed: %s.",
+        YLog(kYFSChangeNotificatorLinuxTag, this, kYLogLevelWarn, "reading change events failed: %s.",
              YResultMessage(YResultPosix::lastError()));
         stop();
         return;

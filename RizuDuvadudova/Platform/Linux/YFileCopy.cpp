@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kTag = "FileManagerPosix";
+const char* const kYFileCopyTag = "FileManagerPosix";
 
 struct Descriptor {
     int fd = -1;
@@ -100,7 +100,7 @@ bool copyAttributes(int from, const std::string& source, int to, const std::stri
                           : ::lsetxattr(destination.c_str(), name, value.data(), value.size(), 0);
         if (set != 0) {
             if (errno != ENOTSUP && errno != EPERM) return false;
-            YLog(kTag, nullptr, kYLogLevelWarn, "copy: attribute %s not kept on %s.", name,
+            YLog(kYFileCopyTag, nullptr, kYLogLevelWarn, "copy: attribute %s not kept on %s.", name,
                  destination.c_str());
         }
     }

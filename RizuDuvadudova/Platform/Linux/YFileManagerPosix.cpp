@@ -30,7 +30,7 @@ const YClassName YFileManagerPosix::kClassName = "YFileManagerPosix";
 
 namespace {
 
-const char* const kTag = "FileManagerPosix";
+const char* const kYFileManagerPosixTag = "FileManagerPosix";
 
 bool isEmpty(const YString* path)
 {
@@ -127,7 +127,7 @@ YResult YFileManagerPosix::createDirectoryAtPath(const YString* path, bool withI
     if (withIntermediateDirectories) return createDirectoryWithIntermediates(path, permissions);
     if (::mkdir(path->fileSystemRepresentation(), permissions) == 0) return kYResultOK;
     YResult result = YResultPosix::lastError();
-    YLog(kTag, this, kYLogLevelWarn, "mkdir(%s) 1 error: %s.", path->UTF8String(), YResultMessage(result));
+    YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "mkdir(%s) 1 error: %s.", path->UTF8String(), YResultMessage(result));
     return result;
 }
 
@@ -151,7 +151,7 @@ YResult YFileManagerPosix::createDirectoryWithIntermediates(const YString* path,
         prefix = prefix ? prefix->stringByAppendingPathComponent(component.get()) : component;
         if (::mkdir(prefix->fileSystemRepresentation(), permissions) != 0 && errno != EEXIST) {
             YResult result = YResultPosix::lastError();
-            YLog(kTag, this, kYLogLevelWarn, "mkdir(%s) %s error: %s.", prefix->UTF8String(), which,
+            YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "mkdir(%s) %s error: %s.", prefix->UTF8String(), which,
                  YResultMessage(result));
             return result;
         }
@@ -173,12 +173,12 @@ bool YFileManagerPosix::fileExistsAtPath(const YString* path, bool* isDirectory)
 bool YFileManagerPosix::isSymbolicLinkAtPath(const YString* path)
 {
     if (isEmpty(path)) {
-        YLog(kTag, this, kYLogLevelDebug, "path invalid!");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "path invalid!");
         return false;
     }
     struct stat info {};
     if (::lstat(path->fileSystemRepresentation(), &info) != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "lstat() error: %s.", YResultMessage(YResultPosix::lastError()));
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "lstat() error: %s.", YResultMessage(YResultPosix::lastError()));
         return false;
     }
     return S_ISLNK(info.st_mode);
@@ -254,7 +254,7 @@ YResult YFileManagerPosix::setOneAttribute(const YString* name, YObject* value, 
         const char* bytes = text->UTF8String();
         std::string attributeName = userAttributeName(attribute->UTF8String());
         if (::setxattr(path, attributeName.c_str(), bytes, std::strlen(bytes), 0) != 0)
-            YLog(kTag, this, kYLogLevelWarn, "setxattr() failed with %s.",
+            YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "setxattr() failed with %s.",
                  YResultMessage(YResultPosix::lastError()));
         return kYResultOK;
     }
@@ -263,7 +263,7 @@ YResult YFileManagerPosix::setOneAttribute(const YString* name, YObject* value, 
         YDate* date = YCastPtr<YDate>(value);
         if (!date) return kYResultInvalidArguments;
         if (!is(kYFileManagerFileModificationDate)) {
-            YLog(kTag, this, kYLogLevelWarn, "setAttributesOfItemAtPath: %s cannot be set on this system.",
+            YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "setAttributesOfItemAtPath: %s cannot be set on this system.",
                  name->UTF8String());
             return kYResultOK;
         }
@@ -272,16 +272,16 @@ YResult YFileManagerPosix::setOneAttribute(const YString* name, YObject* value, 
         struct timespec times[2] = {{0, UTIME_OMIT},
                                     {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)}};
         if (::utimensat(AT_FDCWD, path, times, 0) != 0)
-            YLog(kTag, this, kYLogLevelWarn, "utimensat() failed with %s.",
+            YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "utimensat() failed with %s.",
                  YResultMessage(YResultPosix::lastError()));
         return kYResultOK;
     }
     if (is(kYFileManagerHidden)) {
-        YLog(kTag, this, kYLogLevelWarn,
+        YLog(kYFileManagerPosixTag, this, kYLogLevelWarn,
              "setAttributesOfItemAtPath: hidden means a leading \".\" here; ignored.");
         return kYResultOK;
     }
-    YLog(kTag, this, kYLogLevelWarn, "setAttributesOfItemAtPath: unknown attribute: [%s].",
+    YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "setAttributesOfItemAtPath: unknown attribute: [%s].",
          name ? name->UTF8String() : "NULL");
     return kYResultOK;
 }
@@ -289,20 +289,20 @@ YResult YFileManagerPosix::setOneAttribute(const YString* name, YObject* value, 
 YResult YFileManagerPosix::removeItemAtPath(const YString* path)
 {
     if (isEmpty(path)) {
-        YLog(kTag, this, kYLogLevelDebug, "path invalid!");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "path invalid!");
         return kYResultInvalidArguments;
     }
     const char* bytes = path->fileSystemRepresentation();
     struct stat info {};
     // lstat: a link is removed itself, dangling or not, and never followed.
     if (::lstat(bytes, &info) != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "item not found.");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "item not found.");
         return kYResultFileNotFound;
     }
     if (S_ISDIR(info.st_mode)) return removeTree(bytes);
     if (::unlink(bytes) == 0) return kYResultOK;
     YResult result = YResultPosix::lastError();
-    YLog(kTag, this, kYLogLevelWarn, "remove() error: %s.", YResultMessage(result));
+    YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "remove() error: %s.", YResultMessage(result));
     return result;
 }
 
@@ -322,24 +322,24 @@ YResult YFileManagerPosix::removeTree(const char* path)
         case FTS_D:
             continue;
         case FTS_DNR:
-            YLog(kTag, this, kYLogLevelDebug, "dnr");
+            YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "dnr");
             result = kYResultNoPermission;
             incomplete = true;
             continue;
         case FTS_ERR:
         case FTS_NS:
-            YLog(kTag, this, kYLogLevelDebug, "err");
+            YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "err");
             result = kYResultFail;
             incomplete = true;
             continue;
         case FTS_DP:
             removed = ::rmdir(entry->fts_accpath);
             if (removed != 0 && incomplete && (errno == ENOTEMPTY || errno == EEXIST)) continue;
-            if (removed != 0) YLog(kTag, this, kYLogLevelDebug, "failed to remove dir %d", removed);
+            if (removed != 0) YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "failed to remove dir %d", removed);
             break;
         default:
             removed = ::unlink(entry->fts_accpath);
-            if (removed != 0) YLog(kTag, this, kYLogLevelDebug, "failed to unlink %d", removed);
+            if (removed != 0) YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "failed to unlink %d", removed);
             break;
         }
         if (removed != 0) {
@@ -357,7 +357,7 @@ YSmartPtr<YMutableArray> YFileManagerPosix::contentsOfDirectoryAtPath(const YStr
     DIR* folder = isEmpty(path) ? nullptr : ::opendir(path->fileSystemRepresentation());
     if (!folder) {
         int code = isEmpty(path) ? ENOENT : errno;
-        YLog(kTag, this, kYLogLevelDebug, "opendir err %d", code);
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "opendir err %d", code);
         YResult result = code ? YResultPosix::resultFromErrno(code) : kYResultFail;
         if (error) *error = YError::errorWithCode(result);
         return nullptr;
@@ -368,13 +368,13 @@ YSmartPtr<YMutableArray> YFileManagerPosix::contentsOfDirectoryAtPath(const YStr
         YSmartPtr<YString> name =
             stringWithFileSystemRepresentation(entry->d_name, std::strlen(entry->d_name));
         if (!name) {
-            YLog(kTag, this, kYLogLevelDebug, "skipping a name that is not UTF-8 in %s.", path->UTF8String());
+            YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "skipping a name that is not UTF-8 in %s.", path->UTF8String());
             continue;
         }
         names->addObject(name.get());
     }
     if (::closedir(folder) != 0)
-        YLog(kTag, this, kYLogLevelWarn, "closedir() error: %s.", YResultMessage(YResultPosix::lastError()));
+        YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "closedir() error: %s.", YResultMessage(YResultPosix::lastError()));
     return names;
 }
 
@@ -391,11 +391,11 @@ YResult YFileManagerPosix::openEnumeratorAtPath(const YString* path,
 YResult YFileManagerPosix::copyItemAtPath(const YString* source, const YString* destination)
 {
     if (isEmpty(source)) {
-        YLog(kTag, this, kYLogLevelDebug, "sourcePath invalid!");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "sourcePath invalid!");
         return kYResultInvalidArguments;
     }
     if (isEmpty(destination)) {
-        YLog(kTag, this, kYLogLevelDebug, "destinationPath invalid!");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "destinationPath invalid!");
         return kYResultInvalidArguments;
     }
     std::string from = source->fileSystemRepresentation();
@@ -407,7 +407,7 @@ YResult YFileManagerPosix::copyItemAtPath(const YString* source, const YString* 
     std::string realDestination = folder ? realPathOf(to.c_str()) : std::string();
     if (!realSource.empty() &&
         (realDestination == realSource || realDestination.rfind(realSource + "/", 0) == 0)) {
-        YLog(kTag, this, kYLogLevelDebug, "destinationPath invalid!");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "destinationPath invalid!");
         return kYResultInvalidArguments;
     }
     struct stat existing {};
@@ -415,7 +415,7 @@ YResult YFileManagerPosix::copyItemAtPath(const YString* source, const YString* 
     int failure = YFileCopy::copyItem(from, to);
     if (failure == 0) return kYResultOK;
     YResult result = YResultPosix::resultFromErrno(failure);
-    YLog(kTag, this, kYLogLevelWarn, "copyfile() error: %s.", YResultMessage(result));
+    YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "copyfile() error: %s.", YResultMessage(result));
     // What the copy made is taken away again; an item that was there before is never touched.
     if (!existedBefore) removeItemAtPath(destination);
     return result;
@@ -424,34 +424,34 @@ YResult YFileManagerPosix::copyItemAtPath(const YString* source, const YString* 
 YResult YFileManagerPosix::moveItemAtPath(const YString* source, const YString* destination)
 {
     if (isEmpty(source)) {
-        YLog(kTag, this, kYLogLevelDebug, "sourcePath invalid!");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "sourcePath invalid!");
         return kYResultInvalidArguments;
     }
     if (isEmpty(destination)) {
-        YLog(kTag, this, kYLogLevelDebug, "destinationPath invalid!");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "destinationPath invalid!");
         return kYResultInvalidArguments;
     }
     if (::rename(source->fileSystemRepresentation(), destination->fileSystemRepresentation()) == 0)
         return kYResultOK;
     YResult result = YResultPosix::lastError();
-    YLog(kTag, this, kYLogLevelWarn, "rename() error: %s.", YResultMessage(result));
+    YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "rename() error: %s.", YResultMessage(result));
     return result;
 }
 
 YResult YFileManagerPosix::createSymbolicLinkAtPath(const YString* path, const YString* destination)
 {
     if (isEmpty(path)) {
-        YLog(kTag, this, kYLogLevelDebug, "path invalid!");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "path invalid!");
         return kYResultInvalidArguments;
     }
     if (isEmpty(destination)) {
-        YLog(kTag, this, kYLogLevelInfo, "linkToPath invalid!");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelInfo, "linkToPath invalid!");
         return kYResultInvalidArguments;
     }
     if (::symlink(destination->fileSystemRepresentation(), path->fileSystemRepresentation()) == 0)
         return kYResultOK;
     YResult result = YResultPosix::lastError();
-    YLog(kTag, this, kYLogLevelWarn, "symlink() error: %s.", YResultMessage(result));
+    YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "symlink() error: %s.", YResultMessage(result));
     return result;
 }
 
@@ -459,18 +459,18 @@ YResult YFileManagerPosix::destinationOfSymbolicLinkAtPath(const YString* path,
                                                            YSmartPtr<YString>& destination)
 {
     if (isEmpty(path)) {
-        YLog(kTag, this, kYLogLevelDebug, "path invalid!");
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "path invalid!");
         return kYResultFail;
     }
     std::string text;
     if (!YFileCopy::readLink(path->fileSystemRepresentation(), text)) {
         YResult result = YResultPosix::lastError();
-        YLog(kTag, this, kYLogLevelWarn, "readlink() error: %s.", YResultMessage(result));
+        YLog(kYFileManagerPosixTag, this, kYLogLevelWarn, "readlink() error: %s.", YResultMessage(result));
         return result;
     }
     YSmartPtr<YString> decoded = stringWithFileSystemRepresentation(text.data(), text.size());
     if (!decoded) {
-        YLog(kTag, this, kYLogLevelDebug, "link text of %s is not UTF-8.", path->UTF8String());
+        YLog(kYFileManagerPosixTag, this, kYLogLevelDebug, "link text of %s is not UTF-8.", path->UTF8String());
         return kYResultFail;
     }
     destination = decoded;

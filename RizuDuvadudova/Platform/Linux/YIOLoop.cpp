@@ -19,7 +19,7 @@ const YClassName YIOLoop::kClassName = "YIOLoop";
 
 namespace {
 
-constexpr const char* kTag = "YIOLoop";
+constexpr const char* kYIOLoopTag = "YIOLoop";
 constexpr int64_t kIdleWaitMicroseconds = 60000000;
 constexpr int64_t kBusyWaitMicroseconds = 10000;
 constexpr int64_t kSlowIterationMicroseconds = 100000;
@@ -133,7 +133,7 @@ void YIOLoop::performSelector(YSelector* performer, bool)
     if (!performer) return;
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) {
-        YLog(kTag, this, kYLogLevelDebug, "runloop is stopped, ignoring performselector");
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "runloop is stopped, ignoring performselector");
         return;
     }
     if (!performer->retainTarget()) return;
@@ -146,7 +146,7 @@ void YIOLoop::performSelectorAfterDelay(YSelector* performer, double seconds)
     if (!performer) return;
     std::lock_guard<YMutexInline> lock(mutex_);
     if (stopped_) {
-        YLog(kTag, this, kYLogLevelDebug, "runloop is stopped, ignoring performselectorafterdelay");
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "runloop is stopped, ignoring performselectorafterdelay");
         return;
     }
     if (!performer->retainTarget()) return;
@@ -159,7 +159,7 @@ void YIOLoop::stop()
     {
         std::lock_guard<YMutexInline> lock(mutex_);
         if (stopped_) return;
-        YLog(kTag, this, kYLogLevelDebug, "stop request for runloop %p", static_cast<void*>(this));
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "stop request for runloop %p", static_cast<void*>(this));
         stopped_ = true;
         discardPerforms();
     }
@@ -217,7 +217,7 @@ YResult YIOLoop::addSource(YObject* source, SourceDelegate* delegate, int32_t ki
 YResult YIOLoop::removeSource(YObject* source, int32_t kind)
 {
     if (!source) {
-        YLog(kTag, this, kYLogLevelDebug, "trying to remove null source!");
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "trying to remove null source!");
         return kYResultFail;
     }
     kind = normalisedKind(kind);
@@ -230,7 +230,7 @@ YResult YIOLoop::removeSource(YObject* source, int32_t kind)
         if (!registration) return kYResultFail;
         YResult result = findNative(native, 3 - kind) ? poller_->modifySource(native, 3 - kind)
                                                       : poller_->removeSource(native);
-        if (result < 0) YLog(kTag, this, kYLogLevelDebug, "deleteEvent failed!");
+        if (result < 0) YLog(kYIOLoopTag, this, kYLogLevelDebug, "deleteEvent failed!");
         removed = std::move(*registration);
         native_.erase(native_.begin() + (registration - native_.data()));
         mutex_.unlock();
@@ -241,7 +241,7 @@ YResult YIOLoop::removeSource(YObject* source, int32_t kind)
     auto* polled = YCastPtr<MRunLoopSourcePoll>(source);
     auto found = polled ? findPolled(polled, kind) : polled_.end();
     if (found == polled_.end()) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to find native source %p for event %d", static_cast<void*>(source),
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "failed to find native source %p for event %d", static_cast<void*>(source),
              kind);
         return kYResultFail;
     }
@@ -294,7 +294,7 @@ YResult YIOLoop::removeTimer(int64_t identifier)
         removed = std::move(*due);
         firing_.erase(due);
     } else {
-        YLog(kTag, this, kYLogLevelDebug, "timer entry %d not found", static_cast<int>(identifier));
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "timer entry %d not found", static_cast<int>(identifier));
         return kYResultNotFound;
     }
     mutex_.unlock();
@@ -317,7 +317,7 @@ int64_t YIOLoop::resolveHost(const YString* host, LookupDelegate* delegate, cons
     std::lock_guard<YMutexInline> lock(mutex_);
     YSmartPtr<YRunLoopHostLookup> lookup = YRunLoopHostLookup::create();
     if (!lookup) {
-        YLog(kTag, this, kYLogLevelDebug, "no host lookup service for %s", host->UTF8String());
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "no host lookup service for %s", host->UTF8String());
         return kYResultFail;
     }
     int64_t id = nextLookupId_++;
@@ -366,19 +366,19 @@ void YIOLoop::dumpDebugInfo()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     bool held = !native_.empty() || !polled_.empty() || !timers_.empty() || !firing_.empty() || !lookups_.empty();
-    if (held || !performs_.empty()) YLog(kTag, this, kYLogLevelDebug, "RunLoop %p debug info:", static_cast<void*>(this));
+    if (held || !performs_.empty()) YLog(kYIOLoopTag, this, kYLogLevelDebug, "RunLoop %p debug info:", static_cast<void*>(this));
     for (auto it = native_.rbegin(); it != native_.rend(); ++it)
-        YLog(kTag, this, kYLogLevelDebug, "non free native source %s", tagText(it->tag));
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "non free native source %s", tagText(it->tag));
     for (auto it = polled_.rbegin(); it != polled_.rend(); ++it)
-        YLog(kTag, this, kYLogLevelDebug, "non free poll source %s", tagText(it->tag));
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "non free poll source %s", tagText(it->tag));
     std::vector<const Timer*> timers;
     for (const Timer& timer : timers_) timers.push_back(&timer);
     for (const Timer& timer : firing_) timers.push_back(&timer);
     std::sort(timers.begin(), timers.end(), [](const Timer* a, const Timer* b) { return a->sequence > b->sequence; });
-    for (const Timer* timer : timers) YLog(kTag, this, kYLogLevelDebug, "timer %s", tagText(timer->tag));
+    for (const Timer* timer : timers) YLog(kYIOLoopTag, this, kYLogLevelDebug, "timer %s", tagText(timer->tag));
     for (auto it = lookups_.rbegin(); it != lookups_.rend(); ++it)
-        YLog(kTag, this, kYLogLevelDebug, "resolve %s", tagText(it->tag));
-    for (size_t i = 0; i < performs_.size(); ++i) YLog(kTag, this, kYLogLevelDebug, "selector");
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "resolve %s", tagText(it->tag));
+    for (size_t i = 0; i < performs_.size(); ++i) YLog(kYIOLoopTag, this, kYLogLevelDebug, "selector");
 }
 
 // ---- running
@@ -456,7 +456,7 @@ YResult YIOLoop::iterate(int64_t timeoutMicroseconds)
         result = poller_->wait(events, kEventBatch, &count, 0);
     }
     if (result != kYResultOK && result != kYResultSocketEmpty) {
-        YLog(kTag, this, kYLogLevelDebug, "poll %s failed!", poller_->className());
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "poll %s failed!", poller_->className());
         return result;
     }
     int64_t began = steadyMicroseconds();
@@ -468,7 +468,7 @@ YResult YIOLoop::iterate(int64_t timeoutMicroseconds)
     busy_ = polled || timed;
     int64_t spent = steadyMicroseconds() - began;
     if (spent > kSlowIterationMicroseconds)
-        YLog(kTag, this, kYLogLevelDebug, "epic ioloop iteration %lld ms", static_cast<long long>(spent / 1000));
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "epic ioloop iteration %lld ms", static_cast<long long>(spent / 1000));
     return result;
 }
 
@@ -493,7 +493,7 @@ void YIOLoop::fireNative(void* source, int32_t kind, int32_t flags)
     // Compared by address only: the source may have been removed, and freed, earlier in the batch.
     Registration* registration = findNative(source, kind);
     if (!registration) {
-        YLog(kTag, this, kYLogLevelDebug, "{%p} warn: entry not found for %p", static_cast<void*>(this), source);
+        YLog(kYIOLoopTag, this, kYLogLevelDebug, "{%p} warn: entry not found for %p", static_cast<void*>(this), source);
         return;
     }
     YSmartPtr<SourceDelegate> delegate = registration->delegate;

@@ -18,7 +18,7 @@ const YClassName YSocketPollEpoll::kClassName = "YSocketPollEpoll";
 namespace {
 
 constexpr int kMaximumEvents = 64;
-constexpr const char* kTag = "YSocketPollEpoll";
+constexpr const char* kYSocketPollEpollTag = "YSocketPollEpoll";
 
 uint32_t epollMask(int32_t events)
 {
@@ -39,10 +39,10 @@ YSocketPollEpoll::YSocketPollEpoll()
         event.events = EPOLLIN;
         event.data.ptr = nullptr;
         if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event) != 0)
-            YLog(kTag, this, kYLogLevelDebug, "failed to watch the wake descriptor with code %d",
+            YLog(kYSocketPollEpollTag, this, kYLogLevelDebug, "failed to watch the wake descriptor with code %d",
                  YResultPosix::lastError());
     } else {
-        YLog(kTag, this, kYLogLevelWarn, "failed to create the poller with code %d", YResultPosix::lastError());
+        YLog(kYSocketPollEpollTag, this, kYLogLevelWarn, "failed to create the poller with code %d", YResultPosix::lastError());
     }
 }
 
@@ -82,7 +82,7 @@ YResult YSocketPollEpoll::apply(int descriptor, MRunLoopSourceNative* source, in
     int operation = current == 0 ? EPOLL_CTL_ADD : (events == 0 ? EPOLL_CTL_DEL : EPOLL_CTL_MOD);
     if (epoll_ctl(epoll_, operation, descriptor, &event) != 0) {
         YResult result = YResultPosix::lastError();
-        YLog(kTag, this, kYLogLevelDebug, "failed to add kevent with code %d", result);
+        YLog(kYSocketPollEpollTag, this, kYLogLevelDebug, "failed to add kevent with code %d", result);
         return kYResultFail;
     }
     if (events == 0) watches_.erase(descriptor);
@@ -208,7 +208,7 @@ YResult YSocketPollEpoll::addTimer(uint64_t* identifier, bool repeats, void* use
     event.data.u64 = id * 2 + 1;
     if (descriptor < 0 || timerfd_settime(descriptor, 0, &period, nullptr) != 0 ||
         epoll_ctl(epoll_, EPOLL_CTL_ADD, descriptor, &event) != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to add timer kevent with code %d", YResultPosix::lastError());
+        YLog(kYSocketPollEpollTag, this, kYLogLevelDebug, "failed to add timer kevent with code %d", YResultPosix::lastError());
         if (descriptor >= 0) close(descriptor);
         return kYResultFail;
     }

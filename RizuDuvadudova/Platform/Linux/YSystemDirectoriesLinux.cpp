@@ -16,7 +16,7 @@ const YClassName YSystemDirectoriesLinux::kClassName = "YSystemDirectoriesLinux"
 
 namespace {
 
-const char* const kTag = "YSystemDirectoriesLinux";
+const char* const kYSystemDirectoriesLinuxTag = "YSystemDirectoriesLinux";
 // The user-dirs file is a few lines; anything far larger is not one.
 constexpr std::streamsize kLongestUserDirsFile = 64 * 1024;
 
@@ -182,19 +182,19 @@ YSmartPtr<YString> YSystemDirectoriesLinux::applicationSupportDirectory(const YS
 {
     std::string base = baseDirectory("XDG_DATA_HOME", home(), ".local/share");
     if (base.empty()) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to obtain app support path");
+        YLog(kYSystemDirectoriesLinuxTag, this, kYLogLevelDebug, "failed to obtain app support path");
         return nullptr;
     }
     YSmartPtr<YString> support = stringOf(base);
     YSmartPtr<YString> folder = folderName ? support->stringByAppendingPathComponent(folderName) : nullptr;
     if (!folder) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to obtain app folder path");
+        YLog(kYSystemDirectoriesLinuxTag, this, kYLogLevelDebug, "failed to obtain app folder path");
         return nullptr;
     }
     YSmartPtr<YFileManager> manager = YFileManager::defaultManager();
     // The data folder holds secrets and history: for the user alone, however it was made before.
     if (!manager || manager->createPrivateDirectoryAtPath(folder.get()) != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to create app directory %s", folder->UTF8String());
+        YLog(kYSystemDirectoriesLinuxTag, this, kYLogLevelDebug, "failed to create app directory %s", folder->UTF8String());
         return nullptr;
     }
     return folder;

@@ -9,7 +9,7 @@
 const YClassName YDownloadQueue::kClassName = "YDownloadQueue";
 
 namespace {
-constexpr const char* kTag = "YDownloadQueueItem";
+constexpr const char* kYDownloadQueueTag = "YDownloadQueueItem";
 } // namespace
 
 YDownloadQueue::~YDownloadQueue()
@@ -45,7 +45,7 @@ void YDownloadQueue::startNext()
 bool YDownloadQueue::startFirst()
 {
     YSmartPtr<YDownloadQueueItem> item = items_.front();
-    YLog(kTag, this, kYLogLevelDebug, "starting %s", item->URLString() ? item->URLString()->UTF8String() : "");
+    YLog(kYDownloadQueueTag, this, kYLogLevelDebug, "starting %s", item->URLString() ? item->URLString()->UTF8String() : "");
     YSmartPtr<YURL> url = YURL::URLWithString(item->URLString());
     if (!url) {
         endFirst(-600);
@@ -96,7 +96,7 @@ void YDownloadQueue::endFirst(YResult code)
     // The file is whole on disk before anyone hears of the end, also of a failed item's part.
     const YResult closed = item->closeFile();
     if (code == 0 && closed != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to write %s, error %s.", item->URLString()->UTF8String(),
+        YLog(kYDownloadQueueTag, this, kYLogLevelDebug, "failed to write %s, error %s.", item->URLString()->UTF8String(),
              YResultMessage(closed));
         code = kYResultFileIOError;
     }
@@ -123,7 +123,7 @@ void YDownloadQueue::didReceiveData(YHTTPConnection* connection, YData* data)
     YSmartPtr<YDownloadQueueItem> item = items_.front();
     const YResult stored = item->appendData(data);
     if (stored != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "failed to write %s, error %s.", item->URLString()->UTF8String(),
+        YLog(kYDownloadQueueTag, this, kYLogLevelDebug, "failed to write %s, error %s.", item->URLString()->UTF8String(),
              YResultMessage(stored));
         stopConnection();
         endFirst(kYResultFileIOError);
@@ -144,7 +144,7 @@ void YDownloadQueue::didFailWithError(YHTTPConnection* connection, YError* error
 {
     if (!isCurrent(connection)) return;
     const YResult code = error ? error->code() : kYResultFail;
-    YLog(kTag, this, kYLogLevelDebug, "failed to download %s, error %s.", items_.front()->URLString()->UTF8String(),
+    YLog(kYDownloadQueueTag, this, kYLogLevelDebug, "failed to download %s, error %s.", items_.front()->URLString()->UTF8String(),
          YResultMessage(code));
     endFirst(code == 0 ? kYResultFail : code);
     startNext();

@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YFileManager.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YSystemDirectories.h"
 #include "RizuDuvadudova/YTime.h"
 #include "RizuDuvadudova/YURL.h"
@@ -17,22 +18,12 @@ const YClassName YUpdater::kClassName = "YUpdater";
 
 namespace {
 
-constexpr const char* kTag = "Updater";
+constexpr const char* kYUpdaterTag = "Updater";
 constexpr const char* kUpdatePublicKey = HALVANE_UPDATE_PUBLIC_KEY;
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-
-const char* utf8(const YString* text)
-{
-    return text && text->UTF8String() ? text->UTF8String() : "";
-}
 
 YSmartPtr<YString> stringAttribute(const YDictionary* values, const char* key)
 {
-    return values ? YCast<YString>(values->objectForKey(str(key))) : nullptr;
+    return values ? YCast<YString>(values->objectForKey(YStr(key))) : nullptr;
 }
 
 YObject* createUpdater()
@@ -54,8 +45,8 @@ YUpdater::YUpdater()
 }
 
 YUpdater::YUpdater(YUpdaterUIController* controller)
-    : queue_(YMake<YDownloadQueue>()), controller_(controller), currentVersion_(str("1.0.0")),
-      queryParameters_(YMutableDictionary::dictionary()), publicKey_(str(kUpdatePublicKey))
+    : queue_(YMake<YDownloadQueue>()), controller_(controller), currentVersion_(YStr("1.0.0")),
+      queryParameters_(YMutableDictionary::dictionary()), publicKey_(YStr(kUpdatePublicKey))
 {
 }
 
@@ -90,7 +81,7 @@ YSmartPtr<YUpdater> YUpdater::sharedUpdater()
 void YUpdater::setAutoCheck(bool on)
 {
     if (on == autoCheck_) return;
-    YLog(kTag, this, kYLogLevelDebug, "setting autoCheck to %d.", on ? 1 : 0);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "setting autoCheck to %d.", on ? 1 : 0);
     autoCheck_ = on;
     if (on) {
         scheduleFirstCheck();
@@ -98,7 +89,7 @@ void YUpdater::setAutoCheck(bool on)
     }
     cancelAllOperations();
     if (checkTimer_) {
-        YLog(kTag, this, kYLogLevelDebug, "stopping check timer.");
+        YLog(kYUpdaterTag, this, kYLogLevelDebug, "stopping check timer.");
         stopTimer();
     }
 }
@@ -111,7 +102,7 @@ void YUpdater::setCheckInterval(double seconds)
 void YUpdater::setAppcastURL(const YString* address)
 {
     if (address == appcastURL_.get() || (address && appcastURL_ && address->isEqualToString(appcastURL_))) return;
-    YLog(kTag, this, kYLogLevelDebug, "changing appcast URL to [%s].", utf8(address));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "changing appcast URL to [%s].", YUTF8OrEmpty(address));
     appcastURL_ = const_cast<YString*>(address);
     cancelAllOperations();
     if (controller_) controller_->appcastURLChanged();
@@ -123,38 +114,38 @@ void YUpdater::setApplicationInfo(const YString* name, const YString* version, i
     applicationName_ = const_cast<YString*>(name);
     currentVersion_ = const_cast<YString*>(version);
     currentBuild_ = build;
-    queryParameters_->setObjectForKey(YString::stringWithFormat("%s:%s:%d", utf8(name), utf8(version), build),
-                                      str("a"));
+    queryParameters_->setObjectForKey(YString::stringWithFormat("%s:%s:%d", YUTF8OrEmpty(name), YUTF8OrEmpty(version), build),
+                                      YStr("a"));
 }
 
 void YUpdater::setSystemInfo(const YString* text)
 {
-    queryParameters_->setObjectForKey(text ? const_cast<YString*>(text) : str("").get(), str("si"));
+    queryParameters_->setObjectForKey(text ? const_cast<YString*>(text) : YStr("").get(), YStr("si"));
 }
 
 void YUpdater::setDarkAppearance(bool dark)
 {
-    if (dark) queryParameters_->setObjectForKey(str("dark"), str("f"));
-    else queryParameters_->removeObjectForKey(str("f"));
+    if (dark) queryParameters_->setObjectForKey(YStr("dark"), YStr("f"));
+    else queryParameters_->removeObjectForKey(YStr("f"));
 }
 
 bool YUpdater::darkAppearance() const
 {
-    return queryParameters_->objectForKey(str("f")) != nullptr;
+    return queryParameters_->objectForKey(YStr("f")) != nullptr;
 }
 
 // Timers ------------------------------------------------------------------------------------
 
 void YUpdater::scheduleFirstCheck()
 {
-    YLog(kTag, this, kYLogLevelDebug, "scheduling first check in %d seconds.", static_cast<int>(firstCheckDelay_));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "scheduling first check in %d seconds.", static_cast<int>(firstCheckDelay_));
     checkStarted_ = false;
     armTimer(firstCheckDelay_, &YUpdater::firstCheckFired);
 }
 
 void YUpdater::scheduleNextCheck()
 {
-    YLog(kTag, this, kYLogLevelDebug, "scheduling next check in %d seconds.", static_cast<int>(checkInterval_));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "scheduling next check in %d seconds.", static_cast<int>(checkInterval_));
     armTimer(checkInterval_, &YUpdater::checkTimerFired);
 }
 
@@ -173,7 +164,7 @@ void YUpdater::stopTimer()
 
 void YUpdater::firstCheckFired(YTimer*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "first check timer fired.");
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "first check timer fired.");
     const bool started = checkStarted_;
     scheduleNextCheck();
     if (!started) checkForUpdates(true);
@@ -181,7 +172,7 @@ void YUpdater::firstCheckFired(YTimer*)
 
 void YUpdater::checkTimerFired(YTimer*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "check timer fired.");
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "check timer fired.");
     scheduleNextCheck();
     checkForUpdates(true);
 }
@@ -190,10 +181,10 @@ void YUpdater::checkTimerFired(YTimer*)
 
 void YUpdater::checkForUpdates(bool silent)
 {
-    YLog(kTag, this, kYLogLevelDebug, "checking for updates, silent: %d.", silent ? 1 : 0);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "checking for updates, silent: %d.", silent ? 1 : 0);
     checkStarted_ = true;
     if (state_ != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "already checking, state %d, silent %d.", state_, silent_ ? 1 : 0);
+        YLog(kYUpdaterTag, this, kYLogLevelDebug, "already checking, state %d, silent %d.", state_, silent_ ? 1 : 0);
         if (!silent_ && controller_) controller_->show();
         return;
     }
@@ -201,13 +192,13 @@ void YUpdater::checkForUpdates(bool silent)
     if (!silent && controller_) controller_->showChecking();
     YSmartPtr<YDeviceInfo> device = YDeviceInfo::sharedInfo();
     YSmartPtr<YString> uid = device ? device->deviceUID() : nullptr;
-    queryParameters_->setObjectForKey(uid ? uid.get() : str("unknown").get(), str("uid"));
+    queryParameters_->setObjectForKey(uid ? uid.get() : YStr("unknown").get(), YStr("uid"));
     queryParameters_->setObjectForKey(
-        YString::stringWithFormat("%u", static_cast<unsigned>(std::time(nullptr))), str("ts"));
-    YSmartPtr<YString> address = YString::stringWithFormat("%s?%s", utf8(appcastURL_),
-                                                           utf8(YURL::queryStringFromDictionary(queryParameters_)));
+        YString::stringWithFormat("%u", static_cast<unsigned>(std::time(nullptr))), YStr("ts"));
+    YSmartPtr<YString> address = YString::stringWithFormat("%s?%s", YUTF8OrEmpty(appcastURL_),
+                                                           YUTF8OrEmpty(YURL::queryStringFromDictionary(queryParameters_)));
     state_ = 1;
-    YLog(kTag, this, kYLogLevelDebug, "queueing for download: %s.", utf8(address));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "queueing for download: %s.", YUTF8OrEmpty(address));
     queueText(address, feedItem_);
 }
 
@@ -233,12 +224,12 @@ void YUpdater::feedReceived(const YData* body)
 
 void YUpdater::evaluateItem(const YDictionary* item)
 {
-    YLog(kTag, this, kYLogLevelDebug, "appcast fetched.");
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "appcast fetched.");
     if (state_ != 1) {
         mismatch();
         return;
     }
-    YSmartPtr<YDictionary> enclosure = YCast<YDictionary>(item->objectForKey(str("enclosure")));
+    YSmartPtr<YDictionary> enclosure = YCast<YDictionary>(item->objectForKey(YStr("enclosure")));
     YSmartPtr<YString> version = stringAttribute(enclosure, "sparkle:version");
     YSmartPtr<YString> shortVersion = stringAttribute(enclosure, "sparkle:shortVersionString");
     if (!version || !shortVersion) {
@@ -246,8 +237,8 @@ void YUpdater::evaluateItem(const YDictionary* item)
         return;
     }
     updateBuild_ = version->intValue();
-    YSmartPtr<YString> newVersion = YString::stringWithFormat("%s (%d)", utf8(shortVersion), updateBuild_);
-    YLog(kTag, this, kYLogLevelDebug, "update build number: %d.", updateBuild_);
+    YSmartPtr<YString> newVersion = YString::stringWithFormat("%s (%d)", YUTF8OrEmpty(shortVersion), updateBuild_);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update build number: %d.", updateBuild_);
     if (updateBuild_ <= currentBuild_) {
         if (!silent_ && controller_) controller_->showUpToDate(newVersion);
         state_ = 0;
@@ -255,12 +246,12 @@ void YUpdater::evaluateItem(const YDictionary* item)
     }
     if (!takePackageAttributes(enclosure)) return;
     if (silent_ && controller_ && controller_->skippedVersion() == updateBuild_) {
-        YLog(kTag, this, kYLogLevelDebug, "skipped version.");
+        YLog(kYUpdaterTag, this, kYLogLevelDebug, "skipped version.");
         state_ = 0;
         return;
     }
-    YLog(kTag, this, kYLogLevelDebug, "new update available!");
-    YSmartPtr<YString> current = YString::stringWithFormat("%s (%d)", utf8(currentVersion_), currentBuild_);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "new update available!");
+    YSmartPtr<YString> current = YString::stringWithFormat("%s (%d)", YUTF8OrEmpty(currentVersion_), currentBuild_);
     state_ = 2;
     if (controller_) {
         controller_->showNewUpdate(newVersion, current);
@@ -269,7 +260,7 @@ void YUpdater::evaluateItem(const YDictionary* item)
     releaseNotes_ = nullptr;
     releaseNotesLink_ = stringAttribute(item, "sparkle:releaseNotesLink");
     if (releaseNotesLink_) {
-        YLog(kTag, this, kYLogLevelDebug, "update changelog: %s.", utf8(releaseNotesLink_));
+        YLog(kYUpdaterTag, this, kYLogLevelDebug, "update changelog: %s.", YUTF8OrEmpty(releaseNotesLink_));
         queueText(releaseNotesLink_, notesItem_);
     } else {
         setChangelog("No release notes available.");
@@ -286,9 +277,9 @@ bool YUpdater::takePackageAttributes(const YDictionary* enclosure)
         reportError(kYUpdaterMissingAttribute);
         return false;
     }
-    YLog(kTag, this, kYLogLevelDebug, "update url: %s.", utf8(packageAddress_));
-    YLog(kTag, this, kYLogLevelDebug, "update length: %d.", packageLength_);
-    YLog(kTag, this, kYLogLevelDebug, "update signature: %s.", utf8(packageSignature_));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update url: %s.", YUTF8OrEmpty(packageAddress_));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update length: %d.", packageLength_);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update signature: %s.", YUTF8OrEmpty(packageSignature_));
     return true;
 }
 
@@ -305,7 +296,7 @@ void YUpdater::notesReceived(const YData* body)
 
 void YUpdater::setChangelog(const char* text)
 {
-    releaseNotes_ = str(text);
+    releaseNotes_ = YStr(text);
     if (controller_) controller_->setChangelog(releaseNotes_);
 }
 
@@ -313,9 +304,9 @@ void YUpdater::setChangelog(const char* text)
 
 YSmartPtr<YString> YUpdater::packageFileName(const YString* address)
 {
-    std::string text = utf8(address);
+    std::string text = YUTF8OrEmpty(address);
     YSmartPtr<YURL> url = YURL::URLWithString(address);
-    if (url) text = utf8(url->path());
+    if (url) text = YUTF8OrEmpty(url->path());
     else text = text.substr(0, text.find_first_of("?#"));
     const size_t slash = text.rfind('/');
     const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
@@ -323,7 +314,7 @@ YSmartPtr<YString> YUpdater::packageFileName(const YString* address)
     for (char c : name)
         plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
                           c == '-' || c == '_');
-    return str(plain ? name.c_str() : "update");
+    return YStr(plain ? name.c_str() : "update");
 }
 
 YSmartPtr<YString> YUpdater::packageDestination() const
@@ -336,13 +327,13 @@ YSmartPtr<YString> YUpdater::packageDestination() const
 
 void YUpdater::downloadUpdate()
 {
-    YLog(kTag, this, kYLogLevelDebug, "proceeding with update download.");
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "proceeding with update download.");
     // Only an offer carries a package address.
     if (state_ != 2) {
         mismatch();
         return;
     }
-    YLog(kTag, this, kYLogLevelDebug, "update enclosure retrieved, downloading update: %s.", utf8(packageAddress_));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "update enclosure retrieved, downloading update: %s.", YUTF8OrEmpty(packageAddress_));
     packagePath_ = packageDestination();
     if (!packagePath_) {
         reportError(kYUpdaterPackageNotWritten);
@@ -363,24 +354,24 @@ void YUpdater::packageReceived(const YData* body)
         return;
     }
     const uint64_t size = body ? body->length() : 0;
-    YLog(kTag, this, kYLogLevelDebug, "downloaded %d bytes.", static_cast<int>(size));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "downloaded %d bytes.", static_cast<int>(size));
     if (controller_) {
         controller_->setProgress(size, size);
         controller_->show();
     }
     const bool valid = verifyUpdateSignature(body, packageSignature_, publicKey_);
-    YLog(kTag, this, kYLogLevelDebug, "data valid: %d.", valid ? 1 : 0);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "data valid: %d.", valid ? 1 : 0);
     if (!valid) {
         reportError(kYUpdaterBadSignature);
         return;
     }
-    YLog(kTag, this, kYLogLevelDebug, "writing to %s.", utf8(packagePath_));
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "writing to %s.", YUTF8OrEmpty(packagePath_));
     YSmartPtr<YFileManager> manager = YFileManager::defaultManager();
     if (!manager || manager->createFileAtPath(packagePath_, body) != 0) {
         reportError(kYUpdaterPackageNotWritten);
         return;
     }
-    YLog(kTag, this, kYLogLevelDebug, "written successfully.");
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "written successfully.");
     state_ = 4;
     if (controller_) controller_->showReadyToInstall();
     else applyUpdate();
@@ -393,25 +384,25 @@ bool YUpdater::verifyUpdateSignature(const YData* package, const YString* signat
 
 void YUpdater::applyUpdate()
 {
-    YLog(kTag, this, kYLogLevelDebug, "proceeding with update apply.");
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "proceeding with update apply.");
     cancelAllOperations();
     if (!applyHandlers.isEmpty() && packagePath_) applyHandlers.call(packagePath_);
 }
 
 void YUpdater::skipVersion()
 {
-    YLog(kTag, this, kYLogLevelDebug, "skipping new version: %d.", updateBuild_);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "skipping new version: %d.", updateBuild_);
     if (state_ == 2) {
         if (controller_) controller_->setSkippedVersion(updateBuild_);
     } else {
-        YLog(kTag, this, kYLogLevelDebug, "state mismatch (%d).", state_);
+        YLog(kYUpdaterTag, this, kYLogLevelDebug, "state mismatch (%d).", state_);
     }
     state_ = 0;
 }
 
 void YUpdater::cancelAllOperations()
 {
-    YLog(kTag, this, kYLogLevelDebug, "canceled all operations.");
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "canceled all operations.");
     queue_->cancelAll();
     state_ = 0;
 }
@@ -466,15 +457,15 @@ void YUpdater::downloadFailed(YDownloadQueue*, YDownloadQueueItem* item, YResult
 
 void YUpdater::appcastFetchFailed(int32_t code)
 {
-    YLog(kTag, this, kYLogLevelDebug, "appcast fetch failed.");
-    if (state_ != 1) YLog(kTag, this, kYLogLevelDebug, "state mismatch (%d).", state_);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "appcast fetch failed.");
+    if (state_ != 1) YLog(kYUpdaterTag, this, kYLogLevelDebug, "state mismatch (%d).", state_);
     else if (!silent_) reportError(code);
     state_ = 0;
 }
 
 void YUpdater::reportError(int32_t code)
 {
-    YLog(kTag, this, kYLogLevelWarn, "updater error: %d.", code);
+    YLog(kYUpdaterTag, this, kYLogLevelWarn, "updater error: %d.", code);
     state_ = 0;
     if (!controller_) return;
     controller_->showError(code);
@@ -483,6 +474,6 @@ void YUpdater::reportError(int32_t code)
 
 void YUpdater::mismatch()
 {
-    YLog(kTag, this, kYLogLevelDebug, "state mismatch (%d).", state_);
+    YLog(kYUpdaterTag, this, kYLogLevelDebug, "state mismatch (%d).", state_);
     state_ = 0;
 }

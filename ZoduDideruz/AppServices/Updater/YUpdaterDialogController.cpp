@@ -6,6 +6,7 @@
 
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 
 #include <limits>
@@ -14,17 +15,12 @@ const YClassName YUpdaterDialogController::kClassName = "YUpdaterDialogControlle
 
 namespace {
 
-constexpr const char* kTag = "UpdaterDialog";
+constexpr const char* kYUpdaterDialogControllerTag = "UpdaterDialog";
 constexpr const char* kSkippedKey = "skippedUpdateVersion";
 
 YSmartPtr<YString> text(const char* key, const char* comment)
 {
     return YLocalizedString(key, comment);
-}
-
-const char* utf8(const YString* value)
-{
-    return value && value->UTF8String() ? value->UTF8String() : "";
 }
 
 YSmartPtr<YString> windowTitle(const YString* applicationName)
@@ -36,12 +32,12 @@ YSmartPtr<YString> windowTitle(const YString* applicationName)
 
 YUpdaterDialogController::YUpdaterDialogController()
 {
-    YLog(kTag, this, kYLogLevelDebug, "constructor.");
+    YLog(kYUpdaterDialogControllerTag, this, kYLogLevelDebug, "constructor.");
 }
 
 YUpdaterDialogController::~YUpdaterDialogController()
 {
-    YLog(kTag, this, kYLogLevelDebug, "destructor.");
+    YLog(kYUpdaterDialogControllerTag, this, kYLogLevelDebug, "destructor.");
 }
 
 void* YUpdaterDialogController::cast(YClassName name) const
@@ -156,7 +152,7 @@ void YUpdaterDialogController::show()
 
 void YUpdaterDialogController::showError(int32_t code)
 {
-    YLog(kTag, this, kYLogLevelDebug, "error, showManualUpdate: %d.", 0);
+    YLog(kYUpdaterDialogControllerTag, this, kYLogLevelDebug, "error, showManualUpdate: %d.", 0);
     statusWindow();
     activate();
     setStatusTitle(YString::stringWithFormat(text("Error: %d", "[Common] Updater - label; error code"), code));
@@ -166,7 +162,7 @@ void YUpdaterDialogController::showError(int32_t code)
 
 void YUpdaterDialogController::showChecking()
 {
-    YLog(kTag, this, kYLogLevelDebug, "checking.");
+    YLog(kYUpdaterDialogControllerTag, this, kYLogLevelDebug, "checking.");
     statusWindow();
     activate();
     setStatusState(0);
@@ -177,19 +173,19 @@ void YUpdaterDialogController::showChecking()
 
 void YUpdaterDialogController::showUpToDate(const YString* version)
 {
-    YLog(kTag, this, kYLogLevelDebug, "up to date.");
+    YLog(kYUpdaterDialogControllerTag, this, kYLogLevelDebug, "up to date.");
     statusWindow();
     activate();
     setStatusTitle(YString::stringWithFormat(
         text("%s %s is currently the newest version available", "[Common] Updater - label; app name, version"),
-        utf8(applicationName()), utf8(version)));
+        YUTF8OrEmpty(applicationName()), YUTF8OrEmpty(version)));
     bringForward(statusWindow_);
     setStatusState(5);
 }
 
 void YUpdaterDialogController::showDownloading()
 {
-    YLog(kTag, this, kYLogLevelDebug, "downloading.");
+    YLog(kYUpdaterDialogControllerTag, this, kYLogLevelDebug, "downloading.");
     statusWindow();
     activate();
     if (infoWindow_) infoWindow_->hide();
@@ -209,7 +205,7 @@ void YUpdaterDialogController::setProgress(uint64_t received, uint64_t total)
     }
     YSmartPtr<YString> size = YString::stringWithFormat(
         text("%s of %s", "[Common] Updater - size description template; X of Y bytes"),
-        utf8(YByteSizeText::text(received)), utf8(YByteSizeText::text(total)));
+        YUTF8OrEmpty(YByteSizeText::text(received)), YUTF8OrEmpty(YByteSizeText::text(total)));
     statusWindow_->setProgressBar(YUpdaterProgressBar::Determinate);
     statusWindow_->setProgressValue(static_cast<double>(static_cast<float>(received) * 100.0f / static_cast<float>(total)));
     statusWindow_->setSizeText(size);
@@ -217,7 +213,7 @@ void YUpdaterDialogController::setProgress(uint64_t received, uint64_t total)
 
 void YUpdaterDialogController::showReadyToInstall()
 {
-    YLog(kTag, this, kYLogLevelDebug, "ready for update.");
+    YLog(kYUpdaterDialogControllerTag, this, kYLogLevelDebug, "ready for update.");
     activate();
     bringForward(statusWindow_);
     setStatusState(2);
@@ -225,7 +221,7 @@ void YUpdaterDialogController::showReadyToInstall()
 
 void YUpdaterDialogController::showNewUpdate(const YString* newVersion, const YString* currentVersion)
 {
-    YLog(kTag, this, kYLogLevelDebug, "have new update.");
+    YLog(kYUpdaterDialogControllerTag, this, kYLogLevelDebug, "have new update.");
     activate();
     if (statusWindow_) statusWindow_->hide();
     newVersion_ = const_cast<YString*>(newVersion);

@@ -15,7 +15,7 @@ const YClassName YGLOpenGLProgram::kClassName = "YGLOpenGLProgram";
 
 namespace {
 
-constexpr const char* kTag = "GLProgram";
+constexpr const char* kYGLOpenGLProgramTag = "GLProgram";
 
 const char* const kAttributeNames[YGLModelSettings::kKindCount] = {
     "a_vertex", "a_normal", "a_texCoord", "a_globalCoord", "a_globalTexCoord", "a_diffuse",
@@ -76,7 +76,7 @@ uint32_t YGLOpenGLProgram::compile(uint32_t stage, const YString* source, bool* 
     if (status != GL_TRUE) {
         *ok = false;
         std::string log = infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
-        YLog(kTag, this, kYLogLevelWarn, "%s shader does not compile: %s",
+        YLog(kYGLOpenGLProgramTag, this, kYLogLevelWarn, "%s shader does not compile: %s",
              stage == GL_VERTEX_SHADER ? "Vertex" : "Fragment", log.c_str());
     }
     return shader;
@@ -99,7 +99,7 @@ YResult YGLOpenGLProgram::initWithVertexAndFragmentCode(const YString* vertex, c
         if (status != GL_TRUE) {
             ok = false;
             std::string log = infoLog(program_, glGetProgramiv, glGetProgramInfoLog);
-            YLog(kTag, this, kYLogLevelWarn, "Program does not link: %s", log.c_str());
+            YLog(kYGLOpenGLProgramTag, this, kYLogLevelWarn, "Program does not link: %s", log.c_str());
         }
     }
     glDeleteShader(vertexShader);

@@ -4,6 +4,7 @@
 
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cctype>
 #include <string>
@@ -12,12 +13,7 @@ const YClassName YHTTPConnectionGeneric::kClassName = "YHTTPConnectionGeneric";
 
 namespace {
 
-const char* const kTag = "YHTTPConnection";
-
-YSmartPtr<YString> text(const char* value)
-{
-    return YString::stringWithUTF8String(value);
-}
+const char* const kYHTTPConnectionGenericTag = "YHTTPConnection";
 
 std::string utf8(const YString* value)
 {
@@ -43,10 +39,10 @@ YSmartPtr<YURL> urlWithPath(const YURL* base, const std::string& target)
     YSmartPtr<YString> query;
     const size_t question = path.find('?');
     if (question != std::string::npos) {
-        query = text(path.substr(question + 1).c_str());
+        query = YStr(path.substr(question + 1).c_str());
         path.resize(question);
     }
-    return YURL::URLWithComponents(base->scheme(), base->host(), base->port(), text(path.c_str()), query, nullptr,
+    return YURL::URLWithComponents(base->scheme(), base->host(), base->port(), YStr(path.c_str()), query, nullptr,
                                    nullptr);
 }
 
@@ -184,21 +180,21 @@ void YHTTPConnectionGeneric::handleResponse(YHTTPSimpleConnection* exchange, YHT
 bool YHTTPConnectionGeneric::beginRedirect(YHTTPResponse* response)
 {
     redirectRequest_ = nullptr;
-    YSmartPtr<YString> location = response->headers()->valueForKey(text("location"));
+    YSmartPtr<YString> location = response->headers()->valueForKey(YStr("location"));
     if (!location) return false;
     if (++redirectCount_ > kMaximumRedirects) {
-        YLog(kTag, this, kYLogLevelInfo, "too many redirects (%d), failing", kMaximumRedirects);
+        YLog(kYHTTPConnectionGenericTag, this, kYLogLevelInfo, "too many redirects (%d), failing", kMaximumRedirects);
         fail(kYResultFail);
         return true;
     }
     YSmartPtr<YURL> url = redirectURL(location);
     const std::string scheme = url ? utf8(url->scheme()) : std::string();
     if (scheme != "http" && scheme != "https") {
-        YLog(kTag, this, kYLogLevelInfo, "redirect to a location that is no http or https URL, failing");
+        YLog(kYHTTPConnectionGenericTag, this, kYLogLevelInfo, "redirect to a location that is no http or https URL, failing");
         fail(kYResultFail);
         return true;
     }
-    YSmartPtr<YHTTPRequest> proposed = YMake<YHTTPRequest>(url, text("GET"), text("HTTP/1.1"), nullptr, nullptr);
+    YSmartPtr<YHTTPRequest> proposed = YMake<YHTTPRequest>(url, YStr("GET"), YStr("HTTP/1.1"), nullptr, nullptr);
     YSmartPtr<YHTTPRequest> chosen = willSendRequest.call(this, proposed, response);
     if (cancelled_) return true;
     if (!chosen) return false;
@@ -209,13 +205,13 @@ bool YHTTPConnectionGeneric::beginRedirect(YHTTPResponse* response)
 
 bool YHTTPConnectionGeneric::isDigestChallenge(YHTTPResponse* response) const
 {
-    YSmartPtr<YString> field = response->headers()->valueForKey(text("www-authenticate"));
-    if (!field || !field->hasPrefix(text("Digest"))) return false;
+    YSmartPtr<YString> field = response->headers()->valueForKey(YStr("www-authenticate"));
+    if (!field || !field->hasPrefix(YStr("Digest"))) return false;
     YSmartPtr<YMutableDictionary> parameters = YHTTPDigestAuthChallenge::parseChallengeParameters(field);
-    const bool noRealm = !parameters->objectForKey(text("realm"));
-    const bool noNonce = !parameters->objectForKey(text("nonce"));
+    const bool noRealm = !parameters->objectForKey(YStr("realm"));
+    const bool noNonce = !parameters->objectForKey(YStr("nonce"));
     if (noRealm || noNonce) {
-        YLog(kTag, this, kYLogLevelDebug, "wrong www-Authenticate header (realm is null = %d, nonce is null = %d).",
+        YLog(kYHTTPConnectionGenericTag, this, kYLogLevelDebug, "wrong www-Authenticate header (realm is null = %d, nonce is null = %d).",
              noRealm ? 1 : 0, noNonce ? 1 : 0);
         return false;
     }
@@ -259,7 +255,7 @@ void YHTTPConnectionGeneric::handleError(YHTTPSimpleConnection* exchange, YError
 
 void YHTTPConnectionGeneric::handleAuthenticationChallenge()
 {
-    YSmartPtr<YString> field = challengeResponse_->headers()->valueForKey(text("www-authenticate"));
+    YSmartPtr<YString> field = challengeResponse_->headers()->valueForKey(YStr("www-authenticate"));
     // A second challenge after an answer: the credential was refused.
     if (credential_ && protectionSpace_ && credentialStorage_) {
         credentialStorage_->removeCredentials(protectionSpace_);
@@ -267,11 +263,11 @@ void YHTTPConnectionGeneric::handleAuthenticationChallenge()
     }
     YSmartPtr<YURL> url = request_->URL();
     protectionSpace_ = YMake<YHTTPProtectionSpace>(url->host(), url->port() ? url->port()->intValue() : 0,
-                                                   url->scheme(), url->relativeString(), text("httpdigest"));
+                                                   url->scheme(), url->relativeString(), YStr("httpdigest"));
     YSmartPtr<YMutableDictionary> parameters = YHTTPDigestAuthChallenge::parseChallengeParameters(field);
     YSmartPtr<YHTTPDigestAuthChallenge> challenge = YMake<YHTTPDigestAuthChallenge>(
-        protectionSpace_, parameters->stringForKey(text("realm")), parameters->stringForKey(text("qop")),
-        parameters->stringForKey(text("nonce")), parameters->stringForKey(text("algorithm")));
+        protectionSpace_, parameters->stringForKey(YStr("realm")), parameters->stringForKey(YStr("qop")),
+        parameters->stringForKey(YStr("nonce")), parameters->stringForKey(YStr("algorithm")));
     if (credentialStorage_) {
         if (YSmartPtr<YHTTPCredential> stored = credentialStorage_->firstCredentialForProtectionSpace(protectionSpace_)) {
             credential_ = stored;

@@ -15,7 +15,7 @@ const YClassName YHTTPDigestAuthChallenge::kClassName = "YHTTPDigestAuthChalleng
 
 namespace {
 
-const char* const kTag = "YHTTPDigestAuthChallenge";
+const char* const kYHTTPDigestAuthChallengeTag = "YHTTPDigestAuthChallenge";
 
 std::string trimmed(const std::string& text)
 {
@@ -114,12 +114,12 @@ YResult YHTTPDigestAuthChallenge::authorizationHeader(const YString* method, con
         if (algorithm == "md5-sess") {
             ha1 = md5(ha1 + ":" + nonce + ":" + cnonce);
         } else if (algorithm != "md5") {
-            YLog(kTag, this, kYLogLevelDebug, "not implemented hash algorithm \"%s\".", algorithm_->UTF8String());
+            YLog(kYHTTPDigestAuthChallengeTag, this, kYLogLevelDebug, "not implemented hash algorithm \"%s\".", algorithm_->UTF8String());
             return kYResultFail;
         }
     }
     if (qop_ && utf8(qop_) != "auth") {
-        YLog(kTag, this, kYLogLevelDebug, "ha2 for qop \"%s\" is not implemented.", qop_->UTF8String());
+        YLog(kYHTTPDigestAuthChallengeTag, this, kYLogLevelDebug, "ha2 for qop \"%s\" is not implemented.", qop_->UTF8String());
         return kYResultFail;
     }
     const std::string ha2 = md5(utf8(method) + ":" + utf8(uri));

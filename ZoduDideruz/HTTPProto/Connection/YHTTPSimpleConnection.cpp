@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YSelector.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <algorithm>
 #include <mutex>
@@ -19,7 +20,7 @@ const YClassName YHTTPSimpleConnection::kClassName = "YHTTPSimpleConnection";
 
 namespace {
 
-const char* const kTag = "YHTTPSimpleConnection";
+const char* const kYHTTPSimpleConnectionTag = "YHTTPSimpleConnection";
 // The read-ahead kept with a connection: the head and chunk lines are read a byte at a time
 // from it, the body in pieces.
 constexpr int64_t kReadAheadCapacity = 65536;
@@ -27,14 +28,9 @@ constexpr int64_t kReadAheadCapacity = 65536;
 // saves mapping and faulting the system's 8 MiB one per request.
 constexpr uint64_t kExchangeStackSize = 512 * 1024;
 
-YSmartPtr<YString> text(const char* value)
-{
-    return YString::stringWithUTF8String(value);
-}
-
 bool isExactly(const YString* value, const char* expected)
 {
-    return value && value->isEqualToString(text(expected));
+    return value && value->isEqualToString(YStr(expected));
 }
 
 // Releases the mutex for a blocking step and takes it again.
@@ -109,7 +105,7 @@ void YHTTPSimpleConnection::start()
     std::lock_guard<YMutexInline> lock(mutex_);
     if (started_) return;
     started_ = true;
-    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YHTTPSimpleConnection::run), kTag, true);
+    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YHTTPSimpleConnection::run), kYHTTPSimpleConnectionTag, true);
     thread_->setStackSize(kExchangeStackSize);
     // Shut-down cancels the thread, and with it a blocked exchange; run lets go again.
     thread_->addCancellable(this);
@@ -172,7 +168,7 @@ YResult YHTTPSimpleConnection::performExchange()
 {
     YSmartPtr<YURL> url = request_ ? request_->URL() : nullptr;
     if (!url || !url->port() || !url->host()) {
-        YLog(kTag, this, kYLogLevelDebug, "Don't know which port to connect, failing");
+        YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "Don't know which port to connect, failing");
         return kYResultFail;
     }
     key_ = YHostEndpoint::endpointWithHost(url->host(), url->port()->intValue());
@@ -194,7 +190,7 @@ YResult YHTTPSimpleConnection::performExchange()
             const YResult opened = openEntry();
             if (cancelled_) return kYResultCancelled;
             if (opened < 0) {
-                YLog(kTag, this, kYLogLevelDebug, "failed to create entry with error [%d].", opened);
+                YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "failed to create entry with error [%d].", opened);
                 return opened;
             }
             reused = false;
@@ -203,10 +199,10 @@ YResult YHTTPSimpleConnection::performExchange()
         if (cancelled_) return kYResultCancelled;
         if (sent < 0) {
             if (!reused) {
-                YLog(kTag, this, kYLogLevelDebug, "failed sendRequest, not pipelining");
+                YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "failed sendRequest, not pipelining");
                 return sent;
             }
-            YLog(kTag, this, kYLogLevelDebug, "%p sending request fail %d, pipelined", this, sent);
+            YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "%p sending request fail %d, pipelined", this, sent);
             entry_ = nullptr;
             continue;
         }
@@ -237,7 +233,7 @@ YResult YHTTPSimpleConnection::readHead(YHTTPMessage* message, bool reused)
         }
     }
     if (result >= 0 || cancelled_) return result;
-    YLog(kTag, this, kYLogLevelDebug, "%p reading response fail %d (%s), no pipeline", this, result,
+    YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "%p reading response fail %d (%s), no pipeline", this, result,
          YResultMessage(result));
     return reused && !replyBegan && isDeadConnection(result) ? 1 : result;
 }
@@ -254,12 +250,12 @@ YResult YHTTPSimpleConnection::receive(YHTTPMessage* message)
             cookieManager_->setCookie(cookies->objectAtIndexAs<YHTTPCookie>(i));
     }
     int64_t length = -1;
-    if (YSmartPtr<YString> value = header->valueForKey(text("Content-Length"))) {
+    if (YSmartPtr<YString> value = header->valueForKey(YStr("Content-Length"))) {
         int32_t parsed = 0;
         YResult result = value->getIntValue(&parsed);
         if (result == 0 && parsed < 0) result = kYResultHTTPBodyTooLong;
         if (result < 0) {
-            YLog(kTag, this, kYLogLevelDebug, "bad content length %s", value->UTF8String());
+            YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "bad content length %s", value->UTF8String());
             return result;
         }
         length = parsed;
@@ -268,21 +264,21 @@ YResult YHTTPSimpleConnection::receive(YHTTPMessage* message)
     const int32_t status = response->statusCode();
     if (status == 204 || status == 304) length = 0;
     bool close = false;
-    if (YSmartPtr<YString> connection = header->valueForKey(text("Connection")))
-        close = connection->lowercaseString()->isEqualToString(text("close"));
+    if (YSmartPtr<YString> connection = header->valueForKey(YStr("Connection")))
+        close = connection->lowercaseString()->isEqualToString(YStr("close"));
     else
         close = isExactly(response->version(), "HTTP/1.0");
 
     YSmartPtr<YInputStream> body = entry_->inputStream();
     YSmartPtr<YHTTPChunkedInputStream> chunked;
-    if (length != 0 && isExactly(header->valueForKey(text("Transfer-Encoding")), "chunked")) {
+    if (length != 0 && isExactly(header->valueForKey(YStr("Transfer-Encoding")), "chunked")) {
         chunked = YMake<YHTTPChunkedInputStream>();
         const YResult result = chunked->setSourceStream(body);
         if (result < 0) return result;
         body = chunked;
         length = -1;
     }
-    YSmartPtr<YString> encoding = header->valueForKey(text("Content-Encoding"));
+    YSmartPtr<YString> encoding = header->valueForKey(YStr("Content-Encoding"));
     const bool gzip = isExactly(encoding, "gzip");
     if (length != 0 && (gzip || isExactly(encoding, "deflate"))) {
         YSmartPtr<YGUnZipStream> inflater = YMake<YGUnZipStream>(gzip ? 2 : 1);
@@ -328,14 +324,14 @@ YResult YHTTPSimpleConnection::readBody(YInputStream* body, int64_t length, bool
         }
         if (result == kYResultSocketEmpty) {
             if (waited < 0 && waited != kYResultEOF) {
-                YLog(kTag, this, kYLogLevelDebug, "pollFail or cancel %d", cancelled_ ? 1 : 0);
+                YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "pollFail or cancel %d", cancelled_ ? 1 : 0);
                 return waited == kYResultSocketEmpty ? kYResultTimeout : waited;
             }
-            if (waited == kYResultEOF) YLog(kTag, this, kYLogLevelDebug, "eof finish poll");
+            if (waited == kYResultEOF) YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "eof finish poll");
             continue;
         }
         if (result < 0 && result != kYResultEOF) {
-            YLog(kTag, this, kYLogLevelDebug, "read fail poll");
+            YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "read fail poll");
             return result;
         }
         if (count > 0) {
@@ -364,11 +360,11 @@ YResult YHTTPSimpleConnection::sendRequest()
     YSmartPtr<YHTTPHeader> header = copy->header();
     YSmartPtr<YString> host = url->host();
     header->setValueForKey("Host", YString::stringWithFormat("%s:%d", host->UTF8String(), url->port()->intValue()));
-    header->setValueForKey("Accept-Encoding", text("gzip"));
-    header->setValueForKey("Connection", text(keepAlive_ ? "Keep-Alive" : "Close"));
+    header->setValueForKey("Accept-Encoding", YStr("gzip"));
+    header->setValueForKey("Connection", YStr(keepAlive_ ? "Keep-Alive" : "Close"));
     if (cookieManager_) {
         YSmartPtr<YString> path = url->path();
-        if (!path || path->length() == 0) path = text("/");
+        if (!path || path->length() == 0) path = YStr("/");
         YSmartPtr<YHTTPCookie> cookie = cookieManager_->cookieForHostAndPath(host, path);
         if (cookie && (!cookie->isSecure() || isExactly(url->scheme(), "https")))
             header->setValueForKey("Cookie", cookie->cookieHeaderText());
@@ -405,7 +401,7 @@ YResult YHTTPSimpleConnection::openEntry()
     if (isExactly(url->scheme(), "https")) {
         YSmartPtr<YSSLStream> tls = YSSLStream::create();
         if (!tls) {
-            YLog(kTag, this, kYLogLevelDebug, "no YSSLStream found");
+            YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "no YSSLStream found");
             return kYResultFail;
         }
         result = tls->openClient(input, output, url->host(), validatesCertificate_ ? 0 : kYSSLFlagNoVerify);
@@ -414,7 +410,7 @@ YResult YHTTPSimpleConnection::openEntry()
             result = tls->handshake();
         }
         if (result < 0 || cancelled_) {
-            YLog(kTag, this, kYLogLevelDebug, "%p ssl fail", this);
+            YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "%p ssl fail", this);
             return cancelled_ ? kYResultCancelled : result;
         }
         input = tls->inputStream();

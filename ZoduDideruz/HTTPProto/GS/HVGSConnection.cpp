@@ -2,6 +2,7 @@
 
 #include "ZoduDideruz/AppServices/YDeviceInfo.h"
 #include "ZoduDideruz/Digest/YMD5.h"
+#include "ZoduDideruz/HTTPProto/GS/HVGSText.h"
 #include "ZoduDideruz/HTTPProto/YHTTPCookieManager.h"
 #include "ZoduDideruz/JSON/YJSON.h"
 
@@ -12,6 +13,7 @@
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YPerform.h"
 #include "RizuDuvadudova/YRandom.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
 
 #include <algorithm>
@@ -21,22 +23,12 @@ const YClassName HVGSConnection::kClassName = "HVGSConnection";
 
 namespace {
 
-constexpr const char* kTag = "HVGSConnection";
+constexpr const char* kHVGSConnectionTag = "HVGSConnection";
 constexpr double kFirstReconnectWait = 5.0;
 constexpr double kLongestReconnectWait = 120.0;
 constexpr double kSessionValidity = 30.0;
 constexpr double kTokenRefreshTimeout = 60.0;
 
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
-
-const char* utf8Or(const YString* value, const char* fallback)
-{
-    const char* bytes = value ? value->UTF8String() : nullptr;
-    return bytes ? bytes : fallback;
-}
 
 bool isEmpty(const YString* value)
 {
@@ -50,7 +42,7 @@ bool isNamed(const YString* value, const char* name)
 
 void setIfPresent(YMutableDictionary* body, YObject* value, const char* key)
 {
-    if (value) body->setObjectForKey(value, text(key).get());
+    if (value) body->setObjectForKey(value, YStr(key).get());
 }
 
 } // namespace
@@ -104,7 +96,7 @@ YResult HVGSConnection::setServiceURL(const YURL* url, const YString* productID,
     // the session id.
     const char* scheme = url && url->scheme() ? url->scheme()->UTF8String() : nullptr;
     if (!scheme || strcasecmp(scheme, "https") != 0 || isEmpty(url->host())) {
-        YLog(kTag, this, kYLogLevelDebug, "bad GS url");
+        YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "bad GS url");
         return kYResultFail;
     }
     serviceURL_ = const_cast<YURL*>(url);
@@ -113,7 +105,7 @@ YResult HVGSConnection::setServiceURL(const YURL* url, const YString* productID,
     productVersion_ = const_cast<YString*>(productVersion);
     clientKind_ = clientKind;
     extraEntries_ = const_cast<YDictionary*>(extraEntries);
-    YLog(kTag, this, kYLogLevelDebug, "primary URL: [%s].", utf8Or(url->description(), "NULL"));
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "primary URL: [%s].", HVGSUTF8Or(url->description(), "NULL"));
     rebuildUserAgent();
     if (reachability_) {
         reachability_->stop();
@@ -180,10 +172,10 @@ void HVGSConnection::setState(HVGSConnectionState state, HVGSLoginState loginSta
     if (state == state_ && loginState == loginState_) return;
     state_ = state;
     loginState_ = loginState;
-    YLog(kTag, this, kYLogLevelDebug, "state %s, login %s", utf8Or(text(connectionStateName()), "?"),
-         utf8Or(text(this->loginStateName()), "?"));
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "state %s, login %s", HVGSUTF8Or(YStr(connectionStateName()), "?"),
+         HVGSUTF8Or(YStr(this->loginStateName()), "?"));
     YSmartPtr<HVGSConnection> keep = this;
-    YNotificationCenter::defaultCenter()->postNotificationName(text(kHVGSConnectionChangeStateNotification), this,
+    YNotificationCenter::defaultCenter()->postNotificationName(YStr(kHVGSConnectionChangeStateNotification), this,
                                                                nullptr);
 }
 
@@ -254,7 +246,7 @@ void HVGSConnection::sendRegister()
     running_ = true;
     setState(kHVGSConnectionStateConnecting, hasCredentials() ? kHVGSLoginStateLoggingIn : kHVGSLoginStateNoLogin);
     failed_ = false;
-    YLog(kTag, this, kYLogLevelDebug, "sending client register message");
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "sending client register message");
     YSmartPtr<YMutableDictionary> body = registerBody();
     registerMessage_ = sendSessionMessage("register", body);
 }
@@ -264,13 +256,13 @@ YSmartPtr<YMutableDictionary> HVGSConnection::registerBody()
     YSmartPtr<YMutableDictionary> body = YMutableDictionary::dictionary();
     YSmartPtr<YDeviceInfo> info = YDeviceInfo::sharedInfo();
     YSmartPtr<YString> hostName = info ? info->localHostName() : nullptr;
-    body->setObjectForKey(hostName ? hostName.get() : text("<unknown>").get(), text("machinename").get());
+    body->setObjectForKey(hostName ? hostName.get() : YStr("<unknown>").get(), YStr("machinename").get());
     YSmartPtr<YString> hardware = info ? info->deviceUID() : nullptr;
     YSmartPtr<YString> software;
     if (info) software = clientKind_ == 2 ? info->uniqueDeviceUID() : info->softwareDeviceUID();
     setIfPresent(body, hardware, "deviceuid");
     if (software && !(hardware && hardware->isEqualToString(software))) setIfPresent(body, software, "deviceuidsw");
-    YLog(kTag, this, kYLogLevelDebug, "devUID %s, sw %s", utf8Or(hardware, "(null)"), utf8Or(software, "(null)"));
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "devUID %s, sw %s", HVGSUTF8Or(hardware, "(null)"), HVGSUTF8Or(software, "(null)"));
     if (info) setIfPresent(body, info->infoDictionary(), "deviceinfodict");
     setIfPresent(body, productID_, "product_id");
     setIfPresent(body, productVersion_, "product_version");
@@ -290,10 +282,10 @@ YSmartPtr<YMutableDictionary> HVGSConnection::registerBody()
 void HVGSConnection::addCredentials(YMutableDictionary* body) const
 {
     if (!isEmpty(accessToken_)) {
-        body->setObjectForKey(accessToken_, text("access_token").get());
+        body->setObjectForKey(accessToken_, YStr("access_token").get());
     } else if (!isEmpty(login_) && !isEmpty(passwordHash_)) {
-        body->setObjectForKey(login_, text("login").get());
-        body->setObjectForKey(passwordHash_, text("password").get());
+        body->setObjectForKey(login_, YStr("login").get());
+        body->setObjectForKey(passwordHash_, YStr("password").get());
     }
 }
 
@@ -303,8 +295,8 @@ YSmartPtr<HVGSMessage> HVGSConnection::newMessage(const YString* name, const YDi
     if (serviceURL_) {
         YSmartPtr<YMutableString> path = YMutableString::string();
         YSmartPtr<YString> base = serviceURL_->path();
-        path->appendString(isEmpty(base) ? text("/").get() : base.get());
-        if (!path->hasSuffix(text("/"))) path->appendFormat("/");
+        path->appendString(isEmpty(base) ? YStr("/").get() : base.get());
+        if (!path->hasSuffix(YStr("/"))) path->appendFormat("/");
         if (name) path->appendString(name);
         url = YURL::URLWithComponents(serviceURL_->scheme(), serviceURL_->host(), serviceURL_->port(), path, nullptr,
                                       nullptr, nullptr);
@@ -315,7 +307,7 @@ YSmartPtr<HVGSMessage> HVGSConnection::newMessage(const YString* name, const YDi
 
 YSmartPtr<HVGSMessage> HVGSConnection::sendSessionMessage(const char* name, const YDictionary* body)
 {
-    YSmartPtr<HVGSMessage> message = newMessage(text(name), body, false);
+    YSmartPtr<HVGSMessage> message = newMessage(YStr(name), body, false);
     message->finishedHandlers.addSynchronous(this, &HVGSConnection::sessionMessageFinished);
     message->send();
     return message;
@@ -324,11 +316,11 @@ YSmartPtr<HVGSMessage> HVGSConnection::sendSessionMessage(const char* name, cons
 void HVGSConnection::sessionMessageFinished(HVGSMessage* message, YDictionary* reply)
 {
     reconnectWait_ = kFirstReconnectWait;
-    YLog(kTag, this, kYLogLevelDebug, "httpfinish: %s", utf8Or(message->name(), ""));
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "httpfinish: %s", HVGSUTF8Or(message->name(), ""));
     if (isNamed(message->name(), "register")) {
         registerFinished(reply);
     } else if (isNamed(message->name(), "logout")) {
-        YLog(kTag, this, kYLogLevelDebug, "logged out");
+        YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "logged out");
         setState(kHVGSConnectionStateNoConnection, kHVGSLoginStateNoLogin);
         if (serviceURL_) sendRegister();
     }
@@ -336,41 +328,41 @@ void HVGSConnection::sessionMessageFinished(HVGSMessage* message, YDictionary* r
 
 void HVGSConnection::registerFinished(YDictionary* reply)
 {
-    machineUID_ = reply->stringForKey(text("machineuid"));
+    machineUID_ = reply->stringForKey(YStr("machineuid"));
     if (machineUID_) {
-        YLog(kTag, this, kYLogLevelInfo, "Computer ID: %s", utf8Or(machineUID_, ""));
+        YLog(kHVGSConnectionTag, this, kYLogLevelInfo, "Computer ID: %s", HVGSUTF8Or(machineUID_, ""));
         rebuildUserAgent();
     }
-    machineName_ = reply->stringForKey(text("machine_name"));
+    machineName_ = reply->stringForKey(YStr("machine_name"));
     sessionID_ = nullptr;
     sessionTime_ = 0;
     loginStatus_ = nullptr;
     acl_ = nullptr;
     if (!readSessionID()) {
-        YLog(kTag, this, kYLogLevelDebug, "no session id");
+        YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "no session id");
         notifyDisconnect(kHVGSFailureServer);
         return;
     }
-    loginStatus_ = reply->numberForKey(text("login_status"));
-    validatedACL_ = reply->dictionaryForKey(text("validated_acl"));
-    YLog(kTag, this, kYLogLevelDebug, "validated acl %s", utf8Or(validatedACL_ ? validatedACL_->description() : nullptr, "NULL"));
-    hubInfo_ = reply->dictionaryForKey(text("hub_info"));
-    YLog(kTag, this, kYLogLevelDebug, "hub info: %s.", utf8Or(hubInfo_ ? hubInfo_->description() : nullptr, "NULL"));
-    tokenInfo_ = reply->dictionaryForKey(text("token_info"));
-    userInfo_ = reply->dictionaryForKey(text("user_info"));
+    loginStatus_ = reply->numberForKey(YStr("login_status"));
+    validatedACL_ = reply->dictionaryForKey(YStr("validated_acl"));
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "validated acl %s", HVGSUTF8Or(validatedACL_ ? validatedACL_->description() : nullptr, "NULL"));
+    hubInfo_ = reply->dictionaryForKey(YStr("hub_info"));
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "hub info: %s.", HVGSUTF8Or(hubInfo_ ? hubInfo_->description() : nullptr, "NULL"));
+    tokenInfo_ = reply->dictionaryForKey(YStr("token_info"));
+    userInfo_ = reply->dictionaryForKey(YStr("user_info"));
     applyLoginStatus();
     sendPushToken();
 }
 
 bool HVGSConnection::readSessionID()
 {
-    YSmartPtr<YHTTPCookie> cookie = cookies_->cookieForHostAndPath(serviceURL_->host(), text("/"));
-    YSmartPtr<YString> id = cookie && cookie->values() ? cookie->values()->stringForKey(text("sessionid")) : nullptr;
+    YSmartPtr<YHTTPCookie> cookie = cookies_->cookieForHostAndPath(serviceURL_->host(), YStr("/"));
+    YSmartPtr<YString> id = cookie && cookie->values() ? cookie->values()->stringForKey(YStr("sessionid")) : nullptr;
     if (isEmpty(id)) return false;
     sessionID_ = id;
     sessionTime_ = now();
     // The id is a credential: only that one came is written down.
-    YLog(kTag, this, kYLogLevelDebug, "session id received");
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "session id received");
     return true;
 }
 
@@ -382,7 +374,7 @@ void HVGSConnection::applyLoginStatus()
         setState(kHVGSConnectionStateConnected, kHVGSLoginStateLoggedIn);
     } else if (!isEmpty(accessToken_) && !isEmpty(refreshToken_)) {
         expiredAccessToken_ = std::move(accessToken_);
-        YLog(kTag, this, kYLogLevelDebug, "access token expired, trying to refresh");
+        YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "access token expired, trying to refresh");
         refreshAccessToken();
     } else {
         setState(kHVGSConnectionStateConnected,
@@ -392,24 +384,24 @@ void HVGSConnection::applyLoginStatus()
 
 void HVGSConnection::refreshAccessToken()
 {
-    YSmartPtr<YString> address = tokenInfo_ ? tokenInfo_->stringForKey(text("token")) : nullptr;
+    YSmartPtr<YString> address = tokenInfo_ ? tokenInfo_->stringForKey(YStr("token")) : nullptr;
     YSmartPtr<YMutableDictionary> query = YMutableDictionary::dictionary();
     setIfPresent(query, productID_, "client_id");
     setIfPresent(query, expiredAccessToken_, "access_token");
     setIfPresent(query, refreshToken_, "refresh_token");
-    query->setObjectForKey(text("refresh_token"), text("grant_type").get());
+    query->setObjectForKey(YStr("refresh_token"), YStr("grant_type").get());
     YSmartPtr<YURL> url;
     if (!isEmpty(address))
-        url = YURL::URLWithString(YString::stringWithFormat("%s?%s", utf8Or(address, ""),
-                                                            utf8Or(YURL::queryStringFromDictionary(query), "")));
+        url = YURL::URLWithString(YString::stringWithFormat("%s?%s", HVGSUTF8Or(address, ""),
+                                                            HVGSUTF8Or(YURL::queryStringFromDictionary(query), "")));
     if (!url) {
         // Nowhere to refresh at: like a refresh that got no usable reply.
-        YLog(kTag, this, kYLogLevelDebug, "no token address");
+        YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "no token address");
         notifyDisconnect(kHVGSFailurePlain);
         return;
     }
     if (tokenLoader_) tokenLoader_->cancel();
-    tokenLoader_ = YHTTPURLLoader::loaderWithRequest(YHTTPRequest::requestWithURL(url, text("GET")));
+    tokenLoader_ = YHTTPURLLoader::loaderWithRequest(YHTTPRequest::requestWithURL(url, YStr("GET")));
     tokenLoader_->didLoad.addSynchronous(this, &HVGSConnection::tokenLoaded);
     tokenLoader_->start(kTokenRefreshTimeout);
 }
@@ -432,18 +424,18 @@ void HVGSConnection::tokenLoaded(YHTTPURLLoader*, YResult code, YHTTPResponse* r
     tokenLoader_ = nullptr;
     YSmartPtr<YDictionary> reply;
     if (readTokenReply(code, response, body, &reply) != kYResultOK) {
-        YLog(kTag, this, kYLogLevelDebug, "token refresh failed, %d", code);
+        YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "token refresh failed, %d", code);
         notifyDisconnect(kHVGSFailurePlain);
         return;
     }
-    YSmartPtr<YNumber> status = reply->numberForKey(text("status"));
+    YSmartPtr<YNumber> status = reply->numberForKey(YStr("status"));
     if (!status || status->intValue() != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "token refresh refused");
+        YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "token refresh refused");
         setState(kHVGSConnectionStateConnected, kHVGSLoginStateWrongLogin);
         return;
     }
-    accessToken_ = reply->stringForKey(text("access_token"));
-    refreshToken_ = reply->stringForKey(text("refresh_token"));
+    accessToken_ = reply->stringForKey(YStr("access_token"));
+    refreshToken_ = reply->stringForKey(YStr("refresh_token"));
     expiredAccessToken_ = nullptr;
     tokenChangeListeners.call();
     sendRegister();
@@ -455,9 +447,9 @@ void HVGSConnection::sendPushToken()
     pushTokenSent_ = true;
     YSmartPtr<YMutableDictionary> body = YMutableDictionary::dictionary();
     setIfPresent(body, pushToken_, "push_token");
-    body->setObjectForKey(YNumber::numberWithUnsignedLongLong(notificationTypes_), text("notification_types").get());
+    body->setObjectForKey(YNumber::numberWithUnsignedLongLong(notificationTypes_), YStr("notification_types").get());
     YSmartPtr<YString> language = YLocale::preferredLanguage();
-    body->setObjectForKey(isEmpty(language) ? text("en").get() : language.get(), text("locale").get());
+    body->setObjectForKey(isEmpty(language) ? YStr("en").get() : language.get(), YStr("locale").get());
     pushTokenMessage_ = sendSessionMessage("pushtokenupdate", body);
 }
 
@@ -500,7 +492,7 @@ void HVGSConnection::notifyDisconnect(HVGSFailureKind kind)
 
 void HVGSConnection::scheduleReconnect()
 {
-    YLog(kTag, this, kYLogLevelDebug, "scheduling reconnect in %1.1f sec", reconnectWait_);
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "scheduling reconnect in %1.1f sec", reconnectWait_);
     if (reconnectTimer_) reconnectTimer_->invalidate();
     reconnectTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVGSConnection::reconnectTimerFired).get(),
                                              false, nullptr, reconnectWait_);
@@ -517,10 +509,10 @@ bool HVGSConnection::checkSessionValidity()
     if (!running_) return false;
     const double age = now() - sessionTime_;
     if (age < kSessionValidity) {
-        YLog(kTag, this, kYLogLevelDebug, "immediate reconnect, session validity %f", age);
+        YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "immediate reconnect, session validity %f", age);
         return true;
     }
-    YLog(kTag, this, kYLogLevelDebug, "session expired, reconnecting");
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "session expired, reconnecting");
     if (!registerAsked_) {
         registerAsked_ = true;
         YPerformOnMainThread(YMakeSelector(this, &HVGSConnection::registerLater).get(), false);
@@ -539,24 +531,24 @@ void HVGSConnection::registerLater()
 void HVGSConnection::upgradeRequired()
 {
     if (!running_) return;
-    YLog(kTag, this, kYLogLevelDebug, "server told upgrade is required");
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "server told upgrade is required");
     setState(kHVGSConnectionStateUpgradeRequired, kHVGSLoginStateNoLogin);
 }
 
 void HVGSConnection::reachabilityChanged(bool reachable)
 {
     if (!reachable || !failed_) return;
-    YLog(kTag, this, kYLogLevelDebug, "Reachability changed");
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "Reachability changed");
     if (serviceURL_ && mayReconnect()) sendRegister();
 }
 
 YSmartPtr<YString> HVGSConnection::userEmail() const
 {
-    if (userInfo_) return userInfo_->stringForKey(text("email"));
+    if (userInfo_) return userInfo_->stringForKey(YStr("email"));
     return login_;
 }
 
 YSmartPtr<YString> HVGSConnection::authURL() const
 {
-    return tokenInfo_ ? tokenInfo_->stringForKey(text("auth")) : nullptr;
+    return tokenInfo_ ? tokenInfo_->stringForKey(YStr("auth")) : nullptr;
 }

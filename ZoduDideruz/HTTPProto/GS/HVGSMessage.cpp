@@ -1,6 +1,7 @@
 #include "ZoduDideruz/HTTPProto/GS/HVGSMessage.h"
 
 #include "ZoduDideruz/HTTPProto/GS/HVGSConnection.h"
+#include "ZoduDideruz/HTTPProto/GS/HVGSText.h"
 #include "ZoduDideruz/HTTPProto/YMutableHTTPRequest.h"
 #include "ZoduDideruz/SSLStream/YSSLStream.h"
 
@@ -9,24 +10,15 @@
 #include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
 
 const YClassName HVGSMessage::kClassName = "HVGSMessage";
 
 namespace {
 
-constexpr const char* kTag = "HVGSMessage";
+constexpr const char* kHVGSMessageTag = "HVGSMessage";
 
-YSmartPtr<YString> text(const char* utf8)
-{
-    return YString::stringWithUTF8String(utf8);
-}
-
-const char* utf8Or(const YString* value, const char* fallback)
-{
-    const char* bytes = value ? value->UTF8String() : nullptr;
-    return bytes ? bytes : fallback;
-}
 
 HVGSFailureKind failureKindOfCode(YResult code)
 {
@@ -71,10 +63,10 @@ void* HVGSMessage::cast(YClassName name) const
 YSmartPtr<YHTTPRequest> HVGSMessage::makeRequest() const
 {
     YSmartPtr<YMutableHTTPRequest> request = YMutableHTTPRequest::requestWithURL(url_);
-    request->setMethod(text("POST"));
+    request->setMethod(YStr("POST"));
     if (body_) {
         YSmartPtr<YData> encoded = YPropertyListWriter::binaryDataWithObject(body_);
-        request->header()->setValueForKey("Content-Type", text("application/x-plist"));
+        request->header()->setValueForKey("Content-Type", YStr("application/x-plist"));
         request->setBody(encoded);
     }
     if (userAgent_ && userAgent_->length() > 0) request->header()->setValueForKey("User-Agent", userAgent_);
@@ -162,7 +154,7 @@ YResult HVGSMessage::readReply(int32_t httpStatus, const YData* body, YSmartPtr<
         return kHVGSStatusBadReply;
     }
     *reply = dictionary;
-    YSmartPtr<YNumber> status = dictionary->numberForKey(text("status"));
+    YSmartPtr<YNumber> status = dictionary->numberForKey(YStr("status"));
     return status ? status->intValue() : kHVGSStatusBadReply;
 }
 
@@ -175,8 +167,8 @@ void HVGSMessage::didFinishLoading(YHTTPConnection*)
     const char* missing = nullptr;
     status_ = readReply(response_ ? response_->statusCode() : -1, received_, &reply, &missing);
     if (missing) {
-        YLog(kTag, this, kYLogLevelDebug, "%s", missing);
-        YLogObject(kTag, this, kYLogLevelInfo, response_);
+        YLog(kHVGSMessageTag, this, kYLogLevelDebug, "%s", missing);
+        YLogObject(kHVGSMessageTag, this, kYLogLevelInfo, response_);
     }
     if (status_ == kYResultOK) {
         if (session_) session_->setSessionTime(sendTime_);
@@ -184,7 +176,7 @@ void HVGSMessage::didFinishLoading(YHTTPConnection*)
         return;
     }
     if (status_ == kHVGSStatusSessionExpired) {
-        YLog(kTag, this, kYLogLevelInfo, "session expired, waiting for GS to reconnect");
+        YLog(kHVGSMessageTag, this, kYLogLevelInfo, "session expired, waiting for GS to reconnect");
         if (session_ && session_->checkSessionValidity()) send();
         else waitForSession();
         return;
@@ -202,10 +194,10 @@ void HVGSMessage::logBadReply() const
 {
     int64_t length = 0;
     if (response_ && response_->headers()) {
-        YSmartPtr<YString> field = response_->headers()->valueForKey(text("Content-Length"));
+        YSmartPtr<YString> field = response_->headers()->valueForKey(YStr("Content-Length"));
         if (field && field->UTF8String()) length = std::strtoll(field->UTF8String(), nullptr, 10);
     }
-    YLog(kTag, this, kYLogLevelDebug, "bad message, status %d, length %d", response_ ? response_->statusCode() : -1,
+    YLog(kHVGSMessageTag, this, kYLogLevelDebug, "bad message, status %d, length %d", response_ ? response_->statusCode() : -1,
          static_cast<int32_t>(length));
 }
 
@@ -214,7 +206,7 @@ void HVGSMessage::didFailWithError(YHTTPConnection*, YError* error)
     YSmartPtr<HVGSMessage> keep = this;
     dropConnection();
     const YResult code = error ? error->code() : kYResultFail;
-    YLog(kTag, this, kYLogLevelDebug, "failed with error %d", code);
+    YLog(kHVGSMessageTag, this, kYLogLevelDebug, "failed with error %d", code);
     status_ = code;
     failWithCode(code);
 }
@@ -237,7 +229,7 @@ void HVGSMessage::didReceiveAuthenticationChallenge(YHTTPConnection*, YHTTPAuthC
 void HVGSMessage::failWithCode(YResult code)
 {
     YSmartPtr<HVGSMessage> keep = this;
-    YLog(kTag, this, kYLogLevelDebug, "didFailHTTPWithError msg [%s], err %s (%d).", utf8Or(name_, ""),
+    YLog(kHVGSMessageTag, this, kYLogLevelDebug, "didFailHTTPWithError msg [%s], err %s (%d).", HVGSUTF8Or(name_, ""),
          YResultMessage(code), code);
     if (!failedHandlers.isEmpty()) {
         failedHandlers.call(this, code);
@@ -247,7 +239,7 @@ void HVGSMessage::failWithCode(YResult code)
         timeoutHandlers.call(this);
         return;
     }
-    YLog(kTag, this, kYLogLevelInfo, "notifying disconnect %d", code);
+    YLog(kHVGSMessageTag, this, kYLogLevelInfo, "notifying disconnect %d", code);
     if (session_) session_->notifyDisconnect(failureKindOfCode(code));
 }
 
@@ -257,14 +249,14 @@ void HVGSMessage::waitForSession()
     waiting_ = true;
     YNotificationCenter::defaultCenter()->addObserver(
         YMakeSelectorMethod(this, &HVGSMessage::connectionStateChanged).get(),
-        text(kHVGSConnectionChangeStateNotification).get(), session_);
+        YStr(kHVGSConnectionChangeStateNotification).get(), session_);
 }
 
 void HVGSMessage::stopWaiting()
 {
     if (!waiting_) return;
     waiting_ = false;
-    YNotificationCenter::defaultCenter()->removeObserver(this, text(kHVGSConnectionChangeStateNotification).get(),
+    YNotificationCenter::defaultCenter()->removeObserver(this, YStr(kHVGSConnectionChangeStateNotification).get(),
                                                          session_);
 }
 
@@ -273,17 +265,17 @@ void HVGSMessage::connectionStateChanged(YNotification*)
     YSmartPtr<HVGSMessage> keep = this;
     switch (session_->connectionState()) {
     case kHVGSConnectionStateConnected:
-        YLog(kTag, this, kYLogLevelDebug, "GS reconnected");
+        YLog(kHVGSMessageTag, this, kYLogLevelDebug, "GS reconnected");
         stopWaiting();
         send();
         break;
     case kHVGSConnectionStateUpgradeRequired:
-        YLog(kTag, this, kYLogLevelDebug, "GS upgrade required");
+        YLog(kHVGSMessageTag, this, kYLogLevelDebug, "GS upgrade required");
         stopWaiting();
         failedHandlers.call(this, kHVGSStatusUpgradeRequired);
         break;
     case kHVGSConnectionStateServerError:
-        YLog(kTag, this, kYLogLevelDebug, "GS server error");
+        YLog(kHVGSMessageTag, this, kYLogLevelDebug, "GS server error");
         stopWaiting();
         failedHandlers.call(this, kHVGSStatusServerError);
         break;

@@ -11,7 +11,7 @@
 const YClassName YOpenSSLBIO::kClassName = "YOpenSSLBIO";
 
 namespace {
-const char* const kTag = "YOpenSSLBIO";
+const char* const kYOpenSSLBIOTag = "YOpenSSLBIO";
 }
 
 YOpenSSLBIO::YOpenSSLBIO(YInputStream* input, YOutputStream* output) : input_(input), output_(output)
@@ -145,7 +145,7 @@ int YOpenSSLBIO::write(BIO* bio, const char* bytes, int length)
         result =
             asyncWriter_->writeAsync(writeRunLoop_, bytes, static_cast<uint64_t>(length), writeCompletion_);
     } else {
-        YLog(kTag, this, kYLogLevelDebug, "write react on read");
+        YLog(kYOpenSSLBIOTag, this, kYLogLevelDebug, "write react on read");
         result = output_->write(bytes, static_cast<uint64_t>(length));
     }
     if (result == 0) return length;

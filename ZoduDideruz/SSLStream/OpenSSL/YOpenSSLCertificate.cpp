@@ -16,7 +16,7 @@ const YClassName YOpenSSLCertificate::kClassName = "YOpenSSLCertificate";
 
 namespace {
 
-const char* const kTag = "YOpenSSLCertificate";
+const char* const kYOpenSSLCertificateTag = "YOpenSSLCertificate";
 
 YSmartPtr<YString> printedName(X509_NAME* name)
 {
@@ -103,14 +103,14 @@ YSmartPtr<YData> YOpenSSLCertificate::publicKey() const
 {
     EVP_PKEY* key = certificate_ ? X509_get_pubkey(certificate_) : nullptr;
     if (!key) {
-        YLog(kTag, this, kYLogLevelDebug, "X509_get_pubkey() failed\n");
+        YLog(kYOpenSSLCertificateTag, this, kYLogLevelDebug, "X509_get_pubkey() failed\n");
         return nullptr;
     }
     unsigned char* der = nullptr;
     int length = i2d_PublicKey(key, &der);
     EVP_PKEY_free(key);
     if (length <= 0) {
-        YLog(kTag, this, kYLogLevelDebug, "crypto_cert_get_public_key: i2d_PublicKey() failed\n");
+        YLog(kYOpenSSLCertificateTag, this, kYLogLevelDebug, "crypto_cert_get_public_key: i2d_PublicKey() failed\n");
         ERR_clear_error();
         return nullptr;
     }

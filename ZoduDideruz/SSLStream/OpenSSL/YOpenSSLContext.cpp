@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kTag = "YOpenSSLContext";
+const char* const kYOpenSSLContextTag = "YOpenSSLContext";
 
 // clang-format off
 // DST Root CA X3 (Digital Signature Trust Co.), valid to 30 September 2021.
@@ -82,12 +82,12 @@ void applyCipherList(SSL_CTX* context, uint64_t flags, uint64_t* options)
 {
     if (flags & kYSSLFlagAllCiphers) {
         if (!SSL_CTX_set_cipher_list(context, "ALL"))
-            YLog(kTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
+            YLog(kYOpenSSLContextTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
     } else if (flags & kYSSLFlagAnonymous) {
         // The elliptic-curve anonymous suites too: GnuTLS servers (Xvnc's anonymous VeNCrypt
         // sub-types) offer no other.
         if (!SSL_CTX_set_cipher_list(context, "@SECLEVEL=0:ADH:AECDH"))
-            YLog(kTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
+            YLog(kYOpenSSLContextTag, nullptr, kYLogLevelDebug, "failed to set cipher suite");
         *options |= SSL_OP_NO_TLSv1_3;
     }
 }
@@ -143,7 +143,7 @@ YResult YOpenSSLContext::makeClientContext(uint64_t flags, SSL_CTX** contextOut)
         X509* root = memory ? PEM_read_bio_X509(memory, nullptr, nullptr, nullptr) : nullptr;
         BIO_free(memory);
         if (!root) {
-            YLog(kTag, nullptr, kYLogLevelDebug, "unable to parse certificate in memory\n");
+            YLog(kYOpenSSLContextTag, nullptr, kYLogLevelDebug, "unable to parse certificate in memory\n");
             SSL_CTX_free(context);
             return kYSSLErrorNegotiation;
         }
@@ -162,7 +162,7 @@ YResult YOpenSSLContext::createServerContext(const YData* certificatePEM, const 
     if (!context) return -1;
     SSL_CTX_set_options(context, SSL_OP_NO_SSLv3 | SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_COMPRESSION);
     if (useCertificateChain(certificatePEM, context) != 0)
-        YLog(kTag, nullptr, kYLogLevelDebug, "certificate chain did not load");
+        YLog(kYOpenSSLContextTag, nullptr, kYLogLevelDebug, "certificate chain did not load");
     BIO* memory = memoryOf(privateKeyPEM);
     EVP_PKEY* key =
         memory ? PEM_read_bio_PrivateKey(memory, nullptr, nullptr, const_cast<char*>("")) : nullptr;

@@ -9,7 +9,7 @@
 const YClassName YOpenSSLInputStream::kClassName = "YOpenSSLInputStream";
 
 namespace {
-const char* const kTag = "YSSL";
+const char* const kYOpenSSLInputStreamTag = "YSSL";
 }
 
 YOpenSSLInputStream::YOpenSSLInputStream(YSSL* core, YInputStream* input, YOutputStream* output)
@@ -37,7 +37,7 @@ YResult YOpenSSLInputStream::waitForBytes(double seconds)
         lock.unlock();
         return input_->waitForBytes(seconds);
     }
-    if (last == kYSSLEngineWantWrite) YLog(kTag, this, kYLogLevelDebug, "wait wri");
+    if (last == kYSSLEngineWantWrite) YLog(kYOpenSSLInputStreamTag, this, kYLogLevelDebug, "wait wri");
     // Decrypted bytes may already wait in the engine: the caller reads at once.
     return 0;
 }
@@ -57,18 +57,18 @@ YResult YOpenSSLInputStream::read(void* buffer, uint64_t length, uint64_t* count
         if (count) *count = got;
         return 0;
     case kYSSLEngineWantWrite:
-        YLog(kTag, this, kYLogLevelDebug, "wait write on read!");
+        YLog(kYOpenSSLInputStreamTag, this, kYLogLevelDebug, "wait write on read!");
         return -102;
     case kYSSLEngineWantRead:
         return -102;
     case kYSSLEngineSyscall:
-        YLog(kTag, this, kYLogLevelDebug, "SSL Error: Premature close\n");
+        YLog(kYOpenSSLInputStreamTag, this, kYLogLevelDebug, "SSL Error: Premature close\n");
         return -1;
     case kYSSLEngineClosed:
         return -103;
     default:
         if (cancelled_ || isCancelled()) return -3;
-        YLog(kTag, this, kYLogLevelDebug, "SSL read problem %d", core_->lastResult());
+        YLog(kYOpenSSLInputStreamTag, this, kYLogLevelDebug, "SSL read problem %d", core_->lastResult());
         return -1;
     }
 }

@@ -12,7 +12,7 @@
 const YClassName YOpenSSLOutputStream::kClassName = "YOpenSSLOutputStream";
 
 namespace {
-const char* const kTag = "YSSL";
+const char* const kYOpenSSLOutputStreamTag = "YSSL";
 }
 
 YOpenSSLOutputStream::YOpenSSLOutputStream(YSSL* core, YInputStream* input, YOutputStream* output)
@@ -60,10 +60,10 @@ YResult YOpenSSLOutputStream::write(const void* bytes, uint64_t length)
         bytesWritten_ += length;
         return 0;
     case kYSSLEngineSyscall:
-        YLog(kTag, this, kYLogLevelDebug, "ssl write errno %d", errno);
+        YLog(kYOpenSSLOutputStreamTag, this, kYLogLevelDebug, "ssl write errno %d", errno);
         return -1;
     default:
-        YLog(kTag, this, kYLogLevelDebug, "SSL write problem %d", last);
+        YLog(kYOpenSSLOutputStreamTag, this, kYLogLevelDebug, "SSL write problem %d", last);
         return -1;
     }
 }
@@ -128,7 +128,7 @@ void YOpenSSLOutputStream::report(YRunLoop* runLoop, YResult result)
 
 void YOpenSSLOutputStream::onHandshakeDone(YResult result)
 {
-    YLog(kTag, this, kYLogLevelDebug, "didHandshake, result %d", result);
+    YLog(kYOpenSSLOutputStreamTag, this, kYLogLevelDebug, "didHandshake, result %d", result);
     YSmartPtr<YMutableData> data;
     YSmartPtr<Completion> completion;
     {

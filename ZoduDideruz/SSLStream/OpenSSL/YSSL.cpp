@@ -25,7 +25,7 @@ const YClassName YSSL::kClassName = "YSSL";
 
 namespace {
 
-const char* const kTag = "YSSL";
+const char* const kYSSLTag = "YSSL";
 // The engine takes int lengths; longer buffers go in pieces.
 const uint64_t kMaxPiece = 1u << 30;
 
@@ -124,7 +124,7 @@ void YSSL::logEngineErrors(const char* format)
     while (unsigned long error = ERR_get_error()) {
         char text[512];
         ERR_error_string_n(error, text, sizeof text);
-        YLog(kTag, this, kYLogLevelDebug, format, text);
+        YLog(kYSSLTag, this, kYLogLevelDebug, format, text);
     }
 }
 
@@ -158,7 +158,7 @@ YResult YSSL::handshakeStep()
     case kYSSLEngineWantWrite:
         return -101;
     case kYSSLEngineSyscall:
-        YLog(kTag, this, kYLogLevelDebug, "errno %d", errno);
+        YLog(kYSSLTag, this, kYLogLevelDebug, "errno %d", errno);
         ERR_clear_error();
         return kYSSLErrorNegotiation;
     default:
@@ -206,7 +206,7 @@ void YSSL::continueHandshake()
         }
         return;
     }
-    YLog(kTag, this, kYLogLevelDebug, "SSL connect error: %d, SSL_ERROR: %d", rc, lastResult_);
+    YLog(kYSSLTag, this, kYLogLevelDebug, "SSL connect error: %d, SSL_ERROR: %d", rc, lastResult_);
     logEngineErrors("ssl err [%s]");
     finishHandshake(-1);
 }
@@ -250,7 +250,7 @@ void YSSL::onUnderlyingWritten(YOutputStream*, YResult result)
         writeQueued_ = false;
         if (handshakeCompletion_) {
             if (result < 0) {
-                YLog(kTag, this, kYLogLevelDebug, "write fail");
+                YLog(kYSSLTag, this, kYLogLevelDebug, "write fail");
                 stopWaiting();
                 finishHandshake(result);
             }
@@ -376,7 +376,7 @@ YResult YSSL::checkHostName(const YSSLCertificate* certificate, const YString* h
         return kYSSLErrorAltName;
     }
     if (matchHostName(certificate->subjectCommonName(), hostName)) return 0;
-    YLog(kTag, nullptr, kYLogLevelDebug, "Common name doesn't match host name");
+    YLog(kYSSLTag, nullptr, kYLogLevelDebug, "Common name doesn't match host name");
     return kYSSLErrorCommonName;
 }
 
@@ -386,31 +386,31 @@ YResult YSSL::verifyPeer(const YString* hostName)
     YSmartPtr<YSSLCertificate> peer = peerCertificate();
     if (peer && isEmpty(hostName)) {
         // Without a host any chain to a trusted root would pass: refuse before any trust is asked.
-        YLog(kTag, this, kYLogLevelDebug, "no host name to check the certificate against");
+        YLog(kYSSLTag, this, kYLogLevelDebug, "no host name to check the certificate against");
         return kYSSLErrorCommonName;
     }
     YResult result;
     long verdict = SSL_get_verify_result(ssl_);
     if (verdict != X509_V_OK) {
         if (verdict == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT) {
-            YLog(kTag, this, kYLogLevelDebug, "Self signed cert");
+            YLog(kYSSLTag, this, kYLogLevelDebug, "Self signed cert");
             result = kYSSLErrorSelfSigned;
         } else {
-            YLog(kTag, this, kYLogLevelDebug, "Certificate doesn't verify %ld", verdict);
+            YLog(kYSSLTag, this, kYLogLevelDebug, "Certificate doesn't verify %ld", verdict);
             result = kYSSLErrorChain;
         }
     } else if (!peer) {
         if (flags_ & kYSSLFlagAnonymous) {
-            YLog(kTag, this, kYLogLevelDebug, "allowing no ssl certificate");
+            YLog(kYSSLTag, this, kYLogLevelDebug, "allowing no ssl certificate");
             return 0;
         }
-        YLog(kTag, this, kYLogLevelDebug, "no peer certificate, failing");
+        YLog(kYSSLTag, this, kYLogLevelDebug, "no peer certificate, failing");
         result = kYSSLErrorNegotiation;
     } else {
         result = checkHostName(peer, hostName);
     }
     if (result == 0) return 0;
-    YLog(kTag, this, kYLogLevelDebug, "cert for %s verify using internal trust failed", orNull(hostName));
+    YLog(kYSSLTag, this, kYLogLevelDebug, "cert for %s verify using internal trust failed", orNull(hostName));
     return systemTrustFallback(hostName, result);
 }
 
@@ -420,15 +420,15 @@ YResult YSSL::systemTrustFallback(const YString* hostName, YResult builtInResult
     if (!trust) return builtInResult;
     STACK_OF(X509)* chain = SSL_get_peer_cert_chain(ssl_);
     if (!chain || sk_X509_num(chain) == 0) {
-        YLog(kTag, this, kYLogLevelDebug, "no peer certs");
+        YLog(kYSSLTag, this, kYLogLevelDebug, "no peer certs");
         return builtInResult;
     }
     YSmartPtr<YMutableArray> certificates = YMutableArray::array();
     for (int i = 0; i < sk_X509_num(chain); ++i) {
         YSmartPtr<YOpenSSLCertificate> certificate =
             YMake<YOpenSSLCertificate>(sk_X509_value(chain, i), false);
-        YLog(kTag, this, kYLogLevelDebug, "adding to chain: %s", orNull(certificate->fingerprint()));
-        YLog(kTag, this, kYLogLevelDebug, "subject: %s, issuer: %s", orNull(certificate->subjectCommonName()),
+        YLog(kYSSLTag, this, kYLogLevelDebug, "adding to chain: %s", orNull(certificate->fingerprint()));
+        YLog(kYSSLTag, this, kYLogLevelDebug, "subject: %s, issuer: %s", orNull(certificate->subjectCommonName()),
              orNull(certificate->issuerCommonName()));
         certificates->addObject(certificate);
     }
@@ -436,7 +436,7 @@ YResult YSSL::systemTrustFallback(const YString* hostName, YResult builtInResult
     YResult result = trust->evaluate(certificates, hostName, &value);
     if (result < 0) return result;
     if (value != kYSSLTrustProceed && value != kYSSLTrustUnspecified) {
-        YLog(kTag, this, kYLogLevelDebug, "Cert for %s does not verify", orNull(hostName));
+        YLog(kYSSLTag, this, kYLogLevelDebug, "Cert for %s does not verify", orNull(hostName));
         return -1;
     }
     return 0;

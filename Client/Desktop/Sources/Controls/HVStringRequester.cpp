@@ -9,14 +9,14 @@ const YClassName HVStringRequester::kClassName = "HVStringRequester";
 
 namespace {
 
-constexpr const char* kTag = "StringRequester";
+constexpr const char* kHVStringRequesterTag = "StringRequester";
 constexpr int64_t kMaxLength = 255;
 
 } // namespace
 
 HVStringRequester::HVStringRequester()
 {
-    YLog(kTag, this, kYLogLevelDebug, "init.");
+    YLog(kHVStringRequesterTag, this, kYLogLevelDebug, "init.");
     m_labelText = YString::string();
     m_defaultText = YString::string();
     m_okButtonTitle = YLocalizedString("OK", "");
@@ -130,13 +130,13 @@ void HVStringRequester::updateOkButton() { m_okButton->setEnabled(isValueCorrect
 
 void HVStringRequester::okAction()
 {
-    YLogAction(kTag, this, "ok.");
+    YLogAction(kHVStringRequesterTag, this, "ok.");
     endSheet(1);
 }
 
 void HVStringRequester::cancelAction()
 {
-    YLogAction(kTag, this, "cancel.");
+    YLogAction(kHVStringRequesterTag, this, "cancel.");
     endSheet(0);
 }
 

@@ -8,12 +8,13 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YThread.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
 namespace {
 
-const char* const kTag = "AppSettings";
+const char* const kHVAppSettingsControllerTag = "AppSettings";
 
 enum class Kind { Bool, Int, Double };
 
@@ -70,12 +71,10 @@ const Default kCloudDefaults[] = {
     {"proxyType", Kind::Int, 1},
 };
 
-YSmartPtr<YString> text(const char* value) { return YString::stringWithUTF8String(value); }
-
 template <size_t N> void writeMissing(YAppSettings* settings, const Default (&rows)[N])
 {
     for (const Default& row : rows) {
-        YSmartPtr<YString> key = text(row.key);
+        YSmartPtr<YString> key = YStr(row.key);
         if (settings->hasKey(key)) continue;
         switch (row.kind) {
         case Kind::Bool: YAppSettings::setBoolForKey(settings, row.value != 0, key); break;
@@ -88,10 +87,10 @@ template <size_t N> void writeMissing(YAppSettings* settings, const Default (&ro
 // Stores the fallback unless the stored value is a string equal to one of the two choices.
 void keepChoice(YAppSettings* settings, const char* key, const char* first, const char* second)
 {
-    YSmartPtr<YString> name = text(key);
+    YSmartPtr<YString> name = YStr(key);
     YSmartPtr<YString> stored = YAppSettings::stringForKey(settings, name);
-    if (stored && (stored->isEqualToString(text(first)) || stored->isEqualToString(text(second)))) return;
-    settings->setObjectForKey(text(first), name);
+    if (stored && (stored->isEqualToString(YStr(first)) || stored->isEqualToString(YStr(second)))) return;
+    settings->setObjectForKey(YStr(first), name);
 }
 
 } // namespace
@@ -123,13 +122,13 @@ void HVAppSettingsController::registerDefaults(YAppSettings* given)
     keepChoice(settings, "syncMethod", "sync.folder", "sync.hvcloud");
     writeMissing(settings, kUploadDefaults);
     // The legacy iCloud switch becomes a method no build accepts, so the next start falls back.
-    YSmartPtr<YString> legacy = text("mac.cloudSyncServers");
+    YSmartPtr<YString> legacy = YStr("mac.cloudSyncServers");
     if (settings->hasKey(legacy)) {
-        settings->setObjectForKey(text("sync.icloud"), text("syncMethod"));
+        settings->setObjectForKey(YStr("sync.icloud"), YStr("syncMethod"));
         settings->removeObjectForKey(legacy);
     }
     writeMissing(settings, kCloudDefaults);
-    YSmartPtr<YString> devel = text("adv.useDevelGS");
+    YSmartPtr<YString> devel = YStr("adv.useDevelGS");
     if (settings->hasKey(devel)) settings->removeObjectForKey(devel);
     keepChoice(settings, "appcastChannel", "standard", "testing");
     settings->synchronize();
@@ -138,12 +137,12 @@ void HVAppSettingsController::registerDefaults(YAppSettings* given)
 HVAppSettingsController::HVAppSettingsController(YAppSettings* settings, YClassFactory* factory)
     : settings_(settings), factory_(factory)
 {
-    YLog(kTag, this, kYLogLevelDebug, "constructor.");
+    YLog(kHVAppSettingsControllerTag, this, kYLogLevelDebug, "constructor.");
     YSmartPtr<YNotificationCenter> center = YNotificationCenter::defaultCenter();
     center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsController::settingsChanged),
                         HVAppSettingsChangedName(), nullptr);
     center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsController::settingsChangedExternally),
-                        text("kYAppSettingsDidChangeExternallyNotification"), nullptr);
+                        YStr("kYAppSettingsDidChangeExternallyNotification"), nullptr);
     if (!factory_) return;
     settingsWindow_ = YCast<HVAppSettingsWindowController>(
         factory_->createInstance(true, HVAppSettingsWindowController::kClassName));
@@ -222,13 +221,13 @@ void HVAppSettingsController::cancel() { YNotificationCenter::defaultCenter()->r
 
 void HVAppSettingsController::settingsChanged(YNotification*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "notification: app settings changed.");
+    YLog(kHVAppSettingsControllerTag, this, kYLogLevelDebug, "notification: app settings changed.");
     if (YSmartPtr<HVSettingsShell> shell = HVSettingsShell::shared(factory_)) shell->updateAppSettings();
 }
 
 void HVAppSettingsController::settingsChangedExternally(YNotification*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "notification: app settings changed externally, resend internal notification.");
+    YLog(kHVAppSettingsControllerTag, this, kYLogLevelDebug, "notification: app settings changed externally, resend internal notification.");
     // The observers are windows: they run on the main thread whichever thread the store used.
     if (YThread::isMainThread())
         HVPostAppSettingsChanged();

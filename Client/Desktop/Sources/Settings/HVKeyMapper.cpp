@@ -6,16 +6,15 @@
 #include "RizuDuvadudova/YConsole.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
 #include <cstring>
 
 namespace {
 
-const char* const kTag = "KeyMapper";
+const char* const kHVKeyMapperTag = "KeyMapper";
 const char* const kFields[] = {"fromModifiers", "fromXKeysym", "toModifiers", "toXKeysym", "isEnabled"};
-
-YSmartPtr<YString> text(const char* value) { return YString::stringWithUTF8String(value); }
 
 struct Standard {
     const char* name;
@@ -64,18 +63,18 @@ template <size_t N> YSmartPtr<YMutableDictionary> modifiersOf(const char* const 
 {
     YSmartPtr<YMutableDictionary> modifiers = YMutableDictionary::dictionary();
     for (const auto& row : rows)
-        modifiers->setObjectForKey(text(row[1]), text(row[0]));
+        modifiers->setObjectForKey(YStr(row[1]), YStr(row[0]));
     return modifiers;
 }
 
 YSmartPtr<YMutableDictionary> profileOf(YMutableArray* shortcuts, YMutableDictionary* modifiers, int32_t mode)
 {
     YSmartPtr<YMutableDictionary> params = YMutableDictionary::dictionary();
-    params->setObjectForKey(YNumber::numberWithInt(mode), text("mode"));
+    params->setObjectForKey(YNumber::numberWithInt(mode), YStr("mode"));
     YSmartPtr<YMutableDictionary> profile = YMutableDictionary::dictionary();
-    profile->setObjectForKey(shortcuts, text("shortcuts"));
-    profile->setObjectForKey(modifiers, text("modifiers"));
-    profile->setObjectForKey(params, text("params"));
+    profile->setObjectForKey(shortcuts, YStr("shortcuts"));
+    profile->setObjectForKey(modifiers, YStr("modifiers"));
+    profile->setObjectForKey(params, YStr("params"));
     return profile;
 }
 
@@ -87,7 +86,7 @@ YSmartPtr<HVShortcutMapping> mappingFromStored(const YObject* element)
     if (!entry) return nullptr;
     uint32_t values[5] = {};
     for (int i = 0; i < 5; ++i) {
-        YSmartPtr<YNumber> number = entry->objectForKeyAs<YNumber>(text(kFields[i]));
+        YSmartPtr<YNumber> number = entry->objectForKeyAs<YNumber>(YStr(kFields[i]));
         if (!number) return nullptr;
         values[i] = number->unsignedIntValue();
         if (i == 4) values[i] = number->longValue() != 0;
@@ -98,9 +97,9 @@ YSmartPtr<HVShortcutMapping> mappingFromStored(const YObject* element)
 
 YSmartPtr<YMutableDictionary> storedPart(const YDictionary* profile, const char* part, const YString* name)
 {
-    YSmartPtr<YObject> value = profile->objectForKey(text(part));
+    YSmartPtr<YObject> value = profile->objectForKey(YStr(part));
     if (value && !YCastPtr<YDictionary>(value))
-        YLog(kTag, nullptr, kYLogLevelWarn, "profile [%s]: %s is not a dictionary, ignored.", name->UTF8String(),
+        YLog(kHVKeyMapperTag, nullptr, kYLogLevelWarn, "profile [%s]: %s is not a dictionary, ignored.", name->UTF8String(),
              part);
     return YMutableDictionary::dictionaryWithDictionary(YCastPtr<YDictionary>(value));
 }
@@ -111,7 +110,7 @@ YSmartPtr<YDictionary> storedMapping(const HVShortcutMapping* mapping)
                                mapping->toXKeysym, mapping->isEnabled ? 1 : 0};
     YSmartPtr<YMutableDictionary> entry = YMutableDictionary::dictionary();
     for (int i = 0; i < 5; ++i)
-        entry->setObjectForKey(YNumber::numberWithInt(values[i]), text(kFields[i]));
+        entry->setObjectForKey(YNumber::numberWithInt(values[i]), YStr(kFields[i]));
     return entry;
 }
 
@@ -144,16 +143,16 @@ void* HVKeyMapper::cast(YClassName name) const
 
 void HVKeyMapper::loadProfiles()
 {
-    YSmartPtr<YObject> stored = settings_ ? settings_->objectForKey(text("keyMappings")) : nullptr;
+    YSmartPtr<YObject> stored = settings_ ? settings_->objectForKey(YStr("keyMappings")) : nullptr;
     if (const YDictionary* dictionary = YCastPtr<YDictionary>(stored))
         loadStoredProfiles(dictionary);
     else if (stored)
-        YLog(kTag, this, kYLogLevelWarn, "stored profiles are not a dictionary, using the defaults.");
+        YLog(kHVKeyMapperTag, this, kYLogLevelWarn, "stored profiles are not a dictionary, using the defaults.");
     bool added = false;
     for (const Standard& standard : kStandard) {
-        YSmartPtr<YString> name = text(standard.name);
+        YSmartPtr<YString> name = YStr(standard.name);
         if (profiles_->objectForKey(name)) continue;
-        YLog(kTag, this, kYLogLevelDebug, "%s", standard.loadLine);
+        YLog(kHVKeyMapperTag, this, kYLogLevelDebug, "%s", standard.loadLine);
         profiles_->setObjectForKey(defaultProfile(name), name);
         added = true;
     }
@@ -162,33 +161,33 @@ void HVKeyMapper::loadProfiles()
 
 void HVKeyMapper::loadStoredProfiles(const YDictionary* stored)
 {
-    YLog(kTag, this, kYLogLevelDebug, "loading profiles.");
+    YLog(kHVKeyMapperTag, this, kYLogLevelDebug, "loading profiles.");
     YSmartPtr<YMutableArray> names = stored->allKeys();
     for (uint64_t i = 0; i < names->count(); ++i) {
         const YString* name = YCastPtr<YString>(names->objectAtIndex(i));
         const YDictionary* profile = YCastPtr<YDictionary>(stored->objectForKey(names->objectAtIndex(i)));
         if (!name || !profile) {
-            YLog(kTag, this, kYLogLevelWarn, "profile entry %llu is not a named dictionary, ignored.",
+            YLog(kHVKeyMapperTag, this, kYLogLevelWarn, "profile entry %llu is not a named dictionary, ignored.",
                  static_cast<unsigned long long>(i));
             continue;
         }
         YSmartPtr<YMutableArray> shortcuts = YMutableArray::array();
-        YSmartPtr<YObject> storedShortcuts = profile->objectForKey(text("shortcuts"));
+        YSmartPtr<YObject> storedShortcuts = profile->objectForKey(YStr("shortcuts"));
         if (const YArray* list = YCastPtr<YArray>(storedShortcuts)) {
             for (uint64_t j = 0; j < list->count(); ++j) {
                 if (YSmartPtr<HVShortcutMapping> mapping = mappingFromStored(list->objectAtIndex(j)))
                     shortcuts->addObject(mapping);
                 else
-                    YLog(kTag, this, kYLogLevelWarn, "profile [%s]: shortcut %llu is incomplete, dropped.",
+                    YLog(kHVKeyMapperTag, this, kYLogLevelWarn, "profile [%s]: shortcut %llu is incomplete, dropped.",
                          name->UTF8String(), static_cast<unsigned long long>(j));
             }
         } else if (storedShortcuts) {
-            YLog(kTag, this, kYLogLevelWarn, "profile [%s]: shortcuts are not an array, ignored.", name->UTF8String());
+            YLog(kHVKeyMapperTag, this, kYLogLevelWarn, "profile [%s]: shortcuts are not an array, ignored.", name->UTF8String());
         }
         YSmartPtr<YMutableDictionary> loaded = YMutableDictionary::dictionary();
-        loaded->setObjectForKey(shortcuts, text("shortcuts"));
-        loaded->setObjectForKey(storedPart(profile, "modifiers", name), text("modifiers"));
-        loaded->setObjectForKey(storedPart(profile, "params", name), text("params"));
+        loaded->setObjectForKey(shortcuts, YStr("shortcuts"));
+        loaded->setObjectForKey(storedPart(profile, "modifiers", name), YStr("modifiers"));
+        loaded->setObjectForKey(storedPart(profile, "params", name), YStr("params"));
         profiles_->setObjectForKey(loaded, const_cast<YString*>(name));
     }
 }
@@ -201,7 +200,7 @@ YSmartPtr<YMutableDictionary> HVKeyMapper::profile(const YString* name) const
 YSmartPtr<YMutableArray> HVKeyMapper::shortcuts(const YString* name)
 {
     YSmartPtr<YMutableDictionary> found = profile(name);
-    YSmartPtr<YMutableArray> live = found ? YCast<YMutableArray>(found->objectForKey(text("shortcuts"))) : nullptr;
+    YSmartPtr<YMutableArray> live = found ? YCast<YMutableArray>(found->objectForKey(YStr("shortcuts"))) : nullptr;
     return live ? live : YMutableArray::array();
 }
 
@@ -209,7 +208,7 @@ YSmartPtr<YMutableDictionary> HVKeyMapper::modifiers(const YString* name)
 {
     YSmartPtr<YMutableDictionary> found = profile(name);
     YSmartPtr<YMutableDictionary> live =
-        found ? YCast<YMutableDictionary>(found->objectForKey(text("modifiers"))) : nullptr;
+        found ? YCast<YMutableDictionary>(found->objectForKey(YStr("modifiers"))) : nullptr;
     return live ? live : YMutableDictionary::dictionary();
 }
 
@@ -217,9 +216,9 @@ YSmartPtr<YMutableDictionary> HVKeyMapper::params(const YString* name)
 {
     YSmartPtr<YMutableDictionary> found = profile(name);
     YSmartPtr<YMutableDictionary> live =
-        found ? YCast<YMutableDictionary>(found->objectForKey(text("params"))) : nullptr;
+        found ? YCast<YMutableDictionary>(found->objectForKey(YStr("params"))) : nullptr;
     if (!live) return YMutableDictionary::dictionary();
-    YSmartPtr<YString> key = text("mode");
+    YSmartPtr<YString> key = YStr("mode");
     if (!live->objectForKey(key) && standardProfile(name))
         live->setObjectForKey(defaultParams(name)->objectForKey(key), key);
     return live;
@@ -227,7 +226,7 @@ YSmartPtr<YMutableDictionary> HVKeyMapper::params(const YString* name)
 
 int32_t HVKeyMapper::mode(const YString* name)
 {
-    YSmartPtr<YNumber> value = params(name)->objectForKeyAs<YNumber>(text("mode"));
+    YSmartPtr<YNumber> value = params(name)->objectForKeyAs<YNumber>(YStr("mode"));
     return value ? value->intValue() : 0;
 }
 
@@ -235,7 +234,7 @@ void HVKeyMapper::setPart(const YString* name, const char* part, YObject* value,
 {
     YSmartPtr<YMutableDictionary> found = profile(name);
     if (!found || !value) return;
-    found->setObjectForKey(value, text(part));
+    found->setObjectForKey(value, YStr(part));
     if (save) saveProfiles();
 }
 
@@ -258,7 +257,7 @@ void HVKeyMapper::setParams(const YString* name, YMutableDictionary* params, boo
 void HVKeyMapper::setMode(const YString* name, int32_t mode)
 {
     YSmartPtr<YMutableDictionary> live = params(name);
-    live->setObjectForKey(YNumber::numberWithInt(mode), text("mode"));
+    live->setObjectForKey(YNumber::numberWithInt(mode), YStr("mode"));
     setParams(name, live, true);
     HVPostAppSettingsChanged();
 }
@@ -266,7 +265,7 @@ void HVKeyMapper::setMode(const YString* name, int32_t mode)
 YSmartPtr<HVShortcutMapping> HVKeyMapper::findShortcutMapping(const YString* name, uint16_t modifiers,
                                                               uint16_t keysym)
 {
-    YLog(kTag, this, kYLogLevelDebug, "profile: %s.", name && name->UTF8String() ? name->UTF8String() : "NULL");
+    YLog(kHVKeyMapperTag, this, kYLogLevelDebug, "profile: %s.", name && name->UTF8String() ? name->UTF8String() : "NULL");
     YSmartPtr<YMutableArray> list = shortcuts(name);
     for (uint64_t i = 0; i < list->count(); ++i) {
         HVShortcutMapping* mapping = YCastPtr<HVShortcutMapping>(list->objectAtIndex(i));
@@ -280,7 +279,7 @@ YSmartPtr<YMutableDictionary> HVKeyMapper::defaultProfile(const YString* name)
 {
     const Standard* standard = standardProfile(name);
     if (!standard) {
-        YLog(kTag, nullptr, kYLogLevelWarn, "unsupported profile [%s].",
+        YLog(kHVKeyMapperTag, nullptr, kYLogLevelWarn, "unsupported profile [%s].",
              name && name->UTF8String() ? name->UTF8String() : "(null)");
         return YMutableDictionary::dictionary();
     }
@@ -294,23 +293,23 @@ YSmartPtr<YMutableDictionary> HVKeyMapper::defaultProfile(const YString* name)
 
 YSmartPtr<YArray> HVKeyMapper::defaultShortcuts(const YString* name)
 {
-    return YArray::arrayWithArray(defaultProfile(name)->objectForKeyAs<YArray>(text("shortcuts")));
+    return YArray::arrayWithArray(defaultProfile(name)->objectForKeyAs<YArray>(YStr("shortcuts")));
 }
 
 YSmartPtr<YDictionary> HVKeyMapper::defaultModifiers(const YString* name)
 {
-    return YDictionary::dictionaryWithDictionary(defaultProfile(name)->objectForKeyAs<YDictionary>(text("modifiers")));
+    return YDictionary::dictionaryWithDictionary(defaultProfile(name)->objectForKeyAs<YDictionary>(YStr("modifiers")));
 }
 
 YSmartPtr<YDictionary> HVKeyMapper::defaultParams(const YString* name)
 {
-    return YDictionary::dictionaryWithDictionary(defaultProfile(name)->objectForKeyAs<YDictionary>(text("params")));
+    return YDictionary::dictionaryWithDictionary(defaultProfile(name)->objectForKeyAs<YDictionary>(YStr("params")));
 }
 
 void HVKeyMapper::resetProfile(const YString* name)
 {
     if (const Standard* standard = standardProfile(name)) {
-        YLog(kTag, this, kYLogLevelDebug, "%s", standard->loadLine);
+        YLog(kHVKeyMapperTag, this, kYLogLevelDebug, "%s", standard->loadLine);
         profiles_->setObjectForKey(defaultProfile(name), const_cast<YString*>(name));
     }
     saveProfiles();
@@ -318,7 +317,7 @@ void HVKeyMapper::resetProfile(const YString* name)
 
 void HVKeyMapper::saveProfiles()
 {
-    YLog(kTag, this, kYLogLevelDebug, "saving profiles.");
+    YLog(kHVKeyMapperTag, this, kYLogLevelDebug, "saving profiles.");
     YSmartPtr<YMutableDictionary> all = YMutableDictionary::dictionary();
     YSmartPtr<YMutableArray> names = profiles_->allKeys();
     for (uint64_t i = 0; i < names->count(); ++i) {
@@ -326,21 +325,21 @@ void HVKeyMapper::saveProfiles()
         const YDictionary* profile = YCastPtr<YDictionary>(profiles_->objectForKey(name));
         if (!profile) continue;
         YSmartPtr<YMutableArray> stored = YMutableArray::array();
-        if (const YArray* list = profile->objectForKeyAs<YArray>(text("shortcuts")).get()) {
+        if (const YArray* list = profile->objectForKeyAs<YArray>(YStr("shortcuts")).get()) {
             for (uint64_t j = 0; j < list->count(); ++j)
                 if (const HVShortcutMapping* mapping = YCastPtr<HVShortcutMapping>(list->objectAtIndex(j)))
                     stored->addObject(storedMapping(mapping));
         }
         YSmartPtr<YMutableDictionary> entry = YMutableDictionary::dictionary();
-        entry->setObjectForKey(stored, text("shortcuts"));
-        entry->setObjectForKey(YMutableDictionary::dictionaryWithDictionary(profile->objectForKeyAs<YDictionary>(text("modifiers"))),
-                               text("modifiers"));
-        entry->setObjectForKey(YMutableDictionary::dictionaryWithDictionary(profile->objectForKeyAs<YDictionary>(text("params"))),
-                               text("params"));
+        entry->setObjectForKey(stored, YStr("shortcuts"));
+        entry->setObjectForKey(YMutableDictionary::dictionaryWithDictionary(profile->objectForKeyAs<YDictionary>(YStr("modifiers"))),
+                               YStr("modifiers"));
+        entry->setObjectForKey(YMutableDictionary::dictionaryWithDictionary(profile->objectForKeyAs<YDictionary>(YStr("params"))),
+                               YStr("params"));
         all->setObjectForKey(entry, name);
     }
     if (settings_) {
-        settings_->setObjectForKey(all, text("keyMappings"));
+        settings_->setObjectForKey(all, YStr("keyMappings"));
         settings_->synchronize();
     }
     HVPostAppSettingsChanged();

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kTag = "MasterPassword";
+const char* const kHVMasterPasswordControllerTag = "MasterPassword";
 const char* const kScheme = "pbkdf2-sha256";
 // A stored count above this is damage (or an attempt to hang the start-up), not a setting.
 const int64_t kMaximumIterations = 10000000;
@@ -101,7 +101,7 @@ YSmartPtr<HVMasterPasswordController> HVMasterPasswordController::sharedControll
 HVMasterPasswordController::HVMasterPasswordController(YAppSettings* settings, YClassFactory* factory)
     : settings_(settings), factory_(factory)
 {
-    YLog(kTag, this, kYLogLevelDebug, "constructor.");
+    YLog(kHVMasterPasswordControllerTag, this, kYLogLevelDebug, "constructor.");
     if (factory_)
         requester_ = YCast<HVMasterPasswordRequesterController>(
             factory_->createInstance(true, HVMasterPasswordRequesterController::kClassName));
@@ -153,7 +153,7 @@ bool HVMasterPasswordController::checkPassword(const YString* password)
     StoredCheck check;
     const char* storedText = stored->UTF8String();
     if (!storedText || !parseCheck(storedText, check)) {
-        YLog(kTag, this, kYLogLevelWarn, "stored check value is damaged; no password matches it.");
+        YLog(kHVMasterPasswordControllerTag, this, kYLogLevelWarn, "stored check value is damaged; no password matches it.");
         return false;
     }
     YSmartPtr<YMutableData> key = derive(password, check.salt.data(), check.salt.size(), check.iterations);
@@ -169,12 +169,12 @@ bool HVMasterPasswordController::setPassword(const YString* password)
     if (password && password->length() > 0) {
         uint8_t salt[kSaltLength];
         if (YRandom::fillRandomBytes(salt, sizeof salt) != kYResultOK) {
-            YLog(kTag, this, kYLogLevelWarn, "no random salt; the master password stays as it was.");
+            YLog(kHVMasterPasswordControllerTag, this, kYLogLevelWarn, "no random salt; the master password stays as it was.");
             return false;
         }
         YSmartPtr<YString> value = checkValue(password, salt, sizeof salt, kIterations);
         if (!value) {
-            YLog(kTag, this, kYLogLevelWarn, "key derivation failed; the master password stays as it was.");
+            YLog(kHVMasterPasswordControllerTag, this, kYLogLevelWarn, "key derivation failed; the master password stays as it was.");
             return false;
         }
         settings_->setObjectForKey(value, keyName());
@@ -182,7 +182,7 @@ bool HVMasterPasswordController::setPassword(const YString* password)
         settings_->removeObjectForKey(keyName());
     }
     if (settings_->synchronize() != kYResultOK) {
-        YLog(kTag, this, kYLogLevelWarn, "the settings file could not be written.");
+        YLog(kHVMasterPasswordControllerTag, this, kYLogLevelWarn, "the settings file could not be written.");
         return false;
     }
     return true;
@@ -190,10 +190,10 @@ bool HVMasterPasswordController::setPassword(const YString* password)
 
 bool HVMasterPasswordController::resetCredentialsAndPassword()
 {
-    YLog(kTag, this, kYLogLevelDebug, "resetting credentials and master password.");
+    YLog(kHVMasterPasswordControllerTag, this, kYLogLevelDebug, "resetting credentials and master password.");
     YSmartPtr<HVSettingsShell> shell = HVSettingsShell::shared(factory_);
     if (!shell) {
-        YLog(kTag, this, kYLogLevelWarn, "no server list to wipe; the master password stays.");
+        YLog(kHVMasterPasswordControllerTag, this, kYLogLevelWarn, "no server list to wipe; the master password stays.");
         return false;
     }
     shell->forgetAllCredentials();

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kTag = "DragPasteboard";
+const char* const kHVDragPasteboardTag = "DragPasteboard";
 
 bool listed(const YArray* types, const YString* type)
 {
@@ -97,7 +97,7 @@ void HVDragPasteboard::takeDrop(const std::vector<Flavor>& offered)
     for (const Flavor& flavor : offered) {
         if (!flavor.type || !flavor.data || listed(kept.get(), flavor.type.get())) continue;
         if (HVDragPayloads::isInvalidPayload(flavor.type.get(), flavor.data.get())) {
-            YLog(kTag, this, kYLogLevelWarn, "refused drop of %s: no valid payload.", flavor.type->UTF8String());
+            YLog(kHVDragPasteboardTag, this, kYLogLevelWarn, "refused drop of %s: no valid payload.", flavor.type->UTF8String());
             continue;
         }
         if (!HVPasteboardHelper::admitFlavorData(&total, flavor.data->length(), this)) continue;

@@ -4,10 +4,9 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 namespace {
-
-YSmartPtr<YString> text(const char* utf8) { return YString::stringWithUTF8String(utf8); }
 
 YSmartPtr<YDictionary> dictionaryIn(const YData* data)
 {
@@ -21,9 +20,9 @@ YSmartPtr<YDictionary> dictionaryIn(const YData* data)
 YSmartPtr<YData> HVDragPayloads::archiveServers(const YString* categoryUID, const YArray* servers)
 {
     YSmartPtr<YMutableDictionary> payload = YMutableDictionary::dictionary();
-    if (categoryUID) payload->setObjectForKey(const_cast<YString*>(categoryUID), text(kCategoryUIDKey).get());
+    if (categoryUID) payload->setObjectForKey(const_cast<YString*>(categoryUID), YStr(kCategoryUIDKey).get());
     YSmartPtr<YArray> records = servers ? YArray::arrayWithArray(servers) : YArray::array();
-    payload->setObjectForKey(records.get(), text(kServersKey).get());
+    payload->setObjectForKey(records.get(), YStr(kServersKey).get());
     return YPropertyListWriter::binaryDataWithObject(payload.get());
 }
 
@@ -31,8 +30,8 @@ YSmartPtr<YDictionary> HVDragPayloads::unarchiveServers(const YData* data)
 {
     YSmartPtr<YDictionary> payload = dictionaryIn(data);
     if (!payload) return nullptr;
-    YSmartPtr<YString> categoryKey = text(kCategoryUIDKey);
-    YSmartPtr<YString> serversKey = text(kServersKey);
+    YSmartPtr<YString> categoryKey = YStr(kCategoryUIDKey);
+    YSmartPtr<YString> serversKey = YStr(kServersKey);
     YSmartPtr<YObject> category = payload->objectForKey(categoryKey.get());
     if (category && !YCast<YString>(category.get())) return nullptr;
     YSmartPtr<YObject> listed = payload->objectForKey(serversKey.get());
@@ -56,7 +55,7 @@ YSmartPtr<YDictionary> HVDragPayloads::unarchiveScanner(const YData* data) { ret
 bool HVDragPayloads::isInvalidPayload(const YString* type, const YData* data)
 {
     if (!type) return false;
-    if (type->isEqual(text(kServersType).get())) return !unarchiveServers(data);
-    if (type->isEqual(text(kScannersType).get())) return !unarchiveScanner(data);
+    if (type->isEqual(YStr(kServersType).get())) return !unarchiveServers(data);
+    if (type->isEqual(YStr(kScannersType).get())) return !unarchiveScanner(data);
     return false;
 }

@@ -7,20 +7,20 @@ const YClassName HVCocoaInitDialogController::kClassName = "HVCocoaInitDialogCon
 
 namespace {
 
-const char* const kTag = "InitDlgCtrlCocoa";
+const char* const kHVCocoaInitDialogControllerTag = "InitDlgCtrlCocoa";
 
 } // namespace
 
 HVCocoaInitDialogController::HVCocoaInitDialogController(HVInitDialogController* owner, RFBServerSettings* settings)
     : owner_(owner), window_(HVInitDialogWindowController::create())
 {
-    YLog(kTag, nullptr, kYLogLevelDebug, "constructor {%p}.", static_cast<void*>(this));
+    YLog(kHVCocoaInitDialogControllerTag, nullptr, kYLogLevelDebug, "constructor {%p}.", static_cast<void*>(this));
     if (window_) window_->initWithController(this, settings);
 }
 
 HVCocoaInitDialogController::~HVCocoaInitDialogController()
 {
-    YLog(kTag, nullptr, kYLogLevelDebug, "destructor {%p}.", static_cast<void*>(this));
+    YLog(kHVCocoaInitDialogControllerTag, nullptr, kYLogLevelDebug, "destructor {%p}.", static_cast<void*>(this));
 }
 
 void* HVCocoaInitDialogController::cast(YClassName name) const

@@ -11,30 +11,26 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YMutableString.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 const YClassName HVInitDialogController::kClassName = "HVInitDialogController";
 
 namespace {
 
-const char* const kTag = "InitDlgCtrl";
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
+const char* const kHVInitDialogControllerTag = "InitDlgCtrl";
 
 // A missing or non-string value reads as null, a missing or non-number flag as false.
 YSmartPtr<YString> text(const YDictionary* answer, const char* key)
 {
-    return answer->stringForKey(str(key).get());
+    return answer->stringForKey(YStr(key).get());
 }
 bool flag(const YDictionary* answer, const char* key)
 {
-    return answer->boolForKey(str(key).get());
+    return answer->boolForKey(YStr(key).get());
 }
 int32_t integer(const YDictionary* answer, const char* key)
 {
-    return answer->intForKey(str(key).get());
+    return answer->intForKey(YStr(key).get());
 }
 
 YSmartPtr<YString> sessionName(const YDictionary* session)
@@ -46,16 +42,16 @@ YSmartPtr<YString> sessionName(const YDictionary* session)
     YSmartPtr<YMutableString> name = YMutableString::string();
     if (withLongName) {
         name->appendString(longName.get());
-        name->appendString(str(" (").get());
+        name->appendString(YStr(" (").get());
     }
     if (user) {
         if (domain) {
             name->appendString(domain.get());
-            name->appendString(str("\\").get());
+            name->appendString(YStr("\\").get());
         }
         name->appendString(user.get());
     }
-    if (withLongName) name->appendString(str(")").get());
+    if (withLongName) name->appendString(YStr(")").get());
     return name;
 }
 
@@ -64,13 +60,13 @@ YSmartPtr<YString> sessionName(const YDictionary* session)
 HVInitDialogController::HVInitDialogController(RFBServerSettings* settings, MHVInitDialogDelegate* delegate)
     : settings_(settings), delegate_(delegate)
 {
-    YLog(kTag, this, kYLogLevelDebug, "constructor, settings {%p}.", static_cast<void*>(settings));
+    YLog(kHVInitDialogControllerTag, this, kYLogLevelDebug, "constructor, settings {%p}.", static_cast<void*>(settings));
     bridge_ = YMake<HVCocoaInitDialogController>(this, settings);
 }
 
 HVInitDialogController::~HVInitDialogController()
 {
-    YLog(kTag, this, kYLogLevelDebug, "destructor.");
+    YLog(kHVInitDialogControllerTag, this, kYLogLevelDebug, "destructor.");
     closeWindow();
 }
 
@@ -148,8 +144,8 @@ void HVInitDialogController::requestSSHPassword()
 void HVInitDialogController::requestSessionSelect(YString* consoleUser, YString* userLoggingIn, bool wouldAsk,
                                                   bool wouldLogin)
 {
-    YSmartPtr<YString> console = consoleUser ? YSmartPtr<YString>(consoleUser) : str("N/A");
-    YSmartPtr<YString> loggingIn = userLoggingIn ? YSmartPtr<YString>(userLoggingIn) : str("N/A");
+    YSmartPtr<YString> console = consoleUser ? YSmartPtr<YString>(consoleUser) : YStr("N/A");
+    YSmartPtr<YString> loggingIn = userLoggingIn ? YSmartPtr<YString>(userLoggingIn) : YStr("N/A");
     if (HVInitDialogWindowController* w = window())
         w->requestSessionSelect(console.get(), loggingIn.get(), wouldAsk, wouldLogin);
 }
@@ -193,14 +189,14 @@ YSmartPtr<YMutableArray> HVInitDialogController::sessionDescriptions(const YArra
         const YDictionary* session = YCastPtr<YDictionary>(sessions->objectAtIndex(i));
         if (!session) continue;
         YSmartPtr<YString> sessionID = text(session, "sessionID");
-        const bool isNew = sessionID && sessionID->isEqualToString(str("__newSession__").get());
+        const bool isNew = sessionID && sessionID->isEqualToString(YStr("__newSession__").get());
         YSmartPtr<YString> name = isNew ? YLocalizedString("Create new session", "[Desktop] Init Dialog - button")
                                         : sessionName(session);
         YSmartPtr<YMutableDictionary> description = YMutableDictionary::dictionary();
-        description->setObjectForKey(name.get(), str("name").get());
-        if (sessionID) description->setObjectForKey(sessionID.get(), str("sessionID").get());
-        description->setBoolForKey(flag(session, "isConsole"), str("isConsole").get());
-        description->setBoolForKey(isNew, str("isNew").get());
+        description->setObjectForKey(name.get(), YStr("name").get());
+        if (sessionID) description->setObjectForKey(sessionID.get(), YStr("sessionID").get());
+        description->setBoolForKey(flag(session, "isConsole"), YStr("isConsole").get());
+        description->setBoolForKey(isNew, YStr("isNew").get());
         result->addObject(description.get());
     }
     return result;
@@ -210,7 +206,7 @@ void HVInitDialogController::dialogAction(YDictionary* answer)
 {
     if (!answer) return;
     const int32_t action = integer(answer, "action");
-    YLog(kTag, this, kYLogLevelInfo, "dialog action: %d.", action);
+    YLog(kHVInitDialogControllerTag, this, kYLogLevelInfo, "dialog action: %d.", action);
     if (!delegate_) return;
     YSmartPtr<HVInitDialogController> hold(this);
     switch (action) {
@@ -250,7 +246,7 @@ void HVInitDialogController::dialogAction(YDictionary* answer)
 
 void HVInitDialogController::cancel()
 {
-    YLogAction(kTag, this, "cancel.");
+    YLogAction(kHVInitDialogControllerTag, this, "cancel.");
     YSmartPtr<HVInitDialogController> hold(this);
     closeWindow();
     if (delegate_) delegate_->dialogCancel(this);
@@ -258,7 +254,7 @@ void HVInitDialogController::cancel()
 
 void HVInitDialogController::close()
 {
-    YLogAction(kTag, this, "close.");
+    YLogAction(kHVInitDialogControllerTag, this, "close.");
     YSmartPtr<HVInitDialogController> hold(this);
     closeWindow();
     if (delegate_) delegate_->dialogClose(this);

@@ -12,7 +12,7 @@ const YClassName HVViewerWithActions::kClassName = "HVViewerWithActions";
 
 namespace {
 
-const char* const kTag = "ViewerA";
+const char* const kHVViewerWithActionsTag = "ViewerA";
 constexpr YIntSize kDefaultSize{1024, 768};
 
 } // namespace
@@ -31,22 +31,22 @@ YIntSize HVViewerWithActions::initialSize(const RFBServerSettings* settings)
 {
     YSmartPtr<YDictionary> app = settings ? settings->appSpecificSettings() : nullptr;
     if (!app) {
-        YLog(kTag, nullptr, kYLogLevelDebug, "no app specific settings.");
+        YLog(kHVViewerWithActionsTag, nullptr, kYLogLevelDebug, "no app specific settings.");
         return kDefaultSize;
     }
     YSmartPtr<YDictionary> state = app->dictionaryForKey(YString::stringWithUTF8String("windowState").get());
     if (!state) {
-        YLog(kTag, nullptr, kYLogLevelWarn, "bad window state dict.");
+        YLog(kHVViewerWithActionsTag, nullptr, kYLogLevelWarn, "bad window state dict.");
         return kDefaultSize;
     }
     YSmartPtr<YNumber> width = state->numberForKey(YString::stringWithUTF8String("contentWidth").get());
     YSmartPtr<YNumber> height = state->numberForKey(YString::stringWithUTF8String("contentHeight").get());
     if (!width || !height) {
-        YLog(kTag, nullptr, kYLogLevelWarn, "bad contentWidth or contentHeight.");
+        YLog(kHVViewerWithActionsTag, nullptr, kYLogLevelWarn, "bad contentWidth or contentHeight.");
         return kDefaultSize;
     }
     float w = std::max(420.0f, width->floatValue());
     float h = std::max(300.0f, height->floatValue());
-    YLog(kTag, nullptr, kYLogLevelDebug, "::initialSize(): stored content size: %f x %f.", double(w), double(h));
+    YLog(kHVViewerWithActionsTag, nullptr, kYLogLevelDebug, "::initialSize(): stored content size: %f x %f.", double(w), double(h));
     return YIntSize{int64_t(w), int64_t(h)};
 }

@@ -33,7 +33,7 @@ const YClassName YAutostartFolder::kClassName = "YAutostartFolder";
 
 namespace {
 
-const char* const kTag = "YAutostartLS";
+const char* const kYAutostartFolderTag = "YAutostartLS";
 const char* const kEntryPrefix = "halvane-login-item-";
 const char* const kEntrySuffix = ".desktop";
 const char* const kTemporaryPrefix = ".halvane-login-item-";
@@ -243,7 +243,7 @@ YResult YAutostartFolder::startObserving()
     watcher->onChange.addSynchronous(this, &YAutostartFolder::folderChanged);
     YResult started = watcher->start();
     if (started != kYResultOK) {
-        YLog(kTag, this, kYLogLevelWarn, "watching %s failed: %s.", folder_.c_str(), YResultMessage(started));
+        YLog(kYAutostartFolderTag, this, kYLogLevelWarn, "watching %s failed: %s.", folder_.c_str(), YResultMessage(started));
         return started;
     }
     watcher_ = watcher;

@@ -67,7 +67,7 @@ YSmartPtr<YString> stringOrNone(const std::string& text)
     return text.empty() ? nullptr : YString::stringWithBytes(text.data(), text.size(), kYStringEncodingUTF8);
 }
 
-YObject* create()
+YObject* createYDeviceInfoLinux()
 {
     return new YDeviceInfoLinux();
 }
@@ -99,7 +99,7 @@ void* YDeviceInfoLinux::cast(YClassName name) const
 
 void YDeviceInfoLinux::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, YDeviceInfo::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, YDeviceInfo::kClassName, &createYDeviceInfoLinux, 1);
 }
 
 std::string YDeviceInfoLinux::path(const char* relative) const

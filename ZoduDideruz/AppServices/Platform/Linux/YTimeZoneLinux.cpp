@@ -11,7 +11,7 @@ const YClassName YTimeZoneLinux::kClassName = "YTimeZoneLinux";
 
 namespace {
 
-YObject* create()
+YObject* createYTimeZoneLinux()
 {
     return new YTimeZoneLinux();
 }
@@ -46,7 +46,7 @@ void* YTimeZoneLinux::cast(YClassName name) const
 
 void YTimeZoneLinux::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, YTimeZone::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, YTimeZone::kClassName, &createYTimeZoneLinux, 1);
 }
 
 void YTimeZoneLinux::getTimeZoneInformation(YTimeZoneRecord* record)

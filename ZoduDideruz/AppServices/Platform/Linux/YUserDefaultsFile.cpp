@@ -31,7 +31,7 @@ const YClassName YUserDefaultsFile::kClassName = "YUserDefaultsFile";
 
 namespace {
 
-const char* const kTag = "AppSettings";
+const char* const kYUserDefaultsFileTag = "AppSettings";
 constexpr uint32_t kFileMode = 0600;
 constexpr uint32_t kFolderMode = 0700;
 // How many kept copies of damaged files may pile up before one more is left in place.
@@ -160,7 +160,7 @@ bool YUserDefaultsFile::keepDamagedFile(const char* reason)
         std::string to = from + (copy == 1 ? std::string(".broken") : ".broken-" + std::to_string(copy));
         if (renameWithoutReplacing(from.c_str(), to.c_str(), &error)) {
             keptCopyPath_ = YString::stringWithBytes(to.data(), to.size(), kYStringEncodingUTF8);
-            YLog(kTag, this, kYLogLevelWarn,
+            YLog(kYUserDefaultsFileTag, this, kYLogLevelWarn,
                  "the settings file %s is damaged (%s); kept as %s, starting empty.", from.c_str(), reason,
                  to.c_str());
             return true;
@@ -168,7 +168,7 @@ bool YUserDefaultsFile::keepDamagedFile(const char* reason)
         if (error != EEXIST && error != ENOTEMPTY) break;
     }
     writeBlocked_ = true;
-    YLog(kTag, this, kYLogLevelWarn,
+    YLog(kYUserDefaultsFileTag, this, kYLogLevelWarn,
          "the settings file %s is damaged (%s) and cannot be moved aside; starting empty, the file stays.",
          from.c_str(), reason);
     return false;
@@ -226,7 +226,7 @@ YResult YUserDefaultsFile::synchronize()
         dirty_ = false;
         return result;
     }
-    YLog(kTag, this, kYLogLevelWarn, "cannot write the settings to %s: %s.",
+    YLog(kYUserDefaultsFileTag, this, kYLogLevelWarn, "cannot write the settings to %s: %s.",
          path_ ? path_->fileSystemRepresentation() : "(no path)", YResultMessage(result));
     return result;
 }

@@ -7,16 +7,16 @@ const YClassName YAESCryptorCBCOpenSSL::kClassName = "YAESCryptorCBCOpenSSL";
 
 namespace {
 
-constexpr const char* kTag = "AESCryptorCBC";
+constexpr const char* kYAESCryptorCBCOpenSSLTag = "AESCryptorCBC";
 
 } // namespace
 
 YAESCryptorCBCOpenSSL::YAESCryptorCBCOpenSSL(const void* key, int32_t keyBits, const void* iv)
 {
     const YResult enc = encryptor_.open("CBC", key, keyBits, iv, true);
-    if (enc != kYResultOK) YLog(kTag, this, kYLogLevelDebug, "CCCryptorCreate() enc error %d.", int(enc));
+    if (enc != kYResultOK) YLog(kYAESCryptorCBCOpenSSLTag, this, kYLogLevelDebug, "CCCryptorCreate() enc error %d.", int(enc));
     const YResult dec = decryptor_.open("CBC", key, keyBits, iv, false);
-    if (dec != kYResultOK) YLog(kTag, this, kYLogLevelDebug, "CCCryptorCreate() dec error %d.", int(dec));
+    if (dec != kYResultOK) YLog(kYAESCryptorCBCOpenSSLTag, this, kYLogLevelDebug, "CCCryptorCreate() dec error %d.", int(dec));
 }
 
 void* YAESCryptorCBCOpenSSL::cast(YClassName name) const
@@ -29,7 +29,7 @@ YResult YAESCryptorCBCOpenSSL::encrypt(const void* input, size_t length, void* o
 {
     const YResult result = encryptor_.run(input, length, output);
     if (result != kYResultOK)
-        YLog(kTag, this, kYLogLevelDebug, "CCCryptorUpdate() enc error %d.", int(result));
+        YLog(kYAESCryptorCBCOpenSSLTag, this, kYLogLevelDebug, "CCCryptorUpdate() enc error %d.", int(result));
     return result;
 }
 
@@ -37,7 +37,7 @@ YResult YAESCryptorCBCOpenSSL::decrypt(const void* input, size_t length, void* o
 {
     const YResult result = decryptor_.run(input, length, output);
     if (result != kYResultOK)
-        YLog(kTag, this, kYLogLevelDebug, "CCCryptorUpdate() dec error %d.", int(result));
+        YLog(kYAESCryptorCBCOpenSSLTag, this, kYLogLevelDebug, "CCCryptorUpdate() dec error %d.", int(result));
     return result;
 }
 

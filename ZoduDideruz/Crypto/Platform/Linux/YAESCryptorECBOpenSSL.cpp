@@ -7,16 +7,16 @@ const YClassName YAESCryptorECBOpenSSL::kClassName = "YAESCryptorECBOpenSSL";
 
 namespace {
 
-constexpr const char* kTag = "AESCryptorECB";
+constexpr const char* kYAESCryptorECBOpenSSLTag = "AESCryptorECB";
 
 } // namespace
 
 YAESCryptorECBOpenSSL::YAESCryptorECBOpenSSL(const void* key, int32_t keyBits)
 {
     const YResult enc = encryptor_.open("ECB", key, keyBits, nullptr, true);
-    if (enc != kYResultOK) YLog(kTag, this, kYLogLevelDebug, "CCCryptorCreate() enc error %d.", int(enc));
+    if (enc != kYResultOK) YLog(kYAESCryptorECBOpenSSLTag, this, kYLogLevelDebug, "CCCryptorCreate() enc error %d.", int(enc));
     const YResult dec = decryptor_.open("ECB", key, keyBits, nullptr, false);
-    if (dec != kYResultOK) YLog(kTag, this, kYLogLevelDebug, "CCCryptorCreate() dec error %d.", int(dec));
+    if (dec != kYResultOK) YLog(kYAESCryptorECBOpenSSLTag, this, kYLogLevelDebug, "CCCryptorCreate() dec error %d.", int(dec));
 }
 
 void* YAESCryptorECBOpenSSL::cast(YClassName name) const
@@ -29,7 +29,7 @@ YResult YAESCryptorECBOpenSSL::encrypt(const void* input, size_t length, void* o
 {
     const YResult result = encryptor_.run(input, length, output);
     if (result != kYResultOK)
-        YLog(kTag, this, kYLogLevelDebug, "CCCryptorUpdate() enc error %d.", int(result));
+        YLog(kYAESCryptorECBOpenSSLTag, this, kYLogLevelDebug, "CCCryptorUpdate() enc error %d.", int(result));
     return result;
 }
 
@@ -37,6 +37,6 @@ YResult YAESCryptorECBOpenSSL::decrypt(const void* input, size_t length, void* o
 {
     const YResult result = decryptor_.run(input, length, output);
     if (result != kYResultOK)
-        YLog(kTag, this, kYLogLevelDebug, "CCCryptorUpdate() dec error %d.", int(result));
+        YLog(kYAESCryptorECBOpenSSLTag, this, kYLogLevelDebug, "CCCryptorUpdate() dec error %d.", int(result));
     return result;
 }

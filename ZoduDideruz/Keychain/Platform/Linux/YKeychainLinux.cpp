@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <libsecret/secret.h>
 
@@ -23,7 +24,7 @@ const YClassName YKeychainLinux::kClassName = "YKeychainLinux";
 
 namespace {
 
-constexpr const char* kTag = "YKeychainLinux";
+constexpr const char* kYKeychainLinuxTag = "YKeychainLinux";
 // A binary "generic" value, hex-encoded, so that text and bytes both round-trip.
 constexpr const char* kGenericDataAttribute = "genericData";
 constexpr const char* kContentType = "application/octet-stream";
@@ -57,14 +58,9 @@ constexpr const char* kTextKeys[] = {kYKeychainClass,  kYKeychainAccount, kYKeyc
                                      kYKeychainServer, kYKeychainLabel,   kYKeychainDescription,
                                      kYKeychainGeneric};
 
-YObject* create()
+YObject* createYKeychainLinux()
 {
     return new YKeychainLinux();
-}
-
-YSmartPtr<YString> keyString(const char* key)
-{
-    return YString::stringWithUTF8String(key);
 }
 
 // Cancels a call that takes longer than its time-out, so no D-Bus peer can hang a caller.
@@ -104,7 +100,7 @@ private:
 bool failed(GError* error, const char* what)
 {
     if (!error) return false;
-    YLog(kTag, nullptr, kYLogLevelDebug, "%s failed: %s", what, error->message);
+    YLog(kYKeychainLinuxTag, nullptr, kYLogLevelDebug, "%s failed: %s", what, error->message);
     g_error_free(error);
     return true;
 }
@@ -176,7 +172,7 @@ YResult convert(const YDictionary* dictionary, YKeychainLinuxAttributes* out)
 {
     if (YKeychain::checkAttributes(dictionary) != kYResultOK) return kYResultInvalidArguments;
     for (const char* key : kTextKeys) {
-        YSmartPtr<YObject> value = dictionary->objectForKey(keyString(key).get());
+        YSmartPtr<YObject> value = dictionary->objectForKey(YStr(key).get());
         if (!value) continue;
         if (const YData* bytes = YCastPtr<YData>(value.get())) {
             putAttribute(out->attributes, kGenericDataAttribute, hexOf(bytes).c_str());
@@ -188,9 +184,9 @@ YResult convert(const YDictionary* dictionary, YKeychainLinuxAttributes* out)
         putAttribute(out->attributes, key, text);
         if (std::strcmp(key, kYKeychainGeneric) == 0) out->hasGeneric = true;
     }
-    out->created = YCast<YDate>(dictionary->objectForKey(keyString(kYKeychainCreationDate).get()).get());
-    out->modified = YCast<YDate>(dictionary->objectForKey(keyString(kYKeychainModificationDate).get()).get());
-    out->secret = dictionary->dataForKey(keyString(kYKeychainData).get());
+    out->created = YCast<YDate>(dictionary->objectForKey(YStr(kYKeychainCreationDate).get()).get());
+    out->modified = YCast<YDate>(dictionary->objectForKey(YStr(kYKeychainModificationDate).get()).get());
+    out->secret = dictionary->dataForKey(YStr(kYKeychainData).get());
     return kYResultOK;
 }
 
@@ -226,7 +222,7 @@ bool passesFilters(SecretItem* item, const YKeychainLinuxAttributes& query)
 void setText(YMutableDictionary* dictionary, const char* key, const char* text)
 {
     YSmartPtr<YString> value = YString::stringWithUTF8String(text);
-    if (value) dictionary->setObjectForKey(value.get(), keyString(key).get());
+    if (value) dictionary->setObjectForKey(value.get(), YStr(key).get());
 }
 
 // The item's attributes in the keychain's keys, without the secret.
@@ -242,13 +238,13 @@ YSmartPtr<YDictionary> attributesOf(SecretItem* item)
     }
     if (auto* hex = static_cast<const char*>(g_hash_table_lookup(attributes, kGenericDataAttribute)))
         if (YSmartPtr<YData> bytes = dataOfHex(hex))
-            result->setObjectForKey(bytes.get(), keyString(kYKeychainGeneric).get());
+            result->setObjectForKey(bytes.get(), YStr(kYKeychainGeneric).get());
     g_hash_table_unref(attributes);
     result->setObjectForKey(YDate::dateWithTimeIntervalSince1970(double(secret_item_get_created(item))).get(),
-                            keyString(kYKeychainCreationDate).get());
+                            YStr(kYKeychainCreationDate).get());
     result->setObjectForKey(
         YDate::dateWithTimeIntervalSince1970(double(secret_item_get_modified(item))).get(),
-        keyString(kYKeychainModificationDate).get());
+        YStr(kYKeychainModificationDate).get());
     return result;
 }
 
@@ -288,7 +284,7 @@ void* YKeychainLinux::cast(YClassName name) const
 
 void YKeychainLinux::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, YKeychain::kClassName, create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, YKeychain::kClassName, createYKeychainLinux, 1);
 }
 
 SecretService* YKeychainLinux::service()

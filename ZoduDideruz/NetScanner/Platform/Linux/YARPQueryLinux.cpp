@@ -15,7 +15,7 @@ const YClassName YARPQueryLinux::kClassName = "YARPQueryLinux";
 
 namespace {
 
-constexpr const char* kTag = "YARPQueryLinux";
+constexpr const char* kYARPQueryLinuxTag = "YARPQueryLinux";
 // The calling thread's own view first: a thread that entered another network namespace sees that
 // namespace's neighbours there, while /proc/net follows the process's main thread.
 constexpr const char* kTablePaths[] = {"/proc/thread-self/net/arp", "/proc/net/arp"};
@@ -144,7 +144,7 @@ YResult YARPQueryLinux::macAddressForAddress(const YSocketAddress* address, YSma
     if (!address || address->family() != kYSocketFamilyIPv4 || !outAddress) return kYResultFail;
     std::string table;
     if (!readTable(&table)) {
-        YLog(kTag, this, kYLogLevelDebug, "retrieval of routing table fail");
+        YLog(kYARPQueryLinuxTag, this, kYLogLevelDebug, "retrieval of routing table fail");
         return kYResultFail;
     }
     uint8_t mac[6];

@@ -11,7 +11,7 @@ const YClassName YICMPQueryLinux::kClassName = "YICMPQueryLinux";
 
 namespace {
 
-constexpr const char* kTag = "YICMPQueryLinux";
+constexpr const char* kYICMPQueryLinuxTag = "YICMPQueryLinux";
 
 void putBigEndian(uint8_t* out, uint64_t value, int bytes)
 {
@@ -27,7 +27,7 @@ YICMPQueryLinux::YICMPQueryLinux()
     if (socket && socket->descriptor() >= 0)
         socket_ = socket;
     else
-        YLog(kTag, this, kYLogLevelInfo, "no ICMP datagram socket (net.ipv4.ping_group_range)");
+        YLog(kYICMPQueryLinuxTag, this, kYLogLevelInfo, "no ICMP datagram socket (net.ipv4.ping_group_range)");
 }
 
 void* YICMPQueryLinux::cast(YClassName name) const

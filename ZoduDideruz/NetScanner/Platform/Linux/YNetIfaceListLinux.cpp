@@ -22,7 +22,7 @@ const YClassName YNetIfaceListLinux::kClassName = "YNetIfaceListLinux";
 
 namespace {
 
-const char* const kTag = "YNetIfaceListLinux";
+const char* const kYNetIfaceListLinuxTag = "YNetIfaceListLinux";
 constexpr size_t kEtherLength = 6;
 
 YSmartPtr<YMutableDictionary> descriptionNamed(YMutableArray* result, const YString* name)
@@ -101,7 +101,7 @@ void dump(uint16_t type, int family, const std::function<bool(const void*, size_
 {
     const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
     if (fd < 0) {
-        YLog(kTag, nullptr, kYLogLevelDebug, "err: netlink socket");
+        YLog(kYNetIfaceListLinuxTag, nullptr, kYLogLevelDebug, "err: netlink socket");
         return;
     }
     // The kernel answers at once; the bound only keeps a broken socket from hanging the caller.
@@ -118,13 +118,13 @@ void dump(uint16_t type, int family, const std::function<bool(const void*, size_
     else
         request.link.ifi_family = static_cast<unsigned char>(family);
     if (send(fd, &request, request.header.nlmsg_len, 0) < 0) {
-        YLog(kTag, nullptr, kYLogLevelDebug, "err: netlink dump request");
+        YLog(kYNetIfaceListLinuxTag, nullptr, kYLogLevelDebug, "err: netlink dump request");
     } else {
         alignas(nlmsghdr) char buffer[32768];
         for (;;) {
             const ssize_t count = recv(fd, buffer, sizeof buffer, 0);
             if (count <= 0) {
-                YLog(kTag, nullptr, kYLogLevelDebug, "err: netlink dump");
+                YLog(kYNetIfaceListLinuxTag, nullptr, kYLogLevelDebug, "err: netlink dump");
                 break;
             }
             if (read(buffer, static_cast<size_t>(count))) break;
@@ -145,7 +145,7 @@ bool walkDump(const void* bytes, size_t length, const std::function<void(const n
         if (message->nlmsg_len < sizeof(nlmsghdr) || message->nlmsg_len > remaining) return true;
         if (message->nlmsg_type == NLMSG_DONE) return true;
         if (message->nlmsg_type == NLMSG_ERROR) {
-            YLog(kTag, nullptr, kYLogLevelDebug, "rtm err");
+            YLog(kYNetIfaceListLinuxTag, nullptr, kYLogLevelDebug, "rtm err");
             return true;
         }
         each(message);
@@ -212,7 +212,7 @@ YSmartPtr<YMutableArray> YNetIfaceListLinux::enumerate()
     YSmartPtr<YMutableArray> result = YMutableArray::array();
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "err: getifaddrs");
+        YLog(kYNetIfaceListLinuxTag, this, kYLogLevelDebug, "err: getifaddrs");
         return result;
     }
     YSmartPtr<YMutableDictionary> aliases = interfaceAliases();

@@ -8,7 +8,7 @@ const YClassName YNetScannerICMPLinux::kClassName = "YNetScannerICMPLinux";
 
 namespace {
 
-constexpr const char* kTag = "YNetScannerICMPLinux";
+constexpr const char* kYNetScannerICMPLinuxTag = "YNetScannerICMPLinux";
 
 } // namespace
 
@@ -63,7 +63,7 @@ bool YNetScannerICMPLinux::takeReply()
     YSmartPtr<YSocketAddress> address = YSocketAddress::addressWithIPv4(sender);
     YSmartPtr<YNetScannerServer> server = serverWithAddress(address);
     if (!server)
-        YLog(kTag, this, kYLogLevelDebug, "answer from %s, which is no record",
+        YLog(kYNetScannerICMPLinuxTag, this, kYLogLevelDebug, "answer from %s, which is no record",
              address->stringValue()->UTF8String());
     if (!server || server->isAlive()) return false;
     server->setAlive(true);

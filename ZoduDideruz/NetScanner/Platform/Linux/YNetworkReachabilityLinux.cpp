@@ -25,7 +25,7 @@ const YClassName YNetworkReachabilityLinux::kClassName = "YNetworkReachabilityLi
 
 namespace {
 
-const char* const kTag = "YNetworkReachability";
+const char* const kYNetworkReachabilityLinuxTag = "YNetworkReachability";
 
 bool sameAddress(const sockaddr* a, const sockaddr* b)
 {
@@ -111,18 +111,18 @@ YResult YNetworkReachabilityLinux::watchHost(const YString* host)
     const bool numeric = numericAddresses(text, &addresses_);
     // Only an IPv6 address holds a colon: anything else with one is neither address nor name.
     if (!numeric && std::strchr(text, ':')) {
-        YLog(kTag, this, kYLogLevelWarn, "can't watch %s: neither an address nor a name.", text);
+        YLog(kYNetworkReachabilityLinuxTag, this, kYLogLevelWarn, "can't watch %s: neither an address nor a name.", text);
         return -1;
     }
     if (openNetlink() != 0) return -1;
     if (!numeric) {
         host_ = const_cast<YString*>(host);
         resolve();
-        YLog(kTag, this, kYLogLevelDebug, "watching %s, resolving it.", text);
+        YLog(kYNetworkReachabilityLinuxTag, this, kYLogLevelDebug, "watching %s, resolving it.", text);
         return 0;
     }
     update(evaluate());
-    YLog(kTag, this, kYLogLevelDebug, "watching %s, reachable: %d.", text, int(reachable_));
+    YLog(kYNetworkReachabilityLinuxTag, this, kYLogLevelDebug, "watching %s, reachable: %d.", text, int(reachable_));
     return 0;
 }
 
@@ -174,7 +174,7 @@ void YNetworkReachabilityLinux::resolved(YSocketAddressResolver* resolver, YArra
             addresses_.emplace_back(static_cast<const char*>(bytes->bytes()), bytes->length());
     }
     if (addresses_.empty())
-        YLog(kTag, this, kYLogLevelDebug, "can't resolve %s, trying again on the next change.", host_->UTF8String());
+        YLog(kYNetworkReachabilityLinuxTag, this, kYLogLevelDebug, "can't resolve %s, trying again on the next change.", host_->UTF8String());
     update(evaluate());
 }
 
@@ -224,6 +224,6 @@ void YNetworkReachabilityLinux::update(bool now)
     }
     if (now == reachable_) return;
     reachable_ = now;
-    YLog(kTag, this, kYLogLevelDebug, "reachability changed: %d.", int(now));
+    YLog(kYNetworkReachabilityLinuxTag, this, kYLogLevelDebug, "reachability changed: %d.", int(now));
     onReachabilityChanged.call(now);
 }

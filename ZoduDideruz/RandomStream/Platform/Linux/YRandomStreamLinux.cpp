@@ -11,7 +11,7 @@ const YClassName YRandomStreamLinux::kClassName = "YRandomStreamLinux";
 
 namespace {
 
-YObject* create()
+YObject* createYRandomStreamLinux()
 {
     return new YRandomStreamLinux();
 }
@@ -30,7 +30,7 @@ void* YRandomStreamLinux::cast(YClassName name) const
 
 void YRandomStreamLinux::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, YRandomStream::kClassName, create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, YRandomStream::kClassName, createYRandomStreamLinux, 1);
 }
 
 YResult YRandomStreamLinux::waitForBytes(double)

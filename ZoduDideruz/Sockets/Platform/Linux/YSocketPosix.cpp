@@ -21,7 +21,7 @@ const YClassName YSocketPosix::kClassName = "YSocketPosix";
 
 namespace {
 
-constexpr const char* kTag = "YSocketPosix";
+constexpr const char* kYSocketPosixTag = "YSocketPosix";
 
 bool wouldBlock(int error)
 {
@@ -56,14 +56,14 @@ YSocketPosix::YSocketPosix(int platformFamily, int type, int protocol)
 {
     descriptor_ = ::socket(platformFamily, type | SOCK_CLOEXEC, protocol);
     if (descriptor_ == -1) {
-        YLog(kTag, this, kYLogLevelInfo, "socket creation failed %s", strerror(errno));
+        YLog(kYSocketPosixTag, this, kYLogLevelInfo, "socket creation failed %s", strerror(errno));
         return;
     }
     int on = 1;
-    if (ioctl(descriptor_, FIONBIO, &on) != 0) YLog(kTag, this, kYLogLevelInfo, "socket non-blocking failed");
+    if (ioctl(descriptor_, FIONBIO, &on) != 0) YLog(kYSocketPosixTag, this, kYLogLevelInfo, "socket non-blocking failed");
     // Linux has no per-socket broken-pipe option: every send passes MSG_NOSIGNAL instead.
     if (type != SOCK_DGRAM && setsockopt(descriptor_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
-        YLog(kTag, this, kYLogLevelInfo, "reuse address error %s", strerror(errno));
+        YLog(kYSocketPosixTag, this, kYLogLevelInfo, "reuse address error %s", strerror(errno));
 }
 
 YSocketPosix::YSocketPosix(int acceptedDescriptor, const void* peerSockaddr, uint64_t peerLength)
@@ -75,7 +75,7 @@ YSocketPosix::YSocketPosix(int acceptedDescriptor, const void* peerSockaddr, uin
     }
     int on = 1;
     if (ioctl(descriptor_, FIONBIO, &on) != 0)
-        YLog(kTag, this, kYLogLevelInfo, "setting non-blocking failed");
+        YLog(kYSocketPosixTag, this, kYLogLevelInfo, "setting non-blocking failed");
     fcntl(descriptor_, F_SETFD, FD_CLOEXEC);
     peer_ = YSocketEndpoint::endpointWithSockaddr(peerSockaddr, peerLength);
 }
@@ -192,7 +192,7 @@ YResult YSocketPosix::bind(const YSocketEndpoint* endpoint)
     if (::bind(descriptor_, static_cast<const sockaddr*>(structure->bytes()),
                static_cast<socklen_t>(structure->length())) != 0) {
         int error = errno;
-        YLog(kTag, this, kYLogLevelDebug, "bind error: %s", strerror(error));
+        YLog(kYSocketPosixTag, this, kYLogLevelDebug, "bind error: %s", strerror(error));
         return YResultPosix::resultFromErrno(error);
     }
     return kYResultOK;
@@ -277,7 +277,7 @@ YResult YSocketPosix::preparePipe()
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
         YResult result = YResultPosix::lastError();
-        YLog(kTag, this, kYLogLevelDebug, "epic pipe %d", result);
+        YLog(kYSocketPosixTag, this, kYLogLevelDebug, "epic pipe %d", result);
         return result;
     }
     pipeRead_ = ends[0];
@@ -289,7 +289,7 @@ void YSocketPosix::wake()
 {
     std::lock_guard lock(mutex_);
     if (pipeWrite_ == -1) {
-        YLog(kTag, this, kYLogLevelDebug, "no pipe for wake!");
+        YLog(kYSocketPosixTag, this, kYLogLevelDebug, "no pipe for wake!");
         return;
     }
     const char zero = 0;
@@ -311,7 +311,7 @@ YResult YSocketPosix::wait(WaitKind kind, double timeout, bool* outReadable, boo
     std::unique_lock lock(mutex_);
     if (descriptor_ == -1 || closePending_) return kYResultNotReady;
     if (YResult result = preparePipe(); result != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "pipe creation failed");
+        YLog(kYSocketPosixTag, this, kYLogLevelDebug, "pipe creation failed");
         return result;
     }
     short events = kind == WaitKind::Read ? POLLIN : (kind == WaitKind::Write ? POLLOUT : POLLIN | POLLOUT);
@@ -410,7 +410,7 @@ void YSocketPosix::closeDescriptor()
     if (descriptor_ != -1 && !detached_) {
         if (protocol_ == IPPROTO_TCP) ::shutdown(descriptor_, SHUT_RDWR);
         if (::close(descriptor_) != 0)
-            YLog(kTag, this, kYLogLevelDebug, "socket %d close failed with %s", descriptor_.load(), strerror(errno));
+            YLog(kYSocketPosixTag, this, kYLogLevelDebug, "socket %d close failed with %s", descriptor_.load(), strerror(errno));
     }
     descriptor_ = -1;
 }
@@ -590,7 +590,7 @@ YResult YSocketPosix::setBlocking(bool blocking)
     int nonBlocking = blocking ? 0 : 1;
     if (ioctl(descriptor_, FIONBIO, &nonBlocking) != 0) {
         YResult result = YResultPosix::lastError();
-        YLog(kTag, this, kYLogLevelDebug, "socket blocking %d failed", blocking ? 1 : 0);
+        YLog(kYSocketPosixTag, this, kYLogLevelDebug, "socket blocking %d failed", blocking ? 1 : 0);
         return result;
     }
     return kYResultOK;

@@ -15,6 +15,7 @@
 #include "RizuDuvadudova/YLogger.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 #include "ZoduDideruz/AppServices/CrashReport/YmCrashText.h"
 #include "ZoduDideruz/AppServices/Updater/YUpdater.h"
@@ -28,12 +29,7 @@
 
 namespace {
 
-const char* const kTag = "AppDelegate";
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
+const char* const kHVCocoaApplicationDelegateTag = "AppDelegate";
 
 // The URL as a log line may show it: the password masked, and the query and fragment only as
 // their parameters with every secret masked. Text that does not parse is not shown at all,
@@ -43,7 +39,7 @@ YSmartPtr<YString> loggableURL(const YString* text, const YURL* url)
     if (!url) return YString::stringWithFormat("(unparsable, %d characters)", int(text->length()));
     YSmartPtr<YURL> bare = YURL::URLWithComponents(url->scheme(), url->host(), url->port(), url->path(),
                                                    nullptr, url->user(), url->password());
-    YSmartPtr<YString> shown = bare ? bare->description() : str("(null)");
+    YSmartPtr<YString> shown = bare ? bare->description() : YStr("(null)");
     YSmartPtr<YMutableDictionary> parameters = url->parameters();
     if (!parameters) return shown;
     return YString::stringWithFormat("%s %s", shown->UTF8String(),
@@ -124,7 +120,7 @@ void HVCocoaApplicationDelegate::releaseServices()
 
 void HVCocoaApplicationDelegate::applicationWillFinishLaunching()
 {
-    YLog(kTag, this, kYLogLevelInfo, "applicationWillFinishLaunching.");
+    YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelInfo, "applicationWillFinishLaunching.");
     instance_ = HVSingleInstance::shared();
     if (!instance_) return;
     if (instance_->listen() < 0) {
@@ -138,10 +134,10 @@ void HVCocoaApplicationDelegate::applicationWillFinishLaunching()
 
 void HVCocoaApplicationDelegate::applicationDidFinishLaunching()
 {
-    YLog(kTag, this, kYLogLevelInfo, "applicationDidFinishLaunching.");
+    YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelInfo, "applicationDidFinishLaunching.");
     appearanceObserver_ = HVAppearance::addObserver([this](bool dark) { appearanceChanged(dark); });
     if (YSmartPtr<YmImmediateCrashHandler> crashes = YmImmediateCrashHandler::sharedInstance()) {
-        crashes->setupCrashHandlerWithFacilityURL(str(kCrashReportURL));
+        crashes->setupCrashHandlerWithFacilityURL(YStr(kCrashReportURL));
         crashes->setExtraLogsGenerator(&HVCocoaApplicationDelegate::appendKeptLogLines);
     }
     HVMainWindowController::sharedController();
@@ -161,21 +157,21 @@ void HVCocoaApplicationDelegate::appearanceChanged(bool)
 
 void HVCocoaApplicationDelegate::handleURL(const YString* text)
 {
-    YLog(kTag, this, kYLogLevelDebug, "getURL:withReplyEvent.");
+    YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelDebug, "getURL:withReplyEvent.");
     if (!text) {
-        YLog(kTag, this, kYLogLevelDebug, "url: NULL.");
+        YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelDebug, "url: NULL.");
         return;
     }
     YSmartPtr<YURL> url = YURL::URLWithString(text);
-    YLog(kTag, this, kYLogLevelDebug, "url: %s.", loggableURL(text, url)->UTF8String());
+    YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelDebug, "url: %s.", loggableURL(text, url)->UTF8String());
     if (!url || !url->host()) {
-        YLog(kTag, this, kYLogLevelWarn, "dropping a URL that does not parse.");
+        YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelWarn, "dropping a URL that does not parse.");
         return;
     }
     // Any program or web page can open such a URL, so its tokens would sign the client into an
     // account of their choosing; the cloud sign-in takes its reply on a loopback address instead.
-    if (url->host()->isEqualToString(str("gsauth"))) {
-        YLog(kTag, this, kYLogLevelWarn,
+    if (url->host()->isEqualToString(YStr("gsauth"))) {
+        YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelWarn,
              "dropping a sign-in URL: sign-in replies come only to the loopback address.");
         return;
     }
@@ -185,7 +181,7 @@ void HVCocoaApplicationDelegate::handleURL(const YString* text)
 
 void HVCocoaApplicationDelegate::openFiles(const YArray* paths)
 {
-    YLog(kTag, this, kYLogLevelDebug, "application:openFiles:.");
+    YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelDebug, "application:openFiles:.");
     YSmartPtr<YString> first = paths && paths->count() > 0 ? paths->objectAtIndexAs<YString>(0) : nullptr;
     if (!first) return;
     if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->openFile(first);
@@ -224,7 +220,7 @@ bool HVCocoaApplicationDelegate::isExaminedWindow(HVWindow* window)
 
 bool HVCocoaApplicationDelegate::applicationShouldTerminate()
 {
-    YLog(kTag, this, kYLogLevelInfo, "applicationShouldTerminate.");
+    YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelInfo, "applicationShouldTerminate.");
     // A copy: closing a window takes it out of the application's list.
     const std::vector<HVWindow*> windows = HVApplication::shared()->windows();
     for (HVWindow* window : windows) {
@@ -233,9 +229,9 @@ bool HVCocoaApplicationDelegate::applicationShouldTerminate()
             window->close();
             continue;
         }
-        YLog(kTag, this, kYLogLevelDebug, "asking window to close: {%p}.", static_cast<void*>(window));
+        YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelDebug, "asking window to close: {%p}.", static_cast<void*>(window));
         if (!window->delegate()) {
-            YLog(kTag, this, kYLogLevelWarn, "stale window: {%p}!", static_cast<void*>(window));
+            YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelWarn, "stale window: {%p}!", static_cast<void*>(window));
             window->close();
             continue;
         }
@@ -243,7 +239,7 @@ bool HVCocoaApplicationDelegate::applicationShouldTerminate()
             YSmartPtr<YString> description = window->description();
             const char* shown = description ? description->UTF8String() : "(null)";
             std::fprintf(stderr, "appShouldTerminate: can't close window! %s\n", shown);
-            YLog(kTag, this, kYLogLevelWarn, "appShouldTerminate: can't close window! %s", shown);
+            YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelWarn, "appShouldTerminate: can't close window! %s", shown);
             return false;
         }
         window->close();
@@ -256,7 +252,7 @@ bool HVCocoaApplicationDelegate::applicationShouldTerminate()
     if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->terminate();
     if (YSmartPtr<HVAppSettingsController> settings = HVAppSettingsController::sharedController())
         settings->terminate();
-    YLog(kTag, this, kYLogLevelDebug, "cleaning ClassFactory.");
+    YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelDebug, "cleaning ClassFactory.");
     if (releaseFactory_) releaseFactory_();
     terminated_ = true;
     return true;

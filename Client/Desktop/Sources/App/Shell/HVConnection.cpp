@@ -9,19 +9,19 @@ const YClassName HVConnection::kClassName = "HVConnection";
 
 namespace {
 
-const char* const kTag = "Connection";
+const char* const kHVConnectionTag = "Connection";
 
 } // namespace
 
 HVConnection::HVConnection(HVServerConnection* serverConnection, HVInitDialogController* dialog, uint32_t flags)
     : serverConnection_(serverConnection), initDialog_(dialog), flags_(flags)
 {
-    YLog(kTag, this, kYLogLevelDebug, "constructor {%p}, flags 0x%x.", static_cast<void*>(this), flags);
+    YLog(kHVConnectionTag, this, kYLogLevelDebug, "constructor {%p}, flags 0x%x.", static_cast<void*>(this), flags);
 }
 
 HVConnection::~HVConnection()
 {
-    YLog(kTag, this, kYLogLevelDebug, "destructor {%p}.", static_cast<void*>(this));
+    YLog(kHVConnectionTag, this, kYLogLevelDebug, "destructor {%p}.", static_cast<void*>(this));
     if (serverConnection_) serverConnection_->drop();
     if (viewer_) {
         viewer_->cleanup();

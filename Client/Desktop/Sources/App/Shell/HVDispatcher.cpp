@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 
+#include "Client/Desktop/Sources/App/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
@@ -11,6 +12,7 @@
 #include "RizuDuvadudova/YFileManager.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YNull.h"
 #include "RizuDuvadudova/YPropertyList.h"
@@ -26,17 +28,8 @@ const YClassName HVDispatcher::kClassName = "HVDispatcher";
 
 namespace {
 
-const char* const kTag = "Dispatcher";
+const char* const kHVDispatcherTag = "Dispatcher";
 const char* const kCloudSync = "sync.hvcloud";
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-const char* printable(const YString* text, const char* none)
-{
-    return text ? text->UTF8String() : none;
-}
 
 YSmartPtr<YAppSettings> settings()
 {
@@ -46,19 +39,19 @@ YSmartPtr<YAppSettings> settings()
 void showAlert(const YString* title, const YString* message)
 {
     if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
-        helper->runAlert(title, message, str("OK"), nullptr, 0);
+        helper->runAlert(title, message, YStr("OK"), nullptr, 0);
 }
 
 } // namespace
 
 HVDispatcher::HVDispatcher() : delayedArguments_(YMutableArray::array())
 {
-    YLog(kTag, this, kYLogLevelDebug, "constructor.");
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug, "constructor.");
 }
 
 HVDispatcher::~HVDispatcher()
 {
-    YLog(kTag, this, kYLogLevelDebug, "destructor.");
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug, "destructor.");
 }
 
 void* HVDispatcher::cast(YClassName name) const
@@ -96,12 +89,12 @@ void HVDispatcher::setKeychain(YKeychain* keychain)
 
 YSmartPtr<YString> HVDispatcher::dataPath(const char* name) const
 {
-    return dataFolder_ ? dataFolder_->stringByAppendingPathComponent(str(name)) : nullptr;
+    return dataFolder_ ? dataFolder_->stringByAppendingPathComponent(YStr(name)) : nullptr;
 }
 
 void HVDispatcher::init(int argc, const char* const* argv)
 {
-    YLog(kTag, this, kYLogLevelInfo, "initializing.");
+    YLog(kHVDispatcherTag, this, kYLogLevelInfo, "initializing.");
     YSmartPtr<YCommandLine> commandLine = YCommandLine::sharedInstance();
     if (commandLine) commandLine->setArguments(argc, argv);
     if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
@@ -126,7 +119,7 @@ void HVDispatcher::makeFolders()
     // Thumbnails and SSH keys are the user's alone, like the data folder around them.
     for (const char* name : {"screenshots", "sshKeys"})
         if (files->createPrivateDirectoryAtPath(dataPath(name)) < 0)
-            YLog(kTag, this, kYLogLevelWarn, "can't create folder %s.", name);
+            YLog(kHVDispatcherTag, this, kYLogLevelWarn, "can't create folder %s.", name);
 }
 
 void HVDispatcher::readHistory()
@@ -138,43 +131,43 @@ void HVDispatcher::readHistory()
 
 void HVDispatcher::readSyncMethod()
 {
-    YSmartPtr<YString> method = YAppSettings::stringForKey(settings(), str("syncMethod"));
-    YLog(kTag, this, kYLogLevelDebug, "stored sync method: %s.", printable(method, "NULL"));
-    syncMethod_ = method && method->isEqualToString(str(kCloudSync)) ? 3 : 0;
+    YSmartPtr<YString> method = YAppSettings::stringForKey(settings(), YStr("syncMethod"));
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug, "stored sync method: %s.", HVPrintable(method, "NULL"));
+    syncMethod_ = method && method->isEqualToString(YStr(kCloudSync)) ? 3 : 0;
     if (syncMethod_ == 3 && !HVGlobalPolicy::isCloudAllowed()) {
         syncMethod_ = 0;
-        YLog(kTag, this, kYLogLevelInfo, "cloud sync method is disabled by policy.");
+        YLog(kHVDispatcherTag, this, kYLogLevelInfo, "cloud sync method is disabled by policy.");
     }
 }
 
 YSmartPtr<YString> HVDispatcher::readServiceURL()
 {
     YSmartPtr<YAppSettings> store = settings();
-    YSmartPtr<YString> key = str("gsURL");
+    YSmartPtr<YString> key = YStr("gsURL");
     YSmartPtr<YString> address = YAppSettings::stringForKey(store, key);
     if (!address || !YURL::URLWithString(address)) {
-        YLog(kTag, this, kYLogLevelWarn, "bad GS URL, resetting.");
-        address = str(kHVDefaultGSURL);
+        YLog(kHVDispatcherTag, this, kYLogLevelWarn, "bad GS URL, resetting.");
+        address = YStr(kHVDefaultGSURL);
         if (store) {
             store->setObjectForKey(address, key);
             store->synchronize();
         }
     }
-    YLog(kTag, this, kYLogLevelDebug, "GS URL: %s.", address->UTF8String());
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug, "GS URL: %s.", address->UTF8String());
     return address;
 }
 
 void HVDispatcher::installProxy()
 {
     YSmartPtr<YAppSettings> store = settings();
-    const int64_t type = YAppSettings::int64ForKey(store, str("proxyType"));
+    const int64_t type = YAppSettings::int64ForKey(store, YStr("proxyType"));
     if (type != 2) {
         YProxySettings::installForProxyType(type, nullptr, 0, nullptr, nullptr);
         return;
     }
-    YProxySettings::installForProxyType(type, YAppSettings::stringForKey(store, str("proxyHost")),
-                                        YAppSettings::int64ForKey(store, str("proxyPort")),
-                                        YAppSettings::stringForKey(store, str("proxyUsername")),
+    YProxySettings::installForProxyType(type, YAppSettings::stringForKey(store, YStr("proxyHost")),
+                                        YAppSettings::int64ForKey(store, YStr("proxyPort")),
+                                        YAppSettings::stringForKey(store, YStr("proxyUsername")),
                                         HVProxyPassword::storedPassword(keychain_, store));
 }
 
@@ -198,11 +191,11 @@ void HVDispatcher::createServerList(const YString* serviceURL)
 
 void HVDispatcher::terminate()
 {
-    YLog(kTag, this, kYLogLevelInfo, "terminating.");
+    YLog(kHVDispatcherTag, this, kYLogLevelInfo, "terminating.");
     terminating_ = true;
-    YLog(kTag, this, kYLogLevelDebug, "closing all multiviewers.");
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug, "closing all multiviewers.");
     if (multiViewers_) multiViewers_->removeAllObjects();
-    YLog(kTag, this, kYLogLevelDebug, "dropping all connections.");
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug, "dropping all connections.");
     while (connections_ && connections_->count() > 0)
         dropConnection(connections_->objectAtIndex(0));
     if (serverList_) {
@@ -224,7 +217,7 @@ void HVDispatcher::processDelayedArguments()
 {
     if (delayedArgumentsProcessed_) return;
     delayedArgumentsProcessed_ = true;
-    YLog(kTag, this, kYLogLevelDebug, "processing delayed command line arguments.");
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug, "processing delayed command line arguments.");
     bool reopen = false;
     for (uint64_t i = 0; i < delayedArguments_->count(); ++i) {
         YArray* list = YCastPtr<YArray>(delayedArguments_->objectAtIndex(i));
@@ -232,7 +225,7 @@ void HVDispatcher::processDelayedArguments()
     }
     YSmartPtr<HVMainWindowController> mainWindow = HVMainWindowController::sharedController();
     if (reopen) {
-        YLog(kTag, this, kYLogLevelDebug, "force activating main window.");
+        YLog(kHVDispatcherTag, this, kYLogLevelDebug, "force activating main window.");
         if (mainWindow) mainWindow->activate();
     }
     bool opened = false;
@@ -242,8 +235,8 @@ void HVDispatcher::processDelayedArguments()
         opened = processArguments(list) || opened;
     }
     if (reopen || opened) return;
-    const bool show = YAppSettings::boolForKey(settings(), str("isShowingServerListAtStart"));
-    YLog(kTag, this, kYLogLevelDebug,
+    const bool show = YAppSettings::boolForKey(settings(), YStr("isShowingServerListAtStart"));
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug,
          "no usable command-line arguments, showing main window at startup [%d].", int(show));
     if (show && mainWindow) mainWindow->activate();
 }
@@ -277,29 +270,29 @@ bool HVDispatcher::hasStoredServers() const
 
 void HVDispatcher::historyUpdated(HVServerList*, YArray* history)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection history updated, storing.");
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug, "connection history updated, storing.");
     history_ = history ? YMutableArray::arrayWithArray(history) : YMutableArray::array();
     YSmartPtr<YString> path = dataPath("history.plist");
     if (!path) {
-        YLog(kTag, this, kYLogLevelWarn, "no app folder path.");
+        YLog(kHVDispatcherTag, this, kYLogLevelWarn, "no app folder path.");
         return;
     }
     if (YPropertyListWriter::writeToFile(history_, path) < 0)
-        YLog(kTag, this, kYLogLevelWarn, "can't store connection history.");
+        YLog(kHVDispatcherTag, this, kYLogLevelWarn, "can't store connection history.");
 }
 
 void HVDispatcher::tunnelListUpdated(HVServerList*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "tunnel list updated, sending notification.");
-    YNotificationCenter::defaultCenter()->postNotificationName(str("tunnelListChanged"), YNull::null(),
+    YLog(kHVDispatcherTag, this, kYLogLevelDebug, "tunnel list updated, sending notification.");
+    YNotificationCenter::defaultCenter()->postNotificationName(YStr("tunnelListChanged"), YNull::null(),
                                                                nullptr);
 }
 
 void HVDispatcher::cloudStorageError(HVServerList*, YString* error)
 {
-    YLog(kTag, this, kYLogLevelWarn, "cloud storage error: [%s].", printable(error, "(null)"));
+    YLog(kHVDispatcherTag, this, kYLogLevelWarn, "cloud storage error: [%s].", HVPrintable(error, "(null)"));
     if (YSmartPtr<YAppSettings> store = settings()) {
-        store->setObjectForKey(str("sync.folder"), str("syncMethod"));
+        store->setObjectForKey(YStr("sync.folder"), YStr("syncMethod"));
         store->synchronize();
     }
     HVPostAppSettingsChanged();
@@ -309,9 +302,9 @@ void HVDispatcher::cloudStorageError(HVServerList*, YString* error)
 void HVDispatcher::cloudKeychainStateChanged(int32_t state)
 {
     if (state != kCloudKeychainPasswordChanged && state != kCloudKeychainNewerVersion) return;
-    YLog(kTag, this, kYLogLevelWarn, "cloud keychain: bad state (%d), disabling.", state);
+    YLog(kHVDispatcherTag, this, kYLogLevelWarn, "cloud keychain: bad state (%d), disabling.", state);
     if (YSmartPtr<YAppSettings> store = settings()) {
-        YAppSettings::setBoolForKey(store, false, str("isCloudKeychainEnabled"));
+        YAppSettings::setBoolForKey(store, false, YStr("isCloudKeychainEnabled"));
         store->synchronize();
     }
     HVPostAppSettingsChanged();
@@ -333,7 +326,7 @@ YSmartPtr<YString> HVDispatcher::hubPageTitle(const YString* pagePath)
         {"reports/overview", "Overview"}, {"manage/actions", "Actions"}, {"manage/launcher", "Launch"}};
     if (!pagePath) return nullptr;
     for (const auto& page : kTitles)
-        if (pagePath->isEqualToString(str(page.path)))
+        if (pagePath->isEqualToString(YStr(page.path)))
             return YLocalizedString(page.title, "[Desktop] Hub Page Window - window title");
     return YSmartPtr<YString>(const_cast<YString*>(pagePath));
 }

@@ -2,6 +2,7 @@
 // the same server forward instead of opening a second one, the session flags, scanned entries
 // matched against stored ones, and the queries about open sessions.
 
+#include "Client/Desktop/Sources/App/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerAction.h"
@@ -15,20 +16,13 @@
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
 namespace {
 
-const char* const kTag = "Dispatcher";
+const char* const kHVDispatcherConnectTag = "Dispatcher";
 
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-const char* printable(const YString* text, const char* none)
-{
-    return text ? text->UTF8String() : none;
-}
 bool sameText(const YString* a, const YString* b)
 {
     return a && b && a->isEqualToString(b);
@@ -68,7 +62,7 @@ YSmartPtr<RFBServerSettings> HVDispatcher::createCloudServerSettings(const YStri
     YSmartPtr<RFBServerSettings> settings = createServerSettings(type, name, machineUID);
     if (!settings) return nullptr;
     settings->setAgentMachineUID(machineUID);
-    settings->setAgentKind(str("agent.useCloud"));
+    settings->setAgentKind(YStr("agent.useCloud"));
     return settings;
 }
 
@@ -88,19 +82,19 @@ void HVDispatcher::connectToServer(HVCommonSettings* settings, bool observe, boo
 {
     if (!settings || !connections_) return;
     YSmartPtr<YString> type = settings->connectionType();
-    YLog(kTag, this, kYLogLevelInfo, "connecting to server with settings: {%s}, shouldObserve %d, shouldCurtain %d.",
-         printable(type, "NULL"), int(observe), int(curtain));
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelInfo, "connecting to server with settings: {%s}, shouldObserve %d, shouldCurtain %d.",
+         HVPrintable(type, "NULL"), int(observe), int(curtain));
     if (reactivateConnection(settings)) return;
 
     const int32_t mode = YAppSettings::intForKey(YAppSettings::sharedSettings(),
-                                                 str("kHVSettingsKeyDefaultConnectionMode"));
+                                                 YStr("kHVSettingsKeyDefaultConnectionMode"));
     uint32_t flags = 0;
     if ((observe || mode == 0) && supportsObserve(settings)) {
-        YLog(kTag, this, kYLogLevelDebug, "observe: %d %d, setting flag.", int(observe), int(mode == 0));
+        YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "observe: %d %d, setting flag.", int(observe), int(mode == 0));
         flags |= HVConnection::kFlagObserve;
     }
     if (mode == 2 || curtain) {
-        YLog(kTag, this, kYLogLevelDebug, "curtain: %d %d, setting flag.", int(curtain), int(mode == 2));
+        YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "curtain: %d %d, setting flag.", int(curtain), int(mode == 2));
         flags |= HVConnection::kFlagCurtain;
     }
 
@@ -110,15 +104,15 @@ void HVDispatcher::connectToServer(HVCommonSettings* settings, bool observe, boo
         YSmartPtr<YString> matched = offer->linkedServerUID();
         YSmartPtr<HVCommonSettings> stored = matched && serverList_ ? serverList_->storedServerWithUID(matched) : nullptr;
         if (stored) {
-            YLog(kTag, this, kYLogLevelDebug, "not stored, have matched stored with UID %s.", matched->UTF8String());
-            YLog(kTag, this, kYLogLevelDebug, "connecting to stored server.");
+            YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "not stored, have matched stored with UID %s.", matched->UTF8String());
+            YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "connecting to stored server.");
             connectToServer(stored, observe, curtain);
         } else {
-            YLog(kTag, this, kYLogLevelDebug, "not stored, doesn't match with stored servers.");
+            YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "not stored, doesn't match with stored servers.");
             connectToScannedServer(settings, flags);
         }
     } else {
-        YLog(kTag, this, kYLogLevelDebug, "stored or url-generated, proceed with connection.");
+        YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "stored or url-generated, proceed with connection.");
         if (YSmartPtr<HVConnection> record = appendConnection(settings, flags)) establish(record, flags);
     }
     if (serverList_) serverList_->addRecentServer(uid);
@@ -126,10 +120,10 @@ void HVDispatcher::connectToServer(HVCommonSettings* settings, bool observe, boo
 
 void HVDispatcher::connectToServerWithUID(const YString* uid)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connecting to server with serverUID %s.", printable(uid, "NULL"));
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "connecting to server with serverUID %s.", HVPrintable(uid, "NULL"));
     YSmartPtr<HVCommonSettings> settings = serverList_ ? serverList_->serverWithUID(uid) : nullptr;
     if (!settings) {
-        YLog(kTag, this, kYLogLevelDebug, "settings with this UID not found.");
+        YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "settings with this UID not found.");
         return;
     }
     connectToServer(settings, false, false);
@@ -137,13 +131,13 @@ void HVDispatcher::connectToServerWithUID(const YString* uid)
 
 void HVDispatcher::quickConnect(const YString* machineUID, bool isFileTransfer)
 {
-    YLog(kTag, this, kYLogLevelInfo, "QC: connecting to server with machineUID: [%s], isFT: %d.",
-         printable(machineUID, ""), int(isFileTransfer));
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelInfo, "QC: connecting to server with machineUID: [%s], isFT: %d.",
+         HVPrintable(machineUID, ""), int(isFileTransfer));
     if (!machineUID) return;
     YSmartPtr<RFBServerSettings> settings =
-        createCloudServerSettings(str("connectionTypeHVP"), machineUID, machineUID);
+        createCloudServerSettings(YStr("connectionTypeHVP"), machineUID, machineUID);
     if (!settings) return;
-    settings->setBool(true, str("settings.doNotSaveSettings"));
+    settings->setBool(true, YStr("settings.doNotSaveSettings"));
     if (isFileTransfer) {
         connectFileTransfer(settings);
         return;
@@ -154,7 +148,7 @@ void HVDispatcher::quickConnect(const YString* machineUID, bool isFileTransfer)
 
 void HVDispatcher::connectFileTransfer(HVCommonSettings* settings)
 {
-    YLog(kTag, this, kYLogLevelDebug, "starting FT connection.");
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "starting FT connection.");
     if (!settings || !connections_) return;
     YSmartPtr<YString> uid = uidOf(settings);
     for (uint64_t i = 0; i < connections_->count(); ++i) {
@@ -163,7 +157,7 @@ void HVDispatcher::connectFileTransfer(HVCommonSettings* settings)
         if (!current || !sameText(current->serverUid(), uid)) continue;
         // A normal session of the same server is never reused for file transfer.
         if (!(record->flags() & HVConnection::kFlagFileTransferOnly)) continue;
-        YLog(kTag, this, kYLogLevelDebug, "already connected.");
+        YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "already connected.");
         if (HVWindow* window = YCastPtr<HVWindow>(record->serverConnection()->fileManagerWindow()))
             window->makeKeyAndOrderFront();
         return;
@@ -175,7 +169,7 @@ void HVDispatcher::connectFileTransfer(HVCommonSettings* settings)
 void HVDispatcher::connectToScannedServer(HVCommonSettings* settings, uint32_t flags)
 {
     YSmartPtr<YString> uid = uidOf(settings);
-    YLog(kTag, this, kYLogLevelDebug, "connecting to scanned server: %s.", printable(uid, "NULL"));
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "connecting to scanned server: %s.", HVPrintable(uid, "NULL"));
     YSmartPtr<RFBServerSettings> copy = RFBServerSettings::copyOf(YCastPtr<RFBServerSettings>(settings));
     if (!copy) return;
     if (serverList_) copy->setName(serverList_->uniqueServerName(copy->name(), uid));
@@ -185,7 +179,7 @@ void HVDispatcher::connectToScannedServer(HVCommonSettings* settings, uint32_t f
 bool HVDispatcher::reactivateConnection(HVCommonSettings* settings)
 {
     YSmartPtr<YString> uid = uidOf(settings);
-    YLog(kTag, this, kYLogLevelDebug, "reactivating connection with serverUid %s.", printable(uid, "NULL"));
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "reactivating connection with serverUid %s.", HVPrintable(uid, "NULL"));
     for (uint64_t i = 0; connections_ && i < connections_->count(); ++i) {
         HVConnection* record = connectionAtIndex(i);
         HVServerConnection* serverConnection = record->serverConnection();
@@ -195,11 +189,11 @@ bool HVDispatcher::reactivateConnection(HVCommonSettings* settings)
         if (current && (record->flags() & HVConnection::kFlagFileTransferOnly)) continue;
         // Until its viewer exists the session is still connecting: its dialog is what shows.
         if (!record->viewer()) {
-            YLog(kTag, this, kYLogLevelDebug, "already connecting.");
+            YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "already connecting.");
             if (record->initDialog()) record->initDialog()->show();
             return true;
         }
-        YLog(kTag, this, kYLogLevelDebug, "already connected.");
+        YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "already connected.");
         record->viewer()->bringToFront();
         return true;
     }
@@ -208,10 +202,10 @@ bool HVDispatcher::reactivateConnection(HVCommonSettings* settings)
 
 void HVDispatcher::establish(HVConnection* connection, uint32_t flags)
 {
-    YLog(kTag, this, kYLogLevelDebug, "establishing connection, flags: 0x%x.", flags);
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "establishing connection, flags: 0x%x.", flags);
     HVServerConnection* serverConnection = connection->serverConnection();
     if (!supportsObserve(serverConnection->settings())) {
-        YLog(kTag, this, kYLogLevelDebug, "dropping observe flag.");
+        YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "dropping observe flag.");
         flags &= ~HVConnection::kFlagObserve;
     }
     connection->setFlags(flags);
@@ -225,18 +219,18 @@ void HVDispatcher::establish(HVConnection* connection, uint32_t flags)
         else
             dialog->showConnectingMessage();
     }
-    YLog(kTag, this, kYLogLevelDebug, "informing about connection state change (%d).", serverConnection->state());
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "informing about connection state change (%d).", serverConnection->state());
     connectionStateChanged(serverConnection->settings());
 }
 
 void HVDispatcher::disconnect(HVCommonSettings* settings)
 {
-    YLog(kTag, this, kYLogLevelDebug, "disconnecting from server with serverSettings {%p}.",
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "disconnecting from server with serverSettings {%p}.",
          static_cast<void*>(settings));
     YSmartPtr<YString> uid = uidOf(settings);
     HVConnection* record = connectionForServerUid(uid);
     if (!record) {
-        YLog(kTag, this, kYLogLevelInfo, "connection %s not found!", printable(uid, "NULL"));
+        YLog(kHVDispatcherConnectTag, this, kYLogLevelInfo, "connection %s not found!", HVPrintable(uid, "NULL"));
         return;
     }
     if (record->serverConnection()->remoteConnection() && record->viewer())

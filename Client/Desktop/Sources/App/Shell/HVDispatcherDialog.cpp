@@ -14,15 +14,11 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 namespace {
 
-const char* const kTag = "Dispatcher";
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
+const char* const kHVDispatcherDialogTag = "Dispatcher";
 
 HVInitDialogController* dialogOf(HVConnection* record)
 {
@@ -46,7 +42,7 @@ HVConnectorSSH* sshConnectorOf(HVServerConnection* serverConnection)
 
 YResult HVDispatcher::requestSecurityType(HVServerConnection* connection, YArray* types)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests security type.", static_cast<void*>(connection));
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests security type.", static_cast<void*>(connection));
     HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
     if (!dialog) return 0;
     if (!types || types->count() == 0) {
@@ -62,7 +58,7 @@ YResult HVDispatcher::requestSecurityType(HVServerConnection* connection, YArray
 
 YResult HVDispatcher::requestSSHKeyPassphrase(HVServerConnection* connection)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests SSH key passphrase.", static_cast<void*>(connection));
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests SSH key passphrase.", static_cast<void*>(connection));
     if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
         dialog->requestSSHKeyPassphrase();
     return 0;
@@ -70,7 +66,7 @@ YResult HVDispatcher::requestSSHKeyPassphrase(HVServerConnection* connection)
 
 YResult HVDispatcher::requestSSHPassword(HVServerConnection* connection)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests SSH password.", static_cast<void*>(connection));
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests SSH password.", static_cast<void*>(connection));
     if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
         dialog->requestSSHPassword();
     return 0;
@@ -78,7 +74,7 @@ YResult HVDispatcher::requestSSHPassword(HVServerConnection* connection)
 
 YResult HVDispatcher::requestAMTPassword(HVServerConnection* connection)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests AMT password.", static_cast<void*>(connection));
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests AMT password.", static_cast<void*>(connection));
     if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
         dialog->requestAMTPassword();
     return 0;
@@ -87,13 +83,13 @@ YResult HVDispatcher::requestAMTPassword(HVServerConnection* connection)
 YResult HVDispatcher::requestSessionSelect(HVServerConnection* connection, YString* consoleUser, bool wouldAsk,
                                            bool wouldLogin)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests Session Select phase.",
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests Session Select phase.",
          static_cast<void*>(connection));
     HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
     if (!dialog) return 0;
     HVRemoteConnection* session = connection->remoteConnection();
     YSmartPtr<RFBServerSettings> current = session ? session->settingsCopy() : nullptr;
-    YSmartPtr<YString> user = current ? current->stringForKey(str("apple.username")) : nullptr;
+    YSmartPtr<YString> user = current ? current->stringForKey(YStr("apple.username")) : nullptr;
     dialog->requestSessionSelect(consoleUser, user, wouldAsk, wouldLogin);
     return 0;
 }
@@ -101,7 +97,7 @@ YResult HVDispatcher::requestSessionSelect(HVServerConnection* connection, YStri
 YResult HVDispatcher::requestRDPAuth(HVServerConnection* connection, YString* userName, YString* password,
                                      YString* domain)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests RDP Auth.", static_cast<void*>(connection));
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests RDP Auth.", static_cast<void*>(connection));
     HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
     RFBServerSettings* entry = entryOf(connection);
     if (dialog) dialog->requestRDPAuth(userName, password, domain, entry && entry->needStoreAuth());
@@ -111,7 +107,7 @@ YResult HVDispatcher::requestRDPAuth(HVServerConnection* connection, YString* us
 YResult HVDispatcher::requestRDPCertificateAcceptance(HVServerConnection* connection, YString* host,
                                                       YObject* certificate, bool changed)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests RDP certificate acceptance.",
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests RDP certificate acceptance.",
          static_cast<void*>(connection));
     if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
         dialog->requestRDPCertificateAcceptance(host, certificate, changed);
@@ -121,7 +117,7 @@ YResult HVDispatcher::requestRDPCertificateAcceptance(HVServerConnection* connec
 YResult HVDispatcher::requestRDPGatewayAuth(HVServerConnection* connection, YString* userName, YString* password,
                                             YString* domain)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests RDP Auth.", static_cast<void*>(connection));
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests RDP Auth.", static_cast<void*>(connection));
     HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
     RFBServerSettings* entry = entryOf(connection);
     if (dialog) dialog->requestRDPGatewayAuth(userName, password, domain, entry && entry->needStoreAuth());
@@ -130,7 +126,7 @@ YResult HVDispatcher::requestRDPGatewayAuth(HVServerConnection* connection, YStr
 
 YResult HVDispatcher::requestHVPAuth(HVServerConnection* connection, YObject* offer)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests HVP Auth.", static_cast<void*>(connection));
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests HVP Auth.", static_cast<void*>(connection));
     if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
         dialog->requestHVPAuth(YCastPtr<YArray>(offer));
     return 0;
@@ -138,7 +134,7 @@ YResult HVDispatcher::requestHVPAuth(HVServerConnection* connection, YObject* of
 
 YResult HVDispatcher::requestHVPSessionSelect(HVServerConnection* connection, YArray* sessions)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} requests HVP session select.", static_cast<void*>(connection));
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests HVP session select.", static_cast<void*>(connection));
     if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
         dialog->requestHVPSessionSelect(sessions);
     return 0;
@@ -152,14 +148,14 @@ void HVDispatcher::showAuthError(HVServerConnection* connection, YResult code, Y
 
 void HVDispatcher::sessionSelectFailed(HVServerConnection* connection)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} Session Select failed", static_cast<void*>(connection));
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} Session Select failed", static_cast<void*>(connection));
     if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
         dialog->showSessionSelectError();
 }
 
 YResult HVDispatcher::msrdpDialogVisibilityChanged(HVServerConnection* connection, bool visible)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} did change msrdp dialog visibility.",
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} did change msrdp dialog visibility.",
          static_cast<void*>(connection));
     HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection));
     if (dialog && visible) dialog->hide();
@@ -168,7 +164,7 @@ YResult HVDispatcher::msrdpDialogVisibilityChanged(HVServerConnection* connectio
 
 void HVDispatcher::dialogClose(HVInitDialogController* dialog)
 {
-    YLog(kTag, this, kYLogLevelDebug, "close.");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "close.");
     YSmartPtr<HVConnection> record(connectionForInitDialog(dialog));
     if (!record) return;
     record->setInitDialog(nullptr);
@@ -177,7 +173,7 @@ void HVDispatcher::dialogClose(HVInitDialogController* dialog)
 
 void HVDispatcher::dialogCancel(HVInitDialogController* dialog)
 {
-    YLog(kTag, this, kYLogLevelDebug, "cancel.");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "cancel.");
     YSmartPtr<HVConnection> record(connectionForInitDialog(dialog));
     if (!record) return;
     record->setInitDialog(nullptr);
@@ -186,12 +182,12 @@ void HVDispatcher::dialogCancel(HVInitDialogController* dialog)
 
 void HVDispatcher::dialogReconnect(HVInitDialogController* dialog)
 {
-    YLog(kTag, this, kYLogLevelDebug, "reconnect.");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "reconnect.");
     YSmartPtr<HVConnection> record(connectionForInitDialog(dialog));
     if (!record) return;
     HVServerConnection* serverConnection = record->serverConnection();
     if (serverConnection->state() == HVServerConnection::kHVServerConnectionAuthFailed) {
-        YLog(kTag, this, kYLogLevelDebug, "reconnecting after auth fail, clearing auth info.");
+        YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "reconnecting after auth fail, clearing auth info.");
         if (RFBServerSettings* entry = entryOf(serverConnection)) {
             entry->loadCredentialsIfNeeded();
             entry->clearCredentials();
@@ -203,7 +199,7 @@ void HVDispatcher::dialogReconnect(HVInitDialogController* dialog)
 void HVDispatcher::dialogSecurityDataReady(HVInitDialogController* dialog, int32_t securityType, YString* userName,
                                            YString* password, bool store)
 {
-    YLog(kTag, this, kYLogLevelDebug,
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug,
          "connect, securityType %d, username <REDACTED>, password <REDACTED>, storeAuth %d.", securityType,
          int(store));
     HVConnection* record = connectionForInitDialog(dialog);
@@ -215,7 +211,7 @@ void HVDispatcher::dialogSecurityDataReady(HVInitDialogController* dialog, int32
 
 void HVDispatcher::dialogSSHKeyPassphraseReady(HVInitDialogController* dialog, YString* passphrase, bool store)
 {
-    YLog(kTag, this, kYLogLevelDebug, "SSH key passphrase ready");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "SSH key passphrase ready");
     HVConnection* record = connectionForInitDialog(dialog);
     if (!record) return;
     if (store) record->setFlags(record->flags() | HVConnection::kFlagSaveGateways);
@@ -224,7 +220,7 @@ void HVDispatcher::dialogSSHKeyPassphraseReady(HVInitDialogController* dialog, Y
 
 void HVDispatcher::dialogSSHPasswordReady(HVInitDialogController* dialog, YString* password, bool store)
 {
-    YLog(kTag, this, kYLogLevelDebug, "SSH password ready");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "SSH password ready");
     HVConnection* record = connectionForInitDialog(dialog);
     if (!record) return;
     if (store) record->setFlags(record->flags() | HVConnection::kFlagSaveGateways);
@@ -233,7 +229,7 @@ void HVDispatcher::dialogSSHPasswordReady(HVInitDialogController* dialog, YStrin
 
 void HVDispatcher::dialogSessionSelectGuest(HVInitDialogController* dialog)
 {
-    YLog(kTag, this, kYLogLevelDebug, "Session Select: guest.");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "Session Select: guest.");
     HVConnection* record = connectionForInitDialog(dialog);
     if (MHVRemoteConnectionRFB* rfb = record ? record->serverConnection()->rfbConnection() : nullptr)
         rfb->selectSession(0);
@@ -241,7 +237,7 @@ void HVDispatcher::dialogSessionSelectGuest(HVInitDialogController* dialog)
 
 void HVDispatcher::dialogSessionSelectVirtual(HVInitDialogController* dialog)
 {
-    YLog(kTag, this, kYLogLevelDebug, "Session Select: virtual.");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "Session Select: virtual.");
     HVConnection* record = connectionForInitDialog(dialog);
     if (MHVRemoteConnectionRFB* rfb = record ? record->serverConnection()->rfbConnection() : nullptr)
         rfb->selectSession(1);
@@ -249,7 +245,7 @@ void HVDispatcher::dialogSessionSelectVirtual(HVInitDialogController* dialog)
 
 void HVDispatcher::dialogSessionSelectRetry(HVInitDialogController* dialog)
 {
-    YLog(kTag, this, kYLogLevelDebug, "Session Select: retry.");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "Session Select: retry.");
     HVConnection* record = connectionForInitDialog(dialog);
     if (HVRemoteConnection* session = record ? record->serverConnection()->remoteConnection() : nullptr)
         session->continueWithInit();
@@ -261,7 +257,7 @@ void HVDispatcher::dialogRDPAuthDataReady(HVInitDialogController*, YString*, YSt
 
 void HVDispatcher::dialogRDPCertificateAccepted(HVInitDialogController*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "RDP Auth: certificate accepted.");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "RDP Auth: certificate accepted.");
 }
 
 void HVDispatcher::dialogRDPGatewayAuthDataReady(HVInitDialogController* dialog, YString*, YString*, YString*,
@@ -273,10 +269,10 @@ void HVDispatcher::dialogRDPGatewayAuthDataReady(HVInitDialogController* dialog,
 
 void HVDispatcher::dialogHVPAuthDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool)
 {
-    YLog(kTag, this, kYLogLevelDebug, "HVP Auth: data ready.");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "HVP Auth: data ready.");
 }
 
 void HVDispatcher::dialogHVPSessionSelected(HVInitDialogController*, YString*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "HVP Auth: session selected.");
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "HVP Auth: session selected.");
 }

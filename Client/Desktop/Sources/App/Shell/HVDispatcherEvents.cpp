@@ -18,21 +18,17 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/Image/YImageEncoder.h"
 
 namespace {
 
-const char* const kTag = "Dispatcher";
+const char* const kHVDispatcherEventsTag = "Dispatcher";
 // Agent too old, and an expired one-time connection token: reconnecting cannot help.
 constexpr YResult kErrorAgentTooOld = -10117;
 constexpr YResult kErrorTokenExpired = -10014;
 constexpr YIntSize kThumbnailSize{290, 290};
-
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
 
 HVDispatcher::ViewerCreator& viewerCreator()
 {
@@ -50,7 +46,7 @@ void HVDispatcher::setViewerCreator(ViewerCreator creator)
 YSmartPtr<HVViewerWithActions> HVDispatcher::createViewer(HVServerConnection* connection)
 {
     // The RDP session answers no to the multi-window question, and no other session asks it.
-    YLog(kTag, this, kYLogLevelDebug, "creating normal viewer.");
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "creating normal viewer.");
     if (viewerCreator()) return viewerCreator()(connection, false);
     return YMake<HVStandInViewer>(connection);
 }
@@ -64,7 +60,7 @@ void HVDispatcher::unfocusFocused()
 
 void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult code)
 {
-    YLog(kTag, this, kYLogLevelInfo, "connection {%p} error %s (%d).", static_cast<void*>(serverConnection),
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "connection {%p} error %s (%d).", static_cast<void*>(serverConnection),
          YResultMessage(code), code);
     YSmartPtr<HVConnection> record(connectionForServerConnection(serverConnection));
     if (!record) return;
@@ -86,7 +82,7 @@ void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult
 
 void HVDispatcher::connectionSequenceStarted(HVServerConnection* serverConnection)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} sequence started.", static_cast<void*>(serverConnection));
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} sequence started.", static_cast<void*>(serverConnection));
     if (!connectionForServerConnection(serverConnection)) return;
     HVRemoteConnection* session = serverConnection->remoteConnection();
     if (YSmartPtr<RFBServerSettings> current = session ? session->settingsCopy() : nullptr)
@@ -95,7 +91,7 @@ void HVDispatcher::connectionSequenceStarted(HVServerConnection* serverConnectio
 
 void HVDispatcher::connectionInitialized(HVServerConnection* serverConnection)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} finished initialization.",
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} finished initialization.",
          static_cast<void*>(serverConnection));
     HVConnection* record = connectionForServerConnection(serverConnection);
     if (!record) return;
@@ -103,7 +99,7 @@ void HVDispatcher::connectionInitialized(HVServerConnection* serverConnection)
         const char* label = serverConnection->isPlayback() ? "Loading..." : "Receiving screen...";
         dialog->showProgressBar(YLocalizedString(label, "[Desktop] Init Dialog - label"));
     }
-    YLog(kTag, this, kYLogLevelDebug, "creating viewer.");
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "creating viewer.");
     YSmartPtr<HVViewerWithActions> viewer = createViewer(serverConnection);
     record->setViewer(viewer);
     if (viewer) viewer->initViewer(record->flags() & HVConnection::kFlagObserve);
@@ -111,7 +107,7 @@ void HVDispatcher::connectionInitialized(HVServerConnection* serverConnection)
 
 void HVDispatcher::connectionFramebufferProgress(HVServerConnection* serverConnection, int32_t percent)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} fetching framebuffer: %d %%.",
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} fetching framebuffer: %d %%.",
          static_cast<void*>(serverConnection), percent);
     HVConnection* record = connectionForServerConnection(serverConnection);
     if (record && record->initDialog()) record->initDialog()->changeProgressBarValue(percent);
@@ -119,31 +115,31 @@ void HVDispatcher::connectionFramebufferProgress(HVServerConnection* serverConne
 
 void HVDispatcher::connectionFramebufferFetched(HVServerConnection* serverConnection)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} fetched framebuffer.", static_cast<void*>(serverConnection));
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} fetched framebuffer.", static_cast<void*>(serverConnection));
     HVConnection* record = connectionForServerConnection(serverConnection);
     HVRemoteConnection* session = serverConnection->remoteConnection();
     if (!record || !session || !session->settingsCopy()) return;
     if ((record->flags() & HVConnection::kFlagSaveGateways) && serverList_) {
-        YLog(kTag, this, kYLogLevelDebug, "saving gateway credentials.");
+        YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "saving gateway credentials.");
         if (SSHServerSettings* host = serverConnection->sshServer()) serverList_->saveSSHServer(host);
         if (RDGServerSettings* gateway = serverConnection->rdGateway()) serverList_->saveRDGateway(gateway);
     }
-    YLog(kTag, this, kYLogLevelDebug, "closing initDialog.");
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "closing initDialog.");
     if (record->initDialog()) record->initDialog()->closeWindow();
     serverConnection->framebufferFetched();
     session->continueWithInit();
-    YLog(kTag, this, kYLogLevelDebug, "informing about connection state change.");
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "informing about connection state change.");
     connectionStateChanged(serverConnection->settings());
 }
 
 void HVDispatcher::connectionFileManagerReady(HVServerConnection* serverConnection, YObject*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "connection {%p} file manager ready.", static_cast<void*>(serverConnection));
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection {%p} file manager ready.", static_cast<void*>(serverConnection));
     HVConnection* record = connectionForServerConnection(serverConnection);
     HVRemoteConnection* session = serverConnection->remoteConnection();
     YSmartPtr<RFBServerSettings> current = session ? session->settingsCopy() : nullptr;
     if (!record || !current) return;
-    YLog(kTag, this, kYLogLevelDebug, "closing initDialog.");
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "closing initDialog.");
     if (record->initDialog()) record->initDialog()->closeWindow();
     connectionStateChanged(current);
 }
@@ -167,17 +163,17 @@ void HVDispatcher::connectionFirstWindowLoaded(HVServerConnection*) {}
 
 void HVDispatcher::viewerWindowClosed(HVServerConnection* serverConnection, YDictionary* windowState)
 {
-    YLog(kTag, this, kYLogLevelDebug, "viewer window closed.");
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "viewer window closed.");
     unfocusFocused();
     YSmartPtr<HVConnection> record(connectionForServerConnection(serverConnection));
     if (!record) return;
     if (serverConnection->state() != HVServerConnection::kHVServerConnectionError || terminating_) {
-        YLog(kTag, this, kYLogLevelDebug, "dropping connection now.");
+        YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "dropping connection now.");
         dropConnection(record, windowState);
         return;
     }
     // The dialog shows the error and stays with the record until the user answers it.
-    YLog(kTag, this, kYLogLevelDebug, "connection was in error state, do nothing.");
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "connection was in error state, do nothing.");
     if (record->viewer()) record->viewer()->cleanup();
     record->setViewer(nullptr);
 }
@@ -188,20 +184,20 @@ void HVDispatcher::saveOnDrop(HVConnection* record, RFBServerSettings* settings,
         if (YSmartPtr<YBitmap> image = record->viewer()->captureScreenshot(kThumbnailSize)) {
             YSmartPtr<YMutableData> png = YMutableData::data();
             if (YResult r = YImageEncoder::encodeBitmap(image, png, kYImageTypePNG); r < 0) {
-                YLog(kTag, this, kYLogLevelWarn, "can't encode thumbnail (%d).", r);
+                YLog(kHVDispatcherEventsTag, this, kYLogLevelWarn, "can't encode thumbnail (%d).", r);
             } else {
-                YLog(kTag, this, kYLogLevelDebug, "saving thumbnail.");
+                YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "saving thumbnail.");
                 if (YResult w = serverList_->saveThumbnail(png, settings); w < 0)
-                    YLog(kTag, this, kYLogLevelWarn, "can't save thumbnail (%d).", w);
+                    YLog(kHVDispatcherEventsTag, this, kYLogLevelWarn, "can't save thumbnail (%d).", w);
             }
         }
     }
     if (windowState) {
-        YLog(kTag, this, kYLogLevelDebug, "adding window state.");
+        YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "adding window state.");
         YSmartPtr<YDictionary> stored = settings->appSpecificSettings();
         YSmartPtr<YMutableDictionary> app =
             stored ? YMutableDictionary::dictionaryWithDictionary(stored) : YMutableDictionary::dictionary();
-        app->setObjectForKey(windowState, str("windowState").get());
+        app->setObjectForKey(windowState, YStr("windowState").get());
         settings->setAppSpecificSettings(app);
     }
     if (serverList_) serverList_->saveServer(settings);
@@ -209,13 +205,13 @@ void HVDispatcher::saveOnDrop(HVConnection* record, RFBServerSettings* settings,
 
 void HVDispatcher::dropConnection(HVConnection* connection, YDictionary* windowState)
 {
-    YLog(kTag, this, kYLogLevelInfo, "dropping {%p}.", static_cast<void*>(connection));
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "dropping {%p}.", static_cast<void*>(connection));
     if (!connection || !connections_) return;
     YSmartPtr<HVConnection> record(connection);
     HVServerConnection* serverConnection = record->serverConnection();
     HVRemoteConnection* session = serverConnection->remoteConnection();
     YSmartPtr<RFBServerSettings> settings = session ? session->settingsCopy() : nullptr;
-    if (settings && !settings->boolForKey(str("settings.doNotSaveSettings")) &&
+    if (settings && !settings->boolForKey(YStr("settings.doNotSaveSettings")) &&
         serverConnection->hasFetchedFramebuffer())
         saveOnDrop(record, settings, windowState);
     serverConnection->setDeactivated();
@@ -225,6 +221,6 @@ void HVDispatcher::dropConnection(HVConnection* connection, YDictionary* windowS
     record = nullptr;
     connectionStateChanged(keep->settings());
     if (settings && serverList_) serverList_->addRecentServer(settings->serverUid());
-    YLog(kTag, this, kYLogLevelInfo, "dropped {%p}, %d connections now active.", static_cast<void*>(connection),
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "dropped {%p}, %d connections now active.", static_cast<void*>(connection),
          int(connections_->count()));
 }

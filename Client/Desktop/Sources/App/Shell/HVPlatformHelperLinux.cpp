@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YSystemDirectories.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YDeviceInfo.h"
@@ -36,10 +37,9 @@ const char* const HVPlatformHelperLinux::kDownloadServer = "https://download.hal
 
 namespace {
 
-const char* const kTag = "HVPlatformHelper";
+const char* const kHVPlatformHelperLinuxTag = "HVPlatformHelper";
 const char* const kDataFolderName = "Halvane Zull";
 
-YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text); }
 std::string utf8(const YString* text) { return text ? std::string(text->UTF8String()) : std::string(); }
 
 struct ModifierName {
@@ -58,14 +58,14 @@ const ModifierName kModifiers[] = {{"modifier_shift", "Shift", "\u21E7 Shift"},
 HVPlatformHelperLinux::HVPlatformHelperLinux()
     : normalImages_(YMutableDictionary::dictionary()), hiDPIImages_(YMutableDictionary::dictionary())
 {
-    YLog(kTag, nullptr, kYLogLevelDebug, "constructor.");
+    YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "constructor.");
     if (const char* resources = std::getenv("HALVANE_RESOURCES"); resources && *resources)
         resourceFolder_ = resources;
     else
         resourceFolder_ = HALVANE_SOURCE_RESOURCES;
     if (YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater()) {
-        updater->setDownloadFolderName(str("Halvane").get());
-        updater->setApplicationInfo(str(kBundleIdentifier).get(), shortVersion().get(),
+        updater->setDownloadFolderName(YStr("Halvane").get());
+        updater->setApplicationInfo(YStr(kBundleIdentifier).get(), shortVersion().get(),
                                     int32_t(std::atoi(HALVANE_BUILD_NUMBER)));
         updater->setSystemInfo(systemVersion().get());
         updater->setAutoCheck(true);
@@ -73,7 +73,7 @@ HVPlatformHelperLinux::HVPlatformHelperLinux()
     applyAppcastChannel();
 }
 
-HVPlatformHelperLinux::~HVPlatformHelperLinux() { YLog(kTag, nullptr, kYLogLevelDebug, "destructor."); }
+HVPlatformHelperLinux::~HVPlatformHelperLinux() { YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "destructor."); }
 
 void* HVPlatformHelperLinux::cast(YClassName name) const
 {
@@ -88,10 +88,10 @@ void HVPlatformHelperLinux::registerClass(YClassFactory* factory)
     factory->registerImplementation(kClassName, HVPlatformHelper::kClassName, &create, 1);
 }
 
-YSmartPtr<YString> HVPlatformHelperLinux::bundleIdentifier() { return str(kBundleIdentifier); }
-YSmartPtr<YString> HVPlatformHelperLinux::platformCode() { return str("hv-m"); }
-YSmartPtr<YString> HVPlatformHelperLinux::buildNumber() { return str(HALVANE_BUILD_NUMBER); }
-YSmartPtr<YString> HVPlatformHelperLinux::shortVersion() { return str(HALVANE_SHORT_VERSION); }
+YSmartPtr<YString> HVPlatformHelperLinux::bundleIdentifier() { return YStr(kBundleIdentifier); }
+YSmartPtr<YString> HVPlatformHelperLinux::platformCode() { return YStr("hv-m"); }
+YSmartPtr<YString> HVPlatformHelperLinux::buildNumber() { return YStr(HALVANE_BUILD_NUMBER); }
+YSmartPtr<YString> HVPlatformHelperLinux::shortVersion() { return YStr(HALVANE_SHORT_VERSION); }
 
 YSmartPtr<YString> HVPlatformHelperLinux::versionString()
 {
@@ -158,14 +158,14 @@ int64_t HVPlatformHelperLinux::runAlert(const YString* title, const YString* mes
 {
     // The panel form: 1 default, 0 alternate; Escape goes to the alternate button.
     if (alternateButton && alternateButton->length() > 0)
-        YLog(kTag, nullptr, kYLogLevelDebug, "setting up cancel button crutch.");
+        YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "setting up cancel button crutch.");
     return HVAlert::runAlertPanel(title, message, defaultButton, alternateButton, nullptr);
 }
 
 YSmartPtr<YString> HVPlatformHelperLinux::applicationDataFolder()
 {
     YSmartPtr<YSystemDirectories> directories = YSystemDirectories::instance();
-    return directories ? directories->applicationSupportDirectory(str(kDataFolderName).get()) : nullptr;
+    return directories ? directories->applicationSupportDirectory(YStr(kDataFolderName).get()) : nullptr;
 }
 
 YSmartPtr<YString> HVPlatformHelperLinux::systemVersion()
@@ -181,14 +181,14 @@ void HVPlatformHelperLinux::openHelp(const YString* topic)
     // parameters to it.
     std::string address = std::string(kWebServer) + "/halvane-mac/help/";
     if (topic) address += "dyn-index.html/dyn-index.html?" + utf8(topic->stringByAddingPercentEscapes().get());
-    openURL(str(address.c_str()).get());
+    openURL(YStr(address.c_str()).get());
 }
 
 void HVPlatformHelperLinux::searchHelp(const YString* text)
 {
     std::string address = std::string(kWebServer) + "/halvane-mac/help/";
     if (text) address += "?search=" + utf8(text->stringByAddingPercentEscapes().get());
-    openURL(str(address.c_str()).get());
+    openURL(YStr(address.c_str()).get());
 }
 
 int HVPlatformHelperLinux::runProgram(const std::vector<std::string>& arguments, bool quiet)
@@ -216,7 +216,7 @@ int HVPlatformHelperLinux::runProgram(const std::vector<std::string>& arguments,
 void HVPlatformHelperLinux::openURL(const YString* address)
 {
     if (!address) {
-        YLog(kTag, nullptr, kYLogLevelWarn, "no URL.");
+        YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelWarn, "no URL.");
         return;
     }
     // The address is one argument of xdg-open: no shell ever reads it.
@@ -225,11 +225,11 @@ void HVPlatformHelperLinux::openURL(const YString* address)
 
 void HVPlatformHelperLinux::showAboutPanel()
 {
-    YLog(kTag, nullptr, kYLogLevelDebug, "showing about panel.");
+    YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "showing about panel.");
     YSmartPtr<YString> version = YString::stringWithFormat("%s%s", HALVANE_BUILD_NUMBER, " Zull");
     YSmartPtr<HVAlert> alert = YMake<HVAlert>();
     alert->setAlertStyle(HVAlertStyle::informational);
-    alert->setMessageText(str("Halvane").get());
+    alert->setMessageText(YStr("Halvane").get());
     alert->setInformativeText(YString::stringWithFormat("Version %s (%s)\n%s", HALVANE_SHORT_VERSION,
                                                         version->UTF8String(),
                                                         "Copyright \u00A9 The Halvane developers")
@@ -240,7 +240,7 @@ void HVPlatformHelperLinux::showAboutPanel()
 
 void HVPlatformHelperLinux::checkForUpdates()
 {
-    YLog(kTag, nullptr, kYLogLevelDebug, "checking for updates.");
+    YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "checking for updates.");
     if (YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater()) {
         updater->setDarkAppearance(HVColor::isDarkTheme());
         updater->checkForUpdates(false);
@@ -259,7 +259,7 @@ int32_t HVPlatformHelperLinux::revealFile(const YString* path, const YString*)
         size_t slash = full.find('/', start);
         if (slash == std::string::npos) slash = full.size();
         if (slash > start)
-            uri += "/" + utf8(str(full.substr(start, slash - start).c_str())->stringByAddingPercentEscapes().get());
+            uri += "/" + utf8(YStr(full.substr(start, slash - start).c_str())->stringByAddingPercentEscapes().get());
         start = slash + 1;
     }
     int status = runProgram({"dbus-send", "--session", "--print-reply", "--reply-timeout=5000",
@@ -274,14 +274,14 @@ YSmartPtr<YString> HVPlatformHelperLinux::modifierDisplayName(const YString* mod
 {
     for (const ModifierName& entry : kModifiers)
         if (utf8(modifier) == entry.name) return YLocalizedString(entry.word, "[Mac] KeyMap modifier");
-    return modifier ? YSmartPtr<YString>(const_cast<YString*>(modifier)) : str("");
+    return modifier ? YSmartPtr<YString>(const_cast<YString*>(modifier)) : YStr("");
 }
 
 YSmartPtr<YString> HVPlatformHelperLinux::modifierSymbolName(const YString* modifier)
 {
     for (const ModifierName& entry : kModifiers)
-        if (entry.symbol && utf8(modifier) == entry.name) return str(entry.symbol);
-    return modifier ? YSmartPtr<YString>(const_cast<YString*>(modifier)) : str("");
+        if (entry.symbol && utf8(modifier) == entry.name) return YStr(entry.symbol);
+    return modifier ? YSmartPtr<YString>(const_cast<YString*>(modifier)) : YStr("");
 }
 
 YSmartPtr<YString> HVPlatformHelperLinux::shortcutText(uint16_t modifiers, uint16_t keysym, bool words)
@@ -302,36 +302,36 @@ YSmartPtr<YString> HVPlatformHelperLinux::shortcutText(uint16_t modifiers, uint1
     }
     YSmartPtr<RFBKeymapStrings> names = RFBKeymapStrings::shared();
     if (names) text += utf8(names->nameForKeyCode(keysym).get());
-    return str(text.c_str());
+    return YStr(text.c_str());
 }
 
 YSmartPtr<YString> HVPlatformHelperLinux::shortcutSourceText(const HVShortcutMapping* mapping, bool words)
 {
-    return mapping ? shortcutText(mapping->fromModifiers, mapping->fromXKeysym, words) : str("");
+    return mapping ? shortcutText(mapping->fromModifiers, mapping->fromXKeysym, words) : YStr("");
 }
 
 YSmartPtr<YString> HVPlatformHelperLinux::shortcutTargetText(const HVShortcutMapping* mapping, bool words)
 {
-    return mapping ? shortcutText(mapping->toModifiers, mapping->toXKeysym, words) : str("");
+    return mapping ? shortcutText(mapping->toModifiers, mapping->toXKeysym, words) : YStr("");
 }
 
 YSmartPtr<YBitmap> HVPlatformHelperLinux::loadImageFile(const std::string& fileName)
 {
     YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(YBitmapPixelFormat(0));
     if (!bitmap) {
-        YLog(kTag, nullptr, kYLogLevelInfo, "loadImage(%s) failed in bitmapWithFormat().", fileName.c_str());
+        YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelInfo, "loadImage(%s) failed in bitmapWithFormat().", fileName.c_str());
         return nullptr;
     }
     std::string path = resourceFolder_ + "/" + fileName;
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return nullptr;
-    YSmartPtr<YData> data = YData::dataWithContentsOfFile(str(path.c_str()).get());
+    YSmartPtr<YData> data = YData::dataWithContentsOfFile(YStr(path.c_str()).get());
     if (!data) {
-        YLog(kTag, nullptr, kYLogLevelInfo, "loadImage(%s) failed in dataWithContentsOfFile().", fileName.c_str());
+        YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelInfo, "loadImage(%s) failed in dataWithContentsOfFile().", fileName.c_str());
         return nullptr;
     }
     if (YImageDecoder::decodeImage(data.get(), bitmap.get()) != 0) {
-        YLog(kTag, nullptr, kYLogLevelInfo, "loadImage(%s) failed in decodeImage().", fileName.c_str());
+        YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelInfo, "loadImage(%s) failed in decodeImage().", fileName.c_str());
         return nullptr;
     }
     return bitmap;
@@ -345,7 +345,7 @@ int32_t HVPlatformHelperLinux::loadImage(const YString* name)
     std::string normalName = base + ".png";
     YSmartPtr<YBitmap> normal = loadImageFile(normalName);
     if (!normal) {
-        YLog(kTag, nullptr, kYLogLevelWarn, "normal image loading error: %s.", normalName.c_str());
+        YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelWarn, "normal image loading error: %s.", normalName.c_str());
         return -1;
     }
     normalImages_->setObjectForKey(normal.get(), const_cast<YString*>(name));
@@ -353,7 +353,7 @@ int32_t HVPlatformHelperLinux::loadImage(const YString* name)
     YSmartPtr<YBitmap> hi = loadImageFile(base + "@2x.png");
     if (!hi) hi = loadImageFile(hiName);
     if (!hi) {
-        YLog(kTag, nullptr, kYLogLevelWarn, "HIDPI image loading error: %s.", hiName.c_str());
+        YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelWarn, "HIDPI image loading error: %s.", hiName.c_str());
         return -1;
     }
     hiDPIImages_->setObjectForKey(hi.get(), const_cast<YString*>(name));
@@ -371,7 +371,7 @@ YSmartPtr<YBitmap> HVPlatformHelperLinux::imageNamed(const YString* name)
 void HVPlatformHelperLinux::applyAppcastChannel()
 {
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
-    YSmartPtr<YString> channel = settings ? YAppSettings::stringForKey(settings.get(), str("appcastChannel").get())
+    YSmartPtr<YString> channel = settings ? YAppSettings::stringForKey(settings.get(), YStr("appcastChannel").get())
                                           : nullptr;
     bool testing = utf8(channel.get()) == "testing";
     std::string address = std::string(kDownloadServer) +
@@ -379,5 +379,5 @@ void HVPlatformHelperLinux::applyAppcastChannel()
     YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater();
     if (!updater) return;
     updater->setCheckInterval(testing ? 1800 : 86400);
-    updater->setAppcastURL(str(address.c_str()).get());
+    updater->setAppcastURL(YStr(address.c_str()).get());
 }

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 
+#include "Client/Desktop/Sources/App/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
@@ -25,12 +26,7 @@ const YClassName HVServerConnection::kClassName = "HVServerConnection";
 
 namespace {
 
-const char* const kTag = "ServerConnection";
-
-const char* printable(const YString* text, const char* none)
-{
-    return text ? text->UTF8String() : none;
-}
+const char* const kHVServerConnectionTag = "ServerConnection";
 
 bool equalsText(const YString* text, const char* literal)
 {
@@ -47,15 +43,15 @@ HVServerConnection::HVServerConnection(MHVServerConnectionDelegate* delegate,
       serverList_(serverList), settings_(settings)
 {
     YSmartPtr<YString> name = settings ? settings->name() : nullptr;
-    YLog(kTag, this, kYLogLevelInfo, "constructor, settings {%p} (%s).", static_cast<void*>(settings),
-         printable(name.get(), "NULL"));
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "constructor, settings {%p} (%s).", static_cast<void*>(settings),
+         HVPrintable(name.get(), "NULL"));
     YNotificationCenter::defaultCenter()->addObserver(
         YMakeSelectorMethod(this, &HVServerConnection::appSettingsChanged), HVAppSettingsChangedName(), nullptr);
 }
 
 HVServerConnection::~HVServerConnection()
 {
-    YLog(kTag, this, kYLogLevelInfo, "destructor.");
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "destructor.");
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
     drop();
 }
@@ -68,8 +64,8 @@ void* HVServerConnection::cast(YClassName name) const
 
 void HVServerConnection::establish(bool shouldCurtain, bool fileTransferOnly)
 {
-    YLog(kTag, this, kYLogLevelInfo, "******** ESTABLISH ********");
-    YLog(kTag, this, kYLogLevelInfo, "shouldCurtain: %d, FTOnly: %d.", int(shouldCurtain), int(fileTransferOnly));
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** ESTABLISH ********");
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "shouldCurtain: %d, FTOnly: %d.", int(shouldCurtain), int(fileTransferOnly));
     // Establishing again (a reconnect) replaces the session that ended.
     if (remoteConnection_) drop();
     setState(kHVServerConnectionEstablishing);
@@ -81,7 +77,7 @@ void HVServerConnection::establish(bool shouldCurtain, bool fileTransferOnly)
 
 void HVServerConnection::playRecording(const YString* path)
 {
-    YLog(kTag, this, kYLogLevelInfo, "playing recording %s.", printable(path, "NULL"));
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "playing recording %s.", HVPrintable(path, "NULL"));
     if (remoteConnection_) drop();
     isPlayback_ = true;
     recordingPath_ = const_cast<YString*>(path);
@@ -95,7 +91,7 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
     remoteConnection_ = HVRemoteConnection::create(args);
     if (!remoteConnection_) {
         // No protocol takes the entry: the failure takes the error path, with nothing to start.
-        YLog(kTag, this, kYLogLevelInfo, "no session for this entry.");
+        YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "no session for this entry.");
         setState(kHVServerConnectionError);
         if (delegate_) delegate_->connectionError(this, kYResultFail);
         return false;
@@ -118,10 +114,10 @@ void HVServerConnection::releaseInterfaces()
 void HVServerConnection::drop()
 {
     if (!remoteConnection_) {
-        YLog(kTag, this, kYLogLevelDebug, "Die before");
+        YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "Die before");
         return;
     }
-    YLog(kTag, this, kYLogLevelInfo, "******** DROP ********");
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** DROP ********");
     YSmartPtr<HVRemoteConnection> session = remoteConnection_;
     remoteConnection_ = nullptr;
     releaseInterfaces();
@@ -133,7 +129,7 @@ void HVServerConnection::drop()
 
 void HVServerConnection::setDeactivated()
 {
-    YLog(kTag, this, kYLogLevelDebug, "setting connection state to deactivated.");
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "setting connection state to deactivated.");
     setState(kHVServerConnectionDeactivated);
     relinquishFocus();
 }
@@ -149,7 +145,7 @@ void HVServerConnection::setFocused(bool focused)
 {
     if (focused == isFocused_) return;
     isFocused_ = focused;
-    if (!focused) YLog(kTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(isDragging_));
+    if (!focused) YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "focus lost, isDragging %d.", int(isDragging_));
     if (remoteConnection_ && !isDragging_) {
         // Releases any button still held on the remote side.
         lastButtons_ = 0;
@@ -160,27 +156,27 @@ void HVServerConnection::setFocused(bool focused)
 
 void HVServerConnection::attachViewer(HVViewerWithActions* viewer)
 {
-    YLog(kTag, this, kYLogLevelDebug, "attaching viewer {%p}.", static_cast<void*>(viewer));
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "attaching viewer {%p}.", static_cast<void*>(viewer));
     viewer_ = viewer;
 }
 
 void HVServerConnection::detachViewer()
 {
-    YLog(kTag, this, kYLogLevelDebug, "detaching viewer {%p}.", static_cast<void*>(viewer_));
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "detaching viewer {%p}.", static_cast<void*>(viewer_));
     viewer_ = nullptr;
 }
 
 void HVServerConnection::viewerActivated()
 {
     if (isFocused_) return;
-    YLog(kTag, this, kYLogLevelDebug, "viewer activated.");
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "viewer activated.");
     if (delegate_) delegate_->connectionFocused(this);
 }
 
 void HVServerConnection::viewerDeactivated()
 {
     if (!isFocused_) return;
-    YLog(kTag, this, kYLogLevelDebug, "viewer deactivated.");
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "viewer deactivated.");
     if (remoteConnection_) remoteConnection_->releaseAllModifiers();
     if (delegate_) delegate_->connectionUnfocused(this);
 }
@@ -188,7 +184,7 @@ void HVServerConnection::viewerDeactivated()
 void HVServerConnection::relinquishFocus()
 {
     if (!isFocused_ || isObserving_ || isObserveOnly_) return;
-    YLog(kTag, this, kYLogLevelDebug, "renderer view: relinquishing focus.");
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "renderer view: relinquishing focus.");
     if (delegate_) delegate_->connectionUnfocused(this);
 }
 
@@ -205,9 +201,9 @@ void HVServerConnection::notifyFirstWindowLoaded()
 
 void HVServerConnection::setObserveMode(bool observe)
 {
-    YLog(kTag, this, kYLogLevelDebug, "setting observeMode to %d.", int(observe));
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "setting observeMode to %d.", int(observe));
     if (isObserveOnly_)
-        YLog(kTag, this, kYLogLevelDebug, "observeMode forced to 1!");
+        YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "observeMode forced to 1!");
     else
         isObserving_ = observe;
     updateDesktopFlags();
@@ -215,14 +211,14 @@ void HVServerConnection::setObserveMode(bool observe)
 
 void HVServerConnection::updateDesktopFlags()
 {
-    YLog(kTag, this, kYLogLevelDebug, "updating desktop specific flags.");
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "updating desktop specific flags.");
     if (state_ == kHVServerConnectionDeactivated || !remoteConnection_) return;
     isObserveOnly_ = remoteConnection_->isObserveOnly();
 }
 
 void HVServerConnection::setRendererScale(float scale)
 {
-    YLog(kTag, this, kYLogLevelDebug, "renderer view: scale changed: %.3f.", double(scale));
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "renderer view: scale changed: %.3f.", double(scale));
     if (remoteConnection_) remoteConnection_->setServerScale(double(scale));
 }
 
@@ -251,7 +247,7 @@ void HVServerConnection::setUpKeyboardProfile()
 {
     YSmartPtr<RFBServerSettings> copy = remoteConnection_ ? remoteConnection_->settingsCopy() : nullptr;
     keyboardProfile_ = keyboardProfileForSettings(copy.get());
-    YLog(kTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].", printable(keyboardProfile_, "(null)"));
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "set up keyboard profile: [%s].", HVPrintable(keyboardProfile_, "(null)"));
     updateKeyboardProfile();
 }
 
@@ -261,18 +257,18 @@ void HVServerConnection::updateKeyboardProfile()
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     if (!mapper) return;
     keyboardMode_ = mapper->mode(keyboardProfile_);
-    YLog(kTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", keyboardProfile_->UTF8String(),
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "updating keyboard profile: [%s], mode: %d.", keyboardProfile_->UTF8String(),
          keyboardMode_);
     if (!remoteConnection_) return;
     YSmartPtr<YMutableDictionary> modifiers = mapper->modifiers(keyboardProfile_);
     YSmartPtr<YString> text = modifiers ? modifiers->description() : nullptr;
-    YLog(kTag, this, kYLogLevelDebug, "modifier map: %s", printable(text.get(), "(null)"));
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "modifier map: %s", HVPrintable(text.get(), "(null)"));
     remoteConnection_->setModifierMapping(modifiers.get());
 }
 
 void HVServerConnection::appSettingsChanged(YNotification*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "notification: app settings changed.");
+    YLog(kHVServerConnectionTag, this, kYLogLevelDebug, "notification: app settings changed.");
     updateKeyboardProfile();
     if (viewer_) viewer_->appSettingsChanged();
 }

@@ -3,6 +3,7 @@
 // the session fired the events; those that need the session do nothing once it is dropped.
 
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/App/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
@@ -22,12 +23,7 @@
 
 namespace {
 
-const char* const kTag = "ServerConnection";
-
-const char* printable(const YString* text, const char* none)
-{
-    return text ? text->UTF8String() : none;
-}
+const char* const kHVServerConnectionEventsTag = "ServerConnection";
 
 std::string typeList(const YArray* types)
 {
@@ -78,20 +74,20 @@ void HVServerConnection::bindConnection()
 
 void HVServerConnection::onSSHTunnelEstablishing(HVConnectorSSH*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "RFBThreadStateEstablishingSSHTunnel -> kHVServerConnectionEstablishingSSH.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "RFBThreadStateEstablishingSSHTunnel -> kHVServerConnectionEstablishingSSH.");
     setState(kHVServerConnectionEstablishingSSH);
 }
 
 void HVServerConnection::onSSHPassphraseRequest(HVConnectorSSH*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request SSH private key passphrase.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request SSH private key passphrase.");
     setState(kHVServerConnectionSSHPassphraseRequested);
     if (initDelegate_) initDelegate_->requestSSHKeyPassphrase(this);
 }
 
 void HVServerConnection::onSSHPasswordRequest(HVConnectorSSH*)
 {
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request SSH password.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request SSH password.");
     setState(kHVServerConnectionSSHPasswordRequested);
     if (initDelegate_) initDelegate_->requestSSHPassword(this);
 }
@@ -99,7 +95,7 @@ void HVServerConnection::onSSHPasswordRequest(HVConnectorSSH*)
 void HVServerConnection::onError(HVRemoteConnection*, int32_t code)
 {
     if (!remoteConnection_) return;
-    YLog(kTag, this, kYLogLevelInfo, "CALLBACK: error %s (%d).", YResultMessage(code), code);
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelInfo, "CALLBACK: error %s (%d).", YResultMessage(code), code);
     setState(kHVServerConnectionError);
     hasFetchedFramebuffer_ = false;
     if (delegate_) delegate_->connectionError(this, code);
@@ -109,16 +105,16 @@ void HVServerConnection::onAuthResult(HVRemoteConnection* session, int32_t code)
 {
     if (!remoteConnection_) return;
     if (code != 0) {
-        YLog(kTag, this, kYLogLevelDebug, "CALLBACK: auth failed with code %d.", code);
+        YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: auth failed with code %d.", code);
         setState(kHVServerConnectionAuthFailed);
         YSmartPtr<YString> message = session ? session->errorMessage() : nullptr;
         if (initDelegate_) initDelegate_->showAuthError(this, code, message.get());
         return;
     }
-    YLog(kTag, this, kYLogLevelDebug, "RFBThreadStateAuthenticated -> kHVServerConnectionAuthenticated.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "RFBThreadStateAuthenticated -> kHVServerConnectionAuthenticated.");
     setState(kHVServerConnectionAuthenticated);
     if (appleGestures_ && !appleGestures_->appleGesturesSupported()) {
-        YLog(kTag, this, kYLogLevelDebug, "gestures are unavailable, disabling");
+        YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "gestures are unavailable, disabling");
         appleGestures_ = nullptr;
     }
     updateDesktopFlags();
@@ -132,14 +128,14 @@ void HVServerConnection::onAuthResult(HVRemoteConnection* session, int32_t code)
 void HVServerConnection::onFramebufferProgress(HVRemoteConnection*, int32_t percent)
 {
     if (!remoteConnection_) return;
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: framebuffer fetching progress %d %%.", percent);
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: framebuffer fetching progress %d %%.", percent);
     if (delegate_) delegate_->connectionFramebufferProgress(this, percent);
 }
 
 void HVServerConnection::onFramebufferValidated(HVRemoteConnection*)
 {
     if (!remoteConnection_) return;
-    YLog(kTag, this, kYLogLevelDebug, "RFBThreadStateFramebufferValidated -> kHVServerConnectionFramebufferFetched.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "RFBThreadStateFramebufferValidated -> kHVServerConnectionFramebufferFetched.");
     setState(kHVServerConnectionFramebufferFetched);
     if (connectionInfo_) connectionInfo_->markStarted();
     YSmartPtr<HVServerConnection> hold(this);
@@ -154,21 +150,21 @@ void HVServerConnection::onFramebufferValidated(HVRemoteConnection*)
 void HVServerConnection::onSettingsChanged(HVRemoteConnection*)
 {
     if (!remoteConnection_) return;
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: settings changed.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: settings changed.");
     updateDesktopFlags();
 }
 
 void HVServerConnection::onBell(HVRemoteConnection*)
 {
     if (!remoteConnection_) return;
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: bell received.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: bell received.");
     if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance()) helper->beep();
 }
 
 void HVServerConnection::onFileClientReady(HVRemoteConnection*)
 {
     if (!remoteConnection_) return;
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: file client ready.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: file client ready.");
     setState(kHVServerConnectionFileClientReady);
     // The file manager comes with the file-transfer protocol's client; until then there is no window.
     if (delegate_) delegate_->connectionFileManagerReady(this, fileManagerWindow());
@@ -177,7 +173,7 @@ void HVServerConnection::onFileClientReady(HVRemoteConnection*)
 void HVServerConnection::onSecurityTypeRequest(HVRemoteConnection*, YArray* types)
 {
     if (!remoteConnection_) return;
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request security type, available:%s", typeList(types).c_str());
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request security type, available:%s", typeList(types).c_str());
     setState(kHVServerConnectionSecurityTypeRequested);
     if (RFBSettings* entry = YCastPtr<RFBSettings>(settings_.get())) entry->setSupportedSecurityTypes(types);
     if (initDelegate_) initDelegate_->requestSecurityType(this, types);
@@ -187,9 +183,9 @@ void HVServerConnection::onSessionSelectRequest(HVRemoteConnection*, YString* co
                                                 bool wouldLogin)
 {
     if (!remoteConnection_) return;
-    YLog(kTag, this, kYLogLevelDebug,
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug,
          "CALLBACK: request Session Select phase, userOnConsole %s, wouldAsk %d, wouldLogin %d.",
-         printable(consoleUser, "NULL"), int(wouldAsk), int(wouldLogin));
+         HVPrintable(consoleUser, "NULL"), int(wouldAsk), int(wouldLogin));
     setState(kHVServerConnectionSessionSelectRequested);
     if (initDelegate_) initDelegate_->requestSessionSelect(this, consoleUser, wouldAsk, wouldLogin);
 }
@@ -197,7 +193,7 @@ void HVServerConnection::onSessionSelectRequest(HVRemoteConnection*, YString* co
 void HVServerConnection::onSessionSelectFailed(HVRemoteConnection*)
 {
     if (!remoteConnection_) return;
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: Session Select failed");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: Session Select failed");
     setState(kHVServerConnectionSessionSelectFailed);
     if (initDelegate_) initDelegate_->sessionSelectFailed(this);
 }
@@ -205,39 +201,39 @@ void HVServerConnection::onSessionSelectFailed(HVRemoteConnection*)
 void HVServerConnection::onSessionSelectConfirmed(HVRemoteConnection*)
 {
     if (!remoteConnection_) return;
-    YLog(kTag, this, kYLogLevelDebug, "WaitingSessionSelectConfirm -> kHVServerConnectionAuthenticated.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "WaitingSessionSelectConfirm -> kHVServerConnectionAuthenticated.");
     setState(kHVServerConnectionSessionSelectConfirmed);
 }
 
 YResult HVServerConnection::onRDPAuthRequest(YString* userName, YString* password, YString* domain)
 {
     // The password never reaches the log.
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request RDP auth, username %s, password %s, domain %s.",
-         printable(userName, "NULL"), "***", printable(domain, "NULL"));
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request RDP auth, username %s, password %s, domain %s.",
+         HVPrintable(userName, "NULL"), "***", HVPrintable(domain, "NULL"));
     return initDelegate_ ? initDelegate_->requestRDPAuth(this, userName, password, domain) : kYResultFail;
 }
 
 YResult HVServerConnection::onRDPGatewayAuthRequest(YString* userName, YString* password, YString* domain)
 {
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request RDP gateway auth, username %s, password %s, domain %s.",
-         printable(userName, "NULL"), "***", printable(domain, "NULL"));
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request RDP gateway auth, username %s, password %s, domain %s.",
+         HVPrintable(userName, "NULL"), "***", HVPrintable(domain, "NULL"));
     return initDelegate_ ? initDelegate_->requestRDPGatewayAuth(this, userName, password, domain) : kYResultFail;
 }
 
 YResult HVServerConnection::onMSRDPDialogVisibility(bool visible)
 {
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: msrdp did change dialog visibility to %d.", int(visible));
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: msrdp did change dialog visibility to %d.", int(visible));
     return initDelegate_ ? initDelegate_->msrdpDialogVisibilityChanged(this, visible) : kYResultFail;
 }
 
 YResult HVServerConnection::onHVPAuthTypeRequest(YObject* offer)
 {
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request HVP auth type.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request HVP auth type.");
     return initDelegate_ ? initDelegate_->requestHVPAuth(this, offer) : kYResultFail;
 }
 
 YResult HVServerConnection::onHVPSessionSelectRequest(YArray* sessions)
 {
-    YLog(kTag, this, kYLogLevelDebug, "CALLBACK: request HVP session select.");
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request HVP session select.");
     return initDelegate_ ? initDelegate_->requestHVPSessionSelect(this, sessions) : kYResultFail;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kTag = "ServerConnection";
+const char* const kHVServerConnectionInitArgsTag = "ServerConnection";
 
 bool appSetting(YAppSettings* settings, const char* key)
 {
@@ -28,15 +28,15 @@ uint32_t HVServerConnection::engineFlags(bool fileTransferOnly) const
     if (fileTransferOnly) return kHVInitFlagFileTransferOnly;
     uint32_t flags = kHVInitFlagClipboard | kHVInitFlagDragAndDrop | kHVInitFlagAppleFileTransfer;
     if (!HVGlobalPolicy::isClipboardAutosyncAllowed()) {
-        YLog(kTag, this, kYLogLevelDebug, "clipboard autosync disabled.");
+        YLog(kHVServerConnectionInitArgsTag, this, kYLogLevelDebug, "clipboard autosync disabled.");
         flags |= kHVInitFlagNoClipboardAutosync;
     }
     if (HVGlobalPolicy::isAppleVirtualSessionForced()) {
-        YLog(kTag, this, kYLogLevelDebug, "apple virtual session forced.");
+        YLog(kHVServerConnectionInitArgsTag, this, kYLogLevelDebug, "apple virtual session forced.");
         flags |= kHVInitFlagAppleVirtualSession;
     }
     if (!HVGlobalPolicy::isSleepNotificationAllowed()) {
-        YLog(kTag, this, kYLogLevelDebug, "sleep notification disabled.");
+        YLog(kHVServerConnectionInitArgsTag, this, kYLogLevelDebug, "sleep notification disabled.");
         flags |= kHVInitFlagNoSleepNotification;
     }
     YSmartPtr<YAppSettings> app = serverList_ ? serverList_->appSettings() : YAppSettings::sharedSettings();

@@ -10,13 +10,13 @@ namespace {
 
 QColor qColor(HVColorValue color) { return QColor::fromRgbF(color.red, color.green, color.blue, color.alpha); }
 
-QRectF qRect(YRect rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
+QRectF qRectF(YRect rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
 
 } // namespace
 
 void HVQtGraphics::setAntialiasing(bool on) { painter_->setRenderHint(QPainter::Antialiasing, on); }
 
-void HVQtGraphics::fillRect(YRect rect, HVColorValue color) { painter_->fillRect(qRect(flipped(rect)), qColor(color)); }
+void HVQtGraphics::fillRect(YRect rect, HVColorValue color) { painter_->fillRect(qRectF(flipped(rect)), qColor(color)); }
 
 void HVQtGraphics::strokeRect(YRect rect, HVColorValue color, double lineWidth)
 {
@@ -25,7 +25,7 @@ void HVQtGraphics::strokeRect(YRect rect, HVColorValue color, double lineWidth)
     pen.setJoinStyle(Qt::MiterJoin);
     painter_->setPen(pen);
     painter_->setBrush(Qt::NoBrush);
-    painter_->drawRect(qRect(flipped(rect)));
+    painter_->drawRect(qRectF(flipped(rect)));
 }
 
 void HVQtGraphics::strokeLine(YPoint from, YPoint to, HVColorValue color, double lineWidth)
@@ -46,11 +46,11 @@ void HVQtGraphics::drawText(const YString* text, YRect rect, const HVTextStyle& 
     painter_->setPen(qColor(style.color));
     int alignment = Qt::AlignVCenter | (style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
                                         : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft);
-    painter_->drawText(qRect(flipped(rect)), alignment, qString(text));
+    painter_->drawText(qRectF(flipped(rect)), alignment, qString(text));
 }
 
 void HVQtGraphics::drawImage(const HVImage* image, YRect rect)
 {
     QImage pixels = HVQtImage(image);
-    if (!pixels.isNull()) painter_->drawImage(qRect(flipped(rect)), pixels);
+    if (!pixels.isNull()) painter_->drawImage(qRectF(flipped(rect)), pixels);
 }

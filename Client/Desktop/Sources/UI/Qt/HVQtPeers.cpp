@@ -30,7 +30,7 @@
 
 namespace {
 
-QRect qRect(YRect rect)
+QRect roundedQRect(YRect rect)
 {
     return QRect(static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)),
                  static_cast<int>(std::lround(rect.width)), static_cast<int>(std::lround(rect.height)));
@@ -320,7 +320,7 @@ HVQtWidgetPeer::~HVQtWidgetPeer()
 
 void HVQtWidgetPeer::setGeometry(YRect rect)
 {
-    if (widget_) widget_->setGeometry(qRect(rect));
+    if (widget_) widget_->setGeometry(roundedQRect(rect));
 }
 
 void HVQtWidgetPeer::setHidden(bool hidden)
@@ -521,7 +521,7 @@ HVQtWindowPeer::~HVQtWindowPeer()
     if (widget_) delete widget_.data();
 }
 
-void HVQtWindowPeer::setGeometry(YRect rect) { widget_->setBodyGeometry(qRect(rect)); }
+void HVQtWindowPeer::setGeometry(YRect rect) { widget_->setBodyGeometry(roundedQRect(rect)); }
 
 void HVQtWindowPeer::setMainMenu(HVMenu* menu) { widget_->setMenu(menu); }
 

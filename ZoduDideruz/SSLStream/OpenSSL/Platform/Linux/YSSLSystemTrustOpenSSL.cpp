@@ -20,7 +20,7 @@ const YClassName YSSLSystemTrustOpenSSL::kClassName = "YSSLSystemTrustOpenSSL";
 
 namespace {
 
-const char* const kTag = "YSSLSystemTrustOpenSSL";
+const char* const kYSSLSystemTrustOpenSSLTag = "YSSLSystemTrustOpenSSL";
 
 std::mutex gLocationsMutex;
 std::string gCAFile;
@@ -43,7 +43,7 @@ X509_STORE* makeStore()
     else
         loaded = X509_STORE_load_locations(store, file.empty() ? nullptr : file.c_str(),
                                            directory.empty() ? nullptr : directory.c_str());
-    if (loaded != 1) YLog(kTag, nullptr, kYLogLevelDebug, "failed to load the system CA store");
+    if (loaded != 1) YLog(kYSSLSystemTrustOpenSSLTag, nullptr, kYLogLevelDebug, "failed to load the system CA store");
     ERR_clear_error();
     return store;
 }
@@ -94,7 +94,7 @@ YResult YSSLSystemTrustOpenSSL::evaluate(const YArray* certificates, const YStri
 {
     const char* host = hostName ? hostName->UTF8String() : nullptr;
     if (!host || !*host || !certificates || certificates->count() == 0 || !trust) {
-        YLog(kTag, this, kYLogLevelDebug, "nothing to evaluate without a certificate and a host");
+        YLog(kYSSLSystemTrustOpenSSLTag, this, kYLogLevelDebug, "nothing to evaluate without a certificate and a host");
         return -1;
     }
     auto* leaf = YCastPtr<YOpenSSLCertificate>(certificates->objectAtIndex(0));
@@ -110,10 +110,10 @@ YResult YSSLSystemTrustOpenSSL::evaluate(const YArray* certificates, const YStri
         int verified = X509_verify_cert(context);
         int verdict = X509_STORE_CTX_get_error(context);
         *trust = verified == 1 ? kYSSLTrustUnspecified : kYSSLTrustRecoverableFailure;
-        YLog(kTag, this, kYLogLevelDebug, "evaluate for %s: verdict %d, trust %d", host, verdict, *trust);
+        YLog(kYSSLSystemTrustOpenSSLTag, this, kYLogLevelDebug, "evaluate for %s: verdict %d, trust %d", host, verdict, *trust);
         result = 0;
     } else {
-        YLog(kTag, this, kYLogLevelDebug, "failed to create trust");
+        YLog(kYSSLSystemTrustOpenSSLTag, this, kYLogLevelDebug, "failed to create trust");
     }
     ERR_clear_error();
     X509_STORE_CTX_free(context);

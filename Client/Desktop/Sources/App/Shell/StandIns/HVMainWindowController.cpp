@@ -7,12 +7,12 @@
 const YClassName HVMainWindowController::kClassName = "HVMainWindowController";
 
 namespace {
-const char* const kTag = "MainWindowController";
+const char* const kHVMainWindowControllerTag = "MainWindowController";
 }
 
 HVMainWindowController::HVMainWindowController()
 {
-    YLog(kTag, this, kYLogLevelDebug, "constructor.");
+    YLog(kHVMainWindowControllerTag, this, kYLogLevelDebug, "constructor.");
 }
 
 HVMainWindowController::~HVMainWindowController()
@@ -49,7 +49,7 @@ void HVMainWindowController::activate()
         password->showRequester();
         return;
     }
-    YLog(kTag, this, kYLogLevelDebug, "activate.");
+    YLog(kHVMainWindowControllerTag, this, kYLogLevelDebug, "activate.");
     if (!window_) {
         window_ = YMake<HVWindow>(YRect{0, 0, 720, 480});
         window_->setTitle(YString::stringWithUTF8String("Halvane"));

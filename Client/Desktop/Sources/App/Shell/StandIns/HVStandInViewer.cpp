@@ -8,7 +8,7 @@ const YClassName HVStandInViewer::kClassName = "HVStandInViewer";
 
 namespace {
 
-const char* const kTag = "ViewerA";
+const char* const kHVStandInViewerTag = "ViewerA";
 
 } // namespace
 
@@ -24,7 +24,7 @@ void* HVStandInViewer::cast(YClassName name) const
 
 void HVStandInViewer::initViewer(bool observe)
 {
-    YLog(kTag, this, kYLogLevelDebug, "init viewer, observe %d.", int(observe));
+    YLog(kHVStandInViewerTag, this, kYLogLevelDebug, "init viewer, observe %d.", int(observe));
     if (delegate()) {
         delegate()->attachViewer(this);
         attached_ = true;
@@ -33,7 +33,7 @@ void HVStandInViewer::initViewer(bool observe)
 
 void HVStandInViewer::close()
 {
-    YLog(kTag, this, kYLogLevelDebug, "close.");
+    YLog(kHVStandInViewerTag, this, kYLogLevelDebug, "close.");
     if (delegate()) delegate()->viewerClosed(nullptr);
 }
 
@@ -50,12 +50,12 @@ YSmartPtr<YBitmap> HVStandInViewer::captureScreenshot(YIntSize)
 
 void HVStandInViewer::bringToFront()
 {
-    YLog(kTag, this, kYLogLevelDebug, "bring to front.");
+    YLog(kHVStandInViewerTag, this, kYLogLevelDebug, "bring to front.");
 }
 
 void HVStandInViewer::activate()
 {
-    YLog(kTag, this, kYLogLevelDebug, "activate.");
+    YLog(kHVStandInViewerTag, this, kYLogLevelDebug, "activate.");
 }
 
 void HVStandInViewer::updateCursor(YBitmap*, YIntPoint, double, YIntPoint) {}

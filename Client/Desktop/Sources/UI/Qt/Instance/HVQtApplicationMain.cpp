@@ -22,7 +22,7 @@ const YClassName HVQtApplicationMain::kClassName = "HVQtApplicationMain";
 
 namespace {
 
-const char* const kTag = "Main";
+const char* const kHVQtApplicationMainTag = "Main";
 int gSignalWriteEnd = -1;
 
 void signalArrived(int number)
@@ -74,7 +74,7 @@ void HVQtApplicationMain::registerClass()
 void HVQtApplicationMain::watchSignals()
 {
     if (pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        YLog(kTag, this, kYLogLevelWarn, "no signal pipe: SIGTERM ends the program at once.");
+        YLog(kHVQtApplicationMainTag, this, kYLogLevelWarn, "no signal pipe: SIGTERM ends the program at once.");
         return;
     }
     gSignalWriteEnd = signalPipe_[1];
@@ -89,7 +89,7 @@ void HVQtApplicationMain::watchSignals()
         char bytes[16];
         while (read(signalPipe_[0], bytes, sizeof bytes) > 0) {
         }
-        YLog(kTag, this, kYLogLevelInfo, "termination signal, asking to terminate.");
+        YLog(kHVQtApplicationMainTag, this, kYLogLevelInfo, "termination signal, asking to terminate.");
         requestTermination();
     });
 }
@@ -105,7 +105,7 @@ int HVQtApplicationMain::run(int argc, char** argv, std::function<void()> launch
     watchSignals();
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, [this] { lastWindowClosed(); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, [this](QSessionManager&) {
-        YLog(kTag, this, kYLogLevelInfo, "the desktop session ends, asking to terminate.");
+        YLog(kHVQtApplicationMainTag, this, kYLogLevelInfo, "the desktop session ends, asking to terminate.");
         requestTermination();
     });
     QTimer::singleShot(0, &application, [launched] {

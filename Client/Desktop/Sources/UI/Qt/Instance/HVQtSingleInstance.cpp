@@ -16,7 +16,7 @@ const YClassName HVQtSingleInstance::kClassName = "HVQtSingleInstance";
 
 namespace {
 
-const char* const kTag = "SingleInstance";
+const char* const kHVQtSingleInstanceTag = "SingleInstance";
 // The running instance answers a message it took with this byte.
 const char kTaken = 'k';
 
@@ -83,13 +83,13 @@ YResult HVQtSingleInstance::listen()
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(QString::fromStdString(path))) {
-        YLog(kTag, this, kYLogLevelWarn, "can't listen: %s.", server_->errorString().toUtf8().constData());
+        YLog(kHVQtSingleInstanceTag, this, kYLogLevelWarn, "can't listen: %s.", server_->errorString().toUtf8().constData());
         server_.reset();
         return -1;
     }
     chmod(path.c_str(), 0600);
     QObject::connect(server_.get(), &QLocalServer::newConnection, [this] { accept(); });
-    YLog(kTag, this, kYLogLevelDebug, "listening.");
+    YLog(kHVQtSingleInstanceTag, this, kYLogLevelDebug, "listening.");
     return 0;
 }
 
@@ -105,7 +105,7 @@ void HVQtSingleInstance::accept()
     while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsThisUser(socket)) {
-            YLog(kTag, this, kYLogLevelWarn, "dropping a message from another user.");
+            YLog(kHVQtSingleInstanceTag, this, kYLogLevelWarn, "dropping a message from another user.");
             socket->abort();
             continue;
         }
@@ -122,7 +122,7 @@ void HVQtSingleInstance::read(QLocalSocket* socket)
     socket->peek(reinterpret_cast<char*>(header), sizeof header);
     const int64_t length = HVInstanceMessage::bodyLength(header);
     if (length < 0) {
-        YLog(kTag, this, kYLogLevelWarn, "dropping a message over the size limit.");
+        YLog(kHVQtSingleInstanceTag, this, kYLogLevelWarn, "dropping a message over the size limit.");
         socket->abort();
         return;
     }
@@ -131,13 +131,13 @@ void HVQtSingleInstance::read(QLocalSocket* socket)
     YSmartPtr<YArray> arguments = HVInstanceMessage::decodeBody(
         reinterpret_cast<const uint8_t*>(bytes.constData()) + sizeof header, size_t(length));
     if (!arguments) {
-        YLog(kTag, this, kYLogLevelWarn, "dropping a malformed message.");
+        YLog(kHVQtSingleInstanceTag, this, kYLogLevelWarn, "dropping a malformed message.");
         socket->abort();
         return;
     }
     socket->write(&kTaken, 1);
     socket->flush();
     socket->disconnectFromServer();
-    YLog(kTag, this, kYLogLevelDebug, "took %d arguments from a later start.", int(arguments->count()));
+    YLog(kHVQtSingleInstanceTag, this, kYLogLevelDebug, "took %d arguments from a later start.", int(arguments->count()));
     onArgumentsReceived.call(this, arguments);
 }
