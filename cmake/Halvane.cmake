@@ -41,6 +41,8 @@ function(halvane_module)
   endforeach()
 
   add_library(${M_NAME} STATIC ${lib_sources})
+  # Batched once the folder is read (see _halvane_batch_library).
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _halvane_batch_library [[${M_NAME}]])")
   if(HALVANE_FUZZ)
     # Coverage for the fuzzer where the parsers are; test code stays uninstrumented.
     target_compile_options(${M_NAME} PRIVATE -fsanitize=fuzzer-no-link)
@@ -204,20 +206,25 @@ function(halvane_tsan_sources out program tests)
   set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
-# Test files compile in batches: each generated source includes several test files of one program,
-# so the headers they share (ours, gtest's templates) are compiled once a batch instead of once a
-# file. Each file's own code goes into a namespace of its own, so the helpers that test files
-# keep to themselves (often under the same names) do not meet: the batch first includes every
-# header its files include, then each file inside its namespace, where those includes are already
-# done; macros a file defines are undefined after it. The batches name the files by their path
-# below the source tree, which is on every include path, so a batch made in one clone is the same
-# text in another and the compiler cache serves both. HALVANE_TEST_BATCH=1 compiles each test
-# file alone.
+# Sources compile in batches: each generated source includes several files of one target, so the
+# headers they share (ours, the standard library's, gtest's templates) are compiled once a batch
+# instead of once a file. The batches name the files by their path below the source tree, which is
+# on every include path, so a batch made in one clone is the same text in another and the compiler
+# cache serves both. Macros a file defines are undefined after it.
+#
+#   halvane_batch_sources(<out> <name> <size> LIBRARY|TEST <file>...)
+#
+# LIBRARY: the files define the library's symbols, so they are included as they are; helpers a
+# file keeps to itself must not share a name with another file's. TEST: test files keep helpers
+# of the same names, so each file's own code goes into a namespace of its own; the batch first
+# includes every header its files include, then each file inside its namespace, where those
+# includes are already done. A size of 1 compiles each file alone.
 set(HALVANE_TEST_BATCH 8 CACHE STRING "Test files compiled together in one batch (1: each alone)")
+set(HALVANE_LIB_BATCH 8 CACHE STRING "Library sources compiled together in one batch (1: each alone)")
 
-function(halvane_batch_sources out program)
+function(halvane_batch_sources out name size kind)
   list(LENGTH ARGN count)
-  if(HALVANE_TEST_BATCH LESS_EQUAL 1 OR count LESS_EQUAL 1)
+  if(size LESS_EQUAL 1 OR count LESS_EQUAL 1)
     set(${out} "${ARGN}" PARENT_SCOPE)
     return()
   endif()
@@ -227,23 +234,31 @@ function(halvane_batch_sources out program)
   set(bodies "")
   set(in_batch 0)
   set(index 0)
+  set(what "library sources")
+  if(kind STREQUAL "TEST")
+    set(what "test files")
+  endif()
   foreach(src IN LISTS ARGN)
     file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${src}")
     # The batch is made from the file's includes and macros, so a change to the file remakes it.
     set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${src}")
-    file(STRINGS "${src}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
-    foreach(line IN LISTS includes)
-      string(STRIP "${line}" line)
-      string(APPEND heads "${line}\n")
-    endforeach()
-    string(APPEND bodies "namespace halvane_test_file_${in_batch} {\n#include \"${rel}\"\n}\n")
+    if(kind STREQUAL "TEST")
+      file(STRINGS "${src}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+      foreach(line IN LISTS includes)
+        string(STRIP "${line}" line)
+        string(APPEND heads "${line}\n")
+      endforeach()
+      string(APPEND bodies "namespace halvane_test_file_${in_batch} {\n#include \"${rel}\"\n}\n")
+    else()
+      string(APPEND bodies "#include \"${rel}\"\n")
+    endif()
     file(STRINGS "${src}" defines REGEX "^[ \t]*#[ \t]*define[ \t]+[A-Za-z_][A-Za-z0-9_]*")
     foreach(line IN LISTS defines)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*).*$" "\\1" name "${line}")
-      string(APPEND bodies "#undef ${name}\n")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*).*$" "\\1" macro "${line}")
+      string(APPEND bodies "#undef ${macro}\n")
     endforeach()
     math(EXPR in_batch "${in_batch} + 1")
-    if(in_batch EQUAL HALVANE_TEST_BATCH)
+    if(in_batch EQUAL size)
       _halvane_write_batch()
     endif()
   endforeach()
@@ -254,15 +269,50 @@ function(halvane_batch_sources out program)
 endfunction()
 
 macro(_halvane_write_batch)
-  set(_batch "${CMAKE_BINARY_DIR}/batches/${program}_${index}.cpp")
+  set(_batch "${CMAKE_BINARY_DIR}/batches/${name}_${index}.cpp")
   # Written only when the text changes, so a reconfigure does not rebuild every batch.
-  file(CONFIGURE OUTPUT "${_batch}" CONTENT "// Generated: test files compiled together.\n${heads}\n${bodies}" @ONLY)
+  file(CONFIGURE OUTPUT "${_batch}" CONTENT "// Generated: ${what} compiled together.\n${heads}\n${bodies}" @ONLY)
   list(APPEND batches "${_batch}")
   set(heads "")
   set(bodies "")
   set(in_batch 0)
   math(EXPR index "${index} + 1")
 endmacro()
+
+# Batches a module library's sources, called when its folder has been read, so that what the folder
+# says about single files is known: a file with compile settings of its own (definitions, options,
+# include folders) or marked HALVANE_NO_BATCH keeps compiling alone. With AUTOMOC the headers
+# beside the sources are listed too, as moc finds them through the sources' names.
+function(_halvane_batch_library target)
+  get_target_property(sources ${target} SOURCES)
+  set(batched "")
+  set(alone "")
+  set(headers "")
+  foreach(src IN LISTS sources)
+    set(own FALSE)
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES HALVANE_NO_BATCH)
+      get_source_file_property(value "${src}" ${property})
+      if(value)
+        set(own TRUE)
+      endif()
+    endforeach()
+    if(own)
+      list(APPEND alone "${src}")
+    else()
+      list(APPEND batched "${src}")
+    endif()
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${src}")
+    if(EXISTS "${header}")
+      list(APPEND headers "${header}")
+    endif()
+  endforeach()
+  halvane_batch_sources(batches ${target} ${HALVANE_LIB_BATCH} LIBRARY ${batched})
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    set(headers "")
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${batches} ${alone} ${headers})
+endfunction()
 
 # Test programs that take far longer than the rest: each runs as this many CTest tests, each given
 # its share of the program's tests (gtest's sharding variables), so that one program does not end
@@ -271,6 +321,7 @@ endmacro()
 set(HALVANE_TEST_SHARDS_RFBSessionTests 4)
 set(HALVANE_TEST_SHARDS_RFBClientTests 3)
 set(HALVANE_TEST_SHARDS_RizuDuvadudovaTests 2)
+set(HALVANE_TEST_SHARDS_GLToolkitOpenGLTests 3)
 
 function(halvane_finish_tests)
   get_property(modules GLOBAL PROPERTY HALVANE_MODULES)
@@ -285,7 +336,7 @@ function(halvane_finish_tests)
     endif()
     halvane_module_closure(closure ${mod})
     halvane_registration_source(reg ${mod}Tests ${closure})
-    halvane_batch_sources(batched ${mod}Tests ${tests})
+    halvane_batch_sources(batched ${mod}Tests ${HALVANE_TEST_BATCH} TEST ${tests})
     add_executable(${mod}Tests ${batched} ${reg})
     target_link_libraries(${mod}Tests PRIVATE ${mod} HalvaneTestSupport HalvaneTestMain GTest::gmock)
     halvane_use_test_pch(${mod}Tests "${pch}" "${closure}")
