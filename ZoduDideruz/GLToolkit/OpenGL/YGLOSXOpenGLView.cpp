@@ -57,7 +57,10 @@ bool YGLOSXOpenGLView::setUp(MGLHostSurface* surface, const YGLContextParams& pa
     format.depthSize = depthBuffer ? 24 : 0;
     std::string reason;
     YSmartPtr<YGLPlatformGLContext> platform = surface->makeContext(format, &reason);
-    if (!platform) return fail("the surface makes no OpenGL context: " + (reason.empty() ? "no reason given" : reason));
+    if (!platform) {
+        if (reason.empty()) reason = "no reason given";
+        return fail("the surface makes no OpenGL context: " + reason);
+    }
     surface->setSwapInterval(1);
     YGLContextParams own = params;
     own.contentsScale = surface->backingScale();
