@@ -232,12 +232,16 @@ TEST_F(YThreadWorkerPoolTest, YieldingUnitRunsOneStepPerTurnAtMostEveryTenMillis
     YSmartPtr<YThreadWorkerPool> pool = YThreadWorkerPool::poolWithThreadLimits(4, 8);
     auto target = YMake<ScriptedTarget>(std::vector<int32_t>{kYThreadWorkerStepYield});
     ASSERT_TRUE(pool->addWorker(unitOf(target.get())));
-    wakeIdleThreads();
     for (size_t turn = 1; turn <= 3; ++turn) {
-        ASSERT_TRUE(pumpUntil([&] { return target->steps == turn; }));
+        // The unit's next turn is set from the clock it reads after its step, which can come after
+        // an advance; so time keeps moving until the step is seen, and then stands still.
+        ASSERT_TRUE(pumpUntil([&] {
+            if (target->steps >= turn) return true;
+            wakeIdleThreads();
+            return false;
+        }));
         letThreadsLook();
         EXPECT_EQ(target->steps, turn);
-        wakeIdleThreads();
     }
     EXPECT_EQ(pool->queuedWorkerCount(), 1);
     EXPECT_EQ(target->willRuns, target->didRuns.load());
