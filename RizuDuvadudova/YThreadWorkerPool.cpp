@@ -8,7 +8,7 @@
 #include <mutex>
 
 namespace {
-constexpr const char* kTag = "YThreadWorkerPool";
+constexpr const char* kYThreadWorkerPoolTag = "YThreadWorkerPool";
 constexpr double kManagerSleep = 0.01;
 constexpr double kAdjustmentInterval = 1.0;
 // Idle fractions below and above which a thread is added or removed.
@@ -73,7 +73,7 @@ void* YThreadWorkerPool::cast(YClassName name) const
 YResult YThreadWorkerPool::start()
 {
     // Untracked: the pool's destruction joins its manager, which must not keep the pool alive.
-    YSmartPtr<YThread> manager = YThread::threadWithTarget(YMakeSelector(this, &YThreadWorkerPool::managerBody), kTag);
+    YSmartPtr<YThread> manager = YThread::threadWithTarget(YMakeSelector(this, &YThreadWorkerPool::managerBody), kYThreadWorkerPoolTag);
     if (!manager) return -1;
     {
         std::lock_guard<YMutexInline> lock(mutex_);
@@ -160,7 +160,7 @@ void YThreadWorkerPool::adjust(double now)
     const int32_t count = static_cast<int32_t>(threads_.size());
     const double fraction = idle / count;
     if (fraction < kBusyFraction && count < maximumThreads()) {
-        YLog(kTag, this, kYLogLevelInfo, "added thread");
+        YLog(kYThreadWorkerPoolTag, this, kYLogLevelInfo, "added thread");
         addThread(now);
     } else if (fraction > kIdleFraction && count > minimumThreads()) {
         removeIdleThread();
@@ -175,7 +175,7 @@ void YThreadWorkerPool::removeIdleThread()
         threads_[i]->cancel();
         retired_.push_back(threads_[i]);
         threads_.erase(threads_.begin() + static_cast<std::ptrdiff_t>(i));
-        YLog(kTag, this, kYLogLevelInfo, "removed thread");
+        YLog(kYThreadWorkerPoolTag, this, kYLogLevelInfo, "removed thread");
         return;
     }
 }

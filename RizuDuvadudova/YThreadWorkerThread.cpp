@@ -7,7 +7,7 @@
 #include <mutex>
 
 namespace {
-constexpr const char* kTag = "YThreadWorkerThread";
+constexpr const char* kYThreadWorkerThreadTag = "YThreadWorkerThread";
 constexpr const char* kThreadName = "YThreadWorker";
 constexpr double kIdleSleep = 0.01;
 // Steps that ended a turn run again no sooner than this.
@@ -112,7 +112,7 @@ void YThreadWorkerThread::waitForWork(double now)
     queue_->sleep(kIdleSleep, thread.get());
     mutex_.lock();
     const double slept = YThreadWorkerNow() - now;
-    if (slept > kEpicSleep && !thread->isCancelled()) YLog(kTag, this, kYLogLevelDebug, "EPIC SLEEP %f", slept);
+    if (slept > kEpicSleep && !thread->isCancelled()) YLog(kYThreadWorkerThreadTag, this, kYLogLevelDebug, "EPIC SLEEP %f", slept);
 }
 
 void YThreadWorkerThread::showName(const char* name)

@@ -10,7 +10,7 @@ const YClassName HVGLVideoLayer::kClassName = "HVGLVideoLayer";
 
 namespace {
 
-constexpr const char* kTag = "HVGLVideoLayer";
+constexpr const char* kHVGLVideoLayerTag = "HVGLVideoLayer";
 
 } // namespace
 
@@ -73,7 +73,7 @@ YResult HVGLVideoLayer::pushSample(YMediaSample* sample, YIntRect rect)
         return kYResultOK;
     }
     if (pending_.size() >= kMaximumPendingSamples) {
-        YLog(kTag, this, kYLogLevelDebug, "sample queue is more than 20 samples, FAILING!");
+        YLog(kHVGLVideoLayerTag, this, kYLogLevelDebug, "sample queue is more than 20 samples, FAILING!");
         return kYResultFail;
     }
     pending_.emplace_back(sample);

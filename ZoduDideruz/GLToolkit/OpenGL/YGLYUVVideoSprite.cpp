@@ -28,7 +28,7 @@ const YClassName YGLYUVVideoSprite::kClassName = "YGLYUVVideoSprite";
 
 namespace {
 
-constexpr const char* kTag = "YGLYUVVideoSprite";
+constexpr const char* kYGLYUVVideoSpriteTag = "YGLYUVVideoSprite";
 constexpr int32_t kQuadModel = 2;
 
 #define Y_VIDEO_GLSL(...) #__VA_ARGS__ "\n"
@@ -191,12 +191,12 @@ void YGLYUVVideoSprite::setSampleNonatomic(YMediaSample* sample)
         return;
     }
     if (YCastPtr<YMediaSampleBufferCVPB>(sample->buffer())) {
-        YLog(kTag, this, kYLogLevelDebug, "pixel-buffer samples have no path here; frame dropped.");
+        YLog(kYGLYUVVideoSpriteTag, this, kYLogLevelDebug, "pixel-buffer samples have no path here; frame dropped.");
         return;
     }
     YGLVideoSpriteVideoInfo info;
     if (!YGLVideoSpriteVideoInfo::fromSample(sample, info)) {
-        YLog(kTag, this, kYLogLevelDebug, "frame dropped: no planes of a known format inside its bytes.");
+        YLog(kYGLYUVVideoSpriteTag, this, kYLogLevelDebug, "frame dropped: no planes of a known format inside its bytes.");
         return;
     }
     setSampleBytesNonatomic(info, sample->buffer()->bytes(), sample->buffer()->length());

@@ -16,7 +16,7 @@ const YClassName YNetScannerBonjourAvahi::kClassName = "YNetScannerBonjourAvahi"
 
 namespace {
 
-const char* const kTag = "NetScannerBonjour";
+const char* const kYNetScannerBonjourAvahiTag = "NetScannerBonjour";
 
 YSmartPtr<YString> str(const char* text) { return YString::stringWithUTF8String(text ? text : ""); }
 
@@ -50,13 +50,13 @@ bool YNetScannerBonjourAvahi::Service::pending() const
 
 YNetScannerBonjourAvahi::YNetScannerBonjourAvahi()
 {
-    YLog(kTag, this, kYLogLevelDebug, "created %p", static_cast<void*>(this));
+    YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "created %p", static_cast<void*>(this));
 }
 
 YNetScannerBonjourAvahi::~YNetScannerBonjourAvahi()
 {
     stop();
-    YLog(kTag, this, kYLogLevelDebug, "destroyed %p", static_cast<void*>(this));
+    YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "destroyed %p", static_cast<void*>(this));
 }
 
 void* YNetScannerBonjourAvahi::cast(YClassName name) const
@@ -80,7 +80,7 @@ bool YNetScannerBonjourAvahi::isAvailable()
     AvahiClient* client = avahi_client_new(poll->api(), static_cast<AvahiClientFlags>(0), nullptr, nullptr, &error);
     const bool running = client && avahi_client_get_state(client) == AVAHI_CLIENT_S_RUNNING;
     if (client) avahi_client_free(client);
-    if (!running) YLog(kTag, this, kYLogLevelDebug, "avahi not available: %s", avahi_strerror(error));
+    if (!running) YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "avahi not available: %s", avahi_strerror(error));
     return running;
 }
 
@@ -91,7 +91,7 @@ void YNetScannerBonjourAvahi::start()
     int error = 0;
     client_ = avahi_client_new(poll_->api(), static_cast<AvahiClientFlags>(0), clientChanged, this, &error);
     if (!client_) {
-        YLog(kTag, this, kYLogLevelDebug, "can't browse: %s", avahi_strerror(error));
+        YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "can't browse: %s", avahi_strerror(error));
         poll_ = nullptr;
         return;
     }
@@ -100,7 +100,7 @@ void YNetScannerBonjourAvahi::start()
     domainBrowser_ = avahi_domain_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, nullptr,
                                               AVAHI_DOMAIN_BROWSER_BROWSE, static_cast<AvahiLookupFlags>(0),
                                               domainEvent, this);
-    if (!domainBrowser_) YLog(kTag, this, kYLogLevelDebug, "no domain browser: %s", avahi_strerror(avahi_client_errno(client_)));
+    if (!domainBrowser_) YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "no domain browser: %s", avahi_strerror(avahi_client_errno(client_)));
     domainFound("local");
 }
 
@@ -127,7 +127,7 @@ void YNetScannerBonjourAvahi::clientChanged(AvahiClient*, AvahiClientState state
     auto* self = static_cast<YNetScannerBonjourAvahi*>(userdata);
     if (state != AVAHI_CLIENT_FAILURE || !self->started_) return;
     // The client is not freed inside its own callback: the teardown runs on the next pass.
-    YLog(kTag, self, kYLogLevelDebug, "daemon went away");
+    YLog(kYNetScannerBonjourAvahiTag, self, kYLogLevelDebug, "daemon went away");
     if (YSmartPtr<YRunLoop> loop = YRunLoop::mainRunLoop())
         loop->performSelector(YMakeSelector(self, &YNetScannerBonjourAvahi::daemonGone), false);
 }
@@ -148,38 +148,38 @@ void YNetScannerBonjourAvahi::domainEvent(AvahiDomainBrowser*, AvahiIfIndex, Ava
 
 void YNetScannerBonjourAvahi::domainFound(const char* domain)
 {
-    YLog(kTag, this, kYLogLevelDebug, "found domain %s more coming %d", domain, 0);
+    YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "found domain %s more coming %d", domain, 0);
     for (uint64_t i = 0; i < types_->count(); ++i) {
         YSmartPtr<YString> type = types_->objectAtIndexAs<YString>(i);
         if (!type) continue;
         const std::string key = std::string(type->UTF8String()) + "!" + domain;
         if (browsers_.count(key)) {
-            YLog(kTag, this, kYLogLevelDebug, "BONJOUR: already searching domain: %s", domain);
+            YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "BONJOUR: already searching domain: %s", domain);
             continue;
         }
         AvahiServiceBrowser* browser =
             avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type->UTF8String(), domain,
                                       static_cast<AvahiLookupFlags>(0), browseEvent, this);
         if (!browser) {
-            YLog(kTag, this, kYLogLevelDebug, "can't search for %s: %s", type->UTF8String(),
+            YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "can't search for %s: %s", type->UTF8String(),
                  avahi_strerror(avahi_client_errno(client_)));
             continue;
         }
         browsers_[key] = browser;
-        YLog(kTag, this, kYLogLevelDebug, "BONJOUR: starting search for service: %s", type->UTF8String());
+        YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "BONJOUR: starting search for service: %s", type->UTF8String());
     }
 }
 
 void YNetScannerBonjourAvahi::domainRemoved(const char* domain)
 {
-    YLog(kTag, this, kYLogLevelDebug, "removed domain %s more coming %d", domain, 0);
+    YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "removed domain %s more coming %d", domain, 0);
     // "local" is browsed whatever the domain browser says.
     const std::string suffix = std::string("!") + domain;
     if (std::string(domain) == "local") return;
     for (auto it = browsers_.begin(); it != browsers_.end();) {
         const std::string& key = it->first;
         if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0) {
-            YLog(kTag, this, kYLogLevelDebug, "removing browser %s", key.c_str());
+            YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "removing browser %s", key.c_str());
             avahi_service_browser_free(it->second);
             it = browsers_.erase(it);
         } else {
@@ -234,7 +234,7 @@ YNetScannerBonjourAvahi::Sighting* YNetScannerBonjourAvahi::findSighting(const S
 
 void YNetScannerBonjourAvahi::serviceFound(const ServiceKey& key, int interface, int protocol)
 {
-    YLog(kTag, this, kYLogLevelDebug, "svc name %s type %s", key.name.c_str(), key.type.c_str());
+    YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "svc name %s type %s", key.name.c_str(), key.type.c_str());
     if (findSighting(key, interface, protocol)) return;
     Service* service = findService(key);
     if (!service) {
@@ -290,7 +290,7 @@ void YNetScannerBonjourAvahi::serviceResolved(const ServiceKey& key, int interfa
     Service* service = findService(key);
     // A host name that is not UTF-8 names no server: the service stays unresolved.
     YSmartPtr<YString> host = hostName ? YString::stringWithUTF8String(hostName) : nullptr;
-    if (!host) YLog(kTag, this, kYLogLevelDebug, "BONJOUR %s: host name is not text", key.name.c_str());
+    if (!host) YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "BONJOUR %s: host name is not text", key.name.c_str());
     if (host && !service->hostName) {
         service->hostName = host;
         if (txt && txtLength) service->txt.assign(static_cast<const char*>(txt), txtLength);
@@ -302,7 +302,7 @@ void YNetScannerBonjourAvahi::serviceResolved(const ServiceKey& key, int interfa
 
 void YNetScannerBonjourAvahi::serviceFailed(const ServiceKey& key, int interface, int protocol)
 {
-    YLog(kTag, this, kYLogLevelDebug, "BONJOUR %s: did not resolve", key.name.c_str());
+    YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "BONJOUR %s: did not resolve", key.name.c_str());
     if (Sighting* sighting = findSighting(key, interface, protocol)) finishSighting(sighting);
 }
 
@@ -311,7 +311,7 @@ void YNetScannerBonjourAvahi::resolveTimedOut(YRunLoop*, int32_t timer)
     for (const std::unique_ptr<Service>& service : found_)
         for (Sighting& sighting : service->sightings)
             if (sighting.timer == timer) {
-                YLog(kTag, this, kYLogLevelDebug, "BONJOUR %s: resolve timed out", service->key.name.c_str());
+                YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "BONJOUR %s: resolve timed out", service->key.name.c_str());
                 sighting.timer = -1;
                 finishSighting(&sighting);
                 return;
@@ -343,7 +343,7 @@ size_t YNetScannerBonjourAvahi::pendingCount() const
 
 void YNetScannerBonjourAvahi::serviceRemoved(const ServiceKey& key, int interface, int protocol, bool moreComing)
 {
-    YLog(kTag, this, kYLogLevelDebug, "removed service %s", key.name.c_str());
+    YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "removed service %s", key.name.c_str());
     Service* service = findService(key);
     if (!service) return;
     auto& sightings = service->sightings;
@@ -370,7 +370,7 @@ void YNetScannerBonjourAvahi::updateServiceList()
 
 void YNetScannerBonjourAvahi::addToList(YMutableArray* result, const Service& service) const
 {
-    YLog(kTag, this, kYLogLevelDebug, "BONJOUR %s.%s%s", service.key.name.c_str(), service.key.type.c_str(),
+    YLog(kYNetScannerBonjourAvahiTag, this, kYLogLevelDebug, "BONJOUR %s.%s%s", service.key.name.c_str(), service.key.type.c_str(),
          service.key.domain.c_str());
     if (!service.hostName) return;
     YSmartPtr<YString> host = service.hostName;

@@ -23,6 +23,7 @@
 #include "RizuDuvadudova/YFileManager.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
@@ -33,14 +34,10 @@
 
 namespace {
 
-const char* const kTag = "Dispatcher";
+const char* const kHVDispatcherURLTag = "Dispatcher";
 const char* const kFullscreenKey = "kRFBServerSettingsKeyViewerStartFullscreen";
 
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-YSmartPtr<YString> str(const std::string& text)
+YSmartPtr<YString> YStr(const std::string& text)
 {
     return YString::stringWithUTF8String(text.c_str());
 }
@@ -69,12 +66,12 @@ std::string extensionOf(const std::string& path)
 bool fileExists(const std::string& path)
 {
     YSmartPtr<YFileManager> files = YFileManager::defaultManager();
-    return files && !path.empty() && files->fileExistsAtPath(str(path), nullptr);
+    return files && !path.empty() && files->fileExistsAtPath(YStr(path), nullptr);
 }
 
 bool isSecretParameter(const std::string& key)
 {
-    return HVSecretMasking::isSecretKey(str(key));
+    return HVSecretMasking::isSecretKey(YStr(key));
 }
 
 // The query's and fragment's own parameters: the properties of the URL less its parts.
@@ -82,7 +79,7 @@ YSmartPtr<YMutableDictionary> urlParameters(const YURL* url)
 {
     YSmartPtr<YMutableDictionary> properties = HVSettingsFromURL::propertiesFromURL(url);
     for (const char* part : {"urlScheme", "urlHost", "urlUser", "urlPassword", "urlPath", "urlPort"})
-        properties->removeObjectForKey(str(part).get());
+        properties->removeObjectForKey(YStr(part).get());
     return properties;
 }
 
@@ -125,7 +122,7 @@ YSmartPtr<YString> HVDispatcher::urlLogForm(const YString* url)
             position = next;
         }
     }
-    return str(text);
+    return YStr(text);
 }
 
 int64_t HVDispatcher::confirmHeldBackParameters(const YDictionary* heldBack)
@@ -148,20 +145,20 @@ int64_t HVDispatcher::confirmHeldBackParameters(const YDictionary* heldBack)
                          "[Desktop] Held-back settings alert - message")
             ->UTF8String(),
         list.c_str());
-    YLog(kTag, this, kYLogLevelDebug, "asking for %d held-back settings.", int(lines.size()));
+    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "asking for %d held-back settings.", int(lines.size()));
     const int64_t answer = HVAlert::runAlertPanel(
         YLocalizedString("Allow these settings?", "[Desktop] Held-back settings alert - title"), message,
         YLocalizedString("Allow", "[Desktop] Held-back settings alert - button"),
         YLocalizedString("Don't Allow", "[Desktop] Held-back settings alert - button"),
         YLocalizedString("Cancel", "[Desktop] Held-back settings alert - button"));
-    YLog(kTag, this, kYLogLevelDebug, "held-back settings answer: %d.", int(answer));
+    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "held-back settings answer: %d.", int(answer));
     return answer;
 }
 
 void HVDispatcher::showURLError(const YString* message)
 {
     if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
-        helper->runAlert(YLocalizedString("URL Error", "Invalid URL - title"), message, str("OK"), nullptr, 0);
+        helper->runAlert(YLocalizedString("URL Error", "Invalid URL - title"), message, YStr("OK"), nullptr, 0);
 }
 
 bool HVDispatcher::isHoldingMainWindow()
@@ -181,7 +178,7 @@ bool HVDispatcher::processArguments(YArray* arguments)
         const YString* text = YCastPtr<YString>(arguments->objectAtIndex(i));
         if (text) shown->addObject(urlLogForm(text).get());
     }
-    YLog(kTag, this, kYLogLevelDebug, "processing args: %s.", utf8(shown->description()).c_str());
+    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "processing args: %s.", utf8(shown->description()).c_str());
 
     std::vector<YSmartPtr<YString>> urls;
     for (uint64_t i = 0; i < arguments->count(); ++i) {
@@ -205,34 +202,34 @@ bool HVDispatcher::processArguments(YArray* arguments)
 bool HVDispatcher::processURL(const YString* text)
 {
     YSmartPtr<YString> logForm = urlLogForm(text);
-    YLog(kTag, this, kYLogLevelInfo, "processing URL: [%s].", utf8(logForm).c_str());
+    YLog(kHVDispatcherURLTag, this, kYLogLevelInfo, "processing URL: [%s].", utf8(logForm).c_str());
     std::string plain = utf8(text);
     for (size_t at = plain.find("_rfb._tcp."); at != std::string::npos; at = plain.find("_rfb._tcp.", at))
         plain.erase(at, std::string("_rfb._tcp.").size());
-    YSmartPtr<YURL> url = YURL::URLWithString(str(plain));
+    YSmartPtr<YURL> url = YURL::URLWithString(YStr(plain));
     if (!url) {
         if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
             helper->runAlert(YLocalizedString("URL Error", "Invalid URL alert - title"),
-                             YLocalizedString("parse error", "Invalid URL alert - error text"), str("OK"), nullptr, 0);
+                             YLocalizedString("parse error", "Invalid URL alert - error text"), YStr("OK"), nullptr, 0);
         return false;
     }
     YSmartPtr<YMutableDictionary> parameters = urlParameters(url);
-    YSmartPtr<YString> fullscreenValue = parameters->stringForKey(str("fullscreen").get());
+    YSmartPtr<YString> fullscreenValue = parameters->stringForKey(YStr("fullscreen").get());
     const bool fullscreen = lower(utf8(fullscreenValue)) == "yes";
 
     YSmartPtr<YString> error;
     if (lower(utf8(url->host())) == "stored") {
-        YLog(kTag, this, kYLogLevelDebug, "stored host.");
+        YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "stored host.");
         if (openStoredURL(parameters, fullscreen, &error)) return true;
     } else {
-        YLog(kTag, this, kYLogLevelDebug, "generate settings and connect.");
+        YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "generate settings and connect.");
         YSmartPtr<YError> conversionError;
         YSmartPtr<YDictionary> heldBack;
         YSmartPtr<RFBServerSettings> settings =
             HVSettingsFromURL::settingsFromURL(url, &conversionError, serverList_, &heldBack);
         if (settings) {
-            settings->setBool(true, str("settings.doNotSaveSettings"));
-            settings->setBool(fullscreen, str(kFullscreenKey));
+            settings->setBool(true, YStr("settings.doNotSaveSettings"));
+            settings->setBool(fullscreen, YStr(kFullscreenKey));
             const int64_t answer = confirmHeldBackParameters(heldBack);
             if (answer < 0) return false;
             if (answer == 1) settings->applyURLParameters(heldBack);
@@ -240,7 +237,7 @@ bool HVDispatcher::processURL(const YString* text)
             return true;
         }
         error = conversionError ? conversionError->humanReadableDescription() : nullptr;
-        YLog(kTag, this, kYLogLevelWarn, "settings generation error %s for URL %s.",
+        YLog(kHVDispatcherURLTag, this, kYLogLevelWarn, "settings generation error %s for URL %s.",
              utf8(conversionError ? conversionError->description() : nullptr).c_str(), utf8(logForm).c_str());
     }
     if (!error)
@@ -252,7 +249,7 @@ bool HVDispatcher::processURL(const YString* text)
 
 bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen, YSmartPtr<YString>* error)
 {
-    YSmartPtr<YString> name = parameters->stringForKey(str("byName").get());
+    YSmartPtr<YString> name = parameters->stringForKey(YStr("byName").get());
     if (!name) {
         *error = YLocalizedString("You have to specify 'byName' parameter", "URL error string");
         return false;
@@ -271,8 +268,8 @@ bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen,
     if (answer < 0) return true;
     copy->applyURLParameters(applied);
     if (answer == 1) copy->applyURLParameters(heldBack);
-    copy->setBool(true, str("settings.doNotSaveSettings"));
-    copy->setBool(fullscreen, str(kFullscreenKey));
+    copy->setBool(true, YStr("settings.doNotSaveSettings"));
+    copy->setBool(fullscreen, YStr(kFullscreenKey));
     connectToServer(copy, false, false);
     return true;
 }
@@ -280,7 +277,7 @@ bool HVDispatcher::openStoredURL(const YDictionary* parameters, bool fullscreen,
 void HVDispatcher::openFile(const YString* path)
 {
     if (!path) return;
-    YLog(kTag, this, kYLogLevelDebug, "open file: %s.", path->UTF8String());
+    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "open file: %s.", path->UTF8String());
     if (!delayedArgumentsProcessed_) {
         // A file opened on the desktop before start-up has finished waits like an argument.
         addCommandLineArguments(YMutableArray::arrayWithObject(const_cast<YString*>(path)));
@@ -291,7 +288,7 @@ void HVDispatcher::openFile(const YString* path)
         return;
     }
     if (YSmartPtr<RFBServerSettings> entry = importConnectionFile(path)) {
-        YLog(kTag, this, kYLogLevelDebug, "imported successfully, trying to connect.");
+        YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "imported successfully, trying to connect.");
         connectToServer(entry, false, false);
     }
 }
@@ -303,8 +300,8 @@ YSmartPtr<RFBServerSettings> HVDispatcher::importConnectionFile(const YString* p
     std::string file = utf8(path);
     file = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
     file = file.substr(0, file.size() - extension.size() - 1);
-    YSmartPtr<YString> name = serverList_->uniqueServerName(str(file), nullptr);
-    YLog(kTag, this, kYLogLevelDebug, "file %s name %s", utf8(path).c_str(), utf8(name).c_str());
+    YSmartPtr<YString> name = serverList_->uniqueServerName(YStr(file), nullptr);
+    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "file %s name %s", utf8(path).c_str(), utf8(name).c_str());
     if (extension != "rdp" && extension != "vncloc") return nullptr;
     YSmartPtr<YData> data = YData::dataWithContentsOfFile(path);
     if (!data) return nullptr;
@@ -323,12 +320,12 @@ YSmartPtr<RFBServerSettings> HVDispatcher::importConnectionFile(const YString* p
 
 void HVDispatcher::startRecordingPlayer(const YString* path)
 {
-    YLog(kTag, this, kYLogLevelDebug, "starting recording player.");
+    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "starting recording player.");
     std::string file = utf8(path);
     file = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
-    YSmartPtr<RFBServerSettings> settings = createServerSettings(str("connectionTypeHVP"), str(file), nullptr);
+    YSmartPtr<RFBServerSettings> settings = createServerSettings(YStr("connectionTypeHVP"), YStr(file), nullptr);
     if (!settings || !connections_) return;
-    settings->setBool(true, str("settings.doNotSaveSettings"));
+    settings->setBool(true, YStr("settings.doNotSaveSettings"));
     if (YSmartPtr<HVConnection> record = appendConnection(settings, 0))
         record->serverConnection()->playRecording(path);
 }

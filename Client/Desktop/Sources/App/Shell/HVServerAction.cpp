@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstring>
 
@@ -20,16 +21,11 @@ namespace {
 const char* const kProtocolComment = "[Desktop] Server actions - action name; protocol name may follow";
 const char* const kComment = "[Desktop] Server actions - action name";
 
-YSmartPtr<YString> str(const char* text)
-{
-    return YString::stringWithUTF8String(text);
-}
-
 YSmartPtr<YDictionary> menuOnly(const char* key = nullptr, YObject* value = nullptr)
 {
     YSmartPtr<YMutableDictionary> extra = YMutableDictionary::dictionary();
-    extra->setBoolForKey(true, str("isMenuOnly").get());
-    if (key && value) extra->setObjectForKey(value, str(key).get());
+    extra->setBoolForKey(true, YStr("isMenuOnly").get());
+    if (key && value) extra->setObjectForKey(value, YStr(key).get());
     return extra;
 }
 
@@ -37,7 +33,7 @@ bool isHostOS(const HVCommonSettings* settings, const char* os)
 {
     const RFBServerSettings* entry = YCastPtr<RFBServerSettings>(settings);
     YSmartPtr<YString> hostOS = entry ? entry->hostOS() : nullptr;
-    return hostOS && hostOS->isEqualToString(str(os).get());
+    return hostOS && hostOS->isEqualToString(YStr(os).get());
 }
 
 // The stored entry a found computer matches, or null.
@@ -80,9 +76,9 @@ void HVServerAction::addAction(YMutableArray* list, const char* name, const YStr
                                const YDictionary* extra)
 {
     YSmartPtr<YMutableDictionary> parameters = YMutableDictionary::dictionary();
-    if (serverUID) parameters->setObjectForKey(const_cast<YString*>(serverUID), str("serverUID").get());
+    if (serverUID) parameters->setObjectForKey(const_cast<YString*>(serverUID), YStr("serverUID").get());
     if (extra) parameters->addEntriesFromDictionary(extra);
-    list->addObject(YMake<HVServerAction>(str(name).get(), parameters.get()).get());
+    list->addObject(YMake<HVServerAction>(YStr(name).get(), parameters.get()).get());
 }
 
 YSmartPtr<YArray> HVServerAction::actionsForServers(const YArray* uids, uint32_t flags, HVDispatcher* dispatcher)
@@ -94,7 +90,7 @@ YSmartPtr<YArray> HVServerAction::actionsForServers(const YArray* uids, uint32_t
     const char* remove = (flags & kFlagAllServers) ? "remove" : "removeFromGroup";
     if (uids->count() > 1) {
         YSmartPtr<YMutableDictionary> selection = YMutableDictionary::dictionary();
-        selection->setObjectForKey(const_cast<YArray*>(uids), str("serverUIDs").get());
+        selection->setObjectForKey(const_cast<YArray*>(uids), YStr("serverUIDs").get());
         addAction(list, "multiView", nullptr, selection);
         addAction(list, remove, nullptr, menuOnly("serverUIDs", const_cast<YArray*>(uids)));
         return list;
@@ -120,13 +116,13 @@ YSmartPtr<YArray> HVServerAction::actionsForServers(const YArray* uids, uint32_t
     const bool hvp = YCastPtr<HVPSettings>(entry.get()) != nullptr;
     if (const RFBSettings* vnc = YCastPtr<RFBSettings>(entry.get())) {
         curtain = vnc->isAppleServer();
-        protocol->setObjectForKey(vnc->protocolName().get(), str("protocolName").get());
+        protocol->setObjectForKey(vnc->protocolName().get(), YStr("protocolName").get());
         observe = true;
     } else if (const RDPSettings* rdp = YCastPtr<RDPSettings>(entry.get())) {
-        protocol->setObjectForKey(rdp->protocolName().get(), str("protocolName").get());
+        protocol->setObjectForKey(rdp->protocolName().get(), YStr("protocolName").get());
     } else if (hvp) {
         curtain = isHostOS(entry, "macosx");
-        protocol->setObjectForKey(YCastPtr<HVPSettings>(entry.get())->protocolName().get(), str("protocolName").get());
+        protocol->setObjectForKey(YCastPtr<HVPSettings>(entry.get())->protocolName().get(), YStr("protocolName").get());
         observe = true;
     }
     YSmartPtr<YString> entryUID = entry->serverUid();
@@ -175,10 +171,10 @@ YSmartPtr<YString> HVServerAction::localizedTitle(const HVServerAction* action)
     YString* name = action ? action->name() : nullptr;
     if (!name) return nullptr;
     for (const auto& entry : kTitles) {
-        if (!name->isEqualToString(str(entry.name).get())) continue;
+        if (!name->isEqualToString(YStr(entry.name).get())) continue;
         YSmartPtr<YString> title = YLocalizedString(entry.title, entry.protocol ? kProtocolComment : kComment);
         YSmartPtr<YString> protocol =
-            entry.protocol && action->parameters() ? action->parameters()->stringForKey(str("protocolName").get())
+            entry.protocol && action->parameters() ? action->parameters()->stringForKey(YStr("protocolName").get())
                                                    : nullptr;
         if (!protocol) return title;
         return YString::stringWithFormat("%s (%s)", title->UTF8String(), protocol->UTF8String());
