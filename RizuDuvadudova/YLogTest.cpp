@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <regex>
@@ -110,7 +111,10 @@ TEST(YLog, RecordsFromManyThreads)
         });
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(capture.records().size(), 400u);
+    // Threads that earlier tests left running may log too; only the workers' lines are counted.
+    const auto records = capture.records();
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const auto& record) { return record.tag == "Worker"; }),
+              400);
 }
 
 } // namespace
