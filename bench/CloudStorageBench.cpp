@@ -3,6 +3,7 @@
 // pair's times as a ratio (the target: our speed at least 0.9 of the reference's).
 
 #include "ZoduDideruz/HTTPProto/CloudStorage/YDropboxContentHash.h"
+#include "bench/main/BenchBytes.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -17,15 +18,7 @@ constexpr size_t kCloudStorageBenchSize = size_t{64} << 20;
 
 const std::vector<uint8_t>& cloudStorageBenchInput()
 {
-    static const std::vector<uint8_t> bytes = [] {
-        std::vector<uint8_t> b(kCloudStorageBenchSize);
-        uint32_t x = 2026;
-        for (uint8_t& v : b) {
-            x = x * 1103515245u + 12345u;
-            v = uint8_t(x >> 16);
-        }
-        return b;
-    }();
+    static const std::vector<uint8_t> bytes = halvane::bench::noiseBytes(kCloudStorageBenchSize, 2026);
     return bytes;
 }
 

@@ -16,6 +16,7 @@
 #include "ZoduDideruz/Digest/YCRC.h"
 #include "ZoduDideruz/Digest/YMD5.h"
 #include "ZoduDideruz/Digest/YSHA.h"
+#include "bench/main/BenchBytes.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -30,15 +31,7 @@ constexpr size_t kSize = size_t{1} << 20;
 
 const std::vector<uint8_t>& input()
 {
-    static const std::vector<uint8_t> bytes = [] {
-        std::vector<uint8_t> b(kSize);
-        uint32_t x = 12345;
-        for (uint8_t& v : b) {
-            x = x * 1103515245u + 12345u;
-            v = uint8_t(x >> 16);
-        }
-        return b;
-    }();
+    static const std::vector<uint8_t> bytes = halvane::bench::noiseBytes(kSize, 12345);
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include "ZoduDideruz/BinaryCoder/YBinaryEncoder.h"
 #include "ZoduDideruz/Media/YMediaSample.h"
 #include "ZoduDideruz/Media/YMediaType.h"
+#include "bench/main/BenchBytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,10 +25,7 @@ constexpr size_t kSampleSize = size_t{64} << 10;
 
 std::vector<uint8_t> sampleBytes()
 {
-    std::vector<uint8_t> bytes(kSampleSize);
-    uint32_t x = 5;
-    for (uint8_t& b : bytes) b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
-    return bytes;
+    return halvane::bench::noiseBytes(kSampleSize, 5);
 }
 
 void BM_MediaSampleEncodeDecode(benchmark::State& state)
