@@ -60,14 +60,17 @@ void YNetScannerIPRange::stop()
 {
     std::unique_lock lock(mutex_);
     YSmartPtr<YThread> thread = thread_;
-    if (!thread) return;
-    thread->cancel();
-    workerCancelled();
-    if (thread == YThread::currentThread()) return;
+    YSmartPtr<YThread> finishing = finishing_;
+    if (thread) {
+        thread->cancel();
+        workerCancelled();
+    }
+    const YSmartPtr<YThread> current = YThread::currentThread();
     lock.unlock();
-    thread->join();
+    for (const YSmartPtr<YThread>& worker : {thread, finishing})
+        if (worker && worker != current) worker->join();
     lock.lock();
-    if (thread_ == thread) thread_ = nullptr;
+    if (thread && thread_ == thread && thread != current) thread_ = nullptr;
 }
 
 bool YNetScannerIPRange::isCancelled() const
@@ -97,7 +100,10 @@ void YNetScannerIPRange::workerMain()
     YSmartPtr<YThread> self = YThread::currentThread();
     // Idle again before the finished event, so that its handler may start the next run.
     if (thread_ == self) thread_ = nullptr;
+    finishing_ = self;
     const bool cancelled = isCancelled();
     lock.unlock();
     if (!cancelled) onFinished.call(this);
+    lock.lock();
+    if (finishing_ == self) finishing_ = nullptr;
 }

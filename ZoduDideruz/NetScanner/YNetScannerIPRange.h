@@ -58,4 +58,7 @@ private:
 
     YSmartPtr<YArray> servers_ = YArray::array();
     YSmartPtr<YThread> thread_;
+    // A worker that has given up thread_ but is still firing onFinished: stop waits for it too,
+    // so that no listener is removed while the event runs.
+    YSmartPtr<YThread> finishing_;
 };

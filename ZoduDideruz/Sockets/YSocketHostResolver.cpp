@@ -8,7 +8,7 @@ const YClassName YSocketHostResolver::kClassName = "YSocketHostResolver";
 
 YSocketHostResolver::~YSocketHostResolver()
 {
-    releaseTargets();
+    releaseTargets(takeRetainedTargets());
 }
 
 YSmartPtr<YSocketHostResolver> YSocketHostResolver::resolverWithAddress(const YSocketAddress* address)
@@ -38,7 +38,7 @@ YSmartPtr<YSocketAddress> YSocketHostResolver::address() const
 
 void YSocketHostResolver::start()
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (thread_) return;
     retained_.assign(listeners_.size(), false);
     for (size_t i = 0; i < listeners_.size(); ++i)
@@ -46,7 +46,10 @@ void YSocketHostResolver::start()
     targetsRetained_ = true;
     thread_ = YThread::threadWithTarget(YMakeSelector(this, &YSocketHostResolver::workerMain),
                                         "YSocketAddressResolver", true);
-    if (!thread_ || thread_->start() < 0) releaseTargets();
+    if (thread_ && thread_->start() >= 0) return;
+    const std::vector<YSmartPtr<Listener>> retained = takeRetainedTargets();
+    lock.unlock();
+    releaseTargets(retained);
 }
 
 void YSocketHostResolver::cancel()
@@ -69,14 +72,24 @@ void YSocketHostResolver::workerMain()
             listener->perform(this, address, name);
         lock.lock();
     }
-    releaseTargets();
+    const std::vector<YSmartPtr<Listener>> retained = takeRetainedTargets();
+    lock.unlock();
+    releaseTargets(retained);
 }
 
-void YSocketHostResolver::releaseTargets()
+std::vector<YSmartPtr<YSocketHostResolver::Listener>> YSocketHostResolver::takeRetainedTargets()
 {
-    if (!targetsRetained_) return;
+    std::vector<YSmartPtr<Listener>> taken;
+    if (!targetsRetained_) return taken;
     for (size_t i = 0; i < retained_.size() && i < listeners_.size(); ++i)
-        if (retained_[i]) listeners_[i]->releaseTarget();
+        if (retained_[i]) taken.push_back(listeners_[i]);
     retained_.clear();
     targetsRetained_ = false;
+    return taken;
+}
+
+void YSocketHostResolver::releaseTargets(const std::vector<YSmartPtr<Listener>>& listeners)
+{
+    for (const YSmartPtr<Listener>& listener : listeners)
+        listener->releaseTarget();
 }

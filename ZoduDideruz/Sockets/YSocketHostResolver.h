@@ -46,7 +46,10 @@ protected:
 
 private:
     void workerMain();
-    void releaseTargets();
+    // The listeners whose targets start() retained, handed over for release outside the mutex:
+    // the last release may destroy a target that locks its own mutex around this resolver.
+    std::vector<YSmartPtr<Listener>> takeRetainedTargets();
+    static void releaseTargets(const std::vector<YSmartPtr<Listener>>& listeners);
 
     mutable YMutexInline mutex_;
     YSmartPtr<YSocketAddress> address_;
