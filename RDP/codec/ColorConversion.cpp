@@ -9,7 +9,7 @@ HCLRCONV hrdp_clrconv_new(uint32_t flags)
 {
     auto* clrconv = static_cast<CLRCONV*>(std::calloc(1, sizeof(CLRCONV)));
     if (!clrconv) return nullptr;
-    clrconv->palette = static_cast<rdpPalette*>(std::calloc(1, sizeof(rdpPalette)));
+    clrconv->palette = static_cast<CLRCONV_PALETTE*>(std::calloc(1, sizeof(CLRCONV_PALETTE)));
     if (!clrconv->palette) {
         std::free(clrconv);
         return nullptr;

@@ -11,7 +11,7 @@ struct PALETTE_ENTRY {
     uint8_t blue;
 };
 
-struct rdpPalette {
+struct CLRCONV_PALETTE {
     uint32_t count;
     PALETTE_ENTRY entries[256];
 };
@@ -20,7 +20,7 @@ struct CLRCONV {
     int32_t alpha;  // 32-bit outputs get alpha 0xFF
     int32_t invert; // exchange red and blue in image outputs
     int32_t rgb555; // a 16-bit output is 5-5-5
-    rdpPalette* palette;
+    CLRCONV_PALETTE* palette;
 };
 typedef CLRCONV* HCLRCONV;
 
