@@ -14,10 +14,23 @@
 class rdpInstance;
 struct rdpInstanceContext;
 
-// A back-pointer to the context and the five slots the caches and the software GDI fill.
+class rdpBitmapObject;
+class rdpGlyphObject;
+class MRDPPointerCallbacks;
+
+// How the caches make and use drawable objects without knowing the GDI: the GDI fills the
+// creators, the glyph-run hooks and the drawing-surface switch; the session the pointer callbacks.
 struct rdpGraphicsRegistry {
     rdpInstanceContext* context;
-    void* slots[5];
+    rdpBitmapObject* (*createBitmap)(rdpInstanceContext* context);
+    MRDPPointerCallbacks* pointerCallbacks;
+    rdpGlyphObject* (*createGlyph)(rdpInstanceContext* context);
+    void (*beginGlyphs)(rdpInstanceContext* context, int32_t x, int32_t y, int32_t width, int32_t height,
+                        uint32_t backColor, uint32_t foreColor);
+    void (*endGlyphs)(rdpInstanceContext* context, int32_t x, int32_t y, int32_t width, int32_t height,
+                      uint32_t backColor, uint32_t foreColor);
+    // Drawing goes to the screen when primary is set, else to the bitmap.
+    void (*setDrawingSurface)(rdpGraphicsRegistry* registry, rdpBitmapObject* bitmap, bool primary);
 };
 
 struct rdpInstanceContext {

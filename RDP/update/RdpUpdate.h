@@ -6,6 +6,7 @@
 // Frame Acknowledge PDUs (filled in by the core).
 
 #include "RDP/update/RdpDelegateList.h"
+#include "RDP/update/RdpOrders.h"
 #include "RDP/portability/wStream.h"
 
 #include <cstdint>
@@ -101,6 +102,9 @@ struct rdpUpdate {
     // The drawing surface orders go to; 0xFFFF is the screen.
     RdpDelegateList<void*, uint32_t> onSwitchSurface;
     uint32_t switchSurfaceBitmapId = 0;
+    rdpUpdatePrimary primary;
+    rdpUpdateSecondary secondary;
+    rdpUpdateAltSec altsec;
     bool dumpSurfaceCommands = false;
     bool replaySurfaceCommands = false;
     rdp_pcap* surfaceCommandCapture = nullptr;

@@ -1,0 +1,8 @@
+#include "RDP/cache/RdpGlyphObject.h"
+
+#include <cstdlib>
+
+rdpGlyphObject::~rdpGlyphObject()
+{
+    std::free(aj);
+}
