@@ -1,4 +1,9 @@
-// Registers the classes of network discovery with the class factory. The found-computer record
-// is made directly, so there is nothing to register yet.
+// Registers the classes of network discovery with the class factory: the cloud account's
+// machine list, which the server list makes by name.
 
-void halvaneRegisterNetScanner() {}
+#include "Engine/NetScanner/HVNetScannerInet.h"
+
+void halvaneRegisterNetScanner()
+{
+    HVNetScannerInet::registerClass();
+}

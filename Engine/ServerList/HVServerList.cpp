@@ -1,8 +1,10 @@
 #include "Engine/ServerList/HVServerList.h"
+#include "Engine/NetScanner/HVNetScannerInet.h"
 
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YArrayIterator.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
@@ -12,6 +14,7 @@
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YSet.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YFileStorage.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
@@ -151,6 +154,10 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
 HVServerList::~HVServerList()
 {
     YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList1");
+    if (cloudScanner_) {
+        cloudScanner_->stop();
+        cloudScanner_->setOwner(nullptr);
+    }
     YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList2");
 }
 
@@ -190,9 +197,19 @@ void HVServerList::start()
         YLog(kHVServerListTag, this, kYLogLevelDebug, "client did not select cloud storage, using folder");
         setCloudSyncEnabled(0);
     }
+    createCloudScanner();
     sshServers_->removeAllObjects();
     rdGateways_->removeAllObjects();
     loadServers(false);
+    if (cloudScanner_) cloudScanner_->start();
+}
+
+void HVServerList::createCloudScanner()
+{
+    if (!HVGlobalPolicy::isCloudAllowed()) return;
+    cloudScanner_ = YCast<HVNetScannerInet>(
+        YClassFactory::sharedFactory()->createInstance(true, HVNetScannerInet::kClassName).get());
+    if (cloudScanner_) cloudScanner_->setOwner(this);
 }
 
 void HVServerList::loadServers(bool reload)

@@ -28,6 +28,7 @@
 #include <vector>
 
 class HVGatewaySettings;
+class HVNetScannerInet;
 class HVServerFolderStorage;
 class RDGServerSettings;
 class RFBServerSettings;
@@ -78,6 +79,9 @@ public:
     YSmartPtr<YMutableArray> networkInterfaces() const;
     YSmartPtr<YDictionary> networkInterfaceWithName(const YString* name) const;
     YArray* recentServers() const { return recentServers_; }
+    // The cloud account's machine list, made by start from the class factory's
+    // "HVNetScannerInet" when the policy allows the cloud; null otherwise.
+    HVNetScannerInet* cloudScanner() const { return cloudScanner_; }
     // The keychain every loaded entry gets.
     YKeychain* credentialStore() const;
     YSmartPtr<YAppSettings> appSettings() const;
@@ -161,6 +165,7 @@ private:
     void refreshNearbyMatches();
     void pruneRecentServers(bool notify);
     void deleteThumbnails(const YString* uid);
+    void createCloudScanner();
     bool isCloudEntry(const HVCommonSettings* settings) const;
 
     // The entries by UID, and the names of the VNC, RDP and HVP entries in lower case, so that
@@ -205,6 +210,7 @@ private:
     YSmartPtr<YString> appVersion_;
     YSmartPtr<YArray> nearbyEntries_;
     YSmartPtr<YString> cloudServerURL_;
+    YSmartPtr<HVNetScannerInet> cloudScanner_;
     bool started_ = false;
 
     struct IndexedKeys {

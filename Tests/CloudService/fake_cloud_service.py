@@ -22,6 +22,14 @@
 # "http401" (a digest challenge). Faults of the token refresh ("token"): "not_json", "not_dict",
 # "refuse", "http500".
 #
+# Long poll: "machinelistupdate" is held until the test releases it with a push: a JSON
+# dictionary in the folder "pushes" named by its sequence number ("0001.json", ...; written
+# whole, then renamed there). A held poll takes the lowest push not yet taken and answers it as
+# the reply's entries ("status" 0 unless the push gives one; "status": null leaves it out). A
+# client that hangs up while its poll is held takes nothing. A push taken is renamed ".taken".
+# Every other message outside the files API is answered {"status": 0, "echo": <its body>} with
+# the script's reply entries for its name (the machine list, removals, groups, chat, ...).
+#
 # Files API: the seven requests of the Dropbox v2 files API, under <BASE>/storage/<request> (the
 # product cloud's face: "Halvane-API-Arg" and "halvane-api-result", the "sessionid" cookie checked,
 # failures as a JSON "status", -40001 for a path that is not there, -40002 without a session) and
@@ -37,7 +45,7 @@
 # "create_folder"): "http500", "stall", "bad_json", "not_dict", "json_charset" (the reply's
 # Content-Type gets "; charset=utf-8"), "status:<n>", "http:<code>", "no_result_header",
 # "result_path:<path>" (a download whose result names another path).
-import binascii, datetime, hashlib, http.server, json, os, plistlib, secrets, socketserver, ssl, sys, threading
+import binascii, datetime, hashlib, http.server, json, os, plistlib, secrets, select, socketserver, ssl, sys, threading, time
 import urllib.parse
 
 CERT, KEY = sys.argv[1], sys.argv[2]
@@ -156,6 +164,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with lock:
                 state['sessions'].discard(self.cookie_session())
             self.reply_plist({'status': 0})
+        elif name == 'machinelistupdate':
+            self.hold_poll()
         else:
             extra = script().get('reply', {}).get(name, {})
             self.reply_plist(dict({'status': 0, 'echo': body if body is not None else ''}, **extra))
@@ -197,6 +207,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             return False
         return True
+
+    def client_gone(self, wait):
+        # The client sends nothing more on a held request: readable means it hung up.
+        readable, _, _ = select.select([self.connection], [], [], wait)
+        return bool(readable)
+
+    def take_push(self):
+        os.makedirs(PUSHES, exist_ok=True)
+        for name in sorted(n for n in os.listdir(PUSHES) if n.endswith('.json')):
+            path = os.path.join(PUSHES, name)
+            try:
+                os.rename(path, path[:-5] + '.taken')
+            except OSError:
+                continue  # another held poll took it first
+            with open(path[:-5] + '.taken') as f:
+                return json.load(f)
+        return None
+
+    def hold_poll(self):
+        deadline = time.monotonic() + 600
+        while time.monotonic() < deadline:
+            with lock:
+                push = self.take_push()
+            if push is not None:
+                reply = dict({'status': 0}, **push)
+                self.reply_plist({k: v for k, v in reply.items() if v is not None})
+                return
+            if self.client_gone(0.02):
+                break
+        self.close_connection = True
 
     def register(self, body, fault):
         s = script()
@@ -262,6 +302,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 STORAGE = BASE + '/storage/'
+PUSHES = os.path.abspath('pushes')
 DROPBOX = '/2/files/'
 TREE = os.path.abspath('tree')
 files = {'revision': 0, 'meta': {}, 'cursors': {}, 'changed': threading.Condition(lock)}

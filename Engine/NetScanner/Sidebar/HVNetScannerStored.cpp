@@ -1,4 +1,5 @@
 #include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
+#include "Engine/NetScanner/HVNetScannerInet.h"
 
 #include "Engine/NetScanner/Sidebar/HVNetScannerText.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -138,10 +139,12 @@ YSmartPtr<HVNetScannerForm> HVNetScannerStored::emptyListForm(const YString* fil
                 ->stringByReplacingOccurrencesOfString(netScannerText("%1"), filter));
     if (shownCount != 0) return nullptr;
     // A user group exists beside the built-in one, so with no entries at all only the built-in
-    // group shows the main form. The cloud account's list is not part of the server list yet,
-    // so the list always reads as signed out.
+    // group shows the main form, which tells a signed-in user where the cloud computers are.
     if (!isAllServers()) return HVNetScannerForm::messageForm(YLocalizedString("No computers in this group yet", nullptr));
-    return HVNetScannerForm::formWithKey(netScannerText(HVNetScannerForm::kStoredMainNoComputers));
+    HVNetScannerInet* cloud = owner() ? owner()->cloudScanner() : nullptr;
+    return HVNetScannerForm::formWithKey(netScannerText(cloud && cloud->isLoggedIn()
+                                                            ? HVNetScannerForm::kStoredMainLoggedNoComputers
+                                                            : HVNetScannerForm::kStoredMainNoComputers));
 }
 
 YSmartPtr<YObject> HVNetScannerStored::valueForKey(const YString* key) const

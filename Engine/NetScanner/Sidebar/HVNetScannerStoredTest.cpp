@@ -185,6 +185,22 @@ TEST_F(HVNetScannerStoredTest, EmptyListForms)
     EXPECT_EQ(formOf(group, nullptr, 1), "<none>");
 }
 
+TEST_F(HVNetScannerStoredTest, TheMainFormTellsASignedInUserOfTheCloudComputers)
+{
+    RecordingCloudScanner::install();
+    YSmartPtr<HVServerList> signedIn = makeServerList();
+    signedIn->start();
+    auto* cloud = static_cast<RecordingCloudScanner*>(signedIn->cloudScanner());
+    ASSERT_TRUE(cloud);
+    ASSERT_TRUE(YCast<HVNetScannerInet>(cloud));
+    YSmartPtr<HVNetScannerStored> all = HVNetScannerStored::create(signedIn, str("__allServers__"), str("All Computers"));
+    EXPECT_EQ(formOf(all, nullptr, 0), "kNetScannerFormStoredMainNoComputers");
+    cloud->signedIn = true;
+    EXPECT_EQ(formOf(all, nullptr, 0), "kNetScannerFormStoredMainLoggedNoComputers");
+    EXPECT_EQ(formOf(HVNetScannerStored::create(signedIn, str("G"), str("Office")), nullptr, 0),
+              "kNetScannerFormMessage: No computers in this group yet");
+}
+
 TEST_F(HVNetScannerStoredTest, AVNCEntryIsProbedOnItsPort)
 {
     HALVANE_RUN_IN_NAMESPACES();

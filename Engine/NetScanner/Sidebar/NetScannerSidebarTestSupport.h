@@ -84,14 +84,36 @@ public:
 
 } // namespace sidebar_test
 
+#include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "Tests/Support/TestHome.h"
 
 #include <filesystem>
 
 namespace sidebar_test {
+
+// A cloud scanner without a session whose sign-in the test sets. Once installed it is the first
+// implementation of "HVNetScannerInet", so every server list started afterwards in the program
+// makes one of these (signed out unless the test says otherwise).
+class RecordingCloudScanner : public HVNetScannerInet {
+public:
+    static constexpr const char* kName = "RecordingCloudScanner";
+    RecordingCloudScanner() : HVNetScannerInet(nullptr, nullptr) {}
+    bool isLoggedIn() const override { return signedIn; }
+    static YObject* make() { return new RecordingCloudScanner; }
+    static void install()
+    {
+        static const bool installed = [] {
+            YClassFactory::sharedFactory()->registerImplementation(kName, HVNetScannerInet::kClassName, make, 0);
+            return true;
+        }();
+        (void)installed;
+    }
+    bool signedIn = false;
+};
 
 // A server list in the test's home folder, not started, with the given keychain (else the
 // shared one).

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -93,6 +95,16 @@ public:
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port()) + "/gs/api"; }
     // Replaces the service's script (see the service's head comment).
     void script(const std::string& json) const { daemon_.writeFile("script.json", json); }
+    // Releases the next held "machinelistupdate" poll (the one held now, else the next to come)
+    // with these reply entries, a JSON dictionary.
+    void push(const std::string& json)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "pushes/%04d", ++pushes_);
+        std::filesystem::create_directories(daemon_.dir() + "/pushes");
+        daemon_.writeFile(std::string(name) + ".new", json);
+        std::filesystem::rename(daemon_.dir() + "/" + name + ".new", daemon_.dir() + "/" + name + ".json");
+    }
     // The recorded requests to the message name ("" for all, "token" for the token address),
     // waiting until there are at least `count` of them.
     std::vector<Recorded> requests(const std::string& name = "", size_t count = 0) const
@@ -123,6 +135,7 @@ private:
     TestDaemon daemon_;
     std::string failure_;
     int plainPort_ = 0;
+    int pushes_ = 0;
 };
 
 // A watcher whose answers the test gives.

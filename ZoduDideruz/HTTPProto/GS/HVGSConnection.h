@@ -77,6 +77,9 @@ public:
     void logout();
     YSmartPtr<HVGSMessage> newMessage(const YString* name, const YDictionary* body, bool reportTimeout);
     void notifyDisconnect(HVGSFailureKind kind);
+    // A requester's report that the service answered with a failure: unless the session is
+    // already failing it drops to ServerError and reconnects after the longer server wait.
+    void failWithServerError() { notifyDisconnect(kHVGSFailureServer); }
     // True when the session was confirmed less than 30 s ago (the caller may repeat its request
     // at once); else a register starts and the caller waits for the state notification.
     bool checkSessionValidity();
@@ -99,6 +102,9 @@ public:
     YSmartPtr<YString> authURL() const;
     YSmartPtr<YString> sessionID() const { return sessionID_; }
     YSmartPtr<YString> productID() const { return productID_; }
+    // The client identifier the session was made with (its product identifier), as the sign-in
+    // and token addresses name it.
+    YSmartPtr<YString> clientID() const { return productID_; }
     YSmartPtr<YString> machineUID() const { return machineUID_; }
     YSmartPtr<YString> machineName() const { return machineName_; }
     YSmartPtr<YURL> serviceURL() const { return serviceURL_; }

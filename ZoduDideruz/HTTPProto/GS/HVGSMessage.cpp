@@ -181,11 +181,15 @@ void HVGSMessage::didFinishLoading(YHTTPConnection*)
         else waitForSession();
         return;
     }
-    if (status_ > 0) return;
     if (status_ == kHVGSStatusUpgradeRequired) {
         if (session_) session_->upgradeRequired();
         return;
     }
+    if (!refusedHandlers.isEmpty() && response_ && response_->statusCode() == 200) {
+        refusedHandlers.call(this, reply);
+        return;
+    }
+    if (status_ > 0) return;
     if (status_ == kHVGSStatusBadReply) logBadReply();
     failWithCode(status_);
 }

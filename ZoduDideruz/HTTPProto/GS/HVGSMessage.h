@@ -34,6 +34,7 @@ public:
 
     // Of the HTTP exchange; values not above 0 leave the connection's default.
     void setTimeout(double seconds) { timeout_ = seconds; }
+    double timeout() const { return timeout_; }
     // Starts (or starts again) the exchange.
     void send();
     // Ends the exchange and any wait for the session; no handler is called.
@@ -55,6 +56,8 @@ public:
     YCallback<HVGSMessage*> loginRequestHandlers;
     YCallback<HVGSMessage*> timeoutHandlers;
     YCallback<HVGSMessage*, YResult> failedHandlers;
+    // The reply dictionary, or null when the body was none; status() holds the outcome.
+    YCallback<HVGSMessage*, YDictionary*> refusedHandlers;
 
 private:
     void didOpenSocket(YHTTPConnection* connection, YSocket* socket);

@@ -1,0 +1,3 @@
+#include "Engine/NetScanner/MHVChatDelegate.h"
+
+const YClassName MHVChatDelegate::kClassName = "MHVChatDelegate";
