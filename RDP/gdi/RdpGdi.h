@@ -1,0 +1,76 @@
+#pragma once
+// The software GDI of one connection: the remote desktop as a pixel surface in memory, painted by
+// bitmap updates, surface bits and the caches' drawing, and read by the session together with
+// the rectangles drawing recorded in the screen context's invalid area.
+
+#include "RDP/codec/ColorConversion.h"
+#include "RDP/core/RdpCodecs.h"
+#include "RDP/gdi/GdiTypes.h"
+#include "RDP/update/RdpUpdate.h"
+
+#include "RizuDuvadudova/YObject.h"
+
+#include <cstdint>
+
+class rdpGdiBitmap;
+struct RFX_CONTEXT;
+struct _NSC_CONTEXT;
+struct rdpInstanceContext;
+
+enum : uint32_t {
+    kRdpGdiAlpha = 0x01,
+    kRdpGdiSwapRedBlue = 0x02,
+    kRdpGdiRgb555 = 0x04,
+    kRdpGdiSurface16 = 0x08,
+    kRdpGdiSurface24 = 0x10,
+    kRdpGdiSurface32 = 0x20,
+};
+
+class rdpGdi : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // Sides of bitmaps and surface commands beyond this are refused before anything is allocated.
+    static constexpr uint32_t kMaximumSide = 16384;
+
+    // Initialised from the context's settings and attached to its update object and caches.
+    static YSmartPtr<rdpGdi> create(rdpInstanceContext* context, uint32_t colorFlags);
+    rdpGdi();
+    ~rdpGdi() override;
+    void* cast(YClassName name) const override;
+
+    virtual void init(rdpInstanceContext* context, uint32_t colorFlags);
+    // A new, cleared screen surface of that size; the same size changes nothing.
+    virtual void resize(int32_t newWidth, int32_t newHeight);
+    virtual void noteFrameMarker();
+
+    void applyPalette(const rdpPalette& palette);
+    void drawSurfaceBits(const rdpSurfaceBits& command);
+
+    rdpInstanceContext* sessionContext = nullptr;
+    int32_t width = 0, height = 0;
+    int32_t surfaceBpp = 32;
+    int32_t sessionBpp = 0;
+    int32_t surfaceBytesPerPixel = 4;
+    GDI_DC* baseContext = nullptr;
+    CLRCONV* colorConverter = nullptr;
+    rdpGdiBitmap* primarySurface = nullptr;
+    rdpGdiBitmap* drawingSurface = nullptr;
+    uint8_t* primaryPixels = nullptr;
+    uint32_t lastTextColor = 0;
+    RFX_CONTEXT* remoteFxDecoder = nullptr;
+    _NSC_CONTEXT* nsCodecDecoder = nullptr;
+    rdpGdiBitmap* tileSurface = nullptr;
+    rdpGdiBitmap* imageSurface = nullptr;
+    uint32_t surfaceFormat = 0x20010888;
+    rdpCodecs codecSet{};
+
+private:
+    void createPrimarySurface();
+    void registerHandlers();
+    void drawRemoteFxBits(const rdpSurfaceBits& command);
+    void drawNSCodecBits(const rdpSurfaceBits& command);
+    void drawUncompressedBits(const rdpSurfaceBits& command);
+    // Gives the image surface the size and a buffer for a top-down picture at the surface depth.
+    uint8_t* prepareImage(uint32_t imageWidth, uint32_t imageHeight);
+    void copyImageToScreen(const rdpSurfaceBits& command);
+};

@@ -1,0 +1,219 @@
+// The GDI's bitmap object: its surface, painting onto the screen, the drawing-surface switch and
+// the decoding of wire bitmaps (uncompressed, interleaved or planar, NSCodec, RemoteFX).
+
+#include "RDP/gdi/RdpGdiBitmap.h"
+
+#include "RDP/codec/BitmapDecompress.h"
+#include "RDP/codec/ColorConversion.h"
+#include "RDP/codec/Nsc.h"
+#include "RDP/codec/PixelPacking.h"
+#include "RDP/codec/Rfx.h"
+#include "RDP/core/RdpInstance.h"
+#include "RDP/gdi/GdiBitBlt.h"
+#include "RDP/gdi/GdiObjects.h"
+#include "RDP/gdi/RdpGdi.h"
+
+#include "RizuDuvadudova/YLog.h"
+
+#include <algorithm>
+#include <utility>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kRdpGdiBitmapTag = "graphics";
+constexpr uint32_t kRdpGdiBitmapCodecNSCodec = 1;
+constexpr uint32_t kRdpGdiBitmapCodecUnused = 2;
+constexpr uint32_t kRdpGdiBitmapCodecRemoteFX = 3;
+constexpr uint32_t kRdpGdiBitmapTile = 64;
+
+rdpGdi* rdpGdiBitmapGdiOf(rdpInstanceContext* context)
+{
+    return context ? static_cast<rdpGdi*>(context->gdi) : nullptr;
+}
+
+// Bottom-up wire rows, each padded to 4 bytes when the data hold the padding, into top-down rows
+// without padding; false when the data are shorter than the rows.
+bool rdpGdiBitmapFlipWireRows(const uint8_t* wire, uint32_t length, uint8_t* out, uint32_t w, uint32_t h,
+                              uint32_t pixelBytes)
+{
+    const uint64_t row = uint64_t(w) * pixelBytes;
+    const uint64_t paddedRow = (row + 3) & ~uint64_t(3);
+    uint64_t stride = 0;
+    if (length >= paddedRow * h)
+        stride = paddedRow;
+    else if (length >= row * h)
+        stride = row;
+    else
+        return false;
+    for (uint32_t y = 0; y < h; ++y) std::memcpy(out + y * row, wire + (uint64_t(h) - 1 - y) * stride, size_t(row));
+    return true;
+}
+
+// Every tile of the message at its place, clipped to the bitmap; 4 bytes a pixel.
+bool rdpGdiBitmapDecodeRemoteFx(rdpGdi* gdi, const uint8_t* wire, uint32_t length, uint8_t* out, uint32_t w,
+                                uint32_t h)
+{
+    rfx_context_set_pixel_format(gdi->remoteFxDecoder, RDP_PIXEL_FORMAT_B8G8R8A8);
+    RFX_MESSAGE* message = rfx_process_message(gdi->remoteFxDecoder, wire, length);
+    if (!message) {
+        YLog(kRdpGdiBitmapTag, gdi, kYLogLevelDebug, "gdi_Bitmap_Decompress: rfx Decompression Failed\n");
+        return false;
+    }
+    for (uint16_t t = 0; t < message->numTiles; ++t) {
+        const RFX_TILE* tile = message->tiles[t];
+        if (!tile || !tile->data || tile->x >= w || tile->y >= h) continue;
+        const uint32_t columns = std::min(kRdpGdiBitmapTile, w - tile->x);
+        const uint32_t rows = std::min(kRdpGdiBitmapTile, h - tile->y);
+        for (uint32_t i = 0; i < rows; ++i)
+            std::memcpy(out + ((uint64_t(tile->y) + i) * w + tile->x) * 4, tile->data + i * kRdpGdiBitmapTile * 4,
+                        size_t(columns) * 4);
+    }
+    rfx_message_free(gdi->remoteFxDecoder, message);
+    return true;
+}
+
+bool rdpGdiBitmapDecodeNSCodec(rdpGdi* gdi, const uint8_t* wire, uint32_t length, uint8_t* out, uint32_t w,
+                               uint32_t h, uint32_t bpp)
+{
+    if (nsc_process_message(gdi->nsCodecDecoder, uint16_t(bpp), uint16_t(w), uint16_t(h), wire, length) < 0)
+        return false;
+    hrdp_image_flip(gdi->nsCodecDecoder->BitmapData, out, int(w), int(h), int(bpp));
+    return true;
+}
+
+} // namespace
+
+rdpGdiBitmap::rdpGdiBitmap(rdpGdi* gdi, int32_t w, int32_t h)
+{
+    setDimensions(uint32_t(w), uint32_t(h));
+    makeSurface(gdi);
+}
+
+rdpGdiBitmap::~rdpGdiBitmap()
+{
+    if (bitmapContext) releaseSurface(nullptr);
+}
+
+void rdpGdiBitmap::makeSurface(rdpGdi* gdi)
+{
+    bitmapContext = gdi_CreateCompatibleDC(gdi->baseContext);
+    if (data) bitmapSurface = gdi_make_bitmap_from_pixels(gdi, int32_t(width), int32_t(height), int32_t(bpp), data);
+    if (!bitmapSurface) {
+        bitmapSurface = static_cast<GDI_BITMAP*>(gdi_CreateCompatibleBitmap(gdi->baseContext, int(width), int(height)));
+        if (bitmapSurface)
+            std::memset(bitmapSurface->pixels, 0, size_t(width) * height * size_t(bitmapSurface->pixel_bytes));
+    }
+    if (bitmapContext && bitmapSurface) gdi_SelectObject(bitmapContext, bitmapSurface);
+    previousObject = nullptr;
+}
+
+void rdpGdiBitmap::createSurface(rdpInstanceContext* context)
+{
+    if (rdpGdi* gdi = rdpGdiBitmapGdiOf(context)) makeSurface(gdi);
+}
+
+void rdpGdiBitmap::releaseSurface(rdpInstanceContext*)
+{
+    if (previousObject) gdi_SelectObject(bitmapContext, previousObject);
+    if (bitmapSurface) gdi_DeleteObject(bitmapSurface);
+    gdi_DeleteDC(bitmapContext);
+    bitmapSurface = nullptr;
+    bitmapContext = nullptr;
+}
+
+void rdpGdiBitmap::paintToScreen(rdpInstanceContext* context)
+{
+    rdpGdi* gdi = rdpGdiBitmapGdiOf(context);
+    if (!gdi || !gdi->primarySurface || !bitmapContext) return;
+    gdi_BitBlt(gdi->primarySurface->bitmapContext, int(left), int(top), int(right) - int(left) + 1,
+               int(bottom) - int(top) + 1, bitmapContext, 0, 0, GDI_SRCCOPY);
+}
+
+bool rdpGdiBitmap::decodeData(rdpInstanceContext* context, const uint8_t* wire, uint32_t w, uint32_t h,
+                              uint32_t depth, uint32_t wireLength, bool isCompressed, uint32_t codecId)
+{
+    rdpGdi* gdi = rdpGdiBitmapGdiOf(context);
+    if (!gdi || w == 0 || h == 0 || w > rdpGdi::kMaximumSide || h > rdpGdi::kMaximumSide || depth == 0 ||
+        depth > 32) {
+        YLog(kRdpGdiBitmapTag, gdi, kYLogLevelDebug, "gdi_Bitmap_Decompress: bitmap %ux%u at %u bpp refused\n", w, h,
+             depth);
+        return false;
+    }
+    if (codecId == kRdpGdiBitmapCodecRemoteFX && (depth != 32 || w > kRdpGdiBitmapTile)) {
+        YLog(kRdpGdiBitmapTag, gdi, kYLogLevelDebug,
+             "gdi_Bitmap_Decompress: RemoteFX bitmap %ux%u at %u bpp refused\n", w, h, depth);
+        return false;
+    }
+    const uint32_t pixelBytes = uint32_t(bytesPerPixel(int(depth)));
+    const uint64_t size = uint64_t(w) * h * pixelBytes;
+    // A fresh buffer, so that what a decoder leaves out shows as black and nothing of the last one.
+    auto* out = static_cast<uint8_t*>(std::calloc(1, size_t(size)));
+    if (!out) return false;
+    bool decoded = true;
+    if (codecId == kRdpGdiBitmapCodecRemoteFX) {
+        decoded = rdpGdiBitmapDecodeRemoteFx(gdi, wire, wireLength, out, w, h);
+    } else if (codecId == kRdpGdiBitmapCodecUnused) {
+        // Nothing decodes it: the bitmap shows black.
+    } else if (codecId == kRdpGdiBitmapCodecNSCodec) {
+        decoded = rdpGdiBitmapDecodeNSCodec(gdi, wire, wireLength, out, w, h, depth);
+    } else if (isCompressed) {
+        // Decoded pixels stay in the wire's order: making the surface applies the swap of the
+        // converter, and swapping here too would undo it.
+        decoded = wire && bitmap_decompress(wire, out, int(w), int(h), wireLength, int(depth), int(depth), false);
+        if (!decoded)
+            YLog(kRdpGdiBitmapTag, gdi, kYLogLevelDebug, "gdi_Bitmap_Decompress: Bitmap Decompression Failed\n");
+    } else {
+        decoded = wire && rdpGdiBitmapFlipWireRows(wire, wireLength, out, w, h, pixelBytes);
+        if (!decoded)
+            YLog(kRdpGdiBitmapTag, gdi, kYLogLevelDebug,
+                 "gdi_Bitmap_Decompress: %u bytes of data for a %ux%u bitmap at %u bpp\n", wireLength, w, h, depth);
+    }
+    if (!decoded) {
+        std::free(out);
+        return false;
+    }
+    std::free(data);
+    data = out;
+    width = w;
+    height = h;
+    bpp = codecId == kRdpGdiBitmapCodecRemoteFX ? 32 : depth;
+    length = uint32_t(size);
+    compressed = false;
+    return true;
+}
+
+void rdpGdiBitmap::setAsDrawingSurface(rdpInstanceContext* context, bool primary)
+{
+    rdpGdi* gdi = rdpGdiBitmapGdiOf(context);
+    if (gdi) gdi->drawingSurface = primary ? gdi->primarySurface : this;
+}
+
+void gdi_set_drawing_surface(rdpGraphicsRegistry* registry, rdpBitmapObject* bitmap, bool primary)
+{
+    rdpGdi* gdi = registry ? rdpGdiBitmapGdiOf(registry->context) : nullptr;
+    if (!gdi) return;
+    gdi->drawingSurface = primary || !bitmap ? gdi->primarySurface : static_cast<rdpGdiBitmap*>(bitmap);
+}
+
+uint8_t* gdi_convert_to_surface(rdpGdi* gdi, const uint8_t* pixels, uint8_t* out, int32_t w, int32_t h, int32_t depth)
+{
+    uint8_t* converted = hrdp_image_convert(pixels, out, w, h, depth, gdi->surfaceBpp, gdi->colorConverter);
+    // The converter keeps the byte order of 24- and 32-bit pixels when it widens them to 32 bits;
+    // a surface whose format has blue in the high bits takes red first.
+    if (converted && gdi->surfaceBpp == 32 && depth >= 24 && gdi->colorConverter->invert) {
+        const size_t count = size_t(w) * size_t(h);
+        for (size_t i = 0; i < count; ++i) std::swap(converted[4 * i], converted[4 * i + 2]);
+    }
+    return converted;
+}
+
+GDI_BITMAP* gdi_make_bitmap_from_pixels(rdpGdi* gdi, int32_t w, int32_t h, int32_t depth, const uint8_t* pixels)
+{
+    uint8_t* converted = gdi_convert_to_surface(gdi, pixels, nullptr, w, h, depth);
+    if (!converted) return nullptr;
+    auto* bitmap = static_cast<GDI_BITMAP*>(gdi_CreateBitmap(w, h, gdi->surfaceBpp, converted));
+    if (!bitmap) std::free(converted);
+    return bitmap;
+}

@@ -1,0 +1,192 @@
+// The GDI's bitmap object: decoding of each kind of wire bitmap with its size limits, painting
+// onto the screen with what it records, and bitmap updates and cached bitmaps through the caches.
+
+#include "RDP/gdi/RdpGdiBitmap.h"
+
+#include "RDP/cache/RdpBitmapCache.h"
+#include "RDP/codec/Rfx.h"
+#include "RDP/gdi/RdpGdiTestSupport.h"
+#include "RDP/portability/wStream.h"
+
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using halvane::test::LogCapture;
+using halvane::test::rdp::GdiTest;
+
+class RdpGdiBitmapTest : public GdiTest {
+protected:
+    std::unique_ptr<rdpBitmapObject> newBitmap() { return std::unique_ptr<rdpBitmapObject>(context->graphics->createBitmap(context)); }
+};
+
+TEST_F(RdpGdiBitmapTest, UncompressedWireRowsAreTurnedTopDown)
+{
+    makeGdi(16, 0x09);
+    auto bitmap = newBitmap();
+    // Row A (bottom on the wire) then row B, 4 bytes each.
+    const uint8_t wire[8] = {0xA1, 0xA2, 0xA3, 0xA4, 0xB1, 0xB2, 0xB3, 0xB4};
+    ASSERT_TRUE(bitmap->decodeData(context, wire, 2, 2, 16, sizeof(wire), false, 0));
+    EXPECT_EQ(std::vector<uint8_t>(bitmap->data, bitmap->data + 8),
+              (std::vector<uint8_t>{0xB1, 0xB2, 0xB3, 0xB4, 0xA1, 0xA2, 0xA3, 0xA4}));
+    EXPECT_EQ(bitmap->length, 8u);
+    EXPECT_FALSE(bitmap->compressed);
+    // Wire rows are padded to 4 bytes: 3 pixels of 16 bits take 8.
+    const uint8_t padded[16] = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+    ASSERT_TRUE(bitmap->decodeData(context, padded, 3, 2, 16, sizeof(padded), false, 0));
+    EXPECT_EQ(std::vector<uint8_t>(bitmap->data, bitmap->data + 12),
+              (std::vector<uint8_t>{7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(bitmap->length, 12u);
+}
+
+TEST_F(RdpGdiBitmapTest, BitmapsOfImpossibleSizesOrShortDataFailAndKeepWhatTheyHeld)
+{
+    LogCapture logs;
+    makeGdi(32, 0x21);
+    auto bitmap = newBitmap();
+    std::vector<uint8_t> wire(64 * 64 * 4, 0x42);
+    ASSERT_TRUE(bitmap->decodeData(context, wire.data(), 64, 64, 32, uint32_t(wire.size()), false, 0));
+    EXPECT_EQ(bitmap->length, 16384u);
+    uint8_t* kept = bitmap->data;
+    struct Case {
+        uint32_t w, h, bpp, length;
+        bool compressed;
+        uint32_t codec;
+    } cases[] = {
+        {65535, 65535, 32, 64, true, 0}, // 16 GiB: never allocated
+        {16385, 1, 8, 16385, false, 0},  {0, 4, 32, 64, false, 0},
+        {64, 64, 32, 16383, false, 0},   // one byte short
+        {64, 64, 32, 64, true, 0},       // a planar stream that does not decode
+        {64, 64, 16, 8192, true, 3},     // RemoteFX is offered at 32 bits only
+        {65, 64, 32, 16384, true, 3},    // and in 64-pixel cells
+        {64, 64, 32, 16, true, 3},       // not a RemoteFX message
+        {4, 4, 32, 64, true, 1},         // not an NSCodec stream
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.bpp << " codec " << c.codec);
+        EXPECT_FALSE(bitmap->decodeData(context, wire.data(), c.w, c.h, c.bpp, c.length, c.compressed, c.codec));
+        EXPECT_EQ(bitmap->data, kept);
+        EXPECT_EQ(bitmap->length, 16384u);
+    }
+    EXPECT_TRUE(logs.contains("graphics", 3, "gdi_Bitmap_Decompress: Bitmap Decompression Failed\n"));
+    EXPECT_TRUE(logs.contains("graphics", 3, "gdi_Bitmap_Decompress: rfx Decompression Failed\n"));
+}
+
+TEST_F(RdpGdiBitmapTest, RemoteFxBitmapsTakeEveryTileAtItsPlaceAtFourBytesAPixel)
+{
+    makeGdi(32, 0x21);
+    const int w = 64, h = 128;
+    std::vector<uint8_t> picture(size_t(w) * h * 4);
+    for (size_t i = 0; i < picture.size(); i += 4) {
+        picture[i] = uint8_t(i / 256), picture[i + 1] = uint8_t(i / 4), picture[i + 2] = 0x40, picture[i + 3] = 0xFF;
+    }
+    RFX_CONTEXT* encoder = rfx_context_new(true);
+    rfx_context_reset(encoder, w, h);
+    RFX_RECT all = {0, 0, uint16_t(w), uint16_t(h)};
+    wStream s;
+    ASSERT_TRUE(s.initWithCapacity(8));
+    ws_set_length(&s, 0);
+    ASSERT_TRUE(rfx_compose_message(encoder, &s, &all, 1, picture.data(), w, h, w * 4));
+    rfx_context_free(encoder);
+    std::vector<uint8_t> stream(s.data, s.data + ws_position(&s));
+    RFX_CONTEXT* decoder = rfx_context_new(false);
+    RFX_MESSAGE* message = rfx_process_message(decoder, stream.data(), uint32_t(stream.size()));
+    ASSERT_NE(message, nullptr);
+    ASSERT_EQ(message->numTiles, 2);
+    std::vector<uint8_t> expected(size_t(w) * 100 * 4);
+    for (int t = 0; t < 2; ++t) {
+        const RFX_TILE* tile = message->tiles[t];
+        for (int y = 0; y < 64 && tile->y + y < 100; ++y)
+            std::memcpy(&expected[(size_t(tile->y + y) * w) * 4], tile->data + y * 256, 256);
+    }
+    rfx_message_free(decoder, message);
+    rfx_context_free(decoder);
+
+    auto bitmap = newBitmap();
+    ASSERT_TRUE(bitmap->decodeData(context, stream.data(), 64, 100, 32, uint32_t(stream.size()), true, 3));
+    EXPECT_EQ(bitmap->length, 64u * 100 * 4);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bitmap->data));
+}
+
+TEST_F(RdpGdiBitmapTest, PaintToScreenCopiesItsRectangleAndRecordsIt)
+{
+    makeGdi(32, 0x20);
+    auto bitmap = newBitmap();
+    std::vector<uint8_t> wire(10 * 10 * 4);
+    for (size_t i = 0; i < wire.size(); ++i) wire[i] = uint8_t(i);
+    ASSERT_TRUE(bitmap->decodeData(context, wire.data(), 10, 10, 32, uint32_t(wire.size()), false, 0));
+    bitmap->createSurface(context);
+    bitmap->setRectangle(10, 20, 19, 29);
+    bitmap->paintToScreen(context);
+    // Row y of the screen block is wire row 9 - y.
+    EXPECT_EQ(pixel(10, 20), uint32_t(wire[360] | wire[361] << 8 | wire[362] << 16 | wire[363] << 24));
+    EXPECT_EQ(pixel(19, 29), uint32_t(wire[36] | wire[37] << 8 | wire[38] << 16 | wire[39] << 24));
+    EXPECT_EQ(pixel(20, 29), 0u);
+    EXPECT_EQ(pixel(9, 20), 0u);
+    ASSERT_EQ(invalid()->used, 1);
+    const GDI_RGN& r = invalid()->rect_list[0];
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.width, r.height}), (std::vector<int>{10, 20, 10, 10}));
+
+    // Painting goes to the screen whatever the drawing surface is; primary selects the screen again.
+    bitmap->setAsDrawingSurface(context, false);
+    EXPECT_EQ(gdi->drawingSurface, bitmap.get());
+    bitmap->paintToScreen(context);
+    EXPECT_EQ(invalid()->used, 2);
+    bitmap->setAsDrawingSurface(context, true);
+    EXPECT_EQ(gdi->drawingSurface, gdi->primarySurface);
+}
+
+TEST_F(RdpGdiBitmapTest, BitmapUpdatesAndCachedBitmapsReachTheScreenAtItsDepth)
+{
+    makeGdi(16, 0x09);
+    // Three 4 × 2 rectangles of one 5-6-5 colour each.
+    const uint16_t colours[3] = {0xF800, 0x07E0, 0x001F};
+    std::vector<std::vector<uint16_t>> pixels;
+    rdpBitmapUpdate bitmapUpdate;
+    for (uint32_t i = 0; i < 3; ++i) {
+        pixels.emplace_back(8, colours[i]);
+        rdpBitmapData r{};
+        r.destLeft = 8 * i;
+        r.destTop = 4;
+        r.destRight = 8 * i + 3;
+        r.destBottom = 5;
+        r.width = 4;
+        r.height = 2;
+        r.bitsPerPixel = 16;
+        r.bitmapLength = 16;
+        r.bitmapDataStream = reinterpret_cast<const uint8_t*>(pixels.back().data());
+        bitmapUpdate.rectangles.push_back(r);
+    }
+    bitmapUpdate.numberRectangles = 3;
+    update->onBitmapUpdate.fire(bitmapUpdate);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pixel(8 * i, 4), colours[i]);
+        EXPECT_EQ(pixel(8 * i + 3, 5), colours[i]);
+        EXPECT_EQ(pixel(8 * i + 4, 5), 0u);
+    }
+    EXPECT_EQ(invalid()->used, 3);
+
+    rdpCacheBitmapV2Order order{};
+    order.cacheId = 0;
+    order.cacheIndex = 0x7FFF;
+    order.bitmapWidth = 4;
+    order.bitmapHeight = 2;
+    order.bitmapLength = 16;
+    order.bitmapDataStream = reinterpret_cast<const uint8_t*>(pixels[1].data());
+    update->secondary.onCacheBitmapV2.fire(context, &order);
+    auto* cached = static_cast<rdpGdiBitmap*>(cacheSet->bitmapCache->lookup(0, 0x7FFF));
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(order.bitmapBpp, 16u);
+    ASSERT_NE(cached->bitmapSurface, nullptr);
+    EXPECT_EQ(cached->bitmapSurface->pixel_bits, 16);
+    uint16_t first = 0;
+    std::memcpy(&first, cached->bitmapSurface->pixels, 2);
+    EXPECT_EQ(first, 0x07E0);
+}
+
+} // namespace

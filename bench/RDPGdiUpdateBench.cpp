@@ -1,0 +1,111 @@
+// Bitmap updates painted into the software GDI's screen against copying their bytes:
+//   a full-screen uncompressed 32-bit bitmap update of 1920 x 1080 in 64 x 64 rectangles, through
+//   the bitmap cache's painting (row flip, conversion and blit)   target: >= 0.25x memcpy of its bytes
+
+#include "RDP/cache/RdpCacheSet.h"
+#include "RDP/core/RdpInstance.h"
+#include "RDP/core/RdpSettings.h"
+#include "RDP/gdi/RdpGdi.h"
+#include "RDP/update/RdpUpdate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kRdpGdiUpdateWidth = 1920;
+constexpr uint32_t kRdpGdiUpdateHeight = 1080;
+constexpr uint32_t kRdpGdiUpdateTile = 64;
+
+class NullOps : public YObject, public MRDPOps {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    int32_t prepareSession(YObject*, double) override { return 0; }
+    int32_t sessionReady() override { return 0; }
+    bool askCredentials(YSmartPtr<YString>*, YSmartPtr<YString>*, YSmartPtr<YString>*) override { return false; }
+    bool acceptServerCertificate(YObject*, YObject*, int32_t) override { return false; }
+    int32_t deliverChannelData(uint16_t, const uint8_t*, uint64_t, uint32_t, uint64_t) override { return 0; }
+};
+const YClassName NullOps::kClassName = "RDPGdiUpdateBenchOps";
+
+// The wire bytes of the whole screen and an update of rectangles pointing into them.
+struct ScreenUpdate {
+    std::vector<uint8_t> wire;
+    rdpBitmapUpdate update;
+    ScreenUpdate()
+    {
+        for (uint32_t top = 0; top < kRdpGdiUpdateHeight; top += kRdpGdiUpdateTile)
+            for (uint32_t left = 0; left < kRdpGdiUpdateWidth; left += kRdpGdiUpdateTile) {
+                rdpBitmapData r{};
+                r.destLeft = left;
+                r.destTop = top;
+                r.width = std::min(kRdpGdiUpdateTile, kRdpGdiUpdateWidth - left);
+                r.height = std::min(kRdpGdiUpdateTile, kRdpGdiUpdateHeight - top);
+                r.destRight = left + r.width - 1;
+                r.destBottom = top + r.height - 1;
+                r.bitsPerPixel = 32;
+                r.bitmapLength = r.width * r.height * 4;
+                update.rectangles.push_back(r);
+            }
+        size_t total = 0;
+        for (const rdpBitmapData& r : update.rectangles) total += r.bitmapLength;
+        wire.resize(total);
+        for (size_t i = 0; i < total; ++i) wire[i] = uint8_t(i * 13 + (i >> 10));
+        size_t at = 0;
+        for (rdpBitmapData& r : update.rectangles) {
+            r.bitmapDataStream = wire.data() + at;
+            at += r.bitmapLength;
+        }
+        update.numberRectangles = uint32_t(update.rectangles.size());
+    }
+};
+
+void BM_GdiBitmapUpdate(benchmark::State& state)
+{
+    YSmartPtr<rdpInstance> instance = YMake<rdpInstance>();
+    YSmartPtr<NullOps> ops = YMake<NullOps>();
+    instance->ops = ops.get();
+    rdp_context_new(instance.get());
+    rdpInstanceContext* context = instance->context;
+    context->settings->desktopWidth = kRdpGdiUpdateWidth;
+    context->settings->desktopHeight = kRdpGdiUpdateHeight;
+    context->settings->colorDepth = 32;
+    rdpCacheSet* caches = rdpCacheSet::create(context);
+    context->cache = caches;
+    {
+        YSmartPtr<rdpGdi> gdi = rdpGdi::create(context, 0x23);
+        ScreenUpdate screen;
+        auto* update = static_cast<rdpUpdate*>(context->update);
+        for (auto _ : state) {
+            update->onBitmapUpdate.fire(screen.update);
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(screen.wire.size()));
+        update->onBitmapUpdate.clear();
+        update->onPalette.clear();
+        update->onSurfaceBits.clear();
+        context->gdi = nullptr;
+    }
+    rdpCacheSet::destroy(caches);
+    context->cache = nullptr;
+    rdp_context_free(instance.get());
+}
+
+void BM_GdiBitmapUpdate_Memcpy(benchmark::State& state)
+{
+    ScreenUpdate screen;
+    std::vector<uint8_t> target(screen.wire.size());
+    for (auto _ : state) {
+        std::memcpy(target.data(), screen.wire.data(), screen.wire.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(screen.wire.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_GdiBitmapUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiBitmapUpdate_Memcpy)->Unit(benchmark::kMillisecond);
