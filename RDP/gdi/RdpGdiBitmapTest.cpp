@@ -19,6 +19,8 @@ namespace {
 
 using halvane::test::LogCapture;
 using halvane::test::rdp::GdiTest;
+using halvane::test::rdp::remoteFxDecoded;
+using halvane::test::rdp::remoteFxStream;
 
 class RdpGdiBitmapTest : public GdiTest {
 protected:
@@ -85,27 +87,10 @@ TEST_F(RdpGdiBitmapTest, RemoteFxBitmapsTakeEveryTileAtItsPlaceAtFourBytesAPixel
     for (size_t i = 0; i < picture.size(); i += 4) {
         picture[i] = uint8_t(i / 256), picture[i + 1] = uint8_t(i / 4), picture[i + 2] = 0x40, picture[i + 3] = 0xFF;
     }
-    RFX_CONTEXT* encoder = rfx_context_new(true);
-    rfx_context_reset(encoder, w, h);
     RFX_RECT all = {0, 0, uint16_t(w), uint16_t(h)};
-    wStream s;
-    ASSERT_TRUE(s.initWithCapacity(8));
-    ws_set_length(&s, 0);
-    ASSERT_TRUE(rfx_compose_message(encoder, &s, &all, 1, picture.data(), w, h, w * 4));
-    rfx_context_free(encoder);
-    std::vector<uint8_t> stream(s.data, s.data + ws_position(&s));
-    RFX_CONTEXT* decoder = rfx_context_new(false);
-    RFX_MESSAGE* message = rfx_process_message(decoder, stream.data(), uint32_t(stream.size()));
-    ASSERT_NE(message, nullptr);
-    ASSERT_EQ(message->numTiles, 2);
-    std::vector<uint8_t> expected(size_t(w) * 100 * 4);
-    for (int t = 0; t < 2; ++t) {
-        const RFX_TILE* tile = message->tiles[t];
-        for (int y = 0; y < 64 && tile->y + y < 100; ++y)
-            std::memcpy(&expected[(size_t(tile->y + y) * w) * 4], tile->data + y * 256, 256);
-    }
-    rfx_message_free(decoder, message);
-    rfx_context_free(decoder);
+    const std::vector<uint8_t> stream = remoteFxStream(picture, w, h, &all, 1);
+    ASSERT_FALSE(stream.empty());
+    const std::vector<uint8_t> expected = remoteFxDecoded(stream, w, 100);
 
     auto bitmap = newBitmap();
     ASSERT_TRUE(bitmap->decodeData(context, stream.data(), 64, 100, 32, uint32_t(stream.size()), true, 3));

@@ -17,6 +17,8 @@ namespace {
 
 using halvane::test::LogCapture;
 using halvane::test::rdp::GdiTest;
+using halvane::test::rdp::remoteFxDecoded;
+using halvane::test::rdp::remoteFxStream;
 
 class RdpGdiTest : public GdiTest {};
 
@@ -179,24 +181,10 @@ TEST_F(RdpGdiTest, RemoteFxBitsDrawEachTileOncePerRectangleClippedToIt)
             uint8_t* p = &picture[(size_t(y) * w + x) * 4];
             p[0] = uint8_t(x * 4), p[1] = uint8_t(y * 4), p[2] = uint8_t(128), p[3] = 0xFF;
         }
-    RFX_CONTEXT* encoder = rfx_context_new(true);
-    rfx_context_reset(encoder, w, h);
     RFX_RECT rects[] = {{0, 0, 20, 10}, {30, 40, 34, 24}};
-    wStream s;
-    ASSERT_TRUE(s.initWithCapacity(8));
-    ws_set_length(&s, 0);
-    ASSERT_TRUE(rfx_compose_message(encoder, &s, rects, 2, picture.data(), w, h, w * 4));
-    rfx_context_free(encoder);
-    std::vector<uint8_t> stream(s.data, s.data + ws_position(&s));
-
-    // What an independent decoder makes of the same stream.
-    RFX_CONTEXT* decoder = rfx_context_new(false);
-    RFX_MESSAGE* message = rfx_process_message(decoder, stream.data(), uint32_t(stream.size()));
-    ASSERT_NE(message, nullptr);
-    ASSERT_EQ(message->numTiles, 1);
-    std::vector<uint8_t> tile(message->tiles[0]->data, message->tiles[0]->data + 64 * 64 * 4);
-    rfx_message_free(decoder, message);
-    rfx_context_free(decoder);
+    const std::vector<uint8_t> stream = remoteFxStream(picture, w, h, rects, 2);
+    ASSERT_FALSE(stream.empty());
+    const std::vector<uint8_t> tile = remoteFxDecoded(stream, w, h);
 
     rdpSurfaceBits command{};
     command.destLeft = 5;

@@ -3,6 +3,7 @@
 // desktop at the depth and colour flags a test chooses, released with the test.
 
 #include "RDP/cache/RdpCacheSet.h"
+#include "RDP/codec/Rfx.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
 #include "RDP/core/RdpSettings.h"
 #include "RDP/gdi/GdiTypes.h"
@@ -10,6 +11,7 @@
 #include "RDP/gdi/RdpGdiBitmap.h"
 
 #include <cstring>
+#include <vector>
 
 namespace halvane::test::rdp {
 
@@ -69,5 +71,41 @@ protected:
     rdpUpdate* update = nullptr;
     YSmartPtr<rdpGdi> gdi;
 };
+
+// A RemoteFX message of the picture (w × h pixels of 4 bytes) for the rectangles, from the
+// encoder; empty when it cannot be made.
+inline std::vector<uint8_t> remoteFxStream(const std::vector<uint8_t>& picture, int w, int h, const RFX_RECT* rects,
+                                           int count)
+{
+    RFX_CONTEXT* encoder = rfx_context_new(true);
+    rfx_context_reset(encoder, uint32_t(w), uint32_t(h));
+    wStream s;
+    std::vector<uint8_t> stream;
+    if (s.initWithCapacity(8)) {
+        ws_set_length(&s, 0);
+        if (rfx_compose_message(encoder, &s, rects, count, picture.data(), w, h, w * 4))
+            stream.assign(s.data, s.data + ws_position(&s));
+    }
+    rfx_context_free(encoder);
+    return stream;
+}
+
+// The tiles an independent decoder makes of the stream, each 64 × 64 pixels of 4 bytes at its
+// place in a w × h picture.
+inline std::vector<uint8_t> remoteFxDecoded(const std::vector<uint8_t>& stream, int w, int h)
+{
+    std::vector<uint8_t> picture(size_t(w) * h * 4);
+    RFX_CONTEXT* decoder = rfx_context_new(false);
+    RFX_MESSAGE* message = rfx_process_message(decoder, stream.data(), uint32_t(stream.size()));
+    for (uint16_t t = 0; message && t < message->numTiles; ++t) {
+        const RFX_TILE* tile = message->tiles[t];
+        for (int y = 0; y < 64 && tile->y + y < h; ++y)
+            for (int x = 0; x < 64 && tile->x + x < w; ++x)
+                std::memcpy(&picture[(size_t(tile->y + y) * w + tile->x + x) * 4], tile->data + y * 256 + x * 4, 4);
+    }
+    rfx_message_free(decoder, message);
+    rfx_context_free(decoder);
+    return picture;
+}
 
 } // namespace halvane::test::rdp
