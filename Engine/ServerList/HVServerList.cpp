@@ -461,7 +461,7 @@ YSmartPtr<YMutableSet> HVServerList::addOrUpdateServer(HVCommonSettings* setting
             YLog(kHVServerListTag, this, kYLogLevelInfo, "settings were not changed, not saving");
             if (changed) *changed = false;
         } else {
-            if (!settings->storeThumbnail()) deleteThumbnails(uid);
+            if (!settings->storeThumbnail()) deleteThumbnails(settings);
             YSmartPtr<YArray> oldGroups = old->categories();
             if (!oldGroups->isEqual(settings->categories())) addGroups(groups, settings);
             if (old != settings || !oldGroups->isEqual(settings->categories())) addGroups(groups, old);
@@ -585,7 +585,7 @@ void HVServerList::deleteServerFiles(HVCommonSettings* settings, bool deleteShar
     YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
     if (!isUsableUID(uid)) return;
     if (auto* entry = YCastPtr<RFBServerSettings>(settings)) entry->removeStoredCredentials();
-    deleteThumbnails(uid);
+    deleteThumbnails(settings);
     if (sshKeyStorage_) sshKeyStorage_->removeDataForKey(uid);
     YSmartPtr<YString> deviceName = uid->stringByAppendingString(keys().entrySuffix);
     YSmartPtr<YString> name = fileNameForUID(uid);
@@ -678,16 +678,6 @@ void HVServerList::refreshGroups(const YSet*, bool)
 void HVServerList::refreshNearbyMatches()
 {
     // Matching found computers with entries comes with the scanners.
-}
-
-void HVServerList::pruneRecentServers(bool)
-{
-    // The recent servers are pruned with the histories.
-}
-
-void HVServerList::deleteThumbnails(const YString*)
-{
-    // Thumbnails are written and removed with the histories.
 }
 
 bool HVServerList::isCloudEntry(const HVCommonSettings*) const

@@ -132,8 +132,16 @@ public:
     // at most 10 kept. Fires onQuickConnectHistoryChanged.
     void addQuickConnectEntry(const YString* text);
     YSmartPtr<YMutableArray> quickConnectHistory() const;
-    // Writes the PNG bytes as "thumb_<uid>.png" into the screenshots folder for the entry's UID.
+    // Writes the PNG bytes as "thumb_<uid>.png" into the screenshots folder for the entry's UID;
+    // -5 (nothing written) without data or without a usable UID.
     YResult saveThumbnail(const YData* pngData, const HVCommonSettings* settings);
+    // The path of the UID's "thumb_<uid>.png" while that file exists, else null.
+    YSmartPtr<YString> thumbnailPathForUID(const YString* uid) const;
+    // Removes the entry's "thumb_" and "screen_" files; missing ones are no error.
+    void deleteThumbnails(const HVCommonSettings* settings);
+    // Drops the recent UIDs that name no stored entry; fires onRecentServersChanged when one
+    // went and `notify` is set.
+    void pruneRecentServers(bool notify);
 
     // The entries the Nearby scanner found; until that scanner is built, whoever finds
     // computers hands them in here.
@@ -163,8 +171,6 @@ private:
     // Steps of the parts that come later (groups, thumbnails, recent servers, Nearby matches).
     void refreshGroups(const YSet* groups, bool notify);
     void refreshNearbyMatches();
-    void pruneRecentServers(bool notify);
-    void deleteThumbnails(const YString* uid);
     void createCloudScanner();
     bool isCloudEntry(const HVCommonSettings* settings) const;
 

@@ -56,13 +56,52 @@ void HVServerList::addQuickConnectEntry(const YString* text)
     onQuickConnectHistoryChanged.call(this);
 }
 
+namespace {
+
+// "<prefix><uid>.png" of the shot storage.
+YSmartPtr<YString> hvServerListShotName(const char* prefix, const YString* uid)
+{
+    return YString::stringWithUTF8String((std::string(prefix) + uid->UTF8String() + ".png").c_str());
+}
+
+} // namespace
+
 YResult HVServerList::saveThumbnail(const YData* pngData, const HVCommonSettings* settings)
 {
+    if (!pngData || !shotStorage_) {
+        YLog(kHVServerListRecentTag, this, kYLogLevelDebug, "not saving an empty thumbnail");
+        return kYResultInvalidArguments;
+    }
     YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
-    if (!uid || !isUsableUID(uid) || !pngData || !shotStorage_) {
+    if (!uid || !isUsableUID(uid)) {
         YLog(kHVServerListRecentTag, this, kYLogLevelDebug, "not saving thumbnail because cloud setting is gone (internet offline?)");
         return kYResultInvalidArguments;
     }
-    std::string name = "thumb_" + std::string(uid->UTF8String()) + ".png";
-    return shotStorage_->setDataForKey(pngData, YString::stringWithUTF8String(name.c_str()));
+    return shotStorage_->setDataForKey(pngData, hvServerListShotName("thumb_", uid));
+}
+
+YSmartPtr<YString> HVServerList::thumbnailPathForUID(const YString* uid) const
+{
+    if (!uid || !isUsableUID(uid) || !shotStorage_) return nullptr;
+    return shotStorage_->existingPathForKey(hvServerListShotName("thumb_", uid));
+}
+
+void HVServerList::deleteThumbnails(const HVCommonSettings* settings)
+{
+    YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
+    if (!uid || !isUsableUID(uid) || !shotStorage_) return;
+    shotStorage_->removeDataForKey(hvServerListShotName("thumb_", uid));
+    shotStorage_->removeDataForKey(hvServerListShotName("screen_", uid));
+}
+
+void HVServerList::pruneRecentServers(bool notify)
+{
+    bool removed = false;
+    for (uint64_t i = recentServers_->count(); i-- > 0;) {
+        const YString* uid = YCastPtr<YString>(recentServers_->objectAtIndex(i));
+        if (uid && storedServerWithUID(uid)) continue;
+        recentServers_->removeObjectAtIndex(i);
+        removed = true;
+    }
+    if (removed && notify) onRecentServersChanged.call(this, recentServers_);
 }

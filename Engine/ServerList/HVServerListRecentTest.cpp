@@ -103,3 +103,55 @@ TEST_F(HVServerListRecentTest, ThumbnailsAreWrittenUnderTheEntrysUID)
     EXPECT_LT(list->saveThumbnail(png, entry), 0);
     EXPECT_FALSE(fs::exists(shots + "/../escape.png"));
 }
+
+TEST_F(HVServerListRecentTest, ThumbnailsAreFoundAgainAndGoWithTheirEntry)
+{
+    YSmartPtr<RFBServerSettings> kept = stored(1);
+    YSmartPtr<RFBServerSettings> removed = stored(2);
+    YSmartPtr<YData> png = YData::dataWithBytes("\x89PNG", 4);
+    for (const char* name : {"thumb_uid-1.png", "screen_uid-1.png", "thumb_uid-2.png", "screen_uid-2.png"})
+        std::ofstream(shots + "/" + name) << "x";
+    ASSERT_GE(list->saveThumbnail(png, removed), 0);
+    EXPECT_EQ(utf8(list->thumbnailPathForUID(str("uid-2"))), shots + "/thumb_uid-2.png");
+    EXPECT_FALSE(list->thumbnailPathForUID(str("uid-3")));
+    EXPECT_FALSE(list->thumbnailPathForUID(nullptr));
+    EXPECT_LT(list->saveThumbnail(nullptr, kept), 0);
+
+    list->removeServers(YArray::arrayWithObject(str("uid-2")));
+    EXPECT_FALSE(fs::exists(shots + "/thumb_uid-2.png"));
+    EXPECT_FALSE(fs::exists(shots + "/screen_uid-2.png"));
+    EXPECT_FALSE(list->thumbnailPathForUID(str("uid-2")));
+
+    // Saved again with thumbnails switched off, the entry loses both files.
+    YSmartPtr<RFBServerSettings> edited = YCast<RFBServerSettings>(kept->copy().get());
+    edited->setStoreThumbnail(false);
+    list->saveServer(edited);
+    EXPECT_FALSE(fs::exists(shots + "/thumb_uid-1.png"));
+    EXPECT_FALSE(fs::exists(shots + "/screen_uid-1.png"));
+}
+
+TEST_F(HVServerListRecentTest, RecentServersArePrunedOfUnknownUIDsAtLoadAndRemoval)
+{
+    for (int i = 1; i <= 3; ++i) stored(i);
+    std::vector<std::string> told;
+    struct Listener : YObject {
+        std::vector<std::string>* told;
+        void changed(HVServerList*, YArray* array) { *told = texts(array); }
+    };
+    YSmartPtr<Listener> listener = YMake<Listener>();
+    listener->told = &told;
+    const std::string data = halvane::test::testHome() + "/recent";
+    YSmartPtr<YArray> recent =
+        YMutableArray::arrayWithObjects({str("uid-3").get(), str("gone").get(), str("uid-1").get(), str("uid-2").get()});
+    YSmartPtr<HVServerList> loaded =
+        YMake<HVServerList>(str((data + "/servers").c_str()), nullptr, str(shots.c_str()), nullptr,
+                            str((data + "/deviceSettings").c_str()), recent, nullptr, nullptr, nullptr, keychain.get());
+    loaded->onRecentServersChanged.addSynchronous(listener.get(), &Listener::changed);
+    loaded->start();
+    EXPECT_EQ(texts(loaded->recentServers()), (std::vector<std::string>{"uid-3", "uid-1", "uid-2"}));
+    // The first load tells nobody; a removal does.
+    EXPECT_TRUE(told.empty());
+    loaded->removeServers(YArray::arrayWithObject(str("uid-1")));
+    EXPECT_EQ(told, (std::vector<std::string>{"uid-3", "uid-2"}));
+    loaded->onRecentServersChanged.removeTarget(listener.get());
+}
