@@ -4,10 +4,15 @@
 //   changed rectangle, uploads its tiles, the scene is drawn, finished), against one
 //   glTexSubImage2D of the same bytes into one texture, also finished (target: at least 0.3 of
 //   its rate);
-// - the framebuffer-to-texture part of that frame (take and tile uploads, no drawing), against a
-//   memcpy of the same bytes (target: at least 0.5 of its rate).
+// - the framebuffer-to-texture part of that frame (the holder's step that takes the changed
+//   rectangle and uploads the tiles under it, no drawing), against a memcpy of the same bytes
+//   (target: at least 0.5 of its rate);
+// - the scene drawn again without uploads, against the same tile grid drawn with plain OpenGL:
+//   on llvmpipe drawing the frame's two million pixels is most of the first pair's time, which
+//   this pair shows apart from what the scene adds.
 
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLLayerHolder.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 
 #include "ZoduDideruz/Bitmap/YColor.h"
@@ -17,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -58,6 +64,18 @@ struct RendererBenchScene {
         renderer->renderManager()->processPendingTransactions();
         renderer->render();
         glFinish();
+    }
+    // The frame's first step alone: the holder asks its layers whether they changed (which marks
+    // the framebuffer layer for an upload, as the frame's start does), then each takes its
+    // changed rectangle and uploads the tiles under it. True when the whole dirty rectangle was
+    // taken, so the step did upload.
+    bool upload()
+    {
+        HVGLLayerHolder* holder = renderer->layerHolder();
+        if (!holder->hasPendingContent()) return false;
+        uint32_t flags = 0;
+        holder->updateLayers(&flags);
+        return framebuffer->dirtyRect().width == 0;
     }
     void dirtyEverything() { framebuffer->addDirtyRect({0, 0, kRendererBenchWidth, kRendererBenchHeight}); }
 
@@ -116,8 +134,10 @@ void BM_RendererTileUploads(benchmark::State& state)
     RendererBenchScene& scene = rendererBenchScene();
     for (auto _ : state) {
         scene.dirtyEverything();
-        uint32_t flags = 0;
-        scene.renderer->layerHolder()->updateLayers(&flags);
+        if (!scene.upload()) {
+            state.SkipWithError("the layer took no changed rectangle: nothing was uploaded");
+            return;
+        }
         glFinish();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRendererBenchBytes));
@@ -134,5 +154,110 @@ void BM_FullFrameMemcpy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRendererBenchBytes));
 }
 BENCHMARK(BM_FullFrameMemcpy)->Unit(benchmark::kMillisecond);
+
+
+// The scene drawn again without an upload (every layer's textures as they are), against the same
+// 256-pixel tile grid of the same frame drawn with plain OpenGL (one texture and one quad a tile,
+// the simplest sampling program), also finished: what the scene costs over the drawing itself.
+void BM_RendererRedraw(benchmark::State& state)
+{
+    if (!rendererBenchReady(state)) return;
+    RendererBenchScene& scene = rendererBenchScene();
+    for (auto _ : state) {
+        scene.renderer->renderManager()->setNeedsRedraw();
+        scene.frame();
+    }
+}
+BENCHMARK(BM_RendererRedraw)->Unit(benchmark::kMillisecond);
+
+GLuint rendererBenchShader(GLenum kind, const char* text)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// The tile grid of the renderer's framebuffer sprite drawn with plain OpenGL.
+struct RendererBenchPlainGrid {
+    static constexpr int kTile = 256;
+
+    RendererBenchPlainGrid()
+    {
+        std::vector<uint8_t> bytes(kRendererBenchBytes, 0x66);
+        std::vector<float> corners;
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(kRendererBenchWidth));
+        for (int y = 0; y < kRendererBenchHeight; y += kTile)
+            for (int x = 0; x < kRendererBenchWidth; x += kTile) {
+                const int w = std::min<int>(kTile, int(kRendererBenchWidth) - x);
+                const int h = std::min<int>(kTile, int(kRendererBenchHeight) - y);
+                GLuint texture = 0;
+                glGenTextures(1, &texture);
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                             bytes.data() + (size_t(y) * size_t(kRendererBenchWidth) + size_t(x)) * 4);
+                textures.push_back(texture);
+                const float x0 = float(2.0 * x / double(kRendererBenchWidth) - 1);
+                const float x1 = float(2.0 * (x + w) / double(kRendererBenchWidth) - 1);
+                const float y0 = float(2.0 * y / double(kRendererBenchHeight) - 1);
+                const float y1 = float(2.0 * (y + h) / double(kRendererBenchHeight) - 1);
+                for (float value : {x0, y0, 0.f, 0.f, x1, y0, 1.f, 0.f, x1, y1, 1.f, 1.f,
+                                    x0, y0, 0.f, 0.f, x1, y1, 1.f, 1.f, x0, y1, 0.f, 1.f})
+                    corners.push_back(value);
+            }
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        program = glCreateProgram();
+        glAttachShader(program, rendererBenchShader(GL_VERTEX_SHADER,
+                                                    "#version 120\nattribute vec4 p; varying vec2 c;\n"
+                                                    "void main() { c = p.zw; gl_Position = vec4(p.xy, 0, 1); }"));
+        glAttachShader(program, rendererBenchShader(GL_FRAGMENT_SHADER,
+                                                    "#version 120\nuniform sampler2D t; varying vec2 c;\n"
+                                                    "void main() { gl_FragColor = texture2D(t, c); }"));
+        glBindAttribLocation(program, 0, "p");
+        glLinkProgram(program);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    ~RendererBenchPlainGrid()
+    {
+        glDeleteBuffers(1, &buffer);
+        glDeleteProgram(program);
+        glDeleteTextures(GLsizei(textures.size()), textures.data());
+    }
+    void draw()
+    {
+        glViewport(0, 0, GLsizei(kRendererBenchWidth), GLsizei(kRendererBenchHeight));
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(program);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        for (size_t i = 0; i < textures.size(); ++i) {
+            glBindTexture(GL_TEXTURE_2D, textures[i]);
+            glDrawArrays(GL_TRIANGLES, GLint(6 * i), 6);
+        }
+        glDisableVertexAttribArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glUseProgram(0);
+        glFinish();
+    }
+
+    std::vector<GLuint> textures;
+    GLuint program = 0;
+    GLuint buffer = 0;
+};
+
+void BM_PlainGLTileGridDraw(benchmark::State& state)
+{
+    if (!rendererBenchReady(state)) return;
+    RendererBenchPlainGrid grid;
+    for (auto _ : state)
+        grid.draw();
+}
+BENCHMARK(BM_PlainGLTileGridDraw)->Unit(benchmark::kMillisecond);
 
 } // namespace

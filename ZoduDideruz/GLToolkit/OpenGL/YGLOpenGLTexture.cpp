@@ -182,11 +182,19 @@ YResult YGLOpenGLTexture::updateBytes(const void* bytes, YIntSize size, YGLTextu
     const FormatInfo* info = formatInfo(format);
     if (!info || !validSize(size)) return kYResultFail;
     if (bytes && bytesPerRow < size.width * info->bytesPerPixel) return kYResultInvalidArguments;
+    // The same size and format replace the contents of the storage the texture has; anything
+    // else specifies it again.
+    bool sameStorage = target_ == GL_TEXTURE_2D && filled_ && !renderTarget_ && format_ == format &&
+                       size_.width == size.width && size_.height == size.height;
     glBindTexture(target_, name_);
     format_ = format;
     const void* pixels = prepareUnpack(bytes, size.width, size.height, format, bytesPerRow, flipped);
-    glTexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, GLsizei(size.width), GLsizei(size.height), 0, info->format,
-                 info->type, pixels);
+    if (sameStorage && pixels)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(size.width), GLsizei(size.height), info->format, info->type,
+                        pixels);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, GLsizei(size.width), GLsizei(size.height), 0,
+                     info->format, info->type, pixels);
     size_ = size;
     return kYResultOK;
 }

@@ -115,6 +115,32 @@ TEST_F(YGLOpenGLTextureTest, AnotherUploadOfTheSameSizeReplacesEveryTexel)
     EXPECT_EQ(pixelAt(drawn, 1, 1, 2), (Pixel{0, 0, 255, 255}));
 }
 
+// updateBytes at the texture's size and format writes into the storage it has; another size or
+// format gets storage of its own, so no texel of the old image is left.
+TEST_F(YGLOpenGLTextureTest, UpdatesReplaceTheImageAtItsOwnOrAnotherSizeAndFormat)
+{
+    YSmartPtr<YGLTexture> texture = states->newTexture(0);
+    const uint32_t red[4] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
+    ASSERT_EQ(texture->setBytes(red, YIntSize{2, 2}, 0, 8, false), 0);
+    const uint32_t next[4] = {0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF000000};
+    ASSERT_EQ(texture->updateBytes(next, YIntSize{2, 2}, 0, 8, false), 0);
+    std::vector<uint8_t> drawn = drawTexture(texture.get());
+    EXPECT_EQ(pixelAt(drawn, 0, 0, 2), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(drawn, 1, 0, 2), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(drawn, 0, 1, 2), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(pixelAt(drawn, 1, 1, 2), (Pixel{0, 0, 0, 255}));
+
+    // Four pixels wide now, in BGRA order: blue, green, red, white.
+    const uint32_t wide[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+    ASSERT_EQ(texture->updateBytes(wide, YIntSize{4, 1}, 2, 16, false), 0);
+    EXPECT_EQ(texture->size(), (YIntSize{4, 1}));
+    drawn = drawTexture(texture.get());
+    EXPECT_EQ(pixelAt(drawn, 0, 0, 4), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(drawn, 1, 0, 4), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(drawn, 2, 0, 4), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(drawn, 3, 0, 4), (Pixel{255, 255, 255, 255}));
+}
+
 TEST_F(YGLOpenGLTextureTest, RegionsMustLieInsideATextureOfTheirFormat)
 {
     YSmartPtr<YGLTexture> texture = states->newTexture(0);
