@@ -164,6 +164,31 @@ protected:
 
     std::string output(const char* name) const { return testHome() + "/" + name + ".log"; }
 
+    // xdotool on the program's display; its exit status.
+    static int xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()); }
+    // Makes the first window whose title matches the active one, so the field with the focus has
+    // the keyboard. A search can meet a window that goes away while it is read (BadWindow); it is
+    // run again, a bounded number of times.
+    static int activate(const std::string& name)
+    {
+        int status = -1;
+        for (int attempt = 0; attempt < 10 && status != 0; ++attempt)
+            status = xdotool("search --sync --limit 1 --name '" + name + "' windowactivate --sync 2>/dev/null");
+        return status;
+    }
+    // Xvnc on a free port with the VNC password and the further arguments given.
+    void startXvnc(VNCTestDisplay& server, const std::string& password, const std::vector<std::string>& arguments = {})
+    {
+        HALVANE_REQUIRE_TOOL("xdotool");
+        for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+            HALVANE_REQUIRE_TOOL(tool.c_str());
+        VNCTestDisplay::Options options;
+        options.server = VNCTestDisplay::Server::Xvnc;
+        options.password = password;
+        options.extraArguments = arguments;
+        ASSERT_TRUE(server.start(options)) << server.error();
+    }
+
     VNCTestDisplay display_;
     std::string program_;
     std::string runtime_;
@@ -255,29 +280,15 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
 // authentication error, and Reconnect (Return again) asks anew.
 TEST_F(HalvaneProgram, ConnectionDialogAsksTheVNCPasswordAndAsksAgainAfterAWrongOne)
 {
-    HALVANE_REQUIRE_TOOL("xdotool");
-    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
-        HALVANE_REQUIRE_TOOL(tool.c_str());
     VNCTestDisplay server;
-    VNCTestDisplay::Options options;
-    options.server = VNCTestDisplay::Server::Xvnc;
-    options.password = "right-pw";
-    ASSERT_TRUE(server.start(options)) << server.error();
+    ASSERT_NO_FATAL_FAILURE(startXvnc(server, "right-pw"));
+    if (IsSkipped()) return;
     ProgramRun run({program_, "--yloglevel=debug", "halvane://127.0.0.1:" + std::to_string(server.port()) + "/?type=vnc"},
                    output("vnc-dialog"));
     ASSERT_TRUE(run.started());
     auto requests = [](const std::string& text) { return countOf(text, "requesting Security Type."); };
     ASSERT_TRUE(run.waitUntil([&](const std::string& text) { return requests(text) == 1; })) << run.output();
     // The password field has the keyboard once the dialog is the active window.
-    auto xdotool = [](const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()); };
-    // A search can meet a window that goes away while it is read (BadWindow); it is run again,
-    // a bounded number of times.
-    auto activate = [&](const std::string& name) {
-        int status = -1;
-        for (int attempt = 0; attempt < 10 && status != 0; ++attempt)
-            status = xdotool("search --sync --limit 1 --name '" + name + "' windowactivate --sync 2>/dev/null");
-        return status;
-    };
     ASSERT_EQ(activate("Authentication"), 0);
     ASSERT_EQ(xdotool("type --delay 30 wrong-pw"), 0);
     ASSERT_EQ(xdotool("key Return"), 0);
@@ -292,4 +303,29 @@ TEST_F(HalvaneProgram, ConnectionDialogAsksTheVNCPasswordAndAsksAgainAfterAWrong
     // Neither password reached the log.
     EXPECT_EQ(run.output().find("wrong-pw"), std::string::npos);
     EXPECT_EQ(run.output().find("right-pw"), std::string::npos);
+}
+
+// Xvnc offering VNC authentication and the plain user name and password, both over TLS (types 2
+// and 259 to the user): the dialog asks for the type with both offered, the first (VNC
+// authentication) chosen with its password field; the password typed and Return connect with
+// that type.
+TEST_F(HalvaneProgram, ConnectionDialogOffersEverySecurityTypeTheServerHasAndConnectsWithTheChosenOne)
+{
+    VNCTestDisplay server;
+    ASSERT_NO_FATAL_FAILURE(startXvnc(server, "types-pw", {"-SecurityTypes", "TLSVnc,TLSPlain"}));
+    if (IsSkipped()) return;
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://127.0.0.1:" + std::to_string(server.port()) + "/?type=vnc"},
+                   output("vnc-types"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("requesting Security Type.")) << run.output();
+    ASSERT_EQ(activate(": Authentication$"), 0);
+    ASSERT_EQ(xdotool("type --delay 30 types-pw"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    EXPECT_TRUE(run.waitForText("fetched framebuffer.")) << run.output();
+    const std::string log = run.output();
+    EXPECT_NE(log.find("request security type, available: 2 259"), std::string::npos) << log;
+    // The requester shows the choice rather than taking a lone type.
+    EXPECT_EQ(log.find("only one security type available"), std::string::npos) << log;
+    EXPECT_NE(log.find("connect, securityType 2,"), std::string::npos) << log;
+    EXPECT_EQ(log.find("types-pw"), std::string::npos);
 }
