@@ -36,6 +36,18 @@ const FormatInfo* formatInfo(YGLTextureFormat format)
 
 bool validSize(YIntSize size) { return size.width > 0 && size.height > 0; }
 
+// The whole 2D image: written into the storage the texture has when it is replaced (same size and
+// format, bytes given), else specified anew.
+void specifyTextureImage(bool replace, const void* pixels, YIntSize size, const FormatInfo* info)
+{
+    if (replace && pixels)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(size.width), GLsizei(size.height), info->format, info->type,
+                        pixels);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, GLsizei(size.width), GLsizei(size.height), 0,
+                     info->format, info->type, pixels);
+}
+
 // The negative X face first, then positive X, negative and positive Y, and the sixth pointer
 // before the fifth (negative Z, positive Z).
 const GLenum kCubeFaces[6] = {GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_X,
@@ -146,6 +158,12 @@ const void* YGLOpenGLTexture::prepareUnpack(const void* bytes, int64_t width, in
     return repack_.get();
 }
 
+bool YGLOpenGLTexture::holdsImage(YIntSize size, YGLTextureFormat format) const
+{
+    return name_ && target_ == GL_TEXTURE_2D && filled_ && !renderTarget_ && format_ == format &&
+           size_.width == size.width && size_.height == size.height;
+}
+
 void YGLOpenGLTexture::emptyRepackBuffer()
 {
     repack_.reset();
@@ -158,17 +176,10 @@ YResult YGLOpenGLTexture::setBytes(const void* bytes, YIntSize size, YGLTextureF
     const FormatInfo* info = formatInfo(format);
     if (!info || !validSize(size)) return kYResultFail;
     if (bytes && bytesPerRow < size.width * info->bytesPerPixel) return kYResultInvalidArguments;
-    bool sameStorage = name_ && target_ == GL_TEXTURE_2D && filled_ && !renderTarget_ && format_ == format &&
-                       size_.width == size.width && size_.height == size.height;
+    const bool replace = holdsImage(size, format);
     bindForUpload(GL_TEXTURE_2D);
     format_ = format;
-    const void* pixels = prepareUnpack(bytes, size.width, size.height, format, bytesPerRow, flipped);
-    if (sameStorage && pixels)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(size.width), GLsizei(size.height), info->format, info->type,
-                        pixels);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, GLsizei(size.width), GLsizei(size.height), 0,
-                     info->format, info->type, pixels);
+    specifyTextureImage(replace, prepareUnpack(bytes, size.width, size.height, format, bytesPerRow, flipped), size, info);
     emptyRepackBuffer();
     size_ = size;
     filled_ = true;
@@ -182,19 +193,10 @@ YResult YGLOpenGLTexture::updateBytes(const void* bytes, YIntSize size, YGLTextu
     const FormatInfo* info = formatInfo(format);
     if (!info || !validSize(size)) return kYResultFail;
     if (bytes && bytesPerRow < size.width * info->bytesPerPixel) return kYResultInvalidArguments;
-    // The same size and format replace the contents of the storage the texture has; anything
-    // else specifies it again.
-    bool sameStorage = target_ == GL_TEXTURE_2D && filled_ && !renderTarget_ && format_ == format &&
-                       size_.width == size.width && size_.height == size.height;
+    const bool replace = holdsImage(size, format);
     glBindTexture(target_, name_);
     format_ = format;
-    const void* pixels = prepareUnpack(bytes, size.width, size.height, format, bytesPerRow, flipped);
-    if (sameStorage && pixels)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(size.width), GLsizei(size.height), info->format, info->type,
-                        pixels);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, GLsizei(size.width), GLsizei(size.height), 0,
-                     info->format, info->type, pixels);
+    specifyTextureImage(replace, prepareUnpack(bytes, size.width, size.height, format, bytesPerRow, flipped), size, info);
     size_ = size;
     return kYResultOK;
 }

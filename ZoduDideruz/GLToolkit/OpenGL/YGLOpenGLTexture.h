@@ -49,6 +49,8 @@ private:
     void applyFilters();
     // Sets the unpack state for rows of `width` pixels and answers the bytes to upload from
     // (the repacked copy for a flipped image).
+    // Whether the texture has a 2D image of this size and format to write into.
+    bool holdsImage(YIntSize size, YGLTextureFormat format) const;
     void emptyRepackBuffer();
     const void* prepareUnpack(const void* bytes, int64_t width, int64_t height, YGLTextureFormat format,
                               int64_t bytesPerRow, bool flipped);
