@@ -3,11 +3,13 @@
 // reopen) to the first one and ends at once, xdg-open of a product URL reaches it through the
 // .desktop file, and SIGTERM ends it in order with status 0.
 
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/RecordingXdgOpen.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
+#include "ZoduDideruz/SSH/SSHTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -328,4 +330,59 @@ TEST_F(HalvaneProgram, ConnectionDialogOffersEverySecurityTypeTheServerHasAndCon
     EXPECT_EQ(log.find("only one security type available"), std::string::npos) << log;
     EXPECT_NE(log.find("connect, securityType 2,"), std::string::npos) << log;
     EXPECT_EQ(log.find("types-pw"), std::string::npos);
+}
+
+namespace {
+
+// The stored entry "Tunnelled" for the VNC server behind an SSH tunnel whose key is a file, and
+// the SSH server's host key as accepted before, written with plistlib into the program's data
+// folder. Input lines: the data folder, the SSH port, the VNC port, the key's path, the host
+// key's base64 blob.
+const char* const kHalvaneProgramTunnelEntry = R"(
+import base64, hashlib, os, plistlib, sys
+data, ssh_port, vnc_port, key, blob = open(sys.argv[1]).read().split("\n")[:5]
+tunnel = {"ssh.tunnelAuthType": "ssh.tunnelAuthType.publickey", "ssh.tunnelPrivateKeyPath": key}
+entry = dict(tunnel, serverUid="T1", name="Tunnelled", connectionType="connectionTypeVNC", address="127.0.0.1",
+             port=int(vnc_port), **{"ssh.useTunnel": True, "ssh.tunnelHost": "127.0.0.1",
+                                    "ssh.tunnelPort": int(ssh_port), "ssh.tunnelUsername": "halvtest"})
+for folder, values in (("servers", entry), ("deviceSettings", tunnel)):
+    os.makedirs(os.path.join(data, folder), exist_ok=True)
+    with open(os.path.join(data, folder, "T1.hvserver"), "wb") as f:
+        plistlib.dump(values, f, fmt=plistlib.FMT_BINARY)
+digest = hashlib.sha1(base64.b64decode(blob)).hexdigest()
+known = {"[127.0.0.1]:" + ssh_port: ":".join(digest[i:i + 2] for i in range(0, len(digest), 2))}
+with open(os.path.join(data, "SSHKnownHosts.plist"), "wb") as f:
+    plistlib.dump(known, f, fmt=plistlib.FMT_BINARY)
+print("ok")
+)";
+
+} // namespace
+
+// A stored entry whose SSH tunnel signs in with an encrypted key: the program asks the key's
+// passphrase in the connection dialog, and the passphrase typed with xdotool opens the tunnel
+// through sshd to Xvnc.
+TEST_F(HalvaneProgram, ConnectionDialogAsksTheSSHKeyPassphraseOfTheTunnel)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    HALVANE_REQUIRE_TOOL("ssh-keygen");
+    HALVANE_REQUIRE(access("/usr/sbin/sshd", X_OK) == 0, "tool missing: sshd");
+    VNCTestDisplay server;
+    ASSERT_NO_FATAL_FAILURE(startXvnc(server, ""));
+    if (IsSkipped()) return;
+    halvane::test::ssh::SSHServer sshd;
+    ASSERT_EQ(sshd.start(), "");
+    const std::string data = testHome() + "/.local/share/Halvane Zull";
+    const std::string input = data + "\n" + std::to_string(sshd.port()) + "\n" + std::to_string(server.port()) +
+                              "\n" + sshd.path("user_encrypted") + "\n" + sshd.hostKeyBase64() + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramTunnelEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Tunnelled"}, output("ssh-passphrase"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("requesting SSH Key Passphrase.")) << run.output();
+    ASSERT_EQ(activate(": SSH Authentication$"), 0);
+    ASSERT_EQ(xdotool(std::string("type --delay 30 '") + halvane::test::ssh::SSHServer::kPassphrase + "'"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    EXPECT_TRUE(run.waitForText("fetched framebuffer.", 30.0)) << run.output();
+    EXPECT_TRUE(sshd.waitForLog("Accepted publickey for halvtest")) << sshd.log();
+    EXPECT_EQ(run.output().find(halvane::test::ssh::SSHServer::kPassphrase), std::string::npos);
 }
