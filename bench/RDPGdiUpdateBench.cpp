@@ -6,6 +6,7 @@
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpSettings.h"
 #include "RDP/gdi/RdpGdi.h"
+#include "RDP/gdi/RdpGdiBitmap.h"
 #include "RDP/update/RdpUpdate.h"
 
 #include <benchmark/benchmark.h>
@@ -79,7 +80,11 @@ void BM_GdiBitmapUpdate(benchmark::State& state)
         YSmartPtr<rdpGdi> gdi = rdpGdi::create(context, 0x23);
         ScreenUpdate screen;
         auto* update = static_cast<rdpUpdate*>(context->update);
+        GDI_INVALID_AREA* invalid = gdi->primarySurface->bitmapContext->invalid_area;
         for (auto _ : state) {
+            // As the session's begin-paint handler does.
+            invalid->used = 0;
+            invalid->bounds->empty = 1;
             update->onBitmapUpdate.fire(screen.update);
             benchmark::ClobberMemory();
         }

@@ -148,8 +148,11 @@ bool rdpGdiBitmap::decodeData(rdpInstanceContext* context, const uint8_t* wire, 
     }
     const uint32_t pixelBytes = uint32_t(bytesPerPixel(int(depth)));
     const uint64_t size = uint64_t(w) * h * pixelBytes;
-    // A fresh buffer, so that what a decoder leaves out shows as black and nothing of the last one.
-    auto* out = static_cast<uint8_t*>(std::calloc(1, size_t(size)));
+    // Uncompressed rows fill the whole buffer; any other decoder gets it cleared, so that what it
+    // leaves out shows as black and nothing of an earlier picture.
+    const bool plainRows = codecId != kRdpGdiBitmapCodecRemoteFX && codecId != kRdpGdiBitmapCodecUnused &&
+                           codecId != kRdpGdiBitmapCodecNSCodec && !isCompressed;
+    auto* out = static_cast<uint8_t*>(plainRows ? std::malloc(size_t(size)) : std::calloc(1, size_t(size)));
     if (!out) return false;
     bool decoded = true;
     if (codecId == kRdpGdiBitmapCodecRemoteFX) {
@@ -197,12 +200,47 @@ void gdi_set_drawing_surface(rdpGraphicsRegistry* registry, rdpBitmapObject* bit
     gdi->drawingSurface = primary || !bitmap ? gdi->primarySurface : static_cast<rdpGdiBitmap*>(bitmap);
 }
 
+namespace {
+
+template <bool Swap>
+void rdpGdiBitmapConvert32Run(const uint8_t* __restrict pixels, uint8_t* __restrict out, size_t count, uint32_t alpha)
+{
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t v;
+        std::memcpy(&v, pixels + 4 * i, 4);
+        if (Swap) v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        v |= alpha;
+        std::memcpy(out + 4 * i, &v, 4);
+    }
+}
+
+// 32-bit pixels to a 32-bit surface in one pass: red and blue exchanged for a surface with blue in
+// the high bits, alpha made opaque when the converter asks.
+uint8_t* rdpGdiBitmapConvert32(const CLRCONV* converter, const uint8_t* pixels, uint8_t* out, size_t count)
+{
+    if (!out) out = static_cast<uint8_t*>(std::malloc(count * 4 ? count * 4 : 1));
+    if (!out) return nullptr;
+    const uint32_t alpha = converter->alpha ? 0xFF000000u : 0;
+    if (converter->invert)
+        rdpGdiBitmapConvert32Run<true>(pixels, out, count, alpha);
+    else if (alpha)
+        rdpGdiBitmapConvert32Run<false>(pixels, out, count, alpha);
+    else
+        std::memcpy(out, pixels, count * 4);
+    return out;
+}
+
+} // namespace
+
 uint8_t* gdi_convert_to_surface(rdpGdi* gdi, const uint8_t* pixels, uint8_t* out, int32_t w, int32_t h, int32_t depth)
 {
+    if (!pixels || w <= 0 || h <= 0) return nullptr;
+    if (gdi->surfaceBpp == 32 && depth == 32)
+        return rdpGdiBitmapConvert32(gdi->colorConverter, pixels, out, size_t(w) * size_t(h));
     uint8_t* converted = hrdp_image_convert(pixels, out, w, h, depth, gdi->surfaceBpp, gdi->colorConverter);
     // The converter keeps the byte order of 24- and 32-bit pixels when it widens them to 32 bits;
     // a surface whose format has blue in the high bits takes red first.
-    if (converted && gdi->surfaceBpp == 32 && depth >= 24 && gdi->colorConverter->invert) {
+    if (converted && gdi->surfaceBpp == 32 && depth == 24 && gdi->colorConverter->invert) {
         const size_t count = size_t(w) * size_t(h);
         for (size_t i = 0; i < count; ++i) std::swap(converted[4 * i], converted[4 * i + 2]);
     }
