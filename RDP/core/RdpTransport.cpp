@@ -144,6 +144,28 @@ int64_t readUpTo(rdpTransport* t, wStream* s, uint64_t present, uint64_t target)
     return rdp_transport_read_bytes(t, s->data + present, int64_t(target - present));
 }
 
+rdpHttpGatewayOpen gHttpGatewayOpen = nullptr;
+
+YResult openGateway(rdpTransport* t, double timeout)
+{
+    YResult result = -1;
+    if (t->settings && t->settings->tsgRdgTransport && gHttpGatewayOpen) {
+        YLog(kRdpTransportTag, nullptr, kYLogLevelDebug, "Trying rdg http transport");
+        t->rdg = nullptr;
+        rdpGatewayTunnel tunnel;
+        result = gHttpGatewayOpen(t, timeout, &tunnel);
+        if (result >= 0) {
+            t->layer = kRdpLayerGateway;
+            t->rdg = tunnel.gateway;
+            t->input = tunnel.input;
+            t->output = tunnel.output;
+            return result;
+        }
+    }
+    recordConnectFailure(t, kRdpConnectGatewayFailed);
+    return result;
+}
+
 bool growPool(rdpTransport* t)
 {
     const uint32_t capacity = t->receivePoolCapacity ? t->receivePoolCapacity * 2 : kInitialPoolCapacity;
@@ -172,6 +194,11 @@ uint32_t rdp_transport_pdu_length(const uint8_t* bytes, uint64_t available, uint
     if (bytes[0] == kTSRequestTag) return tsRequestLength(bytes);
     length = (bytes[1] & 0x80) ? ((uint32_t(bytes[1] & 0x7F) << 8) | bytes[2]) : bytes[1];
     return length >= *headerSize ? length : 0;
+}
+
+void rdp_transport_set_http_gateway(rdpHttpGatewayOpen open)
+{
+    gHttpGatewayOpen = open;
 }
 
 rdpTransport* rdp_transport_create(rdpClientSettings* settings)
@@ -212,9 +239,8 @@ void rdp_transport_destroy(rdpTransport* t)
 YResult rdp_transport_open(rdpTransport* t, const YHostEndpoint* endpoint, HVRemoteConnector* connector,
                            bool gateway, double timeout)
 {
-    // The gateways open their tunnels with their own layer.
-    if (gateway) return -1;
     t->waitTimeout = timeout > 0 ? timeout : kRdpTransportDefaultTimeout;
+    if (gateway) return openGateway(t, timeout);
     YSmartPtr<rdpTcp> tcp = rdp_tcp_new();
     const YResult result = connector ? rdp_tcp_open_via_connector(tcp.get(), connector)
                                      : rdp_tcp_open_direct(tcp.get(), endpoint, timeout);
@@ -266,6 +292,7 @@ void rdp_transport_drop_streams(rdpTransport* t)
     t->tls = nullptr;
     t->input = nullptr;
     t->output = nullptr;
+    t->rdg = nullptr;
     t->readAheadStart = t->readAheadEnd = 0;
     if (t->layer != kRdpLayerClosed) t->layer = kRdpLayerTcp;
 }

@@ -54,6 +54,8 @@ struct rdpTransport {
     uint32_t layer = kRdpLayerTcp;
     // The TLS layer once started (layers 1 and 3 read and write through it).
     YSmartPtr<rdpTls> tls;
+    // The RD gateway over HTTP whose tunnel the streams are, while it is open.
+    YSmartPtr<YObject> rdg;
     rdpClientSettings* settings = nullptr;
     // How long a blocking read waits without progress before it gives up with -2.
     double waitTimeout = kRdpTransportDefaultTimeout;
@@ -78,12 +80,26 @@ struct rdpTransport {
     uint32_t readAheadEnd = 0;
 };
 
+// What the RD gateway library hands over once its tunnel over HTTP is open: the gateway itself
+// (kept with the transport) and the tunnel's two streams.
+struct rdpGatewayTunnel {
+    YSmartPtr<YObject> gateway;
+    YSmartPtr<YInputStream> input;
+    YSmartPtr<YOutputStream> output;
+};
+// Opens the gateway's HTTP transport within the time-out: 0 with the tunnel filled in, or negative.
+using rdpHttpGatewayOpen = YResult (*)(rdpTransport* transport, double timeout, rdpGatewayTunnel* tunnel);
+// The gateway library sets it when it registers; without it the HTTP transport is not tried.
+void rdp_transport_set_http_gateway(rdpHttpGatewayOpen open);
+
 // Null when memory or the event cannot be had.
 rdpTransport* rdp_transport_create(rdpClientSettings* settings);
 void rdp_transport_destroy(rdpTransport* transport);
 
 // Opens the TCP or relayed streams (through the connector when one is given, else directly to the
-// endpoint) and fills the client address into the settings. The gateway comes with its own layer.
+// endpoint) and fills the client address into the settings. With the gateway flag it opens the RD
+// gateway's tunnel instead (layer 2); when no gateway transport opens, the gateway failure (10010)
+// is recorded unless a failure was recorded before.
 YResult rdp_transport_open(rdpTransport* transport, const YHostEndpoint* endpoint,
                            HVRemoteConnector* connector, bool gateway, double timeout);
 YResult rdp_transport_secure_none(rdpTransport* transport);

@@ -1,3 +1,8 @@
-// The gateway's records are plain records made by their users: nothing to register with the
-// class factory.
-void halvaneRegisterRDPGateway() {}
+#include "RDP/gateway/Rdg.h"
+
+// The gateway's records are plain records made by their users; what registers is the HTTP
+// transport's opener with the transport below it.
+void halvaneRegisterRDPGateway()
+{
+    rdg_register_with_transport();
+}

@@ -1,0 +1,275 @@
+// Through a Remote Desktop Gateway over HTTP to xrdp: the test's own gateway
+// (Tests/RDGateway/rdg_gateway.py, NTLM by gss-ntlmssp with each channel's TLS bindings, a
+// certificate of the test CA) relays the tunnel to xrdp, and the connection reaches the active
+// state with TLS to xrdp inside the tunnel; the gateway's refusals at each step, its silence, and
+// the data phase's control packets as the gateway sends them.
+
+#include "RDP/core/RdpConnectionTestSupport.h"
+#include "RDP/core/RdpCore.h"
+#include "RDP/core/RdpNego.h"
+#include "RDP/core/RdpTestPki.h"
+#include "RDP/gateway/Rdg.h"
+#include "RDP/portability/sspi/NtlmPeerForTests.h"
+#include "RDP/update/RdpUpdate.h"
+
+#include "Tests/Support/ExternalTool.h"
+#include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SourcePath.h"
+#include "Tests/Support/TestDaemon.h"
+#include "Tests/Support/XrdpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using halvane::test::LogCapture;
+using halvane::test::rdp::rdpPki;
+
+constexpr double kRdgGatewayTimeout = 20.0;
+
+class RdgGatewayTest : public halvane::test::rdp::RdpConnectionTest {
+protected:
+    void SetUp() override
+    {
+        HALVANE_REQUIRE_TOOL("openssl");
+        HALVANE_REQUIRE(ntlm_test::peerAvailable(), "gss-ntlmssp or python3-gssapi missing");
+        ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+        RdpConnectionTest::SetUp();
+        aimAt(3389);
+        settings->ignoreCert = false;
+        settings->tsgEnabled = true;
+        settings->tsgRdgTransport = true;
+        settings->tsgRpcTransport = false;
+        replace(&settings->tsgHost, "127.0.0.1");
+        replace(&settings->tsgUsername, "gwuser");
+        replace(&settings->tsgPassword, "Gw-Secret-1");
+        replace(&settings->tsgDomain, "HALVANE");
+        replace(&settings->clientComputerName, "HALVANE-TEST");
+    }
+    void TearDown() override
+    {
+        rdg = nullptr;
+        gateway = nullptr;
+        RdpConnectionTest::TearDown();
+    }
+
+    static void replace(char** field, const char* value)
+    {
+        std::free(*field);
+        *field = strdup(value);
+    }
+
+    void startGateway(const std::vector<std::string>& extra = {})
+    {
+        gateway = std::make_unique<halvane::test::TestDaemon>("rdg-gateway");
+        gateway->writeFile("users", "HALVANE:gwuser:Gw-Secret-1\n");
+        const int port = halvane::test::freeLoopbackPort();
+        std::vector<std::string> argv{"/usr/bin/python3",
+                                      halvane::test::sourcePath("Tests/RDGateway/rdg_gateway.py").string(),
+                                      "--port",
+                                      std::to_string(port),
+                                      "--cert",
+                                      rdpPki("server.pem"),
+                                      "--key",
+                                      rdpPki("server.key"),
+                                      "--users",
+                                      gateway->path("users")};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ASSERT_EQ(gateway->start(argv, port), "");
+        settings->tsgPort = uint32_t(port);
+    }
+
+    std::string checks() const { return gateway ? gateway->readFile("checks.log") : ""; }
+
+    YResult openDirectly(double timeout = kRdgGatewayTimeout)
+    {
+        rdg = rdg_create(core->transport);
+        return rdg ? rdg_open(rdg.get(), timeout) : -99;
+    }
+
+    halvane::test::rdp::TrustTestCa trust;
+    std::unique_ptr<halvane::test::TestDaemon> gateway;
+    YSmartPtr<rdpRdg> rdg;
+};
+
+TEST_F(RdgGatewayTest, ThroughTheGatewayToXrdpTheDesktopArrives)
+{
+    HALVANE_REQUIRE_TOOL("xrdp");
+    halvane::test::XrdpServer xrdp;
+    ASSERT_EQ(xrdp.start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
+                         "\nsecurity_layer=tls\nbitmap_compression=false\nbitmap_cache=false\nmax_bpp=32\n"
+                         "use_fastpath=both\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\nusername=ask\npassword=ask\n"
+                         "ip=127.0.0.1\nport=-1"),
+              "");
+    aimAt(xrdp.port());
+    startGateway();
+    settings->negotiateSecurity = true;
+    settings->allowRdpSecurity = false;
+    settings->allowTlsSecurity = true;
+    settings->allowNlaSecurity = false;
+    std::memset(settings->drawingOrderSupport, 0, kRdpOrderSupportSize);
+    settings->colorDepth = 32;
+    int bitmaps = 0;
+    std::vector<uint8_t> covered(size_t(1024) * 768);
+    core->update->onBitmapUpdate.add([&](const rdpBitmapUpdate& u) {
+        ++bitmaps;
+        for (uint32_t i = 0; i < u.numberRectangles; ++i) {
+            const rdpBitmapData& r = u.rectangles[i];
+            for (uint32_t y = r.destTop; y <= r.destBottom && y < 768; ++y)
+                for (uint32_t x = r.destLeft; x <= r.destRight && x < 1024; ++x)
+                    covered[y * 1024 + x] = 1;
+        }
+    });
+    LogCapture logs;
+    ASSERT_EQ(rdp_run_connection(core, nullptr, kRdgGatewayTimeout), 0) << checks() << xrdp.daemon().readFile("xrdp.log");
+    EXPECT_EQ(core->transport->layer, kRdpLayerTlsOverGateway);
+    EXPECT_EQ(settings->chosenProtocol, kRdpProtocolTls);
+    EXPECT_TRUE(logs.contains("rdpTransport", kYLogLevelDebug, "Trying rdg http transport"));
+    for (const char* step : {"Out Channel authorization complete", "In Channel authorization complete",
+                             "Channel response received"})
+        EXPECT_TRUE(logs.contains("rdg", kYLogLevelDebug, step)) << step;
+    EXPECT_EQ(ops->calls, std::vector<std::string>{}) << "the test CA's certificates need no question";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto coveredAll = [&] { return std::count(covered.begin(), covered.end(), 1) == long(covered.size()); };
+    while (!coveredAll() && std::chrono::steady_clock::now() < deadline) {
+        bool arrived = false;
+        ASSERT_GE(rdp_instance_check_fds(core, &arrived), 0);
+        if (!arrived) rdp_transport_wait(core->transport, 1.0);
+    }
+    EXPECT_TRUE(coveredAll()) << bitmaps << " bitmap updates";
+    rdp_core_disconnect(core);
+
+    const std::string seen = checks();
+    EXPECT_EQ(seen.find("FAIL"), std::string::npos) << seen;
+    for (const std::string& line :
+         {std::string("ok RDG-Connection-Id carries a braced GUID"), std::string("ok out NTLM with channel bindings complete"),
+          std::string("ok in NTLM with channel bindings complete"),
+          std::string("ok in channel final request is chunked without Authorization"),
+          std::string("ok tunnel authorisation carries the client name"), std::string("client-name HALVANE-TEST"),
+          std::string("ok channel create names the host in UTF-16 with its terminator"),
+          "channel-create 127.0.0.1 " + std::to_string(xrdp.port())})
+        EXPECT_NE(seen.find(line), std::string::npos) << line << "\n" << seen;
+}
+
+TEST_F(RdgGatewayTest, RefusalsAndSilenceOfTheGateway)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        double timeout;
+        YResult result;
+        int32_t state;
+        uint32_t layer;
+        int32_t lastError;
+        const char* logged;
+    } cases[] = {
+        {"first answer 200", {"--mode", "first-200"}, kRdgGatewayTimeout, -1, kRdgHttpNotSupported, kRdpLayerClosed,
+         0, "RDG HTTP transport not supported"},
+        {"first answer 403", {"--mode", "first-403"}, kRdgGatewayTimeout, -1, kRdgHttpNotSupported, kRdpLayerClosed,
+         0, "RDG HTTP transport not supported"},
+        {"a bare NTLM in the 401", {"--mode", "bare-ntlm"}, kRdgGatewayTimeout, -1, kRdgOutNegotiateSent,
+         kRdpLayerClosed, 0, "Out Channel authorization required"},
+        {"the authorised request refused", {"--mode", "refuse-out"}, kRdgGatewayTimeout, -1, kRdgChannelRefused,
+         kRdpLayerClosed, 0, "Out Channel authorization required"},
+        {"silent after the tunnel create", {"--mode", "silent-after-tunnel-create"}, 1.0, -2, kRdgTunnelCreateSent,
+         kRdpLayerTcp, 0, "gateway connect timeout"},
+        {"a set-up length of 2^31", {"--mode", "oversized-setup"}, kRdgGatewayTimeout, -1, kRdgHandshakeSent,
+         kRdpLayerClosed, 0, "packet length 2147483648 refused"},
+        {"the handshake refused", {"--status", "handshake:0x800759DA"}, kRdgGatewayTimeout, -1, kRdgHandshakeSent,
+         kRdpLayerClosed, -3032, "handshake refused: 0x800759DA"},
+        {"the channel refused", {"--status", "channel:0x800759D8"}, kRdgGatewayTimeout, -1, kRdgChannelCreateSent,
+         kRdpLayerClosed, -3036, "channel refused: 0x800759D8"},
+        {"a 12-byte handshake response", {"--mode", "handshake-12"}, kRdgGatewayTimeout, 0, kRdgOpened, kRdpLayerTcp,
+         0, "Channel response received"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        startGateway(c.arguments);
+        LogCapture logs;
+        EXPECT_EQ(openDirectly(c.timeout), c.result) << checks();
+        EXPECT_EQ(rdg->state, c.state);
+        EXPECT_EQ(core->transport->layer, c.layer);
+        EXPECT_EQ(rdp_instance_get_last_error(instance.get()), c.lastError);
+        EXPECT_TRUE(logs.contains("rdg", kYLogLevelDebug, c.logged)) << c.logged;
+        EXPECT_FALSE(logs.contains("rdg", kYLogLevelDebug, "server ver 1.0") && c.state == kRdgOpened)
+            << "a 12-byte handshake response has no version";
+        EXPECT_EQ(checks().find("FAIL"), std::string::npos) << checks();
+    }
+}
+
+TEST_F(RdgGatewayTest, AGatewayWithoutTheHttpTransportLeavesTheGatewayFailureRecorded)
+{
+    startGateway({"--mode", "first-200"});
+    LogCapture logs;
+    EXPECT_EQ(rdp_transport_open(core->transport, nullptr, nullptr, true, kRdgGatewayTimeout), -1);
+    EXPECT_TRUE(logs.contains("rdpTransport", kYLogLevelDebug, "Trying rdg http transport"));
+    EXPECT_TRUE(logs.contains("rdg", kYLogLevelDebug, "RDG HTTP transport not supported"));
+    EXPECT_EQ(core->connectFailureCode, kRdpConnectGatewayFailed);
+    EXPECT_FALSE(core->transport->rdg);
+}
+
+// The gateway's script: a keep-alive, a service message, "ABCDEFGH" one byte at a time, an empty
+// data packet, "IJ"; after the client's data, a close channel with the status of the case.
+TEST_F(RdgGatewayTest, TheDataPhaseAsTheGatewaySendsIt)
+{
+    struct Case {
+        uint32_t closeStatus;
+        bool errorBefore;
+        int32_t lastError;
+    } cases[] = {{0, false, 0}, {0x800759DB, false, -3033}, {0x800759DB, true, -3001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closeStatus);
+        TearDown();
+        SetUp();
+        startGateway({"--mode", "script", "--close-status", std::to_string(c.closeStatus)});
+        if (c.errorBefore) rdp_instance_set_last_error(instance.get(), 1);
+        LogCapture logs;
+        ASSERT_EQ(openDirectly(), 0) << checks();
+        std::string delivered;
+        int pieces = 0;
+        bool resumedInsideAHeader = false;
+        bool wrote = false;
+        int64_t result = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            uint8_t buffer[64];
+            result = rdg_read_tunnel(rdg.get(), buffer, sizeof buffer);
+            if (result < 0) break;
+            if (result > 0) ++pieces;
+            delivered.append(reinterpret_cast<char*>(buffer), size_t(result));
+            if (rdg->readState == kRdgReadHeader && rdg->headerBytesRead > 0) resumedInsideAHeader = true;
+            if (delivered == "ABCDEFGHIJ" && !wrote) {
+                EXPECT_EQ(rdg_write_tunnel(rdg.get(), buffer, 0), 0);
+                EXPECT_EQ(rdg_write_tunnel(rdg.get(), reinterpret_cast<const uint8_t*>("xy"), 2), 2);
+                wrote = true;
+            }
+            if (result == 0) rdg->outReader->waitForBytes(5.0);
+        }
+        EXPECT_EQ(result, -1) << checks();
+        EXPECT_EQ(delivered, "ABCDEFGHIJ");
+        EXPECT_GT(pieces, 2) << "the bytes written one at a time arrive in pieces";
+        EXPECT_TRUE(resumedInsideAHeader);
+        EXPECT_EQ(rdg->closeStatus, c.closeStatus);
+        EXPECT_EQ(rdp_instance_get_last_error(instance.get()), c.lastError);
+        EXPECT_TRUE(logs.contains("rdg", kYLogLevelInfo, "service message"));
+        EXPECT_TRUE(logs.contains("rdg", kYLogLevelDebug, "close channel request, closing"));
+        EXPECT_EQ(rdg_read_tunnel(rdg.get(), reinterpret_cast<uint8_t*>(&result), 1), -1) << "closed for good";
+        ASSERT_TRUE(gateway->waitForText("checks.log", "packet type 0x11"));
+        const std::string seen = checks();
+        EXPECT_EQ(seen.find("FAIL"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("ok client answered with packet type 0x0D"), std::string::npos) << seen;
+    }
+}
+
+} // namespace
