@@ -2,6 +2,8 @@
 
 #include "RDP/portability/WinSysInfo.h"
 
+#include <openssl/crypto.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -149,6 +151,9 @@ rdpClientSettings* rdp_settings_new(rdpInstance* owner)
 void rdp_settings_free(rdpClientSettings* s)
 {
     if (!s) return;
+    // The passwords do not outlive the record in freed memory.
+    for (char* secret : {s->password, s->tsgPassword})
+        if (secret) OPENSSL_cleanse(secret, std::strlen(secret));
     for (char* text :
          {s->serverHost, s->username, s->password, s->domain, s->passwordDigest, s->alternateShell,
           s->shellWorkingDirectory, s->netbiosComputerName, s->clientAddressText, s->clientDirectory,
