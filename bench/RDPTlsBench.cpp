@@ -6,85 +6,27 @@
 #include "RDP/core/RdpSettings.h"
 #include "RDP/core/RdpTls.h"
 
-#include "RizuDuvadudova/Platform/Linux/YFileHandlePosix.h"
-#include "RizuDuvadudova/YFileInputStream.h"
-#include "RizuDuvadudova/YFileOutputStream.h"
-
-#include "bench/main/BenchTls.h"
+#include "bench/main/BenchRdpTls.h"
 
 #include <benchmark/benchmark.h>
 
-#include <openssl/ssl.h>
-
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <csignal>
-#include <thread>
 #include <vector>
 
 namespace {
 
+using halvane::bench::RdpTlsPeerConnection;
+
 constexpr size_t kChunk = 64 * 1024;
 
-// The raw peer: reads everything (sink) or writes chunks until the connection goes (source).
-void peer(int descriptor, bool source, std::atomic<bool>* stop)
+// The peer sinks everything, or sources 64 KB chunks.
+std::vector<char> peerBytes(bool peerSources)
 {
-    SSL* ssl = SSL_new(halvane::bench::selfSignedServerContext());
-    SSL_set_fd(ssl, descriptor);
-    if (SSL_accept(ssl) == 1) {
-        std::vector<char> buffer(kChunk, 'x');
-        if (source) {
-            while (!stop->load() && SSL_write(ssl, buffer.data(), int(buffer.size())) > 0) {
-            }
-        } else {
-            while (SSL_read(ssl, buffer.data(), int(buffer.size())) > 0) {
-            }
-        }
-    }
-    SSL_free(ssl);
-    close(descriptor);
+    return peerSources ? std::vector<char>(kChunk, 'x') : std::vector<char>();
 }
-
-// One TLS connection of the layer to a peer thread, made the way the transport makes it.
-class Connection {
-public:
-    explicit Connection(bool peerSources)
-    {
-        std::signal(SIGPIPE, SIG_IGN);
-        settings_ = rdp_settings_new(nullptr);
-        settings_->ignoreCert = true;
-        socketpair(AF_UNIX, SOCK_STREAM, 0, pair_);
-        thread_ = std::thread(peer, pair_[1], peerSources, &stop_);
-        auto handle = YFileHandlePosix::fileHandleWithFileDescriptor(pair_[0], true);
-        tls = rdp_tls_create(settings_, 1, 0);
-        rdp_tls_set_streams(tls.get(), YFileInputStream::inputStreamWithFileHandle(handle).get(),
-                            YFileOutputStream::outputStreamWithFileHandle(handle).get(), nullptr);
-        connected = tls_connect(tls.get()) >= 0;
-    }
-    ~Connection()
-    {
-        stop_ = true;
-        shutdown(pair_[0], SHUT_RDWR);
-        thread_.join();
-        tls = nullptr;
-        rdp_settings_free(settings_);
-    }
-
-    YSmartPtr<rdpTls> tls;
-    bool connected = false;
-
-private:
-    rdpClientSettings* settings_ = nullptr;
-    int pair_[2] = {-1, -1};
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 void BM_RdpTlsWrite(benchmark::State& state)
 {
-    Connection connection(false);
+    RdpTlsPeerConnection connection(peerBytes(false));
     if (!connection.connected) state.SkipWithError("handshake failed");
     std::vector<uint8_t> chunk(kChunk, 'x');
     for (auto _ : state)
@@ -96,7 +38,7 @@ BENCHMARK(BM_RdpTlsWrite)->UseRealTime();
 
 void BM_RdpTlsWrite_StreamDirectly(benchmark::State& state)
 {
-    Connection connection(false);
+    RdpTlsPeerConnection connection(peerBytes(false));
     if (!connection.connected) state.SkipWithError("handshake failed");
     std::vector<uint8_t> chunk(kChunk, 'x');
     YOutputStream* output = connection.tls->tlsOutput.get();
@@ -108,7 +50,7 @@ BENCHMARK(BM_RdpTlsWrite_StreamDirectly)->UseRealTime();
 
 void BM_RdpTlsRead(benchmark::State& state)
 {
-    Connection connection(true);
+    RdpTlsPeerConnection connection(peerBytes(true));
     if (!connection.connected) state.SkipWithError("handshake failed");
     std::vector<uint8_t> buffer(kChunk);
     int64_t bytes = 0;
@@ -123,19 +65,15 @@ BENCHMARK(BM_RdpTlsRead)->UseRealTime();
 
 void BM_RdpTlsRead_StreamDirectly(benchmark::State& state)
 {
-    Connection connection(true);
+    RdpTlsPeerConnection connection(peerBytes(true));
     if (!connection.connected) state.SkipWithError("handshake failed");
     std::vector<uint8_t> buffer(kChunk);
     YInputStream* input = connection.tls->tlsInput.get();
     int64_t bytes = 0;
     for (auto _ : state) {
         uint64_t count = 0;
-        YResult result = input->read(buffer.data(), buffer.size(), &count);
-        while (result == kYResultSocketEmpty) {
-            input->waitForBytes(1.0);
-            result = input->read(buffer.data(), buffer.size(), &count);
-        }
-        if (result != 0) state.SkipWithError("read failed");
+        if (halvane::bench::readWaiting(input, buffer.data(), buffer.size(), &count) != 0)
+            state.SkipWithError("read failed");
         bytes += int64_t(count);
     }
     state.SetBytesProcessed(bytes);

@@ -1,5 +1,6 @@
 #include "RDP/gateway/Rdg.h"
 
+#include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpSettings.h"
 #include "RDP/core/RdpTcp.h"
 #include "RDP/core/RdpTransport.h"
@@ -245,6 +246,11 @@ YResult rdg_open(rdpRdg* rdg, double timeout)
     releaseNtlm(rdg);
     if (result < 0) return result;
     return rdg_run_setup(rdg, timeout);
+}
+
+void rdg_record_error(rdpRdg* rdg, uint32_t status)
+{
+    if (rdg->settings && rdg->settings->owner) rdp_instance_set_last_error(rdg->settings->owner, status);
 }
 
 void rdg_close_transport(rdpRdg* rdg)

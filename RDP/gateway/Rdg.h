@@ -78,6 +78,9 @@ inline constexpr uint32_t kRdgMaximumBody = 65535;
 inline constexpr uint32_t kRdgMaximumPacket = kRdgHeaderLength + kRdgMaximumBody;
 // The most RDP bytes one data packet carries (its data length has 16 bits).
 inline constexpr uint32_t kRdgMaximumData = 65535;
+// Short reads of the data phase (headers, lengths, small packets) come out of one read of this
+// many bytes; a read at least this long goes straight into the caller's buffer.
+inline constexpr uint32_t kRdgReadAhead = 4096;
 
 class rdpRdg : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -108,6 +111,10 @@ public:
     uint32_t closeStatus = 0;
     // The tunnel failed or the gateway closed it; reads end from now on.
     bool closing = false;
+    // Out-channel bytes read ahead and not yet taken: ahead[aheadStart, aheadEnd).
+    uint8_t ahead[kRdgReadAhead] = {};
+    uint32_t aheadStart = 0;
+    uint32_t aheadEnd = 0;
 
     // The channels as the packets see them: responses and packets come through outReader, the
     // requests of each channel go out on its writer, and the in channel's chunks on inWriter.
@@ -131,6 +138,10 @@ YResult rdg_open(rdpRdg* rdg, double timeout);
 // The data phase: the RDP bytes that are there (never waits; 0 when none are), or -1 on a read
 // error, a refused packet or the gateway closing the channel (after the close is answered).
 int64_t rdg_read_tunnel(rdpRdg* rdg, uint8_t* buffer, int64_t length);
+// Waits until the out channel has bytes (which may turn out to be a control packet and no RDP
+// bytes): 0, or -102 / -2 when none came within the time. At the end or on failure it answers 0
+// and the next read reports it.
+YResult rdg_wait_tunnel(rdpRdg* rdg, double seconds);
 // Sends the bytes in data packets, one chunk each: the length, 0 for none, or -1.
 int64_t rdg_write_tunnel(rdpRdg* rdg, const uint8_t* data, int64_t length);
 // The streams the transport reads and writes the tunnel through (each retains the gateway).
@@ -147,6 +158,8 @@ bool rdg_process_setup_packet(rdpRdg* rdg, wStream* packet);
 YResult rdg_run_setup(rdpRdg* rdg, double timeout);
 // Writes one packet as one chunk of the in channel: true when it was written whole.
 bool rdg_send_chunk(rdpRdg* rdg, const uint8_t* packet, uint32_t length);
+// Records a status of the gateway as the connection's last error (the first one recorded stays).
+void rdg_record_error(rdpRdg* rdg, uint32_t status);
 // A failed connect step closes the owner's transport for good.
 void rdg_close_transport(rdpRdg* rdg);
 // Registers the gateway with the transport (called by the library's registration).

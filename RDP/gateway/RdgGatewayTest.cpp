@@ -254,7 +254,7 @@ TEST_F(RdgGatewayTest, TheDataPhaseAsTheGatewaySendsIt)
                 EXPECT_EQ(rdg_write_tunnel(rdg.get(), reinterpret_cast<const uint8_t*>("xy"), 2), 2);
                 wrote = true;
             }
-            if (result == 0) rdg->outReader->waitForBytes(5.0);
+            if (result == 0) rdg_wait_tunnel(rdg.get(), 5.0);
         }
         EXPECT_EQ(result, -1) << checks();
         EXPECT_EQ(delivered, "ABCDEFGHIJ");

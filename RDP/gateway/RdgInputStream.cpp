@@ -13,10 +13,7 @@ void* RdgInputStream::cast(YClassName name) const
 
 YResult RdgInputStream::waitForBytes(double seconds)
 {
-    if (rdg_->closing || !rdg_->outReader) return 0;
-    const YResult result = rdg_->outReader->waitForBytes(seconds);
-    // At the end or on failure the next read reports it.
-    return result == kYResultSocketEmpty || result == kYResultTimeout ? result : 0;
+    return rdg_wait_tunnel(rdg_.get(), seconds);
 }
 
 YResult RdgInputStream::read(void* buffer, uint64_t length, uint64_t* count)

@@ -1,7 +1,6 @@
 // The tunnel set-up: handshake, tunnel create, tunnel authorisation and channel create, each
 // answered by the gateway on the out channel before the next goes out on the in channel.
 
-#include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpSettings.h"
 #include "RDP/core/RdpUnicode.h"
 #include "RDP/gateway/Rdg.h"
@@ -128,7 +127,7 @@ bool statusAccepted(rdpRdg* rdg, uint32_t status, const char* what)
 {
     if (status == 0) return true;
     YLog(kRdgSetupTag, nullptr, kYLogLevelDebug, "%s refused: 0x%08X", what, status);
-    rdp_instance_set_last_error(rdg->settings ? rdg->settings->owner : nullptr, status);
+    rdg_record_error(rdg, status);
     return false;
 }
 

@@ -87,7 +87,7 @@ protected:
             *lastResult = rdg_read_tunnel(rdg.get(), buffer, sizeof buffer);
             if (*lastResult < 0) break;
             delivered.append(reinterpret_cast<char*>(buffer), size_t(*lastResult));
-            if (*lastResult == 0 && rdg->outReader->waitForBytes(5.0) != 0) break;
+            if (*lastResult == 0 && rdg_wait_tunnel(rdg.get(), 5.0) != 0) break;
         }
         return delivered;
     }

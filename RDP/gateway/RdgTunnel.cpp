@@ -2,7 +2,6 @@
 // close channel, messages) handled between them. Reads never wait; a packet that arrives in
 // pieces is taken up again where the last read stopped.
 
-#include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpSettings.h"
 #include "RDP/gateway/Rdg.h"
 
@@ -20,8 +19,9 @@ constexpr size_t kRdgChunkFraming = 12;
 // A handler's answer once the gateway closed the channel.
 constexpr int64_t kRdgTunnelClosed = -2;
 
-// One read of the out channel: the bytes read, 0 when none are there, -1 on failure or at the end.
-int64_t readOutChannel(rdpRdg* rdg, uint8_t* buffer, uint64_t length)
+// One read of the out channel itself: the bytes read, 0 when none are there, -1 on failure or at
+// the end.
+int64_t readOutChannelStream(rdpRdg* rdg, uint8_t* buffer, uint64_t length)
 {
     if (!rdg->outReader) return -1;
     uint64_t got = 0;
@@ -30,6 +30,23 @@ int64_t readOutChannel(rdpRdg* rdg, uint8_t* buffer, uint64_t length)
     if (result == kYResultSocketEmpty) return 0;
     if (result == kYResultEOF && got > 0) return int64_t(std::min(got, length));
     return -1;
+}
+
+// The same through the read-ahead bytes: a short read takes them (refilled with one read when
+// there are none), a long one past them goes to the channel.
+int64_t readOutChannel(rdpRdg* rdg, uint8_t* buffer, uint64_t length)
+{
+    if (rdg->aheadStart == rdg->aheadEnd) {
+        if (length >= kRdgReadAhead) return readOutChannelStream(rdg, buffer, length);
+        const int64_t got = readOutChannelStream(rdg, rdg->ahead, kRdgReadAhead);
+        if (got <= 0) return got;
+        rdg->aheadStart = 0;
+        rdg->aheadEnd = uint32_t(got);
+    }
+    const uint32_t taken = uint32_t(std::min<uint64_t>(length, rdg->aheadEnd - rdg->aheadStart));
+    std::memcpy(buffer, rdg->ahead + rdg->aheadStart, taken);
+    rdg->aheadStart += taken;
+    return taken;
 }
 
 uint16_t tunnelU16(const uint8_t* p)
@@ -93,8 +110,7 @@ bool processClosePacket(rdpRdg* rdg)
     wStream* payload = rdg->controlPayload.get();
     if (payload && ws_length(payload) == 4) {
         rdg->closeStatus = tunnelU32(payload->data);
-        if (rdg->closeStatus != 0)
-            rdp_instance_set_last_error(rdg->settings ? rdg->settings->owner : nullptr, rdg->closeStatus);
+        if (rdg->closeStatus != 0) rdg_record_error(rdg, rdg->closeStatus);
     }
     uint8_t* p = beginChunk(rdg, 12);
     putTunnelHeader(p, kRdgCloseChannelResponse, 12);
@@ -244,6 +260,13 @@ int64_t rdg_write_tunnel(rdpRdg* rdg, const uint8_t* data, int64_t length)
         sent += n;
     }
     return length;
+}
+
+YResult rdg_wait_tunnel(rdpRdg* rdg, double seconds)
+{
+    if (rdg->closing || rdg->aheadStart != rdg->aheadEnd || !rdg->outReader) return 0;
+    const YResult result = rdg->outReader->waitForBytes(seconds);
+    return result == kYResultSocketEmpty || result == kYResultTimeout ? result : 0;
 }
 
 bool rdg_send_chunk(rdpRdg* rdg, const uint8_t* packet, uint32_t length)
