@@ -178,6 +178,8 @@ TEST_F(RdgGatewayTest, RefusalsAndSilenceOfTheGateway)
          0, "RDG HTTP transport not supported"},
         {"a bare NTLM in the 401", {"--mode", "bare-ntlm"}, kRdgGatewayTimeout, -1, kRdgOutNegotiateSent,
          kRdpLayerClosed, 0, "Out Channel authorization required"},
+        {"no NTLM challenge in the 401", {"--mode", "no-challenge"}, kRdgGatewayTimeout, -1, kRdgOutNegotiateSent,
+         kRdpLayerClosed, 0, "Out Channel authorization required"},
         {"the authorised request refused", {"--mode", "refuse-out"}, kRdgGatewayTimeout, -1, kRdgChannelRefused,
          kRdpLayerClosed, 0, "Out Channel authorization required"},
         {"silent after the tunnel create", {"--mode", "silent-after-tunnel-create"}, 1.0, -2, kRdgTunnelCreateSent,
@@ -202,9 +204,32 @@ TEST_F(RdgGatewayTest, RefusalsAndSilenceOfTheGateway)
         EXPECT_EQ(core->transport->layer, c.layer);
         EXPECT_EQ(rdp_instance_get_last_error(instance.get()), c.lastError);
         EXPECT_TRUE(logs.contains("rdg", kYLogLevelDebug, c.logged)) << c.logged;
-        EXPECT_FALSE(logs.contains("rdg", kYLogLevelDebug, "server ver 1.0") && c.state == kRdgOpened)
-            << "a 12-byte handshake response has no version";
+        if (c.state == kRdgOpened)
+            for (const auto& record : logs.records())
+                EXPECT_NE(record.message.rfind("server ver ", 0), 0u) << "a 12-byte response has no version";
         EXPECT_EQ(checks().find("FAIL"), std::string::npos) << checks();
+    }
+}
+
+// A gateway certificate the system does not trust is put to the session as a gateway's (flag 1),
+// once per channel; refused, the channel's TLS failure ends the open.
+TEST_F(RdgGatewayTest, AnUntrustedGatewayCertificateIsAskedAboutAsTheGateways)
+{
+    for (bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted);
+        TearDown();
+        SetUp();
+        startGateway({"--cert", rdpPki("selfsigned.pem"), "--mode", "handshake-12"});
+        ops->certificateAccepted = accepted;
+        const YResult result = openDirectly();
+        if (accepted) {
+            EXPECT_EQ(result, 0) << checks();
+            EXPECT_EQ(ops->calls, (std::vector<std::string>{"acceptServerCertificate 1", "acceptServerCertificate 1"}));
+        } else {
+            EXPECT_LT(result, 0);
+            EXPECT_EQ(ops->calls, std::vector<std::string>{"acceptServerCertificate 1"});
+            EXPECT_EQ(rdg->state, kRdgCreated);
+        }
     }
 }
 

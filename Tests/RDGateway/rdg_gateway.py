@@ -11,7 +11,7 @@ It writes "port" (the number and a line end) into its working directory once it 
 
 Modes: relay (the default: relay to the RDP server), first-200 and first-403 (the first answer of
 the out channel), refuse-out (403 to the authorised out request), bare-ntlm (a 401 with a bare
-"NTLM"), silent-after-tunnel-create, handshake-12 (a 12-byte handshake response), script (after
+"NTLM"), no-challenge (a 401 offering only "Negotiate"), silent-after-tunnel-create, handshake-12 (a 12-byte handshake response), script (after
 the channel response, the data-phase script below instead of a relay), oversized-setup (a
 handshake response announcing 2^31 bytes). --status STEP:CODE answers the named step
 (handshake, tunnel, authorize, channel) with that status.
@@ -119,7 +119,10 @@ def authorise(conn, method, first_fields, buffered, channel):
         respond(conn, code, "OK" if code == 200 else "Forbidden", [("Content-Length", "0")])
         return False, buffered
     challenge = ctx.step(base64.b64decode(auth[5:]))
-    value = "NTLM" if ARGS.mode == "bare-ntlm" else "NTLM " + base64.b64encode(challenge).decode()
+    value = "NTLM " + base64.b64encode(challenge).decode()
+    if ARGS.mode in ("bare-ntlm", "no-challenge"):
+        value = "NTLM" if ARGS.mode == "bare-ntlm" else "Negotiate"
+
     respond(conn, 401, "Unauthorized", [("WWW-Authenticate", value), ("Content-Length", "0")])
     request, buffered = read_head(conn, buffered)
     if request is None:
