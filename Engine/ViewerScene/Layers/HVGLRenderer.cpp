@@ -7,6 +7,7 @@
 #include "Engine/ViewerScene/Widgets/HVGLNotifier.h"
 #include "Engine/ViewerScene/Widgets/HVGLPanel.h"
 #include "Engine/ViewerScene/Widgets/HVGLReconnectScreen.h"
+#include "Engine/ViewerScene/Widgets/HVGLToolbar.h"
 
 #include "ZoduDideruz/GLToolkit/YGLAnimatedSprite.h"
 #include "ZoduDideruz/GLToolkit/YGLButton.h"
@@ -257,6 +258,8 @@ void HVGLRenderer::dropScene()
         largeAnimation_ = nullptr;
         smallAnimation_ = nullptr;
         panel_ = nullptr;
+        if (toolbar_) toolbar_->visibilityCallbacks.removeTarget(this);
+        toolbar_ = nullptr;
         panRecognizer_ = nullptr;
         iconNotifier_ = nullptr;
         textNotifier_ = nullptr;
@@ -347,6 +350,7 @@ void HVGLRenderer::refreshRootArea()
 
 void HVGLRenderer::layoutScene(YRect rect)
 {
+    if (toolbar_) toolbar_->layout(rect);
     if (panel_) {
         YGLBBox box = panel_->appliedBoundingBox();
         double width = std::min(box.width, rect.width - 32);
@@ -1074,6 +1078,37 @@ void HVGLRenderer::setPanel(HVGLPanel* panel)
     if (!panel) return;
     overlayTree_->addChild(panel);
     panel->showAndScheduleHide();
+}
+
+void HVGLRenderer::setToolbar(HVGLToolbar* toolbar)
+{
+    if (!overlayTree_) return;
+    if (toolbar_) {
+        toolbar_->visibilityCallbacks.removeTarget(this);
+        toolbar_->handler()->removeFromParent();
+        toolbar_->removeFromParent();
+    }
+    toolbar_ = toolbar;
+    if (toolbar) {
+        toolbar->visibilityCallbacks.add(this, &HVGLRenderer::onToolbarChanged);
+        // The toolbar draws its background bar itself; its hot area, which brings a hidden
+        // toolbar back, is a sprite of its own.
+        overlayTree_->addChild(toolbar->handler());
+        overlayTree_->addChild(toolbar);
+        iconNotifier_->setMargins({10, 10, 10, 10 + toolbar->cachedLayoutBox().height});
+    }
+    layoutScene(rootArea());
+}
+
+void HVGLRenderer::onToolbarChanged()
+{
+    if (overlayTree_) layoutScene(rootArea());
+}
+
+YRect HVGLRenderer::rootArea() const
+{
+    YGLNotifierRenderer* root = renderManager_ ? YCastPtr<YGLNotifierRenderer>(renderManager_->root()) : nullptr;
+    return root ? root->areaRect() : YRect{};
 }
 
 YGLButton* HVGLRenderer::cornerButton()

@@ -32,6 +32,7 @@ class HVGLCursor;
 class HVGLNotifier;
 class HVGLPanel;
 class HVGLReconnectScreen;
+class HVGLToolbar;
 class YBitmap;
 class YColor;
 class YDictionary;
@@ -156,6 +157,11 @@ public:
     void setReconnectBitmap(YBitmap* bitmap);
     void setDisplaySleepBitmap(YBitmap* bitmap);
     void setPanel(HVGLPanel* panel);
+    // A toolbar in the scene, above the desktop (null removes it): laid out with the scene, and
+    // again whenever it is hidden or pinned, since a pinned toolbar takes its height off the
+    // desktop's area. The icon notifier keeps clear of it.
+    void setToolbar(HVGLToolbar* toolbar);
+    HVGLToolbar* toolbar() const { return toolbar_.get(); }
     YGLButton* cornerButton();
     void setDockBitmaps(YBitmap* left, YBitmap* right, YBitmap* bottom, YBitmap* top);
 
@@ -212,6 +218,8 @@ private:
     void onCaptureReleased();
     void onConnectionInfoCopy(YGLControl* control);
     void layoutScene(YRect rect);
+    void onToolbarChanged();
+    YRect rootArea() const;
     void fit(YRect rect, uint32_t flags);
     void placeCornerButton(YRect rect);
     void placeCursor();
@@ -241,6 +249,7 @@ private:
     YSmartPtr<YGLAnimatedSprite> largeAnimation_;
     YSmartPtr<YGLAnimatedSprite> smallAnimation_;
     YSmartPtr<HVGLPanel> panel_;
+    YSmartPtr<HVGLToolbar> toolbar_;
     YSmartPtr<YGLPanRecognizer> panRecognizer_;
     YSmartPtr<HVGLNotifier> iconNotifier_;
     YSmartPtr<HVGLNotifier> textNotifier_;

@@ -4,6 +4,9 @@
 #include "Engine/ViewerScene/Widgets/HVGLDock.h"
 #include "Engine/ViewerScene/Widgets/HVGLReconnectScreen.h"
 #include "Engine/ViewerScene/Widgets/HVGLSpinner.h"
+#include "Engine/ViewerScene/Widgets/HVGLToolbar.h"
+#include "Engine/ViewerScene/Widgets/HVGLToolbarHandler.h"
+#include "Engine/ViewerScene/Widgets/HVGLNotifier.h"
 
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/GLToolkit/YGLButton.h"
@@ -370,6 +373,42 @@ TEST_F(HVGLRendererOpenGLTest, OverlaysMarkTheirLayoutAndTheCornerButtonSitsInTh
     EXPECT_TRUE(screen->icon()->isShownApplied());
     EXPECT_FALSE(screen->spinner()->isShownApplied());
     EXPECT_FALSE(screen->blocksGestures());
+}
+
+// A toolbar lies over the top of the desktop's area; pinned, it takes its height from the area,
+// and taken away, it gives it back. The icon notifier keeps clear of it.
+TEST_F(HVGLRendererOpenGLTest, AToolbarLiesOverTheDesktopUntilPinnedAndGoesWithItsHotArea)
+{
+    start(300, 200);
+    showDesktop(300, 200);
+    frames(2);
+    YSmartPtr<HVGLToolbar> toolbar = HVGLToolbar::create(renderer->renderManager());
+    YSmartPtr<YBitmap> bar = solidBitmap(10, 44);
+    toolbar->setBitmap(bar.get());
+    YSmartPtr<YBitmap> hot = solidBitmap(20, 6);
+    toolbar->handler()->setBitmap(hot.get());
+    frames(1);
+    renderer->setToolbar(toolbar.get());
+    frames(2);
+    auto frameOf = [](const YGLSprite* sprite) {
+        YRect r = sprite->appliedFrame();
+        return std::vector<double>{r.x, r.y, r.width, r.height};
+    };
+    EXPECT_EQ(toolbar->parent().get(), renderer->overlayTree());
+    EXPECT_EQ(toolbar->handler()->parent().get(), renderer->overlayTree());
+    EXPECT_EQ(frameOf(toolbar.get()), (std::vector<double>{0, 156, 300, 44}));
+    EXPECT_EQ(frameOf(renderer->scrollRenderer()), (std::vector<double>{0, 0, 300, 200}));
+    EXPECT_EQ(renderer->iconNotifier()->appliedMargins().top, 54);
+
+    toolbar->pin();
+    frames(2);
+    EXPECT_EQ(frameOf(renderer->scrollRenderer()), (std::vector<double>{0, 0, 300, 156}));
+
+    renderer->setToolbar(nullptr);
+    frames(2);
+    EXPECT_FALSE(toolbar->parent());
+    EXPECT_FALSE(toolbar->handler()->parent());
+    EXPECT_EQ(frameOf(renderer->scrollRenderer()), (std::vector<double>{0, 0, 300, 200}));
 }
 
 TEST_F(HVGLRendererOpenGLTest, EveryZoomReportCarriesTheContentsScale)
