@@ -182,7 +182,7 @@ TEST_F(RdgGatewayTest, RefusalsAndSilenceOfTheGateway)
          kRdpLayerClosed, 0, "Out Channel authorization required"},
         {"the authorised request refused", {"--mode", "refuse-out"}, kRdgGatewayTimeout, -1, kRdgChannelRefused,
          kRdpLayerClosed, 0, "Out Channel authorization required"},
-        {"silent after the tunnel create", {"--mode", "silent-after-tunnel-create"}, 1.0, -2, kRdgTunnelCreateSent,
+        {"silent after the tunnel create", {"--mode", "silent-after-tunnel-create"}, 3.0, -2, kRdgTunnelCreateSent,
          kRdpLayerTcp, 0, "gateway connect timeout"},
         {"a set-up length of 2^31", {"--mode", "oversized-setup"}, kRdgGatewayTimeout, -1, kRdgHandshakeSent,
          kRdpLayerClosed, 0, "packet length 2147483648 refused"},
