@@ -368,13 +368,24 @@ YSmartPtr<YBitmap> HVPlatformHelperLinux::imageNamed(const YString* name)
     return currentImages_->objectForKeyAs<YBitmap>(name);
 }
 
+// The "downloadServer" setting moves the feeds elsewhere (a mirror, or a test's own loopback
+// server); only an https address is taken, since the feed says what the user is asked to install.
+std::string HVPlatformHelperLinux::downloadServer(YAppSettings* settings)
+{
+    YSmartPtr<YString> chosen = settings ? YAppSettings::stringForKey(settings, YStr("downloadServer").get()) : nullptr;
+    std::string server = utf8(chosen.get());
+    if (server.rfind("https://", 0) != 0 || server.size() <= std::string("https://").size()) return kDownloadServer;
+    while (server.back() == '/') server.pop_back();
+    return server;
+}
+
 void HVPlatformHelperLinux::applyAppcastChannel()
 {
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
     YSmartPtr<YString> channel = settings ? YAppSettings::stringForKey(settings.get(), YStr("appcastChannel").get())
                                           : nullptr;
     bool testing = utf8(channel.get()) == "testing";
-    std::string address = std::string(kDownloadServer) +
+    std::string address = downloadServer(settings.get()) +
                           (testing ? "/halvane/appcast-testing.xml" : "/halvane/appcast.xml");
     YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater();
     if (!updater) return;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class YAppSettings;
+
 class YClassFactory;
 
 class HVPlatformHelperLinux : public HVPlatformHelper {
@@ -59,6 +61,8 @@ public:
     // The help and feed addresses.
     static const char* const kWebServer;
     static const char* const kDownloadServer;
+    // The feeds' server: the "downloadServer" setting when it is an https address, else the default.
+    static std::string downloadServer(YAppSettings* settings);
 
     // The text of a modifier mask and keysym, in words or symbols.
     static YSmartPtr<YString> shortcutText(uint16_t modifiers, uint16_t keysym, bool words);

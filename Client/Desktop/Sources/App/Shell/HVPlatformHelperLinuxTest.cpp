@@ -221,6 +221,35 @@ TEST_F(PlatformHelperTest, TheTestingChannelChecksItsFeedEveryHalfHour)
     updater->setAutoCheck(false);
 }
 
+// The feeds' server is a setting; an address that is not https keeps the product's own server.
+TEST_F(PlatformHelperTest, TheDownloadServerSettingMovesTheFeedsOnlyToAnHttpsServer)
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater();
+    ASSERT_NE(updater, nullptr);
+    const std::string server = HVPlatformHelperLinux::kDownloadServer;
+    const struct {
+        const char* setting;
+        std::string feed;
+    } cases[] = {
+        {"https://127.0.0.1:4430", "https://127.0.0.1:4430/halvane/appcast.xml"},
+        {"https://mirror.example/updates//", "https://mirror.example/updates/halvane/appcast.xml"},
+        {"http://mirror.example", server + "/halvane/appcast.xml"},
+        {"file:///tmp/feed", server + "/halvane/appcast.xml"},
+        {"https://", server + "/halvane/appcast.xml"},
+        {"", server + "/halvane/appcast.xml"},
+    };
+    for (const auto& row : cases) {
+        settings->setObjectForKey(str(row.setting).get(), str("downloadServer").get());
+        helper_->applyAppcastChannel();
+        EXPECT_EQ(utf8(updater->appcastURL().get()), row.feed) << row.setting;
+    }
+    settings->removeObjectForKey(str("downloadServer").get());
+    helper_->applyAppcastChannel();
+    EXPECT_EQ(utf8(updater->appcastURL().get()), server + "/halvane/appcast.xml");
+    updater->setAutoCheck(false);
+}
+
 namespace {
 
 // The FileManager1 stand-in on the test's own session bus.

@@ -5,6 +5,7 @@
 
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LoopbackPort.h"
 #include "Tests/Support/RecordingXdgOpen.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestHome.h"
@@ -138,6 +139,7 @@ protected:
         unsetenv("XDG_CURRENT_DESKTOP");
         unsetenv("DESKTOP_SESSION");
         installDesktopFile();
+        pointUpdatesAtLoopback();
     }
     void TearDown() override
     {
@@ -162,6 +164,22 @@ protected:
         entry.replace(tryExec, std::string("TryExec=halvane").size(), "TryExec=" + program_);
         std::ofstream(applications + "/org.halvane.Halvane.desktop") << entry;
         ASSERT_EQ(std::system("xdg-mime default org.halvane.Halvane.desktop x-scheme-handler/halvane"), 0);
+    }
+
+    // The program checks for updates a while after it starts; its feeds' server is a closed
+    // loopback port, so no test looks up the product's download server.
+    static void pointUpdatesAtLoopback()
+    {
+        HALVANE_REQUIRE_TOOL("python3");
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        ASSERT_NE(config, nullptr);
+        const std::string folder = std::string(config) + "/Halvane";
+        const std::string command =
+            "python3 -c 'import plistlib, sys; plistlib.dump({\"downloadServer\": sys.argv[2]}, "
+            "open(sys.argv[1], \"wb\"), fmt=plistlib.FMT_BINARY)' '" + folder + "/settings.plist' 'https://127.0.0.1:" +
+            std::to_string(freeLoopbackPort()) + "'";
+        mkdir(folder.c_str(), 0700);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
     std::string output(const char* name) const { return testHome() + "/" + name + ".log"; }
