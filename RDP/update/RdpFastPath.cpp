@@ -50,7 +50,8 @@ int32_t ordersUpdate(rdpUpdate* update, wStream* s)
     if (!ws_has(s, 2)) return -1;
     const uint16_t count = ws_get_u16(s);
     if (!update->dispatchOrder) return 0;
-    for (uint16_t i = 0; i < count; ++i)
+    update->ordersEnded = false;
+    for (uint16_t i = 0; i < count && !update->ordersEnded; ++i)
         if (!update->dispatchOrder(s)) return -1;
     return 0;
 }

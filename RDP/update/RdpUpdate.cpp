@@ -49,7 +49,8 @@ bool updateDispatchOrders(rdpUpdate* update, wStream* s)
     const uint16_t count = ws_get_u16(s);
     ws_advance(s, 2);
     if (!update->dispatchOrder) return true;
-    for (uint16_t i = 0; i < count; ++i)
+    update->ordersEnded = false;
+    for (uint16_t i = 0; i < count && !update->ordersEnded; ++i)
         if (!update->dispatchOrder(s)) return false;
     return true;
 }
@@ -64,6 +65,7 @@ rdpUpdate* update_object_create(void* context, rdpClientSettings* settings)
     update->pointer.context = context;
     update->bitmapUpdate.capacity = kInitialRectangleCapacity;
     update->bitmapUpdate.rectangles.resize(kInitialRectangleCapacity);
+    update->primaryRecords.orderInfo.orderType = 1;
     return update;
 }
 
@@ -144,6 +146,8 @@ bool update_process_play_sound_pdu(rdpUpdate* update, wStream* s)
 
 void update_clear_order_state(rdpUpdate* update)
 {
+    update->primaryRecords = rdpPrimaryRecords{};
+    update->primaryRecords.orderInfo.orderType = 1;
     if (update->beforeFirstActivation) return;
     update->switchSurfaceBitmapId = kScreenSurface;
     update->onSwitchSurface.fire(update->context, kScreenSurface);

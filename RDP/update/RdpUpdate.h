@@ -103,6 +103,21 @@ struct rdpUpdate {
     RdpDelegateList<void*, uint32_t> onSwitchSurface;
     uint32_t switchSurfaceBitmapId = 0;
     rdpUpdatePrimary primary;
+    // Bounds of the primary order being drawn; no bounds (null) once it is done.
+    RdpDelegateList<void*, const rdpOrderBounds*> onSetBounds;
+    rdpPrimaryRecords primaryRecords{};
+    // Storage of the records' point lists and of FastGlyph's glyph bits.
+    std::vector<rdpDeltaPoint> polylinePoints, polygonSCPoints, polygonCBPoints;
+    std::vector<uint8_t> fastGlyphBits;
+    rdpSecondaryRecords secondaryRecords{};
+    std::vector<uint8_t> cacheGlyphBits, cacheBitmapV3Data;
+    std::vector<uint16_t> offscreenDeleteIds;
+    // Glyph orders of the second revision (set by the capability exchange).
+    bool glyphV2 = false;
+    // The RemoteApp window orders' reader (alternate secondary type 11); without one they fail.
+    std::function<bool(wStream*)> windowOrders;
+    // Set by an order whose length cannot be known: the rest of the update is not read as orders.
+    bool ordersEnded = false;
     rdpUpdateSecondary secondary;
     rdpUpdateAltSec altsec;
     bool dumpSurfaceCommands = false;
@@ -126,6 +141,9 @@ bool update_process_play_sound_pdu(rdpUpdate* update, wStream* s);
 // A run of surface commands of size bytes: 0, or -1 for a short or unknown command.
 int32_t update_recv_surfcmds(rdpUpdate* update, uint32_t size, wStream* s);
 void update_clear_order_state(rdpUpdate* update);
+// One order of an orders update (primary, secondary or alternate secondary); false fails the update.
+bool update_dispatch_order(rdpUpdate* update, wStream* s);
+bool update_dispatch_primary(rdpUpdate* update, wStream* s, uint8_t controlFlags);
 void update_after_connect(rdpUpdate* update);
 // Replays the surface commands of a capture file, each record between paint begin and end;
 // false when the file does not open.

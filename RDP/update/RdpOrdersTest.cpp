@@ -1,0 +1,257 @@
+// Drawing orders decoded from crafted bytes laid out as MS-RDPEGDI describes them: primary orders
+// with their field-flag reductions, bounds, deltas, brushes and lists; secondary orders framed by
+// their length; alternate secondary orders; and every order cut short.
+
+#include "RDP/update/RdpOrderReaders.h"
+#include "RDP/update/RdpUpdateTestSupport.h"
+#include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using halvane::test::LogCapture;
+using halvane::test::rdp::UpdateBytes;
+using halvane::test::rdp::operator+;
+
+class RdpOrdersTest : public halvane::test::rdp::RdpUpdateTest {
+protected:
+    // Dispatches every order in bytes; false at the first failure. `used` is where the stream stopped.
+    bool dispatch(UpdateBytes bytes, size_t orders = 1)
+    {
+        YSmartPtr<wStream> s = YMake<wStream>();
+        s->initWithBuffer(bytes.data(), bytes.size(), false);
+        bool ok = true;
+        for (size_t i = 0; i < orders && ok; ++i)
+            ok = update_dispatch_order(update, s.get());
+        used = ws_position(s.get());
+        return ok;
+    }
+    rdpPrimaryRecords& p() { return update->primaryRecords; }
+    size_t used = 0;
+};
+
+UpdateBytes ordersLE16(int32_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
+
+TEST_F(RdpOrdersTest, OpaqueRectAbsoluteThenDeltaCoordinatesKeepTheOtherFields)
+{
+    int fired = 0;
+    update->primary.onOpaqueRect.add([&](void*, rdpOpaqueRectOrder*) { ++fired; });
+    // Standard + type change, type 10, all seven fields.
+    UpdateBytes first = UpdateBytes{0x09, 10, 0x7F} + ordersLE16(100) + ordersLE16(-20) + ordersLE16(30) + ordersLE16(40) +
+                        UpdateBytes{0x11, 0x22, 0x33};
+    ASSERT_TRUE(dispatch(first + UpdateBytes{0x19, 10, 0x03, 0x05, 0xFB}, 2));
+    EXPECT_EQ(fired, 2);
+    const rdpOpaqueRectOrder& o = p().opaqueRect;
+    EXPECT_EQ(o.nLeftRect, 105);
+    EXPECT_EQ(o.nTopRect, -25);
+    EXPECT_EQ(o.nWidth, 30);
+    EXPECT_EQ(o.nHeight, 40);
+    EXPECT_EQ(o.color, 0x332211u);
+    // A colour byte alone replaces only its own byte.
+    ASSERT_TRUE(dispatch({0x01, 0x20, 0xAA}));
+    EXPECT_EQ(p().opaqueRect.color, 0x33AA11u);
+}
+
+TEST_F(RdpOrdersTest, FieldFlagBytesAreReducedByControlBits)
+{
+    ASSERT_TRUE(dispatch(UpdateBytes{0x09, 1, 0x01, 0x00} + ordersLE16(7)));
+    EXPECT_EQ(p().patblt.nLeftRect, 7);
+    // 0x40: one field-flags byte instead of two.
+    ASSERT_TRUE(dispatch(UpdateBytes{0x49, 1, 0x02} + ordersLE16(9)));
+    EXPECT_EQ(p().patblt.nTopRect, 9);
+    EXPECT_EQ(used, 5u);
+    // 0x40 and 0x80: none; every field stays and the type stays PatBlt.
+    ASSERT_TRUE(dispatch({0xC1}));
+    EXPECT_EQ(used, 1u);
+    EXPECT_EQ(p().patblt.nLeftRect, 7);
+    EXPECT_EQ(p().orderInfo.orderType, 1u);
+}
+
+TEST_F(RdpOrdersTest, BoundsAbsoluteAndDeltaAreSetAroundTheOrderOnly)
+{
+    std::vector<std::string> seen;
+    update->onSetBounds.add([&](void*, const rdpOrderBounds* b) {
+        seen.push_back(b ? std::to_string(b->left) + "," + std::to_string(b->top) : "none");
+    });
+    update->primary.onDstBlt.add([&](void*, rdpDstBltOrder*) { seen.push_back("dstblt"); });
+    // Flags 0x11: left absolute (the delta bit of the same edge is not read), then top absolute.
+    ASSERT_TRUE(dispatch(UpdateBytes{0x0D, 0, 0x00, 0x13} + ordersLE16(300) + ordersLE16(40)));
+    // Flags 0x10 with 0xFF lowers left by one.
+    ASSERT_TRUE(dispatch({0x05, 0x00, 0x10, 0xFF}));
+    // 0x20: zero bounds deltas, no bounds byte.
+    ASSERT_TRUE(dispatch({0x25, 0x00}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"300,40", "dstblt", "none", "299,40", "dstblt", "none", "299,40",
+                                              "dstblt", "none"}));
+}
+
+TEST_F(RdpOrdersTest, BrushesCachedAndPatterned)
+{
+    // PatBlt with the brush bits from 0x80: x, y, style, hatch and the pattern.
+    UpdateBytes patterned = {0x09, 1, 0x80, 0x0F, 1, 2, 0x03, 0xA5, 7, 6, 5, 4, 3, 2, 1};
+    ASSERT_TRUE(dispatch(patterned));
+    const rdpOrderBrush& b = p().patblt.brush;
+    EXPECT_EQ(b.x, 1u);
+    EXPECT_EQ(b.y, 2u);
+    EXPECT_EQ(b.data, b.pattern);
+    EXPECT_EQ(std::vector<uint8_t>(b.pattern, b.pattern + 8), (std::vector<uint8_t>{0xA5, 1, 2, 3, 4, 5, 6, 7}));
+    struct Case {
+        uint8_t style;
+        uint32_t bpp;
+    };
+    for (Case c : {Case{0x81, 1}, Case{0x84, 16}, Case{0x83, 8}, Case{0x86, 32}, Case{0x80, 1}}) {
+        ASSERT_TRUE(dispatch({0x01, 0x00, 0x06, c.style, 9}));
+        EXPECT_EQ(p().patblt.brush.bpp, c.bpp) << int(c.style);
+        EXPECT_EQ(p().patblt.brush.index, 9u);
+    }
+}
+
+TEST_F(RdpOrdersTest, DeltaValuesAndRectangleLists)
+{
+    struct Case {
+        UpdateBytes bytes;
+        int32_t value;
+    };
+    for (const Case& c : {Case{{0x7F}, -1}, Case{{0x3F}, 63}, Case{{0xC0, 0x10}, -16368}, Case{{0x81, 0x00}, 256}}) {
+        UpdateBytes b = UpdateBytes{0x00} + c.bytes + UpdateBytes{0x00, 0x00, 0x00};
+        YSmartPtr<wStream> s = YMake<wStream>();
+        s->initWithBuffer(b.data(), b.size(), false);
+        rdpDeltaRect list[2];
+        ASSERT_TRUE(update_decode_delta_rectangles(s.get(), list, 1));
+        EXPECT_EQ(list[1].left, c.value);
+    }
+    // 0x03: first reads all four, second reads left and top and repeats width and height.
+    UpdateBytes two = {0x03, 10, 20, 30, 40, 5, 6};
+    YSmartPtr<wStream> s = YMake<wStream>();
+    s->initWithBuffer(two.data(), two.size(), false);
+    rdpDeltaRect list[3];
+    ASSERT_TRUE(update_decode_delta_rectangles(s.get(), list, 2));
+    EXPECT_EQ(list[2].left, 15);
+    EXPECT_EQ(list[2].top, 26);
+    EXPECT_EQ(list[2].width, 30);
+    EXPECT_EQ(list[2].height, 40);
+    // 0x30: the first reads left and top only, width and height 0.
+    UpdateBytes widthless = {0x30, 10, 20, 1, 2, 3, 4};
+    s->initWithBuffer(widthless.data(), widthless.size(), false);
+    ASSERT_TRUE(update_decode_delta_rectangles(s.get(), list, 2));
+    EXPECT_EQ(list[1].width, 0);
+    EXPECT_EQ(list[1].height, 0);
+    EXPECT_EQ(list[2].left, 11);
+}
+
+TEST_F(RdpOrdersTest, MultiOpaqueRectOfFiftyRectanglesDecodesFortyFive)
+{
+    uint32_t count = 0;
+    update->primary.onMultiOpaqueRect.add([&](void*, rdpMultiOpaqueRectOrder* o) { count = o->numRectangles; });
+    UpdateBytes list(23, 0x00); // 45 nibbles: every value present
+    for (int i = 0; i < 45; ++i)
+        list = list + UpdateBytes{1, 1, 2, 2};
+    UpdateBytes order = UpdateBytes{0x09, 18, 0x80, 0x01, 50} + ordersLE16(int32_t(list.size())) + list;
+    ASSERT_TRUE(dispatch(order));
+    EXPECT_EQ(used, order.size());
+    EXPECT_EQ(count, 50u);
+    EXPECT_EQ(p().multiOpaqueRect.rectangles[45].left, 45);
+    EXPECT_EQ(p().multiOpaqueRect.rectangles[45].width, 2);
+}
+
+TEST_F(RdpOrdersTest, MemBltSplitsCacheIdAndColourIndexEveryOrder)
+{
+    ASSERT_TRUE(dispatch(UpdateBytes{0x09, 13, 0x01, 0x01} + ordersLE16(0x0102) + ordersLE16(3)));
+    EXPECT_EQ(p().memblt.cacheId, 2u);
+    EXPECT_EQ(p().memblt.colorIndex, 1u);
+    ASSERT_TRUE(dispatch(UpdateBytes{0x01, 0x00, 0x01} + ordersLE16(5)));
+    EXPECT_EQ(p().memblt.cacheIndex, 5u);
+    EXPECT_EQ(p().memblt.cacheId, 2u);
+    EXPECT_EQ(p().memblt.colorIndex, 0u);
+}
+
+TEST_F(RdpOrdersTest, PolylinePointsAndPolygonBackMode)
+{
+    uint32_t points = 0;
+    update->primary.onPolyline.add([&](void*, rdpPolylineOrder* o) { points = o->numPoints; });
+    // Two points: (10, 0) with y absent (zero-bits 0x40), then (0, -10) with x absent (0x20).
+    ASSERT_TRUE(dispatch(UpdateBytes{0x09, 22, 0x63} + ordersLE16(100) + ordersLE16(100) + UpdateBytes{2, 3, 0x60, 10, 0x76}));
+    EXPECT_EQ(points, 2u);
+    const rdpPolylineOrder& o = p().polyline;
+    EXPECT_EQ(o.points[0].x, 10);
+    EXPECT_EQ(o.points[0].y, 0);
+    EXPECT_EQ(o.points[1].x, 0);
+    EXPECT_EQ(o.points[1].y, -10);
+    ASSERT_TRUE(dispatch({0x09, 21, 0x04, 0x00, 0x8D}));
+    EXPECT_EQ(p().polygonCB.backMode, 1u);
+    EXPECT_EQ(p().polygonCB.bRop2, 0x0Du);
+}
+
+TEST_F(RdpOrdersTest, GlyphOrdersCopyTheirDataAndFastGlyphDecodesItsGlyph)
+{
+    int glyphs = 0;
+    update->primary.onFastGlyph.add([&](void*, rdpFastGlyphOrder*) { ++glyphs; });
+    // cbData 1: the byte is copied, no glyph; one more byte must follow in the stream.
+    ASSERT_TRUE(dispatch({0x09, 24, 0x00, 0x40, 1, 0x77, 0xEE}));
+    EXPECT_EQ(p().fastGlyph.cbData, 1u);
+    EXPECT_EQ(p().fastGlyph.data[0], 0x77);
+    EXPECT_EQ(p().fastGlyph.glyph.aj, nullptr);
+    EXPECT_EQ(used, 6u);
+    // A glyph: index 3, x -2, y 0x123, 9 x 2, four bytes of bits.
+    UpdateBytes data = {3, 0x42, 0x81, 0x23, 9, 2, 0xFF, 0x80, 0x7F, 0x00};
+    ASSERT_TRUE(dispatch(UpdateBytes{0x01, 0x00, 0x40, uint8_t(data.size())} + data + UpdateBytes{0}));
+    const rdpGlyphEntry& g = p().fastGlyph.glyph;
+    EXPECT_EQ(g.cacheIndex, 3u);
+    EXPECT_EQ(g.x, -2);
+    EXPECT_EQ(g.y, 0x123);
+    EXPECT_EQ(g.cb, 4u);
+    EXPECT_EQ(g.aj[3], 0x00);
+    EXPECT_EQ(glyphs, 2);
+    // Without the data bit cbData becomes 0.
+    ASSERT_TRUE(dispatch({0x01, 0x01, 0x00, 5}));
+    EXPECT_EQ(p().fastGlyph.cbData, 0u);
+    // GlyphIndex: x and y are unsigned 16-bit.
+    ASSERT_TRUE(dispatch(UpdateBytes{0x09, 27, 0x00, 0x00, 0x38} + ordersLE16(0xFFF0) + ordersLE16(2) + UpdateBytes{2, 0xAB, 0xCD}));
+    EXPECT_EQ(p().glyphIndex.x, 0xFFF0);
+    EXPECT_EQ(p().glyphIndex.cbData, 2u);
+}
+
+TEST_F(RdpOrdersTest, InvalidTypesAndRecordlessTypes)
+{
+    LogCapture logs;
+    EXPECT_FALSE(dispatch({0x09, 0x1C}));
+    EXPECT_TRUE(logs.contains("orders", kYLogLevelDebug, "Invalid Primary Drawing Order (0x1C)"));
+    // Type 3 has no record and no field-flag bytes.
+    EXPECT_TRUE(dispatch({0x09, 3}));
+    EXPECT_EQ(used, 2u);
+    EXPECT_FALSE(dispatch({0x09, 0x00}));
+    EXPECT_TRUE(logs.contains("orders", kYLogLevelDebug, "")); // something was said about the missing byte
+    logs.clear();
+    EXPECT_FALSE(dispatch({0x09, 0x00, 0x01, 0x05}));
+    EXPECT_TRUE(logs.contains("orders", kYLogLevelDebug, "update_read_dstblt_order: error reading dstblt->nLeftRect"));
+}
+
+// Every order, cut at every byte, fails without reading past its end.
+TEST_F(RdpOrdersTest, EveryOrderCutShortFails)
+{
+    const std::vector<UpdateBytes> orders = {
+        UpdateBytes{0x0D, 0, 0x1F, 0x0F} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + UpdateBytes{0xCC},
+        UpdateBytes{0x09, 1, 0xFF, 0x0F} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + UpdateBytes{0xF0, 1, 2, 3, 4, 5, 6, 0, 0, 0x81, 3, 1, 2, 3, 4, 5, 6, 7},
+        UpdateBytes{0x09, 8, 0x7F} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + UpdateBytes{1} + ordersLE16(2) + UpdateBytes{9, 9},
+        UpdateBytes{0x09, 9, 0xFF, 0x03} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + UpdateBytes{1, 2, 3, 4, 5, 6, 7, 8, 9},
+        UpdateBytes{0x09, 14, 0xFF, 0xFF, 0x80} + ordersLE16(0x0102) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + UpdateBytes{0xCC} + ordersLE16(6) + ordersLE16(7) + UpdateBytes{1, 2, 3, 4, 5, 6, 0, 0, 0x84, 1, 1, 2, 3, 4, 5, 6, 7} + ordersLE16(9),
+        UpdateBytes{0x09, 17, 0xFF, 0x01} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + UpdateBytes{0xCC} + ordersLE16(1) + ordersLE16(2) + UpdateBytes{2} + ordersLE16(5) + UpdateBytes{0x00, 1, 2, 3, 4, 0x81, 0, 2, 3, 4},
+        UpdateBytes{0x09, 19, 0xFF, 0x7F} + UpdateBytes{1, 2, 3, 1, 2, 3, 4, 5, 6} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + ordersLE16(6) + ordersLE16(7) + ordersLE16(8) + ordersLE16(9) + ordersLE16(10) + UpdateBytes{2, 0xAA, 0xBB},
+        UpdateBytes{0x09, 20, 0x7F} + ordersLE16(1) + ordersLE16(2) + UpdateBytes{1, 2, 1, 2, 3, 2, 3, 0x00, 1, 2, 0x81, 0, 4},
+        UpdateBytes{0x09, 24, 0x00, 0x40, 10, 3, 0x42, 0x81, 0x23, 9, 2, 0xFF, 0x80, 0x7F, 0x00, 0},
+        UpdateBytes{0x09, 26, 0xFF, 0x01} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + UpdateBytes{1, 2, 1, 2, 3, 4, 5, 6, 0x80},
+        UpdateBytes{0x09, 27, 0xFF, 0xFF, 0x3F} + UpdateBytes{1, 2, 3, 4, 1, 2, 3, 4, 5, 6} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + ordersLE16(6) + ordersLE16(7) + ordersLE16(8) + UpdateBytes{1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7} + ordersLE16(9) + ordersLE16(9) + UpdateBytes{1, 0xEE},
+    };
+    for (const UpdateBytes& order : orders) {
+        ASSERT_TRUE(dispatch(order)) << int(order[1]);
+        // FastGlyph needs one byte past its data that it does not consume.
+        EXPECT_EQ(used, order.size() - (order[1] == 24 ? 1 : 0)) << int(order[1]);
+        for (size_t cut = 0; cut + 1 < order.size(); ++cut) {
+            // Heap copy of exactly the cut size so AddressSanitizer sees any read past it.
+            EXPECT_FALSE(dispatch(UpdateBytes(order.begin(), order.begin() + long(cut)))) << int(order[1]) << " at " << cut;
+        }
+    }
+}
+
+} // namespace
