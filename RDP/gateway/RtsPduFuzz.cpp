@@ -1,6 +1,8 @@
-// Fuzzes the RTS PDU readers: the bytes as a PDU collected, looked up and matched against every
-// known signature, and as one command sized and read.
+// Fuzzes the RPC and RTS PDU readers: the bytes as a PDU whose stub is located (it must lie
+// inside the bytes), collected, looked up and matched against every known signature, and as one
+// command sized and read.
 
+#include "RDP/gateway/RpcStub.h"
 #include "RDP/gateway/RtsPdu.h"
 
 #include <cstdint>
@@ -15,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rts_signature_collect(&signature, data, size)) rts_signature_lookup(signature, nullptr);
     for (const rtsSignatureEntry* e = kRtsSignatureTable; e->id; ++e)
         rts_signature_matches(e->signature, data, size);
+
+    size_t stubOffset = 0, stubLength = 0;
+    if (rpc_stub_locate(data, size, &stubOffset, &stubLength) && stubOffset + stubLength > size)
+        __builtin_trap();
 
     rts_command_body_size(data, size);
     if (size >= 4) {
