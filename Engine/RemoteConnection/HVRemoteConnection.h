@@ -107,6 +107,8 @@ public:
     virtual YIntPoint pointerPosition() const;
     virtual YIntPoint cursorHotspot() const;
     virtual bool isFileTransferReady() const;
+    // Why the viewer window should not close now: 0 nothing, 1 a file transfer is under way.
+    virtual int32_t closeDenialReason() const { return 0; }
     // Sends every held modifier key up (failures ignored) and forgets them.
     virtual void releaseAllModifiers();
     virtual YSmartPtr<YArray> pressedKeyModifiers() const;

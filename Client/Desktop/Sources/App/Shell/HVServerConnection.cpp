@@ -59,7 +59,10 @@ HVServerConnection::~HVServerConnection()
 void* HVServerConnection::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    return YObject::cast(name);
+    if (void* base = YObject::cast(name)) return base;
+    if (name == MObject::kClassName || name == MHVViewerDelegate::kClassName)
+        return const_cast<MHVViewerDelegate*>(static_cast<const MHVViewerDelegate*>(this));
+    return nullptr;
 }
 
 void HVServerConnection::establish(bool shouldCurtain, bool fileTransferOnly)

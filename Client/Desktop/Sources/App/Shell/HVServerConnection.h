@@ -8,6 +8,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/MHVServerConnectionDelegate.h"
 #include "Client/Desktop/Sources/App/Shell/MHVServerConnectionInitDelegate.h"
+#include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
 #include "RizuDuvadudova/YIntPoint.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YResult.h"
@@ -31,8 +32,9 @@ class SSHServerSettings;
 class YArray;
 class YNotification;
 
-class HVServerConnection : public YObject {
+class HVServerConnection : public YObject, public MHVViewerDelegate {
     Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
 public:
     // The states; the values the list leaves out are not used.
     static constexpr int32_t kHVServerConnectionCreated = 0;
@@ -84,15 +86,15 @@ public:
     uint32_t engineFlags(bool fileTransferOnly) const;
 
     // Operations the viewer calls.
-    void attachViewer(HVViewerWithActions* viewer);
-    void detachViewer();
-    void viewerActivated();
-    void viewerDeactivated();
-    void viewerClosed(YDictionary* windowState);
+    void attachViewer(HVViewerWithActions* viewer) override;
+    void detachViewer() override;
+    void viewerActivated() override;
+    void viewerDeactivated() override;
+    void viewerClosed(YDictionary* windowState) override;
     void relinquishFocus();
-    void setObserveMode(bool observe);
+    void setObserveMode(bool observe) override;
     void notifyFirstWindowLoaded();
-    void setRendererScale(float scale);
+    void setRendererScale(float scale) override;
 
     // Keyboard profile: chosen after authentication from the server's system and protocol,
     // re-applied when the application settings change.
@@ -126,21 +128,21 @@ public:
     void appSettingsChanged(YNotification* notification);
 
     int32_t state() const { return state_; }
-    HVCommonSettings* settings() const { return settings_; }
+    HVCommonSettings* settings() const override { return settings_; }
     HVServerList* serverList() const { return serverList_; }
-    HVRemoteConnection* remoteConnection() const { return remoteConnection_; }
+    HVRemoteConnection* remoteConnection() const override { return remoteConnection_; }
     SSHServerSettings* sshServer() const { return sshServer_; }
     RDGServerSettings* rdGateway() const { return rdGateway_; }
     MHVRemoteConnectionRFB* rfbConnection() const { return rfbConnection_; }
     MHVAppleGestures* appleGestures() const { return appleGestures_; }
-    HVRemoteConnectionInfo* connectionInfo() const { return connectionInfo_; }
+    HVRemoteConnectionInfo* connectionInfo() const override { return connectionInfo_; }
     HVViewerWithActions* viewer() const { return viewer_; }
-    YString* keyboardProfile() const { return keyboardProfile_; }
-    int32_t keyboardMode() const { return keyboardMode_; }
-    bool isPlayback() const { return isPlayback_; }
+    YString* keyboardProfile() const override { return keyboardProfile_; }
+    int32_t keyboardMode() const override { return keyboardMode_; }
+    bool isPlayback() const override { return isPlayback_; }
     bool isFocused() const { return isFocused_; }
-    bool isObserving() const { return isObserving_; }
-    bool isObserveOnly() const { return isObserveOnly_; }
+    bool isObserving() const override { return isObserving_; }
+    bool isObserveOnly() const override { return isObserveOnly_; }
     bool hasFetchedFramebuffer() const { return hasFetchedFramebuffer_; }
     bool isDragging() const { return isDragging_; }
     void setDragging(bool dragging) { isDragging_ = dragging; }

@@ -12,7 +12,7 @@ const char* const kHVStandInViewerTag = "ViewerA";
 
 } // namespace
 
-HVStandInViewer::HVStandInViewer(HVServerConnection* delegate) : HVViewerWithActions(delegate) {}
+HVStandInViewer::HVStandInViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate) {}
 
 HVStandInViewer::~HVStandInViewer() = default;
 

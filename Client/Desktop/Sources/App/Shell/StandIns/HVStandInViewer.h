@@ -7,7 +7,7 @@
 class HVStandInViewer : public HVViewerWithActions {
     Y_DECLARE_CLASS_NAME()
 public:
-    explicit HVStandInViewer(HVServerConnection* delegate);
+    explicit HVStandInViewer(MHVViewerDelegate* delegate);
     ~HVStandInViewer() override;
     void* cast(YClassName name) const override;
 

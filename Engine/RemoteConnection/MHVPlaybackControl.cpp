@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVPlaybackControl.h"
+
+const YClassName MHVPlaybackControl::kClassName = "MHVPlaybackControl";

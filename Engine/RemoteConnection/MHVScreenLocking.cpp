@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVScreenLocking.h"
+
+const YClassName MHVScreenLocking::kClassName = "MHVScreenLocking";

@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVViewResize.h"
+
+const YClassName MHVViewResize::kClassName = "MHVViewResize";
