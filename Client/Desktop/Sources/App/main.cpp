@@ -5,6 +5,9 @@
 
 #include "Client/Desktop/Sources/App/HVScreenshotCommand.h"
 #include "Client/Desktop/Sources/App/Shell/HVCocoaApplicationDelegate.h"
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVApplicationMain.h"
 #include "Client/Desktop/Sources/UI/HVSingleInstance.h"
@@ -67,11 +70,16 @@ int runApplication(int argc, char** argv)
     // object stays alive through this reference until run returns.
     HVCocoaApplicationDelegate delegate;
     HVApplication::shared()->setDelegate(&delegate);
+    // Sessions show in viewer windows.
+    HVDispatcher::setViewerCreator([](HVServerConnection* connection, bool) -> YSmartPtr<HVViewerWithActions> {
+        return HVCocoaViewer::create(connection);
+    });
     const int status = loop->run(argc, argv, [&delegate] {
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
     });
     HVApplication::shared()->setDelegate(nullptr);
+    HVDispatcher::setViewerCreator(nullptr);
     return status;
 }
 

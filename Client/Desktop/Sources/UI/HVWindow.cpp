@@ -235,6 +235,14 @@ void HVWindow::userKeyChanged(bool key)
     key ? delegate_->windowDidBecomeKey(this) : delegate_->windowDidResignKey(this);
 }
 
+void HVWindow::userMiniaturizeChanged(bool miniaturized)
+{
+    if (miniaturized == miniaturized_) return;
+    miniaturized_ = miniaturized;
+    if (!delegate_) return;
+    miniaturized ? delegate_->windowDidMiniaturize(this) : delegate_->windowDidDeminiaturize(this);
+}
+
 void HVWindow::userMouseMoved(YPoint point)
 {
     HVCursor* cursor = contentView_ ? contentView_->cursorAt(point) : nullptr;

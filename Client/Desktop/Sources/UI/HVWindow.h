@@ -82,6 +82,9 @@ public:
     void userDidMove(YPoint origin);
     void userLiveResize(bool started);
     void userKeyChanged(bool key);
+    // The window was minimised (true) or restored from it (false).
+    void userMiniaturizeChanged(bool miniaturized);
+    bool isMiniaturized() const { return miniaturized_; }
     // The pointer moved to a point of the window: the cursor of the cursor rectangle under it
     // shows, and the toolkit's own cursor where there is none.
     void userMouseMoved(YPoint point);
@@ -103,6 +106,7 @@ private:
     std::function<void(int64_t)> sheetCompletion_;
     bool visible_ = false;
     bool fullScreen_ = false;
+    bool miniaturized_ = false;
     std::unique_ptr<HVWindowPeer> peer_;
     YSmartPtr<HVCursor> rectCursor_;
     YSmartPtr<HVToolbar> toolbar_;

@@ -27,6 +27,9 @@ public:
     virtual void windowDidExitFullScreen(HVWindow*) {}
     virtual void windowDidBecomeKey(HVWindow*) {}
     virtual void windowDidResignKey(HVWindow*) {}
+    // windowDidMiniaturize: and windowDidDeminiaturize:
+    virtual void windowDidMiniaturize(HVWindow*) {}
+    virtual void windowDidDeminiaturize(HVWindow*) {}
     // windowWillReturnFieldEditor:toObject: the window's own editor for a field, or null for the
     // standard one.
     virtual HVFieldEditor* fieldEditorForField(HVWindow*, HVTextField*) { return nullptr; }

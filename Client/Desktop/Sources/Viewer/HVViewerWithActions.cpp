@@ -175,7 +175,7 @@ void HVViewerWithActions::viewerWindowClosed(YDictionary* windowState)
 
 void HVViewerWithActions::setRendererError(const YString* text)
 {
-    YLog(kHVViewerWithActionsTag, this, kYLogLevelWarn, "renderer view error: %s.", YUTF8OrEmpty(text));
+    if (text) YLog(kHVViewerWithActionsTag, this, kYLogLevelWarn, "renderer view error: %s.", YUTF8OrEmpty(text));
     rendererError_ = const_cast<YString*>(text);
 }
 

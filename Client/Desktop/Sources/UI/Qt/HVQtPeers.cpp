@@ -167,6 +167,7 @@ protected:
     {
         QWidget::changeEvent(event);
         if (event->type() == QEvent::ActivationChange) window_->userKeyChanged(isActiveWindow());
+        if (event->type() == QEvent::WindowStateChange) window_->userMiniaturizeChanged(isMinimized());
     }
     void keyPressEvent(QKeyEvent* event) override
     {

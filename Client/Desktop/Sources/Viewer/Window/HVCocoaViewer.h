@@ -1,0 +1,89 @@
+#pragma once
+// The viewer of one session in a window: it owns the window controller and the OpenGL renderer
+// view over the session's HVGLRenderer, places the window from the entry's stored state, sets
+// the initial renderer scale, follows the session's events (size, cursor, settings, reconnects,
+// screen lock) on the main thread and forwards them to the renderer view, and completes the
+// zoom, cursor and connection-information actions of its base.
+//
+// Every event handler does nothing once cleanup has let the session go. Main thread only.
+
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "RizuDuvadudova/YRect.h"
+
+class HVGLRenderer;
+class HVRemoteConnection;
+class HVViewerRendererViewOpenGL;
+class HVViewerWindowController;
+
+class HVCocoaViewer : public HVViewerWithActions {
+    Y_DECLARE_CLASS_NAME()
+public:
+    static YSmartPtr<HVCocoaViewer> create(MHVViewerDelegate* delegate);
+    ~HVCocoaViewer() override;
+    void* cast(YClassName name) const override;
+
+    // For tests: the next OpenGL renderer views report this error as they are made (null: none).
+    static void setOpenGLFailureForTesting(const char* error);
+
+    void initViewer(bool observe) override;
+    void cleanup() override;
+    YSmartPtr<YBitmap> captureScreenshot(YIntSize maximum) override;
+    void activate() override;
+    void close() override;
+    void bringToFront() override;
+    void updateCursor(YBitmap* image, YIntPoint hotspot, double scale, YIntPoint position) override;
+    void applicationDeactivated() override;
+    void windowDidBecomeKey() override;
+    void updateWindowTitle() override;
+    void updateViewerSettings(bool observe) override;
+    void appSettingsChanged() override;
+    void setFocused(bool focused) override;
+    void setAutofocusEnabled(bool enabled) override;
+    void showObservingNotifier() override;
+    void updateConnectionInfo() override;
+    void viewerWindowClosed(YDictionary* windowState) override;
+    void autoreconnectStarted(const YString* text) override;
+    void autoreconnectFinished() override;
+    void performAction(const YString* action, YObject* param) override;
+    using HVViewerWithActions::performAction;
+
+    void showClipboardSendingNotifier() override;
+    void showClipboardSendErrorNotifier() override;
+    void showClipboardSentNotifier() override;
+    void showClipboardReceivingNotifier() override;
+    void showClipboardReceivingErrorNotifier() override;
+    void showClipboardReceivedNotifier() override;
+
+    HVViewerWindowController* windowController() const { return windowController_.get(); }
+    HVViewerRendererViewOpenGL* rendererView() const { return rendererView_.get(); }
+    // The content rectangle the window starts with and whether it is centred (from the entry's
+    // stored window state and the main screen).
+    static YRect initialContentRect(const RFBServerSettings* settings, bool* centre);
+    // The cursor rule: is the local pointer to show the remote shape?
+    bool shouldShowSystemCursor() const;
+
+private:
+    explicit HVCocoaViewer(MHVViewerDelegate* delegate);
+    HVGLRenderer* sessionRenderer() const;
+    // The session's entry, as the dispatcher stores it.
+    const RFBServerSettings* entrySettings() const;
+    void createRendererView();
+    void setInitialRendererScale();
+    void applyCursorRule();
+    void bindSession(HVRemoteConnection* session);
+    void onFramebufferValidated(HVRemoteConnection* session);
+    void onSizeChanged(HVRemoteConnection* session, int64_t width, int64_t height);
+    void onCursorPosition(HVRemoteConnection* session, int64_t x, int64_t y);
+    void onCursorImage(HVRemoteConnection* session, YBitmap* image, int64_t x, int64_t y, double scale);
+    void onCursorVisibility(HVRemoteConnection* session, int32_t visible);
+    void onSettingsChanged(HVRemoteConnection* session);
+    void onAutoreconnectStarting(HVRemoteConnection* session);
+    void onAutoreconnectFinished(HVRemoteConnection* session);
+    void onLockStateChanged(bool locked);
+
+    YSmartPtr<HVViewerWindowController> windowController_;
+    YSmartPtr<HVViewerRendererViewOpenGL> rendererView_;
+    YSmartPtr<HVRemoteConnection> boundSession_;
+    bool systemCursorRequested_ = true;
+    bool isLoading_ = false;
+};

@@ -1,0 +1,504 @@
+// The viewer window on the fake back end, drawn by the real renderer on Mesa's off-screen
+// context: placement from the stored window state, the renderer choice and its failure, the
+// geometry that follows the framebuffer, the zoom controls, notifiers, the cursor, minimising,
+// closing with a transfer under way, idle frames and events after cleanup.
+
+#include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
+
+#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/HVCursor.h"
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
+#include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "Engine/ViewerScene/Widgets/HVGLCursor.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "Tests/Support/GraphicsLeakSuppressions.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using remote_connection_test::RecordingSession;
+
+namespace {
+
+class WindowFakeSession : public RecordingSession {
+public:
+    void pause() override { calls.push_back("pause"); }
+    YResult resume() override
+    {
+        calls.push_back("resume");
+        return kYResultOK;
+    }
+    int32_t closeDenialReason() const override { return denial; }
+    std::vector<std::string> calls;
+    int32_t denial = 0;
+};
+
+class WindowFakeDelegate : public YObject, public MHVViewerDelegate {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    void attachViewer(HVViewerWithActions*) override {}
+    void detachViewer() override {}
+    void viewerActivated() override {}
+    void viewerDeactivated() override {}
+    void viewerClosed(YDictionary* state) override
+    {
+        ++closes;
+        lastState = state;
+    }
+    void setObserveMode(bool observe) override { observing = observe; }
+    void setRendererScale(float scale) override { scales.push_back(scale); }
+    bool isObserving() const override { return observing; }
+    bool isObserveOnly() const override { return false; }
+    bool isPlayback() const override { return playback; }
+    int32_t keyboardMode() const override { return 0; }
+    YString* keyboardProfile() const override { return nullptr; }
+    HVRemoteConnection* remoteConnection() const override { return session.get(); }
+    HVRemoteConnectionInfo* connectionInfo() const override { return info.get(); }
+    HVCommonSettings* settings() const override { return entry.get(); }
+
+    YSmartPtr<WindowFakeSession> session;
+    YSmartPtr<HVRemoteConnectionInfo> info;
+    YSmartPtr<RFBServerSettings> entry;
+    std::vector<float> scales;
+    int closes = 0;
+    YSmartPtr<YDictionary> lastState;
+    bool observing = false, playback = false;
+};
+
+YSmartPtr<YMutableDictionary> windowStateOf(std::initializer_list<std::pair<const char*, double>> values)
+{
+    YSmartPtr<YMutableDictionary> state = YMake<YMutableDictionary>();
+    for (const auto& [key, value] : values) state->setObjectForKey(YNumber::numberWithDouble(value).get(), YStr(key).get());
+    return state;
+}
+
+class CocoaViewerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        halvane::test::testHome();
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        backend = HVFakeBackend::install();
+        // A main screen 1440 x 900 with a 25-point panel at its top.
+        backend->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}});
+        delegate->entry = RFBServerSettings::settingsWithType(YStr("connectionTypeVNC"), YStr("Desk"), YStr("127.0.0.1"));
+        delegate->session = YMake<WindowFakeSession>();
+        delegate->info = YMake<HVRemoteConnectionInfo>(delegate->session.get(), [] { return 100.0; });
+        renderer = YMake<HVGLRenderer>();
+        renderer->setDesktopRect({0, 0, 1920, 1080});
+        delegate->session->setRenderer(renderer.get());
+    }
+    void TearDown() override
+    {
+        if (viewer) viewer->cleanup();
+        viewer = nullptr;
+        HVCocoaViewer::setOpenGLFailureForTesting(nullptr);
+        halvane::test::pumpPending();
+        HVUIBackend::setShared(nullptr);
+    }
+    void storeState(YDictionary* state)
+    {
+        YSmartPtr<YMutableDictionary> app = YMake<YMutableDictionary>();
+        app->setObjectForKey(state, YStr("windowState").get());
+        delegate->entry->setAppSpecificSettings(app.get());
+    }
+    // A viewer shown and activated; false (the test skips) when Mesa makes no context here.
+    bool open()
+    {
+        viewer = HVCocoaViewer::create(delegate.get());
+        viewer->initViewer(false);
+        viewer->activate();
+        return view() && view()->renderer() && view()->renderer()->isAttached();
+    }
+    HVViewerRendererViewOpenGL* view() const { return viewer->rendererView(); }
+    HVViewerWindowController* controller() const { return viewer->windowController(); }
+    HVWindow* window() const { return controller()->window(); }
+
+    YSmartPtr<HVFakeBackend> backend;
+    YSmartPtr<WindowFakeDelegate> delegate = YMake<WindowFakeDelegate>();
+    YSmartPtr<HVGLRenderer> renderer;
+    YSmartPtr<HVCocoaViewer> viewer;
+};
+
+#define HALVANE_OPEN_VIEWER_OR_SKIP()                                                                                  \
+    if (!open()) GTEST_SKIP() << "Mesa made no off-screen OpenGL context here"
+
+} // namespace
+
+TEST_F(CocoaViewerTest, TheStoredStatePlacesTheWindowOrIsIgnored)
+{
+    struct Case {
+        const char* name;
+        YSmartPtr<YMutableDictionary> state;
+        YRect content;
+        bool centre;
+    };
+    const Case cases[] = {
+        {"a good frame, top-left from the screen's top", windowStateOf({{"windowTopLeftX", 50}, {"windowTopLeftY", 100},
+                                                                        {"windowWidth", 800}, {"windowHeight", 500}}),
+         {50, 300, 800, 500}, false},
+        {"800 x 300 is not high enough", windowStateOf({{"windowTopLeftX", 50}, {"windowTopLeftY", 100},
+                                                        {"windowWidth", 800}, {"windowHeight", 300}, {"contentWidth", 300},
+                                                        {"contentHeight", 200}}),
+         {510, 287, 420, 300}, true},
+        // Its stored content size is larger than the visible frame: the capped default.
+        {"419 x 600 is not wide enough", windowStateOf({{"windowTopLeftX", 50}, {"windowTopLeftY", 100},
+                                                        {"windowWidth", 419}, {"windowHeight", 600}, {"contentWidth", 1600.7},
+                                                        {"contentHeight", 900.2}}),
+         {208, 53, 1024, 768}, true},
+        {"too big for the visible frame: the capped default", windowStateOf({{"windowTopLeftX", 0}, {"windowTopLeftY", 0},
+                                                                             {"windowWidth", 3000}, {"windowHeight", 2000}}),
+         {208, 53, 1024, 768}, true},
+        {"NaN and 1e9", windowStateOf({{"windowTopLeftX", std::nan("")}, {"windowTopLeftY", 0}, {"windowWidth", 1e9},
+                                       {"windowHeight", 1e9}}),
+         {208, 53, 1024, 768}, true},
+        {"no state: the initial size, centred", nullptr, {208, 53, 1024, 768}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.state) storeState(c.state.get());
+        else delegate->entry->setAppSpecificSettings(nullptr);
+        bool centre = !c.centre;
+        const YRect content = HVCocoaViewer::initialContentRect(delegate->entry.get(), &centre);
+        EXPECT_EQ(centre, c.centre);
+        EXPECT_EQ(content.x, c.content.x);
+        EXPECT_EQ(content.y, c.content.y);
+        EXPECT_EQ(content.width, c.content.width);
+        EXPECT_EQ(content.height, c.content.height);
+    }
+}
+
+TEST_F(CocoaViewerTest, TheInitialScaleFitsTheContentAndAnEmptyDisplayGetsNone)
+{
+    storeState(windowStateOf({{"contentWidth", 960}, {"contentHeight", 600}}).get());
+    viewer = HVCocoaViewer::create(delegate.get());
+    viewer->initViewer(false);
+    ASSERT_EQ(delegate->scales.size(), 1u);
+    EXPECT_FLOAT_EQ(delegate->scales[0], 0.5f);
+    viewer->cleanup();
+
+    renderer->setDesktopRect({0, 0, 0, 0});
+    delegate->scales.clear();
+    viewer = HVCocoaViewer::create(delegate.get());
+    viewer->initViewer(false);
+    EXPECT_TRUE(delegate->scales.empty());
+}
+
+TEST_F(CocoaViewerTest, MetalIsNotSupportedAndAnOpenGLFailureClosesTheViewer)
+{
+    halvane::test::LogCapture log;
+    viewer = HVCocoaViewer::create(delegate.get());
+    viewer->initViewer(false);
+    EXPECT_TRUE(log.contains("ViewerA", kYLogLevelWarn, "renderer view error: Metal is not supported."));
+    EXPECT_TRUE(log.contains("CocoaViewer", kYLogLevelDebug, "Metal renderer init failed, trying OpenGL."));
+    EXPECT_TRUE(view());
+    EXPECT_EQ(viewer->rendererError(), nullptr);
+    EXPECT_TRUE(backend->alerts().empty());
+    viewer->cleanup();
+
+    HVCocoaViewer::setOpenGLFailureForTesting("Required OpenGL PF not found");
+    viewer = HVCocoaViewer::create(delegate.get());
+    viewer->initViewer(false);
+    EXPECT_TRUE(log.contains("CocoaViewer", kYLogLevelDebug, "OpenGL renderer init failed too, stopping."));
+    ASSERT_EQ(backend->alerts().size(), 1u);
+    EXPECT_EQ(backend->alerts()[0].message, "Halvane 6 Viewer Error");
+    EXPECT_EQ(backend->alerts()[0].informative, "Required OpenGL PF not found");
+    EXPECT_EQ(backend->alerts()[0].buttons, (std::vector<std::string>{"Close"}));
+    // The window never showed: the close reaches the session at once.
+    EXPECT_EQ(delegate->closes, 1);
+    EXPECT_FALSE(view());
+}
+
+TEST_F(CocoaViewerTest, GeometryFollowsTheFramebuffer)
+{
+    storeState(windowStateOf({{"contentWidth", 960}, {"contentHeight", 600}}).get());
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    // Activation fits the window to the framebuffer's aspect: 960 wide, 540 high.
+    EXPECT_EQ(window()->frame().width, 960);
+    EXPECT_EQ(window()->frame().height, 540);
+    EXPECT_FLOAT_EQ(controller()->contentAspectRatio(), 1920.0f / 1080.0f);
+    EXPECT_FLOAT_EQ(view()->optimalScale(), 0.5f);
+    EXPECT_FALSE(view()->isSuperZoomEnabled());
+    EXPECT_EQ(view()->contentSizeWithAspect({1000, 1000}, {420, 300}).width, 1000);
+
+    // 1600 x 900 into 1000 x 1000 gives 1000 x 563.
+    renderer->setDesktopRect({0, 0, 1600, 900});
+    const YSize proposed = view()->contentSizeWithAspect({1000, 1000}, {420, 300});
+    EXPECT_EQ(proposed.width, 1000);
+    EXPECT_EQ(proposed.height, 563);
+
+    // A view larger than the framebuffer: optimal 2.0 and super zoom.
+    renderer->setDesktopRect({0, 0, 1920, 1080});
+    window()->setFrame({0, 0, 3840, 2160});
+    view()->updateRendererFrame();
+    EXPECT_FLOAT_EQ(view()->optimalScale(), 2.0f);
+    EXPECT_TRUE(view()->isSuperZoomEnabled());
+
+    // Ratios apart by more than 0.01 with aspect resizing on: the resize crutch.
+    halvane::test::LogCapture log;
+    window()->setFrame({0, 25, 960, 600});
+    view()->updateRendererFrame();
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "invoking resize crutch."));
+    EXPECT_EQ(window()->frame().height, 540);
+
+    // One to one does not fit the screen: aspect resizing goes off. At zoom 0.4 in 960 x 540
+    // the reshape sets the bounds 0.5 and 1 and the zoom 0.5.
+    viewer->performAction("zoomActual");
+    EXPECT_FALSE(view()->isAspectResizeMode());
+    window()->setFrame({0, 25, 960, 540});
+    renderer->zoomToFit(false, false, 0.4f);
+    view()->updateRendererFrame();
+    EXPECT_FLOAT_EQ(renderer->minimumZoomScale(), 0.5f);
+    EXPECT_FLOAT_EQ(renderer->maximumZoomScale(), 1.0f);
+    EXPECT_FLOAT_EQ(renderer->zoomScale(), 0.5f);
+
+    // An empty framebuffer: no reshape.
+    log.clear();
+    renderer->setDesktopRect({0, 0, 0, 0});
+    view()->updateRendererFrame();
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "RESHAPE: fb size not ready yet."));
+}
+
+TEST_F(CocoaViewerTest, TheWindowKeepsItsRatioMinimumAndScreen)
+{
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    HVViewerWindowController* c = controller();
+    c->setContentAspectRatio(1.6f);
+    EXPECT_EQ(c->minContentSize().width, 420);
+    EXPECT_EQ(c->minContentSize().height, 263);
+    // The same ratio again changes nothing; in full screen the ratio is 0 and stays.
+    c->setContentAspectRatio(1.6004f);
+    EXPECT_FLOAT_EQ(c->contentAspectRatio(), 1.6f);
+    window()->toggleFullScreen();
+    c->windowWillEnterFullScreen(window());
+    view()->updateWindowAspectRatio();
+    EXPECT_FLOAT_EQ(c->contentAspectRatio(), 1.6f);
+    c->windowDidExitFullScreen(window());
+    window()->toggleFullScreen();
+    view()->updateWindowAspectRatio();
+    EXPECT_FLOAT_EQ(c->contentAspectRatio(), 1920.0f / 1080.0f);
+
+    // 100 points too wide: moved left; wider than the visible frame: its width at its left edge.
+    const YRect visible{0, 25, 1440, 875};
+    YRect moved = c->ensureWindowFrame({700, 100, 840, 500}, visible);
+    EXPECT_EQ(moved.x, 600);
+    EXPECT_EQ(moved.width, 840);
+    YRect shrunk = c->ensureWindowFrame({100, 100, 1600, 500}, visible);
+    EXPECT_EQ(shrunk.x, 0);
+    EXPECT_EQ(shrunk.width, 1440);
+    EXPECT_EQ(c->ensureWindowFrame({10, 100, 500, 500}, visible).x, 10);
+
+    // A content size below the minimum: the minimum (420 wide, high by the framebuffer's ratio,
+    // which the view set again as the window moved), the top-left corner fixed.
+    window()->setFrame({100, 200, 800, 450});
+    const double top = window()->frame().y + window()->frame().height;
+    EXPECT_TRUE(c->resizeWindowWithContentSize({100, 100}, true));
+    EXPECT_EQ(window()->frame().width, 420);
+    EXPECT_EQ(window()->frame().height, 237);
+    EXPECT_EQ(window()->frame().y + window()->frame().height, top);
+    EXPECT_EQ(window()->frame().x, 100);
+}
+
+TEST_F(CocoaViewerTest, TheWindowStateIsStoredOutsideFullScreenAndReachesTheSession)
+{
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    HVViewerWindowController* c = controller();
+    window()->setFrame({0, 200, 800, 600});
+    c->windowDidMove(window());
+    YSmartPtr<YMutableDictionary> state = c->windowState(1440);
+    EXPECT_FLOAT_EQ(state->numberForKey(YStr("windowTopLeftY").get())->floatValue(), 640);
+    EXPECT_FLOAT_EQ(state->numberForKey(YStr("contentWidth").get())->floatValue(), 800);
+
+    c->windowWillEnterFullScreen(window());
+    window()->setFrame({0, 0, 1440, 900});
+    c->windowDidResize(window());
+    EXPECT_FLOAT_EQ(c->windowState(1440)->numberForKey(YStr("windowWidth").get())->floatValue(), 800);
+    c->windowDidExitFullScreen(window());
+
+    // With a transfer under way the close asks; "Don't Close" keeps the window.
+    delegate->session->denial = 1;
+    backend->queueAlertAnswer(1);
+    window()->performClose();
+    ASSERT_EQ(backend->alerts().size(), 1u);
+    EXPECT_EQ(backend->alerts()[0].message, "A file transfer is in progress");
+    EXPECT_EQ(backend->alerts()[0].buttons, (std::vector<std::string>{"Close", "Don't Close"}));
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(delegate->closes, 0);
+    delegate->session->denial = 0;
+    window()->performClose();
+    EXPECT_EQ(backend->alerts().size(), 1u);
+    EXPECT_EQ(delegate->closes, 1);
+    ASSERT_TRUE(delegate->lastState);
+    EXPECT_TRUE(delegate->lastState->numberForKey(YStr("windowHeight").get()));
+    EXPECT_FALSE(view()->isDrawingEnabled());
+}
+
+TEST_F(CocoaViewerTest, ZoomControlsFollowTheZoomTheFitAndTheWindow)
+{
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    // 960 x 540 shows 1920 x 1080 at the fit 0.5.
+    window()->setFrame({0, 25, 960, 540});
+    view()->updateRendererFrame();
+    struct Case {
+        const char* name;
+        float zoom;
+        bool actual, fit;
+    };
+    const Case cases[] = {
+        {"at the fit", 0.5f, true, false},
+        {"below the fit's tolerance", 0.5004f, true, false},
+        {"off the fit", 0.75f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->setMaximumZoomScale(1.0f);
+        renderer->zoomToFit(false, false, c.zoom);
+        view()->updateToolbarZoomControlStates();
+        EXPECT_EQ(viewer->isZoomActualEnabled(), c.actual);
+        EXPECT_EQ(viewer->isZoomFitEnabled(), c.fit);
+    }
+    // Right after a windowed one to one, once disabled.
+    viewer->performAction("zoomActual");
+    EXPECT_FALSE(viewer->isZoomActualEnabled());
+    view()->updateToolbarZoomControlStates();
+    EXPECT_TRUE(viewer->isZoomActualEnabled());
+
+    // Full screen: one to one at the clamped 1.0 is disabled, at 0.8 enabled.
+    view()->setFullscreenMode(true);
+    renderer->zoomToFit(false, false, 1.0f);
+    view()->updateToolbarZoomControlStates();
+    EXPECT_FALSE(viewer->isZoomActualEnabled());
+    renderer->zoomToFit(false, false, 0.8f);
+    view()->updateToolbarZoomControlStates();
+    EXPECT_TRUE(viewer->isZoomActualEnabled());
+    view()->setFullscreenMode(false);
+
+    // A live resize disables both.
+    controller()->windowWillStartLiveResize(window());
+    view()->updateToolbarZoomControlStates();
+    EXPECT_FALSE(viewer->isZoomActualEnabled());
+    EXPECT_FALSE(viewer->isZoomFitEnabled());
+    controller()->windowDidEndLiveResize(window());
+
+    // Zoom to fit of a view larger than the framebuffer: the zoom goes above one.
+    renderer->setDesktopRect({0, 0, 640, 360});
+    window()->setFrame({0, 25, 960, 540});
+    view()->updateRendererFrame();
+    viewer->performAction("zoomFit");
+    EXPECT_FLOAT_EQ(view()->optimalScale(), 1.5f);
+    EXPECT_FLOAT_EQ(renderer->zoomScale(), 1.5f);
+}
+
+TEST_F(CocoaViewerTest, NotifiersFollowTheSettingAndTheDrawingState)
+{
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    YAppSettings::setBoolForKey(YAppSettings::sharedSettings().get(), false, YStr("isClipboardNotifierEnabled").get());
+    viewer->appSettingsChanged();
+    halvane::test::LogCapture log;
+    viewer->showClipboardSendingNotifier();
+    viewer->showClipboardSentNotifier();
+    viewer->showClipboardReceivingNotifier();
+    viewer->showClipboardReceivedNotifier();
+    viewer->showClipboardSendErrorNotifier();
+    viewer->showClipboardReceivingErrorNotifier();
+    std::vector<std::string> shown;
+    for (const auto& r : log.records())
+        if (r.message.rfind("show ", 0) == 0) shown.push_back(r.message);
+    EXPECT_EQ(shown, (std::vector<std::string>{"show ClipboardReceivingError notifier."}));
+    YAppSettings::setBoolForKey(YAppSettings::sharedSettings().get(), true, YStr("isClipboardNotifierEnabled").get());
+    viewer->appSettingsChanged();
+    viewer->showClipboardSentNotifier();
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "show ClipboardSent notifier."));
+}
+
+TEST_F(CocoaViewerTest, TheCursorShapeScalesAndThePointerFollowsTheRule)
+{
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    YSmartPtr<YBitmap> shape = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    ASSERT_EQ(shape->setSize(64, 64), 0);
+    view()->updateCursorBitmap(shape.get(), {10, 11}, 2.0);
+    HVCursor* remote = view()->lastRemoteCursor();
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(remote->pointSize().width, 32);
+    EXPECT_EQ(remote->pointSize().height, 32);
+    EXPECT_EQ(remote->hotSpot().x, 5);
+    EXPECT_EQ(remote->hotSpot().y, 5.5);
+    EXPECT_EQ(renderer->cursor()->hotSpot(), (YIntPoint{5, 5}));
+    EXPECT_FLOAT_EQ(renderer->cursor()->scale(), 0.5f);
+    // A 0 x 0 shape changes nothing.
+    YSmartPtr<YBitmap> empty = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    view()->updateCursorBitmap(empty.get(), {0, 0}, 1.0);
+    EXPECT_EQ(view()->lastRemoteCursor(), remote);
+
+    // Outside the view, unfocused or observing: the arrow; focused and interactive: invisible
+    // unless the system cursor shows, then the remote shape.
+    view()->setShowSystemCursor(false);
+    EXPECT_EQ(view()->cursor(), HVCursor::arrowCursor());
+    view()->mouseEntered(HVEvent{});
+    EXPECT_EQ(view()->cursor(), HVCursor::arrowCursor());
+    view()->setFocused(true);
+    EXPECT_EQ(view()->cursor(), HVCursor::blankCursor());
+    view()->setObserveMode(true);
+    EXPECT_EQ(view()->cursor(), HVCursor::arrowCursor());
+    view()->setObserveMode(false);
+    view()->setShowSystemCursor(true);
+    EXPECT_EQ(view()->cursor(), remote);
+
+    // "hideLocalCursor" wins over the session's wish; a playback always shows it.
+    EXPECT_TRUE(viewer->shouldShowSystemCursor());
+    delegate->entry->setHideLocalCursor(true);
+    EXPECT_FALSE(viewer->shouldShowSystemCursor());
+    delegate->playback = true;
+    EXPECT_TRUE(viewer->shouldShowSystemCursor());
+}
+
+TEST_F(CocoaViewerTest, MinimisingPausesWithTheSettingAndIdleFramesSwapNothing)
+{
+    YAppSettings::setBoolForKey(YAppSettings::sharedSettings().get(), true, YStr("pauseViewerOnHide").get());
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    window()->userMiniaturizeChanged(true);
+    window()->userMiniaturizeChanged(false);
+    EXPECT_EQ(delegate->session->calls, (std::vector<std::string>{"pause", "resume"}));
+    YAppSettings::setBoolForKey(YAppSettings::sharedSettings().get(), false, YStr("pauseViewerOnHide").get());
+
+    // Once the scene is drawn, refreshes of an unchanged scene swap no buffers.
+    for (int i = 0; i < 5; ++i) view()->renderFrame();
+    const int64_t swapped = view()->swappedFrames();
+    EXPECT_GT(swapped, 0);
+    for (int i = 0; i < 100; ++i) view()->renderFrame();
+    EXPECT_EQ(view()->swappedFrames(), swapped);
+}
+
+TEST_F(CocoaViewerTest, EventsAfterCleanupChangeNothing)
+{
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    HVViewerRendererViewOpenGL* kept = view();
+    YSmartPtr<HVViewerRendererViewOpenGL> hold(kept);
+    viewer->cleanup();
+    EXPECT_EQ(viewer->rendererView(), nullptr);
+    EXPECT_EQ(kept->renderer(), nullptr);
+    // The session's lists no longer reach the viewer.
+    EXPECT_TRUE(delegate->session->onSizeChanged.isEmpty());
+    EXPECT_TRUE(delegate->session->onAutoreconnectStarting.isEmpty());
+    viewer->autoreconnectStarted(nullptr);
+    EXPECT_FALSE(viewer->isReconnecting());
+}

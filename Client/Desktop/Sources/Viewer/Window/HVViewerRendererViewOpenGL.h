@@ -1,0 +1,153 @@
+#pragma once
+// The content view of a viewer window: the GL host view that draws the session's viewer scene
+// (an HVGLRenderer) on the main thread, once per display refresh while drawing is enabled and
+// only with the renderer's context current. It keeps the window's shape and the zoom limits in
+// step with the remote framebuffer, shows the scene's notifiers, dimmer, panel and cursor, and
+// zooms to fit or one to one.
+//
+// The renderer is attached when the view's context is first made. Drawing stays disabled until
+// activate or restartDrawing; stopDrawing (window closed, screens reconfiguring) disables it.
+// Main thread only.
+
+#include "Client/Desktop/Sources/UI/HVOpenGLView.h"
+#include "RizuDuvadudova/YIntPoint.h"
+#include "RizuDuvadudova/YIntSize.h"
+#include "RizuDuvadudova/YSize.h"
+
+#include <cstdint>
+
+class HVCursor;
+class HVGLRenderer;
+class HVViewerWindowController;
+class HVViewerWithActions;
+class MHVViewerDelegate;
+class YBitmap;
+class YDictionary;
+class YGLOSXOpenGLContext;
+class YNotification;
+class YString;
+
+class HVViewerRendererViewOpenGL : public HVOpenGLView {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // The view's frame; the viewer that owns it (not retained); the session's renderer.
+    HVViewerRendererViewOpenGL(YRect frame, HVViewerWithActions* viewer, HVGLRenderer* renderer);
+    ~HVViewerRendererViewOpenGL() override;
+    void* cast(YClassName name) const override;
+
+    // --- Set-up and drawing.
+    void setConnectionDelegate(MHVViewerDelegate* delegate);
+    void activate();
+    void restartDrawing();
+    void stopDrawing();
+    void cleanup();
+    bool isDrawingEnabled() const { return drawingEnabled_; }
+    bool isActivated() const { return activated_; }
+    HVGLRenderer* renderer() const { return renderer_.get(); }
+    // Frames drawn and swapped since construction.
+    int64_t swappedFrames() const { return swappedFrames_; }
+    void prepareOpenGL() override;
+    void drawOpenGL() override;
+    void viewDidChangeBackingProperties() override;
+    // One step of drawing: the renderer's frame, swapped only when it drew.
+    void renderFrame();
+    void updateBitmapsWithCurrentBSScale();
+    void updateRendererBackground();
+
+    // --- Geometry.
+    float optimalScale() const;
+    void updateRendererFrame();
+    void updateFramebufferParameters();
+    void updateWindowAspectRatio();
+    bool isAspectResizingActive() const;
+    YSize contentSizeWithAspect(YSize proposed, YSize minimum) const;
+    void resizeCrutch();
+    void setFullscreenMode(bool fullscreen) { fullscreen_ = fullscreen; }
+    bool isFullscreenMode() const { return fullscreen_; }
+    void setWindowTabbed(bool tabbed);
+    void setViewAutofitted() { autofitted_ = true; }
+    bool isSuperZoomEnabled() const { return superZoom_; }
+    bool isAspectResizeMode() const { return aspectResizeMode_; }
+    void windowWillStartResize();
+    void windowDidEndResize();
+    YSmartPtr<YBitmap> captureScreenshot(YIntSize size);
+
+    // --- Notifiers, panel and dimmer.
+    void showClipboardSendingNotifier();
+    void showClipboardSendErrorNotifier();
+    void showClipboardSentNotifier();
+    void showClipboardReceivingNotifier();
+    void showClipboardReceivingErrorNotifier();
+    void showClipboardReceivedNotifier();
+    void showObservingNotifier();
+    void showLockStateChangedNotifier(bool locked);
+    void showMappedShortcutNotifier(const YString* text);
+    void showCombiningStringNotifier(const YString* text);
+    void showConnectionInfoPanel(YBitmap* icon, const YString* title, const YString* subtitle, const YString* details);
+    void hideConnectionInfoPanel();
+    void rendererConnectionInfoCopyPushed();
+    // Null hides the dimmer.
+    void setReconnectString(const YString* text);
+    void showDisplaySleepDimmer();
+    void hideDisplaySleepDimmer();
+    void setRecordingActive(bool active);
+
+    // --- Cursor.
+    void updateCursorBitmap(YBitmap* bitmap, YIntPoint hotspot, double scale);
+    void setRendererCursorPosition(YIntPoint point);
+    void hideRendererCursor();
+    void updateSystemCursor();
+    void setShowSystemCursor(bool show);
+    void setObserveMode(bool observe);
+    void setFocused(bool focused);
+    void setAutofocusEnabled(bool enabled) { autofocus_ = enabled; }
+    void resetCursorRects() override;
+    HVCursor* cursor() const { return cursor_.get(); }
+    HVCursor* lastRemoteCursor() const { return lastRemoteCursor_.get(); }
+    void mouseEntered(const HVEvent& event) override;
+    void mouseExited(const HVEvent& event) override;
+
+    // --- Zoom and settings.
+    void zoomFit();
+    void zoomOneToOne();
+    void updateToolbarZoomControlStates();
+    void rendererScaleChanged(double scale);
+    void updateAppSettings(bool initial);
+    bool isClipboardNotifierEnabled() const { return clipboardNotifier_; }
+    bool isBlackBackground() const { return blackBackground_; }
+
+private:
+    HVViewerWindowController* windowController() const;
+    YIntSize framebufferSize() const;
+    void attachRenderer();
+    void loadBitmaps();
+    void showTextNotifier(const char* log, const char* text, double hold, bool always);
+    void showIconNotifier(const char* icon, double hold);
+
+    HVViewerWithActions* viewer_ = nullptr;
+    YSmartPtr<YObject> delegateObject_;
+    MHVViewerDelegate* delegate_ = nullptr;
+    YSmartPtr<HVGLRenderer> renderer_;
+    YSmartPtr<YGLOSXOpenGLContext> context_;
+    YSmartPtr<HVCursor> cursor_;
+    YSmartPtr<HVCursor> lastRemoteCursor_;
+    bool drawingEnabled_ = false;
+    bool activated_ = false;
+    bool focused_ = false;
+    bool autofocus_ = false;
+    bool observeMode_ = false;
+    bool fullscreen_ = false;
+    bool mouseIn_ = false;
+    bool clipboardNotifier_ = true;
+    bool magnifyGoesToServer_ = true;
+    bool blackBackground_ = false;
+    bool autofitted_ = false;
+    bool superZoom_ = false;
+    bool justZoomedActual_ = false;
+    bool showingSystemCursor_ = false;
+    bool aspectResizeMode_ = true;
+    bool tabbed_ = false;
+    bool liveResize_ = false;
+    YIntSize lastLogicalSize_{0, 0};
+    int64_t swappedFrames_ = 0;
+};

@@ -1,0 +1,98 @@
+#pragma once
+// The window of one remote session: made in code around the content rectangle the viewer chose,
+// it keeps its size in step with the remote screen (aspect-locked resizing, fitting into the
+// screen, or, for sessions whose desktop follows the window, the window's size reported to the
+// session), tracks full screen, key state and minimising, asks before closing while a file
+// transfer runs, and hands the window state to the viewer when it closes.
+//
+// Points are the layer's: bottom-left origin, the frame is the content's (there is no frame
+// around it to add). Main thread only.
+
+#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
+#include "RizuDuvadudova/YIntSize.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YRect.h"
+
+class HVCommonSettings;
+class HVViewerRendererViewOpenGL;
+class HVViewerWithActions;
+class YMutableDictionary;
+class YString;
+
+class HVViewerWindowController : public YObject, public HVWindowDelegate {
+    Y_DECLARE_CLASS_NAME()
+public:
+    static constexpr double kMinimumContentWidth = 420;
+    static constexpr double kMinimumContentHeight = 300;
+
+    // The viewer is not retained: it owns the controller.
+    HVViewerWindowController(HVViewerWithActions* viewer, YRect initialContentRect);
+    ~HVViewerWindowController() override;
+    void* cast(YClassName name) const override;
+
+    void loadWindow();
+    HVWindow* window() const { return window_.get(); }
+    void setWindow(HVWindow* window);
+    HVViewerRendererViewOpenGL* rendererView() const;
+
+    // --- Title.
+    void setWindowTitleForSettings(const HVCommonSettings* settings, const YString* extra);
+    void updateWindowTitle();
+    YString* windowTitle() const { return windowTitle_.get(); }
+    bool isFullscreen() const;
+
+    // --- Size and shape.
+    void setContentAspectRatio(float ratio, bool forced = false);
+    float contentAspectRatio() const { return aspectRatio_; }
+    YSize minContentSize() const { return minContentSize_; }
+    // The frame moved and shrunk into the visible frame (all zero without a screen).
+    YRect ensureWindowFrame(YRect frame, YRect visibleFrame) const;
+    // False when the window could not take the size on its screen (without force fit).
+    bool resizeWindowWithContentSize(YSize size, bool forceFit);
+    void resizeWindowWithAspect();
+    void resizeWindowWithAspectForceFit();
+    void setViewAutofitted();
+    bool isViewAutofitted() const { return autofitted_; }
+    bool isResizing() const { return resizing_; }
+    void setViewerSize(YSize size);
+    void storeCurrentWindowState();
+    // The six numbers stored with the entry, the top edge measured down from the top of a main
+    // screen of that height.
+    YSmartPtr<YMutableDictionary> windowState(double mainScreenHeight) const;
+    void setLastString(const YString* text);
+
+    // --- The window's delegate.
+    YSize windowWillResizeToSize(HVWindow* window, YSize proposed) override;
+    void windowDidResize(HVWindow* window) override;
+    void windowDidMove(HVWindow* window) override;
+    void windowWillStartLiveResize(HVWindow* window) override;
+    void windowDidEndLiveResize(HVWindow* window) override;
+    void windowWillEnterFullScreen(HVWindow* window) override;
+    void windowWillExitFullScreen(HVWindow* window) override;
+    void windowDidExitFullScreen(HVWindow* window) override;
+    void windowDidBecomeKey(HVWindow* window) override;
+    void windowDidResignKey(HVWindow* window) override;
+    void windowDidMiniaturize(HVWindow* window) override;
+    void windowDidDeminiaturize(HVWindow* window) override;
+    bool windowShouldClose(HVWindow* window) override;
+    void windowWillClose(HVWindow* window) override;
+
+private:
+    YRect visibleFrameOfScreen() const;
+
+    HVViewerWithActions* viewer_ = nullptr;
+    YRect initialContentRect_;
+    YSmartPtr<HVWindow> window_;
+    float aspectRatio_ = 0;
+    YSize minContentSize_{kMinimumContentWidth, kMinimumContentHeight};
+    bool tabbed_ = false;
+    bool autofitted_ = false;
+    bool resizing_ = false;
+    bool fullscreenOrIntermediate_ = false;
+    YIntSize currentViewerSize_{0, 0};
+    YSmartPtr<YString> windowTitle_;
+    YRect currentWindowFrame_{0, 0, 0, 0};
+    YSize currentContentSize_{0, 0};
+    YSmartPtr<YString> lastString_;
+};
