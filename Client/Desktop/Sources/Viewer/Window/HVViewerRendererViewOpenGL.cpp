@@ -29,12 +29,6 @@ const char* const kHVViewerRendererViewOpenGLImages[] = {
     "shadow",              "spinner",                  "panel_bg",                "panel_copy_to_cb_normal",
     "panel_copy_to_cb_hovered", "panel_copy_to_cb_pushed", "RecIndicator"};
 
-YSmartPtr<YBitmap> rendererViewImage(const char* name)
-{
-    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
-    return helper ? helper->imageNamed(YStr(name).get()) : nullptr;
-}
-
 } // namespace
 
 HVViewerRendererViewOpenGL::HVViewerRendererViewOpenGL(YRect frame, HVViewerWithActions* viewer, HVGLRenderer* renderer)
@@ -61,6 +55,12 @@ void* HVViewerRendererViewOpenGL::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     return HVOpenGLView::cast(name);
+}
+
+YSmartPtr<YBitmap> HVViewerRendererViewOpenGL::platformImage(const char* name)
+{
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    return helper ? helper->imageNamed(YStr(name).get()) : nullptr;
 }
 
 HVViewerWindowController* HVViewerRendererViewOpenGL::windowController() const
@@ -202,19 +202,19 @@ void HVViewerRendererViewOpenGL::updateBitmapsWithCurrentBSScale()
          hiDPI ? "HIDPI" : "normal");
     if (!renderer_ || !renderer_->isAttached()) return;
     updateRendererBackground();
-    renderer_->setScrollerBitmap(rendererViewImage("scroller").get());
-    renderer_->setLayerShadowBitmap(rendererViewImage("shadow").get());
-    renderer_->setReconnectBitmap(rendererViewImage("spinner").get());
-    renderer_->setConnectionInfoBitmaps(rendererViewImage("panel_bg").get(), rendererViewImage("panel_copy_to_cb_normal").get(),
-                                        rendererViewImage("panel_copy_to_cb_hovered").get(),
-                                        rendererViewImage("panel_copy_to_cb_pushed").get());
-    renderer_->setRecordingBitmap(rendererViewImage("RecIndicator").get());
+    renderer_->setScrollerBitmap(platformImage("scroller").get());
+    renderer_->setLayerShadowBitmap(platformImage("shadow").get());
+    renderer_->setReconnectBitmap(platformImage("spinner").get());
+    renderer_->setConnectionInfoBitmaps(platformImage("panel_bg").get(), platformImage("panel_copy_to_cb_normal").get(),
+                                        platformImage("panel_copy_to_cb_hovered").get(),
+                                        platformImage("panel_copy_to_cb_pushed").get());
+    renderer_->setRecordingBitmap(platformImage("RecIndicator").get());
 }
 
 void HVViewerRendererViewOpenGL::updateRendererBackground()
 {
     if (!renderer_ || !renderer_->isAttached()) return;
-    YSmartPtr<YBitmap> pattern = blackBackground_ ? nullptr : rendererViewImage("background");
+    YSmartPtr<YBitmap> pattern = blackBackground_ ? nullptr : platformImage("background");
     // Without the pattern image the background is black as well.
     renderer_->setBackgroundPattern(pattern.get());
     if (!pattern) renderer_->setBackground(YColor::colorWithRGBA(0, 0, 0, 255).get());

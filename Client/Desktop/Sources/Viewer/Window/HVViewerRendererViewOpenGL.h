@@ -115,6 +115,8 @@ public:
     void updateAppSettings(bool initial);
     bool isClipboardNotifierEnabled() const { return clipboardNotifier_; }
     bool isBlackBackground() const { return blackBackground_; }
+    // An image of the platform helper's selected set, null when it has none.
+    static YSmartPtr<YBitmap> platformImage(const char* name);
 
 private:
     HVViewerWindowController* windowController() const;

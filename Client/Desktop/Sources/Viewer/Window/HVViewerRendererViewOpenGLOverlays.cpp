@@ -3,7 +3,6 @@
 
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 
-#include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/UI/HVCursor.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
@@ -38,8 +37,7 @@ constexpr OverlaysNotifierStyle kOverlaysIconStyle{"tooltip_bg", 0, false, 20, 2
 YSmartPtr<YMutableDictionary> overlaysStyle(const OverlaysNotifierStyle& s)
 {
     YSmartPtr<YMutableDictionary> style = YMake<YMutableDictionary>();
-    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
-    if (YSmartPtr<YBitmap> image = helper ? helper->imageNamed(YStr(s.background).get()) : nullptr)
+    if (YSmartPtr<YBitmap> image = HVViewerRendererViewOpenGL::platformImage(s.background))
         style->setObjectForKey(image.get(), YStr("background").get());
     style->setObjectForKey(YNumber::numberWithInt(s.position).get(), YStr("position").get());
     if (s.white) style->setObjectForKey(YColor::colorWithRGBA(255, 255, 255, 255).get(), YStr("textColor").get());
@@ -47,12 +45,6 @@ YSmartPtr<YMutableDictionary> overlaysStyle(const OverlaysNotifierStyle& s)
         {"paddingTop", s.top}, {"paddingBottom", s.bottom}, {"paddingLeft", s.left}, {"paddingRight", s.right}};
     for (const auto& [key, value] : paddings) style->setObjectForKey(YNumber::numberWithDouble(value).get(), YStr(key).get());
     return style;
-}
-
-YSmartPtr<YBitmap> overlaysImage(const char* name)
-{
-    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
-    return helper ? helper->imageNamed(YStr(name).get()) : nullptr;
 }
 
 bool overlaysSetting(const char* key, bool fallback)
@@ -130,7 +122,7 @@ void HVViewerRendererViewOpenGL::showClipboardReceivedNotifier()
 void HVViewerRendererViewOpenGL::showIconNotifier(const char* icon, double hold)
 {
     if (!renderer_) return;
-    renderer_->showIconNotifier(overlaysImage(icon).get(), YStr("").get(), overlaysStyle(kOverlaysIconStyle).get(), 0, hold,
+    renderer_->showIconNotifier(platformImage(icon).get(), YStr("").get(), overlaysStyle(kOverlaysIconStyle).get(), 0, hold,
                                 0.5);
 }
 
@@ -196,7 +188,7 @@ void HVViewerRendererViewOpenGL::setReconnectString(const YString* text)
 void HVViewerRendererViewOpenGL::showDisplaySleepDimmer()
 {
     if (!renderer_) return;
-    renderer_->setDisplaySleepBitmap(overlaysImage("notifier_display_sleep").get());
+    renderer_->setDisplaySleepBitmap(platformImage("notifier_display_sleep").get());
     renderer_->setDimmerText(YStr("").get(), false);
 }
 
