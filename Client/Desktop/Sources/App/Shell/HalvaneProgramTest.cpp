@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -128,6 +129,9 @@ protected:
         ASSERT_EQ(access(program_.c_str(), X_OK), 0) << program_;
         VNCTestDisplay::Options options;
         options.server = VNCTestDisplay::Server::None;
+        // Room for a viewer window of 1024 x 768 with its title bar.
+        options.width = 1280;
+        options.height = 1024;
         ASSERT_TRUE(display_.start(options)) << display_.error();
         ASSERT_TRUE(display_.spawn({"openbox", "--sm-disable"}));
         runtime_ = testHome() + "/runtime";
@@ -229,6 +233,53 @@ std::vector<size_t> positions(const std::string& text, const std::vector<std::st
     for (const std::string& line : lines)
         found.push_back(text.find(line));
     return found;
+}
+
+// A picture reduced to 5-6-5, as a 16-bit session carries it: each channel scaled to its bits
+// and rounded, so that the server's reduction and the client's expansion meet.
+uint32_t programPixel565(const RGBImage& image, int64_t x, int64_t y)
+{
+    const uint32_t p = image.at(x, y);
+    auto reduce = [](uint32_t value, uint32_t top) { return (value * top + 127) / 255; };
+    return reduce((p >> 16) & 0xFF, 31) << 11 | reduce((p >> 8) & 0xFF, 63) << 5 | reduce(p & 0xFF, 31);
+}
+
+// The window's picture as xwd takes it from the program's display, or an empty one.
+RGBImage programWindowPicture(VNCTestDisplay& display, const std::string& window)
+{
+    const std::string path = testHome() + "/viewer-window.xwd";
+    RGBImage image;
+    if (display.run("xwd -silent -id " + window + " -out '" + path + "'", 10) != 0) return image;
+    const std::string bytes = readWholeFile(path);
+    readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image);
+    return image;
+}
+
+// Where the server's picture and the window's bottom-left-aligned content differ (5-6-5): the
+// bounding box of the differing pixels, empty when none differ.
+struct ProgramDifference {
+    int64_t count = 0, left = 0, top = 0, right = -1, bottom = -1;
+};
+ProgramDifference programCompare(const RGBImage& server, const RGBImage& window)
+{
+    ProgramDifference d;
+    if (window.width < server.width || window.height < server.height) {
+        d.count = -1;
+        return d;
+    }
+    const int64_t offset = window.height - server.height;
+    d.left = server.width;
+    d.top = server.height;
+    for (int64_t y = 0; y < server.height; ++y)
+        for (int64_t x = 0; x < server.width; ++x)
+            if (programPixel565(server, x, y) != programPixel565(window, x, y + offset)) {
+                ++d.count;
+                d.left = std::min(d.left, x);
+                d.top = std::min(d.top, y);
+                d.right = std::max(d.right, x);
+                d.bottom = std::max(d.bottom, y);
+            }
+    return d;
 }
 
 } // namespace
@@ -403,4 +454,76 @@ TEST_F(HalvaneProgram, ConnectionDialogAsksTheSSHKeyPassphraseOfTheTunnel)
     EXPECT_TRUE(run.waitForText("fetched framebuffer.", 30.0)) << run.output();
     EXPECT_TRUE(sshd.waitForLog("Accepted publickey for halvtest")) << sshd.log();
     EXPECT_EQ(run.output().find(halvane::test::ssh::SSHServer::kPassphrase), std::string::npos);
+}
+
+// A VNC computer opened by URL shows live in its viewer window: titled with its name and
+// "(VNC)", the window's content (xwd of the window) equals xwd of the server's screen one to
+// one outside the cursor sprite, and a change drawn on the server shows within a bounded wait.
+TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
+{
+    for (const char* tool : {"xdotool", "xwd", "xsetroot"})
+        HALVANE_REQUIRE_TOOL(tool);
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))
+        HALVANE_REQUIRE_TOOL(tool.c_str());
+    // 1024 x 768: the viewer's first content size, so that its fit is one to one.
+    VNCTestDisplay server;
+    VNCTestDisplay::Options options;
+    options.width = 1024;
+    options.height = 768;
+    ASSERT_TRUE(server.start(options)) << server.error();
+    ASSERT_EQ(server.run("xsetroot -solid '#3060a0'"), 0);
+    ProgramRun run({program_, "--yloglevel=debug", "vnc://127.0.0.1:" + std::to_string(server.port())},
+                   output("vnc-viewer"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("activating viewer, fb 1024x768.", 30)) << run.output();
+
+    std::string window;
+    ASSERT_EQ(display_.run("xdotool search --sync --limit 1 --name '\\(VNC\\)$'", 20, &window), 0) << run.output();
+    window = window.substr(0, window.find('\n'));
+    std::string title;
+    display_.run("xdotool getwindowname " + window, 10, &title);
+    EXPECT_NE(title.find(" (VNC)"), std::string::npos) << title;
+
+    auto serverPicture = [&] {
+        const std::string path = testHome() + "/server.xwd";
+        RGBImage image;
+        if (server.run("xwd -silent -root -out '" + path + "'", 10) == 0) {
+            const std::string bytes = readWholeFile(path);
+            readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image);
+        }
+        return image;
+    };
+    // Equal outside the cursor sprite: whatever differs fits into one 64 x 64 box.
+    auto showsServer = [&](ProgramDifference* last) {
+        const RGBImage expected = serverPicture();
+        const RGBImage shown = programWindowPicture(display_, window);
+        if (expected.empty() || shown.empty()) return false;
+        *last = programCompare(expected, shown);
+        return last->count == 0 || (last->count > 0 && last->right - last->left < 64 && last->bottom - last->top < 64);
+    };
+    ProgramDifference difference;
+    const auto until = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done())
+            if (std::chrono::steady_clock::now() > deadline) return false;
+        return true;
+    };
+    const bool shown = until([&] { return showsServer(&difference); });
+    // The last pictures, for a reader of the failure.
+    if (const char* keep = std::getenv("HALVANE_KEEP_PICTURES"))
+        std::system(("cp '" + testHome() + "/viewer-window.xwd' '" + testHome() + "/server.xwd' '" + keep + "'").c_str());
+    ASSERT_TRUE(shown)
+        << difference.count << " pixels differ in " << difference.left << "," << difference.top << " to "
+        << difference.right << "," << difference.bottom << "\n" << run.output();
+
+    // A change on the server's screen reaches the window.
+    ASSERT_EQ(server.run("xsetroot -solid '#d04010'"), 0);
+    EXPECT_TRUE(until([&] {
+        const RGBImage shown = programWindowPicture(display_, window);
+        RGBImage red;
+        red.width = red.height = 1;
+        red.rgb = {0xD0, 0x40, 0x10};
+        return !shown.empty() && programPixel565(shown, shown.width / 4, shown.height - 100) == programPixel565(red, 0, 0);
+    })) << run.output();
+    EXPECT_TRUE(until([&] { return showsServer(&difference); })) << difference.count << " pixels differ";
 }

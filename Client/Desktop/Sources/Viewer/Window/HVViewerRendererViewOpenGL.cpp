@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 const YClassName HVViewerRendererViewOpenGL::kClassName = "HVViewerRendererViewOpenGL";
 
@@ -97,7 +98,9 @@ void HVViewerRendererViewOpenGL::prepareOpenGL()
         if (viewer_) viewer_->setRendererError(YStr("the OpenGL context was made again").get());
         return;
     }
-    attachRenderer();
+    // The toolkit may still make the context again while the window settles on the screen: the
+    // scene is built on the context in place once drawing starts.
+    if (drawingEnabled_) attachRenderer();
 }
 
 void HVViewerRendererViewOpenGL::attachRenderer()
@@ -121,6 +124,8 @@ void HVViewerRendererViewOpenGL::attachRenderer()
     renderer_->scaleChangedCallback.add(this, &HVViewerRendererViewOpenGL::rendererScaleChanged);
     renderer_->connectionInfoCopyCallback.add(this, &HVViewerRendererViewOpenGL::rendererConnectionInfoCopyPushed);
     updateBitmapsWithCurrentBSScale();
+    // The first picture fits the framebuffer into the view.
+    if (framebufferSize().width > 0 && framebufferSize().height > 0) renderer_->zoomToFit(false, false, optimalScale());
     updateRendererFrame();
 }
 
@@ -134,6 +139,10 @@ void HVViewerRendererViewOpenGL::restartDrawing()
 {
     YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "restart drawing.");
     drawingEnabled_ = true;
+    if (renderer_ && !renderer_->isAttached() && openGLContext()) {
+        std::lock_guard<YGLPlatformGLContext> lock(*openGLContext());
+        attachRenderer();
+    }
     startFrames();
     updateRendererFrame();
 }
@@ -191,6 +200,8 @@ void HVViewerRendererViewOpenGL::viewDidChangeBackingProperties()
     YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "backing store changed, new scale: %.3f.",
          double(backingScale()));
     updateBitmapsWithCurrentBSScale();
+    // The first picture fits the framebuffer into the view.
+    if (framebufferSize().width > 0 && framebufferSize().height > 0) renderer_->zoomToFit(false, false, optimalScale());
     updateRendererFrame();
 }
 
