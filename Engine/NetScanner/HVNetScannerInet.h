@@ -85,9 +85,10 @@ public:
     // Signs the session out and announces that there is no list.
     void performLogout();
     // Requests that need a signed-in account: 0 once sent, kNotLoggedIn (nothing sent) without.
-    YResult removeMachines(const YArray* machineUIDs);
-    YResult updateUserGroups(const YArray* groups);
-    YResult updateMachine(const YString* machineUID, const YString* name, const YArray* groups);
+    // The server list's edits reach the account through these.
+    virtual YResult removeMachines(const YArray* machineUIDs);
+    virtual YResult updateUserGroups(const YArray* groups);
+    virtual YResult updateMachine(const YString* machineUID, const YString* name, const YArray* groups);
 
     // The cloud's web pages, from the session's hub and token information; each is its base,
     // "?" and the query of its parameters with the extra ones (which replace same-named ones);

@@ -1,5 +1,6 @@
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
+#include "Engine/NetScanner/Sidebar/HVNetScanner.h"
 
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -156,8 +157,12 @@ HVServerList::~HVServerList()
     YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList1");
     if (cloudScanner_) {
         cloudScanner_->stop();
+        cloudScanner_->onGroups.removeTarget(this);
         cloudScanner_->setOwner(nullptr);
     }
+    // The scanners keep a plain pointer to their list.
+    for (uint64_t i = 0; i < scanners_->count(); ++i) static_cast<HVNetScanner*>(scanners_->objectAtIndex(i))->detach();
+    if (nearbyScanner_) nearbyScanner_->detach();
     YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList2");
 }
 
@@ -209,11 +214,14 @@ void HVServerList::createCloudScanner()
     if (!HVGlobalPolicy::isCloudAllowed()) return;
     cloudScanner_ = YCast<HVNetScannerInet>(
         YClassFactory::sharedFactory()->createInstance(true, HVNetScannerInet::kClassName).get());
-    if (cloudScanner_) cloudScanner_->setOwner(this);
+    if (!cloudScanner_) return;
+    cloudScanner_->setOwner(this);
+    cloudScanner_->onGroups.add(this, &HVServerList::cloudGroupsReceived);
 }
 
 void HVServerList::loadServers(bool reload)
 {
+    loadCategories();
     YSmartPtr<YArray> names = entryStore_ ? entryStore_->contentsOfDirectory(YStr(".")) : nullptr;
     YLog(kHVServerListTag, this, kYLogLevelDebug, "number of files %d", names ? static_cast<int>(names->count()) : 0);
     folderIndex_.clear();
@@ -669,11 +677,6 @@ void HVServerList::removeEntryFile(const YString* name)
 }
 
 // Steps of the later parts
-
-void HVServerList::refreshGroups(const YSet*, bool)
-{
-    // The group scanners that show the entries come with the groups.
-}
 
 void HVServerList::refreshNearbyMatches()
 {

@@ -6,8 +6,8 @@
 // entries share, each in a file of its own, and moves the tunnel and gateway keys that older
 // entries carried inline into such shared hosts.
 //
-// Groups, scanners, thumbnails, histories and the cloud join later; their steps are marked as
-// such below and in the sources. Until the cloud keychain exists, the list's keychain (given at
+// It keeps the sidebar's groups with their file and their exchange with the cloud account, the
+// thumbnails and the two histories; matching found computers to entries joins later. Until the cloud keychain exists, the list's keychain (given at
 // construction, else the shared keychain) is the credential store of every entry it loads.
 //
 // A UID that is empty, made only of dots or holds "/" names no entry and no host: files that
@@ -28,7 +28,9 @@
 #include <vector>
 
 class HVGatewaySettings;
+class HVNetScanner;
 class HVNetScannerInet;
+class HVNetScannerStored;
 class HVServerFolderStorage;
 class RDGServerSettings;
 class RFBServerSettings;
@@ -79,6 +81,44 @@ public:
     YSmartPtr<YMutableArray> networkInterfaces() const;
     YSmartPtr<YDictionary> networkInterfaceWithName(const YString* name) const;
     YArray* recentServers() const { return recentServers_; }
+    // Groups: the scanners array in sidebar order, "All Computers" at index 0, kept in
+    // "categories.plist" of the device storage ("__categories__.plist" of the servers folder
+    // when that is missing) and exchanged with the cloud account as {"uid", "name"} pairs.
+    YMutableArray* scanners() const { return scanners_; }
+    YSmartPtr<HVNetScannerStored> allServersScanner() const;
+    // 0: the scanners array; 1: a new array of the Nearby scanner; else null.
+    YSmartPtr<YArray> scannersInSection(int64_t section) const;
+    YSmartPtr<HVNetScannerStored> storedScannerWithUID(const YString* groupUid) const;
+    // The group with the identifier, else the Nearby scanner when it has it, else null.
+    YSmartPtr<HVNetScanner> storedScannerForCategory(const YString* identifier) const;
+    // The first group named exactly so.
+    YSmartPtr<HVNetScannerStored> storedScannerWithName(const YString* name) const;
+    // Null for null, "__allServers__" and unknown UIDs.
+    YSmartPtr<YString> categoryName(const YString* groupUid) const;
+    YSmartPtr<YMutableArray> categoryNames(const YArray* groupUids) const;
+    YSmartPtr<YMutableArray> categoryUIDs() const;
+    // Kind 0 joins the array (its index returned), kind 1 becomes the Nearby scanner
+    // (kNotFound); the list observes either.
+    int64_t addScanner(HVNetScanner* scanner);
+    void addScanners(const YArray* scanners);
+    void updateScanner(HVNetScanner* scanner);
+    void replaceScannerAtIndex(HVNetScanner* scanner, uint64_t index);
+    void removeScanner(HVNetScanner* scanner);
+    void removeScannerAtIndex(uint64_t index);
+    void moveScanner(uint64_t fromIndex, uint64_t toIndex);
+    // Puts the entry into exactly these groups (a cloud entry through the cloud account).
+    void setServerCategories(const YArray* groupUids, const YString* serverUid, bool notify);
+    // The name, else the first free "name N" (N from 1); a name equal to the group's own or
+    // differing in letter case is free.
+    YSmartPtr<YString> uniqueCategoryName(const YString* name, const YString* groupUid) const;
+    void loadCategories();
+    void saveCategories();
+    // The groups after index 0 as {"uid", "name"} dictionaries, in sidebar order.
+    YSmartPtr<YMutableArray> categoriesForCloud() const;
+    // The cloud account's groups and their time stamp: the newer side wins.
+    void cloudGroupsReceived(YArray* groups, int64_t timeStamp);
+    HVNetScanner* nearbyScanner() const { return nearbyScanner_; }
+
     // The cloud account's machine list, made by start from the class factory's
     // "HVNetScannerInet" when the policy allows the cloud; null otherwise.
     HVNetScannerInet* cloudScanner() const { return cloudScanner_; }
@@ -172,6 +212,13 @@ private:
     void refreshGroups(const YSet* groups, bool notify);
     void refreshNearbyMatches();
     void createCloudScanner();
+    void observeScanner(HVNetScanner* scanner);
+    void scannerChanged(HVNetScanner* scanner);
+    void scannerFoundServers(HVNetScanner* scanner, YArray* servers);
+    void scannerFinished(HVNetScanner* scanner);
+    YSmartPtr<YArray> readCategoriesFile(YData* data) const;
+    void writeCategoriesFile(const YArray* descriptions);
+    void sendCategoriesToCloud(const YArray* groups);
     bool isCloudEntry(const HVCommonSettings* settings) const;
 
     // The entries by UID, and the names of the VNC, RDP and HVP entries in lower case, so that
@@ -217,6 +264,8 @@ private:
     YSmartPtr<YArray> nearbyEntries_;
     YSmartPtr<YString> cloudServerURL_;
     YSmartPtr<HVNetScannerInet> cloudScanner_;
+    YSmartPtr<YMutableArray> scanners_ = YMutableArray::array();
+    YSmartPtr<HVNetScanner> nearbyScanner_;
     bool started_ = false;
 
     struct IndexedKeys {

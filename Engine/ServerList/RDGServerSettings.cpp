@@ -15,7 +15,7 @@ const YClassName RDGServerSettings::kClassName = "RDGServerSettings";
 
 namespace {
 
-bool isEmpty(const YString* value)
+bool rdgServerSettingsIsEmpty(const YString* value)
 {
     return !value || value->length() == 0;
 }
@@ -83,7 +83,7 @@ YSmartPtr<YMutableArray> RDGServerSettings::formItems(const YString*, const YObj
 YSmartPtr<YMutableArray> RDGServerSettings::validate()
 {
     YSmartPtr<YMutableArray> errors = YMutableArray::array();
-    if (isEmpty(dictionary()->stringForKey(YStr("rdp.tsgHost"))))
+    if (rdgServerSettingsIsEmpty(dictionary()->stringForKey(YStr("rdp.tsgHost"))))
         addValidateError(errors, this, YStr("rdp.tsgHost"), YStr("errorRDPTSGHost"));
     YSmartPtr<YNumber> port = dictionary()->numberForKey(YStr("rdp.tsgPort"));
     if (port && (port->longValue() < 1 || port->longValue() > 65535))
@@ -127,7 +127,7 @@ YSmartPtr<YString> RDGServerSettings::contentUID() const
 YSmartPtr<YString> RDGServerSettings::title() const
 {
     YSmartPtr<YString> user = dictionary()->stringForKey(YStr("rdp.tsgUsername"));
-    return titleOf(isEmpty(user) ? nullptr : user.get(), dictionary()->stringForKey(YStr("rdp.tsgHost")),
+    return titleOf(rdgServerSettingsIsEmpty(user) ? nullptr : user.get(), dictionary()->stringForKey(YStr("rdp.tsgHost")),
                    dictionary()->numberForKey(YStr("rdp.tsgPort")));
 }
 

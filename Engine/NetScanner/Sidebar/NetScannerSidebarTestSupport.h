@@ -103,6 +103,12 @@ public:
     static constexpr const char* kName = "RecordingCloudScanner";
     RecordingCloudScanner() : HVNetScannerInet(nullptr, nullptr) {}
     bool isLoggedIn() const override { return signedIn; }
+    // Writes the groups down in place of sending them.
+    YResult updateUserGroups(const YArray* groups) override
+    {
+        sentGroups.push_back(groups ? YArray::arrayWithArray(groups) : nullptr);
+        return signedIn ? 0 : kNotLoggedIn;
+    }
     static YObject* make() { return new RecordingCloudScanner; }
     static void install()
     {
@@ -113,6 +119,7 @@ public:
         (void)installed;
     }
     bool signedIn = false;
+    std::vector<YSmartPtr<YArray>> sentGroups;
 };
 
 // A server list in the test's home folder, not started, with the given keychain (else the
