@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/Settings/HVProxyPassword.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
@@ -145,6 +146,17 @@ TEST_F(DispatcherTest, AnEmptyCommandLineQueuesNothing)
 
 TEST_F(DispatcherTest, HistoryIsReadOnlyFromAnArray)
 {
+    // The list keeps only recent UIDs that name stored entries.
+    writeFile("history.plist", "");
+    mkdir((dataFolder() + "/servers").c_str(), 0700);
+    for (const char* uid : {"uid-1", "uid-2"}) {
+        YSmartPtr<RFBServerSettings> entry =
+            RFBServerSettings::settingsWithType(str("connectionTypeVNC"), str(uid), str("host.local"));
+        entry->setServerUid(str(uid));
+        YSmartPtr<YData> data = entry->sharedKeysData();
+        writeFile(std::string("servers/") + uid + ".hvserver",
+                  std::string(reinterpret_cast<const char*>(data->bytes()), data->length()));
+    }
     YSmartPtr<YMutableArray> uids = YMutableArray::array();
     uids->addObject(str("uid-1"));
     uids->addObject(str("uid-2"));
