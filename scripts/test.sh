@@ -2,8 +2,8 @@
 # Sets up a fresh machine, builds the sanitized tree and runs every test, the threaded tests once
 # more under ThreadSanitizer and each fuzz target for a short fixed time; then builds the
 # optimized tree's benchmarks, so that they keep compiling (they are run by scripts/bench.sh).
-# The tests spend much of their time waiting on their peers, so the next tree builds beside them
-# at the lowest priority, on the processor time they leave.
+# The tests spend much of their time waiting on their peers, so the other two trees build beside
+# them at a low priority, on the processor time they leave.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 started=$SECONDS
@@ -11,23 +11,28 @@ stage() {
   printf '%s: %s (%s, %d:%02d in)\n' "$(basename "$0")" "$1" "$(date +%T)" \
     $(( (SECONDS - started) / 60 )) $(( (SECONDS - started) % 60 ))
 }
-# beside LOG COMMAND...: runs a build at the lowest priority in the background.
+# beside NAME LEVEL LOG COMMAND...: runs a build in the background at nice LEVEL.
+declare -A beside_pids=() beside_logs=()
 beside() {
-  local log="$1"; shift
-  beside_log="$log"
-  setsid nice -n 19 "$@" >"$log" 2>&1 &
-  beside_pid=$!
+  local name="$1" level="$2" log="$3"; shift 3
+  setsid nice -n "$level" "$@" >"$log" 2>&1 &
+  beside_pids[$name]=$!
+  beside_logs[$name]="$log"
 }
-# A failing stage stops the background build too (setsid gave it a process group of its own).
-trap '[ -z "${beside_pid:-}" ] || kill -- "-$beside_pid" 2>/dev/null || true' EXIT
-# Waits for the background build; its output is shown only when it fails.
+# A failing stage stops the background builds too (setsid gave each a process group of its own).
+stop_beside() {
+  local pid
+  for pid in "${beside_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+}
+trap stop_beside EXIT
+# wait_beside NAME WHAT: waits for a background build; its output is shown only when it fails.
 wait_beside() {
-  if ! wait "$beside_pid"; then
-    beside_pid=""
-    tail -50 "$beside_log"; echo "$(basename "$0"): $1 failed (log $beside_log)"; exit 1
+  local name="$1" what="$2" pid="${beside_pids[$1]}"
+  unset "beside_pids[$name]"
+  if ! wait "$pid"; then
+    tail -50 "${beside_logs[$name]}"; echo "$(basename "$0"): $what failed (log ${beside_logs[$name]})"; exit 1
   fi
-  beside_pid=""
-  stage "$1 done"
+  stage "$what done"
 }
 run_tsan() {
   local program="$1" filter="$2" log
@@ -46,21 +51,23 @@ export top
 
 stage "sanitized build"
 "$top/scripts/build.sh" debug
-stage "tests, the ThreadSanitizer tree building beside them"
-mkdir -p "$top/build-tsan"
-beside "$top/build-tsan/build.log" "$top/scripts/build.sh" tsan
+# The ThreadSanitizer tree, needed first, builds at a higher priority than the optimized one; both
+# take the processor time the tests leave while they wait on their peers, and the optimized one
+# goes on through the ThreadSanitizer tests.
+stage "tests, the ThreadSanitizer and optimized trees building beside them"
+mkdir -p "$top/build-tsan" "$top/build-release"
+beside tsan 10 "$top/build-tsan/build.log" "$top/scripts/build.sh" tsan
+beside release 19 "$top/build-release/build.log" "$top/scripts/build.sh" release
 (cd "$top/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 stage "tests done"
-wait_beside "ThreadSanitizer build"
+wait_beside tsan "ThreadSanitizer build"
 
-stage "ThreadSanitizer tests, the optimized tree (program and benchmarks) building beside them"
-mkdir -p "$top/build-release"
-beside "$top/build-release/build.log" "$top/scripts/build.sh" release
+stage "ThreadSanitizer tests"
 grep -vE '^\s*(#|$)' "$top/scripts/tsan-tests.txt" | awk '{print $1; print $2}' |
   xargs -d '\n' -n 2 -P "$(nproc)" bash -c 'run_tsan "$1" "$2"' _
 stage "ThreadSanitizer tests done"
-wait_beside "optimized build"
 
 stage "fuzz targets"
 "$top/scripts/fuzz.sh"
+wait_beside release "optimized build"
 stage "done"
