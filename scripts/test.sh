@@ -13,13 +13,18 @@ stage() {
 }
 # beside NAME LEVEL LOG COMMAND...: runs a build in the background at nice LEVEL.
 declare -A beside_pids=() beside_logs=()
+# It gets a process group of its own (job control), so that it can be stopped as a whole, but stays
+# in this session: the kernel shares the processors between sessions first, so a build in a session
+# of its own (setsid) would take half of them from the tests whatever its nice level.
 beside() {
   local name="$1" level="$2" log="$3"; shift 3
-  setsid nice -n "$level" "$@" >"$log" 2>&1 &
+  set -m
+  nice -n "$level" "$@" >"$log" 2>&1 &
+  set +m
   beside_pids[$name]=$!
   beside_logs[$name]="$log"
 }
-# A failing stage stops the background builds too (setsid gave each a process group of its own).
+# A failing stage stops the background builds too.
 stop_beside() {
   local pid
   for pid in "${beside_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
