@@ -33,6 +33,9 @@ public:
     // on failure, and an interpreter's start-up on a machine busy with parallel builds can take
     // more than ten seconds.
     std::string start(const std::vector<std::string>& argv, int port, double timeoutSeconds = 30.0);
+    // The loopback address (IPv4, dotted) whose port start() waits for, 127.0.0.1 unless set
+    // before start().
+    void acceptOn(const std::string& address) { address_ = address; }
     // SIGTERM to the group, then SIGKILL after a bounded wait; reaps. Safe to call twice.
     void stop();
     bool running() const { return pid_ > 0; }
@@ -55,6 +58,7 @@ private:
     int pid_ = -1;
     int pidDescriptor_ = -1;
     int port_ = 0;
+    std::string address_ = "127.0.0.1";
 };
 
 } // namespace halvane::test

@@ -2,17 +2,20 @@
 
 namespace halvane::test {
 
-std::string XrdpServer::start(const std::string& extraGlobals)
+std::string XrdpServer::start(const std::string& extraGlobals, const std::string& address, int port)
 {
-    const int port = freeLoopbackPort();
-    // Standard RDP security without a certificate: the negotiation answers at once.
+    if (port <= 0) port = freeLoopbackPort();
+    daemon_.acceptOn(address);
+    // xrdp reads no address setting: the listener's address goes into the port's tcp:// form, and
+    // no --port option overrides it (either way it would listen on every address). Standard RDP
+    // security without a certificate: the negotiation answers at once.
     daemon_.writeFile(
-        "xrdp.ini", "[Globals]\nini_version=1\nfork=false\naddress=127.0.0.1\nport=" + std::to_string(port) +
+        "xrdp.ini", "[Globals]\nini_version=1\nfork=false\nport=tcp://" + address + ":" + std::to_string(port) +
                         "\nsecurity_layer=negotiate\ncrypt_level=none\ncertificate=\nkey_file=\n" +
                         extraGlobals + "\n[Logging]\nLogFile=" + daemon_.path("xrdp.log") +
                         "\nLogLevel=DEBUG\nEnableSyslog=false\nEnableConsole=false\n");
     return daemon_.start(
-        {"xrdp", "--nodaemon", "--port", std::to_string(port), "--config", daemon_.path("xrdp.ini")}, port);
+        {"xrdp", "--nodaemon", "--config", daemon_.path("xrdp.ini")}, port);
 }
 
 } // namespace halvane::test

@@ -11,8 +11,9 @@ namespace halvane::test {
 class XrdpServer {
 public:
     XrdpServer() : daemon_("xrdp") {}
-    // Empty when it runs; else why not. The extra text is appended to the [Globals] section.
-    std::string start(const std::string& extraGlobals = "");
+    // Empty when it runs; else why not. The extra text is appended to the [Globals] section. It
+    // listens on the loopback address and port given, else on 127.0.0.1 and a free port.
+    std::string start(const std::string& extraGlobals = "", const std::string& address = "127.0.0.1", int port = 0);
     int port() const { return daemon_.port(); }
     TestDaemon& daemon() { return daemon_; }
 
