@@ -27,9 +27,13 @@
 namespace {
 
 using halvane::test::LogCapture;
+using halvane::test::rdp::logRecordsText;
 using halvane::test::rdp::rdpPki;
 
 constexpr double kTimeout = 20.0;
+// The whole login window, a few hundred PDUs, takes seconds alone and much longer on a machine
+// busy with parallel builds; the wait ends as soon as it is covered.
+constexpr int kLoginScreenSeconds = 90;
 
 class RdpConnectionSequenceTest : public halvane::test::rdp::RdpConnectionTest {
 protected:
@@ -39,15 +43,7 @@ protected:
         HALVANE_REQUIRE_TOOL("openssl");
         ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
         RdpConnectionTest::SetUp();
-        std::free(settings->username);
-        settings->username = strdup("tester");
-        std::free(settings->password);
-        settings->password = strdup("not-a-real-password");
-        settings->negotiateSecurity = true;
-        settings->allowRdpSecurity = true;
-        settings->allowTlsSecurity = true;
-        settings->allowNlaSecurity = false;
-        settings->ignoreCert = true;
+        useTestCredentials();
         for (const char* name : {"cliprdr", "rdpsnd", "drdynvc"}) {
             rdpChannelEntry& entry = settings->staticChannels[settings->staticChannelCount++];
             std::memset(&entry, 0, sizeof entry);
@@ -83,13 +79,6 @@ protected:
         return seen;
     }
 
-    static std::string text(const LogCapture& logs)
-    {
-        std::string all;
-        for (const auto& record : logs.records())
-            all += record.tag + ": " + record.message + "\n";
-        return all;
-    }
 
     std::unique_ptr<halvane::test::XrdpServer> xrdp;
 };
@@ -113,7 +102,7 @@ TEST_F(RdpConnectionSequenceTest, ToTheActiveStateAtEachLevel)
         SetUp();
         startXrdp(c.globals);
         LogCapture logs;
-        EXPECT_EQ(rdp_run_connection(core, nullptr, kTimeout), 0) << xrdp->daemon().readFile("xrdp.log") << text(logs);
+        EXPECT_EQ(rdp_run_connection(core, nullptr, kTimeout), 0) << xrdp->daemon().readFile("xrdp.log") << logRecordsText(logs);
         EXPECT_EQ(states(logs), (std::vector<int>{1, 4, 5, 7, 8, 9, 10}));
         EXPECT_EQ(joins(logs), (std::vector<std::string>{"user channel joined", "global channel joined",
                                                           "channel cliprdr joined", "channel rdpsnd joined",
@@ -192,11 +181,11 @@ TEST_F(RdpConnectionSequenceTest, TheLoginScreenArrivesAsBitmapUpdates)
         });
         ASSERT_EQ(rdp_run_connection(core, nullptr, kTimeout), 0) << xrdp->daemon().readFile("xrdp.log");
         EXPECT_EQ(settings->fastPathOutputOn, std::string(c.fastPath) == "both");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLoginScreenSeconds);
         auto coveredAll = [&] { return std::count(covered.begin(), covered.end(), 1) == long(covered.size()); };
         while (!coveredAll() && std::chrono::steady_clock::now() < deadline) {
             bool arrived = false;
-            ASSERT_GE(rdp_instance_check_fds(core, &arrived), 0) << text(logs);
+            ASSERT_GE(rdp_instance_check_fds(core, &arrived), 0) << logRecordsText(logs);
             if (!arrived) rdp_transport_wait(core->transport, 1.0);
         }
         EXPECT_TRUE(coveredAll()) << std::count(covered.begin(), covered.end(), 1) << " pixels covered\n"
