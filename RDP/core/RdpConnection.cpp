@@ -218,8 +218,25 @@ bool onMessageChannel(rdpCore* core, wStream* s)
     return read && !core->disconnectRequested && channel == messageChannel;
 }
 
+// Under standard security a redirection may come in place of the Demand Active as a security
+// header with SEC_REDIRECTION_PKT rather than a share control PDU.
+bool isSecurityRedirection(rdpCore* core, wStream* s)
+{
+    if (!core->settings->useStandardSecurity || ws_length(s) == 0 || s->data[0] != 3) return false;
+    const uint64_t position = ws_position(s);
+    ws_to_start(s);
+    uint16_t length = 0;
+    uint16_t channel = 0;
+    uint16_t flags = 0;
+    const bool read = rdp_mcs_header_get(core, s, &length, &channel) && !core->disconnectRequested &&
+                      rdp_security_flags_get(s, &flags);
+    ws_move_to(s, position);
+    return read && (flags & kSecRedirectionPkt);
+}
+
 bool stepDemandActive(rdpCore* core, wStream* s)
 {
+    if (isSecurityRedirection(core, s)) return rdp_incoming_slow_path_pdu(core, s) == 0;
     bool otherType = false;
     const uint32_t width = core->settings->desktopWidth;
     const uint32_t height = core->settings->desktopHeight;
@@ -258,7 +275,7 @@ YResult pump(rdpCore* core, double timeout)
 {
     while (core->state != kRdpStateActive) {
         bool arrived = false;
-        if (rdp_instance_check_fds(core, &arrived) < 0) return kYResultFail;
+        if (transport_check_fds(&core->transport, &arrived) < 0) return kYResultFail;
         if (core->disconnectRequested) {
             rdp_log(kConnectionTag, "the server ended the connection");
             return kYResultFail;
@@ -274,7 +291,10 @@ YResult pump(rdpCore* core, double timeout)
 
 int32_t rdp_transport_delivery(rdpTransport*, wStream* s, void* extra)
 {
-    return deliver(static_cast<rdpCore*>(extra), s) ? 0 : -1;
+    auto* core = static_cast<rdpCore*>(extra);
+    const bool delivered = deliver(core, s);
+    // A redirection stops this connection's pump: nothing more of the old server is read.
+    return delivered && !core->redirectionPending ? 0 : -1;
 }
 
 void rdp_install_delivery(rdpCore* core, bool blocking)
@@ -284,7 +304,9 @@ void rdp_install_delivery(rdpCore* core, bool blocking)
     rdp_transport_set_blocking(core->transport, blocking);
 }
 
-YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout)
+namespace {
+
+YResult connectOnce(rdpCore* core, YObject* parameters, double timeout)
 {
     rdpClientSettings* settings = core->settings;
     prepareNegotiation(core, parameters);
@@ -312,6 +334,52 @@ YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout)
     const YResult pumped = pump(core, timeout);
     if (pumped < 0) return pumped;
     return 0;
+}
+
+// The new objects and the record's target for the next connection; false (with the reason) when
+// the limit is reached or the record names no target.
+bool prepareRedirection(rdpCore* core, uint32_t followed)
+{
+    core->redirectionPending = false;
+    if (followed > kRdpMaxRedirections) {
+        rdp_log(kConnectionTag, "more than %u redirections in one connection", unsigned(kRdpMaxRedirections));
+        core->lastResultText = YString::stringWithUTF8String("the servers redirected the connection too many times");
+        return false;
+    }
+    if (!rdp_core_renew_connection(core)) return false;
+    if (!rdp_redirection_apply(core)) {
+        core->lastResultText = YString::stringWithUTF8String("the server redirected the connection without a target");
+        return false;
+    }
+    rdp_log(kConnectionTag, "following redirection %u to %s", unsigned(followed),
+            core->settings->serverHost ? core->settings->serverHost : "");
+    rdp_enter_state(core, kRdpStateInitial);
+    return true;
+}
+
+// Runs the sequence, then each redirection the servers ask for, up to the limit.
+YResult connectFollowing(rdpCore* core, YObject* parameters, double timeout, uint32_t followed)
+{
+    for (;;) {
+        const YResult result = connectOnce(core, parameters, timeout);
+        if (!core->redirectionPending) return result;
+        if (!prepareRedirection(core, ++followed)) return kYResultFail;
+        // The target is reached directly; the first server's connector does not lead there.
+        parameters = nullptr;
+    }
+}
+
+} // namespace
+
+YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout)
+{
+    return connectFollowing(core, parameters, timeout, 0);
+}
+
+YResult rdp_follow_redirection(rdpCore* core, double timeout)
+{
+    if (!prepareRedirection(core, 1)) return kYResultFail;
+    return connectFollowing(core, nullptr, timeout, 1);
 }
 
 bool rdp_client_activate(rdpCore* core, wStream* body, uint16_t pduSource)

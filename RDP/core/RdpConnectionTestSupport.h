@@ -5,6 +5,8 @@
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RecordingRDPOps.h"
 
+#include "Tests/Support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,6 +28,21 @@ protected:
         settings = core->settings;
     }
     void TearDown() override { rdp_context_free(instance.get()); }
+
+    // A user and password for servers that take any, every security offer but NLA, certificates
+    // not checked.
+    void useTestCredentials()
+    {
+        std::free(settings->username);
+        settings->username = strdup("tester");
+        std::free(settings->password);
+        settings->password = strdup("not-a-real-password");
+        settings->negotiateSecurity = true;
+        settings->allowRdpSecurity = true;
+        settings->allowTlsSecurity = true;
+        settings->allowNlaSecurity = false;
+        settings->ignoreCert = true;
+    }
 
     void aimAt(int port)
     {
@@ -49,6 +66,15 @@ inline wStream* readWholePdu(rdpTransport* transport)
     ws_set_length(in, uint64_t(got));
     ws_to_start(in);
     return in;
+}
+
+// The captured log records, "tag: message" a line, for failure messages.
+inline std::string logRecordsText(const LogCapture& logs)
+{
+    std::string all;
+    for (const auto& record : logs.records())
+        all += record.tag + ": " + record.message + "\n";
+    return all;
 }
 
 inline std::string hexOfBytes(const uint8_t* bytes, uint64_t length)

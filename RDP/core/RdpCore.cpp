@@ -12,6 +12,30 @@
 
 #include "RizuDuvadudova/YLog.h"
 
+#include <cstdlib>
+
+namespace {
+
+// What the last server handed over, and the channels it joined, do not carry to the next one.
+void forgetServer(rdpClientSettings* settings)
+{
+    std::free(settings->serverRandomBytes);
+    settings->serverRandomBytes = nullptr;
+    settings->serverRandomSize = 0;
+    std::free(settings->serverCertificateBytes);
+    settings->serverCertificateBytes = nullptr;
+    settings->serverCertificateSize = 0;
+    std::free(settings->clientRandomBytes);
+    settings->clientRandomBytes = nullptr;
+    settings->clientRandomSize = 0;
+    std::free(settings->clientAddressText);
+    settings->clientAddressText = nullptr;
+    for (uint32_t i = 0; i < settings->staticChannelCount; ++i)
+        settings->staticChannels[i].joined = false;
+}
+
+} // namespace
+
 rdpCore* rdp_core_new(rdpInstance* instance)
 {
     auto* core = new rdpCore;
@@ -73,4 +97,29 @@ void rdp_core_desktop_resized(rdpCore* core)
 void rdp_core_clear_order_state(rdpCore* core)
 {
     update_clear_order_state(core->update);
+}
+
+bool rdp_core_renew_connection(rdpCore* core)
+{
+    rdp_transport_close(core->transport);
+    core->disconnectRequested = false;
+    rdp_security_free_ciphers(core);
+    core->encryptionOn = false;
+    core->saltedMacOn = false;
+    core->pendingSecurityFlags = 0;
+    core->inboundUseCount = core->outboundUseCount = 0;
+    core->inboundChecksumCount = core->outboundChecksumCount = 0;
+    licensing_destroy(core->license);
+    core->license = nullptr;
+    core->nego = nullptr;
+    mcs_free(core->mcs);
+    core->mcs = nullptr;
+    rdp_transport_destroy(core->transport);
+    forgetServer(core->settings);
+    core->transport = rdp_transport_create(core->settings);
+    if (!core->transport) return false;
+    core->license = licensing_create(core);
+    core->nego = rdp_nego_create(core->transport);
+    core->mcs = mcs_create(core->transport);
+    return core->license && core->nego && core->mcs;
 }

@@ -148,7 +148,10 @@ YResult rdp_instance_connect(rdpInstance* instance, YObject* parameters, double 
 
 int32_t rdp_instance_check_fds(rdpCore* core, bool* bytesArrived)
 {
-    return transport_check_fds(&core->transport, bytesArrived);
+    const int32_t checked = transport_check_fds(&core->transport, bytesArrived);
+    if (!core->redirectionPending) return checked;
+    // The active session's server sent it elsewhere: the session goes on with the target.
+    return rdp_follow_redirection(core, kRdpRedirectionTimeout) < 0 ? -1 : 0;
 }
 
 bool rdp_instance_should_disconnect(rdpInstance* instance)

@@ -4,8 +4,13 @@
 
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpLog.h"
+#include "RDP/core/RdpNego.h"
 #include "RDP/encoding/HrdpString.h"
 
+#include "RizuDuvadudova/YLog.h"
+
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -26,6 +31,13 @@ constexpr FlagName kRedirectionFlagNames[] = {
     {kLbTargetNetAddresses, "\tLB_TARGET_NET_ADDRESSES\n"}, {kLbClientTsvUrl, "\tLB_CLIENT_TSV_URL\n"},
     {kLbServerTsvCapable, "\tLB_SERVER_TSV_CAPABLE\n"},
 };
+
+// A settings text replaced by a copy of the record's (or cleared when the record has none).
+void replaceRedirectionText(char** place, const YSmartPtr<YString>& text)
+{
+    std::free(*place);
+    *place = text ? strdup(text->UTF8String()) : nullptr;
+}
 
 const char* utf8(const YSmartPtr<YString>& text)
 {
@@ -128,12 +140,44 @@ bool rdp_redirection_follow(rdpCore* core, wStream* s)
 {
     if (!rdp_redirection_read(&core->redirection, s)) return false;
     if (core->redirection.redirectionFlags & kLbNoRedirect) return true;
-    // Reconnecting to another server is not part of this stack yet: the session ends with a clear
-    // reason rather than staying on a server that asked the client to leave.
-    rdp_log(kRdpRedirectionTag, "the server redirects to %s, which is not followed",
-            core->redirection.targetNetAddress ? utf8(core->redirection.targetNetAddress) : "its farm");
-    core->lastResultText = YString::stringWithUTF8String("the server redirected the connection elsewhere");
-    return false;
+    // The new connection cannot start inside the receive callback that holds this PDU of the old
+    // one: the connection loop follows it once the callback has returned.
+    core->redirectionPending = true;
+    return true;
+}
+
+bool rdp_redirection_apply(rdpCore* core)
+{
+    const rdpRedirection& r = core->redirection;
+    rdpClientSettings* settings = core->settings;
+    settings->redirectionSessionId = r.sessionId;
+    if (r.redirectionFlags & kLbLoadBalanceInfo) {
+        rdp_nego_set_routing_token(core->nego.get(), r.loadBalanceInfo.data(), uint32_t(r.loadBalanceInfo.size()));
+    } else {
+        const YSmartPtr<YString>* host = (r.redirectionFlags & kLbTargetNetAddress) ? &r.targetNetAddress
+                                         : (r.redirectionFlags & kLbTargetFqdn)     ? &r.targetFqdn
+                                         : (r.redirectionFlags & kLbTargetNetbiosName) ? &r.targetNetBiosName
+                                                                                       : nullptr;
+        if (!host || !*host || (*host)->length() == 0) {
+            YLog("rdpConnection", nullptr, kYLogLevelInfo, "redirection packet flags %d", int(r.redirectionFlags));
+            return false;
+        }
+        replaceRedirectionText(&settings->serverHost, *host);
+    }
+    if (r.redirectionFlags & kLbUsername) replaceRedirectionText(&settings->username, r.username);
+    if (r.redirectionFlags & kLbDomain) replaceRedirectionText(&settings->domain, r.domain);
+    if (r.redirectionFlags & kLbPassword) {
+        std::free(settings->redirectPasswordCookie);
+        settings->redirectPasswordCookie = nullptr;
+        settings->redirectPasswordCookieSize = 0;
+        if (!r.passwordCookie.empty()) {
+            settings->redirectPasswordCookie = static_cast<uint8_t*>(std::malloc(r.passwordCookie.size()));
+            if (!settings->redirectPasswordCookie) return false;
+            std::memcpy(settings->redirectPasswordCookie, r.passwordCookie.data(), r.passwordCookie.size());
+            settings->redirectPasswordCookieSize = uint32_t(r.passwordCookie.size());
+        }
+    }
+    return true;
 }
 
 bool rdp_redirection_enhanced(rdpCore* core, wStream* s)

@@ -41,7 +41,13 @@ struct rdpRedirection {
 
 // False for a short field or a missing 8-byte padding; the fields read so far stay.
 bool rdp_redirection_read(rdpRedirection* redirection, wStream* s);
-// Reads the packet into the core's record; a packet with LB_NOREDIRECT is only read.
+// Reads the packet into the core's record and, unless it has LB_NOREDIRECT, marks the redirection
+// pending for the connection loop to follow.
 bool rdp_redirection_follow(rdpCore* core, wStream* s);
+// Puts the record into the new connection's settings and negotiation: the session id; the
+// load-balance info as routing token (the host stays), else the target address, FQDN or NetBIOS
+// name as the host; the user, domain and password cookie their flags carry. False without a
+// target.
+bool rdp_redirection_apply(rdpCore* core);
 // The form inside a SEC_REDIRECTION_PKT: 2 bytes before the packet and a pad byte after it.
 bool rdp_redirection_enhanced(rdpCore* core, wStream* s);

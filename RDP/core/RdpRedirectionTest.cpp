@@ -4,6 +4,7 @@
 
 #include "RDP/core/RdpRedirection.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
+#include "RDP/core/RdpNego.h"
 #include "RDP/core/RdpPduBytesForTests.h"
 #include "RDP/core/RdpShare.h"
 
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,11 +114,59 @@ TEST_F(RdpRedirectionTest, TheSecurityHeaderFormUnderStandardSecurity)
     EXPECT_STREQ(core->redirection.username->UTF8String(), "other");
 }
 
-TEST_F(RdpRedirectionTest, ARedirectionElsewhereEndsTheSessionWithItsReason)
+TEST_F(RdpRedirectionTest, ARedirectionElsewhereIsLeftForTheConnectionLoop)
 {
-    EXPECT_EQ(receive(shareControlForm(packet(kLbTargetNetAddress, unicodeField("127.0.0.2")))), -1);
-    ASSERT_TRUE(core->lastResultText);
-    EXPECT_STREQ(core->lastResultText->UTF8String(), "the server redirected the connection elsewhere");
+    // Read inside the receive callback, followed only once the callback has returned.
+    EXPECT_EQ(receive(shareControlForm(packet(kLbTargetNetAddress, unicodeField("127.0.0.2")))), 0);
+    EXPECT_TRUE(core->redirectionPending);
+}
+
+// What a record puts into the next connection's settings and negotiation.
+TEST_F(RdpRedirectionTest, TheRecordAimsTheNextConnection)
+{
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        const char* host;     // serverHost afterwards
+        bool routingToken;    // the load-balance info is the negotiation's routing token
+        bool applies;
+    } cases[] = {
+        {"net address before the names", kLbTargetNetAddress | kLbTargetFqdn | kLbTargetNetbiosName, "127.0.0.2", false, true},
+        {"FQDN before the NetBIOS name", kLbTargetFqdn | kLbTargetNetbiosName, "host.test", false, true},
+        {"NetBIOS name", kLbTargetNetbiosName, "HOSTNB", false, true},
+        {"load-balance info keeps the host", kLbLoadBalanceInfo | kLbTargetNetAddress, "first.test", true, true},
+        {"no target", kLbUsername, "first.test", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::free(settings->serverHost);
+        settings->serverHost = strdup("first.test");
+        rdpRedirection& r = core->redirection;
+        r.redirectionFlags = c.flags | kLbUsername | kLbDomain | kLbPassword;
+        r.sessionId = 9;
+        r.targetNetAddress = YString::stringWithUTF8String("127.0.0.2");
+        r.targetFqdn = YString::stringWithUTF8String("host.test");
+        r.targetNetBiosName = YString::stringWithUTF8String("HOSTNB");
+        r.loadBalanceInfo = {'t', 'o', 'k', '\r', '\n'};
+        r.username = YString::stringWithUTF8String("alice");
+        r.domain = YString::stringWithUTF8String("FARM");
+        r.passwordCookie = {1, 2, 3, 4};
+        LogCapture logs;
+        EXPECT_EQ(rdp_redirection_apply(core), c.applies);
+        EXPECT_STREQ(settings->serverHost, c.host);
+        EXPECT_EQ(core->nego->routingTokenLength, c.routingToken ? 5u : 0u);
+        if (!c.applies) {
+            EXPECT_TRUE(logs.contains("rdpConnection", kYLogLevelInfo, "redirection packet flags 28"));
+            continue;
+        }
+        EXPECT_EQ(settings->redirectionSessionId, 9u);
+        EXPECT_STREQ(settings->username, "alice");
+        EXPECT_STREQ(settings->domain, "FARM");
+        ASSERT_EQ(settings->redirectPasswordCookieSize, 4u);
+        EXPECT_EQ(settings->redirectPasswordCookie[3], 4);
+    }
 }
 
 TEST_F(RdpRedirectionTest, PacketsCutShortAreRefused)

@@ -18,7 +18,7 @@ import socket
 import struct
 import sys
 
-from rdp_peer import read_tpkt
+from rdp_peer import accept_client, read_tpkt
 
 
 def results(line):
@@ -87,17 +87,8 @@ def main():
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", port))
     server.listen(1)
-    while True:
-        conn, _ = server.accept()
-        # A readiness probe closes at once; the client's connection waits for the Demand Active.
-        conn.settimeout(0.5)
-        try:
-            if conn.recv(1, socket.MSG_PEEK) == b"":
-                conn.close()
-                continue
-        except socket.timeout:
-            pass
-        break
+    # A readiness probe closes at once; the client's connection waits for the Demand Active.
+    conn, _ = accept_client([server])
     conn.settimeout(30)
     for index in range(rounds):
         share_id = 0x103EA + index

@@ -44,6 +44,7 @@ Each connection's request is appended in hex to requests.txt of the working dire
 import ssl
 
 import os
+import select
 import socket
 import struct
 import sys
@@ -73,6 +74,23 @@ def read_tpkt(conn):
         return None
     body = read_exact(conn, length - 4)
     return None if body is None else header + body
+
+
+def accept_client(listeners):
+    """The next connection on any of the listeners that sends a byte, with the address it
+    reached; readiness probes, which close without one, are dropped."""
+    while True:
+        ready, _, _ = select.select(listeners, [], [])
+        for listener in ready:
+            conn, _ = listener.accept()
+            conn.settimeout(0.5)
+            try:
+                if conn.recv(1, socket.MSG_PEEK) == b"":
+                    conn.close()
+                    continue
+            except socket.timeout:
+                pass
+            return conn, listener.getsockname()[0]
 
 
 def tpdu(code, variable):
