@@ -6,6 +6,11 @@
 
 #include <vector>
 
+// A one- or two-byte field: bit 7 of the first byte says a second byte follows; the signed
+// form keeps its sign in bit 6 and a magnitude of 6 or 14 bits.
+bool update_read_2byte_signed(wStream* s, int32_t* value);
+bool update_read_2byte_unsigned(wStream* s, uint32_t* value);
+
 // bits: the five brush field bits shifted down to bits 0 to 4.
 bool update_decode_brush(wStream* s, rdpOrderBrush* brush, uint32_t bits);
 // Entries 0 to count (at most 45) of list; entry 0 is the origin.

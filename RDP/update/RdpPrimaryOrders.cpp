@@ -113,31 +113,6 @@ bool readDeltaValue(wStream* s, int32_t* value)
     return true;
 }
 
-bool readSigned2Byte(wStream* s, int32_t* value)
-{
-    if (!ws_has(s, 1)) return false;
-    const uint8_t first = ws_get_u8(s);
-    int32_t magnitude = first & 0x3F;
-    if (first & 0x80) {
-        if (!ws_has(s, 1)) return false;
-        magnitude = magnitude * 256 + ws_get_u8(s);
-    }
-    *value = (first & 0x40) ? -magnitude : magnitude;
-    return true;
-}
-
-bool readUnsigned2Byte(wStream* s, uint32_t* value)
-{
-    if (!ws_has(s, 1)) return false;
-    const uint8_t first = ws_get_u8(s);
-    uint32_t v = first & 0x7F;
-    if (first & 0x80) {
-        if (!ws_has(s, 1)) return false;
-        v = v * 256 + ws_get_u8(s);
-    }
-    *value = v;
-    return true;
-}
 
 void readRect(PrimaryFieldReader& r, int32_t& left, int32_t& top, int32_t& width, int32_t& height)
 {
@@ -226,6 +201,32 @@ template <class Order> void readFastHead(PrimaryFieldReader& r, Order* o, const 
 }
 
 } // namespace
+
+bool update_read_2byte_signed(wStream* s, int32_t* value)
+{
+    if (!ws_has(s, 1)) return false;
+    const uint8_t first = ws_get_u8(s);
+    int32_t magnitude = first & 0x3F;
+    if (first & 0x80) {
+        if (!ws_has(s, 1)) return false;
+        magnitude = magnitude * 256 + ws_get_u8(s);
+    }
+    *value = (first & 0x40) ? -magnitude : magnitude;
+    return true;
+}
+
+bool update_read_2byte_unsigned(wStream* s, uint32_t* value)
+{
+    if (!ws_has(s, 1)) return false;
+    const uint8_t first = ws_get_u8(s);
+    uint32_t v = first & 0x7F;
+    if (first & 0x80) {
+        if (!ws_has(s, 1)) return false;
+        v = v * 256 + ws_get_u8(s);
+    }
+    *value = v;
+    return true;
+}
 
 bool update_decode_brush(wStream* s, rdpOrderBrush* brush, uint32_t bits)
 {
@@ -588,8 +589,8 @@ bool update_read_fast_glyph_order(wStream* s, const rdpOrderInfo* info, rdpFastG
     g->initWithBuffer(o->data, o->cbData, false);
     rdpGlyphEntry glyph = o->glyph;
     glyph.cacheIndex = ws_get_u8(g.get());
-    if (!readSigned2Byte(g.get(), &glyph.x) || !readSigned2Byte(g.get(), &glyph.y) ||
-        !readUnsigned2Byte(g.get(), &glyph.cx) || !readUnsigned2Byte(g.get(), &glyph.cy))
+    if (!update_read_2byte_signed(g.get(), &glyph.x) || !update_read_2byte_signed(g.get(), &glyph.y) ||
+        !update_read_2byte_unsigned(g.get(), &glyph.cx) || !update_read_2byte_unsigned(g.get(), &glyph.cy))
         return false;
     glyph.cb = ((glyph.cx + 7) / 8 * glyph.cy + 3) & ~3u;
     if (!ws_has(g.get(), glyph.cb)) return false;

@@ -14,30 +14,6 @@ constexpr const char* kRdpSecondaryOrdersTag = "orders";
 constexpr uint32_t kRdpSecondaryFormatBpp[16] = {0, 1, 0, 8, 16, 24, 32, 0};
 constexpr uint32_t kRdpSecondaryRevisionBpp[16] = {0, 0, 0, 8, 16, 24, 32, 0};
 
-bool secondaryUnsigned2Byte(wStream* s, uint32_t* value)
-{
-    if (!ws_has(s, 1)) return false;
-    const uint8_t first = ws_get_u8(s);
-    *value = first & 0x7F;
-    if (!(first & 0x80)) return true;
-    if (!ws_has(s, 1)) return false;
-    *value = *value * 256 + ws_get_u8(s);
-    return true;
-}
-
-bool secondarySigned2Byte(wStream* s, int32_t* value)
-{
-    if (!ws_has(s, 1)) return false;
-    const uint8_t first = ws_get_u8(s);
-    int32_t magnitude = first & 0x3F;
-    if (first & 0x80) {
-        if (!ws_has(s, 1)) return false;
-        magnitude = magnitude * 256 + ws_get_u8(s);
-    }
-    *value = (first & 0x40) ? -magnitude : magnitude;
-    return true;
-}
-
 // The top two bits of the first byte count the bytes that follow, most significant first.
 bool secondaryUnsigned4Byte(wStream* s, uint32_t* value)
 {
@@ -107,12 +83,12 @@ bool update_decode_cache_bitmap_rev2(wStream* s, rdpCacheBitmapV2Order* o, bool 
         o->key1 = ws_get_u32(s);
         o->key2 = ws_get_u32(s);
     }
-    if (!secondaryUnsigned2Byte(s, &o->bitmapWidth)) return false;
+    if (!update_read_2byte_unsigned(s, &o->bitmapWidth)) return false;
     if (extraFlags & 0x0080)
         o->bitmapHeight = o->bitmapWidth;
-    else if (!secondaryUnsigned2Byte(s, &o->bitmapHeight))
+    else if (!update_read_2byte_unsigned(s, &o->bitmapHeight))
         return false;
-    if (!secondaryUnsigned4Byte(s, &o->bitmapLength) || !secondaryUnsigned2Byte(s, &o->cacheIndex)) return false;
+    if (!secondaryUnsigned4Byte(s, &o->bitmapLength) || !update_read_2byte_unsigned(s, &o->cacheIndex)) return false;
     if (extraFlags & 0x0800) o->cacheIndex = 0x7FFF;
     if (compressed && !(extraFlags & 0x0400)) {
         if (!ws_has(s, 8)) return false;
@@ -203,8 +179,8 @@ bool update_decode_cache_glyph_rev2(wStream* s, rdpCacheGlyphV2Order* o, uint16_
         rdpGlyphEntry& g = o->glyphData[i];
         if (!ws_has(s, 1)) return false;
         g.cacheIndex = ws_get_u8(s);
-        if (!secondarySigned2Byte(s, &g.x) || !secondarySigned2Byte(s, &g.y) || !secondaryUnsigned2Byte(s, &g.cx) ||
-            !secondaryUnsigned2Byte(s, &g.cy))
+        if (!update_read_2byte_signed(s, &g.x) || !update_read_2byte_signed(s, &g.y) || !update_read_2byte_unsigned(s, &g.cx) ||
+            !update_read_2byte_unsigned(s, &g.cy))
             return false;
         g.cb = glyphBitsSize(g.cx, g.cy);
         if (!ws_has(s, g.cb)) return false;
