@@ -11,6 +11,7 @@
 #include "ZoduDideruz/NetScanner/YNetScannerSubnet.h"
 #include "ZoduDideruz/NetScanner/YNetScannerUnion.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LoopbackPort.h"
 #include "Tests/Support/NetworkNamespace.h"
 #include "Tests/Support/RunLoopPump.h"
 
@@ -18,6 +19,11 @@
 
 #include <cstdio>
 #include <map>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace sidebar_test;
 using halvane::test::pumpPending;
@@ -209,10 +215,39 @@ TEST(HVNetScannerLocal, EmptyListTexts)
     address->stop();
 }
 
+// A listening socket that never answers: a probe of its port waits for a banner until it gives up.
+class HVNetScannerLocalSilentListener {
+public:
+    HVNetScannerLocalSilentListener() : port_(halvane::test::freeLoopbackPort())
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 8) == 0;
+    }
+    ~HVNetScannerLocalSilentListener() { close(fd_); }
+    bool listening() const { return listening_; }
+    int port() const { return port_; }
+
+private:
+    int port_;
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
 TEST(HVNetScannerLocal, AChangeStopsTheScanAndHandsOnWhatItHeld)
 {
+    // The RFB probe waits on a server that says nothing, so the scan is still running when the
+    // change comes, however late its start is reported.
+    HVNetScannerLocalSilentListener silent;
+    ASSERT_TRUE(silent.listening());
     YSmartPtr<HVNetScannerLocal> scanner = localScanner(
-        scannerDictionary("kNetScannerTypeNetworkAddress", {{"kNetScannerSubnetIP", str("127.0.0.1")}}));
+        scannerDictionary("kNetScannerTypeNetworkAddress", {{"kNetScannerSubnetIP", str("127.0.0.1")},
+                                                            {"kNetScannerSubnetRFBPort", YNumber::numberWithInt(silent.port())}}));
     YSmartPtr<ScannerEvents> events = YMake<ScannerEvents>();
     events->bind(scanner);
     scanner->start();

@@ -741,6 +741,9 @@ void YCloudFileStorageDropbox::sendNewLocalItems()
     for (const auto& [key, item] : items) {
         if (item.isDirectory) {
             sendCreateFolder(item.path);
+        } else if (inList(state_->modified(), state_->uploadInFlight(), item.path)) {
+            // Its recorded change sends it; uploading it here as well would send it twice.
+            log("new local %s, modified locally, will be sync later", item.path);
         } else {
             log("new local %s", item.path);
             upload(item.path, false);
