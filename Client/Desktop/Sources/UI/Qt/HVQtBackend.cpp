@@ -41,10 +41,13 @@ QMessageBox::Icon iconFor(HVAlertStyle style)
 }
 
 // A message box with the alert's texts and buttons, in the alert's order (the first is the default).
+// The message leads the box's own text, as an alert shows it, and names the window too: a window
+// title alone is not seen where the window manager draws none.
 QMessageBox* makeBox(HVAlert* alert, QWidget* parent, std::vector<QAbstractButton*>* buttons)
 {
     auto* box = new QMessageBox(iconFor(alert->alertStyle()), qString(alert->messageText()),
-                                qString(alert->informativeText()), QMessageBox::NoButton, parent);
+                                qString(alert->messageText()), QMessageBox::NoButton, parent);
+    box->setInformativeText(qString(alert->informativeText()));
     QImage icon = HVQtImage(alert->icon());
     if (!icon.isNull()) {
         QSize points(static_cast<int>(alert->icon()->size().width), static_cast<int>(alert->icon()->size().height));

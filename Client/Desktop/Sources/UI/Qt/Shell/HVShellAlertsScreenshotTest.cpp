@@ -1,0 +1,121 @@
+// Screenshots of the application shell's own boxes on Qt offscreen, light and dark: the About
+// panel and the two cloud alerts, each written into the build's screenshot folder and checked
+// at the texts and pixels that prove what it shows.
+
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVRoleDriver.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// What the box showed when it came up.
+struct ShellShownBox {
+    bool shown = false;
+    std::string title;
+    std::string windowTitle;
+    std::string informative;
+    QImage image;
+};
+
+class ShellAlertsScreenshot : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        driver = makeQtRoleDriver();
+        driver->install();
+        dark = GetParam();
+        QApplication::setPalette(halvane::test::screenshotPalette(dark));
+        HVQtAppearance::update();
+        driver->settle();
+    }
+    void TearDown() override
+    {
+        QApplication::setPalette(halvane::test::screenshotPalette(false));
+        HVAppearance::setDark(false);
+        HVUIBackend::setShared(nullptr);
+    }
+    // Runs the action that puts up a modal box; once it is up, shoots it and presses its button.
+    ShellShownBox shoot(const char* state, const std::function<void()>& action) const
+    {
+        ShellShownBox seen;
+        const std::string name = std::string("shell-") + state + (dark ? "-dark" : "-light");
+        QTimer::singleShot(0, [&seen, name] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            halvane::test::processQtPending();
+            seen.shown = true;
+            seen.title = box->text().toStdString();
+            seen.windowTitle = box->windowTitle().toStdString();
+            seen.informative = box->informativeText().toStdString();
+            seen.image = halvane::test::writeScreenshot(box, name);
+            box->accept();
+        });
+        action();
+        return seen;
+    }
+    void expectAppearance(const ShellShownBox& seen) const
+    {
+        ASSERT_FALSE(seen.image.isNull());
+        const QColor corner(seen.image.pixel(3, seen.image.height() - 3));
+        EXPECT_EQ(corner.lightnessF() < 0.5, dark);
+    }
+
+    std::unique_ptr<HVRoleDriver> driver;
+    bool dark = false;
+};
+
+TEST_P(ShellAlertsScreenshot, TheAboutPanelNamesTheVersionAndBuild)
+{
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    ASSERT_TRUE(helper);
+    const ShellShownBox seen = shoot("about", [&] { helper->showAboutPanel(); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "Halvane");
+    EXPECT_EQ(seen.windowTitle, "Halvane");
+    EXPECT_NE(seen.informative.find(" Zull)"), std::string::npos) << seen.informative;
+    EXPECT_EQ(seen.informative.rfind("Version ", 0), 0u) << seen.informative;
+    expectAppearance(seen);
+}
+
+TEST_P(ShellAlertsScreenshot, TheTwoCloudAlerts)
+{
+    YSmartPtr<HVDispatcher> dispatcher = YMake<HVDispatcher>();
+    const ShellShownBox storage =
+        shoot("cloud-storage-error", [&] { dispatcher->cloudStorageError(nullptr, YStr("Authentication error").get()); });
+    ASSERT_TRUE(storage.shown);
+    EXPECT_EQ(storage.title, "Cloud storage error");
+    EXPECT_EQ(storage.informative, "Authentication error");
+    expectAppearance(storage);
+
+    const ShellShownBox keychain = shoot("cloud-keychain", [&] {
+        dispatcher->cloudKeychainStateChanged(HVDispatcher::kCloudKeychainPasswordChanged);
+    });
+    ASSERT_TRUE(keychain.shown);
+    EXPECT_EQ(keychain.title, "Halvane Cloud Keychain");
+    EXPECT_EQ(keychain.informative.rfind("Password was changed externally.", 0), 0u) << keychain.informative;
+    expectAppearance(keychain);
+    EXPECT_FALSE(YAppSettings::boolForKey(YAppSettings::sharedSettings(), YStr("isCloudKeychainEnabled")));
+}
+
+std::string shellAppearance(const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; }
+
+INSTANTIATE_TEST_SUITE_P(Appearances, ShellAlertsScreenshot, testing::Values(false, true), shellAppearance);
+
+} // namespace

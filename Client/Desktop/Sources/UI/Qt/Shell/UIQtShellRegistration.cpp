@@ -1,0 +1,3 @@
+// The shell's Qt tests register nothing of their own.
+
+void halvaneRegisterUIQtShell() {}
