@@ -1,6 +1,7 @@
 // Screenshots of the application shell's own boxes on Qt offscreen, light and dark: the About
-// panel and the two cloud alerts, each written into the build's screenshot folder and checked
-// at the texts and pixels that prove what it shows.
+// panel, the two cloud alerts, the URL error and the question about held-back settings, each
+// written into the build's screenshot folder and checked at the texts and pixels that prove what
+// it shows.
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
@@ -12,10 +13,12 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -51,12 +54,13 @@ protected:
         HVAppearance::setDark(false);
         HVUIBackend::setShared(nullptr);
     }
-    // Runs the action that puts up a modal box; once it is up, shoots it and presses its button.
-    ShellShownBox shoot(const char* state, const std::function<void()>& action) const
+    // Runs the action that puts up a modal box; once it is up, shoots it and presses the button
+    // with that title (its default button when none is named).
+    ShellShownBox shoot(const char* state, const std::function<void()>& action, const char* answer = nullptr) const
     {
         ShellShownBox seen;
         const std::string name = std::string("shell-") + state + (dark ? "-dark" : "-light");
-        QTimer::singleShot(0, [&seen, name] {
+        QTimer::singleShot(0, [&seen, name, answer] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             halvane::test::processQtPending();
@@ -65,7 +69,9 @@ protected:
             seen.windowTitle = box->windowTitle().toStdString();
             seen.informative = box->informativeText().toStdString();
             seen.image = halvane::test::writeScreenshot(box, name);
-            box->accept();
+            for (QAbstractButton* button : box->buttons())
+                if (answer && button->text() == QString::fromUtf8(answer)) return button->click();
+            box->defaultButton()->click();
         });
         action();
         return seen;
@@ -112,6 +118,36 @@ TEST_P(ShellAlertsScreenshot, TheTwoCloudAlerts)
     EXPECT_EQ(keychain.informative.rfind("Password was changed externally.", 0), 0u) << keychain.informative;
     expectAppearance(keychain);
     EXPECT_FALSE(YAppSettings::boolForKey(YAppSettings::sharedSettings(), YStr("isCloudKeychainEnabled")));
+}
+
+TEST_P(ShellAlertsScreenshot, TheURLErrorAndTheHeldBackSettings)
+{
+    YSmartPtr<HVDispatcher> dispatcher = YMake<HVDispatcher>();
+    const char* argv[] = {"halvane"};
+    dispatcher->init(1, argv);
+    const ShellShownBox error =
+        shoot("url-error", [&] { EXPECT_FALSE(dispatcher->processURL(YStr("halvane://Stored?byName=nobody").get())); });
+    ASSERT_TRUE(error.shown);
+    EXPECT_EQ(error.title, "URL Error");
+    EXPECT_EQ(error.informative, "The server 'nobody' not found");
+    expectAppearance(error);
+
+    // Cancel: nothing opens.
+    const ShellShownBox heldBack = shoot(
+        "held-back-settings",
+        [&] {
+            EXPECT_FALSE(dispatcher->processURL(
+                YStr("vnc://127.0.0.1:9?sshTunnelHost=127.0.0.5&sshTunnelUsername=bob&sshTunnelPassword=hush77").get()));
+        },
+        "Cancel");
+    ASSERT_TRUE(heldBack.shown);
+    EXPECT_EQ(heldBack.title, "Allow these settings?");
+    EXPECT_NE(heldBack.informative.find("sshTunnelHost: 127.0.0.5"), std::string::npos) << heldBack.informative;
+    EXPECT_NE(heldBack.informative.find("sshTunnelPassword: ***"), std::string::npos) << heldBack.informative;
+    EXPECT_EQ(heldBack.informative.find("hush77"), std::string::npos);
+    expectAppearance(heldBack);
+    EXPECT_EQ(dispatcher->connections()->count(), 0u);
+    dispatcher->terminate();
 }
 
 std::string shellAppearance(const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; }
