@@ -187,15 +187,15 @@ TEST_F(RdpOrdersTest, GlyphOrdersCopyTheirDataAndFastGlyphDecodesItsGlyph)
 {
     int glyphs = 0;
     update->primary.onFastGlyph.add([&](void*, rdpFastGlyphOrder*) { ++glyphs; });
-    // cbData 1: the byte is copied, no glyph; one more byte must follow in the stream.
-    ASSERT_TRUE(dispatch({0x09, 24, 0x00, 0x40, 1, 0x77, 0xEE}));
+    // cbData 1: the byte is copied, no glyph; nothing needs to follow, as for the last order.
+    ASSERT_TRUE(dispatch({0x09, 24, 0x00, 0x40, 1, 0x77}));
     EXPECT_EQ(p().fastGlyph.cbData, 1u);
     EXPECT_EQ(p().fastGlyph.data[0], 0x77);
     EXPECT_EQ(p().fastGlyph.glyph.aj, nullptr);
     EXPECT_EQ(used, 6u);
     // A glyph: index 3, x -2, y 0x123, 9 x 2, four bytes of bits.
     UpdateBytes data = {3, 0x42, 0x81, 0x23, 9, 2, 0xFF, 0x80, 0x7F, 0x00};
-    ASSERT_TRUE(dispatch(UpdateBytes{0x01, 0x00, 0x40, uint8_t(data.size())} + data + UpdateBytes{0}));
+    ASSERT_TRUE(dispatch(UpdateBytes{0x01, 0x00, 0x40, uint8_t(data.size())} + data));
     const rdpGlyphEntry& g = p().fastGlyph.glyph;
     EXPECT_EQ(g.cacheIndex, 3u);
     EXPECT_EQ(g.x, -2);
@@ -239,14 +239,13 @@ TEST_F(RdpOrdersTest, EveryOrderCutShortFails)
         UpdateBytes{0x09, 17, 0xFF, 0x01} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + UpdateBytes{0xCC} + ordersLE16(1) + ordersLE16(2) + UpdateBytes{2} + ordersLE16(5) + UpdateBytes{0x00, 1, 2, 3, 4, 0x81, 0, 2, 3, 4},
         UpdateBytes{0x09, 19, 0xFF, 0x7F} + UpdateBytes{1, 2, 3, 1, 2, 3, 4, 5, 6} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + ordersLE16(6) + ordersLE16(7) + ordersLE16(8) + ordersLE16(9) + ordersLE16(10) + UpdateBytes{2, 0xAA, 0xBB},
         UpdateBytes{0x09, 20, 0x7F} + ordersLE16(1) + ordersLE16(2) + UpdateBytes{1, 2, 1, 2, 3, 2, 3, 0x00, 1, 2, 0x81, 0, 4},
-        UpdateBytes{0x09, 24, 0x00, 0x40, 10, 3, 0x42, 0x81, 0x23, 9, 2, 0xFF, 0x80, 0x7F, 0x00, 0},
+        UpdateBytes{0x09, 24, 0x00, 0x40, 10, 3, 0x42, 0x81, 0x23, 9, 2, 0xFF, 0x80, 0x7F, 0x00},
         UpdateBytes{0x09, 26, 0xFF, 0x01} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + UpdateBytes{1, 2, 1, 2, 3, 4, 5, 6, 0x80},
         UpdateBytes{0x09, 27, 0xFF, 0xFF, 0x3F} + UpdateBytes{1, 2, 3, 4, 1, 2, 3, 4, 5, 6} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + ordersLE16(6) + ordersLE16(7) + ordersLE16(8) + UpdateBytes{1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7} + ordersLE16(9) + ordersLE16(9) + UpdateBytes{1, 0xEE},
     };
     for (const UpdateBytes& order : orders) {
         ASSERT_TRUE(dispatch(order)) << int(order[1]);
-        // FastGlyph needs one byte past its data that it does not consume.
-        EXPECT_EQ(used, order.size() - (order[1] == 24 ? 1 : 0)) << int(order[1]);
+        EXPECT_EQ(used, order.size()) << int(order[1]);
         for (size_t cut = 0; cut + 1 < order.size(); ++cut) {
             // Heap copy of exactly the cut size so AddressSanitizer sees any read past it.
             EXPECT_FALSE(dispatch(UpdateBytes(order.begin(), order.begin() + long(cut)))) << int(order[1]) << " at " << cut;

@@ -582,7 +582,8 @@ bool update_read_fast_glyph_order(wStream* s, const rdpOrderInfo* info, rdpFastG
     o->cbData = 0;
     if (!r.has(0x4000)) return r.ok;
     readGlyphData(r, 0x4000, o->cbData, o->data);
-    if (!r.ok || !ws_has(s, 1)) return false;
+    // Nothing past the data belongs to the order: it may be the last one of its update.
+    if (!r.ok) return false;
     if (o->cbData < 2) return true;
     // The glyph inside the data: index, position, size and bits.
     YSmartPtr<wStream> g = YMake<wStream>();
