@@ -2,6 +2,7 @@
 
 #include "RDP/cache/RdpBitmapCache.h"
 #include "RDP/cache/RdpBrushCache.h"
+#include "RDP/cache/RdpGlyphCache.h"
 #include "RDP/cache/RdpNineGridCache.h"
 #include "RDP/cache/RdpOffscreenCache.h"
 #include "RDP/cache/RdpPaletteCache.h"
@@ -12,6 +13,7 @@ rdpCacheSet* rdpCacheSet::create(rdpInstanceContext* context)
 {
     auto* set = new rdpCacheSet();
     set->brushCache = rdpBrushCache::create(context);
+    set->glyphCache = rdpGlyphCache::create(context);
     set->pointerCache = rdpPointerCache::create(context);
     set->bitmapCache = rdpBitmapCache::create(context);
     set->offscreenCache = rdpOffscreenCache::create(context);

@@ -6,6 +6,7 @@
 
 class rdpBitmapCache;
 class rdpBrushCache;
+class rdpGlyphCache;
 class rdpNineGridCache;
 class rdpOffscreenCache;
 class rdpPaletteCache;
@@ -19,7 +20,7 @@ public:
     static void destroy(rdpCacheSet* set);
 
     YSmartPtr<rdpBitmapCache> bitmapCache;
-    YSmartPtr<YObject> glyphCache; // the glyph cache, when the connection has one
+    YSmartPtr<rdpGlyphCache> glyphCache;
     YSmartPtr<rdpBrushCache> brushCache;
     YSmartPtr<rdpPointerCache> pointerCache;
     YSmartPtr<rdpOffscreenCache> offscreenCache;
