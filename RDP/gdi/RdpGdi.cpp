@@ -5,6 +5,7 @@
 
 #include "RDP/cache/RdpBitmapCache.h"
 #include "RDP/cache/RdpBrushCache.h"
+#include "RDP/cache/RdpGlyphCache.h"
 #include "RDP/cache/RdpCacheSet.h"
 #include "RDP/cache/RdpOffscreenCache.h"
 #include "RDP/cache/RdpPaletteCache.h"
@@ -159,8 +160,10 @@ void rdpGdi::registerHandlers()
     if (update) {
         update->onPalette.add([this](const rdpPalette& palette) { applyPalette(palette); });
         update->onSurfaceBits.add([this](void*, const rdpSurfaceBits& command) { drawSurfaceBits(command); });
+        registerOrderHandlers(update);
         if (auto* caches = static_cast<rdpCacheSet*>(sessionContext->cache)) {
             if (caches->brushCache) caches->brushCache->attach(update);
+            if (caches->glyphCache) caches->glyphCache->attach(update);
             if (caches->bitmapCache) caches->bitmapCache->attach(update);
             if (caches->offscreenCache) caches->offscreenCache->attach(update);
             if (caches->paletteCache) caches->paletteCache->attach(update);

@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YObject.h"
 
 #include <cstdint>
+#include <functional>
 
 class rdpGdiBitmap;
 struct RFX_CONTEXT;
@@ -46,6 +47,22 @@ public:
     void applyPalette(const rdpPalette& palette);
     void drawSurfaceBits(const rdpSurfaceBits& command);
 
+    // The drawing orders, into the drawing surface; the bounds hold for one order.
+    void applyBounds(const rdpOrderBounds* bounds);
+    void drawDstBlt(const rdpDstBltOrder* order);
+    void drawPatBlt(const rdpPatBltOrder* order);
+    void drawScrBlt(const rdpScrBltOrder* order);
+    void drawOpaqueRect(const rdpOpaqueRectOrder* order);
+    void drawMultiOpaqueRect(const rdpMultiOpaqueRectOrder* order);
+    void drawLineTo(const rdpLineToOrder* order);
+    void drawPolyline(const rdpPolylineOrder* order);
+    void drawMemBlt(const rdpMemBltOrder* order);
+    void drawMem3Blt(const rdpMem3BltOrder* order);
+    void drawPolygonSC(const rdpPolygonSCOrder* order);
+    void drawPolygonCB(const rdpPolygonCBOrder* order);
+    void drawEllipseSC(const rdpEllipseSCOrder* order);
+    void drawEllipseCB(const rdpEllipseCBOrder* order);
+
     rdpInstanceContext* sessionContext = nullptr;
     int32_t width = 0, height = 0;
     int32_t surfaceBpp = 32;
@@ -67,6 +84,15 @@ public:
 private:
     void createPrimarySurface();
     void registerHandlers();
+    void registerOrderHandlers(rdpUpdate* update);
+    GDI_DC* drawingContext() const;
+    uint32_t orderColor(uint32_t color) const;
+    // The brush of a PatBlt or Mem3Blt, or null (logged with the message) for a style not drawn.
+    GDI_BRUSH* makeOrderBrush(const rdpOrderBrush& brush, uint32_t backColor, uint32_t foreColor, bool hatches,
+                              const char* unimplemented, GDI_BITMAP** hatchBitmap);
+    GDI_BITMAP* makePatternBitmap(const uint8_t* pixels);
+    // Draws with the brush selected, then deletes it and selects the context's brush again.
+    void withBrush(GDI_DC* dc, GDI_BRUSH* brush, GDI_BITMAP* hatchBitmap, const std::function<void()>& draw);
     void drawRemoteFxBits(const rdpSurfaceBits& command);
     void drawNSCodecBits(const rdpSurfaceBits& command);
     void drawUncompressedBits(const rdpSurfaceBits& command);

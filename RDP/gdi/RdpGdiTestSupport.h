@@ -42,6 +42,7 @@ protected:
         u->onSurfaceBits.clear();
         u->onBitmapUpdate.clear();
         u->onSwitchSurface.clear();
+        u->onSetBounds.clear();
         u->primary = {};
         u->secondary = {};
         u->altsec = {};

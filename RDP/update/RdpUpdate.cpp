@@ -66,6 +66,7 @@ rdpUpdate* update_object_create(void* context, rdpClientSettings* settings)
     update->bitmapUpdate.capacity = kInitialRectangleCapacity;
     update->bitmapUpdate.rectangles.resize(kInitialRectangleCapacity);
     update->primaryRecords.orderInfo.orderType = 1;
+    update->dispatchOrder = [update](wStream* s) { return update_dispatch_order(update, s); };
     return update;
 }
 
