@@ -1,0 +1,33 @@
+#pragma once
+// Measures a sine tone in interleaved 16-bit sound, for the tests of codecs and sound devices,
+// and makes one: the frequency from the zero crossings of one channel (interpolated between
+// samples) and the level as RMS in dB relative to full scale.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvane::test {
+
+// Frames of a sine of the amplitude (of full scale, 0..1) on every channel.
+std::vector<int16_t> sineTone(double frequency, int rate, int channels, size_t frames, double amplitude);
+
+struct ToneMeasure {
+    double frequency = 0; // Hz, 0 when there are fewer than two rising crossings
+    double levelDB = -200; // RMS relative to a full-scale square (a full-scale sine is -3.01)
+};
+
+// Of one channel, the frames from skip on (count of them, or all when 0). A crossing counts only
+// after the signal has been below a quarter of its RMS, so coding noise around zero is ignored.
+ToneMeasure measureTone(const std::vector<int16_t>& samples, int rate, int channels, int channel = 0, size_t skip = 0,
+                        size_t count = 0);
+
+// The RMS level in dB of a sine of the amplitude, for comparisons with measureTone.
+double sineLevelDB(double amplitude);
+
+// The bytes of a file, and the 16-bit samples of a WAVE file's data chunk.
+std::vector<uint8_t> fileBytes(const std::string& path);
+std::vector<int16_t> waveSamples(const std::vector<uint8_t>& wave);
+
+} // namespace halvane::test
