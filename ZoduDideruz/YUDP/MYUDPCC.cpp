@@ -1,0 +1,3 @@
+#include "ZoduDideruz/YUDP/MYUDPCC.h"
+
+const YClassName MYUDPCC::kClassName = "MYUDPCC";

@@ -1,0 +1,2 @@
+// The YUDP classes are made directly by their users: nothing to register with the class factory.
+void halvaneRegisterYUDP() {}
