@@ -477,8 +477,12 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.waitForText("activating viewer, fb 1024x768.", 30)) << run.output();
 
+    // xdotool gives up (exit 1) when a window it looks at goes away meanwhile, as the connection
+    // dialog does now: the search is repeated until the viewer window is found.
     std::string window;
-    ASSERT_EQ(display_.run("xdotool search --sync --limit 1 --name '\\(VNC\\)$'", 20, &window), 0) << run.output();
+    const auto searchUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (display_.run("xdotool search --sync --limit 1 --name '\\(VNC\\)$'", 20, &window) != 0)
+        ASSERT_LT(std::chrono::steady_clock::now(), searchUntil) << run.output();
     window = window.substr(0, window.find('\n'));
     std::string title;
     display_.run("xdotool getwindowname " + window, 10, &title);
@@ -502,8 +506,10 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
         return last->count == 0 || (last->count > 0 && last->right - last->left < 64 && last->bottom - last->top < 64);
     };
     ProgramDifference difference;
+    // Each wait ends as soon as the picture holds; the bound is wide because on a loaded machine
+    // the program's first frames through the software OpenGL renderer took over 25 seconds.
     const auto until = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (!done())
             if (std::chrono::steady_clock::now() > deadline) return false;
         return true;
