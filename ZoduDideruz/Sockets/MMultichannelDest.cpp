@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Sockets/MMultichannelDest.h"
+
+const YClassName MMultichannelDest::kClassName = "MMultichannelDest";

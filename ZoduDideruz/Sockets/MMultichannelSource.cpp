@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Sockets/MMultichannelSource.h"
+
+const YClassName MMultichannelSource::kClassName = "MMultichannelSource";

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Sockets/MNetworkRateInfo.h"
+
+const YClassName MNetworkRateInfo::kClassName = "MNetworkRateInfo";

@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Sockets/MOutputStreamBufferInfo.h"
+
+const YClassName MOutputStreamBufferInfo::kClassName = "MOutputStreamBufferInfo";

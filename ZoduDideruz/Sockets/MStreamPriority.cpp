@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Sockets/MStreamPriority.h"
+
+const YClassName MStreamPriority::kClassName = "MStreamPriority";

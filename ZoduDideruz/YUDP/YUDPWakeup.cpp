@@ -1,0 +1,27 @@
+#include "ZoduDideruz/YUDP/YUDPWakeup.h"
+
+#include <mutex>
+
+const YClassName YUDPWakeup::kClassName = "YUDPWakeup";
+
+void* YUDPWakeup::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+void YUDPWakeup::signal()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    signalled_ = true;
+    condition_.broadcast();
+}
+
+bool YUDPWakeup::wait(double seconds)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!signalled_ && seconds > 0) condition_.wait(&mutex_, seconds);
+    const bool woken = signalled_;
+    signalled_ = false;
+    return woken;
+}
