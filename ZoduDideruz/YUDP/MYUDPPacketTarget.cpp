@@ -1,0 +1,3 @@
+#include "ZoduDideruz/YUDP/MYUDPPacketTarget.h"
+
+const YClassName MYUDPPacketTarget::kClassName = "MYUDPPacketTarget";

@@ -1,0 +1,58 @@
+#pragma once
+// The receiver thread of one datagram socket: it waits for datagrams, parses them and hands
+// each to the target registered for its sender's endpoint, else to the listening target. A
+// listening socket and the sockets it accepted share one receiver. Targets are not retained;
+// they remove themselves before they go. Destroying the receiver stops the thread and closes
+// the datagram socket.
+
+#include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class MYUDPPacketTarget;
+class YSocket;
+class YSocketEndpoint;
+class YThread;
+struct YUDPPacket;
+
+class YUDPReceiver : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit YUDPReceiver(YSocket* datagramSocket);
+    ~YUDPReceiver() override;
+    void* cast(YClassName name) const override;
+
+    // Starts the thread once: 0, or -1 when it cannot run.
+    YResult start();
+    // Datagrams from `peer` go to `target` (the first one registered for an equal endpoint).
+    void addTarget(MYUDPPacketTarget* target, const YSocketEndpoint* peer);
+    void removeTarget(MYUDPPacketTarget* target);
+    void setListeningTarget(MYUDPPacketTarget* target);
+
+    YSocket* datagramSocket() const { return socket_; }
+
+private:
+    struct Registration {
+        MYUDPPacketTarget* target;
+        YSmartPtr<YSocketEndpoint> peer;
+    };
+
+    void run();
+    // Reads every queued datagram; the last read's result.
+    YResult drain();
+    void dispatch(YUDPPacket* packet, const YSocketEndpoint* from);
+    void stopThread();
+
+    YMutexInline mutex_;
+    YSmartPtr<YSocket> socket_;
+    YSmartPtr<YSocketEndpoint> from_;
+    YSmartPtr<YThread> thread_;
+    MYUDPPacketTarget* listening_ = nullptr;
+    std::vector<Registration> registrations_;
+    // The datagram and the record it parses into, reused by every read.
+    uint8_t buffer_[2048];
+    std::unique_ptr<YUDPPacket> packet_;
+};
