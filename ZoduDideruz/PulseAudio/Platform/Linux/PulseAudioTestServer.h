@@ -1,0 +1,92 @@
+#pragma once
+// A private PulseAudio server for the tests of this module: "pulseaudio -n" in a temporary
+// runtime folder with the native protocol on a socket there and the null sinks asked for
+// (each with its monitor source). It is ready when its last module, the native protocol on a
+// loopback TCP port, accepts: every module before it is loaded by then. While it lives
+// PULSE_SERVER points at its socket, so the code under test, pactl, pacat and parec all talk
+// to it; it is stopped when the object goes.
+
+#include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LoopbackPort.h"
+#include "Tests/Support/TestDaemon.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace halvane::test {
+
+struct PulseNullSink {
+    std::string name, description;
+    int rate = 48000;
+};
+
+class PulseTestServer {
+public:
+    explicit PulseTestServer(const std::vector<PulseNullSink>& sinks) : daemon_("pulse")
+    {
+        if (findTool("pulseaudio").empty()) {
+            failure_ = "tool missing: pulseaudio";
+            return;
+        }
+        const std::string runtime = daemon_.path("runtime");
+        mkdir(runtime.c_str(), 0700);
+        socket_ = runtime + "/native";
+        const int port = freeLoopbackPort();
+        std::vector<std::string> argv = {"env", "XDG_RUNTIME_DIR=" + runtime, "HOME=" + daemon_.dir(), "pulseaudio", "-n",
+                                         "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1",
+                                         "--log-target=stderr", "-L",
+                                         "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1"};
+        for (const PulseNullSink& sink : sinks) {
+            argv.push_back("-L");
+            argv.push_back("module-null-sink sink_name=" + sink.name + " rate=" + std::to_string(sink.rate) +
+                           " sink_properties=device.description=" + sink.description);
+        }
+        argv.push_back("-L");
+        argv.push_back("module-native-protocol-tcp port=" + std::to_string(port) + " listen=127.0.0.1 auth-anonymous=1");
+        const char* previous = std::getenv("PULSE_SERVER");
+        hadServer_ = previous != nullptr;
+        if (previous) previousServer_ = previous;
+        setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+        failure_ = daemon_.start(argv, port);
+    }
+    ~PulseTestServer()
+    {
+        daemon_.stop();
+        if (hadServer_) setenv("PULSE_SERVER", previousServer_.c_str(), 1);
+        else unsetenv("PULSE_SERVER");
+    }
+    PulseTestServer(const PulseTestServer&) = delete;
+    PulseTestServer& operator=(const PulseTestServer&) = delete;
+
+    // Empty once the server answers; else why it did not start.
+    const std::string& failure() const { return failure_; }
+    // Ends the server, as a crash would for its clients.
+    void kill() { daemon_.stop(); }
+
+    // Runs a command line (pactl, pacat, parec, ...) against the server and returns its output.
+    std::string tool(const std::string& command) const
+    {
+        std::string output;
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        if (!pipe) return output;
+        char chunk[4096];
+        size_t count = 0;
+        while ((count = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, count);
+        pclose(pipe);
+        return output;
+    }
+    // A path in the server's folder, for files the tools read or write.
+    std::string path(const std::string& name) const { return daemon_.path(name); }
+
+private:
+    TestDaemon daemon_;
+    std::string socket_;
+    std::string failure_;
+    std::string previousServer_;
+    bool hadServer_ = false;
+};
+
+} // namespace halvane::test

@@ -1,0 +1,132 @@
+#include "ZoduDideruz/PulseAudio/Platform/Linux/YPulseAudioConnection.h"
+
+#include "RizuDuvadudova/YLog.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr const char* kYPulseAudioConnectionTag = "YPulseAudio";
+
+} // namespace
+
+YPulseAudioConnection::~YPulseAudioConnection()
+{
+    disconnect();
+}
+
+void YPulseAudioConnection::contextStateChanged(pa_context* context, void* user)
+{
+    auto* self = static_cast<YPulseAudioConnection*>(user);
+    const pa_context_state_t state = pa_context_get_state(context);
+    self->update([&] {
+        if (state == PA_CONTEXT_READY) self->ready_ = true;
+        if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) self->failed_ = true;
+    });
+}
+
+bool YPulseAudioConnection::startLoop()
+{
+    if (loop_) return true;
+    loop_ = pa_threaded_mainloop_new();
+    if (loop_ && pa_threaded_mainloop_start(loop_) == 0) return true;
+    if (loop_) pa_threaded_mainloop_free(loop_);
+    loop_ = nullptr;
+    return false;
+}
+
+bool YPulseAudioConnection::connect(const char* clientName)
+{
+    if (context_) disconnectContext();
+    {
+        std::lock_guard<std::mutex> guard(stateMutex_);
+        ready_ = failed_ = false;
+    }
+    if (!startLoop()) return false;
+    lock();
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), clientName);
+    int status = -1;
+    if (context_) {
+        pa_context_set_state_callback(context_, contextStateChanged, this);
+        status = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    }
+    unlock();
+    if (status < 0 || !wait([this] { return ready_; })) {
+        YLog(kYPulseAudioConnectionTag, this, kYLogLevelDebug, "no PulseAudio server: %s",
+             context_ ? pa_strerror(pa_context_errno(context_)) : "no context");
+        disconnectContext();
+        return false;
+    }
+    return true;
+}
+
+void YPulseAudioConnection::disconnectContext()
+{
+    if (!context_) return;
+    lock();
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+    unlock();
+}
+
+void YPulseAudioConnection::disconnect()
+{
+    disconnectContext();
+    if (loop_) {
+        pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+    }
+}
+
+void YPulseAudioConnection::lock()
+{
+    if (loop_) pa_threaded_mainloop_lock(loop_);
+}
+
+void YPulseAudioConnection::unlock()
+{
+    if (loop_) pa_threaded_mainloop_unlock(loop_);
+}
+
+void YPulseAudioConnection::update(const std::function<void()>& change)
+{
+    {
+        std::lock_guard<std::mutex> guard(stateMutex_);
+        change();
+    }
+    stateChanged_.notify_all();
+}
+
+bool YPulseAudioConnection::wait(const std::function<bool()>& done, double timeoutSeconds)
+{
+    std::unique_lock<std::mutex> guard(stateMutex_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    stateChanged_.wait_until(guard, deadline, [&] { return done() || failed_; });
+    return done();
+}
+
+bool YPulseAudioConnection::failed() const
+{
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    return failed_;
+}
+
+bool YPulseAudioConnection::runOperation(const std::function<pa_operation*()>& start, bool& done)
+{
+    if (!context_) return false;
+    lock();
+    pa_operation* operation = start();
+    unlock();
+    if (!operation) return false;
+    const bool finished = wait([&] { return done; });
+    lock();
+    if (!finished) pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+    unlock();
+    return finished;
+}
