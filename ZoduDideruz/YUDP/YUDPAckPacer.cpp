@@ -1,6 +1,5 @@
 #include "ZoduDideruz/YUDP/YUDPAckPacer.h"
 
-#include <cstring>
 
 bool YUDPAckPacer::shouldSendNow(const YUDPPacket& ack, bool now, bool fromRead, double time)
 {
@@ -20,14 +19,7 @@ void YUDPAckPacer::sent(const YUDPPacket& ack, double time)
 
 void YUDPAckPacer::hold(const YUDPPacket& ack)
 {
-    held_.type = ack.type;
-    held_.sequenceNumber = ack.sequenceNumber;
-    held_.transmissionNumber = ack.transmissionNumber;
-    held_.arrivalTimeMs = ack.arrivalTimeMs;
-    held_.sendTimeMs = ack.sendTimeMs;
-    held_.receiveWindow = ack.receiveWindow;
-    held_.payloadLength = ack.payloadLength <= kYUDPPayloadCapacity ? ack.payloadLength : 0;
-    std::memcpy(held_.payload, ack.payload, held_.payloadLength);
+    held_.copyFrom(ack);
     pending_ = true;
 }
 

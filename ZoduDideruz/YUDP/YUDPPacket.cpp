@@ -80,6 +80,23 @@ uint32_t yudpPacketWritePayloadHeader(const YUDPPacket& packet, uint8_t* out)
 
 } // namespace
 
+void YUDPPacket::copyFrom(const YUDPPacket& other)
+{
+    if (&other == this) return;
+    type = other.type;
+    sequenceNumber = other.sequenceNumber;
+    transmissionNumber = other.transmissionNumber;
+    channel = other.channel;
+    arrivalTimeMs = other.arrivalTimeMs;
+    sendTimeMs = other.sendTimeMs;
+    receiveWindow = other.receiveWindow;
+    std::memcpy(signature, other.signature, sizeof signature);
+    attemptNumber = other.attemptNumber;
+    reserved = other.reserved;
+    payloadLength = other.payloadLength <= kYUDPPayloadCapacity ? other.payloadLength : kYUDPPayloadCapacity;
+    std::memcpy(payload, other.payload, payloadLength);
+}
+
 bool YUDPPacket::seqAfter(uint16_t a, uint16_t b)
 {
     const int32_t difference = int32_t(a) - int32_t(b);

@@ -69,6 +69,10 @@ struct YUDPPacket {
     uint32_t payloadLength = 0;
     uint8_t payload[kYUDPPayloadCapacity];
 
+    // Takes every field of the other record and only the payload bytes in use (a whole record
+    // copy would move all its room).
+    void copyFrom(const YUDPPacket& other);
+
     // The shift point of a shift packet.
     uint16_t shiftPoint() const { return transmissionNumber; }
 

@@ -80,13 +80,7 @@ bool YUDPRecvQueue::insert(const YUDPPacket& packet)
         --at;
     }
     Element* element = buffers_.take();
-    YUDPPacket& stored = element->packet;
-    stored.type = packet.type;
-    stored.sequenceNumber = seq;
-    stored.transmissionNumber = packet.transmissionNumber;
-    stored.channel = packet.channel;
-    stored.payloadLength = packet.payloadLength;
-    std::memcpy(stored.payload, packet.payload, packet.payloadLength);
+    element->packet.copyFrom(packet);
     element->offset = 0;
     element->delivered = false;
     queue_.insert(at, element);
