@@ -1,3 +1,6 @@
-// The channel manager and the plugin base are made directly by the session; nothing to register
-// with the class factory yet.
-void halvaneRegisterRDPClient() {}
+#include "RDP/client/RDPConnection.h"
+
+void halvaneRegisterRDPClient()
+{
+    RDPConnection::registerClass();
+}

@@ -1,0 +1,3 @@
+#include "RDP/client/MHVDesktopSize.h"
+
+const YClassName MHVDesktopSize::kClassName = "MHVDesktopSize";

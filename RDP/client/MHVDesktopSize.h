@@ -1,0 +1,26 @@
+#pragma once
+// The desktop size questions of a session: the size of the local view for an autofit desktop,
+// or of the screen for a fullscreen one, answered with setDesktopSize while the session waits.
+
+#include "RizuDuvadudova/MObject.h"
+#include "RizuDuvadudova/YCallback.h"
+
+#include <cstdint>
+
+class HVRemoteConnection;
+
+class MHVDesktopSize : public MObject {
+public:
+    static const YClassName kClassName; // "MHVDesktopSize"
+
+    // The size in points and the two scales: the view's (autofit) and the screen's (retina).
+    virtual void setDesktopSize(int32_t width, int32_t height, double scale, double retinaScale) = 0;
+
+    YCallback<HVRemoteConnection*> onCurrentSizeRequest;
+    // (session, true for a landscape screen).
+    YCallback<HVRemoteConnection*, bool> onFullscreenSizeRequest;
+
+protected:
+    MHVDesktopSize() = default;
+    ~MHVDesktopSize() = default;
+};

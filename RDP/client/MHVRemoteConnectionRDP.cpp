@@ -1,0 +1,3 @@
+#include "RDP/client/MHVRemoteConnectionRDP.h"
+
+const YClassName MHVRemoteConnectionRDP::kClassName = "MHVRemoteConnectionRDP";

@@ -1,0 +1,195 @@
+#pragma once
+// The RDP session: one thread ("RDPConnection") runs the RDP stack from the entry's settings to
+// the end of the session. It connects through the session's connector, asks the user interface
+// what only the user can answer (credentials, an unknown certificate, the desktop size), shows
+// the software GDI's screen as the framebuffer, and reconnects automatically after a drop once
+// the server has given an auto-reconnect cookie.
+//
+// Questions: each has a pending mark of its own, set before its event fires and cleared only by
+// its answer (or cancel), and is waited in a loop, so neither a spurious wake nor another
+// question's answer ends it. Only acceptCertificate accepts a certificate.
+//
+// Lock order: the session mutex, then the framebuffer layer's lock, then the video layer's. The
+// session thread holds the session mutex except while the stack connects or reads the transport,
+// while the channels flush and in every wait; the stack's callbacks take it themselves.
+
+#include "RDP/cache/MRDPPointerCallbacks.h"
+#include "RDP/client/MHVDesktopSize.h"
+#include "RDP/client/MHVRemoteConnectionRDP.h"
+#include "RDP/core/MRDPOps.h"
+#include "RDP/core/RdpSettings.h"
+
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "RizuDuvadudova/YCondition.h"
+
+#include <cstdint>
+#include <mutex>
+
+class HVGLFrameBufferLayer;
+class HVGLVideoLayer;
+class RDPChanMan;
+class RDPSettings;
+class RFBFramebuffer;
+class YBitmapRDPGDI;
+class YData;
+class rdpGdi;
+class rdpInstance;
+class rdpCacheSet;
+
+class RDPConnection : public HVRemoteConnection,
+                      public MRDPOps,
+                      public MRDPPointerCallbacks,
+                      public MHVRemoteConnectionRDP,
+                      public MHVDesktopSize {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    enum RunState : int32_t { kPrepared = 0, kRunning = 1, kPauseRequested = 2, kPaused = 3, kCancelled = 7 };
+    static constexpr double kConnectTimeout = 30.0;
+    static constexpr double kLoopWait = 0.01;
+    static constexpr double kMaximumReconnectWait = 16.0;
+    static constexpr int64_t kMaximumReconnectAttempts = 20;
+    static constexpr YResult kResultConnectionError = -1502;
+    static constexpr YResult kResultAuthFailed = -2050;
+    static constexpr YResult kResultTlsError = -3013;
+
+    static void registerClass();
+    static YObject* create();
+
+    RDPConnection();
+    ~RDPConnection() override;
+    void* cast(YClassName name) const override;
+
+    // HVRemoteConnection.
+    YResult sendKeyEvent(uint32_t keysym, bool down, uint16_t appleKeyboardType, uint16_t macKeyCode) override;
+    bool isCancelled() const override;
+    bool acceptsSettings(const YObject* settings) const override;
+    void cancel() override;
+    YResult start() override;
+    void continueWithInit() override;
+    void pause() override;
+    YResult resume() override;
+    void applyLiveSettings(RFBServerSettings* settings) override;
+    YSmartPtr<RFBServerSettings> settingsCopy() const override;
+    YResult sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y, bool flag) override;
+    using HVRemoteConnection::sendPointerEvent;
+    YResult sendScroll(int64_t x, int64_t y, float deltaX, float deltaY) override;
+    YResult sendString(const YString* text) override;
+    YResult sendKeyWithCharacters(uint32_t keysym, const YString* characters, bool down,
+                                  bool charactersSent) override;
+    YSmartPtr<YString> errorMessage() const override;
+    bool isObserveOnly() const override { return false; }
+    bool isInputEncrypted() const override;
+    void removeAllCallbacks() override;
+    // None until the session runs; then the transport, the encryption and the socket's counters.
+    YSmartPtr<YDictionary> connectionInfo() const override;
+
+    // MRDPOps (session thread, entered with the session mutex free).
+    int32_t prepareSession(YObject* parameters, double timeoutSeconds) override;
+    int32_t sessionReady() override;
+    bool askCredentials(YSmartPtr<YString>* username, YSmartPtr<YString>* password,
+                        YSmartPtr<YString>* domain) override;
+    bool acceptServerCertificate(YObject* endpoint, YObject* certificate, int32_t gateway) override;
+    int32_t deliverChannelData(uint16_t channelId, const uint8_t* data, uint64_t length, uint32_t flags,
+                               uint64_t totalLength) override;
+
+    // MRDPPointerCallbacks.
+    void pointerSet(const rdpPointerShape* shape) override;
+    void pointerSetNull() override;
+    void pointerSetDefault() override;
+
+    // MHVRemoteConnectionRDP.
+    void acceptCertificate() override;
+    void setCredentials(const YString* username, const YString* password, const YString* domain,
+                        bool save) override;
+    void setGatewayCredentials(const YString* username, const YString* password, const YString* domain) override;
+    void setPerformanceProfile(const YString* profile) override;
+
+    // MHVDesktopSize.
+    void setDesktopSize(int32_t width, int32_t height, double scale, double retinaScale) override;
+
+    // The server's auto-reconnect cookie kept across sessions (28 bytes), or none.
+    void setReconnectCookie(const YData* cookie);
+    YSmartPtr<YData> reconnectCookie() const;
+
+    // The stack's settings record from the entry (the session mutex held).
+    void applyEntrySettings(rdpClientSettings* settings);
+    void desktopSize(int64_t* width, int64_t* height);
+    void desktopScale(uint32_t* desktopScale, uint32_t* deviceScale) const;
+    void applyPerformanceProfile(rdpClientSettings* settings) const;
+
+    // For tests and the viewer.
+    int32_t runState() const;
+    YSmartPtr<RFBFramebuffer> framebuffer() const;
+    YSmartPtr<HVGLFrameBufferLayer> frameBufferLayer() const;
+    YSmartPtr<HVGLVideoLayer> videoLayer() const;
+    YSmartPtr<rdpGdi> gdi() const;
+    int64_t reconnectAttempt() const;
+    YSmartPtr<YThread> thread() const;
+    double reconnectWait() const;
+
+private:
+    using Lock = std::unique_lock<YMutexInline>;
+    struct Question {
+        bool pending = false;
+    };
+
+    RDPSettings* rdpSettings() const;
+    bool cancelledLocked() const { return cancelled_; }
+    // Fires nothing itself: marks the question, lets the caller fire, then waits for its answer.
+    YResult waitForAnswer(Lock& lock, Question& question);
+    YResult waitReconnectDelay(Lock& lock, double seconds);
+
+    void threadMain();
+    YResult prepareInstance();
+    YResult runSession(Lock& lock);
+    YResult connectFailure(YResult result);
+    YResult sessionLoop(Lock& lock);
+    void endAttempt(Lock& lock);
+    bool shouldReconnect(YResult result) const;
+    void saveServerCookie();
+    void processChannelEvents();
+
+    void setUpScreen();
+    void beginPaint();
+    void endPaint();
+    void desktopResized();
+    void fillOrderSupport(rdpClientSettings* settings) const;
+    void desktopSizeLocked(Lock& lock, int64_t* width, int64_t* height);
+    void applyEntrySettingsLocked(Lock& lock, rdpClientSettings* settings);
+    void copyCredentials(rdpClientSettings* settings) const;
+
+    YConditionInline answerCondition_;
+    YConditionInline pauseCondition_;
+    YSmartPtr<rdpInstance> instance_;
+    YSmartPtr<RDPChanMan> chanMan_;
+    YSmartPtr<rdpGdi> gdi_;
+    rdpCacheSet* cacheSet_ = nullptr;
+    YSmartPtr<RFBFramebuffer> framebuffer_;
+    YSmartPtr<HVGLFrameBufferLayer> layer_;
+    YSmartPtr<HVGLVideoLayer> videoLayer_;
+    YSmartPtr<YBitmapRDPGDI> gdiBitmap_;
+    YSmartPtr<YString> errorText_;
+
+    int32_t runState_ = kPrepared;
+    bool cancelled_ = false;
+    bool layerAdded_ = false;
+    bool reconnecting_ = false;
+    int64_t attempt_ = 0;
+    double reconnectWait_ = 2.0;
+    rdpReconnectCookie savedCookie_{};
+    bool firstFrameDone_ = false;
+    bool paintingEnabled_ = true;
+
+    int64_t autofitWidth_ = 0;
+    int64_t autofitHeight_ = 0;
+    double autofitScale_ = 1.0;
+    double retinaScale_ = 1.0;
+    YSmartPtr<YString> performanceProfile_;
+
+    Question credentialsQuestion_;
+    Question certificateQuestion_;
+    Question sizeQuestion_;
+    Question continueQuestion_;
+    bool certificateAccepted_ = false;
+};

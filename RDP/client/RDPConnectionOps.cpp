@@ -1,0 +1,100 @@
+// What the stack asks of the session while it connects: the settings record from the entry, the
+// credentials and the acceptance of a certificate the system does not trust.
+
+#include "RDP/client/RDPCertStore.h"
+#include "RDP/client/RDPChanMan.h"
+#include "RDP/client/RDPConnection.h"
+#include "RDP/core/RdpInstance.h"
+
+#include "Engine/ServerList/RDPSettings.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/SSLStream/YSSLCertificate.h"
+#include "ZoduDideruz/Sockets/YHostEndpoint.h"
+
+namespace {
+
+constexpr const char* kRDPConnectionOpsTag = "RDPConnection";
+
+bool rdpConnectionOpsEmpty(const YString* text)
+{
+    return !text || text->length() == 0;
+}
+
+// The bytes to pin: a TLS certificate's DER form, or the key blob of standard security.
+YSmartPtr<YData> rdpConnectionOpsCertificateBytes(YObject* certificate)
+{
+    if (YSSLCertificate* tls = YCastPtr<YSSLCertificate>(certificate)) return tls->derData();
+    return YCast<YData>(certificate);
+}
+
+} // namespace
+
+int32_t RDPConnection::prepareSession(YObject*, double)
+{
+    Lock lock(sessionMutex());
+    YLog(kRDPConnectionOpsTag, this, kYLogLevelDebug, "preconnect");
+    if (cancelled_ || !instance_) return kYResultCancelled;
+    rdpClientSettings* s = instance_->context->settings;
+    applyEntrySettingsLocked(lock, s);
+    if (cancelled_) return kYResultCancelled;
+    chanMan_->pre_connect(instance_.get());
+    return cancelled_ ? kYResultCancelled : 0;
+}
+
+bool RDPConnection::askCredentials(YSmartPtr<YString>* username, YSmartPtr<YString>* password,
+                                   YSmartPtr<YString>* domain)
+{
+    Lock lock(sessionMutex());
+    RDPSettings* entry = rdpSettings();
+    if (!cancelled_ && entry) {
+        YSmartPtr<YString> user = entry->stringForKey(YStr("rdp.username").get());
+        YSmartPtr<YString> pass = entry->stringForKey(YStr("rdp.password").get());
+        if (rdpConnectionOpsEmpty(user.get()) || rdpConnectionOpsEmpty(pass.get())) {
+            YSmartPtr<YString> dom = entry->stringForKey(YStr("rdp.domain").get());
+            credentialsQuestion_.pending = true;
+            fire(onCredentialsRequest, user.get(), pass.get(), dom.get());
+            waitForAnswer(lock, credentialsQuestion_);
+        }
+    }
+    if (cancelled_ || !entry) {
+        YLog(kRDPConnectionOpsTag, this, kYLogLevelDebug, "auth fail, not asked");
+        return false;
+    }
+    *username = entry->stringForKey(YStr("rdp.username").get());
+    *password = entry->stringForKey(YStr("rdp.password").get());
+    *domain = entry->stringForKey(YStr("rdp.domain").get());
+    return true;
+}
+
+bool RDPConnection::acceptServerCertificate(YObject* endpoint, YObject* certificate, int32_t)
+{
+    Lock lock(sessionMutex());
+    RDPSettings* entry = rdpSettings();
+    YHostEndpoint* target = YCastPtr<YHostEndpoint>(endpoint);
+    YSmartPtr<YData> offered = rdpConnectionOpsCertificateBytes(certificate);
+    if (cancelled_ || !entry || !target || !offered) return false;
+    YSmartPtr<YString> host = target->host();
+    const int64_t port = target->port();
+    YLog(kRDPConnectionOpsTag, this, kYLogLevelInfo, "host %s port %d", YUTF8OrEmpty(host.get()), int(port));
+    YLogObject(kRDPConnectionOpsTag, this, kYLogLevelInfo, certificate);
+    const YSmartPtr<YString> storeKey = YStr("rdp.certStore");
+    YSmartPtr<RDPCertStore> store = YMake<RDPCertStore>(entry->valueForKey(storeKey.get()).get());
+    YSmartPtr<YData> stored = store->certificate(host.get(), port);
+    if (stored && stored->isEqual(offered.get())) return true;
+    // Nobody to ask: a certificate nobody accepted is refused (the entry can say to ignore them).
+    if (onCertificateCheck.isEmpty()) {
+        YLog(kRDPConnectionOpsTag, this, kYLogLevelInfo, "no one to accept the certificate: refused");
+        return false;
+    }
+    certificateAccepted_ = false;
+    certificateQuestion_.pending = true;
+    fire(onCertificateCheck, host.get(), certificate, stored != nullptr);
+    waitForAnswer(lock, certificateQuestion_);
+    if (cancelled_ || !certificateAccepted_) return false;
+    certificateAccepted_ = false;
+    store->setCertificate(offered.get(), host.get(), port);
+    entry->setValueForKey(store->dictionary().get(), storeKey.get());
+    return true;
+}

@@ -1,0 +1,192 @@
+// The GDI's screen as the session's framebuffer: set-up after connecting, the paint bracket that
+// turns the GDI's invalid rectangles into the framebuffer's changed rectangle, the first frame's
+// events, the server's desktop resize, and the pointer.
+
+#include "RDP/cache/RdpCacheSet.h"
+#include "RDP/cache/RdpPointerCache.h"
+#include "RDP/cache/RdpPointerShape.h"
+#include "RDP/client/RDPChanMan.h"
+#include "RDP/client/RDPConnection.h"
+#include "RDP/client/YBitmapRDPGDI.h"
+#include "RDP/codec/ColorConversion.h"
+#include "RDP/core/RdpCore.h"
+#include "RDP/core/RdpInstance.h"
+#include "RDP/gdi/RdpGdi.h"
+#include "RDP/gdi/RdpGdiBitmap.h"
+
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
+#include "RizuDuvadudova/YLog.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+
+#include <vector>
+
+namespace {
+
+constexpr const char* kRDPConnectionScreenTag = "RDPConnection";
+
+uint32_t rdpConnectionScreenColorFlags(uint32_t depth)
+{
+    if (depth == 8) return 11;
+    if (depth == 15 || depth == 16) return 9;
+    return 33;
+}
+
+GDI_INVALID_AREA* rdpConnectionScreenInvalid(rdpGdi* gdi)
+{
+    return gdi && gdi->primarySurface && gdi->primarySurface->bitmapContext
+               ? gdi->primarySurface->bitmapContext->invalid_area
+               : nullptr;
+}
+
+} // namespace
+
+int32_t RDPConnection::sessionReady()
+{
+    Lock lock(sessionMutex());
+    YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "postconnect");
+    if (cancelled_) return kYResultCancelled;
+    setUpScreen();
+    if (!reconnecting_ && !onAuthResult.isEmpty()) {
+        continueQuestion_.pending = true;
+        fire(onAuthResult, int32_t(0));
+        if (waitForAnswer(lock, continueQuestion_) < 0) return kYResultCancelled;
+    }
+    if (MHVPRenderer* renderer = this->renderer(); renderer && !layerAdded_) {
+        renderer->addLayer(layer_.get());
+        layerAdded_ = true;
+    }
+    YSmartPtr<RDPChanMan> chanMan = chanMan_;
+    YSmartPtr<rdpInstance> instance = instance_;
+    lock.unlock();
+    if (chanMan) chanMan->postConnect(instance.get());
+    return 0;
+}
+
+void RDPConnection::setUpScreen()
+{
+    rdpInstanceContext* context = instance_->context;
+    rdpClientSettings* s = context->settings;
+    context->graphics->pointerCallbacks = this;
+    cacheSet_ = rdpCacheSet::create(context);
+    context->cache = cacheSet_;
+    gdi_ = rdpGdi::create(context, rdpConnectionScreenColorFlags(s->colorDepth));
+    context->gdi = gdi_.get();
+    gdiBitmap_ = YMake<YBitmapRDPGDI>(gdi_.get());
+    if (!framebuffer_) {
+        framebuffer_ = YMake<RFBFramebuffer>(1);
+        framebuffer_->setInternalFormat(trueColorPixelFormat());
+        framebuffer_->setAttachment(rendererObject().get());
+        layer_ = HVGLFrameBufferLayer::create(framebuffer_.get());
+        videoLayer_ = HVGLVideoLayer::create();
+    } else {
+        YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "using existing FB");
+    }
+    const YIntRect whole{0, 0, int64_t(s->desktopWidth), int64_t(s->desktopHeight)};
+    if (MHVPRenderer* renderer = this->renderer()) renderer->setDesktopRect(whole);
+    layer_->lock();
+    framebuffer_->setScale(1.0);
+    framebuffer_->setBitmap(gdiBitmap_.get());
+    framebuffer_->setPhysicalSize(gdi_->width, gdi_->height);
+    layer_->setContentRect(YIntRect{0, 0, gdi_->width, gdi_->height});
+    layer_->setFrameRect(whole);
+    layer_->unlock();
+    videoLayer_->lockLayer();
+    videoLayer_->setFrameRect(whole);
+    videoLayer_->unlockLayer();
+    rdpUpdate* update = context->core->update;
+    update->onPaintBegin.add([this] { beginPaint(); });
+    update->onPaintEnd.add([this] { endPaint(); });
+    update->onDesktopResize.add([this] { desktopResized(); });
+    pointer_cache_register_callbacks(update);
+}
+
+void RDPConnection::beginPaint()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (GDI_INVALID_AREA* invalid = rdpConnectionScreenInvalid(gdi_.get())) {
+        invalid->used = 0;
+        invalid->bounds->empty = 1;
+    }
+}
+
+void RDPConnection::endPaint()
+{
+    Lock lock(sessionMutex());
+    GDI_INVALID_AREA* invalid = rdpConnectionScreenInvalid(gdi_.get());
+    if (!invalid || invalid->used <= 0 || !framebuffer_) return;
+    layer_->lock();
+    for (int32_t i = 0; i < invalid->used; ++i) {
+        const GDI_RGN& r = invalid->rect_list[i];
+        framebuffer_->addDirtyRect(YIntRect{r.left, r.top, r.width, r.height});
+    }
+    const YIntRect changed = framebuffer_->dirtyRect();
+    layer_->unlock();
+    if (firstFrameDone_) return;
+    const int64_t area = int64_t(gdi_->width) * gdi_->height;
+    if (!reconnecting_ && area > 0) fire(onFramebufferProgress, int32_t(changed.width * changed.height * 100 / area));
+    firstFrameDone_ = true;
+    framebuffer_->setComplete(true);
+    if (reconnecting_) {
+        reconnecting_ = false;
+        attempt_ = 0;
+        reconnectWait_ = 1.0;
+        fire(onAutoreconnectFinished);
+        return;
+    }
+    continueQuestion_.pending = true;
+    fire(onFramebufferValidated);
+    waitForAnswer(lock, continueQuestion_);
+}
+
+void RDPConnection::desktopResized()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    const rdpClientSettings* s = instance_->context->settings;
+    const int32_t width = int32_t(s->desktopWidth), height = int32_t(s->desktopHeight);
+    YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "swDesktopResize to %d:%d", width, height);
+    const YIntRect whole{0, 0, width, height};
+    if (MHVPRenderer* renderer = this->renderer()) renderer->setDesktopRect(whole);
+    layer_->lock();
+    videoLayer_->lockLayer();
+    gdi_->resize(width, height);
+    videoLayer_->setFrameRect(whole);
+    layer_->setFrameRect(whole);
+    framebuffer_->setPhysicalSize(gdi_->width, gdi_->height);
+    layer_->setContentRect(YIntRect{0, 0, gdi_->width, gdi_->height});
+    framebuffer_->fillRectWithColor(0, YIntRect{0, 0, gdi_->width, gdi_->height});
+    framebuffer_->setScale(1.0);
+    videoLayer_->unlockLayer();
+    layer_->unlock();
+    fire(onSizeChanged, int64_t(width), int64_t(height));
+}
+
+void RDPConnection::pointerSet(const rdpPointerShape* shape)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!shape || !shape->xorMaskData || !shape->andMaskData || !shape->masksFit() || !gdi_) return;
+    const int width = int(shape->width), height = int(shape->height);
+    if (width <= 0 || height <= 0) return;
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    hrdp_alpha_cursor_convert(pixels.data(), shape->xorMaskData, shape->andMaskData, width, height,
+                              int(shape->xorBpp), gdi_->colorConverter);
+    YSmartPtr<YBitmapGeneric> image =
+        YBitmapGeneric::bitmapWithData(trueColorPixelFormat(), width, height, int64_t(width) * 4, false, pixels.data(), true);
+    if (!image) return;
+    const YIntPoint hotspot{int64_t(shape->xPos), int64_t(shape->yPos)};
+    setCursor(image.get(), hotspot, 1.0);
+    fire(onCursorImage, image.get(), hotspot.x, hotspot.y, 1.0);
+}
+
+void RDPConnection::pointerSetNull()
+{
+    YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "pointerSetNull");
+}
+
+void RDPConnection::pointerSetDefault()
+{
+    YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "pointerSetDefault");
+}

@@ -1,0 +1,259 @@
+// The session thread: attempts, the session loop and the automatic reconnect.
+
+#include "RDP/cache/RdpCacheSet.h"
+#include "RDP/client/RDPChanMan.h"
+#include "RDP/client/RDPConnection.h"
+#include "RDP/core/RdpCore.h"
+#include "RDP/core/RdpInstance.h"
+#include "RDP/core/RdpTransport.h"
+#include "RDP/gdi/RdpGdi.h"
+
+#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/ServerList/RDPSettings.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YTime.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kRDPConnectionSessionTag = "RDPConnection";
+// The stack's context with room for the session's own fields.
+constexpr uint64_t kRDPConnectionSessionContextBytes = 128;
+
+void rdpConnectionSessionWake(void* condition)
+{
+    static_cast<YConditionInline*>(condition)->broadcast();
+}
+
+} // namespace
+
+void RDPConnection::threadMain()
+{
+    Lock lock(sessionMutex());
+    for (;;) {
+        YResult r = prepareInstance();
+        rdpClientSettings* s = r == 0 ? instance_->context->settings : nullptr;
+        if (s && reconnecting_ && savedCookie_.cbLen != 0) std::memcpy(s->serverReconnectCookie, &savedCookie_, sizeof savedCookie_);
+        if (r == 0) r = runSession(lock);
+        if (r == -3010 || r == -3009) r = 0;
+        // A normal end, a session taken over by another connection or the user's log-off: over.
+        if (r == 0 || r == -3005 || r == -3100 || r == -3102 || r == -3103 || r == -3104) {
+            if (!cancelled_) fire(onError, int32_t(r));
+            break;
+        }
+        saveServerCookie();
+        if (cancelled_) break;
+        if (!shouldReconnect(r)) {
+            if (r != kYResultCancelled) fire(onError, int32_t(r));
+            break;
+        }
+        YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "************** RECONNECTING %d **********", int(attempt_));
+        if (!reconnecting_) {
+            reconnecting_ = true;
+            fire(onAutoreconnectStarting);
+        }
+        if (attempt_ != 0) {
+            YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***",
+                 reconnectWait_);
+            const double wait = reconnectWait_;
+            reconnectWait_ = std::min(reconnectWait_ * 2, kMaximumReconnectWait);
+            if (waitReconnectDelay(lock, wait) < 0) break;
+        }
+        ++attempt_;
+        // The new connector is made from what init kept, the hosts table included.
+        if (renewConnector() < 0) {
+            fire(onError, int32_t(kResultConnectionError));
+            break;
+        }
+    }
+    endAttempt(lock);
+}
+
+bool RDPConnection::shouldReconnect(YResult) const
+{
+    return (flags() & 0x8) && savedCookie_.cbLen != 0 && attempt_ < kMaximumReconnectAttempts;
+}
+
+void RDPConnection::saveServerCookie()
+{
+    const rdpClientSettings* s = instance_ && instance_->context ? instance_->context->settings : nullptr;
+    if (!s || !s->serverReconnectCookie || s->serverReconnectCookie->cbLen == 0) return;
+    YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "updating reconnect cookie");
+    std::memcpy(&savedCookie_, s->serverReconnectCookie, sizeof savedCookie_);
+}
+
+YResult RDPConnection::waitReconnectDelay(Lock& lock, double seconds)
+{
+    const uint64_t deadline = YMonotonicMicroseconds() + uint64_t(seconds * 1e6);
+    // A test's clock jumps instead of running: the jump wakes the wait, which reads the clock again.
+    const bool observed = YAddMonotonicClockObserver(&rdpConnectionSessionWake, &answerCondition_);
+    for (uint64_t now = YMonotonicMicroseconds(); now < deadline && !cancelled_; now = YMonotonicMicroseconds()) {
+        double left = double(deadline - now) / 1e6;
+        if (!observed || YMonotonicClockIsReplaced()) left = std::min(left, 0.1);
+        answerCondition_.wait(lock.mutex(), left);
+    }
+    if (observed) YRemoveMonotonicClockObserver(&rdpConnectionSessionWake, &answerCondition_);
+    return cancelled_ ? kYResultCancelled : kYResultOK;
+}
+
+void RDPConnection::endAttempt(Lock&)
+{
+    if (instance_ && instance_->context) {
+        rdpInstanceContext* context = instance_->context;
+        context->gdi = nullptr;
+        context->cache = nullptr;
+        if (context->graphics) context->graphics->pointerCallbacks = nullptr;
+    }
+    rdpCacheSet::destroy(cacheSet_);
+    cacheSet_ = nullptr;
+    if (instance_) rdp_context_free(instance_.get());
+    instance_ = nullptr;
+    chanMan_ = nullptr;
+}
+
+YResult RDPConnection::prepareInstance()
+{
+    Lock none;
+    endAttempt(none);
+    gdi_ = nullptr;
+    instance_ = YMake<rdpInstance>();
+    instance_->ops = this;
+    instance_->contextBytes = kRDPConnectionSessionContextBytes;
+    if (!rdp_context_new(instance_.get())) {
+        instance_ = nullptr;
+        return kYResultFail;
+    }
+    chanMan_ = YMake<RDPChanMan>();
+    rdpClientSettings* s = instance_->context->settings;
+    s->gdiInSoftware = true;
+    RDPSettings* entry = rdpSettings();
+    s->ignoreCert = entry && entry->boolForKey(YStr("rdp.ignoreCert").get());
+    if (flags() & 0x400) s->frameMarkerSupport = true;
+    firstFrameDone_ = false;
+    runState_ = kPrepared;
+    certificateAccepted_ = false;
+    return kYResultOK;
+}
+
+YResult RDPConnection::connectFailure(YResult r)
+{
+    rdpCore* core = instance_->context->core;
+    // A plain failure of the library (a socket's, a stream's) is read from the stack's record.
+    if (r == -1 || r > -1000) {
+        switch (core->connectFailureCode) {
+        case 10001: case 10002: case 10003: r = kResultConnectionError; break;
+        case 10008: r = kResultTlsError; break;
+        case 10010: r = -3030; break;
+        case 10011: r = -3011; break;
+        default: r = -1; break;
+        }
+    }
+    YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "connect failed with %d", int(r));
+    if (r == kResultAuthFailed) {
+        fire(onAuthResult, int32_t(kResultAuthFailed));
+        return kYResultCancelled;
+    }
+    const int32_t last = rdp_instance_get_last_error(instance_.get());
+    if (last < 0 && r != kResultTlsError && r != kResultConnectionError) r = last;
+    if (core->lastResultText) errorText_ = core->lastResultText;
+    return r;
+}
+
+YResult RDPConnection::runSession(Lock& lock)
+{
+    YSmartPtr<rdpInstance> instance = instance_;
+    YSmartPtr<HVRemoteConnector> connector(this->connector());
+    lock.unlock();
+    YResult r = rdp_instance_connect(instance.get(), connector.get(), kConnectTimeout);
+    lock.lock();
+    if (cancelled_) r = kYResultCancelled;
+    else if (r < 0) return connectFailure(r);
+    if (r == 0) {
+        runState_ = kRunning;
+        r = sessionLoop(lock);
+    }
+    // The channels end with the attempt; the stack is told when the connection asked for it.
+    YSmartPtr<RDPChanMan> chanMan = chanMan_;
+    lock.unlock();
+    if (chanMan) chanMan->close(instance.get());
+    rdp_instance_disconnect(instance.get(), (flags() & 0x800) != 0);
+    lock.lock();
+    if (runState_ != kCancelled) runState_ = kPrepared;
+    return r;
+}
+
+YResult RDPConnection::sessionLoop(Lock& lock)
+{
+    rdpInstance* instance = instance_.get();
+    rdpCore* core = instance->context->core;
+    bool pending = true;
+    while (!cancelled_) {
+        if (rdp_instance_should_disconnect(instance)) {
+            YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "shall disconnect");
+            if (core->lastResultText) errorText_ = core->lastResultText;
+            return rdp_instance_get_last_error(instance);
+        }
+        if (runState_ == kPaused) {
+            pauseCondition_.wait(lock.mutex(), 1.0);
+            continue;
+        }
+        if (runState_ == kPauseRequested) {
+            runState_ = kPaused;
+            continue;
+        }
+        if (!pending) {
+            lock.unlock();
+            rdp_transport_wait(core->transport, kLoopWait);
+            lock.lock();
+            if (cancelled_) break;
+        }
+        const int32_t last = rdp_instance_get_last_error(instance);
+        if (last < 0) {
+            YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "Error reported externally %d", int(last));
+            return last;
+        }
+        bool arrived = false;
+        lock.unlock();
+        const int32_t checked = rdp_instance_check_fds(core, &arrived);
+        lock.lock();
+        if (checked < 0) {
+            const int32_t error = rdp_instance_get_last_error(instance);
+            YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "Failed to check fd %d ret\n", int(error));
+            if (core->lastResultText) errorText_ = core->lastResultText;
+            return cancelled_ ? kYResultCancelled : error < 0 ? error : kResultConnectionError;
+        }
+        pending = arrived;
+        YSmartPtr<RDPChanMan> chanMan = chanMan_;
+        lock.unlock();
+        const bool events = chanMan && chanMan->checkFileDescriptor(instance);
+        lock.lock();
+        if (events) {
+            processChannelEvents();
+            pending = true;
+        }
+    }
+    return kYResultCancelled;
+}
+
+void RDPConnection::processChannelEvents()
+{
+    // The channels that push events for the session come with their own plugins; until then an
+    // event is only freed.
+    while (RDP_EVENT* event = chanMan_ ? chanMan_->nextEvent() : nullptr) hrdp_event_free(event);
+}
+
+int32_t RDPConnection::deliverChannelData(uint16_t channelId, const uint8_t* data, uint64_t length, uint32_t flags,
+                                          uint64_t totalLength)
+{
+    YSmartPtr<RDPChanMan> chanMan;
+    YSmartPtr<rdpInstance> instance;
+    {
+        std::lock_guard<YMutexInline> lock(sessionMutex());
+        chanMan = chanMan_;
+        instance = instance_;
+    }
+    return chanMan ? chanMan->receiveData(instance.get(), channelId, data, length, flags, totalLength) : 1;
+}

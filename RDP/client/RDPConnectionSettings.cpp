@@ -1,0 +1,228 @@
+// The stack's settings record from the entry: credentials, desktop size and scale, performance
+// profile, codecs, host and the order capability.
+
+#include "RDP/client/RDPConnection.h"
+#include "RDP/core/RdpSettings.h"
+
+#include "Engine/ServerList/RDPSettings.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool rdpConnectionSettingsIs(const YString* text, const char* value)
+{
+    return text && text->isEqualToString(YStr(value).get());
+}
+
+// Replaces a text of the record (owned by the C allocator) when the value is not empty.
+void rdpConnectionSettingsCopyText(char** field, const YString* value)
+{
+    const char* utf8 = YUTF8OrEmpty(value);
+    if (!*utf8) return;
+    std::free(*field);
+    *field = strdup(utf8);
+}
+
+constexpr bool kRDPConnectionSettingsGdiDrawsOrders = false;
+
+struct RdpConnectionSettingsScale {
+    const char* profile;
+    uint32_t percent;
+};
+constexpr RdpConnectionSettingsScale kRDPConnectionSettingsScales[] = {
+    {"rdp.desktopScaleProfile100", 100}, {"rdp.desktopScaleProfile125", 125}, {"rdp.desktopScaleProfile150", 150},
+    {"rdp.desktopScaleProfile175", 175}, {"rdp.desktopScaleProfile200", 200},
+};
+
+} // namespace
+
+void RDPConnection::desktopSize(int64_t* width, int64_t* height)
+{
+    Lock lock(sessionMutex());
+    desktopSizeLocked(lock, width, height);
+}
+
+void RDPConnection::desktopSizeLocked(Lock& lock, int64_t* width, int64_t* height)
+{
+    RDPSettings* entry = rdpSettings();
+    YSmartPtr<YString> profile = entry->stringForKey(YStr("rdp.desktopSizeProfile").get());
+    if (entry->boolForKey(YStr("rdp.remoteAppMode").get())) profile = YStr("rdp.desktopSizeProfileFullscreen");
+    const bool fullscreen = rdpConnectionSettingsIs(profile.get(), "rdp.desktopSizeProfileFullscreen") ||
+                            rdpConnectionSettingsIs(profile.get(), "rdp.desktopSizeProfileFullscreenLandscape");
+    const bool portrait = rdpConnectionSettingsIs(profile.get(), "rdp.desktopSizeProfileFullscreenPortrait");
+    const bool retina = rdpConnectionSettingsIs(profile.get(), "rdp.desktopSizeProfileAutofitRetina");
+    const bool autofit = retina || !profile || rdpConnectionSettingsIs(profile.get(), "rdp.desktopSizeProfileAutofit");
+    if (fullscreen || portrait) {
+        // A front end that offers fullscreen profiles answers this; without one the wait ends only
+        // with cancel.
+        sizeQuestion_.pending = true;
+        fire(onFullscreenSizeRequest, fullscreen);
+        if (waitForAnswer(lock, sizeQuestion_) < 0) return;
+        *width = entry->intForKey(YStr("rdp.desktopWidth").get());
+        *height = entry->intForKey(YStr("rdp.desktopHeight").get());
+        return;
+    }
+    if (autofit) {
+        if (autofitWidth_ == 0 || autofitHeight_ == 0) {
+            if (!onCurrentSizeRequest.isEmpty()) {
+                sizeQuestion_.pending = true;
+                fire(onCurrentSizeRequest);
+                if (waitForAnswer(lock, sizeQuestion_) < 0) return;
+                autofitWidth_ = entry->intForKey(YStr("rdp.desktopWidth").get());
+                autofitHeight_ = entry->intForKey(YStr("rdp.desktopHeight").get());
+            } else {
+                autofitWidth_ = 1024;
+                autofitHeight_ = 768;
+            }
+        }
+        const double scale = retina ? retinaScale_ : autofitScale_;
+        *width = int64_t(double(autofitWidth_) * scale);
+        *height = int64_t(double(autofitHeight_) * scale);
+        return;
+    }
+    RDPSettings::desktopSizeForProfile(entry, width, height);
+}
+
+void RDPConnection::desktopScale(uint32_t* desktopScale, uint32_t* deviceScale) const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YSmartPtr<YString> profile = rdpSettings()->stringForKey(YStr("rdp.desktopScaleProfile").get());
+    *desktopScale = 0;
+    *deviceScale = 0;
+    for (const RdpConnectionSettingsScale& s : kRDPConnectionSettingsScales)
+        if (rdpConnectionSettingsIs(profile.get(), s.profile)) {
+            *desktopScale = s.percent;
+            *deviceScale = 100;
+        }
+}
+
+void RDPConnection::applyPerformanceProfile(rdpClientSettings* s) const
+{
+    RDPSettings* entry = rdpSettings();
+    const YString* profile = performanceProfile_.get();
+    if (rdpConnectionSettingsIs(profile, "rdp.performanceProfileAuto")) {
+        s->autoDetectNetwork = true;
+        s->connectionKind = 7;
+    } else if (rdpConnectionSettingsIs(profile, "rdp.performanceProfile3G")) {
+        s->experienceFlags = 15;
+        s->connectionKind = 1;
+    } else if (rdpConnectionSettingsIs(profile, "rdp.performanceProfileLAN")) {
+        s->experienceFlags = 0x180;
+        s->connectionKind = 6;
+    } else if (rdpConnectionSettingsIs(profile, "rdp.performanceProfileBroadband")) {
+        s->experienceFlags = 1;
+        s->connectionKind = 4;
+    } else if (rdpConnectionSettingsIs(profile, "rdp.performanceProfileCustom")) {
+        auto on = [entry](const char* key) { return entry->boolForKey(YStr(key).get()); };
+        uint32_t f = 0;
+        if (on("rdp.enableFontSmoothing")) f |= 0x80;
+        if (on("rdp.enableDesktopComposition")) f |= 0x100;
+        if (!on("rdp.enableWallpaper")) f |= 0x1;
+        if (!on("rdp.enableFullWindowDrag")) f |= 0x2;
+        if (!on("rdp.enableMenuAnimations")) f |= 0x4;
+        if (!on("rdp.enableTheming")) f |= 0x8;
+        if (!on("rdp.enableCursorShadow")) f |= 0x20;
+        if (!on("rdp.enableCursorSettings")) f |= 0x40;
+        s->experienceFlags = f;
+    }
+}
+
+void RDPConnection::copyCredentials(rdpClientSettings* s) const
+{
+    RDPSettings* entry = rdpSettings();
+    YSmartPtr<YString> user = entry->stringForKey(YStr("rdp.username").get());
+    YSmartPtr<YString> pass = entry->stringForKey(YStr("rdp.password").get());
+    rdpConnectionSettingsCopyText(&s->username, user.get());
+    rdpConnectionSettingsCopyText(&s->password, pass.get());
+    rdpConnectionSettingsCopyText(&s->domain, entry->stringForKey(YStr("rdp.domain").get()).get());
+    s->autoLogon = user && user->length() && pass && pass->length();
+}
+
+void RDPConnection::fillOrderSupport(rdpClientSettings* s) const
+{
+    // The GDI draws bitmap updates and surface commands but no drawing orders yet: announcing
+    // orders (and the bitmap cache they draw from) would leave what the server draws with them
+    // out of the picture, so until it does none is announced.
+    if (!kRDPConnectionSettingsGdiDrawsOrders) {
+        s->bitmapCacheOn = false;
+        std::memset(s->drawingOrderSupport, 0, kRdpOrderSupportSize);
+        return;
+    }
+    uint8_t* o = s->drawingOrderSupport;
+    const bool proxy = (flags() & 0x8000) != 0;
+    const bool soft = s->gdiInSoftware;
+    std::memset(o, 0, kRdpOrderSupportSize);
+    o[0] = o[1] = o[2] = o[10] = 1;
+    o[3] = s->bitmapCacheOn;
+    for (int i : {8, 18, 19, 22, 24, 27}) o[i] = !proxy;
+    o[4] = soft && !proxy;
+    o[13] = s->bitmapCacheOn && !proxy;
+    o[20] = o[21] = !soft && !proxy;
+    if (proxy) s->glyphCacheLevel = 0;
+}
+
+void RDPConnection::applyEntrySettings(rdpClientSettings* s)
+{
+    Lock lock(sessionMutex());
+    applyEntrySettingsLocked(lock, s);
+}
+
+void RDPConnection::applyEntrySettingsLocked(Lock& lock, rdpClientSettings* s)
+{
+    RDPSettings* entry = rdpSettings();
+    auto on = [entry](const char* key) { return entry->boolForKey(YStr(key).get()); };
+    copyCredentials(s);
+    s->colorDepth = uint32_t(entry->intForKey(YStr("rdp.colorDepth").get()));
+    s->consoleSession = on("rdp.consoleSession");
+    rdpConnectionSettingsCopyText(&s->alternateShell, entry->stringForKey(YStr("rdp.alternateShell").get()).get());
+    rdpConnectionSettingsCopyText(&s->shellWorkingDirectory,
+                                  entry->stringForKey(YStr("rdp.shellWorkingDirectory").get()).get());
+    int64_t width = 1024, height = 768;
+    desktopSizeLocked(lock, &width, &height);
+    if (cancelled_) return;
+    s->desktopWidth = uint32_t(width);
+    s->desktopHeight = uint32_t(height);
+    desktopScale(&s->desktopScalePercent, &s->deviceScalePercent);
+    s->remoteAppMode = on("rdp.remoteAppMode");
+    s->noWallpaper = !on("rdp.enableWallpaper");
+    s->noFullWindowDrag = !on("rdp.enableFullWindowDrag");
+    s->noMenuAnimations = !on("rdp.enableMenuAnimations");
+    s->noTheming = !on("rdp.enableTheming");
+    s->enableFontSmoothing = on("rdp.enableFontSmoothing");
+    s->enableDesktopComposition = on("rdp.enableDesktopComposition");
+    s->experienceFlags = 7;
+    performanceProfile_ = entry->stringForKey(YStr("rdp.performanceProfile").get());
+    applyPerformanceProfile(s);
+    if (on("rdp.enableRemoteFX")) {
+        s->cacheBitmapV3 = true;
+        s->remoteFxCodecOn = true;
+        s->remoteFxCaptureNonCac = true;
+        s->fastPathOutputOn = true;
+        s->colorDepth = 32;
+        s->unackedFrameLimit = 1;
+        s->experienceFlags = 0;
+        s->surfaceCommandsSeen = true;
+        YSmartPtr<YString> mode = entry->stringForKey(YStr("rdp.RemoteFXMode").get());
+        s->remoteFxMode = rdpConnectionSettingsIs(mode.get(), "rdp.RemoteFXMode.image") ? 2 : 0;
+    }
+    if (on("rdp.enableNSCodec")) {
+        s->nsCodecOn = true;
+        s->cacheBitmapV3 = true;
+    }
+    if (on("rdp.enableEGFX")) {
+        s->graphicsPipeline = true;
+        s->fastPathOutputOn = true;
+        s->colorDepth = 32;
+        s->surfaceCommandsSeen = true;
+        s->frameMarkerSupport = true;
+    }
+    s->compression = on("rdp.compression");
+    rdpConnectionSettingsCopyText(&s->serverHost, entry->address().get());
+    s->port = uint32_t(entry->port());
+    s->osMajorKind = 4;
+    s->osMinorKind = 7;
+    fillOrderSupport(s);
+}

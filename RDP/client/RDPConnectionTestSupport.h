@@ -1,0 +1,152 @@
+#pragma once
+// Test support: an RDP session made by HVRemoteConnection::create for a loopback rdp:// URL with
+// a headless renderer, and a recorder of its events that notes the thread each fired on.
+
+#include "RDP/client/RDPConnection.h"
+
+#include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/ServerList/RDPSettings.h"
+#include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YThread.h"
+#include "RizuDuvadudova/YURL.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace halvane::test::rdp {
+
+inline constexpr double kRDPConnectionBound = 30.0;
+
+class RDPConnectionRecorder : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void* cast(YClassName name) const override { return name == kClassName ? self() : YObject::cast(name); }
+
+    void error(HVRemoteConnection*, int32_t code) { note("error " + std::to_string(code)); }
+    void auth(HVRemoteConnection*, int32_t code) { note("auth " + std::to_string(code)); }
+    void progress(HVRemoteConnection*, int32_t percent) { note("progress " + std::to_string(percent)); }
+    void validated(HVRemoteConnection*) { note("validated"); }
+    void sized(HVRemoteConnection*, int64_t w, int64_t h) { note("size " + std::to_string(w) + "x" + std::to_string(h)); }
+    void starting(HVRemoteConnection*) { note("reconnect starting"); }
+    void finished(HVRemoteConnection*) { note("reconnect finished"); }
+    void certificate(HVRemoteConnection*, YString* host, YObject*, bool changed)
+    {
+        note(std::string("certificate ") + YUTF8OrEmpty(host) + (changed ? " changed" : " new"));
+    }
+    void credentials(HVRemoteConnection*, YString*, YString*, YString*) { note("credentials"); }
+    // Answers as a viewer window of 1024 x 768 points on a screen of the given retina scale.
+    void currentSize(HVRemoteConnection* session)
+    {
+        note("current size");
+        if (RDPConnection* rdp = YCastPtr<RDPConnection>(session)) rdp->setDesktopSize(1024, 768, 1.0, retinaScale);
+    }
+    void fullscreenSize(HVRemoteConnection*, bool landscape) { note(landscape ? "fullscreen landscape" : "fullscreen portrait"); }
+
+    void note(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(event);
+        threads_.push_back(YThread::currentThreadName());
+        changed_.notify_all();
+    }
+    bool waitFor(const std::string& event, double seconds = kRDPConnectionBound)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return indexOf(event) >= 0; });
+    }
+    bool seen(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return indexOf(event) >= 0;
+    }
+    std::string threadOf(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const int i = indexOf(event);
+        return i >= 0 ? threads_[size_t(i)] : "";
+    }
+    std::string all()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string out;
+        for (const std::string& e : events_) out += "[" + e + "]";
+        return out;
+    }
+    size_t countOf(const std::string& prefix)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        size_t n = 0;
+        for (const std::string& e : events_) n += e.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    int indexOf(const std::string& event) const
+    {
+        for (size_t i = 0; i < events_.size(); ++i)
+            if (events_[i] == event) return int(i);
+        return -1;
+    }
+    double retinaScale = 1.0;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> events_;
+    std::vector<std::string> threads_;
+};
+inline const YClassName RDPConnectionRecorder::kClassName = "RDPConnectionTestRecorder";
+
+// The session for the URL, the entry adjusted by the test, every list recorded synchronously (on
+// the session thread). Cancelled when it goes.
+struct RDPTestSession {
+    RDPTestSession(const std::string& url, const std::function<void(RDPSettings*)>& adjust = {}, uint32_t flags = 0)
+    {
+        YSmartPtr<YError> error;
+        settings = HVSettingsFromURL::settingsFromURL(YURL::URLWithString(YStr(url.c_str()).get()).get(), &error,
+                                                      nullptr, nullptr);
+        entry = YCastPtr<RDPSettings>(settings.get());
+        if (entry && adjust) adjust(entry);
+        YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
+        args->settings = settings;
+        args->flags = flags;
+        connection = HVRemoteConnection::create(args.get());
+        rdp = YCastPtr<RDPConnection>(connection.get());
+        renderer = YMake<HVGLRenderer>();
+        recorder = YMake<RDPConnectionRecorder>();
+        if (!rdp) return;
+        connection->setRenderer(renderer.get());
+        std::lock_guard<YMutexInline> lock(connection->sessionMutex());
+        RDPConnectionRecorder* r = recorder.get();
+        connection->onError.addSynchronous(r, &RDPConnectionRecorder::error);
+        connection->onAuthResult.addSynchronous(r, &RDPConnectionRecorder::auth);
+        connection->onFramebufferProgress.addSynchronous(r, &RDPConnectionRecorder::progress);
+        connection->onFramebufferValidated.addSynchronous(r, &RDPConnectionRecorder::validated);
+        connection->onSizeChanged.addSynchronous(r, &RDPConnectionRecorder::sized);
+        connection->onAutoreconnectStarting.addSynchronous(r, &RDPConnectionRecorder::starting);
+        connection->onAutoreconnectFinished.addSynchronous(r, &RDPConnectionRecorder::finished);
+        rdp->onCertificateCheck.addSynchronous(r, &RDPConnectionRecorder::certificate);
+        rdp->onCredentialsRequest.addSynchronous(r, &RDPConnectionRecorder::credentials);
+        rdp->onCurrentSizeRequest.addSynchronous(r, &RDPConnectionRecorder::currentSize);
+        rdp->onFullscreenSizeRequest.addSynchronous(r, &RDPConnectionRecorder::fullscreenSize);
+    }
+    ~RDPTestSession()
+    {
+        if (connection) connection->cancel();
+        if (YSmartPtr<YThread> thread = rdp ? rdp->thread() : nullptr) thread->join();
+    }
+
+    YSmartPtr<RFBServerSettings> settings;
+    RDPSettings* entry = nullptr;
+    YSmartPtr<HVRemoteConnection> connection;
+    RDPConnection* rdp = nullptr;
+    YSmartPtr<HVGLRenderer> renderer;
+    YSmartPtr<RDPConnectionRecorder> recorder;
+};
+
+} // namespace halvane::test::rdp
