@@ -40,11 +40,12 @@ public:
         note(std::string("certificate ") + YUTF8OrEmpty(host) + (changed ? " changed" : " new"));
     }
     void credentials(HVRemoteConnection*, YString*, YString*, YString*) { note("credentials"); }
-    // Answers as a viewer window of 1024 x 768 points on a screen of the given retina scale.
+    // Answers as a viewer window of the answer size on a screen of the given retina scale.
     void currentSize(HVRemoteConnection* session)
     {
         note("current size");
-        if (RDPConnection* rdp = YCastPtr<RDPConnection>(session)) rdp->setDesktopSize(1024, 768, 1.0, retinaScale);
+        if (RDPConnection* rdp = YCastPtr<RDPConnection>(session))
+            rdp->setDesktopSize(answerWidth, answerHeight, 1.0, retinaScale);
     }
     void fullscreenSize(HVRemoteConnection*, bool landscape) { note(landscape ? "fullscreen landscape" : "fullscreen portrait"); }
 
@@ -92,6 +93,8 @@ public:
             if (events_[i] == event) return int(i);
         return -1;
     }
+    int32_t answerWidth = 1024;
+    int32_t answerHeight = 768;
     double retinaScale = 1.0;
 
 private:

@@ -1,0 +1,145 @@
+// The entry's settings as the stack's record: desktop size rules and their questions, scales,
+// performance profiles and the fixed values, on a session that is never started.
+
+#include "RDP/client/RDPConnectionTestSupport.h"
+#include "RDP/core/RdpInstance.h"
+#include "RDP/core/RdpSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+using halvane::test::rdp::RDPTestSession;
+
+class RDPConnectionSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        owner = YMake<rdpInstance>();
+        record = rdp_settings_new(owner.get());
+        ASSERT_TRUE(record);
+    }
+    void TearDown() override { rdp_settings_free(record); }
+    static void set(RDPSettings* entry, const char* key, const char* value)
+    {
+        entry->setValueForKey(YStr(value).get(), YStr(key).get());
+    }
+
+    YSmartPtr<rdpInstance> owner;
+    rdpClientSettings* record = nullptr;
+};
+
+TEST_F(RDPConnectionSettingsTest, AutofitSizes)
+{
+    {
+        RDPTestSession session("rdp://127.0.0.1:3390");
+        ASSERT_TRUE(session.rdp);
+        {
+            std::lock_guard<YMutexInline> lock(session.connection->sessionMutex());
+            session.rdp->onCurrentSizeRequest.clear();
+        }
+        int64_t w = 0, h = 0;
+        session.rdp->desktopSize(&w, &h);
+        EXPECT_EQ(w, 1024);
+        EXPECT_EQ(h, 768);
+    }
+    RDPTestSession retina("rdp://127.0.0.1:3390",
+                          [](RDPSettings* e) { set(e, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileAutofitRetina"); });
+    retina.recorder->answerWidth = 1440;
+    retina.recorder->answerHeight = 900;
+    retina.recorder->retinaScale = 2.0;
+    int64_t w = 0, h = 0;
+    retina.rdp->desktopSize(&w, &h);
+    EXPECT_TRUE(retina.recorder->seen("current size"));
+    EXPECT_EQ(w, 2880);
+    EXPECT_EQ(h, 1800);
+    // The answer is kept: no second question.
+    retina.rdp->desktopSize(&w, &h);
+    EXPECT_EQ(retina.recorder->countOf("current size"), 1u);
+}
+
+TEST_F(RDPConnectionSettingsTest, RemoteAppAsksTheFullscreenQuestionAndWaitsForItsAnswer)
+{
+    RDPTestSession session("rdp://127.0.0.1:3390", [](RDPSettings* e) {
+        e->setBool(true, YStr("rdp.remoteAppMode").get());
+        set(e, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom");
+    });
+    int64_t w = 0, h = 0;
+    std::thread asking([&] { session.rdp->desktopSize(&w, &h); });
+    ASSERT_TRUE(session.recorder->waitFor("fullscreen landscape"));
+    // Another answer does not end this question.
+    session.connection->continueWithInit();
+    session.rdp->setDesktopSize(1280, 800, 1.0, 1.0);
+    asking.join();
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 800);
+}
+
+TEST_F(RDPConnectionSettingsTest, ScalesPerformanceProfilesAndFixedValues)
+{
+    struct ScaleCase {
+        const char* profile;
+        uint32_t desktop, device;
+    } scales[] = {{"rdp.desktopScaleProfile125", 125, 100}, {"rdp.desktopScaleProfileAuto", 0, 0}};
+    for (const ScaleCase& c : scales) {
+        RDPTestSession session("rdp://127.0.0.1:3390", [&](RDPSettings* e) { set(e, "rdp.desktopScaleProfile", c.profile); });
+        uint32_t desktop = 1, device = 1;
+        session.rdp->desktopScale(&desktop, &device);
+        EXPECT_EQ(desktop, c.desktop) << c.profile;
+        EXPECT_EQ(device, c.device) << c.profile;
+    }
+
+    struct ProfileCase {
+        const char* profile;
+        uint32_t flags, kind;
+    } profiles[] = {{"rdp.performanceProfile3G", 15, 1},
+                    {"rdp.performanceProfileLAN", 0x180, 6},
+                    {"rdp.performanceProfileBroadband", 1, 4},
+                    {"rdp.performanceProfileAuto", 7, 7},
+                    // Wallpaper and themes off, font smoothing on, the rest as the defaults.
+                    {"rdp.performanceProfileCustom", 0x80 | 0x1 | 0x8, 0}};
+    for (const ProfileCase& c : profiles) {
+        SCOPED_TRACE(c.profile);
+        RDPTestSession session("rdp://127.0.0.1:3390", [&](RDPSettings* e) {
+            set(e, "rdp.performanceProfile", c.profile);
+            set(e, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom");
+            e->setBool(false, YStr("rdp.enableWallpaper").get());
+            e->setBool(false, YStr("rdp.enableTheming").get());
+        });
+        record->connectionKind = 0;
+        record->autoDetectNetwork = false;
+        session.rdp->applyEntrySettings(record);
+        EXPECT_EQ(record->experienceFlags, c.flags);
+        EXPECT_EQ(record->connectionKind, c.kind);
+        EXPECT_EQ(record->autoDetectNetwork, std::string(c.profile) == "rdp.performanceProfileAuto");
+    }
+
+    RDPTestSession custom("rdp://127.0.0.1:3390", [](RDPSettings* e) {
+        set(e, "rdp.username", "someone");
+        set(e, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom");
+        e->setInt(1280, YStr("rdp.desktopWidth").get());
+        e->setInt(800, YStr("rdp.desktopHeight").get());
+        e->setBool(true, YStr("rdp.compression").get());
+        e->setBool(true, YStr("rdp.enableRemoteFX").get());
+        e->setInt(16, YStr("rdp.colorDepth").get());
+    });
+    custom.rdp->applyEntrySettings(record);
+    EXPECT_EQ(record->desktopWidth, 1280u);
+    EXPECT_EQ(record->desktopHeight, 800u);
+    EXPECT_TRUE(record->compression);
+    EXPECT_STREQ(record->serverHost, "127.0.0.1");
+    EXPECT_EQ(record->port, 3390u);
+    EXPECT_STREQ(record->username, "someone");
+    EXPECT_FALSE(record->autoLogon) << "no password";
+    // RemoteFX asks for 32 bits, one frame in flight and surface commands.
+    EXPECT_EQ(record->colorDepth, 32u);
+    EXPECT_TRUE(record->remoteFxCodecOn);
+    EXPECT_EQ(record->unackedFrameLimit, 1u);
+    EXPECT_EQ(record->osMajorKind, 4u);
+    EXPECT_EQ(record->osMinorKind, 7u);
+}
+
+} // namespace
