@@ -29,12 +29,11 @@ void YPulseAudioConnection::contextStateChanged(pa_context* context, void* user)
 
 bool YPulseAudioConnection::startLoop()
 {
-    if (loop_) return true;
-    loop_ = pa_threaded_mainloop_new();
-    if (loop_ && pa_threaded_mainloop_start(loop_) == 0) return true;
-    if (loop_) pa_threaded_mainloop_free(loop_);
-    loop_ = nullptr;
-    return false;
+    if (!loop_) loop_ = pa_threaded_mainloop_new();
+    if (!loop_) return false;
+    if (!loopRunning_ && pa_threaded_mainloop_start(loop_) < 0) return false;
+    loopRunning_ = true;
+    return true;
 }
 
 bool YPulseAudioConnection::connect(const char* clientName)
@@ -44,7 +43,10 @@ bool YPulseAudioConnection::connect(const char* clientName)
         std::lock_guard<std::mutex> guard(stateMutex_);
         ready_ = failed_ = false;
     }
-    if (!startLoop()) return false;
+    if (!loop_) loop_ = pa_threaded_mainloop_new();
+    if (!loop_) return false;
+    // The context is made before the loop's thread runs, when there is none yet, so that
+    // nothing of it is shared with that thread before the loop hands it over.
     lock();
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), clientName);
     int status = -1;
@@ -53,7 +55,7 @@ bool YPulseAudioConnection::connect(const char* clientName)
         status = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
     }
     unlock();
-    if (status < 0 || !wait([this] { return ready_; })) {
+    if (status < 0 || !startLoop() || !wait([this] { return ready_; })) {
         YLog(kYPulseAudioConnectionTag, this, kYLogLevelDebug, "no PulseAudio server: %s",
              context_ ? pa_strerror(pa_context_errno(context_)) : "no context");
         disconnectContext();
@@ -77,20 +79,23 @@ void YPulseAudioConnection::disconnect()
 {
     disconnectContext();
     if (loop_) {
-        pa_threaded_mainloop_stop(loop_);
+        if (loopRunning_) pa_threaded_mainloop_stop(loop_);
         pa_threaded_mainloop_free(loop_);
         loop_ = nullptr;
+        loopRunning_ = false;
     }
 }
 
 void YPulseAudioConnection::lock()
 {
-    if (loop_) pa_threaded_mainloop_lock(loop_);
+    if (loop_ && loopRunning_) pa_threaded_mainloop_lock(loop_);
+    else fallback_.lock();
 }
 
 void YPulseAudioConnection::unlock()
 {
-    if (loop_) pa_threaded_mainloop_unlock(loop_);
+    if (loop_ && loopRunning_) pa_threaded_mainloop_unlock(loop_);
+    else fallback_.unlock();
 }
 
 void YPulseAudioConnection::update(const std::function<void()>& change)

@@ -24,7 +24,7 @@ public:
     // Starts the loop (when not yet running) and connects (no server is spawned); false when
     // the server cannot be reached.
     bool connect(const char* clientName);
-    // The loop alone, so that its lock guards state before there is a connection.
+    // Starts the loop's thread (made by connect when there is none).
     bool startLoop();
     // Ends the connection; the loop keeps running.
     void disconnectContext();
@@ -56,6 +56,9 @@ private:
     static void contextStateChanged(pa_context* context, void* user);
 
     pa_threaded_mainloop* loop_ = nullptr;
+    bool loopRunning_ = false;
+    // Guards the owner's state while there is no running loop (before the first connection).
+    std::recursive_mutex fallback_;
     pa_context* context_ = nullptr;
     mutable std::mutex stateMutex_;
     std::condition_variable stateChanged_;

@@ -27,10 +27,7 @@ YObject* createYPulseAudioIn()
 
 const YClassName YPulseAudioIn::kClassName = "YPulseAudioIn";
 
-YPulseAudioIn::YPulseAudioIn()
-{
-    connection_.startLoop();
-}
+YPulseAudioIn::YPulseAudioIn() = default;
 
 YPulseAudioIn::~YPulseAudioIn()
 {

@@ -62,10 +62,7 @@ void pulseOutVolumeRead(pa_context*, const pa_sink_input_info* info, int last, v
 
 const YClassName YPulseAudioOut::kClassName = "YPulseAudioOut";
 
-YPulseAudioOut::YPulseAudioOut()
-{
-    connection_.startLoop();
-}
+YPulseAudioOut::YPulseAudioOut() = default;
 
 YPulseAudioOut::~YPulseAudioOut()
 {
