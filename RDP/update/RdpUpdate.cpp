@@ -3,6 +3,8 @@
 
 #include "RDP/update/RdpUpdate.h"
 
+#include "RDP/update/RdpWindowOrders.h"
+
 #include "RDP/encoding/Pcap.h"
 
 namespace {
@@ -67,6 +69,9 @@ rdpUpdate* update_object_create(void* context, rdpClientSettings* settings)
     update->bitmapUpdate.rectangles.resize(kInitialRectangleCapacity);
     update->primaryRecords.orderInfo.orderType = 1;
     update->dispatchOrder = [update](wStream* s) { return update_dispatch_order(update, s); };
+    update->windowOrders = [update](wStream* s) { return window_recv_order(update, s); };
+    update->window = new rdpUpdateWindow;
+    update->window->context = context;
     return update;
 }
 
@@ -74,6 +79,7 @@ void update_object_destroy(rdpUpdate* update)
 {
     if (!update) return;
     if (update->surfaceCommandCapture) pcap_close(update->surfaceCommandCapture);
+    delete update->window;
     delete update;
 }
 

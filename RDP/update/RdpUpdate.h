@@ -15,6 +15,7 @@
 
 struct rdpClientSettings;
 struct rdp_pcap;
+struct rdpUpdateWindow;
 
 struct rdpBitmapData {
     uint32_t destLeft, destTop, destRight, destBottom;
@@ -116,6 +117,8 @@ struct rdpUpdate {
     bool glyphV2 = false;
     // The RemoteApp window orders' reader (alternate secondary type 11); without one they fail.
     std::function<bool(wStream*)> windowOrders;
+    // The windowing orders' records and handler slots (RdpWindowOrders.h), owned.
+    rdpUpdateWindow* window = nullptr;
     // Set by an order whose length cannot be known: the rest of the update is not read as orders.
     bool ordersEnded = false;
     rdpUpdateSecondary secondary;
