@@ -1,6 +1,7 @@
 // Fuzzes the GDI's consumers of server bitmaps: a bitmap update rectangle and a surface bits
 // command whose size, depth, codec and compression come from the first six bytes, the rest being
-// their data, painted into a small screen.
+// their data, painted into a small screen; then the same data as drawing orders, drawn by the
+// order handlers and the glyph cache.
 
 #include "RDP/cache/RdpCacheSet.h"
 #include "RDP/core/MRDPOps.h"
@@ -79,6 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     command.bitmapDataLength = uint32_t(body.size());
     command.bitmapData = body.data();
     update->onSurfaceBits.fire(context, command);
+
+    update->glyphV2 = (data[4] & 2) != 0;
+    YSmartPtr<wStream> orders = YMake<wStream>();
+    orders->initWithBuffer(body.data(), body.size(), false);
+    for (int i = 0; i < 256 && ws_remaining(orders.get()) > 0 && !update->ordersEnded; ++i)
+        if (!update_dispatch_order(update, orders.get())) break;
     gdi = nullptr;
     context->gdi = nullptr;
     rdpCacheSet::destroy(caches);
