@@ -13,7 +13,8 @@ bool update_read_2byte_unsigned(wStream* s, uint32_t* value);
 
 // bits: the five brush field bits shifted down to bits 0 to 4.
 bool update_decode_brush(wStream* s, rdpOrderBrush* brush, uint32_t bits);
-// Entries 0 to count (at most 45) of list; entry 0 is the origin.
+// Entries 0 to count (at most 45) of list, entry 0 the origin; the zero bits are laid out for
+// all count rectangles.
 bool update_decode_delta_rectangles(wStream* s, rdpDeltaRect* list, uint32_t count);
 // Relative points: each is the step from the previous one.
 bool update_decode_delta_points(wStream* s, rdpDeltaPoint* list, uint32_t count);

@@ -5,9 +5,16 @@
 #include "RDP/update/RdpOrderReaders.h"
 #include "RDP/update/RdpUpdateTestSupport.h"
 #include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SourcePath.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -144,8 +151,8 @@ TEST_F(RdpOrdersTest, MultiOpaqueRectOfFiftyRectanglesDecodesFortyFive)
 {
     uint32_t count = 0;
     update->primary.onMultiOpaqueRect.add([&](void*, rdpMultiOpaqueRectOrder* o) { count = o->numRectangles; });
-    UpdateBytes list(23, 0x00); // 45 nibbles: every value present
-    for (int i = 0; i < 45; ++i)
+    UpdateBytes list(25, 0x00); // 50 nibbles: every value present
+    for (int i = 0; i < 50; ++i)
         list = list + UpdateBytes{1, 1, 2, 2};
     UpdateBytes order = UpdateBytes{0x09, 18, 0x80, 0x01, 50} + ordersLE16(int32_t(list.size())) + list;
     ASSERT_TRUE(dispatch(order));
@@ -236,7 +243,7 @@ TEST_F(RdpOrdersTest, EveryOrderCutShortFails)
         UpdateBytes{0x09, 8, 0x7F} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + UpdateBytes{1} + ordersLE16(2) + UpdateBytes{9, 9},
         UpdateBytes{0x09, 9, 0xFF, 0x03} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + UpdateBytes{1, 2, 3, 4, 5, 6, 7, 8, 9},
         UpdateBytes{0x09, 14, 0xFF, 0xFF, 0x80} + ordersLE16(0x0102) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + UpdateBytes{0xCC} + ordersLE16(6) + ordersLE16(7) + UpdateBytes{1, 2, 3, 4, 5, 6, 0, 0, 0x84, 1, 1, 2, 3, 4, 5, 6, 7} + ordersLE16(9),
-        UpdateBytes{0x09, 17, 0xFF, 0x01} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + UpdateBytes{0xCC} + ordersLE16(1) + ordersLE16(2) + UpdateBytes{2} + ordersLE16(5) + UpdateBytes{0x00, 1, 2, 3, 4, 0x81, 0, 2, 3, 4},
+        UpdateBytes{0x09, 17, 0xFF, 0x01} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + UpdateBytes{0xCC} + ordersLE16(1) + ordersLE16(2) + UpdateBytes{2} + ordersLE16(10) + UpdateBytes{0x00, 1, 2, 3, 4, 0x81, 0, 2, 3, 4},
         UpdateBytes{0x09, 19, 0xFF, 0x7F} + UpdateBytes{1, 2, 3, 1, 2, 3, 4, 5, 6} + ordersLE16(1) + ordersLE16(2) + ordersLE16(3) + ordersLE16(4) + ordersLE16(5) + ordersLE16(6) + ordersLE16(7) + ordersLE16(8) + ordersLE16(9) + ordersLE16(10) + UpdateBytes{2, 0xAA, 0xBB},
         UpdateBytes{0x09, 20, 0x7F} + ordersLE16(1) + ordersLE16(2) + UpdateBytes{1, 2, 1, 2, 3, 2, 3, 0x00, 1, 2, 0x81, 0, 4},
         UpdateBytes{0x09, 24, 0x00, 0x40, 10, 3, 0x42, 0x81, 0x23, 9, 2, 0xFF, 0x80, 0x7F, 0x00},
@@ -251,6 +258,224 @@ TEST_F(RdpOrdersTest, EveryOrderCutShortFails)
             EXPECT_FALSE(dispatch(UpdateBytes(order.begin(), order.begin() + long(cut)))) << int(order[1]) << " at " << cut;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+using OrderFields = std::map<std::string, int64_t>;
+
+void ordersAddBrush(OrderFields& f, const rdpOrderBrush& b)
+{
+    f.insert({{"brush_x", b.x}, {"brush_y", b.y}, {"brush_style", b.style}, {"brush_hatch", b.hatch},
+              {"brush_bpp", b.bpp}, {"brush_index", b.index}});
+    for (int row = 0; row < 8; ++row) f["brush_row" + std::to_string(row)] = b.pattern[row];
+}
+
+template <class Order> void ordersAddRects(OrderFields& f, const Order& o)
+{
+    for (uint32_t i = 1; i <= kRdpDeltaRectCapacity; ++i) {
+        const std::string r = "r" + std::to_string(i) + "_";
+        f.insert({{r + "left", o.rectangles[i].left}, {r + "top", o.rectangles[i].top},
+                  {r + "width", o.rectangles[i].width}, {r + "height", o.rectangles[i].height}});
+    }
+}
+
+void ordersAddPoints(OrderFields& f, const rdpDeltaPoint* points, uint32_t count)
+{
+    for (uint32_t i = 0; points && i < count; ++i) {
+        f["p" + std::to_string(i + 1) + "_x"] = points[i].x;
+        f["p" + std::to_string(i + 1) + "_y"] = points[i].y;
+    }
+}
+
+#define ORDER_FIELD(record, name) {#name, int64_t(record.name)}
+
+// The decoded record of a primary type by its field names.
+OrderFields ordersRecordFields(const rdpPrimaryRecords& p, uint32_t type)
+{
+    OrderFields f;
+    switch (type) {
+    case 0: {
+        const auto& o = p.dstblt;
+        f = {ORDER_FIELD(o, nLeftRect), ORDER_FIELD(o, nTopRect), ORDER_FIELD(o, nWidth), ORDER_FIELD(o, nHeight),
+             ORDER_FIELD(o, bRop)};
+        break;
+    }
+    case 1: {
+        const auto& o = p.patblt;
+        f = {ORDER_FIELD(o, nLeftRect), ORDER_FIELD(o, nHeight),   ORDER_FIELD(o, bRop),
+             ORDER_FIELD(o, backColor), ORDER_FIELD(o, foreColor)};
+        ordersAddBrush(f, o.brush);
+        break;
+    }
+    case 2: {
+        const auto& o = p.scrblt;
+        f = {ORDER_FIELD(o, nLeftRect), ORDER_FIELD(o, nXSrc), ORDER_FIELD(o, nYSrc), ORDER_FIELD(o, bRop)};
+        break;
+    }
+    case 7: {
+        const auto& o = p.drawNineGrid;
+        f = {ORDER_FIELD(o, srcLeft), ORDER_FIELD(o, srcRight), ORDER_FIELD(o, srcBottom), ORDER_FIELD(o, bitmapId)};
+        break;
+    }
+    case 8: {
+        const auto& o = p.multiDrawNineGrid;
+        f = {ORDER_FIELD(o, srcLeft), ORDER_FIELD(o, bitmapId), ORDER_FIELD(o, nDeltaEntries)};
+        break;
+    }
+    case 9: {
+        const auto& o = p.lineTo;
+        f = {ORDER_FIELD(o, backMode), ORDER_FIELD(o, nXStart),   ORDER_FIELD(o, nYStart), ORDER_FIELD(o, nXEnd),
+             ORDER_FIELD(o, nYEnd),    ORDER_FIELD(o, backColor), ORDER_FIELD(o, bRop2),   ORDER_FIELD(o, penWidth),
+             ORDER_FIELD(o, penColor)};
+        break;
+    }
+    case 10: {
+        const auto& o = p.opaqueRect;
+        f = {ORDER_FIELD(o, nLeftRect), ORDER_FIELD(o, nTopRect), ORDER_FIELD(o, nWidth), ORDER_FIELD(o, nHeight),
+             ORDER_FIELD(o, color)};
+        break;
+    }
+    case 11: {
+        const auto& o = p.saveBitmap;
+        f = {ORDER_FIELD(o, savedBitmapPosition), ORDER_FIELD(o, nLeftRect), ORDER_FIELD(o, nRightRect),
+             ORDER_FIELD(o, operation)};
+        break;
+    }
+    case 13: {
+        const auto& o = p.memblt;
+        f = {ORDER_FIELD(o, cacheId), ORDER_FIELD(o, colorIndex), ORDER_FIELD(o, nLeftRect),
+             ORDER_FIELD(o, nXSrc),   ORDER_FIELD(o, nYSrc),      ORDER_FIELD(o, cacheIndex)};
+        break;
+    }
+    case 14: {
+        const auto& o = p.mem3blt;
+        f = {ORDER_FIELD(o, cacheId),   ORDER_FIELD(o, nLeftRect), ORDER_FIELD(o, bRop),
+             ORDER_FIELD(o, backColor), ORDER_FIELD(o, foreColor), ORDER_FIELD(o, cacheIndex)};
+        break;
+    }
+    case 15:
+        f = {ORDER_FIELD(p.multiDstblt, numRectangles)};
+        ordersAddRects(f, p.multiDstblt);
+        break;
+    case 16:
+        f = {ORDER_FIELD(p.multiPatblt, bRop), ORDER_FIELD(p.multiPatblt, foreColor),
+             ORDER_FIELD(p.multiPatblt, numRectangles)};
+        ordersAddRects(f, p.multiPatblt);
+        break;
+    case 17:
+        f = {ORDER_FIELD(p.multiScrblt, nXSrc), ORDER_FIELD(p.multiScrblt, nYSrc),
+             ORDER_FIELD(p.multiScrblt, numRectangles)};
+        ordersAddRects(f, p.multiScrblt);
+        break;
+    case 18:
+        f = {ORDER_FIELD(p.multiOpaqueRect, numRectangles), ORDER_FIELD(p.multiOpaqueRect, color)};
+        ordersAddRects(f, p.multiOpaqueRect);
+        break;
+    case 19: {
+        const auto& o = p.fastIndex;
+        f = {ORDER_FIELD(o, cacheId), ORDER_FIELD(o, ulCharInc), ORDER_FIELD(o, flAccel),  ORDER_FIELD(o, bkLeft),
+             ORDER_FIELD(o, bkRight), ORDER_FIELD(o, opTop),     ORDER_FIELD(o, opBottom), ORDER_FIELD(o, x),
+             ORDER_FIELD(o, y),       ORDER_FIELD(o, cbData)};
+        break;
+    }
+    case 20: {
+        const auto& o = p.polygonSC;
+        f = {ORDER_FIELD(o, xStart),     ORDER_FIELD(o, yStart),   ORDER_FIELD(o, bRop2),
+             ORDER_FIELD(o, fillMode),   ORDER_FIELD(o, brushColor), ORDER_FIELD(o, numPoints)};
+        ordersAddPoints(f, o.points, o.numPoints);
+        break;
+    }
+    case 21: {
+        const auto& o = p.polygonCB;
+        f = {ORDER_FIELD(o, xStart),   ORDER_FIELD(o, yStart),    ORDER_FIELD(o, bRop2),
+             ORDER_FIELD(o, fillMode), ORDER_FIELD(o, backColor), ORDER_FIELD(o, numPoints)};
+        ordersAddPoints(f, o.points, o.numPoints);
+        break;
+    }
+    case 22: {
+        const auto& o = p.polyline;
+        f = {ORDER_FIELD(o, xStart), ORDER_FIELD(o, yStart), ORDER_FIELD(o, bRop2), ORDER_FIELD(o, penColor),
+             ORDER_FIELD(o, numPoints)};
+        ordersAddPoints(f, o.points, o.numPoints);
+        break;
+    }
+    case 24: {
+        const auto& o = p.fastGlyph;
+        f = {ORDER_FIELD(o, cacheId),        ORDER_FIELD(o, cbData),  {"data0", o.data[0]},
+             {"glyph_cacheIndex", o.glyph.cacheIndex}, {"glyph_x", o.glyph.x}, {"glyph_y", o.glyph.y},
+             {"glyph_cx", o.glyph.cx},       {"glyph_cy", o.glyph.cy}, {"glyph_cb", o.glyph.cb}};
+        break;
+    }
+    case 25: {
+        const auto& o = p.ellipseSC;
+        f = {ORDER_FIELD(o, leftRect), ORDER_FIELD(o, topRect),  ORDER_FIELD(o, rightRect), ORDER_FIELD(o, bottomRect),
+             ORDER_FIELD(o, bRop2),    ORDER_FIELD(o, fillMode), ORDER_FIELD(o, color)};
+        break;
+    }
+    case 26: {
+        const auto& o = p.ellipseCB;
+        f = {ORDER_FIELD(o, leftRect), ORDER_FIELD(o, bottomRect), ORDER_FIELD(o, backColor),
+             ORDER_FIELD(o, foreColor)};
+        ordersAddBrush(f, o.brush);
+        break;
+    }
+    case 27: {
+        const auto& o = p.glyphIndex;
+        f = {ORDER_FIELD(o, cacheId),  ORDER_FIELD(o, flAccel), ORDER_FIELD(o, fOpRedundant), ORDER_FIELD(o, backColor),
+             ORDER_FIELD(o, opBottom), ORDER_FIELD(o, x),       ORDER_FIELD(o, y),            ORDER_FIELD(o, cbData),
+             {"data0", o.data[0]}};
+        break;
+    }
+    default: break;
+    }
+    return f;
+}
+
+#undef ORDER_FIELD
+
+TEST_F(RdpOrdersTest, EveryPrimaryTypeFromTheSenderDecodesToTheRecordItMeant)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::string script = halvane::test::sourcePath("Tests/RDPPeer/drawing_orders.py").string();
+    std::istringstream lines(halvane::test::runOnBytes("/usr/bin/python3 " + script + " records", {}));
+    std::map<uint32_t, int> fired;
+    rdpUpdatePrimary& l = update->primary;
+    auto count = [&fired](uint32_t type) { return [&fired, type](void*, auto*) { ++fired[type]; }; };
+    l.onDstBlt.add(count(0)), l.onPatBlt.add(count(1)), l.onScrBlt.add(count(2)), l.onDrawNineGrid.add(count(7));
+    l.onMultiDrawNineGrid.add(count(8)), l.onLineTo.add(count(9)), l.onOpaqueRect.add(count(10));
+    l.onSaveBitmap.add(count(11)), l.onMemBlt.add(count(13)), l.onMem3Blt.add(count(14));
+    l.onMultiDstBlt.add(count(15)), l.onMultiPatBlt.add(count(16)), l.onMultiScrBlt.add(count(17));
+    l.onMultiOpaqueRect.add(count(18)), l.onFastIndex.add(count(19)), l.onPolygonSC.add(count(20));
+    l.onPolygonCB.add(count(21)), l.onPolyline.add(count(22)), l.onFastGlyph.add(count(24));
+    l.onEllipseSC.add(count(25)), l.onEllipseCB.add(count(26)), l.onGlyphIndex.add(count(27));
+    std::string line;
+    int orders = 0;
+    std::map<uint32_t, int> sent;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word, hexBytes;
+        uint32_t type = 0;
+        words >> word >> type >> hexBytes;
+        const UpdateBytes bytes = halvane::test::fromHex(hexBytes);
+        ++orders, ++sent[type];
+        const int before = fired[type];
+        ASSERT_TRUE(dispatch(bytes)) << line;
+        EXPECT_EQ(used, bytes.size()) << line;
+        EXPECT_EQ(fired[type], before + 1) << line;
+        const OrderFields held = ordersRecordFields(p(), type);
+        for (std::string pair; words >> pair;) {
+            const size_t eq = pair.find('=');
+            const std::string name = pair.substr(0, eq);
+            ASSERT_EQ(held.count(name), 1u) << type << " has no field " << name;
+            EXPECT_EQ(held.at(name), std::stoll(pair.substr(eq + 1))) << type << " " << name << "\n" << line;
+        }
+    }
+    EXPECT_EQ(sent.size(), 22u) << "every primary type";
+    EXPECT_EQ(fired, sent);
+    EXPECT_GT(orders, 22);
 }
 
 } // namespace

@@ -134,7 +134,12 @@ void readRectangles(PrimaryFieldReader& r, uint32_t bit, uint32_t& cbData, rdpDe
     if (!r.has(bit)) return;
     if (!r.quietly(ws_has(r.stream(), 2))) return;
     cbData = ws_get_u16(r.stream());
-    r.quietly(update_decode_delta_rectangles(r.stream(), list, count));
+    // The list is read within its cbData bytes and the order goes on after them, also when more
+    // rectangles are announced than a record holds.
+    if (!r.quietly(ws_has(r.stream(), cbData))) return;
+    YSmartPtr<wStream> listBytes = YMake<wStream>();
+    listBytes->initWithBuffer(r.stream()->cursor, cbData, false);
+    if (r.quietly(update_decode_delta_rectangles(listBytes.get(), list, count))) ws_advance(r.stream(), cbData);
 }
 
 void readPoints(PrimaryFieldReader& r, uint32_t bit, uint32_t& cbData, uint32_t numPoints,
@@ -256,8 +261,9 @@ bool update_decode_brush(wStream* s, rdpOrderBrush* brush, uint32_t bits)
 
 bool update_decode_delta_rectangles(wStream* s, rdpDeltaRect* list, uint32_t count)
 {
-    count = std::min(count, kRdpDeltaRectCapacity);
+    // The zero bits are laid out for every rectangle announced; the record holds the first 45.
     const uint32_t zeroBytes = (count + 1) / 2;
+    count = std::min(count, kRdpDeltaRectCapacity);
     if (!ws_has(s, zeroBytes)) return false;
     const uint8_t* zeroBits = s->cursor;
     ws_advance(s, zeroBytes);

@@ -11,6 +11,10 @@ Usage:
                                 top. The surface starts black.
   drawing_orders.py glyph-runs  The same for glyph runs only (fragments, advances, fixed pitch,
                                 FastIndex's opaque-rectangle flags, FastGlyph).
+  drawing_orders.py records     One order of each primary type after another, each line
+                                "record TYPE HEX FIELD=VALUE ...": the order's bytes and the
+                                fields (by their record names) a receiver holds after it, with
+                                what earlier orders of the type left.
 """
 import struct
 import sys
@@ -21,8 +25,10 @@ W, H = 64, 48
 STANDARD, SECONDARY, BOUNDS, TYPE_CHANGE, DELTA, ZERO_BOUNDS_DELTAS = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20
 ZERO_FIELD_BIT0, ZERO_FIELD_BIT1 = 0x40, 0x80
 
-DSTBLT, PATBLT, SCRBLT, LINETO, OPAQUERECT, MEMBLT = 0x00, 0x01, 0x02, 0x09, 0x0A, 0x0D
-MULTI_OPAQUERECT, FASTINDEX, POLYLINE, FASTGLYPH, GLYPHINDEX = 0x12, 0x13, 0x16, 0x18, 0x1B
+DSTBLT, PATBLT, SCRBLT, DRAWNINEGRID, MULTI_DRAWNINEGRID, LINETO = 0x00, 0x01, 0x02, 0x07, 0x08, 0x09
+OPAQUERECT, SAVEBITMAP, MEMBLT, MEM3BLT, MULTI_DSTBLT, MULTI_PATBLT = 0x0A, 0x0B, 0x0D, 0x0E, 0x0F, 0x10
+MULTI_SCRBLT, MULTI_OPAQUERECT, FASTINDEX, POLYGON_SC, POLYGON_CB = 0x11, 0x12, 0x13, 0x14, 0x15
+POLYLINE, FASTGLYPH, ELLIPSE_SC, ELLIPSE_CB, GLYPHINDEX = 0x16, 0x18, 0x19, 0x1A, 0x1B
 
 # Field tables: (field flag, name, kind). Kinds: c coordinate (1 signed byte as a delta, else
 # 2 bytes), b byte, w 16-bit, i signed 16-bit, rgb 3 bytes red first, brush7 the 7 extra brush
@@ -56,6 +62,47 @@ FIELDS = {
                      (0x100000, "y", "i"), (0x200000, "data", "v1")]),
 }
 FIELDS[FASTGLYPH] = FIELDS[FASTINDEX]
+RECT4 = [(0x01, "left", "c"), (0x02, "top", "c"), (0x04, "width", "c"), (0x08, "height", "c")]
+BRUSH = ["orgx", "orgy", "style", "hatch", "extra"]
+
+
+def brush_fields(first):
+    kinds = ["b", "b", "b", "b", "brush7"]
+    return [(first << i, n, k) for i, (n, k) in enumerate(zip(BRUSH, kinds))]
+
+
+FIELDS.update({
+    DRAWNINEGRID: (1, [(0x01, "srcLeft", "c"), (0x02, "srcTop", "c"), (0x04, "srcRight", "c"),
+                       (0x08, "srcBottom", "c"), (0x10, "bitmapId", "w")]),
+    MULTI_DRAWNINEGRID: (1, [(0x01, "srcLeft", "c"), (0x02, "srcTop", "c"), (0x04, "srcRight", "c"),
+                             (0x08, "srcBottom", "c"), (0x10, "bitmapId", "w"), (0x20, "count", "b"),
+                             (0x40, "rects", "v2")]),
+    LINETO: (2, [(0x01, "backMode", "w"), (0x02, "xStart", "c"), (0x04, "yStart", "c"), (0x08, "xEnd", "c"),
+                 (0x10, "yEnd", "c"), (0x20, "back", "rgb"), (0x40, "rop2", "b"), (0x80, "penStyle", "b"),
+                 (0x100, "penWidth", "b"), (0x200, "pen", "rgb")]),
+    SAVEBITMAP: (1, [(0x01, "position", "u32"), (0x02, "left", "c"), (0x04, "top", "c"), (0x08, "right", "c"),
+                     (0x10, "bottom", "c"), (0x20, "operation", "b")]),
+    MEM3BLT: (3, [(0x01, "cache", "w"), (0x02, "left", "c"), (0x04, "top", "c"), (0x08, "width", "c"),
+                  (0x10, "height", "c"), (0x20, "rop", "b"), (0x40, "srcx", "c"), (0x80, "srcy", "c"),
+                  (0x100, "back", "rgb"), (0x200, "fore", "rgb")] + brush_fields(0x400) + [(0x8000, "index", "w")]),
+    MULTI_DSTBLT: (1, RECT4 + [(0x10, "rop", "b"), (0x20, "count", "b"), (0x40, "rects", "v2")]),
+    MULTI_PATBLT: (2, RECT4 + [(0x10, "rop", "b"), (0x20, "back", "rgb"), (0x40, "fore", "rgb")] +
+                   brush_fields(0x80) + [(0x1000, "count", "b"), (0x2000, "rects", "v2")]),
+    MULTI_SCRBLT: (2, RECT4 + [(0x10, "rop", "b"), (0x20, "srcx", "c"), (0x40, "srcy", "c"), (0x80, "count", "b"),
+                               (0x100, "rects", "v2")]),
+    POLYGON_SC: (1, [(0x01, "xStart", "c"), (0x02, "yStart", "c"), (0x04, "rop2", "b"), (0x08, "fill", "b"),
+                     (0x10, "colour", "rgb"), (0x20, "count", "b"), (0x40, "points", "v1")]),
+    POLYGON_CB: (2, [(0x01, "xStart", "c"), (0x02, "yStart", "c"), (0x04, "rop2", "b"), (0x08, "fill", "b"),
+                     (0x10, "back", "rgb"), (0x20, "fore", "rgb")] + brush_fields(0x40) +
+                 [(0x800, "count", "b"), (0x1000, "points", "v1")]),
+    POLYLINE: (1, [(0x01, "xStart", "c"), (0x02, "yStart", "c"), (0x04, "rop2", "b"), (0x08, "brushCache", "w"),
+                   (0x10, "pen", "rgb"), (0x20, "count", "b"), (0x40, "points", "v1")]),
+    ELLIPSE_SC: (1, [(0x01, "left", "c"), (0x02, "top", "c"), (0x04, "right", "c"), (0x08, "bottom", "c"),
+                     (0x10, "rop2", "b"), (0x20, "fill", "b"), (0x40, "colour", "rgb")]),
+    ELLIPSE_CB: (2, [(0x01, "left", "c"), (0x02, "top", "c"), (0x04, "right", "c"), (0x08, "bottom", "c"),
+                     (0x10, "rop2", "b"), (0x20, "fill", "b"), (0x40, "back", "rgb"), (0x80, "fore", "rgb")] +
+                 brush_fields(0x100)),
+})
 
 
 def two_byte_unsigned(v):
@@ -99,6 +146,20 @@ def delta_rects(rects):
     return bytes(zero) + body
 
 
+def delta_points(points):
+    """DELTA_PTS_FIELD: 2 zero bits per point (x, y), then the non-zero deltas, each point
+    relative to the one before."""
+    zero = bytearray((len(points) + 3) // 4)
+    body = b""
+    for i, (x, y) in enumerate(points):
+        for k, d in enumerate((x, y)):
+            if d == 0:
+                zero[i // 4] |= 0x80 >> ((i % 4) * 2 + k)
+            else:
+                body += delta_value(d)
+    return bytes(zero) + body
+
+
 def delta_value(d):
     """A delta of DELTA_RECTS and DELTA_PTS: 7-bit signed, or 15-bit signed with 0x80 set."""
     if -64 <= d < 64:
@@ -115,12 +176,12 @@ class Sender:
         self.last_type = None
         self.fields = {}
 
-    def primary(self, kind, bounds=None, **values):
+    def primary(self, kind, bounds=None, delta_ok=True, **values):
         count, table = FIELDS[kind]
         old = self.fields.setdefault(kind, {})
         flags, body = 0, []
         coords = [(n, v) for (_, n, k) in table if k == "c" for v in [values.get(n)] if v is not None]
-        delta = all(-128 <= v - old.get(n, 0) < 128 for n, v in coords) and bool(coords)
+        delta = delta_ok and all(-128 <= v - old.get(n, 0) < 128 for n, v in coords) and bool(coords)
         for bit, name, k in table:
             if name not in values or (name in old and old[name] == values[name] and k != "v1" and k != "v2"):
                 continue
@@ -132,6 +193,8 @@ class Sender:
                 body.append(bytes([v]))
             elif k == "w":
                 body.append(struct.pack("<H", v))
+            elif k == "u32":
+                body.append(struct.pack("<I", v))
             elif k == "i":
                 body.append(struct.pack("<h", v))
             elif k == "rgb":
@@ -415,8 +478,103 @@ def glyph_runs():
     return s, out
 
 
+def records():
+    """(kind, fields sent, fields the receiver then holds). Colours are held as the three wire
+    bytes, red lowest; brush styles with 0x80 name a cached brush whose index is the hatch byte."""
+    s = Sender()
+    rects3 = [(5, 6, 7, 8), (-3, 10, 7, 8), (100, 10, 2, 3)]  # left/top deltas, repeated sizes
+    pts = [(10, 0), (0, -10), (-1, 63), (-16368, 200)]
+    table = [
+        (DSTBLT, dict(left=1, top=2, width=300, height=4, rop=0x55),
+         dict(nLeftRect=1, nTopRect=2, nWidth=300, nHeight=4, bRop=0x55)),
+        (DSTBLT, dict(left=-5, top=2, width=300, height=4, rop=0x55), dict(nLeftRect=-5, nWidth=300)),
+        (PATBLT, dict(left=10, top=20, width=30, height=40, rop=0xF0, back=0x123456, fore=0xABCDEF, orgx=1,
+                      orgy=2, style=0x81, hatch=9),
+         dict(nLeftRect=10, nHeight=40, bRop=0xF0, backColor=0x563412, foreColor=0xEFCDAB, brush_x=1, brush_y=2,
+              brush_style=0x81, brush_bpp=1, brush_index=9)),
+        (PATBLT, dict(style=0x84, hatch=3), dict(brush_style=0x84, brush_bpp=16, brush_index=3, nLeftRect=10)),
+        (PATBLT, dict(style=3, hatch=0xAA, extra=[1, 2, 3, 4, 5, 6, 7]),
+         dict(brush_style=3, brush_hatch=0xAA, brush_row0=0xAA, brush_row1=7, brush_row7=1)),
+        (SCRBLT, dict(left=1, top=2, width=3, height=4, rop=0xCC, srcx=-100, srcy=200),
+         dict(nLeftRect=1, nXSrc=-100, nYSrc=200, bRop=0xCC)),
+        (DRAWNINEGRID, dict(srcLeft=1, srcTop=2, srcRight=30, srcBottom=40, bitmapId=7),
+         dict(srcLeft=1, srcRight=30, srcBottom=40, bitmapId=7)),
+        (MULTI_DRAWNINEGRID, dict(srcLeft=2, srcTop=3, srcRight=4, srcBottom=5, bitmapId=8, count=3,
+                                  rects=delta_rects(rects3)),
+         dict(srcLeft=2, bitmapId=8, nDeltaEntries=3)),
+        (LINETO, dict(backMode=1, xStart=10, yStart=20, xEnd=-30, yEnd=400, back=0x010203, rop2=13, penStyle=0,
+                      penWidth=1, pen=0xFF0000),
+         dict(backMode=1, nXStart=10, nYStart=20, nXEnd=-30, nYEnd=400, backColor=0x030201, bRop2=13, penWidth=1,
+              penColor=0x0000FF)),
+        (OPAQUERECT, dict(left=1, top=2, width=3, height=4, red=5, green=6, blue=7),
+         dict(nLeftRect=1, nTopRect=2, nWidth=3, nHeight=4, color=0x070605)),
+        (OPAQUERECT, dict(green=0xEE), dict(nLeftRect=1, color=0x07EE05)),
+        (SAVEBITMAP, dict(position=0x12345678, left=1, top=2, right=300, bottom=4, operation=1),
+         dict(savedBitmapPosition=0x12345678, nLeftRect=1, nRightRect=300, operation=1)),
+        (MEMBLT, dict(cache=0x0102, left=1, top=2, width=3, height=4, rop=0xCC, srcx=5, srcy=6, index=0x7FFF),
+         dict(cacheId=2, colorIndex=1, nLeftRect=1, nXSrc=5, nYSrc=6, cacheIndex=0x7FFF)),
+        (MEMBLT, dict(left=2), dict(cacheId=2, colorIndex=0, nLeftRect=2)),
+        (MEM3BLT, dict(cache=0x0003, left=1, top=2, width=3, height=4, rop=0xB8, srcx=5, srcy=6, back=0x0000FF,
+                       fore=0x00FF00, orgx=0, orgy=0, style=0, hatch=0, index=9),
+         dict(cacheId=3, nLeftRect=1, bRop=0xB8, backColor=0xFF0000, foreColor=0x00FF00, cacheIndex=9)),
+        (MULTI_DSTBLT, dict(left=1, top=1, width=1, height=1, rop=0x00, count=3, rects=delta_rects(rects3)),
+         dict(numRectangles=3, r1_left=5, r1_top=6, r1_width=7, r1_height=8, r2_left=-3, r2_top=10, r2_width=7,
+              r2_height=8, r3_left=100, r3_top=10, r3_width=2, r3_height=3)),
+        (MULTI_PATBLT, dict(left=0, top=0, width=5, height=5, rop=0xF0, back=0, fore=0x445566, orgx=0, orgy=0,
+                            style=0, hatch=0, count=3, rects=delta_rects(rects3)),
+         dict(bRop=0xF0, foreColor=0x665544, numRectangles=3, r3_left=100, r3_width=2)),
+        (MULTI_SCRBLT, dict(left=0, top=0, width=5, height=5, rop=0xCC, srcx=7, srcy=8, count=3,
+                            rects=delta_rects(rects3)),
+         dict(nXSrc=7, nYSrc=8, numRectangles=3, r2_left=-3, r2_height=8)),
+        (MULTI_OPAQUERECT, dict(left=0, top=0, width=1, height=1, red=1, green=2, blue=3, count=50,
+                                rects=delta_rects([(i, i, 1, 1) for i in range(50)])),
+         dict(numRectangles=50, color=0x030201, r45_left=44, r45_top=44, r45_width=1)),
+        (POLYGON_SC, dict(xStart=100, yStart=100, rop2=13, fill=1, colour=0x0A0B0C, count=4,
+                          points=delta_points(pts)),
+         dict(xStart=100, yStart=100, bRop2=13, fillMode=1, brushColor=0x0C0B0A, numPoints=4, p1_x=10, p1_y=0,
+              p2_x=0, p2_y=-10, p3_x=-1, p3_y=63, p4_x=-16368, p4_y=200)),
+        (POLYGON_CB, dict(xStart=1, yStart=2, rop2=6, fill=2, back=0x112233, fore=0x445566, orgx=0, orgy=0,
+                          style=0, hatch=0, count=4, points=delta_points(pts)),
+         dict(xStart=1, yStart=2, bRop2=6, fillMode=2, backColor=0x332211, numPoints=4, p4_x=-16368)),
+        (POLYLINE, dict(xStart=100, yStart=100, rop2=13, pen=0xFFFFFF, count=4, points=delta_points(pts)),
+         dict(xStart=100, yStart=100, bRop2=13, penColor=0xFFFFFF, numPoints=4, p1_x=10, p2_y=-10, p3_y=63)),
+        (ELLIPSE_SC, dict(left=1, top=2, right=30, bottom=40, rop2=13, fill=1, colour=0x000080),
+         dict(leftRect=1, topRect=2, rightRect=30, bottomRect=40, bRop2=13, fillMode=1, color=0x800000)),
+        (ELLIPSE_CB, dict(left=1, top=2, right=30, bottom=40, rop2=13, fill=1, back=1, fore=2, orgx=0, orgy=0,
+                          style=0x81, hatch=4),
+         dict(leftRect=1, bottomRect=40, backColor=0x010000, foreColor=0x020000, brush_bpp=1, brush_index=4)),
+        (FASTINDEX, dict(cache=3, drawing=0x0102, back=1, fore=2, bkLeft=1, bkTop=2, bkRight=300, bkBottom=4,
+                         opLeft=0, opTop=0x0F, opRight=0, opBottom=-32768, x=-32768, y=7, data=bytes([1, 2, 3])),
+         dict(cacheId=3, ulCharInc=2, flAccel=1, bkLeft=1, bkRight=300, opTop=0x0F, opBottom=-32768, x=-32768,
+              y=7, cbData=3)),
+        (FASTGLYPH, dict(cache=4, drawing=0, back=1, fore=2, bkLeft=1, bkTop=2, bkRight=3, bkBottom=4, opLeft=0,
+                         opTop=0, opRight=0, opBottom=0, x=5, y=6, data=bytes([0x77])),
+         dict(cacheId=4, cbData=1, data0=0x77)),
+        (FASTGLYPH, dict(data=bytes([3]) + two_byte_signed(-2) + two_byte_signed(0x123) + two_byte_unsigned(9) +
+                         two_byte_unsigned(2) + bytes([0xFF, 0x80, 0x7F, 0x00])),
+         dict(cbData=10, glyph_cacheIndex=3, glyph_x=-2, glyph_y=0x123, glyph_cx=9, glyph_cy=2, glyph_cb=4)),
+        (GLYPHINDEX, dict(cache=5, accel=3, charInc=0, redundant=1, back=0x010203, fore=0x040506, bkLeft=1,
+                          bkTop=2, bkRight=3, bkBottom=4, opLeft=5, opTop=6, opRight=7, opBottom=8, orgx=0, orgy=0,
+                          style=0, hatch=0, x=0xFFF0, y=2, data=bytes([0xAB, 0xCD])),
+         dict(cacheId=5, flAccel=3, fOpRedundant=1, backColor=0x030201, opBottom=8, x=0xFFF0, y=2, cbData=2,
+              data0=0xAB)),
+    ]
+    lines = []
+    for kind, sent, held in table:
+        if "x" in sent and sent["x"] == 0xFFF0:
+            sent = dict(sent, x=-16)  # GlyphIndex x and y go as 16 bits, held unsigned
+        s.primary(kind, **sent)
+        lines.append((kind, s.orders[-1], held))
+    # Bounds: absolute left (0x11: left absolute, top as a delta), then a delta of 0xFF.
+    return lines
+
+
 def main():
     what = sys.argv[1] if len(sys.argv) > 1 else "scene"
+    if what == "records":
+        for kind, data, held in records():
+            print(f"record {kind} {data.hex()} " + " ".join(f"{k}={v}" for k, v in held.items()))
+        return
     s, out = {"scene": scene, "glyph-runs": glyph_runs}[what]()
     print(f"surface {W} {H}")
     print(f"orders {len(s.orders)} {s.hex()}")
