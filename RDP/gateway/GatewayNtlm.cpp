@@ -1,5 +1,6 @@
 #include "RDP/gateway/GatewayNtlm.h"
 
+#include "RDP/encoding/Base64.h"
 #include "RDP/portability/WinString.h"
 #include "RDP/portability/WinSysInfo.h"
 
@@ -69,6 +70,22 @@ bool gateway_ntlm_set_target(rdpGatewayNtlm* ntlm, const char* service, const ch
         return false;
     }
     ntlm->targetName = name;
+    return true;
+}
+
+bool gateway_ntlm_set_input_base64(rdpGatewayNtlm* ntlm, const char* text)
+{
+    if (!ntlm || !text || !*text) return false;
+    unsigned char* token = nullptr;
+    int length = 0;
+    crypto_base64_decode(text, int(std::strlen(text)), &token, &length);
+    if (!token || length <= 0) {
+        std::free(token);
+        return false;
+    }
+    freeInputToken(ntlm);
+    ntlm->inputBuffers[0].pvBuffer = token;
+    ntlm->inputBuffers[0].cbBuffer = ULONG(length);
     return true;
 }
 

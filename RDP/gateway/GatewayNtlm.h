@@ -39,6 +39,9 @@ bool gateway_ntlm_setup(rdpGatewayNtlm* ntlm, bool http, const char* user, const
                         const SecPkgContext_Bindings* bindings);
 // "service/host" with a service, else the bare host.
 bool gateway_ntlm_set_target(rdpGatewayNtlm* ntlm, const char* service, const char* hostname);
+// Stores the base64 text of the server's token (the challenge of a 401) as the next step's input:
+// false when the text is missing or decodes to nothing.
+bool gateway_ntlm_set_input_base64(rdpGatewayNtlm* ntlm, const char* text);
 // One leg; true when the package wants another. outputBuffer then holds the token to send.
 bool gateway_ntlm_step(rdpGatewayNtlm* ntlm);
 // Frees what the record holds (the record itself stays the caller's); the package's handles only

@@ -97,17 +97,7 @@ bool prepareNtlm(rdpRdg* rdg, rdpTls* tls)
 bool answerChallenge(rdpRdg* rdg, const HttpResponse* response)
 {
     YSmartPtr<YString> challenge = http_response_auth_param(response, "NTLM");
-    const char* text = challenge ? challenge->UTF8String() : nullptr;
-    if (!text || !*text || !rdg->ntlm) return false;
-    unsigned char* token = nullptr;
-    int length = 0;
-    crypto_base64_decode(text, int(std::strlen(text)), &token, &length);
-    if (!token || length <= 0) {
-        std::free(token);
-        return false;
-    }
-    rdg->ntlm->inputBuffers[0].pvBuffer = token;
-    rdg->ntlm->inputBuffers[0].cbBuffer = ULONG(length);
+    if (!gateway_ntlm_set_input_base64(rdg->ntlm, challenge ? challenge->UTF8String() : nullptr)) return false;
     gateway_ntlm_step(rdg->ntlm);
     return rdg->ntlm->outputBuffer.cbBuffer > 0;
 }

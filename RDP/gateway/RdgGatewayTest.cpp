@@ -4,10 +4,10 @@
 // state with TLS to xrdp inside the tunnel; the gateway's refusals at each step, its silence, and
 // the data phase's control packets as the gateway sends them.
 
-#include "RDP/core/RdpConnectionTestSupport.h"
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpNego.h"
 #include "RDP/core/RdpTestPki.h"
+#include "RDP/gateway/GatewayPeerForTests.h"
 #include "RDP/gateway/Rdg.h"
 #include "RDP/portability/sspi/NtlmPeerForTests.h"
 #include "RDP/update/RdpUpdate.h"
@@ -35,59 +35,19 @@ using halvane::test::rdp::rdpPki;
 
 constexpr double kRdgGatewayTimeout = 20.0;
 
-class RdgGatewayTest : public halvane::test::rdp::RdpConnectionTest {
+class RdgGatewayTest : public halvane::test::rdg::GatewayPeerTest {
 protected:
     void SetUp() override
     {
-        HALVANE_REQUIRE_TOOL("openssl");
-        HALVANE_REQUIRE(ntlm_test::peerAvailable(), "gss-ntlmssp or python3-gssapi missing");
-        ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
-        RdpConnectionTest::SetUp();
-        aimAt(3389);
-        settings->ignoreCert = false;
-        settings->tsgEnabled = true;
-        settings->tsgRdgTransport = true;
+        GatewayPeerTest::SetUp();
         settings->tsgRpcTransport = false;
-        replace(&settings->tsgHost, "127.0.0.1");
-        replace(&settings->tsgUsername, "gwuser");
-        replace(&settings->tsgPassword, "Gw-Secret-1");
-        replace(&settings->tsgDomain, "HALVANE");
-        replace(&settings->clientComputerName, "HALVANE-TEST");
+        replaceSetting(&settings->clientComputerName, "HALVANE-TEST");
     }
     void TearDown() override
     {
         rdg = nullptr;
-        gateway = nullptr;
-        RdpConnectionTest::TearDown();
+        GatewayPeerTest::TearDown();
     }
-
-    static void replace(char** field, const char* value)
-    {
-        std::free(*field);
-        *field = strdup(value);
-    }
-
-    void startGateway(const std::vector<std::string>& extra = {})
-    {
-        gateway = std::make_unique<halvane::test::TestDaemon>("rdg-gateway");
-        gateway->writeFile("users", "HALVANE:gwuser:Gw-Secret-1\n");
-        const int port = halvane::test::freeLoopbackPort();
-        std::vector<std::string> argv{"/usr/bin/python3",
-                                      halvane::test::sourcePath("Tests/RDGateway/rdg_gateway.py").string(),
-                                      "--port",
-                                      std::to_string(port),
-                                      "--cert",
-                                      rdpPki("server.pem"),
-                                      "--key",
-                                      rdpPki("server.key"),
-                                      "--users",
-                                      gateway->path("users")};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        ASSERT_EQ(gateway->start(argv, port), "");
-        settings->tsgPort = uint32_t(port);
-    }
-
-    std::string checks() const { return gateway ? gateway->readFile("checks.log") : ""; }
 
     YResult openDirectly(double timeout = kRdgGatewayTimeout)
     {
@@ -95,8 +55,6 @@ protected:
         return rdg ? rdg_open(rdg.get(), timeout) : -99;
     }
 
-    halvane::test::rdp::TrustTestCa trust;
-    std::unique_ptr<halvane::test::TestDaemon> gateway;
     YSmartPtr<rdpRdg> rdg;
 };
 
@@ -104,30 +62,9 @@ TEST_F(RdgGatewayTest, ThroughTheGatewayToXrdpTheDesktopArrives)
 {
     HALVANE_REQUIRE_TOOL("xrdp");
     halvane::test::XrdpServer xrdp;
-    ASSERT_EQ(xrdp.start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
-                         "\nsecurity_layer=tls\nbitmap_compression=false\nbitmap_cache=false\nmax_bpp=32\n"
-                         "use_fastpath=both\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\nusername=ask\npassword=ask\n"
-                         "ip=127.0.0.1\nport=-1"),
-              "");
-    aimAt(xrdp.port());
+    ASSERT_EQ(startXrdp(xrdp), "");
     startGateway();
-    settings->negotiateSecurity = true;
-    settings->allowRdpSecurity = false;
-    settings->allowTlsSecurity = true;
-    settings->allowNlaSecurity = false;
-    std::memset(settings->drawingOrderSupport, 0, kRdpOrderSupportSize);
-    settings->colorDepth = 32;
-    int bitmaps = 0;
-    std::vector<uint8_t> covered(size_t(1024) * 768);
-    core->update->onBitmapUpdate.add([&](const rdpBitmapUpdate& u) {
-        ++bitmaps;
-        for (uint32_t i = 0; i < u.numberRectangles; ++i) {
-            const rdpBitmapData& r = u.rectangles[i];
-            for (uint32_t y = r.destTop; y <= r.destBottom && y < 768; ++y)
-                for (uint32_t x = r.destLeft; x <= r.destRight && x < 1024; ++x)
-                    covered[y * 1024 + x] = 1;
-        }
-    });
+    halvane::test::rdg::DesktopCoverage desktop(core);
     LogCapture logs;
     ASSERT_EQ(rdp_run_connection(core, nullptr, kRdgGatewayTimeout), 0) << checks() << xrdp.daemon().readFile("xrdp.log");
     EXPECT_EQ(core->transport->layer, kRdpLayerTlsOverGateway);
@@ -138,14 +75,7 @@ TEST_F(RdgGatewayTest, ThroughTheGatewayToXrdpTheDesktopArrives)
         EXPECT_TRUE(logs.contains("rdg", kYLogLevelDebug, step)) << step;
     EXPECT_EQ(ops->calls, std::vector<std::string>{}) << "the test CA's certificates need no question";
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto coveredAll = [&] { return std::count(covered.begin(), covered.end(), 1) == long(covered.size()); };
-    while (!coveredAll() && std::chrono::steady_clock::now() < deadline) {
-        bool arrived = false;
-        ASSERT_GE(rdp_instance_check_fds(core, &arrived), 0);
-        if (!arrived) rdp_transport_wait(core->transport, 1.0);
-    }
-    EXPECT_TRUE(coveredAll()) << bitmaps << " bitmap updates";
+    EXPECT_TRUE(desktop.waitUntilComplete()) << desktop.bitmaps << " bitmap updates\n" << checks();
     rdp_core_disconnect(core);
 
     const std::string seen = checks();
