@@ -145,6 +145,15 @@ int64_t readUpTo(rdpTransport* t, wStream* s, uint64_t present, uint64_t target)
 }
 
 rdpHttpGatewayOpen gHttpGatewayOpen = nullptr;
+rdpRpcGatewayOpen gRpcGatewayOpen = nullptr;
+rdpRpcGatewayClose gRpcGatewayClose = nullptr;
+
+void takeTunnel(rdpTransport* t, const rdpGatewayTunnel& tunnel)
+{
+    t->layer = kRdpLayerGateway;
+    t->input = tunnel.input;
+    t->output = tunnel.output;
+}
 
 YResult openGateway(rdpTransport* t, double timeout)
 {
@@ -155,10 +164,18 @@ YResult openGateway(rdpTransport* t, double timeout)
         rdpGatewayTunnel tunnel;
         result = gHttpGatewayOpen(t, timeout, &tunnel);
         if (result >= 0) {
-            t->layer = kRdpLayerGateway;
             t->rdg = tunnel.gateway;
-            t->input = tunnel.input;
-            t->output = tunnel.output;
+            takeTunnel(t, tunnel);
+            return result;
+        }
+    }
+    if (t->settings && t->settings->tsgRpcTransport && gRpcGatewayOpen) {
+        YLog(kRdpTransportTag, nullptr, kYLogLevelDebug, "Trying rdg rpc transport");
+        rdpGatewayTunnel tunnel;
+        result = gRpcGatewayOpen(t, timeout, &tunnel);
+        t->tsg = tunnel.gateway;
+        if (result >= 0) {
+            takeTunnel(t, tunnel);
             return result;
         }
     }
@@ -199,6 +216,12 @@ uint32_t rdp_transport_pdu_length(const uint8_t* bytes, uint64_t available, uint
 void rdp_transport_set_http_gateway(rdpHttpGatewayOpen open)
 {
     gHttpGatewayOpen = open;
+}
+
+void rdp_transport_set_rpc_gateway(rdpRpcGatewayOpen open, rdpRpcGatewayClose close)
+{
+    gRpcGatewayOpen = open;
+    gRpcGatewayClose = close;
 }
 
 rdpTransport* rdp_transport_create(rdpClientSettings* settings)
@@ -299,7 +322,9 @@ void rdp_transport_drop_streams(rdpTransport* t)
 
 YResult rdp_transport_close(rdpTransport* t)
 {
-    return t->tls ? rdp_tls_close(t->tls.get()) : 0;
+    const YResult result = t->tls ? rdp_tls_close(t->tls.get()) : 0;
+    if (t->tsg && gRpcGatewayClose) gRpcGatewayClose(t->tsg.get());
+    return result;
 }
 
 wStream* transport_get_send_stream(rdpTransport* t, uint64_t size)

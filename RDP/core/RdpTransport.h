@@ -56,6 +56,8 @@ struct rdpTransport {
     YSmartPtr<rdpTls> tls;
     // The RD gateway over HTTP whose tunnel the streams are, while it is open.
     YSmartPtr<YObject> rdg;
+    // The RD gateway over RPC, kept once tried (its close runs even after a failed open).
+    YSmartPtr<YObject> tsg;
     rdpClientSettings* settings = nullptr;
     // How long a blocking read waits without progress before it gives up with -2.
     double waitTimeout = kRdpTransportDefaultTimeout;
@@ -91,6 +93,13 @@ struct rdpGatewayTunnel {
 using rdpHttpGatewayOpen = YResult (*)(rdpTransport* transport, double timeout, rdpGatewayTunnel* tunnel);
 // The gateway library sets it when it registers; without it the HTTP transport is not tried.
 void rdp_transport_set_http_gateway(rdpHttpGatewayOpen open);
+// Opens the gateway's RPC transport within the time-out: 0 with the tunnel filled in, or negative;
+// the gateway is handed back in the tunnel even when the open fails.
+using rdpRpcGatewayOpen = YResult (*)(rdpTransport* transport, double timeout, rdpGatewayTunnel* tunnel);
+// Closes the RPC gateway's tunnel (the transport's close calls it).
+using rdpRpcGatewayClose = YResult (*)(YObject* gateway);
+// The gateway library sets them when it registers; without them the RPC transport is not tried.
+void rdp_transport_set_rpc_gateway(rdpRpcGatewayOpen open, rdpRpcGatewayClose close);
 
 // Null when memory or the event cannot be had.
 rdpTransport* rdp_transport_create(rdpClientSettings* settings);

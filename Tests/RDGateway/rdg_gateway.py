@@ -19,6 +19,21 @@ handshake response announcing 2^31 bytes). --status STEP:CODE answers the named 
 The script: a keep-alive (the client's answer is awaited), a service message, a data packet of
 "ABCDEFGH" written one byte at a time with pauses, a data packet of length 0, a data packet of
 "IJ", and a close channel whose status is given by --close-status (its answer is awaited).
+
+With --rpc the gateway speaks the RPC transport instead (written from MS-RPCH, MS-RPCE and MS-TSGU):
+the HTTP transport's first request gets a 404, the RPC_IN_DATA and RPC_OUT_DATA channels are
+authorised with NTLM as above, the virtual connection is set up with RTS PDUs (CONN/A1, B1 read;
+A3, C2 sent), the bind and auth3 complete a second NTLM context (no bindings) that verifies the
+signature of every request, and the TsProxy calls create and authorise a tunnel, create a channel
+to the RDP server and set up the receive pipe that carries its bytes back. --rpc-mode MODE:
+relay (the default), echo (the channel echoes what the client sends instead of reaching a server;
+the proxy acknowledges each request's bytes with a FlowControlAck and pings once), recycle (echo,
+and the OUT channel is replaced once 20000 bytes went through it), out-401, out-503 (the OUT
+channel's answer), c2-first, bind-nak, fault (CreateTunnel answered with the fault of
+--fault-status), nap-denied, long-consent (a consent message of 65537 bytes in the tunnel
+response), no-message (a tunnel response without its message part), consent-first (the channel's
+answer after a consent message), silent-create-tunnel. A request "ECHO" (any mode) makes the
+connection a plain TLS echo, the benchmarks' reference.
 """
 import argparse
 import base64
@@ -105,7 +120,8 @@ def bindings():
 
 def authorise(conn, method, first_fields, buffered, channel):
     """The NTLM exchange of one channel: the first request carries the NEGOTIATE, the 401 the
-    CHALLENGE, the second request the AUTHENTICATE. True once the context completed."""
+    CHALLENGE, the second request the AUTHENTICATE. True once the context completed, the bytes
+    read behind the second request's head and its fields."""
     import gssapi
     import gssapi.raw as raw
     mech = gssapi.OID.from_int_seq(NTLM_OID)
@@ -117,7 +133,7 @@ def authorise(conn, method, first_fields, buffered, channel):
     if channel == "out" and ARGS.mode in ("first-200", "first-403"):
         code = 200 if ARGS.mode == "first-200" else 403
         respond(conn, code, "OK" if code == 200 else "Forbidden", [("Content-Length", "0")])
-        return False, buffered
+        return False, buffered, {}
     challenge = ctx.step(base64.b64decode(auth[5:]))
     value = "NTLM " + base64.b64encode(challenge).decode()
     if ARGS.mode in ("bare-ntlm", "no-challenge"):
@@ -126,7 +142,7 @@ def authorise(conn, method, first_fields, buffered, channel):
     respond(conn, 401, "Unauthorized", [("WWW-Authenticate", value), ("Content-Length", "0")])
     request, buffered = read_head(conn, buffered)
     if request is None:
-        return False, buffered
+        return False, buffered, {}
     check(request[0] == method, channel + " second request is " + method)
     auth = request[2].get("authorization", "")
     try:
@@ -134,9 +150,9 @@ def authorise(conn, method, first_fields, buffered, channel):
     except Exception as error:
         check(False, channel + " authenticate accepted: " + " ".join(str(error).split()))
         respond(conn, 401, "Unauthorized", [("Content-Length", "0")])
-        return False, buffered
+        return False, buffered, {}
     check(ctx.complete, channel + " NTLM with channel bindings complete")
-    return True, buffered
+    return True, buffered, request[2]
 
 
 def read_chunk(conn, buffered):
@@ -284,12 +300,27 @@ def serve(raw_conn, context):
         if request is None:
             return
         method, target, fields = request
+        if method == "ECHO":
+            # The benchmarks' reference: TLS straight to this process, every byte sent back.
+            conn.sendall(buffered)
+            while True:
+                data = conn.recv(65536)
+                if not data:
+                    break
+                conn.sendall(data)
+            return
+        if method.startswith("RPC_"):
+            rpc_serve(conn, method, target, fields, buffered)
+            return
+        if ARGS.rpc:
+            respond(conn, 404, "Not Found", [("Content-Length", "0")])
+            return
         channel = "out" if method == "RDG_OUT_DATA" else "in"
         check(method in ("RDG_OUT_DATA", "RDG_IN_DATA") and target == "/remoteDesktopGateway/",
               channel + " request line")
         connection_id = fields.get("rdg-connection-id", "")
         check(GUID.match(connection_id) is not None, "RDG-Connection-Id carries a braced GUID")
-        done, buffered = authorise(conn, method, fields, buffered, channel)
+        done, buffered, _ = authorise(conn, method, fields, buffered, channel)
         if not done:
             return
         tunnel = tunnel_for(connection_id)
@@ -315,6 +346,560 @@ def serve(raw_conn, context):
         conn.close()
 
 
+# ---- The RPC transport ------------------------------------------------------------------------
+
+RPC_URI = "/rpc/rpcproxy.dll?localhost:3388"
+RESOURCE = "ResourceTypeUuid=44e265dd-7daf-42cd-8560-3cdb6e7a2729"
+SESSION = RESOURCE + ", SessionId=fbd9c34f-397d-471d-a109-1b08cc554624"
+TSPROXY = bytes.fromhex("dd65e244af7dcd4285603cdb6e7a2729") + struct.pack("<HH", 1, 3)
+NDR = bytes.fromhex("045d888aeb1cc9119fe808002b104860") + struct.pack("<I", 2)
+PROXY_MAX_XMIT = 5840
+PROXY_MAX_RECV = 4088
+CONNECTIONS = {}
+CONNECTIONS_LOCK = threading.Condition()
+RTS_TYPES_BODY = {0: 4, 1: 24, 2: 4, 3: 16, 4: 4, 5: 4, 6: 4, 7: 0, 9: 0, 10: 0, 12: 16, 13: 4, 14: 4}
+
+
+def rpc_mode(*names):
+    return ARGS.rpc_mode in names
+
+
+def rts(flags, *commands):
+    body = b"".join(commands)
+    return struct.pack("<BBBB4sHHIHH", 5, 0, 20, 3, b"\x10\0\0\0", 20 + len(body), 0, 0, flags,
+                       len(commands)) + body
+
+
+def cmd(kind, payload=b""):
+    return struct.pack("<I", kind) + payload
+
+
+def u32cmd(kind, value):
+    return cmd(kind, struct.pack("<I", value))
+
+
+def parse_rts(pdu):
+    """(flags, [(type, body)]) of an RTS PDU, or None when it is not one or runs past its length."""
+    if len(pdu) < 20 or pdu[2] != 20:
+        return None
+    flags, count = struct.unpack_from("<HH", pdu, 16)
+    pos, commands = 20, []
+    for _ in range(count):
+        if pos + 4 > len(pdu):
+            return None
+        kind = struct.unpack_from("<I", pdu, pos)[0]
+        size = RTS_TYPES_BODY.get(kind)
+        if size is None or pos + 4 + size > len(pdu):
+            return None
+        commands.append((kind, pdu[pos + 4:pos + 4 + size]))
+        pos += 4 + size
+    return flags, commands
+
+
+def recv_exact(conn, buffered, size):
+    while len(buffered) < size:
+        more = conn.recv(65536)
+        if not more:
+            return None, buffered
+        buffered += more
+    return buffered[:size], buffered[size:]
+
+
+def read_pdu(conn, buffered):
+    header, buffered = recv_exact(conn, buffered, 16)
+    if header is None:
+        return None, buffered
+    length = struct.unpack_from("<H", header, 8)[0]
+    if length < 16:
+        return None, buffered
+    rest, buffered = recv_exact(conn, buffered, length - 16)
+    if rest is None:
+        return None, buffered
+    return header + rest, buffered
+
+
+class OutChannel:
+    def __init__(self, conn, cookie):
+        self.conn = conn
+        self.cookie = cookie
+        self.sent_responses = 0  # bytes of response PDUs written to it
+
+
+class Connection:
+    """One virtual connection: its channels, the bound security context and the tunnel."""
+
+    def __init__(self, cookie):
+        self.cookie = cookie
+        self.lock = threading.RLock()  # serialises writes on the OUT channel and the context's use
+        self.events = threading.Condition()
+        self.out = None
+        self.channels = {}  # cookie -> OutChannel
+        self.in_cookie = None
+        self.successor = None
+        self.successor_c1 = False
+        self.a7 = False
+        self.ctx = None
+        self.pipe_call = None
+        self.pending_message_call = None
+        self.server = None
+        self.requests_received = 0
+        self.last_ack = 0
+        self.pinged = False
+        self.ping_answered = False
+        self.recycled = False
+        self.recycling = False
+        self.held = []  # echoed data held back while the OUT channel is replaced
+        self.echoed = 0
+        self.tunnel = b"\0" * 4 + os.urandom(16)
+        self.channel = b"\0" * 4 + os.urandom(16)
+
+    def write(self, data, response=False):
+        with self.lock:
+            self.out.conn.sendall(data)
+            if response:
+                self.out.sent_responses += len(data)
+
+    def signed_response(self, call_id, stub, flags=3):
+        with self.lock:
+            offset = 24 + len(stub)
+            pad = (4 - offset % 4) % 4
+            length = offset + pad + 8 + 16
+            head = struct.pack("<BBBB4sHHIIHBB", 5, 0, 2, flags, b"\x10\0\0\0", length, 16, call_id,
+                               len(stub), 0, 0, 0)
+            data = head + stub + b"\0" * pad + struct.pack("<BBBBI", 0x0A, 5, pad, 0, 0)
+            pdu = data + self.ctx.get_signature(data)
+            self.out.conn.sendall(pdu)
+            self.out.sent_responses += len(pdu)
+
+    def pipe(self, data, first):
+        """The server's bytes as fragments of the receive pipe's response."""
+        most = PROXY_MAX_XMIT - 24 - 8 - 16 - 4
+        while data:
+            piece, data = data[:most], data[most:]
+            self.signed_response(self.pipe_call, piece, 1 if first else 0)
+            first = False
+        return first
+
+
+def connection_for(cookie, create):
+    with CONNECTIONS_LOCK:
+        if create:
+            CONNECTIONS[cookie] = Connection(cookie)
+            CONNECTIONS_LOCK.notify_all()
+        else:
+            CONNECTIONS_LOCK.wait_for(lambda: cookie in CONNECTIONS, timeout=20)
+        return CONNECTIONS.get(cookie)
+
+
+def rpc_serve(conn, method, target, fields, buffered):
+    channel = "rpc-out" if method == "RPC_OUT_DATA" else "rpc-in"
+    check(target == RPC_URI and fields.get("user-agent") == "MSRPC" and fields.get("accept") == "application/rpc",
+          channel + " request line and fields")
+    check(fields.get("pragma") == (SESSION if channel == "rpc-out" else RESOURCE), channel + " pragma")
+    check("rdg-connection-id" not in fields and "transfer-encoding" not in fields,
+          channel + " has no RDG-Connection-Id and no Transfer-Encoding")
+    check(fields.get("content-length") == "0", channel + " first request announces no body")
+    done, buffered, final = authorise(conn, method, fields, buffered, channel)
+    if not done:
+        return
+    length = final.get("content-length")
+    if channel == "rpc-in":
+        check(length == "1073741824", "rpc-in final request announces 1073741824 bytes")
+        rpc_in_channel(conn, buffered)
+    else:
+        check(length in ("76", "120"), "rpc-out final request announces %s bytes" % length)
+        log("rpc-out-length " + str(length))
+        if length == "120":
+            rpc_replacement_channel(conn, buffered)
+        else:
+            rpc_out_channel(conn, buffered)
+
+
+def rpc_out_channel(conn, buffered):
+    pdu, buffered = recv_exact(conn, buffered, 76)
+    parsed = parse_rts(pdu) if pdu else None
+    kinds = [k for k, _ in parsed[1]] if parsed else []
+    if not check(parsed is not None and parsed[0] == 0 and kinds == [6, 3, 3, 0] and
+                 struct.unpack("<I", parsed[1][3][1])[0] == 65536, "CONN/A1 read"):
+        return
+    vc = connection_for(parsed[1][1][1], True)
+    vc.out = OutChannel(conn, parsed[1][2][1])
+    vc.channels[vc.out.cookie] = vc.out
+    with vc.events:
+        got_b1 = vc.events.wait_for(lambda: vc.in_cookie is not None, timeout=20)
+    if not check(got_b1, "CONN/B1 arrived on the IN channel"):
+        return
+    if rpc_mode("out-401"):
+        respond(conn, 401, "Unauthorized", [("Content-Length", "0")])
+        return
+    if rpc_mode("out-503"):
+        respond(conn, 503, "Service Unavailable", [("Content-Length", "0")])
+        return
+    head = "HTTP/1.1 200 Success\r\nContent-Type: application/rpc\r\n\r\n".encode()
+    a3 = rts(0, u32cmd(2, 120000))
+    c2 = rts(0, u32cmd(6, 1), u32cmd(0, 65536), u32cmd(2, 120000))
+    vc.write(head + (c2 + a3 if rpc_mode("c2-first") else a3 + c2))
+    drain(conn)
+
+
+def drain(conn):
+    try:
+        while conn.recv(65536):
+            pass
+    except OSError:
+        pass
+
+
+def rpc_replacement_channel(conn, buffered):
+    pdu, buffered = recv_exact(conn, buffered, 96)
+    parsed = parse_rts(pdu) if pdu else None
+    kinds = [k for k, _ in parsed[1]] if parsed else []
+    if not check(parsed is not None and parsed[0] == 4 and kinds == [6, 3, 3, 3, 0], "OUT_R1/A3 read"):
+        return
+    vc = connection_for(parsed[1][1][1], False)
+    if not check(vc is not None and parsed[1][2][1] == vc.out.cookie, "OUT_R1/A3 names the connection and the old channel"):
+        return
+    conn.sendall("HTTP/1.1 200 Success\r\nContent-Type: application/rpc\r\n\r\n".encode())
+    with vc.events:
+        vc.successor = OutChannel(conn, parsed[1][3][1])
+        vc.channels[vc.successor.cookie] = vc.successor
+        vc.events.notify_all()
+    pdu, buffered = recv_exact(conn, buffered, 24)
+    parsed = parse_rts(pdu) if pdu else None
+    check(parsed is not None and parsed[0] == 1 and [k for k, _ in parsed[1]] == [7], "OUT_R2/C1 read")
+    with vc.events:
+        vc.successor_c1 = True
+        vc.events.notify_all()
+    drain(conn)
+
+
+def recycle(vc):
+    """Replaces the OUT channel: A2 on the old one, the successor's A3, A6, C1 and A7, then B3.
+    The pipe's bytes echoed meanwhile are held back and go out on the successor."""
+    with vc.lock:
+        vc.recycling = True
+        vc.write(rts(4, u32cmd(13, 0)))
+    with vc.events:
+        ok = vc.events.wait_for(lambda: vc.successor is not None, timeout=20)
+    if not check(ok, "a replacement OUT channel connected"):
+        return
+    vc.write(rts(0, u32cmd(13, 0), cmd(10)))
+    with vc.events:
+        ok = vc.events.wait_for(lambda: vc.successor_c1 and vc.a7, timeout=20)
+    if not check(ok, "OUT_R2/C1 and OUT_R2/A7 arrived"):
+        return
+    with vc.lock:
+        vc.out.conn.sendall(rts(0x20, cmd(10)))
+        vc.out = vc.successor
+        vc.recycling = False
+        log("ok OUT channel recycled")
+        for data in vc.held:
+            echo(vc, data)
+        vc.held = []
+
+
+def rpc_in_channel(conn, buffered):
+    pdu, buffered = recv_exact(conn, buffered, 104)
+    parsed = parse_rts(pdu) if pdu else None
+    kinds = [k for k, _ in parsed[1]] if parsed else []
+    if not check(parsed is not None and parsed[0] == 0 and kinds == [6, 3, 3, 4, 5, 12] and
+                 struct.unpack("<I", parsed[1][3][1])[0] == 0x40000000 and
+                 struct.unpack("<I", parsed[1][4][1])[0] == 300000, "CONN/B1 read"):
+        return
+    vc = connection_for(parsed[1][1][1], False)
+    if not check(vc is not None, "CONN/B1 names the connection of CONN/A1"):
+        return
+    with vc.events:
+        vc.in_cookie = parsed[1][2][1]
+        vc.events.notify_all()
+    while True:
+        pdu, buffered = read_pdu(conn, buffered)
+        if pdu is None:
+            break
+        if not rpc_in_pdu(vc, pdu):
+            break
+    if vc.server:
+        vc.server.close()
+
+
+def rpc_in_pdu(vc, pdu):
+    kind = pdu[2]
+    if kind == 11:
+        return rpc_bind(vc, pdu)
+    if kind == 16:
+        return rpc_auth3(vc, pdu)
+    if kind == 20:
+        return rpc_in_rts(vc, pdu)
+    if kind == 0:
+        return rpc_request(vc, pdu)
+    check(False, "PDU type %d expected on the IN channel" % kind)
+    return False
+
+
+def auth_token(pdu):
+    auth_length = struct.unpack_from("<H", pdu, 10)[0]
+    trailer = pdu[len(pdu) - auth_length - 8:len(pdu) - auth_length]
+    return trailer, pdu[len(pdu) - auth_length:]
+
+
+def rpc_bind(vc, pdu):
+    import gssapi
+    flags, call_id = pdu[3], struct.unpack_from("<I", pdu, 12)[0]
+    contexts = pdu[24]
+    check(flags == 0x17 and call_id == 2 and contexts == 2 and pdu[32:52] == TSPROXY and pdu[52:72] == NDR,
+          "bind names TsProxy 1.3 over NDR")
+    trailer, token = auth_token(pdu)
+    check(trailer[0] == 0x0A and trailer[1] == 5, "bind's security trailer is NTLM, packet privacy")
+    if rpc_mode("bind-nak"):
+        vc.write(struct.pack("<BBBB4sHHIHBBB", 5, 0, 13, 3, b"\x10\0\0\0", 21, 0, call_id, 0, 1, 5, 0))
+        return True
+    mech = gssapi.OID.from_int_seq(NTLM_OID)
+    creds = gssapi.Credentials(usage="accept", mechs=[mech])
+    vc.ctx = gssapi.SecurityContext(creds=creds, usage="accept")
+    challenge = vc.ctx.step(token)
+    body = struct.pack("<HHI", PROXY_MAX_XMIT, PROXY_MAX_RECV, 0x1234)
+    body += struct.pack("<H", 0) + b"\0\0"  # secondary address, aligned
+    body += struct.pack("<BBH", 2, 0, 0) + struct.pack("<HH", 0, 0) + NDR + struct.pack("<HH", 3, 3) + bytes(20)
+    pad = (4 - (16 + len(body)) % 4) % 4
+    body += b"\0" * pad + struct.pack("<BBBBI", 0x0A, 5, pad, 0, 0)
+    length = 16 + len(body) + len(challenge)
+    vc.write(struct.pack("<BBBB4sHHI", 5, 0, 12, 3, b"\x10\0\0\0", length, len(challenge), call_id) + body +
+             challenge)
+    return True
+
+
+def rpc_auth3(vc, pdu):
+    trailer, token = auth_token(pdu)
+    try:
+        vc.ctx.step(token)
+    except Exception as error:
+        check(False, "auth3 accepted: " + " ".join(str(error).split()))
+        return False
+    check(pdu[3] == 0x13 and vc.ctx.complete, "bind and auth3 complete the NTLM context")
+    return True
+
+
+def rpc_in_rts(vc, pdu):
+    parsed = parse_rts(pdu)
+    if not check(parsed is not None, "RTS PDU on the IN channel is well formed"):
+        return False
+    flags, commands = parsed
+    kinds = [k for k, _ in commands]
+    if flags == 2 and kinds == [13, 1]:
+        destination = struct.unpack("<I", commands[0][1])[0]
+        received, window = struct.unpack_from("<II", commands[1][1])
+        cookie = commands[1][1][8:24]
+        with vc.lock:
+            acknowledged = vc.channels.get(cookie)
+            sent = acknowledged.sent_responses if acknowledged else 0
+        check(destination == 3 and window == 65536 and acknowledged is not None and 32768 < received <= sent,
+              "flow-control acknowledgement to the OUT proxy")
+        log("flow-ack %d" % received)
+    elif flags == 1 and not commands:
+        with vc.events:
+            vc.ping_answered = True
+            vc.events.notify_all()
+        log("ok ping answered")
+    elif kinds == [13, 3, 6]:
+        check(vc.successor is not None and commands[1][1] == vc.successor.cookie and
+              struct.unpack("<I", commands[0][1])[0] == 2, "OUT_R2/A7 names the new OUT channel")
+        with vc.events:
+            vc.a7 = True
+            vc.events.notify_all()
+    else:
+        check(False, "known RTS PDU on the IN channel (flags 0x%x, commands %r)" % (flags, kinds))
+    return True
+
+
+def rpc_request(vc, pdu):
+    length, auth_length, call_id = struct.unpack_from("<HHI", pdu, 8)
+    opnum = struct.unpack_from("<H", pdu, 22)[0]
+    data, signature = pdu[:length - auth_length], pdu[length - auth_length:]
+    pad = pdu[length - auth_length - 6]
+    stub = pdu[24:length - auth_length - 8 - pad]
+    vc.requests_received += len(pdu)
+    if length > PROXY_MAX_RECV:
+        check(False, "request of %d bytes fits the fragment size %d" % (length, PROXY_MAX_RECV))
+    try:
+        with vc.lock:
+            vc.ctx.verify_signature(data, signature)
+    except Exception as error:
+        check(False, "request signature of call %d: %s" % (call_id, " ".join(str(error).split())))
+        return False
+    if (pdu[3] & 3) != 3 or struct.unpack_from("<I", pdu, 16)[0] != len(stub):
+        check(False, "request is one whole fragment with its allocation hint")
+    handler = {1: ts_create_tunnel, 2: ts_authorize_tunnel, 3: ts_make_tunnel_call, 4: ts_create_channel,
+               6: ts_close, 7: ts_close, 8: ts_setup_pipe, 9: ts_send_to_server}.get(opnum)
+    if not check(handler is not None, "known opnum %d" % opnum):
+        return False
+    log("call %d opnum %d" % (call_id, opnum))
+    return handler(vc, call_id, stub)
+
+
+def utf16z(text):
+    return (text + "\0").encode("utf-16-le")
+
+
+def string_message(text, length=None):
+    encoded = text.encode("utf-16-le")
+    count = len(text)
+    return (struct.pack("<IIII", 0, 0, len(encoded) if length is None else length, 0x00020014) +
+            struct.pack("<III", count, 0, count) + encoded)
+
+
+def align(data, to):
+    return data + b"\0" * ((to - len(data) % to) % to)
+
+
+def ts_create_tunnel(vc, call_id, stub):
+    expected = struct.pack("<IIIHHIIHHHHIIII", 0x5643, 0x5643, 0x00020000, 0x5452, 0x5643, 0x00020004, 1, 1, 1, 0,
+                           0, 1, 1, 1, 0x1F)
+    check(len(stub) == 108 and stub[:48] == expected, "TsProxyCreateTunnel asks for the NAP capabilities")
+    if rpc_mode("silent-create-tunnel"):
+        return True
+    if rpc_mode("fault"):
+        vc.write(struct.pack("<BBBB4sHHIIHBBII", 5, 0, 3, 3, b"\x10\0\0\0", 32, 0, call_id, 0, 0, 0, 0,
+                             ARGS.fault_status, 0))
+        return True
+    message_type = 0 if rpc_mode("no-message") else (1 if rpc_mode("long-consent") else 2)
+    b = struct.pack("<IIII", 0x00020000, 0x4350, 0x4350, 0x00020004)
+    b += struct.pack("<III", 0, 0, 0) + os.urandom(16)  # flags, no certificate chain, nonce
+    if message_type:
+        b += struct.pack("<I", 0x00020008)
+        b += struct.pack("<IIIII", 0, message_type, 1, message_type, 0x0002000C)
+    else:
+        b += struct.pack("<II", 0x00020010, 0)  # no message response: its pointer is null
+    b += struct.pack("<HHIIHHH", 0x5452, 0x5643, 0x00020010, 1, 1, 1, 0)
+    b = align(b, 4) + struct.pack("<IIII", 1, 1, 1, 0x1F)
+    if message_type:
+        b += string_message("Welcome" if message_type == 2 else "Consent", 65537 if rpc_mode("long-consent") else None)
+    b = align(b, 4) + vc.tunnel + struct.pack("<II", 7, 0)
+    vc.signed_response(call_id, b)
+    return True
+
+
+def ts_authorize_tunnel(vc, call_id, stub):
+    ok = stub[:20] == vc.tunnel and struct.unpack_from("<III", stub, 20) == (0x5152, 0x5152, 0x00020000)
+    count = struct.unpack_from("<I", stub, 40)[0]
+    name = stub[64:64 + 2 * count]
+    check(ok and name.endswith(b"\0\0") and struct.unpack_from("<I", stub, 60)[0] == count,
+          "TsProxyAuthorizeTunnel names this computer")
+    log("machine-name " + name.decode("utf-16-le").rstrip("\0"))
+    if rpc_mode("nap-denied"):
+        vc.signed_response(call_id, struct.pack("<II", 0, 0x800759DB))
+        return True
+    b = struct.pack("<IIIIIIII", 0x00020000, 0x5052, 0x5052, 0x00020004, 0x5152, 0, 0x00020008, 0)
+    b += bytes(32) + struct.pack("<I", 0) + struct.pack("<I", 0)
+    vc.signed_response(call_id, b)
+    return True
+
+
+def message_packet(kind, text):
+    encoded = text.encode("utf-16-le")
+    b = struct.pack("<IIIIIIIII", 0x00020000, 0x4750, 0x4750, 0x00020004, 1, kind, 1, kind, 0x00020008)
+    b += struct.pack("<IIII", 0, 0, len(encoded), 0x0002000C) + struct.pack("<III", len(text), 0, len(text))
+    return align(b + encoded, 4) + struct.pack("<I", 0)
+
+
+def ts_make_tunnel_call(vc, call_id, stub):
+    procedure = struct.unpack_from("<I", stub, 20)[0]
+    check(stub[:20] == vc.tunnel and len(stub) == 40 and
+          struct.unpack_from("<IIII", stub, 24) == (0x4752, 0x4752, 0x00020000, 1),
+          "TsProxyMakeTunnelCall fields")
+    log("make-tunnel-call %d" % procedure)
+    if procedure == 1:
+        vc.pending_message_call = call_id
+    else:
+        vc.signed_response(call_id, struct.pack("<I", 0))
+    return True
+
+
+def ts_create_channel(vc, call_id, stub):
+    maximum, offset, count = struct.unpack_from("<III", stub, 48)
+    host_raw = stub[60:60 + 2 * count]
+    protocol, port = struct.unpack_from("<HH", stub, 36)
+    check(stub[:20] == vc.tunnel and len(stub) == 60 + 2 * count and host_raw.endswith(b"\0\0") and protocol == 3
+          and maximum == count and offset == 0,
+          "TsProxyCreateChannel names the server in UTF-16 with its terminator")
+    host = host_raw.decode("utf-16-le").rstrip("\0")
+    log("rpc-channel-create %s %d" % (host, port))
+    if rpc_mode("relay"):
+        if not check(host in ("127.0.0.1", "localhost"), "the server is on loopback"):
+            return False
+        vc.server = socket.create_connection((host, port), timeout=10)
+        vc.server.settimeout(None)
+    if rpc_mode("consent-first") and vc.pending_message_call is not None:
+        vc.signed_response(vc.pending_message_call, message_packet(1, "Please agree"))
+    vc.signed_response(call_id, vc.channel + struct.pack("<II", 3, 0))
+    return True
+
+
+def ts_close(vc, call_id, stub):
+    check(stub in (vc.channel, vc.tunnel), "close names the channel or the tunnel")
+    log("close %s" % ("channel" if stub == vc.channel else "tunnel"))
+    if stub == vc.channel and vc.server:
+        vc.server.close()
+    vc.signed_response(call_id, stub + struct.pack("<I", 0))
+    return True
+
+
+def ts_setup_pipe(vc, call_id, stub):
+    check(stub == vc.channel, "TsProxySetupReceivePipe names the channel")
+    vc.pipe_call = call_id
+    if vc.server:
+        threading.Thread(target=relay_pipe, args=(vc,), daemon=True).start()
+    elif rpc_mode("echo", "recycle"):
+        vc.write(rts(1))  # a ping, answered on the IN channel
+    return True
+
+
+def relay_pipe(vc):
+    first = True
+    while True:
+        try:
+            data = vc.server.recv(16000)
+        except OSError:
+            data = b""
+        if not data:
+            break
+        first = vc.pipe(data, first)
+    try:
+        vc.signed_response(vc.pipe_call, struct.pack("<I", 0), 2)
+    except OSError:
+        pass
+
+
+def ts_send_to_server(vc, call_id, stub):
+    total, buffers, length = struct.unpack_from(">III", stub, 20)
+    data = stub[32:]
+    if not (stub[:20] == vc.channel and buffers == 1 and length == len(data) and total == length + 4):
+        check(False, "TsProxySendToServer carries one buffer of its length")
+        return False
+    vc.signed_response(call_id, struct.pack("<I", 0))
+    if vc.server:
+        vc.server.sendall(data)
+        return True
+    # Echo: the proxy acknowledges the request bytes it received, then the data comes back.
+    vc.write(rts(2, cmd(1, struct.pack("<II", vc.requests_received, 65536) + vc.in_cookie)))
+    with vc.lock:
+        if vc.recycling:
+            vc.held.append(data)
+        else:
+            echo(vc, data)
+    if rpc_mode("recycle") and vc.echoed >= 20000 and not vc.recycled:
+        vc.recycled = True
+        threading.Thread(target=recycle, args=(vc,), daemon=True).start()
+    return True
+
+
+def echo(vc, data):
+    """The data back as pipe fragments; "END" ends the pipe after it."""
+    vc.pipe(data, vc.echoed == 0)
+    vc.echoed += len(data)
+    if data == b"END":
+        vc.signed_response(vc.pipe_call, struct.pack("<I", 0), 2)
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -325,6 +910,9 @@ def main():
     parser.add_argument("--mode", default="relay")
     parser.add_argument("--status", default="")
     parser.add_argument("--close-status", type=lambda v: int(v, 0), default=0)
+    parser.add_argument("--rpc", action="store_true")
+    parser.add_argument("--rpc-mode", default="relay")
+    parser.add_argument("--fault-status", type=lambda v: int(v, 0), default=0x1C000001)
     ARGS = parser.parse_args()
     os.environ["NTLM_USER_FILE"] = ARGS.users
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
