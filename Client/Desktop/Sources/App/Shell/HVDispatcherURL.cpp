@@ -41,7 +41,7 @@ YSmartPtr<YString> YStr(const std::string& text)
 {
     return YString::stringWithUTF8String(text.c_str());
 }
-std::string utf8(const YString* text)
+std::string HVDispatcherURLUTF8(const YString* text)
 {
     return text ? std::string(text->UTF8String()) : std::string();
 }
@@ -87,16 +87,16 @@ std::string describeValue(const std::string& key, const YObject* value)
 {
     if (isSecretParameter(key)) return "***";
     const YString* text = YCastPtr<YString>(value);
-    if (text) return utf8(text);
+    if (text) return HVDispatcherURLUTF8(text);
     YSmartPtr<YString> description = HVSecretMasking::maskedDescription(value);
-    return utf8(description);
+    return HVDispatcherURLUTF8(description);
 }
 
 } // namespace
 
 YSmartPtr<YString> HVDispatcher::urlLogForm(const YString* url)
 {
-    std::string text = utf8(url);
+    std::string text = HVDispatcherURLUTF8(url);
     // The user information's password.
     const size_t scheme = text.find("://");
     if (scheme != std::string::npos) {
@@ -132,7 +132,7 @@ int64_t HVDispatcher::confirmHeldBackParameters(const YDictionary* heldBack)
     std::vector<std::pair<std::string, std::string>> lines;
     YSmartPtr<YDictionaryEnumerator> keys = heldBack->keyEnumerator();
     for (YSmartPtr<YObject> key = keys->nextObject(); key; key = keys->nextObject()) {
-        const std::string name = utf8(YCastPtr<YString>(key.get()));
+        const std::string name = HVDispatcherURLUTF8(YCastPtr<YString>(key.get()));
         lines.emplace_back(name, describeValue(name, heldBack->objectForKey(key.get()).get()));
     }
     std::sort(lines.begin(), lines.end());
@@ -178,15 +178,15 @@ bool HVDispatcher::processArguments(YArray* arguments)
         const YString* text = YCastPtr<YString>(arguments->objectAtIndex(i));
         if (text) shown->addObject(urlLogForm(text).get());
     }
-    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "processing args: %s.", utf8(shown->description()).c_str());
+    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "processing args: %s.", HVDispatcherURLUTF8(shown->description()).c_str());
 
     std::vector<YSmartPtr<YString>> urls;
     for (uint64_t i = 0; i < arguments->count(); ++i) {
         YString* text = YCastPtr<YString>(arguments->objectAtIndex(i));
         if (!text) continue;
-        const std::string test = lower(trimmed(utf8(text)));
+        const std::string test = lower(trimmed(HVDispatcherURLUTF8(text)));
         if (test.empty() || test[0] == '-') continue;
-        if (fileExists(utf8(text))) {
+        if (fileExists(HVDispatcherURLUTF8(text))) {
             // Recordings play; other files are left alone here.
             if (extensionOf(test) == "hvrec") openFile(text);
             continue;
@@ -202,8 +202,8 @@ bool HVDispatcher::processArguments(YArray* arguments)
 bool HVDispatcher::processURL(const YString* text)
 {
     YSmartPtr<YString> logForm = urlLogForm(text);
-    YLog(kHVDispatcherURLTag, this, kYLogLevelInfo, "processing URL: [%s].", utf8(logForm).c_str());
-    std::string plain = utf8(text);
+    YLog(kHVDispatcherURLTag, this, kYLogLevelInfo, "processing URL: [%s].", HVDispatcherURLUTF8(logForm).c_str());
+    std::string plain = HVDispatcherURLUTF8(text);
     for (size_t at = plain.find("_rfb._tcp."); at != std::string::npos; at = plain.find("_rfb._tcp.", at))
         plain.erase(at, std::string("_rfb._tcp.").size());
     YSmartPtr<YURL> url = YURL::URLWithString(YStr(plain));
@@ -215,10 +215,10 @@ bool HVDispatcher::processURL(const YString* text)
     }
     YSmartPtr<YMutableDictionary> parameters = urlParameters(url);
     YSmartPtr<YString> fullscreenValue = parameters->stringForKey(YStr("fullscreen").get());
-    const bool fullscreen = lower(utf8(fullscreenValue)) == "yes";
+    const bool fullscreen = lower(HVDispatcherURLUTF8(fullscreenValue)) == "yes";
 
     YSmartPtr<YString> error;
-    if (lower(utf8(url->host())) == "stored") {
+    if (lower(HVDispatcherURLUTF8(url->host())) == "stored") {
         YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "stored host.");
         if (openStoredURL(parameters, fullscreen, &error)) return true;
     } else {
@@ -238,11 +238,11 @@ bool HVDispatcher::processURL(const YString* text)
         }
         error = conversionError ? conversionError->humanReadableDescription() : nullptr;
         YLog(kHVDispatcherURLTag, this, kYLogLevelWarn, "settings generation error %s for URL %s.",
-             utf8(conversionError ? conversionError->description() : nullptr).c_str(), utf8(logForm).c_str());
+             HVDispatcherURLUTF8(conversionError ? conversionError->description() : nullptr).c_str(), HVDispatcherURLUTF8(logForm).c_str());
     }
     if (!error)
         error = YString::stringWithFormat(YLocalizedString("URL %s cannot be opened", "Invalid URL - message")->UTF8String(),
-                                          utf8(logForm).c_str());
+                                          HVDispatcherURLUTF8(logForm).c_str());
     showURLError(error);
     return false;
 }
@@ -283,7 +283,7 @@ void HVDispatcher::openFile(const YString* path)
         addCommandLineArguments(YMutableArray::arrayWithObject(const_cast<YString*>(path)));
         return;
     }
-    if (extensionOf(utf8(path)) == "hvrec") {
+    if (extensionOf(HVDispatcherURLUTF8(path)) == "hvrec") {
         startRecordingPlayer(path);
         return;
     }
@@ -295,13 +295,13 @@ void HVDispatcher::openFile(const YString* path)
 
 YSmartPtr<RFBServerSettings> HVDispatcher::importConnectionFile(const YString* path)
 {
-    const std::string extension = lower(extensionOf(utf8(path)));
+    const std::string extension = lower(extensionOf(HVDispatcherURLUTF8(path)));
     if (extension.empty() || !serverList_) return nullptr;
-    std::string file = utf8(path);
+    std::string file = HVDispatcherURLUTF8(path);
     file = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
     file = file.substr(0, file.size() - extension.size() - 1);
     YSmartPtr<YString> name = serverList_->uniqueServerName(YStr(file), nullptr);
-    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "file %s name %s", utf8(path).c_str(), utf8(name).c_str());
+    YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "file %s name %s", HVDispatcherURLUTF8(path).c_str(), HVDispatcherURLUTF8(name).c_str());
     if (extension != "rdp" && extension != "vncloc") return nullptr;
     YSmartPtr<YData> data = YData::dataWithContentsOfFile(path);
     if (!data) return nullptr;
@@ -321,7 +321,7 @@ YSmartPtr<RFBServerSettings> HVDispatcher::importConnectionFile(const YString* p
 void HVDispatcher::startRecordingPlayer(const YString* path)
 {
     YLog(kHVDispatcherURLTag, this, kYLogLevelDebug, "starting recording player.");
-    std::string file = utf8(path);
+    std::string file = HVDispatcherURLUTF8(path);
     file = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
     YSmartPtr<RFBServerSettings> settings = createServerSettings(YStr("connectionTypeHVP"), YStr(file), nullptr);
     if (!settings || !connections_) return;

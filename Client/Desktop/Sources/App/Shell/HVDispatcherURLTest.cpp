@@ -12,6 +12,7 @@
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"

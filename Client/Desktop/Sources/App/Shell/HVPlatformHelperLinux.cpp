@@ -40,7 +40,7 @@ namespace {
 const char* const kHVPlatformHelperLinuxTag = "HVPlatformHelper";
 const char* const kDataFolderName = "Halvane Zull";
 
-std::string utf8(const YString* text) { return text ? std::string(text->UTF8String()) : std::string(); }
+std::string HVPlatformHelperLinuxUTF8(const YString* text) { return text ? std::string(text->UTF8String()) : std::string(); }
 
 struct ModifierName {
     const char* name;
@@ -180,14 +180,14 @@ void HVPlatformHelperLinux::openHelp(const YString* topic)
     // The topic is percent-encoded, so a blank, "&" or "#" cannot break the address or add
     // parameters to it.
     std::string address = std::string(kWebServer) + "/halvane-mac/help/";
-    if (topic) address += "dyn-index.html/dyn-index.html?" + utf8(topic->stringByAddingPercentEscapes().get());
+    if (topic) address += "dyn-index.html/dyn-index.html?" + HVPlatformHelperLinuxUTF8(topic->stringByAddingPercentEscapes().get());
     openURL(YStr(address.c_str()).get());
 }
 
 void HVPlatformHelperLinux::searchHelp(const YString* text)
 {
     std::string address = std::string(kWebServer) + "/halvane-mac/help/";
-    if (text) address += "?search=" + utf8(text->stringByAddingPercentEscapes().get());
+    if (text) address += "?search=" + HVPlatformHelperLinuxUTF8(text->stringByAddingPercentEscapes().get());
     openURL(YStr(address.c_str()).get());
 }
 
@@ -220,7 +220,7 @@ void HVPlatformHelperLinux::openURL(const YString* address)
         return;
     }
     // The address is one argument of xdg-open: no shell ever reads it.
-    runProgram({"xdg-open", utf8(address)}, false);
+    runProgram({"xdg-open", HVPlatformHelperLinuxUTF8(address)}, false);
 }
 
 void HVPlatformHelperLinux::showAboutPanel()
@@ -253,13 +253,13 @@ int32_t HVPlatformHelperLinux::revealFile(const YString* path, const YString*)
     if (!path || stat(path->UTF8String(), &info) != 0) return -1;
     // FileManager1 takes file URIs; the path is escaped component by component.
     std::string uri = "file://";
-    std::string full = utf8(path);
+    std::string full = HVPlatformHelperLinuxUTF8(path);
     size_t start = 0;
     while (start < full.size()) {
         size_t slash = full.find('/', start);
         if (slash == std::string::npos) slash = full.size();
         if (slash > start)
-            uri += "/" + utf8(YStr(full.substr(start, slash - start).c_str())->stringByAddingPercentEscapes().get());
+            uri += "/" + HVPlatformHelperLinuxUTF8(YStr(full.substr(start, slash - start).c_str())->stringByAddingPercentEscapes().get());
         start = slash + 1;
     }
     int status = runProgram({"dbus-send", "--session", "--print-reply", "--reply-timeout=5000",
@@ -273,14 +273,14 @@ int32_t HVPlatformHelperLinux::revealFile(const YString* path, const YString*)
 YSmartPtr<YString> HVPlatformHelperLinux::modifierDisplayName(const YString* modifier)
 {
     for (const ModifierName& entry : kModifiers)
-        if (utf8(modifier) == entry.name) return YLocalizedString(entry.word, "[Mac] KeyMap modifier");
+        if (HVPlatformHelperLinuxUTF8(modifier) == entry.name) return YLocalizedString(entry.word, "[Mac] KeyMap modifier");
     return modifier ? YSmartPtr<YString>(const_cast<YString*>(modifier)) : YStr("");
 }
 
 YSmartPtr<YString> HVPlatformHelperLinux::modifierSymbolName(const YString* modifier)
 {
     for (const ModifierName& entry : kModifiers)
-        if (entry.symbol && utf8(modifier) == entry.name) return YStr(entry.symbol);
+        if (entry.symbol && HVPlatformHelperLinuxUTF8(modifier) == entry.name) return YStr(entry.symbol);
     return modifier ? YSmartPtr<YString>(const_cast<YString*>(modifier)) : YStr("");
 }
 
@@ -296,12 +296,12 @@ YSmartPtr<YString> HVPlatformHelperLinux::shortcutText(uint16_t modifiers, uint1
     for (const auto& entry : kOrder) {
         if (!(modifiers & entry.bit)) continue;
         if (words)
-            text += utf8(YLocalizedString(entry.word, "[Mac] KeyMap modifier").get()) + " ";
+            text += HVPlatformHelperLinuxUTF8(YLocalizedString(entry.word, "[Mac] KeyMap modifier").get()) + " ";
         else
             text += entry.symbol;
     }
     YSmartPtr<RFBKeymapStrings> names = RFBKeymapStrings::shared();
-    if (names) text += utf8(names->nameForKeyCode(keysym).get());
+    if (names) text += HVPlatformHelperLinuxUTF8(names->nameForKeyCode(keysym).get());
     return YStr(text.c_str());
 }
 
@@ -340,7 +340,7 @@ YSmartPtr<YBitmap> HVPlatformHelperLinux::loadImageFile(const std::string& fileN
 int32_t HVPlatformHelperLinux::loadImage(const YString* name)
 {
     // A name is a file of the resource folder, never a path out of it.
-    std::string base = utf8(name);
+    std::string base = HVPlatformHelperLinuxUTF8(name);
     if (base.empty() || base.find('/') != std::string::npos || base[0] == '.') return -1;
     std::string normalName = base + ".png";
     YSmartPtr<YBitmap> normal = loadImageFile(normalName);
@@ -373,7 +373,7 @@ YSmartPtr<YBitmap> HVPlatformHelperLinux::imageNamed(const YString* name)
 std::string HVPlatformHelperLinux::downloadServer(YAppSettings* settings)
 {
     YSmartPtr<YString> chosen = settings ? YAppSettings::stringForKey(settings, YStr("downloadServer").get()) : nullptr;
-    std::string server = utf8(chosen.get());
+    std::string server = HVPlatformHelperLinuxUTF8(chosen.get());
     if (server.rfind("https://", 0) != 0 || server.size() <= std::string("https://").size()) return kDownloadServer;
     while (server.back() == '/') server.pop_back();
     return server;
@@ -384,7 +384,7 @@ void HVPlatformHelperLinux::applyAppcastChannel()
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
     YSmartPtr<YString> channel = settings ? YAppSettings::stringForKey(settings.get(), YStr("appcastChannel").get())
                                           : nullptr;
-    bool testing = utf8(channel.get()) == "testing";
+    bool testing = HVPlatformHelperLinuxUTF8(channel.get()) == "testing";
     std::string address = downloadServer(settings.get()) +
                           (testing ? "/halvane/appcast-testing.xml" : "/halvane/appcast.xml");
     YSmartPtr<YUpdater> updater = YUpdater::sharedUpdater();
