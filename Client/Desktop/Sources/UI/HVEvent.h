@@ -18,10 +18,27 @@ enum HVEventType : int32_t {
     kHVEventKeyDown = 10,
     kHVEventKeyUp = 11,
     kHVEventFlagsChanged = 12,
+    kHVEventRotate = 18,
+    kHVEventBeginGesture = 19,
+    kHVEventEndGesture = 20,
     kHVEventScrollWheel = 22,
     kHVEventOtherMouseDown = 25,
     kHVEventOtherMouseUp = 26,
     kHVEventOtherMouseDragged = 27,
+    kHVEventMagnify = 30,
+    kHVEventSwipe = 31,
+    kHVEventSmartMagnify = 32,
+    kHVEventQuickLook = 33,
+};
+
+// The phases of a continuous scroll or a gesture.
+enum : uint32_t {
+    kHVEventPhaseNone = 0,
+    kHVEventPhaseBegan = 1,
+    kHVEventPhaseStationary = 2,
+    kHVEventPhaseChanged = 4,
+    kHVEventPhaseEnded = 8,
+    kHVEventPhaseCancelled = 16,
 };
 
 // The device-independent modifier flags.
@@ -47,4 +64,18 @@ struct HVEvent {
     YPoint locationInWindow;
     // Scroll wheel: points the content moves down (positive when the wheel turns away from the user).
     double scrollingDeltaY = 0;
+    double scrollingDeltaX = 0;
+    // False for a wheel that turns in steps; its deltas are then also given in lines.
+    bool hasPreciseScrollingDeltas = false;
+    double lineDeltaX = 0;
+    double lineDeltaY = 0;
+    // Continuous scrolls and gestures: the phases (kHVEventPhase...).
+    uint32_t phase = 0;
+    uint32_t momentumPhase = 0;
+    // Gestures: the subtype, the magnification (0 is none) and the rotation in degrees.
+    int16_t subtype = 0;
+    double magnification = 0;
+    double rotation = 0;
+    double swipeDeltaX = 0;
+    double swipeDeltaY = 0;
 };

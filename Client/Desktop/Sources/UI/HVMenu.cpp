@@ -5,6 +5,9 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 
+#include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YNull.h"
+
 #include <algorithm>
 
 const YClassName HVMenuItem::kClassName = "HVMenuItem";
@@ -204,3 +207,13 @@ int64_t HVMenu::addObserver(Observer observer)
 }
 
 void HVMenu::removeObserver(int64_t token) { observers_.erase(token); }
+
+YSmartPtr<YString> HVMenu::didBeginTrackingNotificationName()
+{
+    return YString::stringWithUTF8String("NSMenuDidBeginTrackingNotification");
+}
+
+void HVMenu::didBeginTracking()
+{
+    YNotificationCenter::defaultCenter()->postNotificationName(didBeginTrackingNotificationName(), YNull::null(), nullptr);
+}

@@ -102,6 +102,11 @@ public:
     // The item of this menu or its submenus with the key equivalent and modifiers, or null.
     HVMenuItem* itemForKeyEquivalent(const std::string& key, uint32_t modifierFlags) const;
 
+    // A menu of the application opens (AppKit's menu-did-begin-tracking): posts the notification
+    // "NSMenuDidBeginTrackingNotification" synchronously on the main thread.
+    static void didBeginTracking();
+    static YSmartPtr<YString> didBeginTrackingNotificationName();
+
     // Shows the menu as a context menu at the event's place in the view.
     static void popUpContextMenu(HVMenu* menu, const HVEvent& event, HVView* view);
 

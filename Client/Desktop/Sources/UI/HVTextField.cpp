@@ -115,3 +115,8 @@ void HVTextField::userDidEndEditing()
 {
     if (delegate_) delegate_->controlTextDidEndEditing(this);
 }
+
+void HVTextField::keyUp(const HVEvent& event)
+{
+    if (superview()) superview()->keyUp(event);
+}

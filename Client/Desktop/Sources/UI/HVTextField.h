@@ -61,6 +61,8 @@ public:
     // Secure fields show bullets.
     virtual bool isSecure() const { return false; }
     YSize intrinsicContentSize() const override;
+    // A key's release goes on to the view that holds the field.
+    void keyUp(const HVEvent& event) override;
 
     // From the toolkit: what an edit would make of the text, after the formatter (null when the
     // edit is refused; the formatter's shortened text when it cut it).

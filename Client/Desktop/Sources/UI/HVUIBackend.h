@@ -52,4 +52,7 @@ public:
     // Shows the cursor now, until the pointer next enters a cursor rectangle; null gives the
     // toolkit back its own cursors.
     virtual void setCursor(HVCursor* cursor) = 0;
+    // The keyboard's modifier flags at this moment (Caps Lock as its light shows it), not those
+    // of the event being handled.
+    virtual uint32_t currentModifierFlags() const { return 0; }
 };

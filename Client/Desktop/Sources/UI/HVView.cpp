@@ -201,6 +201,16 @@ void HVView::dispatchEvent(const HVEvent& event)
     case kHVEventLeftMouseUp: mouseUp(event); break;
     case kHVEventMouseMoved: mouseMoved(event); break;
     case kHVEventRightMouseDown: rightMouseDown(event); break;
+    case kHVEventRightMouseUp: rightMouseUp(event); break;
+    case kHVEventRightMouseDragged: rightMouseDragged(event); break;
+    case kHVEventOtherMouseDown: otherMouseDown(event); break;
+    case kHVEventOtherMouseUp: otherMouseUp(event); break;
+    case kHVEventOtherMouseDragged: otherMouseDragged(event); break;
+    case kHVEventMagnify: magnifyWithEvent(event); break;
+    case kHVEventRotate: rotateWithEvent(event); break;
+    case kHVEventSwipe: swipeWithEvent(event); break;
+    case kHVEventSmartMagnify: smartMagnifyWithEvent(event); break;
+    case kHVEventQuickLook: quickLookWithEvent(event); break;
     case kHVEventKeyDown: keyDown(event); break;
     case kHVEventKeyUp: keyUp(event); break;
     case kHVEventFlagsChanged: flagsChanged(event); break;

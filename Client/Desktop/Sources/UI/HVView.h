@@ -77,6 +77,17 @@ public:
     virtual void mouseEntered(const HVEvent& event) { (void)event; }
     virtual void mouseExited(const HVEvent& event) { (void)event; }
     virtual void rightMouseDown(const HVEvent& event);
+    virtual void rightMouseUp(const HVEvent& event) { (void)event; }
+    virtual void rightMouseDragged(const HVEvent& event) { (void)event; }
+    virtual void otherMouseDown(const HVEvent& event) { (void)event; }
+    virtual void otherMouseUp(const HVEvent& event) { (void)event; }
+    virtual void otherMouseDragged(const HVEvent& event) { (void)event; }
+    // Trackpad gestures.
+    virtual void magnifyWithEvent(const HVEvent& event) { (void)event; }
+    virtual void rotateWithEvent(const HVEvent& event) { (void)event; }
+    virtual void swipeWithEvent(const HVEvent& event) { (void)event; }
+    virtual void smartMagnifyWithEvent(const HVEvent& event) { (void)event; }
+    virtual void quickLookWithEvent(const HVEvent& event) { (void)event; }
     virtual void keyDown(const HVEvent& event);
     virtual void keyUp(const HVEvent& event) { (void)event; }
     // A modifier key went down or up (type 12, the flags after the change).

@@ -90,6 +90,8 @@ public:
     void userMouseMoved(YPoint point);
 
     HVWindowPeer* peer();
+    // Every key of the desktop comes to this window while grabbed.
+    void setKeyboardGrabbed(bool grabbed) { peer()->setKeyboardGrabbed(grabbed); }
 
 private:
     YRect contentToolkitRect() const;

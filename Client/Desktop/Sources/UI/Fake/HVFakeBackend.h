@@ -77,6 +77,9 @@ public:
     // measured width needs at that width.
     YSize wrappedTextSize(const YString* text, double fontSize, double width) const override;
     void setCursor(HVCursor* cursor) override { shownCursor_ = cursor; }
+    uint32_t currentModifierFlags() const override { return modifierFlags; }
+    // What currentModifierFlags answers; a test sets it as a user would hold the keys.
+    uint32_t modifierFlags = 0;
     // The status items in the status area now, in the order they came.
     std::vector<HVFakeStatusItemPeer*> statusItems() const { return statusItems_; }
     void statusItemGone(HVFakeStatusItemPeer* peer);

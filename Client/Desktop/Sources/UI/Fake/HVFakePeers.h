@@ -85,6 +85,7 @@ public:
     void hide() override;
     void showAsSheetOf(HVWindowPeer* value) override;
     void setFullScreen(bool value) override { fullScreen = value; }
+    void setKeyboardGrabbed(bool value) override { keyboardGrabbed = value; }
     // Keeps the menu bar's lines up to date with the model.
     void setMainMenu(HVMenu* menu) override;
     void setToolbar(HVToolbar* toolbar) override;
@@ -96,6 +97,7 @@ public:
     HVFakeViewPeer* content = nullptr;
     bool visible = false;
     bool fullScreen = false;
+    bool keyboardGrabbed = false;
     HVFakeWindowPeer* sheetParent = nullptr;
     std::vector<std::string> menuBar;
     int menuBarRenders = 0;

@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
@@ -18,6 +19,8 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <qguiapplication_platform.h>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,6 +29,8 @@
 #include <QScreen>
 
 #include <vector>
+
+#include <xcb/xcb.h>
 
 const YClassName HVQtBackend::kClassName = "HVQtBackend";
 
@@ -158,6 +163,36 @@ std::unique_ptr<HVStatusItemPeer> HVQtBackend::makeStatusItemPeer(HVStatusItem* 
 }
 
 void HVQtBackend::setCursor(HVCursor* cursor) { HVQtCursor::show(cursor); }
+
+uint32_t HVQtBackend::currentModifierFlags() const
+{
+    // On X the server's modifier mask of the pointer query: it holds the locked Caps Lock too,
+    // which Qt's keyboard query leaves out.
+    if (auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        xcb_connection_t* connection = x11->connection();
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        if (xcb_query_pointer_reply_t* reply =
+                screen ? xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr)
+                       : nullptr) {
+            const uint16_t mask = reply->mask;
+            free(reply);
+            uint32_t flags = 0;
+            if (mask & XCB_MOD_MASK_SHIFT) flags |= kHVEventModifierShift;
+            if (mask & XCB_MOD_MASK_LOCK) flags |= kHVEventModifierCapsLock;
+            if (mask & XCB_MOD_MASK_CONTROL) flags |= kHVEventModifierControl;
+            if (mask & XCB_MOD_MASK_1) flags |= kHVEventModifierOption;
+            if (mask & XCB_MOD_MASK_4) flags |= kHVEventModifierCommand;
+            return flags;
+        }
+    }
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    uint32_t flags = 0;
+    if (held & Qt::ShiftModifier) flags |= kHVEventModifierShift;
+    if (held & Qt::ControlModifier) flags |= kHVEventModifierControl;
+    if (held & Qt::AltModifier) flags |= kHVEventModifierOption;
+    if (held & Qt::MetaModifier) flags |= kHVEventModifierCommand;
+    return flags;
+}
 
 YSize HVQtBackend::textSize(const YString* text, double fontSize) const
 {

@@ -26,6 +26,7 @@ public:
     YSize textSize(const YString* text, double fontSize) const override;
     YSize wrappedTextSize(const YString* text, double fontSize, double width) const override;
     void setCursor(HVCursor* cursor) override;
+    uint32_t currentModifierFlags() const override;
 
     // The widgets under roles, for tests and for the Qt halves of other roles.
     static QWidget* widgetOf(HVView* view);

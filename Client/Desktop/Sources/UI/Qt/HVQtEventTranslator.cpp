@@ -87,7 +87,14 @@ HVEvent HVQtEventTranslator::mouseEvent(const QMouseEvent& event, double content
         }
         break;
     }
-    out.modifierFlags = keys_.modifierFlags();
+    // The modifiers the server reports with the pointer event: a key pressed while another widget
+    // had the keyboard is held here too. Caps Lock as this keyboard follows it.
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    out.modifierFlags = keys_.modifierFlags() & kHVEventModifierCapsLock;
+    if (modifiers & Qt::ShiftModifier) out.modifierFlags |= kHVEventModifierShift;
+    if (modifiers & Qt::ControlModifier) out.modifierFlags |= kHVEventModifierControl;
+    if (modifiers & Qt::AltModifier) out.modifierFlags |= kHVEventModifierOption;
+    if (modifiers & Qt::MetaModifier) out.modifierFlags |= kHVEventModifierCommand;
     QPointF position = event.position();
     out.locationInWindow = YPoint{position.x(), contentHeight - position.y()};
     return out;

@@ -19,7 +19,10 @@ HVQtMenuRenderer::HVQtMenuRenderer(HVMenu* menu, QMenu* popup, ChainStart chain)
     : QObject(popup), menu_(menu), popup_(popup), chain_(std::move(chain))
 {
     observer_ = menu_->addObserver([this] { modelChanged(); });
-    QObject::connect(popup, &QMenu::aboutToShow, this, [this] { menu_->update(chain_()); });
+    QObject::connect(popup, &QMenu::aboutToShow, this, [this] {
+        HVMenu::didBeginTracking();
+        menu_->update(chain_());
+    });
     rebuild();
 }
 
@@ -79,7 +82,10 @@ QMenu* HVQtMenuRenderer::addSubmenu(QWidget* parent, HVMenuItem* item)
     QMenu* submenu = bar_ && parent == bar_.data() ? bar_->addMenu(qString(item->title()))
                                                    : static_cast<QMenu*>(parent)->addMenu(qString(item->title()));
     HVMenu* model = item->submenu();
-    QObject::connect(submenu, &QMenu::aboutToShow, this, [this, model] { model->update(chain_()); });
+    QObject::connect(submenu, &QMenu::aboutToShow, this, [this, model] {
+        HVMenu::didBeginTracking();
+        model->update(chain_());
+    });
     actions_[item] = submenu->menuAction();
     fill(submenu, model);
     return submenu;

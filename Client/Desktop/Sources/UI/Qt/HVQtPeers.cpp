@@ -288,6 +288,8 @@ void HVQtLineEdit::keyReleaseEvent(QKeyEvent* event)
     // The translator follows the modifier keys through their releases.
     HVEvent translated = translator_.keyEvent(*event);
     if (HVApplication::shared()->hookEvent(translated, field_->window())) return;
+    YSmartPtr<HVTextField> keep(field_);
+    field_->keyUp(translated);
     QLineEdit::keyReleaseEvent(event);
 }
 
@@ -579,6 +581,14 @@ void HVQtWindowPeer::setFullScreen(bool fullScreen)
 {
     if (fullScreen) widget_->showFullScreen();
     else widget_->showNormal();
+}
+
+void HVQtWindowPeer::setKeyboardGrabbed(bool grabbed)
+{
+    // On X a keyboard grab of the window: the window manager's key bindings do not fire.
+    if (!widget_) return;
+    if (grabbed) widget_->grabKeyboard();
+    else widget_->releaseKeyboard();
 }
 
 QWidget* HVQtWindowPeer::widget() const { return widget_; }

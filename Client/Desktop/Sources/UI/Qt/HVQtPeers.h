@@ -145,6 +145,7 @@ public:
     void hide() override;
     void showAsSheetOf(HVWindowPeer* parent) override;
     void setFullScreen(bool fullScreen) override;
+    void setKeyboardGrabbed(bool grabbed) override;
     void setMainMenu(HVMenu* menu) override;
     void setToolbar(HVToolbar* toolbar) override;
 

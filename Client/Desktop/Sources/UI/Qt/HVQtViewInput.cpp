@@ -53,8 +53,19 @@ void HVQtViewInput::wheel(QWidget* widget, QWheelEvent* event)
     constexpr double kPointsPerNotch = 40;
     HVEvent translated;
     translated.type = kHVEventScrollWheel;
-    translated.scrollingDeltaY = !event->pixelDelta().isNull() ? event->pixelDelta().y()
-                                                               : event->angleDelta().y() / 120.0 * kPointsPerNotch;
+    const bool precise = !event->pixelDelta().isNull();
+    translated.hasPreciseScrollingDeltas = precise;
+    translated.lineDeltaX = event->angleDelta().x() / 120.0;
+    translated.lineDeltaY = event->angleDelta().y() / 120.0;
+    translated.scrollingDeltaY = precise ? event->pixelDelta().y() : translated.lineDeltaY * kPointsPerNotch;
+    translated.scrollingDeltaX = precise ? event->pixelDelta().x() : translated.lineDeltaX * kPointsPerNotch;
+    switch (event->phase()) {
+    case Qt::ScrollBegin: translated.phase = kHVEventPhaseBegan; break;
+    case Qt::ScrollUpdate: translated.phase = kHVEventPhaseChanged; break;
+    case Qt::ScrollEnd: translated.phase = kHVEventPhaseEnded; break;
+    case Qt::ScrollMomentum: translated.momentumPhase = kHVEventPhaseChanged; break;
+    default: break;
+    }
     QPointF position = event->position();
     translated.locationInWindow = view_->convertPointToWindow(YPoint{position.x(), widget->height() - position.y()});
     deliver(translated);
