@@ -23,6 +23,7 @@
 class MHVPlaybackControl;
 class MHVScreenLocking;
 class MHVViewResize;
+class HVShortcutMapping;
 class RFBServerSettings;
 class YBitmap;
 class YDictionary;
@@ -102,6 +103,9 @@ public:
     virtual void setAutofocusEnabled(bool enabled) { isAutofocusEnabled_ = enabled; }
     void setZoomControlStates(bool zoomActualEnabled, bool zoomFitEnabled);
     virtual void showObservingNotifier() {}
+    // A shortcut mapping was sent: its target combination in the notice, with modifier words
+    // (Ctrl, Alt, Win) rather than symbols when the flag is set.
+    virtual void showMappedShortcut(const HVShortcutMapping* mapping, bool words) { (void)mapping, (void)words; }
     virtual void updateConnectionInfo() = 0;
     virtual void updatePlayer(bool) {}
     virtual void updateRecControl() {}

@@ -16,6 +16,27 @@ class HVViewerWithActions;
 class YDictionary;
 class YString;
 
+// A trackpad swipe as the view reads it: four integer fields, the point and six floats.
+struct HVSwipeFields {
+    uint32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+    uint16_t x = 0, y = 0;
+    float f1 = 0, f2 = 0, f3 = 0, f4 = 0, f5 = 0, f6 = 0;
+};
+
+// A continuous (trackpad) scroll as the view reads it: the line deltas of the three axes (axis 2,
+// 1, 3), their fixed-point and point deltas, the phases, the count, the device flags (1 instant,
+// 2 continuous, 4 the third bit) and the point.
+struct HVScrollGestureFields {
+    int16_t delta[3] = {0, 0, 0};
+    int32_t fixedDelta[3] = {0, 0, 0};
+    int32_t pointDelta[3] = {0, 0, 0};
+    uint32_t phase = 0;
+    uint32_t momentumPhase = 0;
+    uint32_t count = 0;
+    uint32_t flags = 0;
+    uint16_t x = 0, y = 0;
+};
+
 class MHVViewerDelegate : public MObject {
 public:
     static const YClassName kClassName; // "MHVViewerDelegate"
@@ -37,6 +58,25 @@ public:
     virtual HVRemoteConnection* remoteConnection() const = 0;
     virtual HVRemoteConnectionInfo* connectionInfo() const = 0;
     virtual HVCommonSettings* settings() const = 0;
+
+    // Input of the view; each applies the session's own rules (state, focus, observe mode).
+    virtual void sendPointerEvent(uint8_t, int64_t, int64_t, bool) {}
+    virtual void sendScroll(float, float, float, float) {}
+    virtual void requestFocus(int64_t, int64_t) {}
+    virtual void relinquishFocus() {}
+    virtual void dragStarted() {}
+    // Keysym, text or null, dead-key flag, down.
+    virtual void sendXKeysym(uint16_t, const YString*, bool, bool) {}
+    virtual void sendUnicodeString(const YString*) {}
+    // Gestures: true when the event counts as handled.
+    virtual bool beginGesture(int16_t, uint16_t, uint16_t) { return false; }
+    virtual bool endGesture(int16_t, uint16_t, uint16_t) { return false; }
+    virtual bool sendLookup(uint16_t, uint16_t) { return false; }
+    virtual bool sendMagnification(uint16_t, uint16_t, float) { return false; }
+    virtual bool sendRotation(uint16_t, uint16_t, float) { return false; }
+    virtual bool sendSwipe(const HVSwipeFields&) { return false; }
+    virtual bool sendScrollGesture(const HVScrollGestureFields&) { return false; }
+    virtual bool sendSmartMagnify(uint16_t, uint16_t) { return false; }
 
     // The keyboard mode's name while the viewer holds the input focus, else null.
     virtual YSmartPtr<YString> focusedKeyboardModeName() const { return nullptr; }

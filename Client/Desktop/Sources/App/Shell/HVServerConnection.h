@@ -23,6 +23,7 @@ class HVRemoteConnection;
 class HVRemoteConnectionInfo;
 class HVRemoteConnectionInitArgs;
 class HVServerList;
+class HVShortcutMapping;
 class HVViewerWithActions;
 class MHVAppleGestures;
 class MHVClipboardOperations;
@@ -91,10 +92,40 @@ public:
     void viewerActivated() override;
     void viewerDeactivated() override;
     void viewerClosed(YDictionary* windowState) override;
-    void relinquishFocus();
+    void relinquishFocus() override;
     void setObserveMode(bool observe) override;
     void notifyFirstWindowLoaded();
     void setRendererScale(float scale) override;
+
+    // Input of the viewer and of the dispatcher's keyboard routing. Each is filtered by the
+    // session's state (framebuffer fetched), the focus and the observe flags before it reaches
+    // the session; repeated identical pointer events are sent once.
+    void sendPointerEvent(uint8_t buttons, int64_t x, int64_t y, bool force) override;
+    void sendScroll(float x, float y, float deltaX, float deltaY) override;
+    void requestFocus(int64_t x, int64_t y) override;
+    void dragStarted() override;
+    void sendXKeysym(uint16_t keysym, const YString* text, bool deadKey, bool down) override;
+    void sendUnicodeString(const YString* text) override;
+    void changeModifierState(const YString* name, bool down);
+    void changeCapsLockState(bool down, bool active, bool willSendUp);
+    // True when a shortcut mapping of the profile took the keysym and was sent.
+    bool handleMappedKey(uint16_t keysym);
+    bool hasMappedModifierPressed() const;
+    bool isModifierSuppressed(const YString* name) const;
+    YSmartPtr<YString> keyboardModeName() const override;
+    YSmartPtr<YString> focusedKeyboardModeName() const override;
+
+    // Trackpad gestures for sessions with the Apple gestures interface: true when the event
+    // counts as handled (always while input is blocked), false sends the view back to its own
+    // handling.
+    bool beginGesture(int16_t kind, uint16_t x, uint16_t y) override;
+    bool endGesture(int16_t kind, uint16_t x, uint16_t y) override;
+    bool sendLookup(uint16_t x, uint16_t y) override;
+    bool sendMagnification(uint16_t x, uint16_t y, float magnification) override;
+    bool sendRotation(uint16_t x, uint16_t y, float rotation) override;
+    bool sendSwipe(const HVSwipeFields& swipe) override;
+    bool sendScrollGesture(const HVScrollGestureFields& scroll) override;
+    bool sendSmartMagnify(uint16_t x, uint16_t y) override;
 
     // Keyboard profile: chosen after authentication from the server's system and protocol,
     // re-applied when the application settings change.
@@ -159,6 +190,11 @@ private:
     void lockScreenForCurtain();
     void resolveTunnelAndGateway();
     void setState(int32_t state) { state_ = state; }
+    bool isLive() const { return remoteConnection_ && state_ == kHVServerConnectionFramebufferFetched; }
+    bool isInputBlocked() const { return isObserving_ || isObserveOnly_; }
+    // The gestures interface when input may go to it; sets *handled for a blocked session.
+    MHVAppleGestures* gesturesFor(bool* handled) const;
+    void sendMappedSequence(const HVShortcutMapping* mapping, YArray* held);
 
     YSmartPtr<YObject> delegateObject_;
     MHVServerConnectionDelegate* delegate_ = nullptr;
