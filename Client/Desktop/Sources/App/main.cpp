@@ -4,6 +4,7 @@
 // event loop with the application delegate, and releases the class factory at the end.
 
 #include "Client/Desktop/Sources/App/HVScreenshotCommand.h"
+#include "Client/Desktop/Sources/App/Shell/HVApplicationEvents.h"
 #include "Client/Desktop/Sources/App/Shell/HVCocoaApplicationDelegate.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
@@ -70,6 +71,8 @@ int runApplication(int argc, char** argv)
     // object stays alive through this reference until run returns.
     HVCocoaApplicationDelegate delegate;
     HVApplication::shared()->setDelegate(&delegate);
+    // Every input event passes the keyboard routing first.
+    HVApplicationEvents::shared()->install();
     // Sessions show in viewer windows.
     HVDispatcher::setViewerCreator([](HVServerConnection* connection, bool) -> YSmartPtr<HVViewerWithActions> {
         return HVCocoaViewer::create(connection);
@@ -78,6 +81,7 @@ int runApplication(int argc, char** argv)
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
     });
+    HVApplication::shared()->setEventHook(nullptr);
     HVApplication::shared()->setDelegate(nullptr);
     HVDispatcher::setViewerCreator(nullptr);
     return status;

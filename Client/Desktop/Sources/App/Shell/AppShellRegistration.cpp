@@ -1,4 +1,5 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVEventsHelperLinux.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
 #include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -8,5 +9,6 @@ void halvaneRegisterAppShell()
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
     HVDispatcher::registerClass(factory.get());
     HVPlatformHelperLinux::registerClass(factory.get());
+    HVEventsHelperLinux::registerClass(factory.get());
     HVMainWindowController::registerClass(factory.get());
 }

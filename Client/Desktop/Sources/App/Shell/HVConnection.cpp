@@ -37,6 +37,20 @@ void* HVConnection::cast(YClassName name) const
     return YObject::cast(name);
 }
 
+void HVConnection::focus()
+{
+    if (!viewer_) return;
+    serverConnection_->setFocused(true);
+    viewer_->setFocused(true);
+}
+
+void HVConnection::unfocus()
+{
+    if (!viewer_) return;
+    serverConnection_->setFocused(false);
+    viewer_->setFocused(false);
+}
+
 void HVConnection::setInitDialog(HVInitDialogController* dialog)
 {
     initDialog_ = dialog;

@@ -32,6 +32,10 @@ public:
     HVViewerWithActions* viewer() const { return viewer_; }
     uint32_t flags() const { return flags_; }
 
+    // With a viewer: the server connection's and the viewer's focused state; without one nothing.
+    void focus();
+    void unfocus();
+
     // None detaches.
     void setInitDialog(HVInitDialogController* dialog);
     void setViewer(HVViewerWithActions* viewer);

@@ -129,6 +129,19 @@ public:
     int32_t connectionStateForServerUid(const YString* uid) const;
     bool hasConnectionFor(const YString* uid) const { return connectionStateForServerUid(uid) != 0; }
     HVConnection* focusedConnection() const { return focused_; }
+    // Unfocuses the focused record (if any), then stores and focuses the given one (if any).
+    void setFocusedConnection(HVConnection* connection);
+
+    // Keyboard routing of the application's events: presses go to the focused session,
+    // releases of modifiers and Caps Lock to every session. Each returns at once without sessions.
+    void sendXKeysym(uint16_t keysym, const YString* text, bool flag, bool pressed);
+    bool handleMappedKey(uint16_t keysym);
+    void capsLockStateChanged(bool down, bool active, bool willSendUp);
+    void modifierStateChanged(const YString* name, bool pressed);
+    bool isFocusedInputLocked() const;
+    bool isModifierSuppressed(const YString* name) const;
+    bool isFocusedMultiWindow() const;
+    YSmartPtr<YString> focusedKeyboardProfile() const;
 
     // Session events.
     void connectionError(HVServerConnection* connection, YResult code) override;
@@ -195,6 +208,10 @@ private:
     YSmartPtr<HVConnection> appendConnection(HVCommonSettings* settings, uint32_t flags);
     void connectionStateChanged(const HVCommonSettings* settings);
     void unfocusFocused();
+    // The focused session's server connection when keys may go to it (not an SSH entry).
+    HVServerConnection* focusedKeyTarget() const;
+    // Turns the keyboard lock off when the session is in the raw mode with all shortcuts.
+    void unlockKeyboardFor(HVServerConnection* connection);
     YSmartPtr<HVViewerWithActions> createViewer(HVServerConnection* connection);
     bool openStoredURL(const YDictionary* parameters, bool fullscreen, YSmartPtr<YString>* error);
     // Lists what a link or a connection file would apply beyond the screen (secrets as "***")

@@ -54,8 +54,9 @@ YSmartPtr<HVViewerWithActions> HVDispatcher::createViewer(HVServerConnection* co
 void HVDispatcher::unfocusFocused()
 {
     if (!focused_) return;
-    focused_->serverConnection()->setFocused(false);
+    HVConnection* record = focused_;
     focused_ = nullptr;
+    record->unfocus();
 }
 
 void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult code)
@@ -144,26 +145,12 @@ void HVDispatcher::connectionFileManagerReady(HVServerConnection* serverConnecti
     connectionStateChanged(current);
 }
 
-void HVDispatcher::connectionFocused(HVServerConnection* serverConnection)
-{
-    HVConnection* record = connectionForServerConnection(serverConnection);
-    if (!record || record == focused_) return;
-    unfocusFocused();
-    focused_ = record;
-    serverConnection->setFocused(true);
-}
-
-void HVDispatcher::connectionUnfocused(HVServerConnection* serverConnection)
-{
-    HVConnection* record = connectionForServerConnection(serverConnection);
-    if (record && record == focused_) unfocusFocused();
-}
-
 void HVDispatcher::connectionFirstWindowLoaded(HVServerConnection*) {}
 
 void HVDispatcher::viewerWindowClosed(HVServerConnection* serverConnection, YDictionary* windowState)
 {
     YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "viewer window closed.");
+    unlockKeyboardFor(serverConnection);
     unfocusFocused();
     YSmartPtr<HVConnection> record(connectionForServerConnection(serverConnection));
     if (!record) return;
