@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
 
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -150,7 +151,11 @@ void HVCocoaViewer::initViewer(bool observe)
     setInitialRendererScale();
     updateWindowTitle();
     createRendererView();
-    if (rendererView_) windowController_->window()->setContentView(rendererView_.get());
+    if (rendererView_) {
+        windowController_->window()->setContentView(rendererView_.get());
+        // Typing goes to the view's hidden text field.
+        rendererView_->becomeFirstResponder();
+    }
     if (delegate()) delegate()->setObserveMode(observe);
     HVRemoteConnection* session = delegate() ? delegate()->remoteConnection() : nullptr;
     YSmartPtr<RFBServerSettings> entry = settings();
@@ -388,6 +393,13 @@ void HVCocoaViewer::setFocused(bool focused)
 {
     updateWindowTitle();
     if (rendererView_) rendererView_->setFocused(focused);
+}
+
+void HVCocoaViewer::showMappedShortcut(const HVShortcutMapping* mapping, bool words)
+{
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    YSmartPtr<YString> text = helper && mapping ? helper->shortcutTargetText(mapping, words) : nullptr;
+    if (rendererView_) rendererView_->showMappedShortcutNotifier(text ? text.get() : YStr("???").get());
 }
 
 void HVCocoaViewer::setAutofocusEnabled(bool enabled)

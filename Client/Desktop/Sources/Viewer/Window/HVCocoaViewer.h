@@ -38,6 +38,7 @@ public:
     void updateViewerSettings(bool observe) override;
     void appSettingsChanged() override;
     void setFocused(bool focused) override;
+    void showMappedShortcut(const HVShortcutMapping* mapping, bool words) override;
     void setAutofocusEnabled(bool enabled) override;
     void showObservingNotifier() override;
     void updateConnectionInfo() override;

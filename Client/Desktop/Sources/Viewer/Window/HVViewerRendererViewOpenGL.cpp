@@ -45,6 +45,7 @@ HVViewerRendererViewOpenGL::HVViewerRendererViewOpenGL(YRect frame, HVViewerWith
     loadBitmaps();
     updateAppSettings(true);
     setFrameCallback([this] { renderFrame(); });
+    bindInput();
 }
 
 HVViewerRendererViewOpenGL::~HVViewerRendererViewOpenGL()
@@ -123,6 +124,8 @@ void HVViewerRendererViewOpenGL::attachRenderer()
     // Posted to the main thread: they arrive after the call that made them has finished.
     renderer_->scaleChangedCallback.add(this, &HVViewerRendererViewOpenGL::rendererScaleChanged);
     renderer_->connectionInfoCopyCallback.add(this, &HVViewerRendererViewOpenGL::rendererConnectionInfoCopyPushed);
+    renderer_->cursorMovedCallback.add(this, &HVViewerRendererViewOpenGL::rendererCursorMoved);
+    renderer_->mouseButtonCallback.add(this, &HVViewerRendererViewOpenGL::rendererMouseButtonLocation);
     updateBitmapsWithCurrentBSScale();
     // The first picture fits the framebuffer into the view.
     if (framebufferSize().width > 0 && framebufferSize().height > 0) renderer_->zoomToFit(false, false, optimalScale());
@@ -161,6 +164,7 @@ void HVViewerRendererViewOpenGL::cleanup()
     lastRemoteCursor_ = nullptr;
     stopDrawing();
     setFrameCallback(nullptr);
+    unbindInput();
     if (renderer_) {
         renderer_->scaleChangedCallback.removeTarget(this);
         renderer_->connectionInfoCopyCallback.removeTarget(this);

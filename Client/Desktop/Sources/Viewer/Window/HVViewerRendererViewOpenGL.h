@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include "Client/Desktop/Sources/UI/HVOpenGLView.h"
+#include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "RizuDuvadudova/YIntPoint.h"
 #include "RizuDuvadudova/YIntSize.h"
 #include "RizuDuvadudova/YSize.h"
@@ -23,11 +24,12 @@ class HVViewerWithActions;
 class MHVViewerDelegate;
 class YBitmap;
 class YDictionary;
+class YGLEvent;
 class YGLOSXOpenGLContext;
 class YNotification;
 class YString;
 
-class HVViewerRendererViewOpenGL : public HVOpenGLView {
+class HVViewerRendererViewOpenGL : public HVOpenGLView, public HVTextFieldDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
     // The view's frame; the viewer that owns it (not retained); the session's renderer.
@@ -100,12 +102,52 @@ public:
     void setShowSystemCursor(bool show);
     void setObserveMode(bool observe);
     void setFocused(bool focused);
-    void setAutofocusEnabled(bool enabled) { autofocus_ = enabled; }
+    void setAutofocusEnabled(bool enabled);
     void resetCursorRects() override;
     HVCursor* cursor() const { return cursor_.get(); }
     HVCursor* lastRemoteCursor() const { return lastRemoteCursor_.get(); }
+
+    // --- Input. Pointer events go to the scene first; what it leaves comes back in framebuffer
+    // points and goes to the session with the button mask (1 left, 2 other, 4 right). Wheel and
+    // gestures go to the session directly; typing reaches the hidden text field.
+    bool acceptsFirstResponder() const override { return true; }
+    // Makes the hidden text field the window's first responder.
+    bool becomeFirstResponder();
     void mouseEntered(const HVEvent& event) override;
     void mouseExited(const HVEvent& event) override;
+    void mouseMoved(const HVEvent& event) override;
+    void mouseDragged(const HVEvent& event) override;
+    void rightMouseDragged(const HVEvent& event) override;
+    void mouseDown(const HVEvent& event) override;
+    void rightMouseDown(const HVEvent& event) override;
+    void otherMouseDown(const HVEvent& event) override;
+    void mouseUp(const HVEvent& event) override;
+    void rightMouseUp(const HVEvent& event) override;
+    void otherMouseUp(const HVEvent& event) override;
+    void scrollWheel(const HVEvent& event) override;
+    void magnifyWithEvent(const HVEvent& event) override;
+    void rotateWithEvent(const HVEvent& event) override;
+    void swipeWithEvent(const HVEvent& event) override;
+    void smartMagnifyWithEvent(const HVEvent& event) override;
+    void quickLookWithEvent(const HVEvent& event) override;
+    void keyDown(const HVEvent&) override {}
+    void keyUp(const HVEvent& event) override;
+    void controlTextDidChange(HVTextField* field) override;
+    bool controlTextViewDoCommandBySelector(HVTextField* field, std::string_view selector) override;
+    void doMouseEntered(const HVEvent* event);
+    void doMouseExited(const HVEvent* event);
+    // A menu opens anywhere in the program: the pointer counts as gone.
+    void dropLock();
+    void checkIfMouseOutsideAfterResize();
+    void requestFocus(YIntPoint point);
+    void refocus();
+    // The scene's callbacks.
+    void rendererCursorMoved(YIntPoint point);
+    void rendererMouseButtonLocation(YIntPoint point, int32_t button, bool pressed, bool physical);
+    uint8_t currentMouseButtonsState() const { return buttons_; }
+    bool isMouseIn() const { return mouseIn_; }
+    HVTextField* textField() const { return textField_.get(); }
+    YString* previousText() const { return previousText_.get(); }
 
     // --- Zoom and settings.
     void zoomFit();
@@ -120,6 +162,19 @@ public:
 
 private:
     HVViewerWindowController* windowController() const;
+    // The event's point in the view, and whether it lies inside.
+    YPoint viewPoint(const HVEvent& event) const;
+    bool isInside(YPoint point) const;
+    void sceneEvent(YGLEvent* event);
+    void mouseMoveCommon(YPoint point);
+    void mouseButtonCommon(YPoint point);
+    void buttonDown(const HVEvent& event, int32_t kind);
+    void buttonUp(const HVEvent& event, int32_t kind);
+    void pointerGone();
+    void sendKeyPress(uint16_t keysym, bool release);
+    void menuDidBeginTracking(YNotification* notification);
+    void bindInput();
+    void unbindInput();
     YIntSize framebufferSize() const;
     void attachRenderer();
     void loadBitmaps();
@@ -151,5 +206,12 @@ private:
     bool tabbed_ = false;
     bool liveResize_ = false;
     YIntSize lastLogicalSize_{0, 0};
+    uint8_t buttons_ = 0;
+    bool dragWasInView_ = false;
+    bool dndActive_ = false;
+    // The last place of the pointer in the view, for focus requests without an event.
+    YPoint lastViewPoint_{0, 0};
+    YSmartPtr<HVTextField> textField_;
+    YSmartPtr<YString> previousText_;
     int64_t swappedFrames_ = 0;
 };

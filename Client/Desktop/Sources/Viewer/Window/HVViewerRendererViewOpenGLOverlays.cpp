@@ -259,26 +259,6 @@ void HVViewerRendererViewOpenGL::setObserveMode(bool observe)
     updateSystemCursor();
 }
 
-void HVViewerRendererViewOpenGL::setFocused(bool focused)
-{
-    focused_ = focused;
-    updateSystemCursor();
-}
-
-void HVViewerRendererViewOpenGL::mouseEntered(const HVEvent& event)
-{
-    mouseIn_ = true;
-    updateSystemCursor();
-    HVOpenGLView::mouseEntered(event);
-}
-
-void HVViewerRendererViewOpenGL::mouseExited(const HVEvent& event)
-{
-    mouseIn_ = false;
-    updateSystemCursor();
-    HVOpenGLView::mouseExited(event);
-}
-
 // --- Zoom.
 
 void HVViewerRendererViewOpenGL::zoomFit()
