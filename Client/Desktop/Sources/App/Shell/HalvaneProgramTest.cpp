@@ -213,6 +213,25 @@ protected:
         ASSERT_TRUE(server.start(options)) << server.error();
     }
 
+    // x11vnc on a screen of 1024 x 768: the viewer's first content size, so that its fit is one
+    // to one.
+    static void startX11vncOneToOne(VNCTestDisplay& server, const std::vector<std::string>& arguments = {})
+    {
+        VNCTestDisplay::Options options;
+        options.extraArguments = arguments;
+        options.width = 1024;
+        options.height = 768;
+        ASSERT_TRUE(server.start(options)) << server.error();
+    }
+    // The id of the program's viewer window once it shows the server's whole screen (its title
+    // may go on with the keyboard mode once it has the focus).
+    void viewerWindow(ProgramRun& run, std::string* window)
+    {
+        ASSERT_TRUE(run.waitForText("activating viewer, fb 1024x768.", 30)) << run.output();
+        ASSERT_EQ(display_.run("xdotool search --sync --limit 1 --name '\\(VNC\\)'", 20, window), 0) << run.output();
+        *window = window->substr(0, window->find('\n'));
+    }
+
     VNCTestDisplay display_;
     std::string program_;
     std::string runtime_;
@@ -465,25 +484,14 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
         HALVANE_REQUIRE_TOOL(tool);
     for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))
         HALVANE_REQUIRE_TOOL(tool.c_str());
-    // 1024 x 768: the viewer's first content size, so that its fit is one to one.
     VNCTestDisplay server;
-    VNCTestDisplay::Options options;
-    options.width = 1024;
-    options.height = 768;
-    ASSERT_TRUE(server.start(options)) << server.error();
+    ASSERT_NO_FATAL_FAILURE(startX11vncOneToOne(server));
     ASSERT_EQ(server.run("xsetroot -solid '#3060a0'"), 0);
     ProgramRun run({program_, "--yloglevel=debug", "vnc://127.0.0.1:" + std::to_string(server.port())},
                    output("vnc-viewer"));
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.waitForText("activating viewer, fb 1024x768.", 30)) << run.output();
-
-    // xdotool gives up (exit 1) when a window it looks at goes away meanwhile, as the connection
-    // dialog does now: the search is repeated until the viewer window is found.
     std::string window;
-    const auto searchUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (display_.run("xdotool search --sync --limit 1 --name '\\(VNC\\)$'", 20, &window) != 0)
-        ASSERT_LT(std::chrono::steady_clock::now(), searchUntil) << run.output();
-    window = window.substr(0, window.find('\n'));
+    ASSERT_NO_FATAL_FAILURE(viewerWindow(run, &window));
     std::string title;
     display_.run("xdotool getwindowname " + window, 10, &title);
     EXPECT_NE(title.find(" (VNC)"), std::string::npos) << title;
@@ -532,4 +540,139 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
         return !shown.empty() && programPixel565(shown, shown.width / 4, shown.height - 100) == programPixel565(red, 0, 0);
     })) << run.output();
     EXPECT_TRUE(until([&] { return showsServer(&difference); })) << difference.count << " pixels differ";
+}
+
+namespace {
+
+// One X input event as xev prints it: "KeyPress Shift_L", "ButtonPress 1 300 200",
+// "MotionNotify 0x100 400 250" (state, root point).
+std::vector<std::string> programXevEvents(const std::string& output)
+{
+    std::vector<std::string> events;
+    std::istringstream lines(output);
+    std::string line, kind, point, state;
+    while (std::getline(lines, line)) {
+        const size_t eventWord = line.find(" event, serial");
+        if (eventWord != std::string::npos && line[0] != ' ') {
+            kind = line.substr(0, eventWord);
+            point.clear();
+            state.clear();
+            continue;
+        }
+        if (const size_t root = line.find("root:("); root != std::string::npos) {
+            const size_t end = line.find(')', root);
+            point = line.substr(root + 6, end - root - 6);
+            std::replace(point.begin(), point.end(), ',', ' ');
+        }
+        if (const size_t at = line.find("state 0x"); at != std::string::npos)
+            state = line.substr(at + 6, line.find(',', at) - at - 6);
+        if (const size_t keysym = line.find("(keysym 0x"); keysym != std::string::npos) {
+            const size_t name = line.find(", ", keysym) + 2;
+            events.push_back(kind + " " + line.substr(name, line.find(')', name) - name));
+        } else if (const size_t button = line.find("button "); button != std::string::npos && kind.rfind("Button", 0) == 0) {
+            events.push_back(kind + " " + line.substr(button + 7, line.find(',', button) - button - 7) + " " + point);
+        } else if (kind == "MotionNotify" && line.find("same_screen") != std::string::npos) {
+            events.push_back(kind + " " + state + " " + point);
+        }
+    }
+    return events;
+}
+
+// Whether the wanted events occur in this order among the others; the first one missing otherwise.
+bool programHasInOrder(const std::vector<std::string>& events, const std::vector<std::string>& wanted,
+                       std::string* missing)
+{
+    size_t at = 0;
+    for (const std::string& want : wanted) {
+        while (at < events.size() && events[at] != want) ++at;
+        if (at == events.size()) {
+            *missing = want;
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
+
+// Keys, the pointer, the wheel and a drag typed with xdotool into the viewer window of a session
+// to x11vnc reach the server's display as xev sees them there: direct keys, editing keys, Ctrl+C,
+// both Shift keys, typed text with its space as the space key, the three buttons at the
+// framebuffer point of the click (one to one), the wheel as buttons 4 and 5 and the drag with
+// button 1 held.
+TEST_F(HalvaneProgram, KeysPointerWheelAndDragsInTheViewerReachTheServerDisplay)
+{
+    for (const char* tool : {"xdotool", "xev"})
+        HALVANE_REQUIRE_TOOL(tool);
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))
+        HALVANE_REQUIRE_TOOL(tool.c_str());
+    // Keysyms straight to key codes: x11vnc adds no modifier changes of its own, so xev sees
+    // the modifiers as the program sent them.
+    VNCTestDisplay server;
+    ASSERT_NO_FATAL_FAILURE(startX11vncOneToOne(server, {"-nomodtweak"}));
+    // xev over the whole server screen, its events in a file.
+    ProgramRun xev({"env", "DISPLAY=" + server.display(), "xev", "-geometry", "1024x768+0+0", "-event", "keyboard",
+                    "-event", "mouse"},
+                   output("xev"));
+    ASSERT_TRUE(xev.started());
+    ASSERT_EQ(server.run("xdotool search --sync --limit 1 --name 'Event Tester'", 20), 0);
+
+    ProgramRun run({program_, "--yloglevel=debug", "vnc://127.0.0.1:" + std::to_string(server.port())},
+                   output("vnc-input"));
+    ASSERT_TRUE(run.started());
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(viewerWindow(run, &window));
+    ASSERT_EQ(xdotool("windowactivate --sync " + window), 0);
+    ASSERT_TRUE(run.waitForText("connection focused.", 20)) << run.output();
+    // The content is the bottom 768 rows of the window (menu bar and toolbar above it).
+    std::string geometry;
+    ASSERT_EQ(display_.run("xdotool getwindowgeometry " + window, 10, &geometry), 0);
+    const size_t size = geometry.find("Geometry: ");
+    ASSERT_NE(size, std::string::npos) << geometry;
+    const int height = std::stoi(geometry.substr(geometry.find('x', size) + 1));
+    const int top = height - 768;
+    ASSERT_GE(top, 0) << geometry;
+    auto at = [&](int x, int y) {
+        return "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(top + y);
+    };
+
+    // The pointer first, so that the remote pointer lies over xev's window.
+    ASSERT_EQ(xdotool(at(512, 384)), 0);
+    ASSERT_EQ(xdotool(at(520, 390)), 0);
+    ASSERT_TRUE(xev.waitUntil([](const std::string& text) {
+        return text.find("root:(520,390)") != std::string::npos;
+    }, 20)) << xev.output() << run.output();
+
+    for (const char* keys : {"a", "shift+a", "Return", "Escape", "BackSpace", "Left", "Right", "Up", "Down", "F5",
+                             "Prior", "ctrl+c", "Shift_L", "Shift_R"})
+        ASSERT_EQ(xdotool(std::string("key --delay 40 ") + keys), 0) << keys;
+    ASSERT_EQ(xdotool("type --delay 40 'hello world'"), 0);
+    const std::vector<std::string> keys = {
+        "KeyPress a",        "KeyRelease a",     "KeyPress Shift_L", "KeyPress A",      "KeyRelease Shift_L",
+        "KeyPress Return",   "KeyRelease Return", "KeyPress Escape", "KeyRelease Escape", "KeyPress BackSpace",
+        "KeyRelease BackSpace", "KeyPress Left", "KeyRelease Left",  "KeyPress Right",  "KeyPress Up",
+        "KeyPress Down",     "KeyPress F5",      "KeyRelease F5",    "KeyPress Prior",  "KeyPress Control_L",
+        "KeyPress c",        "KeyRelease c",     "KeyPress Shift_L", "KeyRelease Shift_L",
+        "KeyPress Shift_R",  "KeyRelease Shift_R", "KeyPress h",     "KeyPress e",      "KeyPress l",
+        "KeyPress l",        "KeyPress o",       "KeyPress space",   "KeyRelease space", "KeyPress w",
+        "KeyPress o",        "KeyPress r",       "KeyPress l",       "KeyPress d",      "KeyRelease d"};
+    std::string missing;
+    EXPECT_TRUE(xev.waitUntil([&](const std::string& text) {
+        return programHasInOrder(programXevEvents(text), keys, &missing);
+    }, 30)) << "missing " << missing << "\n" << xev.output() << run.output();
+
+    // The three buttons, the wheel both ways and a drag, at framebuffer points one to one.
+    ASSERT_EQ(xdotool(at(300, 200) + " click 1 click 2 click 3 click 4 click 5"), 0);
+    ASSERT_EQ(xdotool(at(350, 220) + " mousedown 1"), 0);
+    ASSERT_EQ(xdotool(at(400, 250) + " mouseup 1"), 0);
+    const std::vector<std::string> pointer = {
+        "ButtonPress 1 300 200", "ButtonRelease 1 300 200", "ButtonPress 2 300 200", "ButtonRelease 2 300 200",
+        "ButtonPress 3 300 200", "ButtonRelease 3 300 200", "ButtonPress 4 300 200", "ButtonPress 5 300 200",
+        "ButtonPress 1 350 220", "MotionNotify 0x100 400 250", "ButtonRelease 1 400 250"};
+    EXPECT_TRUE(xev.waitUntil([&](const std::string& text) {
+        return programHasInOrder(programXevEvents(text), pointer, &missing);
+    }, 30)) << "missing " << missing << "\n" << xev.output();
+    // No line of the program names a typed key.
+    EXPECT_EQ(run.output().find("hello"), std::string::npos);
 }

@@ -19,7 +19,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { input_.mouse(this, event); }
     void mouseMoveEvent(QMouseEvent* event) override { input_.mouse(this, event); }
     void mouseReleaseEvent(QMouseEvent* event) override { input_.mouse(this, event); }
-    void enterEvent(QEnterEvent*) override { input_.entered(); }
+    void enterEvent(QEnterEvent* event) override { input_.entered(this, event); }
     void leaveEvent(QEvent*) override { input_.left(); }
     // Keys reach views that take the first responder (tables, grids); the wheel every view.
     void keyPressEvent(QKeyEvent* event) override { input_.key(event); }

@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVWindow.h"
 
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -71,9 +72,13 @@ void HVQtViewInput::wheel(QWidget* widget, QWheelEvent* event)
     deliver(translated);
 }
 
-void HVQtViewInput::entered()
+void HVQtViewInput::entered(QWidget* widget, QEnterEvent* event)
 {
     HVEvent entered;
+    if (event) {
+        const QPointF position = event->position();
+        entered.locationInWindow = view_->convertPointToWindow(YPoint{position.x(), widget->height() - position.y()});
+    }
     view_->mouseEntered(entered);
 }
 

@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtEventTranslator.h"
 
+class QEnterEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -20,7 +21,8 @@ public:
     void key(QKeyEvent* event);
     void focusOut() { translator_.reset(); }
     void wheel(QWidget* widget, QWheelEvent* event);
-    void entered();
+    // The pointer came in at the event's place.
+    void entered(QWidget* widget, QEnterEvent* event);
     void left();
 
 private:

@@ -110,8 +110,8 @@ public:
     // --- Input. Pointer events go to the scene first; what it leaves comes back in framebuffer
     // points and goes to the session with the button mask (1 left, 2 other, 4 right). Wheel and
     // gestures go to the session directly; typing reaches the hidden text field.
-    bool acceptsFirstResponder() const override { return true; }
-    // Makes the hidden text field the window's first responder.
+    // Makes the hidden text field the window's first responder (the view itself takes no keys:
+    // a key the field leaves would otherwise reach the application's routing twice).
     bool becomeFirstResponder();
     void mouseEntered(const HVEvent& event) override;
     void mouseExited(const HVEvent& event) override;
@@ -166,6 +166,9 @@ private:
     YPoint viewPoint(const HVEvent& event) const;
     bool isInside(YPoint point) const;
     void sceneEvent(YGLEvent* event);
+    // The framebuffer point of a gesture inside the view while drawing, as 16-bit values.
+    bool gesturePoint(const HVEvent& event, uint16_t* x, uint16_t* y) const;
+    bool gesturePhase(const HVEvent& event, uint16_t x, uint16_t y);
     void mouseMoveCommon(YPoint point);
     void mouseButtonCommon(YPoint point);
     void buttonDown(const HVEvent& event, int32_t kind);

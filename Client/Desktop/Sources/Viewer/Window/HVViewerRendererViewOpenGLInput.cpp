@@ -358,39 +358,45 @@ void HVViewerRendererViewOpenGL::scrollWheel(const HVEvent& event)
     if ((dx != 0 || dy != 0) && delegate_) delegate_->sendScroll(float(p.x), float(p.y), dx, dy);
 }
 
-void HVViewerRendererViewOpenGL::magnifyWithEvent(const HVEvent& event)
+bool HVViewerRendererViewOpenGL::gesturePoint(const HVEvent& event, uint16_t* x, uint16_t* y) const
 {
-    if (!magnifyGoesToServer_ || !drawingEnabled_ || !renderer_ || !delegate_) return;
+    if (!drawingEnabled_ || !renderer_ || !delegate_) return false;
     const YPoint v = viewPoint(event);
-    if (!isInside(v)) return;
+    if (!isInside(v)) return false;
     const YIntPoint p = renderer_->viewPointToFramebuffer(v.x, v.y);
-    const uint16_t x = HVViewerInputUnsigned16(p.x), y = HVViewerInputUnsigned16(p.y);
+    *x = HVViewerInputUnsigned16(p.x);
+    *y = HVViewerInputUnsigned16(p.y);
+    return true;
+}
+
+// Magnify and rotate alike: the phase's begin and end, else the amount.
+bool HVViewerRendererViewOpenGL::gesturePhase(const HVEvent& event, uint16_t x, uint16_t y)
+{
     if (event.phase == kHVEventPhaseBegan) delegate_->beginGesture(event.subtype, x, y);
     else if (event.phase == kHVEventPhaseEnded || event.phase == kHVEventPhaseCancelled) delegate_->endGesture(event.subtype, x, y);
-    else delegate_->sendMagnification(x, y, float(event.magnification));
+    else return false;
+    return true;
+}
+
+void HVViewerRendererViewOpenGL::magnifyWithEvent(const HVEvent& event)
+{
+    uint16_t x = 0, y = 0;
+    if (!magnifyGoesToServer_ || !gesturePoint(event, &x, &y)) return;
+    if (!gesturePhase(event, x, y)) delegate_->sendMagnification(x, y, float(event.magnification));
 }
 
 void HVViewerRendererViewOpenGL::rotateWithEvent(const HVEvent& event)
 {
-    if (!drawingEnabled_ || !renderer_ || !delegate_) return;
-    const YPoint v = viewPoint(event);
-    if (!isInside(v)) return;
-    const YIntPoint p = renderer_->viewPointToFramebuffer(v.x, v.y);
-    const uint16_t x = HVViewerInputUnsigned16(p.x), y = HVViewerInputUnsigned16(p.y);
-    if (event.phase == kHVEventPhaseBegan) delegate_->beginGesture(event.subtype, x, y);
-    else if (event.phase == kHVEventPhaseEnded || event.phase == kHVEventPhaseCancelled) delegate_->endGesture(event.subtype, x, y);
-    else delegate_->sendRotation(x, y, float(event.rotation));
+    uint16_t x = 0, y = 0;
+    if (!gesturePoint(event, &x, &y)) return;
+    if (!gesturePhase(event, x, y)) delegate_->sendRotation(x, y, float(event.rotation));
 }
 
 void HVViewerRendererViewOpenGL::swipeWithEvent(const HVEvent& event)
 {
-    if (!drawingEnabled_ || !renderer_ || !delegate_) return;
-    const YPoint v = viewPoint(event);
-    if (!isInside(v)) return;
-    const YIntPoint p = renderer_->viewPointToFramebuffer(v.x, v.y);
     HVSwipeFields fields;
+    if (!gesturePoint(event, &fields.x, &fields.y)) return;
     fields.i1 = uint32_t(event.subtype), fields.i2 = event.phase, fields.i3 = event.momentumPhase, fields.i4 = 0;
-    fields.x = HVViewerInputUnsigned16(p.x), fields.y = HVViewerInputUnsigned16(p.y);
     fields.f1 = float(event.swipeDeltaX), fields.f2 = float(event.swipeDeltaY);
     fields.f3 = float(event.scrollingDeltaX), fields.f4 = float(event.scrollingDeltaY);
     fields.f5 = float(event.magnification), fields.f6 = float(event.rotation);
@@ -399,20 +405,14 @@ void HVViewerRendererViewOpenGL::swipeWithEvent(const HVEvent& event)
 
 void HVViewerRendererViewOpenGL::smartMagnifyWithEvent(const HVEvent& event)
 {
-    if (!drawingEnabled_ || !renderer_ || !delegate_) return;
-    const YPoint v = viewPoint(event);
-    if (!isInside(v)) return;
-    const YIntPoint p = renderer_->viewPointToFramebuffer(v.x, v.y);
-    delegate_->sendSmartMagnify(HVViewerInputUnsigned16(p.x), HVViewerInputUnsigned16(p.y));
+    uint16_t x = 0, y = 0;
+    if (gesturePoint(event, &x, &y)) delegate_->sendSmartMagnify(x, y);
 }
 
 void HVViewerRendererViewOpenGL::quickLookWithEvent(const HVEvent& event)
 {
-    if (!drawingEnabled_ || !renderer_ || !delegate_) return;
-    const YPoint v = viewPoint(event);
-    if (!isInside(v)) return;
-    const YIntPoint p = renderer_->viewPointToFramebuffer(v.x, v.y);
-    delegate_->sendLookup(HVViewerInputUnsigned16(p.x), HVViewerInputUnsigned16(p.y));
+    uint16_t x = 0, y = 0;
+    if (gesturePoint(event, &x, &y)) delegate_->sendLookup(x, y);
 }
 
 // --- Keyboard.
