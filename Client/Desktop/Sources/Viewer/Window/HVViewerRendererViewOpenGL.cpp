@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Bitmap/YColor.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
@@ -51,6 +52,8 @@ HVViewerRendererViewOpenGL::HVViewerRendererViewOpenGL(YRect frame, HVViewerWith
 HVViewerRendererViewOpenGL::~HVViewerRendererViewOpenGL()
 {
     YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "dealloc.");
+    // A view that was never cleaned up (its viewer failed to open) still observes.
+    YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
 }
 
 void* HVViewerRendererViewOpenGL::cast(YClassName name) const
