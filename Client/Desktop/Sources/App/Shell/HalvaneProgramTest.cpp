@@ -228,11 +228,11 @@ protected:
     void viewerWindow(ProgramRun& run, std::string* window)
     {
         ASSERT_TRUE(run.waitForText("activating viewer, fb 1024x768.", 30)) << run.output();
-        // A search can meet the connection dialog going away (BadWindow); it is run again.
-        int status = -1;
-        for (int attempt = 0; attempt < 10 && status != 0; ++attempt)
-            status = display_.run("xdotool search --sync --limit 1 --name '\\(VNC\\)' 2>/dev/null", 20, window);
-        ASSERT_EQ(status, 0) << run.output();
+        // xdotool gives up (exit 1) when a window it looks at goes away meanwhile, as the
+        // connection dialog does now: the search is repeated until the viewer window is found.
+        const auto searchUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (display_.run("xdotool search --sync --limit 1 --name '\\(VNC\\)' 2>/dev/null", 20, window) != 0)
+            ASSERT_LT(std::chrono::steady_clock::now(), searchUntil) << run.output();
         *window = window->substr(0, window->find('\n'));
     }
 
