@@ -1,5 +1,6 @@
 #include "Engine/ServerList/SSHServerSettings.h"
 
+#include "Engine/ServerList/RFBServerSettingsKeys.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YGUID.h"
 #include "RizuDuvadudova/YLocalizedString.h"
@@ -16,11 +17,6 @@
 const YClassName SSHServerSettings::kClassName = "SSHServerSettings";
 
 namespace {
-
-bool isEmpty(const YString* value)
-{
-    return !value || value->length() == 0;
-}
 
 constexpr const char* kSSHServerSettingsLogTag = "SSHServerSettings";
 constexpr const char* kPasswordOrInteractive = "ssh.tunnelAuthType.passwordOrInteractive";
@@ -94,8 +90,8 @@ YSmartPtr<YMutableArray> SSHServerSettings::validate()
     auto report = [this, &errors](const char* key, const char* message) {
         addValidateError(errors, this, YStr(key), YStr(message));
     };
-    if (isEmpty(host())) report("ssh.tunnelHost", "errorSSHTunnelHost");
-    if (isEmpty(username())) report("ssh.tunnelUsername", "errorSSHTunnelUsername");
+    if (rfb_settings::isEmpty(host())) report("ssh.tunnelHost", "errorSSHTunnelHost");
+    if (rfb_settings::isEmpty(username())) report("ssh.tunnelUsername", "errorSSHTunnelUsername");
     if (usesPublicKey() && !privateKeyContent())
         report("ssh.tunnelPrivateKeyPathContent", "errorSSHTunnelPrivateKeyContent");
     if (port() < 1 || port() > 65535) report("ssh.tunnelPort", "errorSSHTunnelPort");
