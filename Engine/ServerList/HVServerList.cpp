@@ -1,6 +1,7 @@
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
+#include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
 
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -155,8 +156,8 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
 HVServerList::~HVServerList()
 {
     YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList1");
+    stopScanners();
     if (cloudScanner_) {
-        cloudScanner_->stop();
         cloudScanner_->onGroups.removeTarget(this);
         cloudScanner_->setOwner(nullptr);
     }
@@ -202,6 +203,7 @@ void HVServerList::start()
         YLog(kHVServerListTag, this, kYLogLevelDebug, "client did not select cloud storage, using folder");
         setCloudSyncEnabled(0);
     }
+    createNearbyScanner();
     createCloudScanner();
     sshServers_->removeAllObjects();
     rdGateways_->removeAllObjects();
@@ -306,17 +308,14 @@ int64_t HVServerList::indexOfServerWithUID(const YString* uid) const
 YSmartPtr<HVCommonSettings> HVServerList::serverWithUID(const YString* uid) const
 {
     if (YSmartPtr<HVCommonSettings> stored = storedServerWithUID(uid)) return stored;
-    if (!uid) return nullptr;
-    for (YSmartPtr<HVCommonSettings> found : YForEach<HVCommonSettings>(nearbyEntries_)) {
+    auto* nearby = YCastPtr<HVNetScannerLocal>(nearbyScanner_.get());
+    if (!uid || !nearby) return nullptr;
+    // The rows the scanner last handed out: the UIDs anyone can know are theirs.
+    for (YSmartPtr<HVCommonSettings> found : YForEach<HVCommonSettings>(nearby->shownEntries())) {
         YSmartPtr<YString> held = found ? found->serverUid() : nullptr;
         if (held && held->isEqualToString(uid)) return found;
     }
     return nullptr;
-}
-
-void HVServerList::setNearbyFoundEntries(const YArray* entries)
-{
-    nearbyEntries_ = entries ? YArray::arrayWithArray(entries) : nullptr;
 }
 
 YSmartPtr<RFBServerSettings> HVServerList::storedServerWithName(const YString* name) const
@@ -677,11 +676,6 @@ void HVServerList::removeEntryFile(const YString* name)
 }
 
 // Steps of the later parts
-
-void HVServerList::refreshNearbyMatches()
-{
-    // Matching found computers with entries comes with the scanners.
-}
 
 bool HVServerList::isCloudEntry(const HVCommonSettings*) const
 {

@@ -7,8 +7,10 @@
 // entries carried inline into such shared hosts.
 //
 // It keeps the sidebar's groups with their file and their exchange with the cloud account, the
-// thumbnails and the two histories; matching found computers to entries joins later. Until the cloud keychain exists, the list's keychain (given at
-// construction, else the shared keychain) is the credential store of every entry it loads.
+// thumbnails and the two histories, and observes the sidebar's scanners and the Nearby scanner:
+// every computer they find is linked to the entry it belongs to, and the entries seen are
+// marked. Until the cloud keychain exists, the list's keychain (given at construction, else the
+// shared keychain) is the credential store of every entry it loads.
 //
 // A UID that is empty, made only of dots or holds "/" names no entry and no host: files that
 // carry one are skipped, and no write or removal ever uses one, so no other file or folder can
@@ -30,7 +32,10 @@
 class HVGatewaySettings;
 class HVNetScanner;
 class HVNetScannerInet;
+class HVNetScannerLocal;
 class HVNetScannerStored;
+class HVServerInfo;
+class HVServerInfoConnection;
 class HVServerFolderStorage;
 class RDGServerSettings;
 class RFBServerSettings;
@@ -117,7 +122,36 @@ public:
     YSmartPtr<YMutableArray> categoriesForCloud() const;
     // The cloud account's groups and their time stamp: the newer side wins.
     void cloudGroupsReceived(YArray* groups, int64_t timeStamp);
+    // The unified scanner of the computers around, made by start; null before.
     HVNetScanner* nearbyScanner() const { return nearbyScanner_; }
+
+    // Scanners. Starting runs the Nearby scanner only (the groups scan when the user asks);
+    // stopping stops every scanner and the cloud scanner, and runs at destruction.
+    void startScanners();
+    void stopScanners();
+    // A new array: the scanners array, then the Nearby scanner.
+    YSmartPtr<YMutableArray> allScanners() const;
+    void refreshNearbyMatches();
+    void refreshFromLocalScanner(HVNetScannerLocal* scanner);
+    // Links each offer of the computers to the cloud entry of its machine, else to the first
+    // VNC, RDP or HVP entry at its address or host of the offer's type and port (else unlinks
+    // it), marks the entries found and announces the groups touched. Entries are looked up by
+    // address, so the walk does not grow with entries times offers.
+    void linkFoundConnections(const YArray* servers);
+    // The entry's address is the computer's resolved address text or its host text, and the
+    // computer offers (or the offer is) the entry's connection type on the entry's port.
+    static bool entryMatchesFoundServer(const RFBServerSettings* entry, const HVServerInfo* server,
+                                        const HVServerInfoConnection* offer);
+    // Each VNC, RDP or HVP entry that one of the computers matches keeps the last of them as
+    // "scannedServerInfo"; with clearing, a cloud-agent entry that none matches loses it. The
+    // groups of the entries changed go into `touchedGroups` with "__allServers__".
+    void markEntriesFoundBy(bool clearUnmatched, const YArray* servers, YMutableSet* touchedGroups);
+    // The entries of a group (cloud-agent ones left alone) take the first computer whose host is
+    // their address and that offers their type and port, or lose the one they had.
+    void refreshGroupMatches(const YString* groupUid, const YArray* servers);
+    // Remembers the resolved address of each computer announced under a ".local" or single-label
+    // name; other names are left to the resolver, so no peer on the network can redirect them.
+    void learnHostAddresses(const YArray* servers);
 
     // The cloud account's machine list, made by start from the class factory's
     // "HVNetScannerInet" when the policy allows the cloud; null otherwise.
@@ -183,10 +217,6 @@ public:
     // went and `notify` is set.
     void pruneRecentServers(bool notify);
 
-    // The entries the Nearby scanner found; until that scanner is built, whoever finds
-    // computers hands them in here.
-    void setNearbyFoundEntries(const YArray* entries);
-
     // The entry file store (the servers folder) and the device storage, for the later parts.
     HVServerFolderStorage* entryFileStore() const { return entryStore_; }
     YFileStorage* deviceStorage() const { return deviceStorage_; }
@@ -208,9 +238,13 @@ public:
     YCallback<HVServerList*, bool> onCloudMachinesChanged;
 
 private:
-    // Steps of the parts that come later (groups, thumbnails, recent servers, Nearby matches).
+    // The VNC, RDP and HVP entries by address text, in entries order.
+    struct AddressIndex;
+    AddressIndex indexEntriesByAddress() const;
+    void markEntriesFoundBy(bool clearUnmatched, const YArray* servers, YMutableSet* touchedGroups,
+                            const AddressIndex& index);
     void refreshGroups(const YSet* groups, bool notify);
-    void refreshNearbyMatches();
+    void createNearbyScanner();
     void createCloudScanner();
     void observeScanner(HVNetScanner* scanner);
     void scannerChanged(HVNetScanner* scanner);
@@ -261,7 +295,6 @@ private:
     YSmartPtr<YString> appID_;
     YSmartPtr<YString> clientType_;
     YSmartPtr<YString> appVersion_;
-    YSmartPtr<YArray> nearbyEntries_;
     YSmartPtr<YString> cloudServerURL_;
     YSmartPtr<HVNetScannerInet> cloudScanner_;
     YSmartPtr<YMutableArray> scanners_ = YMutableArray::array();

@@ -5,7 +5,6 @@
 
 #include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
-#include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
 #include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "RizuDuvadudova/YArrayIterator.h"
@@ -125,37 +124,6 @@ int64_t HVServerList::addScanner(HVNetScanner* scanner)
     }
     scanners_->addObject(scanner);
     return static_cast<int64_t>(scanners_->count() - 1);
-}
-
-void HVServerList::observeScanner(HVNetScanner* scanner)
-{
-    scanner->onStarted.add(this, &HVServerList::scannerChanged);
-    scanner->onUpdated.add(this, &HVServerList::scannerFoundServers);
-    scanner->onFinished.add(this, &HVServerList::scannerFinished);
-}
-
-void HVServerList::scannerChanged(HVNetScanner* scanner)
-{
-    onScannerChanged.call(this, scanner);
-    if (auto* local = YCastPtr<HVNetScannerLocal>(scanner)) {
-        local->clearFoundServers();
-        onScannerUpdated.call(this, scanner);
-    }
-}
-
-void HVServerList::scannerFoundServers(HVNetScanner* scanner, YArray* servers)
-{
-    if (auto* local = YCastPtr<HVNetScannerLocal>(scanner)) {
-        local->clearFoundServers();
-        if (servers) local->foundServers()->addObjectsFromArray(servers);
-        onScannerUpdated.call(this, scanner);
-    }
-}
-
-void HVServerList::scannerFinished(HVNetScanner* scanner)
-{
-    onScannerUpdated.call(this, scanner);
-    onScannerFinished.call(this, scanner);
 }
 
 void HVServerList::addScanners(const YArray* added)

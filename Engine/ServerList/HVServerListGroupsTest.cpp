@@ -95,7 +95,8 @@ TEST_F(HVServerListGroupsTest, TheNewFileWinsAndAllComputersComesFirst)
     EXPECT_EQ(text(list->categoryName(str("b"))), "Home");
     EXPECT_FALSE(list->categoryName(str("__allServers__")));
     EXPECT_EQ(list->categoryUIDs()->count(), 2u);
-    EXPECT_EQ(list->scannersInSection(1)->count(), 0u);
+    ASSERT_EQ(list->scannersInSection(1)->count(), 1u);
+    EXPECT_EQ(list->scannersInSection(1)->objectAtIndex(0), list->nearbyScanner());
     EXPECT_FALSE(list->scannersInSection(2));
 
     fs::remove(newFile());
@@ -149,7 +150,9 @@ TEST_F(HVServerListGroupsTest, ChangesRewriteTheFileAndTellTheListeners)
     EXPECT_EQ(server_list_test::readPlist(newFile()), "[" + groupJSON("h", "Home") + ", " + groupJSON("w", "Office") + "]");
     list->removeScanner(home);
     EXPECT_EQ(server_list_test::readPlist(newFile()), "[" + groupJSON("w", "Office") + "]");
-    EXPECT_EQ(listener->heard, (std::vector<std::string>{"changed", "updated Office", "changed", "changed"}));
+    // Removing a group matches the Nearby scanner's computers again.
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"changed", "updated Office", "changed", "changed",
+                                                         "updated Nearby Computers"}));
     // Each save offers the groups to the cloud account, which refuses them while signed out.
     ASSERT_FALSE(cloud()->sentGroups.empty());
     EXPECT_TRUE(cloud()->sentGroups.back()->isEqual(list->categoriesForCloud()));

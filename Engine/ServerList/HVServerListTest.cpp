@@ -1,5 +1,7 @@
 #include "Engine/ServerList/HVServerList.h"
 
+#include "Engine/NetScanner/HVServerInfo.h"
+#include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "Engine/ServerList/ServerListFilesTestSupport.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
@@ -206,10 +208,17 @@ TEST_F(HVServerListTest, LookUps)
     EXPECT_FALSE(list->hasServersInCategory(str("group-2")));
     EXPECT_FALSE(list->hasServersInCategory(nullptr));
 
-    // Found computers answer by UID once no stored entry does.
-    YSmartPtr<RFBServerSettings> found = newEntry("Found", "F1");
-    list->setNearbyFoundEntries(YArray::arrayWithObject(found));
-    EXPECT_EQ(list->serverWithUID(str("F1")).get(), static_cast<HVCommonSettings*>(found.get()));
+    // The rows the Nearby scanner showed answer by UID once no stored entry does.
+    auto* nearby = YCastPtr<HVNetScannerLocal>(list->nearbyScanner());
+    ASSERT_TRUE(nearby);
+    YSmartPtr<HVServerInfo> computer = HVServerInfo::create(str("Found"), str("found.local"));
+    computer->addConnection(str("connectionTypeVNC"), 5900);
+    nearby->foundServers()->addObject(computer);
+    EXPECT_FALSE(list->serverWithUID(str("F1"))) << "no row was shown yet";
+    YSmartPtr<HVCommonSettings> found = nearby->servers()->objectAtIndexAs<HVCommonSettings>(0);
+    ASSERT_TRUE(found);
+    found->setServerUid(str("F1"));
+    EXPECT_EQ(list->serverWithUID(str("F1")).get(), found.get());
     EXPECT_FALSE(list->storedServerWithUID(str("F1")));
     // A new entry taking a found computer's UID leaves the found one with a fresh UID.
     list->saveServer(newEntry("Stored", "F1"));

@@ -70,6 +70,9 @@ public:
     // The last delivered records, which the owner refills on every delivery.
     YSmartPtr<YMutableArray> foundServers() const { return foundServers_; }
     void clearFoundServers() { foundServers_ = YMutableArray::array(); }
+    // The rows the last servers() handed out (null before the first): the entries a UID the
+    // user saw names.
+    YSmartPtr<YArray> shownEntries() const { return previousEntries_; }
 
     void fillDefaults();
     // The display name of the active interface with the name, else the name itself.

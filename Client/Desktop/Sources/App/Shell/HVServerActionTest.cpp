@@ -6,7 +6,9 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Engine/NetScanner/HVServerInfo.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
+#include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -108,10 +110,18 @@ TEST_F(ServerActionTest, EachSelectionGetsItsActionList)
     YSmartPtr<RFBServerSettings> hvpMac = stored("connectionTypeHVP", "MacAgent", [](RFBServerSettings* e) {
         e->setValueForKey(str("macosx"), str("hostOS").get());
     });
-    // A computer a scanner found that matches the stored Apple entry.
-    YSmartPtr<RFBServerSettings> found = foundComputer("connectionTypeVNC", apple->serverUid());
-    YSmartPtr<YMutableArray> foundList = YMutableArray::arrayWithObject(found.get());
-    dispatcher_->serverList()->setNearbyFoundEntries(foundList);
+    // A computer the Nearby scanner found at the stored Apple entry's address and port: the list
+    // links its offer to that entry, and the scanner's row for it is the found entry.
+    HVServerList* list = dispatcher_->serverList();
+    auto* nearby = YCastPtr<HVNetScannerLocal>(list->nearbyScanner());
+    ASSERT_TRUE(nearby);
+    YSmartPtr<HVServerInfo> computer = HVServerInfo::create(str("mac"), apple->address());
+    computer->addConnection(str("connectionTypeVNC"), apple->port());
+    nearby->foundServers()->addObject(computer);
+    list->refreshNearbyMatches();
+    YSmartPtr<YArray> rows = nearby->servers();
+    ASSERT_EQ(rows->count(), 1u);
+    YSmartPtr<HVCommonSettings> found = rows->objectAtIndexAs<HVCommonSettings>(0);
     // An open session for the RDP entry (it fails at once: nothing accepts RDP here).
     dispatcher_->connectToServer(rdp, false, false);
 
