@@ -8,6 +8,7 @@
 #include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
 #include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
