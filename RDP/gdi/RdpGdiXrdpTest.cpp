@@ -14,11 +14,14 @@
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/XrdpServer.h"
+#include "Tests/Support/XrdpSessionServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,42 +77,15 @@ protected:
                               "\n\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\nusername=ask\npassword=ask\nip=127.0.0.1\nport=-1"),
                   "");
         aimAt(xrdp->port());
-        settings->negotiateSecurity = true;
-        settings->allowTlsSecurity = true;
-        settings->allowRdpSecurity = false;
-        settings->allowNlaSecurity = false;
-        settings->ignoreCert = true;
-        settings->bitmapCacheOn = false;
-        settings->fastPathOutputOn = true;
-        settings->colorDepth = depth;
-        std::memset(settings->drawingOrderSupport, 0, kRdpOrderSupportSize);
         std::free(settings->password);
         settings->password = nullptr;
-        context = instance->context;
-        cacheSet = rdpCacheSet::create(context);
-        context->cache = cacheSet;
-        pointers = YMake<RdpGdiXrdpPointers>();
-        context->graphics->pointerCallbacks = pointers.get();
-
         RdpGdiXrdpPicture picture;
-        if (rdp_run_connection(core, nullptr, kRdpGdiXrdpTimeout) != 0) {
+        if (!connectGdi(depth, flags)) {
             ADD_FAILURE() << xrdp->daemon().readFile("xrdp.log");
             return picture;
         }
-        update = core->update;
-        gdi = rdpGdi::create(context, flags);
-        pointer_cache_register_callbacks(update);
         EXPECT_EQ(gdi->width, 1024);
         EXPECT_EQ(gdi->height, 768);
-        const size_t bytes = size_t(gdi->width) * gdi->height * size_t(gdi->surfaceBytesPerPixel);
-        std::vector<uint8_t> before(bytes);
-        std::vector<uint8_t> covered(size_t(gdi->width) * gdi->height);
-        // As the session's handlers do: the area starts empty at each begin and is read at the end.
-        update->onPaintBegin.add([&] {
-            std::memcpy(before.data(), gdi->primaryPixels, bytes);
-            resetInvalid();
-        });
-        update->onPaintEnd.add([&] { checkPaint(before, covered); });
         auto coveredAll = [&] { return std::count(covered.begin(), covered.end(), 1) == long(covered.size()); };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool quiet = false;
@@ -123,9 +99,45 @@ protected:
         picture.width = gdi->width;
         picture.height = gdi->height;
         picture.bytesPerPixel = gdi->surfaceBytesPerPixel;
+        const size_t bytes = size_t(gdi->width) * gdi->height * size_t(gdi->surfaceBytesPerPixel);
         picture.pixels.assign(gdi->primaryPixels, gdi->primaryPixels + bytes);
         rdp_core_disconnect(core);
         return picture;
+    }
+
+    // Connects over TLS with every order off and paints into a GDI of the flags; as the
+    // session's handlers do, the invalid area starts empty at each begin paint and is checked
+    // against the changed pixels at the end. False when the connection failed.
+    bool connectGdi(uint32_t depth, uint32_t flags)
+    {
+        settings->negotiateSecurity = true;
+        settings->allowTlsSecurity = true;
+        settings->allowRdpSecurity = false;
+        settings->allowNlaSecurity = false;
+        settings->ignoreCert = true;
+        settings->bitmapCacheOn = false;
+        settings->fastPathOutputOn = true;
+        settings->colorDepth = depth;
+        std::memset(settings->drawingOrderSupport, 0, kRdpOrderSupportSize);
+        context = instance->context;
+        cacheSet = rdpCacheSet::create(context);
+        context->cache = cacheSet;
+        pointers = YMake<RdpGdiXrdpPointers>();
+        context->graphics->pointerCallbacks = pointers.get();
+        unclaimed = 0;
+        if (rdp_run_connection(core, nullptr, kRdpGdiXrdpTimeout) != 0) return false;
+        update = core->update;
+        gdi = rdpGdi::create(context, flags);
+        pointer_cache_register_callbacks(update);
+        const size_t bytes = size_t(gdi->width) * gdi->height * size_t(gdi->surfaceBytesPerPixel);
+        before.assign(bytes, 0);
+        covered.assign(size_t(gdi->width) * gdi->height, 0);
+        update->onPaintBegin.add([this, bytes] {
+            std::memcpy(before.data(), gdi->primaryPixels, bytes);
+            resetInvalid();
+        });
+        update->onPaintEnd.add([this] { checkPaint(before, covered); });
+        return true;
     }
 
     void checkPaint(const std::vector<uint8_t>& before, std::vector<uint8_t>& covered)
@@ -151,6 +163,7 @@ protected:
 
     std::unique_ptr<halvane::test::XrdpServer> xrdp;
     YSmartPtr<RdpGdiXrdpPointers> pointers;
+    std::vector<uint8_t> before, covered;
     long unclaimed = 0;
 };
 
@@ -195,6 +208,135 @@ TEST_F(RdpGdiXrdpTest, TheSwapFlagOnlyExchangesRedAndBlue)
     const RdpGdiXrdpPicture plain = loginScreen(32, 0x21, true);
     EXPECT_EQ(rdpGdiXrdpDifferences(swapped, plain, true), 0);
     EXPECT_EQ(unclaimed, 0);
+}
+
+
+// A user's X desktop (Xorg with xorgxrdp, started by xrdp-sesman for a test account): the start
+// script shows a picture of saturated colours (exact at 16 bits too), then a second one when the
+// test asks; each time the screen must come to equal xwd of the session's display.
+constexpr uint32_t kRdpGdiXorgWidth = 640;
+constexpr uint32_t kRdpGdiXorgHeight = 480;
+constexpr double kRdpGdiXorgTimeout = 60.0;
+
+void writeRdpGdiXorgPicture(const std::string& path, uint32_t variant)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << kRdpGdiXorgWidth << " " << kRdpGdiXorgHeight << "\n255\n";
+    for (uint32_t y = 0; y < kRdpGdiXorgHeight; ++y)
+        for (uint32_t x = 0; x < kRdpGdiXorgWidth; ++x) {
+            const uint32_t cell = x / (40 + 8 * variant) + (y / 30) * 3 + variant;
+            const char rgb[3] = {char(cell & 1 ? 255 : 0), char(cell & 2 ? 255 : 0), char(cell & 4 ? 255 : 0)};
+            out.write(rgb, 3);
+        }
+}
+
+class RdpGdiXorgTest : public RdpGdiXrdpTest {
+protected:
+    void SetUp() override
+    {
+        const std::vector<std::string> missing = halvane::test::XrdpSessionServer::missing();
+        HALVANE_REQUIRE(missing.empty(), missing.front());
+        RdpGdiXrdpTest::SetUp();
+    }
+
+    void startSession(bool compression)
+    {
+        server = std::make_unique<halvane::test::XrdpSessionServer>();
+        const std::string home = server->home(), log = server->sessionLog();
+        // Its errors go to the session log, which failures show; display exits with 1 even
+        // when it has set the root window's picture.
+        const std::string script = "exec 2>> '" + log + "'\ndisplay -window root '" + home + "/first.ppm'; echo 'shown 1' >> '" + log +
+                                   "'\nwhile [ ! -e '" + home + "/next' ]; do sleep 0.1; done\n" +
+                                   "display -window root '" + home + "/second.ppm'; echo 'shown 2' >> '" + log +
+                                   "'\nexec sleep 3600\n";
+        ASSERT_EQ(server->start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" +
+                                    rdpPki("server.key") + "\nbitmap_cache=false\nmax_bpp=32\nuse_fastpath=both\n" +
+                                    "bitmap_compression=" + (compression ? "true" : "false"),
+                                script),
+                  "");
+        writeRdpGdiXorgPicture(home + "/first.ppm", 0);
+        writeRdpGdiXorgPicture(home + "/second.ppm", 1);
+        aimAt(server->port());
+        std::free(settings->username);
+        settings->username = strdup(halvane::test::XrdpSessionServer::kUser);
+        std::free(settings->password);
+        settings->password = strdup(halvane::test::XrdpSessionServer::kPassword);
+        settings->desktopWidth = kRdpGdiXorgWidth;
+        settings->desktopHeight = kRdpGdiXorgHeight;
+    }
+
+    // Pumps the connection until the condition holds or the time-out passes.
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRdpGdiXorgTimeout);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            bool arrived = false;
+            if (rdp_instance_check_fds(core, &arrived) < 0) return false;
+            if (!arrived) rdp_transport_wait(core->transport, 0.5);
+        }
+        return true;
+    }
+
+    // The screen's pixel at (x, y) as 0xRRGGBB, reduced to 5-6-5 bits at 16 bits, as is the
+    // truth's.
+    uint32_t screenKey(int x, int y, uint32_t flags) const
+    {
+        const uint32_t v = pixel(x, y);
+        if (gdi->surfaceBytesPerPixel == 2) return v & 0xFFFF;
+        const uint32_t rgb = v & 0xFFFFFF;
+        if (!(flags & kRdpGdiSwapRedBlue)) return rgb;
+        return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | rgb >> 16;
+    }
+    uint32_t truthKey(uint32_t rgb) const
+    {
+        if (gdi->surfaceBytesPerPixel != 2) return rgb;
+        return ((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F);
+    }
+
+    long differences(const halvane::test::RGBImage& truth, uint32_t flags) const
+    {
+        if (truth.width != gdi->width || truth.height != gdi->height) return -1;
+        long count = 0;
+        for (int y = 0; y < gdi->height; ++y)
+            for (int x = 0; x < gdi->width; ++x)
+                count += screenKey(x, y, flags) != truthKey(truth.at(x, y));
+        return count;
+    }
+
+    std::unique_ptr<halvane::test::XrdpSessionServer> server;
+};
+
+TEST_F(RdpGdiXorgTest, TheScreenEqualsTheSessionsDisplay)
+{
+    struct Case {
+        uint32_t depth, flags;
+        bool compression;
+    } cases[] = {{16, 0x09, false}, {16, 0x09, true}, {32, 0x21, false}, {32, 0x23, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " bits, flags " << c.flags << ", compression " << c.compression);
+        TearDown();
+        GdiTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startSession(c.compression));
+        ASSERT_TRUE(connectGdi(c.depth, c.flags)) << server->daemon().readFile("xrdp.log");
+        ASSERT_EQ(gdi->width, int32_t(kRdpGdiXorgWidth));
+        for (int picture = 1; picture <= 2; ++picture) {
+            SCOPED_TRACE(picture);
+            if (picture == 2) std::ofstream(server->home() + "/next") << "\n";
+            const std::string shown = "shown " + std::to_string(picture);
+            ASSERT_TRUE(pumpUntil([&] { return server->daemon().readFile("session.log").find(shown) != std::string::npos; }))
+                << server->daemon().readFile("session.log");
+            const halvane::test::RGBImage truth = server->screenshot();
+            ASSERT_EQ(truth.width, int64_t(kRdpGdiXorgWidth));
+            EXPECT_TRUE(pumpUntil([&] { return differences(truth, c.flags) == 0; }))
+                << differences(truth, c.flags) << " pixels differ";
+        }
+        EXPECT_EQ(unclaimed, 0) << "pixels changed outside the recorded rectangles";
+        EXPECT_GT(pointers->shown, 0);
+        EXPECT_EQ(pointers->misfits, 0);
+        rdp_core_disconnect(core);
+        server.reset();
+    }
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+#include "Tests/Support/XrdpSessionServer.h"
+
+#include "Tests/Support/ExternalTool.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace halvane::test {
+
+namespace {
+
+constexpr int kXrdpSessionUid = 4242;
+constexpr int kXrdpSessionFirstDisplay = 60;
+
+std::string xrdpSessionFileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool xrdpSessionDisplayTaken(int number)
+{
+    const std::string n = std::to_string(number);
+    return access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0;
+}
+
+// Standard output of a shell command.
+std::string xrdpSessionCommandOutput(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        output.append(chunk, got);
+    pclose(pipe);
+    return output;
+}
+
+} // namespace
+
+XrdpSessionServer::~XrdpSessionServer()
+{
+    daemon_.stop();
+    removeDisplayFiles();
+}
+
+std::vector<std::string> XrdpSessionServer::missing()
+{
+    std::vector<std::string> missing;
+    for (const char* tool : {"xrdp", "xrdp-sesman", "unshare", "openssl", "xwd"})
+        if (findTool(tool).empty()) missing.push_back(std::string("tool missing: ") + tool);
+    if (access("/usr/lib/xorg/modules/libxorgxrdp.so", R_OK) != 0) missing.push_back("xorgxrdp is not installed");
+    if (access("/usr/lib/xorg/Xorg", X_OK) != 0) missing.push_back("Xorg is not installed");
+    if (geteuid() != 0) missing.push_back("the test account needs a mount namespace (root)");
+    return missing;
+}
+
+std::string XrdpSessionServer::writeAccount(const std::string& home) const
+{
+    const std::string id = std::to_string(kXrdpSessionUid);
+    daemon_.writeFile("passwd", xrdpSessionFileText("/etc/passwd") + kUser + ":x:" + id + ":" + id + ":RDP test:" +
+                                    home + ":/bin/sh\n");
+    daemon_.writeFile("group", xrdpSessionFileText("/etc/group") + kUser + ":x:" + id + ":\n");
+    std::string hash = xrdpSessionCommandOutput("openssl passwd -6 '" + std::string(kPassword) + "'");
+    while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r'))
+        hash.pop_back();
+    if (hash.empty()) return "openssl made no password hash";
+    daemon_.writeFile("shadow", xrdpSessionFileText("/etc/shadow") + kUser + ":" + hash + ":19000:0:99999:7:::\n");
+    return "";
+}
+
+std::string XrdpSessionServer::sesmanIni(int sesmanPort) const
+{
+    const std::string dir = daemon_.dir();
+    return "[Globals]\nListenAddress=127.0.0.1\nListenPort=" + std::to_string(sesmanPort) +
+           "\nEnableUserWindowManager=false\nUserWindowManager=startwm.sh\nDefaultWindowManager=" + dir +
+           "/startwm.sh\nReconnectScript=/bin/true\n"
+           "[Security]\nAllowRootLogin=false\nMaxLoginRetry=4\nAlwaysGroupCheck=false\n"
+           "[Sessions]\nX11DisplayOffset=" + std::to_string(displayNumber_) +
+           "\nMaxSessions=1\nKillDisconnected=false\nDisconnectedTimeLimit=0\nIdleTimeLimit=0\nPolicy=Default\n"
+           "[Logging]\nLogFile=" + dir + "/sesman.log\nLogLevel=DEBUG\nEnableSyslog=false\n"
+           "[Xorg]\nparam=/usr/lib/xorg/Xorg\nparam=-config\nparam=xrdp/xorg.conf\nparam=-noreset\n"
+           "param=-nolisten\nparam=tcp\nparam=-logfile\nparam=" + dir + "/home/xorg.%s.log\n"
+           "[Chansrv]\nFuseMountName=thinclient_drives\nEnableFuseMount=false\n"
+           "[ChansrvLogging]\nLogLevel=DEBUG\nEnableSyslog=false\n"
+           "[SessionVariables]\nPULSE_SCRIPT=/dev/null\n";
+}
+
+std::string XrdpSessionServer::xrdpIni(int port, const std::string& extraGlobals) const
+{
+    const std::string dir = daemon_.dir();
+    // The Xorg section comes first so that the extra lines may open sections of their own.
+    return "[Xorg]\nname=Xorg\nlib=libxup.so\nusername=ask\npassword=ask\nip=127.0.0.1\nport=-1\ncode=20\n"
+           "[Logging]\nLogFile=" + dir + "/xrdp.log\nLogLevel=DEBUG\nEnableSyslog=false\nEnableConsole=false\n"
+           "[Globals]\nini_version=1\nfork=false\nport=tcp://127.0.0.1:" + std::to_string(port) +
+           "\ncrypt_level=none\nautorun=Xorg\n" + extraGlobals + "\n";
+}
+
+std::string XrdpSessionServer::start(const std::string& extraGlobals, const std::string& startScript)
+{
+    const std::string dir = daemon_.dir();
+    // The account's processes reach their home, start script and log through the folder.
+    chmod(dir.c_str(), 0755);
+    const std::string home = this->home();
+    mkdir(home.c_str(), 0755);
+    daemon_.writeFile("session.log", "");
+    if (chown(home.c_str(), kXrdpSessionUid, kXrdpSessionUid) != 0 ||
+        chown(sessionLog().c_str(), kXrdpSessionUid, kXrdpSessionUid) != 0)
+        return "cannot give the home folder and the session log to the test account";
+    const std::string account = writeAccount(home);
+    if (!account.empty()) return account;
+    daemon_.writeFile("startwm.sh", "#!/bin/sh\n" + startScript);
+    chmod(daemon_.path("startwm.sh").c_str(), 0755);
+
+    displayNumber_ = kXrdpSessionFirstDisplay;
+    while (xrdpSessionDisplayTaken(displayNumber_) && displayNumber_ < 400)
+        ++displayNumber_;
+    display_ = ":" + std::to_string(displayNumber_);
+    const int port = freeLoopbackPort();
+    daemon_.writeFile("sesman.ini", sesmanIni(freeLoopbackPort()));
+    daemon_.writeFile("xrdp.ini", xrdpIni(port, extraGlobals));
+    std::string command;
+    for (const char* file : {"passwd", "shadow", "group"})
+        command += "mount --bind '" + dir + "/" + file + "' /etc/" + file + " && ";
+    command += "mount --bind '" + dir + "/sesman.ini' /etc/xrdp/sesman.ini && mount -t tmpfs -o mode=0755 tmpfs /run/xrdp && "
+               "mkdir -m 3777 /run/xrdp/sockdir && { cd '" + home + "' && xrdp-sesman --nodaemon --config '" + dir +
+               "/sesman.ini' & } && xrdp --nodaemon --config '" + dir + "/xrdp.ini'";
+    // sesman writes the display's cookie file (".Xauthority") into its own working folder, which
+    // must be the account's home.
+    // The shell is the namespace's first process; unshare kills it when it is stopped itself.
+    return daemon_.start({"unshare", "-m", "-p", "-f", "--kill-child", "--mount-proc", "--propagation", "private",
+                          "sh", "-c", command},
+                         port);
+}
+
+std::string XrdpSessionServer::onDisplay(const std::string& command) const
+{
+    return xrdpSessionCommandOutput("timeout 20 env DISPLAY=" + display_ + " XAUTHORITY='" + home() +
+                                    "/.Xauthority' " + command);
+}
+
+RGBImage XrdpSessionServer::screenshot() const
+{
+    const std::string bytes = onDisplay("xwd -root -silent");
+    RGBImage image;
+    if (!readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image)) image = RGBImage();
+    return image;
+}
+
+void XrdpSessionServer::removeDisplayFiles() const
+{
+    if (displayNumber_ < 0) return;
+    // A display whose server was killed with its namespace leaves its lock and socket.
+    const std::string n = std::to_string(displayNumber_);
+    unlink(("/tmp/.X" + n + "-lock").c_str());
+    unlink(("/tmp/.X11-unix/X" + n).c_str());
+}
+
+} // namespace halvane::test

@@ -1,0 +1,60 @@
+#pragma once
+// xrdp with xrdp-sesman starting real X sessions (Xorg with xorgxrdp) for a test account. Both run
+// in a mount and PID namespace of their own that shows them copies of passwd, shadow and group with
+// the account added, the test's sesman.ini in place of the system's (xrdp reads the sesman port
+// from there) and a private /run/xrdp for their sockets and pid files, so nothing of the machine's
+// accounts or configuration changes. The namespace's first process ends with the server, and the
+// whole session with it.
+
+#include "Tests/Support/TestDaemon.h"
+#include "Tests/Support/VNCTestDisplay.h"
+
+#include <string>
+#include <vector>
+
+namespace halvane::test {
+
+class XrdpSessionServer {
+public:
+    static constexpr const char* kUser = "rdptest";
+    static constexpr const char* kPassword = "Sesame-42-not-secret";
+
+    XrdpSessionServer() : daemon_("xrdp-session") {}
+    ~XrdpSessionServer();
+    XrdpSessionServer(const XrdpSessionServer&) = delete;
+    XrdpSessionServer& operator=(const XrdpSessionServer&) = delete;
+
+    // What the machine lacks to run such a server (programs, xorgxrdp, root for the namespace);
+    // empty when nothing.
+    static std::vector<std::string> missing();
+
+    // Starts xrdp on a free loopback port with the extra lines at the end of its ini's [Globals]
+    // (further sections may follow them), offering one Xorg session whose start script (run by
+    // sh as the test account) is the text given. Empty when it runs; else why not.
+    std::string start(const std::string& extraGlobals, const std::string& startScript);
+    int port() const { return daemon_.port(); }
+    TestDaemon& daemon() { return daemon_; }
+
+    // The session's display (":N"); the account's home folder (the start script's $HOME); a file
+    // of the server's folder the account may append to, "session.log" for waitForText.
+    const std::string& display() const { return display_; }
+    std::string home() const { return daemon_.path("home"); }
+    std::string sessionLog() const { return daemon_.path("session.log"); }
+
+    // A shell command run on the session's display (bounded by a time-out), its standard output.
+    std::string onDisplay(const std::string& command) const;
+    // The display's root window as xwd has it; empty when it cannot be read.
+    RGBImage screenshot() const;
+
+private:
+    std::string writeAccount(const std::string& home) const;
+    std::string sesmanIni(int sesmanPort) const;
+    std::string xrdpIni(int port, const std::string& extraGlobals) const;
+    void removeDisplayFiles() const;
+
+    TestDaemon daemon_;
+    std::string display_;
+    int displayNumber_ = -1;
+};
+
+} // namespace halvane::test
