@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -91,23 +92,29 @@ TEST(QtKeyTableX11, EveryRowTypedByXdotoolArrivesAsItsMacKey)
     QWidget* widget = HVQtBackend::widgetOf(recorder.get());
     // Before every row: a window of an earlier test that goes away late can take the focus for a
     // moment, and keys typed then would land there.
+    // The window manager may refuse the program's own activation while another window holds the
+    // focus (its focus-stealing rule); a pager's request, as xdotool makes it, it follows. On a
+    // loaded machine one request can be lost too, so it is repeated each second until it holds.
+    auto activate = [&] {
+        std::string out;
+        halvane::test::qtX11Display()->run("xdotool windowactivate " + std::to_string(widget->window()->winId()), 10,
+                                           &out);
+    };
     auto focus = [&] {
-        if (!widget->window()->isActiveWindow()) {
-            // The window manager may refuse the program's own activation while another window
-            // holds the focus (its focus-stealing rule); a pager's request, as xdotool makes it,
-            // it always follows.
-            std::string out;
-            halvane::test::qtX11Display()->run(
-                "xdotool windowactivate " + std::to_string(widget->window()->winId()), 10, &out);
-        }
+        auto asked = std::chrono::steady_clock::now() - std::chrono::seconds(2);
         return halvane::test::processQtUntil(
             [&] {
                 if (widget->window()->isActiveWindow() && widget->hasFocus()) return true;
+                if (!widget->window()->isActiveWindow() &&
+                    std::chrono::steady_clock::now() - asked >= std::chrono::seconds(1)) {
+                    activate();
+                    asked = std::chrono::steady_clock::now();
+                }
                 widget->activateWindow();
                 widget->setFocus(Qt::OtherFocusReason);
                 return false;
             },
-            10.0);
+            30.0);
     };
     ASSERT_TRUE(focus());
 
