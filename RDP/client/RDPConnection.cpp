@@ -1,6 +1,7 @@
 #include "RDP/client/RDPConnection.h"
 
 #include "RDP/client/RDPChanMan.h"
+#include "RDP/client/YBitmapRDPGDI.h"
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpTransport.h"

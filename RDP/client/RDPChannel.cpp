@@ -1,0 +1,24 @@
+#include "RDP/client/RDPChannel.h"
+
+const YClassName RDPChannel::kClassName = "RDPChannel";
+
+void* RDPChannel::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return YObject::cast(name);
+}
+
+int32_t RDPChannel::sendPDU(YSmartPtr<wStream> stream)
+{
+    if (!plugin_) return CHANNEL_RC_NOT_CONNECTED;
+    return svc_plugin_send(plugin_, std::move(stream));
+}
+
+int32_t RDPChannel::sendEvent(RDP_EVENT* event)
+{
+    if (!plugin_) {
+        hrdp_event_free(event);
+        return CHANNEL_RC_NOT_CONNECTED;
+    }
+    return svc_plugin_send_event(plugin_, event);
+}
