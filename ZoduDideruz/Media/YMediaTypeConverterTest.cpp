@@ -2,6 +2,7 @@
 
 #include "ZoduDideruz/Media/YMutableMediaType.h"
 
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/ExternalTool.h"
@@ -129,3 +130,77 @@ TEST(YMediaTypeConverter, OtherTagsAndShortRecords)
     EXPECT_FALSE(YMediaTypeConverter::mediaTypeFromWaveFormat(nullptr, 16));
     EXPECT_TRUE(YMediaTypeConverter::mediaTypeFromWaveFormat(record.data(), 16));
 }
+
+namespace {
+
+using ParameterSetBytes = std::vector<uint8_t>;
+
+// Parameter sets as x264 writes them for a small Baseline stream (SPS, PPS) in Annex B form.
+const ParameterSetBytes kConverterTestAnnexB = {0, 0, 0, 1, 0x67, 0x42, 0xC0, 0x0A, 0xD9, 0x07, 0x3F, 0x9E, 0x20,
+                                                0, 0, 0, 1, 0x68, 0xCB, 0x83, 0xCB, 0x20};
+
+ParameterSetBytes converterTestBytes(const YData* data)
+{
+    if (!data) return {};
+    const auto* bytes = static_cast<const uint8_t*>(data->bytes());
+    return ParameterSetBytes(bytes, bytes + data->length());
+}
+
+TEST(YMediaTypeConverter, AVCCRecordAndAnnexBParameterSetsRoundTrip)
+{
+    YSmartPtr<YData> record =
+        YMediaTypeConverter::avccFromAnnexB(kConverterTestAnnexB.data(), kConverterTestAnnexB.size(), 4);
+    const ParameterSetBytes expected = {1,    0x42, 0xC0, 0x0A, 0xFF, 0xE1, 0,    9,    0x67, 0x42, 0xC0, 0x0A,
+                                        0xD9, 0x07, 0x3F, 0x9E, 0x20, 1,    0,    5,    0x68, 0xCB, 0x83, 0xCB, 0x20};
+    EXPECT_EQ(converterTestBytes(record.get()), expected);
+    uint8_t lengthSize = 0;
+    EXPECT_EQ(converterTestBytes(YMediaTypeConverter::annexBFromAVCC(record.get(), &lengthSize).get()),
+              kConverterTestAnnexB);
+    EXPECT_EQ(lengthSize, 4);
+    // Two PPS and a length size of 2.
+    ParameterSetBytes twoPPS = kConverterTestAnnexB;
+    twoPPS.insert(twoPPS.end(), {0, 0, 0, 1, 0x68, 0xEE});
+    record = YMediaTypeConverter::avccFromAnnexB(twoPPS.data(), twoPPS.size(), 2);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(converterTestBytes(record.get())[4], 0xFD);
+    EXPECT_EQ(converterTestBytes(YMediaTypeConverter::annexBFromAVCC(record.get(), &lengthSize).get()), twoPPS);
+    EXPECT_EQ(lengthSize, 2);
+}
+
+TEST(YMediaTypeConverter, MalformedParameterSetsGiveNull)
+{
+    YSmartPtr<YData> good =
+        YMediaTypeConverter::avccFromAnnexB(kConverterTestAnnexB.data(), kConverterTestAnnexB.size(), 4);
+    const ParameterSetBytes record = converterTestBytes(good.get());
+    auto changed = [&](size_t at, uint8_t value) {
+        ParameterSetBytes copy = record;
+        copy[at] = value;
+        return copy;
+    };
+    const ParameterSetBytes badRecords[] = {
+        {},
+        ParameterSetBytes(record.begin(), record.begin() + 7),  // no SPS length
+        changed(0, 2),                                          // another version
+        changed(7, 60),                                         // SPS runs past the record
+        changed(7, 0),                                          // empty SPS
+        ParameterSetBytes(record.begin(), record.begin() + 17), // no PPS count
+        ParameterSetBytes(record.begin(), record.end() - 1),    // PPS cut
+        changed(17, 2),                                         // a second PPS that is missing
+    };
+    uint8_t lengthSize = 9;
+    for (const auto& bad : badRecords) {
+        YSmartPtr<YData> data = YData::dataWithBytes(bad.data(), bad.size());
+        EXPECT_FALSE(YMediaTypeConverter::annexBFromAVCC(data.get(), &lengthSize)) << bad.size();
+    }
+    EXPECT_EQ(lengthSize, 9);
+    EXPECT_FALSE(YMediaTypeConverter::annexBFromAVCC(nullptr, &lengthSize));
+
+    const ParameterSetBytes shortSPS = {0, 0, 0, 1, 0x67, 0x42, 0, 0, 0, 1, 0x68, 0xCB};
+    const ParameterSetBytes threeByteStart(kConverterTestAnnexB.begin() + 1, kConverterTestAnnexB.end());
+    const ParameterSetBytes badAnnexB[] = {ParameterSetBytes(kConverterTestAnnexB.begin(), kConverterTestAnnexB.begin() + 8),
+                                           threeByteStart, shortSPS};
+    for (const auto& bad : badAnnexB) EXPECT_FALSE(YMediaTypeConverter::avccFromAnnexB(bad.data(), bad.size(), 4));
+    EXPECT_FALSE(YMediaTypeConverter::avccFromAnnexB(kConverterTestAnnexB.data(), kConverterTestAnnexB.size(), 0));
+}
+
+} // namespace
