@@ -3,15 +3,18 @@
 // aimed at a loopback port; and bytes as lower-case hex.
 
 #include "RDP/core/RdpInstance.h"
+#include "RDP/core/RdpTransport.h"
 #include "RDP/core/RecordingRDPOps.h"
 
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace halvane::test::rdp {
@@ -42,6 +45,20 @@ protected:
         settings->allowTlsSecurity = true;
         settings->allowNlaSecurity = false;
         settings->ignoreCert = true;
+    }
+
+    // Pumps the active connection until the condition holds (asked before each wait of at most
+    // half a second) or the time-out passes; false then, or when the connection fails.
+    bool pumpUntil(const std::function<bool()>& done, double timeoutSeconds = 60.0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            bool arrived = false;
+            if (rdp_instance_check_fds(core, &arrived) < 0) return false;
+            if (!arrived) rdp_transport_wait(core->transport, 0.5);
+        }
+        return true;
     }
 
     void aimAt(int port)

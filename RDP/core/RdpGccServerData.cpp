@@ -126,9 +126,12 @@ bool readBlock(wStream* s, rdpMcs* mcs, rdpClientSettings* settings, uint16_t ty
 
 bool gcc_read_server_core_data(wStream* s, rdpClientSettings* settings)
 {
-    if (!ws_has(s, 8)) return false;
+    if (!ws_has(s, 4)) return false;
     const uint32_t version = ws_get_u32(s);
-    const uint32_t requested = ws_get_u32(s);
+    // A server that was asked for standard RDP security alone may leave the echo of the request
+    // out (xrdp does); there is then nothing it could hide. Any other request must come back.
+    if (!ws_has(s, 4) && settings->offeredProtocols != 0) return false;
+    const uint32_t requested = ws_has(s, 4) ? ws_get_u32(s) : 0;
     // The protocols the server saw us request: a difference means someone on the way changed the
     // request before TLS protected it (taking NLA out, say), so the connection must not go on.
     if (requested != settings->offeredProtocols) {

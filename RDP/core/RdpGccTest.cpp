@@ -210,6 +210,13 @@ TEST_F(RdpGccTest, ServerCoreDataAdjustsTheRevisionAndCatchesADowngrade)
         EXPECT_EQ(settings->rdpRevision, c.revisionAfter);
         EXPECT_FALSE(logs.contains("gcc", kYLogLevelDebug, "server RDP version"));
     }
+    // Asked for standard RDP security alone, a server may send the version only.
+    settings->offeredProtocols = 0;
+    settings->rdpRevision = 7;
+    EXPECT_TRUE(readServerBlocks(block(kGccServerCore, le(0x00080001, 4))));
+    EXPECT_EQ(settings->rdpRevision, 4u);
+    EXPECT_FALSE(readServerBlocks(block(kGccServerCore, le(0x00080004, 4) + le(1, 4))));
+    settings->offeredProtocols = 3;
     // A block with the early capability flags behind them.
     settings->rdpRevision = 4;
     EXPECT_TRUE(readServerBlocks(block(kGccServerCore, le(0x00080004, 4) + le(3, 4) + le(0, 4))));

@@ -4,11 +4,20 @@
 
 #include "RDP/core/MRDPOps.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace halvane::test::rdp {
+
+// One chunk given to deliverChannelData, with its bytes.
+struct RecordedChannelData {
+    uint16_t channelId = 0;
+    uint32_t flags = 0;
+    uint64_t totalLength = 0;
+    std::vector<uint8_t> bytes;
+};
 
 class RecordingRDPOps : public YObject, public MRDPOps {
     Y_DECLARE_CLASS_NAME()
@@ -44,15 +53,17 @@ public:
         calls.push_back("acceptServerCertificate " + std::to_string(gateway));
         return certificateAccepted;
     }
-    int32_t deliverChannelData(uint16_t channelId, const uint8_t*, uint64_t length, uint32_t flags,
+    int32_t deliverChannelData(uint16_t channelId, const uint8_t* data, uint64_t length, uint32_t flags,
                                uint64_t totalLength) override
     {
         calls.push_back("deliverChannelData " + std::to_string(channelId) + " " + std::to_string(length) +
                         " " + std::to_string(flags) + " " + std::to_string(totalLength));
+        channelData.push_back({channelId, flags, totalLength, std::vector<uint8_t>(data, data + length)});
         return channelResult;
     }
 
     std::vector<std::string> calls;
+    std::vector<RecordedChannelData> channelData;
     std::function<void()> onPrepare;
     int32_t prepareResult = 0;
     int32_t readyResult = 0;

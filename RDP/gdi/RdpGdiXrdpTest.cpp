@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -212,24 +211,8 @@ TEST_F(RdpGdiXrdpTest, TheSwapFlagOnlyExchangesRedAndBlue)
 
 
 // A user's X desktop (Xorg with xorgxrdp, started by xrdp-sesman for a test account): the start
-// script shows a picture of saturated colours (exact at 16 bits too), then a second one when the
-// test asks; each time the screen must come to equal xwd of the session's display.
-constexpr uint32_t kRdpGdiXorgWidth = 640;
-constexpr uint32_t kRdpGdiXorgHeight = 480;
-constexpr double kRdpGdiXorgTimeout = 60.0;
-
-void writeRdpGdiXorgPicture(const std::string& path, uint32_t variant)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << kRdpGdiXorgWidth << " " << kRdpGdiXorgHeight << "\n255\n";
-    for (uint32_t y = 0; y < kRdpGdiXorgHeight; ++y)
-        for (uint32_t x = 0; x < kRdpGdiXorgWidth; ++x) {
-            const uint32_t cell = x / (40 + 8 * variant) + (y / 30) * 3 + variant;
-            const char rgb[3] = {char(cell & 1 ? 255 : 0), char(cell & 2 ? 255 : 0), char(cell & 4 ? 255 : 0)};
-            out.write(rgb, 3);
-        }
-}
-
+// script shows a picture, then a second one when the test asks; each time the screen must come to
+// equal xwd of the session's display.
 class RdpGdiXorgTest : public RdpGdiXrdpTest {
 protected:
     void SetUp() override
@@ -242,40 +225,20 @@ protected:
     void startSession(bool compression)
     {
         server = std::make_unique<halvane::test::XrdpSessionServer>();
-        const std::string home = server->home(), log = server->sessionLog();
-        // Its errors go to the session log, which failures show; display exits with 1 even
-        // when it has set the root window's picture.
-        const std::string script = "exec 2>> '" + log + "'\ndisplay -window root '" + home + "/first.ppm'; echo 'shown 1' >> '" + log +
-                                   "'\nwhile [ ! -e '" + home + "/next' ]; do sleep 0.1; done\n" +
-                                   "display -window root '" + home + "/second.ppm'; echo 'shown 2' >> '" + log +
-                                   "'\nexec sleep 3600\n";
+        // Its errors go to the session log, which failures show.
+        const std::string script = "exec 2>> '" + server->sessionLog() + "'\n" + server->picturesScript();
         ASSERT_EQ(server->start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" +
                                     rdpPki("server.key") + "\nbitmap_cache=false\nmax_bpp=32\nuse_fastpath=both\n" +
                                     "bitmap_compression=" + (compression ? "true" : "false"),
                                 script),
                   "");
-        writeRdpGdiXorgPicture(home + "/first.ppm", 0);
-        writeRdpGdiXorgPicture(home + "/second.ppm", 1);
         aimAt(server->port());
         std::free(settings->username);
         settings->username = strdup(halvane::test::XrdpSessionServer::kUser);
         std::free(settings->password);
         settings->password = strdup(halvane::test::XrdpSessionServer::kPassword);
-        settings->desktopWidth = kRdpGdiXorgWidth;
-        settings->desktopHeight = kRdpGdiXorgHeight;
-    }
-
-    // Pumps the connection until the condition holds or the time-out passes.
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRdpGdiXorgTimeout);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            bool arrived = false;
-            if (rdp_instance_check_fds(core, &arrived) < 0) return false;
-            if (!arrived) rdp_transport_wait(core->transport, 0.5);
-        }
-        return true;
+        settings->desktopWidth = halvane::test::XrdpSessionServer::kPictureWidth;
+        settings->desktopHeight = halvane::test::XrdpSessionServer::kPictureHeight;
     }
 
     // The screen's pixel at (x, y) as 0xRRGGBB, reduced to 5-6-5 bits at 16 bits, as is the
@@ -319,15 +282,14 @@ TEST_F(RdpGdiXorgTest, TheScreenEqualsTheSessionsDisplay)
         GdiTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(startSession(c.compression));
         ASSERT_TRUE(connectGdi(c.depth, c.flags)) << server->daemon().readFile("xrdp.log");
-        ASSERT_EQ(gdi->width, int32_t(kRdpGdiXorgWidth));
+        ASSERT_EQ(gdi->width, halvane::test::XrdpSessionServer::kPictureWidth);
         for (int picture = 1; picture <= 2; ++picture) {
             SCOPED_TRACE(picture);
-            if (picture == 2) std::ofstream(server->home() + "/next") << "\n";
+            if (picture == 2) server->showSecondPicture();
             const std::string shown = "shown " + std::to_string(picture);
             ASSERT_TRUE(pumpUntil([&] { return server->daemon().readFile("session.log").find(shown) != std::string::npos; }))
                 << server->daemon().readFile("session.log");
             const halvane::test::RGBImage truth = server->screenshot();
-            ASSERT_EQ(truth.width, int64_t(kRdpGdiXorgWidth));
             EXPECT_TRUE(pumpUntil([&] { return differences(truth, c.flags) == 0; }))
                 << differences(truth, c.flags) << " pixels differ";
         }

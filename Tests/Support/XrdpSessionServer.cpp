@@ -45,6 +45,18 @@ std::string xrdpSessionCommandOutput(const std::string& command)
     return output;
 }
 
+void xrdpSessionWritePicture(const std::string& path, int variant)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << XrdpSessionServer::kPictureWidth << " " << XrdpSessionServer::kPictureHeight << "\n255\n";
+    for (int y = 0; y < XrdpSessionServer::kPictureHeight; ++y)
+        for (int x = 0; x < XrdpSessionServer::kPictureWidth; ++x) {
+            const int cell = x / (40 + 8 * variant) + (y / 30) * 3 + variant;
+            const char rgb[3] = {char(cell & 1 ? 255 : 0), char(cell & 2 ? 255 : 0), char(cell & 4 ? 255 : 0)};
+            out.write(rgb, 3);
+        }
+}
+
 } // namespace
 
 XrdpSessionServer::~XrdpSessionServer()
@@ -140,6 +152,23 @@ std::string XrdpSessionServer::start(const std::string& extraGlobals, const std:
     return daemon_.start({"unshare", "-m", "-p", "-f", "--kill-child", "--mount-proc", "--propagation", "private",
                           "sh", "-c", command},
                          port);
+}
+
+std::string XrdpSessionServer::picturesScript() const
+{
+    const std::string home = this->home(), log = sessionLog();
+    mkdir(home.c_str(), 0755);
+    xrdpSessionWritePicture(home + "/first.ppm", 0);
+    xrdpSessionWritePicture(home + "/second.ppm", 1);
+    // display exits with 1 even when it has set the root window's picture.
+    return "display -window root '" + home + "/first.ppm'; echo 'shown 1' >> '" + log + "'\n" +
+           "while [ ! -e '" + home + "/next' ]; do sleep 0.1; done\n" + "display -window root '" + home +
+           "/second.ppm'; echo 'shown 2' >> '" + log + "'\nexec sleep 3600\n";
+}
+
+void XrdpSessionServer::showSecondPicture() const
+{
+    std::ofstream(home() + "/next") << "\n";
 }
 
 std::string XrdpSessionServer::onDisplay(const std::string& command) const

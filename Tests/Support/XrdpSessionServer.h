@@ -41,6 +41,15 @@ public:
     std::string home() const { return daemon_.path("home"); }
     std::string sessionLog() const { return daemon_.path("session.log"); }
 
+    // Two pictures of kPictureWidth × kPictureHeight in saturated colours (each channel 0 or 255,
+    // so that 16 bits a pixel hold them exactly) written to the home folder, and a start script
+    // that shows the first on the root window, the second once showSecondPicture() is called,
+    // writing "shown 1" and "shown 2" to the session log after each.
+    static constexpr int kPictureWidth = 640;
+    static constexpr int kPictureHeight = 480;
+    std::string picturesScript() const;
+    void showSecondPicture() const;
+
     // A shell command run on the session's display (bounded by a time-out), its standard output.
     std::string onDisplay(const std::string& command) const;
     // The display's root window as xwd has it; empty when it cannot be read.
