@@ -15,4 +15,9 @@ std::vector<uint8_t> agentEncode(const std::string& recordJSON, std::string* err
 // rects): compact JSON with sorted keys, or "error: ...".
 std::string agentDecode(const std::string& kind, const std::vector<uint8_t>& bytes);
 
+// The same for HVP core message bodies (Tests/HVPAgent/hvp_tool.py): the JSON holds "type" and
+// the fields; decoding answers the fields as compact JSON with sorted keys, or "error: ...".
+std::vector<uint8_t> agentEncodeCoreMessage(const std::string& messageJSON, std::string* error = nullptr);
+std::string agentDecodeCoreMessage(uint32_t type, const std::vector<uint8_t>& body);
+
 } // namespace halvane::test
