@@ -70,8 +70,10 @@ bool requestJoin(rdpCore* core, uint16_t channelId)
 // The first static channel not yet joined, or null.
 rdpChannelEntry* nextStaticChannel(rdpClientSettings* settings)
 {
+    // A channel the server gave no id (it answered fewer than were asked for) is not joined.
     for (uint32_t i = 0; i < settings->staticChannelCount; ++i)
-        if (!settings->staticChannels[i].joined) return &settings->staticChannels[i];
+        if (!settings->staticChannels[i].joined && settings->staticChannels[i].channelId != 0)
+            return &settings->staticChannels[i];
     return nullptr;
 }
 
