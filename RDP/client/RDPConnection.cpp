@@ -64,6 +64,8 @@ void* RDPConnection::cast(YClassName name) const
         return const_cast<MHVRemoteConnectionRDP*>(static_cast<const MHVRemoteConnectionRDP*>(this));
     if (name == MHVDesktopSize::kClassName)
         return const_cast<MHVDesktopSize*>(static_cast<const MHVDesktopSize*>(this));
+    if (name == MHVClipboardOperations::kClassName)
+        return const_cast<MHVClipboardOperations*>(static_cast<const MHVClipboardOperations*>(this));
     if (name == MRDPOps::kClassName) return const_cast<MRDPOps*>(static_cast<const MRDPOps*>(this));
     if (name == MRDPPointerCallbacks::kClassName)
         return const_cast<MRDPPointerCallbacks*>(static_cast<const MRDPPointerCallbacks*>(this));
@@ -135,6 +137,11 @@ void RDPConnection::removeAllCallbacks()
     onCertificateCheck.clear();
     onGatewayCredentialsRequest.clear();
     onExtendedInputEnabled.clear();
+    onDataRequested.clear();
+    onDataSent.clear();
+    onPromisesReceived.clear();
+    onWaitingForData.clear();
+    onDataReceived.clear();
     onCurrentSizeRequest.clear();
     onFullscreenSizeRequest.clear();
     HVRemoteConnection::removeAllCallbacks();
@@ -177,32 +184,6 @@ YSmartPtr<RFBServerSettings> RDPConnection::settingsCopy() const
     std::lock_guard<YMutexInline> lock(sessionMutex());
     RFBServerSettings* own = settings();
     return own ? RFBServerSettings::copyOf(own) : nullptr;
-}
-
-// Input is the event queue's work, which this session does not run yet.
-YResult RDPConnection::sendKeyEvent(uint32_t, bool, uint16_t, uint16_t)
-{
-    return kYResultNotImplemented;
-}
-
-YResult RDPConnection::sendPointerEvent(int32_t, int64_t, int64_t, bool)
-{
-    return kYResultNotImplemented;
-}
-
-YResult RDPConnection::sendScroll(int64_t, int64_t, float, float)
-{
-    return kYResultNotImplemented;
-}
-
-YResult RDPConnection::sendString(const YString*)
-{
-    return kYResultNotImplemented;
-}
-
-YResult RDPConnection::sendKeyWithCharacters(uint32_t, const YString*, bool, bool)
-{
-    return kYResultNotImplemented;
 }
 
 YSmartPtr<YString> RDPConnection::errorMessage() const

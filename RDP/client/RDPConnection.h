@@ -20,14 +20,20 @@
 #include "RDP/core/RdpSettings.h"
 
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/MHVClipboardOperations.h"
+#include "RDP/encoding/HrdpEvent.h"
 #include "RizuDuvadudova/YCondition.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 
 class HVGLFrameBufferLayer;
 class HVGLVideoLayer;
 class RDPChanMan;
+class RDPClipboard;
+class RDPEvent;
 class RDPSettings;
 class RFBFramebuffer;
 class YBitmapRDPGDI;
@@ -40,7 +46,8 @@ class RDPConnection : public HVRemoteConnection,
                       public MRDPOps,
                       public MRDPPointerCallbacks,
                       public MHVRemoteConnectionRDP,
-                      public MHVDesktopSize {
+                      public MHVDesktopSize,
+                      public MHVClipboardOperations {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -52,6 +59,13 @@ public:
     static constexpr YResult kResultConnectionError = -1502;
     static constexpr YResult kResultAuthFailed = -2050;
     static constexpr YResult kResultTlsError = -3013;
+    static constexpr YResult kResultReconnecting = -1504;
+    static constexpr YResult kResultNotReady = -120;
+
+    // What the session thread hands to the stack's input module, seen just before each call:
+    // the kind ("key", "unicode", "pointer", "extended pointer"), the flags and the code or the
+    // position (y 0 for keys).
+    using InputObserver = std::function<void(const char* kind, uint16_t flags, uint16_t codeOrX, uint16_t y)>;
 
     static void registerClass();
     static YObject* create();
@@ -83,6 +97,14 @@ public:
     void removeAllCallbacks() override;
     // None until the session runs; then the transport, the encryption and the socket's counters.
     YSmartPtr<YDictionary> connectionInfo() const override;
+    // The server announced horizontal wheel input.
+    bool supportsHorizontalScroll() const;
+
+    // MHVClipboardOperations. Clipboards of another kind are copied into an RDP one.
+    YSmartPtr<HVClipboard> newClipboard() override;
+    YResult sendClipboardPromises(HVClipboard* clipboard) override;
+    YResult sendClipboardData(HVClipboard* clipboard) override;
+    YResult requestClipboardData(HVClipboard* wanted) override;
 
     // MRDPOps (session thread, entered with the session mutex free).
     int32_t prepareSession(YObject* parameters, double timeoutSeconds) override;
@@ -127,6 +149,8 @@ public:
     int64_t reconnectAttempt() const;
     YSmartPtr<YThread> thread() const;
     double reconnectWait() const;
+    // For tests: observes the calls into the stack's input module (session thread).
+    void setInputObserver(InputObserver observer);
 
 private:
     using Lock = std::unique_lock<YMutexInline>;
@@ -148,7 +172,28 @@ private:
     void endAttempt(Lock& lock);
     bool shouldReconnect(YResult result) const;
     void saveServerCookie();
-    void processChannelEvents();
+    void processChannelEvents(Lock& lock);
+
+    // The event queue (RDPConnectionInput.cpp): refusal while input cannot go, queueing, sending.
+    YResult inputRefusal() const;
+    void queueEvent(RDPEvent* event);
+    YResult queueKey(uint32_t keysym, bool down);
+    bool serverTakesUnicode() const;
+    bool unicodeKeyboardMode() const;
+    YResult processEvents(Lock& lock);
+    YResult sendInputEvent(Lock& lock, RDPEvent* event);
+
+    // The clipboard side (RDPConnectionClipboard.cpp).
+    YResult queueClipboardSend(HVClipboard* clipboard, const char* logLine);
+    YResult processClipboardSend(Lock& lock, RDPClipboard* clipboard);
+    YResult processClipboardRequest(Lock& lock, RDPClipboard* clipboard);
+    void sendClipboardResponse(Lock& lock);
+    // Pushes an event to the clipboard channel with the mutex released; false when refused.
+    bool pushClipboardEvent(Lock& lock, RDP_EVENT* event);
+    void processClipboardEvent(Lock& lock, RDP_EVENT* event);
+    void clipboardMonitorReady(Lock& lock);
+    template <class... Args, class... Values>
+    void fireClipboard(YCallback<MHVClipboardOperations*, Args...>& list, Values... values);
 
     void setUpScreen();
     void beginPaint();
@@ -158,6 +203,8 @@ private:
     void desktopSizeLocked(Lock& lock, int64_t* width, int64_t* height);
     void applyEntrySettingsLocked(Lock& lock, rdpClientSettings* settings);
     void copyCredentials(rdpClientSettings* settings) const;
+    // The channel plugins of an attempt, registered before the stack connects.
+    void loadChannelPlugins(rdpClientSettings* settings);
 
     YConditionInline answerCondition_;
     YConditionInline pauseCondition_;
@@ -192,4 +239,16 @@ private:
     Question sizeQuestion_;
     Question continueQuestion_;
     bool certificateAccepted_ = false;
+
+    // Input: the queue of one connect attempt, the last button mask, the test's observer.
+    std::deque<YSmartPtr<RDPEvent>> eventQueue_;
+    uint16_t lastButtonMask_ = 0;
+    InputObserver inputObserver_;
+
+    // Clipboard: the server's monitor ready came, a server data request waits for its answer, the
+    // local contents last announced with data, the requests waiting for the server's data.
+    bool clipboardReady_ = false;
+    bool dataRequestPending_ = false;
+    YSmartPtr<RDPClipboard> heldClipboard_;
+    std::deque<YSmartPtr<RDPClipboard>> pendingRequests_;
 };

@@ -4,6 +4,7 @@
 #include "RDP/client/RDPCertStore.h"
 #include "RDP/client/RDPChanMan.h"
 #include "RDP/client/RDPConnection.h"
+#include "RDP/client/cliprdrPlugin.h"
 #include "RDP/core/RdpInstance.h"
 
 #include "Engine/ServerList/RDPSettings.h"
@@ -39,8 +40,22 @@ int32_t RDPConnection::prepareSession(YObject*, double)
     rdpClientSettings* s = instance_->context->settings;
     applyEntrySettingsLocked(lock, s);
     if (cancelled_) return kYResultCancelled;
+    loadChannelPlugins(s);
     chanMan_->pre_connect(instance_.get());
     return cancelled_ ? kYResultCancelled : 0;
+}
+
+void RDPConnection::loadChannelPlugins(rdpClientSettings* s)
+{
+    // The clipboard keys say what the new server offers once its clipboard is ready.
+    if (RDPSettings* entry = rdpSettings()) {
+        entry->setClipboardAutoSyncAvailable(false);
+        entry->setClipboardAutoSyncEnabled(false);
+        entry->setClipboardCanSendPromises(false);
+        entry->setClipboardCanUserRequest(false);
+        entry->setClipboardCanUserSend(false);
+    }
+    chanMan_->loadPlugin(s, YMake<cliprdrPlugin>().get());
 }
 
 bool RDPConnection::askCredentials(YSmartPtr<YString>* username, YSmartPtr<YString>* password,

@@ -2,6 +2,8 @@
 
 #include "RDP/cache/RdpCacheSet.h"
 #include "RDP/client/RDPChanMan.h"
+#include "RDP/client/RDPClipboard.h"
+#include "RDP/client/RDPEvent.h"
 #include "RDP/client/RDPConnection.h"
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpInstance.h"
@@ -134,6 +136,13 @@ YResult RDPConnection::prepareInstance()
     if (flags() & 0x400) s->frameMarkerSupport = true;
     firstFrameDone_ = false;
     runState_ = kPrepared;
+    // Each attempt starts with an empty queue and a clipboard the new server has not seen.
+    eventQueue_.clear();
+    lastButtonMask_ = 0;
+    clipboardReady_ = false;
+    dataRequestPending_ = false;
+    heldClipboard_ = nullptr;
+    pendingRequests_.clear();
     certificateAccepted_ = false;
     return kYResultOK;
 }
@@ -204,6 +213,7 @@ YResult RDPConnection::sessionLoop(Lock& lock)
             runState_ = kPaused;
             continue;
         }
+        if (processEvents(lock) < 0) return kYResultFail;
         if (!pending) {
             lock.unlock();
             rdp_transport_wait(core->transport, kLoopWait);
@@ -231,18 +241,19 @@ YResult RDPConnection::sessionLoop(Lock& lock)
         const bool events = chanMan && chanMan->checkFileDescriptor(instance);
         lock.lock();
         if (events) {
-            processChannelEvents();
+            processChannelEvents(lock);
             pending = true;
         }
     }
     return kYResultCancelled;
 }
 
-void RDPConnection::processChannelEvents()
+void RDPConnection::processChannelEvents(Lock& lock)
 {
-    // The channels that push events for the session come with their own plugins; until then an
-    // event is only freed.
-    while (RDP_EVENT* event = chanMan_ ? chanMan_->nextEvent() : nullptr) hrdp_event_free(event);
+    while (RDP_EVENT* event = chanMan_ ? chanMan_->nextEvent() : nullptr) {
+        if (event->eventClass == RDP_EVENT_CLASS_CLIPRDR) processClipboardEvent(lock, event);
+        hrdp_event_free(event);
+    }
 }
 
 int32_t RDPConnection::deliverChannelData(uint16_t channelId, const uint8_t* data, uint64_t length, uint32_t flags,
