@@ -237,6 +237,11 @@ YResult YSocketDispatcherVirtual::pollWrite(double timeout)
     return output_->waitForSpace(timeout);
 }
 
+YResult YSocketDispatcherVirtual::flush()
+{
+    return output_->flush();
+}
+
 void YSocketDispatcherVirtual::removeHandle(YSocketHandleVirtual* handle)
 {
     handles_.erase(std::remove_if(handles_.begin(), handles_.end(),

@@ -74,6 +74,8 @@ public:
     // 0 once the output buffer has its low-water room, waiting up to the time-out; -101 when it
     // has not; -3 when closed; the link's write failure.
     YResult pollWrite(double timeout);
+    // Waits until every frame queued has gone to the link (or the link failed or closed).
+    YResult flush();
     // The socket over the handle goes: a connected one tells the peer, and the handle leaves.
     void socketWentAway(YSocketHandleVirtual* handle);
 

@@ -196,6 +196,8 @@ TEST(YSocketDispatcherVirtualFrames, SendsOfNothingAndOfMoreThanAFrame)
     RawVirtualPeer peer;
     auto listener = virtualListener(peer.dispatcher, 1);
     YSmartPtr<YSocket> accepted = peer.acceptFromPeer(listener, 1);
+    // Idle: the accept frame has left the output buffer.
+    ASSERT_EQ(peer.dispatcher->flush(), 0);
     uint64_t count = 7;
     EXPECT_EQ(accepted->sendTo("", 0, &count, nullptr), 0);
     EXPECT_EQ(count, 0u);

@@ -146,10 +146,11 @@ TEST_P(YSocketDispatcherVirtualLink, ClosingOneConnectionLeavesTheOthersAndTheLi
     stuffed.client = nullptr;
 
     std::future<YResult> up = std::async(std::launch::async, writePattern, kept.client, 300000, 11);
+    std::future<YResult> down = std::async(std::launch::async, writePattern, kept.server, 300000, 12);
     EXPECT_EQ(readPattern(kept.server, 300000, 11), "");
-    EXPECT_EQ(writePattern(kept.server, 300000, 12), 0);
     EXPECT_EQ(readPattern(kept.client, 300000, 12), "");
     EXPECT_EQ(up.get(), 0);
+    EXPECT_EQ(down.get(), 0);
     EXPECT_FALSE(log.contains("YSocketDispatcherVirtual", kYLogLevelDebug, "bad target"));
     EXPECT_FALSE(log.contains("YSocketDispatcherVirtual", kYLogLevelDebug, "failing"));
     EXPECT_TRUE(link.left->socket());
