@@ -34,20 +34,6 @@ struct HuffmanFixture {
     int16_t block[64];
 };
 
-// Frequency index of zigzag position k (row v, column u), from the zigzag walk itself.
-int huffmanFrequency(int k)
-{
-    int v = 0, u = 0;
-    for (int i = 0; i < k; ++i) {
-        if ((u + v) % 2 == 0) { // moving up and right
-            if (u == 7) ++v; else if (v == 0) ++u; else { ++u; --v; }
-        } else { // down and left
-            if (v == 7) ++u; else if (u == 0) ++v; else { --u; ++v; }
-        }
-    }
-    return v * 8 + u;
-}
-
 } // namespace
 
 TEST(HVMVSHuffman, StandardCodesAreTheTableOnes)
@@ -60,7 +46,7 @@ TEST(HVMVSHuffman, StandardCodesAreTheTableOnes)
     EXPECT_EQ(codes[0x03], (std::pair<uint32_t, int>{0b100, 3}));
     EXPECT_EQ(codes[0xFA], (std::pair<uint32_t, int>{0xFFFE, 16}));
     for (int k = 0; k < 64; ++k)
-        ASSERT_EQ(HuffmanFixture().tables->scanOrder[k], huffmanFrequency(k)) << k;
+        ASSERT_EQ(HuffmanFixture().tables->scanOrder[k], mvsTestFrequency(k)) << k;
 }
 
 TEST(HVMVSHuffman, DecodesCoefficientsZeroRunsAndEndOfBlock)
@@ -72,14 +58,14 @@ TEST(HVMVSHuffman, DecodesCoefficientsZeroRunsAndEndOfBlock)
     w.put(0xA7, 8);
     EXPECT_EQ(f.decode(w, 64), 0xA7u) << "end of block ends the decoding before the following bits";
     int16_t expected[64] = {};
-    expected[huffmanFrequency(1)] = 5;
-    expected[huffmanFrequency(4)] = -3;
-    expected[huffmanFrequency(5)] = 1;
-    expected[huffmanFrequency(6)] = -1;
-    expected[huffmanFrequency(26)] = 1023;
-    expected[huffmanFrequency(28)] = -700;
-    expected[huffmanFrequency(44)] = 2;
-    expected[huffmanFrequency(45)] = -60;
+    expected[mvsTestFrequency(1)] = 5;
+    expected[mvsTestFrequency(4)] = -3;
+    expected[mvsTestFrequency(5)] = 1;
+    expected[mvsTestFrequency(6)] = -1;
+    expected[mvsTestFrequency(26)] = 1023;
+    expected[mvsTestFrequency(28)] = -700;
+    expected[mvsTestFrequency(44)] = 2;
+    expected[mvsTestFrequency(45)] = -60;
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(f.block[i], expected[i]) << "frequency " << i;
 }
@@ -92,7 +78,7 @@ TEST(HVMVSHuffman, CountEndsTheBlockAndPositionsPast63LandOnTheLastFrequency)
     putHuffmanAC(five, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}}, false);
     five.put(0x3C, 8);
     EXPECT_EQ(f.decode(five, 5), 0x3Cu);
-    EXPECT_EQ(f.block[huffmanFrequency(5)], 5);
+    EXPECT_EQ(f.block[mvsTestFrequency(5)], 5);
     // Count 0 reads nothing.
     MVSBitWriter none;
     none.put(0x5A, 8);

@@ -41,6 +41,20 @@ private:
     int64_t bits_ = 0;
 };
 
+// Frequency index of each zigzag position, walked here from the zigzag's own rule.
+inline int mvsTestFrequency(int k)
+{
+    int v = 0, u = 0;
+    for (int i = 0; i < k; ++i) {
+        if ((u + v) % 2 == 0) {
+            if (u == 7) ++v; else if (v == 0) ++u; else { ++u; --v; }
+        } else {
+            if (v == 7) ++u; else if (u == 0) ++v; else { --u; ++v; }
+        }
+    }
+    return v * 8 + u;
+}
+
 // The magnitude above `base` and the sign as the d bits of a code.
 inline uint32_t mvsTestD(int value, int base)
 {
@@ -178,6 +192,22 @@ inline void putHuffmanAC(MVSBitWriter& w, const std::vector<std::pair<int, int>>
         w.put(static_cast<uint32_t>(value > 0 ? value : value + (1 << size) - 1), size);
     }
     if (endOfBlock) putACSymbol(w, 0x00);
+}
+
+// A colour of the data stream: Y of 8 bits, Cb and Cr of 6.
+inline void putColor(MVSBitWriter& w, int y, int cb, int cr)
+{
+    w.put(uint32_t(y), 8);
+    w.put(uint32_t(cb), 6);
+    w.put(uint32_t(cr), 6);
+}
+
+// A row mask, then the pixel byte of each row whose bit is clear.
+inline void putMask(MVSBitWriter& w, uint8_t rows, const uint8_t pixels[8])
+{
+    w.put(rows, 8);
+    for (int row = 0; row < 8; ++row)
+        if (!(rows & (0x80 >> row))) w.put(pixels[row], 8);
 }
 
 // One luma DCT block of a full update in the simple form: flags f, the DC differences (chroma

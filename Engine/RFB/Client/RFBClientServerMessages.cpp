@@ -5,6 +5,7 @@
 
 #include "Engine/RFB/Decoders/RFBCursorDecoder.h"
 #include "Engine/RFB/Decoders/RFBDecoder.h"
+#include "Engine/RFB/Decoders/RFBDecoderMVS.h"
 #include "Engine/RFB/RFBByteOrder.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
@@ -213,6 +214,9 @@ RFBDecoder* RFBClient::decoderFor(int32_t encoding)
     auto found = decoders_.find(encoding);
     if (found != decoders_.end()) return found->second.get();
     YSmartPtr<RFBDecoder> decoder = RFBDecoder::decoderForEncoding(encoding);
+    // A VNC session shows a block with an unknown cache index as its neighbour rather than
+    // ending the update.
+    if (RFBDecoderMVS* mvs = YCastPtr<RFBDecoderMVS>(decoder.get())) mvs->setStrictCacheIndex(false);
     if (!decoder || decoder->setup(source_.get(), layer_.get()) < 0) return nullptr;
     RFBDecoder* made = decoder.get();
     decoders_.emplace(encoding, decoder);

@@ -2,6 +2,7 @@
 
 #include "Engine/RFB/Decoders/RFBDecoderCoRRE.h"
 #include "Engine/RFB/Decoders/RFBDecoderHextile.h"
+#include "Engine/RFB/Decoders/RFBDecoderMVS.h"
 #include "Engine/RFB/Decoders/RFBDecoderRRE.h"
 #include "Engine/RFB/Decoders/RFBDecoderRaw.h"
 #include "Engine/RFB/Decoders/RFBDecoderTight.h"
@@ -35,6 +36,7 @@ const EncodingRow kEncodings[] = {
     {1000, RFBDecoderZlib::kClassName},
     {1001, RFBDecoderZlib::kClassName},
     {1002, RFBDecoderZlib::kClassName},
+    {1011, RFBDecoderMVS::kClassName},
     {-65528, RFBDecoderZlib::kClassName},
 };
 

@@ -3,6 +3,7 @@
 
 #include "Engine/RFB/Decoders/RFBDecoderCoRRE.h"
 #include "Engine/RFB/Decoders/RFBDecoderHextile.h"
+#include "Engine/RFB/Decoders/RFBDecoderMVS.h"
 #include "Engine/RFB/Decoders/RFBDecoderRRE.h"
 #include "Engine/RFB/Decoders/RFBDecoderRaw.h"
 #include "Engine/RFB/Decoders/RFBDecoderTight.h"
@@ -22,6 +23,7 @@ void halvaneRegisterRFBDecoders()
     RFBDecoderZlibHex::registerClass();
     RFBDecoderZRLE::registerClass();
     RFBDecoderTight::registerClass();
+    RFBDecoderMVS::registerClass();
     RFBDecoderCursor::registerClass();
     RFBDecoderAppleCursor::registerClass();
 }

@@ -7,7 +7,10 @@ Listens on 127.0.0.1:PORT, serves one client: RFB 3.889 offering the one securit
 (1 for None, or 30, 31, 32 for Apple Diffie-Hellman, whose key also decrypts the encrypted input
 events), SecurityResult 0, ServerInit of a 64 x 48 screen with the extended name block announcing
 the client commands in COMMANDS (numbers joined by commas, "-" for none). Every update request is
-answered with a Raw rectangle in the client's pixel format (the whole screen when not incremental).
+answered with a Raw rectangle in the client's pixel format (the whole screen when not incremental);
+once the client's encodings list MVS (1011) at 32 bits a pixel, a full update is one MVS rectangle
+of the whole screen made by rfb_mvs_encoder (printed as MVSPICTURE with the picture's RGB bytes
+in hex) and an incremental one has no rectangles.
 With "close" the connection ends after the first full update; with "rfb38" the server speaks
 RFB 3.8, as a server that is not Apple's.
 
@@ -21,6 +24,7 @@ Prints one line for each client message, flushed at once:
     EPOINTER mask x y td        encrypted pointer event, decrypted
     GESTURE kind bytes          GestureEvent with its total size
     VISIBILITY2 command         Apple ChangeSessionVisibility2
+    MVSPICTURE hex              the picture an MVS full update means, RGB rows from the top
     OTHER type                  anything else (then the connection ends)
 """
 
@@ -33,6 +37,8 @@ import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Client", "TestData"))
 import rfb_fake_server  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import rfb_mvs_encoder  # noqa: E402
 
 warnings.simplefilter("ignore")
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes  # noqa: E402
@@ -71,6 +77,16 @@ def update(bpp, full):
     return struct.pack(">BxH", 0, 1) + rect
 
 
+def mvs_update(full):
+    """An MVS full update of the whole screen, or an update without rectangles."""
+    if not full:
+        return struct.pack(">BxH", 0, 0)
+    message, picture = rfb_mvs_encoder.sample_picture(WIDTH, HEIGHT)
+    say("MVSPICTURE " + bytes(c for row in picture for pixel in row for c in pixel).hex())
+    rect = struct.pack(">HHHHiI", 0, 0, WIDTH, HEIGHT, 1011, len(message)) + message
+    return struct.pack(">BxH", 0, 1) + rect
+
+
 def decrypt_event(key, flag, block):
     plain = Cipher(algorithms.AES(key), modes.ECB()).decryptor().update(block)
     if plain[0] == 0xFF:
@@ -90,6 +106,7 @@ def serve(conn, security, commands, close, version):
     recv(conn, 1)
     conn.sendall(server_init(commands))
     bpp = 32
+    mvs = False
     while True:
         kind = recv(conn, 1)[0][0]
         if kind == 0:
@@ -99,10 +116,11 @@ def serve(conn, security, commands, close, version):
             count = struct.unpack(">xH", recv(conn, 3)[0])[0]
             numbers = struct.unpack(">%di" % count, recv(conn, 4 * count)[0])
             say("ENCODINGS " + ",".join(str(n) for n in numbers))
+            mvs = 1011 in numbers
         elif kind == 3:
             incremental = recv(conn, 9)[0][0]
             say("UPDATE %d" % incremental)
-            conn.sendall(update(bpp, not incremental))
+            conn.sendall(mvs_update(not incremental) if mvs and bpp == 32 else update(bpp, not incremental))
             if close and not incremental:
                 return
         elif kind == 4:
