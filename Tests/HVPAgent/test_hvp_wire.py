@@ -55,3 +55,32 @@ class HVPWireTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class HVPRecordingTest(unittest.TestCase):
+    def test_layout(self):
+        import hvp_recording as r
+        data = r.recording((1, 4, 0), [r.open_record(3, 0, b"SOUND"), r.close_record(3, 5)], {"duration": 0})
+        self.assertEqual(data[:15], b"HVP001.004.000\0")
+        self.assertEqual(data[15:15 + 16].hex(), "8100000e060a" + b"SOUND".hex() + "82000a0206")
+        self.assertEqual(data[31], 0x04)
+        read = r.read(data)
+        self.assertEqual(read["records"], [[0x81, 0, 0, "060a534f554e44"], [0x82, 0, 5, "06"]])
+        self.assertEqual(read["trailer"], {"duration": 0})
+
+    def test_trailer_count_covers_tag_and_list(self):
+        import plistlib
+        import hvp_recording as r
+        for size in range(40, 200):
+            info = {"k": "x" * size}
+            if len(plistlib.dumps(info, fmt=plistlib.FMT_BINARY)) == 100:
+                self.assertEqual(r.trailer(info)[-4:], (101).to_bytes(4, "little"))
+                return
+        self.fail("no dictionary of 100 bytes")
+
+    def test_bad_trailers(self):
+        import hvp_recording as r
+        with self.assertRaises(CodingError):
+            r.read(r.recording((1, 4, 0), [], {}, tag=3))
+        with self.assertRaises(CodingError):
+            r.read(b"HVP001.004.000\0" + b"\xff\xff\x00\x00")
