@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <vector>
 
@@ -46,8 +48,24 @@ std::vector<int64_t> HVPWriterTestChannels(HVPTestOutput* output)
 class HVPWriterTestErrors : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
-    void onError(YResult result) { last = result; }
-    std::atomic<YResult> last{0};
+    void onError(YResult result)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        last_ = result;
+        raised_.notify_all();
+    }
+    // The first error raised, waited for (0 when none came within 20 s).
+    YResult waitForError()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        raised_.wait_for(lock, std::chrono::seconds(20), [&] { return last_ != 0; });
+        return last_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable raised_;
+    YResult last_ = 0;
 };
 const YClassName HVPWriterTestErrors::kClassName = "HVPWriterTestErrors";
 
@@ -183,9 +201,8 @@ TEST(HVPMultichannelWriter, WritesAnswerTheWritersFailure)
     YSmartPtr<HVPMultichannelDest> stream = writer->outputStreamForChannel(0);
     ASSERT_EQ(writer->start(), 0);
     ASSERT_EQ(stream->write("abc", 3), 0);
-    ASSERT_TRUE(output->waitFor([&](int started, uint64_t) { return started >= 1 && writer->failure() < 0; }));
+    ASSERT_EQ(errors->waitForError(), kYResultBrokenPipe);
     EXPECT_EQ(writer->failure(), kYResultBrokenPipe);
-    EXPECT_EQ(errors->last.load(), kYResultBrokenPipe);
     EXPECT_EQ(stream->write("def", 3), kYResultBrokenPipe);
 
     YSmartPtr<HVPMultichannelWriter> cancelled = YMake<HVPMultichannelWriter>(YMake<HVPTestOutput>().get());
