@@ -3,6 +3,7 @@
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
 #include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
 
+#include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVServerFolderStorage.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YArrayIterator.h"
@@ -113,6 +114,14 @@ YSmartPtr<YDictionary> dictionaryFromData(const YData* data)
     return YCast<YDictionary>(YPropertyList::objectWithBinaryData(data).get());
 }
 
+// The UID a file of the folder holds an entry or host under. Subsetting files are named by
+// their machine and offer ("M VNC 5901"), whose last word is no entry's UID.
+YSmartPtr<YString> hvServerListEntryUIDFromFileName(const YString* name)
+{
+    if (name && name->hasSuffix(YStr(".hvsubsettings"))) return nullptr;
+    return HVServerList::uidFromFileName(name);
+}
+
 void addGroups(YMutableSet* set, const HVCommonSettings* settings)
 {
     for (YSmartPtr<YObject> group : YForEach<YObject>(settings->categories()))
@@ -159,8 +168,12 @@ HVServerList::~HVServerList()
     stopScanners();
     if (cloudScanner_) {
         cloudScanner_->onGroups.removeTarget(this);
+        cloudScanner_->onMachines.removeTarget(this);
         cloudScanner_->setOwner(nullptr);
     }
+    // Cloud entries keep a plain pointer to their list too.
+    for (uint64_t i = 0; i < entries_->count(); ++i)
+        if (auto* cloud = YCastPtr<HVCloudSettings>(entries_->objectAtIndex(i))) cloud->detachFromList();
     // The scanners keep a plain pointer to their list.
     for (uint64_t i = 0; i < scanners_->count(); ++i) static_cast<HVNetScanner*>(scanners_->objectAtIndex(i))->detach();
     if (nearbyScanner_) nearbyScanner_->detach();
@@ -219,6 +232,7 @@ void HVServerList::createCloudScanner()
     if (!cloudScanner_) return;
     cloudScanner_->setOwner(this);
     cloudScanner_->onGroups.add(this, &HVServerList::cloudGroupsReceived);
+    cloudScanner_->onMachines.add(this, &HVServerList::cloudScannerDeliveredMachines);
 }
 
 void HVServerList::loadServers(bool reload)
@@ -229,7 +243,7 @@ void HVServerList::loadServers(bool reload)
     folderIndex_.clear();
     folderIndexed_ = names != nullptr;
     for (YSmartPtr<YString> name : YForEach<YString>(names))
-        if (YSmartPtr<YString> uid = uidFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
+        if (YSmartPtr<YString> uid = hvServerListEntryUIDFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
     YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(YStr(kAllServers));
     // Hosts first, so that moving an entry's inline keys finds the hosts already stored.
     std::vector<FileKind> kinds;
@@ -286,7 +300,9 @@ void HVServerList::loadFile(const YString* fileName)
         loadSSHServerFile(fileName, true);
     else if (hasExtension(fileName, "rdgateway"))
         loadRDGatewayFile(fileName, true);
-    // Cloud subsettings are read on demand and have no cache yet.
+    else if (fileName && fileName->hasSuffix(YStr(".hvsubsettings")))
+        // Subsettings are read on demand: the kept one goes, so that the next request reads the file.
+        dropCachedSubsetting(fileName->lastPathComponent()->stringByDeletingPathExtension());
 }
 
 // Look-ups
@@ -500,6 +516,9 @@ YSmartPtr<YMutableSet> HVServerList::addServers(const YArray* servers, bool noti
 void HVServerList::saveServer(HVCommonSettings* settings)
 {
     if (!settings) return;
+    if (auto* cloud = YCastPtr<HVCloudSettings>(settings)) return saveCloudEntry(cloud);
+    auto* entry = YCastPtr<RFBServerSettings>(settings);
+    if (entry && flag(settings, keys().isSubsetting)) return saveSubsetting(entry);
     YSmartPtr<YString> uid = settings->serverUid();
     YLog(kHVServerListTag, this, kYLogLevelDebug, "saveServer %s", printable(uid));
     // An entry that asks not to be kept is not kept anywhere: no file, no keychain item.
@@ -582,7 +601,8 @@ void HVServerList::removeServersWithUIDs(const YArray* uids, bool deleteSharedFi
         unindexEntry(held);
         entries_->removeObjectAtIndex(i);
     }
-    // The cloud scanner that drops cloud machines comes with the cloud entries.
+    // Cloud entries stay until the account's next machine list, which no longer names them.
+    if (cloudMachines->count() > 0 && cloudScanner_) cloudScanner_->removeMachines(cloudMachines);
     pruneRecentServers(true);
     refreshGroups(groups, true);
 }
@@ -651,7 +671,7 @@ const std::unordered_map<std::u16string, YSmartPtr<YString>>& HVServerList::fold
     folderIndex_.clear();
     YSmartPtr<YArray> names = entryStore_->contentsOfDirectory(YStr("."));
     for (YSmartPtr<YString> name : YForEach<YString>(names))
-        if (YSmartPtr<YString> uid = uidFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
+        if (YSmartPtr<YString> uid = hvServerListEntryUIDFromFileName(name)) folderIndex_.try_emplace(units(uid), name);
     folderIndexed_ = names != nullptr;
     return folderIndex_;
 }
@@ -673,12 +693,4 @@ void HVServerList::removeEntryFile(const YString* name)
     entryStore_->removeItem(name);
     // Another file of the same UID may remain: the folder is listed again when next asked.
     folderIndexed_ = false;
-}
-
-// Steps of the later parts
-
-bool HVServerList::isCloudEntry(const HVCommonSettings*) const
-{
-    // Cloud entries come from the cloud machine list, which is not read yet.
-    return false;
 }

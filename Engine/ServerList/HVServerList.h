@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+class HVCloudSettings;
 class HVGatewaySettings;
 class HVNetScanner;
 class HVNetScannerInet;
@@ -153,6 +154,41 @@ public:
     // name; other names are left to the resolver, so no peer on the network can redirect them.
     void learnHostAddresses(const YArray* servers);
 
+    // Cloud entries and their subsettings. A subsetting UID is the machine UID, a space and
+    // "VNC", "RDP" or "VESK", with a space and the port after VNC off 5900 and RDP off 3389; the
+    // subsetting is kept in "<subsetting UID>.hvsubsettings" of the entry file store and of the
+    // device storage, and never joins the entries array.
+    // The subsetting the UID names, kept by its cloud entry or read or made for it; null when
+    // the UID does not parse or no cloud entry has its machine.
+    YSmartPtr<RFBServerSettings> subsettingWithUID(const YString* uid,
+                                                   YSmartPtr<HVCloudSettings>* cloudEntry = nullptr);
+    YSmartPtr<HVCloudSettings> cloudServerForSubsettingUID(const YString* uid) const;
+    YSmartPtr<HVCloudSettings> cloudServerWithMachineUID(const YString* machineUid) const;
+    // Null for an offer of another type than VNC, RDP, SSH or HVP, or without a machine UID.
+    static YSmartPtr<YString> makeSubsettingUID(const YString* machineUid, const HVServerInfoConnection* connection);
+    // 0 with the machine UID and a new offer, -1 (nothing given back) for anything else: SSH,
+    // unknown types, an empty or unusable machine UID, a port that is no number from 1 to 65535
+    // or more than three parts.
+    static int parseSubsettingUID(const YString* uid, YSmartPtr<YString>* machineUid,
+                                  YSmartPtr<HVServerInfoConnection>* connection);
+    static bool isSubsettingUID(const YString* uid);
+    // "VNC", "RDP" and "SSH", with ":" and the port off 5900, 3389 and 22; "VESK" for HVP on any
+    // port; null for other types.
+    static YSmartPtr<YString> connectionLabel(const HVServerInfoConnection* connection);
+    static YSmartPtr<YString> subsettingFileName(const YString* machineUid, const HVServerInfoConnection* connection);
+    // The subsetting read from its files, or null when there are none or they hold no entry of
+    // the offer's type.
+    YSmartPtr<RFBServerSettings> loadSubsetting(const YString* machineUid, const HVServerInfoConnection* connection);
+    // The one read, else a new one of the offer's type and port for the machine.
+    YSmartPtr<RFBServerSettings> subsettingForConnection(const YString* machineUid,
+                                                        const HVServerInfoConnection* connection);
+    void dropCachedSubsetting(const YString* uid);
+    // The cloud scanner's machine list: every cloud entry is made anew from it, and the stored
+    // entries it matches are marked; fires onCloudMachinesChanged with the flag.
+    void cloudMachinesReceived(bool listValid, const YArray* machines);
+    bool isCloudListValid() const { return cloudListValid_; }
+    bool isCloudEntry(const HVCommonSettings* settings) const;
+
     // The cloud account's machine list, made by start from the class factory's
     // "HVNetScannerInet" when the policy allows the cloud; null otherwise.
     HVNetScannerInet* cloudScanner() const { return cloudScanner_; }
@@ -253,7 +289,11 @@ private:
     YSmartPtr<YArray> readCategoriesFile(YData* data) const;
     void writeCategoriesFile(const YArray* descriptions);
     void sendCategoriesToCloud(const YArray* groups);
-    bool isCloudEntry(const HVCommonSettings* settings) const;
+    void cloudScannerDeliveredMachines(HVNetScannerInet* scanner, bool listValid, YArray* machines);
+    void saveCloudEntry(HVCloudSettings* entry);
+    void saveSubsetting(RFBServerSettings* subsetting);
+    void removeCloudEntries(YMutableSet* touchedGroups);
+    void importOldSettingsIfNeeded();
 
     // The entries by UID, and the names of the VNC, RDP and HVP entries in lower case, so that
     // look-ups neither scan the array nor lower-case every stored name again. Stored entries
@@ -300,6 +340,7 @@ private:
     YSmartPtr<YMutableArray> scanners_ = YMutableArray::array();
     YSmartPtr<HVNetScanner> nearbyScanner_;
     bool started_ = false;
+    bool cloudListValid_ = false;
 
     struct IndexedKeys {
         YSmartPtr<YString> uid;

@@ -3,6 +3,9 @@
 
 #include "Engine/ServerList/HVServerList.h"
 
+#include "Engine/ServerList/HVCloudSettings.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YResult.h"
@@ -32,7 +35,7 @@ void moveToFront(YMutableArray* array, const YString* text)
 
 void HVServerList::addRecentServer(const YString* uid)
 {
-    if (!uid || !storedServerWithUID(uid)) return;
+    if (!uid || (!storedServerWithUID(uid) && !subsettingWithUID(uid))) return;
     moveToFront(recentServers_, uid);
     onRecentServersChanged.call(this, recentServers_);
 }
@@ -73,6 +76,11 @@ YResult HVServerList::saveThumbnail(const YData* pngData, const HVCommonSettings
         return kYResultInvalidArguments;
     }
     YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
+    // A subsetting's screen is its computer's: it goes under the cloud entry's UID.
+    if (settings && settings->dictionary()->boolForKey(YStr("settings.isSubsetting"))) {
+        YSmartPtr<HVCloudSettings> entry = cloudServerWithMachineUID(settings->agentMachineUID());
+        uid = entry ? entry->serverUid() : nullptr;
+    }
     if (!uid || !isUsableUID(uid)) {
         YLog(kHVServerListRecentTag, this, kYLogLevelDebug, "not saving thumbnail because cloud setting is gone (internet offline?)");
         return kYResultInvalidArguments;
@@ -99,7 +107,8 @@ void HVServerList::pruneRecentServers(bool notify)
     bool removed = false;
     for (uint64_t i = recentServers_->count(); i-- > 0;) {
         const YString* uid = YCastPtr<YString>(recentServers_->objectAtIndex(i));
-        if (uid && storedServerWithUID(uid)) continue;
+        // A subsetting's UID stays while its computer is away: the next machine list may bring it back.
+        if (uid && (storedServerWithUID(uid) || isSubsettingUID(uid))) continue;
         recentServers_->removeObjectAtIndex(i);
         removed = true;
     }

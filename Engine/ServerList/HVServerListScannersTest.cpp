@@ -78,6 +78,9 @@ protected:
         RecordingCloudScanner::install();
         list = sidebar_test::makeServerList();
         list->start();
+        // The signed-out cloud scanner's first word, that there is no machine list, clears the
+        // cloud marks of agent entries: it arrives before the tests set any.
+        halvane::test::pumpPending();
         list->addScanners(listOf({HVNetScannerStored::create(list, str("g"), str("Work")).get()}));
         events->bind(list);
     }

@@ -650,24 +650,11 @@ YSmartPtr<YArray> RFBServerSettings::shortTypeLabels() const
     return YArray::array();
 }
 
-namespace {
-
-// The host system a found computer's operating-system word names, or null.
-YSmartPtr<YString> systemOfWord(const YString* word)
-{
-    if (sameText(word, "windows")) return text("windows");
-    if (sameText(word, "macOS")) return text("macosx");
-    if (sameText(word, "linux")) return text("linux");
-    return nullptr;
-}
-
-} // namespace
-
 YSmartPtr<YString> RFBServerSettings::scannedHostOS() const
 {
     YSmartPtr<HVServerInfo> info = scannedServerInfo();
     if (!info) return text("other");
-    if (YSmartPtr<YString> system = systemOfWord(info->os())) return system;
+    if (YSmartPtr<YString> system = rfb_settings::hostOSOfWord(info->os())) return system;
     if (info->nameFromService()) return text("macosx");
     for (YSmartPtr<HVServerInfoConnection> offer : YForEach<HVServerInfoConnection>(info->connections())) {
         if (!offer) continue;
@@ -683,7 +670,7 @@ YSmartPtr<YString> RFBServerSettings::effectiveHostOS() const
 {
     YSmartPtr<HVServerInfo> info = scannedServerInfo();
     if (info && info->cloudMachineUID())
-        if (YSmartPtr<YString> system = systemOfWord(info->os())) return system;
+        if (YSmartPtr<YString> system = rfb_settings::hostOSOfWord(info->os())) return system;
     YSmartPtr<YString> stored = hostOS();
     if (stored && !sameText(stored, "other")) return stored;
     return scannedHostOS();

@@ -36,6 +36,16 @@ inline bool isEmpty(const YString* value)
     return !value || value->length() == 0;
 }
 
+// The host system ("windows", "macosx", "linux") that a found computer's operating-system word
+// names, or null for any other word.
+inline YSmartPtr<YString> hostOSOfWord(const YString* word)
+{
+    if (sameText(word, "windows")) return text("windows");
+    if (sameText(word, "macOS")) return text("macosx");
+    if (sameText(word, "linux")) return text("linux");
+    return nullptr;
+}
+
 inline constexpr const char* kAuthPassword = "ssh.tunnelAuthType.passwordOrInteractive";
 inline constexpr const char* kAuthPublicKey = "ssh.tunnelAuthType.publickey";
 

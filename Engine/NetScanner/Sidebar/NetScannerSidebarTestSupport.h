@@ -92,6 +92,8 @@ public:
 #include "Tests/Support/TestHome.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace sidebar_test {
 
@@ -109,6 +111,24 @@ public:
         sentGroups.push_back(groups ? YArray::arrayWithArray(groups) : nullptr);
         return signedIn ? 0 : kNotLoggedIn;
     }
+    // Writes the machine updates and removals down in place of sending them.
+    struct MachineUpdate {
+        std::string machine;
+        YSmartPtr<YString> name;
+        YSmartPtr<YArray> groups;
+    };
+    YResult updateMachine(const YString* machineUID, const YString* name, const YArray* groups) override
+    {
+        updates.push_back({text(machineUID), const_cast<YString*>(name), const_cast<YArray*>(groups)});
+        return signedIn ? 0 : kNotLoggedIn;
+    }
+    YResult removeMachines(const YArray* machineUIDs) override
+    {
+        removals.push_back(machineUIDs ? YArray::arrayWithArray(machineUIDs) : nullptr);
+        return signedIn ? 0 : kNotLoggedIn;
+    }
+    // Delivers a machine list as the account's long poll does.
+    void deliver(bool listValid, YArray* machines) { onMachines.call(this, listValid, machines); }
     static YObject* make() { return new RecordingCloudScanner; }
     static void install()
     {
@@ -120,6 +140,8 @@ public:
     }
     bool signedIn = false;
     std::vector<YSmartPtr<YArray>> sentGroups;
+    std::vector<MachineUpdate> updates;
+    std::vector<YSmartPtr<YArray>> removals;
 };
 
 // A server list in the test's home folder, not started, with the given keychain (else the
