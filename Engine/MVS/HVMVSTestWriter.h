@@ -4,6 +4,8 @@
 // codes of the standard JPEG AC luminance table (its canonical codes derived here), and the three
 // update messages.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -266,9 +268,12 @@ struct MVSTestFullUpdate {
         MVSBitWriter tail = data;
         if (marker) tail.put(0x6D, 8);
         uint32_t offset = static_cast<uint32_t>(6 + commands.bytes().size());
-        std::vector<uint8_t> out = {0, cutA, cutB, uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset)};
-        out.insert(out.end(), commands.bytes().begin(), commands.bytes().end());
-        out.insert(out.end(), tail.bytes().begin(), tail.bytes().end());
+        // Sized once and filled in place (GCC 12 misreads inserts into a fresh vector at -O3).
+        std::vector<uint8_t> out(offset + tail.bytes().size());
+        const uint8_t header[6] = {0, cutA, cutB, uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset)};
+        std::copy(header, header + 6, out.begin());
+        std::copy(commands.bytes().begin(), commands.bytes().end(), out.begin() + 6);
+        std::copy(tail.bytes().begin(), tail.bytes().end(), out.begin() + std::ptrdiff_t(offset));
         return out;
     }
 };
