@@ -1,0 +1,3 @@
+#include "RDP/channels/HVWTSListenerCallback.h"
+
+const YClassName HVWTSListenerCallback::kClassName = "HVWTSListenerCallback";

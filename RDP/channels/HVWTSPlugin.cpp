@@ -1,0 +1,3 @@
+#include "RDP/channels/HVWTSPlugin.h"
+
+const YClassName HVWTSPlugin::kClassName = "HVWTSPlugin";

@@ -1,0 +1,3 @@
+#include "RDP/channels/HVWTSVirtualChannel.h"
+
+const YClassName HVWTSVirtualChannel::kClassName = "HVWTSVirtualChannel";

@@ -1,0 +1,3 @@
+#include "RDP/channels/HVWTSVirtualChannelCallback.h"
+
+const YClassName HVWTSVirtualChannelCallback::kClassName = "HVWTSVirtualChannelCallback";

@@ -1,0 +1,3 @@
+#include "RDP/channels/HVWTSVirtualChannelManager.h"
+
+const YClassName HVWTSVirtualChannelManager::kClassName = "HVWTSVirtualChannelManager";

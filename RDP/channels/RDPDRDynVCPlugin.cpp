@@ -1,0 +1,42 @@
+#include "RDP/channels/RDPDRDynVCPlugin.h"
+
+#include "RDP/channels/RDPDynVC.h"
+
+#include "RizuDuvadudova/YStringShortcuts.h"
+
+const YClassName RDPDRDynVCPlugin::kClassName = "RDPDRDynVCPlugin";
+
+RDPDRDynVCPlugin::RDPDRDynVCPlugin(rdpInstance* instance, std::vector<YSmartPtr<HVWTSPlugin>> plugins)
+    : instance_(instance), plugins_(std::move(plugins))
+{
+}
+
+RDPDRDynVCPlugin::~RDPDRDynVCPlugin() = default;
+
+void* RDPDRDynVCPlugin::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return RDPSVCPlugin::cast(name);
+}
+
+YSmartPtr<YString> RDPDRDynVCPlugin::channelName() const
+{
+    return YStr("drdynvc");
+}
+
+void RDPDRDynVCPlugin::onConnected()
+{
+    dynVC_ = YMake<RDPDynVC>(this, instance_);
+    dynVC_->loadPlugins(plugins_);
+    dynVC_->connecting();
+}
+
+void RDPDRDynVCPlugin::onDataReceived(wStream* stream)
+{
+    if (dynVC_) dynVC_->receive(YSmartPtr<wStream>(stream));
+}
+
+void RDPDRDynVCPlugin::onTerminated()
+{
+    dynVC_ = nullptr;
+}

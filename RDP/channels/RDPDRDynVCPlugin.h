@@ -1,0 +1,37 @@
+#pragma once
+// The static plugin of the channel "drdynvc". It has no thread of its own: once the channel is
+// connected it makes the dynamic channel manager (RDPDynVC) with the plugins it was given and
+// starts it, and hands it every received message on the session thread.
+
+#include "RDP/channels/HVWTSPlugin.h"
+#include "RDP/client/RDPSVCPlugin.h"
+
+#include <vector>
+
+class RDPDynVC;
+class rdpInstance;
+
+class RDPDRDynVCPlugin : public RDPSVCPlugin {
+    Y_DECLARE_CLASS_NAME()
+public:
+    static constexpr uint32_t kOptions = 0xC0800000;
+
+    RDPDRDynVCPlugin(rdpInstance* instance, std::vector<YSmartPtr<HVWTSPlugin>> plugins);
+    ~RDPDRDynVCPlugin() override;
+    void* cast(YClassName name) const override;
+
+    void onConnected() override;
+    void onDataReceived(wStream* stream) override;
+    void onTerminated() override;
+    bool wantsThread() const override { return false; }
+    YSmartPtr<YString> channelName() const override;
+    uint32_t channelOptions() const override { return kOptions; }
+
+    // The manager while the channel is connected, else null.
+    RDPDynVC* dynVC() const { return dynVC_.get(); }
+
+private:
+    rdpInstance* instance_; // the connection outlives its plugins
+    std::vector<YSmartPtr<HVWTSPlugin>> plugins_;
+    YSmartPtr<RDPDynVC> dynVC_;
+};
