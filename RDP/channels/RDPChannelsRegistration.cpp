@@ -1,3 +1,6 @@
+#include "RDP/channels/RDPDispPlugin.h"
+
 void halvaneRegisterRDPChannels()
 {
+    RDPDispPlugin::registerClass();
 }

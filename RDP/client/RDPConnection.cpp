@@ -1,5 +1,6 @@
 #include "RDP/client/RDPConnection.h"
 
+#include "RDP/channels/RDPDispPlugin.h"
 #include "RDP/client/RDPChanMan.h"
 #include "RDP/client/YBitmapRDPGDI.h"
 #include "RDP/core/RdpCore.h"
@@ -66,6 +67,8 @@ void* RDPConnection::cast(YClassName name) const
         return const_cast<MHVDesktopSize*>(static_cast<const MHVDesktopSize*>(this));
     if (name == MHVClipboardOperations::kClassName)
         return const_cast<MHVClipboardOperations*>(static_cast<const MHVClipboardOperations*>(this));
+    if (name == MHVViewResize::kClassName)
+        return const_cast<MHVViewResize*>(static_cast<const MHVViewResize*>(this));
     if (name == MRDPOps::kClassName) return const_cast<MRDPOps*>(static_cast<const MRDPOps*>(this));
     if (name == MRDPPointerCallbacks::kClassName)
         return const_cast<MRDPPointerCallbacks*>(static_cast<const MRDPPointerCallbacks*>(this));

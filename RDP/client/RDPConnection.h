@@ -22,6 +22,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "RDP/encoding/HrdpEvent.h"
+#include "Engine/RemoteConnection/MHVViewResize.h"
 #include "RizuDuvadudova/YCondition.h"
 
 #include <cstdint>
@@ -34,6 +35,7 @@ class HVGLVideoLayer;
 class RDPChanMan;
 class RDPClipboard;
 class RDPEvent;
+class RDPDispPlugin;
 class RDPSettings;
 class RFBFramebuffer;
 class YBitmapRDPGDI;
@@ -47,7 +49,8 @@ class RDPConnection : public HVRemoteConnection,
                       public MRDPPointerCallbacks,
                       public MHVRemoteConnectionRDP,
                       public MHVDesktopSize,
-                      public MHVClipboardOperations {
+                      public MHVClipboardOperations,
+                      public MHVViewResize {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -130,6 +133,17 @@ public:
     // MHVDesktopSize.
     void setDesktopSize(int32_t width, int32_t height, double scale, double retinaScale) override;
 
+    // MHVViewResize: the remote desktop follows the view once display control is ready.
+    bool isProvidingResizeHint() const override;
+    YIntSize resizeHint(int64_t oldWidth, int64_t oldHeight, int64_t newWidth, int64_t newHeight) const override;
+    void setSize(int64_t width, int64_t height) override;
+    bool isViewResizeable() const;
+    void logProposedSize(int64_t width, int64_t height) const;
+    // A new size of the view: with an autofit profile the next pass of the session sends it.
+    void setProposedSize(int64_t width, int64_t height);
+    // The display control channel has its capabilities (session thread).
+    void displayControlReady();
+
     // The server's auto-reconnect cookie kept across sessions (28 bytes), or none.
     void setReconnectCookie(const YData* cookie);
     YSmartPtr<YData> reconnectCookie() const;
@@ -205,11 +219,18 @@ private:
     void copyCredentials(rdpClientSettings* settings) const;
     // The channel plugins of an attempt, registered before the stack connects.
     void loadChannelPlugins(rdpClientSettings* settings);
+    bool hasAutofitProfile() const;
+    void loadDynamicChannels(rdpClientSettings* settings);
+    void sendRequestedResize(Lock& lock);
 
     YConditionInline answerCondition_;
     YConditionInline pauseCondition_;
     YSmartPtr<rdpInstance> instance_;
     YSmartPtr<RDPChanMan> chanMan_;
+    YSmartPtr<RDPDispPlugin> dispPlugin_;
+    bool displayControlReady_ = false;
+    bool resizeRequested_ = false;
+    bool resizeWaitLogged_ = false;
     YSmartPtr<rdpGdi> gdi_;
     rdpCacheSet* cacheSet_ = nullptr;
     YSmartPtr<RFBFramebuffer> framebuffer_;

@@ -41,6 +41,7 @@ int32_t RDPConnection::prepareSession(YObject*, double)
     applyEntrySettingsLocked(lock, s);
     if (cancelled_) return kYResultCancelled;
     loadChannelPlugins(s);
+    loadDynamicChannels(s);
     chanMan_->pre_connect(instance_.get());
     return cancelled_ ? kYResultCancelled : 0;
 }

@@ -1,6 +1,7 @@
 // The session thread: attempts, the session loop and the automatic reconnect.
 
 #include "RDP/cache/RdpCacheSet.h"
+#include "RDP/channels/RDPDispPlugin.h"
 #include "RDP/client/RDPChanMan.h"
 #include "RDP/client/RDPClipboard.h"
 #include "RDP/client/RDPEvent.h"
@@ -114,6 +115,8 @@ void RDPConnection::endAttempt(Lock&)
     if (instance_) rdp_context_free(instance_.get());
     instance_ = nullptr;
     chanMan_ = nullptr;
+    dispPlugin_ = nullptr;
+    displayControlReady_ = false;
 }
 
 YResult RDPConnection::prepareInstance()
@@ -236,6 +239,7 @@ YResult RDPConnection::sessionLoop(Lock& lock)
             return cancelled_ ? kYResultCancelled : error < 0 ? error : kResultConnectionError;
         }
         pending = arrived;
+        sendRequestedResize(lock);
         YSmartPtr<RDPChanMan> chanMan = chanMan_;
         lock.unlock();
         const bool events = chanMan && chanMan->checkFileDescriptor(instance);

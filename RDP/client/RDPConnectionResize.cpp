@@ -1,0 +1,123 @@
+// The remote desktop following the local view: the dynamic channels the session loads (display
+// control always), the display control's readiness, proposed sizes, and the monitor layout sent
+// for a requested resize.
+
+#include "RDP/channels/RDPDRDynVCPlugin.h"
+#include "RDP/channels/RDPDispPlugin.h"
+#include "RDP/client/RDPChanMan.h"
+#include "RDP/client/RDPConnection.h"
+
+#include "Engine/ServerList/RDPSettings.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+
+namespace {
+
+constexpr const char* kRDPConnectionResizeTag = "RDPConnection";
+
+bool rdpConnectionResizeIsAutofit(const YString* profile)
+{
+    if (!profile) return true; // an entry without a size profile fits the view
+    return profile->isEqual(YStr("rdp.desktopSizeProfileAutofit").get()) ||
+           profile->isEqual(YStr("rdp.desktopSizeProfileAutofitRetina").get());
+}
+
+} // namespace
+
+bool RDPConnection::hasAutofitProfile() const
+{
+    RDPSettings* entry = rdpSettings();
+    if (!entry || entry->boolForKey(YStr("rdp.remoteAppMode").get())) return false;
+    return rdpConnectionResizeIsAutofit(entry->stringForKey(YStr("rdp.desktopSizeProfile").get()).get());
+}
+
+void RDPConnection::loadDynamicChannels(rdpClientSettings* settings)
+{
+    // The multitouch plugin is not among them: this session maps no input to touches.
+    YSmartPtr<RDPDispPlugin> disp = YMake<RDPDispPlugin>();
+    disp->onCapabilities.addSynchronous(this, &RDPConnection::displayControlReady);
+    dispPlugin_ = disp;
+    displayControlReady_ = false;
+    std::vector<YSmartPtr<HVWTSPlugin>> plugins{YSmartPtr<HVWTSPlugin>(disp.get())};
+    chanMan_->loadPlugin(settings, YMake<RDPDRDynVCPlugin>(instance_.get(), std::move(plugins)).get());
+}
+
+void RDPConnection::displayControlReady()
+{
+    Lock lock(sessionMutex());
+    YLog(kRDPConnectionResizeTag, this, kYLogLevelDebug, "enabling RDP resize");
+    displayControlReady_ = true;
+    if (hasAutofitProfile()) {
+        if (RDPSettings* entry = rdpSettings()) entry->setBool(true, YStr("isViewResizeable").get());
+        fire(onSettingsChanged);
+    }
+}
+
+bool RDPConnection::isViewResizeable() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return displayControlReady_ && hasAutofitProfile();
+}
+
+void RDPConnection::logProposedSize(int64_t width, int64_t height) const
+{
+    YLog(kRDPConnectionResizeTag, this, kYLogLevelDebug, "proposed size %d:%d", int(width), int(height));
+}
+
+void RDPConnection::setProposedSize(int64_t width, int64_t height)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (width == autofitWidth_ && height == autofitHeight_) return;
+    autofitWidth_ = width;
+    autofitHeight_ = height;
+    if (hasAutofitProfile()) resizeRequested_ = true;
+}
+
+bool RDPConnection::isProvidingResizeHint() const
+{
+    return isViewResizeable();
+}
+
+YIntSize RDPConnection::resizeHint(int64_t, int64_t, int64_t newWidth, int64_t newHeight) const
+{
+    logProposedSize(newWidth, newHeight);
+    return YIntSize{newWidth, newHeight};
+}
+
+void RDPConnection::setSize(int64_t width, int64_t height)
+{
+    setProposedSize(width, height);
+}
+
+void RDPConnection::sendRequestedResize(Lock& lock)
+{
+    if (!resizeRequested_) return;
+    if (!displayControlReady_ || !dispPlugin_) {
+        if (!resizeWaitLogged_)
+            YLog(kRDPConnectionResizeTag, this, kYLogLevelDebug, "no disp connected and can't autoreconnect");
+        resizeWaitLogged_ = true;
+        return;
+    }
+    int64_t width = 0;
+    int64_t height = 0;
+    desktopSizeLocked(lock, &width, &height);
+    uint32_t desktopScale = 0;
+    uint32_t deviceScale = 0;
+    this->desktopScale(&desktopScale, &deviceScale);
+    if (cancelled_ || width <= 0 || height <= 0) return;
+    YLog(kRDPConnectionResizeTag, this, kYLogLevelDebug, "sending dcml %d:%d scale: desktop %d, device %d.",
+         int(width), int(height), int(desktopScale), int(deviceScale));
+    DISPLAY_CONTROL_MONITOR_LAYOUT monitor{kDisplayControlMonitorPrimary,
+                                           0,
+                                           0,
+                                           uint32_t(width),
+                                           uint32_t(height),
+                                           uint32_t(width),
+                                           uint32_t(height),
+                                           0,
+                                           desktopScale,
+                                           deviceScale};
+    dispPlugin_->sendMonitorLayout(1, &monitor);
+    resizeRequested_ = false;
+    resizeWaitLogged_ = false;
+}
