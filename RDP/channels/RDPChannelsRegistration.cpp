@@ -1,6 +1,8 @@
 #include "RDP/channels/RDPDispPlugin.h"
+#include "RDP/channels/RDPEIPlugin.h"
 
 void halvaneRegisterRDPChannels()
 {
     RDPDispPlugin::registerClass();
+    RDPEIPlugin::registerClass();
 }

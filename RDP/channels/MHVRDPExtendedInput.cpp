@@ -1,0 +1,3 @@
+#include "RDP/channels/MHVRDPExtendedInput.h"
+
+const YClassName MHVRDPExtendedInput::kClassName = "MHVRDPExtendedInput";
