@@ -157,8 +157,9 @@ TEST(YSocketVirtual, AWriteFailureOfTheLinkFailsEveryHandleWithItsCode)
     ASSERT_EQ(dispatcher->start(), 0);
     auto listener = virtualListener(dispatcher, 1);
     auto connecting = dispatcher->socket();
-    EXPECT_EQ(connecting->connect(virtualPort(1)), kYResultSocketInProgress);
-    const YResult code = connecting->waitForConnect(kBound);
+    // The request may already meet the failure of its own header's send.
+    const YResult sent = connecting->connect(virtualPort(1));
+    const YResult code = sent == kYResultSocketInProgress ? connecting->waitForConnect(kBound) : sent;
     EXPECT_LT(code, 0);
     EXPECT_NE(code, kYResultSocketInProgress);
     EXPECT_NE(code, kYResultEOF);
