@@ -11,15 +11,20 @@
 #include "RDP/core/RdpTransport.h"
 #include "RDP/gdi/RdpGdiTestSupport.h"
 
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScreenshotFolder.h"
 #include "Tests/Support/XrdpServer.h"
 #include "Tests/Support/XrdpSessionServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,21 +70,25 @@ protected:
 
     // Connects without credentials (xrdp then shows its login window) and paints until the whole
     // desktop has been drawn and xrdp has gone quiet.
-    RdpGdiXrdpPicture loginScreen(uint32_t depth, uint32_t flags, bool compression)
+    // With orders, the connection announces the default order support and the bitmap cache, and
+    // xrdp may draw with them; the extra lines go to xrdp's [Globals].
+    RdpGdiXrdpPicture loginScreen(uint32_t depth, uint32_t flags, bool compression, bool orders = false,
+                                  const std::string& globals = "")
     {
         TearDown();
         GdiTest::SetUp();
         xrdp = std::make_unique<halvane::test::XrdpServer>();
         EXPECT_EQ(xrdp->start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
-                              "\nsecurity_layer=tls\nbitmap_cache=false\nmax_bpp=32\nuse_fastpath=both\n" +
-                              "bitmap_compression=" + (compression ? "true" : "false") +
+                              "\nsecurity_layer=tls\nmax_bpp=32\nuse_fastpath=both\n" + globals +
+                              "\nbitmap_cache=" + (orders ? "true" : "false") +
+                              "\nbitmap_compression=" + (compression ? "true" : "false") +
                               "\n\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\nusername=ask\npassword=ask\nip=127.0.0.1\nport=-1"),
                   "");
         aimAt(xrdp->port());
         std::free(settings->password);
         settings->password = nullptr;
         RdpGdiXrdpPicture picture;
-        if (!connectGdi(depth, flags)) {
+        if (!connectGdi(depth, flags, orders)) {
             ADD_FAILURE() << xrdp->daemon().readFile("xrdp.log");
             return picture;
         }
@@ -107,17 +116,17 @@ protected:
     // Connects over TLS with every order off and paints into a GDI of the flags; as the
     // session's handlers do, the invalid area starts empty at each begin paint and is checked
     // against the changed pixels at the end. False when the connection failed.
-    bool connectGdi(uint32_t depth, uint32_t flags)
+    bool connectGdi(uint32_t depth, uint32_t flags, bool orders = false)
     {
         settings->negotiateSecurity = true;
         settings->allowTlsSecurity = true;
         settings->allowRdpSecurity = false;
         settings->allowNlaSecurity = false;
         settings->ignoreCert = true;
-        settings->bitmapCacheOn = false;
+        settings->bitmapCacheOn = orders;
         settings->fastPathOutputOn = true;
         settings->colorDepth = depth;
-        std::memset(settings->drawingOrderSupport, 0, kRdpOrderSupportSize);
+        if (!orders) std::memset(settings->drawingOrderSupport, 0, kRdpOrderSupportSize);
         context = instance->context;
         cacheSet = rdpCacheSet::create(context);
         context->cache = cacheSet;
@@ -127,6 +136,16 @@ protected:
         if (rdp_run_connection(core, nullptr, kRdpGdiXrdpTimeout) != 0) return false;
         update = core->update;
         gdi = rdpGdi::create(context, flags);
+        ordersDrawn = 0;
+        rdpUpdatePrimary& primary = update->primary;
+        primary.onOpaqueRect.add([this](void*, rdpOpaqueRectOrder*) { ++ordersDrawn; });
+        primary.onMultiOpaqueRect.add([this](void*, rdpMultiOpaqueRectOrder*) { ++ordersDrawn; });
+        primary.onScrBlt.add([this](void*, rdpScrBltOrder*) { ++ordersDrawn; });
+        primary.onLineTo.add([this](void*, rdpLineToOrder*) { ++ordersDrawn; });
+        primary.onMemBlt.add([this](void*, rdpMemBltOrder*) { ++ordersDrawn; });
+        primary.onGlyphIndex.add([this](void*, rdpGlyphIndexOrder*) { ++glyphRunsDrawn; });
+        primary.onFastIndex.add([this](void*, rdpFastIndexOrder*) { ++glyphRunsDrawn; });
+        primary.onFastGlyph.add([this](void*, rdpFastGlyphOrder*) { ++glyphRunsDrawn; });
         pointer_cache_register_callbacks(update);
         const size_t bytes = size_t(gdi->width) * gdi->height * size_t(gdi->surfaceBytesPerPixel);
         before.assign(bytes, 0);
@@ -164,17 +183,20 @@ protected:
     YSmartPtr<RdpGdiXrdpPointers> pointers;
     std::vector<uint8_t> before, covered;
     long unclaimed = 0;
+    int ordersDrawn = 0, glyphRunsDrawn = 0;
 };
 
-int rdpGdiXrdpDifferences(const RdpGdiXrdpPicture& a, const RdpGdiXrdpPicture& b, bool swapRedBlue)
+// Pixels that differ in their first `compared` bytes (all of them by default).
+int rdpGdiXrdpDifferences(const RdpGdiXrdpPicture& a, const RdpGdiXrdpPicture& b, bool swapRedBlue, size_t compared = 0)
 {
+    if (compared == 0) compared = size_t(a.bytesPerPixel);
     if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return -1;
     int differ = 0;
     for (size_t p = 0; p < a.pixels.size(); p += size_t(a.bytesPerPixel)) {
         const uint8_t* x = &a.pixels[p];
         const uint8_t* y = &b.pixels[p];
         const bool same = swapRedBlue ? (x[0] == y[2] && x[1] == y[1] && x[2] == y[0] && x[3] == y[3])
-                                      : std::memcmp(x, y, size_t(a.bytesPerPixel)) == 0;
+                                      : std::memcmp(x, y, compared) == 0;
         if (!same) ++differ;
     }
     return differ;
@@ -209,6 +231,67 @@ TEST_F(RdpGdiXrdpTest, TheSwapFlagOnlyExchangesRedAndBlue)
     EXPECT_EQ(unclaimed, 0);
 }
 
+// xrdp's own login window in colours of the test's choosing: drawn with orders (boxes, lines,
+// cached bitmaps, glyph runs) it equals the window drawn from bitmap updates; the colours sit where
+// xrdp paints the desktop and the login box, and tesseract reads the window's texts from a PNG of
+// the surface, kept beside the test program for review.
+TEST_F(RdpGdiXrdpTest, TheLoginWindowDrawnWithOrdersIsTheSameAndReadable)
+{
+    HALVANE_REQUIRE_TOOL("tesseract");
+    HALVANE_REQUIRE_TOOL("pnmtopng");
+    HALVANE_REQUIRE_TOOL("convert");
+    const std::string colours = "ls_top_window_bg_color=1c3f6e\nls_bg_color=e8d8b0\nblue=7a1f5c\ngrey=e8d8b0\n"
+                                "ls_title=Halvane Order Check\nls_width=350\nls_height=350";
+    const RdpGdiXrdpPicture withBitmaps = loginScreen(32, 0x21, true, false, colours);
+    EXPECT_EQ(ordersDrawn + glyphRunsDrawn, 0);
+    const RdpGdiXrdpPicture withOrders = loginScreen(32, 0x21, true, true, colours);
+    EXPECT_GT(ordersDrawn, 0);
+    EXPECT_GT(glyphRunsDrawn, 0);
+    EXPECT_EQ(unclaimed, 0) << "pixels changed outside the recorded rectangles";
+    // The caret, drawn by inverting, leaves the fourth byte (padding of the 32-bit surface)
+    // inverted too; the colours are what must agree.
+    ASSERT_EQ(rdpGdiXrdpDifferences(withOrders, withBitmaps, false, 3), 0);
+
+    auto rgbAt = [&](int x, int y) {
+        const uint8_t* p = &withOrders.pixels[(size_t(y) * withOrders.width + x) * 4];
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    EXPECT_EQ(rgbAt(4, 4), 0x1c3f6eu) << "the desktop";
+    EXPECT_EQ(rgbAt(1019, 763), 0x1c3f6eu);
+    // The login box (350 x 350, centred) is mostly its own background, its title bar the title
+    // colour.
+    long boxBackground = 0;
+    for (int y = 209; y < 209 + 350; ++y)
+        for (int x = 337; x < 337 + 350; ++x)
+            boxBackground += rgbAt(x, y) == 0xe8d8b0u;
+    EXPECT_GT(boxBackground, 350L * 350 / 2);
+    EXPECT_EQ(rgbAt(680, 215), 0x7a1f5cu) << "the title bar";
+
+    const std::string folder = halvane::test::screenshotFolder();
+    const std::string ppm = folder + "/rdp-login-window-orders.ppm", png = folder + "/rdp-login-window-orders.png";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << withOrders.width << " " << withOrders.height << "\n255\n";
+        for (int y = 0; y < withOrders.height; ++y)
+            for (int x = 0; x < withOrders.width; ++x) {
+                const uint32_t rgb = rgbAt(x, y);
+                const char bytes[3] = {char(rgb >> 16), char(rgb >> 8), char(rgb)};
+                out.write(bytes, 3);
+            }
+    }
+    ASSERT_EQ(std::system(("pnmtopng '" + ppm + "' > '" + png + "' 2>/dev/null").c_str()), 0);
+    std::remove(ppm.c_str());
+    // tesseract reads the small bitmap font once the box is cut out, grey and three times as large.
+    const std::string box = folder + "/rdp-login-window-orders-box.png";
+    ASSERT_EQ(std::system(("convert '" + png + "' -crop 350x350+337+209 +repage -colorspace Gray -scale 300% '" + box +
+                           "' 2>/dev/null")
+                              .c_str()),
+              0);
+    const std::string text = halvane::test::commandOutput("tesseract '" + box + "' - --psm 11 2>/dev/null");
+    std::remove(box.c_str());
+    for (const char* word : {"Halvane Order Check", "Session", "username", "password", "OK", "Cancel"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << " not read in:\n" << text;
+}
 
 // A user's X desktop (Xorg with xorgxrdp, started by xrdp-sesman for a test account): the start
 // script shows a picture, then a second one when the test asks; each time the screen must come to
@@ -222,13 +305,14 @@ protected:
         RdpGdiXrdpTest::SetUp();
     }
 
-    void startSession(bool compression)
+    void startSession(bool compression, bool orders)
     {
         server = std::make_unique<halvane::test::XrdpSessionServer>();
         // Its errors go to the session log, which failures show.
         const std::string script = "exec 2>> '" + server->sessionLog() + "'\n" + server->picturesScript();
         ASSERT_EQ(server->start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" +
-                                    rdpPki("server.key") + "\nbitmap_cache=false\nmax_bpp=32\nuse_fastpath=both\n" +
+                                    rdpPki("server.key") + "\nbitmap_cache=" + (orders ? "true" : "false") +
+                                    "\nmax_bpp=32\nuse_fastpath=both\n" +
                                     "bitmap_compression=" + (compression ? "true" : "false"),
                                 script),
                   "");
@@ -274,14 +358,16 @@ TEST_F(RdpGdiXorgTest, TheScreenEqualsTheSessionsDisplay)
 {
     struct Case {
         uint32_t depth, flags;
-        bool compression;
-    } cases[] = {{16, 0x09, false}, {16, 0x09, true}, {32, 0x21, false}, {32, 0x23, true}};
+        bool compression, orders;
+    } cases[] = {{16, 0x09, false, false}, {16, 0x09, true, false}, {32, 0x21, false, false},
+                 {32, 0x23, true, false},  {32, 0x21, true, true},   {16, 0x09, true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.depth << " bits, flags " << c.flags << ", compression " << c.compression);
+        SCOPED_TRACE(testing::Message() << c.depth << " bits, flags " << c.flags << ", compression " << c.compression
+                                        << ", orders " << c.orders);
         TearDown();
         GdiTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(startSession(c.compression));
-        ASSERT_TRUE(connectGdi(c.depth, c.flags)) << server->daemon().readFile("xrdp.log");
+        ASSERT_NO_FATAL_FAILURE(startSession(c.compression, c.orders));
+        ASSERT_TRUE(connectGdi(c.depth, c.flags, c.orders)) << server->daemon().readFile("xrdp.log");
         ASSERT_EQ(gdi->width, halvane::test::XrdpSessionServer::kPictureWidth);
         for (int picture = 1; picture <= 2; ++picture) {
             SCOPED_TRACE(picture);

@@ -6,6 +6,19 @@
 
 namespace halvane::test {
 
+std::string commandOutput(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
 std::string runOnBytes(const std::string& command, const std::vector<uint8_t>& bytes)
 {
     char path[] = "/tmp/halvane-test-XXXXXX";
@@ -13,17 +26,7 @@ std::string runOnBytes(const std::string& command, const std::vector<uint8_t>& b
     if (fd < 0) return {};
     const bool written = bytes.empty() || write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
     close(fd);
-    std::string output;
-    if (written) {
-        FILE* pipe = popen((command + " " + path).c_str(), "r");
-        if (pipe) {
-            char buffer[4096];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                output.append(buffer, n);
-            pclose(pipe);
-        }
-    }
+    const std::string output = written ? commandOutput(command + " " + path) : std::string();
     unlink(path);
     return output;
 }

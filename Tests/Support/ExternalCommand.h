@@ -9,6 +9,9 @@
 
 namespace halvane::test {
 
+// The standard output of a shell command (empty when it could not run).
+std::string commandOutput(const std::string& command);
+
 // Writes the bytes to a temporary file, runs the command with the file's path appended and
 // returns its standard output (empty when it could not run).
 std::string runOnBytes(const std::string& command, const std::vector<uint8_t>& bytes);

@@ -1,5 +1,6 @@
 #include "Tests/Support/XrdpSessionServer.h"
 
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 
 #include <sys/stat.h>
@@ -29,20 +30,6 @@ bool xrdpSessionDisplayTaken(int number)
     const std::string n = std::to_string(number);
     return access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 ||
            access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0;
-}
-
-// Standard output of a shell command.
-std::string xrdpSessionCommandOutput(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        output.append(chunk, got);
-    pclose(pipe);
-    return output;
 }
 
 void xrdpSessionWritePicture(const std::string& path, int variant)
@@ -82,7 +69,7 @@ std::string XrdpSessionServer::writeAccount(const std::string& home) const
     daemon_.writeFile("passwd", xrdpSessionFileText("/etc/passwd") + kUser + ":x:" + id + ":" + id + ":RDP test:" +
                                     home + ":/bin/sh\n");
     daemon_.writeFile("group", xrdpSessionFileText("/etc/group") + kUser + ":x:" + id + ":\n");
-    std::string hash = xrdpSessionCommandOutput("openssl passwd -6 '" + std::string(kPassword) + "'");
+    std::string hash = commandOutput("openssl passwd -6 '" + std::string(kPassword) + "'");
     while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r'))
         hash.pop_back();
     if (hash.empty()) return "openssl made no password hash";
@@ -173,7 +160,7 @@ void XrdpSessionServer::showSecondPicture() const
 
 std::string XrdpSessionServer::onDisplay(const std::string& command) const
 {
-    return xrdpSessionCommandOutput("timeout 20 env DISPLAY=" + display_ + " XAUTHORITY='" + home() +
+    return commandOutput("timeout 20 env DISPLAY=" + display_ + " XAUTHORITY='" + home() +
                                     "/.Xauthority' " + command);
 }
 

@@ -13,6 +13,7 @@
 
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/ScreenshotFolder.h"
 
 #include <unistd.h>
 
@@ -22,17 +23,6 @@
 #include <vector>
 
 namespace halvane::test {
-
-// The folder screenshots/ beside the running test program, made on first use.
-inline std::string screenshotFolder()
-{
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string folder = length > 0 ? std::string(path, size_t(length)) : std::string("/tmp/x");
-    folder = folder.substr(0, folder.rfind('/')) + "/screenshots";
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
 
 // RGBA rows from the bottom, as read back, written top down as name.png; answers the path.
 inline std::string writeReadBack(const std::string& name, const std::vector<uint8_t>& pixels, int32_t width,
