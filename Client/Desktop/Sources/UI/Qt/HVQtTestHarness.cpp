@@ -3,7 +3,6 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtRunLoop.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QColor>
 #include <QImage>
@@ -46,13 +45,6 @@ void processQtPending()
 {
     ensureQtApplication();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-std::string screenshotFolder()
-{
-    std::string folder = std::string(HALVANE_BUILD_ROOT) + "/screenshots";
-    QDir().mkpath(QString::fromStdString(folder));
-    return folder;
 }
 
 QPalette screenshotPalette(bool dark)

@@ -4,6 +4,8 @@
 // it, a bounded wait that lets Qt's event loop run until a condition holds, and the folder of
 // the build where every screenshot test writes its PNG.
 
+#include "Tests/Support/ScreenshotFolder.h"
+
 #include <functional>
 #include <string>
 
@@ -22,8 +24,6 @@ void ensureQtApplication();
 bool processQtUntil(const std::function<bool()>& predicate, double timeoutSeconds = 5.0);
 // Serves what is ready now without waiting.
 void processQtPending();
-// "<build>/screenshots", made on first use.
-std::string screenshotFolder();
 // Renders the widget into an image and writes it as <folder>/<name>.png; the image.
 QImage writeScreenshot(QWidget* widget, const std::string& name);
 
