@@ -3,20 +3,24 @@
 // including a cache reference the session must not fail on.
 
 #include "Engine/RFB/Session/RFBConnectionInputTestSupport.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 using namespace halvane::test;
 
 namespace {
 
-// The framebuffer as RGB bytes, rows from the top.
-std::vector<uint8_t> mvsFakeScreen(HVGLFrameBufferLayer* layer)
+// The framebuffer as the hex of its RGB bytes, rows from the top, as the fake prints a picture.
+std::string mvsFakeScreen(HVGLFrameBufferLayer* layer)
 {
-    std::vector<uint8_t> rgb;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string rgb;
     layer->lock();
     YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
     const bool blueFirst = framebuffer->pixelFormat() == kYBitmapFormatBGRA32;
@@ -25,7 +29,10 @@ std::vector<uint8_t> mvsFakeScreen(HVGLFrameBufferLayer* layer)
             const uint8_t* row = framebuffer->pixelData() + y * framebuffer->rowBytes();
             for (int64_t x = 0; x < framebuffer->size().width; ++x) {
                 const uint8_t* p = row + x * 4;
-                rgb.insert(rgb.end(), {p[blueFirst ? 2 : 0], p[1], p[blueFirst ? 0 : 2]});
+                for (uint8_t c : {p[blueFirst ? 2 : 0], p[1], p[blueFirst ? 0 : 2]}) {
+                    rgb += kDigits[c >> 4];
+                    rgb += kDigits[c & 15];
+                }
             }
         }
     layer->unlock();
@@ -47,14 +54,14 @@ TEST(RFBConnectionMVSFake, HighQualityShowsTheEncodersPicture)
     ASSERT_TRUE(session.startAndShow()) << fake.output();
     std::vector<std::string> pictures = fake.linesStartingWith("MVSPICTURE ");
     ASSERT_FALSE(pictures.empty()) << fake.output();
-    const std::vector<uint8_t> meant = fromHex(pictures[0].substr(11));
-    ASSERT_EQ(meant.size(), 64u * 48u * 3u);
+    const std::string meant = pictures[0].substr(11);
+    ASSERT_EQ(meant.size(), 64u * 48u * 3u * 2u);
     YSmartPtr<HVGLFrameBufferLayer> layer = session.rfb->frameBufferLayer();
     ASSERT_TRUE(layer);
     // The frame is complete once validated; the wait only covers a slow thread.
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kInputBound);
     while (mvsFakeScreen(layer.get()) != meant && std::chrono::steady_clock::now() < end)
         std::this_thread::yield();
-    EXPECT_EQ(hex(mvsFakeScreen(layer.get()).data(), meant.size()), hex(meant.data(), meant.size()));
+    EXPECT_EQ(mvsFakeScreen(layer.get()), meant);
     EXPECT_EQ(session.recorder->errorCount(), 0);
 }
