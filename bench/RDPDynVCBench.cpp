@@ -69,7 +69,7 @@ struct RDPDynVCBenchSession {
     RDPDynVCBenchSession()
     {
         instance = YMake<rdpInstance>();
-        ops = YMake<RecordingRDPOps>();
+        ops = YMake<halvane::test::rdp::RecordingRDPOps>();
         instance->ops = ops.get();
         rdp_context_new(instance.get());
         instance->channelSender = rdpDynVCBenchSender;
@@ -90,7 +90,7 @@ struct RDPDynVCBenchSession {
         rdp_context_free(instance.get());
     }
     YSmartPtr<rdpInstance> instance;
-    YSmartPtr<RecordingRDPOps> ops;
+    YSmartPtr<halvane::test::rdp::RecordingRDPOps> ops;
     YSmartPtr<RDPDynVCBenchPlugin> receiver;
     YSmartPtr<RDPChanMan> chanMan;
     YSmartPtr<RDPDRDynVCPlugin> plugin;
