@@ -26,8 +26,6 @@ void rdpConnectionSettingsCopyText(char** field, const YString* value)
     *field = strdup(utf8);
 }
 
-constexpr bool kRDPConnectionSettingsGdiDrawsOrders = false;
-
 struct RdpConnectionSettingsScale {
     const char* profile;
     uint32_t percent;
@@ -143,14 +141,6 @@ void RDPConnection::copyCredentials(rdpClientSettings* s) const
 
 void RDPConnection::fillOrderSupport(rdpClientSettings* s) const
 {
-    // The GDI draws bitmap updates and surface commands but no drawing orders yet: announcing
-    // orders (and the bitmap cache they draw from) would leave what the server draws with them
-    // out of the picture, so until it does none is announced.
-    if (!kRDPConnectionSettingsGdiDrawsOrders) {
-        s->bitmapCacheOn = false;
-        std::memset(s->drawingOrderSupport, 0, kRdpOrderSupportSize);
-        return;
-    }
     uint8_t* o = s->drawingOrderSupport;
     const bool proxy = (flags() & 0x8000) != 0;
     const bool soft = s->gdiInSoftware;
