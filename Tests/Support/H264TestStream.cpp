@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -55,6 +56,17 @@ std::vector<uint8_t> ffmpegDecodeH264(const std::vector<uint8_t>& annexB)
     if (!runQuietly("ffmpeg -nostdin -y -f h264 -i " + base + ".264 -f rawvideo -pix_fmt yuv420p " + base + ".yuv"))
         return {};
     return readTestFile(base + ".yuv");
+}
+
+std::vector<uint8_t> mp4BoxBody(const std::vector<uint8_t>& file, const char* type)
+{
+    for (size_t i = 4; i + 4 <= file.size(); ++i) {
+        if (std::memcmp(file.data() + i, type, 4) != 0) continue;
+        const size_t size = size_t(file[i - 4]) << 24 | size_t(file[i - 3]) << 16 | size_t(file[i - 2]) << 8 | file[i - 1];
+        if (size < 8 || i - 4 + size > file.size()) return {};
+        return std::vector<uint8_t>(file.begin() + long(i + 4), file.begin() + long(i - 4 + size));
+    }
+    return {};
 }
 
 double planePSNR(const uint8_t* a, const uint8_t* b, size_t length)

@@ -27,6 +27,9 @@ std::vector<uint8_t> ffmpegDecodeH264(const std::vector<uint8_t>& annexB);
 std::vector<uint8_t> readTestFile(const std::string& path);
 bool writeTestFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// The body of the first MP4 box of the type ("avcC", "hvcC") in a file; empty when there is none.
+std::vector<uint8_t> mp4BoxBody(const std::vector<uint8_t>& file, const char* type);
+
 // Runs a shell command with its output silenced; true when it exits with 0.
 bool runQuietly(const std::string& command);
 

@@ -5,6 +5,7 @@
 #include "ZoduDideruz/Media/YMediaTypeConverter.h"
 #include "ZoduDideruz/Media/YMutableMediaSample.h"
 #include "ZoduDideruz/Media/YMutableMediaType.h"
+#include "ZoduDideruz/Media/YNALBitReader.h"
 
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -17,67 +18,6 @@ constexpr uint8_t kAnnexB2AVCCSliceNonIDR = 1;
 constexpr uint8_t kAnnexB2AVCCSliceIDR = 5;
 constexpr uint8_t kAnnexB2AVCCSPS = 7;
 constexpr uint8_t kAnnexB2AVCCPPS = 8;
-// An Exp-Golomb code of a 32-bit value has at most 31 leading zeros.
-constexpr int kAnnexB2AVCCMaxLeadingZeros = 31;
-
-// Reads the bits of an SPS most significant first; every read past the end fails.
-class AnnexB2AVCCBitCursor {
-public:
-    AnnexB2AVCCBitCursor(uint8_t* bytes, uint64_t length, uint64_t bit) : bytes_(bytes), bits_(length * 8), at_(bit) {}
-
-    bool bit(uint32_t* value)
-    {
-        if (at_ >= bits_) return false;
-        *value = (bytes_[at_ / 8] >> (7 - at_ % 8)) & 1;
-        ++at_;
-        return true;
-    }
-    bool skip(uint64_t count)
-    {
-        if (bits_ - at_ < count || at_ > bits_) return false;
-        at_ += count;
-        return true;
-    }
-    bool ue(uint32_t* value)
-    {
-        int zeros = 0;
-        uint32_t one = 0;
-        for (;;) {
-            if (!bit(&one)) return false;
-            if (one) break;
-            if (++zeros > kAnnexB2AVCCMaxLeadingZeros) return false;
-        }
-        uint64_t rest = 0;
-        for (int i = 0; i < zeros; ++i) {
-            uint32_t b = 0;
-            if (!bit(&b)) return false;
-            rest = rest << 1 | b;
-        }
-        *value = uint32_t((uint64_t(1) << zeros) - 1 + rest);
-        return true;
-    }
-    bool skipUE(int count = 1)
-    {
-        uint32_t ignored = 0;
-        for (int i = 0; i < count; ++i)
-            if (!ue(&ignored)) return false;
-        return true;
-    }
-    // Sets the next bit to 1.
-    bool setNext()
-    {
-        if (at_ >= bits_) return false;
-        bytes_[at_ / 8] |= uint8_t(0x80 >> (at_ % 8));
-        ++at_;
-        return true;
-    }
-
-private:
-    uint8_t* bytes_;
-    uint64_t bits_;
-    uint64_t at_;
-};
-
 bool annexB2AVCCHighProfile(uint8_t profile)
 {
     switch (profile) {
@@ -86,7 +26,7 @@ bool annexB2AVCCHighProfile(uint8_t profile)
     }
 }
 
-bool annexB2AVCCSkipToGapsFlag(AnnexB2AVCCBitCursor& bits, uint8_t profile)
+bool annexB2AVCCSkipToGapsFlag(YNALBitReader& bits, uint8_t profile)
 {
     if (!bits.skipUE()) return false; // seq_parameter_set_id
     if (annexB2AVCCHighProfile(profile)) {
@@ -94,7 +34,7 @@ bool annexB2AVCCSkipToGapsFlag(AnnexB2AVCCBitCursor& bits, uint8_t profile)
         uint32_t scaling = 0;
         if (!bits.ue(&chroma)) return false;
         if (chroma == 3 && !bits.skip(1)) return false;
-        if (!bits.skipUE(2) || !bits.skip(1) || !bits.bit(&scaling)) return false;
+        if (!bits.skipUE(2) || !bits.skip(1) || !bits.bits(1, &scaling)) return false;
         if (scaling && !bits.skip(chroma == 3 ? 12 : 8)) return false;
     }
     uint32_t pocType = 0;
@@ -149,9 +89,10 @@ bool YAnnexB2AVCCConverter::findNALUnits(const uint8_t* bytes, uint64_t length, 
 bool YAnnexB2AVCCConverter::patchSPS(uint8_t* sps, uint64_t length)
 {
     if (!sps || length < 4) return false;
-    AnnexB2AVCCBitCursor bits(sps, length, 32);
-    if (!annexB2AVCCSkipToGapsFlag(bits, sps[1])) return false;
-    return bits.setNext();
+    YNALBitReader bits(sps, length, 32);
+    if (!annexB2AVCCSkipToGapsFlag(bits, sps[1]) || bits.position() >= length * 8) return false;
+    sps[bits.position() / 8] |= uint8_t(0x80 >> (bits.position() % 8));
+    return true;
 }
 
 YResult YAnnexB2AVCCConverter::convert(const uint8_t* bytes, uint64_t length, int32_t width, int32_t height,

@@ -1,8 +1,11 @@
 // H.264 from the network (the HVP video channel, the RDP graphics pipeline) and the parameter
 // sets of media types that arrive from the remote side: the Annex B splitter with the SPS patch,
-// the avcC reader and writer.
+// the avcC reader and writer, and the avcC and hvcC readers of the format descriptions with the
+// SPS readers behind them.
 
 #include "ZoduDideruz/Media/YAnnexB2AVCCConverter.h"
+#include "ZoduDideruz/Media/Platform/Linux/YCMFormatDescription.h"
+#include "ZoduDideruz/Media/YMediaHelpersApple.h"
 #include "ZoduDideruz/Media/YMediaTypeConverter.h"
 
 #include "RizuDuvadudova/YData.h"
@@ -25,5 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (annexB)
         YMediaTypeConverter::avccFromAnnexB(static_cast<const uint8_t*>(annexB->bytes()), annexB->length(), lengthSize);
     YMediaTypeConverter::avccFromAnnexB(data, size, 4);
+    YMediaHelpersApple::formatDescriptionFromAVCC(record.get());
+    YMediaHelpersApple::formatDescriptionFromHVCC(record.get());
     return 0;
 }

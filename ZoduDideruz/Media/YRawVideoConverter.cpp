@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YClassFactory.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -22,26 +23,43 @@ inline int32_t rawVideoClamp(int32_t value)
     return std::clamp(value, 0, 0xFFFF);
 }
 
-inline RawVideoRGB rawVideoPixel(int32_t luma, int32_t redTerm, int32_t greenTerm, int32_t blueTerm)
-{
-    const int32_t base = 256 * luma - 4096;
-    return {rawVideoClamp(base + redTerm), rawVideoClamp(base + greenTerm), rawVideoClamp(base + blueTerm)};
-}
+// The chroma terms of one chroma row, one per pixel, so that the pixel loop is a plain loop over
+// the row that the compiler turns into vector code.
+struct RawVideoChromaTerms {
+    std::vector<int32_t> red, green, blue;
+    explicit RawVideoChromaTerms(int32_t width) : red(size_t(width)), green(size_t(width)), blue(size_t(width)) {}
+    void fill(const uint8_t* u, const uint8_t* v, int32_t width)
+    {
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t cb = u[x / 2] - 128;
+            const int32_t cr = v[x / 2] - 128;
+            red[size_t(x)] = 292 * cr;
+            green[size_t(x)] = -100 * cb - 148 * cr;
+            blue[size_t(x)] = 519 * cb;
+        }
+    }
+};
 
 // Runs the per-pixel formula over a YV12 picture and stores each pixel through pack.
 template <class Pixel, class Pack>
 void rawVideoYV12ToRGB(const uint8_t* base, int32_t width, int32_t height, int64_t yOffset, int32_t yPitch,
                        int64_t uOffset, int64_t vOffset, int32_t chromaPitch, Pixel* out, Pack pack)
 {
+    if (width <= 0) return;
+    RawVideoChromaTerms terms(width);
+    const int32_t* __restrict red = terms.red.data();
+    const int32_t* __restrict green = terms.green.data();
+    const int32_t* __restrict blue = terms.blue.data();
     for (int32_t row = 0; row < height; ++row) {
-        const uint8_t* y = base + yOffset + int64_t(row) * yPitch;
-        const uint8_t* u = base + uOffset + int64_t(row / 2) * chromaPitch;
-        const uint8_t* v = base + vOffset + int64_t(row / 2) * chromaPitch;
-        Pixel* line = out + int64_t(row) * width;
+        if (row % 2 == 0)
+            terms.fill(base + uOffset + int64_t(row / 2) * chromaPitch, base + vOffset + int64_t(row / 2) * chromaPitch,
+                       width);
+        const uint8_t* __restrict y = base + yOffset + int64_t(row) * yPitch;
+        Pixel* __restrict line = out + int64_t(row) * width;
         for (int32_t x = 0; x < width; ++x) {
-            const int32_t cb = u[x / 2] - 128;
-            const int32_t cr = v[x / 2] - 128;
-            line[x] = pack(rawVideoPixel(y[x], 292 * cr, -100 * cb - 148 * cr, 519 * cb));
+            const int32_t luma = 256 * y[x] - 4096;
+            line[x] = pack(RawVideoRGB{rawVideoClamp(luma + red[x]), rawVideoClamp(luma + green[x]),
+                                       rawVideoClamp(luma + blue[x])});
         }
     }
 }
