@@ -32,7 +32,7 @@ void appleEntry(RFBSettings* entry)
 // The text of a scrap the fake saw.
 std::string scrapText(const std::string& line)
 {
-    std::string bytes = fromHex(field(line, "scrap"));
+    std::string bytes = vncclipboard::fromHex(field(line, "scrap"));
     YSmartPtr<HVClipboard> clipboard = YMake<HVClipboard>();
     clipboard->setAppleScrapData(YData::dataWithBytes(bytes.data(), bytes.size()).get());
     YSmartPtr<YString> text = clipboard->text();
@@ -299,7 +299,7 @@ TEST(RFBConnectionClipboardTest, AppleServerPromisesAndData)
     rfb->pause();
     ASSERT_TRUE(fake.lines.waitFor("MSG APPLE-SEND promises=1", &sent, at + 1)) << fake.lines.joined();
     YSmartPtr<HVClipboard> withdrawn = YMake<HVClipboard>();
-    std::string scrap = fromHex(field(sent, "scrap"));
+    std::string scrap = vncclipboard::fromHex(field(sent, "scrap"));
     withdrawn->setAppleScrapData(YData::dataWithBytes(scrap.data(), scrap.size()).get());
     EXPECT_TRUE(withdrawn->isEmpty());
     size_t sentEvents = 0;
@@ -474,8 +474,8 @@ TEST(RFBConnectionClipboardTest, RichClipboardModeAnnouncementsRequestsAndData)
     ASSERT_EQ(session.ops->sendClipboardPromises(promises.get()), 0);
     ASSERT_TRUE(fake.lines.waitFor("MSG RICH-AVAILABLE", &line));
     EXPECT_EQ(field(line, "seq"), "1");
-    EXPECT_EQ(fromHex(field(line, "name")), "Apple CFPasteboard general");
-    EXPECT_EQ(fromHex(field(line, "types")),
+    EXPECT_EQ(vncclipboard::fromHex(field(line, "name")), "Apple CFPasteboard general");
+    EXPECT_EQ(vncclipboard::fromHex(field(line, "types")),
               utf8 + "\tpublic.utf16-external-plain-text\tpublic.utf16-plain-text");
 
     // Data without a request is refused; with one it answers the requested type.
@@ -487,9 +487,9 @@ TEST(RFBConnectionClipboardTest, RichClipboardModeAnnouncementsRequestsAndData)
     ASSERT_EQ(session.ops->sendClipboardData(session.textClipboard("answer").get()), 0);
     ASSERT_TRUE(fake.lines.waitFor("MSG RICH-DATA", &line)) << fake.lines.joined();
     EXPECT_EQ(field(line, "id"), "1");
-    EXPECT_EQ(fromHex(field(line, "first")), "pb");
-    EXPECT_EQ(fromHex(field(line, "second")), utf8);
-    EXPECT_EQ(fromHex(field(line, "data")), "answer");
+    EXPECT_EQ(vncclipboard::fromHex(field(line, "first")), "pb");
+    EXPECT_EQ(vncclipboard::fromHex(field(line, "second")), utf8);
+    EXPECT_EQ(vncclipboard::fromHex(field(line, "data")), "answer");
     ASSERT_TRUE(events.waitFor("sent 0"));
 
     rfb->rfbClientWillReceiveRichClipboardData(nullptr);

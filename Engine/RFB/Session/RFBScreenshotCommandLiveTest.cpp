@@ -178,7 +178,7 @@ TEST_F(ScreenshotCommand, WritesTheFirstFrameAsTheScreenIs)
     ASSERT_NE(decoded, "alpha") << "the PNG is not opaque";
     int width = 0, height = 0, used = 0;
     ASSERT_EQ(std::sscanf(decoded.c_str(), "%d %d %n", &width, &height, &used), 2) << decoded.substr(0, 200);
-    std::vector<uint8_t> rgb = fromHex(decoded.substr(static_cast<size_t>(used)));
+    std::vector<uint8_t> rgb = halvane::test::fromHex(decoded.substr(static_cast<size_t>(used)));
     RGBImage screen = display.screenshot();
     ASSERT_EQ(width, screen.width);
     ASSERT_EQ(height, screen.height);
