@@ -1,0 +1,3 @@
+#include "Engine/HVP/HVPTransportChannelInfo.h"
+
+const YClassName HVPTransportChannelInfo::kClassName = "HVPTransportChannelInfo";

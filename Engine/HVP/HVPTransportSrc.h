@@ -1,0 +1,144 @@
+#pragma once
+// The receiving side of one HVP session, and the player of a recording. Its reader thread
+// "HVPTransportSrc" reads the session's input: in message mode framed control messages for the
+// client core; in transport mode transport packets ([u8 type][varint channel][varint timestamp,
+// when bit 7 of the type is set][varint length][payload]): channel 0 carries the core's
+// messages cut at any point, channels 1 and up the channel clients' streams, and the control
+// packets answer acks, carry rate information and raise events. Timed packets (a recording's)
+// are delivered on a pausable, rate-scaled clock.
+
+#include "Engine/HVP/HVPClock.h"
+#include "Engine/HVP/HVPRecording.h"
+#include "Engine/HVP/HVPTransportChannelInfo.h"
+#include "Engine/HVP/HVPTransportDest.h"
+#include "Engine/HVP/Protocol/HVPVersionText.h"
+
+#include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YCondition.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YInputStream.h"
+#include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YThread.h"
+#include "ZoduDideruz/Sockets/MMultichannelSource.h"
+
+#include <cstdint>
+#include <vector>
+
+// A recording whose trailer does not open with its tag.
+inline constexpr YResult kYResultHVPBadRecordingTrailer = -10127;
+
+class HVPTransportSrc : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    enum State : int32_t { kPaused = 0, kRunning = 1, kStopped = 2, kCancelled = 3 };
+    static constexpr uint64_t kReadSize = 8192;
+    static constexpr int64_t kPacketLimit = 16 * 1024 * 1024;
+
+    // With the session's destination (null for playback): running, message mode, legacy framing.
+    explicit HVPTransportSrc(HVPTransportDest* destination);
+    ~HVPTransportSrc() override;
+    void* cast(YClassName name) const override;
+
+    void replaceTransportStreams(YInputStream* input);
+    void setVarintFraming();
+    void setTransportMode();
+    // Header and trailer of a recording; then the stream plays from the first record. 0, or the
+    // failure ("bad playback info" logged).
+    YResult readPlaybackInfo(YInputStream* stream, HVPVersion* version, YSmartPtr<YDictionary>* info);
+    YResult start();
+    void pause();
+    void resume();
+    bool isPaused();
+    void setPlaybackRate(int32_t numerator, int32_t denominator);
+    int64_t playbackPosition();
+    void stop();
+    void cancel();
+
+    void addChannelHandler(uint64_t channel, MHVPTransportCallback* handler, const YData* parameters);
+    void removeChannelHandler(uint64_t channel);
+    YSmartPtr<HVPTransportChannelInfo> channelInfo(uint64_t channel);
+    uint64_t allocateChannel();
+    void setRecording(HVPRecording* recording);
+    YSmartPtr<HVPRecording> recording();
+    // The source's lock, for callers that allocate and register a channel in one step.
+    YMutexInline& mutex() { return mutex_; }
+
+    YCallback<uint32_t, const uint8_t*, uint64_t>& messages() { return messages_; }
+    YCallback<int64_t>& type3Events() { return type3_; }
+    YCallback<int32_t, YDictionary*>& type5Events() { return type5_; }
+    YCallback<int32_t>& type6Events() { return type6_; }
+    YCallback<int64_t, uint8_t>& type7Events() { return type7_; }
+    YCallback<>& type8Events() { return type8_; }
+    YCallback<bool, YString*>& type9Events() { return type9_; }
+    YCallback<bool, bool, int32_t>& type10Events() { return type10_; }
+    YCallback<>& type11Events() { return type11_; }
+    YCallback<YDictionary*>& peerInfoEvents() { return peerInfo_; }
+    YCallback<YResult>& errors() { return errors_; }
+    YCallback<uint64_t, YData*>& recordedChannelOpenEvents() { return recordedChannelOpen_; }
+    YCallback<uint64_t>& recordedChannelCloseEvents() { return recordedChannelClose_; }
+    YCallback<>& reconnectMarkerEvents() { return reconnectMarker_; }
+    YCallback<>& recordingEndEvents() { return recordingEnd_; }
+
+private:
+    void run();
+    bool endedLocked() const { return state_ == kStopped || state_ == kCancelled; }
+    void waitWhilePausedLocked();
+    YResult messageStepLocked();
+    YResult transportStepLocked();
+    YResult multichannelStepLocked();
+    YResult parsePacketsLocked();
+    YResult paceLocked(int64_t timestamp);
+    YResult handlePacketLocked(uint8_t type, uint64_t channel, const uint8_t* payload, uint64_t length);
+    YResult handleDataLocked(uint64_t channel, const uint8_t* payload, uint64_t length);
+    YResult handleControlLocked(uint8_t type, const uint8_t* payload, uint64_t length);
+    YResult cutChannelZeroLocked();
+    void deliverMessageLocked(uint32_t type, const uint8_t* body, uint64_t length);
+    YResult readPlaybackInfoSteps(YInputStream* stream, HVPVersion* version, YSmartPtr<YDictionary>* info);
+    void pauseLocked();
+    int64_t now() const;
+    static void clockAdvanced(void* context);
+
+    YMutexInline mutex_;
+    YConditionInline condition_;
+    bool varintFraming_ = false;
+    YSmartPtr<YInputStream> input_;
+    YSmartPtr<HVPTransportDest> destination_;
+    MMultichannelSource* multichannelSource_ = nullptr; // the input's socket's, kept with socket_
+    YSmartPtr<YObject> multichannelSocket_;
+    std::vector<uint8_t> packetBuffer_;
+    std::vector<uint8_t> channelZero_;
+    std::vector<uint8_t> pendingFrame_; // message mode: the bytes of the frame being read
+    uint64_t nextChannel_ = 1;
+    std::vector<YSmartPtr<HVPTransportChannelInfo>> channels_;
+    YSmartPtr<YThread> thread_;
+    bool transportMode_ = false;
+    bool acking_ = false;
+    int64_t ackInterval_ = 0;
+    uint64_t receivedBytes_ = 0;
+    int64_t lastDataTime_ = 0;
+    int64_t lastAckTime_ = 0;
+    int32_t state_ = kRunning;
+    YSmartPtr<HVPRecording> recording_;
+    HVPClock clock_;
+    // Playback: the record bytes left before the trailer, or -1 for a live stream.
+    int64_t playbackRemaining_ = -1;
+
+    YCallback<uint32_t, const uint8_t*, uint64_t> messages_;
+    YCallback<int64_t> type3_;
+    YCallback<int32_t, YDictionary*> type5_;
+    YCallback<int32_t> type6_;
+    YCallback<int64_t, uint8_t> type7_;
+    YCallback<> type8_;
+    YCallback<bool, YString*> type9_;
+    YCallback<bool, bool, int32_t> type10_;
+    YCallback<> type11_;
+    YCallback<YDictionary*> peerInfo_;
+    YCallback<YResult> errors_;
+    YCallback<uint64_t, YData*> recordedChannelOpen_;
+    YCallback<uint64_t> recordedChannelClose_;
+    YCallback<> reconnectMarker_;
+    YCallback<> recordingEnd_;
+};

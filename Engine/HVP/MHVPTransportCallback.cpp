@@ -1,0 +1,3 @@
+#include "Engine/HVP/MHVPTransportCallback.h"
+
+const YClassName MHVPTransportCallback::kClassName = "MHVPTransportCallback";

@@ -1,0 +1,198 @@
+"""The HVP agent that tests talk to: one connection, one scenario.
+
+  hvp_agent.py SCENARIO    listens on 127.0.0.1 (a free port, written to the file
+                           "port"), takes one client and runs the scenario's steps
+
+It logs what it receives to "agent.log" in its working directory, one JSON
+object a line: {"frame": {"type", "body"}} for control messages in message
+mode and {"packet": {"type", "channel", "payload"}} after the client's
+StartTransport (type 10) switched the session to transport packets; bytes as
+hex. {"event": ...} lines mark the connection and the end of the scenario.
+
+Scenario: {"steps": [...]}, each step one of
+  {"frame": TYPE, "fields": {...}, "framing": "legacy" | "varint"}
+  {"packet": TYPE, "channel": N, "payload": HEX}
+  {"frame_in_packets": TYPE, "fields": {...}, "framing": ..., "pieces": N}
+      the framed message cut into N channel-0 data packets
+  {"frames_in_one_packet": [[TYPE, {...}], ...], "framing": ...}
+  {"await_frame": TYPE}        read until the client sent a message of TYPE
+  {"await_packets": N}         read until N packets came in transport mode
+  {"drop_mid_packet": TYPE, "channel": N, "payload": HEX}
+      sends half of the packet and closes the connection
+  {"control": TYPE, ...values}   a control packet on channel 0, coded here:
+      1 {"interval"}; 2 {"received", "last_data", "sent"}; 3, 6 {"value"};
+      4 {"round_trip", "rate", "buffered"}; 5 {"value", "dict"}; 7 {"value", "byte"};
+      8, 11 {}; 9 {"flag", "text"?}; 10 {"a", "b", "value"?}; 12 {"dict"}
+  {"close": true}
+After the last step the agent keeps reading (and logging) until the client
+closes.
+"""
+
+import json
+import os
+import plistlib
+import socket
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from hvp_wire import cut_frame, encode_body, frame, take_varint, write_varint  # noqa: E402
+from tagged_binary import CodingError  # noqa: E402
+
+
+def packet(packet_type, channel, payload):
+    return bytes([packet_type]) + write_varint(channel) + write_varint(len(payload)) + payload
+
+
+def cut_packet(data):
+    """(type, channel, payload, used) or None while incomplete."""
+    if not data:
+        return None
+    try:
+        channel, position = take_varint(data, 1)
+        length, position = take_varint(data, position)
+    except CodingError:
+        return None
+    if len(data) < position + length:
+        return None
+    return data[0], channel, bytes(data[position:position + length]), position + length
+
+
+def control_payload(step):
+    kind = step["control"]
+    if kind == 1:
+        return write_varint(step["interval"])
+    if kind == 2:
+        return struct.pack("<III", step["received"], step["last_data"], step["sent"])
+    if kind in (3, 6):
+        return write_varint(step["value"])
+    if kind == 4:
+        return b"".join(write_varint(step[k]) for k in ("round_trip", "rate", "buffered"))
+    if kind == 5:
+        listing = plistlib.dumps(step["dict"], fmt=plistlib.FMT_BINARY) if step.get("dict") is not None else b""
+        return write_varint(step["value"]) + write_varint(len(listing)) + listing
+    if kind == 7:
+        return write_varint(step["value"]) + bytes([step["byte"]])
+    if kind in (8, 11):
+        return b""
+    if kind == 9:
+        out = bytes([step["flag"]])
+        if "text" in step:
+            text = step["text"].encode("utf-8")
+            out += write_varint(len(text)) + text
+        return out
+    if kind == 10:
+        out = bytes([step["a"], step["b"]])
+        return out + (write_varint(step["value"]) if "value" in step else b"")
+    if kind == 12:
+        return plistlib.dumps(step["dict"], fmt=plistlib.FMT_BINARY)
+    raise ValueError("no coding for control packet %d" % kind)
+
+
+class Session:
+    def __init__(self, connection, log):
+        self.connection = connection
+        self.log = log
+        self.pending = b""
+        self.transport = False
+        self.varint = False
+        self.frames = []
+        self.packets = []
+
+    def record(self, entry):
+        self.log.write(json.dumps(entry, sort_keys=True) + "\n")
+        self.log.flush()
+
+    def read_more(self):
+        data = self.connection.recv(65536)
+        if not data:
+            raise EOFError
+        self.pending += data
+        while True:
+            if self.transport:
+                cut = cut_packet(self.pending)
+                if cut is None:
+                    return
+                packet_type, channel, payload, used = cut
+                self.packets.append((packet_type, channel, payload))
+                self.record({"packet": {"type": packet_type, "channel": channel, "payload": payload.hex()}})
+            else:
+                cut = cut_frame(self.pending, self.varint)
+                if cut is None:
+                    return
+                message_type, body, used = cut
+                self.frames.append((message_type, body))
+                self.record({"frame": {"type": message_type, "body": body.hex()}})
+                if message_type == 10:
+                    self.transport = True
+            self.pending = self.pending[used:]
+
+    def framed(self, step, message_type, fields):
+        return frame(message_type, encode_body(message_type, fields), self.varint)
+
+    def run(self, step):
+        if "framing" in step:
+            self.varint = step["framing"] == "varint"
+        if "frame" in step:
+            self.connection.sendall(self.framed(step, step["frame"], step.get("fields", {})))
+        elif "packet" in step:
+            self.connection.sendall(packet(step["packet"], step.get("channel", 0), bytes.fromhex(step.get("payload", ""))))
+        elif "control" in step:
+            self.connection.sendall(packet(step["control"], 0, control_payload(step)))
+        elif "frame_in_packets" in step:
+            data = self.framed(step, step["frame_in_packets"], step.get("fields", {}))
+            pieces = step["pieces"]
+            size = -(-len(data) // pieces)
+            self.connection.sendall(b"".join(packet(0, 0, data[i:i + size]) for i in range(0, len(data), size)))
+        elif "frames_in_one_packet" in step:
+            data = b"".join(self.framed(step, t, f) for t, f in step["frames_in_one_packet"])
+            self.connection.sendall(packet(0, 0, data))
+        elif "await_frame" in step:
+            while not any(t == step["await_frame"] for t, _ in self.frames):
+                self.read_more()
+        elif "await_packets" in step:
+            while len(self.packets) < step["await_packets"]:
+                self.read_more()
+        elif "drop_mid_packet" in step:
+            data = packet(step["drop_mid_packet"], step.get("channel", 0), bytes.fromhex(step.get("payload", "")))
+            self.connection.sendall(data[:len(data) // 2])
+            self.connection.shutdown(socket.SHUT_RDWR)
+            self.connection.close()
+            self.connection = None
+        elif step.get("close"):
+            self.connection.close()
+            self.connection = None
+        else:
+            raise ValueError("unknown step %r" % step)
+
+
+def main(arguments):
+    with open(arguments[0]) as source:
+        scenario = json.load(source)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    with open("port.tmp", "w") as port:
+        port.write("%d\n" % listener.getsockname()[1])
+    os.rename("port.tmp", "port")
+    connection, _ = listener.accept()
+    with open("agent.log", "a") as log:
+        session = Session(connection, log)
+        session.record({"event": "connected"})
+        try:
+            for step in scenario["steps"]:
+                session.run(step)
+                if session.connection is None:
+                    break
+            session.record({"event": "done"})
+            while session.connection is not None:
+                session.read_more()
+        except (EOFError, ConnectionError):
+            session.record({"event": "closed"})
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
