@@ -1,5 +1,6 @@
 #include "Engine/ServerList/HVNetScannerView.h"
 
+#include "Engine/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
 #include "Engine/ServerList/HVCloudSettings.h"
@@ -131,8 +132,11 @@ void HVNetScannerView::fillKeys(Keys& keys, unsigned wanted) const
     unsigned missing = wanted & ~keys.filled;
     if (missing & (kHVNetScannerViewName | kHVNetScannerViewSearch)) keys.name = hvNetScannerViewCodePoints(entry->name(), true);
     if (missing & (kHVNetScannerViewAddress | kHVNetScannerViewSearch)) {
-        YSmartPtr<YString> machine = entry->agentMachineUID();
         YSmartPtr<YString> address = server ? server->address() : nullptr;
+        // A server entry's machine UID is the one its address names, as its accessor answers,
+        // without the accessor's check for secret keys on every call.
+        YSmartPtr<YString> machine =
+            server ? HVCloudDomain::machineUIDForAddress(address) : entry->agentMachineUID();
         keys.machine = hvNetScannerViewCodePoints(machine, false);
         keys.address = hvNetScannerViewCodePoints(address, true);
         if (machine) {
@@ -164,9 +168,11 @@ void HVNetScannerView::fillKeys(Keys& keys, unsigned wanted) const
     keys.filled |= wanted;
 }
 
-std::vector<HVNetScannerView::Keys> HVNetScannerView::keysOf(const YArray* entries, unsigned wanted) const
+std::vector<HVNetScannerView::Keys>& HVNetScannerView::keysOf(const YArray* entries, unsigned wanted) const
 {
-    std::vector<Keys> keys;
+    // One buffer serves every rebuild, so a large scanner's keys do not take fresh pages each time.
+    std::vector<Keys>& keys = keys_;
+    keys.clear();
     keys.reserve(entries ? entries->count() : 0);
     for (uint64_t i = 0; entries && i < entries->count(); ++i) {
         auto* entry = YCastPtr<HVCommonSettings>(entries->objectAtIndex(i));
@@ -266,9 +272,14 @@ bool HVNetScannerView::keysMatch(const Keys& keys) const
 
 // Reloading and sorting
 
-void HVNetScannerView::sortKeys(std::vector<Keys>& keys) const
+void HVNetScannerView::sortInto(std::vector<Keys>& keys, YMutableArray* array) const
 {
-    std::sort(keys.begin(), keys.end(), [this](const Keys& a, const Keys& b) { return compareKeys(a, b) < 0; });
+    // The keys are large: their places are sorted, not the keys themselves.
+    std::vector<const Keys*> order;
+    order.reserve(keys.size());
+    for (const Keys& key : keys) order.push_back(&key);
+    std::sort(order.begin(), order.end(), [this](const Keys* a, const Keys* b) { return compareKeys(*a, *b) < 0; });
+    for (const Keys* key : order) array->addObject(key->entry);
 }
 
 void HVNetScannerView::reload()
@@ -277,11 +288,11 @@ void HVNetScannerView::reload()
     if (!scanner_) return;
     YSmartPtr<YArray> found = scanner_->servers();
     unsigned wanted = hvNetScannerViewKeysOfOrder(sortType_) | (foldedSearch_.empty() ? 0 : kHVNetScannerViewSearch);
-    std::vector<Keys> keys = keysOf(found, wanted);
+    std::vector<Keys>& keys = keysOf(found, wanted);
     std::erase_if(keys, [this](const Keys& key) { return !keysMatch(key); });
-    sortKeys(keys);
     servers_ = YMutableArray::array();
-    for (const Keys& key : keys) servers_->addObject(key.entry);
+    sortInto(keys, servers_);
+    keys.clear();
 }
 
 bool HVNetScannerView::setSortType(HVServerSortType type, bool descending)
@@ -290,12 +301,13 @@ bool HVNetScannerView::setSortType(HVServerSortType type, bool descending)
     descending_ = descending;
     if (servers_->count() < 2) return false;
     // The keys are taken afresh: an entry may have changed since the last reload.
-    std::vector<Keys> keys = keysOf(servers_, hvNetScannerViewKeysOfOrder(type));
+    std::vector<Keys>& keys = keysOf(servers_, hvNetScannerViewKeysOfOrder(type));
     bool inOrder = true;
     for (size_t i = 1; inOrder && i < keys.size(); ++i) inOrder = compareKeys(keys[i - 1], keys[i]) <= 0;
-    if (inOrder) return false;
-    sortKeys(keys);
-    servers_->removeAllObjects();
-    for (const Keys& key : keys) servers_->addObject(key.entry);
-    return true;
+    if (!inOrder) {
+        servers_->removeAllObjects();
+        sortInto(keys, servers_);
+    }
+    keys.clear();
+    return !inOrder;
 }

@@ -61,8 +61,8 @@ public:
 private:
     void fillKeys(Keys& keys, unsigned wanted) const;
     int compareKeys(const Keys& a, const Keys& b) const;
-    std::vector<Keys> keysOf(const YArray* entries, unsigned wanted) const;
-    void sortKeys(std::vector<Keys>& keys) const;
+    std::vector<Keys>& keysOf(const YArray* entries, unsigned wanted) const;
+    void sortInto(std::vector<Keys>& keys, YMutableArray* array) const;
     bool keysMatch(const Keys& keys) const;
 
     YSmartPtr<HVNetScanner> scanner_;
@@ -71,4 +71,5 @@ private:
     std::u32string foldedSearch_;
     HVServerSortType sortType_ = HVServerSortByName;
     bool descending_ = false;
+    mutable std::vector<Keys> keys_;
 };
