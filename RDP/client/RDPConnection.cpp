@@ -180,7 +180,19 @@ YResult RDPConnection::resume()
     return kYResultOK;
 }
 
-void RDPConnection::applyLiveSettings(RFBServerSettings*) {}
+// The user's clipboard and keyboard choices during a session; the screen's keys wait for the
+// display control channel.
+void RDPConnection::applyLiveSettings(RFBServerSettings* live)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    RDPSettings* entry = rdpSettings();
+    if (!entry || !live) return;
+    entry->setClipboardAutoSyncEnabled(live->isClipboardAutoSyncEnabled());
+    for (const char* key : {"rdp.keyboardMode", "serverKeyboardLayout"}) {
+        YSmartPtr<YString> name = YStr(key);
+        if (YSmartPtr<YObject> value = live->valueForKey(name.get())) entry->setValueForKey(value.get(), name.get());
+    }
+}
 
 YSmartPtr<RFBServerSettings> RDPConnection::settingsCopy() const
 {

@@ -154,7 +154,9 @@ void RDPConnection::sendClipboardResponse(Lock& lock)
         pushed = pushClipboardEvent(lock, &response->event);
     }
     fireClipboard(onDataSent, int32_t(pushed ? 0 : -1));
-    heldClipboard_ = nullptr;
+    // Contents with data stay for the server's next request (it asks again at every paste and may
+    // prefetch); an object that only promised is not asked twice.
+    if (held && held->isPromiseOnly()) heldClipboard_ = nullptr;
     dataRequestPending_ = false;
 }
 

@@ -40,6 +40,7 @@ public:
         note(std::string("certificate ") + YUTF8OrEmpty(host) + (changed ? " changed" : " new"));
     }
     void credentials(HVRemoteConnection*, YString*, YString*, YString*) { note("credentials"); }
+    void settingsChanged(HVRemoteConnection*) { note("settings changed"); }
     // Answers as a viewer window of the answer size on a screen of the given retina scale.
     void currentSize(HVRemoteConnection* session)
     {
@@ -133,6 +134,7 @@ struct RDPTestSession {
         connection->onSizeChanged.addSynchronous(r, &RDPConnectionRecorder::sized);
         connection->onAutoreconnectStarting.addSynchronous(r, &RDPConnectionRecorder::starting);
         connection->onAutoreconnectFinished.addSynchronous(r, &RDPConnectionRecorder::finished);
+        connection->onSettingsChanged.addSynchronous(r, &RDPConnectionRecorder::settingsChanged);
         rdp->onCertificateCheck.addSynchronous(r, &RDPConnectionRecorder::certificate);
         rdp->onCredentialsRequest.addSynchronous(r, &RDPConnectionRecorder::credentials);
         rdp->onCurrentSizeRequest.addSynchronous(r, &RDPConnectionRecorder::currentSize);
