@@ -1,5 +1,6 @@
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 
+#include "Engine/RemoteConnection/HVConnInfoGS.h"
 #include "Engine/RemoteConnection/HVKeymap.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
@@ -69,7 +70,7 @@ YResult HVRemoteConnection::init(HVRemoteConnectionInitArgs* args)
     rdGateway_ = args->rdGateway;
     hostsTable_ = args->hostsTable;
     connector_ = HVRemoteConnector::create(settings_.get(), sshHost_.get(), hostsTable_.get(), flags_);
-    // The connection reporter joins here once the cloud service's reports exist.
+    if (!(flags_ & kHVInitFlagNoConnectionInfoUpload)) connInfo_ = YMake<HVConnInfoGS>();
     return kYResultOK;
 }
 

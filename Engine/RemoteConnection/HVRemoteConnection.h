@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <mutex>
 
+class HVConnInfoGS;
 class HVGatewaySettings;
 class HVKeymap;
 class HVRemoteConnectionInitArgs;
@@ -140,6 +141,8 @@ public:
     bool hasAnyModifierPressed() const;
 
     HVRemoteConnector* connector() const { return connector_; }
+    // The cloud service's reporter of this session; null when init was told not to report.
+    HVConnInfoGS* connectionReporter() const { return connInfo_; }
     YMutexInline& sessionMutex() const { return mutex_; }
 
 protected:
@@ -199,6 +202,7 @@ private:
     YSmartPtr<HVRemoteConnector> connector_;
     YSmartPtr<YObject> rendererObject_;
     MHVPRenderer* renderer_ = nullptr;
+    YSmartPtr<HVConnInfoGS> connInfo_;
 
 public:
     // Event lists, last so that they go first when the session ends; every handler receives the

@@ -2,6 +2,7 @@
 // main thread, the modifier bookkeeping, key combinations, Caps Lock, Android keys and the dock
 // bounce.
 
+#include "Engine/RemoteConnection/HVConnInfoGS.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
@@ -132,6 +133,18 @@ TEST(HVRemoteConnection, InitKeepsACopyOfTheSettingsAndWhatTheArgumentsCarry)
     // Changing the entry afterwards leaves the session's copy alone.
     settings->setAddress(str("192.0.2.99").get());
     EXPECT_EQ(std::string(session->ownSettings()->address()->UTF8String()), "192.0.2.5");
+}
+
+TEST(HVRemoteConnection, InitMakesTheConnectionReporterUnlessReportsAreOff)
+{
+    YSmartPtr<RFBServerSettings> settings = vncEntry("192.0.2.5");
+    for (uint32_t flags : {0u, kHVInitFlagClipboard, kHVInitFlagNoConnectionInfoUpload,
+                           kHVInitFlagClipboard | kHVInitFlagNoConnectionInfoUpload}) {
+        YSmartPtr<RecordingSession> session = YMake<RecordingSession>();
+        ASSERT_EQ(session->init(argsFor(settings.get(), flags).get()), 0);
+        EXPECT_EQ(session->connectionReporter() != nullptr, (flags & kHVInitFlagNoConnectionInfoUpload) == 0)
+            << "flags " << flags;
+    }
 }
 
 // Receives the session's events and notes the thread they ran on.

@@ -166,6 +166,8 @@ private:
 
     void sessionBody();
     YResult connect(Lock& lock);
+    // One connect with its handshake and message loop; connect adds the finished report.
+    YResult connectAttempt(Lock& lock);
     YResult handshake(Lock& lock, YInputStream* input, YOutputStream* output);
     YResult versionAndSecurity(Lock& lock, RFBClient* client);
     YResult chooseSecurity(Lock& lock, YMutableArray* offered, int32_t* chosen);

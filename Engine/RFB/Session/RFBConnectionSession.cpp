@@ -6,6 +6,7 @@
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBSessionClientSettings.h"
+#include "Engine/RemoteConnection/HVConnInfoGS.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
@@ -153,6 +154,13 @@ void RFBConnection::resetForConnect(Lock& lock)
 
 YResult RFBConnection::connect(Lock& lock)
 {
+    YResult result = connectAttempt(lock);
+    if (HVConnInfoGS* reporter = connectionReporter()) reporter->connectionFinished();
+    return result;
+}
+
+YResult RFBConnection::connectAttempt(Lock& lock)
+{
     YSmartPtr<HVRemoteConnector> connector(this->connector());
     if (!connector) return kYResultFail;
     YSmartPtr<YInputStream> input;
@@ -246,6 +254,8 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
         return result;
     }
     state_ = kStateRunning;
+    if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
+        reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
     if (!skipHandshake_ && !reconnecting_ && !onAuthResult.isEmpty()) {
         authContinueWait_ = UserWait{true, false};
         fire(onAuthResult, 0);
@@ -266,6 +276,8 @@ YResult RFBConnection::messageLoop(Lock& lock)
         switch (state_) {
         case kStateRunning:
             result = runningPass(lock, client_.get());
+            if (HVConnInfoGS* reporter = connectionReporter(); reporter && result >= 0)
+                reporter->connectionOngoing();
             break;
         case kStatePauseRequested:
         case kStatePaused:
