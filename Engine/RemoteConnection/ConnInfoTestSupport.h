@@ -16,6 +16,8 @@ public:
     // Skips (through the fixture's ASSERTs) when python3 or the test PKI is missing.
     explicit SignedInCloud(bool signIn = true)
     {
+        // Reports that sessions of earlier tests left queued run before anybody signs in.
+        pumpPending();
         trust_ = std::make_unique<tls::TrustTestCA>();
         service_ = std::make_unique<gs::FakeCloudService>();
         if (!service_->failure().empty()) return;
