@@ -342,7 +342,7 @@ TEST(HVPTransportSrc, StopOrCancelDuringAReadRaisesNoError)
 
 namespace {
 
-// A recording written by the agent from the spec (see hvp_tool.py write-recording).
+// A recording written by the agent from a JSON recipe of its records (see hvp_tool.py write-recording).
 std::string HVPSrcTestAgentRecording(const halvane::test::TestDaemon& folder, const std::string& spec)
 {
     folder.writeFile("spec.json", spec);
