@@ -65,7 +65,8 @@ bool YPixelBuffer::layOut(int32_t format, int64_t width, int64_t height)
         size_ = offsets_[2] + pitches_[2] * halfH;
         return true;
     }
-    if (format == kYMediaFormatNV12) {
+    // 302 and 303 ('420v', '420f') are NV12 of video and full range.
+    if (format == kYMediaFormatNV12 || format == 302 || format == 303) {
         planeCount_ = 2;
         pitches_[0] = alignedPitch(w);
         pitches_[1] = alignedPitch(halfW * 2);

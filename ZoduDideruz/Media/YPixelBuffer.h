@@ -20,7 +20,8 @@ public:
     static constexpr int64_t kMaxSide = 32768;
 
     // Null for a format without a known layout (RGB565, RGB555, ARGB, RGBA, RGB24, YV12, 2VUY,
-    // NV12 have one), a size outside 1 to kMaxSide or a failed allocation. The pixels are zero.
+    // NV12 and its video and full range forms 302 and 303 have one), a size outside 1 to
+    // kMaxSide or a failed allocation. The pixels are zero.
     static YSmartPtr<YPixelBuffer> pixelBuffer(int32_t format, int64_t width, int64_t height);
     ~YPixelBuffer() override;
     void* cast(YClassName name) const override;

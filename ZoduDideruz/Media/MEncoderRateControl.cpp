@@ -1,0 +1,3 @@
+#include "ZoduDideruz/Media/MEncoderRateControl.h"
+
+const YClassName MEncoderRateControl::kClassName = "MEncoderRateControl";
