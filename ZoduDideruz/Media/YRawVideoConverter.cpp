@@ -3,6 +3,7 @@
 #include "ZoduDideruz/Media/YMediaSample.h"
 #include "ZoduDideruz/Media/YMediaSampleBuffer.h"
 #include "ZoduDideruz/Media/YMutableMediaType.h"
+#include "ZoduDideruz/Media/YRawVideoRGBRows.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
 
@@ -28,9 +29,9 @@ inline int32_t rawVideoClamp(int32_t value)
 struct RawVideoChromaTerms {
     std::vector<int32_t> red, green, blue;
     explicit RawVideoChromaTerms(int32_t width) : red(size_t(width)), green(size_t(width)), blue(size_t(width)) {}
-    void fill(const uint8_t* u, const uint8_t* v, int32_t width)
+    void fill(const uint8_t* u, const uint8_t* v, int32_t from, int32_t width)
     {
-        for (int32_t x = 0; x < width; ++x) {
+        for (int32_t x = from; x < width; ++x) {
             const int32_t cb = u[x / 2] - 128;
             const int32_t cr = v[x / 2] - 128;
             red[size_t(x)] = 292 * cr;
@@ -40,28 +41,42 @@ struct RawVideoChromaTerms {
     }
 };
 
-// Runs the per-pixel formula over a YV12 picture and stores each pixel through pack.
+// Runs the per-pixel formula over a YV12 picture and stores each pixel through pack. The vector
+// form (when there is one) does the leading pixels of each row, the same number on every row.
 template <class Pixel, class Pack>
 void rawVideoYV12ToRGB(const uint8_t* base, int32_t width, int32_t height, int64_t yOffset, int32_t yPitch,
-                       int64_t uOffset, int64_t vOffset, int32_t chromaPitch, Pixel* out, Pack pack)
+                       int64_t uOffset, int64_t vOffset, int32_t chromaPitch, Pixel* out, Pack pack,
+                       int32_t (*vector)(const uint8_t*, const uint8_t*, const uint8_t*, int32_t, Pixel*) = nullptr)
 {
     if (width <= 0) return;
     RawVideoChromaTerms terms(width);
     const int32_t* __restrict red = terms.red.data();
     const int32_t* __restrict green = terms.green.data();
     const int32_t* __restrict blue = terms.blue.data();
+    int32_t done = 0;
     for (int32_t row = 0; row < height; ++row) {
-        if (row % 2 == 0)
-            terms.fill(base + uOffset + int64_t(row / 2) * chromaPitch, base + vOffset + int64_t(row / 2) * chromaPitch,
-                       width);
+        const uint8_t* u = base + uOffset + int64_t(row / 2) * chromaPitch;
+        const uint8_t* v = base + vOffset + int64_t(row / 2) * chromaPitch;
         const uint8_t* __restrict y = base + yOffset + int64_t(row) * yPitch;
         Pixel* __restrict line = out + int64_t(row) * width;
-        for (int32_t x = 0; x < width; ++x) {
+        if (vector) done = vector(y, u, v, width, line);
+        if (row % 2 == 0) terms.fill(u, v, done, width);
+        for (int32_t x = done; x < width; ++x) {
             const int32_t luma = 256 * y[x] - 4096;
             line[x] = pack(RawVideoRGB{rawVideoClamp(luma + red[x]), rawVideoClamp(luma + green[x]),
                                        rawVideoClamp(luma + blue[x])});
         }
     }
+}
+
+int32_t rawVideoXRGBRows(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, uint32_t* out)
+{
+    return rawVideoRGBRowsVector(y, u, v, width, false, out);
+}
+
+int32_t rawVideoXBGRRows(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, uint32_t* out)
+{
+    return rawVideoRGBRowsVector(y, u, v, width, true, out);
 }
 
 inline int64_t rawVideoRoundUp(int64_t value, int64_t multiple)
@@ -164,18 +179,20 @@ void YRawVideoConverter::convertYV12ToXRGB(const uint8_t* base, int32_t width, i
                                            int32_t yPitch, int64_t uOffset, int64_t vOffset, int32_t chromaPitch,
                                            uint32_t* out)
 {
-    rawVideoYV12ToRGB(base, width, height, yOffset, yPitch, uOffset, vOffset, chromaPitch, out, [](RawVideoRGB p) {
-        return uint32_t(p.r >> 8) << 16 | uint32_t(p.g >> 8) << 8 | uint32_t(p.b >> 8);
-    });
+    rawVideoYV12ToRGB(
+        base, width, height, yOffset, yPitch, uOffset, vOffset, chromaPitch, out,
+        [](RawVideoRGB p) { return uint32_t(p.r >> 8) << 16 | uint32_t(p.g >> 8) << 8 | uint32_t(p.b >> 8); },
+        portable_ ? nullptr : rawVideoXRGBRows);
 }
 
 void YRawVideoConverter::convertYV12ToXBGR(const uint8_t* base, int32_t width, int32_t height, int64_t yOffset,
                                            int32_t yPitch, int64_t uOffset, int64_t vOffset, int32_t chromaPitch,
                                            uint32_t* out)
 {
-    rawVideoYV12ToRGB(base, width, height, yOffset, yPitch, uOffset, vOffset, chromaPitch, out, [](RawVideoRGB p) {
-        return uint32_t(p.b >> 8) << 16 | uint32_t(p.g >> 8) << 8 | uint32_t(p.r >> 8);
-    });
+    rawVideoYV12ToRGB(
+        base, width, height, yOffset, yPitch, uOffset, vOffset, chromaPitch, out,
+        [](RawVideoRGB p) { return uint32_t(p.b >> 8) << 16 | uint32_t(p.g >> 8) << 8 | uint32_t(p.r >> 8); },
+        portable_ ? nullptr : rawVideoXBGRRows);
 }
 
 YSmartPtr<YMediaType> YRawVideoConverter::setInputType(YMediaType* type)

@@ -19,6 +19,7 @@ public:
     // this built-in converter.
     static YSmartPtr<YRawVideoConverter> create();
     void* cast(YClassName name) const override;
+    void setPortable(bool portable) { portable_ = portable; }
 
     // Each output byte quadruple is U[k], Y[2k], V[k], Y[2k + 1]; the chroma rows advance after
     // every odd row.
@@ -32,7 +33,9 @@ public:
     // Interleaved UV rows (height / 2 of them, width / 2 pairs each) into separate U and V planes.
     virtual void splitUVPlane(const uint8_t* uv, int32_t pitch, int32_t width, int32_t height, uint8_t* uOut,
                               uint8_t* vOut, int32_t outPitch);
-    // YV12 planes at offsets from one base into contiguous pixels (width pixels per row).
+    // YV12 planes at offsets from one base into contiguous pixels (width pixels per row). XRGB
+    // and XBGR run vector code where the processor has it, with the same results as the plain
+    // code that setPortable(true) keeps them to.
     virtual void convertYV12ToRGB565(const uint8_t* base, int32_t width, int32_t height, int64_t yOffset,
                                      int32_t yPitch, int64_t uOffset, int64_t vOffset, int32_t chromaPitch,
                                      uint16_t* out);
@@ -64,6 +67,7 @@ private:
     YSmartPtr<YMediaSample> convertYV12SampleTo2vuy(YMediaSample* sample);
     YSmartPtr<YMediaSample> convert2vuySampleToYV12(YMediaSample* sample);
 
+    bool portable_ = false;
     YSmartPtr<YMediaType> inputType_;
     YSmartPtr<YMediaType> outputType_;
 };

@@ -97,6 +97,37 @@ TEST(YRawVideoConverter, PictureConversionsEqualNumpy)
                           picture.bytes[size_t(plane + row * picture.chromaPitch + k)]);
 }
 
+TEST(YRawVideoConverter, VectorRGBEqualsPortable)
+{
+    // Widths below, at and between the vector steps; odd heights share the last chroma row. The
+    // second seed's picture holds only extreme bytes, where the clamps act.
+    for (int32_t width : {1, 15, 16, 17, 33, 64, 71}) {
+        for (uint32_t seed : {3u, 4u}) {
+            SCOPED_TRACE(std::to_string(width) + " seed " + std::to_string(seed));
+            const int32_t height = 5, yPitch = width + 3, chromaPitch = (width + 1) / 2 + 5;
+            const int64_t uOffset = int64_t(yPitch) * height, vOffset = uOffset + int64_t(chromaPitch) * 3;
+            Bytes planes = halvane::test::patternBytes(size_t(vOffset + chromaPitch * 3), seed);
+            if (seed == 4u)
+                for (uint8_t& b : planes) b = b < 86 ? 0 : (b < 172 ? 255 : 128);
+            for (bool bgr : {false, true}) {
+                std::vector<uint32_t> fast(size_t(width * height)), plain(fast.size());
+                for (bool portable : {false, true}) {
+                    auto converter = YMake<YRawVideoConverter>();
+                    converter->setPortable(portable);
+                    uint32_t* out = portable ? plain.data() : fast.data();
+                    if (bgr)
+                        converter->convertYV12ToXBGR(planes.data(), width, height, 0, yPitch, uOffset, vOffset,
+                                                     chromaPitch, out);
+                    else
+                        converter->convertYV12ToXRGB(planes.data(), width, height, 0, yPitch, uOffset, vOffset,
+                                                     chromaPitch, out);
+                }
+                EXPECT_EQ(fast, plain) << (bgr ? "XBGR" : "XRGB");
+            }
+        }
+    }
+}
+
 TEST(YRawVideoConverter, SplitsInterleavedChroma)
 {
     // Two rows of three pairs with a pitch of 7 bytes (stepped as 6), into planes of pitch 4.
