@@ -82,7 +82,7 @@ YResult YVTH264Encoder::setInputType(YMediaType* type)
         vth264EncoderLog("VTCompressionSessionCreate fail", status);
         return kYResultFail;
     }
-    // The specification asks for hardware; the stand-in has none and encodes on the processor.
+    // Hardware is asked for; the stand-in has none and encodes on the processor.
     session->setProperty(kVTVideoEncoderSpecification_EnableHardwareAcceleratedVideoEncoder,
                          YNumber::numberWithBool(true).get());
     session->setProperty(kVTVideoEncoderSpecification_RequireHardwareAcceleratedVideoEncoder,
