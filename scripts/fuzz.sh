@@ -6,17 +6,23 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export HALVANE_FUZZ_SECONDS="${HALVANE_FUZZ_SECONDS:-20}"
 "$top/scripts/build.sh" debug
 run_one() {
-  local target="$1" name log corpus
+  local target="$1" name log corpus source seeds=()
   name="$(basename "$target")"
   corpus="$(dirname "$target")/../corpus/$name"
   log="$(dirname "$target")/../$name.log"
   mkdir -p "$corpus"
-  if "$target" -max_total_time="$HALVANE_FUZZ_SECONDS" -max_len=4096 -print_final_stats=0 "$corpus" \
+  # Seed inputs kept beside a target's source (TestData/<target>Seeds) are read, never written.
+  source="$(find "$top" -name "$name.cpp" -not -path "$top/build*" -print -quit)"
+  if [ -n "$source" ] && [ -d "$(dirname "$source")/TestData/${name}Seeds" ]; then
+    seeds=("$(dirname "$source")/TestData/${name}Seeds")
+  fi
+  if "$target" -max_total_time="$HALVANE_FUZZ_SECONDS" -max_len=4096 -print_final_stats=0 "$corpus" "${seeds[@]}" \
        >"$log" 2>&1; then
     echo "fuzz: $name ran ${HALVANE_FUZZ_SECONDS}s"
   else
     echo "fuzz: $name FAILED"; tail -50 "$log"; return 1
   fi
 }
+export top
 export -f run_one
 printf '%s\n' "$top"/build/fuzz/*Fuzz | xargs -P "$(nproc)" -I{} bash -c 'run_one "$1"' _ {}

@@ -1,0 +1,6 @@
+#include "Engine/HVP/Codecs/YVSDecoder/HVPYVSDecoder.h"
+
+void halvaneRegisterHVPCodecs()
+{
+    HVPYVSDecoder::registerClass();
+}
