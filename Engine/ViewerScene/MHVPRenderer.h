@@ -27,6 +27,11 @@ public:
     virtual void removeLayer(HVPLayer* layer) = 0;
     virtual YIntRect desktopRect() const = 0;
     virtual void setDesktopRect(YIntRect rect) = 0;
+    // The layers held; a local window that shows a remote application window counts as shown
+    // once it holds one.
+    virtual int64_t layerCount() const { return 0; }
+    // Whether the remote application window this renderer's local window shows is the active one.
+    virtual void setActive(bool) {}
 
 protected:
     MHVPRenderer() = default;

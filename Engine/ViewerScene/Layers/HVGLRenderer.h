@@ -71,7 +71,7 @@ public:
     YIntRect desktopRect() const override;
     void setDesktopRect(YIntRect rect) override;
     // The held layers as the newest changes leave them.
-    int64_t layerCount() const;
+    int64_t layerCount() const override;
     // The index-th layer, retained; null past the end.
     YSmartPtr<HVGLLayer> layerAtIndex(int64_t index) const;
 
