@@ -1,6 +1,6 @@
 #include "Client/Desktop/Sources/Controls/HVSplitViewBase.h"
 
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +70,7 @@ void HVSplitViewBase::dividerMouseDown(const HVEvent& event)
     m_widthConstant = pane ? pane->frame().width : 0;
     m_originWidth = m_widthConstant;
     m_originPosition = m_prevPosition = event.locationInWindow.x;
-    if (HVWindow* w = window()) w->invalidateCursorRectsForView(this);
+    if (HVUIWindow* w = window()) w->invalidateCursorRectsForView(this);
 }
 
 void HVSplitViewBase::dividerMouseDragged(const HVEvent& event)
@@ -91,5 +91,5 @@ void HVSplitViewBase::dividerMouseUp(const HVEvent&)
     m_originWidth = std::max(pane ? pane->frame().width : 0.0, kDraggedPaneMinWidth);
     setWidthConstant(m_originWidth);
     m_originPosition = m_prevPosition = std::numeric_limits<double>::quiet_NaN();
-    if (HVWindow* w = window()) w->invalidateCursorRectsForView(this);
+    if (HVUIWindow* w = window()) w->invalidateCursorRectsForView(this);
 }

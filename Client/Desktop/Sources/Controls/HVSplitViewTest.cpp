@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
 
     void host(HVView* split, double width)
     {
-        window = YMake<HVWindow>(YRect{100, 100, width, 500});
+        window = YMake<HVUIWindow>(YRect{100, 100, width, 500});
         window->setContentView(split);
         window->contentView()->layoutSubtreeIfNeeded();
     }
@@ -42,7 +42,7 @@ protected:
     }
 
     YSmartPtr<HVFakeBackend> fake;
-    YSmartPtr<HVWindow> window;
+    YSmartPtr<HVUIWindow> window;
     YSmartPtr<HVView> left = YMake<HVView>(YRect{0, 0, 250, 500});
     YSmartPtr<HVView> right = YMake<HVView>(YRect{0, 0, 700, 500});
 };

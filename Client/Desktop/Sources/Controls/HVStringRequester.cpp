@@ -24,7 +24,7 @@ HVStringRequester::HVStringRequester()
     m_unallowedStrings = YArray::array();
 
     // The window of the nib: a label over the field, Cancel and OK at the bottom right.
-    m_window = YMake<HVWindow>(YRect{0, 0, 400, 120});
+    m_window = YMake<HVUIWindow>(YRect{0, 0, 400, 120});
     HVView* content = m_window->contentView();
     m_label = YMake<HVTextField>(YRect{20, 78, 360, 22});
     m_label->setEditable(false);
@@ -142,10 +142,10 @@ void HVStringRequester::cancelAction()
 
 void HVStringRequester::endSheet(int64_t code)
 {
-    if (HVWindow* parent = m_window->sheetParent()) parent->endSheet(m_window.get(), code);
+    if (HVUIWindow* parent = m_window->sheetParent()) parent->endSheet(m_window.get(), code);
 }
 
-void HVStringRequester::beginSheetForWindow(HVWindow* parent, std::function<void(int64_t)> completion)
+void HVStringRequester::beginSheetForWindow(HVUIWindow* parent, std::function<void(int64_t)> completion)
 {
     YSmartPtr<HVStringRequester> keep(this);
     parent->beginSheet(m_window.get(), [keep, completion = std::move(completion)](int64_t code) {

@@ -7,7 +7,7 @@
 
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YArray.h"
 
 #include <functional>
@@ -19,7 +19,7 @@ public:
     ~HVStringRequester() override;
     void* cast(YClassName name) const override;
 
-    HVWindow* window() const { return m_window.get(); }
+    HVUIWindow* window() const { return m_window.get(); }
     HVTextField* label() const { return m_label.get(); }
     HVTextField* textField() const { return m_textField.get(); }
     HVButton* okButton() const { return m_okButton.get(); }
@@ -40,7 +40,7 @@ public:
     void cancelAction();
 
     // Shows the requester as a sheet of the window; the completion gets 1 (OK) or 0 (Cancel).
-    void beginSheetForWindow(HVWindow* parent, std::function<void(int64_t returnCode)> completion);
+    void beginSheetForWindow(HVUIWindow* parent, std::function<void(int64_t returnCode)> completion);
 
     void controlTextDidChange(HVTextField* field) override;
     bool controlTextViewDoCommandBySelector(HVTextField* field, std::string_view selector) override;
@@ -51,7 +51,7 @@ private:
     void updateOkButton();
     void endSheet(int64_t code);
 
-    YSmartPtr<HVWindow> m_window;
+    YSmartPtr<HVUIWindow> m_window;
     YSmartPtr<HVTextField> m_label;
     YSmartPtr<HVTextField> m_textField;
     YSmartPtr<HVButton> m_okButton;

@@ -37,7 +37,7 @@ int64_t HVAlert::runModal()
     return kHVAlertFirstButtonReturn + HVUIBackend::shared()->runAlert(this);
 }
 
-void HVAlert::beginSheetModalForWindow(HVWindow* window, std::function<void(int64_t)> completion)
+void HVAlert::beginSheetModalForWindow(HVUIWindow* window, std::function<void(int64_t)> completion)
 {
     if (buttons_.empty()) addButtonWithTitle(YString::stringWithUTF8String("OK"));
     YSmartPtr<HVAlert> keep(this);
@@ -79,7 +79,7 @@ int64_t HVAlert::runAlertPanel(const YString* title, const YString* message, con
 }
 
 void HVAlert::beginAlertSheet(const YString* title, const YString* message, const YString* defaultButton,
-                              const YString* alternateButton, const YString* otherButton, HVWindow* window,
+                              const YString* alternateButton, const YString* otherButton, HVUIWindow* window,
                               std::function<void(int64_t)> completion)
 {
     std::vector<int64_t> answers;

@@ -12,7 +12,7 @@
 #include <vector>
 
 class HVImage;
-class HVWindow;
+class HVUIWindow;
 
 enum : int64_t {
     kHVAlertFirstButtonReturn = 1000,
@@ -47,14 +47,14 @@ public:
 
     // 1000 + the index of the button that ended it.
     int64_t runModal();
-    void beginSheetModalForWindow(HVWindow* window, std::function<void(int64_t returnCode)> completion);
+    void beginSheetModalForWindow(HVUIWindow* window, std::function<void(int64_t returnCode)> completion);
 
     // The panel form: 1 default, 0 alternate, -1 other. Null or empty titles leave a button out
     // (a null default is "OK").
     static int64_t runAlertPanel(const YString* title, const YString* message, const YString* defaultButton,
                                  const YString* alternateButton, const YString* otherButton);
     static void beginAlertSheet(const YString* title, const YString* message, const YString* defaultButton,
-                                const YString* alternateButton, const YString* otherButton, HVWindow* window,
+                                const YString* alternateButton, const YString* otherButton, HVUIWindow* window,
                                 std::function<void(int64_t returnCode)> completion);
 
 private:

@@ -1,7 +1,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 
 #include "Client/Desktop/Sources/UI/HVMenu.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <algorithm>
 
@@ -18,9 +18,9 @@ HVApplication* HVApplication::shared()
     return application;
 }
 
-HVWindow* HVApplication::mainWindow() const
+HVUIWindow* HVApplication::mainWindow() const
 {
-    HVWindow* window = keyWindow_;
+    HVUIWindow* window = keyWindow_;
     while (window && window->sheetParent()) window = window->sheetParent();
     return window;
 }
@@ -28,7 +28,7 @@ HVWindow* HVApplication::mainWindow() const
 void HVApplication::setMainMenu(HVMenu* menu)
 {
     mainMenu_ = menu;
-    for (HVWindow* window : windows_) window->peer()->setMainMenu(menu);
+    for (HVUIWindow* window : windows_) window->peer()->setMainMenu(menu);
 }
 
 HVResponder* HVApplication::firstResponderOfKeyWindow()
@@ -69,20 +69,20 @@ bool HVApplication::validateAction(std::string_view selector, bool* enabled) con
     return false;
 }
 
-void HVApplication::windowShown(HVWindow* window)
+void HVApplication::windowShown(HVUIWindow* window)
 {
     windowHidden(window);
     windows_.push_back(window);
     keyWindow_ = window;
 }
 
-void HVApplication::windowHidden(HVWindow* window)
+void HVApplication::windowHidden(HVUIWindow* window)
 {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
     if (keyWindow_ == window) keyWindow_ = windows_.empty() ? nullptr : windows_.back();
 }
 
-void HVApplication::windowBecameKey(HVWindow* window)
+void HVApplication::windowBecameKey(HVUIWindow* window)
 {
     if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) return;
     keyWindow_ = window;

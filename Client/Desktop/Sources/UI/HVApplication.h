@@ -11,7 +11,7 @@
 #include <vector>
 
 class HVMenu;
-class HVWindow;
+class HVUIWindow;
 
 class HVApplicationDelegate {
 public:
@@ -28,7 +28,7 @@ class HVApplication : public HVResponder {
     Y_DECLARE_CLASS_NAME()
 public:
     // True when the hook took the event: it then goes to no view.
-    using EventHook = std::function<bool(const HVEvent& event, HVWindow* window)>;
+    using EventHook = std::function<bool(const HVEvent& event, HVUIWindow* window)>;
 
     static HVApplication* shared();
 
@@ -44,13 +44,13 @@ public:
     HVApplicationDelegate* delegate() const { return delegate_; }
     void setEventHook(EventHook hook) { hook_ = std::move(hook); }
     // The toolkit hands each input event here first; true when the hook took it.
-    bool hookEvent(const HVEvent& event, HVWindow* window) const { return hook_ && hook_(event, window); }
+    bool hookEvent(const HVEvent& event, HVUIWindow* window) const { return hook_ && hook_(event, window); }
 
     // The visible windows, most recently shown or made key last.
-    const std::vector<HVWindow*>& windows() const { return windows_; }
-    HVWindow* keyWindow() const { return keyWindow_; }
+    const std::vector<HVUIWindow*>& windows() const { return windows_; }
+    HVUIWindow* keyWindow() const { return keyWindow_; }
     // The key window unless it is a sheet; then its parent.
-    HVWindow* mainWindow() const;
+    HVUIWindow* mainWindow() const;
 
     // Asks the delegate; when it agrees, tells it and returns true (the caller ends the loop).
     bool terminate();
@@ -67,17 +67,17 @@ public:
     void screenParametersChanged();
 
     // From windows.
-    void windowShown(HVWindow* window);
-    void windowHidden(HVWindow* window);
-    void windowBecameKey(HVWindow* window);
-    void windowGone(HVWindow* window) { windowHidden(window); }
+    void windowShown(HVUIWindow* window);
+    void windowHidden(HVUIWindow* window);
+    void windowBecameKey(HVUIWindow* window);
+    void windowGone(HVUIWindow* window) { windowHidden(window); }
 
 private:
     HVApplicationDelegate* delegate_ = nullptr;
     YSmartPtr<HVMenu> mainMenu_;
     EventHook hook_;
-    std::vector<HVWindow*> windows_;
-    HVWindow* keyWindow_ = nullptr;
+    std::vector<HVUIWindow*> windows_;
+    HVUIWindow* keyWindow_ = nullptr;
     bool terminating_ = false;
     std::map<int64_t, std::function<void()>> screenObservers_;
     int64_t nextScreenObserver_ = 1;

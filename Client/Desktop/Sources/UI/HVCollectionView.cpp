@@ -1,6 +1,6 @@
 #include "Client/Desktop/Sources/UI/HVCollectionView.h"
 
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +157,7 @@ void HVCollectionView::selectByClick(int64_t index, bool extend)
 void HVCollectionView::mouseDown(const HVEvent& event)
 {
     YSmartPtr<HVCollectionView> keep(this);
-    if (HVWindow* owner = window()) owner->makeFirstResponder(this);
+    if (HVUIWindow* owner = window()) owner->makeFirstResponder(this);
     if (!selectable_) return;
     int64_t index = indexOfItemAtPoint(convertPointFromWindow(event.locationInWindow));
     selectByClick(index, allowsMultipleSelection_ && (event.modifierFlags & kHVEventModifierCommand) && index >= 0);

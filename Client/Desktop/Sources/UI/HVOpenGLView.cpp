@@ -1,7 +1,7 @@
 #include "Client/Desktop/Sources/UI/HVOpenGLView.h"
 
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLView.h"
 
 #include "RizuDuvadudova/YTime.h"
@@ -74,7 +74,7 @@ YSmartPtr<YGLPlatformGLContext> HVOpenGLView::makeContext(const YGLHostPixelForm
 
 float HVOpenGLView::backingScale() const
 {
-    if (HVWindow* owner = window()) return float(owner->backingScaleFactor());
+    if (HVUIWindow* owner = window()) return float(owner->backingScaleFactor());
     return float(HVUIBackend::shared()->screens().mainScreenScale());
 }
 

@@ -16,7 +16,7 @@ class HVMenuItem;
 class HVTextField;
 class HVUIBackend;
 class HVView;
-class HVWindow;
+class HVUIWindow;
 
 class HVRoleDriver {
 public:
@@ -31,21 +31,21 @@ public:
     // Presses a key (Mac key code and modifier flags) in the field.
     virtual void pressKey(HVTextField* field, int32_t macKeyCode, uint32_t modifierFlags = 0) = 0;
     virtual void click(HVButton* button) = 0;
-    virtual void clickCloseBox(HVWindow* window) = 0;
-    virtual void resizeByUser(HVWindow* window, YSize size) = 0;
+    virtual void clickCloseBox(HVUIWindow* window) = 0;
+    virtual void resizeByUser(HVUIWindow* window, YSize size) = 0;
     // Lets the toolkit deliver what is pending.
     virtual void settle() = 0;
     // The window's menu bar as it shows: each menu's title, its items indented by two spaces,
     // " (disabled)" after a disabled item, "-" for a separator.
-    virtual std::vector<std::string> menuBar(HVWindow* window) = 0;
+    virtual std::vector<std::string> menuBar(HVUIWindow* window) = 0;
     // Opens the top-level menu of that title in the window's bar (its items are validated) and
     // chooses the item.
-    virtual void chooseMenuItem(HVWindow* window, const std::string& menu, HVMenuItem* item) = 0;
+    virtual void chooseMenuItem(HVUIWindow* window, const std::string& menu, HVMenuItem* item) = 0;
     // Whether the window is on screen as the toolkit shows it.
-    virtual bool isShown(HVWindow* window) = 0;
+    virtual bool isShown(HVUIWindow* window) = 0;
     // The window's toolbar as it shows, left to right: each item's tool tip, "<space>" for a
     // flexible space; empty while no toolbar shows.
-    virtual std::vector<std::string> toolbar(HVWindow* window) = 0;
+    virtual std::vector<std::string> toolbar(HVUIWindow* window) = 0;
     // Tables and grids: a key held in the view through that many auto-repeats, then released;
     // a click at a point of the view (its own points), reaching whatever view lies there; the
     // wheel turned over the view's middle by so many points (positive: towards the top).

@@ -1,7 +1,7 @@
 #include "Client/Desktop/Sources/UI/HVTableView.h"
 
 #include "Client/Desktop/Sources/UI/HVColor.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <algorithm>
 
@@ -280,7 +280,7 @@ void HVTableView::deselectAll()
 void HVTableView::mouseDown(const HVEvent& event)
 {
     YSmartPtr<HVTableView> keep(this);
-    if (HVWindow* owner = window()) owner->makeFirstResponder(this);
+    if (HVUIWindow* owner = window()) owner->makeFirstResponder(this);
     int64_t row = rowAtPoint(convertPointFromWindow(event.locationInWindow));
     clickedRow_ = row;
     if (row < 0) {

@@ -2,7 +2,7 @@
 
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 const YClassName HVTextField::kClassName = "HVTextField";
 const YClassName HVSecureTextField::kClassName = "HVSecureTextField";
@@ -99,7 +99,7 @@ bool HVTextField::doCommandBySelector(std::string_view selector)
 {
     YSmartPtr<HVTextField> keep(this);
     if (delegate_ && delegate_->controlTextViewDoCommandBySelector(this, selector)) return true;
-    HVWindow* owner = window();
+    HVUIWindow* owner = window();
     if (owner && owner->delegate())
         if (HVFieldEditor* editor = owner->delegate()->fieldEditorForField(owner, this))
             if (editor->doCommandBySelector(this, selector)) return true;

@@ -18,7 +18,7 @@ class HVCursor;
 class HVStatusItem;
 class HVTextField;
 class HVView;
-class HVWindow;
+class HVUIWindow;
 
 class HVUIBackend : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -30,7 +30,7 @@ public:
     virtual std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) = 0;
     virtual std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) = 0;
     virtual std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) = 0;
-    virtual std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) = 0;
+    virtual std::unique_ptr<HVWindowPeer> makeWindowPeer(HVUIWindow* window) = 0;
     virtual std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) = 0;
     // The item shows in the status area while its peer lives.
     virtual std::unique_ptr<HVStatusItemPeer> makeStatusItemPeer(HVStatusItem* item) = 0;
@@ -38,7 +38,7 @@ public:
     // Runs the alert in its own modal loop; the index of the button that ended it.
     virtual int64_t runAlert(HVAlert* alert) = 0;
     // Shows the alert as a sheet of the window; the completion gets the button's index.
-    virtual void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t index)> completion) = 0;
+    virtual void beginAlertSheet(HVAlert* alert, HVUIWindow* window, std::function<void(int64_t index)> completion) = 0;
 
     // Shows the menu at a point of the view (its own points) until the user picks or leaves.
     virtual void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) = 0;

@@ -2,7 +2,7 @@
 
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <algorithm>
 
@@ -93,7 +93,7 @@ bool HVView::isDescendantOf(const HVView* view) const
     return false;
 }
 
-HVWindow* HVView::window() const
+HVUIWindow* HVView::window() const
 {
     const HVView* top = this;
     while (top->superview_) top = top->superview_;

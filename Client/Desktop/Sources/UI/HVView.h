@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-class HVWindow;
+class HVUIWindow;
 
 enum : int64_t { kHVBackgroundStyleNormal = 0, kHVBackgroundStyleEmphasized = 1 };
 
@@ -41,7 +41,7 @@ public:
     void removeFromSuperview();
     bool isDescendantOf(const HVView* view) const;
     // The window of the view's top ancestor.
-    HVWindow* window() const;
+    HVUIWindow* window() const;
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
@@ -114,7 +114,7 @@ public:
     YPoint pointFromSuperview(YPoint point) const;
 
     // Cursor rectangles: rebuilt from scratch by resetCursorRects whenever the window asks
-    // (HVWindow::invalidateCursorRectsForView) and after each layout pass of the view.
+    // (HVUIWindow::invalidateCursorRectsForView) and after each layout pass of the view.
     virtual void resetCursorRects() {}
     void addCursorRect(YRect rect, HVCursor* cursor);
     void discardCursorRects();
@@ -167,12 +167,12 @@ protected:
     YRect toolkitFrame() const;
 
 private:
-    friend class HVWindow;
+    friend class HVUIWindow;
     void placeSubviewPeers();
 
     YRect frame_;
     HVView* superview_ = nullptr;
-    HVWindow* window_ = nullptr; // set on a window's content view
+    HVUIWindow* window_ = nullptr; // set on a window's content view
     std::vector<YSmartPtr<HVView>> subviews_;
     bool hidden_ = false;
     bool needsLayout_ = false;

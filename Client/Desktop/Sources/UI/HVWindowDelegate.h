@@ -6,31 +6,31 @@
 
 class HVFieldEditor;
 class HVTextField;
-class HVWindow;
+class HVUIWindow;
 
 class HVWindowDelegate {
 public:
     virtual ~HVWindowDelegate() = default;
     // windowShouldClose: the user (or performClose) asks; false keeps the window open.
-    virtual bool windowShouldClose(HVWindow*) { return true; }
+    virtual bool windowShouldClose(HVUIWindow*) { return true; }
     // windowWillClose:
-    virtual void windowWillClose(HVWindow*) {}
+    virtual void windowWillClose(HVUIWindow*) {}
     // windowWillResize:toSize: the size the window takes instead of the proposed one.
-    virtual YSize windowWillResizeToSize(HVWindow*, YSize proposed) { return proposed; }
-    virtual void windowDidResize(HVWindow*) {}
-    virtual void windowDidMove(HVWindow*) {}
-    virtual void windowWillStartLiveResize(HVWindow*) {}
-    virtual void windowDidEndLiveResize(HVWindow*) {}
-    virtual void windowWillEnterFullScreen(HVWindow*) {}
-    virtual void windowDidEnterFullScreen(HVWindow*) {}
-    virtual void windowWillExitFullScreen(HVWindow*) {}
-    virtual void windowDidExitFullScreen(HVWindow*) {}
-    virtual void windowDidBecomeKey(HVWindow*) {}
-    virtual void windowDidResignKey(HVWindow*) {}
+    virtual YSize windowWillResizeToSize(HVUIWindow*, YSize proposed) { return proposed; }
+    virtual void windowDidResize(HVUIWindow*) {}
+    virtual void windowDidMove(HVUIWindow*) {}
+    virtual void windowWillStartLiveResize(HVUIWindow*) {}
+    virtual void windowDidEndLiveResize(HVUIWindow*) {}
+    virtual void windowWillEnterFullScreen(HVUIWindow*) {}
+    virtual void windowDidEnterFullScreen(HVUIWindow*) {}
+    virtual void windowWillExitFullScreen(HVUIWindow*) {}
+    virtual void windowDidExitFullScreen(HVUIWindow*) {}
+    virtual void windowDidBecomeKey(HVUIWindow*) {}
+    virtual void windowDidResignKey(HVUIWindow*) {}
     // windowDidMiniaturize: and windowDidDeminiaturize:
-    virtual void windowDidMiniaturize(HVWindow*) {}
-    virtual void windowDidDeminiaturize(HVWindow*) {}
+    virtual void windowDidMiniaturize(HVUIWindow*) {}
+    virtual void windowDidDeminiaturize(HVUIWindow*) {}
     // windowWillReturnFieldEditor:toObject: the window's own editor for a field, or null for the
     // standard one.
-    virtual HVFieldEditor* fieldEditorForField(HVWindow*, HVTextField*) { return nullptr; }
+    virtual HVFieldEditor* fieldEditorForField(HVUIWindow*, HVTextField*) { return nullptr; }
 };

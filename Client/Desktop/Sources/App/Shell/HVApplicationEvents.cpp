@@ -4,7 +4,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/RemoteConnection/HVKeymap.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableString.h"
@@ -55,7 +55,7 @@ HVApplicationEvents* HVApplicationEvents::shared()
 
 void HVApplicationEvents::install()
 {
-    HVApplication::shared()->setEventHook([this](const HVEvent& event, HVWindow* window) {
+    HVApplication::shared()->setEventHook([this](const HVEvent& event, HVUIWindow* window) {
         return sendEvent(event, window);
     });
 }
@@ -80,7 +80,7 @@ void HVApplicationEvents::reset()
     dispatcher_ = nullptr;
 }
 
-bool HVApplicationEvents::sendEvent(const HVEvent& event, HVWindow*)
+bool HVApplicationEvents::sendEvent(const HVEvent& event, HVUIWindow*)
 {
     checkCapsLockState();
     handleMWMouse(event);

@@ -15,7 +15,7 @@
 #include <vector>
 
 class HVDispatcher;
-class HVWindow;
+class HVUIWindow;
 class YString;
 
 class HVApplicationEvents {
@@ -40,7 +40,7 @@ public:
     void setDispatcher(HVDispatcher* dispatcher);
 
     // One event before the windows; true when it was consumed (no window sees it).
-    bool sendEvent(const HVEvent& event, HVWindow* window);
+    bool sendEvent(const HVEvent& event, HVUIWindow* window);
     void processFlagsChangedEvent(uint16_t keyCode, uint32_t modifierFlags);
     void validateModifiersState(uint64_t modifierFlags);
     void modifierStateChanged(const YString* name, bool state);
@@ -69,5 +69,5 @@ private:
     int64_t trackingMWNumber_ = -1;
     bool keyboardLockActive_ = false;
     // The window the lock grabbed the keyboard for.
-    YSmartPtr<HVWindow> lockedWindow_;
+    YSmartPtr<HVUIWindow> lockedWindow_;
 };

@@ -12,7 +12,7 @@
 #include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/LogCapture.h"
@@ -76,7 +76,7 @@ protected:
         });
         events_->reset();
         events_->setDispatcher(dispatcher_);
-        window_ = YMake<HVWindow>(YRect{0, 0, 400, 300});
+        window_ = YMake<HVUIWindow>(YRect{0, 0, 400, 300});
         window_->makeKeyAndOrderFront();
     }
     void TearDown() override
@@ -112,7 +112,7 @@ protected:
     YSmartPtr<HVDispatcher> dispatcher_ = YMake<HVDispatcher>();
     HVApplicationEvents* events_ = HVApplicationEvents::shared();
     std::vector<YSmartPtr<InputRecordingViewer>> viewers_;
-    YSmartPtr<HVWindow> window_;
+    YSmartPtr<HVUIWindow> window_;
 };
 
 TEST_F(ApplicationEventsTest, TheModifierRecordKeepsLeftAndRightApartAndTellsEachChangeOnce)

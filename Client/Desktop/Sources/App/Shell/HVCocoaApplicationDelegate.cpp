@@ -8,7 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVSingleInstance.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/ServerList/HVSecretMasking.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
@@ -211,7 +211,7 @@ void HVCocoaApplicationDelegate::handleForwardedArguments(const YArray* argument
     if (paths->count() > 0) openFiles(paths);
 }
 
-bool HVCocoaApplicationDelegate::isExaminedWindow(HVWindow* window)
+bool HVCocoaApplicationDelegate::isExaminedWindow(HVUIWindow* window)
 {
     if (std::string_view(window->className()) == "HVViewerWindow") return true;
     const HVResponder* controller = window->nextResponder();
@@ -222,9 +222,9 @@ bool HVCocoaApplicationDelegate::applicationShouldTerminate()
 {
     YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelInfo, "applicationShouldTerminate.");
     // A copy: closing a window takes it out of the application's list.
-    const std::vector<HVWindow*> windows = HVApplication::shared()->windows();
-    for (HVWindow* window : windows) {
-        YSmartPtr<HVWindow> held(window);
+    const std::vector<HVUIWindow*> windows = HVApplication::shared()->windows();
+    for (HVUIWindow* window : windows) {
+        YSmartPtr<HVUIWindow> held(window);
         if (!isExaminedWindow(window)) {
             window->close();
             continue;

@@ -13,7 +13,7 @@
 #include <functional>
 
 class HVSingleInstance;
-class HVWindow;
+class HVUIWindow;
 
 class HVCocoaApplicationDelegate : public HVApplicationDelegate {
 public:
@@ -57,7 +57,7 @@ public:
     static void appendKeptLogLines(class YmCrashText& report);
 
 private:
-    static bool isExaminedWindow(HVWindow* window);
+    static bool isExaminedWindow(HVUIWindow* window);
     void stopListening();
 
     std::function<void()> releaseFactory_;

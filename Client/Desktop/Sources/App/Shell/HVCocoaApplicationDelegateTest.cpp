@@ -11,7 +11,7 @@
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordRequesterController.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YLogger.h"
@@ -42,16 +42,16 @@ YSmartPtr<YString> str(const char* text)
 }
 
 // A viewer window as the termination walk finds it: by its class name.
-class HVViewerWindow : public HVWindow {
+class HVViewerWindow : public HVUIWindow {
     Y_DECLARE_CLASS_NAME()
 public:
-    HVViewerWindow() : HVWindow(YRect{0, 0, 400, 300}) {}
+    HVViewerWindow() : HVUIWindow(YRect{0, 0, 400, 300}) {}
 };
 
 class Refuser : public HVWindowDelegate {
 public:
     explicit Refuser(bool agrees) : agrees(agrees) {}
-    bool windowShouldClose(HVWindow*) override
+    bool windowShouldClose(HVUIWindow*) override
     {
         ++asked;
         return agrees;
@@ -142,7 +142,7 @@ protected:
         HVApplication::shared()->setDelegate(nullptr);
         // The shared main window must not outlive this test's recording back end.
         HVMainWindowController::sharedController()->terminate();
-        for (HVWindow* window : std::vector<HVWindow*>(HVApplication::shared()->windows()))
+        for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows()))
             window->close();
     }
 
@@ -301,7 +301,7 @@ TEST_F(ApplicationDelegateTest, ARefusingViewerWindowCancelsTheTerminationAfterT
 {
     YSmartPtr<HVViewerWindow> first = YMake<HVViewerWindow>();
     YSmartPtr<HVViewerWindow> second = YMake<HVViewerWindow>();
-    YSmartPtr<HVWindow> plain = YMake<HVWindow>(YRect{0, 0, 200, 100});
+    YSmartPtr<HVUIWindow> plain = YMake<HVUIWindow>(YRect{0, 0, 200, 100});
     Refuser agrees(true), refuses(false);
     first->setDelegate(&agrees);
     second->setDelegate(&refuses);

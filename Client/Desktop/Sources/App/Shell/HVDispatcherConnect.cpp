@@ -9,7 +9,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
@@ -158,7 +158,7 @@ void HVDispatcher::connectFileTransfer(HVCommonSettings* settings)
         // A normal session of the same server is never reused for file transfer.
         if (!(record->flags() & HVConnection::kFlagFileTransferOnly)) continue;
         YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "already connected.");
-        if (HVWindow* window = YCastPtr<HVWindow>(record->serverConnection()->fileManagerWindow()))
+        if (HVUIWindow* window = YCastPtr<HVUIWindow>(record->serverConnection()->fileManagerWindow()))
             window->makeKeyAndOrderFront();
         return;
     }

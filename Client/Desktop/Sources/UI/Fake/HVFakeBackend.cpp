@@ -9,7 +9,7 @@
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <cmath>
 #include <algorithm>
@@ -263,7 +263,7 @@ void HVFakeViewPeer::beginDrag(HVDragPasteboard* pasteboard, uint64_t mask, std:
     backend_->startDrag(HVFakeDrag{pasteboard->flavors(), mask, view, std::move(ended)});
 }
 
-std::unique_ptr<HVWindowPeer> HVFakeBackend::makeWindowPeer(HVWindow*) { return std::make_unique<HVFakeWindowPeer>(this); }
+std::unique_ptr<HVWindowPeer> HVFakeBackend::makeWindowPeer(HVUIWindow*) { return std::make_unique<HVFakeWindowPeer>(this); }
 
 int64_t HVFakeBackend::runAlert(HVAlert* alert)
 {
@@ -274,7 +274,7 @@ int64_t HVFakeBackend::runAlert(HVAlert* alert)
     return index;
 }
 
-void HVFakeBackend::beginAlertSheet(HVAlert* alert, HVWindow*, std::function<void(int64_t)> completion)
+void HVFakeBackend::beginAlertSheet(HVAlert* alert, HVUIWindow*, std::function<void(int64_t)> completion)
 {
     alerts_.push_back(recordOf(alert, true));
     sheetCompletion_ = std::move(completion);
@@ -316,7 +316,7 @@ YSize HVFakeBackend::wrappedTextSize(const YString* text, double fontSize, doubl
 
 HVFakeViewPeer* HVFakeBackend::peerOf(HVView* view) { return view ? dynamic_cast<HVFakeViewPeer*>(view->peer()) : nullptr; }
 
-HVFakeWindowPeer* HVFakeBackend::peerOf(HVWindow* window)
+HVFakeWindowPeer* HVFakeBackend::peerOf(HVUIWindow* window)
 {
     return window ? dynamic_cast<HVFakeWindowPeer*>(window->peer()) : nullptr;
 }

@@ -65,11 +65,11 @@ public:
     std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) override;
     std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) override;
     std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) override;
-    std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) override;
+    std::unique_ptr<HVWindowPeer> makeWindowPeer(HVUIWindow* window) override;
     std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) override;
     std::unique_ptr<HVStatusItemPeer> makeStatusItemPeer(HVStatusItem* item) override;
     int64_t runAlert(HVAlert* alert) override;
-    void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t)> completion) override;
+    void beginAlertSheet(HVAlert* alert, HVUIWindow* window, std::function<void(int64_t)> completion) override;
     void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override { return screens_; }
     YSize textSize(const YString* text, double fontSize) const override;
@@ -120,7 +120,7 @@ public:
 
     // The peer state of a view or window (made now when it has none yet).
     static HVFakeViewPeer* peerOf(HVView* view);
-    static HVFakeWindowPeer* peerOf(HVWindow* window);
+    static HVFakeWindowPeer* peerOf(HVUIWindow* window);
     // Runs the view's drawRect against a recorder.
     static std::vector<HVFakeDrawing> draw(HVView* view);
 

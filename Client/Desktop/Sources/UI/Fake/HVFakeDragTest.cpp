@@ -4,7 +4,7 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
 #include "Client/Desktop/Sources/UI/HVDragTestViews.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/RemoteConnection/HVPasteboardHelper.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +26,9 @@ protected:
     void TearDown() override { HVUIBackend::setShared(nullptr); }
 
     // A window whose content holds the view at (0, 0).
-    YSmartPtr<HVWindow> windowWith(HVView* view)
+    YSmartPtr<HVUIWindow> windowWith(HVView* view)
     {
-        auto window = YMake<HVWindow>(YRect{0, 0, 300, 200});
+        auto window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
         auto content = YMake<HVView>(YRect{0, 0, 300, 200});
         content->addSubview(view);
         window->setContentView(content.get());
@@ -50,8 +50,8 @@ TEST_F(FakeDrag, AViewsDragReachesTheRegisteredViewOfAnotherWindowAndTheSourceHe
 {
     auto source = YMake<ServerDragSourceView>(YRect{0, 0, 100, 100});
     auto target = YMake<ServerDropView>(YRect{50, 50, 100, 100}, kHVDragOperationCopy);
-    YSmartPtr<HVWindow> from = windowWith(source.get());
-    YSmartPtr<HVWindow> to = windowWith(target.get());
+    YSmartPtr<HVUIWindow> from = windowWith(source.get());
+    YSmartPtr<HVUIWindow> to = windowWith(target.get());
     HVFakeUser::mouseDown(from.get(), YPoint{10, 10});
     HVFakeUser::mouseDragged(from.get(), YPoint{20, 20});
     ASSERT_TRUE(fake_->pendingDrag());
@@ -68,8 +68,8 @@ TEST_F(FakeDrag, AnOperationTheSourceDoesNotAllowIsNoDropAndLeavingTheViewTellsI
     // The destination offers a link; the source allows copy and move only.
     auto source = YMake<ServerDragSourceView>(YRect{0, 0, 100, 100});
     auto target = YMake<ServerDropView>(YRect{50, 50, 100, 100}, kHVDragOperationLink);
-    YSmartPtr<HVWindow> from = windowWith(source.get());
-    YSmartPtr<HVWindow> to = windowWith(target.get());
+    YSmartPtr<HVUIWindow> from = windowWith(source.get());
+    YSmartPtr<HVUIWindow> to = windowWith(target.get());
     HVFakeUser::mouseDown(from.get(), YPoint{10, 10});
     HVFakeUser::mouseDragged(from.get(), YPoint{20, 20});
     EXPECT_EQ(HVFakeUser::finishDrag(to.get(), {{60, 60}, {70, 70}}), kHVDragOperationNone);
@@ -87,7 +87,7 @@ TEST_F(FakeDrag, AnOperationTheSourceDoesNotAllowIsNoDropAndLeavingTheViewTellsI
 TEST_F(FakeDrag, AnotherApplicationsDropReachesOnlyAViewRegisteredForAValidPayloadOfItsType)
 {
     auto target = YMake<ServerDropView>(YRect{0, 0, 100, 100}, kHVDragOperationCopy);
-    YSmartPtr<HVWindow> window = windowWith(target.get());
+    YSmartPtr<HVUIWindow> window = windowWith(target.get());
     struct Case {
         const char* what;
         std::vector<HVDragPasteboard::Flavor> flavors;
@@ -122,7 +122,7 @@ TEST_F(FakeDrag, TheDeepestRegisteredViewUnderThePointerIsTheDestination)
     auto plain = YMake<HVView>(YRect{0, 0, 50, 50});
     inner->addSubview(plain.get());
     outer->addSubview(inner.get());
-    YSmartPtr<HVWindow> window = windowWith(outer.get());
+    YSmartPtr<HVUIWindow> window = windowWith(outer.get());
     EXPECT_EQ(HVFakeUser::dropFromOutside(window.get(), {{20, 20}, {110, 110}, {120, 120}},
                                           {flavor("application/hvservers", servers("G"))}),
               kHVDragOperationMove);

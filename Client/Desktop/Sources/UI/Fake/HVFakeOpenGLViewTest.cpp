@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeOpenGLViewPeer.h"
 #include "Client/Desktop/Sources/UI/HVOpenGLTestViews.h"
 #include "Client/Desktop/Sources/UI/HVOpenGLView.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "ZoduDideruz/GLToolkit/GLToolkitTestSupport.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLView.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderTree.h"
@@ -39,7 +39,7 @@ protected:
         backend = HVFakeBackend::install();
         // One screen of 1440 x 900 points at two pixels a point.
         backend->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 0, 1440, 875}, 2}});
-        window = YMake<HVWindow>(YRect{100, 100, 400, 300});
+        window = YMake<HVUIWindow>(YRect{100, 100, 400, 300});
         view = YMake<HostingOpenGLView>(YRect{20, 10, 200, 100});
         window->contentView()->addSubview(view.get());
     }
@@ -76,7 +76,7 @@ protected:
     }
 
     YSmartPtr<HVFakeBackend> backend;
-    YSmartPtr<HVWindow> window;
+    YSmartPtr<HVUIWindow> window;
     YSmartPtr<HostingOpenGLView> view;
 };
 

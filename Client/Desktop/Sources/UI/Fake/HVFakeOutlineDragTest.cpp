@@ -7,7 +7,7 @@
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
 #include "Client/Desktop/Sources/UI/HVOutlineView.h"
 #include "Client/Desktop/Sources/UI/HVTableColumn.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include "RizuDuvadudova/YMutableDictionary.h"
 
@@ -83,7 +83,7 @@ protected:
     void SetUp() override
     {
         fake_ = HVFakeBackend::install();
-        window_ = YMake<HVWindow>(YRect{0, 0, 200, 200});
+        window_ = YMake<HVUIWindow>(YRect{0, 0, 200, 200});
         outline_ = YMake<HVOutlineView>(YRect{0, 0, 200, 200});
         outline_->setRowHeight(20);
         outline_->addTableColumn(YMake<HVTableColumn>(text("name").get()).get());
@@ -101,7 +101,7 @@ protected:
 
     Sidebar sidebar_;
     YSmartPtr<HVFakeBackend> fake_;
-    YSmartPtr<HVWindow> window_;
+    YSmartPtr<HVUIWindow> window_;
     YSmartPtr<HVOutlineView> outline_;
 };
 

@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVTextCommands.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ public:
         if (!selector.empty()) HVFakeUser::command(field, selector);
     }
     void click(HVButton* button) override { HVFakeUser::click(button); }
-    void clickCloseBox(HVWindow* window) override { HVFakeUser::clickCloseBox(window); }
-    void resizeByUser(HVWindow* window, YSize size) override { HVFakeUser::resize(window, size); }
+    void clickCloseBox(HVUIWindow* window) override { HVFakeUser::clickCloseBox(window); }
+    void resizeByUser(HVUIWindow* window, YSize size) override { HVFakeUser::resize(window, size); }
     void settle() override {}
     void pressKeyInView(HVView* view, int32_t macKeyCode, uint32_t modifierFlags, int autoRepeats) override
     {
@@ -37,7 +37,7 @@ public:
         HVFakeUser::click(view, point, modifierFlags, clickCount);
     }
     void scrollInView(HVView* view, double deltaY) override { HVFakeUser::scroll(view, deltaY); }
-    std::vector<std::string> menuBar(HVWindow* window) override
+    std::vector<std::string> menuBar(HVUIWindow* window) override
     {
         std::vector<std::string> lines;
         for (std::string line : HVFakeBackend::peerOf(window)->menuBar) {
@@ -50,15 +50,15 @@ public:
         }
         return lines;
     }
-    void chooseMenuItem(HVWindow* window, const std::string&, HVMenuItem* item) override
+    void chooseMenuItem(HVUIWindow* window, const std::string&, HVMenuItem* item) override
     {
         HVMenu* top = item->menu();
         while (top && top->supermenu()) top = top->supermenu();
         if (top) top->update(window->firstResponder());
         if (item->isEnabled()) HVMenu::performItemAction(item, window->firstResponder());
     }
-    bool isShown(HVWindow* window) override { return HVFakeBackend::peerOf(window)->visible; }
-    std::vector<std::string> toolbar(HVWindow* window) override
+    bool isShown(HVUIWindow* window) override { return HVFakeBackend::peerOf(window)->visible; }
+    std::vector<std::string> toolbar(HVUIWindow* window) override
     {
         std::vector<std::string> shown;
         const std::vector<std::string>& identifiers = HVFakeBackend::peerOf(window)->toolbarItems;

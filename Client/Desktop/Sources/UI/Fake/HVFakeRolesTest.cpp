@@ -7,7 +7,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ public:
 
 TEST_F(FakeRoles, FramesInBottomLeftPointsReachTheToolkitTopLeft)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{0, 200, 800, 600});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 200, 800, 600});
     HVFakeWindowPeer* peer = HVFakeBackend::peerOf(window.get());
     // 1440 - 200 - 600: 640 below the screen's top.
     EXPECT_TRUE(YEqualRects(peer->geometry, YRect{0, 640, 800, 600}));
@@ -94,7 +94,7 @@ TEST_F(FakeRoles, FramesInBottomLeftPointsReachTheToolkitTopLeft)
 
 TEST_F(FakeRoles, ActionsWalkFromTheFocusedViewToTheApplication)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 100, 400, 300});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 100, 400, 300});
     YSmartPtr<ActionView> outer = YMake<ActionView>(YRect{0, 0, 400, 300});
     YSmartPtr<HVView> inner = YMake<HVView>(YRect{10, 10, 100, 100});
     window->contentView()->addSubview(outer.get());
@@ -161,7 +161,7 @@ TEST_F(FakeRoles, AlertsAnswerTheirButtonCodes)
             << c.answerIndex << (c.other ? c.other : "");
     }
 
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 100, 400, 300});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 100, 400, 300});
     std::vector<int64_t> codes;
     HVAlert::beginAlertSheet(text("T"), text("M"), text("OK"), text("Cancel"), text("Other"), window.get(),
                              [&](int64_t code) { codes.push_back(code); });

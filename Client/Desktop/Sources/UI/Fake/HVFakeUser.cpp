@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ YSmartPtr<HVView>& pressedView()
     return view;
 }
 
-void sendMouse(HVWindow* window, HVView* target, int32_t type, YPoint point)
+void sendMouse(HVUIWindow* window, HVView* target, int32_t type, YPoint point)
 {
     window->userMouseMoved(point);
     if (!target) return;
@@ -80,9 +80,9 @@ bool HVFakeUser::click(HVButton* button)
     return button->performClick();
 }
 
-void HVFakeUser::clickCloseBox(HVWindow* window) { window->userRequestedClose(); }
+void HVFakeUser::clickCloseBox(HVUIWindow* window) { window->userRequestedClose(); }
 
-YSize HVFakeUser::resize(HVWindow* window, YSize proposed)
+YSize HVFakeUser::resize(HVUIWindow* window, YSize proposed)
 {
     YSize size = window->userWillResize(proposed);
     window->userDidResize(size);
@@ -133,20 +133,20 @@ void HVFakeUser::scroll(HVView* view, double deltaY)
     target->dispatchEvent(event);
 }
 
-void HVFakeUser::mouseMoved(HVWindow* window, YPoint point) { window->userMouseMoved(point); }
+void HVFakeUser::mouseMoved(HVUIWindow* window, YPoint point) { window->userMouseMoved(point); }
 
-void HVFakeUser::mouseDown(HVWindow* window, YPoint point)
+void HVFakeUser::mouseDown(HVUIWindow* window, YPoint point)
 {
     pressedView() = window->contentView() ? window->contentView()->hitTest(point) : nullptr;
     sendMouse(window, pressedView().get(), kHVEventLeftMouseDown, point);
 }
 
-void HVFakeUser::mouseDragged(HVWindow* window, YPoint point)
+void HVFakeUser::mouseDragged(HVUIWindow* window, YPoint point)
 {
     sendMouse(window, pressedView().get(), kHVEventLeftMouseDragged, point);
 }
 
-void HVFakeUser::mouseUp(HVWindow* window, YPoint point)
+void HVFakeUser::mouseUp(HVUIWindow* window, YPoint point)
 {
     YSmartPtr<HVView> target = pressedView();
     pressedView() = nullptr;
@@ -156,7 +156,7 @@ void HVFakeUser::mouseUp(HVWindow* window, YPoint point)
 namespace {
 
 // The drag as the toolkit plays it over one window.
-uint64_t playDrag(HVWindow* window, const std::vector<YPoint>& path, const std::vector<HVDragPasteboard::Flavor>& flavors,
+uint64_t playDrag(HVUIWindow* window, const std::vector<YPoint>& path, const std::vector<HVDragPasteboard::Flavor>& flavors,
                   uint64_t mask, HVView* source)
 {
     YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
@@ -184,13 +184,13 @@ uint64_t playDrag(HVWindow* window, const std::vector<YPoint>& path, const std::
 
 } // namespace
 
-uint64_t HVFakeUser::dropFromOutside(HVWindow* window, const std::vector<YPoint>& path,
+uint64_t HVFakeUser::dropFromOutside(HVUIWindow* window, const std::vector<YPoint>& path,
                                      const std::vector<HVDragPasteboard::Flavor>& flavors, uint64_t operationMask)
 {
     return playDrag(window, path, flavors, operationMask, nullptr);
 }
 
-uint64_t HVFakeUser::finishDrag(HVWindow* window, const std::vector<YPoint>& path)
+uint64_t HVFakeUser::finishDrag(HVUIWindow* window, const std::vector<YPoint>& path)
 {
     auto* backend = YCastPtr<HVFakeBackend>(HVUIBackend::shared());
     HVFakeDrag* pending = backend ? backend->pendingDrag() : nullptr;

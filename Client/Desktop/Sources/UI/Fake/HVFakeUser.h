@@ -16,7 +16,7 @@
 class HVButton;
 class HVTextField;
 class HVView;
-class HVWindow;
+class HVUIWindow;
 
 class HVFakeUser {
 public:
@@ -30,9 +30,9 @@ public:
     static bool command(HVTextField* field, std::string_view selector);
     // A click on an enabled, visible button; false when the button could not be clicked.
     static bool click(HVButton* button);
-    static void clickCloseBox(HVWindow* window);
+    static void clickCloseBox(HVUIWindow* window);
     // A resize dragged to that size: the delegate's answer is the size the window takes.
-    static YSize resize(HVWindow* window, YSize proposed);
+    static YSize resize(HVUIWindow* window, YSize proposed);
     // A key pressed in the view, auto-repeated, released: key-down, repeated key-downs, key-up.
     static void pressKey(HVView* view, int32_t macKeyCode, uint32_t modifierFlags, int autoRepeats);
     // A click at a point of the view: mouse down and up on the deepest visible view there.
@@ -43,20 +43,20 @@ public:
     // hit testing finds, the drags and the release to the same view, and every position moves
     // the pointer (cursor rectangles). After each event the window's pending layout runs, as the
     // toolkit would run it before the next event.
-    static void mouseMoved(HVWindow* window, YPoint point);
-    static void mouseDown(HVWindow* window, YPoint point);
-    static void mouseDragged(HVWindow* window, YPoint point);
-    static void mouseUp(HVWindow* window, YPoint point);
+    static void mouseMoved(HVUIWindow* window, YPoint point);
+    static void mouseDown(HVUIWindow* window, YPoint point);
+    static void mouseDragged(HVUIWindow* window, YPoint point);
+    static void mouseUp(HVUIWindow* window, YPoint point);
 
     // A drag from another application moved along the points of the window and dropped at the
     // last: the drag pasteboard takes the flavours as the toolkit's drop does (the limit, refused
     // payloads), and the deepest view under each point registered for one of the types that
     // remain hears it enter, move, exit and, at the end, the drop. The operation carried out;
     // none when nobody took the drop.
-    static uint64_t dropFromOutside(HVWindow* window, const std::vector<YPoint>& path,
+    static uint64_t dropFromOutside(HVUIWindow* window, const std::vector<YPoint>& path,
                                     const std::vector<HVDragPasteboard::Flavor>& flavors,
                                     uint64_t operationMask = UINT64_MAX);
     // Ends the drag a view of the application started (the fake's pending drag) the same way,
     // with that view as the source; the source hears the end. None when no drag was pending.
-    static uint64_t finishDrag(HVWindow* window, const std::vector<YPoint>& path);
+    static uint64_t finishDrag(HVUIWindow* window, const std::vector<YPoint>& path);
 };

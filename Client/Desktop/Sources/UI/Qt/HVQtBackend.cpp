@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtCursor.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
@@ -109,7 +109,7 @@ std::unique_ptr<HVButtonPeer> HVQtBackend::makeButtonPeer(HVButton* button)
     return std::make_unique<HVQtButtonPeer>(button);
 }
 
-std::unique_ptr<HVWindowPeer> HVQtBackend::makeWindowPeer(HVWindow* window) { return std::make_unique<HVQtWindowPeer>(window); }
+std::unique_ptr<HVWindowPeer> HVQtBackend::makeWindowPeer(HVUIWindow* window) { return std::make_unique<HVQtWindowPeer>(window); }
 
 std::unique_ptr<HVOpenGLViewPeer> HVQtBackend::makeOpenGLViewPeer(HVOpenGLView* view)
 {
@@ -125,7 +125,7 @@ int64_t HVQtBackend::runAlert(HVAlert* alert)
     return index >= 0 ? index : alert->escapeButtonIndex() >= 0 ? alert->escapeButtonIndex() : 0;
 }
 
-void HVQtBackend::beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t)> completion)
+void HVQtBackend::beginAlertSheet(HVAlert* alert, HVUIWindow* window, std::function<void(int64_t)> completion)
 {
     auto buttons = std::make_shared<std::vector<QAbstractButton*>>();
     QMessageBox* box = makeBox(alert, widgetOf(window), buttons.get());
@@ -148,7 +148,7 @@ void HVQtBackend::popUpContextMenu(HVMenu* menu, HVView* view, YPoint location)
     QObject::connect(popup, &QMenu::aboutToHide, popup, &QObject::deleteLater);
     YSmartPtr<HVView> keep(view);
     new HVQtMenuRenderer(menu, popup, [keep]() -> HVResponder* {
-        HVWindow* window = keep->window();
+        HVUIWindow* window = keep->window();
         return window ? window->firstResponder() : static_cast<HVResponder*>(keep.get());
     });
     QPoint point(static_cast<int>(location.x), widget->height() - static_cast<int>(location.y));
@@ -217,7 +217,7 @@ QWidget* HVQtBackend::widgetOf(HVView* view)
     return peer ? peer->widget() : nullptr;
 }
 
-QWidget* HVQtBackend::widgetOf(HVWindow* window)
+QWidget* HVQtBackend::widgetOf(HVUIWindow* window)
 {
     auto* peer = window ? dynamic_cast<HVQtWindowPeer*>(window->peer()) : nullptr;
     return peer ? peer->widget() : nullptr;

@@ -16,11 +16,11 @@ public:
     std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) override;
     std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) override;
     std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) override;
-    std::unique_ptr<HVWindowPeer> makeWindowPeer(HVWindow* window) override;
+    std::unique_ptr<HVWindowPeer> makeWindowPeer(HVUIWindow* window) override;
     std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) override;
     std::unique_ptr<HVStatusItemPeer> makeStatusItemPeer(HVStatusItem* item) override;
     int64_t runAlert(HVAlert* alert) override;
-    void beginAlertSheet(HVAlert* alert, HVWindow* window, std::function<void(int64_t)> completion) override;
+    void beginAlertSheet(HVAlert* alert, HVUIWindow* window, std::function<void(int64_t)> completion) override;
     void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override;
     YSize textSize(const YString* text, double fontSize) const override;
@@ -30,5 +30,5 @@ public:
 
     // The widgets under roles, for tests and for the Qt halves of other roles.
     static QWidget* widgetOf(HVView* view);
-    static QWidget* widgetOf(HVWindow* window);
+    static QWidget* widgetOf(HVUIWindow* window);
 };

@@ -9,7 +9,7 @@
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVTableView.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboardManager.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
@@ -66,7 +66,7 @@ TEST_F(QtBackend, IsTheFactorysBackendAndPlacesWindowsOnTheScreen)
     HVUIBackend* backend = HVUIBackend::shared();
     ASSERT_TRUE(YCastPtr<HVQtBackend>(backend));
     QRect screen = QGuiApplication::primaryScreen()->geometry();
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{0, 200, 300, 250});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 200, 300, 250});
     window->makeKeyAndOrderFront();
     halvane::test::processQtPending();
     QWidget* widget = HVQtBackend::widgetOf(window.get());
@@ -140,7 +140,7 @@ TEST_F(QtBackend, AlertsShowTheirStylesIconOrTheirOwn)
 
 TEST_F(QtBackend, AlertSheetsAreModalForTheirWindowAndEndWithTheirCode)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 200, 500, 300});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 200, 500, 300});
     window->makeKeyAndOrderFront();
     std::vector<int64_t> codes;
     HVAlert::beginAlertSheet(text("T"), text("M"), text("OK"), text("Cancel"), text("Other"), window.get(),
@@ -213,7 +213,7 @@ TEST_F(QtBackend, KeyEquivalentsAreWrittenAsQtWritesMacShortcutsAndContextMenusP
     top->setSubmenu(YMake<HVMenu>(text("Edit").get()).get());
     main->addItem(top.get());
     HVApplication::shared()->setMainMenu(main.get());
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{0, 100, 300, 200});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 100, 300, 200});
     window->makeKeyAndOrderFront();
     halvane::test::processQtPending();
     QWidget* content = HVQtBackend::widgetOf(window->contentView());
@@ -259,7 +259,7 @@ public:
 
 TEST_F(QtBackend, ATablesWidgetHoldsOnlyTheCellsOfItsVisibleRows)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 200, 300, 200});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 200, 300, 200});
     YSmartPtr<HVTableView> table = YMake<HVTableView>(YRect{0, 0, 300, 200});
     table->setRowHeight(20);
     NumberedRows rows;

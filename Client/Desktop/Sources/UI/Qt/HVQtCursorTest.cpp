@@ -7,7 +7,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVCursor.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 
@@ -56,7 +56,7 @@ TEST_F(QtCursorsAndScreens, ACursorRectangleOverridesTheCursorUntilThePointerLea
         using HVView::HVView;
         void resetCursorRects() override { addCursorRect(YRect{10, 10, 20, 20}, HVCursor::resizeLeftRightCursor()); }
     };
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 200, 100});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 300, 200, 100});
     YSmartPtr<Grip> grip = YMake<Grip>(YRect{50, 0, 100, 100});
     window->contentView()->addSubview(grip.get());
     window->invalidateCursorRectsForView(grip.get());

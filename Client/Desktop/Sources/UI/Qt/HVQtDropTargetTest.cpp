@@ -4,7 +4,7 @@
 
 #include "Client/Desktop/Sources/UI/HVDragTestViews.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtDragData.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
@@ -68,7 +68,7 @@ protected:
     {
         halvane::test::ensureQtApplication();
         HVUIBackend::setShared(nullptr);
-        window_ = YMake<HVWindow>(YRect{100, 100, 300, 200});
+        window_ = YMake<HVUIWindow>(YRect{100, 100, 300, 200});
         target_ = YMake<ServerDropView>(YRect{0, 0, 300, 200}, kHVDragOperationCopy);
         window_->contentView()->addSubview(target_.get());
         window_->makeKeyAndOrderFront();
@@ -80,7 +80,7 @@ protected:
         HVUIBackend::setShared(nullptr);
     }
 
-    YSmartPtr<HVWindow> window_;
+    YSmartPtr<HVUIWindow> window_;
     YSmartPtr<ServerDropView> target_;
     QWidget* widget_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtFilePanel.h"
 
 #include "Client/Desktop/Sources/UI/HVApplication.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -188,7 +188,7 @@ int32_t HVQtFilePanel::runModal()
 void HVQtFilePanel::begin(bool asSheet, Completion* completion)
 {
     completion_ = completion;
-    HVWindow* main = asSheet ? HVApplication::shared()->mainWindow() : nullptr;
+    HVUIWindow* main = asSheet ? HVApplication::shared()->mainWindow() : nullptr;
     QWidget* parent = main ? HVQtBackend::widgetOf(main) : nullptr;
     dialog_->setParent(parent, Qt::Dialog);
     dialog_->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);

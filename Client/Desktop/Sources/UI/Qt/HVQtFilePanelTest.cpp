@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtFilePanel.h"
 
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "RizuDuvadudova/YArray.h"
@@ -152,7 +152,7 @@ TEST_F(QtFilePanel, TheDefaultOpenPanelTakesAFileOrTheSelectedFolder)
 
 TEST_F(QtFilePanel, AStartedPanelIsASheetOnTheMainWindowOrFreeAndAnswersOnce)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 200, 500, 400});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 200, 500, 400});
     window->makeKeyAndOrderFront();
     halvane::test::processQtPending();
     for (bool sheet : {true, false}) {

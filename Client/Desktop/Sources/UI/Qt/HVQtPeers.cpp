@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtDragData.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
@@ -73,7 +73,7 @@ private:
 // content view, so the window's frame is the body's.
 class HVQtWindowWidget : public QWidget {
 public:
-    explicit HVQtWindowWidget(HVWindow* window)
+    explicit HVQtWindowWidget(HVUIWindow* window)
         : window_(window), bar_(new QMenuBar(this)), tools_(new QToolBar(this)), body_(new QWidget(this))
     {
         bar_->hide();
@@ -198,7 +198,7 @@ private:
         return moved;
     }
 
-    HVWindow* window_;
+    HVUIWindow* window_;
     QMenuBar* bar_;
     QToolBar* tools_;
     std::vector<QPointer<QWidget>> placed_;
@@ -515,7 +515,7 @@ void HVQtToggleButtonPeer::setTitle(const YString* title) { button()->setText(qS
 
 void HVQtToggleButtonPeer::setState(bool on) { button()->setChecked(on); }
 
-HVQtWindowPeer::HVQtWindowPeer(HVWindow* window) : widget_(new HVQtWindowWidget(window)) {}
+HVQtWindowPeer::HVQtWindowPeer(HVUIWindow* window) : widget_(new HVQtWindowWidget(window)) {}
 
 HVQtWindowPeer::~HVQtWindowPeer()
 {

@@ -20,7 +20,7 @@
 class HVButton;
 class HVTextField;
 class HVView;
-class HVWindow;
+class HVUIWindow;
 
 // The widget shared by every view peer: paints the view's content over what the widget drew.
 class HVQtViewWidget : public HVQtInputWidget<QWidget> {
@@ -134,7 +134,7 @@ class HVQtWindowWidget;
 
 class HVQtWindowPeer : public HVWindowPeer {
 public:
-    explicit HVQtWindowPeer(HVWindow* window);
+    explicit HVQtWindowPeer(HVUIWindow* window);
     ~HVQtWindowPeer() override;
     QWidget* widget() const;
 

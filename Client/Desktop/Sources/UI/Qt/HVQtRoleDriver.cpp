@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 
@@ -86,12 +86,12 @@ public:
         QTest::mouseClick(widget, Qt::LeftButton);
         settle();
     }
-    void clickCloseBox(HVWindow* window) override
+    void clickCloseBox(HVUIWindow* window) override
     {
         HVQtBackend::widgetOf(window)->close();
         settle();
     }
-    void resizeByUser(HVWindow* window, YSize size) override
+    void resizeByUser(HVUIWindow* window, YSize size) override
     {
         QWidget* widget = HVQtBackend::widgetOf(window);
         QSize target(static_cast<int>(size.width), static_cast<int>(size.height));
@@ -99,7 +99,7 @@ public:
         settle();
     }
     void settle() override { halvane::test::processQtPending(); }
-    std::vector<std::string> menuBar(HVWindow* window) override
+    std::vector<std::string> menuBar(HVUIWindow* window) override
     {
         std::vector<std::string> lines;
         auto* main = HVQtBackend::widgetOf(window)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
@@ -109,7 +109,7 @@ public:
         }
         return lines;
     }
-    void chooseMenuItem(HVWindow* window, const std::string& menu, HVMenuItem* item) override
+    void chooseMenuItem(HVUIWindow* window, const std::string& menu, HVMenuItem* item) override
     {
         auto* main = HVQtBackend::widgetOf(window)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
         for (QAction* top : main->actions()) {
@@ -121,8 +121,8 @@ public:
         }
         settle();
     }
-    bool isShown(HVWindow* window) override { return HVQtBackend::widgetOf(window)->isVisible(); }
-    std::vector<std::string> toolbar(HVWindow* window) override
+    bool isShown(HVUIWindow* window) override { return HVQtBackend::widgetOf(window)->isVisible(); }
+    std::vector<std::string> toolbar(HVUIWindow* window) override
     {
         std::vector<std::string> shown;
         auto* tools = HVQtBackend::widgetOf(window)->findChild<QToolBar*>();

@@ -1,7 +1,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtViewInput.h"
 
 #include "Client/Desktop/Sources/UI/HVApplication.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -20,7 +20,7 @@ void HVQtViewInput::mouse(QWidget* widget, QMouseEvent* event)
 {
     HVEvent translated = translator_.mouseEvent(*event, widget->height());
     translated.locationInWindow = view_->convertPointToWindow(translated.locationInWindow);
-    HVWindow* window = view_->window();
+    HVUIWindow* window = view_->window();
     if (HVApplication::shared()->hookEvent(translated, window)) return;
     YSmartPtr<HVView> keep(view_);
     if (window) window->userMouseMoved(translated.locationInWindow);

@@ -5,14 +5,14 @@ const YClassName HVInitDialog::kClassName = "HVInitDialog";
 void* HVInitDialog::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    return HVWindow::cast(name);
+    return HVUIWindow::cast(name);
 }
 
 bool HVInitDialog::performKeyEquivalent(std::string_view key)
 {
     HVEvent event;
     event.keyCode = key == "\r" ? kReturnKeyCode : key == "\x1b" ? kEscapeKeyCode : -1;
-    if (event.keyCode < 0) return HVWindow::performKeyEquivalent(key);
+    if (event.keyCode < 0) return HVUIWindow::performKeyEquivalent(key);
     keyDown(event);
     return true;
 }

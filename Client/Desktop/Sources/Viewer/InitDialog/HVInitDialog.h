@@ -2,16 +2,16 @@
 // The connection dialog's window: Return confirms what the dialog shows (as a requester's
 // Return does), Escape asks the window to close.
 
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogRequesterDelegate.h"
 
-class HVInitDialog : public HVWindow {
+class HVInitDialog : public HVUIWindow {
     Y_DECLARE_CLASS_NAME()
 public:
     static constexpr int32_t kReturnKeyCode = 36;
     static constexpr int32_t kEscapeKeyCode = 53;
 
-    using HVWindow::HVWindow;
+    using HVUIWindow::HVUIWindow;
     void* cast(YClassName name) const override;
 
     // Not retained: the window controller owns the window.

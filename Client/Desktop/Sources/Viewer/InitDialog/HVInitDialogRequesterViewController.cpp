@@ -1,6 +1,6 @@
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogRequesterViewController.h"
 
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 
@@ -25,7 +25,7 @@ HVView* HVInitDialogRequesterViewController::view()
 void HVInitDialogRequesterViewController::focusTextField()
 {
     if (!m_focusedField || !m_view) return;
-    if (HVWindow* window = m_view->window()) window->makeFirstResponder(m_focusedField);
+    if (HVUIWindow* window = m_view->window()) window->makeFirstResponder(m_focusedField);
 }
 
 void HVInitDialogRequesterViewController::disableControls()

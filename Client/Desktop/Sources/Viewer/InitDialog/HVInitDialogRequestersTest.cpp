@@ -4,7 +4,7 @@
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVHVPPasswordRequesterViewController.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVHVPSSRequesterViewController.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVPasswordRequesterViewController.h"
@@ -184,7 +184,7 @@ TEST_F(Requesters, VNCFocusFollowsWhatIsPrefilled)
         if (item.username) settings->setAppleUsername(requestersText(item.username).get(), nullptr);
         if (item.password) settings->setApplePassword(requestersText(item.password).get());
         YSmartPtr<HVPasswordRequesterViewController> requester = YMake<HVPasswordRequesterViewController>(vncProperties({30}).get());
-        YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{0, 0, 480, 200});
+        YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 480, 200});
         window->contentView()->addSubview(requester->view());
         requester->focusTextField();
         HVView* expected = item.passwordFocused ? static_cast<HVView*>(requester->passwordField()) : requester->usernameField();
@@ -313,7 +313,7 @@ TEST_F(Requesters, SSHRowsWithAndWithoutTheMultiViewerSwitch)
 TEST_F(Requesters, ShowPasswordSwapsTheFieldKeepingTextAndFrame)
 {
     YSmartPtr<HVSSHPasswordRequesterViewController> requester = YMake<HVSSHPasswordRequesterViewController>(nullptr);
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{0, 0, 480, 100});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 480, 100});
     window->contentView()->addSubview(requester->view());
     HVFakeUser::type(requester->passwordField(), "hunter2");
     YSmartPtr<HVTextField> before = requester->passwordField();

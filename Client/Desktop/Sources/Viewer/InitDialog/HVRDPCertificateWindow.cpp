@@ -6,12 +6,12 @@ const YClassName HVRDPCertificateWindowContentView::kClassName = "HVRDPCertifica
 void* HVRDPCertificateWindow::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    return HVWindow::cast(name);
+    return HVUIWindow::cast(name);
 }
 
 bool HVRDPCertificateWindow::performKeyEquivalent(std::string_view key)
 {
-    if (key != "\x1b") return HVWindow::performKeyEquivalent(key);
+    if (key != "\x1b") return HVUIWindow::performKeyEquivalent(key);
     performClose();
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The certificate window: Escape asks it to close, which refuses the certificate.
 
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
-class HVRDPCertificateWindow : public HVWindow {
+class HVRDPCertificateWindow : public HVUIWindow {
     Y_DECLARE_CLASS_NAME()
 public:
-    using HVWindow::HVWindow;
+    using HVUIWindow::HVUIWindow;
     void* cast(YClassName name) const override;
     void keyDown(const HVEvent& event);
     bool performKeyEquivalent(std::string_view key) override;

@@ -104,7 +104,7 @@ void HVRDPCertificateWindowController::acceptAction()
     if (m_delegate) m_delegate->certificateAccepted(this);
 }
 
-void HVRDPCertificateWindowController::windowWillClose(HVWindow*)
+void HVRDPCertificateWindowController::windowWillClose(HVUIWindow*)
 {
     YSmartPtr<HVRDPCertificateWindowController> keep(this);
     YLogAction(kHVRDPCertWndTag, nullptr, "close.");

@@ -45,7 +45,7 @@ public:
     HVRDPCertificateWindowDelegate* delegate() const { return m_delegate; }
 
     void acceptAction();
-    void windowWillClose(HVWindow* window) override;
+    void windowWillClose(HVUIWindow* window) override;
 
     HVRDPCertificateWindow* window() const { return m_window.get(); }
     HVInitDialogTextField* label() const { return m_label.get(); }

@@ -231,7 +231,7 @@ void HVRolesInitDialogWindowController::keepWindowOnScreen()
     m_window->setFrame(frame);
 }
 
-void HVRolesInitDialogWindowController::windowWillClose(HVWindow*)
+void HVRolesInitDialogWindowController::windowWillClose(HVUIWindow*)
 {
     YLog(kHVInitDlgWndTag, nullptr, kYLogLevelDebug, "notification: windowWillClose.");
     if (m_skipCloseHandling) {

@@ -75,7 +75,7 @@ public:
     void requesterEscPressed() override;
     void certificateAccepted(HVRDPCertificateWindowController* controller) override;
     void certificateNotAccepted(HVRDPCertificateWindowController* controller) override;
-    void windowWillClose(HVWindow* window) override;
+    void windowWillClose(HVUIWindow* window) override;
 
     // What the window holds, for its tests.
     HVInitDialog* window() const { return m_window.get(); }

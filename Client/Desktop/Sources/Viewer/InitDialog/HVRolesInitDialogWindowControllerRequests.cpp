@@ -287,7 +287,7 @@ void HVRolesInitDialogWindowController::requestRDPCertificateAcceptance(YString*
     if (m_certificateWindowController) m_certificateWindowController->setDelegate(nullptr);
     m_certificateWindowController = YMake<HVRDPCertificateWindowController>(der.get(), text.get(), m_window->title());
     m_certificateWindowController->setDelegate(this);
-    HVWindow* window = m_certificateWindowController->window();
+    HVUIWindow* window = m_certificateWindowController->window();
     HVScreenGeometry screens = HVUIBackend::shared()->screens();
     if (!screens.screens().empty()) {
         YRect visible = screens.screenVisibleFrame(0), frame = window->frame();

@@ -4,7 +4,7 @@
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewMetal.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
@@ -205,7 +205,7 @@ void HVCocoaViewer::cleanup()
     }
     HVViewerWithActions::cleanup();
     if (windowController_) {
-        if (HVWindow* window = windowController_->window()) window->setDelegate(nullptr);
+        if (HVUIWindow* window = windowController_->window()) window->setDelegate(nullptr);
         windowController_->setWindow(nullptr);
         windowController_ = nullptr;
     }
@@ -253,7 +253,7 @@ void HVCocoaViewer::bindSession(HVRemoteConnection* s)
 void HVCocoaViewer::close()
 {
     YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "closing viewer.");
-    HVWindow* window = windowController_ ? windowController_->window() : nullptr;
+    HVUIWindow* window = windowController_ ? windowController_->window() : nullptr;
     if (!window || !window->isVisible()) {
         if (delegate()) delegate()->viewerClosed(nullptr);
         return;

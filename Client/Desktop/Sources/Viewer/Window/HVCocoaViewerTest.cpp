@@ -7,7 +7,7 @@
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVCursor.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
@@ -131,7 +131,7 @@ protected:
     }
     HVViewerRendererViewOpenGL* view() const { return viewer->rendererView(); }
     HVViewerWindowController* controller() const { return viewer->windowController(); }
-    HVWindow* window() const { return controller()->window(); }
+    HVUIWindow* window() const { return controller()->window(); }
 
     YSmartPtr<HVFakeBackend> backend;
     YSmartPtr<WindowFakeDelegate> delegate = YMake<WindowFakeDelegate>();

@@ -8,7 +8,7 @@
 
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"

@@ -12,7 +12,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVCursor.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -292,7 +292,7 @@ TEST_F(RendererViewInputTest, EnteringWithAutofocusTakesTheFocusAndLeavingGivesI
     EXPECT_EQ(delegate_->all(), "[focused 13][unfocused 13]");
 
     // A window that is not key: not marked inside, the arrow, no focus request.
-    auto other = YMake<HVWindow>(YRect{500, 500, 100, 100});
+    auto other = YMake<HVUIWindow>(YRect{500, 500, 100, 100});
     other->makeKeyAndOrderFront();
     focus(false);
     delegate_->events.clear();

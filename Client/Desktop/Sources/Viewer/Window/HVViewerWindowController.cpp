@@ -56,13 +56,13 @@ void HVViewerWindowController::loadWindow()
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "creating window with contentRect: {{%.0f, %.0f}, {%.0f, %.0f}}.",
          r.x, r.y, r.width, r.height);
     // Linux window managers form no tab groups: the window is never tabbed.
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(r);
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(r);
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "setting window: {%p}.", static_cast<void*>(window.get()));
     setWindow(window.get());
     storeCurrentWindowState();
 }
 
-void HVViewerWindowController::setWindow(HVWindow* window)
+void HVViewerWindowController::setWindow(HVUIWindow* window)
 {
     if (window_ && window_->delegate() == this) window_->setDelegate(nullptr);
     window_ = window;
@@ -224,7 +224,7 @@ void HVViewerWindowController::setLastString(const YString* text)
 
 // --- The window's delegate.
 
-YSize HVViewerWindowController::windowWillResizeToSize(HVWindow* window, YSize proposed)
+YSize HVViewerWindowController::windowWillResizeToSize(HVUIWindow* window, YSize proposed)
 {
     const YRect f = window->frame();
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "windowWillResize: {%.0f, %.0f} toSize: {%.0f, %.0f}.", f.width,
@@ -243,7 +243,7 @@ YSize HVViewerWindowController::windowWillResizeToSize(HVWindow* window, YSize p
     return view ? view->contentSizeWithAspect(proposed, minContentSize_) : proposed;
 }
 
-void HVViewerWindowController::windowDidResize(HVWindow* window)
+void HVViewerWindowController::windowDidResize(HVUIWindow* window)
 {
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "windowDidResize: isFS %d, isResizing %d, isAutofitted %d.",
          int(fullscreenOrIntermediate_), int(resizing_), int(autofitted_));
@@ -252,19 +252,19 @@ void HVViewerWindowController::windowDidResize(HVWindow* window)
     if (HVViewerRendererViewOpenGL* view = rendererView()) view->updateRendererFrame();
 }
 
-void HVViewerWindowController::windowDidMove(HVWindow*)
+void HVViewerWindowController::windowDidMove(HVUIWindow*)
 {
     if (!fullscreenOrIntermediate_) storeCurrentWindowState();
 }
 
-void HVViewerWindowController::windowWillStartLiveResize(HVWindow*)
+void HVViewerWindowController::windowWillStartLiveResize(HVUIWindow*)
 {
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "windowWillStartLiveResize.");
     resizing_ = true;
     if (HVViewerRendererViewOpenGL* view = rendererView()) view->windowWillStartResize();
 }
 
-void HVViewerWindowController::windowDidEndLiveResize(HVWindow* window)
+void HVViewerWindowController::windowDidEndLiveResize(HVUIWindow* window)
 {
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "windowDidEndLiveResize, isAutofitted: %d.", int(autofitted_));
     resizing_ = false;
@@ -272,19 +272,19 @@ void HVViewerWindowController::windowDidEndLiveResize(HVWindow* window)
     if (HVViewerRendererViewOpenGL* view = rendererView()) view->windowDidEndResize();
 }
 
-void HVViewerWindowController::windowWillEnterFullScreen(HVWindow*)
+void HVViewerWindowController::windowWillEnterFullScreen(HVUIWindow*)
 {
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "willEnterFullscreen: disabling aspect resize.");
     if (HVViewerRendererViewOpenGL* view = rendererView()) view->setFullscreenMode(true);
     fullscreenOrIntermediate_ = true;
 }
 
-void HVViewerWindowController::windowWillExitFullScreen(HVWindow*)
+void HVViewerWindowController::windowWillExitFullScreen(HVUIWindow*)
 {
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "willExitFullscreen.");
 }
 
-void HVViewerWindowController::windowDidExitFullScreen(HVWindow*)
+void HVViewerWindowController::windowDidExitFullScreen(HVUIWindow*)
 {
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "didExitFullscreen.");
     fullscreenOrIntermediate_ = false;
@@ -292,27 +292,27 @@ void HVViewerWindowController::windowDidExitFullScreen(HVWindow*)
     if (HVViewerRendererViewOpenGL* view = rendererView()) view->setFullscreenMode(false);
 }
 
-void HVViewerWindowController::windowDidBecomeKey(HVWindow*)
+void HVViewerWindowController::windowDidBecomeKey(HVUIWindow*)
 {
     if (viewer_) viewer_->windowDidBecomeKey();
 }
 
-void HVViewerWindowController::windowDidResignKey(HVWindow*)
+void HVViewerWindowController::windowDidResignKey(HVUIWindow*)
 {
     if (viewer_) viewer_->windowDidResignKey();
 }
 
-void HVViewerWindowController::windowDidMiniaturize(HVWindow*)
+void HVViewerWindowController::windowDidMiniaturize(HVUIWindow*)
 {
     if (viewer_) viewer_->windowHidden();
 }
 
-void HVViewerWindowController::windowDidDeminiaturize(HVWindow*)
+void HVViewerWindowController::windowDidDeminiaturize(HVUIWindow*)
 {
     if (viewer_) viewer_->windowShown();
 }
 
-bool HVViewerWindowController::windowShouldClose(HVWindow*)
+bool HVViewerWindowController::windowShouldClose(HVUIWindow*)
 {
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "windowShouldClose.");
     if (!viewer_) return true;
@@ -328,7 +328,7 @@ bool HVViewerWindowController::windowShouldClose(HVWindow*)
     return answer == 1;
 }
 
-void HVViewerWindowController::windowWillClose(HVWindow*)
+void HVViewerWindowController::windowWillClose(HVUIWindow*)
 {
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "windowWillClose.");
     YSmartPtr<YMutableDictionary> state = windowState(HVUIBackend::shared()->screens().mainScreenHeight());

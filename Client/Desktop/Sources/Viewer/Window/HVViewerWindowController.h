@@ -8,7 +8,7 @@
 // Points are the layer's: bottom-left origin, the frame is the content's (there is no frame
 // around it to add). Main thread only.
 
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
 #include "RizuDuvadudova/YIntSize.h"
 #include "RizuDuvadudova/YObject.h"
@@ -32,8 +32,8 @@ public:
     void* cast(YClassName name) const override;
 
     void loadWindow();
-    HVWindow* window() const { return window_.get(); }
-    void setWindow(HVWindow* window);
+    HVUIWindow* window() const { return window_.get(); }
+    void setWindow(HVUIWindow* window);
     HVViewerRendererViewOpenGL* rendererView() const;
 
     // --- Title.
@@ -63,27 +63,27 @@ public:
     void setLastString(const YString* text);
 
     // --- The window's delegate.
-    YSize windowWillResizeToSize(HVWindow* window, YSize proposed) override;
-    void windowDidResize(HVWindow* window) override;
-    void windowDidMove(HVWindow* window) override;
-    void windowWillStartLiveResize(HVWindow* window) override;
-    void windowDidEndLiveResize(HVWindow* window) override;
-    void windowWillEnterFullScreen(HVWindow* window) override;
-    void windowWillExitFullScreen(HVWindow* window) override;
-    void windowDidExitFullScreen(HVWindow* window) override;
-    void windowDidBecomeKey(HVWindow* window) override;
-    void windowDidResignKey(HVWindow* window) override;
-    void windowDidMiniaturize(HVWindow* window) override;
-    void windowDidDeminiaturize(HVWindow* window) override;
-    bool windowShouldClose(HVWindow* window) override;
-    void windowWillClose(HVWindow* window) override;
+    YSize windowWillResizeToSize(HVUIWindow* window, YSize proposed) override;
+    void windowDidResize(HVUIWindow* window) override;
+    void windowDidMove(HVUIWindow* window) override;
+    void windowWillStartLiveResize(HVUIWindow* window) override;
+    void windowDidEndLiveResize(HVUIWindow* window) override;
+    void windowWillEnterFullScreen(HVUIWindow* window) override;
+    void windowWillExitFullScreen(HVUIWindow* window) override;
+    void windowDidExitFullScreen(HVUIWindow* window) override;
+    void windowDidBecomeKey(HVUIWindow* window) override;
+    void windowDidResignKey(HVUIWindow* window) override;
+    void windowDidMiniaturize(HVUIWindow* window) override;
+    void windowDidDeminiaturize(HVUIWindow* window) override;
+    bool windowShouldClose(HVUIWindow* window) override;
+    void windowWillClose(HVUIWindow* window) override;
 
 private:
     YRect visibleFrameOfScreen() const;
 
     HVViewerWithActions* viewer_ = nullptr;
     YRect initialContentRect_;
-    YSmartPtr<HVWindow> window_;
+    YSmartPtr<HVUIWindow> window_;
     float aspectRatio_ = 0;
     YSize minContentSize_{kMinimumContentWidth, kMinimumContentHeight};
     bool tabbed_ = false;

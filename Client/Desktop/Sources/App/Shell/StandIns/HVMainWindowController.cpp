@@ -51,7 +51,7 @@ void HVMainWindowController::activate()
     }
     YLog(kHVMainWindowControllerTag, this, kYLogLevelDebug, "activate.");
     if (!window_) {
-        window_ = YMake<HVWindow>(YRect{0, 0, 720, 480});
+        window_ = YMake<HVUIWindow>(YRect{0, 0, 720, 480});
         window_->setTitle(YString::stringWithUTF8String("Halvane"));
     }
     window_->makeKeyAndOrderFront();

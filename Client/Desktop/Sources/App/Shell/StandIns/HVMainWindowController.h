@@ -3,7 +3,7 @@
 // made on first activation, brought forward on activate and closed at shut-down. With a master
 // password still locked, activate shows the password window instead.
 
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
@@ -27,9 +27,9 @@ public:
     void connectionStateChanged(const YString* uid);
     YMutableArray* changedConnectionStates() const { return changedStates_; }
     // Null until the first activation.
-    HVWindow* window() const { return window_; }
+    HVUIWindow* window() const { return window_; }
 
 private:
-    YSmartPtr<HVWindow> window_;
+    YSmartPtr<HVUIWindow> window_;
     YSmartPtr<YMutableArray> changedStates_ = YMutableArray::array();
 };

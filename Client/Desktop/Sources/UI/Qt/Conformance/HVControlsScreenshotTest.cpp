@@ -105,7 +105,7 @@ std::string appearanceName(const testing::TestParamInfo<bool>& info) { return in
 TEST_P(ControlsScreenshot, RequesterEmptyRefusedAndValid)
 {
     EXPECT_EQ(HVAppearance::isDark(), dark);
-    YSmartPtr<HVWindow> parent = YMake<HVWindow>(YRect{100, 300, 600, 300});
+    YSmartPtr<HVUIWindow> parent = YMake<HVUIWindow>(YRect{100, 300, 600, 300});
     parent->makeKeyAndOrderFront();
     YSmartPtr<HVStringRequester> requester = YMake<HVStringRequester>();
     requester->setLabelText(text("Name of the new group:"));
@@ -140,7 +140,7 @@ TEST_P(ControlsScreenshot, RequesterEmptyRefusedAndValid)
 
 TEST_P(ControlsScreenshot, ErrorFieldsShowTheRedFrameOnlyWithABackground)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 260, 110});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 300, 260, 110});
     YSmartPtr<HVTextFieldWithErrorIndication> withBackground = YMake<HVTextFieldWithErrorIndication>(YRect{20, 70, 220, 24});
     YSmartPtr<HVSecureTextFieldWithErrorIndication> secure = YMake<HVSecureTextFieldWithErrorIndication>(YRect{20, 40, 220, 24});
     YSmartPtr<HVTextFieldWithErrorIndication> bare = YMake<HVTextFieldWithErrorIndication>(YRect{20, 10, 220, 24});
@@ -171,7 +171,7 @@ TEST_P(ControlsScreenshot, ErrorFieldsShowTheRedFrameOnlyWithABackground)
 TEST_P(ControlsScreenshot, SplitViewsWithTheStatusLine)
 {
     const HVColorValue sidebarLight{0.80, 0.86, 0.93}, sidebarDark{0.23, 0.24, 0.26};
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 200, 1100, 400});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 200, 1100, 400});
     YSmartPtr<HVStackView> sidebar = pane(YRect{0, 0, 250, 400}, sidebarLight, sidebarDark);
     YSmartPtr<HVView> list = YMake<HVView>(YRect{0, 0, 600, 380});
     YSmartPtr<HVStackView> actions = pane(YRect{0, 0, 230, 380}, HVColor::actionsBackgroundColorLight(), HVColor::actionsBackgroundColorDark());
@@ -262,7 +262,7 @@ int longestRun(const QImage& image, QRect rect, QRgb color)
 
 TEST_P(ControlsScreenshot, LinkButtonsErrorSignAndImageView)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 300, 110});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 300, 300, 110});
     YSmartPtr<HVButtonWithLink> hovered = YMake<HVButtonWithLink>(YRect{10, 70, 130, 24});
     YSmartPtr<HVButtonWithLink> plain = YMake<HVButtonWithLink>(YRect{160, 70, 130, 24});
     hovered->setTitle(text("Learn more"));

@@ -2,14 +2,14 @@
 
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVTextFieldFormatters.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/Conformance/HVRoleScenario.h"
 
 using FieldScenario = HVRoleScenario;
 
 TEST_P(FieldScenario, APasteOfSeveralLinesJoinsThemWithoutTheirLeadingBlanks)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 300, 100});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 300, 300, 100});
     YSmartPtr<HVTextField> field = YMake<HVTextField>(YRect{10, 40, 280, 22});
     field->setFormatter(YMake<HVTextFieldSingleLineFormatter>().get());
     window->contentView()->addSubview(field.get());

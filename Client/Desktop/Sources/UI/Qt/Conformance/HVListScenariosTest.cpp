@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVOutlineView.h"
 #include "Client/Desktop/Sources/UI/HVTableRowView.h"
 #include "Client/Desktop/Sources/UI/HVTableView.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/Conformance/HVRoleScenario.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
@@ -107,7 +107,7 @@ protected:
     // A window whose content holds a container with the list in it.
     void show(HVView* list)
     {
-        window = YMake<HVWindow>(YRect{100, 200, 400, 300});
+        window = YMake<HVUIWindow>(YRect{100, 200, 400, 300});
         container = YMake<KeyRecorder>(YRect{0, 0, 400, 300});
         window->contentView()->addSubview(container.get());
         container->addSubview(list);
@@ -130,7 +130,7 @@ protected:
         if (window) window->orderOut();
         HVRoleScenario::TearDown();
     }
-    YSmartPtr<HVWindow> window;
+    YSmartPtr<HVUIWindow> window;
     YSmartPtr<KeyRecorder> container;
 };
 

@@ -23,7 +23,7 @@ protected:
     // A parent window with the requester as its sheet; codes collects the sheet's answers.
     YSmartPtr<HVStringRequester> showRequester(std::vector<int64_t>* codes)
     {
-        parent = YMake<HVWindow>(YRect{100, 300, 640, 400});
+        parent = YMake<HVUIWindow>(YRect{100, 300, 640, 400});
         parent->setTitle(text("Parent"));
         parent->makeKeyAndOrderFront();
         YSmartPtr<HVStringRequester> requester = YMake<HVStringRequester>();
@@ -35,7 +35,7 @@ protected:
         return requester;
     }
 
-    YSmartPtr<HVWindow> parent;
+    YSmartPtr<HVUIWindow> parent;
 };
 
 } // namespace
@@ -108,7 +108,7 @@ public:
 
 TEST_P(RoleScenario, FieldCommandsReachTheDelegateFirst)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 300, 100});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 300, 300, 100});
     YSmartPtr<HVTextField> field = YMake<HVTextField>(YRect{10, 40, 280, 22});
     window->contentView()->addSubview(field.get());
     CommandRecorder recorder;
@@ -153,7 +153,7 @@ public:
         field->setStringValue(YString::string().get());
         return true;
     }
-    HVFieldEditor* fieldEditorForField(HVWindow*, HVTextField* field) override { return field == editedField ? this : nullptr; }
+    HVFieldEditor* fieldEditorForField(HVUIWindow*, HVTextField* field) override { return field == editedField ? this : nullptr; }
     HVTextField* editedField = nullptr;
     std::vector<std::string> commands;
 };
@@ -162,7 +162,7 @@ public:
 
 TEST_P(RoleScenario, WindowSuppliedFieldEditorGetsTheCommandsTheDelegateLeaves)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 300, 100});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 300, 300, 100});
     YSmartPtr<HVTextField> edited = YMake<HVTextField>(YRect{10, 60, 280, 22});
     YSmartPtr<HVTextField> plain = YMake<HVTextField>(YRect{10, 20, 280, 22});
     window->contentView()->addSubview(edited.get());
@@ -207,18 +207,18 @@ namespace {
 
 class WindowRecorder : public HVWindowDelegate {
 public:
-    bool windowShouldClose(HVWindow*) override
+    bool windowShouldClose(HVUIWindow*) override
     {
         calls.push_back("windowShouldClose:");
         return allowClose;
     }
-    void windowWillClose(HVWindow*) override { calls.push_back("windowWillClose:"); }
-    YSize windowWillResizeToSize(HVWindow*, YSize proposed) override
+    void windowWillClose(HVUIWindow*) override { calls.push_back("windowWillClose:"); }
+    YSize windowWillResizeToSize(HVUIWindow*, YSize proposed) override
     {
         calls.push_back("windowWillResize:toSize:");
         return YSize{std::max(proposed.width, 400.0), proposed.height};
     }
-    void windowDidResize(HVWindow*) override { calls.push_back("windowDidResize:"); }
+    void windowDidResize(HVUIWindow*) override { calls.push_back("windowDidResize:"); }
     std::vector<std::string> calls;
     bool allowClose = false;
 };
@@ -227,7 +227,7 @@ public:
 
 TEST_P(RoleScenario, WindowAsksItsDelegateBeforeClosingAndResizing)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 300, 500, 300});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 300, 500, 300});
     WindowRecorder recorder;
     window->setDelegate(&recorder);
     window->makeKeyAndOrderFront();
@@ -298,8 +298,8 @@ TEST_P(RoleScenario, OneMenuModelRendersIntoEveryWindowAndValidatesAlongTheChain
     file->addItem(closeItem.get());
     HVApplication::shared()->setMainMenu(main.get());
 
-    YSmartPtr<HVWindow> first = YMake<HVWindow>(YRect{100, 300, 400, 300});
-    YSmartPtr<HVWindow> second = YMake<HVWindow>(YRect{600, 300, 400, 300});
+    YSmartPtr<HVUIWindow> first = YMake<HVUIWindow>(YRect{100, 300, 400, 300});
+    YSmartPtr<HVUIWindow> second = YMake<HVUIWindow>(YRect{600, 300, 400, 300});
     YSmartPtr<DeletingView> view = YMake<DeletingView>(YRect{0, 0, 100, 100});
     first->contentView()->addSubview(view.get());
     first->makeFirstResponder(view.get());
@@ -317,7 +317,7 @@ TEST_P(RoleScenario, OneMenuModelRendersIntoEveryWindowAndValidatesAlongTheChain
     newItem->setTitle(text("New Window").get());
     file->addItem(YMake<HVMenuItem>(text("Print").get(), "print:", "p").get());
     driver->settle();
-    for (HVWindow* window : {first.get(), second.get()}) {
+    for (HVUIWindow* window : {first.get(), second.get()}) {
         std::vector<std::string> bar = driver->menuBar(window);
         ASSERT_EQ(bar.size(), 6u) << driver->name();
         EXPECT_EQ(bar[1].substr(0, 12), "  New Window");

@@ -2,7 +2,7 @@
 
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/Conformance/HVRoleScenario.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST_P(ToolbarScenario, ItemsComeFromTheDelegateAndTheirControlsAct)
     Delegate delegate;
     YSmartPtr<HVToolbar> toolbar = YMake<HVToolbar>("main_window_toolbar");
     toolbar->setDelegate(&delegate);
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 200, 600, 300});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 200, 600, 300});
     window->setToolbar(toolbar.get());
     window->makeKeyAndOrderFront();
     driver->settle();

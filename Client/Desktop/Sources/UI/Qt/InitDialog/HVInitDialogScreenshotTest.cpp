@@ -108,7 +108,7 @@ protected:
         HVAppearance::setDark(false);
         HVUIBackend::setShared(nullptr);
     }
-    QImage shot(HVWindow* shown, const char* state)
+    QImage shot(HVUIWindow* shown, const char* state)
     {
         QWidget* widget = HVQtBackend::widgetOf(shown);
         halvane::test::processQtUntil([&] { return widget && widget->isVisible(); });

@@ -1,7 +1,7 @@
 // A real folder panel on an X display: started as a sheet on the main window, it is a dialog of
 // that window on the X server, and the folder the user types comes back through the panel.
 
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11Display.h"
@@ -31,7 +31,7 @@ TEST(QtFilePanelX11, AFolderPanelAsASheetChoosesTheTypedFolder)
     std::filesystem::path folder = halvane::test::qtX11Display()->folder() + "/chosen folder";
     std::filesystem::create_directories(folder / "inner");
 
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 100, 500, 400});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 100, 500, 400});
     window->makeKeyAndOrderFront();
     YSmartPtr<YOpenPanel> panel = YOpenPanel::openPanel();
     ASSERT_TRUE(panel);

@@ -4,7 +4,7 @@
 
 #include "Client/Desktop/Sources/UI/HVKeyTable.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
@@ -85,7 +85,7 @@ TEST(QtKeyTableX11, EveryRowTypedByXdotoolArrivesAsItsMacKey)
     ASSERT_TRUE(halvane::test::qtX11WindowManagerRunning()) << "openbox did not take the screen";
     HVUIBackend::setShared(nullptr);
 
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 100, 300, 200});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 100, 300, 200});
     YSmartPtr<KeyRecorder> recorder = YMake<KeyRecorder>(YRect{0, 0, 300, 200});
     window->contentView()->addSubview(recorder.get());
     window->makeKeyAndOrderFront();

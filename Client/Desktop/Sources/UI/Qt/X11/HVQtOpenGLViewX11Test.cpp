@@ -6,7 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVOpenGLTestViews.h"
 #include "Client/Desktop/Sources/UI/HVOpenGLView.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
@@ -62,7 +62,7 @@ TEST(QtOpenGLViewX11, TheHostDrawsOnTheWidgetPacedBySwapsAndClicksReachTheScene)
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 
     // 300 x 200 at (100, 100): its top 300 points below the top of the 600-high screen.
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 100, 300, 200});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 100, 300, 200});
     YSmartPtr<halvane::test::HostingOpenGLView> view = YMake<halvane::test::HostingOpenGLView>(YRect{20, 20, 200, 120});
     window->contentView()->addSubview(view.get());
     std::string error;

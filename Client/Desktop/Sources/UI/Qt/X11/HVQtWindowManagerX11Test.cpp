@@ -3,7 +3,7 @@
 // dialogs, full screen as the window manager's state).
 
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(QtWindowManagerX11, FramesInBottomLeftPointsAndTitlesReachTheWindowManager)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{100, 200, 400, 300});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 200, 400, 300});
     window->setTitle(YString::stringWithUTF8String("Halvane – placement").get());
     window->makeKeyAndOrderFront();
     QWidget* widget = HVQtBackend::widgetOf(window.get());
@@ -92,11 +92,11 @@ TEST_F(QtWindowManagerX11, FramesInBottomLeftPointsAndTitlesReachTheWindowManage
 
 TEST_F(QtWindowManagerX11, SheetsAreTransientForTheirWindowAndFullScreenIsTheManagersState)
 {
-    YSmartPtr<HVWindow> window = YMake<HVWindow>(YRect{50, 100, 500, 400});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{50, 100, 500, 400});
     window->makeKeyAndOrderFront();
     QWidget* widget = HVQtBackend::widgetOf(window.get());
     ASSERT_TRUE(placedAt(widget, 50, 100, 500, 400));
-    YSmartPtr<HVWindow> sheet = YMake<HVWindow>(YRect{0, 0, 300, 120});
+    YSmartPtr<HVUIWindow> sheet = YMake<HVUIWindow>(YRect{0, 0, 300, 120});
     std::vector<int64_t> codes;
     window->beginSheet(sheet.get(), [&](int64_t code) { codes.push_back(code); });
     QWidget* sheetWidget = HVQtBackend::widgetOf(sheet.get());

@@ -5,7 +5,7 @@
 
 #include "Client/Desktop/Sources/UI/HVDragTestViews.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
@@ -63,8 +63,8 @@ TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
 {
     HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("xdotool");
 
-    YSmartPtr<HVWindow> from = YMake<HVWindow>(YRect{40, 250, 200, 200});
-    YSmartPtr<HVWindow> to = YMake<HVWindow>(YRect{420, 250, 200, 200});
+    YSmartPtr<HVUIWindow> from = YMake<HVUIWindow>(YRect{40, 250, 200, 200});
+    YSmartPtr<HVUIWindow> to = YMake<HVUIWindow>(YRect{420, 250, 200, 200});
     auto source = YMake<SignallingSourceView>(YRect{0, 0, 200, 200});
     auto target = YMake<ServerDropView>(YRect{50, 50, 100, 100}, kHVDragOperationCopy);
     from->contentView()->addSubview(source.get());

@@ -1,32 +1,32 @@
-#include "Client/Desktop/Sources/UI/HVWindow.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
-const YClassName HVWindow::kClassName = "HVWindow";
+const YClassName HVUIWindow::kClassName = "HVUIWindow";
 
-HVWindow::HVWindow(YRect frame)
+HVUIWindow::HVUIWindow(YRect frame)
 {
     frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
     setContentView(YMake<HVView>(YRect{0, 0, frame_.width, frame_.height}).get());
 }
 
-HVWindow::~HVWindow()
+HVUIWindow::~HVUIWindow()
 {
     if (toolbar_) toolbar_->setWindowObserver(nullptr);
     if (contentView_) contentView_->window_ = nullptr;
     HVApplication::shared()->windowGone(this);
 }
 
-void* HVWindow::cast(YClassName name) const
+void* HVUIWindow::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     return YObject::cast(name);
 }
 
-HVWindowPeer* HVWindow::peer()
+HVWindowPeer* HVUIWindow::peer()
 {
     if (!peer_) {
         peer_ = HVUIBackend::shared()->makeWindowPeer(this);
@@ -39,36 +39,36 @@ HVWindowPeer* HVWindow::peer()
     return peer_.get();
 }
 
-double HVWindow::backingScaleFactor() const
+double HVUIWindow::backingScaleFactor() const
 {
     HVScreenGeometry screens = HVUIBackend::shared()->screens();
     int index = screens.screenIndexForFrame(frame_);
     return index < 0 ? screens.mainScreenScale() : screens.screens()[size_t(index)].backingScaleFactor;
 }
 
-YRect HVWindow::contentToolkitRect() const { return HVUIBackend::shared()->screens().rectToToolkit(frame_); }
+YRect HVUIWindow::contentToolkitRect() const { return HVUIBackend::shared()->screens().rectToToolkit(frame_); }
 
-void HVWindow::setFrame(YRect frame)
+void HVUIWindow::setFrame(YRect frame)
 {
     frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
     if (peer_) peer_->setGeometry(contentToolkitRect());
     layoutContent();
 }
 
-void HVWindow::layoutContent()
+void HVUIWindow::layoutContent()
 {
     if (!contentView_) return;
     contentView_->setFrame(YRect{0, 0, frame_.width, frame_.height});
     contentView_->layoutSubtreeIfNeeded();
 }
 
-void HVWindow::setTitle(const YString* title)
+void HVUIWindow::setTitle(const YString* title)
 {
     title_ = HVCopyStringOrNull(title);
     if (peer_) peer_->setTitle(title_ ? title_.get() : YString::string().get());
 }
 
-void HVWindow::setContentView(HVView* view)
+void HVUIWindow::setContentView(HVView* view)
 {
     if (!view) return;
     if (contentView_) contentView_->window_ = nullptr;
@@ -79,13 +79,13 @@ void HVWindow::setContentView(HVView* view)
     layoutContent();
 }
 
-HVResponder* HVWindow::nextResponder() const
+HVResponder* HVUIWindow::nextResponder() const
 {
     if (nextResponder_) return nextResponder_;
     return HVApplication::shared();
 }
 
-bool HVWindow::performAction(std::string_view selector, YObject*)
+bool HVUIWindow::performAction(std::string_view selector, YObject*)
 {
     if (selector == "performClose:") performClose();
     else if (selector == "toggleFullScreen:") toggleFullScreen();
@@ -93,14 +93,14 @@ bool HVWindow::performAction(std::string_view selector, YObject*)
     return true;
 }
 
-bool HVWindow::validateAction(std::string_view selector, bool* enabled) const
+bool HVUIWindow::validateAction(std::string_view selector, bool* enabled) const
 {
     if (selector != "performClose:" && selector != "toggleFullScreen:") return false;
     *enabled = true;
     return true;
 }
 
-void HVWindow::makeKeyAndOrderFront()
+void HVUIWindow::makeKeyAndOrderFront()
 {
     layoutContent();
     visible_ = true;
@@ -109,7 +109,7 @@ void HVWindow::makeKeyAndOrderFront()
     if (firstResponder_) firstResponder_->peer()->focus();
 }
 
-void HVWindow::orderOut()
+void HVUIWindow::orderOut()
 {
     if (!visible_) return;
     visible_ = false;
@@ -117,26 +117,26 @@ void HVWindow::orderOut()
     HVApplication::shared()->windowHidden(this);
 }
 
-void HVWindow::performClose()
+void HVUIWindow::performClose()
 {
     if (delegate_ && !delegate_->windowShouldClose(this)) return;
     close();
 }
 
-void HVWindow::close()
+void HVUIWindow::close()
 {
-    YSmartPtr<HVWindow> keep(this);
+    YSmartPtr<HVUIWindow> keep(this);
     if (delegate_) delegate_->windowWillClose(this);
     orderOut();
 }
 
-HVResponder* HVWindow::firstResponder() const
+HVResponder* HVUIWindow::firstResponder() const
 {
     if (firstResponder_ && firstResponder_->window() == this) return firstResponder_.get();
-    return const_cast<HVWindow*>(this);
+    return const_cast<HVUIWindow*>(this);
 }
 
-bool HVWindow::makeFirstResponder(HVView* view)
+bool HVUIWindow::makeFirstResponder(HVView* view)
 {
     if (view && view->window() != this) return false;
     firstResponder_ = view;
@@ -158,18 +158,18 @@ HVButton* buttonWithKey(HVView* view, std::string_view key)
 
 } // namespace
 
-bool HVWindow::performKeyEquivalent(std::string_view key)
+bool HVUIWindow::performKeyEquivalent(std::string_view key)
 {
     HVButton* button = buttonWithKey(contentView_.get(), key);
     return button && button->performClick();
 }
 
-bool HVWindow::sendAction(std::string_view selector, YObject* sender)
+bool HVUIWindow::sendAction(std::string_view selector, YObject* sender)
 {
     return firstResponder()->tryToPerform(selector, sender);
 }
 
-void HVWindow::beginSheet(HVWindow* sheet, std::function<void(int64_t)> completion)
+void HVUIWindow::beginSheet(HVUIWindow* sheet, std::function<void(int64_t)> completion)
 {
     if (!sheet || sheet_) return;
     sheet_ = sheet;
@@ -181,10 +181,10 @@ void HVWindow::beginSheet(HVWindow* sheet, std::function<void(int64_t)> completi
     if (sheet->firstResponder_) sheet->firstResponder_->peer()->focus();
 }
 
-void HVWindow::endSheet(HVWindow* sheet, int64_t returnCode)
+void HVUIWindow::endSheet(HVUIWindow* sheet, int64_t returnCode)
 {
     if (!sheet || sheet != sheet_.get()) return;
-    YSmartPtr<HVWindow> keep(sheet);
+    YSmartPtr<HVUIWindow> keep(sheet);
     std::function<void(int64_t)> completion = std::move(sheetCompletion_);
     sheet_ = nullptr;
     sheet->sheetParent_ = nullptr;
@@ -192,7 +192,7 @@ void HVWindow::endSheet(HVWindow* sheet, int64_t returnCode)
     if (completion) completion(returnCode);
 }
 
-void HVWindow::toggleFullScreen()
+void HVUIWindow::toggleFullScreen()
 {
     bool entering = !fullScreen_;
     if (delegate_) entering ? delegate_->windowWillEnterFullScreen(this) : delegate_->windowWillExitFullScreen(this);
@@ -201,12 +201,12 @@ void HVWindow::toggleFullScreen()
     if (delegate_) entering ? delegate_->windowDidEnterFullScreen(this) : delegate_->windowDidExitFullScreen(this);
 }
 
-YSize HVWindow::userWillResize(YSize proposed)
+YSize HVUIWindow::userWillResize(YSize proposed)
 {
     return delegate_ ? delegate_->windowWillResizeToSize(this, proposed) : proposed;
 }
 
-void HVWindow::userDidResize(YSize size)
+void HVUIWindow::userDidResize(YSize size)
 {
     // The top edge stays where it was, as when a window is dragged by its bottom corner.
     double top = frame_.y + frame_.height;
@@ -215,27 +215,27 @@ void HVWindow::userDidResize(YSize size)
     if (delegate_) delegate_->windowDidResize(this);
 }
 
-void HVWindow::userDidMove(YPoint origin)
+void HVUIWindow::userDidMove(YPoint origin)
 {
     frame_.x = origin.x;
     frame_.y = origin.y;
     if (delegate_) delegate_->windowDidMove(this);
 }
 
-void HVWindow::userLiveResize(bool started)
+void HVUIWindow::userLiveResize(bool started)
 {
     if (!delegate_) return;
     started ? delegate_->windowWillStartLiveResize(this) : delegate_->windowDidEndLiveResize(this);
 }
 
-void HVWindow::userKeyChanged(bool key)
+void HVUIWindow::userKeyChanged(bool key)
 {
     if (key) HVApplication::shared()->windowBecameKey(this);
     if (!delegate_) return;
     key ? delegate_->windowDidBecomeKey(this) : delegate_->windowDidResignKey(this);
 }
 
-void HVWindow::userMiniaturizeChanged(bool miniaturized)
+void HVUIWindow::userMiniaturizeChanged(bool miniaturized)
 {
     if (miniaturized == miniaturized_) return;
     miniaturized_ = miniaturized;
@@ -243,7 +243,7 @@ void HVWindow::userMiniaturizeChanged(bool miniaturized)
     miniaturized ? delegate_->windowDidMiniaturize(this) : delegate_->windowDidDeminiaturize(this);
 }
 
-void HVWindow::userMouseMoved(YPoint point)
+void HVUIWindow::userMouseMoved(YPoint point)
 {
     HVCursor* cursor = contentView_ ? contentView_->cursorAt(point) : nullptr;
     if (cursor == rectCursor_.get()) return;
@@ -251,7 +251,7 @@ void HVWindow::userMouseMoved(YPoint point)
     HVUIBackend::shared()->setCursor(cursor);
 }
 
-void HVWindow::setToolbar(HVToolbar* toolbar)
+void HVUIWindow::setToolbar(HVToolbar* toolbar)
 {
     if (toolbar_ == toolbar) return;
     if (toolbar_) toolbar_->setWindowObserver(nullptr);

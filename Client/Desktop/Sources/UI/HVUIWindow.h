@@ -3,6 +3,7 @@
 // AppKit keeps it), a title, a delegate with AppKit's callbacks, the first responder, and sheets
 // that end with a return code. The toolkit half reports what the user does through the
 // "user..." calls, which ask the delegate as AppKit would.
+// (HVWindow is the record of a remote application window, Engine/RemoteConnection/Windows.)
 
 #include "Client/Desktop/Sources/UI/HVResponder.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
@@ -12,11 +13,11 @@
 #include <functional>
 #include <memory>
 
-class HVWindow : public HVResponder {
+class HVUIWindow : public HVResponder {
     Y_DECLARE_CLASS_NAME()
 public:
-    explicit HVWindow(YRect frame);
-    ~HVWindow() override;
+    explicit HVUIWindow(YRect frame);
+    ~HVUIWindow() override;
     void* cast(YClassName name) const override;
 
     YRect frame() const { return frame_; }
@@ -66,10 +67,10 @@ public:
     bool sendAction(std::string_view selector, YObject* sender);
 
     // Sheets: the sheet shows over this window until endSheet; the completion gets the code.
-    void beginSheet(HVWindow* sheet, std::function<void(int64_t returnCode)> completion);
-    void endSheet(HVWindow* sheet, int64_t returnCode);
-    HVWindow* attachedSheet() const { return sheet_.get(); }
-    HVWindow* sheetParent() const { return sheetParent_; }
+    void beginSheet(HVUIWindow* sheet, std::function<void(int64_t returnCode)> completion);
+    void endSheet(HVUIWindow* sheet, int64_t returnCode);
+    HVUIWindow* attachedSheet() const { return sheet_.get(); }
+    HVUIWindow* sheetParent() const { return sheetParent_; }
 
     bool isFullScreen() const { return fullScreen_; }
     void toggleFullScreen();
@@ -103,8 +104,8 @@ private:
     HVWindowDelegate* delegate_ = nullptr;
     HVResponder* nextResponder_ = nullptr;
     YSmartPtr<HVView> firstResponder_;
-    YSmartPtr<HVWindow> sheet_;
-    HVWindow* sheetParent_ = nullptr;
+    YSmartPtr<HVUIWindow> sheet_;
+    HVUIWindow* sheetParent_ = nullptr;
     std::function<void(int64_t)> sheetCompletion_;
     bool visible_ = false;
     bool fullScreen_ = false;
