@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -28,9 +30,11 @@ public:
         }
         std::lock_guard<std::mutex> guard(mutex);
         records.push_back(std::move(record));
+        added.notify_all();
     }
 
     mutable std::mutex mutex;
+    mutable std::condition_variable added;
     std::vector<LogRecord> records;
 };
 
@@ -56,6 +60,22 @@ bool LogCapture::contains(const std::string& tag, int32_t level, const std::stri
         if (record.tag == tag && record.level == level && record.message.find(text) != std::string::npos)
             return true;
     return false;
+}
+
+static size_t logCaptureCount(const std::vector<LogRecord>& records, const std::string& tag, const std::string& text)
+{
+    size_t count = 0;
+    for (const LogRecord& record : records)
+        count += record.tag == tag && record.message.find(text) != std::string::npos;
+    return count;
+}
+
+bool LogCapture::waitForCount(const std::string& tag, const std::string& text, size_t count, double seconds) const
+{
+    std::unique_lock<std::mutex> lock(sink_->mutex);
+    return sink_->added.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+        return logCaptureCount(sink_->records, tag, text) >= count;
+    });
 }
 
 void LogCapture::clear()

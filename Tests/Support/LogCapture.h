@@ -36,6 +36,9 @@ public:
     std::vector<LogRecord> records() const;
     // Whether a record of the tag and level has a message containing the text.
     bool contains(const std::string& tag, int32_t level, const std::string& text) const;
+    // Waits (at most the bound) until that many records of the tag, of any level, contain the
+    // text. True when they came.
+    bool waitForCount(const std::string& tag, const std::string& text, size_t count, double seconds) const;
     void clear();
 
 private:

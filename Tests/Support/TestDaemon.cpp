@@ -150,16 +150,23 @@ void TestDaemon::stop()
 {
     if (pid_ <= 0) return;
     const int group = pid_;
-    kill(-group, SIGTERM);
+    ::kill(-group, SIGTERM);
     if (!waitForExit(5.0)) {
-        kill(-group, SIGKILL);
+        ::kill(-group, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
         if (pidDescriptor_ >= 0) close(pidDescriptor_);
         pidDescriptor_ = -1;
     }
     // Children that stayed in the group go too.
-    kill(-group, SIGKILL);
+    ::kill(-group, SIGKILL);
+}
+
+void TestDaemon::kill()
+{
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
+    stop();
 }
 
 bool TestDaemon::waitForText(const std::string& name, const std::string& text, double timeoutSeconds) const

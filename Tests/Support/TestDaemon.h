@@ -38,6 +38,9 @@ public:
     void acceptOn(const std::string& address) { address_ = address; }
     // SIGTERM to the group, then SIGKILL after a bounded wait; reaps. Safe to call twice.
     void stop();
+    // SIGKILL to the group at once, reaped: the program ends without closing anything itself, as
+    // a connection cut under a client looks (no goodbye on the wire).
+    void kill();
     bool running() const { return pid_ > 0; }
     int port() const { return port_; }
 
