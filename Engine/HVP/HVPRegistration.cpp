@@ -1,2 +1,9 @@
-// The HVP classes are made directly by their users: nothing to register with the class factory.
-void halvaneRegisterHVP() {}
+// Registers the client core under "HVPClient"; the other HVP classes are made directly by their
+// users.
+
+#include "Engine/HVP/Client/HVPClientImpl.h"
+
+void halvaneRegisterHVP()
+{
+    HVPClientImpl::registerClass();
+}

@@ -240,7 +240,13 @@ void HVPTransportSrc::run()
     while (!endedLocked()) {
         const YResult result = transportMode_ ? transportStepLocked() : messageStepLocked();
         if (result < 0) {
-            if (!endedLocked()) errors_.call(result);
+            // Without the lock, as for messages: the client core takes its own lock in the handler
+            // while other threads hold it and call in here.
+            if (!endedLocked()) {
+                lock.unlock();
+                errors_.call(result);
+                lock.lock();
+            }
             break;
         }
         waitWhilePausedLocked();

@@ -24,6 +24,18 @@ Scenario: {"steps": [...]}, each step one of
       4 {"round_trip", "rate", "buffered"}; 5 {"value", "dict"}; 7 {"value", "byte"};
       8, 11 {}; 9 {"flag", "text"?}; 10 {"a", "b", "value"?}; 12 {"dict"}
   {"close": true}
+Login steps (hvp_login.py):
+  {"challenge": "rfc2409" | "rfc3526" | "small", "generator": G, "prime": HEX?, "public": HEX?}
+      sends an AuthChallenge over the group (or the prime and public value given)
+  {"check_credentials": true}  reads until the AuthResponse came and logs what it holds as
+                               {"credentials": {"login", "secret", "block"}} (or "empty", "error")
+  {"raw_frame": TYPE, "body": HEX}   a frame with the body as given
+  {"decode": TYPE}             logs the last message of TYPE decoded: {"decoded": {...}}
+  {"encrypt": KEYHEX}          both directions go through the encrypted stream from here
+  {"virtual_dispatcher": {"replies": [[TYPE, {...}], ...]}}
+      serves virtual sockets over the connection (virtual_socket_peer's echo mode): the
+      connection to port 0 carries control messages, each answered with the next reply; the
+      others echo
 After the last step the agent keeps reading (and logging) until the client
 closes.
 """
@@ -37,7 +49,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from hvp_wire import cut_frame, encode_body, frame, take_varint, write_varint  # noqa: E402
+from hvp_login import Challenge, CryptLayer  # noqa: E402
+from hvp_virtual import AgentPeer  # noqa: E402
+from hvp_wire import cut_frame, decode_body, encode_body, frame, take_varint, write_varint  # noqa: E402
 from tagged_binary import CodingError  # noqa: E402
 
 
@@ -99,16 +113,35 @@ class Session:
         self.varint = False
         self.frames = []
         self.packets = []
+        self.crypt = None
+        self.challenge = None
+
+    def send(self, data):
+        self.connection.sendall(self.crypt.seal(data) if self.crypt else data)
+
+    def receive(self):
+        """The next plain bytes from the client; EOFError at its end."""
+        while True:
+            data = self.connection.recv(65536)
+            if not data:
+                raise EOFError
+            if not self.crypt:
+                return data
+            plain = self.crypt.open(data)
+            if plain:
+                return plain
+
+    def await_frame(self, message_type):
+        while not any(t == message_type for t, _ in self.frames):
+            self.read_more()
+        return [body for t, body in self.frames if t == message_type][-1]
 
     def record(self, entry):
         self.log.write(json.dumps(entry, sort_keys=True) + "\n")
         self.log.flush()
 
     def read_more(self):
-        data = self.connection.recv(65536)
-        if not data:
-            raise EOFError
-        self.pending += data
+        self.pending += self.receive()
         while True:
             if self.transport:
                 cut = cut_packet(self.pending)
@@ -135,22 +168,37 @@ class Session:
         if "framing" in step:
             self.varint = step["framing"] == "varint"
         if "frame" in step:
-            self.connection.sendall(self.framed(step, step["frame"], step.get("fields", {})))
+            self.send(self.framed(step, step["frame"], step.get("fields", {})))
         elif "packet" in step:
-            self.connection.sendall(packet(step["packet"], step.get("channel", 0), bytes.fromhex(step.get("payload", ""))))
+            self.send(packet(step["packet"], step.get("channel", 0), bytes.fromhex(step.get("payload", ""))))
         elif "control" in step:
-            self.connection.sendall(packet(step["control"], 0, control_payload(step)))
+            self.send(packet(step["control"], 0, control_payload(step)))
+        elif "raw_frame" in step:
+            self.send(frame(step["raw_frame"], bytes.fromhex(step.get("body", "")), self.varint))
+        elif "challenge" in step:
+            self.challenge = Challenge(step["challenge"], step.get("generator", 2), step.get("prime"), step.get("public"))
+            self.send(self.framed(step, 14, self.challenge.fields))
+        elif "check_credentials" in step:
+            response = decode_body(17, self.await_frame(17))
+            self.record({"credentials": self.challenge.read_credentials(bytes.fromhex(response["data"]))})
+        elif "decode" in step:
+            self.record({"decoded": decode_body(step["decode"], self.await_frame(step["decode"]))})
+        elif "encrypt" in step:
+            self.crypt = CryptLayer(bytes.fromhex(step["encrypt"]))
+        elif "virtual_dispatcher" in step:
+            AgentPeer(self, step["virtual_dispatcher"].get("replies", [])).serve()
+            self.connection.close()
+            self.connection = None
         elif "frame_in_packets" in step:
             data = self.framed(step, step["frame_in_packets"], step.get("fields", {}))
             pieces = step["pieces"]
             size = -(-len(data) // pieces)
-            self.connection.sendall(b"".join(packet(0, 0, data[i:i + size]) for i in range(0, len(data), size)))
+            self.send(b"".join(packet(0, 0, data[i:i + size]) for i in range(0, len(data), size)))
         elif "frames_in_one_packet" in step:
             data = b"".join(self.framed(step, t, f) for t, f in step["frames_in_one_packet"])
-            self.connection.sendall(packet(0, 0, data))
+            self.send(packet(0, 0, data))
         elif "await_frame" in step:
-            while not any(t == step["await_frame"] for t, _ in self.frames):
-                self.read_more()
+            self.await_frame(step["await_frame"])
         elif "await_packets" in step:
             while len(self.packets) < step["await_packets"]:
                 self.read_more()

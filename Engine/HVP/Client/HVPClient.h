@@ -1,0 +1,79 @@
+#pragma once
+// The client core of an HVP session, as its users see it: it logs in to an agent over a pair of
+// streams (hello, authentication, stream encryption, client and server information, session
+// choice) and then switches them to transport packets, which carry the channels; its synchronous
+// side turns an agent connection into relays. Made through the class factory ("HVPClient").
+//
+// Events are posted to the main thread unless a handler was added synchronously.
+
+#include "Engine/HVP/Client/HVPClientAuthCredentials.h"
+#include "Engine/HVP/HVPTransportDest.h"
+#include "Engine/HVP/HVPTransportSrc.h"
+#include "Engine/RemoteConnection/HVHyperConnection.h"
+
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YInputStream.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YOutputStream.h"
+#include "RizuDuvadudova/YString.h"
+#include "ZoduDideruz/Sockets/YSocket.h"
+#include "ZoduDideruz/Sockets/YSocketEndpoint.h"
+
+#include <cstdint>
+#include <vector>
+
+// An answer of the agent that the login state does not expect.
+inline constexpr YResult kYResultHVPUnexpectedMessage = -10103;
+// A login or running-state message that does not decode.
+inline constexpr YResult kYResultHVPBrokenMessage = -10104;
+// Credentials of an authentication type this client cannot send.
+inline constexpr YResult kYResultHVPUnknownAuthType = -10122;
+// The agent refused the credentials and nobody listens for the reason.
+inline constexpr YResult kYResultHVPAuthFailed = -2050;
+
+class HVPClient : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void* cast(YClassName name) const override;
+
+    // The agent's authentication types, one number each.
+    YCallback<YArray*> authTypesCallback;
+    // A refused authentication (result, message or null), when at least one handler listens.
+    YCallback<int32_t, YString*> authErrorCallback;
+    // Two or more sessions to choose from (their dictionaries); answer with selectSession.
+    YCallback<YArray*> sessionsCallback;
+    // Transport packets from now on.
+    YCallback<> readyCallback;
+    YCallback<int32_t> errorCallback;
+
+    virtual void setStreams(YInputStream* input, YOutputStream* output, HVHyperConnection* hubConnection) = 0;
+    virtual int32_t queryHubConnection() = 0;
+    virtual YResult handshake(bool encrypt) = 0;
+    virtual YSmartPtr<YSocket> relaySocket() = 0;
+    virtual YSmartPtr<YSocketEndpoint> relayEndpoint() = 0;
+    virtual void cancel() = 0;
+    virtual bool isCancelled() = 0;
+    virtual YResult startRelay(uint16_t port, bool inPlace, YSmartPtr<YInputStream>* input,
+                               YSmartPtr<YOutputStream>* output) = 0;
+    virtual YSmartPtr<HVPTransportSrc> transportSource() = 0;
+    virtual YSmartPtr<HVPTransportDest> transportDestination() = 0;
+    virtual HVPVersion serverVersion() = 0;
+    virtual void setFeatures(const std::vector<int64_t>& features) = 0;
+    virtual void connectAsync(int32_t sessionKind, YString* configURL) = 0;
+    virtual YSmartPtr<YData> authToken() = 0;
+    virtual YSmartPtr<YInputStream> inputStream() = 0;
+    virtual YSmartPtr<YOutputStream> outputStream() = 0;
+    virtual YSmartPtr<YString> serverSystemName() = 0;
+    virtual YSmartPtr<YString> serverSystemVersion() = 0;
+    virtual std::vector<int64_t> serverFeatures() = 0;
+    virtual std::vector<int64_t> serverMessageTypes() = 0;
+    virtual int64_t roundTrip() = 0;
+    virtual void authenticate(const HVPClientAuthCredentials* credentials) = 0;
+    virtual void selectSession(YString* sessionID) = 0;
+    virtual YSmartPtr<YString> lastErrorText() = 0;
+    virtual YSmartPtr<HVHyperConnection> hubConnection() = 0;
+    virtual void handleMessage(uint32_t type, const uint8_t* bytes, uint64_t length) = 0;
+    virtual void transportFailed(YResult code) = 0;
+};

@@ -1,0 +1,134 @@
+#pragma once
+// The client core (see HVPClient). One recursive mutex guards every field and operation; it is
+// let go around every blocking stream call and connect, so cancel can always get in. The
+// asynchronous login runs on the transport source's reader thread, state by state:
+//   0 created, 1 hello sent, 2 waiting for the authentication types and then for authenticate,
+//   3 authentication requested, 4 encryption requested, 5 client information sent, 6 session
+//   list requested, 7 session selected, 8 running (transport packets), 9 error.
+
+#include "Engine/HVP/Client/HVPClient.h"
+#include "Engine/HVP/Client/HVPClientAuthDH2.h"
+#include "Engine/HVP/Protocol/HVP.h"
+
+#include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YMutexInline.h"
+#include "ZoduDideruz/Sockets/YSocketDispatcherVirtual.h"
+
+#include <cstdint>
+#include <vector>
+
+class HVPClientImpl : public HVPClient {
+    Y_DECLARE_CLASS_NAME()
+public:
+    enum State : int32_t {
+        kCreated = 0, kHelloSent = 1, kAuthTypes = 2, kAuthRequested = 3, kEncryptionRequested = 4,
+        kClientInfoSent = 5, kSessionListRequested = 6, kSessionSelected = 7, kRunning = 8, kError = 9
+    };
+    static constexpr int32_t kDefaultSessionKind = 100;
+    static constexpr double kConnectTimeout = 60.0;
+    static constexpr uint16_t kLocalRelayPort = 5800;
+
+    static void registerClass();
+    HVPClientImpl();
+    ~HVPClientImpl() override;
+    void* cast(YClassName name) const override;
+
+    void setStreams(YInputStream* input, YOutputStream* output, HVHyperConnection* hubConnection) override;
+    int32_t queryHubConnection() override;
+    YResult handshake(bool encrypt) override;
+    YSmartPtr<YSocket> relaySocket() override;
+    YSmartPtr<YSocketEndpoint> relayEndpoint() override;
+    void cancel() override;
+    bool isCancelled() override;
+    YResult startRelay(uint16_t port, bool inPlace, YSmartPtr<YInputStream>* input,
+                       YSmartPtr<YOutputStream>* output) override;
+    YSmartPtr<HVPTransportSrc> transportSource() override;
+    YSmartPtr<HVPTransportDest> transportDestination() override;
+    HVPVersion serverVersion() override;
+    void setFeatures(const std::vector<int64_t>& features) override;
+    void connectAsync(int32_t sessionKind, YString* configURL) override;
+    YSmartPtr<YData> authToken() override;
+    YSmartPtr<YInputStream> inputStream() override;
+    YSmartPtr<YOutputStream> outputStream() override;
+    YSmartPtr<YString> serverSystemName() override;
+    YSmartPtr<YString> serverSystemVersion() override;
+    std::vector<int64_t> serverFeatures() override;
+    std::vector<int64_t> serverMessageTypes() override;
+    int64_t roundTrip() override;
+    void authenticate(const HVPClientAuthCredentials* credentials) override;
+    void selectSession(YString* sessionID) override;
+    YSmartPtr<YString> lastErrorText() override;
+    YSmartPtr<HVHyperConnection> hubConnection() override;
+    void handleMessage(uint32_t type, const uint8_t* bytes, uint64_t length) override;
+    void transportFailed(YResult code) override;
+
+    int32_t state();
+    // Puts the login in a state without the messages that lead there (the fuzz target does).
+    void setStateForTesting(int32_t state);
+    // Reads one framed message into the receive buffer (the caller holds the mutex). The type,
+    // and 0; or the stream's failure, -3 once cancelled, -1 for a broken length.
+    YResult readMessage(uint32_t* type);
+    // Frames and writes one message, or hands it to the transport destination once there is one.
+    YResult writeMessage(uint32_t type, const HVPCoreRecord* record);
+    const YMutableData* receiveBuffer() const { return receiveBuffer_.get(); }
+
+protected:
+    // Where a relay goes without a dispatcher or hub connection: 127.0.0.1, port 5800.
+    virtual YSmartPtr<YSocketEndpoint> localRelayEndpoint();
+
+private:
+    static YObject* create();
+    void enterMode13(const HVPVersion& version);
+    YResult readExactly(void* bytes, uint64_t length);
+    YResult readMessageVarint(uint32_t* type);
+    void fail(YResult code);
+    void dispatchLocked(uint32_t type, const uint8_t* bytes, uint64_t length);
+    void unexpectedLocked(uint32_t type);
+    void onServerHello(const uint8_t* bytes, uint64_t length);
+    void onAuthTypes(const uint8_t* bytes, uint64_t length);
+    void onAuthChallenge(const uint8_t* bytes, uint64_t length);
+    void onAuthResult(const uint8_t* bytes, uint64_t length);
+    void onEncryptionStarted(const uint8_t* bytes, uint64_t length);
+    void onServerInfo(const uint8_t* bytes, uint64_t length);
+    void onSessionList(const uint8_t* bytes, uint64_t length);
+    void onSessionSelectResult(const uint8_t* bytes, uint64_t length);
+    void onOpenConfirm(const uint8_t* bytes, uint64_t length);
+    void onRoundTripInfo(const uint8_t* bytes, uint64_t length);
+    void onServerError(const uint8_t* bytes, uint64_t length);
+    void sendClientInfo();
+    void startStreamEncryption();
+    void chooseSession();
+    void selectSessionLocked(YString* sessionID);
+    void finishLogin();
+    void wrapStreamsLocked();
+    YResult enableEncryption();
+    YResult startVirtualDispatcher();
+    YResult connectUnlocked(YSocket* socket, const YSocketEndpoint* endpoint);
+    YResult readServerErrorLocked(YSmartPtr<YString>* text, int64_t* code);
+    bool hubWantsVirtualChannels();
+
+    YMutexInline mutex_;
+    YSmartPtr<HVHyperConnection> hubConnection_;
+    YSmartPtr<HVPTransportSrc> transportSource_;
+    YSmartPtr<HVPTransportDest> transportDestination_;
+    int32_t state_ = kCreated;
+    bool cancelled_ = false;
+    HVPVersion serverVersion_;
+    YSmartPtr<YInputStream> input_;
+    YSmartPtr<YOutputStream> output_;
+    YSmartPtr<YMutableData> receiveBuffer_ = YMutableData::data();
+    YSmartPtr<YData> streamKey_;
+    bool encryptionWanted_ = false;
+    YSmartPtr<YString> configURL_;
+    YSmartPtr<YSocketDispatcherVirtual> virtualDispatcher_;
+    YSmartPtr<HVPClientAuthDH2> authenticator_;
+    YSmartPtr<HVPClientAuthCredentials> credentials_;
+    YSmartPtr<YData> authToken_;
+    std::vector<int64_t> features_;
+    HVPC_ServerInfo serverInfo_;
+    HVPC_SessionList sessionList_;
+    YSmartPtr<YString> lastErrorText_;
+    int64_t roundTrip_ = 0;
+    int32_t sessionKind_ = kDefaultSessionKind;
+    bool mode13_ = false;
+};

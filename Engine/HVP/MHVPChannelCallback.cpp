@@ -1,0 +1,3 @@
+#include "Engine/HVP/MHVPChannelCallback.h"
+
+const YClassName MHVPChannelCallback::kClassName = "MHVPChannelCallback";
