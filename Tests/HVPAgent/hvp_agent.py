@@ -11,6 +11,7 @@ hex. {"event": ...} lines mark the connection and the end of the scenario.
 
 Scenario: {"steps": [...]}, each step one of
   {"frame": TYPE, "fields": {...}, "framing": "legacy" | "varint"}
+      "framing" may stand on a step of its own (or with any other): the framing from then on
   {"packet": TYPE, "channel": N, "payload": HEX}
   {"frame_in_packets": TYPE, "fields": {...}, "framing": ..., "pieces": N}
       the framed message cut into N channel-0 data packets
@@ -211,7 +212,7 @@ class Session:
         elif step.get("close"):
             self.connection.close()
             self.connection = None
-        else:
+        elif set(step) != {"framing"}:
             raise ValueError("unknown step %r" % step)
 
 

@@ -180,8 +180,9 @@ bool TestDaemon::waitForContent(const std::string& name, const std::function<boo
                                 double timeoutSeconds) const
 {
     int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    // The folder is watched, so a file made later counts as well.
-    inotify_add_watch(watch, dir_.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
+    // The folder is watched, so a file made later counts as well, also one renamed into place
+    // (the peers write "port" to a temporary file and rename it).
+    inotify_add_watch(watch, dir_.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
     const Clock::time_point begin = Clock::now();
     bool found = false;
     for (;;) {

@@ -38,6 +38,8 @@ HVPClientImpl::~HVPClientImpl()
 {
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "~HVPClientImpl %p", static_cast<void*>(this));
     if (virtualDispatcher_) virtualDispatcher_->cancel();
+    // The source's handlers are this object's, which does not outlive this point.
+    if (transportSource_) transportSource_->cancel();
 }
 
 void* HVPClientImpl::cast(YClassName name) const

@@ -104,7 +104,14 @@ private:
     YResult enableEncryption();
     YResult startVirtualDispatcher();
     YResult connectUnlocked(YSocket* socket, const YSocketEndpoint* endpoint);
-    YResult readServerErrorLocked(YSmartPtr<YString>* text, int64_t* code);
+    // Writes the request and reads the answer: its type, or the failure (-3 once cancelled).
+    YResult exchangeLocked(uint32_t type, const HVPCoreRecord* record, uint32_t* replyType);
+    // The code of the server error in the receive buffer (its text kept as the last error text
+    // or only logged), or the decoder's failure.
+    YResult serverErrorLocked(bool keepText);
+    // Decodes a message's body; on failure fails the client with the code given, or with the
+    // decoder's own when it is 0, after "broken message" when asked. True when decoded.
+    bool decodedLocked(HVPCoreRecord* record, const uint8_t* bytes, uint64_t length, YResult failWith, bool logBroken);
     bool hubWantsVirtualChannels();
 
     YMutexInline mutex_;

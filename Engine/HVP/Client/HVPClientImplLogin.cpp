@@ -22,13 +22,6 @@
 
 namespace {
 
-// Decodes the whole body into the record; the decoder's result.
-YResult HVPClientImplLoginDecode(HVPCoreRecord* record, const uint8_t* bytes, uint64_t length)
-{
-    YReadByteBuffer reader(bytes, length);
-    return record->decode(&reader);
-}
-
 YSmartPtr<YData> HVPClientImplLoginUTF8(const YString* text)
 {
     if (!text) return nullptr;
@@ -56,6 +49,17 @@ void HVPClientImpl::connectAsync(int32_t sessionKind, YString* configURL)
     state_ = kHelloSent;
     sessionKind_ = sessionKind;
     transportSource_->start();
+}
+
+bool HVPClientImpl::decodedLocked(HVPCoreRecord* record, const uint8_t* bytes, uint64_t length, YResult failWith,
+                                  bool logBroken)
+{
+    YReadByteBuffer reader(bytes, length);
+    const YResult result = record->decode(&reader);
+    if (result >= 0) return true;
+    if (logBroken) YLog(kHVPClientImplTag, this, kYLogLevelDebug, "broken message");
+    fail(failWith ? failWith : result);
+    return false;
 }
 
 void HVPClientImpl::handleMessage(uint32_t type, const uint8_t* bytes, uint64_t length)
@@ -128,11 +132,7 @@ void HVPClientImpl::unexpectedLocked(uint32_t type)
 void HVPClientImpl::onServerError(const uint8_t* bytes, uint64_t length)
 {
     HVPC_ServerError error;
-    const YResult decoded = HVPClientImplLoginDecode(&error, bytes, length);
-    if (decoded < 0) {
-        fail(decoded);
-        return;
-    }
+    if (!decodedLocked(&error, bytes, length, 0, false)) return;
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "got server error msg: %lld %s", static_cast<long long>(error.code),
          YUTF8OrEmpty(error.text.get()));
     if (cancelled_) return;
@@ -164,11 +164,7 @@ void HVPClientImpl::onServerHello(const uint8_t* bytes, uint64_t length)
 void HVPClientImpl::onAuthTypes(const uint8_t* bytes, uint64_t length)
 {
     HVPC_AuthTypes types;
-    const YResult decoded = HVPClientImplLoginDecode(&types, bytes, length);
-    if (decoded < 0) {
-        fail(decoded);
-        return;
-    }
+    if (!decodedLocked(&types, bytes, length, 0, false)) return;
     YSmartPtr<YMutableArray> list = YMutableArray::array();
     for (uint8_t value : types.bytes) list->addObject(YNumber::numberWithInt(value).get());
     authTypesCallback.call(list.get());
@@ -200,11 +196,7 @@ void HVPClientImpl::authenticate(const HVPClientAuthCredentials* credentials)
 void HVPClientImpl::onAuthChallenge(const uint8_t* bytes, uint64_t length)
 {
     HVPC_AuthChallenge challenge;
-    const YResult decoded = HVPClientImplLoginDecode(&challenge, bytes, length);
-    if (decoded < 0) {
-        fail(decoded);
-        return;
-    }
+    if (!decodedLocked(&challenge, bytes, length, 0, false)) return;
     YSmartPtr<YData> login;
     YSmartPtr<YData> secret;
     if (credentials_ && credentials_->type == 9) {
@@ -226,10 +218,7 @@ void HVPClientImpl::onAuthChallenge(const uint8_t* bytes, uint64_t length)
 void HVPClientImpl::onAuthResult(const uint8_t* bytes, uint64_t length)
 {
     HVPC_AuthResult result;
-    if (HVPClientImplLoginDecode(&result, bytes, length) < 0) {
-        fail(kYResultHVPBrokenMessage);
-        return;
-    }
+    if (!decodedLocked(&result, bytes, length, kYResultHVPBrokenMessage, false)) return;
     if (result.result != 0) {
         YLog(kHVPClientImplTag, this, kYLogLevelDebug, "auth error");
         state_ = kError;
@@ -264,11 +253,7 @@ void HVPClientImpl::sendClientInfo()
 void HVPClientImpl::onEncryptionStarted(const uint8_t* bytes, uint64_t length)
 {
     HVPC_EncryptionStarted started;
-    if (HVPClientImplLoginDecode(&started, bytes, length) < 0) {
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "broken message");
-        fail(kYResultHVPBrokenMessage);
-        return;
-    }
+    if (!decodedLocked(&started, bytes, length, kYResultHVPBrokenMessage, true)) return;
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server replied on encryption, starting");
     startStreamEncryption();
     sendClientInfo();
@@ -300,11 +285,7 @@ void HVPClientImpl::wrapStreamsLocked()
 void HVPClientImpl::onServerInfo(const uint8_t* bytes, uint64_t length)
 {
     HVPC_ServerInfo info;
-    if (HVPClientImplLoginDecode(&info, bytes, length) < 0) {
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "broken message");
-        fail(kYResultHVPBrokenMessage);
-        return;
-    }
+    if (!decodedLocked(&info, bytes, length, kYResultHVPBrokenMessage, true)) return;
     serverInfo_ = info;
     bool listed = false;
     bool selectable = false;
@@ -324,11 +305,7 @@ void HVPClientImpl::onServerInfo(const uint8_t* bytes, uint64_t length)
 void HVPClientImpl::onSessionList(const uint8_t* bytes, uint64_t length)
 {
     HVPC_SessionList list;
-    if (HVPClientImplLoginDecode(&list, bytes, length) < 0) {
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "broken message");
-        fail(kYResultHVPBrokenMessage);
-        return;
-    }
+    if (!decodedLocked(&list, bytes, length, kYResultHVPBrokenMessage, true)) return;
     sessionList_ = list;
     chooseSession();
 }
@@ -379,7 +356,9 @@ void HVPClientImpl::selectSessionLocked(YString* sessionID)
 void HVPClientImpl::onSessionSelectResult(const uint8_t* bytes, uint64_t length)
 {
     HVPC_SessionSelectResult result;
-    HVPClientImplLoginDecode(&result, bytes, length);
+    // Logged as decoded: a short body leaves the result 0.
+    YReadByteBuffer reader(bytes, length);
+    result.decode(&reader);
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "got session select result %lld", static_cast<long long>(result.value));
     finishLogin();
 }
@@ -396,20 +375,14 @@ void HVPClientImpl::finishLogin()
 void HVPClientImpl::onRoundTripInfo(const uint8_t* bytes, uint64_t length)
 {
     HVPC_RoundTripInfo info;
-    if (HVPClientImplLoginDecode(&info, bytes, length) < 0) {
-        fail(kYResultHVPBrokenMessage);
-        return;
-    }
+    if (!decodedLocked(&info, bytes, length, kYResultHVPBrokenMessage, false)) return;
     roundTrip_ = info.roundTrip;
 }
 
 void HVPClientImpl::onOpenConfirm(const uint8_t* bytes, uint64_t length)
 {
     HVPC_OpenConfirm confirm;
-    if (HVPClientImplLoginDecode(&confirm, bytes, length) < 0) {
-        fail(kYResultHVPBrokenMessage);
-        return;
-    }
+    if (!decodedLocked(&confirm, bytes, length, kYResultHVPBrokenMessage, false)) return;
     YSmartPtr<HVPTransportChannelInfo> info =
         confirm.channel >= 0 ? transportSource_->channelInfo(static_cast<uint64_t>(confirm.channel)) : nullptr;
     MHVPChannelCallback* channel = info && info->handler ? static_cast<MHVPChannelCallback*>(info->handler->cast(MHVPChannelCallback::kClassName)) : nullptr;

@@ -34,13 +34,9 @@ YResult HVPClientImpl::handshake(bool encrypt)
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "sending client hello");
     HVPC_ClientHello hello;
     hello.version = {1, 4, 0};
-    YResult result = writeMessage(kHVPCClientHello, &hello);
-    if (result < 0) return result;
-    if (cancelled_) return kYResultCancelled;
     uint32_t type = 0;
-    result = readMessage(&type);
-    if (result < 0) return HVPClientImplReport(__LINE__, result);
-    if (cancelled_) return kYResultCancelled;
+    YResult result = exchangeLocked(kHVPCClientHello, &hello, &type);
+    if (result < 0) return result;
     if (type != kHVPCServerHello) return kYResultFail;
     HVPVersion version;
     result = HVPParseVersionText(static_cast<const uint8_t*>(receiveBuffer_->bytes()), receiveBuffer_->length(), &version);
@@ -55,14 +51,28 @@ YResult HVPClientImpl::handshake(bool encrypt)
     return kYResultOK;
 }
 
-YResult HVPClientImpl::readServerErrorLocked(YSmartPtr<YString>* text, int64_t* code)
+YResult HVPClientImpl::exchangeLocked(uint32_t type, const HVPCoreRecord* record, uint32_t* replyType)
+{
+    YResult result = writeMessage(type, record);
+    if (result < 0) return result;
+    if (cancelled_) return kYResultCancelled;
+    result = readMessage(replyType);
+    if (result < 0) return HVPClientImplReport(__LINE__, result);
+    return cancelled_ ? kYResultCancelled : kYResultOK;
+}
+
+YResult HVPClientImpl::serverErrorLocked(bool keepText)
 {
     HVPC_ServerError error;
     const YResult result = HVPClientImplRelayDecode(&error, receiveBuffer_.get());
     if (result < 0) return HVPClientImplReport(__LINE__, result);
-    *text = error.text;
-    *code = error.code;
-    return kYResultOK;
+    if (keepText) {
+        lastErrorText_ = error.text;
+        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server reporting error %lld", static_cast<long long>(error.code));
+    } else {
+        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server reporting error: %s", YUTF8OrEmpty(error.text.get()));
+    }
+    return static_cast<YResult>(error.code);
 }
 
 YResult HVPClientImpl::enableEncryption()
@@ -70,13 +80,9 @@ YResult HVPClientImpl::enableEncryption()
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "enabling client stream encryption");
     HVPC_EncryptionRequest request;
     request.value = 1;
-    YResult result = writeMessage(kHVPCEncryptionRequest, &request);
-    if (result < 0) return result;
-    if (cancelled_) return kYResultCancelled;
     uint32_t type = 0;
-    result = readMessage(&type);
-    if (result < 0) return HVPClientImplReport(__LINE__, result);
-    if (cancelled_) return kYResultCancelled;
+    YResult result = exchangeLocked(kHVPCEncryptionRequest, &request, &type);
+    if (result < 0) return result;
     if (type == kHVPCEncryptionReply) {
         HVPC_EncryptionReply reply;
         result = HVPClientImplRelayDecode(&reply, receiveBuffer_.get());
@@ -86,13 +92,7 @@ YResult HVPClientImpl::enableEncryption()
         wrapStreamsLocked();
         return kYResultOK;
     }
-    if (type == kHVPCServerError) {
-        int64_t code = 0;
-        result = readServerErrorLocked(&lastErrorText_, &code);
-        if (result < 0) return result;
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server reporting error %lld", static_cast<long long>(code));
-        return static_cast<YResult>(code);
-    }
+    if (type == kHVPCServerError) return serverErrorLocked(true);
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server wrong message type %u, failing", type);
     return kYResultFail;
 }
@@ -102,27 +102,18 @@ YResult HVPClientImpl::connectUnlocked(YSocket* socket, const YSocketEndpoint* e
     mutex_.unlock();
     const YResult result = socket->connectWithTimeout(endpoint, kConnectTimeout);
     mutex_.lock();
-    return result;
+    // However the connect ended, a cancel during it is what the caller hears of.
+    return cancelled_ ? kYResultCancelled : result;
 }
 
 YResult HVPClientImpl::startVirtualDispatcher()
 {
     if (virtualDispatcher_) return kYResultOK;
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "starting virtual dispatcher");
-    YResult result = writeMessage(kHVPCVirtualDispatcherRequest, nullptr);
-    if (result < 0) return result;
-    if (cancelled_) return kYResultCancelled;
     uint32_t type = 0;
-    result = readMessage(&type);
-    if (result < 0) return HVPClientImplReport(__LINE__, result);
-    if (cancelled_) return kYResultCancelled;
-    if (type == kHVPCServerError) {
-        int64_t code = 0;
-        result = readServerErrorLocked(&lastErrorText_, &code);
-        if (result < 0) return result;
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server reporting error %lld", static_cast<long long>(code));
-        return static_cast<YResult>(code);
-    }
+    YResult result = exchangeLocked(kHVPCVirtualDispatcherRequest, nullptr, &type);
+    if (result < 0) return result;
+    if (type == kHVPCServerError) return serverErrorLocked(true);
     if (type != kHVPCVirtualDispatcherReply) return kYResultFail;
     HVPC_VirtualDispatcherReply reply;
     result = HVPClientImplRelayDecode(&reply, receiveBuffer_.get());
@@ -184,21 +175,11 @@ YResult HVPClientImpl::startRelay(uint16_t port, bool inPlace, YSmartPtr<YInputS
     HVPC_RelayRequest request;
     request.inPlace = inPlace ? 1 : 0;
     request.port = port;
-    result = writeMessage(kHVPCRelayRequest, &request);
-    if (result < 0) return result;
-    if (cancelled_) return kYResultCancelled;
     uint32_t type = 0;
-    result = readMessage(&type);
-    if (result < 0) return HVPClientImplReport(__LINE__, result);
-    if (cancelled_) return kYResultCancelled;
-    if (type == kHVPCServerError) {
-        YSmartPtr<YString> text;
-        int64_t code = 0;
-        result = readServerErrorLocked(&text, &code);
-        if (result < 0) return result;
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server reporting error: %s", YUTF8OrEmpty(text.get()));
-        return static_cast<YResult>(code);
-    }
+    result = exchangeLocked(kHVPCRelayRequest, &request, &type);
+    if (result < 0) return result;
+    // The text of a relay's refusal is the relay's: the session's last error stays.
+    if (type == kHVPCServerError) return serverErrorLocked(false);
     if (type != kHVPCRelayReply) return kYResultFail;
     HVPC_RelayReply reply;
     result = HVPClientImplRelayDecode(&reply, receiveBuffer_.get());
