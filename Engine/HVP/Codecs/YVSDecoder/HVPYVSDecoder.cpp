@@ -95,6 +95,31 @@ void hvpYVSDecoderTranspose(int16_t* block)
 #endif
 }
 
+// The 192 coefficients of a tile (384 bytes) between work block, records and cache entries: a
+// fixed run of vector moves, where a library copy of this size starts a string instruction.
+void hvpYVSDecoderCopyCoefficients(void* destination, const void* source)
+{
+#if defined(__SSE2__)
+    const __m128i* from = static_cast<const __m128i*>(source);
+    __m128i* to = static_cast<__m128i*>(destination);
+    for (int i = 0; i < 24; ++i)
+        _mm_storeu_si128(to + i, _mm_loadu_si128(from + i));
+#else
+    std::memcpy(destination, source, 384);
+#endif
+}
+
+void hvpYVSDecoderClearCoefficients(int16_t* coefficients)
+{
+#if defined(__SSE2__)
+    __m128i* to = reinterpret_cast<__m128i*>(coefficients);
+    for (int i = 0; i < 24; ++i)
+        _mm_storeu_si128(to + i, _mm_setzero_si128());
+#else
+    std::memset(coefficients, 0, 384);
+#endif
+}
+
 uint32_t hvpYVSDecoderCanvasColor(const uint8_t rgb[3])
 {
     return uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16 | 0xFF000000u;
@@ -417,9 +442,9 @@ YResult HVPYVSDecoder::decodeDCTTile(YBitStreamReader* reader, HVPYVSTileRecord*
     int32_t first = 1;
     int32_t count = step;
     if (newBlock) {
-        std::memset(work, 0, sizeof(work_->coefficients));
+        hvpYVSDecoderClearCoefficients(work);
     } else {
-        std::memcpy(work, record->coefficients, sizeof(work_->coefficients));
+        hvpYVSDecoderCopyCoefficients(work, record->coefficients);
         first = record->count;
         count = std::min(record->count + step, 64);
     }
@@ -429,9 +454,10 @@ YResult HVPYVSDecoder::decodeDCTTile(YBitStreamReader* reader, HVPYVSTileRecord*
         const YVSHuffmanTable& ac = tables_[block == 0 ? kACLuma : kACChroma];
         int16_t* coefficients = work + 64 * block;
         if (newBlock) Y_MEDIA_CHECK(kHVPYVSDecoderSource, decodeDC(reader, &dc, &coefficients[0]));
-        if (count >= 2) Y_MEDIA_CHECK(kHVPYVSDecoderSource, decodeAC(reader, &ac, coefficients, first, count));
+        if (count >= 2)
+            Y_MEDIA_CHECK(kHVPYVSDecoderSource, decodeACBand(reader, &ac, coefficients, first, count, newBlock != 0));
     }
-    std::memcpy(record->coefficients, work, sizeof(record->coefficients));
+    hvpYVSDecoderCopyCoefficients(record->coefficients, work);
     if (newBlock) {
         storeCacheEntry(cacheNext_, uint8_t(count));
         cacheValid_ = std::min(cacheValid_ + 1, kCacheEntries);
@@ -445,7 +471,7 @@ YResult HVPYVSDecoder::decodeDCTTile(YBitStreamReader* reader, HVPYVSTileRecord*
 void HVPYVSDecoder::storeCacheEntry(int32_t index, uint8_t count)
 {
     uint8_t* entry = &cache_[size_t(index) * kCacheEntryBytes];
-    std::memcpy(entry, work_->coefficients, 384);
+    hvpYVSDecoderCopyCoefficients(entry, work_->coefficients);
     entry[384] = count;
 }
 
@@ -459,10 +485,10 @@ YResult HVPYVSDecoder::decodeCacheReference(YBitStreamReader* reader, HVPYVSTile
         return YMediaCodingFailure(kHVPYVSDecoderSource, __LINE__, kYResultFail);
     }
     const uint8_t* entry = &cache_[size_t(index) * kCacheEntryBytes];
-    std::memcpy(work_->coefficients, entry, 384);
+    hvpYVSDecoderCopyCoefficients(work_->coefficients, entry);
     record->cacheIndex = index;
     record->count = entry[384];
-    std::memcpy(record->coefficients, work_->coefficients, sizeof(record->coefficients));
+    hvpYVSDecoderCopyCoefficients(record->coefficients, work_->coefficients);
     renderBlock(x, y, width, height);
     return kYResultOK;
 }

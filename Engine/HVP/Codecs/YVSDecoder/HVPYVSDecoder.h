@@ -75,6 +75,11 @@ public:
     static YResult decodeAC(YBitStreamReader* reader, const YVSHuffmanTable* table, int16_t* block, int32_t first,
                             int32_t end);
 
+    // decodeAC on a block whose positions from `first` on are known to be 0 when `zeroed` (a new
+    // block): the zeros of runs and of the end of block are then not written again.
+    static YResult decodeACBand(YBitStreamReader* reader, const YVSHuffmanTable* table, int16_t* block, int32_t first,
+                                int32_t end, bool zeroed);
+
     // Sets the quantisation tables of factor f, rescaling coded tiles when the factor grows.
     void setQuantFactor(uint8_t factor);
 

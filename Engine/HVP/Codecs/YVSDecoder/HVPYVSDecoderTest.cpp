@@ -102,6 +102,14 @@ TEST(HVPYVSDecoder, RegisteredAsTheHVPDecoder)
     EXPECT_EQ(decoder->setInputType(nullptr), -1);
 }
 
+TEST(HVPYVSDecoder, AgentTablesAreTheStandardOnes)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    // The encoder's Huffman and quantisation tables against those Pillow's JPEG writer sends.
+    const std::string tool = sourcePath("Tests/HVPAgent/yvs_tool.py").string();
+    EXPECT_EQ(trimmed(commandOutput("/usr/bin/python3 " + tool + " selfcheck 2>&1")), "ok");
+}
+
 TEST(HVPYVSDecoder, FirstSampleSizesTheFramebufferAndTheLayer)
 {
     YVSFixture f(37, 29);

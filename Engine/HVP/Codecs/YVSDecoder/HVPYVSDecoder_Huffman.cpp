@@ -35,6 +35,55 @@ YResult hvpYVSHuffmanReadValue(YBitStreamReader* reader, int32_t size, int16_t* 
     return kYResultOK;
 }
 
+// The symbol decoding itself, inlined into the band and DC loops that call it for every symbol.
+__attribute__((always_inline)) inline YResult hvpYVSHuffmanSymbol(YBitStreamReader* reader, const YVSHuffmanTable* table,
+                                                                   uint8_t* symbol)
+{
+    uint8_t look = 0;
+    if (reader->peekBits(8, &look) < 0) {
+        YLog(kHVPYVSHuffmanTag, nullptr, kYLogLevelDebug, "slow check!");
+        return YMediaCodingFailure(kHVPYVSHuffmanSource, __LINE__, kYResultInsufficientData);
+    }
+    if (const int32_t length = table->lookupLength[look]) {
+        reader->skipBits(length);
+        *symbol = table->lookupSymbol[look];
+        return kYResultOK;
+    }
+    // Codes of 9 to 16 bits from one look at the next 16 bits, where there are that many.
+    if (reader->bitsAvailable() >= 16) {
+        YBitStreamReader probe = *reader;
+        uint16_t next = 0;
+        probe.readBits(16, &next);
+        for (int32_t length = 9; length <= 16; ++length) {
+            const int32_t code = next >> (16 - length);
+            if (code > table->maxCode[length]) continue;
+            const int32_t index = table->valueOffset[length] + code;
+            if (index < 0 || index > 255) break;
+            reader->skipBits(length);
+            *symbol = table->symbols[index];
+            return kYResultOK;
+        }
+        // No code of 16 bits or fewer: the bit-by-bit walk below tells it.
+    }
+    int32_t code = 0;
+    Y_MEDIA_CHECK(kHVPYVSHuffmanSource, reader->readBits32(9, &code));
+    int32_t length = 9;
+    while (code > table->maxCode[length]) {
+        uint16_t bit = 0;
+        Y_MEDIA_CHECK(kHVPYVSHuffmanSource, reader->readBits(1, &bit));
+        code = code * 2 + bit;
+        ++length;
+    }
+    const int32_t index = length <= 16 ? table->valueOffset[length] + code : -1;
+    if (index < 0 || index > 255) {
+        YLog(kHVPYVSHuffmanTag, nullptr, kYLogLevelWarn, "bad huff input!");
+        *symbol = 0;
+        return kYResultOK;
+    }
+    *symbol = table->symbols[index];
+    return kYResultOK;
+}
+
 } // namespace
 
 bool HVPYVSDecoder::buildHuffmanTable(const uint8_t* counts, const uint8_t* symbols, bool isDC,
@@ -114,39 +163,13 @@ void HVPYVSDecoder::buildDefaultHuffmanTables()
 
 YResult HVPYVSDecoder::decodeHuffmanSymbol(YBitStreamReader* reader, const YVSHuffmanTable* table, uint8_t* symbol)
 {
-    uint8_t look = 0;
-    if (reader->peekBits(8, &look) < 0) {
-        YLog(kHVPYVSHuffmanTag, nullptr, kYLogLevelDebug, "slow check!");
-        return YMediaCodingFailure(kHVPYVSHuffmanSource, __LINE__, kYResultInsufficientData);
-    }
-    if (const int32_t length = table->lookupLength[look]) {
-        reader->skipBits(length);
-        *symbol = table->lookupSymbol[look];
-        return kYResultOK;
-    }
-    int32_t code = 0;
-    Y_MEDIA_CHECK(kHVPYVSHuffmanSource, reader->readBits32(9, &code));
-    int32_t length = 9;
-    while (code > table->maxCode[length]) {
-        uint16_t bit = 0;
-        Y_MEDIA_CHECK(kHVPYVSHuffmanSource, reader->readBits(1, &bit));
-        code = code * 2 + bit;
-        ++length;
-    }
-    const int32_t index = length <= 16 ? table->valueOffset[length] + code : -1;
-    if (index < 0 || index > 255) {
-        YLog(kHVPYVSHuffmanTag, nullptr, kYLogLevelWarn, "bad huff input!");
-        *symbol = 0;
-        return kYResultOK;
-    }
-    *symbol = table->symbols[index];
-    return kYResultOK;
+    return hvpYVSHuffmanSymbol(reader, table, symbol);
 }
 
 YResult HVPYVSDecoder::decodeDC(YBitStreamReader* reader, const YVSHuffmanTable* table, int16_t* coefficient)
 {
     uint8_t size = 0;
-    Y_MEDIA_CHECK(kHVPYVSHuffmanSource, decodeHuffmanSymbol(reader, table, &size));
+    Y_MEDIA_CHECK(kHVPYVSHuffmanSource, hvpYVSHuffmanSymbol(reader, table, &size));
     if (size == 0) {
         *coefficient = 0;
         return kYResultOK;
@@ -158,18 +181,25 @@ YResult HVPYVSDecoder::decodeDC(YBitStreamReader* reader, const YVSHuffmanTable*
 YResult HVPYVSDecoder::decodeAC(YBitStreamReader* reader, const YVSHuffmanTable* table, int16_t* block,
                                 int32_t first, int32_t end)
 {
+    return decodeACBand(reader, table, block, first, end, false);
+}
+
+YResult HVPYVSDecoder::decodeACBand(YBitStreamReader* reader, const YVSHuffmanTable* table, int16_t* block,
+                                    int32_t first, int32_t end, bool zeroed)
+{
     int32_t k = first;
     int32_t zeros = 0;
     while (k < end) {
         uint8_t symbol = 0;
-        Y_MEDIA_CHECK(kHVPYVSHuffmanSource, decodeHuffmanSymbol(reader, table, &symbol));
+        Y_MEDIA_CHECK(kHVPYVSHuffmanSource, hvpYVSHuffmanSymbol(reader, table, &symbol));
         while (symbol == 0xF0) {
             zeros = zeros + 16 < kHVPYVSHuffmanZeroCap ? zeros + 16 : kHVPYVSHuffmanZeroCap;
-            Y_MEDIA_CHECK(kHVPYVSHuffmanSource, decodeHuffmanSymbol(reader, table, &symbol));
+            Y_MEDIA_CHECK(kHVPYVSHuffmanSource, hvpYVSHuffmanSymbol(reader, table, &symbol));
         }
         if (symbol == 0x00) {
-            for (; k < end; ++k)
-                block[kHVPYVSCodingOrder[k]] = 0;
+            if (!zeroed)
+                for (; k < end; ++k)
+                    block[kHVPYVSCodingOrder[k]] = 0;
             return kYResultOK;
         }
         const int32_t size = symbol & 15;
@@ -177,8 +207,9 @@ YResult HVPYVSDecoder::decodeAC(YBitStreamReader* reader, const YVSHuffmanTable*
         zeros = 0;
         if (size == 0 || k + run > kHVPYVSHuffmanLastPosition)
             return YMediaCodingFailure(kHVPYVSHuffmanSource, __LINE__, kYResultFail);
-        for (int32_t i = 0; i < run; ++i)
-            block[kHVPYVSCodingOrder[k + i]] = 0;
+        if (!zeroed)
+            for (int32_t i = 0; i < run; ++i)
+                block[kHVPYVSCodingOrder[k + i]] = 0;
         k += run;
         Y_MEDIA_CHECK(kHVPYVSHuffmanSource, hvpYVSHuffmanReadValue(reader, size, &block[kHVPYVSCodingOrder[k]]));
         ++k;
