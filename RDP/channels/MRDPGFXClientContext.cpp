@@ -1,0 +1,3 @@
+#include "RDP/channels/MRDPGFXClientContext.h"
+
+const YClassName MRDPGFXClientContext::kClassName = "MRDPGFXClientContext";
