@@ -1,8 +1,10 @@
 #include "RDP/channels/RDPDispPlugin.h"
 #include "RDP/channels/RDPEIPlugin.h"
+#include "RDP/channels/RDPGFXPlugin.h"
 
 void halvaneRegisterRDPChannels()
 {
     RDPDispPlugin::registerClass();
     RDPEIPlugin::registerClass();
+    RDPGFXPlugin::registerClass();
 }
