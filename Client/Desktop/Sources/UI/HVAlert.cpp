@@ -80,10 +80,11 @@ int64_t HVAlert::runAlertPanel(const YString* title, const YString* message, con
 
 void HVAlert::beginAlertSheet(const YString* title, const YString* message, const YString* defaultButton,
                               const YString* alternateButton, const YString* otherButton, HVUIWindow* window,
-                              std::function<void(int64_t)> completion)
+                              std::function<void(int64_t)> completion, HVAlertStyle style)
 {
     std::vector<int64_t> answers;
     YSmartPtr<HVAlert> alert = panel(title, message, defaultButton, alternateButton, otherButton, &answers);
+    alert->setAlertStyle(style);
     HVUIBackend::shared()->beginAlertSheet(alert.get(), window, [alert, answers, completion = std::move(completion)](int64_t index) {
         int64_t code = index >= 0 && index < static_cast<int64_t>(answers.size()) ? answers[index] : kHVAlertAlternateReturn;
         if (completion) completion(code);

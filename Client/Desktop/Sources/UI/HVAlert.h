@@ -55,7 +55,8 @@ public:
                                  const YString* alternateButton, const YString* otherButton);
     static void beginAlertSheet(const YString* title, const YString* message, const YString* defaultButton,
                                 const YString* alternateButton, const YString* otherButton, HVUIWindow* window,
-                                std::function<void(int64_t returnCode)> completion);
+                                std::function<void(int64_t returnCode)> completion,
+                                HVAlertStyle style = HVAlertStyle::warning);
 
 private:
     // The panel's alert and, per button index, its answer.

@@ -35,6 +35,17 @@ void HVTableView::addTableColumn(HVTableColumn* column)
     reloadData();
 }
 
+void HVTableView::removeTableColumn(HVTableColumn* column)
+{
+    auto found = std::find_if(columns_.begin(), columns_.end(),
+                              [column](const YSmartPtr<HVTableColumn>& held) { return held.get() == column; });
+    if (found == columns_.end()) return;
+    YSmartPtr<HVTableColumn> keep = *found;
+    resetRows();
+    columns_.erase(found);
+    reloadData();
+}
+
 HVTableColumn* HVTableView::tableColumnWithIdentifier(const YString* identifier) const
 {
     for (const YSmartPtr<HVTableColumn>& column : columns_)

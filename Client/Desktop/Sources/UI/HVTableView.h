@@ -27,6 +27,7 @@ public:
     void* cast(YClassName name) const override;
 
     void addTableColumn(HVTableColumn* column);
+    void removeTableColumn(HVTableColumn* column);
     const std::vector<YSmartPtr<HVTableColumn>>& tableColumns() const { return columns_; }
     HVTableColumn* tableColumnWithIdentifier(const YString* identifier) const;
 

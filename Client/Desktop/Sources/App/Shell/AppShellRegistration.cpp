@@ -1,7 +1,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVEventsHelperLinux.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVStandInMainWindow.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 void halvaneRegisterAppShell()
@@ -10,5 +10,5 @@ void halvaneRegisterAppShell()
     HVDispatcher::registerClass(factory.get());
     HVPlatformHelperLinux::registerClass(factory.get());
     HVEventsHelperLinux::registerClass(factory.get());
-    HVMainWindowController::registerClass(factory.get());
+    HVStandInMainWindow::registerClass(factory.get());
 }

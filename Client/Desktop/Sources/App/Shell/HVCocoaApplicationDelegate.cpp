@@ -2,7 +2,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/App/Shell/MHVMainWindow.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
@@ -140,7 +140,7 @@ void HVCocoaApplicationDelegate::applicationDidFinishLaunching()
         crashes->setupCrashHandlerWithFacilityURL(YStr(kCrashReportURL));
         crashes->setExtraLogsGenerator(&HVCocoaApplicationDelegate::appendKeptLogLines);
     }
-    HVMainWindowController::sharedController();
+    MHVMainWindow::shared();
     YSmartPtr<HVMasterPasswordController> password = HVMasterPasswordController::sharedController();
     if (password && password->isPasswordSet()) {
         password->showRequester();
@@ -189,7 +189,7 @@ void HVCocoaApplicationDelegate::openFiles(const YArray* paths)
 
 void HVCocoaApplicationDelegate::handleReopen()
 {
-    if (YSmartPtr<HVMainWindowController> controller = HVMainWindowController::sharedController())
+    if (YSmartPtr<MHVMainWindow> controller = MHVMainWindow::shared())
         controller->activate();
 }
 
@@ -247,7 +247,7 @@ bool HVCocoaApplicationDelegate::applicationShouldTerminate()
     if (appearanceObserver_) HVAppearance::removeObserver(appearanceObserver_);
     appearanceObserver_ = 0;
     stopListening();
-    if (YSmartPtr<HVMainWindowController> controller = HVMainWindowController::sharedController())
+    if (YSmartPtr<MHVMainWindow> controller = MHVMainWindow::shared())
         controller->terminate();
     if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) dispatcher->terminate();
     if (YSmartPtr<HVAppSettingsController> settings = HVAppSettingsController::sharedController())

@@ -7,7 +7,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVStandInMainWindow.h"
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordRequesterController.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
@@ -141,7 +141,7 @@ protected:
     {
         HVApplication::shared()->setDelegate(nullptr);
         // The shared main window must not outlive this test's recording back end.
-        HVMainWindowController::sharedController()->terminate();
+        HVStandInMainWindow::shared()->terminate();
         for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows()))
             window->close();
     }
@@ -238,7 +238,7 @@ TEST_F(ApplicationDelegateTest, WithAMasterPasswordOnlyItsWindowComesUp)
     delegate_.applicationDidFinishLaunching();
     EXPECT_EQ(gRequesterShown, 1);
     EXPECT_EQ(dispatcher_->delayedArgumentsProcessed(), processedBefore);
-    HVMainWindowController* controller = HVMainWindowController::sharedController().get();
+    YSmartPtr<HVStandInMainWindow> controller = HVStandInMainWindow::shared();
     EXPECT_TRUE(!controller->window() || !controller->window()->isVisible());
     YAppSettings::sharedSettings()->removeObjectForKey(str("masterPassword"));
 }
@@ -291,7 +291,7 @@ TEST_F(ApplicationDelegateTest, ALaterStartsWordsAreURLsOrFilesAndNoneIsAReopen)
     EXPECT_EQ(queued(), (std::vector<std::string>{"vnc://127.0.0.1:5901", "/tmp/first.vncloc"}));
 
     delegate_.handleForwardedArguments(YMutableArray::array());
-    HVMainWindowController* controller = HVMainWindowController::sharedController().get();
+    YSmartPtr<HVStandInMainWindow> controller = HVStandInMainWindow::shared();
     ASSERT_TRUE(controller->window());
     EXPECT_TRUE(controller->window()->isVisible());
     EXPECT_EQ(HVApplication::shared()->keyWindow(), controller->window());

@@ -3,7 +3,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/App/Shell/MHVMainWindow.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Settings/HVDefaultGSURL.h"
 #include "Client/Desktop/Sources/Settings/HVProxyPassword.h"
@@ -209,7 +209,7 @@ void HVDispatcher::terminate()
 
 void HVDispatcher::finishStartup()
 {
-    HVMainWindowController::sharedController();
+    MHVMainWindow::shared();
     processDelayedArguments();
 }
 
@@ -223,7 +223,7 @@ void HVDispatcher::processDelayedArguments()
         YArray* list = YCastPtr<YArray>(delayedArguments_->objectAtIndex(i));
         if (list && list->count() == 0) reopen = true;
     }
-    YSmartPtr<HVMainWindowController> mainWindow = HVMainWindowController::sharedController();
+    YSmartPtr<MHVMainWindow> mainWindow = MHVMainWindow::shared();
     if (reopen) {
         YLog(kHVDispatcherTag, this, kYLogLevelDebug, "force activating main window.");
         if (mainWindow) mainWindow->activate();

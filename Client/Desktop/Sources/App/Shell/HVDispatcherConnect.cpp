@@ -7,7 +7,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerAction.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/App/Shell/MHVMainWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
@@ -241,7 +241,7 @@ void HVDispatcher::disconnect(HVCommonSettings* settings)
 
 void HVDispatcher::connectionStateChanged(const HVCommonSettings* settings)
 {
-    if (YSmartPtr<HVMainWindowController> mainWindow = HVMainWindowController::sharedController())
+    if (YSmartPtr<MHVMainWindow> mainWindow = MHVMainWindow::shared())
         mainWindow->connectionStateChanged(uidOf(settings));
 }
 

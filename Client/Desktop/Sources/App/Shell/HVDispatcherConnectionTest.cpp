@@ -7,7 +7,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"

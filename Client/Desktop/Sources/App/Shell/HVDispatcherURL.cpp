@@ -8,7 +8,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordController.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"

@@ -7,7 +7,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVMainWindowController.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVStandInMainWindow.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -56,7 +56,7 @@ protected:
     {
         dispatcher_->terminate();
         // The window goes with this test's toolkit.
-        if (YSmartPtr<HVMainWindowController> main = HVMainWindowController::sharedController()) main->terminate();
+        if (YSmartPtr<HVStandInMainWindow> main = HVStandInMainWindow::shared()) main->terminate();
     }
 
     void init(std::vector<const char*> argv = {"halvane"}) { dispatcher_->init(int(argv.size()), argv.data()); }
@@ -67,7 +67,7 @@ protected:
     }
     static bool mainWindowShown()
     {
-        YSmartPtr<HVMainWindowController> main = HVMainWindowController::sharedController();
+        YSmartPtr<HVStandInMainWindow> main = HVStandInMainWindow::shared();
         return main && main->window() && main->window()->isVisible();
     }
     // The settings of the first open session.

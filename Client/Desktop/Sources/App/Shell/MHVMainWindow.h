@@ -1,0 +1,28 @@
+#pragma once
+// What the shell asks of the main window: the main-window logic (or, in the shell's own tests, a
+// stand-in) registers with the class factory as an implementation of this name, and the shell
+// reaches the one shared instance through it, so the shell does not depend on the window module.
+
+#include "RizuDuvadudova/MObject.h"
+#include "RizuDuvadudova/YSmartPtr.h"
+
+class YString;
+
+class MHVMainWindow : public MObject {
+public:
+    static const YClassName kClassName; // "MHVMainWindow"
+
+    // The shared instance of the first implementation, made on first use; null without one.
+    static YSmartPtr<MHVMainWindow> shared();
+
+    virtual void activate() = 0;
+    virtual void terminate() = 0;
+    virtual void connectionStateChanged(const YString* serverUid) = 0;
+    virtual void reloadRecentConnections() = 0;
+    // The dispatcher tells these; the window takes no action on either.
+    virtual void sessionFramebufferFetched(const YString*) {}
+    virtual void viewerClosed(const YString*) {}
+
+protected:
+    ~MHVMainWindow() = default;
+};

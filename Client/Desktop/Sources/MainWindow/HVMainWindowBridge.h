@@ -1,0 +1,61 @@
+#pragma once
+// The one object through which the main-window logic reaches the window: it owns the window
+// controller (which builds the window at once, without showing it) and hands each request on.
+// Null arguments and missing window parts end an operation quietly. Main thread only.
+
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YString.h"
+
+class HVMainWindowControllerCocoa;
+class HVNetScanner;
+class HVNetScannerInet;
+class HVNetScannerView;
+class HVServerListView;
+class HVUIWindow;
+
+class HVMainWindowBridge : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit HVMainWindowBridge(HVServerListView* serverListView);
+    ~HVMainWindowBridge() override;
+    void* cast(YClassName name) const override;
+
+    HVMainWindowControllerCocoa* windowController() const { return m_windowController; }
+
+    void updateAppSettings();
+    void activate();
+    void createChatWindow();
+    void storeSettings();
+    YSmartPtr<HVNetScanner> currentScanner() const;
+    void searchServers();
+    // Asks for a group name as a sheet: renames the scanner, or (null) makes a new group.
+    void showGroupNameDialog(HVNetScanner* scanner, const YString* proposedName, const YArray* unallowedNames);
+    void connectionStateChanged(const YString* serverUid);
+    void renameScanner();
+    void refreshScanner();
+    void logoutScanner();
+    void renameServer();
+    void showChat();
+    void showFirstUnreadChat();
+    void showChatForMachineUID(const YString* machineUid);
+    void hubAction(const YString* machineUid, const YString* action);
+    YSmartPtr<YArray> selectedServersSettings() const;
+    YSmartPtr<YArray> selectedServerUIDs() const;
+    void selectServer(const YString* serverUid);
+    void selectServers(const YArray* serverUids);
+    void selectScanner(HVNetScanner* scanner);
+    void storedScannerListChanged();
+    void scannerViewUpdated(HVNetScannerView* scannerView);
+    void cloudScannerUpdated(HVNetScannerInet* cloudScanner);
+    void reloadRecentConnections();
+    HVUIWindow* window() const;
+    // "dark" or "light", after the desktop's appearance.
+    static YSmartPtr<YString> themeName();
+    void showCloudPane(const YString* pageURL);
+
+private:
+    YSmartPtr<HVMainWindowControllerCocoa> m_windowController;
+    // The chat window comes with the chat; until then the bridge only notes the requests.
+    bool m_chatWindowCreated = false;
+};

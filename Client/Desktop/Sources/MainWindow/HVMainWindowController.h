@@ -1,0 +1,107 @@
+#pragma once
+// The main window's platform-neutral logic: one object for the whole run, made on first use by
+// the class factory. It owns the model of the server list shown in the window and reaches the
+// window only through the bridge; menus, the dispatcher and the window's own views call it, and
+// it turns their requests into calls on the dispatcher and the server list. Main thread only.
+
+#include "Client/Desktop/Sources/App/Shell/MHVMainWindow.h"
+#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsControllerDelegate.h"
+#include "Engine/ServerList/HVServerListView.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <functional>
+
+class HVCommonSettings;
+class HVMainWindowBridge;
+class HVNetScanner;
+class HVNetScannerInet;
+class HVNetScannerView;
+class HVServerList;
+class HVServerSettingsController;
+class YClassFactory;
+
+// A new copy of the settings object, retained for the caller; null when the copy is not one.
+YSmartPtr<HVCommonSettings> HVCommonSettingsCopyOf(const HVCommonSettings* settings);
+
+class HVMainWindowController : public YObject, public MHVMainWindow, public HVServerSettingsControllerDelegate {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    HVMainWindowController();
+    ~HVMainWindowController() override;
+    void* cast(YClassName name) const override;
+    static YObject* create();
+    static void registerClass(YClassFactory* factory);
+    static YSmartPtr<HVMainWindowController> sharedController();
+
+    // Life cycle.
+    void initialize();
+    void activate() override;
+    void terminate() override;
+    // After terminate: a new model over the dispatcher's current server list, so that the next
+    // activate builds the window anew (tests run one window each in one process).
+    void reopen();
+    HVMainWindowBridge* bridge() const { return m_bridge; }
+    HVServerListView* serverListView() const { return m_serverListView; }
+    bool isInitialized() const { return m_initialized; }
+
+    // Sessions.
+    void observe(HVCommonSettings* settings);
+    void control(const YArray* settings);
+    void curtain(HVCommonSettings* settings);
+    void doubleClick(HVCommonSettings* settings);
+    void makeNewConnection(HVCommonSettings* settings);
+    void disconnect(HVCommonSettings* settings);
+
+    // Forwarded to the window.
+    void searchServers();
+    void renameServer();
+    void renameScanner();
+    void refreshScanner();
+    void logoutScanner();
+    void showChat();
+    void showFirstUnreadChat();
+    void showChatForMachineUID(const YString* machineUid);
+    void hubAction(const YString* machineUid, const YString* action);
+    void reloadRecentConnections() override;
+    void updateAppSettings();
+    void connectionStateChanged(const YString* serverUid) override;
+
+    // Entries and groups.
+    void newVNCServer();
+    void newRDPServer();
+    void newHVPServer();
+    YSmartPtr<HVCommonSettings> newServerSettings(const YString* connectionType);
+    void editServer(HVCommonSettings* settings);
+    void editSelectedServer();
+    void openSettingsEditor(HVCommonSettings* settings, bool isNew);
+    void settingsEditorDidFinish(HVServerSettingsController* editor, bool accepted) override;
+    void selectServer(const YString* serverUid);
+    void duplicateServer(HVCommonSettings* settings);
+    void removeServer(HVCommonSettings* settings);
+    void removeServers(const YArray* serverUids);
+    void removeServersConfirmed(int64_t code, const YArray* serverUids);
+    void addGroup();
+    void removeScanner();
+    void removeScannerConfirmed(int64_t code, HVNetScanner* scanner);
+    YSmartPtr<HVNetScanner> currentStoredScanner() const;
+    YSmartPtr<YString> currentScannerUID() const;
+
+private:
+    HVServerList* serverList() const;
+    void scannerListChanged(HVServerListView* view);
+    void scannerViewUpdated(HVServerListView* view, HVNetScannerView* scannerView);
+    void cloudScannerChanged(HVNetScannerInet* scanner, bool listValid, YArray* machines);
+    void showRemovalAlert(const YArray* serverUids, uint64_t localCount, uint64_t cloudCount);
+    void beginAlert(const YString* title, const YString* message, const YString* defaultButton,
+                    const YString* alternateButton, int32_t style, std::function<void(int64_t)> answer);
+
+    YSmartPtr<HVMainWindowBridge> m_bridge;
+    YSmartPtr<HVServerListView> m_serverListView;
+    bool m_initialized = false;
+    // The editors opened here, kept until their result is handled.
+    YSmartPtr<YMutableArray> m_editors = YMutableArray::array();
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The main window's controller: builds the window in code (size raised to 800 by 250 at least,
+// centred, the frame saved under "hv.window.autosave" winning), holds the search field, routes
+// the bridge's requests to the window and its server list, and restores the last selection on
+// the first activation. Main thread only.
+
+#include "Client/Desktop/Sources/UI/HVTextField.h"
+#include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
+#include "Engine/ServerList/HVServerListView.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YString.h"
+
+class HVMainWindow;
+class HVNetScanner;
+class HVNetScannerInet;
+class HVNetScannerView;
+class HVServerListViewController;
+
+class HVMainWindowControllerCocoa : public YObject, public HVWindowDelegate, public HVTextFieldDelegate {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit HVMainWindowControllerCocoa(HVServerListView* serverListView);
+    ~HVMainWindowControllerCocoa() override;
+    void* cast(YClassName name) const override;
+
+    // Builds the window on first use.
+    HVMainWindow* window();
+    HVMainWindow* mainWindow() const { return m_mainWindow; }
+    void detachWindow();
+    HVTextField* searchField() const { return m_toolbarSearchField; }
+    HVServerListView* serverListView() const { return m_serverListView; }
+    HVServerListViewController* serverListController() const;
+
+    void activate();
+    void storeSettings();
+    void updateAppSettings(bool isInitial);
+    YSmartPtr<HVNetScanner> currentScanner() const;
+    void connectionStateChanged(const YString* serverUid);
+    void searchServersAction();
+    void renameScannerAction() {}
+    void renameServerAction();
+    void refreshScannerAction();
+    void logoutScannerAction();
+    void hubAction(const YString* action, const YString* machineUid);
+    void selectScanner(HVNetScanner* scanner);
+    void serverListDidUpdateScannerView(HVNetScannerView* scannerView);
+    void serverListDidUpdateStoredScannerList();
+    void serverListDidUpdateCloudScanner(HVNetScannerInet* cloudScanner);
+    void serverListViewChanged(int64_t segment);
+
+    void windowWillClose(HVUIWindow* window) override;
+    void windowDidResize(HVUIWindow* window) override;
+    void windowDidMove(HVUIWindow* window) override;
+    void windowDidResignKey(HVUIWindow* window) override;
+    void controlTextDidChange(HVTextField* field) override;
+
+    // The frame saved under the autosave name, if any.
+    static bool savedFrame(YRect* frame);
+
+private:
+    void loadWindow();
+    void saveFrame();
+
+    YSmartPtr<HVServerListView> m_serverListView;
+    YSmartPtr<HVMainWindow> m_mainWindow;
+    YSmartPtr<HVTextField> m_toolbarSearchField;
+    bool m_shouldSelectInitialScanner = true;
+};

@@ -1,0 +1,233 @@
+// The main-window logic: its life cycle around the master password, the session requests it
+// hands to the dispatcher, and the operations on entries and groups with their confirmations.
+
+#include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
+#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
+#include "Client/Desktop/Sources/Settings/HVMasterPasswordRequesterController.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/LogCapture.h"
+
+using namespace halvane::test;
+using namespace halvane::test::mainwindow;
+
+namespace {
+
+int gMainWindowRequesterShown = 0;
+
+class MainWindowRecordingRequester : public HVMasterPasswordRequesterController {
+public:
+    static YObject* create() { return new MainWindowRecordingRequester; }
+    void showCentred() override { ++gMainWindowRequesterShown; }
+};
+
+class MainWindowControllerTest : public MainWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        YClassFactory::sharedFactory()->registerClass(HVMasterPasswordRequesterController::kClassName,
+                                                      &MainWindowRecordingRequester::create);
+    }
+    // The alert sheet now open, answered with the button's index.
+    const HVFakeAlertRecord& openAlert() const { return fake_->alerts().back(); }
+    std::vector<std::string> storedNames() const
+    {
+        std::vector<std::string> names;
+        for (uint64_t i = 0; i < list()->serverCount(); ++i) {
+            YSmartPtr<YArray> all = list()->serversInCategory(nullptr);
+            names.push_back(utf8(all->objectAtIndexAs<HVCommonSettings>(i)->name().get()));
+        }
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowControllerTest, AMasterPasswordHoldsTheWindowBackAndLaterActivationsBuildItOnce)
+{
+    app_->setObjectForKey(YStr("set"), YStr("masterPassword"));
+    dispatcher_->setDelayedArgumentsProcessed(false);
+    gMainWindowRequesterShown = 0;
+    controller_->activate();
+    EXPECT_EQ(gMainWindowRequesterShown, 1);
+    EXPECT_FALSE(controller_->bridge());
+    EXPECT_FALSE(controller_->isInitialized());
+
+    app_->removeObjectForKey(YStr("masterPassword"));
+    dispatcher_->setDelayedArgumentsProcessed(true);
+    LogCapture log;
+    controller_->activate();
+    HVMainWindowBridge* bridge = controller_->bridge();
+    ASSERT_TRUE(bridge);
+    EXPECT_TRUE(bridge->window()->isVisible());
+    controller_->activate();
+    EXPECT_EQ(controller_->bridge(), bridge);
+    int initializing = 0;
+    for (const LogRecord& record : log.records()) initializing += record.message == "initializing.";
+    EXPECT_EQ(initializing, 1);
+
+    // A scanner view update reaches the window once, not once per activation.
+    YSmartPtr<HVCommonSettings> entry = storedEntry("Desk");
+    EXPECT_EQ(shownNames(), std::vector<std::string>{"Desk"});
+
+    controller_->terminate();
+    EXPECT_FALSE(controller_->bridge());
+    // After terminate nothing reaches a window.
+    controller_->connectionStateChanged(entry->serverUid());
+    controller_->updateAppSettings();
+    storedEntry("Later");
+}
+
+TEST_F(MainWindowControllerTest, ControlOpensEachEntryAfterOneActionLine)
+{
+    std::vector<YSmartPtr<HVCommonSettings>> entries = {storedEntry("A"), storedEntry("B"), storedEntry("C")};
+    YSmartPtr<YMutableArray> settings = YMutableArray::array();
+    for (const auto& entry : entries) settings->addObject(entry.get());
+    LogCapture log;
+    controller_->control(settings);
+    EXPECT_EQ(dispatcher_->connections()->count(), 3u);
+    int lines = 0;
+    for (const LogRecord& record : log.records()) lines += record.tag == "MainWndCtrl" && record.message == "action: control.";
+    EXPECT_EQ(lines, 1);
+    controller_->control(nullptr);
+    EXPECT_EQ(dispatcher_->connections()->count(), 3u);
+}
+
+TEST_F(MainWindowControllerTest, RemovalConfirmationsNameTheEntriesAndCancelRemovesNothing)
+{
+    std::vector<YSmartPtr<HVCommonSettings>> entries;
+    for (const char* name : {"One", "Two", "Three", "Four"}) entries.push_back(storedEntry(name));
+    ASSERT_TRUE(window());
+    struct Case {
+        size_t count;
+        const char* title;
+        const char* message;
+    };
+    for (const Case& c : {Case{1, "Do you want to remove this computer?", "One"},
+                          Case{3, "Do you want to remove these computers?", "One, Two, Three"},
+                          Case{4, "Do you want to remove these computers?", "One, Two, Three,..."}}) {
+        controller_->removeServers(uids({entries.begin(), entries.begin() + long(c.count)}));
+        ASSERT_TRUE(fake_->hasPendingAlertSheet()) << c.count;
+        EXPECT_EQ(openAlert().message, c.title);
+        EXPECT_EQ(openAlert().informative, c.message);
+        EXPECT_EQ(openAlert().buttons, (std::vector<std::string>{"Remove", "Cancel"}));
+        EXPECT_EQ(openAlert().escapeIndex, 1);
+        EXPECT_EQ(openAlert().style, HVAlertStyle::informational);
+        LogCapture log;
+        fake_->answerAlertSheet(1);
+        EXPECT_TRUE(log.contains("MainWndCtrl", kYLogLevelDebug, "cancel."));
+        EXPECT_EQ(list()->serverCount(), 4u);
+    }
+    controller_->removeServers(uids({entries[1], entries[3]}));
+    fake_->answerAlertSheet(0);
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"One", "Three"}));
+    // Nothing to remove, nothing asked.
+    controller_->removeServers(YArray::array());
+    controller_->removeServers(uids({entries[1]}));
+    EXPECT_FALSE(fake_->hasPendingAlertSheet());
+}
+
+TEST_F(MainWindowControllerTest, AConnectedEntryStopsTheRemoval)
+{
+    std::vector<YSmartPtr<HVCommonSettings>> entries;
+    for (const char* name : {"A", "B", "C", "D", "E"}) entries.push_back(storedEntry(name));
+    ASSERT_TRUE(window());
+    dispatcher_->connectToServer(entries[4], false, false);
+    ASSERT_TRUE(dispatcher_->hasConnectionFor(entries[4]->serverUid()));
+
+    controller_->removeServers(uids(entries));
+    ASSERT_TRUE(fake_->hasPendingAlertSheet());
+    EXPECT_EQ(openAlert().message, "Cannot remove computers because one of the selected computers is connected.");
+    EXPECT_EQ(openAlert().buttons, std::vector<std::string>{"OK"});
+    fake_->answerAlertSheet(0);
+    controller_->removeServers(uids({entries[4]}));
+    EXPECT_EQ(openAlert().message, "Cannot remove connected computer. Please disconnect first.");
+    EXPECT_EQ(openAlert().informative, "E");
+    fake_->answerAlertSheet(0);
+    EXPECT_EQ(list()->serverCount(), 5u);
+}
+
+TEST_F(MainWindowControllerTest, NewEntriesAreNamedUniquelyAndFiledIntoTheShownGroup)
+{
+    storedEntry("New Computer");
+    YSmartPtr<HVNetScanner> office = group("Office");
+    ASSERT_TRUE(window());
+    show(office);
+    controller_->newVNCServer();
+    ASSERT_EQ(HVServerSettingsController::openEditors().size(), 1u);
+    HVServerSettingsController* editor = HVServerSettingsController::openEditors().back();
+    EXPECT_TRUE(editor->isNew());
+    EXPECT_EQ(utf8(editor->settings()->name().get()), "New Computer 1");
+    ASSERT_EQ(editor->settings()->categories()->count(), 1u);
+    EXPECT_EQ(utf8(editor->settings()->categories()->objectAtIndexAs<YString>(0).get()), utf8(office->uid().get()));
+
+    // Accepted, the new entry is stored and selected in the group shown.
+    YSmartPtr<YString> uid = editor->settings()->serverUid();
+    editor->finish(true);
+    EXPECT_TRUE(list()->storedServerWithUID(uid));
+    EXPECT_EQ(utf8(controller_->currentScannerUID().get()), utf8(office->uid().get()));
+    EXPECT_EQ(utf8(serverList()->selectedServerUIDs()->objectAtIndexAs<YString>(0).get()), utf8(uid.get()));
+}
+
+TEST_F(MainWindowControllerTest, AnEditedEntryOutsideTheShownGroupIsSelectedInAllComputers)
+{
+    YSmartPtr<HVCommonSettings> entry = storedEntry("Loose");
+    YSmartPtr<HVNetScanner> office = group("Office");
+    ASSERT_TRUE(window());
+    show(office);
+    controller_->editServer(entry);
+    HVServerSettingsController* editor = HVServerSettingsController::openEditors().back();
+    editor->settings()->setName(YStr("Renamed"));
+    editor->finish(true);
+    EXPECT_EQ(utf8(list()->storedServerWithUID(entry->serverUid())->name().get()), "Renamed");
+    EXPECT_EQ(utf8(controller_->currentScannerUID().get()), HVNetScannerStored::kAllServersUID);
+    EXPECT_EQ(serverList()->selectedServersCount(), 1);
+
+    // Cancelled, nothing is written.
+    controller_->editServer(list()->storedServerWithUID(entry->serverUid()));
+    editor = HVServerSettingsController::openEditors().back();
+    editor->settings()->setName(YStr("Dropped"));
+    editor->finish(false);
+    EXPECT_EQ(utf8(list()->storedServerWithUID(entry->serverUid())->name().get()), "Renamed");
+}
+
+TEST_F(MainWindowControllerTest, ADuplicateTakesANewUIDAndTheSmallestFreeNumber)
+{
+    YSmartPtr<HVCommonSettings> entry = storedEntry("Desk");
+    storedEntry("Desk 2");
+    controller_->duplicateServer(entry);
+    ASSERT_EQ(list()->serverCount(), 3u);
+    std::vector<std::string> names = storedNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Desk 1"), names.end());
+    YSmartPtr<YArray> all = list()->serversInCategory(nullptr);
+    for (uint64_t i = 0; i < all->count(); ++i) {
+        HVCommonSettings* other = all->objectAtIndexAs<HVCommonSettings>(i).get();
+        if (utf8(other->name().get()) == "Desk 1") EXPECT_NE(utf8(other->serverUid().get()), utf8(entry->serverUid().get()));
+    }
+}
+
+TEST_F(MainWindowControllerTest, GroupsAreAskedForByNameAndTheOnlyScannerStays)
+{
+    ASSERT_TRUE(window());
+    // The list holds only All Computers: removing it does nothing.
+    ASSERT_EQ(list()->scanners()->count(), 1u);
+    controller_->removeScanner();
+    EXPECT_FALSE(fake_->hasPendingAlertSheet());
+
+    YSmartPtr<HVNetScanner> office = group("Office");
+    show(office);
+    controller_->removeScanner();
+    ASSERT_TRUE(fake_->hasPendingAlertSheet());
+    EXPECT_EQ(openAlert().message, "Do you really want to remove this group?");
+    EXPECT_EQ(openAlert().informative, "Office");
+    EXPECT_EQ(openAlert().style, HVAlertStyle::critical);
+    fake_->answerAlertSheet(1);
+    EXPECT_EQ(list()->scanners()->count(), 2u);
+    controller_->removeScanner();
+    fake_->answerAlertSheet(0);
+    EXPECT_EQ(list()->scanners()->count(), 1u);
+
+    controller_->addGroup();
+    HVUIWindow* sheet = window()->attachedSheet();
+    ASSERT_TRUE(sheet);
+}

@@ -1,0 +1,62 @@
+#include "Client/Desktop/Sources/MainWindow/HVServerTableView.h"
+
+#include "Client/Desktop/Sources/UI/HVEvent.h"
+
+#include <algorithm>
+
+const YClassName HVServerTableView::kClassName = "HVServerTableView";
+
+namespace {
+constexpr int32_t kHVServerTableDeleteKey = 51;
+constexpr int32_t kHVServerTableForwardDeleteKey = 117;
+constexpr int32_t kHVServerTableReturnKey = 36;
+constexpr int32_t kHVServerTableEnterKey = 76;
+}
+
+HVServerTableView::HVServerTableView(YRect frame) : HVTableView(frame) {}
+
+void* HVServerTableView::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVTableView::cast(name);
+}
+
+void HVServerTableView::keyDown(const HVEvent& event)
+{
+    if (m_serverDelegate) {
+        if (event.keyCode == kHVServerTableDeleteKey || event.keyCode == kHVServerTableForwardDeleteKey) {
+            if (m_serverDelegate->tableViewCanDelete(this)) {
+                deleteSelection();
+                return;
+            }
+        } else if (event.keyCode == kHVServerTableReturnKey || event.keyCode == kHVServerTableEnterKey) {
+            m_serverDelegate->tableViewDefaultAction(this);
+            return;
+        }
+    }
+    HVTableView::keyDown(event);
+}
+
+void HVServerTableView::deleteSelection()
+{
+    if (m_serverDelegate) m_serverDelegate->tableViewDeleteAction(this);
+}
+
+bool HVServerTableView::validateDelete() const
+{
+    return m_serverDelegate && m_serverDelegate->tableViewCanDelete(const_cast<HVServerTableView*>(this));
+}
+
+YSmartPtr<HVMenu> HVServerTableView::menuForPoint(YPoint point)
+{
+    if (!m_serverDelegate) return nullptr;
+    const int64_t row = rowAtPoint(point);
+    if (row >= 0 && row < numberOfRows() && !isRowSelected(row)) selectRowIndexes({row}, false);
+    return m_serverDelegate->tableViewContextMenu(this);
+}
+
+void HVServerTableView::tile()
+{
+    HVTableView::tile();
+    if (frame().width > 0 && m_serverDelegate) m_serverDelegate->tableViewFinallyLaidOut();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The server table's own keys and menu: Delete and Forward Delete remove (when the delegate
+// offers removal, else the table's own handling), Return and keypad Enter run the default
+// action, and a right click selects the row under the pointer before asking for the menu.
+
+#include "Client/Desktop/Sources/UI/HVMenu.h"
+#include "Client/Desktop/Sources/UI/HVTableView.h"
+
+class HVServerTableView;
+
+class HVServerTableViewDelegate {
+public:
+    virtual ~HVServerTableViewDelegate() = default;
+    virtual void tableViewDefaultAction(HVServerTableView* tableView) = 0;
+    virtual void tableViewDeleteAction(HVServerTableView* tableView) = 0;
+    virtual bool tableViewCanDelete(HVServerTableView* tableView) = 0;
+    virtual YSmartPtr<HVMenu> tableViewContextMenu(HVServerTableView* tableView) = 0;
+    virtual void tableViewFinallyLaidOut() = 0;
+};
+
+class HVServerTableView : public HVTableView {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit HVServerTableView(YRect frame = {});
+    void* cast(YClassName name) const override;
+
+    void setServerDelegate(HVServerTableViewDelegate* delegate) { m_serverDelegate = delegate; }
+    HVServerTableViewDelegate* serverDelegate() const { return m_serverDelegate; }
+
+    void keyDown(const HVEvent& event) override;
+    void deleteSelection();
+    bool validateDelete() const;
+    // The menu for a right click at the point (in the table's coordinates); null without a delegate.
+    YSmartPtr<HVMenu> menuForPoint(YPoint point);
+
+protected:
+    // Every layout pass with a positive width tells the delegate that the table is laid out.
+    void tile() override;
+
+private:
+    HVServerTableViewDelegate* m_serverDelegate = nullptr;
+};

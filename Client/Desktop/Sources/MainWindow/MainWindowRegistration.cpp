@@ -1,0 +1,8 @@
+#include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
+#include "RizuDuvadudova/YClassFactory.h"
+
+void halvaneRegisterMainWindow()
+{
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    HVMainWindowController::registerClass(factory.get());
+}
