@@ -82,7 +82,9 @@ void HVMainWindowControllerCocoa::saveFrame()
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
     if (!settings || !m_mainWindow) return;
     const YRect frame = m_mainWindow->frame();
-    YSmartPtr<YString> text = YString::stringWithFormat("%g %g %g %g", frame.x, frame.y, frame.width, frame.height);
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%g %g %g %g", frame.x, frame.y, frame.width, frame.height);
+    YSmartPtr<YString> text = YString::stringWithUTF8String(buffer);
     settings->setObjectForKey(text.get(), YStr(kHVMainWindowFrameKey).get());
     settings->synchronize();
 }

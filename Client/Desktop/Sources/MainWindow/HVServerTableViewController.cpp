@@ -224,7 +224,11 @@ void HVServerTableViewController::reloadTableData()
 {
     m_data = m_parentController && m_parentController->cellData() ? YSmartPtr<YArray>(m_parentController->cellData())
                                                                   : YArray::array();
+    // A reload moves no selection: the records say which rows are selected, and the rows are
+    // selected from them afterwards.
+    m_isReloading = true;
     if (m_tableView) m_tableView->reloadData();
+    m_isReloading = false;
 }
 
 void HVServerTableViewController::resizeIfNeeded()
@@ -382,7 +386,7 @@ void HVServerTableViewController::tableViewColumnDidResize(HVServerTableColumn*,
         if (!column->isHidden()) total += float(column->width()) + float(intercellSpacing());
     }
     const YRect frame = m_tableView->frame();
-    YLog(kHVServerTableTag, nullptr, kYLogLevelDebug, "RESIZE: total: %f, frame {{%g, %g}, {%g, %g}}.", double(total),
+    YLog(kHVServerTableTag, nullptr, kYLogLevelDebug, "RESIZE: total: %f, frame {{%f, %f}, {%f, %f}}.", double(total),
          frame.x, frame.y, frame.width, frame.height);
     if (std::fabs(double(total) - frame.width) > 1) {
         YLog(kHVServerTableTag, nullptr, kYLogLevelDebug,
@@ -406,9 +410,11 @@ double HVServerTableViewController::tableViewSizeToFitWidthOfColumn(int64_t inde
     const double extra = HVServerTableIdentifier(column) == "isonline" ? 32 : 16;
     for (int64_t row = 0; row < int64_t(m_data->count()); ++row) {
         YSmartPtr<HVView> cell = tableViewViewForTableColumnRow(m_tableView, column, row);
-        HVServerTextFieldCell* field = YCastPtr<HVServerTextFieldCell>(cell.get());
-        if (!field) continue;
-        best = std::max(best, field->intrinsicContentSize().width + extra);
+        // A text sized to fit: the drawn cells by their text, the editable name by its field.
+        if (HVServerTextFieldCell* drawn = YCastPtr<HVServerTextFieldCell>(cell.get()))
+            best = std::max(best, drawn->textSize().width + extra);
+        else if (HVTextField* field = YCastPtr<HVTextField>(cell.get()))
+            best = std::max(best, field->intrinsicContentSize().width + extra);
     }
     m_sizeToFitWidthRequestedForColumn = index;
     return best;
@@ -493,7 +499,7 @@ double HVServerTableViewController::tableViewHeightOfRow(HVTableView* table, int
 
 void HVServerTableViewController::tableViewSelectionDidChange(HVTableView*)
 {
-    if (m_parentController) m_parentController->serverSelectionChangedTo(selectedServerUIDs());
+    if (m_parentController && !m_isReloading) m_parentController->serverSelectionChangedTo(selectedServerUIDs());
 }
 
 void HVServerTableViewController::reloadSelectionAndScrollToFirstSelected(bool scroll)
@@ -506,13 +512,12 @@ void HVServerTableViewController::reloadSelectionAndScrollToFirstSelected(bool s
         if (flag && flag->boolValue()) rows.push_back(row);
     }
     // Selecting from the records reports nothing: the records already say what is selected.
-    HVTableViewDelegate* delegate = this;
-    m_tableView->setDelegate(nullptr);
+    m_isReloading = true;
     if (rows.empty())
         m_tableView->deselectAll();
     else
         m_tableView->selectRowIndexes(rows, false);
-    m_tableView->setDelegate(delegate);
+    m_isReloading = false;
     if (scroll && !rows.empty()) m_tableView->scrollRowToVisible(rows.front());
 }
 

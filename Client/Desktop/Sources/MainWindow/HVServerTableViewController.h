@@ -118,6 +118,8 @@ private:
     bool m_isContextMenuShown = false;
     // Set while a column change of the controller's own runs, so it is not taken for the user's.
     bool m_isResizing = false;
+    // Set while the table reloads or selects from the records.
+    bool m_isReloading = false;
     HVServerListViewController* m_parentController = nullptr;
     YSmartPtr<YArray> m_data;
     std::vector<HVServerTableSortDescriptor> m_sortDescriptors;

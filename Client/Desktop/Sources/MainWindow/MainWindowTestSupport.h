@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
+#include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
@@ -45,6 +46,7 @@ protected:
         shell::SwitchablePolicy::install();
         fake_ = HVFakeBackend::install();
         app_ = YAppSettings::sharedSettings();
+        HVAppSettingsController::registerDefaults(app_);
         dispatcher_ = HVDispatcher::instance();
         dispatcher_->setKeychain(keychain_);
         const char* argv[] = {"halvane"};

@@ -339,13 +339,13 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
     EXPECT_EQ(first.output().find("pw-in-query"), std::string::npos);
 
     // A bare later start asks the first to show itself.
-    const size_t activations = countOf(first.output(), "activate.");
+    const size_t activations = countOf(first.output(), "activating.");
     {
         ProgramRun reopen({program_}, output("reopen"));
         EXPECT_EQ(reopen.wait(20.0), 0) << reopen.output();
     }
     EXPECT_TRUE(first.waitUntil([&](const std::string& text) {
-        return countOf(text, "activate.") > activations;
+        return countOf(text, "activating.") > activations;
     })) << first.output();
 
     // The desktop's way: xdg-open finds the handler in the .desktop file, whose start hands over.
