@@ -62,14 +62,14 @@ HVView* HVActionsPaneController::existingView() const
 HVView* HVActionsPaneController::view()
 {
     if (m_scrollView) return m_scrollView;
-    m_scrollView = YMake<HVView>();
     m_stackView = YMake<HVStackView>();
+    // The stack is the pane's view: it places the header and the rows itself.
+    m_scrollView = m_stackView;
     m_stackView->setOrientation(1);
     m_stackView->setSpacing(0);
     m_stackView->setBackgroundColorLight(HVColor::actionsBackgroundColorLight());
     m_stackView->setBackgroundColorDark(HVColor::actionsBackgroundColorDark());
     m_stackView->setShouldFlex(true);
-    m_scrollView->addSubview(m_stackView);
     return m_scrollView;
 }
 

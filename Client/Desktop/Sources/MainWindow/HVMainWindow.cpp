@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVMainWindowContentView.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
@@ -52,7 +53,7 @@ void* HVMainWindow::cast(YClassName name) const
 
 void HVMainWindow::initialize()
 {
-    YSmartPtr<HVView> content = YMake<HVView>();
+    YSmartPtr<HVView> content = YMake<HVMainWindowContentView>();
     setContentView(content);
     // The sidebar's place: empty until the sidebar exists.
     m_sidebarView = YMake<HVView>();
