@@ -69,7 +69,7 @@ protected:
     {
         controller->terminate();
         dispatcher->terminate();
-        for (HVWindow* window : std::vector<HVWindow*>(HVApplication::shared()->windows())) window->close();
+        for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows())) window->close();
         QApplication::setPalette(halvane::test::screenshotPalette(false));
         HVAppearance::setDark(false);
         HVUIBackend::setShared(nullptr);
