@@ -47,9 +47,11 @@ void* HVAPComputerInfoItem::cast(YClassName name) const
 
 void HVAPComputerInfoItem::layout()
 {
+    // Points run up from the bottom edge: the title sits m_titleTop below the top.
     const double width = frame().width;
-    m_titleField->setFrame(YRect{12, m_titleTop, width > 24 ? width - 24 : 0, 14});
-    m_subtitleField->setFrame(YRect{12, m_titleTop + 18, width > 44 ? width - 44 : 0, 13});
+    const double titleY = frame().height - m_titleTop - 14;
+    m_titleField->setFrame(YRect{12, titleY, width > 24 ? width - 24 : 0, 14});
+    m_subtitleField->setFrame(YRect{12, titleY - 4 - 13, width > 44 ? width - 44 : 0, 13});
 }
 
 void HVAPComputerInfoItem::drawRect(HVGraphics& graphics, YRect dirtyRect)
@@ -58,7 +60,8 @@ void HVAPComputerInfoItem::drawRect(HVGraphics& graphics, YRect dirtyRect)
     if (m_online) {
         // The 8-point dot 12 points from the right edge, level with the subtitle.
         const double width = frame().width;
-        graphics.fillRect(YRect{width - 20, m_titleTop + 20, 8, 8}, HVColorValue{0.2, 0.78, 0.35, 1});
+        const double subtitleY = frame().height - m_titleTop - 14 - 4 - 13;
+        graphics.fillRect(YRect{width - 20, subtitleY + 2.5, 8, 8}, HVColorValue{0.2, 0.78, 0.35, 1});
     }
     HVView::drawRect(graphics, dirtyRect);
 }

@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/Controls/HVServerListStatusView.h"
 #include "Client/Desktop/Sources/Controls/HVStackView.h"
 #include "Client/Desktop/Sources/MainWindow/HVActionsPaneController.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerListPaneView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
@@ -141,13 +142,7 @@ void HVServerListViewController::updateViewMode()
     if (!m_splitView) return;
     if (m_viewMode >= 0 && m_viewMode <= 2) {
         // One stack of the list and the status line, made once: its views move with it.
-        if (!m_listStack) {
-            m_listStack = YMake<HVStackView>();
-            m_listStack->setOrientation(1);
-            m_listStack->setSpacing(0);
-            m_listStack->addView(m_tableViewController->view(), 1);
-            m_listStack->addView(m_statusView, 1);
-        }
+        if (!m_listStack) m_listStack = YMake<HVServerListPaneView>(m_tableViewController->view(), m_statusView.get());
         m_splitView->setLeftView(m_listStack);
         // Until the list and grid presentations exist, every mode shows the table.
         m_tableViewController->showAsTable();

@@ -132,7 +132,8 @@ private:
 
     bool m_isDying = false;
     YSmartPtr<HVSLSplitView> m_splitView;
-    YSmartPtr<HVStackView> m_listStack;
+    // The table over the status line, made once: its views move with it.
+    YSmartPtr<HVView> m_listStack;
     YSmartPtr<HVActionsPaneController> m_actionsPaneController;
     YSmartPtr<HVView> m_messagesAndCloudView;
     YSmartPtr<HVServerListStatusView> m_statusView;

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MainWindow/HVServerTableView.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVServerTableColumn.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 
 #include <algorithm>
@@ -59,4 +60,24 @@ void HVServerTableView::tile()
 {
     HVTableView::tile();
     if (frame().width > 0 && m_serverDelegate) m_serverDelegate->tableViewFinallyLaidOut();
+}
+
+YRect HVServerTableView::cellFrame(size_t column, int64_t row) const
+{
+    const YRect band = rectOfRow(row);
+    const auto& columns = tableColumns();
+    auto hidden = [&columns](size_t index) {
+        const HVServerTableColumn* own = YCastPtr<HVServerTableColumn>(columns[index].get());
+        return own && own->isHidden();
+    };
+    double x = 0;
+    for (size_t i = 0; i < column && i < columns.size(); ++i)
+        if (!hidden(i)) x += columns[i]->width() + m_intercellSpacing;
+    if (column >= columns.size()) return YRect{x, band.y, 0, band.height};
+    if (hidden(column)) return YRect{x, band.y, 0, band.height};
+    bool last = true;
+    for (size_t i = column + 1; i < columns.size(); ++i)
+        if (!hidden(i)) last = false;
+    const double width = last ? std::max(band.width - x, columns[column]->width()) : columns[column]->width();
+    return YRect{x, band.y, width, band.height};
 }

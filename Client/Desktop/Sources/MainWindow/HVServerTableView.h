@@ -32,11 +32,16 @@ public:
     bool validateDelete() const;
     // The menu for a right click at the point (in the table's coordinates); null without a delegate.
     YSmartPtr<HVMenu> menuForPoint(YPoint point);
+    // The horizontal space between two shown columns.
+    void setIntercellSpacing(double spacing) { m_intercellSpacing = spacing; }
 
 protected:
     // Every layout pass with a positive width tells the delegate that the table is laid out.
     void tile() override;
+    // Hidden columns take no room; shown ones are apart by the intercell spacing.
+    YRect cellFrame(size_t column, int64_t row) const override;
 
 private:
     HVServerTableViewDelegate* m_serverDelegate = nullptr;
+    double m_intercellSpacing = 0;
 };

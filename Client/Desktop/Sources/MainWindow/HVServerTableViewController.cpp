@@ -143,6 +143,7 @@ void HVServerTableViewController::addColumn(YSmartPtr<HVServerTableColumn> colum
 void HVServerTableViewController::setupTableViewForTableMode()
 {
     removeAllColumns();
+    m_tableView->setIntercellSpacing(3);
     m_tableView->setRowHeight(17);
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
     YSmartPtr<YObject> stored = settings ? settings->objectForKey(YStr("tableColumnsState").get()) : nullptr;
@@ -192,6 +193,7 @@ void HVServerTableViewController::setupTableViewForTableMode()
 void HVServerTableViewController::setupTableViewForListMode()
 {
     removeAllColumns();
+    m_tableView->setIntercellSpacing(0);
     YSmartPtr<HVServerTableColumn> column = YMake<HVServerTableColumn>(YStr("").get());
     column->setWidth(m_tableView->bounds().width);
     addColumn(column);

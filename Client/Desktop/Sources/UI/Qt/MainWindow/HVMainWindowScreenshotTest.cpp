@@ -123,13 +123,13 @@ TEST_P(MainWindowScreenshot, RowsIdleEstablishingActiveAndFailed)
     entry("Lab Linux", "lab.example.test");
     entry("Office PC", "172.16.4.9");
     ASSERT_TRUE(window());
-    window()->setFrame(YRect{0, 0, 900, 420});
+    window()->setFrame(YRect{0, 0, 1200, 420});
     window()->makeKeyAndOrderFront();
     ASSERT_EQ(list()->cellData()->count(), 4u);
     showStates({0, 1, 2, 3});
     QImage image = shoot("rows");
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.width(), 900);
+    EXPECT_EQ(image.width(), 1200);
     // The window follows the appearance.
     EXPECT_EQ(isDark(image.pixel(image.width() / 2, image.height() - 5)), dark);
 }
@@ -139,7 +139,7 @@ TEST_P(MainWindowScreenshot, ASelectionWithItsActionsPane)
     YSmartPtr<HVCommonSettings> desk = entry("Design Mac", "10.0.0.15");
     entry("Office PC", "172.16.4.9");
     ASSERT_TRUE(window());
-    window()->setFrame(YRect{0, 0, 900, 420});
+    window()->setFrame(YRect{0, 0, 1200, 420});
     window()->makeKeyAndOrderFront();
     list()->selectServers(YArray::arrayWithObject(desk->serverUid().get()).get());
     QImage image = shoot("selection");
@@ -152,7 +152,7 @@ TEST_P(MainWindowScreenshot, TheRemovalConfirmation)
     std::vector<YSmartPtr<HVCommonSettings>> entries = {entry("Alpha", "10.0.0.1"), entry("Beta", "10.0.0.2"),
                                                         entry("Gamma", "10.0.0.3"), entry("Delta", "10.0.0.4")};
     ASSERT_TRUE(window());
-    window()->setFrame(YRect{0, 0, 900, 420});
+    window()->setFrame(YRect{0, 0, 1200, 420});
     window()->makeKeyAndOrderFront();
     YSmartPtr<YMutableArray> uids = YMutableArray::array();
     for (const auto& e : entries) uids->addObject(e->serverUid().get());
