@@ -1,0 +1,117 @@
+#include "Engine/HVP/Client/HVPClientModule.h"
+
+#include "Engine/HVP/Protocol/HVP.h"
+
+#include "RizuDuvadudova/Common/YReadByteBuffer.h"
+#include "RizuDuvadudova/Common/YWriteByteBuffer.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+
+#include <mutex>
+
+namespace {
+constexpr const char* kHVPClientModuleTag = "HVPClientModule";
+}
+
+const YClassName HVPClientModule::kClassName = "HVPClientModule";
+
+void* HVPClientModule::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    if (name == MHVPTransportCallback::kClassName)
+        return static_cast<MHVPTransportCallback*>(const_cast<HVPClientModule*>(this));
+    if (name == MHVPChannelCallback::kClassName) return static_cast<MHVPChannelCallback*>(const_cast<HVPClientModule*>(this));
+    return YObject::cast(name);
+}
+
+int64_t HVPClientModule::channelNumber()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return channel_;
+}
+
+YResult HVPClientModule::openChannel(HVPTransportSrc* source, HVPTransportDest* destination, const YData* parameters,
+                                     int64_t* channel)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    transportSource_ = source;
+    transportDestination_ = destination;
+    const uint64_t number = source->allocateChannel();
+    if (destination) {
+        HVPC_ChannelOpen open;
+        open.channel = static_cast<int64_t>(number);
+        if (parameters) {
+            const uint8_t* bytes = static_cast<const uint8_t*>(parameters->bytes());
+            open.parameters.assign(bytes, bytes + parameters->length());
+        }
+        destination->writeMessage(kHVPCChannelOpen, &open);
+    }
+    if (channel) *channel = static_cast<int64_t>(number);
+    channel_ = static_cast<int64_t>(number);
+    source->addChannelHandler(number, this, parameters);
+    return kYResultOK;
+}
+
+YResult HVPClientModule::closeChannel(int64_t channel)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (transportDestination_) {
+        HVPC_ChannelClose close;
+        close.value = channel;
+        transportDestination_->writeMessage(kHVPCChannelClose, &close);
+    }
+    if (transportSource_ && channel >= 0) transportSource_->removeChannelHandler(static_cast<uint64_t>(channel));
+    return kYResultOK;
+}
+
+YResult HVPClientModule::sendMessage(const uint8_t* bytes, uint64_t length)
+{
+    if (!channelStream_) return kYResultNotReady;
+    YWriteByteBuffer header;
+    header.writeVarInt(static_cast<int64_t>(length));
+    YResult result = channelStream_->write(header.bytes(), header.length());
+    if (result >= 0 && length) result = channelStream_->write(bytes, length);
+    return result;
+}
+
+void HVPClientModule::transportData(uint64_t channel, const uint8_t* bytes, uint64_t length)
+{
+    receiveData(channel, bytes, length);
+}
+
+void HVPClientModule::reportLocked(YResult code, const char* text)
+{
+    YLog(kHVPClientModuleTag, this, kYLogLevelDebug, "%s (%d)", text, static_cast<int>(code));
+    errorCallback.call(this, code, YStr(text).get());
+}
+
+void HVPClientModule::receiveData(uint64_t, const uint8_t* bytes, uint64_t length)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (framingLost_) return;
+    receiveBuffer_.insert(receiveBuffer_.end(), bytes, bytes + length);
+    YReadByteBuffer reader(receiveBuffer_.data(), receiveBuffer_.size());
+    for (;;) {
+        const uint64_t start = reader.position;
+        int64_t messageLength = 0;
+        YResult result = reader.readVarInt(&messageLength);
+        if (result == kYResultInsufficientData) break;
+        if (result == kYResultOK && (messageLength < 0 || messageLength > kMessageLimit)) result = kYResultOverflow;
+        if (result < 0) {
+            framingLost_ = true;
+            receiveBuffer_.clear();
+            reportLocked(result, "decoding message fail");
+            return;
+        }
+        if (reader.remaining() < static_cast<uint64_t>(messageLength)) {
+            reader.position = start;
+            break;
+        }
+        const uint8_t* message = receiveBuffer_.data() + reader.position;
+        reader.position += static_cast<uint64_t>(messageLength);
+        // Handled or refused, the message leaves the buffer: a refused one is reported once.
+        result = handleMessage(messageLength ? message : nullptr, static_cast<uint64_t>(messageLength));
+        if (result < 0) reportLocked(result, "decoding message fail");
+    }
+    receiveBuffer_.erase(receiveBuffer_.begin(), receiveBuffer_.begin() + static_cast<std::ptrdiff_t>(reader.position));
+}
