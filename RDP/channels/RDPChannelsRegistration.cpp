@@ -1,3 +1,4 @@
+#include "RDP/channels/RDPAudinPlugin.h"
 #include "RDP/channels/RDPDispPlugin.h"
 #include "RDP/channels/RDPEIPlugin.h"
 #include "RDP/channels/RDPGFXPlugin.h"
@@ -7,4 +8,5 @@ void halvaneRegisterRDPChannels()
     RDPDispPlugin::registerClass();
     RDPEIPlugin::registerClass();
     RDPGFXPlugin::registerClass();
+    RDPAudinPlugin::registerClass();
 }

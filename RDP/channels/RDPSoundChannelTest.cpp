@@ -4,6 +4,7 @@
 // class factory, timed by a test clock; one test plays into a PulseAudio null sink and records
 // what reaches it with parec.
 
+#include "RDP/channels/RDPChannelPeerFixtures.h"
 #include "RDP/channels/RDPSoundChannel.h"
 #include "RDP/channels/rdpsndPlugin.h"
 #include "RDP/client/RDPChanMan.h"
@@ -57,27 +58,15 @@ bool rdpSoundChannelTestSender(rdpInstance*, uint16_t, const uint8_t* data, uint
     return true;
 }
 
-std::string rdpSoundChannelTestScript()
-{
-    return "/usr/bin/python3 " + halvane::test::sourcePath("Tests/RDPPeer/rdpsnd_pdus.py").string();
-}
-
 const std::map<std::string, Bytes>& rdpSoundChannelTestFixtures()
 {
-    static const std::map<std::string, Bytes> fixtures = [] {
-        std::map<std::string, Bytes> out;
-        std::istringstream lines(halvane::test::runOnBytes(rdpSoundChannelTestScript() + " fixtures", {}));
-        std::string name, hex;
-        while (lines >> name >> hex) out[name] = halvane::test::fromHex(hex);
-        return out;
-    }();
+    static const std::map<std::string, Bytes> fixtures = halvane::test::rdp::peerFixtures("rdpsnd_pdus.py");
     return fixtures;
 }
 
 std::string rdpSoundChannelTestDecode(const std::string& message)
 {
-    return halvane::test::trimmed(
-        halvane::test::runOnBytes(rdpSoundChannelTestScript() + " decode", Bytes(message.begin(), message.end())));
+    return halvane::test::rdp::peerDecode("rdpsnd_pdus.py", Bytes(message.begin(), message.end()));
 }
 
 // A sound output that records what it is told. It plays PCM 44100 Hz stereo 16-bit only and says

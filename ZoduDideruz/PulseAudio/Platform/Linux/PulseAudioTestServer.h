@@ -1,7 +1,7 @@
 #pragma once
 // A private PulseAudio server for the tests of this module: "pulseaudio -n" in a temporary
 // runtime folder with the native protocol on a socket there and the null sinks asked for
-// (each with its monitor source). It is ready when its last module, the native protocol on a
+// (each with its monitor source), and any further modules given (a sine source, say). It is ready when its last module, the native protocol on a
 // loopback TCP port, accepts: every module before it is loaded by then. While it lives
 // PULSE_SERVER points at its socket, so the code under test, pactl, pacat and parec all talk
 // to it; it is stopped when the object goes.
@@ -25,7 +25,8 @@ struct PulseNullSink {
 
 class PulseTestServer {
 public:
-    explicit PulseTestServer(const std::vector<PulseNullSink>& sinks) : daemon_("pulse")
+    explicit PulseTestServer(const std::vector<PulseNullSink>& sinks, const std::vector<std::string>& modules = {})
+        : daemon_("pulse")
     {
         if (findTool("pulseaudio").empty()) {
             failure_ = "tool missing: pulseaudio";
@@ -43,6 +44,10 @@ public:
             argv.push_back("-L");
             argv.push_back("module-null-sink sink_name=" + sink.name + " rate=" + std::to_string(sink.rate) +
                            " sink_properties=device.description=" + sink.description);
+        }
+        for (const std::string& module : modules) {
+            argv.push_back("-L");
+            argv.push_back(module);
         }
         argv.push_back("-L");
         argv.push_back("module-native-protocol-tcp port=" + std::to_string(port) + " listen=127.0.0.1 auth-anonymous=1");
