@@ -221,6 +221,22 @@ private:
     void loadChannelPlugins(rdpClientSettings* settings);
     bool hasAutofitProfile() const;
     void loadDynamicChannels(rdpClientSettings* settings);
+    // The sound side of an attempt (RDPConnectionSound.cpp): the audio output plugin the entry
+    // asks for, the audio session for what plays and records, and the audio output that device
+    // redirection needs beside it.
+    void loadSoundPlugin(rdpClientSettings* settings);
+    void setUpAudioSession(const rdpClientSettings* settings) const;
+    void loadSoundCompanion(rdpClientSettings* settings);
+
+public:
+    // What a value of "rdp.redirectSound" sets in the stack's settings (remote console audio and
+    // playback; capture starts off), and the quality mode of the audio output plugin it registers,
+    // or -1 for none.
+    static int32_t applySoundRule(const YString* value, rdpClientSettings* settings);
+    // The audio session mode for playback and capture: 4 both, 2 playback, 3 capture, 0 neither.
+    static int32_t audioSessionMode(bool playback, bool capture);
+
+private:
     void sendRequestedResize(Lock& lock);
 
     YConditionInline answerCondition_;

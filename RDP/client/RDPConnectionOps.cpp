@@ -42,6 +42,9 @@ int32_t RDPConnection::prepareSession(YObject*, double)
     if (cancelled_) return kYResultCancelled;
     loadChannelPlugins(s);
     loadDynamicChannels(s);
+    setUpAudioSession(s);
+    // Device redirection registers here, before the audio output it needs beside it.
+    loadSoundCompanion(s);
     chanMan_->pre_connect(instance_.get());
     return cancelled_ ? kYResultCancelled : 0;
 }
@@ -57,6 +60,7 @@ void RDPConnection::loadChannelPlugins(rdpClientSettings* s)
         entry->setClipboardCanUserSend(false);
     }
     chanMan_->loadPlugin(s, YMake<cliprdrPlugin>().get());
+    loadSoundPlugin(s);
 }
 
 bool RDPConnection::askCredentials(YSmartPtr<YString>* username, YSmartPtr<YString>* password,

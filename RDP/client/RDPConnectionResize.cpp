@@ -2,6 +2,7 @@
 // control always), the display control's readiness, proposed sizes, and the monitor layout sent
 // for a requested resize.
 
+#include "RDP/channels/RDPAudinPlugin.h"
 #include "RDP/channels/RDPDRDynVCPlugin.h"
 #include "RDP/channels/RDPDispPlugin.h"
 #include "RDP/client/RDPChanMan.h"
@@ -38,7 +39,13 @@ void RDPConnection::loadDynamicChannels(rdpClientSettings* settings)
     disp->onCapabilities.addSynchronous(this, &RDPConnection::displayControlReady);
     dispPlugin_ = disp;
     displayControlReady_ = false;
-    std::vector<YSmartPtr<HVWTSPlugin>> plugins{YSmartPtr<HVWTSPlugin>(disp.get())};
+    std::vector<YSmartPtr<HVWTSPlugin>> plugins;
+    RDPSettings* entry = rdpSettings();
+    if (entry && entry->boolForKey(YStr("rdp.redirectSoundRecording").get())) {
+        settings->soundRecording = true;
+        plugins.push_back(YSmartPtr<HVWTSPlugin>(YMake<RDPAudinPlugin>().get()));
+    }
+    plugins.push_back(YSmartPtr<HVWTSPlugin>(disp.get()));
     chanMan_->loadPlugin(settings, YMake<RDPDRDynVCPlugin>(instance_.get(), std::move(plugins)).get());
 }
 

@@ -142,4 +142,29 @@ TEST_F(RDPConnectionSettingsTest, ScalesPerformanceProfilesAndFixedValues)
     EXPECT_EQ(record->osMinorKind, 7u);
 }
 
+TEST_F(RDPConnectionSettingsTest, SoundRulesSetThePlaybackAndTheAudioOutputsQualityMode)
+{
+    struct SoundCase {
+        const char* value;
+        int32_t qualityMode;
+        bool onServer, playback;
+    } cases[] = {{"rdp.redirectSoundNone", -1, false, false},
+                 {"rdp.redirectSoundQualityHigh", 2, false, true},
+                 {"rdp.redirectSoundQualityMedium", 1, false, true},
+                 {"rdp.redirectSoundQualityDynamic", 0, false, true},
+                 {"rdp.redirectSoundPlayOnComputer", 2, true, false},
+                 {"rdp.redirectSoundSomethingElse", 2, false, false}};
+    for (const SoundCase& c : cases) {
+        record->soundOnServer = record->soundPlayback = record->soundRecording = true;
+        EXPECT_EQ(RDPConnection::applySoundRule(YStr(c.value).get(), record), c.qualityMode) << c.value;
+        EXPECT_EQ(record->soundOnServer, c.onServer) << c.value;
+        EXPECT_EQ(record->soundPlayback, c.playback) << c.value;
+        EXPECT_FALSE(record->soundRecording) << c.value << ": capture starts off";
+    }
+    EXPECT_EQ(RDPConnection::audioSessionMode(true, true), 4);
+    EXPECT_EQ(RDPConnection::audioSessionMode(true, false), 2);
+    EXPECT_EQ(RDPConnection::audioSessionMode(false, true), 3);
+    EXPECT_EQ(RDPConnection::audioSessionMode(false, false), 0);
+}
+
 } // namespace
