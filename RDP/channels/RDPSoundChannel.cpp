@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -77,9 +78,32 @@ void RDPSoundChannel::connecting()
 void RDPSoundChannel::receivePDU(YSmartPtr<wStream> stream)
 {
     if (!stream) return;
-    std::lock_guard<YMutexInline> lock(mutex_);
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        handlePDU(stream.get());
+    }
+    deliverOutgoing();
+}
+
+void RDPSoundChannel::deliverOutgoing()
+{
+    // Sent and asked for with the channel's mutex free: the plugin takes its own mutex for both.
+    std::vector<YSmartPtr<wStream>> outgoing;
+    int32_t interval = -1;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        outgoing.swap(outgoing_);
+        std::swap(interval, wantedInterval_);
+    }
+    for (YSmartPtr<wStream>& message : outgoing) sendPDU(message);
+    if (interval >= 0)
+        if (RDPSVCPlugin* plugin = this->plugin()) plugin->setInterval(interval);
+}
+
+void RDPSoundChannel::handlePDU(wStream* stream)
+{
     const uint8_t* data = stream->data;
-    const uint64_t length = ws_length(stream.get());
+    const uint64_t length = ws_length(stream);
     if (expectingWave_) {
         onWaveData(data, length);
         return;
@@ -325,7 +349,15 @@ void RDPSoundChannel::play(const uint8_t* data, uint64_t length)
 
 void RDPSoundChannel::tick()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        sendDueConfirms();
+    }
+    deliverOutgoing();
+}
+
+void RDPSoundChannel::sendDueConfirms()
+{
     const uint64_t now = nowMilliseconds();
     while (!confirms_.empty() && confirms_.front().due <= now) {
         const Confirm confirm = confirms_.front();
@@ -348,7 +380,7 @@ void RDPSoundChannel::tick()
 
 void RDPSoundChannel::askForTicks(bool on)
 {
-    if (RDPSVCPlugin* plugin = this->plugin()) plugin->setInterval(on ? kTickMilliseconds : 0);
+    wantedInterval_ = on ? kTickMilliseconds : 0;
 }
 
 void RDPSoundChannel::sendMessage(uint8_t type, const std::vector<uint8_t>& body)
@@ -359,7 +391,7 @@ void RDPSoundChannel::sendMessage(uint8_t type, const std::vector<uint8_t>& body
     ws_put_u8(stream.get(), 0);
     ws_put_u16(stream.get(), uint16_t(body.size()));
     if (!body.empty()) ws_put_bytes(stream.get(), body.data(), body.size());
-    sendPDU(stream);
+    outgoing_.push_back(stream);
 }
 
 std::vector<RDPAudioFormat> RDPSoundChannel::clientFormats() const

@@ -65,6 +65,10 @@ private:
         uint8_t blockNo;
     };
 
+    void handlePDU(wStream* stream);
+    void sendDueConfirms();
+    // Sends the messages queued and sets the interval asked for, with the mutex free.
+    void deliverOutgoing();
     void onFormats(const uint8_t* body, uint64_t length);
     void onWaveInfo(const uint8_t* body, uint64_t length, uint16_t bodySize);
     void onWaveData(const uint8_t* data, uint64_t length);
@@ -76,6 +80,7 @@ private:
     void play(const uint8_t* data, uint64_t length);
     void sendFormats(const std::vector<uint8_t>& records, uint16_t count);
     void sendQualityMode();
+    // Queues a message for deliverOutgoing; the ticks asked for go the same way.
     void sendMessage(uint8_t type, const std::vector<uint8_t>& body);
     void askForTicks(bool on);
     static uint64_t nowMilliseconds();
@@ -102,4 +107,8 @@ private:
 
     std::deque<Confirm> confirms_;
     uint64_t closeDeadline_ = 0;
+
+    // What a PDU or tick produced, handed on once the mutex is free.
+    std::vector<YSmartPtr<wStream>> outgoing_;
+    int32_t wantedInterval_ = -1;
 };
