@@ -413,13 +413,26 @@ TEST_F(RDPAudinPluginTest, OpensAndFormatChangesDuringCaptureLeaveTheCaptureThre
             std::this_thread::yield();
         }
     });
+    // Each change arrives while blocks are being delivered, and delivery goes on after it.
+    const auto delivering = [&] {
+        const int before = delivered;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (delivered <= before && std::chrono::steady_clock::now() < deadline) {
+            sent();
+            std::this_thread::yield();
+        }
+        return delivered > before;
+    };
     for (int i = 0; i < 40; ++i) {
+        if (!delivering()) {
+            ADD_FAILURE() << "no block delivered before round " << i;
+            break;
+        }
         feed(rdpDynVCDataPDU(5, rdpAudinTestFixtures().at(i % 3 == 0 ? "open_0" : i % 2 ? "formatchange_1" : "formatchange_0")));
-        sent();
     }
+    EXPECT_TRUE(delivering());
     done = true;
     capture.join();
-    EXPECT_GT(delivered.load(), 0);
     sent();
 }
 
