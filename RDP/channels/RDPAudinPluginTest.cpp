@@ -19,6 +19,7 @@
 
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
