@@ -54,7 +54,9 @@ bool update_dispatch_secondary(rdpUpdate* update, wStream* s);
 bool update_dispatch_altsec(rdpUpdate* update, wStream* s, uint8_t controlFlags);
 
 bool update_decode_cache_bitmap(wStream* s, rdpCacheBitmapOrder* o, bool compressed, uint16_t extraFlags);
-bool update_decode_cache_bitmap_rev2(wStream* s, rdpCacheBitmapV2Order* o, bool compressed, uint16_t extraFlags);
+// orderEnd: the stream position where the order ends by its orderLength (0: not known).
+bool update_decode_cache_bitmap_rev2(wStream* s, rdpCacheBitmapV2Order* o, bool compressed, uint16_t extraFlags,
+                                     uint64_t orderEnd = 0);
 bool update_decode_cache_bitmap_rev3(wStream* s, rdpCacheBitmapV3Order* o, uint16_t extraFlags,
                                      std::vector<uint8_t>& data);
 bool update_decode_cache_color_table(wStream* s, rdpCacheColorTableOrder* o);

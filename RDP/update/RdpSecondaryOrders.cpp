@@ -28,6 +28,21 @@ bool secondaryUnsigned4Byte(wStream* s, uint32_t* value)
     return true;
 }
 
+// xrdp writes the length of an uncompressed bitmap in the two-byte form of its field whatever
+// the size, so a 64 x 64 tile at 32 bits (16384 bytes) overflows into the form's count bits and
+// reads as 0. A length too short for the bitmap is taken as the bitmap's own size when the rest of
+// the order (up to its end by its orderLength) holds exactly that, with or without rows padded to 4.
+void rdpSecondaryMendPlainLength(const wStream* s, uint64_t orderEnd, rdpCacheBitmapV2Order* o)
+{
+    const uint64_t row = uint64_t(o->bitmapWidth) * ((o->bitmapBpp + 7) / 8);
+    const uint64_t plain = row * o->bitmapHeight, padded = ((row + 3) & ~uint64_t(3)) * o->bitmapHeight;
+    if (o->bitmapBpp == 0 || o->bitmapLength >= plain) return;
+    const uint64_t at = ws_position(s);
+    if (orderEnd <= at || orderEnd > ws_length(s)) return;
+    const uint64_t left = orderEnd - at;
+    if (left == plain || left == padded) o->bitmapLength = uint32_t(left);
+}
+
 uint32_t glyphBitsSize(uint32_t cx, uint32_t cy) { return ((cx + 7) / 8 * cy + 3) & ~3u; }
 
 bool skipBytes(wStream* s, uint64_t count, const char* reader)
@@ -72,7 +87,8 @@ bool update_decode_cache_bitmap(wStream* s, rdpCacheBitmapOrder* o, bool compres
     return true;
 }
 
-bool update_decode_cache_bitmap_rev2(wStream* s, rdpCacheBitmapV2Order* o, bool compressed, uint16_t extraFlags)
+bool update_decode_cache_bitmap_rev2(wStream* s, rdpCacheBitmapV2Order* o, bool compressed, uint16_t extraFlags,
+                                     uint64_t orderEnd)
 {
     o->cacheId = extraFlags & 0x3;
     o->bitmapFlags = extraFlags >> 7;
@@ -98,6 +114,7 @@ bool update_decode_cache_bitmap_rev2(wStream* s, rdpCacheBitmapV2Order* o, bool 
         o->cbUncompressedSize = ws_get_u16(s);
         o->bitmapLength = o->cbCompMainBodySize;
     }
+    if (!compressed) rdpSecondaryMendPlainLength(s, orderEnd, o);
     if (!ws_has(s, o->bitmapLength)) return false;
     o->bitmapDataStream = s->cursor;
     ws_advance(s, o->bitmapLength);
@@ -263,7 +280,7 @@ bool update_decode_create_offscreen(wStream* s, rdpCreateOffscreenBitmapOrder* o
 
 namespace {
 
-bool secondaryRead(rdpUpdate* u, wStream* s, uint8_t type, uint16_t extraFlags)
+bool secondaryRead(rdpUpdate* u, wStream* s, uint8_t type, uint16_t extraFlags, uint64_t orderEnd)
 {
     rdpSecondaryRecords& r = u->secondaryRecords;
     rdpUpdateSecondary& l = u->secondary;
@@ -289,7 +306,7 @@ bool secondaryRead(rdpUpdate* u, wStream* s, uint8_t type, uint16_t extraFlags)
         return true;
     case 4:
     case 5:
-        if (!update_decode_cache_bitmap_rev2(s, &r.cacheBitmapV2, type == 5, extraFlags)) return false;
+        if (!update_decode_cache_bitmap_rev2(s, &r.cacheBitmapV2, type == 5, extraFlags, orderEnd)) return false;
         l.onCacheBitmapV2.fire(c, &r.cacheBitmapV2);
         return true;
     case 7:
@@ -437,7 +454,7 @@ bool update_dispatch_secondary(rdpUpdate* update, wStream* s)
     const uint8_t type = ws_get_u8(s);
     const int64_t next = int64_t(start) + orderLength + 12;
     if (next < int64_t(start) + 5 || uint64_t(next) > ws_length(s)) return false;
-    if (!secondaryRead(update, s, type, extraFlags)) return false;
+    if (!secondaryRead(update, s, type, extraFlags, uint64_t(next))) return false;
     ws_move_to(s, uint64_t(next));
     return true;
 }

@@ -95,6 +95,51 @@ TEST_F(RdpSecondaryOrdersTest, CacheBitmapV2FlagsAndVariableLengths)
     }
 }
 
+TEST_F(RdpSecondaryOrdersTest, AnUncompressedTileWhoseLengthOverflowsItsFormTakesTheRestOfTheOrder)
+{
+    // As xrdp sends a 64 x 64 tile at 32 bits uncompressed: cache 2, 32 bits (id 6 << 3), height =
+    // width, the length 16384 written as 0x4000 in the two-byte form (reads as 0), cache index 5.
+    const uint16_t flags = 0x0002 | 6 << 3 | 0x0080;
+    struct Case {
+        uint8_t width;
+        UpdateBytes length;
+        size_t pixelBytes, wanted;
+    } cases[] = {
+        {64, {0x40, 0x00}, 16384, 16384},   // overflowed: the rest of the order
+        {3, {0x24}, 36, 36},                // 3 x 3 x 4, given right
+        {3, {0x01}, 36, 36},                // too short: the whole tile is there
+        {3, {0x01}, 40, 1},                 // too short and the rest is no tile: kept
+        {16, {0x40, 0x00}, 0x400, 0x400},   // 16 x 16 x 4 exactly
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.width) << " wide, " << c.pixelBytes << " bytes");
+        UpdateBytes body = UpdateBytes{c.width} + c.length + UpdateBytes{0x05};
+        body.resize(body.size() + c.pixelBytes, 0x5A);
+        // A second order after it is read from its own start.
+        UpdateBytes bytes = secondaryOrder(4, flags, body) + secondaryOrder(4, flags, UpdateBytes{1, 4, 6, 1, 2, 3, 4});
+        YSmartPtr<wStream> s = YMake<wStream>();
+        s->initWithBuffer(bytes.data(), bytes.size(), false);
+        uint32_t lengths[2] = {}, indexes[2] = {};
+        int seen = 0;
+        update->secondary.onCacheBitmapV2.add([&](void*, rdpCacheBitmapV2Order* o) {
+            if (seen < 2) {
+                lengths[seen] = o->bitmapLength;
+                indexes[seen] = o->cacheIndex;
+            }
+            ++seen;
+        });
+        ASSERT_TRUE(update_dispatch_order(update, s.get()));
+        ASSERT_TRUE(update_dispatch_order(update, s.get()));
+        update->secondary.onCacheBitmapV2.clear();
+        EXPECT_EQ(seen, 2);
+        EXPECT_EQ(lengths[0], c.wanted);
+        EXPECT_EQ(indexes[0], 5u);
+        EXPECT_EQ(lengths[1], 4u);
+        EXPECT_EQ(indexes[1], 6u);
+        EXPECT_EQ(ws_position(s.get()), bytes.size());
+    }
+}
+
 TEST_F(RdpSecondaryOrdersTest, ColourTablesGlyphsAndV3)
 {
     UpdateBytes table = {7};
