@@ -26,8 +26,6 @@ void rdpConnectionSettingsCopyText(char** field, const YString* value)
     *field = strdup(utf8);
 }
 
-constexpr bool kRDPConnectionSettingsGdiDrawsOrders = false;
-
 struct RdpConnectionSettingsScale {
     const char* profile;
     uint32_t percent;
@@ -143,14 +141,6 @@ void RDPConnection::copyCredentials(rdpClientSettings* s) const
 
 void RDPConnection::fillOrderSupport(rdpClientSettings* s) const
 {
-    // Announced, the bitmap cache and the orders that draw from it keep a session with xorgxrdp
-    // from ever completing its first frame (the login window of xrdp itself draws), so until that
-    // is understood none is announced and the server sends bitmaps.
-    if (!kRDPConnectionSettingsGdiDrawsOrders) {
-        s->bitmapCacheOn = false;
-        std::memset(s->drawingOrderSupport, 0, kRdpOrderSupportSize);
-        return;
-    }
     uint8_t* o = s->drawingOrderSupport;
     const bool proxy = (flags() & 0x8000) != 0;
     const bool soft = s->gdiInSoftware;

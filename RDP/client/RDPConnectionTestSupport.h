@@ -4,6 +4,7 @@
 
 #include "RDP/client/RDPConnection.h"
 
+#include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RDPSettings.h"
@@ -11,9 +12,13 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YURL.h"
+#include "Tests/Support/VNCTestDisplay.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -153,5 +158,49 @@ struct RDPTestSession {
     YSmartPtr<HVGLRenderer> renderer;
     YSmartPtr<RDPConnectionRecorder> recorder;
 };
+
+// Pixels of the session's framebuffer that differ from the picture, or -1 when the sizes or the
+// pixel size do not fit: 32-bit pixels hold 0xRRGGBB in their low bytes, 16-bit ones 5-6-5, to
+// which the picture is reduced.
+inline long framebufferDifferences(RDPTestSession& session, const halvane::test::RGBImage& truth)
+{
+    std::lock_guard<YMutexInline> lock(session.connection->sessionMutex());
+    YSmartPtr<RFBFramebuffer> framebuffer = session.rdp->framebuffer();
+    YBitmap* bitmap = framebuffer ? framebuffer->bitmap() : nullptr;
+    if (!bitmap || bitmap->size().width != truth.width || bitmap->size().height != truth.height) return -1;
+    const int64_t bytes = bitmap->bytesPerPixel();
+    if (bytes != 2 && bytes != 4) return -1;
+    long count = 0;
+    for (int64_t y = 0; y < truth.height; ++y) {
+        const uint8_t* row = bitmap->pixelsOfRow(y);
+        for (int64_t x = 0; x < truth.width; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, row + x * bytes, size_t(bytes));
+            uint32_t rgb = truth.at(x, y);
+            if (bytes == 2) rgb = ((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F);
+            count += (bytes == 2 ? v & 0xFFFF : v & 0xFFFFFF) != rgb;
+        }
+    }
+    return count;
+}
+
+// The session thread paints on its own: the comparison is repeated until the framebuffer equals
+// the picture or the bound passes. The last count of differences goes to `differ`.
+inline bool framebufferBecomes(RDPTestSession& session, const halvane::test::RGBImage& truth, double seconds,
+                               long* differ)
+{
+    std::mutex mutex;
+    std::condition_variable unused;
+    const std::chrono::steady_clock::time_point deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    std::unique_lock<std::mutex> lock(mutex);
+    while ((*differ = framebufferDifferences(session, truth)) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        const std::chrono::steady_clock::time_point soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        unused.wait_until(lock, std::min(deadline, soon));
+    }
+    return true;
+}
 
 } // namespace halvane::test::rdp

@@ -148,7 +148,8 @@ std::string XrdpSessionServer::picturesScript() const
     xrdpSessionWritePicture(home + "/first.ppm", 0);
     xrdpSessionWritePicture(home + "/second.ppm", 1);
     // display exits with 1 even when it has set the root window's picture.
-    return "display -window root '" + home + "/first.ppm'; echo 'shown 1' >> '" + log + "'\n" +
+    return "echo \"display $DISPLAY\" >> '" + log + "'\n" + "display -window root '" + home +
+           "/first.ppm'; echo 'shown 1' >> '" + log + "'\n" +
            "while [ ! -e '" + home + "/next' ]; do sleep 0.1; done\n" + "display -window root '" + home +
            "/second.ppm'; echo 'shown 2' >> '" + log + "'\nexec sleep 3600\n";
 }
@@ -160,7 +161,13 @@ void XrdpSessionServer::showSecondPicture() const
 
 std::string XrdpSessionServer::onDisplay(const std::string& command) const
 {
-    return commandOutput("timeout 20 env DISPLAY=" + display_ + " XAUTHORITY='" + home() +
+    // sesman takes the first free display from the one chosen, which another test's X server may
+    // have taken meanwhile: the display the session's script announced is the one it runs on.
+    std::string display = display_;
+    const std::string log = daemon_.readFile("session.log");
+    const size_t at = log.find("display :");
+    if (at != std::string::npos) display = log.substr(at + 8, log.find('\n', at) - at - 8);
+    return commandOutput("timeout 20 env DISPLAY=" + display + " XAUTHORITY='" + home() +
                                     "/.Xauthority' " + command);
 }
 
