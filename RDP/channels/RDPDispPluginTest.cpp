@@ -9,9 +9,14 @@
 
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SourcePath.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -155,6 +160,68 @@ TEST_F(RDPDispPluginTest, AClosedChannelTakesNoLayout)
     openChannel(RDPDispPlugin::kChannelName, 6);
     EXPECT_EQ(disp->sendMonitorLayout(1, &m), 0);
     EXPECT_EQ(sent().size(), 1u);
+}
+
+// The session's side of the channel against a server made of PDUs that a Python encoder writes
+// from the protocols' descriptions, and whose decoder reads what the client wrote back.
+class RDPDispPluginPeerTest : public RDPDynVCTest {
+protected:
+    void SetUp() override
+    {
+        RDPDynVCTest::SetUp();
+        disp = YMake<RDPDispPlugin>();
+        connect({YSmartPtr<HVWTSPlugin>(disp.get())});
+    }
+    static std::string peer(const std::string& mode, const std::string& lines)
+    {
+        const std::string script =
+            "/usr/bin/python3 " + halvane::test::sourcePath("Tests/RDPPeer/drdynvc_pdus.py").string() + " " + mode;
+        return halvane::test::runOnBytes(script, Bytes(lines.begin(), lines.end()));
+    }
+    // Feeds the server PDUs the peer writes for the lines; the client's answers as hex lines.
+    std::string serve(const std::string& lines)
+    {
+        std::istringstream pdus(peer("server", lines));
+        std::string hexPDU, answers;
+        while (pdus >> hexPDU)
+            for (const Bytes& answer : feed(halvane::test::fromHex(hexPDU)))
+                answers += halvane::test::hex(answer.data(), answer.size()) + "\n";
+        return answers;
+    }
+    static std::string hexLines(const std::vector<Bytes>& pdus)
+    {
+        std::string out;
+        for (const Bytes& pdu : pdus) out += halvane::test::hex(pdu.data(), pdu.size()) + "\n";
+        return out;
+    }
+    YSmartPtr<RDPDispPlugin> disp;
+};
+
+TEST_F(RDPDispPluginPeerTest, TheServersCapabilitiesLimitTheLayoutItReads)
+{
+    std::string client = serve(std::string("caps 3\ncreate 7 ") + RDPDispPlugin::kChannelName + "\ndisp-caps 7 2 2560 1600\n");
+    EXPECT_EQ(disp->maxNumMonitors(), 2u);
+    EXPECT_EQ(disp->maxMonitorAreaFactorA(), 2560u);
+    EXPECT_EQ(disp->maxMonitorAreaFactorB(), 1600u);
+    DISPLAY_CONTROL_MONITOR_LAYOUT three[3] = {
+        {kDisplayControlMonitorPrimary, 0, 0, 1280, 800, 300, 190, 0, 125, 140},
+        {0, 1280, 0, 1023, 768, 0, 0, 90, 100, 100},
+        {0, -800, 0, 800, 600, 0, 0, 0, 100, 100},
+    };
+    ASSERT_EQ(disp->sendMonitorLayout(3, three), 0);
+    client += hexLines(sent());
+    EXPECT_EQ(peer("client", client), "caps-response 3\n"
+                                      "create-response 7 0\n"
+                                      "data 7 96\n"
+                                      "message 7 96\n"
+                                      "layout 2\n"
+                                      "monitor 1 0 0 1280 800 300 190 0 125 140\n"
+                                      "monitor 0 1280 0 1022 768 0 0 90 100 100\n");
+
+    // Once the server closes the channel, a layout has nowhere to go.
+    EXPECT_EQ(serve("close 7\n"), "");
+    EXPECT_EQ(disp->sendMonitorLayout(1, three), -1);
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST(RDPDispPluginFactoryTest, TheClassFactoryFindsThePluginAmongDynamicChannelPlugins)

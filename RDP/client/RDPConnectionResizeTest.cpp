@@ -1,6 +1,7 @@
 // The remote desktop following the view, end to end against xrdp with a real X session
 // (xorgxrdp): display control opens, an autofit entry becomes resizeable, and a size proposed
-// before the channel was ready is sent once it is and becomes the session's screen.
+// before the channel was ready is sent once it is and becomes the session's screen, which then
+// shows what xwd reads from the X display of that size; proposing the same size sends nothing.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -69,7 +71,7 @@ protected:
         ASSERT_EQ(server->start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" +
                                     rdpPki("server.key") + "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n"
                                     "[Channels]\ndrdynvc=true\nrdpdr=false\nrdpsnd=false\ncliprdr=false\nrail=false",
-                                "exec sleep 3600\n"),
+                                "echo \"display $DISPLAY\" >> '" + server->sessionLog() + "'\nexec sleep 3600\n"),
                   "");
     }
 
@@ -113,6 +115,43 @@ TEST_F(RDPConnectionResizeTest, TheRemoteDesktopTakesTheProposedSize)
         EXPECT_EQ(gdi->width, 1280);
         EXPECT_EQ(gdi->height, 800);
     }
+
+    // The first frame is answered, so that the session goes on reading what the server sends.
+    ASSERT_TRUE(session.recorder->waitFor("validated", kRDPConnectionResizeBound)) << session.recorder->all();
+    session.connection->continueWithInit();
+
+    // The X display took that size, and the screen shows its root window as xwd reads it.
+    const std::string dimensions = server->onDisplay("xdpyinfo | grep dimensions:");
+    EXPECT_NE(dimensions.find(" 1280x800 pixels"), std::string::npos) << dimensions;
+    const halvane::test::RGBImage truth = server->screenshot();
+    ASSERT_EQ(truth.width, 1280);
+    ASSERT_EQ(truth.height, 800);
+    long differ = 0;
+    EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(session, truth, kRDPConnectionResizeBound, &differ))
+        << differ << " pixels differ";
+
+    // The same size again sends nothing. Two passes of the session loop after the proposal (each
+    // hands a queued pointer move to the input module before it looks at a requested resize)
+    // show that it has been looked at.
+    std::atomic<int> moves{0};
+    std::mutex movesMutex;
+    std::condition_variable movesChanged;
+    session.rdp->setInputObserver([&](const char*, uint16_t, uint16_t, uint16_t) {
+        std::lock_guard<std::mutex> lock(movesMutex);
+        ++moves;
+        movesChanged.notify_all();
+    });
+    session.rdp->setProposedSize(1280, 800);
+    for (int pass = 1; pass <= 2; ++pass) {
+        ASSERT_EQ(session.connection->sendPointerEvent(0, 10 + pass, 10, false), 0);
+        std::unique_lock<std::mutex> lock(movesMutex);
+        ASSERT_TRUE(movesChanged.wait_for(lock, std::chrono::duration<double>(kRDPConnectionResizeBound),
+                                          [&] { return moves >= pass; }));
+    }
+    session.rdp->setInputObserver({});
+    size_t layouts = 0;
+    for (const auto& record : logs.records()) layouts += record.message.rfind("sending dcml", 0) == 0;
+    EXPECT_EQ(layouts, 1u);
 }
 
 } // namespace
