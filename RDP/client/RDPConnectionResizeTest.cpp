@@ -71,7 +71,7 @@ protected:
         ASSERT_EQ(server->start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" +
                                     rdpPki("server.key") + "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n"
                                     "[Channels]\ndrdynvc=true\nrdpdr=false\nrdpsnd=false\ncliprdr=false\nrail=false",
-                                "echo \"display $DISPLAY\" >> '" + server->sessionLog() + "'\nexec sleep 3600\n"),
+                                "exec sleep 3600\n"),
                   "");
     }
 

@@ -117,7 +117,8 @@ std::string XrdpSessionServer::start(const std::string& extraGlobals, const std:
         return "cannot give the home folder and the session log to the test account";
     const std::string account = writeAccount(home);
     if (!account.empty()) return account;
-    daemon_.writeFile("startwm.sh", "#!/bin/sh\n" + startScript);
+    // The script first says which display the session has (see onDisplay).
+    daemon_.writeFile("startwm.sh", "#!/bin/sh\necho \"display $DISPLAY\" >> '" + sessionLog() + "'\n" + startScript);
     chmod(daemon_.path("startwm.sh").c_str(), 0755);
 
     displayNumber_ = kXrdpSessionFirstDisplay;
@@ -148,8 +149,7 @@ std::string XrdpSessionServer::picturesScript() const
     xrdpSessionWritePicture(home + "/first.ppm", 0);
     xrdpSessionWritePicture(home + "/second.ppm", 1);
     // display exits with 1 even when it has set the root window's picture.
-    return "echo \"display $DISPLAY\" >> '" + log + "'\n" + "display -window root '" + home +
-           "/first.ppm'; echo 'shown 1' >> '" + log + "'\n" +
+    return "display -window root '" + home + "/first.ppm'; echo 'shown 1' >> '" + log + "'\n" +
            "while [ ! -e '" + home + "/next' ]; do sleep 0.1; done\n" + "display -window root '" + home +
            "/second.ppm'; echo 'shown 2' >> '" + log + "'\nexec sleep 3600\n";
 }
@@ -162,7 +162,7 @@ void XrdpSessionServer::showSecondPicture() const
 std::string XrdpSessionServer::onDisplay(const std::string& command) const
 {
     // sesman takes the first free display from the one chosen, which another test's X server may
-    // have taken meanwhile: the display the session's script announced is the one it runs on.
+    // have taken meanwhile: the display the start script announced is the one it runs on.
     std::string display = display_;
     const std::string log = daemon_.readFile("session.log");
     const size_t at = log.find("display :");
