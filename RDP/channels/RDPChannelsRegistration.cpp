@@ -1,7 +1,10 @@
 #include "RDP/channels/RDPAudinPlugin.h"
+#include "RDP/channels/RDPDeviceDisk.h"
+#include "RDP/channels/RDPDevicePrinter.h"
 #include "RDP/channels/RDPDispPlugin.h"
 #include "RDP/channels/RDPEIPlugin.h"
 #include "RDP/channels/RDPGFXPlugin.h"
+#include "RDP/channels/RDPPrinterDriverMac.h"
 
 void halvaneRegisterRDPChannels()
 {
@@ -9,4 +12,7 @@ void halvaneRegisterRDPChannels()
     RDPEIPlugin::registerClass();
     RDPGFXPlugin::registerClass();
     RDPAudinPlugin::registerClass();
+    RDPDeviceDisk::registerClass();
+    RDPDevicePrinter::registerClass();
+    RDPPrinterDriverMac::registerClass();
 }

@@ -1,0 +1,50 @@
+// The "rdpdr" channel driven by the Python server of Tests/RDPPeer (written from the protocol's
+// description): the announce, name, capability and device-list exchange for servers of both
+// versions, requests for unknown devices and malformed PDUs that get no answer.
+
+#include "RDP/channels/RDPDRChannel.h"
+#include "RDP/channels/RDPDRTestSupport.h"
+
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class RDPDRChannelTest : public halvane::test::rdp::RDPDRPeerTest {
+protected:
+    void SetUp() override
+    {
+        RDPDRPeerTest::SetUp();
+        char pattern[] = "/tmp/halvane-rdpdr-channel.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override
+    {
+        RDPDRPeerTest::TearDown();
+        std::filesystem::remove_all(folder_);
+    }
+    std::string folder_;
+};
+
+TEST_F(RDPDRChannelTest, ServersOfBothVersionsGetTheDriveAnnouncedAndUnknownRequestsNoAnswer)
+{
+    for (const char* minor : {"0x000C", "5"}) {
+        SCOPED_TRACE(minor);
+        halvane::test::LogCapture logs;
+        connect("Documents", folder_, false);
+        EXPECT_EQ(runPeer({"channel", minor}), "ok");
+        EXPECT_TRUE(logs.contains("RDPDRChannel", kYLogLevelInfo, "unknown DeviceId 99"));
+        EXPECT_TRUE(logs.contains("RDPDRChannel", kYLogLevelWarn, "RDPDR component: 0x1234 packetID: 0x5678"));
+        EXPECT_TRUE(logs.contains("rdpdr_capabilities", kYLogLevelDebug, "Unknown capabilityType 6"));
+        manager->close(instance.get());
+        manager = YMake<RDPChanMan>();
+    }
+}
+
+} // namespace

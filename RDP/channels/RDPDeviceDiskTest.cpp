@@ -1,0 +1,74 @@
+// The redirected drive answering the Python server of Tests/RDPPeer on a temporary shared folder:
+// every disposition, reads and writes, the query, set, volume and directory classes, removal on
+// close, and paths that try to leave the folder ("..", absolute, drive names, symlinks out,
+// rename targets outside), each checked by the peer against what the file system shows.
+
+#include "RDP/channels/RDPDeviceDisk.h"
+#include "RDP/channels/RDPDRTestSupport.h"
+#include "RDP/channels/RDPSharedFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class RDPDeviceDiskTest : public halvane::test::rdp::RDPDRPeerTest {
+protected:
+    void SetUp() override
+    {
+        RDPDRPeerTest::SetUp();
+        char pattern[] = "/tmp/halvane-rdpdr-disk.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directory(root_ + "/share");
+        std::filesystem::create_directory(root_ + "/outside");
+    }
+    void TearDown() override
+    {
+        RDPDRPeerTest::TearDown();
+        std::filesystem::remove_all(root_);
+    }
+    std::string root_;
+};
+
+TEST_F(RDPDeviceDiskTest, AnswersFileRequestsConfinedToTheSharedFolder)
+{
+    connect("Files", root_ + "/share", false);
+    EXPECT_EQ(runPeer({"drive", root_ + "/share", root_ + "/outside"}), "ok");
+}
+
+std::string rdpDeviceDiskTestRelative(const std::u16string& path)
+{
+    std::string out;
+    const int error = RDPSharedFolder::relativePath(reinterpret_cast<const uint8_t*>(path.data()), path.size() * 2, &out);
+    return error ? "error " + std::to_string(error) : out;
+}
+
+TEST(RDPSharedFolderTest, ServerPathsBecomePathsBeneathTheFolderOrAreRefused)
+{
+    const struct {
+        std::u16string path;
+        std::string expected;
+    } cases[] = {
+        {u"", ""},
+        {u"\\", ""},
+        {u"\\Dir\\", "Dir"},
+        {u"\\Dir\\.\\a.txt", "Dir/a.txt"},
+        {u"\\a\\\\b", "a/b"},
+        {std::u16string(u"\\x\0", 3), "x"},
+        {u"\\..", "error " + std::to_string(EACCES)},
+        {u"\\a\\..\\b", "error " + std::to_string(EACCES)},
+        {u"\\a/../b", "error " + std::to_string(EACCES)},
+        {u"/etc", "error " + std::to_string(EACCES)},
+        {u"C:\\x", "error " + std::to_string(EACCES)},
+        {u"\\C:x", "C:x"},
+        {std::u16string(u"\\a\0b", 4), "error " + std::to_string(EINVAL)},
+        {std::u16string(1, char16_t(0xD800)), "error " + std::to_string(EINVAL)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rdpDeviceDiskTestRelative(c.path), c.expected);
+}
+
+} // namespace
