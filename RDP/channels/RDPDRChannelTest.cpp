@@ -4,6 +4,11 @@
 
 #include "RDP/channels/RDPDRChannel.h"
 #include "RDP/channels/RDPDRTestSupport.h"
+#include "RDP/channels/RDPDeviceDisk.h"
+#include "RDP/channels/RDPDevicePrinter.h"
+#include "RDP/channels/RDPPrinterDriverMac.h"
+
+#include "RizuDuvadudova/YClassFactory.h"
 
 #include "Tests/Support/LogCapture.h"
 
@@ -45,6 +50,23 @@ TEST_F(RDPDRChannelTest, ServersOfBothVersionsGetTheDriveAnnouncedAndUnknownRequ
         manager->close(instance.get());
         manager = YMake<RDPChanMan>();
     }
+}
+
+bool rdpdrChannelTestFinds(YClassName abstract, YClassName implementation)
+{
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    for (int64_t i = 0; i < factory->implementationCount(true, abstract); ++i) {
+        YSmartPtr<YObject> object = factory->createInstance(true, abstract, i);
+        if (object && object->className() == implementation) return true;
+    }
+    return false;
+}
+
+TEST(RDPDRChannelRegistrationTest, DevicesAndThePrinterDriverAreMadeByTheFactory)
+{
+    EXPECT_TRUE(rdpdrChannelTestFinds(RDPDevice::kClassName, RDPDeviceDisk::kClassName));
+    EXPECT_TRUE(rdpdrChannelTestFinds(RDPDevice::kClassName, RDPDevicePrinter::kClassName));
+    EXPECT_TRUE(rdpdrChannelTestFinds(RDPPrinterDriver::kClassName, RDPPrinterDriverMac::kClassName));
 }
 
 } // namespace
