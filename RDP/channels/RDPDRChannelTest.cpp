@@ -14,35 +14,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-class RDPDRChannelTest : public halvane::test::rdp::RDPDRPeerTest {
-protected:
-    void SetUp() override
-    {
-        RDPDRPeerTest::SetUp();
-        char pattern[] = "/tmp/halvane-rdpdr-channel.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override
-    {
-        RDPDRPeerTest::TearDown();
-        std::filesystem::remove_all(folder_);
-    }
-    std::string folder_;
-};
+using RDPDRChannelTest = halvane::test::rdp::RDPDRPeerTest;
 
 TEST_F(RDPDRChannelTest, ServersOfBothVersionsGetTheDriveAnnouncedAndUnknownRequestsNoAnswer)
 {
     for (const char* minor : {"0x000C", "5"}) {
         SCOPED_TRACE(minor);
         halvane::test::LogCapture logs;
-        connect("Documents", folder_, false);
+        connect("Documents", temporaryFolder("rdpdr-channel"), false);
         EXPECT_EQ(runPeer({"channel", minor}), "ok");
         EXPECT_TRUE(logs.contains("RDPDRChannel", kYLogLevelInfo, "unknown DeviceId 99"));
         EXPECT_TRUE(logs.contains("RDPDRChannel", kYLogLevelWarn, "RDPDR component: 0x1234 packetID: 0x5678"));

@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,6 +49,16 @@ protected:
         manager->close(instance.get());
         current() = nullptr;
         RdpConnectionTest::TearDown();
+        for (const std::string& folder : folders_) std::filesystem::remove_all(folder);
+    }
+
+    // A new empty folder "/tmp/halvane-<name>.XXXXXX", removed with everything in it after the test.
+    std::string temporaryFolder(const std::string& name)
+    {
+        std::string pattern = "/tmp/halvane-" + name + ".XXXXXX";
+        if (!mkdtemp(pattern.data())) return "";
+        folders_.push_back(pattern);
+        return pattern;
     }
 
     void connect(const char* driveName, const std::string& drivePath, bool printers)
@@ -143,6 +155,7 @@ private:
     }
 
     int peerInput_ = -1;
+    std::vector<std::string> folders_;
 };
 
 } // namespace halvane::test::rdp

@@ -9,35 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-class RDPDeviceDiskTest : public halvane::test::rdp::RDPDRPeerTest {
-protected:
-    void SetUp() override
-    {
-        RDPDRPeerTest::SetUp();
-        char pattern[] = "/tmp/halvane-rdpdr-disk.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        std::filesystem::create_directory(root_ + "/share");
-        std::filesystem::create_directory(root_ + "/outside");
-    }
-    void TearDown() override
-    {
-        RDPDRPeerTest::TearDown();
-        std::filesystem::remove_all(root_);
-    }
-    std::string root_;
-};
+using RDPDeviceDiskTest = halvane::test::rdp::RDPDRPeerTest;
 
 TEST_F(RDPDeviceDiskTest, AnswersFileRequestsConfinedToTheSharedFolder)
 {
-    connect("Files", root_ + "/share", false);
-    EXPECT_EQ(runPeer({"drive", root_ + "/share", root_ + "/outside"}), "ok");
+    const std::string share = temporaryFolder("rdpdr-share"), outside = temporaryFolder("rdpdr-outside");
+    connect("Files", share, false);
+    EXPECT_EQ(runPeer({"drive", share, outside}), "ok");
 }
 
 std::string rdpDeviceDiskTestRelative(const std::u16string& path)

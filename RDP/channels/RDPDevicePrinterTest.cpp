@@ -70,9 +70,7 @@ protected:
             lpadmin(std::string("-p ") + queue + " -E -v halvanefile:" + dir + "/" + queue + ".out -m raw");
         lpadmin("-d first");
         cups_->writeFile("lpoptions", "Default first\nDest first/draft copies=2\n");
-        char pattern[] = "/tmp/halvane-rdpdr-printer.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = temporaryFolder("rdpdr-printer");
     }
     void TearDown() override
     {
@@ -80,7 +78,6 @@ protected:
         unsetenv("CUPS_SERVER");
         unsetenv("CUPS_SERVERROOT");
         cups_.reset();
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
     void lpadmin(const std::string& arguments)
     {

@@ -23,10 +23,8 @@ RDPPrinterMac::RDPPrinterMac(uint32_t identifier, const YString* name, bool isDe
 {
 }
 
-RDPPrinterMac::~RDPPrinterMac()
-{
-    if (currentJob_) currentJob_->close();
-}
+// A job still open when the printer goes is cancelled with it (its destructor), never printed half.
+RDPPrinterMac::~RDPPrinterMac() = default;
 
 void* RDPPrinterMac::cast(YClassName name) const
 {

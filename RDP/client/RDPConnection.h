@@ -37,9 +37,11 @@ class RDPClipboard;
 class RDPEvent;
 class RDPDispPlugin;
 class RDPSettings;
+class RDPSVCPlugin;
 class RFBFramebuffer;
 class YBitmapRDPGDI;
 class YData;
+class YSystemDirectories;
 class rdpGdi;
 class rdpInstance;
 class rdpCacheSet;
@@ -72,6 +74,8 @@ public:
 
     static void registerClass();
     static YObject* create();
+    // The device redirection plugin the entry's folder mode and printers flag ask for, or null.
+    static YSmartPtr<RDPSVCPlugin> deviceRedirectionPlugin(RDPSettings* entry, const YSystemDirectories* directories);
 
     RDPConnection();
     ~RDPConnection() override;

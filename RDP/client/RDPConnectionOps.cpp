@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YSystemDirectories.h"
 #include "ZoduDideruz/SSLStream/YSSLCertificate.h"
 #include "ZoduDideruz/Sockets/YHostEndpoint.h"
 
@@ -43,7 +44,9 @@ int32_t RDPConnection::prepareSession(YObject*, double)
     loadChannelPlugins(s);
     loadDynamicChannels(s);
     setUpAudioSession(s);
-    // Device redirection registers here, before the audio output it needs beside it.
+    if (YSmartPtr<RDPSVCPlugin> devices = deviceRedirectionPlugin(rdpSettings(), YSystemDirectories::instance().get()))
+        chanMan_->loadPlugin(s, devices.get());
+    // The audio output that device redirection needs beside it, once that has registered.
     loadSoundCompanion(s);
     chanMan_->pre_connect(instance_.get());
     return cancelled_ ? kYResultCancelled : 0;
