@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YThread.h"
 
 #include <cstring>
+#include <algorithm>
 #include <mutex>
 
 const YClassName RDPDevice::kClassName = "RDPDevice";

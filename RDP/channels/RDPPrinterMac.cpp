@@ -8,6 +8,7 @@
 #include <cups/cups.h>
 
 #include <ctime>
+#include <cstdio>
 
 namespace {
 
