@@ -8,13 +8,13 @@
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YThread.h"
 
 #include <cstdint>
 #include <deque>
 #include <vector>
 
 class RDPIRP;
-class YThread;
 
 inline constexpr uint32_t RDPDR_DTYP_PRINT = 0x00000004;
 inline constexpr uint32_t RDPDR_DTYP_FILESYSTEM = 0x00000008;

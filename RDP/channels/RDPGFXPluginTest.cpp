@@ -10,6 +10,7 @@
 #include "RDP/channels/RDPGFXTestSupport.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
