@@ -158,7 +158,8 @@ void rdp_settings_free(rdpClientSettings* s)
          {s->serverHost, s->username, s->password, s->domain, s->passwordDigest, s->alternateShell,
           s->shellWorkingDirectory, s->netbiosComputerName, s->clientAddressText, s->clientDirectory,
           s->tsgHost, s->tsgUsername, s->tsgPassword, s->tsgDomain, s->preconnectionPduBlob,
-          s->pcapRecordFile, s->pcapPlaybackFile, s->clientComputerName})
+          s->pcapRecordFile, s->pcapPlaybackFile, s->clientComputerName, s->remoteApplicationProgram,
+          s->remoteApplicationWorkDir, s->remoteApplicationCmdLine})
         std::free(text);
     std::free(s->staticChannels);
     std::free(s->monitors);

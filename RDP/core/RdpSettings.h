@@ -177,6 +177,10 @@ struct rdpClientSettings {
     bool tsgRdgTransport;
     uint32_t tsgUsageSetting;
     bool remoteAppMode;
+    // The RemoteApp program (a path, or "||" and a published name), its folder and arguments.
+    char* remoteApplicationProgram;
+    char* remoteApplicationWorkDir;
+    char* remoteApplicationCmdLine;
     uint32_t iconCacheCount;
     uint32_t iconCacheEntries;
     bool railLanguageBar;
