@@ -4,6 +4,7 @@
 
 #include "RizuDuvadudova/MObject.h"
 #include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YIntRect.h"
 
 #include <cstdint>
 
@@ -15,10 +16,14 @@ public:
 
     // The size in points and the two scales: the view's (autofit) and the screen's (retina).
     virtual void setDesktopSize(int32_t width, int32_t height, double scale, double retinaScale) = 0;
+    // The answer to onWorkAreaRequest: the local work area in points.
+    virtual void setWorkArea(YIntRect rect) = 0;
 
     YCallback<HVRemoteConnection*> onCurrentSizeRequest;
     // (session, true for a landscape screen).
     YCallback<HVRemoteConnection*, bool> onFullscreenSizeRequest;
+    // (session): RemoteApp needs the local work area.
+    YCallback<HVRemoteConnection*> onWorkAreaRequest;
 
 protected:
     MHVDesktopSize() = default;

@@ -54,6 +54,7 @@ RDPConnection::RDPConnection()
 RDPConnection::~RDPConnection()
 {
     cancel();
+    rail_.release();
     YLog(kRDPConnectionTag, this, kYLogLevelDebug, "~RDPConnection");
 }
 
@@ -69,6 +70,8 @@ void* RDPConnection::cast(YClassName name) const
         return const_cast<MHVClipboardOperations*>(static_cast<const MHVClipboardOperations*>(this));
     if (name == MHVViewResize::kClassName)
         return const_cast<MHVViewResize*>(static_cast<const MHVViewResize*>(this));
+    if (name == MHVWindowOperations::kClassName)
+        return const_cast<MHVWindowOperations*>(static_cast<const MHVWindowOperations*>(this));
     if (name == MRDPOps::kClassName) return const_cast<MRDPOps*>(static_cast<const MRDPOps*>(this));
     if (name == MRDPPointerCallbacks::kClassName)
         return const_cast<MRDPPointerCallbacks*>(static_cast<const MRDPPointerCallbacks*>(this));
@@ -147,6 +150,13 @@ void RDPConnection::removeAllCallbacks()
     onDataReceived.clear();
     onCurrentSizeRequest.clear();
     onFullscreenSizeRequest.clear();
+    onWorkAreaRequest.clear();
+    for (auto* list : {&onWindowCreated, &onWindowFrameChanged, &onWindowStateChanged, &onWindowTitleChanged,
+                       &onWindowIconChanged, &onWindowDestroyed})
+        list->clear();
+    for (auto* list : {&onNotifyIconAdded, &onNotifyIconChanged, &onNotifyIconRemoved}) list->clear();
+    onMonitoredWindows.clear();
+    onMonitoringEnded.clear();
     HVRemoteConnection::removeAllCallbacks();
 }
 

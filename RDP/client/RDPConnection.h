@@ -23,6 +23,9 @@
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "RDP/encoding/HrdpEvent.h"
 #include "Engine/RemoteConnection/MHVViewResize.h"
+#include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
+#include "RDP/client/RDPRailWindows.h"
+#include "RDP/update/RdpRail.h"
 #include "RizuDuvadudova/YCondition.h"
 
 #include <cstdint>
@@ -52,7 +55,8 @@ class RDPConnection : public HVRemoteConnection,
                       public MHVRemoteConnectionRDP,
                       public MHVDesktopSize,
                       public MHVClipboardOperations,
-                      public MHVViewResize {
+                      public MHVViewResize,
+                      public MHVWindowOperations {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -136,6 +140,24 @@ public:
 
     // MHVDesktopSize.
     void setDesktopSize(int32_t width, int32_t height, double scale, double retinaScale) override;
+    void setWorkArea(YIntRect rect) override;
+
+    // MHVWindowOperations (RDPConnectionRail.cpp): no local window per remote window.
+    bool supportsMultipleWindows() const override;
+    void sendStateCommand(HVWindow* window) override;
+    void activateWindow(HVWindow* window, bool enabled) override;
+    void clickNotifyIcon(HVNotifyIcon* icon, int32_t button) override;
+    void actualizeWindowPosition(HVWindow* window) override;
+    // A RemoteApp event of that type with a copy of the record, to the channel of the attempt.
+    void sendRailOrder(uint16_t eventType, const void* record);
+    // The session's result for a failed RemoteApp launch result.
+    static YResult railExecResultCode(uint16_t execResult);
+    // For tests: one RemoteApp channel event as the session loop hands it over (the event stays
+    // the caller's), and the result a failed launch left (0 without one).
+    void processRailEventForTests(RDP_EVENT* event);
+    YResult railFailure() const;
+    // The window records, made on first use.
+    YSmartPtr<RDPRailWindows> railWindows();
 
     // MHVViewResize: the remote desktop follows the view once display control is ready.
     bool isProvidingResizeHint() const override;
@@ -169,6 +191,9 @@ public:
     double reconnectWait() const;
     // For tests: observes the calls into the stack's input module (session thread).
     void setInputObserver(InputObserver observer);
+    // For tests: observes each RemoteApp event the session sends (the record before its copy).
+    using RailOrderObserver = std::function<void(uint16_t eventType, const void* record)>;
+    void setRailOrderObserver(RailOrderObserver observer);
 
 private:
     using Lock = std::unique_lock<YMutexInline>;
@@ -191,6 +216,11 @@ private:
     bool shouldReconnect(YResult result) const;
     void saveServerCookie();
     void processChannelEvents(Lock& lock);
+    // RemoteApp (RDPConnectionRail.cpp).
+    RDPRailWindows::Session railSession();
+    void attachRail(rdpClientSettings* settings, rdpUpdate* update);
+    void processRailEvent(Lock& lock, RDP_EVENT* event);
+    void sendClientSysParams(Lock& lock, const RAIL_SYSPARAM_ORDER* request);
 
     // The event queue (RDPConnectionInput.cpp): refusal while input cannot go, queueing, sending.
     YResult inputRefusal() const;
@@ -285,6 +315,7 @@ private:
     std::deque<YSmartPtr<RDPEvent>> eventQueue_;
     uint16_t lastButtonMask_ = 0;
     InputObserver inputObserver_;
+    RailOrderObserver railOrderObserver_;
 
     // Clipboard: the server's monitor ready came, a server data request waits for its answer, the
     // local contents last announced with data, the requests waiting for the server's data.
@@ -292,4 +323,13 @@ private:
     bool dataRequestPending_ = false;
     YSmartPtr<RDPClipboard> heldClipboard_;
     std::deque<YSmartPtr<RDPClipboard>> pendingRequests_;
+
+    // RemoteApp: the stack's window side of the attempt, the window records, the local work area
+    // asked for the client's system parameters, and a failed launch's result, which ends the session.
+    rdpRail rail_;
+    YSmartPtr<RDPRailWindows> railWindows_;
+    Question workAreaQuestion_;
+    YIntRect workArea_;
+    bool railFailed_ = false;
+    YResult railResult_ = 0;
 };

@@ -133,6 +133,7 @@ YResult RDPConnection::prepareInstance()
     }
     chanMan_ = YMake<RDPChanMan>();
     rdpClientSettings* s = instance_->context->settings;
+    attachRail(s, instance_->context->core->update);
     s->gdiInSoftware = true;
     RDPSettings* entry = rdpSettings();
     s->ignoreCert = entry && entry->boolForKey(YStr("rdp.ignoreCert").get());
@@ -203,6 +204,8 @@ YResult RDPConnection::sessionLoop(Lock& lock)
     rdpCore* core = instance->context->core;
     bool pending = true;
     while (!cancelled_) {
+        // A RemoteApp program that could not be launched ends the session with its result.
+        if (railFailed_) return railResult_;
         if (rdp_instance_should_disconnect(instance)) {
             YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "shall disconnect");
             if (core->lastResultText) errorText_ = core->lastResultText;
@@ -256,6 +259,7 @@ void RDPConnection::processChannelEvents(Lock& lock)
 {
     while (RDP_EVENT* event = chanMan_ ? chanMan_->nextEvent() : nullptr) {
         if (event->eventClass == RDP_EVENT_CLASS_CLIPRDR) processClipboardEvent(lock, event);
+        else if (event->eventClass == RDP_EVENT_CLASS_RAIL) processRailEvent(lock, event);
         hrdp_event_free(event);
     }
 }

@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
+
+const YClassName MHVWindowOperations::kClassName = "MHVWindowOperations";
