@@ -285,6 +285,8 @@ TEST_F(RDPRailWindowsTest, TheWindowListsFireInOrder)
     EXPECT_EQ(send("notepad-move"), Calls{"frame 10 120,90 810x610"});
     EXPECT_EQ(send("notepad-big-icon"), Calls{"icon 10 4x4 format 2 row 16"});
     EXPECT_EQ(send("notepad-small-icon"), Calls{}) << "only the big icon is shown";
+    EXPECT_EQ(send("notepad-big-icon"), Calls{"icon 10 4x4 format 2 row 16"});
+    EXPECT_EQ(send("notepad-big-icon-short"), Calls{"icon 10 none"}) << "bits that do not fill the size";
     EXPECT_EQ(send("notepad-big-icon-8"), Calls{"icon 10 none"});
     EXPECT_EQ(send("notepad-delete"), Calls{"destroyed 10"});
     EXPECT_FALSE(window(10));

@@ -52,6 +52,8 @@ def orders():
     yield "notepad-big-icon", wo.window_icon(10, icon32, big=True)
     yield "notepad-small-icon", wo.window_icon(10, icon32, big=False)
     yield "notepad-big-icon-8", wo.window_icon(10, icon8, big=True)
+    # 32 bits a pixel, but the colour bits of only half the picture.
+    yield "notepad-big-icon-short", wo.window_icon(10, wo.icon_info(0xFFFF, 0, 32, 4, 4, mask, b"", bytes(32)), big=True)
     yield "notepad-delete", wo.window_state(wo.STATE_DELETED, 10)
     yield "unknown-show", wo.window_state(0, 77, show=SW_SHOW)
     yield "unknown-title", wo.window_state(0, 77, title="ghost")
