@@ -5,6 +5,7 @@
 // system menu, 12 system command, 13 notify event, 14 window move, 15 get application id
 // request.
 
+#include "RDP/codec/Region16.h" // RECTANGLE_16: one definition for the orders and the regions
 #include "RDP/portability/WinTypes.h"
 
 struct RAIL_UNICODE_STRING {
@@ -12,12 +13,6 @@ struct RAIL_UNICODE_STRING {
     BYTE* string;    // UTF-16LE, no terminator
 };
 
-struct RECTANGLE_16 {
-    uint16_t left;
-    uint16_t top;
-    uint16_t right;
-    uint16_t bottom;
-};
 
 struct RAIL_HIGH_CONTRAST {
     uint32_t flags;
