@@ -3,6 +3,8 @@
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,25 @@ bool xrdpSessionDisplayTaken(int number)
            access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0;
 }
 
+// Test programs run side by side and each may start such a server: a display number is only taken
+// under an exclusive lock on a file of its own, held while the server runs (the kernel lets it go
+// when the test ends, however it ends), so two servers never start on one number and neither
+// removes the other's display files. The open file, or -1 when no number is free.
+int xrdpSessionReserveDisplay(int* number)
+{
+    for (int n = kXrdpSessionFirstDisplay; n < 400; ++n) {
+        const std::string path = "/tmp/.halvane-xrdp-display-" + std::to_string(n);
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && !xrdpSessionDisplayTaken(n)) {
+            *number = n;
+            return fd;
+        }
+        close(fd);
+    }
+    return -1;
+}
+
 void xrdpSessionWritePicture(const std::string& path, int variant)
 {
     std::ofstream out(path, std::ios::binary);
@@ -50,6 +71,7 @@ XrdpSessionServer::~XrdpSessionServer()
 {
     daemon_.stop();
     removeDisplayFiles();
+    if (displayReservation_ >= 0) close(displayReservation_);
 }
 
 std::vector<std::string> XrdpSessionServer::missing()
@@ -121,9 +143,8 @@ std::string XrdpSessionServer::start(const std::string& extraGlobals, const std:
     daemon_.writeFile("startwm.sh", "#!/bin/sh\necho \"display $DISPLAY\" >> '" + sessionLog() + "'\n" + startScript);
     chmod(daemon_.path("startwm.sh").c_str(), 0755);
 
-    displayNumber_ = kXrdpSessionFirstDisplay;
-    while (xrdpSessionDisplayTaken(displayNumber_) && displayNumber_ < 400)
-        ++displayNumber_;
+    if (displayReservation_ < 0) displayReservation_ = xrdpSessionReserveDisplay(&displayNumber_);
+    if (displayReservation_ < 0) return "no free X display number from :60 to :399";
     display_ = ":" + std::to_string(displayNumber_);
     const int port = freeLoopbackPort();
     daemon_.writeFile("sesman.ini", sesmanIni(freeLoopbackPort()));
@@ -163,12 +184,16 @@ std::string XrdpSessionServer::onDisplay(const std::string& command) const
 {
     // sesman takes the first free display from the one chosen, which another test's X server may
     // have taken meanwhile: the display the start script announced is the one it runs on.
-    std::string display = display_;
+    return commandOutput("timeout 20 env DISPLAY=" + sessionDisplay() + " XAUTHORITY='" + home() +
+                                    "/.Xauthority' " + command);
+}
+
+std::string XrdpSessionServer::sessionDisplay() const
+{
     const std::string log = daemon_.readFile("session.log");
     const size_t at = log.find("display :");
-    if (at != std::string::npos) display = log.substr(at + 8, log.find('\n', at) - at - 8);
-    return commandOutput("timeout 20 env DISPLAY=" + display + " XAUTHORITY='" + home() +
-                                    "/.Xauthority' " + command);
+    if (at == std::string::npos) return display_;
+    return log.substr(at + 8, log.find('\n', at) - at - 8);
 }
 
 RGBImage XrdpSessionServer::screenshot() const
@@ -181,8 +206,9 @@ RGBImage XrdpSessionServer::screenshot() const
 
 void XrdpSessionServer::removeDisplayFiles() const
 {
-    if (displayNumber_ < 0) return;
-    // A display whose server was killed with its namespace leaves its lock and socket.
+    // A display whose server was killed with its namespace leaves its lock and socket; those of a
+    // display the session did not get belong to another X server.
+    if (displayNumber_ < 0 || sessionDisplay() != display_) return;
     const std::string n = std::to_string(displayNumber_);
     unlink(("/tmp/.X" + n + "-lock").c_str());
     unlink(("/tmp/.X11-unix/X" + n).c_str());

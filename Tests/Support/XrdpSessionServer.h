@@ -60,10 +60,13 @@ private:
     std::string sesmanIni(int sesmanPort) const;
     std::string xrdpIni(int port, const std::string& extraGlobals) const;
     void removeDisplayFiles() const;
+    // The display the start script announced, else the one chosen.
+    std::string sessionDisplay() const;
 
     TestDaemon daemon_;
     std::string display_;
     int displayNumber_ = -1;
+    int displayReservation_ = -1;
 };
 
 } // namespace halvane::test
