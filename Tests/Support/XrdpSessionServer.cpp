@@ -5,9 +5,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -51,6 +54,21 @@ int xrdpSessionReserveDisplay(int* number)
         close(fd);
     }
     return -1;
+}
+
+// True when the path is a socket that refuses connections: its server is gone.
+bool xrdpSessionSocketIsStale(const std::string& path)
+{
+    sockaddr_un address{};
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool refused = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 &&
+                         errno == ECONNREFUSED;
+    close(fd);
+    return refused;
 }
 
 void xrdpSessionWritePicture(const std::string& path, int variant)
@@ -188,12 +206,18 @@ std::string XrdpSessionServer::onDisplay(const std::string& command) const
                                     "/.Xauthority' " + command);
 }
 
-std::string XrdpSessionServer::sessionDisplay() const
+std::string XrdpSessionServer::announcedDisplay() const
 {
     const std::string log = daemon_.readFile("session.log");
     const size_t at = log.find("display :");
-    if (at == std::string::npos) return display_;
+    if (at == std::string::npos) return "";
     return log.substr(at + 8, log.find('\n', at) - at - 8);
+}
+
+std::string XrdpSessionServer::sessionDisplay() const
+{
+    const std::string announced = announcedDisplay();
+    return announced.empty() ? display_ : announced;
 }
 
 RGBImage XrdpSessionServer::screenshot() const
@@ -206,12 +230,18 @@ RGBImage XrdpSessionServer::screenshot() const
 
 void XrdpSessionServer::removeDisplayFiles() const
 {
-    // A display whose server was killed with its namespace leaves its lock and socket; those of a
-    // display the session did not get belong to another X server.
-    if (displayNumber_ < 0 || sessionDisplay() != display_) return;
-    const std::string n = std::to_string(displayNumber_);
+    // A display whose server was killed with its namespace leaves its lock and socket. Another X
+    // server may have taken the number chosen meanwhile (an Xvfb of another test, or another
+    // session that sesman moved up): the display the session announced was its own; without an
+    // announcement, the files of the one chosen are removed only when nothing answers there.
+    if (displayNumber_ < 0) return;
+    const std::string announced = announcedDisplay();
+    const std::string n =
+        announced.empty() ? std::to_string(displayNumber_) : announced.substr(1, announced.find('.') - 1);
+    const std::string socketPath = "/tmp/.X11-unix/X" + n;
+    if (announced.empty() && !xrdpSessionSocketIsStale(socketPath)) return;
     unlink(("/tmp/.X" + n + "-lock").c_str());
-    unlink(("/tmp/.X11-unix/X" + n).c_str());
+    unlink(socketPath.c_str());
 }
 
 } // namespace halvane::test

@@ -60,7 +60,8 @@ private:
     std::string sesmanIni(int sesmanPort) const;
     std::string xrdpIni(int port, const std::string& extraGlobals) const;
     void removeDisplayFiles() const;
-    // The display the start script announced, else the one chosen.
+    // The display the start script announced (empty before it has), and that or else the one chosen.
+    std::string announcedDisplay() const;
     std::string sessionDisplay() const;
 
     TestDaemon daemon_;
