@@ -7,9 +7,12 @@
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LoopbackPort.h"
 #include "Tests/Support/RecordingXdgOpen.h"
+#include "Tests/Support/ScreenshotFolder.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
+#include "RizuDuvadudova/YMutableData.h"
+#include "ZoduDideruz/Image/YPNGWriter.h"
 #include "ZoduDideruz/SSH/SSHTestServer.h"
 
 #include <gtest/gtest.h>
@@ -228,12 +231,18 @@ protected:
     void viewerWindow(ProgramRun& run, std::string* window)
     {
         ASSERT_TRUE(run.waitForText("activating viewer, fb 1024x768.", 30)) << run.output();
-        // xdotool gives up (exit 1) when a window it looks at goes away meanwhile, as the
-        // connection dialog does now: the search is repeated until the viewer window is found.
+        ASSERT_TRUE(findWindow("\\(VNC\\)", window)) << run.output();
+    }
+    // The id of the first window whose title matches. xdotool gives up (exit 1) when a window it
+    // looks at goes away meanwhile, as the connection dialog does: the search is repeated, for at
+    // most a minute.
+    bool findWindow(const std::string& name, std::string* window)
+    {
         const auto searchUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (display_.run("xdotool search --sync --limit 1 --name '\\(VNC\\)' 2>/dev/null", 20, window) != 0)
-            ASSERT_LT(std::chrono::steady_clock::now(), searchUntil) << run.output();
+        while (display_.run("xdotool search --sync --limit 1 --name '" + name + "' 2>/dev/null", 20, window) != 0)
+            if (std::chrono::steady_clock::now() > searchUntil) return false;
         *window = window->substr(0, window->find('\n'));
+        return true;
     }
 
     VNCTestDisplay display_;
@@ -303,6 +312,39 @@ ProgramDifference programCompare(const RGBImage& server, const RGBImage& window)
                 d.bottom = std::max(d.bottom, y);
             }
     return d;
+}
+
+// The server's whole screen as xwd takes it, or an empty picture.
+RGBImage programServerPicture(VNCTestDisplay& server)
+{
+    const std::string path = testHome() + "/server.xwd";
+    RGBImage image;
+    if (server.run("xwd -silent -root -out '" + path + "'", 10) == 0) {
+        const std::string bytes = readWholeFile(path);
+        readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image);
+    }
+    return image;
+}
+
+// Whether the viewer window shows the server's screen one to one: equal outside the cursor
+// sprite, so whatever differs fits into one 64 x 64 box.
+bool programShowsServer(VNCTestDisplay& display, VNCTestDisplay& server, const std::string& window,
+                        ProgramDifference* last)
+{
+    const RGBImage expected = programServerPicture(server);
+    const RGBImage shown = programWindowPicture(display, window);
+    if (expected.empty() || shown.empty()) return false;
+    *last = programCompare(expected, shown);
+    return last->count == 0 || (last->count > 0 && last->right - last->left < 64 && last->bottom - last->top < 64);
+}
+
+// Asks again until the test holds or the seconds have passed.
+bool programWaitUntil(const std::function<bool()>& done, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done())
+        if (std::chrono::steady_clock::now() > deadline) return false;
+    return true;
 }
 
 } // namespace
@@ -500,32 +542,11 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
     display_.run("xdotool getwindowname " + window, 10, &title);
     EXPECT_NE(title.find(" (VNC)"), std::string::npos) << title;
 
-    auto serverPicture = [&] {
-        const std::string path = testHome() + "/server.xwd";
-        RGBImage image;
-        if (server.run("xwd -silent -root -out '" + path + "'", 10) == 0) {
-            const std::string bytes = readWholeFile(path);
-            readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image);
-        }
-        return image;
-    };
-    // Equal outside the cursor sprite: whatever differs fits into one 64 x 64 box.
-    auto showsServer = [&](ProgramDifference* last) {
-        const RGBImage expected = serverPicture();
-        const RGBImage shown = programWindowPicture(display_, window);
-        if (expected.empty() || shown.empty()) return false;
-        *last = programCompare(expected, shown);
-        return last->count == 0 || (last->count > 0 && last->right - last->left < 64 && last->bottom - last->top < 64);
-    };
+    auto showsServer = [&](ProgramDifference* last) { return programShowsServer(display_, server, window, last); };
     ProgramDifference difference;
     // Each wait ends as soon as the picture holds; the bound is wide because on a loaded machine
     // the program's first frames through the software OpenGL renderer took over 25 seconds.
-    const auto until = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!done())
-            if (std::chrono::steady_clock::now() > deadline) return false;
-        return true;
-    };
+    const auto until = [](const std::function<bool()>& done) { return programWaitUntil(done, 90); };
     const bool shown = until([&] { return showsServer(&difference); });
     // The last pictures, for a reader of the failure.
     if (const char* keep = std::getenv("HALVANE_KEEP_PICTURES"))
@@ -679,4 +700,194 @@ TEST_F(HalvaneProgram, KeysPointerWheelAndDragsInTheViewerReachTheServerDisplay)
     }, 30)) << "missing " << missing << "\n" << xev.output();
     // No line of the program names a typed key.
     EXPECT_EQ(run.output().find("hello"), std::string::npos);
+}
+
+namespace {
+
+// The stored VNC entry "Road Computer" for a server on loopback, written with plistlib into the
+// program's data folder, and the main window's content size in the settings (wide enough for the
+// sidebar, every column and the actions pane). Input lines: the data folder, the VNC port, the
+// settings file.
+const char* const kHalvaneProgramRoadEntry = R"(
+import os, plistlib, sys
+data, port, settings = open(sys.argv[1]).read().split("\n")[:3]
+os.makedirs(os.path.join(data, "servers"), exist_ok=True)
+entry = dict(serverUid="R1", name="Road Computer", connectionType="connectionTypeVNC", address="127.0.0.1", port=int(port))
+with open(os.path.join(data, "servers", "R1.hvserver"), "wb") as f:
+    plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
+with open(settings, "rb") as f:
+    values = plistlib.load(f)
+values.update({"mac.mainWindowWidth": 1200, "mac.mainWindowHeight": 400})
+with open(settings, "wb") as f:
+    plistlib.dump(values, f, fmt=plistlib.FMT_BINARY)
+print("ok")
+)";
+
+// What the program kept of the entry after its session: the window state's content size among the
+// entry's settings of this device, and the thumbnail's size (PNG header), read with plistlib and
+// by hand. Input line: the data folder.
+const char* const kHalvaneProgramRoadKept = R"(
+import os, plistlib, struct, sys
+data = open(sys.argv[1]).read().split("\n")[0]
+with open(os.path.join(data, "deviceSettings", "R1.hvserver"), "rb") as f:
+    entry = plistlib.load(f)
+state = entry.get("generic.appSpecificSettings", {}).get("windowState", {})
+with open(os.path.join(data, "screenshots", "thumb_R1.png"), "rb") as f:
+    head = f.read(24)
+assert head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", head
+width, height = struct.unpack(">II", head[16:24])
+print(int(state.get("contentWidth", -1)), int(state.get("contentHeight", -1)), width, height)
+)";
+
+// The table's layout in the main window's picture: the sidebar's width, the column header's
+// height, the row height and the default columns before Status (Name, OS, Address, Username, each
+// followed by the intercell spacing); the star column is hidden in a stored group.
+constexpr int kRoadSidebarWidth = 200;
+constexpr int kRoadHeaderHeight = 0;
+constexpr int kRoadRowHeight = 17;
+constexpr int kRoadStatusX = kRoadSidebarWidth + (200 + 3) + (80 + 3) + (150 + 3) + (150 + 3);
+constexpr int kRoadStatusWidth = 100;
+
+// The first row's Status cell in the main window's picture (empty when the picture is too small).
+RGBImage programRoadStatusCell(const RGBImage& window)
+{
+    RGBImage cell;
+    if (window.width < kRoadStatusX + kRoadStatusWidth || window.height < kRoadHeaderHeight + kRoadRowHeight) return cell;
+    cell.width = kRoadStatusWidth;
+    cell.height = kRoadRowHeight;
+    for (int y = 0; y < kRoadRowHeight; ++y) {
+        const uint8_t* row = &window.rgb[size_t(((kRoadHeaderHeight + y) * window.width + kRoadStatusX) * 3)];
+        cell.rgb.insert(cell.rgb.end(), row, row + kRoadStatusWidth * 3);
+    }
+    return cell;
+}
+
+// The picture as a PNG in the screenshot folder, for a reviewer.
+void programWriteScreenshot(const RGBImage& image, const std::string& name)
+{
+    if (image.empty()) return;
+    std::vector<uint8_t> pixels;
+    pixels.reserve(size_t(image.width * image.height * 4));
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+        pixels.insert(pixels.end(), {image.rgb[i], image.rgb[i + 1], image.rgb[i + 2], 0xFF});
+    YPNGWriter::Pixels source;
+    source.bytes = pixels.data();
+    source.width = image.width;
+    source.height = image.height;
+    source.bytesPerRow = image.width * 4;
+    source.format = kYBitmapFormatRGBA32;
+    YSmartPtr<YMutableData> data = YMutableData::data();
+    if (YPNGWriter::writeOpaque(source, data.get()) != 0) return;
+    std::ofstream(screenshotFolder() + "/" + name + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data->bytes()), std::streamsize(data->length()));
+}
+
+} // namespace
+
+// The road of one VNC session from the computer list: with one stored entry for x11vnc, the
+// program shows the main window listing it; a double click on its row opens the dialog and then
+// the viewer with the live screen one to one; a key and a click reach the server (xev); the row
+// shows the active state meanwhile; closing the viewer keeps a thumbnail of at most 290 by 290
+// and the window state, and the row goes back to its idle look.
+TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSession)
+{
+    for (const char* tool : {"xdotool", "xwd", "xev", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))
+        HALVANE_REQUIRE_TOOL(tool.c_str());
+    VNCTestDisplay server;
+    ASSERT_NO_FATAL_FAILURE(startX11vncOneToOne(server, {"-nomodtweak"}));
+    ASSERT_EQ(server.run("xsetroot -solid '#3060a0'"), 0);
+    ProgramRun xev({"env", "DISPLAY=" + server.display(), "xev", "-geometry", "1024x768+0+0", "-event", "keyboard",
+                    "-event", "mouse"},
+                   output("road-xev"));
+    ASSERT_TRUE(xev.started());
+    ASSERT_EQ(server.run("xdotool search --sync --limit 1 --name 'Event Tester'", 20), 0);
+
+    const std::string data = testHome() + "/.local/share/Halvane Zull";
+    const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvane/settings.plist";
+    const std::string input = data + "\n" + std::to_string(server.port()) + "\n" + settings + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRoadEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+
+    ProgramRun run({program_, "--yloglevel=debug"}, output("road"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("tableView laid out, updating columns.", 30)) << run.output();
+    std::string list;
+    ASSERT_TRUE(findWindow("^Computer List$", &list)) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + list), 0);
+    const auto listPicture = [&] { return programWindowPicture(display_, list); };
+    const auto rowY = kRoadHeaderHeight + kRoadRowHeight / 2;
+
+    // One click selects the row: its idle look, selected.
+    ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadStatusX + 50) + " " +
+                      std::to_string(rowY) + " click 1"),
+              0);
+    RGBImage idle;
+    ASSERT_TRUE(programWaitUntil([&] {
+        idle = listPicture();
+        return !idle.empty() && !programRoadStatusCell(idle).empty();
+    }, 20));
+    programWriteScreenshot(idle, "road-list-idle");
+
+    // A double click opens it: the dialog, then the viewer with the server's screen.
+    ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadSidebarWidth + 300) + " " +
+                      std::to_string(rowY) + " click --repeat 2 --delay 80 1"),
+              0);
+    ASSERT_TRUE(run.waitForText("action: item action: control.", 20)) << run.output();
+    std::string viewer;
+    ASSERT_NO_FATAL_FAILURE(viewerWindow(run, &viewer));
+    EXPECT_NE(run.output().find("showing Connecting message."), std::string::npos);
+    ProgramDifference difference;
+    ASSERT_TRUE(programWaitUntil([&] { return programShowsServer(display_, server, viewer, &difference); }, 90))
+        << difference.count << " pixels differ\n" << run.output();
+
+    // A key and a click in the viewer reach the server's display; the pointer entering the
+    // viewer gives its session the keyboard.
+    ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
+    std::string geometry;
+    ASSERT_EQ(display_.run("xdotool getwindowgeometry " + viewer, 10, &geometry), 0);
+    const size_t size = geometry.find("Geometry: ");
+    ASSERT_NE(size, std::string::npos) << geometry;
+    const int top = std::stoi(geometry.substr(geometry.find('x', size) + 1)) - 768;
+    ASSERT_EQ(xdotool("mousemove --window " + viewer + " 300 " + std::to_string(top + 200)), 0);
+    ASSERT_TRUE(run.waitForText("connection focused.", 20)) << run.output();
+    ASSERT_EQ(xdotool("key --delay 40 b"), 0);
+    ASSERT_EQ(xdotool("click 1"), 0);
+    std::string missing;
+    EXPECT_TRUE(xev.waitUntil([&](const std::string& text) {
+        return programHasInOrder(programXevEvents(text), {"KeyPress b", "KeyRelease b", "ButtonPress 1 300 200"},
+                                 &missing);
+    }, 30)) << "missing " << missing << "\n" << xev.output();
+
+    // Meanwhile the row shows the session's state.
+    RGBImage active;
+    EXPECT_TRUE(programWaitUntil([&] {
+        display_.run("xdotool windowraise " + list, 10);
+        active = listPicture();
+        const RGBImage cell = programRoadStatusCell(active);
+        return !cell.empty() && cell.rgb != programRoadStatusCell(idle).rgb;
+    }, 30)) << run.output();
+    programWriteScreenshot(active, "road-list-active");
+
+    // Closing the viewer (the window manager's close) drops the session and keeps what it leaves.
+    ASSERT_EQ(xdotool("windowactivate --sync " + viewer + " key alt+F4"), 0);
+    ASSERT_TRUE(run.waitForText("connections now active.", 30)) << run.output();
+    const std::string kept = trimmed(runPython(kHalvaneProgramRoadKept, std::vector<uint8_t>(data.begin(), data.end())));
+    std::istringstream values(kept);
+    int contentWidth = 0, contentHeight = 0, thumbWidth = 0, thumbHeight = 0;
+    ASSERT_TRUE(values >> contentWidth >> contentHeight >> thumbWidth >> thumbHeight) << kept;
+    EXPECT_EQ(contentWidth, 1024);
+    EXPECT_EQ(contentHeight, 768);
+    EXPECT_GT(thumbWidth, 0);
+    EXPECT_GT(thumbHeight, 0);
+    EXPECT_LE(thumbWidth, 290);
+    EXPECT_LE(thumbHeight, 290);
+    // The row looks as it did before the session.
+    RGBImage after;
+    EXPECT_TRUE(programWaitUntil([&] {
+        display_.run("xdotool windowactivate --sync " + list, 10);
+        after = listPicture();
+        return programRoadStatusCell(after).rgb == programRoadStatusCell(idle).rgb;
+    }, 30)) << run.output();
+    programWriteScreenshot(after, "road-list-after");
 }
