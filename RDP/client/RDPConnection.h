@@ -191,6 +191,10 @@ public:
     double reconnectWait() const;
     // For tests: observes the calls into the stack's input module (session thread).
     void setInputObserver(InputObserver observer);
+    // Observes each rectangle of the screen a paint changed, at the paint's end (session thread,
+    // session mutex held): what a headless reader of the screen waits on.
+    using PaintObserver = std::function<void(const YIntRect& changed)>;
+    void setPaintObserver(PaintObserver observer);
     // For tests: observes each RemoteApp event the session sends (the record before its copy).
     using RailOrderObserver = std::function<void(uint16_t eventType, const void* record)>;
     void setRailOrderObserver(RailOrderObserver observer);
@@ -315,6 +319,7 @@ private:
     std::deque<YSmartPtr<RDPEvent>> eventQueue_;
     uint16_t lastButtonMask_ = 0;
     InputObserver inputObserver_;
+    PaintObserver paintObserver_;
     RailOrderObserver railOrderObserver_;
 
     // Clipboard: the server's monitor ready came, a server data request waits for its answer, the

@@ -121,7 +121,9 @@ void RDPConnection::endPaint()
     layer_->lock();
     for (int32_t i = 0; i < invalid->used; ++i) {
         const GDI_RGN& r = invalid->rect_list[i];
-        framebuffer_->addDirtyRect(YIntRect{r.left, r.top, r.width, r.height});
+        const YIntRect rect{r.left, r.top, r.width, r.height};
+        framebuffer_->addDirtyRect(rect);
+        if (paintObserver_) paintObserver_(rect);
     }
     const YIntRect changed = framebuffer_->dirtyRect();
     layer_->unlock();
@@ -140,6 +142,12 @@ void RDPConnection::endPaint()
     continueQuestion_.pending = true;
     fire(onFramebufferValidated);
     waitForAnswer(lock, continueQuestion_);
+}
+
+void RDPConnection::setPaintObserver(PaintObserver observer)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    paintObserver_ = std::move(observer);
 }
 
 void RDPConnection::desktopResized()

@@ -27,4 +27,13 @@ bool runningUnderCI()
     return ci && std::strcmp(ci, "true") == 0;
 }
 
+std::string halvaneProgramPath()
+{
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    const std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/')) + "/Client/halvane";
+}
+
 } // namespace halvane::test

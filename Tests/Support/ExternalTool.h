@@ -12,6 +12,8 @@ namespace halvane::test {
 // The full path of an executable on PATH, or empty.
 std::string findTool(const std::string& name);
 bool runningUnderCI();
+// The program `halvane` of the build folder the test program runs from (empty when unknown).
+std::string halvaneProgramPath();
 
 } // namespace halvane::test
 

@@ -120,6 +120,9 @@ std::string XrdpSessionServer::writeAccount(const std::string& home) const
 std::string XrdpSessionServer::sesmanIni(int sesmanPort) const
 {
     const std::string dir = daemon_.dir();
+    std::string extra;
+    for (const std::string& argument : xorgArguments)
+        extra += "param=" + argument + "\n";
     return "[Globals]\nListenAddress=127.0.0.1\nListenPort=" + std::to_string(sesmanPort) +
            "\nEnableUserWindowManager=false\nUserWindowManager=startwm.sh\nDefaultWindowManager=" + dir +
            "/startwm.sh\nReconnectScript=/bin/true\n"
@@ -128,7 +131,7 @@ std::string XrdpSessionServer::sesmanIni(int sesmanPort) const
            "\nMaxSessions=1\nKillDisconnected=false\nDisconnectedTimeLimit=0\nIdleTimeLimit=0\nPolicy=Default\n"
            "[Logging]\nLogFile=" + dir + "/sesman.log\nLogLevel=DEBUG\nEnableSyslog=false\n"
            "[Xorg]\nparam=/usr/lib/xorg/Xorg\nparam=-config\nparam=xrdp/xorg.conf\nparam=-noreset\n"
-           "param=-nolisten\nparam=tcp\nparam=-logfile\nparam=" + dir + "/home/xorg.%s.log\n"
+           "param=-nolisten\nparam=tcp\nparam=-logfile\nparam=" + dir + "/home/xorg.%s.log\n" + extra +
            "[Chansrv]\nFuseMountName=thinclient_drives\nEnableFuseMount=false\n"
            "[ChansrvLogging]\nLogLevel=DEBUG\nEnableSyslog=false\n"
            "[SessionVariables]\nPULSE_SCRIPT=/dev/null\n";

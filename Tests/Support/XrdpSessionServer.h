@@ -32,6 +32,9 @@ public:
     // (further sections may follow them), offering one Xorg session whose start script (run by
     // sh as the test account) is the text given. Empty when it runs; else why not.
     std::string start(const std::string& extraGlobals, const std::string& startScript);
+    // Further arguments of the session's X server, set before start ("-retro": the root window
+    // shows the classic black and white weave from the server's start, not plain black).
+    std::vector<std::string> xorgArguments;
     int port() const { return daemon_.port(); }
     TestDaemon& daemon() { return daemon_; }
 

@@ -423,26 +423,16 @@ TEST(RFBConnectionLiveSecurity, CancelDuringTheTLSHandshakeEndsAtOnce)
         << secure.session.recorder->all();
 }
 
-// The program beside this test program in the build folder.
-std::string programPath()
-{
-    char self[4096] = {};
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/')) + "/Client/halvane";
-}
-
 TEST(RFBConnectionLiveSecurity, ScreenshotCommandOverX509AndACertificateItCannotAccept)
 {
     REQUIRE_VNC_SERVER(VNCTestDisplay::Server::Xvnc);
     HALVANE_REQUIRE_PKI();
     HALVANE_REQUIRE_TOOL("setsid");
-    HALVANE_REQUIRE(::access(programPath().c_str(), X_OK) == 0, "program not built: " << programPath());
+    HALVANE_REQUIRE(::access(halvane::test::halvaneProgramPath().c_str(), X_OK) == 0, "program not built: " << halvane::test::halvaneProgramPath());
     VNCTestDisplay display;
     ASSERT_TRUE(startXvnc(display, "X509Vnc", "good.pem", "tls-pass")) << display.error();
     const std::string out = display.folder() + "/shot.png";
-    const std::string command = "setsid '" + programPath() +
+    const std::string command = "setsid '" + halvane::test::halvaneProgramPath() +
                                 "' 'vnc://:tls-pass@localhost:" + std::to_string(display.port()) + "' '" +
                                 out + "' </dev/null 2>&1";
     // The machine's store does not know the test CA: one line with the fingerprint, no picture.

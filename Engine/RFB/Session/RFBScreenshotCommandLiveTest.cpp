@@ -23,16 +23,6 @@ using namespace halvane::test;
 
 namespace {
 
-// The program beside this test program in the build folder.
-std::string programPath()
-{
-    char self[4096] = {};
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/')) + "/Client/halvane";
-}
-
 // Width, height, then the RGB bytes in hex (no single quotes: the script goes inside them); "alpha" when any
 // pixel is not opaque.
 const char* kDecodePNG = R"(
@@ -80,7 +70,7 @@ ProgramRun runProgram(VNCTestDisplay& display, const std::string& arguments, con
                       const std::string& limit = "")
 {
     ProgramRun run;
-    const std::string program = prefix + shellQuote(programPath()) + " " + arguments;
+    const std::string program = prefix + shellQuote(halvane::test::halvaneProgramPath()) + " " + arguments;
     // setsid: no controlling terminal, as under a service or a pipe.
     const std::string command =
         limit.empty() ? program : "sh -c \"ulimit " + limit + "; exec " + program + "\"";
@@ -158,7 +148,7 @@ protected:
         for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))
             HALVANE_REQUIRE_TOOL(tool);
         HALVANE_REQUIRE_TOOL("setsid");
-        HALVANE_REQUIRE(::access(programPath().c_str(), X_OK) == 0, "program not built: " << programPath());
+        HALVANE_REQUIRE(::access(halvane::test::halvaneProgramPath().c_str(), X_OK) == 0, "program not built: " << halvane::test::halvaneProgramPath());
     }
 };
 

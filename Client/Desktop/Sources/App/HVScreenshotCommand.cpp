@@ -1,11 +1,15 @@
 #include "HVScreenshotCommand.h"
+#include "HVTerminal.h"
 
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RFB/Session/RFBConnection.h"
+#include "RDP/client/RDPConnection.h"
+#include "RDP/codec/Region16.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
@@ -24,11 +28,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 const YClassName HVScreenshotCommand::kClassName = "HVScreenshotCommand";
@@ -40,46 +41,6 @@ bool offers(const YArray* types, int32_t type)
     for (uint64_t i = 0; types && i < types->count(); ++i)
         if (YNumber* n = YCastPtr<YNumber>(types->objectAtIndex(i)); n && n->intValue() == type) return true;
     return false;
-}
-
-// Reads one line from the controlling terminal with echo off. False when there is no terminal.
-bool askPassword(std::string* password)
-{
-    int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) return false;
-    termios saved{};
-    if (::tcgetattr(tty, &saved) != 0) {
-        ::close(tty);
-        return false;
-    }
-    termios quiet = saved;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    quiet.c_lflag |= ICANON;
-    const char prompt[] = "Password: ";
-    ssize_t ignored = ::write(tty, prompt, sizeof prompt - 1);
-    (void)ignored;
-    ::tcsetattr(tty, TCSAFLUSH, &quiet);
-    // The typed bytes go into one fixed buffer (a growing string would leave copies behind in
-    // freed memory) that is wiped once they are handed over.
-    char line[1024];
-    size_t length = 0;
-    char c = 0;
-    bool ended = false;
-    while (length < sizeof line && ::read(tty, &c, 1) == 1) {
-        if (c == '\n' || c == '\r') {
-            ended = true;
-            break;
-        }
-        line[length++] = c;
-    }
-    ::tcsetattr(tty, TCSAFLUSH, &saved);
-    ignored = ::write(tty, "\n", 1);
-    ::close(tty);
-    password->reserve(length + 1);
-    password->assign(line, length);
-    ::explicit_bzero(line, sizeof line);
-    ::explicit_bzero(&c, sizeof c);
-    return ended || !password->empty();
 }
 
 std::string failureText(int32_t code)
@@ -99,6 +60,12 @@ std::string failureText(int32_t code)
         return "the server asks for something this program cannot do yet";
     case RFBConnection::kResultPinnedIdentityChanged:
         return "the server's certificate is not the one accepted before for this host and port";
+    case RDPConnection::kResultConnectionError:
+        return "the connection to the server failed";
+    case RDPConnection::kResultAuthFailed:
+        return "authentication failed";
+    case RDPConnection::kResultTlsError:
+        return "the secure connection to the server failed";
     default:
         return "the connection failed (error " + std::to_string(code) + ")";
     }
@@ -112,6 +79,11 @@ HVScreenshotCommand::HVScreenshotCommand(std::string url, std::string outputPath
     // umask can only be read by setting it: done before the session's threads exist.
     fileModeMask_ = ::umask(022);
     ::umask(fileModeMask_);
+}
+
+HVScreenshotCommand::~HVScreenshotCommand()
+{
+    if (paintedRegion_) region16_uninit(paintedRegion_.get());
 }
 
 void* HVScreenshotCommand::cast(YClassName name) const
@@ -141,37 +113,34 @@ int HVScreenshotCommand::run(double timeout)
              (reason ? std::string(": ") + reason->UTF8String() : ""));
         return status_;
     }
-    RFBSettings* entry = YCastPtr<RFBSettings>(settings.get());
-    if (!entry) {
-        fail("the URL \"" + url_ + "\" does not name a VNC server");
+    RFBSettings* vnc = YCastPtr<RFBSettings>(settings.get());
+    RDPSettings* rdp = YCastPtr<RDPSettings>(settings.get());
+    if (!vnc && !rdp) {
+        fail("the URL \"" + url_ + "\" does not name a VNC or RDP server");
         return status_;
     }
-    askForFullColour(entry);
-    // The URL holds the password percent-escaped (an "@" or ":" in it has to be); one whose
-    // escapes do not decode is taken as written.
-    urlPassword_ = url->password();
-    if (YSmartPtr<YString> decoded = urlPassword_ ? urlPassword_->stringByReplacingPercentEscapes() : nullptr)
-        urlPassword_ = decoded;
+    if (vnc) {
+        askForFullColour(vnc);
+        // The URL holds the password percent-escaped (an "@" or ":" in it has to be); one whose
+        // escapes do not decode is taken as written.
+        urlPassword_ = url->password();
+        if (YSmartPtr<YString> decoded = urlPassword_ ? urlPassword_->stringByReplacingPercentEscapes() : nullptr)
+            urlPassword_ = decoded;
+    } else if (!prepareRDP(rdp, url.get())) {
+        return status_;
+    }
     YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
     args->settings = settings;
     session_ = HVRemoteConnection::create(args.get());
     if (!session_) {
-        fail("no VNC session is available");
+        fail(vnc ? "no VNC session is available" : "no RDP session is available");
         return status_;
     }
     YSmartPtr<HVGLRenderer> renderer = YMake<HVGLRenderer>();
     renderer_ = renderer;
     session_->setRenderer(renderer.get());
-    {
-        std::lock_guard<YMutexInline> lock(session_->sessionMutex());
-        session_->onError.add(this, &HVScreenshotCommand::sessionError);
-        session_->onAuthResult.add(this, &HVScreenshotCommand::sessionAuthResult);
-        session_->onFramebufferValidated.add(this, &HVScreenshotCommand::sessionValidated);
-        if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session_.get())) {
-            rfb->needsAuthentication.add(this, &HVScreenshotCommand::sessionNeedsAuthentication);
-            rfb->needsServerApproval.add(this, &HVScreenshotCommand::sessionNeedsServerApproval);
-        }
-    }
+    if (!addHandlers()) return status_;
+    if (isRDP_) watchPaints();
     if (session_->start() < 0) {
         fail("the session could not start");
         return status_;
@@ -185,9 +154,37 @@ int HVScreenshotCommand::run(double timeout)
             break;
         }
         loop->runWithTimeout(0.05);
+        if (isRDP_ && !done_ && rdpPictureReady() && writePicture()) {
+            status_ = 0;
+            done_ = true;
+        }
     }
+    // Nothing of the session reaches this command once it has returned.
+    if (RDPConnection* rdp = YCastPtr<RDPConnection>(session_.get())) rdp->setPaintObserver({});
     session_->cancel();
     return status_;
+}
+
+bool HVScreenshotCommand::addHandlers()
+{
+    std::lock_guard<YMutexInline> lock(session_->sessionMutex());
+    session_->onError.add(this, &HVScreenshotCommand::sessionError);
+    session_->onAuthResult.add(this, &HVScreenshotCommand::sessionAuthResult);
+    session_->onFramebufferValidated.add(this, &HVScreenshotCommand::sessionValidated);
+    if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session_.get())) {
+        rfb->needsAuthentication.add(this, &HVScreenshotCommand::sessionNeedsAuthentication);
+        rfb->needsServerApproval.add(this, &HVScreenshotCommand::sessionNeedsServerApproval);
+        return true;
+    }
+    MHVRemoteConnectionRDP* rdp = YCastPtr<MHVRemoteConnectionRDP>(session_.get());
+    if (!rdp || !YCastPtr<RDPConnection>(session_.get())) {
+        fail("the session is not of the URL's kind");
+        return false;
+    }
+    rdp->onCertificateCheck.add(this, &HVScreenshotCommand::sessionCertificateCheck);
+    rdp->onCredentialsRequest.add(this, &HVScreenshotCommand::sessionCredentialsRequest);
+    session_->onSizeChanged.add(this, &HVScreenshotCommand::sessionSizeChanged);
+    return true;
 }
 
 void HVScreenshotCommand::sessionError(HVRemoteConnection*, int32_t code)
@@ -213,7 +210,10 @@ void HVScreenshotCommand::sessionAuthResult(HVRemoteConnection* session, int32_t
 void HVScreenshotCommand::sessionValidated(HVRemoteConnection* session)
 {
     if (done_) return;
-    if (writePicture()) {
+    if (isRDP_) {
+        std::lock_guard<std::mutex> lock(paintMutex_);
+        validated_ = true;
+    } else if (writePicture()) {
         status_ = 0;
         done_ = true;
     }
@@ -237,7 +237,7 @@ void HVScreenshotCommand::sessionNeedsAuthentication(HVRemoteConnection* session
     YSmartPtr<YString> password = entry && entry->hasVncPassword() ? entry->vncPassword() : urlPassword_;
     if (!password) {
         std::string typed;
-        if (!askPassword(&typed)) {
+        if (!HVTerminal::askHidden("Password: ", &typed)) {
             fail("the server wants a password and there is no terminal to ask for it");
             return;
         }
@@ -270,10 +270,16 @@ void HVScreenshotCommand::askForFullColour(RFBSettings* entry)
         entry->setAppleQualityLevel(YString::stringWithUTF8String(kAppleFullColourLevel).get());
 }
 
+YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::pictureLayer() const
+{
+    if (RFBConnection* vnc = YCastPtr<RFBConnection>(session_.get())) return vnc->frameBufferLayer();
+    if (RDPConnection* rdp = YCastPtr<RDPConnection>(session_.get())) return rdp->frameBufferLayer();
+    return nullptr;
+}
+
 bool HVScreenshotCommand::writePicture()
 {
-    RFBConnection* connection = YCastPtr<RFBConnection>(session_.get());
-    YSmartPtr<HVGLFrameBufferLayer> layer = connection ? connection->frameBufferLayer() : nullptr;
+    YSmartPtr<HVGLFrameBufferLayer> layer = pictureLayer();
     if (!layer) {
         fail("the session has no picture");
         return false;
@@ -347,7 +353,7 @@ int HVRunScreenshotCommand(int argc, char** argv)
     const std::vector<std::string> positional = positionalArguments(argc, argv);
     if (positional.empty()) return -1;
     if (positional.size() != 2) {
-        std::fprintf(stderr, "usage: halvane [logging options] <vnc URL> <output.png>\n");
+        std::fprintf(stderr, "usage: halvane [logging options] <vnc or rdp URL> <output.png>\n");
         return 2;
     }
     YSmartPtr<HVScreenshotCommand> command = YMake<HVScreenshotCommand>(positional[0], positional[1]);

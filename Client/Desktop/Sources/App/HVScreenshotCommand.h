@@ -1,30 +1,44 @@
 #pragma once
-// The program's first job, until the application shell takes its place: connect to the VNC
-// server of a URL headless, wait for the first complete frame, write it as an opaque PNG and
-// exit. The password is asked for on the terminal, without echo, when the server wants one and
-// the URL holds none; without a terminal the command fails at once rather than wait.
+// The program's headless job: connect to the VNC or RDP server of a URL, wait for its first
+// complete screen, write it as an opaque PNG and exit. The password is asked for on the terminal,
+// without echo, when the server wants one and the URL holds none; without a terminal the command
+// fails at once rather than wait. An RDP server's certificate that nothing trusts is shown with
+// its SHA-256 fingerprint on the terminal, and the command goes on only once "yes" is typed.
 //
-// The server is asked for full colour (32 bits a pixel, depth 24) whatever the entry's default,
-// so the file holds the screen as the server has it. Success prints nothing; every failure ends
-// the command with one line on standard error and a non-zero exit status. The file is written
-// beside the target and renamed into place, so a failed write leaves nothing behind.
+// The server is asked for full colour (32 bits a pixel) whatever the entry's default, so the file
+// holds the screen as the server has it. A VNC picture is taken at the first complete frame; an
+// RDP server paints its first screen in many updates, so its picture is taken once every pixel
+// was painted since the connect and kQuietTime passed without a paint. Success prints nothing;
+// every failure ends the command with one line on standard error and a non-zero exit status. The
+// file is written beside the target and renamed into place, so a failed write leaves nothing
+// behind.
 
 #include "RizuDuvadudova/YObject.h"
 
+#include "RizuDuvadudova/YIntRect.h"
+
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
+class HVGLFrameBufferLayer;
 class HVRemoteConnection;
+class RDPSettings;
 class RFBSettings;
 class YArray;
 class YString;
+class YURL;
+struct REGION16;
 
 class HVScreenshotCommand : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
     static constexpr double kFirstFrameTimeout = 30.0;
+    static constexpr double kQuietTime = 0.5;
 
     HVScreenshotCommand(std::string url, std::string outputPath);
+    ~HVScreenshotCommand() override;
     void* cast(YClassName name) const override;
 
     // Runs the main run loop until the picture is written or the session failed: 0, or 1.
@@ -38,6 +52,14 @@ public:
     // Nobody can look at a certificate here: an identity the peer check refused is not accepted.
     void sessionNeedsServerApproval(HVRemoteConnection* session, YString* fingerprint, int32_t code);
 
+    // RDP session events, on the main thread.
+    void sessionCertificateCheck(HVRemoteConnection* session, YString* host, YObject* certificate, bool changed);
+    void sessionCredentialsRequest(HVRemoteConnection* session, YString* username, YString* password,
+                                   YString* domain);
+    void sessionSizeChanged(HVRemoteConnection* session, int64_t width, int64_t height);
+    // A rectangle an RDP paint changed (session thread).
+    void painted(const YIntRect& rect);
+
     // The Apple quality level asked for when the entry's level has fewer bits a pixel.
     static constexpr const char* kAppleFullColourLevel = "apple.qualityLevelHighest";
 
@@ -45,7 +67,14 @@ private:
     // 32 bits a pixel on the wire and in the framebuffer.
     static void askForFullColour(RFBSettings* entry);
     void fail(const std::string& line);
+    bool addHandlers();
+    YSmartPtr<HVGLFrameBufferLayer> pictureLayer() const;
     bool writePicture();
+    // RDP (HVScreenshotCommandRDP.cpp): the entry's credentials and colour from the URL and the
+    // terminal, the paint watch, and whether the picture can be taken now.
+    bool prepareRDP(RDPSettings* entry, const YURL* url);
+    void watchPaints();
+    bool rdpPictureReady();
 
     std::string url_;
     std::string outputPath_;
@@ -54,6 +83,14 @@ private:
     YSmartPtr<HVRemoteConnection> session_;
     YSmartPtr<YObject> renderer_;
     uint32_t fileModeMask_ = 022;
+    bool isRDP_ = false;
+    // The RDP paint watch: the part of the screen painted since the connect (or the last resize),
+    // the screen's size and the time of the last paint, guarded by paintMutex_.
+    std::mutex paintMutex_;
+    std::unique_ptr<REGION16> paintedRegion_;
+    YIntRect screen_{};
+    uint64_t lastPaint_ = 0;
+    bool validated_ = false;
     bool done_ = false;
     int status_ = 1;
 };

@@ -40,16 +40,6 @@ using namespace halvane::test;
 
 namespace {
 
-// The program beside the test programs in the build folder.
-std::string programPath()
-{
-    char self[4096] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    const std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/')) + "/Client/halvane";
-}
-
 // One run of a program with its output in a file; ended by SIGKILL when the object goes.
 class ProgramRun {
 public:
@@ -128,7 +118,7 @@ protected:
     {
         for (const char* tool : {"Xvfb", "openbox", "xdg-open", "xdg-mime"})
             HALVANE_REQUIRE_TOOL(tool);
-        program_ = programPath();
+        program_ = halvane::test::halvaneProgramPath();
         ASSERT_EQ(access(program_.c_str(), X_OK), 0) << program_;
         VNCTestDisplay::Options options;
         options.server = VNCTestDisplay::Server::None;

@@ -1,0 +1,201 @@
+// The RDP side of the screenshot command: the entry's credentials and colour, the questions only
+// the terminal can answer (a password, a certificate nothing trusts), and the watch on the paints
+// that tells when the first screen is whole.
+
+#include "HVScreenshotCommand.h"
+#include "HVTerminal.h"
+
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVCertificateDetails.h"
+#include "Engine/ServerList/RDPSettings.h"
+#include "RDP/client/MHVRemoteConnectionRDP.h"
+#include "RDP/client/RDPConnection.h"
+#include "RDP/codec/Region16.h"
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YTime.h"
+#include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/SSLStream/YSSLCertificate.h"
+
+#include <algorithm>
+#include <optional>
+#include <string.h>
+#include <strings.h>
+
+namespace {
+
+// A part of the URL percent-escaped there; one whose escapes do not decode is taken as written.
+YSmartPtr<YString> hvScreenshotRDPDecoded(YSmartPtr<YString> part)
+{
+    if (!part || part->length() == 0) return nullptr;
+    YSmartPtr<YString> decoded = part->stringByReplacingPercentEscapes();
+    return decoded ? decoded : part;
+}
+
+bool hvScreenshotRDPEmpty(const YString* text)
+{
+    return !text || text->length() == 0;
+}
+
+// The question's words about a certificate nothing trusts; empty when it is no certificate.
+std::string hvScreenshotRDPCertificateText(YObject* certificate, const YString* host, bool changed,
+                                           std::string* fingerprint)
+{
+    YSmartPtr<YData> der;
+    if (YSSLCertificate* tls = YCastPtr<YSSLCertificate>(certificate))
+        der = tls->derData();
+    else
+        der = YCast<YData>(certificate);
+    std::optional<HVCertificateDetails> details =
+        der ? HVCertificateDetails::fromDER(static_cast<const uint8_t*>(der->bytes()), size_t(der->length()))
+            : std::nullopt;
+    if (!details) return "";
+    *fingerprint = details->sha256Fingerprint;
+    const std::string name = YUTF8OrEmpty(host);
+    std::string text = changed ? "The certificate of " + name + " is not the one accepted before for it.\n"
+                               : "The certificate of " + name + " is not trusted.\n";
+    text += "  Subject: " + details->subject + "\n  Issuer: " + details->issuer + "\n  Valid from " +
+            details->notBefore + " to " + details->notAfter + "\n  SHA-256: " + details->sha256Fingerprint + "\n";
+    return text;
+}
+
+} // namespace
+
+bool HVScreenshotCommand::prepareRDP(RDPSettings* entry, const YURL* url)
+{
+    isRDP_ = true;
+    entry->setInt(32, YStr("rdp.colorDepth").get());
+    const YSmartPtr<YString> userKey = YStr("rdp.username"), passwordKey = YStr("rdp.password");
+    if (YSmartPtr<YString> user = hvScreenshotRDPDecoded(url->user())) entry->setValueForKey(user.get(), userKey.get());
+    if (YSmartPtr<YString> password = hvScreenshotRDPDecoded(url->password()))
+        entry->setValueForKey(password.get(), passwordKey.get());
+    // A user without a password is asked for it before connecting: the server logs the user in
+    // with what the client sends at the start, and would otherwise show its own login screen.
+    YSmartPtr<YString> user = entry->stringForKey(userKey.get());
+    YSmartPtr<YString> password = entry->stringForKey(passwordKey.get());
+    if (!hvScreenshotRDPEmpty(user.get()) && hvScreenshotRDPEmpty(password.get())) {
+        std::string typed;
+        if (!HVTerminal::askHidden("Password: ", &typed)) {
+            fail("the URL holds no password for the user and there is no terminal to ask for it");
+            return false;
+        }
+        password = YString::stringWithUTF8String(typed.c_str());
+        ::explicit_bzero(typed.data(), typed.size());
+        if (!password) {
+            fail("the password is not valid UTF-8");
+            return false;
+        }
+        entry->setValueForKey(password.get(), passwordKey.get());
+    }
+    paintedRegion_ = std::make_unique<REGION16>();
+    region16_init(paintedRegion_.get());
+    return true;
+}
+
+void HVScreenshotCommand::watchPaints()
+{
+    if (RDPConnection* rdp = YCastPtr<RDPConnection>(session_.get()))
+        rdp->setPaintObserver([this](const YIntRect& rect) { painted(rect); });
+}
+
+void HVScreenshotCommand::painted(const YIntRect& rect)
+{
+    std::lock_guard<std::mutex> lock(paintMutex_);
+    lastPaint_ = YMonotonicMicroseconds();
+    const RECTANGLE_16 area{uint16_t(std::clamp<int64_t>(rect.x, 0, 0xFFFF)),
+                            uint16_t(std::clamp<int64_t>(rect.y, 0, 0xFFFF)),
+                            uint16_t(std::clamp<int64_t>(rect.x + rect.width, 0, 0xFFFF)),
+                            uint16_t(std::clamp<int64_t>(rect.y + rect.height, 0, 0xFFFF))};
+    if (!rectangle_is_empty(&area)) region16_union_rect(paintedRegion_.get(), paintedRegion_.get(), &area);
+}
+
+void HVScreenshotCommand::sessionSizeChanged(HVRemoteConnection*, int64_t width, int64_t height)
+{
+    // A new size is a new screen: it has to be painted whole again.
+    std::lock_guard<std::mutex> lock(paintMutex_);
+    if (width > 0 && height > 0) region16_clear(paintedRegion_.get());
+}
+
+bool HVScreenshotCommand::rdpPictureReady()
+{
+    // The screen's size is read under the layer's lock before the paint lock is taken: the
+    // session reports paints holding the layer's lock.
+    YIntSize size{};
+    if (YSmartPtr<HVGLFrameBufferLayer> layer = pictureLayer()) {
+        layer->lock();
+        YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
+        if (YBitmap* bitmap = framebuffer ? framebuffer->bitmap() : nullptr) size = bitmap->size();
+        layer->unlock();
+    }
+    std::lock_guard<std::mutex> lock(paintMutex_);
+    if (!validated_ || size.width <= 0 || size.height <= 0) return false;
+    screen_ = YIntRect{0, 0, size.width, size.height};
+    if (YMonotonicMicroseconds() - lastPaint_ < uint64_t(kQuietTime * 1e6)) return false;
+    // The region's rectangles do not overlap: together they cover the screen when their areas
+    // add up to its area.
+    RECTANGLE_16 whole{0, 0, uint16_t(std::min<int64_t>(screen_.width, 0xFFFF)),
+                       uint16_t(std::min<int64_t>(screen_.height, 0xFFFF))};
+    REGION16 onScreen;
+    region16_init(&onScreen);
+    region16_intersect_rect(&onScreen, paintedRegion_.get(), &whole);
+    uint32_t count = 0;
+    const RECTANGLE_16* rects = region16_rects(&onScreen, &count);
+    int64_t covered = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        covered += int64_t(rects[i].right - rects[i].left) * (rects[i].bottom - rects[i].top);
+    region16_uninit(&onScreen);
+    return covered == screen_.width * screen_.height;
+}
+
+void HVScreenshotCommand::sessionCertificateCheck(HVRemoteConnection* session, YString* host, YObject* certificate,
+                                                  bool changed)
+{
+    MHVRemoteConnectionRDP* rdp = YCastPtr<MHVRemoteConnectionRDP>(session);
+    if (!rdp || done_) return;
+    std::string fingerprint;
+    const std::string text = hvScreenshotRDPCertificateText(certificate, host, changed, &fingerprint);
+    if (text.empty()) {
+        fail("the server's certificate cannot be read; not accepted");
+        return;
+    }
+    std::string answer;
+    if (!HVTerminal::askLine(text, "Type yes to accept it and go on: ", &answer)) {
+        fail("the server's certificate is not trusted (SHA-256 " + fingerprint + ") and there is no terminal to ask");
+        return;
+    }
+    if (strcasecmp(answer.c_str(), "yes") != 0) {
+        fail("the server's certificate was not accepted");
+        return;
+    }
+    rdp->acceptCertificate();
+}
+
+void HVScreenshotCommand::sessionCredentialsRequest(HVRemoteConnection* session, YString* username, YString*,
+                                                    YString* domain)
+{
+    MHVRemoteConnectionRDP* rdp = YCastPtr<MHVRemoteConnectionRDP>(session);
+    if (!rdp || done_) return;
+    YSmartPtr<YString> user = username;
+    std::string typed;
+    if (hvScreenshotRDPEmpty(user.get())) {
+        if (!HVTerminal::askLine("", "User name: ", &typed)) {
+            fail("the server wants a user name and there is no terminal to ask for it");
+            return;
+        }
+        user = YString::stringWithUTF8String(typed.c_str());
+    }
+    if (!HVTerminal::askHidden("Password: ", &typed)) {
+        fail("the server wants a password and there is no terminal to ask for it");
+        return;
+    }
+    YSmartPtr<YString> password = YString::stringWithUTF8String(typed.c_str());
+    ::explicit_bzero(typed.data(), typed.size());
+    if (!user || !password) {
+        fail("the user name or password is not valid UTF-8");
+        return;
+    }
+    rdp->setCredentials(user.get(), password.get(), domain, false);
+}
