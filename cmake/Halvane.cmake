@@ -360,8 +360,11 @@ function(halvane_finish_tests)
   endforeach()
 endfunction()
 
+# The fuzz targets are not part of the tree's default build (they are many, and large): the target
+# `fuzz` builds them all, as scripts/fuzz.sh does before running them.
 function(halvane_finish_fuzz)
   get_property(modules GLOBAL PROPERTY HALVANE_MODULES)
+  add_custom_target(fuzz)
   foreach(mod IN LISTS modules)
     get_property(fuzzers GLOBAL PROPERTY HALVANE_FUZZ_${mod})
     if(NOT fuzzers)
@@ -374,7 +377,8 @@ function(halvane_finish_fuzz)
     target_link_libraries(${mod}FuzzRegistration PUBLIC ${closure})
     foreach(src IN LISTS fuzzers)
       get_filename_component(target "${src}" NAME_WE)
-      add_executable(${target} ${src})
+      add_executable(${target} EXCLUDE_FROM_ALL ${src})
+      add_dependencies(fuzz ${target})
       target_link_libraries(${target} PRIVATE ${mod} ${mod}FuzzRegistration)
       # The target's own code (and the inline code it instantiates) needs coverage as well.
       target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree: scripts/build.sh [debug|release|tsan] [target...]
 #   debug    build/          clang, AddressSanitizer + UndefinedBehaviorSanitizer, line tables only:
-#                            every test program and every libFuzzer target (the tests' tree)
+#                            every test program (the tests' tree); the target `fuzz` builds every
+#                            libFuzzer target there (scripts/fuzz.sh does)
 #   release  build-release/  optimized (-O3, assertions off, no sanitizers): the program and the
 #                            benchmark programs
 #   tsan     build-tsan/     clang, ThreadSanitizer: only the threaded tests' programs, made of the

@@ -4,7 +4,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export HALVANE_FUZZ_SECONDS="${HALVANE_FUZZ_SECONDS:-20}"
-"$top/scripts/build.sh" debug
+"$top/scripts/build.sh" debug fuzz
 run_one() {
   local target="$1" name log corpus source seeds=()
   name="$(basename "$target")"

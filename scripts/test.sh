@@ -56,12 +56,14 @@ export top
 
 stage "sanitized build"
 "$top/scripts/build.sh" debug
-# The ThreadSanitizer tree, needed first, builds at a higher priority than the optimized one; both
-# take the processor time the tests leave while they wait on their peers, and the optimized one
-# goes on through the ThreadSanitizer tests.
+# The ThreadSanitizer tree, needed first, builds at a higher priority than the fuzz targets (in the
+# sanitized tree, which the tests only read meanwhile) and the optimized tree; all take the
+# processor time the tests leave while they wait on their peers, and the optimized one goes on
+# through the ThreadSanitizer tests.
 stage "tests, the ThreadSanitizer and optimized trees building beside them"
 mkdir -p "$top/build-tsan" "$top/build-release"
 beside tsan 10 "$top/build-tsan/build.log" "$top/scripts/build.sh" tsan
+beside fuzz 14 "$top/build/fuzz-build.log" "$top/scripts/build.sh" debug fuzz
 beside release 19 "$top/build-release/build.log" "$top/scripts/build.sh" release
 (cd "$top/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 stage "tests done"
@@ -72,6 +74,7 @@ grep -vE '^\s*(#|$)' "$top/scripts/tsan-tests.txt" | awk '{print $1; print $2}' 
   xargs -d '\n' -n 2 -P "$(nproc)" bash -c 'run_tsan "$1" "$2"' _
 stage "ThreadSanitizer tests done"
 
+wait_beside fuzz "fuzz targets' build"
 stage "fuzz targets"
 "$top/scripts/fuzz.sh"
 wait_beside release "optimized build"
