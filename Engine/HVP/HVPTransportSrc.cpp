@@ -115,9 +115,14 @@ YResult HVPTransportSrc::start()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     if (thread_) return kYResultOK;
+    // The reader keeps the source alive until it is done: a channel client it delivered to may
+    // let go of its last reference on the reader thread, and the source must not be freed under
+    // the running reader. Cancel or stop ends the reader, and with it this reference.
+    retain();
     thread_ = YThread::threadWithTarget(YMakeSelector(this, &HVPTransportSrc::run).get(), "HVPTransportSrc");
     if (!thread_ || thread_->start() < 0) {
         thread_ = nullptr;
+        release();
         return kYResultFail;
     }
     return kYResultOK;
@@ -235,6 +240,13 @@ YSmartPtr<HVPRecording> HVPTransportSrc::recording()
 }
 
 void HVPTransportSrc::run()
+{
+    runLoop();
+    // The reference start() took; nothing of the source is touched after it.
+    release();
+}
+
+void HVPTransportSrc::runLoop()
 {
     std::unique_lock<YMutexInline> lock(mutex_);
     while (!endedLocked()) {

@@ -84,6 +84,7 @@ public:
 
 private:
     void run();
+    void runLoop();
     bool endedLocked() const { return state_ == kStopped || state_ == kCancelled; }
     void waitWhilePausedLocked();
     YResult messageStepLocked();
