@@ -25,6 +25,8 @@ Scenario: {"steps": [...]}, each step one of
       4 {"round_trip", "rate", "buffered"}; 5 {"value", "dict"}; 7 {"value", "byte"};
       8, 11 {}; 9 {"flag", "text"?}; 10 {"a", "b", "value"?}; 12 {"dict"}
   {"close": true}
+  {"serve": {"channels": {...}}}  answers channel opens and serves the channels until the
+                               client closes, with cues from the FIFO "cues" (hvp_channels.py)
 Login steps (hvp_login.py):
   {"challenge": "rfc2409" | "rfc3526" | "small", "generator": G, "prime": HEX?, "public": HEX?}
       sends an AuthChallenge over the group (or the prime and public value given)
@@ -50,6 +52,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from hvp_channels import CUE_FIFO, ChannelServer  # noqa: E402
 from hvp_login import Challenge, CryptLayer  # noqa: E402
 from hvp_virtual import AgentPeer  # noqa: E402
 from hvp_wire import cut_frame, decode_body, encode_body, frame, take_varint, write_varint  # noqa: E402
@@ -209,6 +212,8 @@ class Session:
             self.connection.shutdown(socket.SHUT_RDWR)
             self.connection.close()
             self.connection = None
+        elif "serve" in step:
+            ChannelServer(self, step["serve"]).serve()
         elif step.get("close"):
             self.connection.close()
             self.connection = None
@@ -223,6 +228,8 @@ def main(arguments):
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))
     listener.listen(1)
+    # Made before the port is announced, so a test's first cue finds it.
+    os.mkfifo(CUE_FIFO)
     with open("port.tmp", "w") as port:
         port.write("%d\n" % listener.getsockname()[1])
     os.rename("port.tmp", "port")

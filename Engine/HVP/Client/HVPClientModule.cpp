@@ -2,9 +2,12 @@
 
 #include "Engine/HVP/Protocol/HVP.h"
 
+#include "ZoduDideruz/Sockets/MMultichannelDest.h"
+
 #include "RizuDuvadudova/Common/YReadByteBuffer.h"
 #include "RizuDuvadudova/Common/YWriteByteBuffer.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <mutex>
@@ -72,6 +75,23 @@ YResult HVPClientModule::sendMessage(const uint8_t* bytes, uint64_t length)
     YResult result = channelStream_->write(header.bytes(), header.length());
     if (result >= 0 && length) result = channelStream_->write(bytes, length);
     return result;
+}
+
+YResult HVPClientModule::sendCodedMessage(MDataCoding* message)
+{
+    if (!sendEncoder_) sendEncoder_ = YMake<YBinaryEncoder>();
+    YMutableData* buffer = sendEncoder_->data();
+    buffer->setLength(0);
+    const YResult result = message->encodeWithEncoder(sendEncoder_.get());
+    if (result < 0) return result;
+    return sendMessage(static_cast<const uint8_t*>(buffer->bytes()), buffer->length());
+}
+
+bool HVPClientModule::takeChannelStreamLocked(HVPTransportDest* destination, uint64_t channel)
+{
+    YSmartPtr<MMultichannelDest> multiplexer = destination ? destination->multichannelDest() : nullptr;
+    channelStream_ = multiplexer ? multiplexer->destStreamForChannel(static_cast<uint8_t>(channel)) : nullptr;
+    return channelStream_ != nullptr;
 }
 
 void HVPClientModule::transportData(uint64_t channel, const uint8_t* bytes, uint64_t length)

@@ -13,6 +13,9 @@
 #include "Engine/HVP/MHVPChannelCallback.h"
 #include "Engine/HVP/MHVPTransportCallback.h"
 
+#include "ZoduDideruz/BinaryCoder/MDataCoding.h"
+#include "ZoduDideruz/BinaryCoder/YBinaryEncoder.h"
+
 #include "RizuDuvadudova/YCallback.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YMutexInline.h"
@@ -47,11 +50,17 @@ public:
     YResult closeChannel(int64_t channel);
     // One message on the channel stream (the caller holds the mutex); -120 without a stream.
     YResult sendMessage(const uint8_t* bytes, uint64_t length);
+    // Encodes the message into the module's send buffer and sends it as one message (the caller
+    // holds the mutex): the encoder's failure, or sendMessage's result.
+    YResult sendCodedMessage(MDataCoding* message);
 
     void transportData(uint64_t channel, const uint8_t* bytes, uint64_t length) override;
 
 protected:
     void reportLocked(YResult code, const char* text);
+    // Keeps the channel's output stream of the destination's multiplexer (the caller holds the
+    // mutex); false when the destination has none.
+    bool takeChannelStreamLocked(HVPTransportDest* destination, uint64_t channel);
 
     YMutexInline mutex_;
     std::vector<uint8_t> receiveBuffer_;
@@ -61,4 +70,6 @@ protected:
     int64_t channel_ = -1;
     // The stream could not be cut any more: later data is dropped.
     bool framingLost_ = false;
+    // Made at the first coded message and reused for every later one.
+    YSmartPtr<YBinaryEncoder> sendEncoder_;
 };
