@@ -1,0 +1,3 @@
+#include "Engine/HVP/Client/Clipboard/MHVPClipboardClient.h"
+
+const YClassName MHVPClipboardClient::kClassName = "MHVPClipboardClient";
