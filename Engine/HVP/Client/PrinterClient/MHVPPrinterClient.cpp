@@ -1,0 +1,3 @@
+#include "Engine/HVP/Client/PrinterClient/MHVPPrinterClient.h"
+
+const YClassName MHVPPrinterClient::kClassName = "MHVPPrinterClient";
