@@ -40,6 +40,8 @@ YResult HVPClientModule::openChannel(HVPTransportSrc* source, HVPTransportDest* 
     transportSource_ = source;
     transportDestination_ = destination;
     const uint64_t number = source->allocateChannel();
+    // Registered before the open goes out: the agent's answer may come before this call returns.
+    source->addChannelHandler(number, this, parameters);
     if (destination) {
         HVPC_ChannelOpen open;
         open.channel = static_cast<int64_t>(number);
@@ -51,7 +53,6 @@ YResult HVPClientModule::openChannel(HVPTransportSrc* source, HVPTransportDest* 
     }
     if (channel) *channel = static_cast<int64_t>(number);
     channel_ = static_cast<int64_t>(number);
-    source->addChannelHandler(number, this, parameters);
     return kYResultOK;
 }
 

@@ -43,8 +43,8 @@ public:
     // One complete channel message; a negative result is reported as "decoding message fail".
     virtual YResult handleMessage(const uint8_t* bytes, uint64_t length) = 0;
 
-    // Takes the source's next channel number, announces the channel with its parameters (when
-    // there is a destination) and registers for its data. 0.
+    // Takes the source's next channel number, registers for its data and then announces the
+    // channel with its parameters (when there is a destination). 0.
     YResult openChannel(HVPTransportSrc* source, HVPTransportDest* destination, const YData* parameters, int64_t* channel);
     // Announces the close (when there is a destination) and leaves the source. 0.
     YResult closeChannel(int64_t channel);
