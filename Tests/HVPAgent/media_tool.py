@@ -2,7 +2,8 @@
 
   media_tool.py encode FILE         FILE holds one record as JSON; prints the bytes in hex
   media_tool.py decode KIND FILE    FILE holds the bytes; prints the record as JSON
-                                    (KIND: type, sample, window, windows, rects)
+                                    (KIND: type, sample, window, windows, rects, video:
+                                    a video channel message, video_messages.py)
 
 A record that cannot be coded prints "error: ..." and exits with status 1.
 """
@@ -13,8 +14,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import video_messages  # noqa: E402
 from media_records import DECODERS, ENCODERS  # noqa: E402
 from tagged_binary import CodingError  # noqa: E402
+
+
+ENCODERS = dict(ENCODERS, video=video_messages.encode_record)
+DECODERS = dict(DECODERS, video=video_messages.decode_record)
 
 
 def main(arguments):
@@ -28,7 +34,7 @@ def main(arguments):
                 print(json.dumps(DECODERS[arguments[1]](source.read()), sort_keys=True, separators=(",", ":"), ensure_ascii=False))
         else:
             raise ValueError("unknown command " + arguments[0])
-    except (CodingError, ValueError, KeyError, UnicodeDecodeError) as error:
+    except (CodingError, ValueError, KeyError, UnicodeDecodeError, IndexError) as error:
         print("error: %s" % error)
         return 1
     return 0

@@ -1,0 +1,3 @@
+#include "Engine/HVP/Client/VideoClient/MVideoOut.h"
+
+const YClassName MVideoOut::kClassName = "MVideoOut";
