@@ -14,6 +14,7 @@ void YUDPWakeup::signal()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     signalled_ = true;
+    ++generation_;
     condition_.broadcast();
 }
 
@@ -24,4 +25,17 @@ bool YUDPWakeup::wait(double seconds)
     const bool woken = signalled_;
     signalled_ = false;
     return woken;
+}
+
+uint64_t YUDPWakeup::generation()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return generation_;
+}
+
+bool YUDPWakeup::waitPast(uint64_t seen, double seconds)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (generation_ == seen && seconds > 0) condition_.wait(&mutex_, seconds);
+    return generation_ != seen;
 }

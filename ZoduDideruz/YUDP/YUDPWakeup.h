@@ -1,11 +1,16 @@
 #pragma once
-// A wake-up that is never lost: a signal sets a flag under the wake-up's own mutex, and a wait
-// returns at once when the flag is set since the last wait. Shared by the side that signals
-// and the one that waits (a stream and its sender), so neither needs the other's mutex.
+// A wake-up that is never lost: a signal sets a flag and moves a generation count on under the
+// wake-up's own mutex. A single waiter (a sender) uses the flag: its wait returns at once when
+// signalled since its last wait. Several waiters (the readers and writers of a socket) use the
+// generation: each takes it before it looks at what it waits for, and waits only while it has
+// not moved. Shared by the side that signals and the one that waits (a stream and its sender),
+// so neither needs the other's mutex.
 
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YObject.h"
+
+#include <cstdint>
 
 class YUDPWakeup : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -17,8 +22,13 @@ public:
     // when signalled.
     bool wait(double seconds);
 
+    uint64_t generation();
+    // Waits at most `seconds` unless a signal came since `seen` was taken; true when one came.
+    bool waitPast(uint64_t seen, double seconds);
+
 private:
     YMutexInline mutex_;
     YConditionInline condition_;
     bool signalled_ = false;
+    uint64_t generation_ = 0;
 };
