@@ -249,7 +249,7 @@ YResult YSocketYUDP::pollReadWithTimeout(double timeout)
     });
 }
 
-YResult YSocketYUDP::writeReady(bool first)
+YResult YSocketYUDP::writeReady()
 {
     switch (state_) {
     case kYUDPSocketStateClosed:
@@ -259,8 +259,8 @@ YResult YSocketYUDP::writeReady(bool first)
     case kYUDPSocketStateConnecting:
         return kYResultSocketInProgress;
     case kYUDPSocketStateFailed:
-        if (!first) return error_;
-        [[fallthrough]];
+        // Whether a wait began before the failure or after it, it hears why.
+        return error_;
     default:
         YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "pollWriteWithTimeout: state %d, failing", int(state_));
         return kYResultFail;
@@ -272,11 +272,11 @@ YResult YSocketYUDP::pollWriteWithTimeout(double timeout)
     {
         std::lock_guard lock(mutex_);
         if (cancelled_) return kYResultCancelled;
-        const YResult first = writeReady(true);
+        const YResult first = writeReady();
         if (first != kYResultSocketInProgress || timeout == 0) return first;
     }
     return waitOn(writeWakeup_, timeout, kYResultSocketInProgress, [this]() -> std::optional<YResult> {
-        const YResult ready = writeReady(false);
+        const YResult ready = writeReady();
         if (ready == kYResultSocketInProgress || ready == kYResultFail) return std::nullopt;
         return ready;
     });

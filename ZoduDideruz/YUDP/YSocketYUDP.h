@@ -134,7 +134,7 @@ private:
     // A connection packet in clear to the endpoint.
     void sendControl(uint8_t type, const YSocketEndpoint* to);
     YResult readReady();
-    YResult writeReady(bool first);
+    YResult writeReady();
     // Waits on the wake-up until `ready` decides or the time-out runs out (`expired`).
     template <typename Ready> YResult waitOn(YUDPWakeup* wakeup, double timeout, YResult expired, Ready ready);
 

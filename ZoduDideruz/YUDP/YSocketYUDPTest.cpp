@@ -162,8 +162,8 @@ TEST(YSocketYUDP, RejectAndRepeatedRequests)
     EXPECT_EQ(client->state(), kYUDPSocketStateFailed);
     EXPECT_EQ(client->pendingSocketError(), kYResultSocketConnectionRefused);
     EXPECT_EQ(client->pollReadWithTimeout(0), kYResultSocketConnectionRefused);
-    // A wait for writing that starts in the failed state answers -1.
-    EXPECT_EQ(client->pollWriteWithTimeout(0), -1);
+    // A wait for writing that starts in the failed state hears the failure too.
+    EXPECT_EQ(client->pollWriteWithTimeout(0), kYResultSocketConnectionRefused);
 
     // The listener makes one socket for a requester however often it asks, and accepts it again.
     YSmartPtr<YSocketYUDP> listener = yudpTestListener();

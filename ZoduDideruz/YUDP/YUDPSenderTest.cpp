@@ -1,0 +1,254 @@
+#include "ZoduDideruz/YUDP/YUDPSender.h"
+
+#include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/FakeClock.h"
+#include "Tests/Support/LogCapture.h"
+#include "ZoduDideruz/YUDP/YSocketYUDP.h"
+#include "ZoduDideruz/YUDP/YUDPTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace halvane::test::yudp;
+using halvane::test::FakeClock;
+using halvane::test::LogCapture;
+using halvane::test::sockets::kBound;
+
+// Waits (bounded) until the condition holds; what the sender's thread does is seen through its
+// state, which it changes on its own time.
+template <typename Condition> bool yudpSenderTestUntil(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Until the sender's thread has looked at the clock a few times since the call.
+void yudpSenderTestLooked(const FakeClock& clock)
+{
+    const uint64_t reads = clock.reads();
+    EXPECT_TRUE(yudpSenderTestUntil([&] { return clock.reads() >= reads + 3; }));
+}
+
+struct YUDPSenderTestConnection {
+    RawPeer peer;
+    YSmartPtr<YSocketYUDP> client;
+    YSmartPtr<YUDPSender> sender;
+    uint16_t requestAttempt = 0;
+
+    YUDPSenderTestConnection()
+    {
+        client = YSocketYUDP::socketWithFamily(kYSocketFamilyIPv4);
+        EXPECT_EQ(client->connect(peer.endpoint()), kYResultSocketInProgress);
+        YUDPPacket request;
+        EXPECT_TRUE(peer.receiveType(kYUDPPacketConnectRequest, &request));
+        requestAttempt = request.attemptNumber;
+        peer.sendBytes(controlBytes(kYUDPPacketConnectAccept), peer.from());
+        EXPECT_EQ(client->waitForConnect(kBound), 0);
+        sender = client->sender();
+    }
+    void sendToClient(const std::vector<uint8_t>& bytes) { peer.sendBytes(bytes, peer.from()); }
+};
+
+TEST(YUDPSender, MalformedAndOldAcknowledgementsChangeNothing)
+{
+    LogCapture log;
+    YUDPSenderTestConnection connection;
+    const std::vector<uint8_t> bytes = transferBytes(3 * 1366, 9);
+    uint64_t count = 0;
+    ASSERT_EQ(connection.client->sendTo(bytes.data(), bytes.size(), &count, nullptr), 0);
+    uint16_t transmissions[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        YUDPPacket data;
+        ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &data));
+        EXPECT_EQ(data.sequenceNumber, i + 1);
+        transmissions[i] = data.transmissionNumber;
+    }
+    EXPECT_EQ(connection.sender->queuedPackets(), 3u);
+    EXPECT_EQ(connection.sender->bytesInFlight(), 3 * 1366);
+
+    const struct {
+        std::vector<uint8_t> ack;
+        const char* line;
+    } bad[] = {
+        // A range part of 6 bytes.
+        {[&] {
+             std::vector<uint8_t> ack = ackBytes(0, transmissions[2], 4000, {2, 2});
+             ack.push_back(0);
+             ack.push_back(3);
+             return ack;
+         }(),
+         "uneven indexes, broken packet, failing"},
+        // Ranges beyond the send queue, and one whose end comes before its start.
+        {ackBytes(0, transmissions[2], 4000, {10, 12}), "bad ack packet index, failing"},
+        {ackBytes(0, transmissions[2], 4000, {3, 2}), "bad ack packet index, failing"},
+    };
+    for (const auto& entry : bad) {
+        log.clear();
+        connection.sendToClient(entry.ack);
+        ASSERT_TRUE(log.waitForCount("YUDPSender", "bad ack packet, skipping", 1, kBound)) << entry.line;
+        EXPECT_TRUE(log.contains("YUDPSender", kYLogLevelDebug, entry.line)) << entry.line;
+        EXPECT_EQ(connection.sender->queuedPackets(), 3u);
+    }
+
+    // A good one takes the first packet and the window it announces (the bad ones moved the
+    // last echo on already).
+    connection.sendToClient(ackBytes(1, transmissions[2], 50000));
+    ASSERT_TRUE(yudpSenderTestUntil([&] { return connection.sender->queuedPackets() == 2; }));
+    EXPECT_EQ(connection.sender->peerWindow(), 50000u);
+    // One whose echo is older than that is dropped whole: nothing acknowledged, window kept.
+    log.clear();
+    connection.sendToClient(ackBytes(3, transmissions[1], 0));
+    ASSERT_TRUE(log.waitForCount("YUDPSender", "dropping unordered loss", 1, kBound));
+    EXPECT_EQ(connection.sender->queuedPackets(), 2u);
+    EXPECT_EQ(connection.sender->peerWindow(), 50000u);
+}
+
+TEST(YUDPSender, PacketsOutsideTheConnectionAreIgnored)
+{
+    LogCapture log;
+    YUDPSenderTestConnection connection;
+    // A disconnect and data from another port than the peer's reach no socket.
+    RawPeer stranger;
+    stranger.sendBytes(controlBytes(kYUDPPacketDisconnect), connection.client->localEndpoint());
+    stranger.sendBytes(dataBytes(1, 1, 0, "forged"), connection.client->localEndpoint());
+    ASSERT_TRUE(log.waitForCount("YUDPReceiver", "no target for packet of type", 2, kBound));
+    EXPECT_EQ(connection.client->state(), kYUDPSocketStateConnected);
+    EXPECT_EQ(connection.client->pollReadWithTimeout(0), kYResultSocketEmpty);
+
+    // Data sent to a listener from an endpoint it never accepted is dropped.
+    YSmartPtr<YSocketYUDP> listener = YSocketYUDP::socketBoundTo(halvane::test::sockets::loopbackEndpoint(0));
+    ASSERT_EQ(listener->listen(10), 0);
+    stranger.sendBytes(dataBytes(1, 1, 0, "early"), listener->localEndpoint());
+    ASSERT_TRUE(log.waitForCount("YSocketYUDP", "wrong state 4 for data receive", 1, kBound));
+    stranger.sendBytes(controlBytes(kYUDPPacketDisconnect), listener->localEndpoint());
+    ASSERT_TRUE(log.waitForCount("YSocketYUDP", "wrong state 4 for disconnect", 1, kBound));
+    EXPECT_EQ(listener->state(), kYUDPSocketStateListening);
+
+    // The peer's own disconnect closes the connection.
+    connection.sendToClient(controlBytes(kYUDPPacketDisconnect));
+    EXPECT_EQ(connection.client->pollReadWithTimeout(kBound), kYResultEOF);
+}
+
+TEST(YUDPSender, ASilentEndpointGetsSixRequestsHalfASecondApart)
+{
+    FakeClock clock;
+    RawPeer peer;
+    YSmartPtr<YSocketYUDP> client = YSocketYUDP::socketWithFamily(kYSocketFamilyIPv4);
+    ASSERT_EQ(client->connect(peer.endpoint()), kYResultSocketInProgress);
+    auto wait = std::async(std::launch::async, [&] { return client->waitForConnect(100); });
+    const uint64_t start = clock.nowMicroseconds();
+    uint16_t attempt = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) clock.advanceSeconds(0.5);
+        YUDPPacket request;
+        ASSERT_TRUE(peer.receiveType(kYUDPPacketConnectRequest, &request)) << i;
+        if (i > 0) EXPECT_EQ(request.attemptNumber, uint16_t(attempt + 1));
+        attempt = request.attemptNumber;
+        EXPECT_EQ(clock.nowMicroseconds() - start, uint64_t(i) * 500000);
+    }
+    EXPECT_EQ(client->state(), kYUDPSocketStateConnecting);
+    clock.advanceSeconds(0.5);
+    EXPECT_EQ(wait.get(), kYResultSocketHostDown);
+    EXPECT_FALSE(peer.pending());
+}
+
+TEST(YUDPSender, RetransmissionsBackOffUntilTheConnectionTimesOut)
+{
+    FakeClock clock;
+    YUDPSenderTestConnection connection;
+    uint64_t count = 0;
+    ASSERT_EQ(connection.client->sendTo("outstanding", 11, &count, nullptr), 0);
+    YUDPPacket data;
+    ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &data));
+    uint16_t transmission = data.transmissionNumber;
+    double waited = 0;
+    for (double interval : {1.0, 2.0, 4.0, 8.0, 16.0}) {
+        EXPECT_EQ(connection.sender->retransmissionInterval(), interval);
+        clock.advanceSeconds(interval);
+        waited += interval;
+        ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &data)) << waited;
+        EXPECT_EQ(data.sequenceNumber, 1);
+        EXPECT_NE(data.transmissionNumber, transmission);
+        transmission = data.transmissionNumber;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(data.payload), data.payloadLength), "outstanding");
+    }
+    ASSERT_TRUE(yudpSenderTestUntil([&] { return connection.sender->retransmissionInterval() == 32.0; }));
+    clock.advanceSeconds(31.5);
+    yudpSenderTestLooked(clock);
+    EXPECT_EQ(connection.client->state(), kYUDPSocketStateConnected);
+    // 63 seconds after the timer was first armed.
+    clock.advanceSeconds(0.5);
+    EXPECT_EQ(connection.client->pollReadWithTimeout(100), kYResultRFBClientConnectionTimeout);
+    EXPECT_EQ(connection.client->state(), kYUDPSocketStateFailed);
+    EXPECT_FALSE(connection.peer.pending());
+}
+
+TEST(YUDPSender, FourUnansweredKeepAlivesEndAnIdleConnection)
+{
+    FakeClock clock;
+    YUDPSenderTestConnection connection;
+    for (int i = 0; i < 4; ++i) {
+        clock.advanceSeconds(30);
+        YUDPPacket probe;
+        ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &probe)) << i;
+        EXPECT_EQ(probe.sequenceNumber, 0);
+        EXPECT_EQ(probe.payloadLength, 0u);
+    }
+    clock.advanceSeconds(29.5);
+    yudpSenderTestLooked(clock);
+    EXPECT_EQ(connection.client->state(), kYUDPSocketStateConnected);
+    // 150 seconds after the last sign of the peer.
+    clock.advanceSeconds(0.5);
+    EXPECT_EQ(connection.client->pollReadWithTimeout(100), kYResultRFBClientConnectionTimeout);
+}
+
+TEST(YUDPSender, AnAnsweredKeepAliveKeepsTheConnection)
+{
+    FakeClock clock;
+    YUDPSenderTestConnection connection;
+    for (int i = 0; i < 6; ++i) {
+        clock.advanceSeconds(30);
+        YUDPPacket probe;
+        ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &probe)) << i;
+        connection.sendToClient(ackBytes(0, probe.transmissionNumber, 1048576));
+        ASSERT_TRUE(yudpSenderTestUntil([&] { return connection.sender->peerWindow() == 1048576; }));
+        yudpSenderTestLooked(clock);
+    }
+    EXPECT_EQ(connection.client->state(), kYUDPSocketStateConnected);
+}
+
+TEST(YUDPSender, ASecondAcknowledgementWithinFiftyMillisecondsIsHeld)
+{
+    FakeClock clock;
+    YUDPSenderTestConnection connection;
+    connection.sendToClient(dataBytes(1, 1, 0, "one"));
+    YUDPPacket ack;
+    ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketAck, &ack));
+    EXPECT_EQ(ack.sequenceNumber, 1);
+    EXPECT_EQ(ack.transmissionNumber, 1);
+    connection.sendToClient(dataBytes(2, 2, 0, "two"));
+    ASSERT_TRUE(yudpSenderTestUntil([&] { return connection.sender->ackPending(); }));
+    clock.advanceSeconds(0.04);
+    yudpSenderTestLooked(clock);
+    EXPECT_FALSE(connection.peer.pending());
+    EXPECT_TRUE(connection.sender->ackPending());
+    clock.advanceSeconds(0.011);
+    ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketAck, &ack));
+    EXPECT_EQ(ack.sequenceNumber, 2);
+    EXPECT_EQ(ack.transmissionNumber, 2);
+    // Arrival and send time count from the sender's start: the arrival of packet 2, 51 ms later.
+    EXPECT_EQ(ack.sendTimeMs - ack.arrivalTimeMs, 51u);
+    EXPECT_FALSE(connection.sender->ackPending());
+}
+
+} // namespace
