@@ -88,11 +88,14 @@ YSocketYUDP::~YSocketYUDP()
         else receiver->removeTarget(this);
     }
     if (sender) sender->stop();
+    std::vector<YSmartPtr<YSocketYUDP>> accepted;
     {
         std::lock_guard lock(mutex_);
         disconnect();
-        accepted_.clear();
+        accepted.swap(accepted_);
     }
+    // Released outside the mutex: each of them goes to the receiver on its way out.
+    accepted.clear();
     YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "%p destroy finish", static_cast<const void*>(this));
 }
 
@@ -138,10 +141,8 @@ YResult YSocketYUDP::connect(const YSocketEndpoint* endpoint)
         state_ = kYUDPSocketStateConnecting;
         peer_ = YCast<YSocketEndpoint>(endpoint->copy().get());
         makeSender(kReceiveCapacity);
-        // A receiver of its own, not running yet: registering cannot meet a dispatch.
-        receiver_ = YMake<YUDPReceiver>(datagram_);
+        receiver_ = YMake<YUDPReceiver>(datagram_, this, peer_);
         receiver = receiver_;
-        receiver->addTarget(this, peer_);
         sender_->queueConnectRequest(uint32_t(queue_->freeWindow()));
     }
     receiver->start();
@@ -361,9 +362,8 @@ YResult YSocketYUDP::listen(int32_t backlog)
         if (state_ != kYUDPSocketStateNew || cancelled_) return kYResultFail;
         state_ = kYUDPSocketStateListening;
         backlog_ = std::max(backlog, 1);
-        receiver_ = YMake<YUDPReceiver>(datagram_);
+        receiver_ = YMake<YUDPReceiver>(datagram_, this, nullptr);
         receiver = receiver_;
-        receiver->setListeningTarget(this);
     }
     return receiver->start();
 }
@@ -488,6 +488,16 @@ YSmartPtr<YUDPSender> YSocketYUDP::sender() const
 
 void YSocketYUDP::receivedConnectRequest(const YUDPPacket& packet, YSocketEndpoint* from)
 {
+    YSmartPtr<YSocketYUDP> socket = acceptRequest(packet, from);
+    if (!socket) return;
+    // On the receiver's thread, which holds the receiver's mutex already; the socket's own is
+    // not held here, as it ranks below.
+    receiver_->addTarget(socket, from);
+    readWakeup_->signal();
+}
+
+YSmartPtr<YSocketYUDP> YSocketYUDP::acceptRequest(const YUDPPacket& packet, YSocketEndpoint* from)
+{
     std::lock_guard lock(mutex_);
     YSmartPtr<YString> text = from->description();
     const char* name = text ? text->UTF8String() : "";
@@ -495,27 +505,25 @@ void YSocketYUDP::receivedConnectRequest(const YUDPPacket& packet, YSocketEndpoi
         YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "conn request onto connected %d from %s",
              int(packet.attemptNumber), name);
         sendControl(kYUDPPacketConnectAccept, from);
-        return;
+        return nullptr;
     }
     if (state_ != kYUDPSocketStateListening || cancelled_) {
         YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "connect request in wrong %d state", int(state_));
         sendControl(kYUDPPacketConnectReject, from);
-        return;
+        return nullptr;
     }
     // Each accepted socket runs a thread: without a bound, anyone who can send datagrams here
     // could make threads without end.
     if (accepted_.size() >= size_t(backlog_)) {
         YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "backlog full, rejecting %s", name);
         sendControl(kYUDPPacketConnectReject, from);
-        return;
+        return nullptr;
     }
     YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "conn request %d from %s", int(packet.attemptNumber), name);
     YSmartPtr<YSocketYUDP> socket(new YSocketYUDP(datagram_, receiver_, from, packet.receiveWindow));
     accepted_.push_back(socket);
     sendControl(kYUDPPacketConnectAccept, from);
-    // On the receiver's thread, which holds its own mutex already.
-    receiver_->addTarget(socket, from);
-    readWakeup_->signal();
+    return socket;
 }
 
 void YSocketYUDP::receivedConnectAccept(const YUDPPacket& packet, YSocketEndpoint*)

@@ -128,6 +128,8 @@ private:
     YSocketYUDP(YSocket* datagramSocket, YUDPReceiver* receiver, const YSocketEndpoint* peer, uint32_t peerWindow);
 
     void makeSender(uint64_t peerWindow);
+    // A listener's answer to a request: the new accepted socket, or null (answered otherwise).
+    YSmartPtr<YSocketYUDP> acceptRequest(const YUDPPacket& packet, YSocketEndpoint* from);
     void senderFailed(YResult code);
     void failConnection(YResult code);
     void disconnect();

@@ -25,6 +25,13 @@ YUDPReceiver::YUDPReceiver(YSocket* datagramSocket)
 {
 }
 
+YUDPReceiver::YUDPReceiver(YSocket* datagramSocket, MYUDPPacketTarget* target, const YSocketEndpoint* peer)
+    : YUDPReceiver(datagramSocket)
+{
+    if (!peer) listening_ = target;
+    else registrations_.push_back({target, YCast<YSocketEndpoint>(peer->copy().get())});
+}
+
 YUDPReceiver::~YUDPReceiver()
 {
     stopThread();
@@ -38,7 +45,7 @@ void* YUDPReceiver::cast(YClassName name) const
 
 YResult YUDPReceiver::start()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::lock_guard<YMutexInline> lock(threadMutex_);
     if (thread_) return kYResultOK;
     thread_ = YThread::threadWithTarget(YMakeSelector(this, &YUDPReceiver::run).get(), "YUDPReceiver");
     if (!thread_ || thread_->start() < 0) {
@@ -52,7 +59,7 @@ void YUDPReceiver::stopThread()
 {
     YSmartPtr<YThread> thread;
     {
-        std::lock_guard<YMutexInline> lock(mutex_);
+        std::lock_guard<YMutexInline> lock(threadMutex_);
         thread = thread_;
     }
     // Cancelled first, so that the wait the close ends is not taken for a failure.

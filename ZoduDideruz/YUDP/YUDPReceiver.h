@@ -22,6 +22,10 @@ class YUDPReceiver : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
     explicit YUDPReceiver(YSocket* datagramSocket);
+    // With its first target already registered (for `peer`, or as the listening target when the
+    // peer is null), so that a socket holding its own mutex can make and start its receiver
+    // without taking the receiver's, which ranks above it.
+    YUDPReceiver(YSocket* datagramSocket, MYUDPPacketTarget* target, const YSocketEndpoint* peer);
     ~YUDPReceiver() override;
     void* cast(YClassName name) const override;
 
@@ -46,7 +50,10 @@ private:
     void dispatch(YUDPPacket* packet, const YSocketEndpoint* from);
     void stopThread();
 
+    // Guards the targets and the dispatch; the thread has a mutex of its own, which ranks below
+    // every other.
     YMutexInline mutex_;
+    YMutexInline threadMutex_;
     YSmartPtr<YSocket> socket_;
     YSmartPtr<YSocketEndpoint> from_;
     YSmartPtr<YThread> thread_;
