@@ -11,12 +11,14 @@
 #include "ZoduDideruz/YUDP/YUDPTestSupport.h"
 
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TestDaemon.h"
 #include "ZoduDideruz/ProxyClients/YSocketConnector.h"
 #include "ZoduDideruz/Sockets/YHostEndpoint.h"
 #include "ZoduDideruz/YUDP/YUDPSocketFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -106,6 +108,57 @@ TEST_P(YSocketYUDPTransfer, StreamsCarryEightMebibytesEachWay)
 
 INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, YSocketYUDPTransfer, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
+
+std::string yudpTestPeerProgram()
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "YUDPPeer").string();
+}
+
+// This end's half of the peer program's exchange: send, read, then "D" both ways.
+void yudpTestExchangeWithPeer(YSocketYUDP* socket, halvane::test::TestDaemon* peer, uint32_t ourSeed, uint32_t peerSeed)
+{
+    const std::vector<uint8_t> sent = transferBytes(kYSocketYUDPTestTransfer, ourSeed);
+    const std::vector<uint8_t> expected = transferBytes(kYSocketYUDPTestTransfer, peerSeed);
+    auto input = YSocketInputStream::streamWithSocket(socket);
+    auto output = YSocketOutputStream::streamWithSocket(socket);
+    auto writing = std::async(std::launch::async, [&] { return writeAll(output, sent); });
+    const std::vector<uint8_t> received = readAll(input, expected.size());
+    EXPECT_EQ(writing.get(), 0);
+    EXPECT_EQ(sha256(received.data(), received.size()), sha256(expected.data(), expected.size()));
+    ASSERT_EQ(output->write("D", 1), 0);
+    EXPECT_EQ(readAll(input, 1), std::vector<uint8_t>{'D'});
+    EXPECT_TRUE(peer->waitForText("output.log", "received " + std::to_string(sent.size()) + " " +
+                                                    sha256(sent.data(), sent.size())))
+        << peer->output();
+}
+
+TEST(YSocketYUDP, EightMebibytesEachWayWithAPeerProgram)
+{
+    const std::string size = std::to_string(kYSocketYUDPTestTransfer);
+    {
+        // The program listens; this end connects, in clear.
+        halvane::test::TestDaemon peer("yudp-peer");
+        ASSERT_EQ(peer.start({yudpTestPeerProgram(), "listen", size, "21"}, 0), "");
+        YSmartPtr<YSocketYUDP> client = YSocketYUDP::socketWithFamily(kYSocketFamilyIPv4);
+        ASSERT_EQ(client->connectWithTimeout(loopbackEndpoint(peer.port()), kBound), 0);
+        yudpTestExchangeWithPeer(client, &peer, 20, 21);
+    }
+    {
+        // This end listens and accepts; the program connects, and both encrypt with one key.
+        YSmartPtr<YSocketYUDP> listener = yudpTestListener();
+        const std::string port = std::to_string(listener->localEndpoint()->port());
+        halvane::test::TestDaemon peer("yudp-peer");
+        peer.writeFile("port", "0\n");
+        ASSERT_EQ(peer.start({yudpTestPeerProgram(), "connect", port, size, "23", "0123456789abcdef"}, 0), "");
+        YSmartPtr<YSocket> accepted;
+        ASSERT_EQ(listener->acceptWithTimeout(&accepted, kBound), 0);
+        YSmartPtr<YSocketYUDP> server = YCast<YSocketYUDP>(accepted.get());
+        YSmartPtr<YData> key = YData::dataWithBytes("0123456789abcdef", 16);
+        ASSERT_EQ(server->enableReadEncryption(key), 0);
+        ASSERT_EQ(server->enableWriteEncryption(key), 0);
+        yudpTestExchangeWithPeer(server, &peer, 22, 23);
+    }
+}
 
 // A client connected to a raw peer that answered its first request.
 YSmartPtr<YSocketYUDP> yudpTestClientOf(RawPeer* peer)

@@ -113,6 +113,26 @@ TEST(YUDPSender, MalformedAndOldAcknowledgementsChangeNothing)
     EXPECT_EQ(connection.sender->peerWindow(), 50000u);
 }
 
+TEST(YUDPSender, AClosedPeerWindowLetsOneSegmentFly)
+{
+    FakeClock clock;
+    YUDPSenderTestConnection connection;
+    const std::vector<uint8_t> bytes = transferBytes(20000, 4);
+    uint64_t count = 0;
+    ASSERT_EQ(connection.client->sendTo(bytes.data(), bytes.size(), &count, nullptr), 0);
+    YUDPPacket data;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &data));
+    EXPECT_EQ(data.sequenceNumber, 4);
+    ASSERT_TRUE(yudpSenderTestUntil([&] { return connection.sender->bytesInFlight() == 4 * 1366; }));
+    connection.sendToClient(ackBytes(4, data.transmissionNumber, 0));
+    ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &data));
+    EXPECT_EQ(data.sequenceNumber, 5);
+    yudpSenderTestLooked(clock);
+    EXPECT_EQ(connection.sender->bytesInFlight(), 1366);
+    EXPECT_FALSE(connection.peer.pending());
+}
+
 TEST(YUDPSender, PacketsOutsideTheConnectionAreIgnored)
 {
     LogCapture log;
