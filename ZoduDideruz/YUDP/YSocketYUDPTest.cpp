@@ -360,12 +360,7 @@ TEST(YSocketYUDP, ConnectAndAcceptOnARunLoop)
     EXPECT_EQ(recorder->acceptResult, 0);
     ASSERT_TRUE(recorder->acceptedSocket);
     EXPECT_EQ(loop->sourceCount(), 0);
-    uint64_t count = 0;
-    ASSERT_EQ(client->sendTo("ping", 4, &count, nullptr), 0);
-    ASSERT_EQ(recorder->acceptedSocket->pollReadWithTimeout(kBound), 0);
-    char text[8] = {};
-    ASSERT_EQ(recorder->acceptedSocket->receiveFrom(text, sizeof text, &count, nullptr), 0);
-    EXPECT_EQ(std::string(text, count), "ping");
+    yudpTestTransferBothWays(client, recorder->acceptedSocket);
 
     // An asynchronous connect that is refused reports the refusal.
     RawPeer refuser;
