@@ -1,12 +1,21 @@
-// YUDP receive paths against the work underneath them, each pair over the same bytes: compare
-// the pair's times as a ratio.
+// YUDP paths against the work underneath them, each pair over the same bytes: compare the
+// pair's times as a ratio.
+//
+//   a 64 MiB stream between two YUDP sockets       against a raw loop moving the same bytes in
+//   on loopback over socket streams, plain and      1372-byte datagrams with sendto and recvfrom
+//   encrypted                                       in the same program
 //
 //   parse and decrypt 1366-byte data datagrams     against EVP AES-128-CBC decryption of the same
 //   (1357 payload bytes in a 1360-byte envelope)    blocks, each from the vector, as the envelope is
 //   receive and read of 768 held 1366-byte packets against memcpy of the same payloads
 //   with 5% arriving out of order
 
+#include "RizuDuvadudova/YData.h"
 #include "ZoduDideruz/Crypto/YAESCryptorCBC.h"
+#include "ZoduDideruz/Sockets/YSocketEndpoint.h"
+#include "ZoduDideruz/Sockets/YSocketInputStream.h"
+#include "ZoduDideruz/Sockets/YSocketOutputStream.h"
+#include "ZoduDideruz/YUDP/YSocketYUDP.h"
 #include "ZoduDideruz/YUDP/YUDPPacket.h"
 #include "ZoduDideruz/YUDP/YUDPRecvQueue.h"
 #include "bench/main/BenchBytes.h"
@@ -14,8 +23,14 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,5 +169,121 @@ void BM_Memcpy_Payloads_768(benchmark::State& state)
     yudpBenchSetBytes(state, out.size());
 }
 BENCHMARK(BM_Memcpy_Payloads_768);
+
+constexpr size_t kYUDPBenchStream = 64 * 1024 * 1024;
+constexpr size_t kYUDPBenchPiece = 65536;
+
+YSmartPtr<YSocketEndpoint> yudpBenchLoopback(int32_t port)
+{
+    return YSocketEndpoint::endpointWithString(YString::stringWithUTF8String("127.0.0.1"), port);
+}
+
+// 64 MiB from one socket to the other per iteration, written and read in 64 KiB pieces.
+void yudpBenchStream(benchmark::State& state, bool encrypted)
+{
+    YSmartPtr<YSocketYUDP> listener = YSocketYUDP::socketBoundTo(yudpBenchLoopback(0));
+    YSmartPtr<YSocketYUDP> client = YSocketYUDP::socketWithFamily(kYSocketFamilyIPv4);
+    YSmartPtr<YSocket> accepted;
+    if (!listener || listener->listen(10) != 0 ||
+        client->connectWithTimeout(yudpBenchLoopback(int32_t(listener->localEndpoint()->port())), 10) != 0 ||
+        listener->acceptWithTimeout(&accepted, 10) != 0) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    YSmartPtr<YSocketYUDP> server = YCast<YSocketYUDP>(accepted.get());
+    if (encrypted) {
+        YSmartPtr<YData> key = YData::dataWithBytes(kYUDPBenchKey, sizeof kYUDPBenchKey);
+        for (YSocketYUDP* socket : {client.get(), server.get()}) {
+            socket->enableReadEncryption(key);
+            socket->enableWriteEncryption(key);
+        }
+    }
+    auto output = YSocketOutputStream::streamWithSocket(client);
+    auto input = YSocketInputStream::streamWithSocket(server);
+    const std::vector<uint8_t> piece = halvane::bench::noiseBytes(kYUDPBenchPiece, 3);
+    std::vector<uint8_t> buffer(kYUDPBenchPiece);
+    for (auto _ : state) {
+        std::thread writer([&] {
+            for (size_t sent = 0; sent < kYUDPBenchStream; sent += piece.size())
+                if (output->write(piece.data(), piece.size()) != 0) return;
+        });
+        size_t received = 0;
+        while (received < kYUDPBenchStream) {
+            uint64_t count = 0;
+            const YResult result = input->read(buffer.data(), buffer.size(), &count);
+            if (result == 0 && count > 0) {
+                received += count;
+            } else if ((result != 0 && result != kYResultSocketEmpty) || input->waitForBytes(10) != 0) {
+                break;
+            }
+        }
+        writer.join();
+        if (received != kYUDPBenchStream) {
+            state.SkipWithError("stream cut short");
+            return;
+        }
+    }
+    yudpBenchSetBytes(state, kYUDPBenchStream);
+}
+
+void BM_YUDPStream_64MiB(benchmark::State& state)
+{
+    yudpBenchStream(state, false);
+}
+BENCHMARK(BM_YUDPStream_64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The raw loop: sendto a batch of datagrams, then recvfrom them, until 64 MiB moved.
+void yudpBenchRawDatagrams(benchmark::State& state)
+{
+    const int receiver = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        state.SkipWithError("no socket");
+        return;
+    }
+    constexpr size_t kBatch = 16;
+    const std::vector<uint8_t> datagram = halvane::bench::noiseBytes(kYUDPMaximumPacketSize, 4);
+    std::vector<uint8_t> in(2048);
+    for (auto _ : state) {
+        size_t moved = 0;
+        while (moved < kYUDPBenchStream) {
+            for (size_t i = 0; i < kBatch; ++i)
+                sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            for (size_t i = 0; i < kBatch; ++i) {
+                sockaddr_in from{};
+                socklen_t fromLength = sizeof from;
+                const ssize_t got = recvfrom(receiver, in.data(), in.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+                if (got > 0) moved += size_t(got);
+            }
+        }
+        benchmark::DoNotOptimize(in.data());
+    }
+    close(sender);
+    close(receiver);
+    yudpBenchSetBytes(state, kYUDPBenchStream);
+}
+
+void BM_RawDatagrams_64MiB(benchmark::State& state)
+{
+    yudpBenchRawDatagrams(state);
+}
+BENCHMARK(BM_RawDatagrams_64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_YUDPStreamEncrypted_64MiB(benchmark::State& state)
+{
+    yudpBenchStream(state, true);
+}
+BENCHMARK(BM_YUDPStreamEncrypted_64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RawDatagrams_64MiB_ForEncrypted(benchmark::State& state)
+{
+    yudpBenchRawDatagrams(state);
+}
+BENCHMARK(BM_RawDatagrams_64MiB_ForEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
