@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
 
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
+#include "Client/Desktop/Sources/MainWindow/HVMainWindowFieldEditor.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVTextFieldFormatters.h"
@@ -242,6 +243,12 @@ void HVMainWindowControllerCocoa::serverListViewChanged(int64_t segment)
     YAppSettings::setIntForKey(settings, int32_t(segment), YStr("mac.serverListMode").get());
     settings->synchronize();
     updateAppSettings(false);
+}
+
+HVFieldEditor* HVMainWindowControllerCocoa::fieldEditorForField(HVUIWindow*, HVTextField*)
+{
+    if (!m_fieldEditor) m_fieldEditor = YMake<HVMainWindowFieldEditor>();
+    return m_fieldEditor.get();
 }
 
 void HVMainWindowControllerCocoa::windowWillClose(HVUIWindow*)

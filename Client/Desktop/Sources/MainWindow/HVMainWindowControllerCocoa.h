@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YString.h"
 
 class HVMainWindow;
+class HVMainWindowFieldEditor;
 class HVNetScanner;
 class HVNetScannerInet;
 class HVNetScannerView;
@@ -52,6 +53,9 @@ public:
     void windowDidResize(HVUIWindow* window) override;
     void windowDidMove(HVUIWindow* window) override;
     void windowDidResignKey(HVUIWindow* window) override;
+    // The one field editor of the window's fields, made on first use.
+    HVFieldEditor* fieldEditorForField(HVUIWindow* window, HVTextField* field) override;
+    HVMainWindowFieldEditor* fieldEditor() const { return m_fieldEditor; }
     void controlTextDidChange(HVTextField* field) override;
 
     // The frame saved under the autosave name, if any.
@@ -63,6 +67,7 @@ private:
 
     YSmartPtr<HVServerListView> m_serverListView;
     YSmartPtr<HVMainWindow> m_mainWindow;
+    YSmartPtr<HVMainWindowFieldEditor> m_fieldEditor;
     YSmartPtr<HVTextField> m_toolbarSearchField;
     bool m_shouldSelectInitialScanner = true;
 };

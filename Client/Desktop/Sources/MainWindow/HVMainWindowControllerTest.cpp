@@ -4,6 +4,10 @@
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordRequesterController.h"
+#include "Engine/NetScanner/HVCloudDomain.h"
+#include "Engine/NetScanner/HVServerInfo.h"
+#include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
+#include "Tests/Support/RunLoopPump.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"
@@ -27,6 +31,26 @@ protected:
     {
         YClassFactory::sharedFactory()->registerClass(HVMasterPasswordRequesterController::kClassName,
                                                       &MainWindowRecordingRequester::create);
+        // The account's side of the cloud list: machine lists delivered by the test, removals written down.
+        sidebar_test::RecordingCloudScanner::install();
+    }
+    sidebar_test::RecordingCloudScanner* cloud() const
+    {
+        return dynamic_cast<sidebar_test::RecordingCloudScanner*>(list()->cloudScanner());
+    }
+    // The cloud list of the signed-in account: one computer per machine UID and name.
+    void deliverCloudMachines(const std::vector<std::pair<const char*, const char*>>& machines)
+    {
+        YSmartPtr<YMutableArray> records = YMutableArray::array();
+        for (const auto& [uid, name] : machines) {
+            YSmartPtr<HVServerInfo> info =
+                HVServerInfo::create(YStr(name).get(), HVCloudDomain::addressForMachineUID(YStr(uid).get()).get());
+            info->addConnection(YStr("connectionTypeVNC").get(), 5900);
+            records->addObject(info.get());
+        }
+        cloud()->signedIn = true;
+        cloud()->deliver(true, records);
+        pumpPending();
     }
     // The alert sheet now open, answered with the button's index.
     const HVFakeAlertRecord& openAlert() const { return fake_->alerts().back(); }
@@ -230,4 +254,67 @@ TEST_F(MainWindowControllerTest, GroupsAreAskedForByNameAndTheOnlyScannerStays)
     controller_->addGroup();
     HVUIWindow* sheet = window()->attachedSheet();
     ASSERT_TRUE(sheet);
+}
+
+TEST_F(MainWindowControllerTest, CloudComputersAreRemovedAfterTheWarningAndOnlyTheyReachTheAccount)
+{
+    YSmartPtr<HVCommonSettings> local = storedEntry("Desk");
+    const YSmartPtr<YString> localUid = local->serverUid();
+    ASSERT_TRUE(window());
+    ASSERT_TRUE(cloud());
+    deliverCloudMachines({{"M1", "Office"}, {"M2", "Studio"}});
+    const YSmartPtr<YString> office = YStr("uidM1"), studio = YStr("uidM2");
+    ASSERT_TRUE(list()->serverWithUID(office));
+    ASSERT_TRUE(list()->serverWithUID(studio));
+    const std::string plural = "Deleting these computers will remove your Halvane Cloud account from Trusted Users lists on "
+                               "those machines. You will not be able to connect to them remotely without the Access Code.";
+    struct Case {
+        std::vector<YString*> uids;
+        std::string message;
+        std::string button;
+    };
+    const Case cases[] = {
+        {{office.get()},
+         "Deleting this computer will remove your Halvane Cloud account from Trusted Users list on that machine. You "
+         "will not be able to connect to it remotely without the Access Code.\n\nOffice\n",
+         "Remove from Cloud"},
+        {{office.get(), studio.get()}, plural + "\n\nOffice, Studio\n", "Remove from Cloud"},
+        {{localUid.get(), office.get(), studio.get()}, plural + "\n\nLocal: 1\nHub: 2\n", "Remove"},
+    };
+    for (const Case& c : cases) {
+        YSmartPtr<YMutableArray> uids = YMutableArray::array();
+        for (YString* uid : c.uids) uids->addObject(uid);
+        controller_->removeServers(uids);
+        ASSERT_TRUE(fake_->hasPendingAlertSheet()) << c.message;
+        EXPECT_EQ(openAlert().message, "WARNING!");
+        EXPECT_EQ(openAlert().informative, c.message);
+        EXPECT_EQ(openAlert().buttons, (std::vector<std::string>{c.button, "Cancel"}));
+        EXPECT_EQ(openAlert().style, HVAlertStyle::critical);
+        // Escape answers Cancel: nothing goes.
+        EXPECT_EQ(openAlert().escapeIndex, 1);
+        fake_->answerAlertSheet(1);
+    }
+    EXPECT_TRUE(cloud()->removals.empty());
+    EXPECT_EQ(list()->serverCount(), 3u);
+
+    // Removing only local entries asks the account nothing.
+    YSmartPtr<HVCommonSettings> spare = storedEntry("Spare");
+    controller_->removeServers(uids({spare}));
+    fake_->answerAlertSheet(0);
+    EXPECT_FALSE(list()->storedServerWithUID(spare->serverUid()));
+    EXPECT_TRUE(cloud()->removals.empty());
+
+    // The mixed removal confirmed: the local entry goes from the list, the machines from the account.
+    YSmartPtr<YMutableArray> mixed = YMutableArray::array();
+    mixed->addObject(local->serverUid().get());
+    mixed->addObject(office.get());
+    mixed->addObject(studio.get());
+    controller_->removeServers(mixed);
+    fake_->answerAlertSheet(0);
+    EXPECT_FALSE(list()->storedServerWithUID(local->serverUid()));
+    ASSERT_EQ(cloud()->removals.size(), 1u);
+    ASSERT_TRUE(cloud()->removals[0]);
+    EXPECT_EQ(cloud()->removals[0]->count(), 2u);
+    EXPECT_TRUE(cloud()->removals[0]->containsObject(YStr("M1")));
+    EXPECT_TRUE(cloud()->removals[0]->containsObject(YStr("M2")));
 }

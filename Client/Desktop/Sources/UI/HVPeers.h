@@ -50,6 +50,9 @@ public:
     virtual void setBezeled(bool bezeled) = 0;
     virtual void setDrawsBackground(bool draws) = 0;
     virtual void setTextStyle(const HVTextStyle& style) = 0;
+    // The field gives up the keyboard (its edit ended).
+    virtual void resignKeyboard() {}
+    virtual void moveInsertionPointToEnd() {}
 };
 
 class HVButtonPeer : public virtual HVViewPeer {

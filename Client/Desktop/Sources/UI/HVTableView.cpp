@@ -1,7 +1,11 @@
 #include "Client/Desktop/Sources/UI/HVTableView.h"
 
 #include "Client/Desktop/Sources/UI/HVColor.h"
+#include "Client/Desktop/Sources/UI/HVEvent.h"
+#include "Client/Desktop/Sources/UI/HVTextField.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "RizuDuvadudova/YTimer.h"
 
 #include <algorithm>
 
@@ -20,6 +24,11 @@ YmKeyEvent keyRuleEvent(const HVEvent& event)
 } // namespace
 
 HVTableView::HVTableView(YRect frame) : HVScrollableView(frame), keyRule_(YMake<YmTableView>()) {}
+
+HVTableView::~HVTableView()
+{
+    if (editTimer_) editTimer_->invalidate();
+}
 
 void* HVTableView::cast(YClassName name) const
 {
@@ -288,16 +297,61 @@ void HVTableView::deselectAll()
     if (allowsEmptySelection_) setSelection({});
 }
 
+HVTextField* HVTableView::editableFieldAt(const HVEvent& event) const
+{
+    HVUIWindow* owner = window();
+    HVView* hit = owner && owner->contentView() ? owner->contentView()->hitTest(event.locationInWindow) : nullptr;
+    HVTextField* field = nullptr;
+    for (HVView* view = hit; view && view != this; view = view->superview())
+        if (!field) field = YCastPtr<HVTextField>(view);
+    if (!field || !field->isEditable() || !field->isEnabled() || field->isBeingEdited()) return nullptr;
+    // Only a field within this table.
+    for (HVView* view = field->superview(); view; view = view->superview())
+        if (view == this) return field->acceptsFirstResponder() ? field : nullptr;
+    return nullptr;
+}
+
+void HVTableView::cancelPendingEdit()
+{
+    pendingEdit_ = nullptr;
+    if (editTimer_) editTimer_->invalidate();
+    editTimer_ = nullptr;
+}
+
+void HVTableView::editTimerFired(YTimer*)
+{
+    YSmartPtr<HVTextField> field = pendingEdit_;
+    editTimer_ = nullptr;
+    pendingEdit_ = nullptr;
+    if (field && field->window() == window()) editField(field.get());
+}
+
+void HVTableView::editField(HVTextField* field)
+{
+    HVUIWindow* owner = window();
+    if (!field || !owner || field->window() != owner) return;
+    YSmartPtr<HVTextField> keep(field);
+    owner->makeFirstResponder(field);
+    // The toolkit's field reports the begin when it takes the keyboard; one that did not yet
+    // (a hidden window) begins here.
+    field->userDidBeginEditing();
+}
+
 void HVTableView::mouseDown(const HVEvent& event)
 {
     YSmartPtr<HVTableView> keep(this);
     if (HVUIWindow* owner = window()) owner->makeFirstResponder(this);
     int64_t row = rowAtPoint(convertPointFromWindow(event.locationInWindow));
+    const bool wasSelected = selection_.size() == 1 && selection_.front() == row;
+    cancelPendingEdit();
     clickedRow_ = row;
     if (row < 0) {
         deselectAll();
         return;
     }
+    if (wasSelected && event.clickCount == 1 &&
+        !(event.modifierFlags & (kHVEventModifierCommand | kHVEventModifierShift)))
+        pendingEdit_ = editableFieldAt(event);
     if (sourceShouldSelectRow(row)) {
         bool toggle = allowsMultipleSelection_ && (event.modifierFlags & kHVEventModifierCommand);
         bool range = allowsMultipleSelection_ && (event.modifierFlags & kHVEventModifierShift) && anchorRow_ >= 0;
@@ -322,6 +376,7 @@ void HVTableView::mouseDragged(const HVEvent& event)
     if (clickedRow_ < 0) return HVScrollableView::mouseDragged(event);
     if (dragStarted_) return;
     dragStarted_ = true;
+    cancelPendingEdit();
     std::vector<int64_t> rows = isRowSelected(clickedRow_) ? selection_ : std::vector<int64_t>{clickedRow_};
     YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
     if (pasteboard && sourceWriteRows(rows, pasteboard.get())) beginDraggingSession(this);
@@ -330,6 +385,11 @@ void HVTableView::mouseDragged(const HVEvent& event)
 void HVTableView::mouseUp(const HVEvent& event)
 {
     dragStarted_ = false;
+    if (pendingEdit_ && !editTimer_) {
+        HVUIBackend* backend = HVUIBackend::shared();
+        editTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVTableView::editTimerFired).get(), false,
+                                            nullptr, backend ? backend->doubleClickInterval() : 0.5);
+    }
     HVScrollableView::mouseUp(event);
 }
 

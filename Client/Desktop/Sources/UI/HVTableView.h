@@ -20,10 +20,14 @@
 #include <map>
 #include <vector>
 
+class HVTextField;
+class YTimer;
+
 class HVTableView : public HVScrollableView, public HVDraggingSource {
     Y_DECLARE_CLASS_NAME()
 public:
     explicit HVTableView(YRect frame);
+    ~HVTableView() override;
     void* cast(YClassName name) const override;
 
     void addTableColumn(HVTableColumn* column);
@@ -74,6 +78,14 @@ public:
     void deselectAll();
     bool isRowSelected(int64_t row) const;
     int64_t clickedRow() const { return clickedRow_; }
+
+    // Editing in place, as AppKit's table does it: a single click on an editable text field of
+    // the row that was already the one selected row starts editing that field once the time of
+    // a double click has passed without a second click (which runs the double action instead).
+    // The field takes the keyboard and the window's field editor hears the begin.
+    void editField(HVTextField* field);
+    // The field a click is waiting to edit, null when none.
+    HVTextField* pendingEditField() const { return pendingEdit_.get(); }
 
     double contentHeight() const override;
     bool acceptsFirstResponder() const override { return true; }
@@ -151,4 +163,10 @@ private:
     // Whether the press that is down started a drag already.
     bool dragStarted_ = false;
     int64_t anchorRow_ = -1;
+    // The field under a click that may start an edit, and the wait for a second click.
+    YSmartPtr<HVTextField> pendingEdit_;
+    YSmartPtr<YTimer> editTimer_;
+    HVTextField* editableFieldAt(const HVEvent& event) const;
+    void cancelPendingEdit();
+    void editTimerFired(YTimer* timer);
 };

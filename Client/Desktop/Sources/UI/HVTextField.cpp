@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
+#include "Client/Desktop/Sources/UI/HVTableView.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
@@ -111,9 +112,62 @@ bool HVTextField::doCommandBySelector(std::string_view selector)
     return false;
 }
 
+HVFieldEditor* HVTextField::fieldEditor()
+{
+    HVUIWindow* owner = window();
+    return owner && owner->delegate() ? owner->delegate()->fieldEditorForField(owner, this) : nullptr;
+}
+
+void HVTextField::userDidBeginEditing()
+{
+    if (editing_ || !editable_) return;
+    YSmartPtr<HVTextField> keep(this);
+    editing_ = true;
+    reportsEditing_ = true;
+    if (HVUIWindow* owner = window()) owner->fieldDidBeginEditing(this);
+    if (HVFieldEditor* editor = fieldEditor()) editor->fieldDidBeginEditing(this);
+}
+
 void HVTextField::userDidEndEditing()
 {
+    // After an end of the field's own, the toolkit's report of the lost keyboard is that same end.
+    if (reportsEditing_ && !editing_) return;
+    YSmartPtr<HVTextField> keep(this);
+    finishEditing();
+}
+
+void HVTextField::finishEditing()
+{
+    const bool wasEditing = editing_;
+    editing_ = false;
+    if (wasEditing) {
+        if (HVUIWindow* owner = window()) owner->fieldDidEndEditing(this);
+        if (HVFieldEditor* editor = fieldEditor()) editor->fieldDidEndEditing(this);
+    }
     if (delegate_) delegate_->controlTextDidEndEditing(this);
+}
+
+void HVTextField::endEditing()
+{
+    if (!editing_) return;
+    YSmartPtr<HVTextField> keep(this);
+    finishEditing();
+    if (HVTextFieldPeer* field = fieldPeer()) field->resignKeyboard();
+}
+
+void HVTextField::moveInsertionPointToEnd()
+{
+    if (HVTextFieldPeer* field = fieldPeer()) field->moveInsertionPointToEnd();
+}
+
+bool HVTextField::acceptsClick() const
+{
+    if (editing_) return true;
+    // The table hands the keyboard to the field it edits.
+    if (const HVUIWindow* owner = window(); owner && owner->firstResponder() == this) return true;
+    for (const HVView* view = superview(); view; view = view->superview())
+        if (YCastPtr<HVTableView>(view)) return false;
+    return true;
 }
 
 void HVTextField::keyUp(const HVEvent& event)

@@ -27,10 +27,13 @@ public:
     virtual void controlTextDidEndEditing(HVTextField*) {}
 };
 
-// A window's own editor for its fields: gets the commands the field's delegate left.
+// A window's own editor for its fields: hears a field take the keyboard to be edited and give it
+// up again, and gets the commands the field's delegate left.
 class HVFieldEditor {
 public:
     virtual ~HVFieldEditor() = default;
+    virtual void fieldDidBeginEditing(HVTextField*) {}
+    virtual void fieldDidEndEditing(HVTextField*) {}
     virtual bool doCommandBySelector(HVTextField* field, std::string_view selector) = 0;
 };
 
@@ -72,7 +75,21 @@ public:
     // An editing command: the delegate, then the window's field editor; true when one took it.
     // Return and Escape that nobody took go on to the window's default and cancel buttons.
     bool doCommandBySelector(std::string_view selector);
+    // From the toolkit: an editable field took the keyboard to be edited (the window's field
+    // editor and the window hear it), and editing ended (the field lost the keyboard).
+    void userDidBeginEditing();
     void userDidEndEditing();
+    bool isBeingEdited() const { return editing_; }
+    // Ends the edit under way as AppKit's endEditingFor: does: the delegate hears the end (the
+    // text stands) and the field gives up the keyboard. Nothing when no edit is under way.
+    void endEditing();
+    // Puts the insertion point after the last character.
+    void moveInsertionPointToEnd();
+    // Whether a press (and the toolkit's keyboard) goes to the field itself. A field in a table
+    // row takes them only while it is being edited or the table handed it the keyboard to edit
+    // it: otherwise the click is the table's (it selects the row, and a click on the selected
+    // row's field starts the edit).
+    bool acceptsClick() const;
 
 protected:
     std::unique_ptr<HVViewPeer> makePeer() override;
@@ -88,6 +105,12 @@ private:
     HVTextStyle style_;
     YSmartPtr<HVFormatter> formatter_;
     HVTextFieldDelegate* delegate_ = nullptr;
+    bool editing_ = false;
+    // Set once the toolkit reported a begin: from then on only an edit under way can end.
+    bool reportsEditing_ = false;
+
+    HVFieldEditor* fieldEditor();
+    void finishEditing();
 };
 
 class HVSecureTextField : public HVTextField {

@@ -55,4 +55,6 @@ public:
     // The keyboard's modifier flags at this moment (Caps Lock as its light shows it), not those
     // of the event being handled.
     virtual uint32_t currentModifierFlags() const { return 0; }
+    // The longest time between the two clicks of a double click, in seconds.
+    virtual double doubleClickInterval() const { return 0.5; }
 };

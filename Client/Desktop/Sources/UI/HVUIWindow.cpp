@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 
 const YClassName HVUIWindow::kClassName = "HVUIWindow";
@@ -142,6 +143,27 @@ bool HVUIWindow::makeFirstResponder(HVView* view)
     firstResponder_ = view;
     if (view && visible_) view->peer()->focus();
     return true;
+}
+
+void HVUIWindow::fieldDidBeginEditing(HVTextField* field)
+{
+    editedField_ = field;
+}
+
+void HVUIWindow::fieldDidEndEditing(HVTextField* field)
+{
+    if (editedField_.get() == field) editedField_ = nullptr;
+}
+
+void HVUIWindow::endEditingFor(HVResponder*)
+{
+    YSmartPtr<HVTextField> field = editedField_;
+    if (!field) return;
+    field->endEditing();
+    editedField_ = nullptr;
+    HVView* next = field->superview();
+    while (next && !next->acceptsFirstResponder()) next = next->superview();
+    makeFirstResponder(next);
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class HVTextField;
+
 class HVUIWindow : public HVResponder {
     Y_DECLARE_CLASS_NAME()
 public:
@@ -65,6 +67,14 @@ public:
     virtual bool performKeyEquivalent(std::string_view key);
     // Sends the action along the chain from the first responder.
     bool sendAction(std::string_view selector, YObject* sender);
+    // The field being edited in the window (null when none), as its begin and end tell it.
+    HVTextField* editedField() const { return editedField_.get(); }
+    void fieldDidBeginEditing(HVTextField* field);
+    void fieldDidEndEditing(HVTextField* field);
+    // AppKit's endEditingFor: the edit under way ends (its text stands), and the keyboard goes to
+    // the nearest view around the field that takes it (a table gets it back from its cell), or
+    // to the window.
+    void endEditingFor(HVResponder* object);
 
     // Sheets: the sheet shows over this window until endSheet; the completion gets the code.
     void beginSheet(HVUIWindow* sheet, std::function<void(int64_t returnCode)> completion);
@@ -104,6 +114,7 @@ private:
     HVWindowDelegate* delegate_ = nullptr;
     HVResponder* nextResponder_ = nullptr;
     YSmartPtr<HVView> firstResponder_;
+    YSmartPtr<HVTextField> editedField_;
     YSmartPtr<HVUIWindow> sheet_;
     HVUIWindow* sheetParent_ = nullptr;
     std::function<void(int64_t)> sheetCompletion_;

@@ -51,7 +51,11 @@ public:
     void setBezeled(bool value) override { bezeled = value; }
     void setDrawsBackground(bool value) override { drawsBackground = value; }
     void setTextStyle(const HVTextStyle& value) override { style = value; }
+    void resignKeyboard() override { ++keyboardResigned; }
+    void moveInsertionPointToEnd() override { ++movedToEnd; }
 
+    int keyboardResigned = 0;
+    int movedToEnd = 0;
     std::string text;
     std::string placeholder;
     bool editable = true;

@@ -164,6 +164,8 @@ std::unique_ptr<HVStatusItemPeer> HVQtBackend::makeStatusItemPeer(HVStatusItem* 
 
 void HVQtBackend::setCursor(HVCursor* cursor) { HVQtCursor::show(cursor); }
 
+double HVQtBackend::doubleClickInterval() const { return QApplication::doubleClickInterval() / 1000.0; }
+
 uint32_t HVQtBackend::currentModifierFlags() const
 {
     // On X the server's modifier mask of the pointer query: it holds the locked Caps Lock too,

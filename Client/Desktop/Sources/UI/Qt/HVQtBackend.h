@@ -27,6 +27,7 @@ public:
     YSize wrappedTextSize(const YString* text, double fontSize, double width) const override;
     void setCursor(HVCursor* cursor) override;
     uint32_t currentModifierFlags() const override;
+    double doubleClickInterval() const override;
 
     // The widgets under roles, for tests and for the Qt halves of other roles.
     static QWidget* widgetOf(HVView* view);

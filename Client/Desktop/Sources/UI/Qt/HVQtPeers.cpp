@@ -229,6 +229,9 @@ HVQtLineEdit::HVQtLineEdit(HVTextField* field) : field_(field)
 
 bool HVQtLineEdit::event(QEvent* event)
 {
+    // Qt gives the keyboard on a press before the field sees it: the policy is brought up to
+    // date while the pointer comes in.
+    if (event->type() == QEvent::Enter) refreshFocusPolicy();
     // Tab and Backtab are commands too, before Qt moves the focus with them.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -293,10 +296,59 @@ void HVQtLineEdit::keyReleaseEvent(QKeyEvent* event)
     QLineEdit::keyReleaseEvent(event);
 }
 
+void HVQtLineEdit::refreshFocusPolicy()
+{
+    setFocusPolicy(field_->isEditable() && field_->acceptsClick() ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void HVQtLineEdit::focusInEvent(QFocusEvent* event)
+{
+    // Qt gave the keyboard to a field of a table row that the table did not hand it to (a press,
+    // or the focus chain while rows are remade), or to one that waits for reuse outside any
+    // window: it stays with the window's first responder.
+    if (!field_->window() || !field_->acceptsClick()) {
+        refreshFocusPolicy();
+        clearFocus();
+        HVUIWindow* owner = field_->window();
+        if (auto* view = owner ? YCastPtr<HVView>(owner->firstResponder()) : nullptr)
+            if (view != field_ && view->hasPeer()) view->peer()->focus();
+        return;
+    }
+    QLineEdit::focusInEvent(event);
+    YSmartPtr<HVTextField> keep(field_);
+    if (!isReadOnly()) field_->userDidBeginEditing();
+    refreshFocusPolicy();
+}
+
 void HVQtLineEdit::focusOutEvent(QFocusEvent* event)
 {
     translator_.reset();
     QLineEdit::focusOutEvent(event);
+    refreshFocusPolicy();
+}
+
+void HVQtLineEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (!field_->acceptsClick()) return event->ignore();
+    QLineEdit::mousePressEvent(event);
+}
+
+void HVQtLineEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!field_->acceptsClick()) return event->ignore();
+    QLineEdit::mouseDoubleClickEvent(event);
+}
+
+void HVQtLineEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!field_->acceptsClick()) return event->ignore();
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void HVQtLineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!field_->acceptsClick()) return event->ignore();
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void HVQtLineEdit::paintEvent(QPaintEvent* event)
@@ -403,8 +455,15 @@ void HVQtTextFieldPeer::setEditable(bool editable)
 {
     editable_ = editable;
     lineEdit()->setReadOnly(!editable);
-    lineEdit()->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+    lineEdit()->refreshFocusPolicy();
 }
+
+void HVQtTextFieldPeer::resignKeyboard()
+{
+    if (lineEdit()->hasFocus()) lineEdit()->clearFocus();
+}
+
+void HVQtTextFieldPeer::moveInsertionPointToEnd() { lineEdit()->end(false); }
 
 void HVQtTextFieldPeer::setSecure(bool secure) { lineEdit()->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal); }
 

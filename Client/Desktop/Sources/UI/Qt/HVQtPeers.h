@@ -50,8 +50,18 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A field that takes no clicks now passes them on to the widget under it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+public:
+    // A click gives the keyboard only to a field that takes clicks now.
+    void refreshFocusPolicy();
 
 private:
     // The AppKit command done the AppKit way; false for those Qt's own keys already do alike.
@@ -97,6 +107,8 @@ public:
     void setBezeled(bool bezeled) override;
     void setDrawsBackground(bool draws) override;
     void setTextStyle(const HVTextStyle& style) override;
+    void resignKeyboard() override;
+    void moveInsertionPointToEnd() override;
 
 private:
     void restyle();

@@ -1,6 +1,7 @@
 // Screenshots of the main window on Qt offscreen, light and dark: rows idle, establishing,
-// active and failed; a selection with its actions pane; the removal confirmations; a name being
-// edited. Each is written into the build's screenshot folder and checked at what it must show.
+// active and failed; a selection with its actions pane; the removal confirmations, local and of
+// cloud computers; a name being edited, with Escape and Return typed into the real field. Each is
+// written into the build's screenshot folder and checked at what it must show.
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
@@ -9,6 +10,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerTableViewNameTextField.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
@@ -19,6 +21,9 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/NetScanner/HVCloudDomain.h"
+#include "Engine/NetScanner/HVServerInfo.h"
+#include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -30,6 +35,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -56,6 +62,7 @@ protected:
         QApplication::setPalette(halvane::test::screenshotPalette(dark));
         HVQtAppearance::update();
         HVAppSettingsController::registerDefaults(YAppSettings::sharedSettings());
+        sidebar_test::RecordingCloudScanner::install();
         dispatcher = HVDispatcher::instance();
         dispatcher->setKeychain(keychain);
         const char* argv[] = {"halvane"};
@@ -106,6 +113,34 @@ protected:
                                               std::string("mainwindow-") + state + (dark ? "-dark" : "-light"));
     }
     static bool isDark(QRgb pixel) { return QColor(pixel).lightnessF() < 0.5; }
+    // Answers the next message box with the button titled so, after writing its screenshot and
+    // noting its texts.
+    void answerNextMessageBox(const std::string& name, const char* button, std::string* title, std::string* text)
+    {
+        QTimer::singleShot(0, [=] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* found = qobject_cast<QMessageBox*>(widget); found && found->isVisible()) box = found;
+            }
+            if (!box) return;
+            halvane::test::processQtPending();
+            *title = box->text().toStdString();
+            *text = box->informativeText().toStdString();
+            halvane::test::writeScreenshot(box, name);
+            for (QAbstractButton* found : box->buttons())
+                if (found->text() == button) return found->click();
+        });
+    }
+    HVServerTableViewNameTextField* nameField(int64_t row)
+    {
+        HVServerTableView* table = list()->tableViewController()->tableView();
+        const auto& columns = table->tableColumns();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (std::string(columns[i]->identifier()->UTF8String()) == "normalname")
+                return YCastPtr<HVServerTableViewNameTextField>(table->viewAtColumnRow(int64_t(i), row, true));
+        return nullptr;
+    }
 
     std::unique_ptr<HVRoleDriver> driver;
     bool dark = false;
@@ -178,6 +213,83 @@ TEST_P(MainWindowScreenshot, TheRemovalConfirmation)
     EXPECT_EQ(seenTitle, "Do you want to remove these computers?");
     EXPECT_EQ(seenText, "Alpha, Beta, Gamma,...");
     EXPECT_EQ(dispatcher->serverList()->serverCount(), 4u);
+}
+
+TEST_P(MainWindowScreenshot, TheWarningBeforeCloudComputersAreRemoved)
+{
+    YSmartPtr<HVCommonSettings> desk = entry("Design Mac", "10.0.0.15");
+    ASSERT_TRUE(window());
+    auto* cloud = dynamic_cast<sidebar_test::RecordingCloudScanner*>(dispatcher->serverList()->cloudScanner());
+    ASSERT_TRUE(cloud);
+    YSmartPtr<YMutableArray> machines = YMutableArray::array();
+    for (const char* uid : {"M1", "M2"}) {
+        YSmartPtr<HVServerInfo> info = HVServerInfo::create(
+            mainWindowShotText(std::string("Cloud ") + uid).get(), HVCloudDomain::addressForMachineUID(YStr(uid).get()).get());
+        info->addConnection(YStr("connectionTypeHVP").get(), 5850);
+        machines->addObject(info.get());
+    }
+    cloud->deliver(true, machines);
+    driver->settle();
+    window()->setFrame(YRect{0, 0, 1200, 420});
+    window()->makeKeyAndOrderFront();
+    shoot("cloud-rows");
+    YSmartPtr<YMutableArray> uids = YMutableArray::array();
+    uids->addObject(desk->serverUid().get());
+    uids->addObject(YStr("uidM1").get());
+    uids->addObject(YStr("uidM2").get());
+    std::string title, text;
+    answerNextMessageBox(std::string("mainwindow-remove-cloud-") + (dark ? "dark" : "light"), "Cancel", &title, &text);
+    controller->removeServers(uids);
+    for (int i = 0; i < 50 && title.empty(); ++i) driver->settle();
+    EXPECT_EQ(title, "WARNING!");
+    EXPECT_NE(text.find("Local: 1\nHub: 2"), std::string::npos) << text;
+    EXPECT_EQ(dispatcher->serverList()->serverCount(), 3u);
+    EXPECT_TRUE(cloud->removals.empty());
+}
+
+TEST_P(MainWindowScreenshot, ANameBeingEditedAndEscapeAndReturnInItsField)
+{
+    YSmartPtr<HVCommonSettings> desk = entry("Design Mac", "10.0.0.15");
+    entry("Office PC", "172.16.4.9");
+    ASSERT_TRUE(window());
+    window()->setFrame(YRect{0, 0, 1200, 420});
+    window()->makeKeyAndOrderFront();
+    list()->selectServers(YArray::arrayWithObject(desk->serverUid().get()).get());
+    driver->settle();
+    auto edit = [&] {
+        HVServerTableViewNameTextField* field = nameField(0);
+        EXPECT_TRUE(field);
+        if (!field) return (HVServerTableViewNameTextField*)nullptr;
+        list()->tableViewController()->tableView()->editField(field);
+        EXPECT_TRUE(halvane::test::processQtUntil([&] { return field->isBeingEdited(); }));
+        return field;
+    };
+    auto storedName = [&] {
+        return std::string(dispatcher->serverList()->storedServerWithUID(desk->serverUid())->name()->UTF8String());
+    };
+    HVServerTableViewNameTextField* field = edit();
+    ASSERT_TRUE(field);
+    QWidget* typing = HVQtBackend::widgetOf(field);
+    ASSERT_TRUE(typing);
+    // The insertion point goes after the name once the field has the keyboard.
+    halvane::test::processQtPending();
+    QTest::keyClicks(typing, " 2");
+    EXPECT_EQ(std::string(field->stringValue()->UTF8String()), "Design Mac 2");
+    shoot("name-editing");
+    // Escape: the old name is back and nothing is saved.
+    QTest::keyClick(typing, Qt::Key_Escape);
+    EXPECT_FALSE(field->isBeingEdited());
+    EXPECT_EQ(std::string(field->stringValue()->UTF8String()), "Design Mac");
+    EXPECT_EQ(storedName(), "Design Mac");
+    // Return: the typed name is saved.
+    field = edit();
+    ASSERT_TRUE(field);
+    typing = HVQtBackend::widgetOf(field);
+    halvane::test::processQtPending();
+    QTest::keyClicks(typing, " Pro");
+    QTest::keyClick(typing, Qt::Key_Return);
+    EXPECT_FALSE(field->isBeingEdited());
+    EXPECT_EQ(storedName(), "Design Mac Pro");
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, MainWindowScreenshot, testing::Bool(),
