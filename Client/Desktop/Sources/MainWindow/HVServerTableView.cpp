@@ -65,6 +65,13 @@ void HVServerTableView::tile()
 YRect HVServerTableView::cellFrame(size_t column, int64_t row) const
 {
     const YRect band = rectOfRow(row);
+    const YRect across = rectOfColumn(column);
+    return YRect{across.x, band.y, across.width, band.height};
+}
+
+YRect HVServerTableView::rectOfColumn(size_t column) const
+{
+    const YRect band{0, 0, bounds().width, bounds().height};
     const auto& columns = tableColumns();
     auto hidden = [&columns](size_t index) {
         const HVServerTableColumn* own = YCastPtr<HVServerTableColumn>(columns[index].get());

@@ -34,6 +34,10 @@ public:
     YSmartPtr<HVMenu> menuForPoint(YPoint point);
     // The horizontal space between two shown columns.
     void setIntercellSpacing(double spacing) { m_intercellSpacing = spacing; }
+    double intercellSpacing() const { return m_intercellSpacing; }
+    // The column's band across the table (x and width; a hidden column has no width, the last
+    // shown one reaches the table's right edge).
+    YRect rectOfColumn(size_t column) const;
 
 protected:
     // Every layout pass with a positive width tells the delegate that the table is laid out.

@@ -4,7 +4,9 @@
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableCells.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableColumn.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerTableHeaderView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableRowView.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerTableScrollView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTextFieldCell.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
@@ -86,18 +88,23 @@ void* HVServerTableViewController::cast(YClassName name) const
 
 HVView* HVServerTableViewController::view()
 {
-    if (m_tableView) return m_tableView;
+    if (m_scrollView) return m_scrollView;
     m_tableView = YMake<HVServerTableView>();
     m_tableView->setAllowsMultipleSelection(true);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     m_tableView->setServerDelegate(this);
     m_tableView->setDoubleAction([this](HVTableView* table) { doubleClickAction(table->clickedRow()); });
-    return m_tableView;
+    m_headerView = YMake<HVServerTableHeaderView>();
+    m_headerView->setController(this);
+    m_headerView->setHidden(true);
+    m_scrollView = YMake<HVServerTableScrollView>(m_headerView.get(), m_tableView.get(), HVServerTableHeaderView::kHeight);
+    return m_scrollView;
 }
 
 void HVServerTableViewController::cleanup()
 {
+    if (m_headerView) m_headerView->setController(nullptr);
     if (!m_tableView) return;
     m_tableView->setDataSource(nullptr);
     m_tableView->setDelegate(nullptr);
@@ -188,6 +195,9 @@ void HVServerTableViewController::setupTableViewForTableMode()
     }
     storeTableSettings();
     reloadSortSettings();
+    m_headerView->setHidden(false);
+    m_headerView->setNeedsDisplay();
+    m_scrollView->setNeedsLayout();
 }
 
 void HVServerTableViewController::setupTableViewForListMode()
@@ -199,6 +209,8 @@ void HVServerTableViewController::setupTableViewForListMode()
     addColumn(column);
     m_tableView->setRowHeight(100);
     m_sortDescriptors.clear();
+    m_headerView->setHidden(true);
+    m_scrollView->setNeedsLayout();
 }
 
 YSmartPtr<YString> HVServerTableViewController::columnName(const YString* identifier)
@@ -433,6 +445,7 @@ void HVServerTableViewController::reloadSortSettings()
     m_isSortDescriptorProgrammaticallyChanging = true;
     m_sortDescriptors = {HVServerTableSortDescriptor{kHVServerTableSortKeys[value % 5], value < 5}};
     m_isSortDescriptorProgrammaticallyChanging = false;
+    if (m_headerView) m_headerView->setNeedsDisplay();
 }
 
 void HVServerTableViewController::tableViewSortDescriptorsDidChange(std::vector<HVServerTableSortDescriptor> descriptors)

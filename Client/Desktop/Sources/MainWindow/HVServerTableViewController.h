@@ -15,6 +15,8 @@
 
 class HVServerListViewController;
 class HVServerTableColumn;
+class HVServerTableHeaderView;
+class HVServerTableScrollView;
 
 // One sort descriptor of the table: the key and the order.
 struct HVServerTableSortDescriptor {
@@ -34,8 +36,10 @@ public:
     ~HVServerTableViewController() override;
     void* cast(YClassName name) const override;
 
+    // The header over the table (table mode only) and the table.
     HVView* view();
     HVServerTableView* tableView() const { return m_tableView; }
+    HVServerTableHeaderView* headerView() const { return m_headerView; }
     void setParentController(HVServerListViewController* parent) { m_parentController = parent; }
     HVServerListViewController* parentController() const { return m_parentController; }
     YArray* data() const { return m_data; }
@@ -110,7 +114,9 @@ private:
     void sizeLastColumnToFit();
     YDictionary* recordAt(int64_t row) const;
 
+    YSmartPtr<HVServerTableScrollView> m_scrollView;
     YSmartPtr<HVServerTableView> m_tableView;
+    YSmartPtr<HVServerTableHeaderView> m_headerView;
     bool m_shownAsTable = false;
     bool m_isSortDescriptorProgrammaticallyChanging = false;
     int64_t m_sizeToFitWidthRequestedForColumn = -1;

@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVSLAddressTextFieldCell.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerStatusTextFieldCell.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableColumn.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerTableHeaderView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTextFieldCell.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
@@ -213,6 +214,91 @@ TEST_F(ServerTableViewControllerTest, TheSortIndicatorFollowsTheSortTypeAndAHead
     // A key the sort type cannot express leaves the setting alone.
     controller->tableViewSortDescriptorsDidChange({{"hasmatchedstored", true}});
     EXPECT_EQ(YAppSettings::intForKey(app_, YStr("mac.serversSortType")), 6);
+}
+
+namespace {
+
+// A press and release (or a drag from the first point to the second) on the header of a table
+// whose view is 916 by 320: the header is its top 20 points.
+void serverTableHeaderMouse(HVServerTableViewController* controller, double fromX, double toX, int clickCount = 1)
+{
+    HVServerTableHeaderView* header = controller->headerView();
+    HVEvent event;
+    event.clickCount = clickCount;
+    event.locationInWindow = YPoint{fromX, 310};
+    event.type = kHVEventLeftMouseDown;
+    header->dispatchEvent(event);
+    if (toX != fromX) {
+        event.type = kHVEventLeftMouseDragged;
+        event.locationInWindow = YPoint{toX, 310};
+        header->dispatchEvent(event);
+    }
+    event.type = kHVEventLeftMouseUp;
+    header->dispatchEvent(event);
+}
+
+} // namespace
+
+TEST_F(ServerTableViewControllerTest, TheHeaderSortsByTheClickedColumnAndItsDividersResize)
+{
+    ASSERT_TRUE(window());
+    app_->removeObjectForKey(YStr("tableColumnsState"));
+    YSmartPtr<HVServerTableViewController> controller = YMake<HVServerTableViewController>();
+    controller->setParentController(serverList());
+    controller->view()->setFrame(YRect{0, 0, 916, 320});
+    controller->view()->layoutSubtreeIfNeeded();
+    controller->showAsTable();
+    controller->view()->layoutSubtreeIfNeeded();
+    HVServerTableHeaderView* header = controller->headerView();
+    ASSERT_FALSE(header->isHidden());
+    EXPECT_EQ(header->frame().height, HVServerTableHeaderView::kHeight);
+    EXPECT_EQ(controller->tableView()->frame().height, 300);
+    ASSERT_TRUE(controller->isTableViewLaidOut());
+    // The star column is hidden in a group: Name starts at 0, OS after Name and the spacing.
+    EXPECT_EQ(header->columnAtPoint(YPoint{10, 10}), 1);
+    EXPECT_EQ(header->columnAtPoint(YPoint{210, 10}), 2);
+    EXPECT_EQ(header->dividerAtPoint(YPoint{201.5 + 2, 10}), 1);
+    EXPECT_EQ(header->dividerAtPoint(YPoint{100, 10}), -1);
+
+    // A click on Address sorts by it, the next click the other way; Username sorts as Address.
+    serverTableHeaderMouse(controller, 600, 600);
+    const double addressX = controller->tableView()->rectOfColumn(3).x + 20;
+    serverTableHeaderMouse(controller, addressX, addressX);
+    EXPECT_EQ(YAppSettings::intForKey(app_, YStr("mac.serversSortType")), 1);
+    controller->reloadSortSettings();
+    serverTableHeaderMouse(controller, addressX, addressX);
+    EXPECT_EQ(YAppSettings::intForKey(app_, YStr("mac.serversSortType")), 6);
+    const double usernameX = controller->tableView()->rectOfColumn(4).x + 20;
+    serverTableHeaderMouse(controller, usernameX, usernameX);
+    EXPECT_EQ(YAppSettings::intForKey(app_, YStr("mac.serversSortType")), 1);
+    // The star column has no sort key: a click there changes nothing.
+    YAppSettings::setIntForKey(app_, 2, YStr("mac.serversSortType"));
+
+    // Dragging Name's divider 30 points to the right widens Name; the last column gives the room
+    // back, so the columns still fill the table, and the state is stored.
+    HVServerTableColumn* name = controller->columnWithIdentifier("normalname");
+    HVServerTableColumn* protocols = controller->columnWithIdentifier("protocolheuristics");
+    const double nameWidth = name->width(), protocolsWidth = protocols->width();
+    app_->removeObjectForKey(YStr("tableColumnsState"));
+    const double divider = controller->tableView()->rectOfColumn(1).x + nameWidth + 1.5;
+    serverTableHeaderMouse(controller, divider, divider + 30);
+    EXPECT_EQ(name->width(), nameWidth + 30);
+    EXPECT_LT(protocols->width(), protocolsWidth);
+    EXPECT_NEAR(totalWidth(controller), 916, 1.0);
+    EXPECT_TRUE(app_->objectForKey(YStr("tableColumnsState").get()));
+    // No sort came of the drag.
+    EXPECT_EQ(YAppSettings::intForKey(app_, YStr("mac.serversSortType")), 2);
+
+    // A double click on a divider gives the column the width its cells need (at least 50).
+    const double osDivider = controller->tableView()->rectOfColumn(2).x + controller->columnWithIdentifier("serveros")->width() + 1.5;
+    serverTableHeaderMouse(controller, osDivider, osDivider, 2);
+    EXPECT_EQ(controller->columnWithIdentifier("serveros")->width(), 50);
+    EXPECT_NEAR(totalWidth(controller), 916, 1.0);
+
+    // List mode has no header.
+    controller->showAsList();
+    EXPECT_TRUE(header->isHidden());
+    controller->cleanup();
 }
 
 TEST_F(ServerTableViewControllerTest, ADividerDoubleClickFitsTheWidestCell)

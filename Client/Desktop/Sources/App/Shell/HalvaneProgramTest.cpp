@@ -733,7 +733,7 @@ print(int(state.get("contentWidth", -1)), int(state.get("contentHeight", -1)), w
 // height, the row height and the default columns before Status (Name, OS, Address, Username, each
 // followed by the intercell spacing); the star column is hidden in a stored group.
 constexpr int kRoadSidebarWidth = 200;
-constexpr int kRoadHeaderHeight = 0;
+constexpr int kRoadHeaderHeight = 20;
 constexpr int kRoadRowHeight = 17;
 constexpr int kRoadStatusX = kRoadSidebarWidth + (200 + 3) + (80 + 3) + (150 + 3) + (150 + 3);
 constexpr int kRoadStatusWidth = 100;
