@@ -189,6 +189,16 @@ YResult RFBNetworkDest::startEncryption(YAESCryptorCBC* cryptor)
     return kYResultOK;
 }
 
+YResult RFBNetworkDest::sendAppleSetEncryptionAndEncrypt(YAESCryptorCBC* cryptor)
+{
+    if (!cryptor) return kYResultInvalidArguments;
+    // Held across both, so that no other thread's message falls between the switch the server
+    // reads and the first packet it expects.
+    Lock lock(mutex_);
+    if (YResult result = sendAppleSetEncryptionMessage(2, 1); result < 0) return result;
+    return startEncryption(cryptor);
+}
+
 bool RFBNetworkDest::isEncrypting() const
 {
     Lock lock(mutex_);

@@ -48,6 +48,9 @@ public:
     // across packets), the packet counter starting at 0. -5 for no cryptor; -1 when no random
     // source can be had for the filler (nothing changes then).
     YResult startEncryption(YAESCryptorCBC* cryptor);
+    // SetEncryption (command 2, level 1) as it stands, then startEncryption, with no other
+    // message between them.
+    YResult sendAppleSetEncryptionAndEncrypt(YAESCryptorCBC* cryptor);
     bool isEncrypting() const;
     // Cancels the output stream, so a blocked write returns (-3); the writer is not used after.
     void cancel();

@@ -10,7 +10,7 @@ void MRFBClientDelegate::rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t, int
                                                         int64_t, uint32_t)
 {
 }
-void MRFBClientDelegate::rfbClientDidReceiveUserInfo(RFBClient*, YString*, YData*) {}
+void MRFBClientDelegate::rfbClientDidReceiveUserInfo(RFBClient*, YString*, YBitmapGeneric*) {}
 void MRFBClientDelegate::rfbClientWillReceiveClipboardResponse(RFBClient*) {}
 void MRFBClientDelegate::rfbClientDidReceiveClipboardResponse(RFBClient*, uint32_t, YData*) {}
 void MRFBClientDelegate::rfbClientDidReceiveDragEvent(RFBClient*, uint32_t, YData*) {}
@@ -21,9 +21,9 @@ YResult MRFBClientDelegate::rfbClientDidReceiveUltraClipboard(RFBClient*, uint32
     return kPayloadNotTaken;
 }
 void MRFBClientDelegate::rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32_t, YString*, YArray*) {}
-void MRFBClientDelegate::rfbClientDidReceiveRichClipboardRequest(RFBClient*, YObject*, YArray*) {}
+void MRFBClientDelegate::rfbClientDidReceiveRichClipboardRequest(RFBClient*, uint32_t, YObject*, YArray*) {}
 void MRFBClientDelegate::rfbClientWillReceiveRichClipboardData(RFBClient*) {}
-void MRFBClientDelegate::rfbClientDidReceiveRichClipboardData(RFBClient*, uint32_t, YString*, YData*) {}
+void MRFBClientDelegate::rfbClientDidReceiveRichClipboardData(RFBClient*, YString*, YString*, YData*) {}
 void MRFBClientDelegate::rfbClientDidReceiveBell(RFBClient*) {}
 void MRFBClientDelegate::rfbClientDidReceiveLocalUserClosedConnection(RFBClient*) {}
 void MRFBClientDelegate::rfbClientDidReceiveTickle(RFBClient*) {}

@@ -35,7 +35,8 @@ public:
     virtual void rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
                                                 YArray* displays, bool secondForm, int64_t physicalWidth,
                                                 int64_t physicalHeight, uint32_t displayId);
-    virtual void rfbClientDidReceiveUserInfo(RFBClient*, YString* name, YData* image);
+    // The picture is null when the server sent none the reader could take.
+    virtual void rfbClientDidReceiveUserInfo(RFBClient*, YString* name, YBitmapGeneric* image);
     virtual void rfbClientWillReceiveClipboardResponse(RFBClient*);
     virtual void rfbClientDidReceiveClipboardResponse(RFBClient*, uint32_t requestId, YData* scrap);
     virtual void rfbClientDidReceiveDragEvent(RFBClient*, uint32_t pasteboardSessionId, YData* scrap);
@@ -47,9 +48,12 @@ public:
                                                       int64_t length);
     virtual void rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32_t sequence,
                                                            YString* pasteboardName, YArray* types);
-    virtual void rfbClientDidReceiveRichClipboardRequest(RFBClient*, YObject* request, YArray* types);
+    // The request names the pasteboard (the message's first text); the types are its second
+    // text split at tabs.
+    virtual void rfbClientDidReceiveRichClipboardRequest(RFBClient*, uint32_t requestId, YObject* request,
+                                                         YArray* types);
     virtual void rfbClientWillReceiveRichClipboardData(RFBClient*);
-    virtual void rfbClientDidReceiveRichClipboardData(RFBClient*, uint32_t sequence, YString* type,
+    virtual void rfbClientDidReceiveRichClipboardData(RFBClient*, YString* pasteboardName, YString* type,
                                                       YData* data);
     virtual void rfbClientDidReceiveBell(RFBClient*);
     virtual void rfbClientDidReceiveLocalUserClosedConnection(RFBClient*);
@@ -59,7 +63,9 @@ public:
     virtual void rfbClientDidReceivePasteboardDataNeeded(RFBClient*);
     virtual void rfbClientDidChangeCursorVisibility(RFBClient*, bool visible);
     virtual void rfbClientDidReceiveLockState(RFBClient*, bool locked);
+    // The path the server asks files for.
     virtual void rfbClientDidReceiveFileRequest(RFBClient*, YObject* request);
+    // A file-copy message: (session id, command, payload).
     virtual void rfbClientDidReceiveFileTransferMessage(RFBClient*, int32_t first, int32_t second,
                                                         YData* message);
 

@@ -105,6 +105,12 @@ void RFBClient::setDelegate(MRFBClientDelegate* delegate)
     delegate_ = delegate;
 }
 
+YSmartPtr<YAESCryptorECB> RFBClient::eventCryptor() const
+{
+    std::lock_guard<std::mutex> guard(cryptorMutex_);
+    return eventCryptor_;
+}
+
 YSmartPtr<YString> RFBClient::serverMessage() const
 {
     std::lock_guard<YMutexInline> guard(mutex_);
@@ -346,8 +352,12 @@ YResult RFBClient::performAppleDHAuthentication(const YString* userName, const Y
         YLog(kRFBClientTag, this, kYLogLevelInfo, "Diffie-Hellman values of the server refused.");
         return kYResultFail;
     }
-    eventCryptor_ = YAESCryptorECB::cryptorWithKey(key, 128);
+    YSmartPtr<YAESCryptorECB> event = YAESCryptorECB::cryptorWithKey(key, 128);
     OPENSSL_cleanse(key, sizeof key);
+    {
+        std::lock_guard<std::mutex> cryptorGuard(cryptorMutex_);
+        eventCryptor_ = event;
+    }
 
     std::vector<uint8_t> response(128 + uint64_t(length), 0);
     std::vector<uint8_t> user = RFBAuthCrypto::paddedUTF8(userName, 64);
@@ -357,7 +367,7 @@ YResult RFBClient::performAppleDHAuthentication(const YString* userName, const Y
     std::memcpy(response.data(), user.data(), 64);
     std::memcpy(response.data() + 64, secret.data(), 64);
     OPENSSL_cleanse(secret.data(), secret.size());
-    YResult result = eventCryptor_ ? eventCryptor_->encrypt(response.data(), 128, nullptr) : kYResultFail;
+    YResult result = event ? event->encrypt(response.data(), 128, nullptr) : kYResultFail;
     if (result == 0) {
         std::memcpy(response.data() + 128, clientPublic.data(), length);
         result = dest_->write(response.data(), response.size());

@@ -25,9 +25,11 @@
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
+#include "ZoduDideruz/Crypto/YAESCryptorECB.h"
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -37,7 +39,8 @@ class RFBCursorDecoder;
 class RFBDecoder;
 class RFBFramebuffer;
 class YAESCryptorCBC;
-class YAESCryptorECB;
+class YArray;
+class YBitmapGeneric;
 class YInputStream;
 class YMutableArray;
 class YOutputStream;
@@ -47,6 +50,9 @@ class RFBClient : public YObject {
 public:
     static constexpr uint32_t kMaximumTextLength = 64 * 1024;
     static constexpr uint32_t kMaximumCutTextLength = 16 * 1024 * 1024;
+    // Apple messages: a requested path, and clipboard, drag and file-copy data.
+    static constexpr uint32_t kMaximumPathLength = 4 * 1024;
+    static constexpr uint32_t kMaximumAppleDataLength = 16 * 1024 * 1024;
     // Bytes of the Apple session information block.
     static constexpr uint32_t kSessionInfoLength = 76;
 
@@ -108,7 +114,9 @@ public:
     RFBNetworkSource* source() const { return source_.get(); }
     RFBNetworkDest* dest() const { return dest_.get(); }
     RFBFramebuffer* framebuffer() const { return framebuffer_.get(); }
-    YAESCryptorECB* eventCryptor() const { return eventCryptor_.get(); }
+    // The Apple event key; EncryptionInfo replaces it while input may be sent from another
+    // thread, so callers hold their own reference.
+    YSmartPtr<YAESCryptorECB> eventCryptor() const;
     YSmartPtr<YString> serverMessage() const;
     RFBPixelFormat pixelFormat() const { return pixelFormat_; }
     int32_t currentFormatCode() const { return currentFormatCode_; }
@@ -157,6 +165,27 @@ private:
     YSmartPtr<YString> loggedText(const uint8_t* bytes, uint64_t length) const;
     RFBDecoder* decoderFor(int32_t encoding);
 
+    // Apple and rich-clipboard messages (RFBClientAppleMessages.cpp).
+    YResult appleDisplayInfo(YIntRect rect, bool* displayInfo);
+    YResult appleDisplayInfo2(YIntRect rect, bool* displayInfo);
+    YResult appleUserInfo(YIntRect rect);
+    YResult appleUserPicture(int64_t width, int64_t height, YSmartPtr<YBitmapGeneric>* picture);
+    YResult appleEncryptionInfo();
+    YResult appleMiscStatus();
+    YResult appleFileRequest();
+    YResult appleClipboardResponse();
+    YResult appleDragEvent();
+    YResult appleFileCopy();
+    YResult richClipboardAvailable();
+    YResult richClipboardRequest();
+    YResult richClipboardData();
+    YSmartPtr<YArray> richTypes(const YString* list) const;
+    void reportLockState(uint32_t flags);
+    // `length` bytes into `bytes` when they fit the cap, else read and dropped (`fits` false).
+    YResult readAppleField(uint64_t length, uint64_t cap, std::vector<uint8_t>* bytes, bool* fits);
+    // A u32 length and that many UTF-8 bytes; null for length 0 or bytes that are no UTF-8.
+    YResult readPrefixedText(uint64_t cap, YSmartPtr<YString>* text, bool* fits);
+
     bool isServerType(const char* type) const;
 
     void lockLayer();
@@ -188,6 +217,10 @@ private:
     bool reasonStrings_ = false;
     bool observeOnly_ = false;
     bool localUserClosed_ = false;
+    bool displayFlagKnown_ = false;
+    bool displayFlag_ = false;
+    // Guards the two cryptors only (a leaf lock, taken under any other).
+    mutable std::mutex cryptorMutex_;
     uint8_t supportedCommands_[16] = {};
     YBitmapPixelFormat format16_;
     YBitmapPixelFormat format32_;

@@ -26,6 +26,10 @@ constexpr int32_t kEncodingPointerPos = -232;
 constexpr int32_t kEncodingCursor = -239;
 constexpr int32_t kEncodingAppleCursorPosition = 1100;
 constexpr int32_t kEncodingAppleCursor = 1104;
+constexpr int32_t kEncodingAppleDisplayInfo = 1101;
+constexpr int32_t kEncodingAppleUserInfo = 1102;
+constexpr int32_t kEncodingAppleEncryptionInfo = 1103;
+constexpr int32_t kEncodingAppleDisplayInfo2 = 1105;
 
 // The text logged when a decoder of the encoding fails, or null.
 const char* failureText(int32_t encoding)
@@ -122,6 +126,22 @@ YResult RFBClient::processServerMessage(bool* update, bool* displayInfo)
     case 15:
         YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "unsupported ResizeFrameBuffer message");
         return kYResultFail;
+    case 20:
+        return appleMiscStatus();
+    case 30:
+        return appleFileRequest();
+    case 31:
+        return appleClipboardResponse();
+    case 32:
+        return appleDragEvent();
+    case 34:
+        return appleFileCopy();
+    case 131:
+        return richClipboardAvailable();
+    case 132:
+        return richClipboardRequest();
+    case 133:
+        return richClipboardData();
     default:
         YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "unknown server message of type %d, failing", type);
         return kYResultFail;
@@ -177,7 +197,7 @@ YResult RFBClient::fbUpdate(bool* displayInfo)
     return kYResultOK;
 }
 
-YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel, bool* last, bool*)
+YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel, bool* last, bool* displayInfo)
 {
     if (encoding == kEncodingCopyRect || isPixelEncoding(encoding)) {
         if (!framebuffer_ || !liesInside(rect, framebuffer_->size())) {
@@ -202,6 +222,14 @@ YResult RFBClient::handleRectangle(YIntRect rect, int32_t encoding, bool* pixel,
         return cursorShape(cursorDecoder_.get(), rect, true, false);
     case kEncodingAppleCursor:
         return cursorShape(appleCursorDecoder_.get(), rect, false, true);
+    case kEncodingAppleDisplayInfo:
+        return appleDisplayInfo(rect, displayInfo);
+    case kEncodingAppleUserInfo:
+        return appleUserInfo(rect);
+    case kEncodingAppleEncryptionInfo:
+        return appleEncryptionInfo();
+    case kEncodingAppleDisplayInfo2:
+        return appleDisplayInfo2(rect, displayInfo);
     default:
         YLog(kRFBClientServerMessagesTag, this, kYLogLevelInfo, "fbUpdate: error: unsupported encoding 0x%x.",
              static_cast<uint32_t>(encoding));

@@ -297,8 +297,10 @@ public:
     void rfbClientWillReceiveRichClipboardData(RFBClient*) override;
     void rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32_t sequence, YString* pasteboardName,
                                                    YArray* types) override;
-    void rfbClientDidReceiveRichClipboardRequest(RFBClient*, YObject* request, YArray* types) override;
-    void rfbClientDidReceiveRichClipboardData(RFBClient*, uint32_t sequence, YString* type, YData* data) override;
+    void rfbClientDidReceiveRichClipboardRequest(RFBClient*, uint32_t requestId, YObject* request,
+                                                 YArray* types) override;
+    void rfbClientDidReceiveRichClipboardData(RFBClient*, YString* pasteboardName, YString* type,
+                                              YData* data) override;
     YResult rfbClientDidReceiveUltraClipboard(RFBClient*, uint32_t flags, RFBNetworkSource* source,
                                               int64_t length) override;
     void rfbClientDidReceivePasteboardChanged(RFBClient*) override;

@@ -559,7 +559,7 @@ void RFBConnection::rfbClientDidReceiveRichClipboardAvailable(RFBClient*, uint32
     fireClipboard(onPromisesReceived, static_cast<HVClipboard*>(clipboard.get()));
 }
 
-void RFBConnection::rfbClientDidReceiveRichClipboardRequest(RFBClient*, YObject* request, YArray* types)
+void RFBConnection::rfbClientDidReceiveRichClipboardRequest(RFBClient*, uint32_t, YObject* request, YArray* types)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard) || onDataRequested.isEmpty()) return;
@@ -576,7 +576,7 @@ void RFBConnection::rfbClientWillReceiveRichClipboardData(RFBClient*)
     fireClipboard(onWaitingForData);
 }
 
-void RFBConnection::rfbClientDidReceiveRichClipboardData(RFBClient*, uint32_t, YString* type, YData* data)
+void RFBConnection::rfbClientDidReceiveRichClipboardData(RFBClient*, YString*, YString* type, YData* data)
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (!(flags() & kInitFlagClipboard) || !type) return;

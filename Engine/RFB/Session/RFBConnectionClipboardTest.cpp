@@ -481,7 +481,7 @@ TEST(RFBConnectionClipboardTest, RichClipboardModeAnnouncementsRequestsAndData)
     // Data without a request is refused; with one it answers the requested type.
     ASSERT_EQ(session.ops->sendClipboardData(session.textClipboard("early").get()), 0);
     ASSERT_TRUE(events.waitFor("sent -1")) << events.joined();
-    rfb->rfbClientDidReceiveRichClipboardRequest(nullptr, str("pb").get(),
+    rfb->rfbClientDidReceiveRichClipboardRequest(nullptr, 7, str("pb").get(),
                                                  typeList({"public.utf8-plain-text"}).get());
     ASSERT_TRUE(events.waitFor("requested " + utf8));
     ASSERT_EQ(session.ops->sendClipboardData(session.textClipboard("answer").get()), 0);
@@ -493,7 +493,8 @@ TEST(RFBConnectionClipboardTest, RichClipboardModeAnnouncementsRequestsAndData)
     ASSERT_TRUE(events.waitFor("sent 0"));
 
     rfb->rfbClientWillReceiveRichClipboardData(nullptr);
-    rfb->rfbClientDidReceiveRichClipboardData(nullptr, 3, str(utf8.c_str()).get(), bytesOf("rich").get());
+    rfb->rfbClientDidReceiveRichClipboardData(nullptr, str("pb").get(), str(utf8.c_str()).get(),
+                                              bytesOf("rich").get());
     ASSERT_TRUE(events.waitFor("received rich"));
     EXPECT_TRUE(events.waitFor("waiting"));
 }

@@ -12,6 +12,7 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YTime.h"
+#include "ZoduDideruz/Crypto/YAESCryptorECB.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,7 @@ uint32_t RFBConnection::takeInputTimeDelta()
 YResult RFBConnection::sendEncryptedKey(uint32_t keysym, bool down, uint16_t keyboardType,
                                         uint16_t macKeyCode)
 {
-    YAESCryptorECB* cryptor = client_ ? client_->eventCryptor() : nullptr;
+    YSmartPtr<YAESCryptorECB> cryptor = client_ ? client_->eventCryptor() : nullptr;
     // A stored Apple type on a connection that did not agree an event key: nothing can go out.
     if (!cryptor) return kYResultNotReady;
     const uint32_t delta = takeInputTimeDelta();
@@ -109,7 +110,7 @@ YResult RFBConnection::sendEncryptedKey(uint32_t keysym, bool down, uint16_t key
     YLog(kRFBConnectionInputTag, this, kYLogLevelDebug,
          "Sending encrypted key <REDACTED>, down %d, td %d, kbd %d, keyCode <REDACTED>.", down ? 1 : 0,
          int(delta), int(keyboardType));
-    return dest_->sendAppleEncryptedKeyEventMessage(cryptor, down, keysym, keyboardType, macKeyCode, delta);
+    return dest_->sendAppleEncryptedKeyEventMessage(cryptor.get(), down, keysym, keyboardType, macKeyCode, delta);
 }
 
 YResult RFBConnection::sendKeyEvent(uint32_t keysym, bool down, uint16_t appleKeyboardType,
@@ -147,8 +148,8 @@ YResult RFBConnection::sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y
     const int32_t type = entry && entry->hasSecurityType() ? entry->securityType() : -1;
     YResult result = kYResultOK;
     if (type == 30 || type == 32) {
-        YAESCryptorECB* cryptor = client_ ? client_->eventCryptor() : nullptr;
-        result = cryptor ? dest_->sendAppleEncryptedPointerEventMessage(cryptor, mask, px, py,
+        YSmartPtr<YAESCryptorECB> cryptor = client_ ? client_->eventCryptor() : nullptr;
+        result = cryptor ? dest_->sendAppleEncryptedPointerEventMessage(cryptor.get(), mask, px, py,
                                                                         takeInputTimeDelta())
                          : kYResultNotReady;
     } else {

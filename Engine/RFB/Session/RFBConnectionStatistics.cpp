@@ -7,6 +7,7 @@
 #include "Engine/RFB/RFBAppleEncryptedInputStream.h"
 #include "Engine/RFB/RFBNetworkSource.h"
 #include "Engine/RFB/Session/RFBConnection.h"
+#include "ZoduDideruz/Crypto/YAESCryptorECB.h"
 #include "ZoduDideruz/SSLStream/YSSLInputStream.h"
 
 const char* RFBConnection::encryptionText() const
