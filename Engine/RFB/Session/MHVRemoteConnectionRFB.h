@@ -22,7 +22,8 @@ public:
     // the save flag, and lets a session waiting for credentials go on.
     virtual void setSecurityChoice(int32_t securityType, const YString* userName, const YString* password,
                                    bool save) = 0;
-    // The Apple session choice; not available yet (-7).
+    // The Apple session choice: the command the user picked (the session sends it plus one), and
+    // a session waiting for the choice goes on.
     virtual YResult selectSession(int32_t command) = 0;
     // The answer to needsServerApproval: an accepted identity is pinned for the entry's host and
     // port, and the waiting session goes on; a refused one ends it.

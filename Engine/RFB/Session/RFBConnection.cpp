@@ -4,6 +4,9 @@
 #include "Engine/RFB/Session/RFBConnection.h"
 
 #include "Engine/RFB/Client/RFBClient.h"
+#include "Engine/RFB/RFBAppleFileTransferManager.h"
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Decoders/RFBDecoderAppleCursor.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -57,6 +60,7 @@ RFBConnection::RFBConnection()
       lastInputTime_(static_cast<double>(YMonotonicMicroseconds()) / 1e6)
 {
     YLog(kRFBConnectionTag, this, kYLogLevelInfo, "{%p} create.", static_cast<void*>(this));
+    drag_ = YMake<HVAppleDrag>();
     YIntPoint hotspot{0, 0};
     YSmartPtr<YBitmapGeneric> arrow = appleCursors_->predefinedCursor(0, &hotspot);
     setCursor(arrow.get(), hotspot, 1.0);
@@ -81,6 +85,10 @@ void* RFBConnection::cast(YClassName name) const
         return const_cast<MHVAppleGestures*>(static_cast<const MHVAppleGestures*>(this));
     if (name == MHVClipboardOperations::kClassName)
         return const_cast<MHVClipboardOperations*>(static_cast<const MHVClipboardOperations*>(this));
+    if (name == MHVAppleRFBFeatures::kClassName)
+        return const_cast<MHVAppleRFBFeatures*>(static_cast<const MHVAppleRFBFeatures*>(this));
+    if (name == MHVScreenLocking::kClassName)
+        return const_cast<MHVScreenLocking*>(static_cast<const MHVScreenLocking*>(this));
     return nullptr;
 }
 
@@ -168,6 +176,7 @@ void RFBConnection::cancel()
     YSmartPtr<YOutputStream> output, buffered;
     YSmartPtr<HVRemoteConnector> connector;
     YSmartPtr<YOutputStream> transport;
+    YSmartPtr<RFBAppleFileTransferManager> fileTransfer;
     {
         std::lock_guard<YMutexInline> lock(sessionMutex());
         if (cancelledLocked()) {
@@ -185,6 +194,7 @@ void RFBConnection::cancel()
         input = input_;
         output = output_;
         buffered = bufferedOutput_;
+        fileTransfer = fileTransfer_;
         if (layerAdded_ && layer_)
             if (MHVPRenderer* renderer = this->renderer()) renderer->removeLayer(layer_.get());
         layerAdded_ = false;
@@ -197,6 +207,10 @@ void RFBConnection::cancel()
     if (output) output->cancel();
     if (input) input->cancel();
     if (client) client->cancel();
+    if (fileTransfer) {
+        std::lock_guard<YMutexInline> lock(sessionMutex());
+        fileTransfer->cancelAll();
+    }
     if (connector) connector->cancel();
     YLog(kRFBConnectionTag, this, kYLogLevelDebug, "cancelled");
 }
@@ -205,7 +219,7 @@ void RFBConnection::continueWithInit()
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     // Only the wait that is armed now takes the answer; an answer with none armed is dropped.
-    for (UserWait* wait : {&authContinueWait_, &frameContinueWait_})
+    for (UserWait* wait : {&authContinueWait_, &frameContinueWait_, &sessionSelectWait_})
         if (wait->armed) wait->answered = true;
     continueCondition_.broadcast();
 }
@@ -272,6 +286,11 @@ void RFBConnection::removeAllCallbacks()
     onPromisesReceived.clear();
     onWaitingForData.clear();
     onDataReceived.clear();
+    dragDataReceived.clear();
+    localUserClosedConnection.clear();
+    displaySleepChanged.clear();
+    userInfoReceived.clear();
+    onLockStateChanged.clear();
     HVRemoteConnection::removeAllCallbacks();
 }
 
@@ -336,11 +355,6 @@ void RFBConnection::setSecurityChoice(int32_t securityType, const YString* userN
     continueCondition_.broadcast();
 }
 
-YResult RFBConnection::selectSession(int32_t)
-{
-    return kYResultNotImplemented;
-}
-
 void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIntRect changed)
 {
     Lock lock(sessionMutex());
@@ -379,8 +393,27 @@ void RFBConnection::rfbClientDidMoveCursor(RFBClient*, int64_t x, int64_t y)
              static_cast<long long>(y));
         return;
     }
+    if (x == 0 && y == 0 && reconnectFinished_) {
+        // A server that is new to the connection reports the origin before it knows the pointer.
+        YLog(kRFBConnectionTag, this, kYLogLevelDebug, "ignoring first update");
+        return;
+    }
+    const double scale = framebufferScale();
+    if (scale > 0) {
+        x = static_cast<int64_t>(static_cast<double>(x) / scale);
+        y = static_cast<int64_t>(static_cast<double>(y) / scale);
+    }
     setPointerPosition(YIntPoint{x, y});
     fire(onCursorPosition, x, y);
+}
+
+double RFBConnection::framebufferScale() const
+{
+    if (!framebuffer_ || !layer_) return 1.0;
+    layer_->lock();
+    const double scale = framebuffer_->scale();
+    layer_->unlock();
+    return scale;
 }
 
 void RFBConnection::rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric* bitmap, int64_t hotspotX,
@@ -390,12 +423,12 @@ void RFBConnection::rfbClientDidChangeCursorShape(RFBClient*, YBitmapGeneric* bi
     if (!bitmap) return;
     YSmartPtr<YBitmapGeneric> image;
     YIntPoint hotspot{hotspotX, hotspotY};
+    const double scale = framebufferScale();
     if (!scaled) {
         image = reducedCursor(bitmap, 1.0);
-    } else if (serverScale_ >= 1.0) {
-        image = reducedCursor(bitmap, serverScale_);
-        hotspot = YIntPoint{static_cast<int64_t>(hotspotX / serverScale_),
-                            static_cast<int64_t>(hotspotY / serverScale_)};
+    } else if (scale >= 1.0) {
+        image = reducedCursor(bitmap, scale);
+        hotspot = YIntPoint{static_cast<int64_t>(hotspotX / scale), static_cast<int64_t>(hotspotY / scale)};
     } else {
         image = appleCursors_->predefinedCursor(0, &hotspot);
     }

@@ -19,8 +19,10 @@
 #include "Engine/RFB/Client/MRFBClientDelegate.h"
 #include "Engine/RFB/RFBClipboard.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
+#include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
+#include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YInputStream.h"
@@ -34,7 +36,9 @@
 #include <mutex>
 #include <vector>
 
+class HVAppleDrag;
 class HVGLFrameBufferLayer;
+class RFBAppleFileTransferManager;
 class RFBClient;
 class RFBDecoderAppleCursor;
 class RFBFramebuffer;
@@ -49,7 +53,9 @@ class RFBConnection : public HVRemoteConnection,
                       public MHVRemoteConnectionRFB,
                       public MRFBClientDelegate,
                       public MHVAppleGestures,
-                      public MHVClipboardOperations {
+                      public MHVAppleRFBFeatures,
+                      public MHVClipboardOperations,
+                      public MHVScreenLocking {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -177,10 +183,20 @@ private:
     YResult messageLoop(Lock& lock);
     YResult runningPass(Lock& lock, RFBClient* client);
     YResult pausedPass(Lock& lock);
+    // The loop's wait for server data and the one message it reads when data came.
+    YResult awaitReply(Lock& lock, RFBClient* client);
+    // The file copy sends its next piece once the writer's output has drained.
+    void drainFileTransfer();
     // Waits until the wait is answered or the session cancelled: 0, or -3.
     YResult waitForUser(Lock& lock, UserWait& wait);
     // Releases the mutex around a call into the reader or the network; -3 when cancelled meanwhile.
-    template <class Call> YResult unlocked(Lock& lock, Call&& call);
+    template <class Call> YResult unlocked(Lock& lock, Call&& call)
+    {
+        lock.unlock();
+        YResult result = call();
+        lock.lock();
+        return cancelledLocked() ? kYResultCancelled : result;
+    }
     RFBSettings* rfbSettings() const;
     bool cancelledLocked() const { return state_ == kStateCancelling || state_ == kStateCancelled; }
     void resetForConnect(Lock& lock);
@@ -189,6 +205,8 @@ private:
     // Waits the delay on the monotonic clock (a test's clock included); -3 when cancelled.
     YResult waitReconnectDelay(Lock& lock, double seconds);
 
+    // The framebuffer's physical size against the logical one (1 before there is one).
+    double framebufferScale() const;
     // Statistics: the text for what encrypts the running connection (session mutex held).
     const char* encryptionText() const;
 
@@ -355,4 +373,88 @@ private:
     bool fitsUnasked(RFBClipboard* clipboard);
     uint32_t offeredFormats(RFBClipboard* clipboard);
     YResult provideOffered(uint32_t wanted);
+
+    // Apple features: session selection, the displays and their geometry, server scaling,
+    // continuous updates, screen locking, drag and drop, the file copy and the server's notices.
+public:
+    static constexpr YResult kResultSessionSelectFailedInReconnect = -2053;
+    // Display information whose width is at least this, with a height 4 more, is a placeholder.
+    static constexpr int64_t kPlaceholderDisplayWidth = 5001;
+    YResult setServerScale(double scale) override;
+    bool isFileTransferReady() const override;
+    // MHVAppleRFBFeatures.
+    HVAppleDrag* dragObject() const override;
+    YResult startDrag() override;
+    YResult drop() override;
+    YResult dropWithoutData() override;
+    YResult retrieveFiles(YObject* serverItems, YObject* localFolder) override;
+    // MHVScreenLocking; setScreenLocked answers through lockScreen.
+    bool isScreenLockingSupported() const override;
+    bool isScreenLockStateKnown() const override;
+    void setScreenLocked(bool locked, const YString* message) override;
+    bool isScreenLocked() const override;
+    // -1 on a server without the lock command; 0 otherwise (sent now, or when the session runs).
+    YResult lockScreen(bool locked, const YString* message);
+    // The server's scale of the session now (at most 1.0), for the user interface and tests.
+    double serverScale() const;
+    // The file-copy manager of the connection (null when none was negotiated), for tests.
+    YSmartPtr<RFBAppleFileTransferManager> fileTransferManager() const;
+
+    void rfbClientDidResizeFramebuffer(RFBClient*, int64_t logicalWidth, int64_t logicalHeight, int64_t physicalWidth,
+                                       int64_t physicalHeight) override;
+    void rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWidth, int64_t logicalHeight, YArray* displays,
+                                        bool secondForm, int64_t physicalWidth, int64_t physicalHeight,
+                                        uint32_t displayId) override;
+    void rfbClientDidReceiveLocalUserClosedConnection(RFBClient*) override;
+    void rfbClientDidChangeDisplaySleep(RFBClient*, bool sleeping) override;
+    void rfbClientDidReceiveUserInfo(RFBClient*, YString* name, YBitmapGeneric* image) override;
+    void rfbClientDidReceiveDragEvent(RFBClient*, uint32_t pasteboardSessionId, YData* scrap) override;
+    void rfbClientDidReceiveLockState(RFBClient*, bool locked) override;
+    void rfbClientDidReceiveFileRequest(RFBClient*, YObject* request) override;
+    void rfbClientDidReceiveFileTransferMessage(RFBClient*, int32_t sessionId, int32_t command, YData* payload) override;
+
+private:
+    // Handshake steps.
+    YResult selectAppleSession(Lock& lock, RFBClient* client, YString* consoleUser, bool virtualNotAllowed);
+    YResult appleHandshakeSteps(Lock& lock, RFBClient* client);
+    void makeFileTransferManager(RFBClient* client);
+    // Reads server messages until one brought display information (an Apple server that is not
+    // an old one, after SetEncodings).
+    YResult awaitDisplayInfo(Lock& lock, RFBClient* client);
+    // Geometry, shared by the resize and the display information.
+    YResult applyGeometry(int64_t logicalWidth, int64_t logicalHeight, int64_t physicalWidth, int64_t physicalHeight);
+    YResult resizeFramebuffer(int64_t width, int64_t height);
+    bool applyScale(int64_t physicalWidth, int64_t logicalWidth);
+    void checkDisplayId(YArray* displays, uint32_t displayId);
+    YResult selectDisplay(int32_t displayId);
+    void applyTallFramebufferRule();
+    bool supportsServerScaling() const;
+    // The loop's step for a scheduled scale, and the scale change itself.
+    YResult applyPendingScale(Lock& lock);
+    YResult applyServerScale(Lock& lock, double scale);
+    YResult turnContinuousUpdates(Lock& lock, bool on, YIntRect rect);
+    // (0, 0) and the shown desktop's size.
+    YIntRect wholeFramebuffer() const;
+    YResult sendLockState(bool locked);
+    YResult dragAllowed() const;
+    // The session-choice wait and the reconnect reset of the Apple state.
+    void resetAppleState();
+    template <class... Args, class... Values>
+    void fireApple(YCallback<HVRemoteConnection*, Args...>& list, Values... values);
+
+    int32_t sessionChoice_ = -1;
+    UserWait sessionSelectWait_;
+    double pendingScale_ = 1.0;
+    bool scalePending_ = false;
+    bool serverScaleActive_ = false;
+    bool continuousUpdates_ = false;
+    YSmartPtr<YArray> displayList_;
+    uint32_t displayId_ = 0xFFFFFFFF;
+    bool lockReceived_ = false;
+    bool locked_ = false;
+    bool lockPending_ = false;
+    bool wantedLocked_ = false;
+    YSmartPtr<YString> lockMessage_;
+    YSmartPtr<HVAppleDrag> drag_;
+    YSmartPtr<RFBAppleFileTransferManager> fileTransfer_;
 };

@@ -205,12 +205,15 @@ TEST(RFBConnectionInputFake, QualityChangeSendsEncodingsPixelFormatAndFullUpdate
         wanted += std::to_string(n) + ",";
     EXPECT_EQ(std::vector<int32_t>(list.begin(), list.begin() + 4), expected);
     EXPECT_EQ(encodings[1].rfind(wanted, 0), 0u) << encodings[1];
+    // Continuous updates, which the entry asks for, are turned off before the pixel format
+    // changes (and on again later).
     std::vector<std::string> after;
     for (const std::string& line : fake.linesStartingWith("", encodings[1]))
-        if (line != "UPDATE 1") after.push_back(line);
-    ASSERT_GE(after.size(), 2u) << fake.output();
-    EXPECT_EQ(after[0], "PIXELFORMAT 32");
-    EXPECT_EQ(after[1], "UPDATE 0");
+        if (line != "UPDATE 1" && line != "AUTOUPDATE 0") after.push_back(line);
+    ASSERT_GE(after.size(), 3u) << fake.output();
+    EXPECT_EQ(after[0], "AUTOUPDATE 4294967295");
+    EXPECT_EQ(after[1], "PIXELFORMAT 32");
+    EXPECT_EQ(after[2], "UPDATE 0");
 
     // The display type: the hardware display is command 1, any other 0.
     const char* types[] = {"apple.virtualDisplay", "apple.hardwareDisplay"};

@@ -167,7 +167,8 @@ YResult RFBConnection::sendEncodings(Lock& lock)
     const bool apple = entry->isAppleServer();
     YResult result = withoutLock(lock, [&] { return client->sendSetEncodingsMessage(list, apple); });
     if (result < 0) return result;
-    // Waiting for the Apple display information that follows comes with the display features.
+    if (apple && !entry->isAppleServer10_4())
+        if (YResult r = awaitDisplayInfo(lock, client.get()); r < 0) return r;
     fullUpdateNeeded_ = true;
     return kYResultOK;
 }
@@ -178,6 +179,9 @@ YResult RFBConnection::sendPixelFormat(Lock& lock)
     YLog(kRFBConnectionLiveSettingsTag, this, kYLogLevelDebug, "applySettingsInternal(): serverbpp changed to %d.", depth);
     YSmartPtr<RFBClient> client = client_;
     if (!client) return kYResultNotReady;
+    // Updates the server sends by itself would still come in the old format.
+    if (continuousUpdates_)
+        if (YResult r = turnContinuousUpdates(lock, false, wholeFramebuffer()); r < 0) return r;
     YResult result = withoutLock(lock, [&] { return client->sendSetPixelFormat(depth); });
     if (result < 0) return result;
     fullUpdateNeeded_ = true;
@@ -222,6 +226,8 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
     YSmartPtr<YString> displayType = active->appleDisplayType();
     const bool autoSync = active->isClipboardAutoSyncEnabled();
     const bool typingByPasting = active->appleKeyboardModeSendClipboard();
+    const bool scalingEnabled = active->isAppleServerScalingEnabled();
+    const bool autoUpdate = active->autoUpdateFramebuffer();
 
     copyLiveKeys(active, next);
 
@@ -230,6 +236,8 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
         if (YResult r = sendEncodings(lock); r < 0) FAIL_STEP(r);
     }
     if (cancelledLocked()) return kYResultCancelled;
+    if (active->autoUpdateFramebuffer() != autoUpdate && continuousUpdates_)
+        if (YResult r = turnContinuousUpdates(lock, false, wholeFramebuffer()); r < 0) FAIL_STEP(r);
     if (serverPixelDepthFor(active) != serverDepth)
         if (YResult r = sendPixelFormat(lock); r < 0) FAIL_STEP(r);
     if (cancelledLocked()) return kYResultCancelled;
@@ -247,10 +255,22 @@ YResult RFBConnection::applyPendingSettings(Lock& lock)
                                                                                kYStringEncodingUTF8) == 0;
         YSmartPtr<RFBNetworkDest> dest = dest_;
         if (!dest) FAIL_STEP(kYResultNotReady);
+        continuousUpdates_ = false;
         if (YResult r =
                 withoutLock(lock, [&] { return dest->sendAppleChangeSessionVisibility2Message(hardware); });
             r < 0)
             FAIL_STEP(r);
+    }
+    if (const int32_t display = next->activeDisplayID(); display != active->activeDisplayID()) {
+        // No update requests until the server's display information for the new display.
+        fullUpdateNeeded_ = true;
+        serverScaleActive_ = true;
+        active->setActiveDisplayID(display);
+        if (YResult r = selectDisplay(display); r < 0) FAIL_STEP(r);
+    }
+    if (active->isAppleServerScalingEnabled() != scalingEnabled) {
+        const double scale = supportsServerScaling() && active->isAppleServerScalingEnabled() ? serverScale_ : 1.0;
+        if (YResult r = applyServerScale(lock, scale); r < 0) FAIL_STEP(r);
     }
     if (YResult r = applyClipboardMode(autoSync, typingByPasting, next); r < 0) FAIL_STEP(r);
     fire(onSettingsChanged);

@@ -3,6 +3,7 @@
 // go of it around every call into the reader, the network and the connector.
 
 #include "Engine/RFB/Client/RFBClient.h"
+#include "Engine/RFB/RFBAppleFileTransferManager.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBSessionClientSettings.h"
@@ -30,14 +31,6 @@ double now()
 }
 
 } // namespace
-
-template <class Call> YResult RFBConnection::unlocked(Lock& lock, Call&& call)
-{
-    lock.unlock();
-    YResult result = call();
-    lock.lock();
-    return cancelledLocked() ? kYResultCancelled : result;
-}
 
 YResult RFBConnection::waitForUser(Lock& lock, UserWait& wait)
 {
@@ -102,6 +95,14 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
             reconnecting_ = true;
             fire(onAutoreconnectStarting);
         }
+        if (layer_ && framebuffer_) {
+            // The picture of the dropped connection is shown as it was, unscaled, until the new
+            // one is complete.
+            layer_->lock();
+            framebuffer_->setComplete(false);
+            framebuffer_->setScale(1.0);
+            layer_->unlock();
+        }
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***", reconnectDelay_);
         const double delay = reconnectDelay_;
         reconnectDelay_ = std::min(reconnectDelay_ * 2, kMaximumReconnectDelay);
@@ -136,6 +137,7 @@ void RFBConnection::resetForConnect(Lock& lock)
     if (output_) output_->cancel();
     if (input_) input_->cancel();
     resetClipboardState();
+    resetAppleState();
     firstFrame_ = false;
     awaitingReply_ = false;
     fullUpdateNeeded_ = false;
@@ -223,10 +225,13 @@ YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream*
         if (YResult r = unlocked(lock, [&] { return client->serverInitMessage(&select, &user, &inUse); });
             r < 0)
             return r;
-        // Apple session selection comes with the Apple features.
-        if (select) return kYResultNotImplemented;
+        if (select)
+            if (YResult r = selectAppleSession(lock, client.get(), user.get(), inUse); r < 0) return r;
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "\n******** server init done. ********\n");
+        if (entry->isAppleServer())
+            if (YResult r = appleHandshakeSteps(lock, client.get()); r < 0) return r;
         if (startClipboard() == kYResultCancelled) return kYResultCancelled;
+        makeFileTransferManager(client.get());
     }
     return startDrawing(lock, client.get());
 }
@@ -241,6 +246,8 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in sendSetEncodingsMessage()");
         return r;
     }
+    if (apple && !entry->isAppleServer10_4())
+        if (YResult r = awaitDisplayInfo(lock, client); r < 0) return r;
     const int32_t bpp = serverPixelDepthFor(entry);
     YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "setting bpp");
     if (YResult r = unlocked(lock, [&] { return client->sendSetPixelFormat(bpp); }); r < 0) {
@@ -253,6 +260,7 @@ YResult RFBConnection::startDrawing(Lock& lock, RFBClient* client)
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "exception in setFramebufferBpp()");
         return result;
     }
+    applyTallFramebufferRule();
     state_ = kStateRunning;
     if (HVConnInfoGS* reporter = connectionReporter(); reporter && connector())
         reporter->connectionStarted(settings(), flags(), connector()->cloudTransportInfo().get());
@@ -300,13 +308,15 @@ YResult RFBConnection::messageLoop(Lock& lock)
 YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
 {
     YSmartPtr<RFBClient> hold(client);
+    if (YResult r = applyPendingScale(lock); r < 0) return r;
     // Settings wait until no update is on its way: one still coming in the old pixel format would
-    // be read in the new one.
-    if (pendingSettings_ && !awaitingReply_)
+    // be read in the new one. With continuous updates there is no such moment; a new pixel format
+    // turns them off first.
+    if (pendingSettings_ && (!awaitingReply_ || continuousUpdates_))
         if (YResult r = applyPendingSettings(lock); r < 0) return r;
     sendPendingClipboard(lock);
     if (cancelledLocked()) return kYResultCancelled;
-    if (fullUpdateNeeded_) {
+    if (fullUpdateNeeded_ && !serverScaleActive_) {
         fullUpdateNeeded_ = false;
         awaitingReply_ = true;
         lastRequestTime_ = now();
@@ -317,27 +327,51 @@ YResult RFBConnection::runningPass(Lock& lock, RFBClient* client)
         });
         if (r < 0) return r;
     }
-    if (awaitingReply_) {
-        YResult waited = unlocked(lock, [&] { return client->waitForServerData(kServerDataWait); });
-        if (waited == kYResultSocketEmpty || waited == kYResultTimeout) {
-            if (now() - lastRequestTime_ > kRequestRepeat) awaitingReply_ = false;
-            return kYResultOK;
-        }
-        if (waited < 0) return waited;
-        awaitingReply_ = false;
-        bool update = false, displayInfo = false;
-        return unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
+    if (RFBSettings* entry = rfbSettings(); entry && entry->isAppleServer() && entry->autoUpdateFramebuffer() &&
+                                             !serverScaleActive_ && !continuousUpdates_ && firstFrame_) {
+        if (YResult r = turnContinuousUpdates(lock, true, wholeFramebuffer()); r < 0) return r;
     }
-    const bool incremental = firstFrame_;
-    lastRequestTime_ = now();
-    awaitingReply_ = true;
-    return unlocked(lock, [&] { return client->sendFramebufferUpdateRequest(incremental, YIntRect{}); });
+    YResult result = kYResultOK;
+    if (awaitingReply_) {
+        result = awaitReply(lock, client);
+    } else {
+        // With continuous updates the server sends by itself; while it scales it is not asked.
+        if (!continuousUpdates_ && !serverScaleActive_) {
+            const bool incremental = firstFrame_;
+            lastRequestTime_ = now();
+            result = unlocked(lock, [&] { return client->sendFramebufferUpdateRequest(incremental, YIntRect{}); });
+        }
+        awaitingReply_ = true;
+    }
+    if (result < 0) return result;
+    drainFileTransfer();
+    return result;
+}
+
+YResult RFBConnection::awaitReply(Lock& lock, RFBClient* client)
+{
+    YResult waited = unlocked(lock, [&] { return client->waitForServerData(kServerDataWait); });
+    if (waited == kYResultSocketEmpty || waited == kYResultTimeout) {
+        if ((!continuousUpdates_ || !firstFrame_) && now() - lastRequestTime_ > kRequestRepeat) awaitingReply_ = false;
+        return kYResultOK;
+    }
+    if (waited < 0) return waited;
+    awaitingReply_ = false;
+    bool update = false, displayInfo = false;
+    return unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
+}
+
+void RFBConnection::drainFileTransfer()
+{
+    if (fileTransfer_ && dest_ && dest_->isOutputDrained()) fileTransfer_->outputDrained();
 }
 
 YResult RFBConnection::pausedPass(Lock& lock)
 {
     if (state_ == kStatePauseRequested) {
         YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "PAUSING");
+        if (continuousUpdates_)
+            if (YResult r = turnContinuousUpdates(lock, false, YIntRect{}); r < 0) return r;
         if (RFBServerSettings* entry = settings(); entry && entry->isClipboardAutoSyncEnabled())
             withdrawLocalClipboard();
         state_ = kStatePaused;

@@ -11,6 +11,8 @@ answered with a Raw rectangle in the client's pixel format (the whole screen whe
 once the client's encodings list MVS (1011) at 32 bits a pixel, a full update is one MVS rectangle
 of the whole screen made by rfb_mvs_encoder (printed as MVSPICTURE with the picture's RGB bytes
 in hex) and an incremental one has no rectangles.
+A SetEncodings naming 1101 is answered with the Apple display information of the screen when
+COMMANDS has one of 11, 12 and 13 (older servers have no display messages).
 With "close" the connection ends after the first full update; with "rfb38" the server speaks
 RFB 3.8, as a server that is not Apple's.
 
@@ -23,6 +25,7 @@ Prints one line for each client message, flushed at once:
     EKEY flag down keysym td kbd code   encrypted key event, decrypted
     EPOINTER mask x y td        encrypted pointer event, decrypted
     GESTURE kind bytes          GestureEvent with its total size
+    AUTOUPDATE state            Apple AutoFramebufferUpdate (its state field)
     VISIBILITY2 command         Apple ChangeSessionVisibility2
     MVSPICTURE hex              the picture an MVS full update means, RGB rows from the top
     OTHER type                  anything else (then the connection ends)
@@ -71,6 +74,14 @@ def server_init(commands):
     return struct.pack(">HH", WIDTH, HEIGHT) + fmt + struct.pack(">I", len(name)) + name
 
 
+def display_info(width, height):
+    """An update carrying the Apple display information of the whole screen and no single display
+    (so the client keeps showing all displays), which an Apple server sends once the client's
+    encodings ask for it (1101)."""
+    body = struct.pack(">HHIH", width, height, 0, 0)
+    return struct.pack(">BxH", 0, 1) + struct.pack(">HHHHi", 0, 0, width, height, 1101) + body
+
+
 def update(bpp, full):
     w, h = (WIDTH, HEIGHT) if full else (1, 1)
     rect = struct.pack(">HHHHi", 0, 0, w, h, 0) + b"\x80" * (w * h * bpp // 8)
@@ -117,6 +128,9 @@ def serve(conn, security, commands, close, version):
             numbers = struct.unpack(">%di" % count, recv(conn, 4 * count)[0])
             say("ENCODINGS " + ",".join(str(n) for n in numbers))
             mvs = 1011 in numbers
+            # Servers older than the display messages (none of 11, 12, 13) send none.
+            if 1101 in numbers and set(commands) & {11, 12, 13}:
+                conn.sendall(display_info(WIDTH, HEIGHT))
         elif kind == 3:
             incremental = recv(conn, 9)[0][0]
             say("UPDATE %d" % incremental)
@@ -131,6 +145,8 @@ def serve(conn, security, commands, close, version):
         elif kind == 16:
             body = recv(conn, 17)[0]
             say(decrypt_event(key, body[0], body[1:]) if key else "EVENT without a key")
+        elif kind == 9:
+            say("AUTOUPDATE %d" % struct.unpack(">xHIHHHH", recv(conn, 15)[0])[1])
         elif kind == 20:
             say("VISIBILITY2 %d" % struct.unpack(">x2xHH", recv(conn, 7)[0])[1])
         elif kind == 23:

@@ -7,6 +7,7 @@
     rfb_clipboard_fake.py extended         plain, and once the client's SetEncodings names the
                                            extended clipboard (0xC0A1E5CE) it sends its caps
                                            (caps, request, notify, provide; text, 64 KiB).
+A SetEncodings naming 1101 is answered with the Apple display information of the screen.
 
 Prints "PORT <n>" and "CONTROL <n>", then one line per client message, decoded with its own
 reading of the client message layouts:
@@ -87,6 +88,14 @@ def handshake(client, kind, observe):
     client.conn.sendall(struct.pack(">HH", WIDTH, HEIGHT) + pixel_format + struct.pack(">I", len(name)) + name)
 
 
+def display_info(width, height):
+    """An update carrying the Apple display information of the whole screen and no single display
+    (so the client keeps showing all displays), which an Apple server sends once the client's
+    encodings ask for it (1101)."""
+    body = struct.pack(">HHIH", width, height, 0, 0)
+    return struct.pack(">BxH", 0, 1) + struct.pack(">HHHHi", 0, 0, width, height, 1101) + body
+
+
 def extended_message(flags, payload):
     return struct.pack(">BxxxiI", 3, -(4 + len(payload)), flags) + payload
 
@@ -99,6 +108,8 @@ def client_message(client, kind):
     elif t == 2:
         (count,) = struct.unpack(">xH", client.exactly(3))
         encodings = struct.unpack(">%di" % count, client.exactly(4 * count))
+        if 1101 in encodings:
+            client.conn.sendall(display_info(WIDTH, HEIGHT))
         if kind == "extended" and EXTENDED_CLIPBOARD in encodings:
             client.conn.sendall(extended_message(CAPS | REQUEST | NOTIFY | PROVIDE | 1, struct.pack(">I", 65536)))
     elif t == 3:
@@ -124,6 +135,8 @@ def client_message(client, kind):
                 report("MSG EXT flags=%08x fields=%s" % (flags, fields.hex()))
             else:
                 report("MSG EXT flags=%08x" % flags)
+    elif t == 9:
+        client.exactly(15)
     elif t == 11:
         promises, request_id = struct.unpack(">BxxI", client.exactly(7))
         report("MSG APPLE-REQUEST promises=%d id=%08x" % (promises, request_id))

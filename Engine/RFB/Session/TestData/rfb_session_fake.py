@@ -16,6 +16,7 @@
 Listens on 127.0.0.1 with a port of the system's choice, prints "PORT <n>", serves one client
 and prints one line "RESULT key=value ...": the client's version line, its ClientInit byte, the
 credentials check and the types of the client messages that came before the end.
+A SetEncodings naming 1101 is answered with the Apple display information of the screen.
 """
 
 import os
@@ -56,6 +57,14 @@ def server_init(conn):
     conn.sendall(struct.pack(">HH", WIDTH, HEIGHT) + pixel_format + struct.pack(">I", len(name)) + name)
 
 
+def display_info(width, height):
+    """An update carrying the Apple display information of the whole screen and no single display
+    (so the client keeps showing all displays), which an Apple server sends once the client's
+    encodings ask for it (1101)."""
+    body = struct.pack(">HHIH", width, height, 0, 0)
+    return struct.pack(">BxH", 0, 1) + struct.pack(">HHHHi", 0, 0, width, height, 1101) + body
+
+
 def client_messages(conn, until_request=True):
     """Reads client messages up to the first update request; their types and the bits per pixel."""
     types, bpp = [], 32
@@ -66,7 +75,8 @@ def client_messages(conn, until_request=True):
             bpp = exactly(conn, 19)[3]
         elif kind == 2:
             count = struct.unpack(">xH", exactly(conn, 3))[0]
-            exactly(conn, 4 * count)
+            if 1101 in struct.unpack(">%di" % count, exactly(conn, 4 * count)):
+                conn.sendall(display_info(WIDTH, HEIGHT))
         elif kind == 3:
             exactly(conn, 9)
             if until_request:

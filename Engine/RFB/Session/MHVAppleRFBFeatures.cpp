@@ -1,0 +1,3 @@
+#include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
+
+const YClassName MHVAppleRFBFeatures::kClassName = "MHVAppleRFBFeatures";

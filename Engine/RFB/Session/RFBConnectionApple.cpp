@@ -1,0 +1,368 @@
+// The Apple features of the VNC session around the protocol: the choice between the console and
+// a virtual session, the Apple steps of the handshake, screen locking, drag and drop, the file
+// copy hooks and the server's notices. Display geometry and server scaling are in
+// RFBConnectionGeometry.cpp.
+
+#include "Engine/RFB/Client/RFBClient.h"
+#include "Engine/RFB/RFBAppleFileTransferManager.h"
+#include "Engine/RFB/Session/HVAppleDrag.h"
+#include "Engine/RFB/Session/RFBConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionFlags.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+constexpr const char* kRFBConnectionAppleTag = "RFBConnection";
+constexpr int32_t kCommandChangeSessionVisibility = 12;
+constexpr int32_t kCommandDragEvent = 14;
+constexpr int32_t kCommandSetMode = 10;
+constexpr int32_t kCommandDropEvent = 32;
+constexpr int32_t kCommandViewerInfo = 33;
+constexpr int32_t kCommandFileCopy = 34;
+constexpr uint8_t kSessionConsole = 0;
+constexpr uint8_t kSessionDefault = 1;
+constexpr uint8_t kSessionVirtual = 2;
+} // namespace
+
+template <class... Args, class... Values>
+void RFBConnection::fireApple(YCallback<HVRemoteConnection*, Args...>& list, Values... values)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (list.isEmpty()) return;
+    YSmartPtr<HVRemoteConnection> hold(this);
+    list.call(this, static_cast<Args>(values)...);
+}
+
+void RFBConnection::resetAppleState()
+{
+    lockReceived_ = false;
+    drag_ = YMake<HVAppleDrag>();
+    if (fileTransfer_) fileTransfer_->cancelAll();
+    fileTransfer_ = nullptr;
+    serverScaleActive_ = false;
+    continuousUpdates_ = false;
+    // A lock or a scale the user asked for before the first connect is kept for it; a new
+    // connection after a drop gets the lock and the scale the old one had.
+    if (!reconnecting_) return;
+    lockPending_ = true;
+    wantedLocked_ = locked_;
+    scalePending_ = false;
+    pendingScale_ = 1.0;
+    if (RFBSettings* entry = rfbSettings(); supportsServerScaling() && entry->isAppleServerScalingEnabled()) {
+        scalePending_ = true;
+        pendingScale_ = serverScale_;
+    }
+}
+
+// Session selection -------------------------------------------------------------------------------
+
+YResult RFBConnection::selectSession(int32_t command)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    sessionChoice_ = command + 1;
+    YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "ss command %d", sessionChoice_);
+    if (sessionSelectWait_.armed) sessionSelectWait_.answered = true;
+    continueCondition_.broadcast();
+    return kYResultOK;
+}
+
+YResult RFBConnection::selectAppleSession(Lock& lock, RFBClient* client, YString* consoleUser, bool virtualNotAllowed)
+{
+    YSmartPtr<YString> user(consoleUser);
+    for (;;) {
+        if (reconnecting_) {
+            // The earlier choice stands; asking the user is not possible now.
+            if (sessionChoice_ < 0) {
+                YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "we're in reconnect, session select missing");
+                return kResultNeedsUserDuringReconnect;
+            }
+        } else if (flags() & kHVInitFlagAppleVirtualSession) {
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "SessionSelect: virtual session forced.");
+            sessionChoice_ = kSessionVirtual;
+        } else if (!sessionSelectRequested.isEmpty()) {
+            RFBSettings* entry = rfbSettings();
+            const bool vncPassword = entry && entry->hasSecurityType() &&
+                                     entry->securityType() == RFBSettings::kSecurityTypeVNC;
+            sessionSelectWait_ = UserWait{true, false};
+            fire(sessionSelectRequested, user.get(), virtualNotAllowed, vncPassword);
+            if (YResult r = waitForUser(lock, sessionSelectWait_); r < 0) return r;
+        } else {
+            sessionChoice_ = kSessionDefault;
+        }
+        uint8_t choice = static_cast<uint8_t>(sessionChoice_);
+        if (virtualNotAllowed && choice == kSessionDefault) choice = kSessionConsole;
+        if (YResult r = unlocked(lock, [&] { return client->dest()->sendAppleSessionSelectMessage(choice); }); r < 0)
+            return r;
+        if (choice == kSessionConsole && virtualNotAllowed && !waitingForAccept.isEmpty()) {
+            if (reconnecting_)
+                YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "warning: waiting for accept in reconnect");
+            else
+                fire(waitingForAccept);
+        }
+        int32_t status = -1;
+        if (YResult r = unlocked(lock, [&] { return client->processSessionSelectAckMessage(&status); }); r < 0) {
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "exception in processSessionSelectAckMessage()");
+            return r;
+        }
+        if (status == 0) return kYResultOK;
+        if (reconnecting_) {
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "reconnect: session select error, failing");
+            return kResultSessionSelectFailedInReconnect;
+        }
+        sessionSelectWait_ = UserWait{true, false};
+        fire(sessionSelectFailed);
+        if (YResult r = waitForUser(lock, sessionSelectWait_); r < 0) return r;
+    }
+}
+
+// The Apple steps of the handshake ----------------------------------------------------------------
+
+YResult RFBConnection::appleHandshakeSteps(Lock& lock, RFBClient* client)
+{
+    RFBSettings* entry = rfbSettings();
+    YSmartPtr<RFBNetworkDest> dest = dest_;
+    if (client->isCommandSupported(kCommandViewerInfo)) {
+        static constexpr std::array<uint32_t, 8> kValues = {1, 2, 1, 3, 0, 10, 9, 2};
+        std::vector<int32_t> commands = {0, 1, 2, 3, 20};
+        if (flags() & kHVInitFlagClipboard) commands.push_back(31);
+        if (flags() & kHVInitFlagDragAndDrop) commands.push_back(32);
+        if (flags() & kHVInitFlagAppleFileTransfer) {
+            commands.push_back(30);
+            commands.push_back(34);
+        }
+        if (YResult r = unlocked(lock, [&] { return dest->sendAppleViewerInfoMessage(kValues, commands); }); r < 0) {
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "exception in sendAppleViewerInfoMessage()");
+            return r;
+        }
+    }
+    YSmartPtr<YString> mode = entry->appleEncryptionMode();
+    if (mode && mode->compareCString("apple.encryptionMode.allData", kYStringEncodingUTF8) == 0) {
+        YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "setting encryption mode to ENCRYPT_ALL");
+        if (YResult r = unlocked(lock, [&] { return dest->sendAppleSetEncryptionMessage(1, 1); }); r < 0) return r;
+    }
+    if (client->isCommandSupported(kCommandSetMode)) {
+        const uint16_t setMode = (flags() & kHVInitFlagControlMode) ? 2 : 1;
+        if (YResult r = unlocked(lock, [&] { return dest->sendAppleSetModeMessage(setMode); }); r < 0) {
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "exception in sendAppleSetModeMessage()");
+            return r;
+        }
+    }
+    if ((flags() & kHVInitFlagDragAndDrop) && client->isCommandSupported(kCommandDragEvent) &&
+        client->isCommandSupported(kCommandDropEvent)) {
+        YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "setting DnD to enabled.");
+        entry->setDraggingAvailable(true);
+    }
+    lockReceived_ = false;
+    return kYResultOK;
+}
+
+void RFBConnection::makeFileTransferManager(RFBClient* client)
+{
+    RFBSettings* entry = rfbSettings();
+    if (!(flags() & kHVInitFlagAppleFileTransfer) || !entry) return;
+    fileTransfer_ = nullptr;
+    if (entry->isAppleServer() && client->isCommandSupported(kCommandFileCopy)) {
+        YSmartPtr<YObject> made =
+            YClassFactory::sharedFactory()->createInstance(true, RFBAppleFileTransferManager::kClassName);
+        fileTransfer_ = YCastPtr<RFBAppleFileTransferManager>(made.get());
+        if (fileTransfer_) fileTransfer_->setUp(dest_.get(), entry->name().get());
+    }
+    entry->setFileTransferAvailable(fileTransfer_ != nullptr);
+}
+
+YSmartPtr<RFBAppleFileTransferManager> RFBConnection::fileTransferManager() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return fileTransfer_;
+}
+
+bool RFBConnection::isFileTransferReady() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return fileTransfer_ && fileTransfer_->hasSessions();
+}
+
+// Screen locking ---------------------------------------------------------------------------------
+
+bool RFBConnection::isScreenLockingSupported() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return client_ && client_->isCommandSupported(kCommandChangeSessionVisibility);
+}
+
+bool RFBConnection::isScreenLockStateKnown() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return lockReceived_;
+}
+
+bool RFBConnection::isScreenLocked() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return locked_;
+}
+
+void RFBConnection::setScreenLocked(bool locked, const YString* message)
+{
+    lockScreen(locked, message);
+}
+
+YResult RFBConnection::sendLockState(bool locked)
+{
+    YSmartPtr<RFBNetworkDest> dest = dest_;
+    if (!dest) return kYResultNotReady;
+    // Hiding the session locks it; showing it unlocks.
+    return dest->sendAppleChangeSessionVisibilityMessage(locked ? 0 : 1, lockMessage_.get());
+}
+
+YResult RFBConnection::lockScreen(bool locked, const YString* message)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (client_ && !client_->isCommandSupported(kCommandChangeSessionVisibility)) return kYResultFail;
+    if (locked == locked_) {
+        YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "screen is already locked or unlocked");
+        return kYResultOK;
+    }
+    lockMessage_ = message ? YSmartPtr<YString>(const_cast<YString*>(message)) : nullptr;
+    if (state_ == kStateRunning) {
+        YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "applying locked or unlocked state");
+        lockPending_ = false;
+        lockReceived_ = false;
+        locked_ = locked;
+        return sendLockState(locked);
+    }
+    YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "delaying locked or unlocked state");
+    lockPending_ = true;
+    wantedLocked_ = locked;
+    return kYResultOK;
+}
+
+void RFBConnection::rfbClientDidReceiveLockState(RFBClient*, bool locked)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (lockPending_ && locked != wantedLocked_) {
+        YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "lock state pending, reapplying %d", wantedLocked_ ? 1 : 0);
+        lockPending_ = false;
+        lockReceived_ = false;
+        locked_ = wantedLocked_;
+        if (YResult r = sendLockState(wantedLocked_); r < 0)
+            YLog(kRFBConnectionAppleTag, this, kYLogLevelDebug, "Fail %s:%d with %d (%s)", __FILE__, __LINE__, r,
+                 YResultMessage(r));
+        return;
+    }
+    lockPending_ = false;
+    lockReceived_ = true;
+    locked_ = locked;
+    if (!onLockStateChanged.isEmpty()) {
+        YSmartPtr<HVRemoteConnection> hold(this);
+        onLockStateChanged.call(locked);
+    }
+}
+
+// Drag and drop ----------------------------------------------------------------------------------
+
+HVAppleDrag* RFBConnection::dragObject() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return drag_.get();
+}
+
+YResult RFBConnection::dragAllowed() const
+{
+    if (reconnecting_) return kResultReconnecting;
+    RFBSettings* entry = rfbSettings();
+    return entry && entry->isDraggingAvailable() && dest_ ? kYResultOK : kYResultFail;
+}
+
+YResult RFBConnection::startDrag()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YResult allowed = dragAllowed();
+    if (allowed == kResultReconnecting) return allowed;
+    if (allowed < 0) return kYResultOK;
+    return dest_->sendAppleDragEventMessage(drag_->startDragSession());
+}
+
+YResult RFBConnection::drop()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (YResult allowed = dragAllowed(); allowed < 0) return allowed;
+    const uint32_t id = drag_->startDropSession();
+    YSmartPtr<YData> scrap = drag_->clipboard()->appleScrapData();
+    return dest_->sendAppleDropEventMessage(id, scrap.get());
+}
+
+YResult RFBConnection::dropWithoutData()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YResult allowed = dragAllowed();
+    if (allowed == kResultReconnecting) return allowed;
+    if (allowed < 0) return kYResultOK;
+    return dest_->sendAppleDropEventMessage(drag_->sessionId(), nullptr);
+}
+
+YResult RFBConnection::retrieveFiles(YObject* serverItems, YObject* localFolder)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YResult allowed = dragAllowed();
+    if (allowed == kResultReconnecting) return allowed;
+    if (allowed == kYResultOK && fileTransfer_)
+        fileTransfer_->retrieveItems(YCastPtr<YArray>(serverItems), YCastPtr<YString>(localFolder));
+    return kYResultOK;
+}
+
+void RFBConnection::rfbClientDidReceiveDragEvent(RFBClient*, uint32_t pasteboardSessionId, YData* scrap)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YSmartPtr<HVAppleDrag> drag = drag_;
+    if (!drag || drag->processServerDragReply(pasteboardSessionId, scrap) < 0) return;
+    fireApple(dragDataReceived, drag.get());
+}
+
+// File copy ---------------------------------------------------------------------------------------
+
+void RFBConnection::rfbClientDidReceiveFileRequest(RFBClient*, YObject* request)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    // Only what the user dropped here goes out: the names a server put into a drag reply are
+    // never read back as local files.
+    YSmartPtr<YMutableArray> dropped = drag_ ? drag_->clipboard()->filePaths() : nullptr;
+    if (!fileTransfer_ || !dropped || dropped->count() == 0) {
+        YLog(kRFBConnectionAppleTag, this, kYLogLevelInfo, "file request without dropped files, ignored.");
+        return;
+    }
+    fileTransfer_->sendItems(dropped.get(), YCastPtr<YString>(request));
+}
+
+void RFBConnection::rfbClientDidReceiveFileTransferMessage(RFBClient*, int32_t sessionId, int32_t command,
+                                                           YData* payload)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (fileTransfer_)
+        fileTransfer_->routeCommand(static_cast<uint32_t>(sessionId), static_cast<uint16_t>(command), payload);
+}
+
+// Notices -----------------------------------------------------------------------------------------
+
+void RFBConnection::rfbClientDidReceiveLocalUserClosedConnection(RFBClient*)
+{
+    fireApple(localUserClosedConnection);
+}
+
+void RFBConnection::rfbClientDidChangeDisplaySleep(RFBClient*, bool sleeping)
+{
+    if (flags() & kHVInitFlagNoSleepNotification) return;
+    fireApple(displaySleepChanged, sleeping);
+}
+
+void RFBConnection::rfbClientDidReceiveUserInfo(RFBClient*, YString* name, YBitmapGeneric* image)
+{
+    fireApple(userInfoReceived, name, static_cast<YBitmap*>(image));
+}

@@ -1,0 +1,307 @@
+// The remote screen's geometry in the VNC session: resizes and Apple display information, the
+// display the user chose, the scale an Apple server draws at, Apple continuous updates, and the
+// tall framebuffer of x11vnc.
+//
+// The physical size is the framebuffer's in pixels, the logical size the remote screen's in
+// points; their ratio is the framebuffer's scale.
+
+#include "Engine/RFB/Client/RFBClient.h"
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/RFB/Session/RFBConnection.h"
+#include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ViewerScene/HVPLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr const char* kRFBConnectionGeometryTag = "RFBConnection";
+constexpr double kScaleTolerance = 0.0001;
+// Scales this close to 1 are not worth the server's work.
+constexpr double kFullScaleThreshold = 0.95;
+constexpr uint8_t kUltraScaleFactor = 2;
+
+struct TallScreen {
+    int64_t width;
+    int64_t visibleHeight;
+};
+constexpr TallScreen kTallScreens[] = {
+    {320, 240}, {400, 300}, {640, 480}, {800, 600}, {1024, 768}, {1152, 864},
+    {1280, 1024}, {1440, 900}, {1600, 1200}, {1680, 1050}, {1920, 1200},
+};
+
+int64_t visibleHeightFor(int64_t width)
+{
+    for (const TallScreen& screen : kTallScreens)
+        if (screen.width == width) return screen.visibleHeight;
+    return width * 3 / 4;
+}
+
+bool listHoldsId(YArray* displays, int32_t id)
+{
+    YSmartPtr<YString> key = YString::stringWithUTF8String("displayId");
+    for (uint64_t i = 0; displays && i < displays->count(); ++i) {
+        YDictionary* entry = YCastPtr<YDictionary>(displays->objectAtIndex(i));
+        YNumber* value = entry ? YCastPtr<YNumber>(entry->objectForKey(key.get()).get()) : nullptr;
+        if (value && static_cast<int32_t>(value->unsignedIntValue()) == id) return true;
+    }
+    return false;
+}
+} // namespace
+
+#define GEOMETRY_FAIL(result)                                                                                \
+    YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "Fail %s:%d with %d (%s)", __FILE__, __LINE__,    \
+         int(result), YResultMessage(result))
+
+// Resizes and display information -------------------------------------------------------------
+
+void RFBConnection::rfbClientDidResizeFramebuffer(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
+                                                  int64_t physicalWidth, int64_t physicalHeight)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    applyGeometry(logicalWidth, logicalHeight, physicalWidth, physicalHeight);
+}
+
+void RFBConnection::rfbClientDidReceiveDisplayInfo(RFBClient*, int64_t logicalWidth, int64_t logicalHeight,
+                                                   YArray* displays, bool, int64_t physicalWidth,
+                                                   int64_t physicalHeight, uint32_t displayId)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "received display info.");
+    checkDisplayId(displays, displayId);
+    // A placeholder the server sends while it has no screen to show changes nothing.
+    const bool placeholder = logicalWidth >= kPlaceholderDisplayWidth && logicalHeight == logicalWidth + 4;
+    if (!placeholder) {
+        YSmartPtr<YArray> list(displays);
+        const bool listChanged = !YObject::equalObjects(displayList_.get(), list.get());
+        if (listChanged && displayList_ && list)
+            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "displaylists NOT EQUAL");
+        const bool scaled = applyGeometry(logicalWidth, logicalHeight, physicalWidth, physicalHeight) > 0;
+        if (listChanged) {
+            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "display list changed");
+            displayList_ = list;
+            displayId_ = displayId;
+        }
+        if (listChanged && !scaled && state_ > kStateCreated && firstFrame_) {
+            YIntRect shown = renderer() ? renderer()->desktopRect() : YIntRect{};
+            fire(onSizeChanged, shown.width, shown.height);
+        }
+    }
+    serverScaleActive_ = false;
+}
+
+// 1 when a scale was applied (and onSizeChanged fired where due), 0 when not, or the resize's
+// failure.
+YResult RFBConnection::applyGeometry(int64_t logicalWidth, int64_t logicalHeight, int64_t physicalWidth,
+                                     int64_t physicalHeight)
+{
+    continuousUpdates_ = false;
+    applyTallFramebufferRule();
+    if (!framebuffer_ || !layer_) return kYResultOK;
+    YIntSize size = layer_->size();
+    const bool physicalChanged = size.width != physicalWidth || size.height != physicalHeight;
+    if (physicalChanged) {
+        YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "physical changed %d:%d (was %d:%d)", int(physicalWidth),
+             int(physicalHeight), int(size.width), int(size.height));
+        if (YResult r = resizeFramebuffer(physicalWidth, physicalHeight); r < 0) return r;
+        fullUpdateNeeded_ = true;
+    }
+    MHVPRenderer* shownOn = renderer();
+    YIntRect shown = shownOn ? shownOn->desktopRect() : YIntRect{};
+    bool scaled = false;
+    if (shown.width != logicalWidth || shown.height != logicalHeight) {
+        YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "logical changed %d:%d", int(logicalWidth), int(logicalHeight));
+        const YIntRect rect = YMakeIntRect(0, 0, logicalWidth, logicalHeight);
+        if (shownOn) shownOn->setDesktopRect(rect);
+        layer_->lock();
+        static_cast<HVPLayer*>(layer_.get())->setFrameRect(rect);
+        layer_->unlock();
+        scaled = applyScale(physicalWidth, logicalWidth);
+    } else if (physicalChanged) {
+        scaled = applyScale(physicalWidth, logicalWidth);
+    }
+    if (scaled && state_ > kStateCreated && firstFrame_) {
+        YIntRect now = shownOn ? shownOn->desktopRect() : YIntRect{};
+        fire(onSizeChanged, now.width, now.height);
+    }
+    return scaled ? 1 : 0;
+}
+
+YResult RFBConnection::resizeFramebuffer(int64_t width, int64_t height)
+{
+    layer_->lock();
+    YResult result = framebuffer_->setPhysicalSize(width, height);
+    if (result >= 0) {
+        const YIntRect whole = YMakeIntRect(0, 0, width, height);
+        framebuffer_->fillRectRGBA(0xff000000, whole);
+        framebuffer_->setComplete(false);
+        static_cast<HVPLayer*>(layer_.get())->setContentRect(whole);
+    }
+    layer_->unlock();
+    if (result < 0) YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "failed to set physical size");
+    return result;
+}
+
+bool RFBConnection::applyScale(int64_t physicalWidth, int64_t logicalWidth)
+{
+    if (logicalWidth <= 0) return false;
+    const double scale = static_cast<double>(physicalWidth) / static_cast<double>(logicalWidth);
+    YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "Applying scale %f", scale);
+    layer_->lock();
+    framebuffer_->setScale(scale);
+    layer_->unlock();
+    return true;
+}
+
+// The server's current display against the one the entry keeps: a display the user chose that
+// the server still offers is asked for again; one that is gone gives way to the server's.
+void RFBConnection::checkDisplayId(YArray* displays, uint32_t displayId)
+{
+    RFBSettings* entry = rfbSettings();
+    if (!entry || !displays) return;
+    YSmartPtr<YArray> stored = entry->displayList();
+    const bool listChanged = !YObject::equalObjects(stored.get(), displays);
+    entry->setDisplayList(displays);
+    const int32_t storedId = entry->activeDisplayID();
+    const int32_t serverId = static_cast<int32_t>(displayId);
+    bool idChanged = false;
+    if (serverId != storedId) {
+        if (storedId == static_cast<int32_t>(RFBSettings::kAllDisplays) || listHoldsId(displays, storedId)) {
+            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug,
+                 "apple tells us display id %x, but we have stored another display id %x, setting on remote side",
+                 displayId, static_cast<uint32_t>(storedId));
+            if (YResult r = selectDisplay(storedId); r < 0) GEOMETRY_FAIL(r);
+        } else {
+            YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "we don't have current stored display id, overriding in settings");
+            entry->setActiveDisplayID(serverId);
+            idChanged = true;
+        }
+    }
+    if ((listChanged || idChanged) && state_ > kStateCreated) fire(onSettingsChanged);
+}
+
+YResult RFBConnection::selectDisplay(int32_t displayId)
+{
+    YSmartPtr<RFBNetworkDest> dest = dest_;
+    if (!dest) return kYResultNotReady;
+    if (displayId == static_cast<int32_t>(RFBSettings::kAllDisplays)) return dest->sendAppleSetDisplayMessage(0, true);
+    return dest->sendAppleSetDisplayMessage(static_cast<uint32_t>(displayId), false);
+}
+
+void RFBConnection::applyTallFramebufferRule()
+{
+    RFBSettings* entry = rfbSettings();
+    YSmartPtr<YString> type = entry ? entry->serverType() : nullptr;
+    if (!type || type->compareCString("x11vnc", kYStringEncodingUTF8) != 0 || !layer_) return;
+    layer_->lock();
+    const YIntSize size = layer_->size();
+    layer_->unlock();
+    if (size.width <= 0 || size.height <= 2 * size.width) return;
+    // x11vnc shows a screen taller than twice its width (a multi-head layout stacked downwards)
+    // as one framebuffer; only its top screen is meant to be seen.
+    if (MHVPRenderer* shownOn = renderer())
+        shownOn->setDesktopRect(YMakeIntRect(0, 0, size.width, visibleHeightFor(size.width)));
+}
+
+// Server scaling --------------------------------------------------------------------------------
+
+bool RFBConnection::supportsServerScaling() const
+{
+    RFBSettings* entry = rfbSettings();
+    return entry && entry->canScaleOnServer();
+}
+
+double RFBConnection::serverScale() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return serverScale_;
+}
+
+YResult RFBConnection::setServerScale(double scale)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    serverScale_ = std::min(scale, 1.0);
+    RFBSettings* entry = rfbSettings();
+    if (supportsServerScaling() && entry->isAppleServerScalingEnabled()) {
+        YLog(kRFBConnectionGeometryTag, this, kYLogLevelDebug, "scheduling server scale change to %f", serverScale_);
+        scalePending_ = true;
+        pendingScale_ = serverScale_;
+    }
+    return kYResultOK;
+}
+
+YResult RFBConnection::applyPendingScale(Lock& lock)
+{
+    if (!scalePending_) return kYResultOK;
+    return applyServerScale(lock, pendingScale_);
+}
+
+YResult RFBConnection::applyServerScale(Lock& lock, double scale)
+{
+    if (scale > kFullScaleThreshold) scale = 1.0;
+    RFBSettings* entry = rfbSettings();
+    YSmartPtr<RFBNetworkDest> dest = dest_;
+    if (!entry || !dest) return kYResultNotReady;
+    if (entry->isAppleServer10_4()) {
+        scalePending_ = false;
+        continuousUpdates_ = false;
+        return unlocked(lock, [&] { return dest->sendAppleSetServerScalingMessage(scale); });
+    }
+    YSmartPtr<YString> type = entry->serverType();
+    if (type && type->compareCString("ultra", kYStringEncodingUTF8) == 0) {
+        scalePending_ = false;
+        return unlocked(lock, [&] { return dest->sendUltraSetScaleFactorMessage(kUltraScaleFactor); });
+    }
+    scalePending_ = false;
+    layer_->lock();
+    const double current = framebuffer_ ? framebuffer_->scale() : 1.0;
+    layer_->unlock();
+    // Unscaled already: the scale the server draws at is the one wanted, or full size is wanted
+    // of a screen drawn at its own size or above (a high-resolution one).
+    if (std::fabs(scale - current) < kScaleTolerance || (scale == 1.0 && current >= 1.0)) return kYResultOK;
+    YResult result = unlocked(lock, [&] { return dest->sendAppleSetServerScalingMessage(scale); });
+    // No update requests until the server's display information for the new scale.
+    if (result >= 0) serverScaleActive_ = true;
+    return result;
+}
+
+// Continuous updates ----------------------------------------------------------------------------
+
+YResult RFBConnection::turnContinuousUpdates(Lock& lock, bool on, YIntRect rect)
+{
+    YSmartPtr<RFBNetworkDest> dest = dest_;
+    if (!dest) return kYResultNotReady;
+    auto clamp = [](int64_t value) { return static_cast<uint16_t>(std::clamp<int64_t>(value, 0, 0xFFFF)); };
+    YResult result = unlocked(lock, [&] {
+        return dest->sendAppleAutoFramebufferUpdateMessage(on ? 1 : 0, clamp(rect.x), clamp(rect.y), clamp(rect.width),
+                                                           clamp(rect.height));
+    });
+    if (result >= 0) continuousUpdates_ = on;
+    return result;
+}
+
+YIntRect RFBConnection::wholeFramebuffer() const
+{
+    const YIntRect shown = renderer() ? renderer()->desktopRect() : YIntRect{};
+    return YMakeIntRect(0, 0, shown.width, shown.height);
+}
+
+YResult RFBConnection::awaitDisplayInfo(Lock& lock, RFBClient* client)
+{
+    for (;;) {
+        if (cancelledLocked()) return kYResultCancelled;
+        YResult waited = unlocked(lock, [&] { return client->waitForServerData(kServerDataWait); });
+        if (waited == kYResultSocketEmpty || waited == kYResultTimeout) continue;
+        if (waited < 0) return waited;
+        bool update = false, displayInfo = false;
+        YResult result = unlocked(lock, [&] { return client->processServerMessage(&update, &displayInfo); });
+        if (result < 0) return result;
+        if (update && displayInfo) return kYResultOK;
+    }
+}

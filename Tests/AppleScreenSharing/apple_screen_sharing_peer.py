@@ -1,0 +1,558 @@
+#!/usr/bin/python3
+"""A fake Apple screen-sharing server: the Apple RFB extensions as the protocol describes them.
+
+    apple_screen_sharing_peer.py [--security 1|30] [--commands N,N,..|-] [--flags N]
+                                 [--session-select USER] [--no-virtual] [--select-status S,S,..]
+                                 [--lock-flags N] [--display-info 1|2|none] [--plain]
+                                 [--size WxH] [--serve N] [--select-on N,N,..]
+
+Listens on 127.0.0.1 (ports of the system's choice) and serves one client:
+- RFB 3.889 (3.8 with --plain, a server that is not Apple's), the one security type given
+  (1 None, 30 Apple Diffie-Hellman with any credentials), SecurityResult 0;
+- ServerInit of the size with the Apple extended name block: the server flags, the supported
+  commands (default: every client command 0 to 34) and, with --session-select, the session
+  information naming the console user (virtual sessions not allowed with --no-virtual); the
+  session-select requests are answered with the statuses given, the last one repeated;
+- after a SetEncodings naming 1101 the display information (form 1 or 2) of one display of the
+  framebuffer's size, with the lock bit from --lock-flags;
+- with --serve the connections one after the other (each announced as "CONNECTION <n>"), the
+  session selection only on those of --select-on when given; the statuses run on across them;
+- every FramebufferUpdateRequest is answered with Raw pixels of value 0x80 in the client's pixel
+  format: the requested rectangle when not incremental, one pixel when incremental.
+
+Prints "PORT <n>" and "CONTROL <n>", then one line per client message (a field "enc=1" marks a
+message that came inside the encrypted stream):
+    SESSIONSELECT command=<n>
+    VIEWERINFO first=<n> values=<n,..> commands=<n,..>
+    SETENCRYPTION command=<n> level=<n>
+    SETMODE mode=<n>
+    ENCODINGS list=<n,..>
+    PIXELFORMAT bpp=<n>
+    UPDATE incremental=<0|1> rect=<x,y,w,h>
+    AUTOUPDATE state=<n> rect=<x,y,w,h>
+    SERVERSCALING scale=<f>
+    ULTRASCALE factor=<n>
+    SETDISPLAY combine=<0|1> id=<hex>
+    VISIBILITY action=<n> length=<n> text=<hex>
+    VISIBILITY2 command=<n>
+    DRAG id=<hex>
+    DROP id=<hex> size=<n> scrap=<hex>
+    KEY down=<0|1> keysym=<hex>
+    POINTER mask=<n> x=<n> y=<n>
+    EKEY down=<0|1> keysym=<hex>         an encrypted key event, decrypted with the event key
+    EPOINTER mask=<n> x=<n> y=<n>        an encrypted pointer event, decrypted
+    FILECOPY field=<n> command=<n> session=<n> payload=<hex>
+    OTHER type=<n>
+and "END <reason>" when the client goes or sends what this server cannot read.
+
+A client of the control port sends lines, each turned into server messages; the server ends when
+that client goes:
+    displayinfo RW RH W H FLAGS ID:W:H[,ID:W:H..]        DisplayInfo (1101) in an update
+    displayinfo2 W H SW SH CURRENT FLAGS ID:L:T:W:H:SL:ST:SW:SH:SCALE[,..]   DisplayInfo2 (1105)
+    userinfo W H NAMEHEX ENCODING IMAGEHEX               UserInfo (1102)
+    encryptioninfo                                       EncryptionInfo (1103): both directions
+                                                         then travel in encrypted packets
+    misc CODE                                            ServerMiscStatus
+    filerequest PATHHEX                                  ServerFileRequest
+    clipboard ID SCRAPHEX                                ServerClipboardResponse (compressed)
+    drag ID SCRAPHEX                                     ServerDragEvent (compressed)
+    filecopy COMMAND SESSION PAYLOADHEX                  ServerFileCopy
+    size W H                                             the framebuffer size updates are made for
+    update [BYTE]                                        a Raw update of the whole framebuffer, every
+                                                         byte the one given (hex, default 80)
+    bell                                                 Bell
+    bell-after SECONDS                                   Bell once that long has passed
+    raw HEX                                              bytes as they are
+    close                                                ends the connection
+"""
+
+import argparse
+import hashlib
+import os
+import select
+import socket
+import struct
+import sys
+import time
+import warnings
+import zlib
+
+warnings.simplefilter("ignore")
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes  # noqa: E402
+
+# The 1024-bit MODP group of RFC 2409 (Oakley group 2).
+PRIME = int(
+    "FFFFFFFFFFFFFFFFC90FDAA22168C234C4C6628B80DC1CD129024E088A67CC74020BBEA63B139B22514A08798E3404DD"
+    "EF9519B3CD3A431B302B0A6DF25F14374FE1356D6D51C245E485B576625E7EC6F44C42E9A637ED6B0BFF5CB6F406B7ED"
+    "EE386BFB5A899FA5AE9F24117C4B1FE649286651ECE65381FFFFFFFFFFFFFFFF", 16)
+
+
+def report(line):
+    print(line, flush=True)
+
+
+def aes_ecb(key):
+    return Cipher(algorithms.AES(key), modes.ECB())
+
+
+class Peer:
+    """One client: the raw socket bytes, the plain bytes the messages are read from, and the
+    encrypted stream once it started."""
+
+    def __init__(self, conn, args, number, state):
+        self.conn = conn
+        self.args = args
+        self.number = number
+        self.state = state
+        self.raw = b""
+        self.plain = b""
+        self.width, self.height = args.width, args.height
+        self.bpp = 32
+        self.event_key = None
+        self.stream_key = None
+        self.decryptor = None
+        self.encryptor = None
+        self.counter_in = 0
+        self.counter_out = 0
+        self.pending_stream = None
+        self.encrypted_in = False
+        self.bell_at = None
+
+    # Input ------------------------------------------------------------------------------------
+
+    def fill(self):
+        piece = self.conn.recv(65536)
+        if not piece:
+            raise EOFError("client closed")
+        self.raw += piece
+        self.pump()
+
+    def pump(self):
+        if not self.decryptor:
+            self.plain += self.raw
+            self.raw = b""
+            return
+        while len(self.raw) >= 2:
+            (length,) = struct.unpack(">H", self.raw[:2])
+            if length % 16 or length < 32:
+                raise EOFError("bad packet length %d" % length)
+            if len(self.raw) < 2 + length:
+                return
+            body = self.decryptor.update(self.raw[2:2 + length])
+            self.raw = self.raw[2 + length:]
+            (n,) = struct.unpack(">H", body[:2])
+            digest = hashlib.sha1(struct.pack(">I", self.counter_in) + body[:length - 20]).digest()
+            self.counter_in += 1
+            if n > length - 22 or digest != body[length - 20:]:
+                raise EOFError("encrypted packet corrupt")
+            self.plain += body[2:2 + n]
+
+    def exactly(self, n):
+        while len(self.plain) < n:
+            self.fill()
+        data, self.plain = self.plain[:n], self.plain[n:]
+        return data
+
+    def start_decryption(self):
+        # Whatever followed the switch in the same read was already encrypted.
+        self.raw = self.plain + self.raw
+        self.plain = b""
+        key, iv = self.pending_stream
+        self.decryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).decryptor()
+        self.pump()
+
+    # Output -----------------------------------------------------------------------------------
+
+    def send(self, data):
+        if not self.encryptor:
+            self.conn.sendall(data)
+            return
+        out = b""
+        for start in range(0, len(data), 32768):
+            chunk = data[start:start + 32768]
+            length = (len(chunk) + 22 + 15) // 16 * 16
+            body = struct.pack(">H", len(chunk)) + chunk + os.urandom(length - len(chunk) - 22)
+            body += hashlib.sha1(struct.pack(">I", self.counter_out) + body).digest()
+            self.counter_out += 1
+            out += struct.pack(">H", length) + self.encryptor.update(body)
+        self.conn.sendall(out)
+
+    def update(self, rects):
+        self.send(struct.pack(">BxH", 0, len(rects)) + b"".join(rects))
+
+    def raw_rect(self, x, y, w, h, value=0x80):
+        return struct.pack(">HHHHi", x, y, w, h, 0) + bytes([value]) * (w * h * self.bpp // 8)
+
+    # Handshake --------------------------------------------------------------------------------
+
+    def agree_event_key(self):
+        length = 128
+        private = int.from_bytes(os.urandom(length), "big") % (PRIME - 3) + 2
+        public = pow(2, private, PRIME)
+        self.send(struct.pack(">HH", 2, length) + PRIME.to_bytes(length, "big") + public.to_bytes(length, "big"))
+        response = self.exactly(128 + length)
+        shared = pow(int.from_bytes(response[128:], "big"), private, PRIME)
+        self.event_key = hashlib.md5(shared.to_bytes(length, "big")).digest()
+
+    def server_init(self):
+        fmt = struct.pack(">BBBBHHHBBB3x", 32, 24, 0, 1, 255, 255, 255, 16, 8, 0)
+        if self.args.plain:
+            name = b"plain"
+        else:
+            bitmap = bytearray(16)
+            for n in self.args.command_list:
+                bitmap[n // 8] |= 0x80 >> (n % 8)
+            flags = self.args.flags | (4 if self.selects() else 0)
+            name = b"\0\0" + struct.pack(">I", flags) + bytes(bitmap) + b"Fake Mac\0"
+        self.send(struct.pack(">HH", self.width, self.height) + fmt + struct.pack(">I", len(name)) + name)
+        if self.selects():
+            self.send(self.session_info())
+
+    def selects(self):
+        if self.args.session_select is None:
+            return False
+        return not self.args.select_on or self.number in self.args.select_on
+
+    def session_info(self):
+        allowed = 1 if self.args.no_virtual else 3
+        user = self.args.session_select.encode()[:63].ljust(64, b"\0")
+        return struct.pack(">xxHIxxxx", 1, allowed) + user
+
+    def select_sessions(self):
+        statuses = self.args.status_list
+        while True:
+            request = self.exactly(74)
+            length, version, command = struct.unpack(">HH4xB", request[:9])
+            name = request[10:74].rstrip(b"\0")
+            report("SESSIONSELECT command=%d length=%d version=%d viewer=%s" % (
+                command, length, version, name.decode(errors="replace")))
+            # The statuses run on across connections.
+            status = statuses[min(self.state["turn"], len(statuses) - 1)]
+            self.state["turn"] += 1
+            self.send(struct.pack(">HHBx", 80, 0, status) + self.session_info())
+            if status == 0:
+                return
+
+    def handshake(self):
+        self.send(b"RFB 003.008\n" if self.args.plain else b"RFB 003.889\n")
+        self.exactly(12)
+        self.send(bytes([1, self.args.security]))
+        self.exactly(1)
+        if self.args.security == 30:
+            self.agree_event_key()
+        self.send(struct.pack(">I", 0))
+        self.exactly(1)
+        self.server_init()
+        if self.selects():
+            self.select_sessions()
+
+    # Server messages --------------------------------------------------------------------------
+
+    def display_info(self):
+        if self.args.display_info == "2":
+            self.control("displayinfo2 %d %d %d %d 1 %d 1:0:0:%d:%d:0:0:%d:%d:1.0" % (
+                self.width, self.height, self.width, self.height, self.args.lock_flags,
+                self.width, self.height, self.width, self.height))
+        elif self.args.display_info == "1":
+            self.control("displayinfo %d %d %d %d %d 1:%d:%d" % (
+                self.width, self.height, self.width, self.height, self.args.lock_flags, self.width, self.height))
+
+    def encryption_info(self):
+        key, iv = os.urandom(16), os.urandom(16)
+        block = aes_ecb(self.event_key).encryptor()
+        body = struct.pack(">I", 1) + block.update(key) + block.update(iv)
+        self.update([struct.pack(">HHHHi", 0, 0, 0, 0, 1103) + body])
+        # Everything after the rectangle is encrypted; the client's answer still comes plain.
+        self.encryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
+        self.pending_stream = (key, iv)
+
+    def control(self, line):
+        words = line.split()
+        if not words:
+            return
+        kind, rest = words[0], words[1:]
+        if kind == "displayinfo":
+            rw, rh, w, h, flags = (int(v) for v in rest[:5])
+            records = [r.split(":") for r in rest[5].split(",")] if len(rest) > 5 else []
+            body = struct.pack(">HHIH", w, h, flags, len(records))
+            fmt = struct.pack(">BBBBHHHBBB3x", 32, 24, 0, 1, 255, 255, 255, 16, 8, 0)
+            for ident, dw, dh in records:
+                body += struct.pack(">IHHI", int(ident, 16), int(dw), int(dh), 0x2A) + fmt
+            self.update([struct.pack(">HHHHi", 0, 0, rw, rh, 1101) + body])
+        elif kind == "displayinfo2":
+            w, h, sw, sh, current, flags = (int(v, 16) if i == 4 else int(v) for i, v in enumerate(rest[:6]))
+            records = [r.split(":") for r in rest[6].split(",")] if len(rest) > 6 else []
+            body = struct.pack(">HHHHHHIIH", 0, 1, w, h, sw, sh, current, flags, len(records))
+            for r in records:
+                ident = int(r[0], 16)
+                left, top, dw, dh, sleft, stop, sdw, sdh = (int(v) for v in r[1:9])
+                scale = float(r[9])
+                body += struct.pack(">ddI", 2.0, scale, ident)
+                body += struct.pack(">hhhh", top, left, top + dh, left + dw)
+                body += struct.pack(">hhhh", stop, sleft, stop + sdh, sleft + sdw)
+                body += struct.pack(">I16x", 0)
+            self.update([struct.pack(">HHHHi", 0, 0, 0, 0, 1105) + body])
+        elif kind == "userinfo":
+            w, h = int(rest[0]), int(rest[1])
+            name = bytes.fromhex(rest[2]) if rest[2] != "-" else b""
+            body = struct.pack(">H", len(name)) + name
+            if w > 0 and h > 0:
+                image = bytes.fromhex(rest[4]) if rest[4] != "-" else b""
+                body += struct.pack(">II", len(image), int(rest[3])) + image
+            self.update([struct.pack(">HHHHi", 0, 0, w, h, 1102) + body])
+        elif kind == "encryptioninfo":
+            self.encryption_info()
+        elif kind == "misc":
+            self.send(struct.pack(">BxHHH", 20, 0, 0, int(rest[0])))
+        elif kind == "filerequest":
+            path = bytes.fromhex(rest[0]) if rest else b""
+            self.send(struct.pack(">BBBBII", 30, 0, 0, 0, 1, len(path)) + path)
+        elif kind in ("clipboard", "drag"):
+            scrap = bytes.fromhex(rest[1]) if len(rest) > 1 else b""
+            packed = zlib.compress(scrap) if scrap else b""
+            self.send(struct.pack(">B3xIII", 31 if kind == "clipboard" else 32, int(rest[0], 16), len(scrap),
+                                  len(packed)) + packed)
+        elif kind == "filecopy":
+            payload = bytes.fromhex(rest[2]) if len(rest) > 2 else b""
+            self.send(struct.pack(">BxIHHI", 34, 8 + len(payload), 1, int(rest[0]), int(rest[1])) + payload)
+        elif kind == "size":
+            self.width, self.height = int(rest[0]), int(rest[1])
+        elif kind == "update":
+            value = int(rest[0], 16) if rest else 0x80
+            self.update([self.raw_rect(0, 0, self.width, self.height, value)])
+        elif kind == "bell":
+            self.send(bytes([2]))
+        elif kind == "bell-after":
+            self.bell_at = time.monotonic() + float(rest[0])
+        elif kind == "raw":
+            self.send(bytes.fromhex(rest[0]))
+
+    # Client messages --------------------------------------------------------------------------
+
+    def decrypt_event(self, flag, block):
+        plain = aes_ecb(self.event_key).decryptor().update(block)
+        if plain[0] == 0xFF:
+            down, keysym = struct.unpack(">BI", plain[1:6])
+            return "EKEY down=%d keysym=%x" % (down, keysym)
+        mask, x, y = struct.unpack(">BHH", plain[11:16])
+        return "EPOINTER mask=%d x=%d y=%d" % (mask, x, y)
+
+    def message(self):
+        """Reads and reports one client message; False when reading should stop."""
+        t = self.exactly(1)[0]
+        enc = " enc=1" if self.decryptor else ""
+        line = None
+        if t == 0:
+            self.bpp = self.exactly(19)[3]
+            line = "PIXELFORMAT bpp=%d" % self.bpp
+        elif t == 2:
+            (count,) = struct.unpack(">xH", self.exactly(3))
+            numbers = struct.unpack(">%di" % count, self.exactly(4 * count))
+            line = "ENCODINGS list=" + ",".join(str(n) for n in numbers)
+            report(line + enc)
+            if 1101 in numbers:
+                self.display_info()
+            return True
+        elif t == 3:
+            incremental, x, y, w, h = struct.unpack(">BHHHH", self.exactly(9))
+            report("UPDATE incremental=%d rect=%d,%d,%d,%d%s" % (incremental, x, y, w, h, enc))
+            if incremental:
+                self.update([self.raw_rect(0, 0, 1, 1)])
+            else:
+                w, h = max(0, min(w, self.width - x)), max(0, min(h, self.height - y))
+                self.update([self.raw_rect(x, y, w, h)])
+            return True
+        elif t == 4:
+            down, keysym = struct.unpack(">BxxI", self.exactly(7))
+            line = "KEY down=%d keysym=%x" % (down, keysym)
+        elif t == 5:
+            line = "POINTER mask=%d x=%d y=%d" % struct.unpack(">BHH", self.exactly(5))
+        elif t == 6:
+            (length,) = struct.unpack(">xxxi", self.exactly(7))
+            self.exactly(abs(length))
+            line = "CUT length=%d" % length
+        elif t == 8 and self.args.plain:
+            line = "ULTRASCALE factor=%d" % self.exactly(3)[0]
+        elif t == 8:
+            (scale,) = struct.unpack(">xd", self.exactly(9))
+            line = "SERVERSCALING scale=%.4f" % scale
+        elif t == 9:
+            one, state, x, y, w, h = struct.unpack(">xHIHHHH", self.exactly(15))
+            line = "AUTOUPDATE state=%d rect=%d,%d,%d,%d" % (state, x, y, w, h)
+        elif t == 10:
+            line = "SETMODE mode=%d" % struct.unpack(">xH", self.exactly(3))
+        elif t == 11:
+            promises, request = struct.unpack(">BxxI", self.exactly(7))
+            line = "CLIPREQUEST promises=%d id=%08x" % (promises, request)
+        elif t == 12:
+            action, length = struct.unpack(">xHH", self.exactly(5))
+            text = self.exactly(length)
+            line = "VISIBILITY action=%d length=%d text=%s" % (action, length, text.hex())
+        elif t == 13:
+            combine, ident = struct.unpack(">BxxI", self.exactly(7))
+            line = "SETDISPLAY combine=%d id=%x" % (combine, ident)
+        elif t == 14:
+            line = "DRAG id=%x" % struct.unpack(">xxxI", self.exactly(7))
+        elif t == 16:
+            body = self.exactly(17)
+            line = self.decrypt_event(body[0], body[1:]) if self.event_key else "EVENT without a key"
+        elif t == 18:
+            command, level = struct.unpack(">xHH", self.exactly(5))
+            self.exactly(6 if command == 1 else 2)
+            report("SETENCRYPTION command=%d level=%d%s" % (command, level, enc))
+            if command == 2 and self.pending_stream:
+                self.event_key = self.pending_stream[0]
+                self.start_decryption()
+            return True
+        elif t == 20:
+            line = "VISIBILITY2 command=%d" % struct.unpack(">xHHH", self.exactly(7))[2]
+        elif t == 21:
+            line = "AUTOPASTEBOARD command=%d" % struct.unpack(">xH4x", self.exactly(7))
+        elif t == 23:
+            (length,) = struct.unpack(">xH", self.exactly(3))
+            self.exactly(length)
+            line = "GESTURE length=%d" % length
+        elif t == 31:
+            promises, size, packed = struct.unpack(">xBxxxxxII", self.exactly(15))
+            self.exactly(packed)
+            line = "CLIPSEND promises=%d size=%d" % (promises, size)
+        elif t == 32:
+            ident, size, packed = struct.unpack(">xxxIII", self.exactly(15))
+            scrap = zlib.decompressobj().decompress(self.exactly(packed)) if packed else b""
+            line = "DROP id=%x size=%d scrap=%s" % (ident, size, scrap.hex())
+        elif t == 33:
+            (length,) = struct.unpack(">xH", self.exactly(3))
+            body = self.exactly(length)
+            first = struct.unpack(">H", body[:2])[0]
+            values = struct.unpack(">7I", body[2:30])
+            bits = body[30:62]
+            commands = [n for n in range(256) if bits[n // 8] & (0x80 >> (n % 8))]
+            line = "VIEWERINFO first=%d values=%s commands=%s" % (
+                first, ",".join(map(str, values)), ",".join(map(str, commands)))
+        elif t == 34:
+            length, field, command, session = struct.unpack(">xIHHI", self.exactly(13))
+            payload = self.exactly(length - 8)
+            line = "FILECOPY field=%d command=%d session=%d payload=%s" % (field, command, session, payload.hex())
+        else:
+            report("OTHER type=%d" % t)
+            report("END unknown client message %d" % t)
+            return False
+        report(line + enc)
+        return True
+
+
+def serve(args):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    control.bind(("127.0.0.1", 0))
+    control.listen(1)
+    report("PORT %d" % listener.getsockname()[1])
+    report("CONTROL %d" % control.getsockname()[1])
+    listener.settimeout(30)
+    state = {"control": None, "pending": b"", "turn": 0}
+    for number in range(1, args.serve + 1):
+        if not wait_for_client(listener, control, state):
+            return
+        conn, _ = listener.accept()
+        conn.settimeout(30)
+        report("CONNECTION %d" % number)
+        peer = Peer(conn, args, number, state)
+        try:
+            peer.handshake()
+            serve_connection(peer, control, state)
+        except (EOFError, OSError) as error:
+            report("END " + str(error))
+        conn.close()
+
+
+def wait_for_client(listener, control, state):
+    """True once a client is at the listener; False when the test went or nothing came."""
+    while True:
+        watched = [listener, state["control"] or control]
+        readable, _, _ = select.select(watched, [], [], 30)
+        if not readable:
+            report("END no client")
+            return False
+        if listener in readable:
+            return True
+        if control in readable and not state["control"]:
+            state["control"], _ = control.accept()
+        elif state["control"] in readable:
+            piece = state["control"].recv(65536)
+            if not piece:
+                report("END control closed")
+                return False
+            state["pending"] += piece
+
+
+def serve_connection(peer, control, state):
+    conn = peer.conn
+    control_conn, pending = state["control"], state["pending"]
+    while True:
+        state["control"], state["pending"] = control_conn, pending
+        timeout = 30.0
+        if peer.bell_at is not None:
+            timeout = max(0.0, peer.bell_at - time.monotonic())
+        sockets = [conn] + ([control_conn] if control_conn else [control])
+        readable, _, _ = select.select(sockets, [], [], timeout)
+        if peer.bell_at is not None and time.monotonic() >= peer.bell_at:
+            peer.bell_at = None
+            peer.send(bytes([2]))
+            continue
+        if not readable:
+            report("END idle")
+            return
+        if control in readable:
+            control_conn, _ = control.accept()
+        if control_conn and control_conn in readable:
+            piece = control_conn.recv(65536)
+            if not piece:
+                # The test is done with this server.
+                report("END control closed")
+                sys.exit(0)
+            pending += piece
+            while b"\n" in pending:
+                line, pending = pending.split(b"\n", 1)
+                if line.strip() == b"close":
+                    state["control"], state["pending"] = control_conn, pending
+                    report("END closed")
+                    return
+                peer.control(line.decode())
+        if conn in readable:
+            try:
+                peer.fill()
+                # The client writes whole messages: the rest of one begun here follows at once.
+                while peer.plain:
+                    if not peer.message():
+                        return
+            except (EOFError, ConnectionError, socket.timeout) as error:
+                report("END " + str(error))
+                return
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--security", type=int, default=1)
+    parser.add_argument("--commands", default=",".join(str(n) for n in range(35)))
+    parser.add_argument("--flags", type=int, default=0)
+    parser.add_argument("--session-select", default=None)
+    parser.add_argument("--no-virtual", action="store_true")
+    parser.add_argument("--select-status", default="0")
+    parser.add_argument("--lock-flags", type=int, default=0)
+    parser.add_argument("--display-info", default="1")
+    parser.add_argument("--plain", action="store_true")
+    parser.add_argument("--size", default="64x48")
+    parser.add_argument("--serve", type=int, default=1)
+    parser.add_argument("--select-on", default="")
+    args = parser.parse_args()
+    args.command_list = [] if args.commands == "-" else [int(n) for n in args.commands.split(",")]
+    args.status_list = [int(n) for n in args.select_status.split(",")]
+    args.width, args.height = (int(v) for v in args.size.split("x"))
+    args.select_on = [int(n) for n in args.select_on.split(",")] if args.select_on else []
+    serve(args)
+
+
+if __name__ == "__main__":
+    main()
