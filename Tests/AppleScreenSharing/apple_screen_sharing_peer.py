@@ -5,6 +5,7 @@
                                  [--session-select USER] [--no-virtual] [--select-status S,S,..]
                                  [--lock-flags N] [--display-info 1|2|none] [--plain]
                                  [--size WxH] [--serve N] [--select-on N,N,..]
+                                 [--upload-root FOLDER]
 
 Listens on 127.0.0.1 (ports of the system's choice) and serves one client:
 - RFB 3.889 (3.8 with --plain, a server that is not Apple's), the one security type given
@@ -17,6 +18,9 @@ Listens on 127.0.0.1 (ports of the system's choice) and serves one client:
   framebuffer's size, with the lock bit from --lock-flags;
 - with --serve the connections one after the other (each announced as "CONNECTION <n>"), the
   session selection only on those of --select-on when given; the statuses run on across them;
+- with --upload-root only the Apple file copy (message 34, no handshake): uploads are rebuilt in
+  the folder and answered with EndStatus, downloads are sent on the control lines "download"
+  and "items";
 - every FramebufferUpdateRequest is answered with Raw pixels of value 0x80 in the client's pixel
   format: the requested rectangle when not incremental, one pixel when incremental.
 
@@ -41,7 +45,8 @@ message that came inside the encrypted stream):
     POINTER mask=<n> x=<n> y=<n>
     EKEY down=<0|1> keysym=<hex>         an encrypted key event, decrypted with the event key
     EPOINTER mask=<n> x=<n> y=<n>        an encrypted pointer event, decrypted
-    FILECOPY field=<n> command=<n> session=<n> payload=<hex>
+    FILECOPY field=<n> command=<n> session=<n> payload=<hex>   (with --upload-root: the decoded
+                                         fields of the command, "item ..." for a NewItem)
     OTHER type=<n>
 and "END <reason>" when the client goes or sends what this server cannot read.
 
@@ -64,10 +69,13 @@ that client goes:
     bell-after SECONDS                                   Bell once that long has passed
     raw HEX                                              bytes as they are
     close                                                ends the connection
+    download SESSION PATH [compressed]                   the local item as a download
+    items SESSION JSONHEX                                the commands of a JSON list (FileCopy)
 """
 
 import argparse
 import hashlib
+import json
 import os
 import select
 import socket
@@ -234,6 +242,10 @@ class Peer:
                 return
 
     def handshake(self):
+        if self.args.upload_root is not None:
+            # The file copy alone: the test's client speaks nothing else.
+            self.files = FileCopy(self, self.args.upload_root)
+            return
         self.send(b"RFB 003.008\n" if self.args.plain else b"RFB 003.889\n")
         self.exactly(12)
         self.send(bytes([1, self.args.security]))
@@ -326,6 +338,10 @@ class Peer:
             self.bell_at = time.monotonic() + float(rest[0])
         elif kind == "raw":
             self.send(bytes.fromhex(rest[0]))
+        elif kind == "download":
+            self.files.send_tree(int(rest[0]), rest[1], compressed="compressed" in rest[2:])
+        elif kind == "items":
+            self.files.send_items(int(rest[0]), json.loads(bytes.fromhex(rest[1]).decode()))
 
     # Client messages --------------------------------------------------------------------------
 
@@ -432,7 +448,10 @@ class Peer:
         elif t == 34:
             length, field, command, session = struct.unpack(">xIHHI", self.exactly(13))
             payload = self.exactly(length - 8)
-            line = "FILECOPY field=%d command=%d session=%d payload=%s" % (field, command, session, payload.hex())
+            if self.args.upload_root is None:
+                line = "FILECOPY field=%d command=%d session=%d payload=%s" % (field, command, session, payload.hex())
+            else:
+                line = self.files.client_command(field, command, session, payload)
         else:
             report("OTHER type=%d" % t)
             report("END unknown client message %d" % t)
@@ -466,6 +485,156 @@ def serve(args):
             report("END " + str(error))
         conn.close()
 
+
+
+# The Apple file copy (message 34) --------------------------------------------------------------
+
+START_FILE_SEND, START_FILE_RECEIVE, CANCEL = 1, 2, 5
+SESSION_INFO, NEW_ITEM, FILE_DATA, COMPRESSED_FILE_DATA, SESSION_END = 100, 101, 102, 103, 104
+END_STATUS = 200
+SECONDS_1904_TO_1970 = 2082844800
+
+
+def date_bytes(unix_seconds):
+    seconds = int(unix_seconds) + SECONDS_1904_TO_1970
+    return struct.pack(">HIH", seconds >> 32, seconds & 0xFFFFFFFF, 0)
+
+
+def read_date(data):
+    if data == bytes(8):
+        return None
+    high, low, _ = struct.unpack(">HIH", data)
+    return ((high << 32) | low) - SECONDS_1904_TO_1970
+
+
+def new_item(kind, name, level, size=0, mode=0o644, target=b"", mtime=0):
+    """A NewItem payload as the message table lays it out."""
+    finder = b"slnkrhap\x80" + bytes(7) if kind == 3 else bytes(16)
+    body = struct.pack(">BB", kind, 0) + finder + bytes(16) + bytes(8) + struct.pack(">Q", size)
+    body += date_bytes(mtime) * 4 + bytes(8)
+    body += struct.pack(">IHIHH", level, mode, 0, len(name), len(target) - 1 if target else 0)
+    return body + name + b"\0" + target
+
+
+class FileCopy:
+    """Receives uploads into a folder and answers them with EndStatus; sends downloads of local
+    trees and of item lists a test writes (the hostile ones among them)."""
+
+    def __init__(self, peer, root):
+        self.peer = peer
+        self.root = root
+        self.uploads = {}
+
+    def frame(self, command, session, payload=b""):
+        return struct.pack(">BxIHHI", 34, 8 + len(payload), 1, command, session) + payload
+
+    def send(self, command, session, payload=b""):
+        self.peer.send(self.frame(command, session, payload))
+
+    def client_command(self, field, command, session, payload):
+        line = "FILECOPY field=%d command=%d session=%d length=%d" % (field, command, session, len(payload))
+        if command in (START_FILE_SEND, START_FILE_RECEIVE):
+            first, second, length = struct.unpack(">IIH", payload[:10])
+            path = payload[10:10 + length].decode()
+            line += " first=%d second=%d path=%s zero=%d" % (first, second, path, payload[10 + length])
+            if command == START_FILE_RECEIVE:
+                self.uploads[session] = {"stack": [self.root], "name": None, "file": None}
+        elif command == SESSION_INFO:
+            values = struct.unpack(">IIQQQQQI", payload)
+            line += " size=%d padded=%d files=%d forks=%d folders=%d alloc=%d" % values[2:]
+        elif command == NEW_ITEM:
+            line += " " + self.receive_item(session, payload)
+        elif command == FILE_DATA:
+            (length,) = struct.unpack(">I", payload[:4])
+            upload = self.uploads[session]
+            with open(upload["file"], "ab") as out:
+                out.write(payload[4:4 + length])
+            line += " chunk=%d" % length
+        elif command == SESSION_END:
+            name = self.uploads[session]["name"] or ""
+            self.send(END_STATUS, session, struct.pack(">HH", 0, len(name.encode())) + name.encode())
+        return line
+
+    def receive_item(self, session, payload):
+        upload = self.uploads[session]
+        kind = payload[0]
+        finder = payload[2:18]
+        size = struct.unpack(">Q", payload[42:50])[0]
+        dates = [read_date(payload[50 + 8 * i:58 + 8 * i]) for i in range(5)]
+        level, mode, _, name_length, target_field = struct.unpack(">IHIHH", payload[90:104])
+        name = payload[104:104 + name_length].decode()
+        target = payload[105 + name_length:106 + name_length + target_field].decode() if kind == 3 else ""
+        stack = upload["stack"]
+        del stack[level + 1:]
+        path = os.path.join(stack[-1], name)
+        if level == 0:
+            upload["name"] = name
+        if kind == 2:
+            os.mkdir(path)
+            stack.append(path)
+        elif kind == 1:
+            open(path, "wb").close()
+            upload["file"] = path
+        elif kind == 3:
+            os.symlink(target, path)
+        return "item type=%d level=%d name=%s size=%d mode=%o finder=%s mtime=%s target=%s" % (
+            kind, level, name, size, mode, finder.hex(), dates[1], target)
+
+    def send_tree(self, session, path, compressed=False):
+        """A download of the local item: SessionInfo, the items depth first, SessionEnd."""
+        files = folders = total = 0
+        for folder, subfolders, names in os.walk(path):
+            folders += 1
+            for name in names:
+                full = os.path.join(folder, name)
+                if not os.path.islink(full):
+                    files += 1
+                    total += os.path.getsize(full)
+        if os.path.isfile(path):
+            files, folders, total = 1, 0, os.path.getsize(path)
+        self.send(SESSION_INFO, session, struct.pack(">IIQQQQQI", 1, 0, total, (total + 4095) // 4096 * 4096,
+                                                       files, files, folders, 0))
+        self.send_item(session, path, 0, compressed)
+        self.send(SESSION_END, session)
+
+    def send_item(self, session, path, level, compressed):
+        name = os.path.basename(path).encode()
+        info = os.lstat(path)
+        mode = info.st_mode & 0o7777
+        if os.path.islink(path):
+            self.send(NEW_ITEM, session, new_item(3, name, level, target=os.readlink(path).encode()))
+        elif os.path.isdir(path):
+            self.send(NEW_ITEM, session, new_item(2, name, level, mode=mode, mtime=info.st_mtime))
+            for entry in sorted(os.listdir(path)):
+                self.send_item(session, os.path.join(path, entry), level + 1, compressed)
+        else:
+            with open(path, "rb") as source:
+                data = source.read()
+            self.send(NEW_ITEM, session, new_item(1, name, level, size=len(data), mode=mode, mtime=info.st_mtime))
+            for start in range(0, len(data), 65536):
+                chunk = data[start:start + 65536]
+                if compressed:
+                    packed = zlib.compress(chunk)
+                    self.send(COMPRESSED_FILE_DATA, session, struct.pack(">HII", 1, len(chunk), len(packed)) + packed)
+                else:
+                    self.send(FILE_DATA, session, struct.pack(">I", len(chunk)) + chunk)
+
+    def send_items(self, session, items):
+        """Commands a test lists: ["info", total], ["item", kind, name, level, mode, target],
+        ["data", text], ["end"], ["raw", command, hex]."""
+        for item in items:
+            if item[0] == "info":
+                self.send(SESSION_INFO, session, struct.pack(">IIQQQQQI", 1, 0, item[1], item[1], 1, 1, 0, 0))
+            elif item[0] == "item":
+                kind, name, level, mode, target = item[1:6]
+                self.send(NEW_ITEM, session, new_item(kind, name.encode(), level, mode=mode, target=target.encode()))
+            elif item[0] == "data":
+                data = item[1].encode()
+                self.send(FILE_DATA, session, struct.pack(">I", len(data)) + data)
+            elif item[0] == "end":
+                self.send(SESSION_END, session)
+            elif item[0] == "raw":
+                self.send(item[1], session, bytes.fromhex(item[2]))
 
 def wait_for_client(listener, control, state):
     """True once a client is at the listener; False when the test went or nothing came."""
@@ -546,6 +715,7 @@ def main():
     parser.add_argument("--size", default="64x48")
     parser.add_argument("--serve", type=int, default=1)
     parser.add_argument("--select-on", default="")
+    parser.add_argument("--upload-root", default=None)
     args = parser.parse_args()
     args.command_list = [] if args.commands == "-" else [int(n) for n in args.commands.split(",")]
     args.status_list = [int(n) for n in args.select_status.split(",")]

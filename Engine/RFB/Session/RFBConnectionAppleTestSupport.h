@@ -1,9 +1,9 @@
 #pragma once
-// What the tests of the session's Apple features share: the fake Apple screen-sharing server of
-// Tests/AppleScreenSharing as a child process (its decoded client messages as lines, its control
-// port), a session on it with chosen init flags and entry, a recorder of the Apple events, and a
-// file-copy manager that records what the session asks of it.
+// What the tests of the session's Apple features share: a session on the fake Apple
+// screen-sharing server (RFBAppleFileTransferTestSupport.h) with chosen init flags and entry, a
+// recorder of the Apple events, and a file-copy manager that records what the session asks of it.
 
+#include "Engine/RFB/FileCopy/RFBAppleFileTransferTestSupport.h"
 #include "Engine/RFB/RFBAppleFileTransferManager.h"
 #include "Engine/RFB/RFBNetworkDest.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
@@ -30,8 +30,9 @@
 
 namespace halvane::test::applesession {
 
+using applepeer::ApplePeer;
+using applepeer::Lines;
 using vncclipboard::field;
-using vncclipboard::Lines;
 using vncsession::str;
 
 // The file-copy manager the session makes through the class factory, recording its calls as
@@ -96,69 +97,6 @@ public:
 private:
     YSmartPtr<RFBNetworkDest> writer_;
     bool drainedSeen_ = false;
-};
-
-// The fake Apple server with its arguments; its control connection is opened at once and its
-// closing ends the server.
-class ApplePeer {
-public:
-    explicit ApplePeer(const std::string& arguments)
-    {
-        std::string script =
-            (halvane::test::sourceFolder(__FILE__) / ".." / ".." / ".." / "Tests" / "AppleScreenSharing" /
-             "apple_screen_sharing_peer.py")
-                .string();
-        pipe_ = popen(("timeout 90 /usr/bin/python3 " + script + " " + arguments).c_str(), "r");
-        char line[256] = {};
-        int controlPort = 0;
-        if (pipe_ && std::fgets(line, sizeof line, pipe_)) std::sscanf(line, "PORT %d", &port);
-        if (pipe_ && std::fgets(line, sizeof line, pipe_)) std::sscanf(line, "CONTROL %d", &controlPort);
-        if (pipe_) reader_ = std::thread([this] { readLines(); });
-        control_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(controlPort));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (controlPort == 0 || connect(control_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close(control_);
-            control_ = -1;
-        }
-    }
-    ~ApplePeer()
-    {
-        if (control_ >= 0) close(control_);
-        if (reader_.joinable()) reader_.join();
-        if (pipe_) pclose(pipe_);
-    }
-    ApplePeer(const ApplePeer&) = delete;
-    ApplePeer& operator=(const ApplePeer&) = delete;
-
-    bool ready() const { return port > 0 && control_ >= 0; }
-    bool send(const std::string& line)
-    {
-        std::string text = line + "\n";
-        return control_ >= 0 &&
-               ::send(control_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
-    }
-
-    int port = 0;
-    Lines lines;
-
-private:
-    void readLines()
-    {
-        char line[1 << 16];
-        while (std::fgets(line, sizeof line, pipe_)) {
-            std::string text(line);
-            while (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            lines.add(text);
-        }
-    }
-
-    FILE* pipe_ = nullptr;
-    int control_ = -1;
-    std::thread reader_;
 };
 
 // The session's events as lines: "auth <code>", "validated", "error <code>", "size <w>x<h>",
@@ -263,11 +201,5 @@ struct AppleSession : vncsession::LoopbackSession {
 
     YSmartPtr<AppleRecorder> recorder;
 };
-
-#define REQUIRE_APPLE_PEER(peer)                                                                             \
-    do {                                                                                                     \
-        HALVANE_REQUIRE_TOOL("python3");                                                                     \
-        ASSERT_TRUE((peer).ready());                                                                         \
-    } while (0)
 
 } // namespace halvane::test::applesession

@@ -5,6 +5,7 @@
 // clipboard server of TestData with its decoded client messages and its control port.
 
 #include "Tests/Support/SourcePath.h"
+#include "Engine/RFB/FileCopy/RFBAppleFileTransferTestSupport.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -30,16 +31,7 @@ namespace halvane::test::vncclipboard {
 using vncsession::kBound;
 using vncsession::str;
 
-inline std::string hexOf(const std::string& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+using applepeer::hexOf;
 
 inline std::string fromHex(const std::string& hex)
 {
@@ -58,53 +50,7 @@ inline std::string field(const std::string& line, const std::string& key)
     return line.substr(at, line.find(' ', at) - at);
 }
 
-// Lines that arrive on one thread and are waited for on another, each wait bounded.
-class Lines {
-public:
-    void add(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(line);
-        changed_.notify_all();
-    }
-    // The first line from `from` on that starts with the prefix; its index through `index`.
-    bool waitFor(const std::string& prefix, std::string* found = nullptr, size_t from = 0,
-                 size_t* index = nullptr, double seconds = kBound)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
-            for (size_t i = from; i < lines_.size(); ++i) {
-                if (lines_[i].rfind(prefix, 0) != 0) continue;
-                if (found) *found = lines_[i];
-                if (index) *index = i;
-                return true;
-            }
-            return false;
-        });
-    }
-    std::vector<std::string> all() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-    size_t count() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_.size();
-    }
-    std::string joined() const
-    {
-        std::string out;
-        for (const std::string& line : all())
-            out += "[" + line + "]";
-        return out;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> lines_;
-};
+using applepeer::Lines;
 
 inline std::string typesOf(HVClipboard* clipboard)
 {

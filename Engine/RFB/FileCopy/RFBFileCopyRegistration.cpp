@@ -1,0 +1,6 @@
+#include "Engine/RFB/FileCopy/RFBAppleFileTransferManagerImpl.h"
+
+void halvaneRegisterRFBFileCopy()
+{
+    RFBAppleFileTransferManagerImpl::registerClass();
+}
