@@ -4,6 +4,7 @@
 #include "RDP/channels/RDPDispPlugin.h"
 #include "RDP/channels/RDPEIPlugin.h"
 #include "RDP/channels/RDPGFXPlugin.h"
+#include "RDP/channels/RDPGFXVideoManager.h"
 #include "RDP/channels/RDPPrinterDriverMac.h"
 
 void halvaneRegisterRDPChannels()
@@ -11,6 +12,7 @@ void halvaneRegisterRDPChannels()
     RDPDispPlugin::registerClass();
     RDPEIPlugin::registerClass();
     RDPGFXPlugin::registerClass();
+    RDPGFXVideoManager::registerClass();
     RDPAudinPlugin::registerClass();
     RDPDeviceDisk::registerClass();
     RDPDevicePrinter::registerClass();

@@ -2,7 +2,10 @@
 
 #include "RDP/channels/RDPGFXPlugin.h"
 #include "RDP/channels/RDPGFXSurface.h"
+#include "RDP/codec/ClearCodec.h"
 #include "RDP/codec/ImageCopy.h"
+#include "RDP/gdi/RdpGdi.h"
+#include "RDP/update/RDPWindowList.h"
 
 #include "RizuDuvadudova/YLog.h"
 
@@ -33,12 +36,32 @@ bool rdpgfxClientContextRectFits(const RDPGFXSurface* surface, const RDPGFXRect1
 
 const YClassName RDPGFXClientContext::kClassName = "RDPGFXClientContext";
 
-RDPGFXClientContext::RDPGFXClientContext(RDPGFXPlugin* plugin, bool swapRedBlue)
-    : plugin_(plugin), format_(swapRedBlue ? HRDP_PIXEL_FORMAT_XBGR32 : HRDP_PIXEL_FORMAT_XRGB32)
+RDPGFXClientContext::RDPGFXClientContext(RDPGFXPlugin* plugin, Output output)
+    : plugin_(plugin), output_(std::move(output)), format_(HRDP_PIXEL_FORMAT_XRGB32),
+      clear_(clear_context_new(0)), self_(std::make_shared<RDPGFXClientContext*>(this))
 {
+    if (output_.gdi && output_.gdi->colorConverter && output_.gdi->colorConverter->invert)
+        format_ = HRDP_PIXEL_FORMAT_XBGR32;
+    if (output_.windows) {
+        std::weak_ptr<RDPGFXClientContext*> self = self_;
+        output_.windows->onMappedWindowCreated.add([self](RDPWindowMapping* mapping) {
+            if (std::shared_ptr<RDPGFXClientContext*> context = self.lock(); context && *context)
+                (*context)->mappedWindowCreated(mapping);
+        });
+    }
 }
 
-RDPGFXClientContext::~RDPGFXClientContext() = default;
+RDPGFXClientContext::RDPGFXClientContext(RDPGFXPlugin* plugin, bool swapRedBlue)
+    : RDPGFXClientContext(plugin, Output{})
+{
+    format_ = swapRedBlue ? HRDP_PIXEL_FORMAT_XBGR32 : HRDP_PIXEL_FORMAT_XRGB32;
+}
+
+RDPGFXClientContext::~RDPGFXClientContext()
+{
+    *self_ = nullptr;
+    clear_context_free(clear_);
+}
 
 void* RDPGFXClientContext::cast(YClassName name) const
 {
@@ -53,26 +76,6 @@ RDPGFXSurface* RDPGFXClientContext::surface(uint16_t surfaceId) const
     return YCastPtr<RDPGFXSurface>(plugin_->surfaceData(surfaceId).get());
 }
 
-uint32_t RDPGFXClientContext::ResetGraphics(const RDPGFXResetGraphics&)
-{
-    for (uint16_t id : plugin_->surfaceIds())
-        if (RDPGFXSurface* s = surface(id); s && s->outputMapped) region16_clear(&s->invalidRegion);
-    graphicsReset_ = true;
-    return 0;
-}
-
-uint32_t RDPGFXClientContext::StartFrame(const RDPGFXStartFrame&)
-{
-    inFrame_ = true;
-    return 0;
-}
-
-uint32_t RDPGFXClientContext::EndFrame(const RDPGFXEndFrame&)
-{
-    inFrame_ = false;
-    return 0;
-}
-
 uint32_t RDPGFXClientContext::CreateSurface(const RDPGFXCreateSurface& pdu)
 {
     if (pdu.width > RDPGFXSurface::kMaximumSide || pdu.height > RDPGFXSurface::kMaximumSide || !pdu.width ||
@@ -85,6 +88,7 @@ uint32_t RDPGFXClientContext::CreateSurface(const RDPGFXCreateSurface& pdu)
         return kRDPGFXInternalError;
     }
     created->surfaceId = pdu.surfaceId;
+    created->codecs.context = output_.gdi ? output_.gdi->sessionContext : nullptr;
     plugin_->setSurfaceData(pdu.surfaceId, created.get());
     return 0;
 }
@@ -112,6 +116,7 @@ uint32_t RDPGFXClientContext::SolidFill(const RDPGFXSolidFill& pdu)
             for (uint32_t y = 0; y < h; ++y) std::memset(target->alphaAt(r.left, r.top + y), pdu.xa, w);
         target->invalidate(r.left, r.top, r.right, r.bottom);
     }
+    surfaceChanged(!pdu.fillRects.empty(), true);
     return 0;
 }
 
@@ -135,6 +140,7 @@ uint32_t RDPGFXClientContext::SurfaceToSurface(const RDPGFXSurfaceToSurface& pdu
         rdpgfxClientContextCopyAlpha(from, r.left, r.top, to, p.x, p.y, w, h);
         to->invalidate(p.x, p.y, p.x + w, p.y + h);
     }
+    surfaceChanged(!pdu.destPts.empty(), true);
     return 0;
 }
 
@@ -175,6 +181,7 @@ uint32_t RDPGFXClientContext::CacheToSurface(const RDPGFXCacheToSurface& pdu)
         rdpgfxClientContextCopyAlpha(entry, 0, 0, to, p.x, p.y, entry->width, entry->height);
         to->invalidate(p.x, p.y, p.x + entry->width, p.y + entry->height);
     }
+    surfaceChanged(!pdu.destPts.empty(), true);
     return 0;
 }
 
@@ -187,54 +194,12 @@ uint32_t RDPGFXClientContext::EvictCacheEntry(const RDPGFXEvictCacheEntry& pdu)
     return 0;
 }
 
-uint32_t RDPGFXClientContext::MapSurfaceToOutput(const RDPGFXMapSurfaceToOutput& pdu)
-{
-    RDPGFXSurface* target = surface(pdu.surfaceId);
-    if (!target) return kRDPGFXInternalError;
-    target->outputMapped = true;
-    target->outputOriginX = pdu.outputOriginX;
-    target->outputOriginY = pdu.outputOriginY;
-    region16_clear(&target->invalidRegion);
-    return 0;
-}
-
-uint32_t RDPGFXClientContext::SurfaceCommand(const RDPGFXSurfaceCommand& command)
-{
-    RDPGFXSurface* target = surface(uint16_t(command.surfaceId));
-    if (!target) return kRDPGFXInternalError;
-    switch (command.codecId) {
-    case kRDPGFXCodecUncompressed:
-        return decodeUncompressed(command, target);
-    default:
-        YLog(kRDPGFXClientContextTag, nullptr, kYLogLevelDebug, "SurfaceCommand %08X not implemented",
-             unsigned(command.codecId));
-        return 0;
-    }
-}
-
-uint32_t RDPGFXClientContext::decodeUncompressed(const RDPGFXSurfaceCommand& command, RDPGFXSurface* target)
-{
-    if (!target->contains(command.left, command.top, command.right, command.bottom) ||
-        uint64_t(command.length) < uint64_t(command.width) * command.height * 4)
-        return kRDPGFXDataTooShort;
-    hrdp_image_copy(target->pixels.data(), target->format, int32_t(target->scanline), int32_t(command.left),
-                    int32_t(command.top), int32_t(command.width), int32_t(command.height), command.data,
-                    HRDP_PIXEL_FORMAT_XRGB32, int32_t(command.width * 4), 0, 0, nullptr);
-    target->invalidate(command.left, command.top, command.right, command.bottom);
-    return 0;
-}
-
 uint32_t RDPGFXClientContext::DeleteEncodingContext(const RDPGFXDeleteEncodingContext&)
 {
     return 0;
 }
 
 uint32_t RDPGFXClientContext::CacheImportReply(const RDPGFXCacheImportReply&)
-{
-    return 0;
-}
-
-uint32_t RDPGFXClientContext::MapSurfaceToWindow(const RDPGFXMapSurfaceToWindow&)
 {
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "RDP/channels/RDPGFXSurface.h"
 
+#include "RDP/codec/Progressive.h"
+
 #include <new>
 
 const YClassName RDPGFXSurface::kClassName = "RDPGFXSurface";
@@ -7,11 +9,14 @@ const YClassName RDPGFXSurface::kClassName = "RDPGFXSurface";
 RDPGFXSurface::RDPGFXSurface()
 {
     region16_init(&invalidRegion);
+    rdp_codecs_init(&codecs, nullptr);
 }
 
 RDPGFXSurface::~RDPGFXSurface()
 {
     region16_uninit(&invalidRegion);
+    if (codecs.progressive) progressive_delete_surface_context(codecs.progressive, surfaceId);
+    rdp_codecs_free(&codecs);
 }
 
 void* RDPGFXSurface::cast(YClassName name) const

@@ -2,9 +2,11 @@
 // An off-screen surface of the graphics pipeline, or (without id, mapping and region) a cache
 // entry: 32-bit pixels in rows of 4 x the width rounded up to 4 pixels, and for surfaces of pixel
 // format 0x21 an alpha plane of one byte per pixel in rows of the rounded width, filled with
-// 0xFF. The invalid region is what changed since the surface was last shown.
+// 0xFF. The invalid region is what changed since the surface was last shown. A surface owns the
+// codec contexts its commands made (cache entries make none).
 
 #include "RDP/codec/Region16.h"
+#include "RDP/core/RdpCodecs.h"
 
 #include "RizuDuvadudova/YObject.h"
 
@@ -39,6 +41,7 @@ public:
     bool outputMapped = false;
     uint32_t outputOriginX = 0, outputOriginY = 0;
     REGION16 invalidRegion;
+    rdpCodecs codecs;
 
 private:
     RDPGFXSurface();

@@ -59,6 +59,9 @@ public:
     YSmartPtr<YBitmap> icon() const;
     void setIcon(YBitmap* icon);
     float scale() const { return scale_; }
+    // Made with a framebuffer of its own (or a video layer over one) rather than a view of the
+    // session's shared framebuffer.
+    bool hasOwnFramebuffer() const { return ownFramebuffer_; }
 
     MHVPRenderer* hostWindow() const;
     void attachHostWindow(MHVPRenderer* host);

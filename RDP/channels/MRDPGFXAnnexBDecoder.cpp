@@ -1,0 +1,3 @@
+#include "RDP/channels/MRDPGFXAnnexBDecoder.h"
+
+const YClassName MRDPGFXAnnexBDecoder::kClassName = "MRDPGFXAnnexBDecoder";
