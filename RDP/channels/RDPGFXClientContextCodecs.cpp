@@ -217,6 +217,7 @@ bool RDPGFXClientContext::copyTile(RDPGFXSurface* target, const uint8_t* tile, u
 
 uint32_t RDPGFXClientContext::decodeRemoteFX(const RDPGFXSurfaceCommand& command, RDPGFXSurface* target)
 {
+    if (!rdpgfxClientContextCodecsFits(target, command)) return kRDPGFXDataTooShort;
     if (!rdpgfxClientContextCodecsPrepare(target, kRdpCodecRemoteFX)) return kRDPGFXInternalError;
     RFX_CONTEXT* rfx = target->codecs.rfx;
     rfx_context_set_pixel_format(rfx, RDP_PIXEL_FORMAT_B8G8R8A8);

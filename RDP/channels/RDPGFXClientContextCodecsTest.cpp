@@ -115,10 +115,12 @@ TEST_F(RDPGFXClientContextCodecsTest, ARemoteFXRectangleInsideATileCopiesFromIts
     EXPECT_EQ(surfacePixels(5 + 10, 3 + 3, 1, 1), Bytes(4, 0)) << "above it";
     EXPECT_EQ(painted, (Painted{{15, 7, 30, 16}}));
 
-    // A rectangle that reaches past the surface is cut at its edge.
+    // Tiles and rectangles reaching past the surface are cut at its edge; a destination that
+    // does not fit is refused.
     clearPaints();
-    ASSERT_EQ(command(0x0003, stream, 80, 70, 64, 64), 0u);
+    ASSERT_EQ(command(0x0003, stream, 80, 70, 16, 10), 0u);
     EXPECT_EQ(painted, (Painted{{90, 74, 6, 6}}));
+    EXPECT_EQ(command(0x0003, stream, 80, 70, 64, 64), 13u);
 
     LogCapture log;
     // A block whose length runs past the data.

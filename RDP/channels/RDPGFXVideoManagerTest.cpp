@@ -125,8 +125,8 @@ protected:
         stream = rdpgfxVideoTestStream(64, 48, 4);
         ASSERT_EQ(stream.size(), 4u);
     }
-    // An AVC444 command of the access unit with the LC code (the second view is empty).
-    uint32_t send(uint16_t surfaceId, const Bytes& unit, uint8_t lc)
+    // An AVC444 command of the access unit with the LC code (the second view empty, or that one).
+    uint32_t send(uint16_t surfaceId, const Bytes& unit, uint8_t lc, const Bytes* chroma = nullptr)
     {
         RDPGFXAVC444 avc;
         avc.LC = lc;
@@ -135,6 +135,10 @@ protected:
         avc.bitstream[0].data = unit.data();
         avc.bitstream[0].length = uint32_t(unit.size());
         avc.cbAvc420EncodedBitstream1 = uint32_t(unit.size());
+        if (chroma) {
+            avc.bitstream[1].data = chroma->data();
+            avc.bitstream[1].length = uint32_t(chroma->size());
+        }
         RDPGFXSurfaceCommand c;
         c.surfaceId = surfaceId;
         c.codecId = 0x000E;
@@ -192,6 +196,9 @@ TEST_F(RDPGFXVideoManagerTest, OpenH264DecodesTheMainViewIntoTheVideoLayer)
     ASSERT_EQ(send(1, stream[2], 2), 0u);
     EXPECT_EQ(videoLayer->pendingSampleCount(), 2u);
     EXPECT_EQ(begins, 3);
+    // LC 0: the main view decoded, the chroma view's parameter sets taken in.
+    ASSERT_EQ(send(1, stream[2], 0, &stream[3]), 0u);
+    EXPECT_EQ(videoLayer->pendingSampleCount(), 3u);
 
     LogCapture log;
     EXPECT_EQ(send(1, stream[3], 3), 1359u);
