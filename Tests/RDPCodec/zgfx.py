@@ -229,4 +229,5 @@ def main():
         emit(single(bytes([0x24]) + payload(w)), expected)
 
 
-main()
+if __name__ == "__main__":
+    main()
