@@ -96,6 +96,8 @@ int32_t RDPGFXClientContext::presentFrames(RDPGFXSurface* target)
             if (!videoLayerShown_) {
                 if (auto* renderer = YCastPtr<MHVPRenderer>(output_.renderer.get())) {
                     if (output_.frameBufferLayer) renderer->removeLayer(output_.frameBufferLayer.get());
+                    // A session that reconnected may have shown it already: it is held once.
+                    renderer->removeLayer(output_.videoLayer.get());
                     renderer->addLayer(output_.videoLayer.get());
                 }
                 videoLayerShown_ = true;

@@ -184,14 +184,15 @@ TEST_F(RDPGFXVideoManagerTest, OpenH264DecodesTheMainViewIntoTheVideoLayer)
     EXPECT_EQ(manager->decoder()->outputType()->format(), 304) << "NV12, the first format it takes";
     EXPECT_FALSE(manager->isProbing());
     EXPECT_EQ(videoLayer->pendingSampleCount(), 1u);
-    EXPECT_EQ(renderer->calls, (std::vector<std::string>{"remove HVGLFrameBufferLayer", "add HVGLVideoLayer"}));
+    EXPECT_EQ(renderer->calls, (std::vector<std::string>{"remove HVGLFrameBufferLayer", "remove HVGLVideoLayer",
+                                                         "add HVGLVideoLayer"}));
     EXPECT_TRUE(context->videoLayerShown());
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(ends, 1);
 
     ASSERT_EQ(send(1, stream[1], 1), 0u);
     EXPECT_EQ(videoLayer->pendingSampleCount(), 2u);
-    EXPECT_EQ(renderer->calls.size(), 2u) << "the layers are swapped once";
+    EXPECT_EQ(renderer->calls.size(), 3u) << "the layers are swapped once";
     // LC 2 carries the chroma view: its parameter sets are taken in, nothing is shown.
     ASSERT_EQ(send(1, stream[2], 2), 0u);
     EXPECT_EQ(videoLayer->pendingSampleCount(), 2u);
