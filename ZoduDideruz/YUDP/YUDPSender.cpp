@@ -482,6 +482,14 @@ void YUDPSender::handleAck(const YUDPPacket& ack)
                  int(ack.transmissionNumber), int(lastEcho_));
             return;
         }
+        // Only a broken or forged acknowledgement covers numbers never given out; taking it
+        // would drop queued packets the peer never had.
+        const uint16_t newest = uint16_t(nextSequence_ - 1);
+        if (YUDPPacket::seqAfter(ack.sequenceNumber, newest)) {
+            YLog(kYUDPSenderTag, this, kYLogLevelDebug, "cum ack %d beyond sent %d, dropping", int(ack.sequenceNumber),
+                 int(newest));
+            return;
+        }
         const double time = now();
         peerWindow_ = ack.receiveWindow;
         const double delay = ack.sendTime() - ack.arrivalTime();

@@ -100,6 +100,13 @@ TEST(YUDPSender, MalformedAndOldAcknowledgementsChangeNothing)
         EXPECT_EQ(connection.sender->queuedPackets(), 3u);
     }
 
+    // A cumulative number beyond the packets made is dropped whole as well.
+    log.clear();
+    connection.sendToClient(ackBytes(9, transmissions[2], 7777));
+    ASSERT_TRUE(log.waitForCount("YUDPSender", "cum ack 9 beyond sent 3, dropping", 1, kBound));
+    EXPECT_EQ(connection.sender->queuedPackets(), 3u);
+    EXPECT_EQ(connection.sender->peerWindow(), 4000u);
+
     // A good one takes the first packet and the window it announces (the bad ones moved the
     // last echo on already).
     connection.sendToClient(ackBytes(1, transmissions[2], 50000));
