@@ -350,17 +350,31 @@ TEST(RFBAppleFileTransferDownload, HostileSequencesStayInTheContainer)
     }
 }
 
-// A transmitting session refuses what only a receiver takes.
-TEST(RFBAppleFileTransferUpload, FileDataForAnUploadAborts)
+// A transmitting session refuses what only a receiver takes, and a progress report cut short.
+TEST(RFBAppleFileTransferUpload, CommandsAnUploadRefuses)
 {
-    Upload up;
-    REQUIRE_APPLE_PEER(up.peer);
-    writeFile(up.folders.local / "big", std::string(200000, 'b'));
-    LogCapture log;
-    up.link.manager->sendItems(pathsOf({(up.folders.local / "big").string()}).get(), text("/tmp").get());
-    ASSERT_TRUE(up.peer.lines.waitFor("FILECOPY field=1 command=101 session=0")) << up.peer.lines.joined();
-    ASSERT_TRUE(up.peer.send("items 0 " + itemsHex(R"([["data", "x"]])")));
-    ASSERT_TRUE(up.noted("state 3 session 0 errorCode=5")) << up.notes->lines.joined();
-    EXPECT_TRUE(log.contains("AFTSession", kYLogLevelWarn, "we are TX, invalid command."));
-    ASSERT_TRUE(up.peer.lines.waitFor("FILECOPY field=1 command=5 session=0")) << up.peer.lines.joined();
+    struct Case {
+        const char* name;
+        std::string items;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"file data", R"([["data", "x"]])", "we are TX, invalid command."},
+        {"receiver status of 3 bytes", R"([["raw", 300, "010203"]])", "command processing failed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Upload up;
+        REQUIRE_APPLE_PEER(up.peer);
+        writeFile(up.folders.local / "big", std::string(200000, 'b'));
+        LogCapture log;
+        up.link.manager->sendItems(pathsOf({(up.folders.local / "big").string()}).get(), text("/tmp").get());
+        ASSERT_TRUE(up.peer.lines.waitFor("FILECOPY field=1 command=101 session=0")) << up.peer.lines.joined();
+        ASSERT_TRUE(up.peer.send("items 0 " + itemsHex(c.items)));
+        ASSERT_TRUE(up.noted("state 3 session 0 errorCode=5")) << up.notes->lines.joined();
+        EXPECT_TRUE(log.contains("AFTSession", kYLogLevelWarn, c.log));
+        ASSERT_TRUE(up.peer.lines.waitFor("FILECOPY field=1 command=5 session=0")) << up.peer.lines.joined();
+        // The thread stopped before any data went.
+        EXPECT_EQ(up.peer.lines.countFrom("FILECOPY field=1 command=102"), 0u);
+    }
 }

@@ -249,6 +249,29 @@ TEST(RFBConnectionAppleFake, SessionSelectionDuringAReconnect)
     }
 }
 
+// A reconnect puts the lock back: the new connection's first lock state differs from the one
+// the session had, so the lock is sent again.
+TEST(RFBConnectionAppleFake, AReconnectReappliesTheLock)
+{
+    FakeClock clock;
+    ApplePeer peer("--serve 2");
+    REQUIRE_APPLE_PEER(peer);
+    AppleSession session(peer.port, kHVInitFlagAutoreconnect);
+    ASSERT_TRUE(session.startAndShow()) << peer.lines.joined();
+    ASSERT_TRUE(session.recorder->lines.waitFor("lock 0"));
+    ASSERT_EQ(session.rfb->lockScreen(true, str("away").get()), 0);
+    ASSERT_TRUE(peer.lines.waitFor("VISIBILITY action=0")) << peer.lines.joined();
+    ASSERT_TRUE(peer.send("close"));
+    ASSERT_TRUE(waitUntil([&] { return session.rfb->isWaitingToReconnect(); }));
+    clock.advanceSeconds(2.0);
+    size_t second = SIZE_MAX;
+    ASSERT_TRUE(peer.lines.waitFor("CONNECTION 2", nullptr, 0, &second)) << peer.lines.joined();
+    std::string line;
+    ASSERT_TRUE(peer.lines.waitFor("VISIBILITY action=0", &line, second)) << peer.lines.joined();
+    EXPECT_EQ(field(line, "text"), hex("away"));
+    EXPECT_TRUE(session.rfb->isScreenLocked());
+}
+
 // A physical change resizes and blackens the framebuffer and asks for all of it; a logical one
 // sets the shown rectangle and the scale; a placeholder changes nothing.
 TEST(RFBConnectionAppleFake, DisplayGeometry)
