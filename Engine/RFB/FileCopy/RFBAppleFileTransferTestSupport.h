@@ -13,6 +13,7 @@
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YOutputStream.h"
+#include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YThread.h"
 #include "Tests/Support/ExternalTool.h"

@@ -501,6 +501,8 @@ TEST(RFBConnectionAppleFake, DragDropAndTheFileCopyHooks)
     paths->addObject(str("/tmp/a.txt").get());
     paths->addObject(str("/tmp/b").get());
     drag->clipboard()->setFilePaths(paths.get());
+    // Dropped as the viewer drops them; the server then asks where they go.
+    ASSERT_EQ(session.rfb->drop(), 0);
     ASSERT_TRUE(peer.send("filerequest " + hex("/Users/ann/Desktop")));
     ASSERT_TRUE(calls.waitFor("send /tmp/a.txt,/tmp/b to /Users/ann/Desktop", nullptr, firstCall)) << calls.joined();
 
