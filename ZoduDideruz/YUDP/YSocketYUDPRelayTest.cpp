@@ -6,7 +6,6 @@
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/NetworkNamespace.h"
-#include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
 #include "ZoduDideruz/Sockets/YSocketInputStream.h"
 #include "ZoduDideruz/Sockets/YSocketOutputStream.h"
@@ -38,8 +37,7 @@ bool yudpRelayConnect(TestDaemon* relay, const std::vector<std::string>& options
 {
     ends->listener = YSocketYUDP::socketBoundTo(loopbackEndpoint(0));
     EXPECT_EQ(ends->listener->listen(10), 0);
-    std::vector<std::string> argv = {"python3",
-                                     (halvane::test::sourceFolder(__FILE__) / "../../Tests/YUDPRelay/yudp_relay.py").string(),
+    std::vector<std::string> argv = {"python3", peerScript("yudp_relay.py"),
                                      std::to_string(ends->listener->localEndpoint()->port())};
     argv.insert(argv.end(), options.begin(), options.end());
     const std::string started = relay->start(argv, 0);

@@ -10,6 +10,7 @@
 #include "ZoduDideruz/YUDP/YUDPSender.h"
 #include "ZoduDideruz/YUDP/YUDPTestSupport.h"
 
+#include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestDaemon.h"
 #include "ZoduDideruz/ProxyClients/YSocketConnector.h"
@@ -167,6 +168,7 @@ YSmartPtr<YSocketYUDP> yudpTestClientOf(RawPeer* peer)
     EXPECT_EQ(client->connect(peer->endpoint()), kYResultSocketInProgress);
     YUDPPacket request;
     EXPECT_TRUE(peer->receiveType(kYUDPPacketConnectRequest, &request));
+    EXPECT_EQ(request.receiveWindow, 1048576u);
     peer->sendBytes(controlBytes(kYUDPPacketConnectAccept), peer->from());
     EXPECT_EQ(client->waitForConnect(kBound), 0);
     return client;
@@ -203,15 +205,12 @@ TEST(YSocketYUDP, OperationsItDoesNotOfferAndASecondConnect)
 
 TEST(YSocketYUDP, RejectAndRepeatedRequests)
 {
-    RawPeer peer;
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::TestDaemon refuser("yudp-fixture");
+    ASSERT_EQ(refuser.start({"python3", peerScript("yudp_fixture.py"), "reject"}, 0), "");
     YSmartPtr<YSocketYUDP> client = YSocketYUDP::socketWithFamily(kYSocketFamilyIPv4);
-    ASSERT_EQ(client->connect(peer.endpoint()), kYResultSocketInProgress);
-    auto wait = std::async(std::launch::async, [&] { return client->waitForConnect(kBound); });
-    YUDPPacket request;
-    ASSERT_TRUE(peer.receiveType(kYUDPPacketConnectRequest, &request));
-    EXPECT_EQ(request.receiveWindow, 1048576u);
-    peer.sendBytes(controlBytes(kYUDPPacketConnectReject), peer.from());
-    EXPECT_EQ(wait.get(), kYResultSocketConnectionRefused);
+    ASSERT_EQ(client->connect(loopbackEndpoint(refuser.port())), kYResultSocketInProgress);
+    EXPECT_EQ(client->waitForConnect(kBound), kYResultSocketConnectionRefused);
     EXPECT_EQ(client->state(), kYUDPSocketStateFailed);
     EXPECT_EQ(client->pendingSocketError(), kYResultSocketConnectionRefused);
     EXPECT_EQ(client->pollReadWithTimeout(0), kYResultSocketConnectionRefused);

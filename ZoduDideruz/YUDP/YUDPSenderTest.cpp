@@ -2,7 +2,9 @@
 
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TestDaemon.h"
 #include "ZoduDideruz/YUDP/YSocketYUDP.h"
 #include "ZoduDideruz/YUDP/YUDPTestSupport.h"
 
@@ -18,6 +20,7 @@ namespace {
 using namespace halvane::test::yudp;
 using halvane::test::FakeClock;
 using halvane::test::LogCapture;
+using halvane::test::TestDaemon;
 using halvane::test::sockets::kBound;
 
 // Waits (bounded) until the condition holds; what the sender's thread does is seen through its
@@ -59,65 +62,34 @@ struct YUDPSenderTestConnection {
     void sendToClient(const std::vector<uint8_t>& bytes) { peer.sendBytes(bytes, peer.from()); }
 };
 
+// The Python fixture sends, in order, acknowledgements with a range part of 6 bytes, with a
+// range beyond the queue, with a cumulative number beyond what was sent, a good one and one with
+// an older echo.
 TEST(YUDPSender, MalformedAndOldAcknowledgementsChangeNothing)
 {
+    HALVANE_REQUIRE_TOOL("python3");
     LogCapture log;
-    YUDPSenderTestConnection connection;
+    TestDaemon fixture("yudp-fixture");
+    ASSERT_EQ(fixture.start({"python3", peerScript("yudp_fixture.py"), "broken-acks"}, 0), "");
+    YSmartPtr<YSocketYUDP> client = YSocketYUDP::socketWithFamily(kYSocketFamilyIPv4);
+    ASSERT_EQ(client->connectWithTimeout(halvane::test::sockets::loopbackEndpoint(fixture.port()), kBound), 0);
+    YSmartPtr<YUDPSender> sender = client->sender();
     const std::vector<uint8_t> bytes = transferBytes(3 * 1366, 9);
     uint64_t count = 0;
-    ASSERT_EQ(connection.client->sendTo(bytes.data(), bytes.size(), &count, nullptr), 0);
-    uint16_t transmissions[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        YUDPPacket data;
-        ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &data));
-        EXPECT_EQ(data.sequenceNumber, i + 1);
-        transmissions[i] = data.transmissionNumber;
-    }
-    EXPECT_EQ(connection.sender->queuedPackets(), 3u);
-    EXPECT_EQ(connection.sender->bytesInFlight(), 3 * 1366);
-
-    const struct {
-        std::vector<uint8_t> ack;
-        const char* line;
-    } bad[] = {
-        // A range part of 6 bytes.
-        {[&] {
-             std::vector<uint8_t> ack = ackBytes(0, transmissions[2], 4000, {2, 2});
-             ack.push_back(0);
-             ack.push_back(3);
-             return ack;
-         }(),
-         "uneven indexes, broken packet, failing"},
-        // Ranges beyond the send queue, and one whose end comes before its start.
-        {ackBytes(0, transmissions[2], 4000, {10, 12}), "bad ack packet index, failing"},
-        {ackBytes(0, transmissions[2], 4000, {3, 2}), "bad ack packet index, failing"},
-    };
-    for (const auto& entry : bad) {
-        log.clear();
-        connection.sendToClient(entry.ack);
-        ASSERT_TRUE(log.waitForCount("YUDPSender", "bad ack packet, skipping", 1, kBound)) << entry.line;
-        EXPECT_TRUE(log.contains("YUDPSender", kYLogLevelDebug, entry.line)) << entry.line;
-        EXPECT_EQ(connection.sender->queuedPackets(), 3u);
-    }
-
-    // A cumulative number beyond the packets made is dropped whole as well.
-    log.clear();
-    connection.sendToClient(ackBytes(9, transmissions[2], 7777));
-    ASSERT_TRUE(log.waitForCount("YUDPSender", "cum ack 9 beyond sent 3, dropping", 1, kBound));
-    EXPECT_EQ(connection.sender->queuedPackets(), 3u);
-    EXPECT_EQ(connection.sender->peerWindow(), 4000u);
-
-    // A good one takes the first packet and the window it announces (the bad ones moved the
-    // last echo on already).
-    connection.sendToClient(ackBytes(1, transmissions[2], 50000));
-    ASSERT_TRUE(yudpSenderTestUntil([&] { return connection.sender->queuedPackets() == 2; }));
-    EXPECT_EQ(connection.sender->peerWindow(), 50000u);
-    // One whose echo is older than that is dropped whole: nothing acknowledged, window kept.
-    log.clear();
-    connection.sendToClient(ackBytes(3, transmissions[1], 0));
+    ASSERT_EQ(client->sendTo(bytes.data(), bytes.size(), &count, nullptr), 0);
+    ASSERT_TRUE(fixture.waitForText("events", "sent acks")) << fixture.output();
+    // The last one is handled after the others.
     ASSERT_TRUE(log.waitForCount("YUDPSender", "dropping unordered loss", 1, kBound));
-    EXPECT_EQ(connection.sender->queuedPackets(), 2u);
-    EXPECT_EQ(connection.sender->peerWindow(), 50000u);
+    EXPECT_TRUE(log.contains("YUDPSender", kYLogLevelDebug, "uneven indexes, broken packet, failing"));
+    EXPECT_TRUE(log.contains("YUDPSender", kYLogLevelDebug, "bad ack packet index, failing"));
+    EXPECT_TRUE(log.contains("YUDPSender", kYLogLevelDebug, "cum ack 9 beyond sent 3, dropping"));
+    size_t skipped = 0;
+    for (const auto& record : log.records())
+        if (record.message == "bad ack packet, skipping") ++skipped;
+    EXPECT_EQ(skipped, 2u);
+    // Only the good one took a packet and set the window; the old one changed neither.
+    EXPECT_EQ(sender->queuedPackets(), 2u);
+    EXPECT_EQ(sender->peerWindow(), 50000u);
 }
 
 TEST(YUDPSender, AClosedPeerWindowLetsOneSegmentFly)

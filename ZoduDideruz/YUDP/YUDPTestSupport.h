@@ -8,6 +8,8 @@
 #include "ZoduDideruz/YUDP/YUDPPacket.h"
 #include "ZoduDideruz/YUDP/YUDPTestBytes.h"
 
+#include "Tests/Support/SourcePath.h"
+
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YOutputStream.h"
 
@@ -19,6 +21,12 @@
 #include <vector>
 
 namespace halvane::test::yudp {
+
+// The path of one of the Python peers of the YUDP tests (the relay and the fixture).
+inline std::string peerScript(const char* name)
+{
+    return (sourceFolder(__FILE__) / "../../Tests/YUDPRelay" / name).string();
+}
 
 // A bare datagram socket on 127.0.0.1 that sends and receives YUDP packets built by the test.
 class RawPeer {
