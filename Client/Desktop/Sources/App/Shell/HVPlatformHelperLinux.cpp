@@ -16,7 +16,8 @@
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YDeviceInfo.h"
 #include "ZoduDideruz/AppServices/Updater/YUpdater.h"
-#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
 #include "ZoduDideruz/Image/YImageDecoder.h"
 
 #include <cerrno>
@@ -317,7 +318,9 @@ YSmartPtr<YString> HVPlatformHelperLinux::shortcutTargetText(const HVShortcutMap
 
 YSmartPtr<YBitmap> HVPlatformHelperLinux::loadImageFile(const std::string& fileName)
 {
-    YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(YBitmapPixelFormat(0));
+    // The drawing platform's own bitmaps (premultiplied BGRA): the scene stretches and copies
+    // these images into its drawn bitmaps as they are, which the platform makes in its format.
+    YSmartPtr<YBitmap> bitmap = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
     if (!bitmap) {
         YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelInfo, "loadImage(%s) failed in bitmapWithFormat().", fileName.c_str());
         return nullptr;
