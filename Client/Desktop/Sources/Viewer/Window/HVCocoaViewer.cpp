@@ -204,12 +204,14 @@ void HVCocoaViewer::cleanup()
         boundSession_ = nullptr;
     }
     HVViewerWithActions::cleanup();
+    // The scene goes first, while its context is there: the toolkit gives the view's context up
+    // when the view leaves its window, as it does when the window goes.
+    if (rendererView_) rendererView_->cleanup();
     if (windowController_) {
         if (HVUIWindow* window = windowController_->window()) window->setDelegate(nullptr);
         windowController_->setWindow(nullptr);
         windowController_ = nullptr;
     }
-    if (rendererView_) rendererView_->cleanup();
     rendererView_ = nullptr;
 }
 
