@@ -85,6 +85,9 @@ public:
     void setContentsScale(float contentsScale);
     // True when a frame was drawn.
     bool render();
+    // Whether a render call now would draw or change anything (a layer's new content, the
+    // scene's work); false lets an idle display refresh pass without touching the context.
+    bool needsFrame() const;
     void refreshRootArea();
     void setZoomMode(int32_t mode);
     int32_t zoomMode() const;
@@ -188,6 +191,7 @@ public:
     HVGLReconnectScreen* reconnectScreen() const { return reconnectScreen_.get(); }
     HVGLNotifier* iconNotifier() const { return iconNotifier_.get(); }
     HVGLNotifier* textNotifier() const { return textNotifier_.get(); }
+    HVGLConnectionInfoPanel* connectionInfoPanel() const { return connectionInfoPanel_.get(); }
     YGLRenderTree* overlayTree() const { return overlayTree_.get(); }
     YGLPanRecognizer* panRecognizer() const { return panRecognizer_.get(); }
 

@@ -19,8 +19,11 @@
 #include "ZoduDideruz/GLToolkit/YGLYPointValue.h"
 #include "ZoduDideruz/GLToolkit/YGLZoomEvent.h"
 
+#include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
+
+#include "Tests/Support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -455,3 +458,43 @@ TEST_F(HVGLRendererOpenGLTest, CapturedScreensAreTheDesktopAtTheirSize)
 }
 
 } // namespace
+
+// An icon notifier is drawn over the desktop in the middle of the view, its icon over its bubble,
+// and is gone once its time has passed.
+TEST_F(HVGLRendererOpenGLTest, AnIconNotifierIsDrawnInTheMiddleOverTheDesktop)
+{
+    halvane::test::FakeClock clock;
+    start(300, 200);
+    showDesktop(300, 200);
+    frames(2);
+    // The bubble in the drawing platform's format, as the notifier draws its own in it.
+    YSmartPtr<YBitmap> bubble = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
+    ASSERT_EQ(bubble->setSize(21, 21), 0);
+    for (int64_t y = 0; y < 21; ++y)
+        for (int64_t x = 0; x < 21 * 4; ++x) bubble->pixelsOfRow(y)[x] = x % 4 == 3 ? 0xFF : 0x40;
+    YSmartPtr<YBitmap> icon = solidBitmap(40, 40);
+    for (int64_t y = 0; y < 40; ++y)
+        for (int64_t x = 0; x < 160; ++x) icon->pixelsOfRow(y)[x] = 0xFF;
+    YSmartPtr<YMutableDictionary> style = YMutableDictionary::dictionary();
+    style->setObjectForKey(bubble.get(), YString::stringWithUTF8String("background").get());
+    style->setObjectForKey(YNumber::numberWithInt(0).get(), YString::stringWithUTF8String("position").get());
+    for (const char* key : {"paddingTop", "paddingBottom", "paddingLeft", "paddingRight"})
+        style->setObjectForKey(YNumber::numberWithDouble(20).get(), YString::stringWithUTF8String(key).get());
+    renderer->showIconNotifier(icon.get(), YString::stringWithUTF8String("").get(), style.get(), 0, 1.5, 0.5);
+    frames(2);
+    std::vector<uint8_t> pixels = readBack();
+    EXPECT_EQ(viewPixel(pixels, 150, 100), 0xFFFFFFFFu) << std::hex << viewPixel(pixels, 150, 100);
+    EXPECT_EQ(viewPixel(pixels, 150, 100 - 30), 0xFF404040u) << std::hex << viewPixel(pixels, 150, 70);
+    EXPECT_EQ(viewPixel(pixels, 150 - 45, 100), scenePictureRGBA(150 - 45, 100));
+
+
+    // 1.5 s shown and a fade of 0.5 s: the desktop again.
+    clock.advanceSeconds(1.0);
+    frames(1);
+    clock.advanceSeconds(1.1);
+    frames(2);
+    pixels = readBack();
+    EXPECT_EQ(viewPixel(pixels, 150, 100), scenePictureRGBA(150, 100));
+    EXPECT_FALSE(renderer->iconNotifier()->isShownApplied());
+    EXPECT_EQ(viewPixel(pixels, 10, 10), scenePictureRGBA(10, 10));
+}
