@@ -181,6 +181,12 @@ bool YGLRenderManager::renderFrame()
     return true;
 }
 
+bool YGLRenderManager::isIdle() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return stopped_ || !stateManager_ || (idle_ && !needsRedraw_ && !continuousRedraw_ && !workingActive_);
+}
+
 template <class F> void YGLRenderManager::forEachShownTree(F&& visit)
 {
     if (!renderersHolder_) return;

@@ -89,6 +89,10 @@ public:
     // Draws one frame when needed; true when it drew. Without a state manager it calls nothing
     // and answers false.
     virtual bool renderFrame();
+    // True while a frame would draw nothing and change nothing: the last one found nothing to
+    // draw, and since then no redraw was asked for, no transaction runs and drawing is not
+    // continuous (a stopped manager is idle too).
+    bool isIdle() const;
     // Advances the render trees by the frame delta; false (and nothing called) without a state
     // manager.
     virtual bool preparePass();

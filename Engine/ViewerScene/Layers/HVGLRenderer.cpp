@@ -376,6 +376,12 @@ bool HVGLRenderer::render()
     return drawn;
 }
 
+bool HVGLRenderer::needsFrame() const
+{
+    if (!attached_ || !renderManager_) return false;
+    return alwaysRedraw_ || layerHolder_->hasPendingContent() || !renderManager_->isIdle();
+}
+
 void HVGLRenderer::setZoomMode(int32_t mode)
 {
     std::lock_guard<YMutexInline> guard(mutex_);

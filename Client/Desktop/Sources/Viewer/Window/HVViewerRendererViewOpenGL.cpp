@@ -186,6 +186,8 @@ void HVViewerRendererViewOpenGL::cleanup()
 void HVViewerRendererViewOpenGL::renderFrame()
 {
     if (!drawingEnabled_ || !context_ || !renderer_) return;
+    // An idle scene would draw nothing: the refresh passes without making the context current.
+    if (!renderer_->needsFrame()) return;
     context_->lock();
     const bool drawn = renderer_->render();
     if (drawn) {
