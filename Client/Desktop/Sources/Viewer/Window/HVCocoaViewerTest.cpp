@@ -10,6 +10,7 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
+#include "Client/Desktop/Sources/Viewer/Window/ViewerWindowTestSupport.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -33,54 +34,10 @@
 #include <string>
 #include <vector>
 
-using remote_connection_test::RecordingSession;
-
 namespace {
 
-class WindowFakeSession : public RecordingSession {
-public:
-    void pause() override { calls.push_back("pause"); }
-    YResult resume() override
-    {
-        calls.push_back("resume");
-        return kYResultOK;
-    }
-    int32_t closeDenialReason() const override { return denial; }
-    std::vector<std::string> calls;
-    int32_t denial = 0;
-};
-
-class WindowFakeDelegate : public YObject, public MHVViewerDelegate {
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    void attachViewer(HVViewerWithActions*) override {}
-    void detachViewer() override {}
-    void viewerActivated() override {}
-    void viewerDeactivated() override {}
-    void viewerClosed(YDictionary* state) override
-    {
-        ++closes;
-        lastState = state;
-    }
-    void setObserveMode(bool observe) override { observing = observe; }
-    void setRendererScale(float scale) override { scales.push_back(scale); }
-    bool isObserving() const override { return observing; }
-    bool isObserveOnly() const override { return false; }
-    bool isPlayback() const override { return playback; }
-    int32_t keyboardMode() const override { return 0; }
-    YString* keyboardProfile() const override { return nullptr; }
-    HVRemoteConnection* remoteConnection() const override { return session.get(); }
-    HVRemoteConnectionInfo* connectionInfo() const override { return info.get(); }
-    HVCommonSettings* settings() const override { return entry.get(); }
-
-    YSmartPtr<WindowFakeSession> session;
-    YSmartPtr<HVRemoteConnectionInfo> info;
-    YSmartPtr<RFBServerSettings> entry;
-    std::vector<float> scales;
-    int closes = 0;
-    YSmartPtr<YDictionary> lastState;
-    bool observing = false, playback = false;
-};
+using WindowFakeSession = halvane::test::ViewerWindowFakeSession;
+using WindowFakeDelegate = halvane::test::ViewerWindowFakeDelegate;
 
 YSmartPtr<YMutableDictionary> windowStateOf(std::initializer_list<std::pair<const char*, double>> values)
 {

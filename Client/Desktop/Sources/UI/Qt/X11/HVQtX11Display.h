@@ -1,9 +1,11 @@
 #pragma once
-// The X display of the Qt tests that run on a real X server: one Xvfb (800 x 600) for the whole
-// test program, started on first use before Qt connects to it.
+// The X display of the Qt tests that run on a real X server: one Xvfb for the whole test program,
+// started on first use before Qt connects to it, of the size that first use asks (800 x 600 by
+// default).
 
 #include "Tests/Support/VNCTestDisplay.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,14 +13,14 @@
 namespace halvane::test {
 
 // Null when Xvfb did not start.
-inline VNCTestDisplay* qtX11Display()
+inline VNCTestDisplay* qtX11Display(int32_t width = 800, int32_t height = 600)
 {
-    static std::unique_ptr<VNCTestDisplay> shared = [] {
+    static std::unique_ptr<VNCTestDisplay> shared = [width, height] {
         auto made = std::make_unique<VNCTestDisplay>();
         VNCTestDisplay::Options options;
         options.server = VNCTestDisplay::Server::None;
-        options.width = 800;
-        options.height = 600;
+        options.width = width;
+        options.height = height;
         if (!made->start(options)) return std::unique_ptr<VNCTestDisplay>();
         setenv("DISPLAY", made->display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -1,0 +1,211 @@
+// The viewer window on Qt under Xvfb with openbox, drawn with Mesa's GLX at backing scale 1: the
+// remote screen fitted and one to one, the connection-info panel with its refresh once a second
+// of the test clock, the reconnect dimmer, the observing and lock notifiers, full screen with the
+// background pattern and with the black background; minimising with xdotool pauses the session.
+// Each state's picture is read from the X server into the screenshot folder and checked at the
+// pixels that prove it.
+
+#include "Client/Desktop/Sources/UI/Qt/X11/Viewer/HVViewerWindowQtFixture.h"
+
+#include "Engine/ViewerScene/Widgets/HVGLConnectionInfoPanel.h"
+#include "Engine/ViewerScene/Widgets/HVGLReconnectScreen.h"
+#include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
+
+#include <algorithm>
+
+using halvane::test::processQtPending;
+using halvane::test::processQtUntil;
+using halvane::test::ViewerWindowQt;
+using halvane::test::viewerQtHex;
+using halvane::test::viewerQtNear;
+
+namespace {
+
+// 1280 x 800 does not fit the first window (1024 x 768 at most): fitted at 0.8; one to one it
+// fits the 1600 x 1200 screen.
+constexpr int64_t kViewerQtWidth = 1280;
+constexpr int64_t kViewerQtHeight = 800;
+
+bool viewerQtDark(QRgb pixel) { return qRed(pixel) < 60 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
+// The notifiers' translucent dark grey bubble over the light remote window.
+bool viewerQtBubble(QRgb pixel)
+{
+    return qRed(pixel) < 100 && std::abs(qRed(pixel) - qGreen(pixel)) < 8 && std::abs(qRed(pixel) - qBlue(pixel)) < 8;
+}
+
+} // namespace
+
+TEST_F(ViewerWindowQt, TheRemoteScreenFittedAndOneToOne)
+{
+    ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
+    if (IsSkipped()) return;
+    // Fitted: the window keeps the framebuffer's ratio inside the first size.
+    EXPECT_EQ(viewWidget()->width(), 1024);
+    EXPECT_EQ(viewWidget()->height(), 640);
+    EXPECT_TRUE(untilShown([&](const QImage& shot) { return shows(shot, desktop.green()); }, "viewer-fitted"));
+    expectPicture(last);
+
+    // One to one: the window takes the framebuffer's size and every pixel shows as it is,
+    // the checkerboard of single pixels too.
+    viewer->performAction("zoomActual");
+    ASSERT_TRUE(processQtUntil([&] { return viewWidget()->width() == kViewerQtWidth; }, 20.0)) << viewWidget()->width();
+    EXPECT_EQ(viewWidget()->height(), kViewerQtHeight);
+    EXPECT_FLOAT_EQ(renderer->zoomScale(), 1.0f);
+    const auto board = desktop.checkerboard();
+    auto exact = [&](const QImage& shot) {
+        const QRect rect = viewRect();
+        if (!shot.rect().contains(rect)) return false;
+        for (int64_t y = board.y; y < board.y + 8; ++y)
+            for (int64_t x = board.x; x < board.x + 8; ++x)
+                if ((shot.pixel(rect.x() + int(x), rect.y() + int(y)) & 0xFFFFFF) != desktop.colourAt(x, y)) return false;
+        return true;
+    };
+    ASSERT_TRUE(untilShown(exact, "viewer-one-to-one")) << "the checkerboard is not shown pixel for pixel";
+    for (int64_t y : {int64_t(0), kViewerQtHeight / 3, kViewerQtHeight - 1})
+        for (int64_t x : {int64_t(0), kViewerQtWidth / 2, kViewerQtWidth - 1}) {
+            const QRgb pixel = last.pixel(viewRect().x() + int(x), viewRect().y() + int(y));
+            EXPECT_EQ(pixel & 0xFFFFFF, desktop.colourAt(x, y)) << x << "," << y << " shown as " << viewerQtHex(pixel);
+        }
+}
+
+TEST_F(ViewerWindowQt, TheInfoPanelRefreshesEverySecondAndGivesWayToTheReconnectDimmer)
+{
+    ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
+    if (IsSkipped()) return;
+    viewer->performAction("connectionInfoShow");
+    HVGLConnectionInfoPanel* panel = renderer->connectionInfoPanel();
+    ASSERT_TRUE(panel);
+    auto details = [&] { return std::string(YUTF8OrEmpty(panel->details()->text().get())); };
+    // The panel's texts apply with the next frame.
+    for (int i = 0; i < 2; ++i) frameStep();
+    const std::string first = details();
+    EXPECT_NE(first.find("Input mode: Standard"), std::string::npos) << first;
+    EXPECT_NE(first.find("1280"), std::string::npos) << first;
+    EXPECT_EQ(YUTF8OrEmpty(panel->title()->text().get()), std::string("Studio Mac"));
+    EXPECT_EQ(YUTF8OrEmpty(panel->subtitle()->text().get()), std::string("192.0.2.10"));
+
+    // The statistics timer runs on the test clock: the text changes a second after the last
+    // time it was set, not before. The panel takes a new text with the next frame.
+    std::string before;
+    ASSERT_TRUE(processQtUntil([&] {
+        frameStep();
+        before = details();
+        return before != first;
+    }, 30.0)) << "the panel was never refreshed";
+    const uint64_t changedAt = clock->nowMicroseconds();
+    clock->advanceSeconds(0.9);
+    for (int i = 0; i < 3; ++i) frameStep();
+    EXPECT_EQ(details(), before);
+    clock->advanceMicroseconds(uint64_t(1e6) - (clock->nowMicroseconds() - changedAt));
+    for (int i = 0; i < 10 && details() == before; ++i) frameStep();
+    EXPECT_NE(details(), before);
+    EXPECT_NE(details().find("Duration: 00:0"), std::string::npos) << details();
+
+    // The panel in the bottom-right corner, over the remote screen.
+    auto panelShown = [&](const QImage& shot) {
+        const QRect rect = viewRect();
+        return shot.rect().contains(rect) && viewerQtDark(shot.pixel(rect.right() - 30, rect.bottom() - 30)) &&
+               shows(shot, desktop.red());
+    };
+    EXPECT_TRUE(untilShown(panelShown, "viewer-info-panel")) << viewerQtHex(last.pixel(viewRect().right() - 30, viewRect().bottom() - 30));
+
+    // The session loses its server and reconnects by itself: the panel goes, the dimmer with
+    // "Reconnecting..." comes over the screen, and goes once the session is back.
+    delegate->session->raiseAutoreconnectStarting();
+    ASSERT_TRUE(processQtUntil([&] { return viewer->isReconnecting(); }, 10.0));
+    EXPECT_FALSE(viewer->isConnectionInfoShown());
+    ASSERT_TRUE(renderer->reconnectScreen());
+    EXPECT_TRUE(renderer->reconnectScreen()->isVisible());
+    EXPECT_EQ(YUTF8OrEmpty(renderer->reconnectScreen()->label()->text().get()), std::string("Reconnecting..."));
+    auto dimmed = [&](const QImage& shot) {
+        // The red square darkened, the bar's yellow too, in the corner where the panel was.
+        const QRgb red = fitted(shot, desktop.red().midX(), desktop.red().midY());
+        const QRgb bar = fitted(shot, desktop.bar().midX() / 4, desktop.bar().midY());
+        const QRgb corner = shot.pixel(viewRect().right() - 30, viewRect().bottom() - 10);
+        return qRed(red) < 120 && qRed(red) > 20 && qRed(bar) < 120 && qGreen(bar) < 100 &&
+               viewerQtNear(corner, bar, 6);
+    };
+    EXPECT_TRUE(untilShown(dimmed, "viewer-reconnect-dimmer")) << viewerQtHex(fitted(last, desktop.red().midX(), desktop.red().midY()));
+    delegate->session->raiseAutoreconnectFinished();
+    ASSERT_TRUE(processQtUntil([&] { return !viewer->isReconnecting(); }, 10.0));
+    EXPECT_TRUE(untilShown([&](const QImage& shot) { return shows(shot, desktop.red()); }, "viewer-reconnected"));
+    expectPicture(last);
+}
+
+TEST_F(ViewerWindowQt, TheObservingAndLockNotifiersShowOverTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
+    if (IsSkipped()) return;
+    // The icon notifiers sit in the middle of the view: their bubble darkens it and the white
+    // icon shows in it, while the corners keep the remote screen.
+    auto notifierShown = [&](const QImage& shot) {
+        const QRect rect = viewRect();
+        if (!shot.rect().contains(rect)) return false;
+        int white = 0, dark = 0;
+        for (int dy = -40; dy <= 40; dy += 4)
+            for (int dx = -40; dx <= 40; dx += 4) {
+                const QRgb pixel = shot.pixel(rect.center().x() + dx, rect.center().y() + dy);
+                white += viewerQtNear(pixel, 0xFFFFFF, 8);
+                dark += viewerQtBubble(pixel);
+            }
+        return white > 20 && dark > 20 && shows(shot, desktop.red());
+    };
+    viewer->showObservingNotifier();
+    EXPECT_TRUE(untilShown(notifierShown, "viewer-observing-notifier"));
+    // It goes by itself after its time (1.5 s and a fade of 0.5 s).
+    for (int i = 0; i < 150; ++i) clock->advanceSeconds(HVOpenGLView::kRefreshInterval), processQtPending();
+    EXPECT_TRUE(untilShown([&](const QImage& shot) { return !notifierShown(shot); }, "viewer-notifier-gone"));
+
+    view()->showLockStateChangedNotifier(true);
+    EXPECT_TRUE(untilShown(notifierShown, "viewer-lock-notifier"));
+}
+
+TEST_F(ViewerWindowQt, FullScreenShowsTheBackgroundPatternOrBlack)
+{
+    ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
+    if (IsSkipped()) return;
+    window()->toggleFullScreen();
+    ASSERT_TRUE(processQtUntil([&] { return viewWidget()->width() == kScreenWidth && viewWidget()->height() == kScreenHeight; }, 20.0))
+        << viewWidget()->width() << " x " << viewWidget()->height();
+    EXPECT_TRUE(view()->isFullscreenMode());
+    // 1280 x 800 fitted into 1600 x 1200 leaves bands above and below, where the background
+    // shows: the pattern's greys, never the remote screen's sky.
+    auto band = [&](const QImage& shot, int y) { return shot.pixel(viewRect().center().x(), viewRect().y() + y); };
+    auto patterned = [&](const QImage& shot) {
+        if (!shows(shot, desktop.red())) return false;
+        const QRgb top = band(shot, 20), bottom = band(shot, viewRect().height() - 20);
+        return qRed(top) > 30 && qRed(top) < 90 && qBlue(top) - qRed(top) < 20 && qRed(bottom) > 30 && qRed(bottom) < 90;
+    };
+    EXPECT_TRUE(untilShown(patterned, "viewer-full-screen")) << viewerQtHex(band(last, 20));
+    expectPicture(last);
+
+    YAppSettings::setBoolForKey(YAppSettings::sharedSettings().get(), true, YStr("viewer.blackBackground").get());
+    viewer->appSettingsChanged();
+    EXPECT_TRUE(view()->isBlackBackground());
+    auto black = [&](const QImage& shot) {
+        return shows(shot, desktop.red()) && (band(shot, 20) & 0xFFFFFF) == 0 &&
+               (band(shot, viewRect().height() - 20) & 0xFFFFFF) == 0;
+    };
+    EXPECT_TRUE(untilShown(black, "viewer-full-screen-black")) << viewerQtHex(band(last, 20));
+
+    window()->toggleFullScreen();
+    EXPECT_TRUE(processQtUntil([&] { return viewWidget()->width() < kScreenWidth; }, 20.0));
+    EXPECT_FALSE(view()->isFullscreenMode());
+}
+
+TEST_F(ViewerWindowQt, MinimisingWithTheWindowManagerPausesTheSessionAndRestoringResumesIt)
+{
+    YAppSettings::setBoolForKey(YAppSettings::sharedSettings().get(), true, YStr("pauseViewerOnHide").get());
+    ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
+    if (IsSkipped()) return;
+    std::ostringstream id;
+    id << windowId();
+    std::string out;
+    ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool windowminimize --sync " + id.str(), 20, &out), 0) << out;
+    ASSERT_TRUE(processQtUntil([&] { return window()->isMiniaturized(); }, 20.0));
+    EXPECT_EQ(delegate->session->calls, (std::vector<std::string>{"pause"}));
+    ASSERT_EQ(halvane::test::qtX11Display()->run("xdotool windowactivate --sync " + id.str(), 20, &out), 0) << out;
+    ASSERT_TRUE(processQtUntil([&] { return !window()->isMiniaturized(); }, 20.0));
+    EXPECT_EQ(delegate->session->calls, (std::vector<std::string>{"pause", "resume"}));
+    EXPECT_TRUE(untilShown([&](const QImage& shot) { return shows(shot, desktop.red()); }, "viewer-restored"));
+}

@@ -1,0 +1,3 @@
+// The viewer window's tests at backing scale 2 register nothing with the class factory.
+
+void halvaneRegisterUIQtX11ViewerHiDPI() {}

@@ -1,0 +1,74 @@
+#pragma once
+// What the viewer window's tests share, on the fake back end and on Qt: a stand-in session that
+// records pausing and resuming, answers a close denial when told, shows the entry as its own
+// settings and raises the reconnect events as a protocol's session thread does; and the viewer's
+// delegate in place of the server connection, recording what the viewer hands it.
+
+#include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
+#include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+
+#include <string>
+#include <vector>
+
+namespace halvane::test {
+
+class ViewerWindowFakeSession : public remote_connection_test::RecordingSession {
+public:
+    void pause() override { calls.push_back("pause"); }
+    YResult resume() override
+    {
+        calls.push_back("resume");
+        return kYResultOK;
+    }
+    int32_t closeDenialReason() const override { return denial; }
+    YSmartPtr<RFBServerSettings> settingsCopy() const override
+    {
+        return entry ? RFBServerSettings::copyOf(entry.get()) : RecordingSession::settingsCopy();
+    }
+    void raiseAutoreconnectStarting() { fire(onAutoreconnectStarting); }
+    void raiseAutoreconnectFinished() { fire(onAutoreconnectFinished); }
+
+    std::vector<std::string> calls;
+    int32_t denial = 0;
+    // What the session's own copy of the settings holds, when set.
+    YSmartPtr<RFBServerSettings> entry;
+};
+
+class ViewerWindowFakeDelegate : public YObject, public MHVViewerDelegate {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    void attachViewer(HVViewerWithActions*) override {}
+    void detachViewer() override {}
+    void viewerActivated() override {}
+    void viewerDeactivated() override {}
+    void viewerClosed(YDictionary* state) override
+    {
+        ++closes;
+        lastState = state;
+    }
+    void setObserveMode(bool observe) override { observing = observe; }
+    void setRendererScale(float scale) override { scales.push_back(scale); }
+    bool isObserving() const override { return observing; }
+    bool isObserveOnly() const override { return false; }
+    bool isPlayback() const override { return playback; }
+    int32_t keyboardMode() const override { return 0; }
+    YString* keyboardProfile() const override { return nullptr; }
+    HVRemoteConnection* remoteConnection() const override { return session.get(); }
+    HVRemoteConnectionInfo* connectionInfo() const override { return info.get(); }
+    HVCommonSettings* settings() const override { return entry.get(); }
+    YSmartPtr<YString> keyboardModeName() const override { return YStr("Standard"); }
+
+    YSmartPtr<ViewerWindowFakeSession> session;
+    YSmartPtr<HVRemoteConnectionInfo> info;
+    YSmartPtr<RFBServerSettings> entry;
+    std::vector<float> scales;
+    int closes = 0;
+    YSmartPtr<YDictionary> lastState;
+    bool observing = false, playback = false;
+};
+
+} // namespace halvane::test
