@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,6 +236,11 @@ protected:
         return true;
     }
 
+    // x11vnc one to one on a plain blue screen (#3060a0), and the program opening it by URL with
+    // its output in the named log: the viewer window, once it shows the server's screen.
+    void openX11vncViewer(VNCTestDisplay& server, const char* log, std::unique_ptr<ProgramRun>* run,
+                          std::string* window);
+
     VNCTestDisplay display_;
     std::string program_;
     std::string runtime_;
@@ -339,6 +345,34 @@ bool programWaitUntil(const std::function<bool()>& done, double seconds)
 
 } // namespace
 
+void HalvaneProgram::openX11vncViewer(VNCTestDisplay& server, const char* log, std::unique_ptr<ProgramRun>* run,
+                                      std::string* window)
+{
+    for (const char* tool : {"xdotool", "xwd", "xsetroot"})
+        HALVANE_REQUIRE_TOOL(tool);
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))
+        HALVANE_REQUIRE_TOOL(tool.c_str());
+    ASSERT_NO_FATAL_FAILURE(startX11vncOneToOne(server));
+    ASSERT_EQ(server.run("xsetroot -solid '#3060a0'"), 0);
+    *run = std::make_unique<ProgramRun>(
+        std::vector<std::string>{program_, "--yloglevel=debug", "vnc://127.0.0.1:" + std::to_string(server.port())},
+        output(log));
+    ASSERT_TRUE((*run)->started());
+    ASSERT_NO_FATAL_FAILURE(viewerWindow(**run, window));
+    ProgramDifference difference;
+    // The bound is wide because on a loaded machine the program's first frames through the
+    // software OpenGL renderer took over 25 seconds.
+    const bool shown =
+        programWaitUntil([&] { return programShowsServer(display_, server, *window, &difference); }, 90);
+    // The last pictures, for a reader of the failure.
+    if (const char* keep = std::getenv("HALVANE_KEEP_PICTURES"))
+        std::system(("cp '" + testHome() + "/viewer-window.xwd' '" + testHome() + "/server.xwd' '" + keep + "'").c_str());
+    ASSERT_TRUE(shown)
+        << difference.count << " pixels differ in " << difference.left << "," << difference.top << " to "
+        << difference.right << "," << difference.bottom << "\n" << (*run)->output();
+}
+
+
 TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOnSIGTERM)
 {
     ProgramRun first({program_, "--yloglevel=debug"}, output("first"));
@@ -357,15 +391,18 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
     ASSERT_EQ(lstat((runtime_ + "/halvane/instance").c_str(), &socket), 0);
     EXPECT_EQ(socket.st_mode & 0777, 0600u);
 
-    // A later start with a URL hands it over and ends at once.
+    // A later start with a URL hands it over and ends at once. The URLs name closed ports: another
+    // test's VNC server on a fixed one would open a viewer here.
+    const std::string closed = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+    const std::string closedToo = "127.0.0.1:" + std::to_string(freeLoopbackPort());
     {
-        ProgramRun later({program_, "halvane://ann:pw-in-url@127.0.0.1:5999/?type=vnc&password=pw-in-query"},
+        ProgramRun later({program_, "halvane://ann:pw-in-url@" + closed + "/?type=vnc&password=pw-in-query"},
                          output("later"));
         ASSERT_TRUE(later.started());
         EXPECT_EQ(later.wait(20.0), 0) << later.output();
         EXPECT_EQ(later.output().find("starting: "), std::string::npos) << later.output();
     }
-    ASSERT_TRUE(first.waitForText("127.0.0.1:5999")) << first.output();
+    ASSERT_TRUE(first.waitForText(closed)) << first.output();
     EXPECT_NE(first.output().find("url: "), std::string::npos);
     EXPECT_EQ(first.output().find("pw-in-url"), std::string::npos);
     EXPECT_EQ(first.output().find("pw-in-query"), std::string::npos);
@@ -382,10 +419,10 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
 
     // The desktop's way: xdg-open finds the handler in the .desktop file, whose start hands over.
     {
-        ProgramRun desktop({"xdg-open", "halvane://127.0.0.1:5998/?type=vnc"}, output("xdg-open"));
+        ProgramRun desktop({"xdg-open", "halvane://" + closedToo + "/?type=vnc"}, output("xdg-open"));
         EXPECT_EQ(desktop.wait(30.0), 0) << desktop.output();
     }
-    EXPECT_TRUE(first.waitForText("127.0.0.1:5998")) << first.output();
+    EXPECT_TRUE(first.waitForText(closedToo)) << first.output();
 
     first.signal(SIGTERM);
     EXPECT_EQ(first.wait(20.0), 0) << first.output();
@@ -516,34 +553,19 @@ TEST_F(HalvaneProgram, ConnectionDialogAsksTheSSHKeyPassphraseOfTheTunnel)
 // one outside the cursor sprite, and a change drawn on the server shows within a bounded wait.
 TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
 {
-    for (const char* tool : {"xdotool", "xwd", "xsetroot"})
-        HALVANE_REQUIRE_TOOL(tool);
-    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::X11vnc))
-        HALVANE_REQUIRE_TOOL(tool.c_str());
     VNCTestDisplay server;
-    ASSERT_NO_FATAL_FAILURE(startX11vncOneToOne(server));
-    ASSERT_EQ(server.run("xsetroot -solid '#3060a0'"), 0);
-    ProgramRun run({program_, "--yloglevel=debug", "vnc://127.0.0.1:" + std::to_string(server.port())},
-                   output("vnc-viewer"));
-    ASSERT_TRUE(run.started());
+    std::unique_ptr<ProgramRun> opened;
     std::string window;
-    ASSERT_NO_FATAL_FAILURE(viewerWindow(run, &window));
+    ASSERT_NO_FATAL_FAILURE(openX11vncViewer(server, "vnc-viewer", &opened, &window));
+    if (IsSkipped()) return;
+    ProgramRun& run = *opened;
     std::string title;
     display_.run("xdotool getwindowname " + window, 10, &title);
     EXPECT_NE(title.find(" (VNC)"), std::string::npos) << title;
 
     auto showsServer = [&](ProgramDifference* last) { return programShowsServer(display_, server, window, last); };
     ProgramDifference difference;
-    // Each wait ends as soon as the picture holds; the bound is wide because on a loaded machine
-    // the program's first frames through the software OpenGL renderer took over 25 seconds.
     const auto until = [](const std::function<bool()>& done) { return programWaitUntil(done, 90); };
-    const bool shown = until([&] { return showsServer(&difference); });
-    // The last pictures, for a reader of the failure.
-    if (const char* keep = std::getenv("HALVANE_KEEP_PICTURES"))
-        std::system(("cp '" + testHome() + "/viewer-window.xwd' '" + testHome() + "/server.xwd' '" + keep + "'").c_str());
-    ASSERT_TRUE(shown)
-        << difference.count << " pixels differ in " << difference.left << "," << difference.top << " to "
-        << difference.right << "," << difference.bottom << "\n" << run.output();
 
     // A change on the server's screen reaches the window.
     ASSERT_EQ(server.run("xsetroot -solid '#d04010'"), 0);
@@ -555,6 +577,49 @@ TEST_F(HalvaneProgram, AVNCComputerOpenedByURLShowsLiveInItsViewerWindow)
         return !shown.empty() && programPixel565(shown, shown.width / 4, shown.height - 100) == programPixel565(red, 0, 0);
     })) << run.output();
     EXPECT_TRUE(until([&] { return showsServer(&difference); })) << difference.count << " pixels differ";
+}
+
+// The server goes away under the session: with "enableAutoreconnect" on (its default) the viewer
+// window dims under the reconnect screen while the session tries again; x11vnc back on the same
+// port, the session reconnects, the dimmer goes and the window shows the server's screen again.
+TEST_F(HalvaneProgram, AKilledServerDimsTheViewerUntilTheSessionReconnects)
+{
+    VNCTestDisplay server;
+    std::unique_ptr<ProgramRun> opened;
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(openX11vncViewer(server, "vnc-reconnect", &opened, &window));
+    if (IsSkipped()) return;
+    ProgramRun& run = *opened;
+
+    const int32_t port = server.port();
+    server.stop();
+    ASSERT_TRUE(run.waitForText("autoreconnect: started.", 30)) << run.output();
+    // The dimmer darkens the screen's blue (160) by more than a quarter, while what it dims still
+    // shows through.
+    auto dimmed = [&] {
+        const RGBImage shown = programWindowPicture(display_, window);
+        if (shown.empty()) return false;
+        const uint32_t pixel = shown.at(shown.width / 4, shown.height - 100);
+        const uint32_t blue = pixel & 0xFF, red = pixel >> 16 & 0xFF;
+        return blue > 20 && blue < 120 && blue > red + 10;
+    };
+    EXPECT_TRUE(programWaitUntil(dimmed, 90)) << run.output();
+    // The last picture, for a reader.
+    std::system(("convert 'xwd:" + testHome() + "/viewer-window.xwd' '" + screenshotFolder() +
+                 "/program-viewer-reconnecting.png'").c_str());
+    EXPECT_EQ(run.output().find("autoreconnect: finished."), std::string::npos);
+
+    VNCTestDisplay again;
+    VNCTestDisplay::Options options;
+    options.width = 1024;
+    options.height = 768;
+    options.port = port;
+    ASSERT_TRUE(again.start(options)) << again.error();
+    ASSERT_EQ(again.run("xsetroot -solid '#3060a0'"), 0);
+    ASSERT_TRUE(run.waitForText("autoreconnect: finished.", 90)) << run.output();
+    ProgramDifference difference;
+    EXPECT_TRUE(programWaitUntil([&] { return programShowsServer(display_, again, window, &difference); }, 90))
+        << difference.count << " pixels differ\n" << run.output();
 }
 
 namespace {
