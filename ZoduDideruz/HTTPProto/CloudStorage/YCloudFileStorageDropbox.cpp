@@ -855,7 +855,9 @@ YSmartPtr<YData> YCloudFileStorageDropbox::contentsOfFile(const YString* path)
 
 YSmartPtr<YArray> YCloudFileStorageDropbox::contentsOfDirectory(const YString* path)
 {
-    YSmartPtr<YString> local = path && path->length() > 0 ? localPathOf(path) : localPath_;
+    // "" and "/" are the folder itself.
+    const bool isRoot = !path || path->length() == 0 || path->isEqualToString(cloudStorageText("/"));
+    YSmartPtr<YString> local = isRoot ? localPath_ : localPathOf(path);
     if (!local) return YArray::array();
     YSmartPtr<YMutableArray> names = YFileManager::defaultManager()->contentsOfDirectoryAtPath(local, nullptr);
     if (!names) return YArray::array();
