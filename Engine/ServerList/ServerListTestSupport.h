@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins that the server-list tests share: a keychain in memory that counts what it is asked,
+// Stand-ins that the server-list tests share: the keychain in memory of the keychain's tests,
 // a screen kind registered under "RFBServerSettings" with a password of its own, and a policy
 // whose cloud switch a test can turn off for a while. Their class names are defined once, in
 // RFBServerSettingsTest.cpp, so that they compare by address across the test sources.
@@ -14,6 +14,7 @@
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
+#include "ZoduDideruz/Keychain/RecordingKeychain.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
 #include <string>
@@ -38,122 +39,7 @@ inline std::vector<uint8_t> bytesOf(const YData* data)
     return std::vector<uint8_t>(begin, begin + data->length());
 }
 
-// Items in memory; every primitive is counted, reads (copyData, copyAttributes, copyAllAttributes)
-// apart from writes (addOrUpdate, deleteItems).
-class RecordingKeychain : public YKeychain {
-    // Defined here, not in a test file, so that every test file of the program may use the double.
-    // The name points into an array of its own: one object for the whole program, so the name
-    // compares equal by pointer in every file (string literals need not share one address).
-public:
-    static inline const char kClassNameText[] = "RecordingKeychain";
-    static inline const YClassName kClassName = kClassNameText;
-    YClassName className() const override { return kClassName; }
-public:
-    void* cast(YClassName name) const override
-    {
-        if (name == kClassName) return self();
-        return YKeychain::cast(name);
-    }
-
-    YResult copyAttributes(const YDictionary* query, YSmartPtr<YDictionary>* attributes) override
-    {
-        ++reads;
-        if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
-        const YMutableDictionary* item = firstMatch(query);
-        if (!item) return kYResultFail;
-        YSmartPtr<YMutableDictionary> copy = YMutableDictionary::dictionaryWithDictionary(item);
-        copy->removeObjectForKey(str(kYKeychainData));
-        *attributes = copy;
-        return kYResultOK;
-    }
-
-    YResult copyAllAttributes(const YDictionary* query, YSmartPtr<YArray>* out) override
-    {
-        ++reads;
-        if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
-        YSmartPtr<YMutableArray> list = YMutableArray::array();
-        for (const auto& item : items)
-            if (matches(item, query)) list->addObject(item);
-        *out = list;
-        return kYResultOK;
-    }
-
-    YResult copyData(const YDictionary* query, YSmartPtr<YData>* data) override
-    {
-        ++reads;
-        if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
-        const YMutableDictionary* item = firstMatch(query);
-        YSmartPtr<YData> secret = item ? item->dataForKey(str(kYKeychainData)) : nullptr;
-        if (!secret) return kYResultFail;
-        *data = secret;
-        return kYResultOK;
-    }
-
-    YResult deleteItems(const YDictionary* query) override
-    {
-        ++writes;
-        if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
-        std::erase_if(items, [&](const auto& item) { return matches(item, query); });
-        return kYResultOK;
-    }
-
-    YResult addOrUpdate(const YDictionary* query, const YDictionary* attributes) override
-    {
-        ++writes;
-        if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
-        if (YResult checked = checkAttributes(attributes); checked != kYResultOK) return checked;
-        for (auto& item : items) {
-            if (!matches(item, query)) continue;
-            item->addEntriesFromDictionary(attributes);
-            return kYResultOK;
-        }
-        items.push_back(YMutableDictionary::dictionaryWithDictionary(attributes));
-        return kYResultOK;
-    }
-
-    // An item the test puts in place as if an earlier run had written it; not counted.
-    void store(const char* attribute, const YString* value, const YData* data)
-    {
-        YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
-        item->setObjectForKey(str(kYKeychainClassGenericPassword), str(kYKeychainClass));
-        item->setObjectForKey(const_cast<YString*>(value), str(attribute));
-        item->setObjectForKey(const_cast<YData*>(data), str(kYKeychainData));
-        items.push_back(item);
-    }
-
-    // The item whose attribute has the value, or null.
-    YSmartPtr<YMutableDictionary> item(const char* attribute, const YString* value) const
-    {
-        for (const auto& candidate : items) {
-            YSmartPtr<YString> held = candidate->stringForKey(str(attribute));
-            if (held && held->isEqual(value)) return candidate;
-        }
-        return nullptr;
-    }
-
-    std::vector<YSmartPtr<YMutableDictionary>> items;
-    int reads = 0;
-    int writes = 0;
-
-private:
-    static bool matches(const YMutableDictionary* item, const YDictionary* query)
-    {
-        YSmartPtr<YArray> keys = query->allKeys();
-        for (uint64_t i = 0; i < keys->count(); ++i) {
-            YObject* key = keys->objectAtIndex(i);
-            YSmartPtr<YObject> held = item->objectForKey(key);
-            if (!held || !held->isEqual(query->objectForKey(key))) return false;
-        }
-        return true;
-    }
-
-    const YMutableDictionary* firstMatch(const YDictionary* query) const
-    {
-        for (const auto& item : items)
-            if (matches(item, query)) return item;
-        return nullptr;
-    }
-};
+using halvane::test::RecordingKeychain;
 
 // A VNC-like kind: "port" (5900 by default, not stored), "username" as account, and the secret
 // "vncPassword" kept in the item under the same name while "vnc.needStoreAuth" is on.

@@ -29,23 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStorageTag = "YCloudFileStorageDropbox";
 
-void writeLocal(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readLocal(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-YSmartPtr<YData> bytesOf(const std::string& text)
-{
-    return YData::dataWithBytes(text.data(), text.size());
-}
-
 // What one storage reported, in order.
 class StorageEvents : public YObject {
 public:
@@ -67,85 +50,23 @@ public:
     std::vector<std::string> events;
 };
 
-// A logged-in session on the fake service, a local folder and storages made on it.
-class CloudStorageLive : public SessionTest {
+// A logged-in session on the fake service, a local folder and storages made on it, each with
+// a recorder of its events.
+class CloudStorageLive : public StorageSessionTest {
 protected:
     void SetUp() override
     {
-        SessionTest::SetUp();
+        StorageSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        char pattern[] = "/tmp/halvane-cloudsync.XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        top_ = pattern;
         folder_ = top_ / "local";
-        session_->setAccessTokens(str("access-1"), str("refresh-1"));
     }
-    void TearDown() override
+    void storageMade(YCloudFileStorageDropbox* storage) override
     {
-        storages_.clear();
-        others_.clear();
-        SessionTest::TearDown();
-        std::error_code ignored;
-        if (!top_.empty()) fs::remove_all(top_, ignored);
-    }
-    bool logIn(HVGSConnection* session)
-    {
-        session->start();
-        return pumpUntil([&] { return session->connectionState() == kHVGSConnectionStateConnected &&
-                                      session->loginState() == kHVGSLoginStateLoggedIn; },
-                         kBound);
-    }
-    // Another device's session.
-    HVGSConnection* otherSession()
-    {
-        YSmartPtr<HVGSConnection> other =
-            YMake<HVGSConnection>(YMake<RecordingWatcher>().get(), YMake<YHTTPCookieManager>().get());
-        EXPECT_EQ(other->setServiceURL(YURL::URLWithString(str(service_->url().c_str())), str("com.halvane.test"),
-                                       str("hv-m"), str("1.2 (345)"), 0, nullptr),
-                  0);
-        other->setAccessTokens(str("access-1"), str("refresh-1"));
-        EXPECT_TRUE(logIn(other));
-        others_.push_back(other);
-        return other.get();
-    }
-    YCloudFileStorageDropbox* makeStorage(const fs::path& folder, HVGSConnection* session,
-                                          YCloudFileStorageServerKind kind = kYCloudFileStorageServerProductCloud)
-    {
-        YSmartPtr<YCloudFileStorageDropbox> storage = YMake<YCloudFileStorageDropbox>();
-        EXPECT_TRUE(storage->setServerKind(kind));
-        storage->setCloudConnection(session);
-        EXPECT_EQ(storage->setLocalPath(str(folder.c_str())), 0);
-        storage->setExcludedNames(YMutableArray::arrayWithObjects({str(".DS_Store").get(),
-                                                                   str(kYCloudFileStorageDropboxStateFile).get()}));
         YSmartPtr<StorageEvents> events = YMake<StorageEvents>();
         events->bind(storage);
         events_.push_back(events);
-        storages_.push_back(storage);
-        return storage.get();
     }
     StorageEvents& eventsOf(size_t index) { return *events_.at(index); }
-    static bool inStep(YCloudFileStorage* storage)
-    {
-        return pumpUntil([&] { return storage->syncState() == kYCloudFileStorageSyncInStep; }, kBound);
-    }
-    // A files-API request of another client, waited for.
-    void cloud(HVGSConnection* session, const char* request, const char* path, const std::string* bytes = nullptr)
-    {
-        YSmartPtr<YMutableDictionary> argument = YMutableDictionary::dictionary();
-        argument->setObjectForKey(str(path), str("path"));
-        const std::string url = service_->url() + "/storage/" + request;
-        const YHTTPJSONMessageKind kind = bytes ? kYHTTPJSONMessageKindUpload : kYHTTPJSONMessageKindRPC;
-        YSmartPtr<YHTTPJSONMessage> message = YMake<YHTTPJSONMessage>(str(url.c_str()), argument.get(), nullptr, kind);
-        if (bytes) message->setBodyData(bytesOf(*bytes));
-        message->setCookieManager(session->cookieManager());
-        YSmartPtr<JSONOutcomes> outcomes = YMake<JSONOutcomes>();
-        outcomes->bind(message);
-        message->send();
-        ASSERT_TRUE(pumpUntil([&] { return !outcomes->outcomes.empty(); }, kBound));
-        ASSERT_EQ(outcomes->outcomes[0].status, 0) << request << " " << path;
-    }
-    std::string tree(const std::string& path) const { return readLocal(fs::path(service_->folder()) / "tree" / path); }
-    bool inTree(const std::string& path) const { return fs::exists(fs::path(service_->folder()) / "tree" / path); }
     // The storage requests the service saw, as "request path", in order.
     std::vector<std::string> storageRequests(const std::string& only = "") const
     {
@@ -175,11 +96,8 @@ protected:
                                  std::vector<uint8_t>(bytes.begin(), bytes.end())));
     }
 
-    fs::path top_;
     fs::path folder_;
-    std::vector<YSmartPtr<YCloudFileStorageDropbox>> storages_;
     std::vector<YSmartPtr<StorageEvents>> events_;
-    std::vector<YSmartPtr<HVGSConnection>> others_;
 };
 
 TEST_F(CloudStorageLive, WaitsForTheSessionThenSendsWhatIsOnlyLocalAndLongPolls)
@@ -365,6 +283,9 @@ TEST_F(CloudStorageLive, LocalWritesAndRemovalsAreRecordedAndSent)
     YSmartPtr<YArray> names = storage->contentsOfDirectory(str(""));
     EXPECT_FALSE(names->containsObject(str(kYCloudFileStorageDropboxStateFile)));
     EXPECT_TRUE(names->containsObject(str("Sub")));
+    // "/" is the folder itself too (the keychain's files are listed so).
+    EXPECT_TRUE(storage->contentsOfDirectory(str("/"))->isEqual(names));
+    EXPECT_TRUE(storage->contentsOfDirectory(str("Sub"))->containsObject(str("new.txt")));
     EXPECT_EQ(storage->storeData(bytesOf("escape"), str("../escape.txt")), kYResultInvalidArguments);
     EXPECT_FALSE(fs::exists(top_ / "escape.txt"));
 
