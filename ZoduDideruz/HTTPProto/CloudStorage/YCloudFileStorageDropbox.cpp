@@ -252,7 +252,8 @@ void YCloudFileStorageDropbox::setInStep(bool inStep)
         changed = inStep_ != inStep;
         inStep_ = inStep;
     }
-    if (changed && !inStep) fireStateChanged();
+    // Listeners are called without the lock: theirs may be taken first elsewhere.
+    if (changed) fireStateChanged();
 }
 
 void YCloudFileStorageDropbox::fireStateChanged()
@@ -359,13 +360,7 @@ void YCloudFileStorageDropbox::sendCreateFolder(const YString* path)
 
 void YCloudFileStorageDropbox::startLongPoll()
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (!inStep_) {
-            inStep_ = true;
-            fireStateChanged();
-        }
-    }
+    setInStep(true);
     YSmartPtr<YMutableDictionary> argument = YMutableDictionary::dictionary();
     if (cursor_) argument->setObjectForKey(cursor_, cloudStorageText("cursor"));
     YSmartPtr<YHTTPJSONMessage> message = makeRequest(kLongPoll, argument, kYHTTPJSONMessageKindRPC,
