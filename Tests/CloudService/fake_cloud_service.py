@@ -496,8 +496,10 @@ class Storage:
         target = self.local(path)
         with lock:
             os.makedirs(os.path.dirname(target), exist_ok=True)
-            with open(target, 'wb') as f:
+            # Whole files only: a test reading the tree never sees half of one.
+            with open(target + '.part~', 'wb') as f:
                 f.write(self.raw)
+            os.replace(target + '.part~', target)
             return self.change(path, 'file', self.raw)
 
     def download(self, path):

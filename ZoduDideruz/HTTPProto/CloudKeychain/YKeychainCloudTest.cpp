@@ -306,9 +306,9 @@ TEST_F(KeychainCloudLive, WhileSynchronisingThePrimitivesWorkOnTheCloudItems)
     EXPECT_EQ(secretOf(local->passwordForService(str("uid-1"))), "two");
     EXPECT_EQ(secretOf(one.keychain->passwordForService(str("uid-1"))), "two");
     // One that gives only the secret keeps the item's other attributes in the cloud too.
+    const std::string second = cloudItemNames()[0];
     ASSERT_EQ(one.keychain->setPasswordForService(str("uid-1"), nullptr, bytesOf("three")), 0);
-    ASSERT_TRUE(inStep(storage));
-    ASSERT_TRUE(cloudItemCountIs(1));
+    ASSERT_TRUE(pumpUntil([&] { return cloudItemNames().size() == 1 && cloudItemNames()[0] != second; }, gs::kBound));
     const std::string described = python(
         "d = plistlib.loads(tree(items()[0]))\nprint(d[\"label\"], d[\"account\"], d[\"service\"], len(d[\"data\"]))\n");
     EXPECT_EQ(described, "Halvane Computer: pc ann uid-1 16");
