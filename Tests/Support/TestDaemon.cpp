@@ -96,8 +96,13 @@ std::string TestDaemon::start(const std::vector<std::string>& argv, int port, do
     setpgid(pid_, pid_);
     pidDescriptor_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     if (port <= 0) return waitForAnnouncedPort(timeoutSeconds);
+    return waitForPort(port, timeoutSeconds);
+}
+
+std::string TestDaemon::waitForPort(int port, double timeoutSeconds, const std::string& address)
+{
     const Clock::time_point begin = Clock::now();
-    while (!acceptsConnections()) {
+    while (!acceptsConnections(port, address.empty() ? address_ : address)) {
         // Waits on the program's end (it may fail to start) with a short bound, then asks again.
         if (waitForExit(0.02)) return "exited before accepting: " + output();
         if (secondsSince(begin) > timeoutSeconds)
@@ -117,14 +122,26 @@ std::string TestDaemon::waitForAnnouncedPort(double timeoutSeconds)
     return {};
 }
 
-bool TestDaemon::acceptsConnections() const
+bool TestDaemon::acceptsConnections(int port, const std::string& address) const
 {
-    int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port_));
-    if (inet_pton(AF_INET, address_.c_str(), &address.sin_addr) != 1) address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool accepted = ::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.find(':') != std::string::npos) {
+        auto* six = reinterpret_cast<sockaddr_in6*>(&storage);
+        six->sin6_family = AF_INET6;
+        six->sin6_port = htons(static_cast<uint16_t>(port));
+        if (inet_pton(AF_INET6, address.c_str(), &six->sin6_addr) != 1) six->sin6_addr = in6addr_loopback;
+        length = sizeof *six;
+    } else {
+        auto* four = reinterpret_cast<sockaddr_in*>(&storage);
+        four->sin_family = AF_INET;
+        four->sin_port = htons(static_cast<uint16_t>(port));
+        if (inet_pton(AF_INET, address.c_str(), &four->sin_addr) != 1) four->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof *four;
+    }
+    const int descriptor = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) return false;
+    const bool accepted = ::connect(descriptor, reinterpret_cast<sockaddr*>(&storage), length) == 0;
     close(descriptor);
     return accepted;
 }

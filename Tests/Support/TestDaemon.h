@@ -36,6 +36,10 @@ public:
     // The loopback address (IPv4, dotted) whose port start() waits for, 127.0.0.1 unless set
     // before start().
     void acceptOn(const std::string& address) { address_ = address; }
+    // Once started, waits the same way until another port of the program accepts too (a program
+    // with two listeners, the second ready later), on the loopback address given (IPv4 or IPv6)
+    // or the one of start(). Empty when it does; else why not.
+    std::string waitForPort(int port, double timeoutSeconds = 30.0, const std::string& address = "");
     // SIGTERM to the group, then SIGKILL after a bounded wait; reaps. Safe to call twice.
     void stop();
     // SIGKILL to the group at once, reaped: the program ends without closing anything itself, as
@@ -53,7 +57,7 @@ public:
                         double timeoutSeconds = 15.0) const;
 
 private:
-    bool acceptsConnections() const;
+    bool acceptsConnections(int port, const std::string& address) const;
     std::string waitForAnnouncedPort(double timeoutSeconds);
     bool waitForExit(double timeoutSeconds);
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -168,7 +169,8 @@ std::string XrdpSessionServer::start(const std::string& extraGlobals, const std:
     if (displayReservation_ < 0) return "no free X display number from :60 to :399";
     display_ = ":" + std::to_string(displayNumber_);
     const int port = freeLoopbackPort();
-    daemon_.writeFile("sesman.ini", sesmanIni(freeLoopbackPort()));
+    const int sesmanPort = freeLoopbackPort();
+    daemon_.writeFile("sesman.ini", sesmanIni(sesmanPort));
     daemon_.writeFile("xrdp.ini", xrdpIni(port, extraGlobals));
     std::string command;
     for (const char* file : {"passwd", "shadow", "group"})
@@ -179,9 +181,13 @@ std::string XrdpSessionServer::start(const std::string& extraGlobals, const std:
     // sesman writes the display's cookie file (".Xauthority") into its own working folder, which
     // must be the account's home.
     // The shell is the namespace's first process; unshare kills it when it is stopped itself.
-    return daemon_.start({"unshare", "-m", "-p", "-f", "--kill-child", "--mount-proc", "--propagation", "private",
-                          "sh", "-c", command},
-                         port);
+    const std::string started = daemon_.start(
+        {"unshare", "-m", "-p", "-f", "--kill-child", "--mount-proc", "--propagation", "private", "sh", "-c", command},
+        port);
+    // xrdp may listen before sesman does, and a client logging in before then gets xrdp's login
+    // window instead of a session.
+    // sesman takes its loopback address as the IPv6 one.
+    return started.empty() ? daemon_.waitForPort(sesmanPort, 30.0, "::1") : started;
 }
 
 std::string XrdpSessionServer::picturesScript() const
@@ -209,18 +215,33 @@ std::string XrdpSessionServer::onDisplay(const std::string& command) const
                                     "/.Xauthority' " + command);
 }
 
-std::string XrdpSessionServer::announcedDisplay() const
+std::string XrdpSessionServer::announcedDisplay(bool loggedInIsEnough) const
 {
-    const std::string log = daemon_.readFile("session.log");
-    const size_t at = log.find("display :");
-    if (at == std::string::npos) return "";
-    return log.substr(at + 8, log.find('\n', at) - at - 8);
+    // The start script says it first thing, once the X server is up; xrdp logs it as soon as
+    // sesman has logged the account in ("login successful for user U on display N"), which is
+    // before the X server runs.
+    for (const auto& [file, marker] : {std::pair<const char*, const char*>{"session.log", "display :"},
+                                       std::pair<const char*, const char*>{"xrdp.log", " on display "}}) {
+        if (!loggedInIsEnough && std::strcmp(file, "xrdp.log") == 0) break;
+        const std::string log = daemon_.readFile(file);
+        const size_t at = log.find(marker);
+        if (at == std::string::npos) continue;
+        const size_t digits = at + std::strlen(marker);
+        const size_t end = log.find_first_not_of("0123456789", digits);
+        if (end != std::string::npos && end > digits) return ":" + log.substr(digits, end - digits);
+    }
+    return "";
 }
 
 std::string XrdpSessionServer::sessionDisplay() const
 {
-    const std::string announced = announcedDisplay();
-    return announced.empty() ? display_ : announced;
+    // Commands on the display come after the login, but the session may show xrdp's own screen
+    // for a while before its X server is up: the start script's word is waited for, with a bound.
+    std::string display;
+    daemon_.waitForContent("session.log", [&](const std::string&) { return !(display = announcedDisplay(false)).empty(); },
+                           30.0);
+    if (display.empty()) display = announcedDisplay(true);
+    return display.empty() ? display_ : display;
 }
 
 RGBImage XrdpSessionServer::screenshot() const
@@ -238,9 +259,8 @@ void XrdpSessionServer::removeDisplayFiles() const
     // session that sesman moved up): the display the session announced was its own; without an
     // announcement, the files of the one chosen are removed only when nothing answers there.
     if (displayNumber_ < 0) return;
-    const std::string announced = announcedDisplay();
-    const std::string n =
-        announced.empty() ? std::to_string(displayNumber_) : announced.substr(1, announced.find('.') - 1);
+    const std::string announced = announcedDisplay(true);
+    const std::string n = announced.empty() ? std::to_string(displayNumber_) : announced.substr(1);
     const std::string socketPath = "/tmp/.X11-unix/X" + n;
     if (announced.empty() && !xrdpSessionSocketIsStale(socketPath)) return;
     unlink(("/tmp/.X" + n + "-lock").c_str());

@@ -63,8 +63,9 @@ private:
     std::string sesmanIni(int sesmanPort) const;
     std::string xrdpIni(int port, const std::string& extraGlobals) const;
     void removeDisplayFiles() const;
-    // The display the start script announced (empty before it has), and that or else the one chosen.
-    std::string announcedDisplay() const;
+    // The display the start script announced, or also the one xrdp logged at the login (empty
+    // before either); and, waiting for the script's word, that or else the one chosen.
+    std::string announcedDisplay(bool loggedInIsEnough) const;
     std::string sessionDisplay() const;
 
     TestDaemon daemon_;
