@@ -161,6 +161,8 @@ protected:
     // The session's own settings copy, the SSH host and the hosts table (borrowed).
     RFBServerSettings* settings() const { return settings_; }
     SSHServerSettings* sshHost() const { return sshHost_; }
+    // The RD gateway the session goes through, or null (borrowed).
+    HVGatewaySettings* rdGateway() const { return rdGateway_; }
     YMutableDictionary* hostsTable() const { return hostsTable_; }
     HVKeymap* keymap() const { return keymap_; }
 

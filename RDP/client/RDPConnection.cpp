@@ -194,14 +194,10 @@ YResult RDPConnection::resume()
 // display control channel.
 void RDPConnection::applyLiveSettings(RFBServerSettings* live)
 {
+    // At once, under the session mutex: a clipboard send or a key queued right after the change
+    // already goes by it; a resize it asks for goes out at the session loop's next pass.
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    RDPSettings* entry = rdpSettings();
-    if (!entry || !live) return;
-    entry->setClipboardAutoSyncEnabled(live->isClipboardAutoSyncEnabled());
-    for (const char* key : {"rdp.keyboardMode", "serverKeyboardLayout"}) {
-        YSmartPtr<YString> name = YStr(key);
-        if (YSmartPtr<YObject> value = live->valueForKey(name.get())) entry->setValueForKey(value.get(), name.get());
-    }
+    applyLiveSettingsLocked(live);
 }
 
 YSmartPtr<RFBServerSettings> RDPConnection::settingsCopy() const
@@ -255,7 +251,7 @@ void RDPConnection::setGatewayCredentials(const YString* username, const YString
         entry->setValueForKey(const_cast<YString*>(password), YStr("rdp.tsgPassword").get());
         entry->setValueForKey(const_cast<YString*>(domain), YStr("rdp.tsgDomain").get());
     }
-    credentialsQuestion_.pending = false;
+    gatewayCredentialsQuestion_.pending = false;
     answerCondition_.broadcast();
 }
 
@@ -301,9 +297,12 @@ YSmartPtr<YDictionary> RDPConnection::connectionInfo() const
     const rdpClientSettings* s = core->settings;
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
     auto put = [&info](const char* key, YObject* value) { info->setObjectForKey(value, YStr(key).get()); };
-    const bool gateway = s->tsgEnabled;
+    // The layer the transport runs on, not the transports the settings allow: a gateway over
+    // HTTP keeps its tunnel with the transport, one over RPC its tunnel object.
+    const uint32_t layer = core->transport ? core->transport->layer : kRdpLayerClosed;
+    const bool gateway = layer == kRdpLayerGateway || layer == kRdpLayerTlsOverGateway;
     put("kRemoteConnectionRDPTransportLayer",
-        YStr(!gateway ? "TCP" : s->tsgRpcTransport ? "RDG RPC" : "RDG HTTP").get());
+        YStr(!gateway ? "TCP" : core->transport->rdg ? "RDG HTTP" : "RDG RPC").get());
     const char* encryption = nullptr;
     if (gateway || s->chosenProtocol != 0) encryption = "TLS";
     else if (!core->encryptionOn) encryption = "None";
@@ -349,6 +348,12 @@ YSmartPtr<rdpGdi> RDPConnection::gdi() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
     return gdi_;
+}
+
+bool RDPConnection::isResizeRequested() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return resizeRequested_;
 }
 
 int64_t RDPConnection::reconnectAttempt() const

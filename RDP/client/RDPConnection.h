@@ -174,6 +174,7 @@ public:
     void setReconnectCookie(const YData* cookie);
     YSmartPtr<YData> reconnectCookie() const;
 
+
     // The stack's settings record from the entry (the session mutex held).
     void applyEntrySettings(rdpClientSettings* settings);
     void desktopSize(int64_t* width, int64_t* height);
@@ -187,6 +188,8 @@ public:
     YSmartPtr<HVGLVideoLayer> videoLayer() const;
     YSmartPtr<rdpGdi> gdi() const;
     int64_t reconnectAttempt() const;
+    // A resize waits for the session loop to send it.
+    bool isResizeRequested() const;
     YSmartPtr<YThread> thread() const;
     double reconnectWait() const;
     // For tests: observes the calls into the stack's input module (session thread).
@@ -254,6 +257,10 @@ private:
     void fillOrderSupport(rdpClientSettings* settings) const;
     void desktopSizeLocked(Lock& lock, int64_t* width, int64_t* height);
     void applyEntrySettingsLocked(Lock& lock, rdpClientSettings* settings);
+    // The RD gateway of the session into the stack's settings, with its credentials question.
+    void applyGatewaySettingsLocked(Lock& lock, rdpClientSettings* settings);
+    // Input modes and clipboard of the live settings, and a resize only for a new size or scale.
+    void applyLiveSettingsLocked(const RFBServerSettings* live);
     void copyCredentials(rdpClientSettings* settings) const;
     // The channel plugins of an attempt, registered before the stack connects.
     void loadChannelPlugins(rdpClientSettings* settings);
@@ -310,6 +317,7 @@ private:
     YSmartPtr<YString> performanceProfile_;
 
     Question credentialsQuestion_;
+    Question gatewayCredentialsQuestion_;
     Question certificateQuestion_;
     Question sizeQuestion_;
     Question continueQuestion_;

@@ -1,16 +1,21 @@
 // The stack's settings record from the entry: credentials, desktop size and scale, performance
-// profile, codecs, host and the order capability.
+// profile, codecs, host, the RD gateway and the order capability.
 
 #include "RDP/client/RDPConnection.h"
 #include "RDP/core/RdpSettings.h"
 
+#include "Engine/ServerList/HVGatewaySettings.h"
 #include "Engine/ServerList/RDPSettings.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+constexpr const char* kRDPConnectionSettingsTag = "RDPConnection";
+constexpr uint32_t kRDPConnectionSettingsGatewayPort = 443;
 
 bool rdpConnectionSettingsIs(const YString* text, const char* value)
 {
@@ -25,6 +30,23 @@ void rdpConnectionSettingsCopyText(char** field, const YString* value)
     std::free(*field);
     *field = strdup(utf8);
 }
+
+bool rdpConnectionSettingsEmpty(const YString* text)
+{
+    return !text || text->length() == 0;
+}
+
+// User name, password and domain under the three keys of a settings object.
+struct RdpConnectionSettingsCredentials {
+    YSmartPtr<YString> user, password, domain;
+    void read(const HVSettingsModel* from, const char* userKey, const char* passwordKey, const char* domainKey)
+    {
+        user = from->stringForKey(YStr(userKey).get());
+        password = from->stringForKey(YStr(passwordKey).get());
+        domain = from->stringForKey(YStr(domainKey).get());
+    }
+    bool lacking() const { return rdpConnectionSettingsEmpty(user.get()) || rdpConnectionSettingsEmpty(password.get()); }
+};
 
 struct RdpConnectionSettingsScale {
     const char* profile;
@@ -212,7 +234,81 @@ void RDPConnection::applyEntrySettingsLocked(Lock& lock, rdpClientSettings* s)
     s->compression = on("rdp.compression");
     rdpConnectionSettingsCopyText(&s->serverHost, entry->address().get());
     s->port = uint32_t(entry->port());
+    applyGatewaySettingsLocked(lock, s);
+    if (cancelled_) return;
     s->osMajorKind = 4;
     s->osMinorKind = 7;
     fillOrderSupport(s);
+}
+
+void RDPConnection::applyGatewaySettingsLocked(Lock& lock, rdpClientSettings* s)
+{
+    HVGatewaySettings* gateway = rdGateway();
+    if (!gateway) return;
+    s->tsgEnabled = true;
+    s->tsgBypassLocal = gateway->boolForKey(YStr("rdp.tsgBypassLocal").get());
+    rdpConnectionSettingsCopyText(&s->tsgHost, gateway->stringForKey(YStr("rdp.tsgHost").get()).get());
+    // A port that is missing, or none a TCP connection could use, is the gateway's standard one.
+    const int32_t port = gateway->intForKey(YStr("rdp.tsgPort").get());
+    s->tsgPort = port > 0 && port <= 0xFFFF ? uint32_t(port) : kRDPConnectionSettingsGatewayPort;
+    // The gateway signs in with the entry's credentials or with its own; either asks the user
+    // interface before connecting when the user name or password is missing.
+    RDPSettings* entry = rdpSettings();
+    RdpConnectionSettingsCredentials credentials;
+    if (gateway->boolForKey(YStr("rdp.tsgUseSameCredentials").get())) {
+        credentials.read(entry, "rdp.username", "rdp.password", "rdp.domain");
+        if (credentials.lacking()) {
+            YLog(kRDPConnectionSettingsTag, this, kYLogLevelDebug, "useSameCreds, but RDP creds are empty");
+            credentialsQuestion_.pending = true;
+            fire(onCredentialsRequest, credentials.user.get(), credentials.password.get(), credentials.domain.get());
+            if (waitForAnswer(lock, credentialsQuestion_) < 0) return;
+            credentials.read(entry, "rdp.username", "rdp.password", "rdp.domain");
+            copyCredentials(s);
+        }
+    } else {
+        credentials.read(gateway, "rdp.tsgUsername", "rdp.tsgPassword", "rdp.tsgDomain");
+        // An answer lands in the session's copy of the entry, never in the shared gateway, and
+        // serves the later attempts of the session too.
+        if (credentials.lacking()) credentials.read(entry, "rdp.tsgUsername", "rdp.tsgPassword", "rdp.tsgDomain");
+        if (credentials.lacking()) {
+            gatewayCredentialsQuestion_.pending = true;
+            fire(onGatewayCredentialsRequest, credentials.user.get(), credentials.password.get(),
+                 credentials.domain.get());
+            if (waitForAnswer(lock, gatewayCredentialsQuestion_) < 0) return;
+            credentials.read(entry, "rdp.tsgUsername", "rdp.tsgPassword", "rdp.tsgDomain");
+        }
+    }
+    rdpConnectionSettingsCopyText(&s->tsgUsername, credentials.user.get());
+    rdpConnectionSettingsCopyText(&s->tsgPassword, credentials.password.get());
+    rdpConnectionSettingsCopyText(&s->tsgDomain, credentials.domain.get());
+}
+
+void RDPConnection::applyLiveSettingsLocked(const RFBServerSettings* live)
+{
+    RDPSettings* entry = rdpSettings();
+    if (!live || !entry) return;
+    if (live->isClipboardAutoSyncEnabled() != entry->isClipboardAutoSyncEnabled())
+        entry->setClipboardAutoSyncEnabled(live->isClipboardAutoSyncEnabled());
+    auto copy = [&](const char* key) {
+        const YSmartPtr<YString> name = YStr(key);
+        if (YSmartPtr<YObject> value = live->valueForKey(name.get())) entry->setValueForKey(value.get(), name.get());
+    };
+    for (const char* key : {"droid.keyboardType", "categories", "rdp.keyboardMode", "serverKeyboardLayout"})
+        copy(key);
+    // Only a change of the size or scale profile, or of a custom size, resizes the desktop.
+    auto same = [&](const char* key) {
+        const YSmartPtr<YString> name = YStr(key);
+        return YObject::equalObjects(entry->valueForKey(name.get()).get(), live->valueForKey(name.get()).get());
+    };
+    const bool custom = rdpConnectionSettingsIs(live->stringForKey(YStr("rdp.desktopSizeProfile").get()).get(),
+                                                "rdp.desktopSizeProfileCustom");
+    const bool unchanged = same("rdp.desktopScaleProfile") && same("rdp.desktopSizeProfile") &&
+                           (!custom || (same("rdp.desktopWidth") && same("rdp.desktopHeight")));
+    if (!unchanged) {
+        for (const char* key : {"rdp.desktopScaleProfile", "rdp.desktopSizeProfile", "rdp.desktopWidth",
+                                "rdp.desktopHeight"})
+            copy(key);
+        resizeRequested_ = true;
+    }
+    if (!same("generic.appSpecificSettings")) copy("generic.appSpecificSettings");
 }

@@ -1,9 +1,14 @@
 // The entry's settings as the stack's record: desktop size rules and their questions, scales,
-// performance profiles and the fixed values, on a session that is never started.
+// performance profiles, the RD gateway and its credentials questions, the fixed values, and live
+// settings changes, on a session that is never started.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpSettings.h"
+
+#include "Engine/ServerList/RDGServerSettings.h"
+#include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,23 @@
 namespace {
 
 using halvane::test::rdp::RDPTestSession;
+
+// An RD gateway at gw.test with the given keys (strings, or "true"/"false" for flags).
+YSmartPtr<RDGServerSettings> rdpConnectionSettingsGateway(std::initializer_list<std::pair<const char*, const char*>> keys)
+{
+    YSmartPtr<RDGServerSettings> gateway = YMake<RDGServerSettings>(nullptr);
+    gateway->setValueForKey(YStr("gw.test").get(), YStr("rdp.tsgHost").get());
+    for (const auto& [key, value] : keys) {
+        const std::string text = value;
+        if (text == "true" || text == "false")
+            gateway->setBool(text == "true", YStr(key).get());
+        else if (std::isdigit(static_cast<unsigned char>(text[0])))
+            gateway->setInt(std::stoi(text), YStr(key).get());
+        else
+            gateway->setValueForKey(YStr(value).get(), YStr(key).get());
+    }
+    return gateway;
+}
 
 class RDPConnectionSettingsTest : public ::testing::Test {
 protected:
@@ -165,6 +187,154 @@ TEST_F(RDPConnectionSettingsTest, SoundRulesSetThePlaybackAndTheAudioOutputsQual
     EXPECT_EQ(RDPConnection::audioSessionMode(true, false), 2);
     EXPECT_EQ(RDPConnection::audioSessionMode(false, true), 3);
     EXPECT_EQ(RDPConnection::audioSessionMode(false, false), 0);
+}
+
+TEST_F(RDPConnectionSettingsTest, TheGatewayTakesItsHostPortBypassAndCredentials)
+{
+    struct Case {
+        const char* what;
+        YSmartPtr<RDGServerSettings> gateway;
+        uint32_t port;
+        bool bypass;
+        const char *user, *password, *domain;
+    } cases[] = {
+        {"the entry's credentials, the default port",
+         rdpConnectionSettingsGateway({{"rdp.tsgUseSameCredentials", "true"}, {"rdp.tsgBypassLocal", "false"}}), 443,
+         false, "alice", "Alice-pw", "CORP"},
+        {"a port no connection can use", rdpConnectionSettingsGateway({{"rdp.tsgUseSameCredentials", "true"},
+                                                                        {"rdp.tsgPort", "70000"}}),
+         443, true, "alice", "Alice-pw", "CORP"},
+        {"credentials of its own, a port of its own",
+         rdpConnectionSettingsGateway({{"rdp.tsgUseSameCredentials", "false"},
+                                       {"rdp.tsgBypassLocal", "true"},
+                                       {"rdp.tsgPort", "8443"},
+                                       {"rdp.tsgUsername", "gwuser"},
+                                       {"rdp.tsgPassword", "Gw-pw"},
+                                       {"rdp.tsgDomain", "GW"}}),
+         8443, true, "gwuser", "Gw-pw", "GW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RDPTestSession session("rdp://127.0.0.1:3390", [](RDPSettings* e) {
+            set(e, "rdp.username", "alice");
+            set(e, "rdp.password", "Alice-pw");
+            set(e, "rdp.domain", "CORP");
+            set(e, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom");
+        }, 0, c.gateway.get());
+        rdpClientSettings* s = rdp_settings_new(owner.get());
+        session.rdp->applyEntrySettings(s);
+        EXPECT_TRUE(s->tsgEnabled);
+        EXPECT_STREQ(s->tsgHost, "gw.test");
+        EXPECT_EQ(s->tsgPort, c.port);
+        EXPECT_EQ(s->tsgBypassLocal, c.bypass);
+        EXPECT_STREQ(s->tsgUsername, c.user);
+        EXPECT_STREQ(s->tsgPassword, c.password);
+        EXPECT_STREQ(s->tsgDomain, c.domain);
+        EXPECT_STREQ(s->username, "alice") << "the server's credentials stay the entry's";
+        EXPECT_EQ(session.recorder->all(), "") << "nothing asked";
+        rdp_settings_free(s);
+    }
+    // Without a gateway nothing of it is set.
+    RDPTestSession direct("rdp://127.0.0.1:3390");
+    direct.rdp->applyEntrySettings(record);
+    EXPECT_FALSE(record->tsgEnabled);
+    EXPECT_EQ(record->tsgUsername, nullptr);
+}
+
+TEST_F(RDPConnectionSettingsTest, MissingGatewayCredentialsAreAskedBeforeConnecting)
+{
+    halvane::test::LogCapture logs;
+    {
+        SCOPED_TRACE("the entry's credentials, its password missing");
+        YSmartPtr<RDGServerSettings> gateway = rdpConnectionSettingsGateway({{"rdp.tsgUseSameCredentials", "true"}});
+        RDPTestSession session("rdp://127.0.0.1:3390", [](RDPSettings* e) {
+            set(e, "rdp.username", "alice");
+            set(e, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom");
+        }, 0, gateway.get());
+        std::thread asking([&] { session.rdp->applyEntrySettings(record); });
+        ASSERT_TRUE(session.recorder->waitFor("credentials"));
+        EXPECT_TRUE(logs.contains("RDPConnection", kYLogLevelDebug, "useSameCreds, but RDP creds are empty"));
+        // Another question's answer does not end this one.
+        session.rdp->setGatewayCredentials(YStr("wrong").get(), YStr("wrong").get(), nullptr);
+        session.connection->continueWithInit();
+        session.rdp->setCredentials(YStr("bob").get(), YStr("Bob-pw").get(), YStr("D").get(), false);
+        asking.join();
+        EXPECT_STREQ(record->tsgUsername, "bob");
+        EXPECT_STREQ(record->tsgPassword, "Bob-pw");
+        EXPECT_STREQ(record->tsgDomain, "D");
+        EXPECT_STREQ(record->username, "bob") << "the answer serves the server too";
+        EXPECT_TRUE(record->autoLogon);
+    }
+    {
+        SCOPED_TRACE("credentials of its own, none stored");
+        YSmartPtr<RDGServerSettings> gateway = rdpConnectionSettingsGateway({{"rdp.tsgUseSameCredentials", "false"}});
+        RDPTestSession session("rdp://127.0.0.1:3390", {}, 0, gateway.get());
+        std::thread asking([&] { session.rdp->applyEntrySettings(record); });
+        ASSERT_TRUE(session.recorder->waitFor("gateway credentials"));
+        session.rdp->setGatewayCredentials(YStr("gwuser").get(), YStr("Gw-pw").get(), YStr("GW").get());
+        asking.join();
+        EXPECT_STREQ(record->tsgUsername, "gwuser");
+        EXPECT_STREQ(record->tsgPassword, "Gw-pw");
+        EXPECT_EQ(gateway->stringForKey(YStr("rdp.tsgPassword").get()), nullptr) << "the shared gateway keeps none";
+        // The next attempt of the session takes the answer without asking again.
+        rdpClientSettings* again = rdp_settings_new(owner.get());
+        session.rdp->applyEntrySettings(again);
+        EXPECT_STREQ(again->tsgUsername, "gwuser");
+        EXPECT_EQ(session.recorder->countOf("gateway credentials"), 1u);
+        rdp_settings_free(again);
+    }
+    {
+        SCOPED_TRACE("cancelled while asked");
+        YSmartPtr<RDGServerSettings> gateway = rdpConnectionSettingsGateway({{"rdp.tsgUseSameCredentials", "false"}});
+        RDPTestSession session("rdp://127.0.0.1:3390", {}, 0, gateway.get());
+        rdpClientSettings* s = rdp_settings_new(owner.get());
+        std::thread asking([&] { session.rdp->applyEntrySettings(s); });
+        ASSERT_TRUE(session.recorder->waitFor("gateway credentials"));
+        session.connection->cancel();
+        asking.join();
+        EXPECT_EQ(s->tsgUsername, nullptr);
+        rdp_settings_free(s);
+    }
+}
+
+TEST_F(RDPConnectionSettingsTest, LiveSettingsResizeOnlyForANewSizeOrScale)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> changes;
+        bool resize;
+    } cases[] = {
+        {"the keyboard mode alone", {{"rdp.keyboardMode", "vnc.keyboardModeScanCodes"}}, false},
+        {"the same custom size", {{"rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom"}}, false},
+        {"another size profile", {{"rdp.desktopSizeProfile", "rdp.desktopSizeProfileAutofit"}}, true},
+        {"another scale profile", {{"rdp.desktopScaleProfile", "rdp.desktopScaleProfile150"}}, true},
+        {"another custom width", {{"rdp.desktopWidth", "1600"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RDPTestSession session("rdp://127.0.0.1:3390", [](RDPSettings* e) {
+            set(e, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom");
+            e->setInt(1280, YStr("rdp.desktopWidth").get());
+            e->setInt(800, YStr("rdp.desktopHeight").get());
+        });
+        YSmartPtr<RFBServerSettings> live = session.connection->settingsCopy();
+        for (const auto& [key, value] : c.changes) {
+            const std::string text = value;
+            if (std::isdigit(static_cast<unsigned char>(text[0])))
+                live->setInt(std::stoi(text), YStr(key).get());
+            else
+                live->setValueForKey(YStr(value).get(), YStr(key).get());
+        }
+        live->setClipboardAutoSyncEnabled(!live->isClipboardAutoSyncEnabled());
+        session.connection->applyLiveSettings(live.get());
+        EXPECT_EQ(session.rdp->isResizeRequested(), c.resize);
+        YSmartPtr<RFBServerSettings> now = session.connection->settingsCopy();
+        for (const auto& [key, value] : c.changes)
+            EXPECT_TRUE(YObject::equalObjects(now->valueForKey(YStr(key).get()).get(),
+                                              live->valueForKey(YStr(key).get()).get()))
+                << key;
+        EXPECT_EQ(now->isClipboardAutoSyncEnabled(), live->isClipboardAutoSyncEnabled());
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Test support: an RDP session made by HVRemoteConnection::create for a loopback rdp:// URL with
-// a headless renderer, and a recorder of its events that notes the thread each fired on.
+// Test support: an RDP session made by HVRemoteConnection::create for a loopback rdp:// URL (and
+// an RD gateway, when given) with a headless renderer, and a recorder of its events that notes the thread each fired on.
 
 #include "RDP/client/RDPConnection.h"
 
@@ -45,6 +45,7 @@ public:
         note(std::string("certificate ") + YUTF8OrEmpty(host) + (changed ? " changed" : " new"));
     }
     void credentials(HVRemoteConnection*, YString*, YString*, YString*) { note("credentials"); }
+    void gatewayCredentials(HVRemoteConnection*, YString*, YString*, YString*) { note("gateway credentials"); }
     void settingsChanged(HVRemoteConnection*) { note("settings changed"); }
     // Answers as a viewer window of the answer size on a screen of the given retina scale.
     void currentSize(HVRemoteConnection* session)
@@ -114,7 +115,8 @@ inline const YClassName RDPConnectionRecorder::kClassName = "RDPConnectionTestRe
 // The session for the URL, the entry adjusted by the test, every list recorded synchronously (on
 // the session thread). Cancelled when it goes.
 struct RDPTestSession {
-    RDPTestSession(const std::string& url, const std::function<void(RDPSettings*)>& adjust = {}, uint32_t flags = 0)
+    RDPTestSession(const std::string& url, const std::function<void(RDPSettings*)>& adjust = {}, uint32_t flags = 0,
+                   HVGatewaySettings* gateway = nullptr)
     {
         YSmartPtr<YError> error;
         settings = HVSettingsFromURL::settingsFromURL(YURL::URLWithString(YStr(url.c_str()).get()).get(), &error,
@@ -124,6 +126,7 @@ struct RDPTestSession {
         YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
         args->settings = settings;
         args->flags = flags;
+        args->rdGateway = gateway;
         connection = HVRemoteConnection::create(args.get());
         rdp = YCastPtr<RDPConnection>(connection.get());
         renderer = YMake<HVGLRenderer>();
@@ -142,6 +145,7 @@ struct RDPTestSession {
         connection->onSettingsChanged.addSynchronous(r, &RDPConnectionRecorder::settingsChanged);
         rdp->onCertificateCheck.addSynchronous(r, &RDPConnectionRecorder::certificate);
         rdp->onCredentialsRequest.addSynchronous(r, &RDPConnectionRecorder::credentials);
+        rdp->onGatewayCredentialsRequest.addSynchronous(r, &RDPConnectionRecorder::gatewayCredentials);
         rdp->onCurrentSizeRequest.addSynchronous(r, &RDPConnectionRecorder::currentSize);
         rdp->onFullscreenSizeRequest.addSynchronous(r, &RDPConnectionRecorder::fullscreenSize);
     }
