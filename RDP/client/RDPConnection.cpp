@@ -1,6 +1,8 @@
 #include "RDP/client/RDPConnection.h"
 
 #include "RDP/channels/RDPDispPlugin.h"
+#include "RDP/channels/RDPGFXClientContext.h"
+#include "RDP/channels/RDPGFXPlugin.h"
 #include "RDP/client/RDPChanMan.h"
 #include "RDP/client/YBitmapRDPGDI.h"
 #include "RDP/core/RdpCore.h"
@@ -317,7 +319,21 @@ YSmartPtr<YDictionary> RDPConnection::connectionInfo() const
         put("kRemoteConnectionTotalBytesIn", YNumber::numberWithUnsignedLongLong(socket->totalBytesRead()).get());
         put("kRemoteConnectionTotalBytesOut", YNumber::numberWithUnsignedLongLong(socket->totalBytesWritten()).get());
     }
+    if (const char* codec = gfxContext_ ? RDPGFXClientContext::codecName(gfxContext_->lastCodecId()) : nullptr)
+        put("kRemoteConnectionRDPEGFXCodec", YStr(codec).get());
     return YCast<YDictionary>(info.get());
+}
+
+YSmartPtr<RDPGFXPlugin> RDPConnection::graphicsPipeline() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return gfxPlugin_;
+}
+
+YSmartPtr<RDPGFXClientContext> RDPConnection::graphicsPipelineContext() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return gfxContext_;
 }
 
 int32_t RDPConnection::runState() const

@@ -39,6 +39,8 @@ class RDPChanMan;
 class RDPClipboard;
 class RDPEvent;
 class RDPDispPlugin;
+class RDPGFXClientContext;
+class RDPGFXPlugin;
 class RDPSettings;
 class RDPSVCPlugin;
 class RFBFramebuffer;
@@ -80,6 +82,9 @@ public:
     static YObject* create();
     // The device redirection plugin the entry's folder mode and printers flag ask for, or null.
     static YSmartPtr<RDPSVCPlugin> deviceRedirectionPlugin(RDPSettings* entry, const YSystemDirectories* directories);
+    // The graphics pipeline plugin with its switches: no H.264 for init flag 0x10000 or the
+    // entry's "rdp.disableEGFXH264".
+    static YSmartPtr<RDPGFXPlugin> graphicsPipelinePlugin(RDPSettings* entry, uint32_t initFlags);
 
     RDPConnection();
     ~RDPConnection() override;
@@ -187,6 +192,9 @@ public:
     YSmartPtr<HVGLFrameBufferLayer> frameBufferLayer() const;
     YSmartPtr<HVGLVideoLayer> videoLayer() const;
     YSmartPtr<rdpGdi> gdi() const;
+    // The graphics pipeline's plugin and client context of the attempt, or null.
+    YSmartPtr<RDPGFXPlugin> graphicsPipeline() const;
+    YSmartPtr<RDPGFXClientContext> graphicsPipelineContext() const;
     int64_t reconnectAttempt() const;
     // A resize waits for the session loop to send it.
     bool isResizeRequested() const;
@@ -289,6 +297,9 @@ private:
     YSmartPtr<rdpInstance> instance_;
     YSmartPtr<RDPChanMan> chanMan_;
     YSmartPtr<RDPDispPlugin> dispPlugin_;
+    // The graphics pipeline of the attempt ("rdp.enableEGFX") and what draws its surfaces.
+    YSmartPtr<RDPGFXPlugin> gfxPlugin_;
+    YSmartPtr<RDPGFXClientContext> gfxContext_;
     bool displayControlReady_ = false;
     bool resizeRequested_ = false;
     bool resizeWaitLogged_ = false;

@@ -6,6 +6,7 @@
 
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "RDP/channels/RDPGFXClientContext.h"
 #include "RDP/channels/railPlugin.h"
 #include "RDP/channels/rdpRailOrder.h"
 #include "RDP/client/RDPChanMan.h"
@@ -68,8 +69,8 @@ RDPRailWindows::Session RDPConnection::railSession()
     YSmartPtr<RDPSVCPlugin> plugin = chanMan_ ? chanMan_->pluginWithName("rail") : nullptr;
     railPlugin* rail = YCastPtr<railPlugin>(plugin.get());
     session.highDefinition = rail && rail->isHighDefinition();
-    // Without a graphics pipeline no window is drawn from decoded video.
-    session.video = false;
+    // Once the graphics pipeline decoded H.264, new windows show video.
+    session.video = gfxContext_ && gfxContext_->hasDecodedH264();
     return session;
 }
 

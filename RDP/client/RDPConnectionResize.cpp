@@ -5,6 +5,7 @@
 #include "RDP/channels/RDPAudinPlugin.h"
 #include "RDP/channels/RDPDRDynVCPlugin.h"
 #include "RDP/channels/RDPDispPlugin.h"
+#include "RDP/channels/RDPGFXPlugin.h"
 #include "RDP/client/RDPChanMan.h"
 #include "RDP/client/RDPConnection.h"
 
@@ -45,8 +46,22 @@ void RDPConnection::loadDynamicChannels(rdpClientSettings* settings)
         settings->soundRecording = true;
         plugins.push_back(YSmartPtr<HVWTSPlugin>(YMake<RDPAudinPlugin>().get()));
     }
+    gfxPlugin_ = entry && entry->boolForKey(YStr("rdp.enableEGFX").get()) ? graphicsPipelinePlugin(entry, flags())
+                                                                           : nullptr;
+    if (gfxPlugin_) plugins.push_back(YSmartPtr<HVWTSPlugin>(gfxPlugin_.get()));
     plugins.push_back(YSmartPtr<HVWTSPlugin>(disp.get()));
     chanMan_->loadPlugin(settings, YMake<RDPDRDynVCPlugin>(instance_.get(), std::move(plugins)).get());
+}
+
+YSmartPtr<RDPGFXPlugin> RDPConnection::graphicsPipelinePlugin(RDPSettings* entry, uint32_t initFlags)
+{
+    YSmartPtr<RDPGFXPlugin> plugin = YMake<RDPGFXPlugin>();
+    RDPGFXSettings& options = plugin->settings();
+    options.thinClient = 0;
+    options.smallCache = 0;
+    const bool noH264 = (initFlags & 0x10000) || (entry && entry->boolForKey(YStr("rdp.disableEGFXH264").get()));
+    options.h264Allowed = options.version10 = options.version103 = noH264 ? 0 : 1;
+    return plugin;
 }
 
 void RDPConnection::displayControlReady()

@@ -5,6 +5,8 @@
 #include "RDP/cache/RdpCacheSet.h"
 #include "RDP/cache/RdpPointerCache.h"
 #include "RDP/cache/RdpPointerShape.h"
+#include "RDP/channels/RDPGFXClientContext.h"
+#include "RDP/channels/RDPGFXPlugin.h"
 #include "RDP/client/RDPChanMan.h"
 #include "RDP/client/RDPConnection.h"
 #include "RDP/client/YBitmapRDPGDI.h"
@@ -58,6 +60,12 @@ int32_t RDPConnection::sessionReady()
     if (MHVPRenderer* renderer = this->renderer(); renderer && !layerAdded_) {
         renderer->addLayer(layer_.get());
         layerAdded_ = true;
+    }
+    if (gfxPlugin_) {
+        RDPGFXClientContext::Output output{gdi_, rail_.windowList, rendererObject(),
+                                           YSmartPtr<HVPLayer>(layer_.get()), YSmartPtr<HVPLayer>(videoLayer_.get())};
+        gfxContext_ = YMake<RDPGFXClientContext>(gfxPlugin_.get(), std::move(output));
+        gfxPlugin_->setClientContext(gfxContext_.get());
     }
     YSmartPtr<RDPChanMan> chanMan = chanMan_;
     YSmartPtr<rdpInstance> instance = instance_;

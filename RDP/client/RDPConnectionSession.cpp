@@ -2,6 +2,8 @@
 
 #include "RDP/cache/RdpCacheSet.h"
 #include "RDP/channels/RDPDispPlugin.h"
+#include "RDP/channels/RDPGFXClientContext.h"
+#include "RDP/channels/RDPGFXPlugin.h"
 #include "RDP/client/RDPChanMan.h"
 #include "RDP/client/RDPClipboard.h"
 #include "RDP/client/RDPEvent.h"
@@ -104,6 +106,10 @@ YResult RDPConnection::waitReconnectDelay(Lock& lock, double seconds)
 
 void RDPConnection::endAttempt(Lock&)
 {
+    // The pipeline draws into the attempt's GDI: it lets go of it before the stack's context goes.
+    if (gfxPlugin_) gfxPlugin_->setClientContext(nullptr);
+    gfxPlugin_ = nullptr;
+    gfxContext_ = nullptr;
     if (instance_ && instance_->context) {
         rdpInstanceContext* context = instance_->context;
         context->gdi = nullptr;
