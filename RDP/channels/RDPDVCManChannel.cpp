@@ -4,6 +4,7 @@
 #include "RDP/channels/RDPDynVC.h"
 
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMemory.h"
 
 namespace {
 
@@ -48,9 +49,11 @@ uint32_t RDPDVCManChannel::receiveDataFirst(uint32_t length)
         skipping_ = length;
         return 1;
     }
+    // Not zeroed: the message is handed on only once every byte of it has arrived.
+    auto* bytes = static_cast<uint8_t*>(YMalloc(length ? length : 1));
+    if (!bytes) return 1;
     YSmartPtr<wStream> buffer = YMake<wStream>();
-    if (!buffer->initWithCapacity(length)) return 1;
-    ws_set_length(buffer.get(), length);
+    buffer->initWithBuffer(bytes, length, true);
     assembling_ = buffer;
     assemblingLength_ = length;
     return 0;

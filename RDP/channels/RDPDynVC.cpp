@@ -6,6 +6,7 @@
 #include "RDP/core/RdpInstance.h"
 
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMemory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -197,35 +198,51 @@ int32_t RDPDynVC::sendBytes(const uint8_t* bytes, uint64_t size)
     return sendPDU(std::move(pdu));
 }
 
+uint64_t RDPDynVC::writtenBytes(uint32_t channelId, uint32_t size)
+{
+    const uint64_t dataHeader = 1 + rdpDynVCFieldBytes(rdpDynVCFieldCode(channelId));
+    if (dataHeader + size <= kMaximumPDUBytes) return dataHeader + size;
+    // A full DATA_FIRST, then DATA PDUs for the rest, all full but the last.
+    const uint64_t first = kMaximumPDUBytes - dataHeader - rdpDynVCFieldBytes(rdpDynVCFieldCode(size));
+    const uint64_t rest = size - first;
+    const uint64_t perPDU = kMaximumPDUBytes - dataHeader;
+    return kMaximumPDUBytes + rest + (rest + perPDU - 1) / perPDU * dataHeader;
+}
+
 uint32_t RDPDynVC::writeData(uint32_t channelId, const uint8_t* bytes, uint32_t size)
 {
     const uint8_t cbChId = rdpDynVCFieldCode(channelId);
     const uint32_t idLength = rdpDynVCFieldBytes(cbChId);
     const uint32_t lengthCode = rdpDynVCFieldCode(size);
-    uint64_t done = 0;
-    bool first = true;
-    do {
-        const bool whole = first && 1 + idLength + uint64_t(size) <= kMaximumPDUBytes;
-        const bool dataFirst = first && !whole;
-        const uint64_t headerBytes = 1 + idLength + (dataFirst ? rdpDynVCFieldBytes(lengthCode) : 0);
-        const uint64_t chunk = std::min<uint64_t>(size - done, kMaximumPDUBytes - headerBytes);
-        YSmartPtr<wStream> pdu = rdpDynVCNewPDU(headerBytes + chunk);
-        int32_t sent = CHANNEL_RC_NULL_DATA;
-        if (pdu) {
-            wStream* s = pdu.get();
+    // Every PDU but the last is exactly kMaximumPDUBytes long, so the whole message is laid out
+    // PDU after PDU in one buffer and queued as slices of it: one allocation and one copy.
+    const uint64_t total = writtenBytes(channelId, size);
+    YSmartPtr<wStream> pdus = YMake<wStream>();
+    auto* buffer = static_cast<uint8_t*>(YMalloc(total));
+    int32_t sent = CHANNEL_RC_NULL_DATA;
+    if (buffer) {
+        pdus->initWithBuffer(buffer, total, true);
+        wStream* s = pdus.get();
+        uint64_t done = 0;
+        bool first = true;
+        do {
+            const bool whole = first && 1 + idLength + uint64_t(size) <= kMaximumPDUBytes;
+            const bool dataFirst = first && !whole;
+            const uint64_t headerBytes = 1 + idLength + (dataFirst ? rdpDynVCFieldBytes(lengthCode) : 0);
+            const uint64_t chunk = std::min<uint64_t>(size - done, kMaximumPDUBytes - headerBytes);
             ws_put_u8(s, uint8_t(dataFirst ? (kDataFirst << 4) | (lengthCode << 2) | cbChId : (kData << 4) | cbChId));
             rdpDynVCWriteField(s, cbChId, channelId);
             if (dataFirst) rdpDynVCWriteField(s, lengthCode, size);
             ws_put_bytes(s, bytes + done, chunk);
-            sent = sendPDU(std::move(pdu));
-        }
-        if (sent != CHANNEL_RC_OK) {
-            rdpDynVCWarning("writeData", 107, sent);
-            return 1;
-        }
-        done += chunk;
-        first = false;
-    } while (done < size);
+            done += chunk;
+            first = false;
+        } while (done < size);
+        sent = sendPDUs(std::move(pdus), kMaximumPDUBytes);
+    }
+    if (sent != CHANNEL_RC_OK) {
+        rdpDynVCWarning("writeData", 107, sent);
+        return 1;
+    }
     return 0;
 }
 

@@ -44,6 +44,8 @@ private:
     uint32_t processData(wStream* s, uint8_t cbChId);
     uint32_t processClose(wStream* s, uint8_t cbChId);
     int32_t sendBytes(const uint8_t* bytes, uint64_t size);
+    // The bytes of every PDU of one message together.
+    static uint64_t writtenBytes(uint32_t channelId, uint32_t size);
 
     rdpInstance* instance_; // the connection outlives its channels
     uint16_t version_ = 0;

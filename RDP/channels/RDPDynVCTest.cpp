@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using halvane::test::LogCapture;
@@ -159,6 +162,52 @@ TEST_F(RDPDynVCChannelTest, MessagesAreSplitIntoPDUsOfAtMost1600Bytes)
     chanMan->closeChannel(plugin->openHandle());
     EXPECT_EQ(plugin->dynVC()->writeData(5, over.data(), uint32_t(over.size())), 1u);
     EXPECT_TRUE(sent().empty());
+}
+
+// The PDUs of one message written one after the other, each with its own header: what the
+// client must send whatever way it lays them out.
+std::vector<Bytes> rdpDynVCTestExpectedPDUs(uint32_t id, const Bytes& message)
+{
+    auto field = [](Bytes& pdu, uint32_t value) {
+        const size_t bytes = value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : 4;
+        for (size_t i = 0; i < bytes; ++i) pdu.push_back(uint8_t(value >> (8 * i)));
+        return uint8_t(bytes == 1 ? 0 : bytes == 2 ? 1 : 2);
+    };
+    std::vector<Bytes> pdus;
+    size_t done = 0;
+    do {
+        Bytes pdu{0};
+        const uint8_t idCode = field(pdu, id);
+        const bool dataFirst = done == 0 && pdu.size() + message.size() > 1600;
+        pdu[0] = uint8_t(0x30 | idCode);
+        if (dataFirst) pdu[0] = uint8_t(0x20 | field(pdu, uint32_t(message.size())) << 2 | idCode);
+        const size_t chunk = std::min(message.size() - done, 1600 - pdu.size());
+        pdu.insert(pdu.end(), message.begin() + long(done), message.begin() + long(done + chunk));
+        pdus.push_back(pdu);
+        done += chunk;
+    } while (done < message.size());
+    return pdus;
+}
+
+TEST_F(RDPDynVCChannelTest, EveryMessageLengthGoesAsItsPDUs)
+{
+    openChannel(kRDPDynVCTestName);
+    // Lengths at the edges of one PDU, of the last PDU and of the length forms, on ids of every form.
+    const uint32_t ids[] = {5, 300, 70000};
+    const size_t sizes[] = {0, 1, 1595, 1596, 1597, 1598, 1599, 3193, 3194, 3195, 4791, 255, 256, 65535, 65536, 70000};
+    for (uint32_t id : ids)
+        for (size_t size : sizes) {
+            const Bytes bytes = message(size);
+            ASSERT_EQ(plugin->dynVC()->writeData(id, bytes.data(), uint32_t(bytes.size())), 0u);
+            EXPECT_EQ(sent(), rdpDynVCTestExpectedPDUs(id, bytes)) << "id " << id << " size " << size;
+        }
+    // Messages written one after another keep their order, PDU for PDU.
+    const Bytes first = message(4000), second = message(10);
+    plugin->dynVC()->writeData(5, first.data(), uint32_t(first.size()));
+    plugin->dynVC()->writeData(300, second.data(), uint32_t(second.size()));
+    std::vector<Bytes> expected = rdpDynVCTestExpectedPDUs(5, first);
+    expected.push_back(rdpDynVCTestExpectedPDUs(300, second)[0]);
+    EXPECT_EQ(sent(), expected);
 }
 
 TEST_F(RDPDynVCChannelTest, FragmentsAreReassembledWithinTheDeclaredLength)

@@ -6,6 +6,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -197,24 +198,45 @@ int32_t RDPChanMan::closeChannel(uint32_t openHandle)
     return CHANNEL_RC_OK;
 }
 
-int32_t RDPChanMan::write(uint32_t openHandle, const uint8_t* data, uint64_t length, YSmartPtr<wStream> stream)
+int32_t RDPChanMan::checkWrite(ChannelEntry* entry, const uint8_t* data, uint64_t length)
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
-    ChannelEntry* entry = entryWithHandle(openHandle);
     const char* refusal = !entry         ? "error bad chanhan"
                           : !connected_  ? "error not connected"
                           : !data        ? "error bad pData"
                           : length == 0  ? "error bad dataLength"
                           : entry->state != kChannelOpen ? "error not open"
                                                          : nullptr;
-    if (refusal) {
-        YLog(kRDPChanManTag, this, kYLogLevelDebug, "%s", refusal);
-        if (!entry) return CHANNEL_RC_BAD_CHANNEL_HANDLE;
-        if (!connected_) return CHANNEL_RC_NOT_CONNECTED;
-        if (!data) return CHANNEL_RC_NULL_DATA;
-        return length == 0 ? CHANNEL_RC_ZERO_LENGTH : CHANNEL_RC_NOT_OPEN;
+    if (!refusal) return CHANNEL_RC_OK;
+    YLog(kRDPChanManTag, this, kYLogLevelDebug, "%s", refusal);
+    if (!entry) return CHANNEL_RC_BAD_CHANNEL_HANDLE;
+    if (!connected_) return CHANNEL_RC_NOT_CONNECTED;
+    if (!data) return CHANNEL_RC_NULL_DATA;
+    return length == 0 ? CHANNEL_RC_ZERO_LENGTH : CHANNEL_RC_NOT_OPEN;
+}
+
+int32_t RDPChanMan::write(uint32_t openHandle, const uint8_t* data, uint64_t length, YSmartPtr<wStream> stream)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    ChannelEntry* entry = entryWithHandle(openHandle);
+    const int32_t refused = checkWrite(entry, data, length);
+    if (refused != CHANNEL_RC_OK) return refused;
+    writes_.push_back({data, length, std::move(stream), int32_t(entry - channels_)});
+    return CHANNEL_RC_OK;
+}
+
+int32_t RDPChanMan::writeInPieces(uint32_t openHandle, const uint8_t* data, uint64_t length, uint64_t pieceBytes,
+                                  YSmartPtr<wStream> stream)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    ChannelEntry* entry = entryWithHandle(openHandle);
+    const int32_t refused = checkWrite(entry, data, length == 0 || pieceBytes == 0 ? 0 : length);
+    if (refused != CHANNEL_RC_OK) return refused;
+    const int32_t index = int32_t(entry - channels_);
+    writes_.reserve(writes_.size() + size_t((length + pieceBytes - 1) / pieceBytes));
+    for (uint64_t done = 0; done < length; done += pieceBytes) {
+        const uint64_t piece = std::min(pieceBytes, length - done);
+        writes_.push_back({data + done, piece, done + piece == length ? std::move(stream) : nullptr, index});
     }
-    writes_.push_back({data, length, stream, int32_t(entry - channels_)});
     return CHANNEL_RC_OK;
 }
 
@@ -280,31 +302,42 @@ int32_t RDPChanMan::receiveData(rdpInstance* instance, uint16_t channelId, const
     return 0;
 }
 
-bool RDPChanMan::takeWrite(QueuedWrite* write)
+bool RDPChanMan::takeWrites(std::vector<QueuedWrite>* batch)
 {
+    batch->clear();
     std::lock_guard<YMutexInline> lock(mutex_);
     if (writes_.empty()) return false;
-    *write = writes_.front();
-    writes_.pop_front();
+    // The emptied batch keeps its room for the next writes.
+    batch->swap(writes_);
     return true;
 }
 
 void RDPChanMan::sendQueuedWrites(rdpInstance* instance)
 {
-    QueuedWrite write;
-    while (takeWrite(&write)) {
-        char name[8];
-        {
-            std::lock_guard<YMutexInline> lock(mutex_);
-            std::memcpy(name, channels_[write.channelIndex].name, sizeof name);
+    std::vector<QueuedWrite> batch;
+    while (takeWrites(&batch)) {
+        // Channel names never change once registered: each channel is looked up once a batch.
+        const rdpChannelEntry* stacks[kTableSize] = {};
+        char names[kTableSize][8];
+        bool looked[kTableSize] = {};
+        for (QueuedWrite& write : batch) {
+            const int32_t index = write.channelIndex;
+            if (!looked[index]) {
+                {
+                    std::lock_guard<YMutexInline> lock(mutex_);
+                    std::memcpy(names[index], channels_[index].name, sizeof names[index]);
+                }
+                stacks[index] = stackChannelWithName(settingsOfInstance(instance), names[index]);
+                looked[index] = true;
+            }
+            const rdpChannelEntry* stack = stacks[index];
+            if (!stack)
+                YLog(kRDPChanManTag, this, kYLogLevelDebug, "no stack channel for %s", names[index]);
+            else if (instance && instance->channelSender)
+                instance->channelSender(instance, uint16_t(stack->channelId), write.data, write.length);
+            // Written (or undeliverable): the plugin's stream goes with the queued write.
+            write.stream = nullptr;
         }
-        const rdpChannelEntry* stack = stackChannelWithName(settingsOfInstance(instance), name);
-        if (!stack)
-            YLog(kRDPChanManTag, this, kYLogLevelDebug, "no stack channel for %s", name);
-        else if (instance && instance->channelSender)
-            instance->channelSender(instance, uint16_t(stack->channelId), write.data, write.length);
-        // Written (or undeliverable): the plugin's stream goes with the queued write.
-        write.stream = nullptr;
     }
 }
 

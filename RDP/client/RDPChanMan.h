@@ -62,6 +62,11 @@ public:
     int32_t openChannel(RDPSVCPlugin* plugin);
     int32_t closeChannel(uint32_t openHandle);
     int32_t write(uint32_t openHandle, const uint8_t* data, uint64_t length, YSmartPtr<wStream> stream);
+    // Queues the bytes as consecutive writes of pieceBytes each (the last one may be shorter),
+    // all or none: one message cut into PDUs that share one buffer. The stream goes after the
+    // last piece is written.
+    int32_t writeInPieces(uint32_t openHandle, const uint8_t* data, uint64_t length, uint64_t pieceBytes,
+                          YSmartPtr<wStream> stream);
     int32_t pushEvent(uint32_t openHandle, RDP_EVENT* event);
     // An event of the session for the plugin of its class's channel; 1 (event freed) when none.
     int32_t sendEvent(RDP_EVENT* event);
@@ -87,14 +92,18 @@ private:
     struct QueuedWrite {
         const uint8_t* data;
         uint64_t length;
+        // The buffer the bytes lie in; pieces of one buffer hold it on their last write only.
         YSmartPtr<wStream> stream;
         int32_t channelIndex;
     };
 
     ChannelEntry* entryWithName(const char* name);
     ChannelEntry* entryWithHandle(uint32_t handle);
+    // The refusal of a write to that handle (logged), or CHANNEL_RC_OK.
+    int32_t checkWrite(ChannelEntry* entry, const uint8_t* data, uint64_t length);
     void sendQueuedWrites(rdpInstance* instance);
-    bool takeWrite(QueuedWrite* write);
+    // Moves every queued write into the batch (emptied first); false when there were none.
+    bool takeWrites(std::vector<QueuedWrite>* batch);
 
     mutable YMutexInline mutex_;
     std::vector<YSmartPtr<RDPSVCPlugin>> plugins_;
@@ -104,6 +113,6 @@ private:
     bool mayRegister_ = false;
     rdpClientSettings* registeringSettings_ = nullptr;
     bool connected_ = false;
-    std::deque<QueuedWrite> writes_;
+    std::vector<QueuedWrite> writes_;
     std::deque<RDP_EVENT*> events_;
 };

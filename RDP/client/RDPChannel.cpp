@@ -14,6 +14,12 @@ int32_t RDPChannel::sendPDU(YSmartPtr<wStream> stream)
     return svc_plugin_send(plugin_, std::move(stream));
 }
 
+int32_t RDPChannel::sendPDUs(YSmartPtr<wStream> stream, uint64_t pieceBytes)
+{
+    if (!plugin_) return CHANNEL_RC_NOT_CONNECTED;
+    return svc_plugin_send_pieces(plugin_, std::move(stream), pieceBytes);
+}
+
 int32_t RDPChannel::sendEvent(RDP_EVENT* event)
 {
     if (!plugin_) {

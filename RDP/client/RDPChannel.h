@@ -30,6 +30,8 @@ protected:
 
     // Sends one message through the carrying plugin; a CHANNEL_RC_ code.
     int32_t sendPDU(YSmartPtr<wStream> stream);
+    // Sends the stream's bytes as consecutive messages of pieceBytes each (the last may be shorter).
+    int32_t sendPDUs(YSmartPtr<wStream> stream, uint64_t pieceBytes);
     // Hands an event to the session through the carrying plugin; a CHANNEL_RC_ code.
     int32_t sendEvent(RDP_EVENT* event);
 

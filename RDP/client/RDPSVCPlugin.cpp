@@ -227,6 +227,18 @@ int32_t svc_plugin_send(RDPSVCPlugin* plugin, YSmartPtr<wStream> stream)
     return result;
 }
 
+int32_t svc_plugin_send_pieces(RDPSVCPlugin* plugin, YSmartPtr<wStream> stream, uint64_t pieceBytes)
+{
+    RDPChanMan* manager = plugin->manager();
+    const uint8_t* data = stream->data;
+    const uint64_t length = ws_position(stream.get());
+    const int32_t result = manager ? manager->writeInPieces(plugin->openHandle(), data, length, pieceBytes, std::move(stream))
+                                   : CHANNEL_RC_NOT_CONNECTED;
+    if (result != CHANNEL_RC_OK)
+        YLog(kRDPSVCPluginTag, plugin, kYLogLevelWarn, "svc_plugin_send: VirtualChannelWrite failed %d\n", result);
+    return result;
+}
+
 int32_t svc_plugin_send_event(RDPSVCPlugin* plugin, RDP_EVENT* event)
 {
     YLog(kRDPSVCPluginTag, plugin, kYLogLevelDebug, "event_type %d", event ? int(event->eventType) : -1);

@@ -87,5 +87,7 @@ private:
 // Queues the stream's bytes from its start to its position for the channel; the stream is
 // released once written, or at once when the write is refused. A CHANNEL_RC_ code.
 int32_t svc_plugin_send(RDPSVCPlugin* plugin, YSmartPtr<wStream> stream);
+// The same, the bytes going as consecutive writes of pieceBytes each (the last may be shorter).
+int32_t svc_plugin_send_pieces(RDPSVCPlugin* plugin, YSmartPtr<wStream> stream, uint64_t pieceBytes);
 // Hands an event to the session (owned from here on; freed when refused). A CHANNEL_RC_ code.
 int32_t svc_plugin_send_event(RDPSVCPlugin* plugin, RDP_EVENT* event);
