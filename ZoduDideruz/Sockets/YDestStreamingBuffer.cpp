@@ -51,23 +51,43 @@ void* YDestStreamingBuffer::cast(YClassName name) const
 
 YResult YDestStreamingBuffer::write(const void* bytes, uint64_t length)
 {
-    const auto* in = static_cast<const uint8_t*>(bytes);
-    std::lock_guard<YMutexInline> lock(mutex_);
-    while (length > 0 && status_ >= 0) {
-        const int64_t room =
-            std::min<int64_t>(ring_.contiguousWriteLength(), int64_t(std::min<uint64_t>(length, INT64_MAX)));
-        if (room == 0) {
-            spaceAvailable_.wait(&mutex_, -1);
-            continue;
+    return writeBoth(bytes, length, nullptr, 0);
+}
+
+YResult YDestStreamingBuffer::writeBoth(const void* first, uint64_t firstLength, const void* second,
+                                        uint64_t secondLength)
+{
+    const uint8_t* parts[2] = {static_cast<const uint8_t*>(first), static_cast<const uint8_t*>(second)};
+    uint64_t lengths[2] = {firstLength, secondLength};
+    std::unique_lock<YMutexInline> lock(mutex_);
+    // The writer thread needs the mutex to send, so waking it once the lock is about to be let go
+    // (to wait for room, or at the end) tells it no later than waking it after every copy.
+    bool copied = false;
+    for (int part = 0; part < 2; ++part) {
+        const uint8_t* in = parts[part];
+        uint64_t& length = lengths[part];
+        while (length > 0 && status_ >= 0) {
+            const int64_t room =
+                std::min<int64_t>(ring_.contiguousWriteLength(), int64_t(std::min<uint64_t>(length, INT64_MAX)));
+            if (room == 0) {
+                if (copied) condition_.broadcast();
+                copied = false;
+                spaceAvailable_.wait(&mutex_, -1);
+                continue;
+            }
+            std::memcpy(ring_.writePointer(), in, size_t(room));
+            ring_.commit(room);
+            in += room;
+            length -= uint64_t(room);
+            bytesWritten_ += uint64_t(room);
+            copied = true;
         }
-        std::memcpy(ring_.writePointer(), in, size_t(room));
-        ring_.commit(room);
-        in += room;
-        length -= uint64_t(room);
-        bytesWritten_ += uint64_t(room);
-        condition_.broadcast();
     }
-    return status_ < 0 ? status_ : kYResultOK;
+    const YResult result = status_ < 0 ? status_ : kYResultOK;
+    // Woken after the lock is let go, the writer thread does not wait for it once more.
+    lock.unlock();
+    if (copied) condition_.broadcast();
+    return result;
 }
 
 void YDestStreamingBuffer::run()
@@ -90,7 +110,10 @@ void YDestStreamingBuffer::run()
             return;
         }
         ring_.consume(length);
+        // Woken with the lock let go, a waiting writer need not wait for it once more.
+        lock.unlock();
         spaceAvailable_.broadcast();
+        lock.lock();
     }
 }
 

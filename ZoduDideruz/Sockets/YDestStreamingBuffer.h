@@ -35,6 +35,9 @@ public:
     // Copies every byte into the buffer, waiting for room as needed: 0, or the kept failure
     // (-3 once closed).
     YResult write(const void* bytes, uint64_t length) override;
+    // The same for two byte ranges, one after the other, as one write: when both fit, the writer
+    // thread finds them together (one send, one wake-up).
+    YResult writeBoth(const void* first, uint64_t firstLength, const void* second, uint64_t secondLength);
     // Once: closes the destination, ends the writer thread and drops the bytes not sent.
     virtual void close();
     void cancel() override { close(); }

@@ -136,9 +136,8 @@ YResult YSocketDispatcherVirtual::sendFrame(uint8_t type, uint16_t number, const
     uint8_t header[kHeaderLength] = {type};
     virtualFramePutLE16(header + 1, number);
     virtualFramePutLE16(header + 3, payload ? length : 0);
-    YResult result = output_->write(header, kHeaderLength);
-    if (result == kYResultOK && payload && length > 0) result = output_->write(payload, length);
-    return result;
+    // Header and payload in one write, so that the frame leaves in one piece.
+    return output_->writeBoth(header, kHeaderLength, payload, payload ? length : 0);
 }
 
 YResult YSocketDispatcherVirtual::bind(YSocketHandleVirtual* handle, uint16_t port)

@@ -121,13 +121,15 @@ void YSocketHandleVirtual::setBacklog(int64_t backlog)
 
 YResult YSocketHandleVirtual::read(void* buffer, uint64_t capacity, uint64_t* outCount)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (outCount) *outCount = 0;
     if (state_ == kYVirtualSocketStateFailed) return error_;
     if (buffer_.length() > 0) {
         const int64_t wanted = int64_t(std::min<uint64_t>(capacity, uint64_t(buffer_.length())));
         const int64_t got = buffer_.read(buffer, wanted);
         if (outCount) *outCount = uint64_t(got);
+        // Woken with the lock let go, a delivery waiting for room need not wait for it again.
+        lock.unlock();
         space_.broadcast();
         return kYResultOK;
     }
@@ -209,19 +211,31 @@ bool YSocketHandleVirtual::hasBufferedBytes() const
 YResult YSocketHandleVirtual::deliver(const uint8_t* bytes, uint64_t length)
 {
     std::unique_lock lock(mutex_);
+    // Readers are woken once the lock is let go (to wait for room, or at the end), so that they
+    // do not wake only to wait for the lock.
+    bool delivered = false;
     while (length > 0) {
-        if (cancelled_ || state_ == kYVirtualSocketStateClosed) return kYResultOK;
-        if (state_ == kYVirtualSocketStateFailed) return error_;
+        if (cancelled_ || state_ == kYVirtualSocketStateClosed) break;
+        if (state_ == kYVirtualSocketStateFailed) {
+            const YResult failure = error_;
+            lock.unlock();
+            if (delivered) event_.broadcast();
+            return failure;
+        }
         const int64_t room = std::min<int64_t>(buffer_.freeSpace(), int64_t(std::min<uint64_t>(length, INT64_MAX)));
         if (room == 0) {
+            if (delivered) event_.broadcast();
+            delivered = false;
             space_.wait(&mutex_, -1);
             continue;
         }
         buffer_.write(bytes, room);
         bytes += room;
         length -= uint64_t(room);
-        event_.broadcast();
+        delivered = true;
     }
+    lock.unlock();
+    if (delivered) event_.broadcast();
     return kYResultOK;
 }
 
