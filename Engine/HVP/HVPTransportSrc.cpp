@@ -15,6 +15,7 @@
 #include "ZoduDideruz/Sockets/YSocket.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 const YClassName HVPTransportSrc::kClassName = "HVPTransportSrc";
@@ -56,7 +57,7 @@ YResult HVPTransportSrcReadVarInt32(YReadByteBuffer* reader, int32_t* value)
 
 HVPTransportSrc::HVPTransportSrc(HVPTransportDest* destination) : destination_(destination)
 {
-    packetBuffer_.reserve(kHVPTransportSrcInitialBuffer);
+    packetBuffer_.resize(kHVPTransportSrcInitialBuffer);
     // A test clock that jumps ahead ends the pacing waits at once.
     YAddMonotonicClockObserver(&HVPTransportSrc::clockAdvanced, this);
 }
@@ -358,9 +359,16 @@ YResult HVPTransportSrc::transportStepLocked()
     if (answering) wait = std::max<int64_t>(0, ackInterval_ - (now() - lastAckTime_)) / 1e6;
     YSmartPtr<YInputStream> input = input_;
     if (!input) return kYResultCancelled;
-    mutex_.unlock();
-    YResult result = playbackRemaining_ == 0 ? kYResultEOF : input->waitForBytes(wait);
-    mutex_.lock();
+    YResult result = kYResultOK;
+    if (playbackRemaining_ == 0) {
+        result = kYResultEOF;
+    } else if (!moreLikely_) {
+        // After a read that filled its buffer more bytes are most likely there already: the read
+        // itself (which never blocks) tells, and the wait comes once it finds none.
+        mutex_.unlock();
+        result = input->waitForBytes(wait);
+        mutex_.lock();
+    }
     if (endedLocked()) return kYResultCancelled;
     const int64_t current = now();
     if (acking_ && ackInterval_ > 0 && current - lastAckTime_ >= ackInterval_ && destination_) {
@@ -371,14 +379,18 @@ YResult HVPTransportSrc::transportStepLocked()
     if (result < 0) return result;
     uint64_t capacity = kReadSize;
     if (playbackRemaining_ >= 0) capacity = std::min<uint64_t>(capacity, uint64_t(playbackRemaining_));
-    const uint64_t have = packetBuffer_.size();
-    packetBuffer_.resize(have + capacity);
+    const uint64_t have = packetLength_;
+    // The buffer only grows, so the room for a read is not cleared again each time.
+    if (packetBuffer_.size() < have + capacity)
+        packetBuffer_.resize(std::max<uint64_t>(have + capacity, 2 * packetBuffer_.size()));
     uint64_t count = 0;
     mutex_.unlock();
     result = input->read(packetBuffer_.data() + have, capacity, &count);
     mutex_.lock();
     if (result < 0 && result != kYResultEOF) count = 0;
-    packetBuffer_.resize(have + count);
+    count = std::min(count, capacity);
+    packetLength_ = have + count;
+    moreLikely_ = result == kYResultOK && count == capacity;
     if (playbackRemaining_ >= 0) playbackRemaining_ -= int64_t(count);
     if (endedLocked()) return kYResultCancelled;
     if (result == kYResultSocketEmpty || result == kYResultTimeout) return kYResultOK;
@@ -390,8 +402,8 @@ YResult HVPTransportSrc::parsePacketsLocked()
 {
     uint64_t consumed = 0;
     YResult result = kYResultOK;
-    while (consumed < packetBuffer_.size() && state_ == kRunning) {
-        YReadByteBuffer reader(packetBuffer_.data() + consumed, packetBuffer_.size() - consumed);
+    while (consumed < packetLength_ && state_ == kRunning) {
+        YReadByteBuffer reader(packetBuffer_.data() + consumed, packetLength_ - consumed);
         const uint8_t type = reader.bytes[0];
         reader.position = 1;
         int64_t channel = 0;
@@ -414,7 +426,11 @@ YResult HVPTransportSrc::parsePacketsLocked()
         if (result < 0) break;
         waitWhilePausedLocked();
     }
-    packetBuffer_.erase(packetBuffer_.begin(), packetBuffer_.begin() + int64_t(std::min<uint64_t>(consumed, packetBuffer_.size())));
+    consumed = std::min(consumed, packetLength_);
+    if (consumed > 0) {
+        std::memmove(packetBuffer_.data(), packetBuffer_.data() + consumed, size_t(packetLength_ - consumed));
+        packetLength_ -= consumed;
+    }
     if (result < 0) return result;
     return endedLocked() ? kYResultCancelled : kYResultOK;
 }

@@ -109,7 +109,11 @@ private:
     YSmartPtr<HVPTransportDest> destination_;
     MMultichannelSource* multichannelSource_ = nullptr; // the input's socket's, kept with socket_
     YSmartPtr<YObject> multichannelSocket_;
+    // Transport bytes read and not yet parsed: the first packetLength_ bytes of packetBuffer_.
     std::vector<uint8_t> packetBuffer_;
+    uint64_t packetLength_ = 0;
+    // The last read filled its buffer: the next step reads before it waits.
+    bool moreLikely_ = false;
     std::vector<uint8_t> channelZero_;
     std::vector<uint8_t> pendingFrame_; // message mode: the bytes of the frame being read
     uint64_t nextChannel_ = 1;
