@@ -43,12 +43,7 @@ bool planarBitmap(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t widt
     }
     ptrdiff_t step = ptrdiff_t(width) * 4;
     uint8_t* bottom = dst + (ptrdiff_t(height) - 1) * step;
-    for (int p = alpha ? 0 : 1; p < 4; p++) {
-        if (rle)
-            planar_rle_decode_plane(planes[p], bottom, -step, width, height, channels[p]);
-        else
-            planar_raw_decode_plane(planes[p], bottom, -step, width, height, channels[p]);
-    }
+    planar_decode_planes(planes, rle, channels, false, bottom, -step, width, height);
     return true;
 }
 

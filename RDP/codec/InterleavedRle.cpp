@@ -30,7 +30,7 @@ enum : uint8_t {
 };
 
 // The order a header byte selects; kUnknown for the bytes no order uses.
-uint8_t orderOf(uint8_t header)
+constexpr uint8_t orderOf(uint8_t header)
 {
     switch (header) {
     case kMegaBgRun: case kMegaFgRun: case kMegaFgBgImage: case kMegaColorRun: case kMegaColorImage:
@@ -42,8 +42,18 @@ uint8_t orderOf(uint8_t header)
     }
     if (header < 0xA0) return header >> 5;
     uint8_t lite = header >> 4;
-    return lite >= kLiteSetFgFgRun && lite <= kLiteDitheredRun ? lite : kUnknown;
+    return lite >= kLiteSetFgFgRun && lite <= kLiteDitheredRun ? lite : uint8_t(kUnknown);
 }
+
+// orderOf for every header byte, looked up once an order.
+struct OrderTable {
+    uint8_t order[256];
+    constexpr OrderTable() : order()
+    {
+        for (int b = 0; b < 256; b++) order[b] = orderOf(uint8_t(b));
+    }
+};
+constexpr OrderTable kOrderTable;
 
 template <int N> struct Pixels {
     static uint32_t read(const uint8_t* p)
@@ -61,7 +71,10 @@ template <int N> struct Pixels {
     }
 };
 
-template <int N> class RleDecoder {
+// Wide: runs and images are written in 8- and 16-byte pieces that may run past the order's
+// last pixel (never past the buffer): later orders overwrite those bytes, the zeroing of what the
+// stream leaves unset clears the rest, and nothing reads ahead of the order being written.
+template <int N, bool Wide> class RleDecoder {
 public:
     RleDecoder(const uint8_t* src, uint32_t srcSize, uint8_t* dst, size_t pixels, size_t rowPixels, uint32_t white)
         : src_(src), srcEnd_(src + srcSize), start_(dst), dst_(dst), dstEnd_(dst + pixels * N),
@@ -77,7 +90,13 @@ public:
                 insertFgPel_ = false;
             }
             uint8_t header = *src_;
-            uint8_t order = orderOf(header);
+            if constexpr (Wide) {
+                if (uint8_t(header - 0x60) < 0x40 && size_t(srcEnd_ - src_) >= 2 + N) {
+                    if (!colorOrder(header)) return false;
+                    continue;
+                }
+            }
+            uint8_t order = kOrderTable.order[header];
             if (order == kUnknown) return false;
             src_++;
             if (!decodeOrder(header, order)) return false;
@@ -165,8 +184,7 @@ private:
         case kRegularColorRun:
         case kMegaColorRun: {
             if (!take(N) || !room(n)) return false;
-            uint32_t c = readPixel();
-            for (size_t i = 0; i < n; i++) put(c);
+            colorRun(readPixel(), n);
             return true;
         }
         case kLiteSetFgFgBgImage:
@@ -180,9 +198,7 @@ private:
         case kRegularColorImage:
         case kMegaColorImage:
             if (n > SIZE_MAX / N || !take(n * N) || !room(n)) return false;
-            std::memcpy(dst_, src_, n * N);
-            src_ += n * N;
-            dst_ += n * N;
+            copyPixels(n * N);
             return true;
         case kSpecialFgBg1:
             return room(8) && (writeFgBgBits(0x03, 8), true);
@@ -224,10 +240,93 @@ private:
     void foregroundRun(size_t n)
     {
         if (firstLine_) {
-            for (size_t i = 0; i < n; i++) put(fg_);
+            colorRun(fg_, n);
             return;
         }
+        if constexpr (Wide && N == 2) {
+            // Eight bytes a step; the row above lies wholly behind each step once it is 8 bytes
+            // or longer.
+            const size_t bytes = n * N;
+            if (rowDelta_ >= 8 && size_t(dstEnd_ - dst_) >= roundUp8(bytes)) {
+                const uint64_t pattern = uint64_t(fg_ & 0xFFFF) * 0x0001000100010001ull;
+                for (size_t i = 0; i < bytes; i += 8) {
+                    uint64_t v;
+                    std::memcpy(&v, dst_ + i - rowDelta_, 8);
+                    v ^= pattern;
+                    std::memcpy(dst_ + i, &v, 8);
+                }
+                dst_ += bytes;
+                return;
+            }
+        }
         for (size_t i = 0; i < n; i++) put(above() ^ fg_);
+    }
+
+    static size_t roundUp8(size_t bytes) { return (bytes + 7) & ~size_t(7); }
+
+    // A regular colour run or colour image (0x60 to 0x9F: most orders of a desktop picture),
+    // with the bytes for its header, length and one pixel known to be there.
+    bool colorOrder(uint8_t header)
+    {
+        const uint8_t* p = src_ + 1;
+        size_t n = header & 0x1F;
+        if (n == 0) n = size_t(*p++) + 32;
+        insertFgPel_ = false;
+        if (size_t(dstEnd_ - dst_) / N < n) return false;
+        if (header < 0x80) {
+            src_ = p;
+            colorRun(readPixel(), n);
+            return true;
+        }
+        if (size_t(srcEnd_ - p) < n * N) return false;
+        src_ = p;
+        copyPixels(n * N);
+        return true;
+    }
+
+    // n pixels of one colour (room checked).
+    void colorRun(uint32_t c, size_t n)
+    {
+        if constexpr (Wide && N == 1) {
+            std::memset(dst_, int(c & 0xFF), n);
+            dst_ += n;
+            return;
+        }
+        if constexpr (Wide && N == 2) {
+            const size_t bytes = n * N;
+            const size_t room = size_t(dstEnd_ - dst_);
+            if (bytes <= 64 && room >= 64) {
+                // Short runs (most are) in a fixed number of stores.
+                const uint64_t pattern = uint64_t(c & 0xFFFF) * 0x0001000100010001ull;
+                for (size_t i = 0; i < 64; i += 8) std::memcpy(dst_ + i, &pattern, 8);
+                dst_ += bytes;
+                return;
+            }
+            if (room >= roundUp8(bytes)) {
+                const uint64_t pattern = uint64_t(c & 0xFFFF) * 0x0001000100010001ull;
+                for (size_t i = 0; i < bytes; i += 8) std::memcpy(dst_ + i, &pattern, 8);
+                dst_ += bytes;
+                return;
+            }
+        }
+        for (size_t i = 0; i < n; i++) put(c);
+    }
+
+    // Pixel bytes straight from the stream (both lengths checked).
+    void copyPixels(size_t bytes)
+    {
+        if constexpr (Wide) {
+            // Short images (most are) in one fixed-size copy when both sides have the room.
+            if (bytes <= 32 && size_t(srcEnd_ - src_) >= 32 && size_t(dstEnd_ - dst_) >= 32) {
+                std::memcpy(dst_, src_, 32);
+                src_ += bytes;
+                dst_ += bytes;
+                return;
+            }
+        }
+        std::memcpy(dst_, src_, bytes);
+        src_ += bytes;
+        dst_ += bytes;
     }
 
     bool bitmaskImage(size_t n)
@@ -264,13 +363,26 @@ private:
     bool insertFgPel_ = false;
 };
 
-template <int N>
+template <int N, bool Wide>
 bool decodeWith(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height, uint32_t white)
 {
-    RleDecoder<N> decoder(src, srcSize, dst, size_t(width) * height, width, white);
+    RleDecoder<N, Wide> decoder(src, srcSize, dst, size_t(width) * height, width, white);
     if (!decoder.run()) return false;
     decoder.clearRest();
     return true;
+}
+
+template <bool Wide>
+bool decodeAtDepth(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
+                   int bytesPerPixel, uint32_t whitePixel)
+{
+    if (!src || !dst || width == 0 || height == 0) return false;
+    switch (bytesPerPixel) {
+    case 1: return decodeWith<1, Wide>(src, srcSize, dst, width, height, whitePixel);
+    case 2: return decodeWith<2, Wide>(src, srcSize, dst, width, height, whitePixel);
+    case 3: return decodeWith<3, Wide>(src, srcSize, dst, width, height, whitePixel);
+    default: return false;
+    }
 }
 
 } // namespace
@@ -278,11 +390,11 @@ bool decodeWith(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t wid
 bool interleaved_rle_decode(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
                             int bytesPerPixel, uint32_t whitePixel)
 {
-    if (!src || !dst || width == 0 || height == 0) return false;
-    switch (bytesPerPixel) {
-    case 1: return decodeWith<1>(src, srcSize, dst, width, height, whitePixel);
-    case 2: return decodeWith<2>(src, srcSize, dst, width, height, whitePixel);
-    case 3: return decodeWith<3>(src, srcSize, dst, width, height, whitePixel);
-    default: return false;
-    }
+    return decodeAtDepth<true>(src, srcSize, dst, width, height, bytesPerPixel, whitePixel);
+}
+
+bool interleaved_rle_decode_portable(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width,
+                                     uint32_t height, int bytesPerPixel, uint32_t whitePixel)
+{
+    return decodeAtDepth<false>(src, srcSize, dst, width, height, bytesPerPixel, whitePixel);
 }

@@ -9,3 +9,7 @@
 // order byte.
 bool interleaved_rle_decode(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
                             int bytesPerPixel, uint32_t whitePixel);
+
+// The same decoding one pixel at a time, the reference the wide writes are checked against.
+bool interleaved_rle_decode_portable(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width,
+                                     uint32_t height, int bytesPerPixel, uint32_t whitePixel);

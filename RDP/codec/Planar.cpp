@@ -59,13 +59,7 @@ void writePlanes(const PlaneLayout& layout, uint8_t* base, ptrdiff_t step, uint3
     static const int channels[4] = {3, 2, 1, 0};
     uint8_t* row0 = vFlip && height ? base + (ptrdiff_t(height) - 1) * step : base;
     ptrdiff_t rowStep = vFlip ? -step : step;
-    for (int p = layout.alpha ? 0 : 1; p < 4; p++) {
-        if (layout.rle)
-            planar_rle_decode_plane(layout.planes[p], row0, rowStep, width, height, channels[p]);
-        else
-            planar_raw_decode_plane(layout.planes[p], row0, rowStep, width, height, channels[p]);
-    }
-    if (!layout.alpha) planar_fill_channel(row0, rowStep, width, height, 3, 0xFF);
+    planar_decode_planes(layout.planes, layout.rle, channels, true, row0, rowStep, width, height);
     if (layout.colorLoss)
         primitives_get()->ycocg_to_bgrx32(base, int32_t(step), base, int32_t(step), width, height,
                                           uint8_t(layout.colorLoss), layout.alpha, false);

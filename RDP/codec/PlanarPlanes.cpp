@@ -1,5 +1,9 @@
 #include "RDP/codec/PlanarPlanes.h"
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // A control byte: raw count in the high nibble, run length in the low one; a low nibble of 1 or
@@ -14,11 +18,78 @@ inline void splitControl(uint8_t control, uint32_t& raw, uint32_t& run)
     }
 }
 
-// A raw byte of a later row: the difference from the pixel above.
+// A raw byte of a later row: the difference from the pixel above (b / 2 for even bytes,
+// -(b / 2) - 1 for odd ones, which is the same as the bits of b / 2 inverted).
 inline uint8_t deltaOf(uint8_t b)
 {
-    int d = b & 1 ? -int(b >> 1) - 1 : int(b >> 1);
-    return uint8_t(d);
+    return uint8_t((b >> 1) ^ (0u - (b & 1u)));
+}
+
+// Row buffers reach this far past the width, so that runs can be copied in whole pieces.
+constexpr size_t kPlanarRowSlack = 32;
+
+// One row of an RLE plane into `out` (the row above in `above`, null for the first row); the
+// source pointer moves past the row. The row's runs add up to the width (measured before). Both
+// rows have kPlanarRowSlack bytes past the width: a run that repeats the row above is copied in
+// pieces of that size, and what a piece writes past the run the next segments write again.
+void planarDecodeRleRow(const uint8_t*& src, uint8_t* out, const uint8_t* above, uint32_t width)
+{
+    uint32_t x = 0;
+    uint8_t last = 0;
+    if (!above) {
+        while (x < width) {
+            uint32_t raw, run;
+            splitControl(*src++, raw, run);
+            for (; raw; raw--) out[x++] = last = *src++;
+            std::memset(out + x, last, run);
+            x += run;
+        }
+        return;
+    }
+    while (x < width) {
+        uint32_t raw, run;
+        splitControl(*src++, raw, run);
+        for (; raw; raw--, x++) out[x] = uint8_t(above[x] + (last = deltaOf(*src++)));
+        if (last == 0) {
+            for (uint32_t i = 0; i < run; i += kPlanarRowSlack)
+                std::memcpy(out + x + i, above + x + i, kPlanarRowSlack);
+        } else {
+            for (uint32_t i = 0; i < run; i++) out[x + i] = uint8_t(above[x + i] + last);
+        }
+        x += run;
+    }
+}
+
+// Whether the next row of an RLE plane holds no raw byte but 0: then every value of a later row
+// equals the one above (nothing is added to it), and the source moves past the row.
+bool planarSkipUnchangedRleRow(const uint8_t*& src, uint32_t width)
+{
+    const uint8_t* at = src;
+    uint32_t x = 0;
+    while (x < width) {
+        uint32_t raw, run;
+        splitControl(*at++, raw, run);
+        for (uint32_t i = 0; i < raw; i++)
+            if (at[i] != 0) return false;
+        at += raw;
+        x += raw + run;
+    }
+    src = at;
+    return true;
+}
+
+// Byte c of every pixel of the row from bytes[c].
+void planarInterleaveRow(uint8_t* out, const uint8_t* const bytes[4], uint32_t width)
+{
+    const uint8_t* b0 = bytes[0];
+    const uint8_t* b1 = bytes[1];
+    const uint8_t* b2 = bytes[2];
+    const uint8_t* b3 = bytes[3];
+    // Whole pixels, so that the loop becomes vector code.
+    for (uint32_t x = 0; x < width; x++) {
+        const uint32_t pixel = uint32_t(b0[x]) | uint32_t(b1[x]) << 8 | uint32_t(b2[x]) << 16 | uint32_t(b3[x]) << 24;
+        std::memcpy(out + 4 * size_t(x), &pixel, 4);
+    }
 }
 
 } // namespace
@@ -40,44 +111,50 @@ int64_t planar_rle_plane_size(const uint8_t* src, size_t available, uint32_t wid
     return int64_t(at);
 }
 
-void planar_rle_decode_plane(const uint8_t* src, uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height,
-                             int channel)
+void planar_decode_planes(const uint8_t* const planes[4], bool rle, const int channels[4], bool opaque,
+                          uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height)
 {
-    uint8_t* row = row0 + channel;
+    // Per plane the row being decoded and the one above it; for a missing plane, the row of its
+    // bytes (0xFF, or the ones the pixels hold).
+    thread_local std::vector<uint8_t> scratch;
+    const size_t rowBytes = width;
+    const size_t rowRoom = rowBytes + kPlanarRowSlack;
+    if (scratch.size() < 9 * rowRoom) scratch.resize(9 * rowRoom);
+    uint8_t* missing = scratch.data() + 8 * rowRoom;
+    if (opaque) std::memset(missing, 0xFF, rowBytes);
+    const uint8_t* sources[4];
+    uint8_t* current[4];
+    uint8_t* above[4];
+    for (int p = 0; p < 4; p++) {
+        sources[p] = planes[p];
+        current[p] = scratch.data() + (2 * p) * rowRoom;
+        above[p] = scratch.data() + (2 * p + 1) * rowRoom;
+    }
+    uint8_t* row = row0;
     for (uint32_t y = 0; y < height; y++, row += step) {
-        uint8_t* out = row;
-        uint32_t x = 0;
-        uint8_t last = 0;
-        while (x < width) {
-            uint32_t raw, run;
-            splitControl(*src++, raw, run);
-            x += raw + run;
-            if (y == 0) {
-                for (; raw; raw--, out += 4) *out = last = *src++;
-                for (; run; run--, out += 4) *out = last;
+        const uint8_t* bytes[4];
+        // Rows of a picture repeat the one above more often than not: then the pixels are copied.
+        bool repeated = y > 0 && rle && opaque;
+        for (int p = 0; p < 4; p++) {
+            const uint8_t** target = &bytes[channels[p]];
+            if (!planes[p]) {
+                if (!opaque)
+                    for (uint32_t x = 0; x < width; x++) missing[x] = row[4 * size_t(x) + size_t(channels[p])];
+                *target = missing;
+            } else if (!rle) {
+                *target = planes[p] + size_t(y) * rowBytes;
+            } else if (y > 0 && planarSkipUnchangedRleRow(sources[p], width)) {
+                *target = above[p];
             } else {
-                for (; raw; raw--, out += 4) *out = uint8_t(out[-step] + (last = deltaOf(*src++)));
-                for (; run; run--, out += 4) *out = uint8_t(out[-step] + last);
+                planarDecodeRleRow(sources[p], current[p], y ? above[p] : nullptr, width);
+                *target = current[p];
+                std::swap(current[p], above[p]);
+                repeated = false;
             }
         }
-    }
-}
-
-void planar_raw_decode_plane(const uint8_t* src, uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height,
-                             int channel)
-{
-    uint8_t* row = row0 + channel;
-    for (uint32_t y = 0; y < height; y++, row += step) {
-        uint8_t* out = row;
-        for (uint32_t x = 0; x < width; x++, out += 4) *out = *src++;
-    }
-}
-
-void planar_fill_channel(uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height, int channel, uint8_t value)
-{
-    uint8_t* row = row0 + channel;
-    for (uint32_t y = 0; y < height; y++, row += step) {
-        uint8_t* out = row;
-        for (uint32_t x = 0; x < width; x++, out += 4) *out = value;
+        if (repeated)
+            std::memcpy(row, row - step, 4 * rowBytes);
+        else
+            planarInterleaveRow(row, bytes, width);
     }
 }

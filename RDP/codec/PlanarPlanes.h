@@ -1,6 +1,6 @@
 #pragma once
 // The plane layer shared by the RDP 6.0 planar decoders: measuring RLE planes and writing raw or
-// RLE planes into one byte of every 32-bit pixel of a rectangle.
+// RLE planes into the 32-bit pixels of a rectangle.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,14 +9,10 @@
 // runs do not add up to exactly the width or the plane runs past the bytes available.
 int64_t planar_rle_plane_size(const uint8_t* src, size_t available, uint32_t width, uint32_t height);
 
-// Writes a plane measured by planar_rle_plane_size into byte `channel` of each pixel. `row0` is
-// the pixel row the plane's first row goes to; `step` (negative for bottom-up) leads to the next.
-void planar_rle_decode_plane(const uint8_t* src, uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height,
-                             int channel);
-
-// The same for a raw plane of width × height bytes.
-void planar_raw_decode_plane(const uint8_t* src, uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height,
-                             int channel);
-
-// Sets byte `channel` of every pixel of the rectangle.
-void planar_fill_channel(uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height, int channel, uint8_t value);
+// Writes the planes (raw planes of width × height bytes, or RLE planes measured by
+// planar_rle_plane_size) into the pixels, row by row: planes[0] is alpha, then red, green and
+// blue, and plane p goes to byte channels[p] of each pixel. Without an alpha plane (null) every
+// alpha byte becomes 0xFF when `opaque`, else it keeps its value. `row0` is the pixel row the
+// planes' first row goes to; `step` (negative for bottom-up) leads to the next.
+void planar_decode_planes(const uint8_t* const planes[4], bool rle, const int channels[4], bool opaque,
+                          uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height);

@@ -173,6 +173,46 @@ TEST(Planar, WithoutFlipTheFirstPlaneRowIsTheTopRowAndANullDestinationIsAllocate
     std::free(dst);
 }
 
+TEST(Planar, RowsThatRepeatTheRowAboveDecodeLikeAnyOther)
+{
+    // Bands of equal rows, each band differing from the one before in one byte of one pixel only
+    // (a colour byte at either end of the row, or alpha), between rows of noise: a repeated row
+    // is copied whole, every other one decoded.
+    const uint32_t w = 41, h = 24;
+    Image im = testImage(w, h, true, 9);
+    for (uint32_t y = 1; y < h; y++) {
+        if (y % 6 == 0) continue;
+        std::memcpy(im.pixels.data() + size_t(y) * w * 4, im.row(y - 1), size_t(w) * 4);
+        if (y % 6 == 3) im.pixels[(size_t(y) * w + (y % 12 == 3 ? w - 1 : 0)) * 4 + (y % 12 == 3 ? 2 : 3)] ^= 0x40;
+    }
+    for (uint32_t flags : {0x10u, 0x30u}) {
+        SCOPED_TRACE("flags " + std::to_string(flags));
+        std::vector<uint8_t> stream = encode(im, flags);
+        ASSERT_EQ(stream[0] & 0x10, 0x10);
+        std::vector<uint8_t> expected = im.pixels;
+        if (flags & 0x20)
+            for (size_t i = 3; i < expected.size(); i += 4) expected[i] = 0xFF;
+        Planar ctx(hrdp_bitmap_planar_context_new(0, 64, 64));
+        Surface s32(4);
+        uint8_t* dst = s32.bytes.data();
+        ASSERT_EQ(planar_decompress(ctx.get(), stream.data(), uint32_t(stream.size()), &dst, HRDP_PIXEL_FORMAT_XRGB32,
+                                    s32.step(), Surface::kX, Surface::kY, int32_t(w), int32_t(h), true),
+                  1);
+        bool kept = false;
+        EXPECT_EQ(hex(cut(s32, w, h, &kept).data(), expected.size()), hex(expected.data(), expected.size()));
+        EXPECT_TRUE(kept);
+        // Unflipped, the rows come upside down.
+        std::vector<uint8_t> unflipped(expected.size());
+        dst = unflipped.data();
+        ASSERT_EQ(planar_decompress(ctx.get(), stream.data(), uint32_t(stream.size()), &dst, HRDP_PIXEL_FORMAT_XRGB32,
+                                    int32_t(w * 4), 0, 0, int32_t(w), int32_t(h), false),
+                  1);
+        for (uint32_t y = 0; y < h; y++)
+            EXPECT_EQ(0, memcmp(unflipped.data() + size_t(y) * w * 4, expected.data() + size_t(h - 1 - y) * w * 4, w * 4))
+                << "row " << y;
+    }
+}
+
 TEST(Planar, ThePythonReaderGetsTheEncodersPlanesBack)
 {
     HALVANE_REQUIRE_TOOL("python3");

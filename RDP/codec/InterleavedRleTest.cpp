@@ -1,0 +1,140 @@
+// The wide writes of the RLE decoder against its one-pixel-at-a-time form: random order streams
+// of every kind, at every depth, on bitmaps small enough that runs and images keep ending near
+// the buffer's end (where the wide writes must give way), some cut short or running over.
+
+#include "RDP/codec/InterleavedRle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+class InterleavedRleTestStream {
+public:
+    InterleavedRleTestStream(std::mt19937& rng, int pixelBytes) : rng_(rng), pixelBytes_(pixelBytes) {}
+
+    // Orders for about `pixels` pixels; the pixel count of each order is drawn at random.
+    std::vector<uint8_t> make(size_t pixels)
+    {
+        bytes_.clear();
+        size_t done = 0;
+        while (done < pixels + 3 && rng_() % 64) done += order();
+        // Now and then a stream cut anywhere.
+        if (rng_() % 10 == 0 && !bytes_.empty()) bytes_.resize(rng_() % bytes_.size());
+        return bytes_;
+    }
+
+private:
+    void pixel()
+    {
+        for (int i = 0; i < pixelBytes_; i++) bytes_.push_back(uint8_t(rng_()));
+    }
+    void maskBytes(size_t n)
+    {
+        for (size_t i = 0; i < (n + 7) / 8; i++) bytes_.push_back(uint8_t(rng_()));
+    }
+    // A regular (code < 8, 5 length bits) or lite (4 length bits) header with its length.
+    size_t header(uint8_t code, bool lite, bool image, size_t n)
+    {
+        const size_t bits = lite ? 15 : 31, base = lite ? 16 : 32;
+        const int shift = lite ? 4 : 5;
+        if (image && n % 8 == 0 && n / 8 <= bits && rng_() % 2) {
+            bytes_.push_back(uint8_t(code << shift | n / 8));
+            return n;
+        }
+        if (!image && n <= bits && rng_() % 2) {
+            bytes_.push_back(uint8_t(code << shift | n));
+            return n;
+        }
+        const size_t low = image ? 1 : base;
+        n = std::min(std::max(n, low), low + 255);
+        bytes_.push_back(uint8_t(code << shift));
+        bytes_.push_back(uint8_t(n - low));
+        return n;
+    }
+    size_t order()
+    {
+        size_t n = 1 + rng_() % (rng_() % 4 == 0 ? 300 : 24);
+        switch (rng_() % 11) {
+        case 0: // background, foreground, fg/bg image, colour run, colour image
+        case 1:
+        case 2:
+        case 3:
+        case 4: {
+            const uint8_t code = uint8_t(rng_() % 5);
+            n = header(code, false, code == 2, n);
+            if (code == 2) maskBytes(n);
+            if (code == 3) pixel();
+            if (code == 4)
+                for (size_t i = 0; i < n; i++) pixel();
+            return n;
+        }
+        case 5: // lite set-foreground run, set-foreground image, dithered run
+        case 6: {
+            const uint8_t code = uint8_t(0xC + rng_() % 3);
+            n = header(code, true, code == 0xD, n);
+            pixel();
+            if (code == 0xD) maskBytes(n);
+            if (code == 0xE) pixel();
+            return code == 0xE ? 2 * n : n;
+        }
+        case 7:
+        case 8: { // MEGA_MEGA forms
+            static const uint8_t mega[] = {0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF6, 0xF7, 0xF8};
+            const uint8_t h = mega[rng_() % 8];
+            bytes_.insert(bytes_.end(), {h, uint8_t(n), uint8_t(n >> 8)});
+            if (h == 0xF3 || h == 0xF6 || h == 0xF7) pixel();
+            if (h == 0xF2 || h == 0xF7) maskBytes(n);
+            if (h == 0xF4)
+                for (size_t i = 0; i < n; i++) pixel();
+            if (h == 0xF8) {
+                pixel();
+                pixel();
+                return 2 * n;
+            }
+            return n;
+        }
+        default: { // the special bitmasks, white and black
+            static const uint8_t special[] = {0xF9, 0xFA, 0xFD, 0xFE};
+            const uint8_t h = special[rng_() % 4];
+            bytes_.push_back(h);
+            return h == 0xF9 || h == 0xFA ? 8 : 1;
+        }
+        }
+    }
+
+    std::mt19937& rng_;
+    int pixelBytes_;
+    std::vector<uint8_t> bytes_;
+};
+
+TEST(InterleavedRle, WideWritesDecodeAsPixelByPixelDoes)
+{
+    std::mt19937 rng(20261216);
+    int decoded = 0;
+    for (int round = 0; round < 12000; round++) {
+        const int pixelBytes = 1 + int(rng() % 3);
+        const bool large = rng() % 8 == 0;
+        const uint32_t width = 1 + rng() % (large ? 300 : 40), height = 1 + rng() % (large ? 30 : 12);
+        const uint32_t white = pixelBytes == 1 ? 0xFF : pixelBytes == 2 ? 0xFFFF : 0xFFFFFF;
+        InterleavedRleTestStream maker(rng, pixelBytes);
+        const std::vector<uint8_t> stream = maker.make(size_t(width) * height);
+        std::vector<uint8_t> wide(size_t(width) * height * pixelBytes, 0xAA), portable(wide);
+        const bool wideResult = interleaved_rle_decode(stream.data(), uint32_t(stream.size()), wide.data(), width,
+                                                       height, pixelBytes, white);
+        const bool portableResult = interleaved_rle_decode_portable(stream.data(), uint32_t(stream.size()),
+                                                                    portable.data(), width, height, pixelBytes, white);
+        ASSERT_EQ(wideResult, portableResult) << "round " << round;
+        if (!wideResult) continue;
+        ASSERT_EQ(wide, portable) << "round " << round << ": " << width << " x " << height << " at " << pixelBytes;
+        decoded++;
+    }
+    // Enough of them decode whole for the comparison to mean something.
+    EXPECT_GT(decoded, 1000);
+}
+
+} // namespace
