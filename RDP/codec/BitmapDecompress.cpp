@@ -43,7 +43,7 @@ bool planarBitmap(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t widt
     }
     ptrdiff_t step = ptrdiff_t(width) * 4;
     uint8_t* bottom = dst + (ptrdiff_t(height) - 1) * step;
-    planar_decode_planes(planes, rle, channels, false, bottom, -step, width, height);
+    planar_decode_planes(planes, src + size, rle, channels, false, bottom, -step, width, height);
     return true;
 }
 

@@ -17,6 +17,7 @@ const uint64_t kMaxPixels = uint64_t(INT32_MAX) / 4;
 // is not exactly its planes (and the pad byte of raw planes).
 struct PlaneLayout {
     const uint8_t* planes[4] = {};
+    const uint8_t* end = nullptr; // of the stream
     bool rle = false;
     bool alpha = true;
     uint32_t colorLoss = 0;
@@ -40,6 +41,7 @@ bool locatePlanes(const uint8_t* src, uint32_t size, uint32_t width, uint32_t he
         at += uint64_t(n);
     }
     if (!layout.rle && at + 1 == size) at++;
+    layout.end = src + size;
     return at == size;
 }
 
@@ -59,7 +61,7 @@ void writePlanes(const PlaneLayout& layout, uint8_t* base, ptrdiff_t step, uint3
     static const int channels[4] = {3, 2, 1, 0};
     uint8_t* row0 = vFlip && height ? base + (ptrdiff_t(height) - 1) * step : base;
     ptrdiff_t rowStep = vFlip ? -step : step;
-    planar_decode_planes(layout.planes, layout.rle, channels, true, row0, rowStep, width, height);
+    planar_decode_planes(layout.planes, layout.end, layout.rle, channels, true, row0, rowStep, width, height);
     if (layout.colorLoss)
         primitives_get()->ycocg_to_bgrx32(base, int32_t(step), base, int32_t(step), width, height,
                                           uint8_t(layout.colorLoss), layout.alpha, false);

@@ -1,6 +1,9 @@
 #include "RDP/codec/PlanarPlanes.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -29,10 +32,10 @@ inline uint8_t deltaOf(uint8_t b)
 constexpr size_t kPlanarRowSlack = 32;
 
 // One row of an RLE plane into `out` (the row above in `above`, null for the first row); the
-// source pointer moves past the row. The row's runs add up to the width (measured before). Both
-// rows have kPlanarRowSlack bytes past the width: a run that repeats the row above is copied in
-// pieces of that size, and what a piece writes past the run the next segments write again.
-void planarDecodeRleRow(const uint8_t*& src, uint8_t* out, const uint8_t* above, uint32_t width)
+// source pointer moves past the row, and no byte at or past `end` is read. The row's runs add up
+// to the width (measured before). Both rows have kPlanarRowSlack bytes past the width: segments
+// are written in whole pieces, and what a piece writes past its segment the next ones write again.
+void planarDecodeRleRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, const uint8_t* above, uint32_t width)
 {
     uint32_t x = 0;
     uint8_t last = 0;
@@ -46,6 +49,29 @@ void planarDecodeRleRow(const uint8_t*& src, uint8_t* out, const uint8_t* above,
         }
         return;
     }
+#if defined(__SSE2__)
+    // Sixteen raw bytes and runs sixteen bytes at a time, without a branch on the segment's kind,
+    // while the stream holds 16 bytes past the control byte.
+    const __m128i low7 = _mm_set1_epi8(0x7F), one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+    while (x < width && end - src > 16) {
+        uint32_t raw, run;
+        splitControl(*src++, raw, run);
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i half = _mm_and_si128(_mm_srli_epi16(bytes, 1), low7);
+        const __m128i delta = _mm_xor_si128(half, _mm_sub_epi8(zero, _mm_and_si128(bytes, one)));
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_add_epi8(up, delta));
+        if (raw) last = deltaOf(src[raw - 1]);
+        src += raw;
+        x += raw;
+        const __m128i add = _mm_set1_epi8(char(last));
+        for (uint32_t i = 0; i < run; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + i), _mm_add_epi8(a, add));
+        }
+        x += run;
+    }
+#endif
     while (x < width) {
         uint32_t raw, run;
         splitControl(*src++, raw, run);
@@ -111,8 +137,8 @@ int64_t planar_rle_plane_size(const uint8_t* src, size_t available, uint32_t wid
     return int64_t(at);
 }
 
-void planar_decode_planes(const uint8_t* const planes[4], bool rle, const int channels[4], bool opaque,
-                          uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height)
+void planar_decode_planes(const uint8_t* const planes[4], const uint8_t* end, bool rle, const int channels[4],
+                          bool opaque, uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height)
 {
     // Per plane the row being decoded and the one above it; for a missing plane, the row of its
     // bytes (0xFF, or the ones the pixels hold).
@@ -146,7 +172,7 @@ void planar_decode_planes(const uint8_t* const planes[4], bool rle, const int ch
             } else if (y > 0 && planarSkipUnchangedRleRow(sources[p], width)) {
                 *target = above[p];
             } else {
-                planarDecodeRleRow(sources[p], current[p], y ? above[p] : nullptr, width);
+                planarDecodeRleRow(sources[p], end, current[p], y ? above[p] : nullptr, width);
                 *target = current[p];
                 std::swap(current[p], above[p]);
                 repeated = false;
