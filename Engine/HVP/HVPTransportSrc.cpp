@@ -347,6 +347,8 @@ YResult HVPTransportSrc::multichannelStepLocked()
     uint8_t channel = 0;
     uint64_t count = 0;
     result = source->readFromChannel(&channel, buffer, sizeof buffer, &count);
+    // Readable can mean an acknowledgement or a whole message arrived: no channel bytes yet.
+    if (result == kYResultSocketEmpty) return kYResultOK;
     if (result != 0) return result;
     return handleDataLocked(channel, buffer, count);
 }

@@ -14,6 +14,8 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
+#include "ZoduDideruz/Sockets/MMultichannelSource.h"
+#include "ZoduDideruz/Sockets/MStreamSocketInfo.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 #include "ZoduDideruz/Sockets/YSocketEndpoint.h"
 #include "ZoduDideruz/Sockets/YSocketInputStream.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -311,6 +314,120 @@ TEST(HVPTransportSrc, MalformedPacketsAndADroppedConnection)
         EXPECT_EQ(session.events->events(), std::vector<std::string>({c.error})) << c.name;
         EXPECT_TRUE(channel3->events().empty()) << c.name;
     }
+}
+
+namespace {
+
+// A socket that carries channels itself, as the UDP transport's does, read one step at a time:
+// a channel's bytes, a wake-up with nothing to read, or a failure. Steps are queued before the
+// reader starts, so the reader thread is their only user.
+class HVPSrcTestChannelSocket : public YSocket, public MMultichannelSource {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    struct Step {
+        uint8_t channel = 0;
+        std::string bytes;
+        YResult result = kYResultOK; // kYResultSocketEmpty: a wake-up with nothing there
+    };
+    using YSocket::className;
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        if (name == MMultichannelSource::kClassName) return static_cast<MMultichannelSource*>(const_cast<HVPSrcTestChannelSocket*>(this));
+        return YSocket::cast(name);
+    }
+    YResult readFromChannel(uint8_t* channel, void* buffer, uint64_t capacity, uint64_t* count) override
+    {
+        *count = 0;
+        if (steps.empty()) return kYResultSocketEmpty;
+        const Step step = steps.front();
+        steps.erase(steps.begin());
+        if (step.result != kYResultOK) return step.result;
+        *channel = step.channel;
+        *count = std::min<uint64_t>(capacity, step.bytes.size());
+        std::copy_n(step.bytes.data(), *count, static_cast<char*>(buffer));
+        return kYResultOK;
+    }
+    YResult readMessage(uint16_t*, uint32_t*, YSmartPtr<YMutableData>*) override { return kYResultSocketEmpty; }
+
+    YResult bind(const YSocketEndpoint*) override { return kYResultFail; }
+    YResult connect(const YSocketEndpoint*) override { return kYResultFail; }
+    YResult receiveFrom(void*, uint64_t, uint64_t*, YSmartPtr<YSocketEndpoint>*) override { return kYResultFail; }
+    YResult sendTo(const void*, uint64_t, uint64_t*, const YSocketEndpoint*) override { return kYResultFail; }
+    YResult waitForConnect(double) override { return kYResultFail; }
+    YResult pollReadWithTimeout(double) override { return kYResultFail; }
+    YResult pollWriteWithTimeout(double) override { return kYResultFail; }
+    YResult waitReadableOrWritable(bool*, bool*, double) override { return kYResultFail; }
+    YSmartPtr<YSocketEndpoint> localEndpoint() const override { return nullptr; }
+    YSmartPtr<YSocketEndpoint> peerEndpoint() const override { return nullptr; }
+    void close() override {}
+    int32_t descriptor() const override { return -1; }
+
+    std::vector<Step> steps;
+};
+const YClassName HVPSrcTestChannelSocket::kClassName = "HVPSrcTestChannelSocket";
+
+// The socket's input stream: readable while steps are left; its own bytes are never read.
+class HVPSrcTestChannelInput : public YInputStream, public MStreamSocketInfo {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    explicit HVPSrcTestChannelInput(HVPSrcTestChannelSocket* socket) : socket_(socket) {}
+    using YInputStream::className;
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        if (name == MStreamSocketInfo::kClassName) return static_cast<MStreamSocketInfo*>(const_cast<HVPSrcTestChannelInput*>(this));
+        return YInputStream::cast(name);
+    }
+    YResult waitForBytes(double) override { return socket_->steps.empty() ? kYResultSocketEmpty : kYResultOK; }
+    YResult read(void*, uint64_t, uint64_t* count) override
+    {
+        *count = 0;
+        return kYResultNotImplemented;
+    }
+    YSmartPtr<YSocket> socket() const override { return socket_; }
+
+private:
+    YSmartPtr<HVPSrcTestChannelSocket> socket_;
+};
+const YClassName HVPSrcTestChannelInput::kClassName = "HVPSrcTestChannelInput";
+
+} // namespace
+
+// Over a socket with channels of its own the source reads each channel's bytes from the socket:
+// channel 0 carries the messages (one cut across two reads arrives once), another channel's bytes
+// go to its handler, a channel without one is skipped, a wake-up with nothing to read is no
+// failure, and the socket's failure ends the reader with it.
+TEST(HVPTransportSrc, ASocketWithChannelsIsReadChannelByChannel)
+{
+    halvane::test::LogCapture logs;
+    YSmartPtr<HVPSrcTestChannelSocket> socket = YMake<HVPSrcTestChannelSocket>();
+    socket->steps = {
+        {0, std::string("\x0A\xCA", 2)},
+        {0, std::string("\x01\x0A\x02\x78", 4)},
+        {3, "def"},
+        {0, "", kYResultSocketEmpty},
+        {7, "abc"},
+        {3, "ghi"},
+        {0, "", kYResultEOF},
+    };
+    YSmartPtr<HVPTransportSrc> source = YMake<HVPTransportSrc>(nullptr);
+    YSmartPtr<HVPSrcTestEvents> events = YMake<HVPSrcTestEvents>();
+    YSmartPtr<HVPSrcTestEvents> channel3 = YMake<HVPSrcTestEvents>();
+    events->subscribe(source.get());
+    source->addChannelHandler(3, channel3.get(), nullptr);
+    source->replaceTransportStreams(YMake<HVPSrcTestChannelInput>(socket.get()).get());
+    source->setVarintFraming();
+    source->setTransportMode();
+    ASSERT_EQ(source->start(), 0);
+    ASSERT_TRUE(events->waitForCount(2)) << testing::PrintToString(events->events());
+    EXPECT_EQ(events->events(), std::vector<std::string>({"message 101 0a0278", "error -103"}));
+    ASSERT_TRUE(channel3->waitForCount(2));
+    EXPECT_EQ(channel3->events(), std::vector<std::string>({"data 3 def", "data 3 ghi"}));
+    EXPECT_TRUE(logs.contains("HVPTransportSrc", 3, "ignoring channel data on unknown channel 7"));
+    source->cancel();
 }
 
 // Stop or cancel while the reader waits for the stream: it ends with no error event.
