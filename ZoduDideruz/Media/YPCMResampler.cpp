@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -144,22 +147,62 @@ bool YPCMResampler::outputReady(int64_t position) const
     return first >= 0 && first + phaseTaps_[size_t(phase)] <= frames;
 }
 
-void YPCMResampler::writeFrame(uint8_t* to)
+YPCMResampler::FrameTaps YPCMResampler::frameTaps(int64_t position) const
 {
-    const int64_t first = resamplerCeilDiv(position_ - offset_, up_);
-    const int64_t phase = first * up_ - position_ + offset_;
-    const double* weights = phases_.data() + phase * width_;
-    const double* frames = history_.data() + first * 2;
-    const int64_t count = phaseTaps_[size_t(phase)];
-    double left = 0.0, right = 0.0;
-    for (int64_t q = 0; q < count; ++q) {
-        left += weights[q] * frames[2 * q];
-        right += weights[q] * frames[2 * q + 1];
-    }
+    const int64_t first = resamplerCeilDiv(position - offset_, up_);
+    const int64_t phase = first * up_ - position + offset_;
+    return {phases_.data() + phase * width_, history_.data() + first * 2, phaseTaps_[size_t(phase)]};
+}
+
+void YPCMResampler::writeFrame(uint8_t* to, double left, double right) const
+{
     resamplerWriteSample(to, left, depthBits_);
     resamplerWriteSample(to + depthBits_ / 8, right, depthBits_);
+}
+
+void YPCMResampler::writeFrame(uint8_t* to)
+{
+    const FrameTaps taps = frameTaps(position_);
+    double left = 0.0, right = 0.0;
+    for (int64_t q = 0; q < taps.count; ++q) {
+        left += taps.weights[q] * taps.frames[2 * q];
+        right += taps.weights[q] * taps.frames[2 * q + 1];
+    }
+    writeFrame(to, left, right);
     position_ += down_;
 }
+
+#if defined(__SSE2__)
+// Four output frames at once: one sum of products is a chain of dependent additions, so four
+// interleaved chains keep the adder busy. Each frame's sum still adds its products in tap order,
+// both channels side by side, so the values are the same as one frame at a time.
+void YPCMResampler::writeFourFrames(uint8_t* to)
+{
+    FrameTaps taps[kGroup];
+    int64_t common = INT64_MAX;
+    for (int64_t i = 0; i < kGroup; ++i) {
+        taps[i] = frameTaps(position_ + i * down_);
+        common = std::min(common, taps[i].count);
+    }
+    __m128d sums[kGroup];
+    for (__m128d& sum : sums) sum = _mm_setzero_pd();
+    for (int64_t q = 0; q < common; ++q) {
+        for (int64_t i = 0; i < kGroup; ++i) {
+            const __m128d product = _mm_mul_pd(_mm_set1_pd(taps[i].weights[q]), _mm_loadu_pd(taps[i].frames + 2 * q));
+            sums[i] = _mm_add_pd(sums[i], product);
+        }
+    }
+    const size_t frameBytes = size_t(depthBits_ / 8) * 2;
+    for (int64_t i = 0; i < kGroup; ++i) {
+        for (int64_t q = common; q < taps[i].count; ++q)
+            sums[i] = _mm_add_pd(sums[i], _mm_mul_pd(_mm_set1_pd(taps[i].weights[q]), _mm_loadu_pd(taps[i].frames + 2 * q)));
+        double pair[2];
+        _mm_storeu_pd(pair, sums[i]);
+        writeFrame(to + size_t(i) * frameBytes, pair[0], pair[1]);
+    }
+    position_ += kGroup * down_;
+}
+#endif
 
 void YPCMResampler::dropConsumedInput()
 {
@@ -179,6 +222,10 @@ uint64_t YPCMResampler::readyFrames() const
 void YPCMResampler::produce(uint8_t* to, uint64_t frames)
 {
     const size_t frameBytes = size_t(depthBits_ / 8) * 2;
-    for (uint64_t i = 0; i < frames; ++i) writeFrame(to + i * frameBytes);
+    uint64_t i = 0;
+#if defined(__SSE2__)
+    for (; i + kGroup <= frames; i += kGroup) writeFourFrames(to + i * frameBytes);
+#endif
+    for (; i < frames; ++i) writeFrame(to + i * frameBytes);
     dropConsumedInput();
 }

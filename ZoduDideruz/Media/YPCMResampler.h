@@ -40,7 +40,17 @@ public:
 private:
     void buildPhases(const std::vector<double>& kernel, int64_t offset);
     bool outputReady(int64_t position) const;
+    // The weights and input frames of the output at an upsampled position.
+    struct FrameTaps {
+        const double* weights;
+        const double* frames;
+        int64_t count;
+    };
+    static constexpr int64_t kGroup = 4;
+    FrameTaps frameTaps(int64_t position) const;
+    void writeFrame(uint8_t* to, double left, double right) const;
     void writeFrame(uint8_t* to);
+    void writeFourFrames(uint8_t* to);
     void dropConsumedInput();
 
     int64_t up_ = 1;
