@@ -233,7 +233,7 @@ TEST_F(HVConnectorSSHImplTest, FirstHostKeyIsAskedForStoredAndLaterPassesWithout
 {
     usePassword(SSHServer::kPassword);
     halvane::test::LogCapture log;
-    ASSERT_EQ(start(), kYResultOK);
+    ASSERT_EQ(start(), kYResultOK) << "sshd: " << server().log();
     ASSERT_EQ(requests->count(&requests->hostKeyCount), 1);
     EXPECT_EQ(requests->hostKeyHost, "127.0.0.1");
     EXPECT_EQ(requests->hostKeyPort, server().port());
@@ -451,7 +451,7 @@ TEST_F(HVConnectorSSHImplTest, CancelEndsABlockedHandshake)
 TEST_F(HVConnectorSSHImplTest, KeyboardInteractiveAnswersOnlyASinglePasswordPrompt)
 {
     usePassword(SSHServer::kPassword);
-    ASSERT_EQ(start(), kYResultOK);
+    ASSERT_EQ(start(), kYResultOK) << "sshd: " << server().log();
     auto prompts = [](std::vector<const char*> texts) {
         YSmartPtr<YMutableArray> array = YMutableArray::array();
         for (const char* t : texts)
@@ -481,7 +481,7 @@ TEST_F(HVConnectorSSHImplTest, KeyboardInteractiveAnswersOnlyASinglePasswordProm
 TEST_F(HVConnectorSSHImplTest, LocalForwardListensOnTheFirstFreePortFrom50000)
 {
     usePassword(SSHServer::kPassword);
-    ASSERT_EQ(start(), kYResultOK);
+    ASSERT_EQ(start(), kYResultOK) << "sshd: " << server().log();
     // The first ports taken by someone else: the forward goes on to the next free one.
     std::vector<int> taken;
     auto occupy = [&](int port) {
@@ -543,7 +543,7 @@ TEST_F(HVConnectorSSHImplTest, LocalForwardListensOnTheFirstFreePortFrom50000)
     taken.clear();
     YSmartPtr<HVConnectorSSHImpl> second = YMake<HVConnectorSSHImpl>();
     requests->bind(second.get());
-    ASSERT_EQ(start(true, second.get()), kYResultOK);
+    ASSERT_EQ(start(true, second.get()), kYResultOK) << "sshd: " << server().log();
     for (int port = 50000; port < 50100; ++port)
         if (port != firstFree) occupy(port);
     YSmartPtr<YSocketEndpoint> none;
@@ -557,7 +557,7 @@ TEST_F(HVConnectorSSHImplTest, LocalForwardListensOnTheFirstFreePortFrom50000)
 TEST_F(HVConnectorSSHImplTest, LocalForwardFailureReachesTheErrorEventAndOtherProcessesAreRefused)
 {
     usePassword(SSHServer::kPassword);
-    ASSERT_EQ(start(), kYResultOK);
+    ASSERT_EQ(start(), kYResultOK) << "sshd: " << server().log();
     YSmartPtr<YSocketEndpoint> local;
     ASSERT_EQ(connector->openLocalForward(&local), kYResultOK);
     const std::string port = std::to_string(local->port());
@@ -576,7 +576,7 @@ TEST_F(HVConnectorSSHImplTest, LocalForwardFailureReachesTheErrorEventAndOtherPr
     requests->bind(connector.get());
     requests->onHostKey = [](HVConnectorSSH* c) { c->setHostKeyAccepted(true); };
     entry->setPort(freeLoopbackPort());
-    ASSERT_EQ(start(), kYResultOK);
+    ASSERT_EQ(start(), kYResultOK) << "sshd: " << server().log();
     halvane::test::LogCapture log;
     ASSERT_EQ(connector->openLocalForward(&local), kYResultOK);
     int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -665,7 +665,7 @@ TEST_F(HVConnectorSSHImplTest, CancelEndsAStalledMethodListAndAStalledChannelOpe
     connector = YMake<HVConnectorSSHImpl>();
     requests->bind(connector.get());
     requests->onHostKey = [](HVConnectorSSH* c) { c->setHostKeyAccepted(true); };
-    ASSERT_EQ(start(), kYResultOK);
+    ASSERT_EQ(start(), kYResultOK) << "sshd: " << server().log();
     // A first channel proves the server's process for the logged-in user is there to be stopped.
     expectChannelEchoes();
     ASSERT_GT(signalConnections(server(), SIGSTOP), 0);
