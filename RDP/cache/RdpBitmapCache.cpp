@@ -202,6 +202,9 @@ void rdpBitmapCache::paintBitmapUpdate(const rdpBitmapUpdate& bitmapUpdate)
         bitmap->compressed = r.compressed;
         bitmap->setRectangle(r.destLeft, r.destTop, r.destRight, r.destBottom);
         bitmap->setDimensions(r.width, r.height);
+        if (bitmap->paintDirect(context, r.bitmapDataStream, r.width, r.height, r.bitsPerPixel, r.bitmapLength,
+                                r.compressed))
+            continue;
         // A rectangle that does not decode is not painted: its pixels would be the last one's.
         if (!bitmap->decodeData(context, r.bitmapDataStream, r.width, r.height, r.bitsPerPixel, r.bitmapLength,
                                 r.compressed, 0))

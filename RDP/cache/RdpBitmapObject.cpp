@@ -7,6 +7,11 @@ rdpBitmapObject::~rdpBitmapObject()
     std::free(data);
 }
 
+bool rdpBitmapObject::paintDirect(rdpInstanceContext*, const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t, bool)
+{
+    return false;
+}
+
 void rdpBitmapObject::setRectangle(uint32_t l, uint32_t t, uint32_t r, uint32_t b)
 {
     left = l;

@@ -21,6 +21,11 @@ public:
     virtual bool decodeData(rdpInstanceContext* context, const uint8_t* data, uint32_t width, uint32_t height,
                             uint32_t bpp, uint32_t length, bool compressed, uint32_t codecId) = 0;
     virtual void setAsDrawingSurface(rdpInstanceContext* context, bool primary) = 0;
+    // Paints the picture of a bitmap update at the rectangle straight onto the screen, when the
+    // drawing side can without decoding it into a surface first; false (the default) leaves it to
+    // decodeData, createSurface and paintToScreen.
+    virtual bool paintDirect(rdpInstanceContext* context, const uint8_t* data, uint32_t width, uint32_t height,
+                             uint32_t bpp, uint32_t length, bool compressed);
 
     void setRectangle(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom);
     void setDimensions(uint32_t width, uint32_t height);

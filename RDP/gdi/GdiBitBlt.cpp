@@ -158,10 +158,8 @@ struct Blt {
 
 // The mend of the row skip: the request is cut to the source surface as well, a cut left or
 // top edge moving the destination with it, so no row reads past the source.
-bool clipToSource(Blt& b)
+bool clipToSize(Blt& b, int64_t width, int64_t height)
 {
-    GDI_BITMAP* bmp = gdi_surface_bitmap(b.src);
-    if (!bmp) return false;
     if (b.sx < 0) {
         b.r.x -= b.sx;
         b.r.w += b.sx;
@@ -172,9 +170,15 @@ bool clipToSource(Blt& b)
         b.r.h += b.sy;
         b.sy = 0;
     }
-    if (b.sx + b.r.w > bmp->width) b.r.w = bmp->width - b.sx;
-    if (b.sy + b.r.h > bmp->height) b.r.h = bmp->height - b.sy;
+    if (b.sx + b.r.w > width) b.r.w = width - b.sx;
+    if (b.sy + b.r.h > height) b.r.h = height - b.sy;
     return b.r.w > 0 && b.r.h > 0;
+}
+
+bool clipToSource(Blt& b)
+{
+    GDI_BITMAP* bmp = gdi_surface_bitmap(b.src);
+    return bmp && clipToSize(b, bmp->width, bmp->height);
 }
 
 uint8_t* destRow(const Blt& b, int64_t i, size_t item)
@@ -379,6 +383,22 @@ int PatBlt_16bpp(GDI_DC* dest, int x, int y, int w, int h, int rop)
 int PatBlt_8bpp(GDI_DC* dest, int x, int y, int w, int h, int rop)
 {
     return runBlt<uint8_t>(dest, x, y, w, h, nullptr, 0, 0, uint32_t(rop), true);
+}
+
+int gdi_BitBltBottomUpRows32(GDI_DC* dest, int x, int y, int w, int h, const GdiBottomUpRows32& source)
+{
+    if (!dest || gdi_depth_family(dest->pixel_bits) != 4) return 1;
+    Blt b{dest, {x, y, w, h}, nullptr, 0, 0};
+    if (!gdi_clip_request(dest, b.r, &b.sx, &b.sy) || !clipToSize(b, source.width, source.height)) return 0;
+    gdi_InvalidateRegion(dest, int(b.r.x), int(b.r.y), int(b.r.w), int(b.r.h));
+    // From the rectangle's last row up, so that the picture is read front to back.
+    for (int64_t i = b.r.h - 1; i >= 0; i--) {
+        uint8_t* d = destRow(b, i, sizeof(uint32_t));
+        if (!d) continue;
+        const uint8_t* s = source.rows + (source.height - 1 - (b.sy + i)) * source.stride + b.sx * 4;
+        source.convert(s, d, size_t(b.r.w), source.how);
+    }
+    return 0;
 }
 
 int gdi_depth_family(int pixelBits)

@@ -47,7 +47,8 @@ bool rdpGdiBitmapFlipWireRows(const uint8_t* wire, uint32_t length, uint8_t* out
         stride = row;
     else
         return false;
-    for (uint32_t y = 0; y < h; ++y) std::memcpy(out + y * row, wire + (uint64_t(h) - 1 - y) * stride, size_t(row));
+    // The wire is read front to back, the order in which memory streams in fastest.
+    for (uint32_t y = 0; y < h; ++y) std::memcpy(out + (uint64_t(h) - 1 - y) * row, wire + y * stride, size_t(row));
     return true;
 }
 
@@ -72,6 +73,14 @@ bool rdpGdiBitmapDecodeRemoteFx(rdpGdi* gdi, const uint8_t* wire, uint32_t lengt
     }
     rfx_message_free(gdi->remoteFxDecoder, message);
     return true;
+}
+
+uint8_t* rdpGdiBitmapConvert32(const CLRCONV* converter, const uint8_t* pixels, uint8_t* out, size_t count);
+
+// A row of 32-bit pixels onto a 32-bit surface; how is the GDI's converter.
+void rdpGdiBitmapConvertRow32(const uint8_t* from, uint8_t* to, size_t count, const void* how)
+{
+    rdpGdiBitmapConvert32(static_cast<const CLRCONV*>(how), from, to, count);
 }
 
 bool rdpGdiBitmapDecodeNSCodec(rdpGdi* gdi, const uint8_t* wire, uint32_t length, uint8_t* out, uint32_t w,
@@ -187,6 +196,21 @@ bool rdpGdiBitmap::decodeData(rdpInstanceContext* context, const uint8_t* wire, 
     return true;
 }
 
+bool rdpGdiBitmap::paintDirect(rdpInstanceContext* context, const uint8_t* wire, uint32_t w, uint32_t h,
+                               uint32_t depth, uint32_t wireLength, bool isCompressed)
+{
+    rdpGdi* gdi = rdpGdiBitmapGdiOf(context);
+    // Whatever else is left to decodeData, which also logs what it refuses.
+    if (!gdi || !gdi->primarySurface || !gdi->primarySurface->bitmapContext || !wire || isCompressed ||
+        depth != 32 || gdi->surfaceBpp != 32 || w == 0 || h == 0 || w > rdpGdi::kMaximumSide ||
+        h > rdpGdi::kMaximumSide || wireLength < uint64_t(w) * h * 4)
+        return false;
+    const GdiBottomUpRows32 rows{wire, int64_t(w) * 4, int64_t(w), int64_t(h), rdpGdiBitmapConvertRow32,
+                                 gdi->colorConverter};
+    return gdi_BitBltBottomUpRows32(gdi->primarySurface->bitmapContext, int(left), int(top),
+                                    int(right) - int(left) + 1, int(bottom) - int(top) + 1, rows) == 0;
+}
+
 void rdpGdiBitmap::setAsDrawingSurface(rdpInstanceContext* context, bool primary)
 {
     rdpGdi* gdi = rdpGdiBitmapGdiOf(context);
@@ -218,7 +242,7 @@ void rdpGdiBitmapConvert32Run(const uint8_t* __restrict pixels, uint8_t* __restr
 // the high bits, alpha made opaque when the converter asks.
 uint8_t* rdpGdiBitmapConvert32(const CLRCONV* converter, const uint8_t* pixels, uint8_t* out, size_t count)
 {
-    if (!out) out = static_cast<uint8_t*>(std::malloc(count * 4 ? count * 4 : 1));
+    if (!out) out = static_cast<uint8_t*>(std::malloc(count ? count * 4 : 1));
     if (!out) return nullptr;
     const uint32_t alpha = converter->alpha ? 0xFF000000u : 0;
     if (converter->invert)

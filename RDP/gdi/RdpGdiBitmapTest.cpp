@@ -5,6 +5,7 @@
 
 #include "RDP/cache/RdpBitmapCache.h"
 #include "RDP/codec/Rfx.h"
+#include "RDP/gdi/GdiRegion.h"
 #include "RDP/gdi/RdpGdiTestSupport.h"
 #include "RDP/portability/wStream.h"
 
@@ -175,3 +176,85 @@ TEST_F(RdpGdiBitmapTest, BitmapUpdatesAndCachedBitmapsReachTheScreenAtItsDepth)
 }
 
 } // namespace
+
+namespace {
+
+struct RdpGdiBitmapUpdateCase {
+    const char* what;
+    uint32_t flags;
+    uint32_t left, top, right, bottom; // the destination rectangle
+    uint32_t width, height;            // the bitmap's
+    uint32_t lengthCut;                // bytes missing from the data
+    bool clipped;                      // a clip region on the screen
+};
+
+// The screen and its invalid rectangles after painting the rectangle.
+struct RdpGdiBitmapPainted {
+    std::vector<uint8_t> pixels;
+    std::vector<std::vector<int>> invalid;
+    bool operator==(const RdpGdiBitmapPainted&) const = default;
+};
+
+} // namespace
+
+// An uncompressed 32-bit update onto a 32-bit screen is painted without a surface of its own; it
+// must leave what the bitmap's own decode, surface and paint leave, pixel for pixel.
+TEST_F(RdpGdiBitmapTest, UncompressedBitmapUpdatesPaintWhatTheirSurfaceWould)
+{
+    const RdpGdiBitmapUpdateCase cases[] = {
+        {"inside, red and blue swapped, opaque", 0x23, 8, 4, 17, 9, 10, 6, 0, false},
+        {"inside, as on the wire", 0x20, 8, 4, 17, 9, 10, 6, 0, false},
+        {"opaque only", 0x21, 8, 4, 17, 9, 10, 6, 0, false},
+        {"over the right and bottom edges", 0x23, 58, 44, 69, 51, 12, 8, 0, false},
+        {"at the top left corner", 0x23, 0, 0, 11, 7, 12, 8, 0, false},
+        {"rectangle smaller than the bitmap", 0x23, 20, 10, 24, 12, 12, 8, 0, false},
+        {"rectangle larger than the bitmap", 0x23, 20, 10, 39, 29, 12, 8, 0, false},
+        {"outside the screen", 0x23, 70, 10, 81, 17, 12, 8, 0, false},
+        {"cut by the clip region", 0x23, 8, 4, 31, 19, 24, 16, 0, true},
+        {"data a byte short", 0x23, 8, 4, 17, 9, 10, 6, 1, false},
+    };
+    for (const RdpGdiBitmapUpdateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> wire(size_t(c.width) * c.height * 4 - c.lengthCut);
+        for (size_t i = 0; i < wire.size(); ++i) wire[i] = uint8_t(i * 7 + (i >> 8) * 3);
+        auto paint = [&](bool throughUpdate) {
+            makeGdi(32, c.flags);
+            for (int i = 0; i < 64 * 48 * 4; ++i) screen()->pixels[i] = uint8_t(0x5A ^ i);
+            if (c.clipped) gdi_SetClipRgn(gdi->primarySurface->bitmapContext, 12, 6, 10, 30);
+            resetInvalid();
+            if (throughUpdate) {
+                rdpBitmapData r{};
+                r.destLeft = c.left;
+                r.destTop = c.top;
+                r.destRight = c.right;
+                r.destBottom = c.bottom;
+                r.width = c.width;
+                r.height = c.height;
+                r.bitsPerPixel = 32;
+                r.bitmapLength = uint32_t(wire.size());
+                r.bitmapDataStream = wire.data();
+                rdpBitmapUpdate bitmapUpdate;
+                bitmapUpdate.rectangles.push_back(r);
+                bitmapUpdate.numberRectangles = 1;
+                update->onBitmapUpdate.fire(bitmapUpdate);
+            } else {
+                auto bitmap = newBitmap();
+                if (bitmap->decodeData(context, wire.data(), c.width, c.height, 32, uint32_t(wire.size()), false, 0)) {
+                    bitmap->createSurface(context);
+                    bitmap->setRectangle(c.left, c.top, c.right, c.bottom);
+                    bitmap->paintToScreen(context);
+                }
+            }
+            RdpGdiBitmapPainted painted{{screen()->pixels, screen()->pixels + 64 * 48 * 4}, {}};
+            for (int i = 0; i < invalid()->used; ++i) {
+                const GDI_RGN& rect = invalid()->rect_list[i];
+                painted.invalid.push_back({rect.left, rect.top, rect.width, rect.height});
+            }
+            return painted;
+        };
+        const RdpGdiBitmapPainted expected = paint(false);
+        EXPECT_EQ(paint(true), expected);
+        // The update's bitmap decoded nothing: the picture went straight to the screen.
+        EXPECT_EQ(cacheSet->bitmapCache->updateBitmap->data, nullptr);
+    }
+}
