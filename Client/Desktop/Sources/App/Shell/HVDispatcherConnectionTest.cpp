@@ -5,18 +5,25 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
+#include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
+#include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
+#include "RDP/client/MHVDesktopSize.h"
+#include "RDP/client/MHVRemoteConnectionRDP.h"
+#include "RDP/client/RDPConnection.h"
+#include "RDP/core/RdpTestPki.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -26,6 +33,7 @@
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
+#include "Tests/Support/XrdpServer.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
@@ -295,7 +303,7 @@ TEST_F(DispatcherConnectionTest, SessionFlagsFollowTheDefaultModeAndTheEntry)
 TEST_F(DispatcherConnectionTest, AnEntryNoSessionTakesShowsTheErrorWithReconnect)
 {
     YSmartPtr<RFBServerSettings> entry =
-        dispatcher_->createServerSettings(str("connectionTypeRDP"), str("Win"), str("127.0.0.1"));
+        dispatcher_->createServerSettings(str("connectionTypeUnknown"), str("Odd"), str("127.0.0.1"));
     dispatcher_->connectToServer(entry, false, false);
     HVConnection* session = record();
     ASSERT_NE(session, nullptr);
@@ -441,4 +449,130 @@ TEST_F(DispatcherConnectionTest, AScannedEntryOpensTheStoredOneItMatchesOrAUniqu
     ASSERT_EQ(dispatcher_->connections()->count(), 2u);
     EXPECT_NE(utf8(record(1)->serverConnection()->settings()->name()), "Desk");
     EXPECT_EQ(dispatcher_->serverList()->recentServers()->count(), 1u);
+}
+
+// An RDP entry against xrdp over TLS with a certificate of its own: the certificate question
+// reaches the dialog and its answer goes on to the session; the session's question for the
+// desktop size is answered with the viewer's first content size of the entry (800 by 600 from its
+// stored window state), which the server's framebuffer then has; the keyboard profile is "winRDP".
+// The credential and gateway questions of the session's interface reach the dialog (the password
+// as "***") and their answers the session's settings; storing the gateway's marks the session.
+TEST_F(DispatcherConnectionTest, AnRDPEntryAgainstXrdpIsAskedItsCertificateAndGetsTheViewersSize)
+{
+    HALVANE_REQUIRE_TOOL("xrdp");
+    HALVANE_REQUIRE_TOOL("openssl");
+    using halvane::test::rdp::rdpPki;
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    XrdpServer xrdp;
+    ASSERT_EQ(xrdp.start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
+                         "\nsecurity_layer=tls\nmax_bpp=32\nuse_fastpath=both\n\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\n"
+                         "username=ask\npassword=ask\nip=127.0.0.1\nport=-1"),
+              "");
+    const std::string url = "rdp://127.0.0.1:" + std::to_string(xrdp.port());
+    YSmartPtr<YError> error;
+    YSmartPtr<RFBServerSettings> entry =
+        HVSettingsFromURL::settingsFromURL(YURL::URLWithString(str(url.c_str())).get(), &error, nullptr, nullptr);
+    ASSERT_TRUE(entry);
+    entry->setName(str("Win"));
+    entry->setCredentialStore(keychain_);
+    YSmartPtr<YMutableDictionary> state = YMutableDictionary::dictionary();
+    state->setObjectForKey(YNumber::numberWithDouble(800), str("contentWidth").get());
+    state->setObjectForKey(YNumber::numberWithDouble(600), str("contentHeight").get());
+    YSmartPtr<YMutableDictionary> app = YMutableDictionary::dictionary();
+    app->setObjectForKey(state.get(), str("windowState").get());
+    entry->setAppSpecificSettings(app);
+    dispatcher_->serverList()->saveServer(entry);
+
+    LogCapture log;
+    dispatcher_->connectToServer(entry, false, false);
+    HVConnection* session = record();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(pumpUntil([&] {
+        return window(session) && window(session)->lastMessage().rfind("requestRDPCertificateAcceptance", 0) == 0;
+    }, 30.0)) << (window(session) ? window(session)->lastMessage() : std::string());
+    EXPECT_NE(window(session)->lastMessage().find("127.0.0.1"), std::string::npos) << window(session)->lastMessage();
+    YSmartPtr<YMutableDictionary> accept = YMutableDictionary::dictionary();
+    accept->setObjectForKey(YNumber::numberWithInt(HVInitDialogController::kActionRDPCertificateAccepted),
+                            str("action").get());
+    session->initDialog()->dialogAction(accept);
+    ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionFramebufferFetched, 30.0))
+        << window(session)->lastMessage();
+    HVServerConnection* serverConnection = session->serverConnection();
+    EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "CALLBACK: desktopSize: current desktop size request."));
+    bool answered = false;
+    for (const LogRecord& line : log.records()) answered |= line.message.rfind("returning size: 800x600, scale: ", 0) == 0;
+    EXPECT_TRUE(answered);
+    auto* rdp = YCastPtr<RDPConnection>(serverConnection->remoteConnection());
+    ASSERT_TRUE(rdp && rdp->framebuffer());
+    EXPECT_EQ(rdp->framebuffer()->size(), (YIntSize{800, 600}));
+    EXPECT_EQ(utf8(serverConnection->keyboardProfile()), "winRDP");
+    ASSERT_FALSE(viewers_.empty());
+    EXPECT_EQ(viewers_.back()->calls.front(), "init");
+
+    // The session's own credential question, and its answer into the session's settings.
+    MHVRemoteConnectionRDP* questions = serverConnection->rdpConnection();
+    ASSERT_TRUE(questions);
+    questions->onCredentialsRequest.call(serverConnection->remoteConnection(), str("bob").get(), str("old-pa55").get(),
+                                         str("CORP").get());
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestRDPAuth bob *** CORP", 0) == 0; }))
+        << window(session)->lastMessage();
+    auto credentials = [](int32_t action, const char* user, const char* password, const char* domain, bool store) {
+        YSmartPtr<YMutableDictionary> answer = YMutableDictionary::dictionary();
+        answer->setObjectForKey(YNumber::numberWithInt(action), str("action").get());
+        answer->setObjectForKey(str(user).get(), str("username").get());
+        answer->setObjectForKey(str(password).get(), str("password").get());
+        answer->setObjectForKey(str(domain).get(), str("domain").get());
+        answer->setObjectForKey(YNumber::numberWithBool(store), str("storeAuth").get());
+        return answer;
+    };
+    session->initDialog()->dialogAction(credentials(HVInitDialogController::kActionRDPAuth, "alice", "new-pa55", "LAB", true));
+    YSmartPtr<RFBServerSettings> copy = serverConnection->remoteConnection()->settingsCopy();
+    EXPECT_EQ(utf8(copy->stringForKey(str("rdp.username")).get()), "alice");
+    EXPECT_EQ(utf8(copy->stringForKey(str("rdp.domain")).get()), "LAB");
+    // Server credentials never mark the session for saving its gateways.
+    EXPECT_EQ(session->flags() & HVConnection::kFlagSaveGateways, 0u);
+
+    questions->onGatewayCredentialsRequest.call(serverConnection->remoteConnection(), str("gw").get(), nullptr, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestRDPAuth gw ", 0) == 0; }))
+        << window(session)->lastMessage();
+    session->initDialog()->dialogAction(credentials(HVInitDialogController::kActionRDPGatewayAuth, "gw", "gw-pa55", "", true));
+    copy = serverConnection->remoteConnection()->settingsCopy();
+    EXPECT_EQ(utf8(copy->stringForKey(str("rdp.tsgUsername")).get()), "gw");
+    EXPECT_EQ(session->flags() & HVConnection::kFlagSaveGateways, HVConnection::kFlagSaveGateways);
+    for (const LogRecord& line : log.records()) EXPECT_EQ(line.message.find("pa55"), std::string::npos) << line.message;
+
+    // A full-screen desktop gets the main screen's size, whatever the orientation; RemoteApp's
+    // work area the main screen's visible frame.
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    ASSERT_TRUE(helper);
+    const HVIntegerSize screen = helper->mainScreenSize();
+    MHVDesktopSize* sizes = serverConnection->desktopSize();
+    ASSERT_TRUE(sizes);
+    const std::string fullscreen = "returning size: " + std::to_string(screen.width) + "x" + std::to_string(screen.height) + ".";
+    for (bool landscape : {true, false}) {
+        LogCapture asked;
+        sizes->onFullscreenSizeRequest.call(serverConnection->remoteConnection(), landscape);
+        ASSERT_TRUE(pumpUntil([&] { return asked.contains("ServerConnection", kYLogLevelDebug, fullscreen); })) << landscape;
+        copy = serverConnection->remoteConnection()->settingsCopy();
+        EXPECT_EQ(copy->intForKey(str("rdp.desktopWidth")), screen.width);
+        EXPECT_EQ(copy->intForKey(str("rdp.desktopHeight")), screen.height);
+    }
+    const HVIntegerRect area = helper->mainScreenVisibleFrame();
+    sizes->onWorkAreaRequest.call(serverConnection->remoteConnection());
+    const std::string workArea = "returning workarea: " + std::to_string(area.x) + "x" + std::to_string(area.y) + " " +
+                                 std::to_string(area.width) + "x" + std::to_string(area.height) + ".";
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("ServerConnection", kYLogLevelDebug, workArea); })) << workArea;
+
+    // Once the session is dropped, its size questions are not answered. The renderer gives up its
+    // scene first, as the viewer window's renderer view has it do when the window closes.
+    YSmartPtr<HVServerConnection> dropped(serverConnection);
+    if (auto* renderer = YCastPtr<HVGLRenderer>(serverConnection->remoteConnection()->rendererObject().get()))
+        renderer->cleanup();
+    dispatcher_->disconnect(entry);
+    ASSERT_FALSE(dropped->remoteConnection());
+    LogCapture late;
+    dropped->onDesktopSizeRequest(nullptr);
+    dropped->onFullscreenSizeRequest(nullptr, true);
+    dropped->onWorkAreaRequest(nullptr);
+    EXPECT_TRUE(late.records().empty());
 }

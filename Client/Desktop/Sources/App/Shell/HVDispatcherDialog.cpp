@@ -11,6 +11,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -251,21 +252,40 @@ void HVDispatcher::dialogSessionSelectRetry(HVInitDialogController* dialog)
         session->continueWithInit();
 }
 
-// The RDP and HVP sessions take their answers through interfaces of their own, which come with
-// those sessions; until then the answers are logged and the store choice kept.
-void HVDispatcher::dialogRDPAuthDataReady(HVInitDialogController*, YString*, YString*, YString*, bool) {}
-
-void HVDispatcher::dialogRDPCertificateAccepted(HVInitDialogController*)
-{
-    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "RDP Auth: certificate accepted.");
-}
-
-void HVDispatcher::dialogRDPGatewayAuthDataReady(HVInitDialogController* dialog, YString*, YString*, YString*,
-                                                 bool store)
+// The RDP session takes its answers through its own interface, held for the call.
+void HVDispatcher::dialogRDPAuthDataReady(HVInitDialogController* dialog, YString* userName, YString* password,
+                                          YString* domain, bool store)
 {
     HVConnection* record = connectionForInitDialog(dialog);
-    if (record && store) record->setFlags(record->flags() | HVConnection::kFlagSaveGateways);
+    MHVRemoteConnectionRDP* rdp = record ? record->serverConnection()->rdpConnection() : nullptr;
+    if (!rdp) return;
+    YSmartPtr<HVServerConnection> hold(record->serverConnection());
+    rdp->setCredentials(userName, password, domain, store);
 }
+
+void HVDispatcher::dialogRDPCertificateAccepted(HVInitDialogController* dialog)
+{
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "RDP Auth: certificate accepted.");
+    HVConnection* record = connectionForInitDialog(dialog);
+    MHVRemoteConnectionRDP* rdp = record ? record->serverConnection()->rdpConnection() : nullptr;
+    if (!rdp) return;
+    YSmartPtr<HVServerConnection> hold(record->serverConnection());
+    rdp->acceptCertificate();
+}
+
+void HVDispatcher::dialogRDPGatewayAuthDataReady(HVInitDialogController* dialog, YString* userName, YString* password,
+                                                 YString* domain, bool store)
+{
+    HVConnection* record = connectionForInitDialog(dialog);
+    if (!record) return;
+    if (store) record->setFlags(record->flags() | HVConnection::kFlagSaveGateways);
+    MHVRemoteConnectionRDP* rdp = record->serverConnection()->rdpConnection();
+    if (!rdp) return;
+    YSmartPtr<HVServerConnection> hold(record->serverConnection());
+    rdp->setGatewayCredentials(userName, password, domain);
+}
+
+// The HVP session's interface is not there yet: its answers are logged.
 
 void HVDispatcher::dialogHVPAuthDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool)
 {

@@ -103,7 +103,9 @@ TEST_F(ServerActionTest, EachSelectionGetsItsActionList)
     YSmartPtr<RFBServerSettings> apple = stored("connectionTypeVNC", "Mac", [](RFBServerSettings* e) {
         YCastPtr<RFBSettings>(e)->setServerType(str("apple").get());
     });
-    YSmartPtr<RFBServerSettings> rdp = stored("connectionTypeRDP", "Win");
+    // The bare loopback address: the session's port is RDP's own, where nothing listens.
+    YSmartPtr<RFBServerSettings> rdp =
+        stored("connectionTypeRDP", "Win", [](RFBServerSettings* e) { e->setAddress(str("127.0.0.1").get()); });
     YSmartPtr<RFBServerSettings> hvp = stored("connectionTypeHVP", "Agent", [](RFBServerSettings* e) {
         e->setValueForKey(str("windows"), str("hostOS").get());
     });
@@ -122,7 +124,7 @@ TEST_F(ServerActionTest, EachSelectionGetsItsActionList)
     YSmartPtr<YArray> rows = nearby->servers();
     ASSERT_EQ(rows->count(), 1u);
     YSmartPtr<HVCommonSettings> found = rows->objectAtIndexAs<HVCommonSettings>(0);
-    // An open session for the RDP entry (it fails at once: nothing accepts RDP here).
+    // An open session for the RDP entry (it fails at once: nothing listens there).
     dispatcher_->connectToServer(rdp, false, false);
 
     struct Case {

@@ -10,6 +10,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
+#include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
 #include "Engine/ServerList/RDPSettings.h"
@@ -17,6 +18,7 @@
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 
@@ -73,9 +75,15 @@ void HVServerConnection::establish(bool shouldCurtain, bool fileTransferOnly)
     if (remoteConnection_) drop();
     setState(kHVServerConnectionEstablishing);
     YSmartPtr<HVRemoteConnectionInitArgs> args = makeInitArgs(fileTransferOnly);
-    // No session offers a screen lock yet, so the curtain request has nothing to lock.
-    (void)shouldCurtain;
+    shouldCurtain_ = shouldCurtain;
     startSession(args);
+}
+
+void HVServerConnection::lockScreenForCurtain()
+{
+    MHVScreenLocking* locking = YCastPtr<MHVScreenLocking>(remoteConnection_.get());
+    if (!locking) return;
+    locking->setScreenLocked(true, YLocalizedString("Screen locked by Halvane", "Curtain message").get());
 }
 
 void HVServerConnection::playRecording(const YString* path)
@@ -100,6 +108,9 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
         return false;
     }
     connectionInfo_ = YMake<HVRemoteConnectionInfo>(remoteConnection_.get());
+    // A curtained session asks for the locked screen before it starts.
+    if (shouldCurtain_) lockScreenForCurtain();
+    shouldCurtain_ = false;
     bindConnection();
     YSmartPtr<YObject> renderer = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
     remoteConnection_->setRenderer(YCastPtr<MHVPRenderer>(renderer.get()));
@@ -111,6 +122,8 @@ void HVServerConnection::releaseInterfaces()
 {
     appleGestures_ = nullptr;
     rfbConnection_ = nullptr;
+    rdpConnection_ = nullptr;
+    desktopSize_ = nullptr;
     clipboardOperations_ = nullptr;
 }
 

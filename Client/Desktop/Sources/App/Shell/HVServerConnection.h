@@ -27,6 +27,8 @@ class HVShortcutMapping;
 class HVViewerWithActions;
 class MHVAppleGestures;
 class MHVClipboardOperations;
+class MHVDesktopSize;
+class MHVRemoteConnectionRDP;
 class MHVRemoteConnectionRFB;
 class RDGServerSettings;
 class SSHServerSettings;
@@ -152,6 +154,14 @@ public:
     void onSessionSelectFailed(HVRemoteConnection* session);
     void onSessionSelectConfirmed(HVRemoteConnection* session);
     YResult onRDPAuthRequest(YString* userName, YString* password, YString* domain);
+    // The RDP session's questions (its own interface) and its desktop-size questions.
+    void onRDPCredentialsRequest(HVRemoteConnection* session, YString* userName, YString* password, YString* domain);
+    void onRDPCertificateRequest(HVRemoteConnection* session, YString* host, YObject* certificate, bool changed);
+    void onRDPGatewayCredentialsRequest(HVRemoteConnection* session, YString* userName, YString* password,
+                                        YString* domain);
+    void onDesktopSizeRequest(HVRemoteConnection* session);
+    void onFullscreenSizeRequest(HVRemoteConnection* session, bool isLandscape);
+    void onWorkAreaRequest(HVRemoteConnection* session);
     YResult onRDPGatewayAuthRequest(YString* userName, YString* password, YString* domain);
     YResult onMSRDPDialogVisibility(bool visible);
     YResult onHVPAuthTypeRequest(YObject* offer);
@@ -165,6 +175,8 @@ public:
     SSHServerSettings* sshServer() const { return sshServer_; }
     RDGServerSettings* rdGateway() const { return rdGateway_; }
     MHVRemoteConnectionRFB* rfbConnection() const { return rfbConnection_; }
+    MHVRemoteConnectionRDP* rdpConnection() const { return rdpConnection_; }
+    MHVDesktopSize* desktopSize() const { return desktopSize_; }
     MHVAppleGestures* appleGestures() const { return appleGestures_; }
     HVRemoteConnectionInfo* connectionInfo() const override { return connectionInfo_; }
     HVViewerWithActions* viewer() const { return viewer_; }
@@ -209,6 +221,8 @@ private:
     // The session's optional interfaces; they live as long as remoteConnection_ holds the session.
     MHVAppleGestures* appleGestures_ = nullptr;
     MHVRemoteConnectionRFB* rfbConnection_ = nullptr;
+    MHVRemoteConnectionRDP* rdpConnection_ = nullptr;
+    MHVDesktopSize* desktopSize_ = nullptr;
     MHVClipboardOperations* clipboardOperations_ = nullptr;
     YSmartPtr<HVRemoteConnectionInfo> connectionInfo_;
     HVViewerWithActions* viewer_ = nullptr;
@@ -218,6 +232,8 @@ private:
     bool isObserving_ = false;
     bool isObserveOnly_ = false;
     bool hasFetchedFramebuffer_ = false;
+    // The curtain request of the establish under way.
+    bool shouldCurtain_ = false;
     bool isDragging_ = false;
     YSmartPtr<YString> keyboardProfile_;
     int32_t keyboardMode_ = kKeyboardModeSmart;

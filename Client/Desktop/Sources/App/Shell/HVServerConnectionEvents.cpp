@@ -8,11 +8,14 @@
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+#include "RDP/client/MHVDesktopSize.h"
+#include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "Engine/RemoteConnection/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLog.h"
@@ -55,6 +58,8 @@ void HVServerConnection::bindConnection()
     HVRemoteConnection* session = remoteConnection_;
     appleGestures_ = YCastPtr<MHVAppleGestures>(session);
     rfbConnection_ = YCastPtr<MHVRemoteConnectionRFB>(session);
+    rdpConnection_ = YCastPtr<MHVRemoteConnectionRDP>(session);
+    desktopSize_ = YCastPtr<MHVDesktopSize>(session);
     clipboardOperations_ = YCastPtr<MHVClipboardOperations>(session);
 
     std::lock_guard<YMutexInline> lock(session->sessionMutex());
@@ -69,6 +74,16 @@ void HVServerConnection::bindConnection()
         rfbConnection_->needsAuthentication.add(this, &HVServerConnection::onSecurityTypeRequest);
         rfbConnection_->sessionSelectRequested.add(this, &HVServerConnection::onSessionSelectRequest);
         rfbConnection_->sessionSelectFailed.add(this, &HVServerConnection::onSessionSelectFailed);
+    }
+    if (rdpConnection_) {
+        rdpConnection_->onCredentialsRequest.add(this, &HVServerConnection::onRDPCredentialsRequest);
+        rdpConnection_->onCertificateCheck.add(this, &HVServerConnection::onRDPCertificateRequest);
+        rdpConnection_->onGatewayCredentialsRequest.add(this, &HVServerConnection::onRDPGatewayCredentialsRequest);
+    }
+    if (desktopSize_) {
+        desktopSize_->onCurrentSizeRequest.add(this, &HVServerConnection::onDesktopSizeRequest);
+        desktopSize_->onFullscreenSizeRequest.add(this, &HVServerConnection::onFullscreenSizeRequest);
+        desktopSize_->onWorkAreaRequest.add(this, &HVServerConnection::onWorkAreaRequest);
     }
 }
 
@@ -218,6 +233,60 @@ YResult HVServerConnection::onRDPGatewayAuthRequest(YString* userName, YString* 
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request RDP gateway auth, username %s, password %s, domain %s.",
          HVPrintable(userName, "NULL"), "***", HVPrintable(domain, "NULL"));
     return initDelegate_ ? initDelegate_->requestRDPGatewayAuth(this, userName, password, domain) : kYResultFail;
+}
+
+void HVServerConnection::onRDPCredentialsRequest(HVRemoteConnection*, YString* userName, YString* password,
+                                                 YString* domain)
+{
+    onRDPAuthRequest(userName, password, domain);
+}
+
+void HVServerConnection::onRDPCertificateRequest(HVRemoteConnection*, YString* host, YObject* certificate, bool changed)
+{
+    if (initDelegate_) initDelegate_->requestRDPCertificateAcceptance(this, host, certificate, changed);
+}
+
+void HVServerConnection::onRDPGatewayCredentialsRequest(HVRemoteConnection*, YString* userName, YString* password,
+                                                        YString* domain)
+{
+    onRDPGatewayAuthRequest(userName, password, domain);
+}
+
+void HVServerConnection::onDesktopSizeRequest(HVRemoteConnection*)
+{
+    if (!remoteConnection_ || !desktopSize_) return;
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: desktopSize: current desktop size request.");
+    // The viewer's first content size for the entry, in points, and the scale of the screen the
+    // window will open on.
+    const YIntSize size = HVViewerWithActions::initialSize(YCastPtr<RFBServerSettings>(settings_.get()));
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    const double scale = helper ? helper->mouseScreenScale() : 1.0;
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "returning size: %dx%d, scale: %f.", int(size.width),
+         int(size.height), scale);
+    desktopSize_->setDesktopSize(int32_t(size.width), int32_t(size.height), 1.0, scale);
+}
+
+void HVServerConnection::onFullscreenSizeRequest(HVRemoteConnection*, bool isLandscape)
+{
+    if (!remoteConnection_ || !desktopSize_) return;
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug,
+         "CALLBACK: desktopSize: fullscreen size request (isLandscape: %d).", int(isLandscape));
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    const HVIntegerSize size = helper ? helper->mainScreenSize() : HVIntegerSize{};
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "returning size: %dx%d.", int(size.width),
+         int(size.height));
+    desktopSize_->setDesktopSize(int32_t(size.width), int32_t(size.height), 1.0, 1.0);
+}
+
+void HVServerConnection::onWorkAreaRequest(HVRemoteConnection*)
+{
+    if (!remoteConnection_ || !desktopSize_) return;
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: desktopSize: work area size request.");
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    const HVIntegerRect area = helper ? helper->mainScreenVisibleFrame() : HVIntegerRect{};
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "returning workarea: %dx%d %dx%d.", int(area.x),
+         int(area.y), int(area.width), int(area.height));
+    desktopSize_->setWorkArea(YIntRect{area.x, area.y, area.width, area.height});
 }
 
 YResult HVServerConnection::onMSRDPDialogVisibility(bool visible)

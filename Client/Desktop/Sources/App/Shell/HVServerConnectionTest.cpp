@@ -10,6 +10,9 @@
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/RemoteConnection/MHVScreenLocking.h"
+#include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -319,4 +322,92 @@ TEST_F(ServerConnectionTest, ASessionAgainstX11vncGoesThroughItsStatesToTheFrame
     EXPECT_EQ(connection->state(), HVServerConnection::kHVServerConnectionFramebufferFetched);
     EXPECT_EQ(delegate_->events.size(), seen);
     connection->detachViewer();
+}
+
+namespace {
+
+// A session of a test entry kind that offers the screen lock and writes down what it is asked to
+// lock with; it fires its file-client event when the test says so.
+class ShellLockingSession : public remote_connection_test::RecordingSession, public MHVScreenLocking {
+public:
+    static inline const char kShellClassNameText[] = "ShellLockingSession";
+    static inline const YClassName kShellClassName = kShellClassNameText;
+    static inline const char* const kType = "connectionTypeShellLocking";
+    YClassName className() const override { return kShellClassName; }
+    void* cast(YClassName name) const override
+    {
+        if (name == kShellClassName) return self();
+        if (name == MHVScreenLocking::kClassName)
+            return const_cast<MHVScreenLocking*>(static_cast<const MHVScreenLocking*>(this));
+        return RecordingSession::cast(name);
+    }
+    bool acceptsSettings(const YObject* settings) const override
+    {
+        const auto* entry = YCastPtr<HVCommonSettings>(settings);
+        YSmartPtr<YString> type = entry ? entry->connectionType() : nullptr;
+        return type && std::string(type->UTF8String()) == kType;
+    }
+    bool isScreenLockingSupported() const override { return true; }
+    bool isScreenLockStateKnown() const override { return false; }
+    void setScreenLocked(bool locked, const YString* message) override
+    {
+        locks.push_back(std::string(locked ? "lock " : "unlock ") + (message ? message->UTF8String() : "(none)"));
+    }
+    bool isScreenLocked() const override { return !locks.empty(); }
+    YObject* object() const override { return const_cast<ShellLockingSession*>(this); }
+    static inline std::vector<std::string> locks;
+
+    static ShellLockingSession* of(HVRemoteConnection* session)
+    {
+        return session ? static_cast<ShellLockingSession*>(session->cast(kShellClassName)) : nullptr;
+    }
+    static YObject* create() { return new ShellLockingSession; }
+    static void install()
+    {
+        static const bool installed = [] {
+            YClassFactory::sharedFactory()->registerImplementation(kShellClassName, HVRemoteConnection::kClassName,
+                                                                   &create, 0);
+            return true;
+        }();
+        (void)installed;
+    }
+};
+
+} // namespace
+
+// A curtained start locks the remote screen with the curtain text before the session starts; a
+// plain start locks nothing. The session's file-client event sets state 17 and tells the
+// dispatcher; after the drop the same event changes nothing.
+TEST_F(ServerConnectionTest, ACurtainedStartLocksTheScreenAndTheFileClientEventReachesTheDispatcher)
+{
+    ShellLockingSession::install();
+    ShellLockingSession::locks.clear();
+    YSmartPtr<RFBServerSettings> settings = entry(ShellLockingSession::kType, "Locked", "127.0.0.1");
+    ASSERT_EQ(std::string(settings->connectionType()->UTF8String()), ShellLockingSession::kType);
+    YSmartPtr<HVServerConnection> plain = connectionFor(settings.get());
+    plain->establish(false, false);
+    ASSERT_TRUE(ShellLockingSession::of(plain->remoteConnection()));
+    EXPECT_TRUE(ShellLockingSession::locks.empty());
+    plain->drop();
+
+    YSmartPtr<HVServerConnection> curtained = connectionFor(settings.get());
+    curtained->establish(true, false);
+    ShellLockingSession* session = ShellLockingSession::of(curtained->remoteConnection());
+    ASSERT_TRUE(session);
+    EXPECT_EQ(ShellLockingSession::locks, std::vector<std::string>{"lock Screen locked by Halvane"});
+    // A reconnect of the same server connection without the curtain locks nothing more.
+    curtained->establish(false, false);
+    session = ShellLockingSession::of(curtained->remoteConnection());
+    ASSERT_TRUE(session);
+    EXPECT_EQ(ShellLockingSession::locks.size(), 1u);
+
+    session->raiseFileClientReady();
+    ASSERT_TRUE(pumpUntil([&] { return delegate_->has("fileManagerReady 17"); })) << delegate_->all();
+    EXPECT_EQ(curtained->state(), HVServerConnection::kHVServerConnectionFileClientReady);
+    YSmartPtr<ShellLockingSession> kept(session);
+    curtained->drop();
+    const size_t seen = delegate_->events.size();
+    curtained->onFileClientReady(kept.get());
+    EXPECT_EQ(delegate_->events.size(), seen);
+    EXPECT_EQ(curtained->state(), HVServerConnection::kHVServerConnectionFileClientReady);
 }
