@@ -233,7 +233,9 @@ void HVDispatcher::disconnect(HVCommonSettings* settings)
         YLog(kHVDispatcherConnectTag, this, kYLogLevelInfo, "connection %s not found!", HVPrintable(uid, "NULL"));
         return;
     }
-    if (record->serverConnection()->remoteConnection() && record->viewer())
+    // A session with a program of its own has no viewer of ours to close.
+    if (record->serverConnection()->remoteConnection() && !record->serverConnection()->msrdpConnection() &&
+        record->viewer())
         record->viewer()->close();
     else
         dropConnection(record, nullptr);

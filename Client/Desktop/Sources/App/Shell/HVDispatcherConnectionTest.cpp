@@ -12,8 +12,12 @@
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
+#include "Engine/HVP/Client/HVPClientAuthCredentials.h"
+#include "Engine/HVP/MHVRemoteConnectionHVP.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionMSRDP.h"
+#include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -24,6 +28,7 @@
 #include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "RDP/client/RDPConnection.h"
 #include "RDP/core/RdpTestPki.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -575,4 +580,125 @@ TEST_F(DispatcherConnectionTest, AnRDPEntryAgainstXrdpIsAskedItsCertificateAndGe
     dropped->onFullscreenSizeRequest(nullptr, true);
     dropped->onWorkAreaRequest(nullptr);
     EXPECT_TRUE(late.records().empty());
+}
+
+namespace {
+
+// A session of a test entry kind with the HVP and MSRDP questions: it asks what the test fires and
+// writes down the answers it gets.
+class DispatcherQuestionsSession : public halvane::test::shell::TestKindSession<DispatcherQuestionsSession>,
+                                   public MHVRemoteConnectionHVP,
+                                   public MHVRemoteConnectionMSRDP {
+public:
+    static inline const char kDispatcherClassNameText[] = "DispatcherQuestionsSession";
+    static inline const YClassName kSessionClassName = kDispatcherClassNameText;
+    static inline const char* const kType = "connectionTypeDispatcherQuestions";
+    void* cast(YClassName name) const override
+    {
+        if (name == kSessionClassName) return self();
+        if (name == MHVRemoteConnectionHVP::kClassName)
+            return const_cast<MHVRemoteConnectionHVP*>(static_cast<const MHVRemoteConnectionHVP*>(this));
+        if (name == MHVRemoteConnectionMSRDP::kClassName)
+            return const_cast<MHVRemoteConnectionMSRDP*>(static_cast<const MHVRemoteConnectionMSRDP*>(this));
+        return RecordingSession::cast(name);
+    }
+    YObject* object() const override { return const_cast<DispatcherQuestionsSession*>(this); }
+    void authenticate(HVPClientAuthCredentials* credentials) override
+    {
+        answers.push_back("auth " + std::to_string(credentials->type) + " " + utf8(credentials->login) + " " +
+                          utf8(credentials->secret) + " " + std::to_string(int(credentials->needStoreAuth)));
+    }
+    void selectSession(const YString* sessionID) override { answers.push_back("session " + utf8(sessionID)); }
+
+    // The firing, as the session thread does it: under the session mutex.
+    template <class... Args, class... Values> void ask(YCallback<HVRemoteConnection*, Args...>& list, Values... values)
+    {
+        std::lock_guard<YMutexInline> lock(sessionMutex());
+        list.call(this, values...);
+    }
+    void raiseAuthenticated() { fire(onAuthResult, 0); }
+    std::vector<std::string> answers;
+};
+
+YSmartPtr<YMutableDictionary> dispatcherAnswer(int32_t action, std::initializer_list<std::pair<const char*, YObject*>> values)
+{
+    YSmartPtr<YMutableDictionary> answer = YMutableDictionary::dictionary();
+    answer->setObjectForKey(YNumber::numberWithInt(action), str("action").get());
+    for (const auto& [key, value] : values) answer->setObjectForKey(value, str(key).get());
+    return answer;
+}
+
+} // namespace
+
+// The HVP questions reach the dialog and its answers the session: the credentials with their type
+// and store choice, the chosen session's identifier (absent when the answer carries no text). The
+// program's own dialog hides the connection dialog; such a session is dropped by a disconnect
+// without closing its viewer, and its answers arriving afterwards reach nothing.
+TEST_F(DispatcherConnectionTest, HVPAndMSRDPQuestionsReachTheDialogAndTheirAnswersTheSession)
+{
+    DispatcherQuestionsSession::install();
+    YSmartPtr<RFBServerSettings> entry =
+        dispatcher_->createServerSettings(str(DispatcherQuestionsSession::kType), str("Agent"), str("127.0.0.1"));
+    ASSERT_TRUE(entry);
+    dispatcher_->connectToServer(entry, false, false);
+    HVConnection* session = record();
+    ASSERT_TRUE(session);
+    DispatcherQuestionsSession* fake = DispatcherQuestionsSession::of(session->serverConnection()->remoteConnection());
+    ASSERT_TRUE(fake) << session->serverConnection()->state();
+
+    YSmartPtr<YMutableArray> types = YMutableArray::array();
+    for (int type : {0, 5, 6}) types->addObject(YNumber::numberWithInt(type).get());
+    LogCapture log;
+    fake->ask(fake->onAuthTypesRequested, static_cast<YArray*>(types.get()));
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage() == "requestHVPAuth 3"; }))
+        << window(session)->lastMessage();
+    EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "CALLBACK: request HVP auth type."));
+    session->initDialog()->dialogAction(dispatcherAnswer(HVInitDialogController::kActionHVPAuth,
+                                                         {{"selectedAuthType", YNumber::numberWithInt(6).get()},
+                                                          {"username", str("bob").get()},
+                                                          {"password", str("pa55").get()},
+                                                          {"storeAuth", YNumber::numberWithBool(true).get()}}));
+    EXPECT_EQ(fake->answers, std::vector<std::string>{"auth 6 bob pa55 1"});
+    for (const LogRecord& line : log.records()) EXPECT_EQ(line.message.find("pa55"), std::string::npos) << line.message;
+
+    YSmartPtr<YMutableArray> sessions = YMutableArray::array();
+    auto agentSession = [](const char* id, const char* user) {
+        YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
+        item->setObjectForKey(str(id).get(), str("sessionID").get());
+        item->setObjectForKey(str(user).get(), str("username").get());
+        item->setObjectForKey(str("CORP").get(), str("domain").get());
+        return item;
+    };
+    sessions->addObject(agentSession("2", "bob").get());
+    sessions->addObject(agentSession("__newSession__", "").get());
+    fake->ask(fake->onSessionsAvailable, static_cast<YArray*>(sessions.get()));
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestHVPSessionSelect ", 0) == 0; }))
+        << window(session)->lastMessage();
+    session->initDialog()->dialogAction(
+        dispatcherAnswer(HVInitDialogController::kActionHVPSessionSelected, {{"sessionID", str("2").get()}}));
+    session->initDialog()->dialogAction(dispatcherAnswer(HVInitDialogController::kActionHVPSessionSelected,
+                                                         {{"sessionID", YNumber::numberWithInt(2).get()}}));
+    EXPECT_EQ(fake->answers, (std::vector<std::string>{"auth 6 bob pa55 1", "session 2", "session <null>"}));
+
+    // The program's own dialog hides the connection dialog; its going changes nothing.
+    ASSERT_TRUE(window(session)->isVisible());
+    fake->ask(fake->onDialogVisibilityChanged, true);
+    ASSERT_TRUE(pumpUntil([&] { return !window(session)->isVisible(); }));
+    EXPECT_EQ(window(session)->messages().back(), "orderOut");
+    const size_t shown = window(session)->messages().size();
+    fake->ask(fake->onDialogVisibilityChanged, false);
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("ServerConnection", kYLogLevelDebug,
+                                                    "CALLBACK: msrdp did change dialog visibility to 0."); }));
+    EXPECT_EQ(window(session)->messages().size(), shown);
+
+    // Authenticated, the session has its viewer; a disconnect drops it without closing that.
+    fake->raiseAuthenticated();
+    ASSERT_TRUE(pumpUntil([&] { return !viewers_.empty(); }));
+    YSmartPtr<HVInitDialogController> dialog(session->initDialog());
+    YSmartPtr<DispatcherQuestionsSession> kept(fake);
+    dispatcher_->disconnect(entry);
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+    for (const std::string& call : viewers_.back()->calls) EXPECT_NE(call, "close");
+    dialog->dialogAction(dispatcherAnswer(HVInitDialogController::kActionHVPSessionSelected, {{"sessionID", str("3").get()}}));
+    EXPECT_EQ(kept->answers.size(), 3u);
 }

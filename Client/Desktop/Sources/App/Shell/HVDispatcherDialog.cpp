@@ -6,6 +6,8 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
+#include "Engine/HVP/Client/HVPClientAuthCredentials.h"
+#include "Engine/HVP/MHVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RemoteConnection/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
@@ -285,14 +287,29 @@ void HVDispatcher::dialogRDPGatewayAuthDataReady(HVInitDialogController* dialog,
     rdp->setGatewayCredentials(userName, password, domain);
 }
 
-// The HVP session's interface is not there yet: its answers are logged.
-
-void HVDispatcher::dialogHVPAuthDataReady(HVInitDialogController*, int32_t, YString*, YString*, bool)
+// The HVP session keeps what the settings keep of the credentials and gives its client a copy.
+void HVDispatcher::dialogHVPAuthDataReady(HVInitDialogController* dialog, int32_t authType, YString* userName,
+                                          YString* password, bool store)
 {
     YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "HVP Auth: data ready.");
+    HVConnection* record = connectionForInitDialog(dialog);
+    MHVRemoteConnectionHVP* hvp = record ? record->serverConnection()->hvpConnection() : nullptr;
+    if (!hvp) return;
+    YSmartPtr<HVServerConnection> hold(record->serverConnection());
+    YSmartPtr<HVPClientAuthCredentials> credentials = YMake<HVPClientAuthCredentials>();
+    credentials->type = authType;
+    credentials->login = userName;
+    credentials->secret = password;
+    credentials->needStoreAuth = store;
+    hvp->authenticate(credentials.get());
 }
 
-void HVDispatcher::dialogHVPSessionSelected(HVInitDialogController*, YString*)
+void HVDispatcher::dialogHVPSessionSelected(HVInitDialogController* dialog, YString* sessionID)
 {
     YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "HVP Auth: session selected.");
+    HVConnection* record = connectionForInitDialog(dialog);
+    MHVRemoteConnectionHVP* hvp = record ? record->serverConnection()->hvpConnection() : nullptr;
+    if (!hvp) return;
+    YSmartPtr<HVServerConnection> hold(record->serverConnection());
+    hvp->selectSession(sessionID);
 }

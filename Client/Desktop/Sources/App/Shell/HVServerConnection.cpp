@@ -123,6 +123,8 @@ void HVServerConnection::releaseInterfaces()
     appleGestures_ = nullptr;
     rfbConnection_ = nullptr;
     rdpConnection_ = nullptr;
+    msrdpConnection_ = nullptr;
+    hvpConnection_ = nullptr;
     desktopSize_ = nullptr;
     clipboardOperations_ = nullptr;
 }

@@ -28,6 +28,8 @@ class HVViewerWithActions;
 class MHVAppleGestures;
 class MHVClipboardOperations;
 class MHVDesktopSize;
+class MHVRemoteConnectionHVP;
+class MHVRemoteConnectionMSRDP;
 class MHVRemoteConnectionRDP;
 class MHVRemoteConnectionRFB;
 class RDGServerSettings;
@@ -166,6 +168,10 @@ public:
     YResult onMSRDPDialogVisibility(bool visible);
     YResult onHVPAuthTypeRequest(YObject* offer);
     YResult onHVPSessionSelectRequest(YArray* sessions);
+    // The MSRDP and HVP sessions' questions, as their interfaces fire them.
+    void onMSRDPDialogVisibilityChanged(HVRemoteConnection* session, bool visible);
+    void onHVPAuthTypesRequested(HVRemoteConnection* session, YArray* offer);
+    void onHVPSessionsAvailable(HVRemoteConnection* session, YArray* sessions);
     void appSettingsChanged(YNotification* notification);
 
     int32_t state() const { return state_; }
@@ -176,6 +182,8 @@ public:
     RDGServerSettings* rdGateway() const { return rdGateway_; }
     MHVRemoteConnectionRFB* rfbConnection() const { return rfbConnection_; }
     MHVRemoteConnectionRDP* rdpConnection() const { return rdpConnection_; }
+    MHVRemoteConnectionMSRDP* msrdpConnection() const { return msrdpConnection_; }
+    MHVRemoteConnectionHVP* hvpConnection() const { return hvpConnection_; }
     MHVDesktopSize* desktopSize() const { return desktopSize_; }
     MHVAppleGestures* appleGestures() const { return appleGestures_; }
     HVRemoteConnectionInfo* connectionInfo() const override { return connectionInfo_; }
@@ -222,6 +230,8 @@ private:
     MHVAppleGestures* appleGestures_ = nullptr;
     MHVRemoteConnectionRFB* rfbConnection_ = nullptr;
     MHVRemoteConnectionRDP* rdpConnection_ = nullptr;
+    MHVRemoteConnectionMSRDP* msrdpConnection_ = nullptr;
+    MHVRemoteConnectionHVP* hvpConnection_ = nullptr;
     MHVDesktopSize* desktopSize_ = nullptr;
     MHVClipboardOperations* clipboardOperations_ = nullptr;
     YSmartPtr<HVRemoteConnectionInfo> connectionInfo_;

@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVPrintable.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Engine/HVP/MHVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "RDP/client/MHVDesktopSize.h"
@@ -15,6 +16,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
+#include "Engine/RemoteConnection/MHVRemoteConnectionMSRDP.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YArray.h"
@@ -59,8 +61,10 @@ void HVServerConnection::bindConnection()
     appleGestures_ = YCastPtr<MHVAppleGestures>(session);
     rfbConnection_ = YCastPtr<MHVRemoteConnectionRFB>(session);
     rdpConnection_ = YCastPtr<MHVRemoteConnectionRDP>(session);
+    msrdpConnection_ = YCastPtr<MHVRemoteConnectionMSRDP>(session);
     desktopSize_ = YCastPtr<MHVDesktopSize>(session);
     clipboardOperations_ = YCastPtr<MHVClipboardOperations>(session);
+    hvpConnection_ = YCastPtr<MHVRemoteConnectionHVP>(session);
 
     std::lock_guard<YMutexInline> lock(session->sessionMutex());
     session->onError.add(this, &HVServerConnection::onError);
@@ -84,6 +88,12 @@ void HVServerConnection::bindConnection()
         desktopSize_->onCurrentSizeRequest.add(this, &HVServerConnection::onDesktopSizeRequest);
         desktopSize_->onFullscreenSizeRequest.add(this, &HVServerConnection::onFullscreenSizeRequest);
         desktopSize_->onWorkAreaRequest.add(this, &HVServerConnection::onWorkAreaRequest);
+    }
+    if (msrdpConnection_)
+        msrdpConnection_->onDialogVisibilityChanged.add(this, &HVServerConnection::onMSRDPDialogVisibilityChanged);
+    if (hvpConnection_) {
+        hvpConnection_->onAuthTypesRequested.add(this, &HVServerConnection::onHVPAuthTypesRequested);
+        hvpConnection_->onSessionsAvailable.add(this, &HVServerConnection::onHVPSessionsAvailable);
     }
 }
 
@@ -305,4 +315,19 @@ YResult HVServerConnection::onHVPSessionSelectRequest(YArray* sessions)
 {
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request HVP session select.");
     return initDelegate_ ? initDelegate_->requestHVPSessionSelect(this, sessions) : kYResultFail;
+}
+
+void HVServerConnection::onMSRDPDialogVisibilityChanged(HVRemoteConnection*, bool visible)
+{
+    onMSRDPDialogVisibility(visible);
+}
+
+void HVServerConnection::onHVPAuthTypesRequested(HVRemoteConnection*, YArray* offer)
+{
+    onHVPAuthTypeRequest(offer);
+}
+
+void HVServerConnection::onHVPSessionsAvailable(HVRemoteConnection*, YArray* sessions)
+{
+    onHVPSessionSelectRequest(sessions);
 }

@@ -328,24 +328,17 @@ namespace {
 
 // A session of a test entry kind that offers the screen lock and writes down what it is asked to
 // lock with; it fires its file-client event when the test says so.
-class ShellLockingSession : public remote_connection_test::RecordingSession, public MHVScreenLocking {
+class ShellLockingSession : public halvane::test::shell::TestKindSession<ShellLockingSession>, public MHVScreenLocking {
 public:
     static inline const char kShellClassNameText[] = "ShellLockingSession";
-    static inline const YClassName kShellClassName = kShellClassNameText;
+    static inline const YClassName kSessionClassName = kShellClassNameText;
     static inline const char* const kType = "connectionTypeShellLocking";
-    YClassName className() const override { return kShellClassName; }
     void* cast(YClassName name) const override
     {
-        if (name == kShellClassName) return self();
+        if (name == kSessionClassName) return self();
         if (name == MHVScreenLocking::kClassName)
             return const_cast<MHVScreenLocking*>(static_cast<const MHVScreenLocking*>(this));
         return RecordingSession::cast(name);
-    }
-    bool acceptsSettings(const YObject* settings) const override
-    {
-        const auto* entry = YCastPtr<HVCommonSettings>(settings);
-        YSmartPtr<YString> type = entry ? entry->connectionType() : nullptr;
-        return type && std::string(type->UTF8String()) == kType;
     }
     bool isScreenLockingSupported() const override { return true; }
     bool isScreenLockStateKnown() const override { return false; }
@@ -356,21 +349,6 @@ public:
     bool isScreenLocked() const override { return !locks.empty(); }
     YObject* object() const override { return const_cast<ShellLockingSession*>(this); }
     static inline std::vector<std::string> locks;
-
-    static ShellLockingSession* of(HVRemoteConnection* session)
-    {
-        return session ? static_cast<ShellLockingSession*>(session->cast(kShellClassName)) : nullptr;
-    }
-    static YObject* create() { return new ShellLockingSession; }
-    static void install()
-    {
-        static const bool installed = [] {
-            YClassFactory::sharedFactory()->registerImplementation(kShellClassName, HVRemoteConnection::kClassName,
-                                                                   &create, 0);
-            return true;
-        }();
-        (void)installed;
-    }
 };
 
 } // namespace

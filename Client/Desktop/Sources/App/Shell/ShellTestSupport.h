@@ -1,9 +1,13 @@
 #pragma once
 // What the shell's tests share: a policy whose four switches the tests turn (installed ahead of
-// the shipped one, permissive until a test changes it), and a stand-in for the dispatcher's two
-// server-connection interfaces that records each call with the connection's state at that time.
+// the shipped one, permissive until a test changes it), a stand-in for the dispatcher's two
+// server-connection interfaces that records each call with the connection's state at that time,
+// and the base of recording sessions that take the entries of a test kind of their own.
 
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
+#include "Engine/ServerList/HVCommonSettings.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YString.h"
@@ -158,6 +162,34 @@ private:
         events.push_back(name + " " + std::to_string(c ? c->state() : -1));
         if (then) then(c, name);
         return 0;
+    }
+};
+
+// A recording session that takes only the entries whose connection type is Session::kType, so
+// that a test makes it through the class factory like a protocol's session; Session names its
+// class with kSessionClassName and offers the interfaces it tests in its own cast.
+template <class Session> class TestKindSession : public remote_connection_test::RecordingSession {
+public:
+    YClassName className() const override { return Session::kSessionClassName; }
+    bool acceptsSettings(const YObject* settings) const override
+    {
+        const auto* entry = YCastPtr<HVCommonSettings>(settings);
+        YSmartPtr<YString> type = entry ? entry->connectionType() : nullptr;
+        return type && std::string(type->UTF8String()) == Session::kType;
+    }
+    static Session* of(HVRemoteConnection* session)
+    {
+        return session ? static_cast<Session*>(session->cast(Session::kSessionClassName)) : nullptr;
+    }
+    static YObject* create() { return new Session; }
+    static void install()
+    {
+        static const bool installed = [] {
+            YClassFactory::sharedFactory()->registerImplementation(Session::kSessionClassName,
+                                                                   HVRemoteConnection::kClassName, &create, 0);
+            return true;
+        }();
+        (void)installed;
     }
 };
 

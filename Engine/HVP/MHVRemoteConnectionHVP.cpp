@@ -1,0 +1,3 @@
+#include "Engine/HVP/MHVRemoteConnectionHVP.h"
+
+const YClassName MHVRemoteConnectionHVP::kClassName = "MHVRemoteConnectionHVP";

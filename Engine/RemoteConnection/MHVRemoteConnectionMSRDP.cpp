@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVRemoteConnectionMSRDP.h"
+
+const YClassName MHVRemoteConnectionMSRDP::kClassName = "MHVRemoteConnectionMSRDP";
