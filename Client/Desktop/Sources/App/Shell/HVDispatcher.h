@@ -128,6 +128,10 @@ public:
     HVConnection* connectionForServerUid(const YString* uid) const;
     int32_t connectionStateForServerUid(const YString* uid) const;
     bool hasConnectionFor(const YString* uid) const { return connectionStateForServerUid(uid) != 0; }
+    // The recent-connections menu's items from the history, entries it names only: the live ones,
+    // a separator item ("%%__SEPARATOR__%%"), then the others, each with "name", "serverUID" and
+    // "isLive".
+    YSmartPtr<YArray> recentConnectionsMenuItems() const;
     HVConnection* focusedConnection() const { return focused_; }
     // Unfocuses the focused record (if any), then stores and focuses the given one (if any).
     void setFocusedConnection(HVConnection* connection);

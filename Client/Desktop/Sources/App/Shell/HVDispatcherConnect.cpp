@@ -16,6 +16,8 @@
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
@@ -39,6 +41,24 @@ YSmartPtr<RFBServerSettings> currentSettings(HVServerConnection* serverConnectio
 {
     HVRemoteConnection* session = serverConnection ? serverConnection->remoteConnection() : nullptr;
     return session ? session->settingsCopy() : nullptr;
+}
+
+// The recent-connections item of an entry: its name, with the address it is reached at in
+// brackets when it has one.
+YSmartPtr<YDictionary> recentItemOf(const HVCommonSettings* entry, const YString* uid, bool live)
+{
+    YSmartPtr<YString> name = entry->name();
+    std::string text = name ? name->UTF8String() : "";
+    const auto* address = YCastPtr<RFBServerSettings>(entry);
+    YSmartPtr<YString> shown = address && address->address() && address->address()->length() > 0
+                                   ? address->displayAddress()
+                                   : nullptr;
+    if (shown) text += std::string(" (") + shown->UTF8String() + ")";
+    YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
+    item->setObjectForKey(YString::stringWithUTF8String(text.c_str()).get(), YStr("name").get());
+    item->setObjectForKey(const_cast<YString*>(uid), YStr("serverUID").get());
+    item->setObjectForKey(YNumber::numberWithBool(live).get(), YStr("isLive").get());
+    return YSmartPtr<YDictionary>(item.get());
 }
 
 } // namespace
@@ -302,4 +322,27 @@ int32_t HVDispatcher::connectionStateForServerUid(const YString* uid) const
     const int32_t state = record->serverConnection()->state();
     if (state == HVServerConnection::kHVServerConnectionCreated && record->initDialog()) return 1;
     return state;
+}
+
+YSmartPtr<YArray> HVDispatcher::recentConnectionsMenuItems() const
+{
+    YSmartPtr<YMutableArray> live = YMutableArray::array();
+    YSmartPtr<YMutableArray> others = YMutableArray::array();
+    YArray* history = serverList_ ? serverList_->recentServers() : nullptr;
+    for (uint64_t i = 0; history && i < history->count(); ++i) {
+        const YString* uid = YCastPtr<YString>(history->objectAtIndex(i));
+        if (!uid) continue;
+        YSmartPtr<HVCommonSettings> entry = serverList_->serverWithUID(uid);
+        if (!entry) entry = YSmartPtr<HVCommonSettings>(serverList_->subsettingWithUID(uid).get());
+        if (!entry) continue;
+        const bool isLive = hasConnectionFor(uid);
+        (isLive ? live : others)->addObject(recentItemOf(entry, uid, isLive).get());
+    }
+    // The separator is always there, also when one side is empty.
+    YSmartPtr<YMutableDictionary> separator = YMutableDictionary::dictionary();
+    separator->setObjectForKey(YStr("%%__SEPARATOR__%%").get(), YStr("name").get());
+    separator->setObjectForKey(YNumber::numberWithBool(false).get(), YStr("isLive").get());
+    live->addObject(separator.get());
+    for (uint64_t i = 0; i < others->count(); ++i) live->addObject(others->objectAtIndex(i));
+    return YSmartPtr<YArray>(live.get());
 }

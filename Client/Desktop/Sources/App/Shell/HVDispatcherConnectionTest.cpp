@@ -35,6 +35,7 @@
 #include "RizuDuvadudova/YURL.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/LoopbackPort.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
@@ -701,4 +702,56 @@ TEST_F(DispatcherConnectionTest, HVPAndMSRDPQuestionsReachTheDialogAndTheirAnswe
     for (const std::string& call : viewers_.back()->calls) EXPECT_NE(call, "close");
     dialog->dialogAction(dispatcherAnswer(HVInitDialogController::kActionHVPSessionSelected, {{"sessionID", str("3").get()}}));
     EXPECT_EQ(kept->answers.size(), 3u);
+}
+
+// The recent-connections menu lists the entries of the history that still exist: the live ones,
+// the separator (always, also alone), then the others, each side in history order; an entry with
+// an address shows it in brackets.
+TEST_F(DispatcherConnectionTest, RecentConnectionsListTheLiveOnesThenTheSeparatorThenTheOthers)
+{
+    auto items = [&] {
+        std::vector<std::string> shown;
+        YSmartPtr<YArray> list = dispatcher_->recentConnectionsMenuItems();
+        for (uint64_t i = 0; i < list->count(); ++i) {
+            auto* item = YCastPtr<YDictionary>(list->objectAtIndex(i));
+            YSmartPtr<YNumber> live = item->objectForKeyAs<YNumber>(str("isLive").get());
+            shown.push_back(utf8(item->objectForKeyAs<YString>(str("name").get())) +
+                            (live && live->boolValue() ? " *" : ""));
+        }
+        return shown;
+    };
+    const std::string separator = "%%__SEPARATOR__%%";
+    EXPECT_EQ(items(), std::vector<std::string>{separator});
+
+    HVServerList* list = dispatcher_->serverList();
+    YSmartPtr<RFBServerSettings> lab =
+        dispatcher_->createServerSettings(str("connectionTypeVNC"), str("Lab"), str("10.0.0.5"));
+    YSmartPtr<RFBServerSettings> bare = dispatcher_->createServerSettings(str("connectionTypeVNC"), str("Bare"), nullptr);
+    list->saveServer(lab);
+    list->saveServer(bare);
+    YSmartPtr<RFBServerSettings> desk = storedEntry(freeLoopbackPort());
+    list->addRecentServer(bare->serverUid());
+    list->addRecentServer(lab->serverUid());
+    list->addRecentServer(str("no-such-entry"));
+    EXPECT_EQ(items(), (std::vector<std::string>{separator, "Lab (10.0.0.5)", "Bare"}));
+
+    // An open session (connecting, or failed and showing its error) is live and comes first.
+    dispatcher_->connectToServer(desk, false, false);
+    std::vector<std::string> shown = items();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].rfind("Desk (127.0.0.1", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[0].substr(shown[0].size() - 2), " *");
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.end()),
+              (std::vector<std::string>{separator, "Lab (10.0.0.5)", "Bare"}));
+    YSmartPtr<YArray> raw = dispatcher_->recentConnectionsMenuItems();
+    EXPECT_EQ(utf8(raw->objectAtIndexAs<YDictionary>(0)->objectForKeyAs<YString>(str("serverUID").get())),
+              utf8(desk->serverUid()));
+
+    // Dropped, it joins the others at the front of the history.
+    record()->initDialog()->close();
+    shown = items();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], separator);
+    EXPECT_EQ(shown[1].rfind("Desk (127.0.0.1", 0), 0u) << shown[1];
+    EXPECT_EQ(shown[1].back(), ')');
 }
