@@ -18,6 +18,7 @@
 class HVCommonSettings;
 class HVConnection;
 class HVInitDialogController;
+class HVMultiViewerController;
 class HVServerConnection;
 class HVServerList;
 class HVViewerWithActions;
@@ -112,6 +113,12 @@ public:
                                                       const YString* address);
     YSmartPtr<RFBServerSettings> createCloudServerSettings(const YString* type, const YString* name,
                                                            const YString* machineUID);
+
+    // A multi-viewer of the entries: a cloud computer shows its default subsetting (none: left
+    // out), a found computer the stored entry it matches. Kept while its window is open.
+    void openMultiViewer(YArray* entries);
+    // Forgets a multi-viewer whose window closed; nothing while shutting down.
+    void removeMultiViewerController(HVMultiViewerController* controller);
 
     // Open sessions, in opening order, and the open multi-viewer controllers.
     void addConnection(YObject* connection);
@@ -211,6 +218,8 @@ private:
     // A record of a fresh server connection and dialog for a copy of the entry, appended.
     YSmartPtr<HVConnection> appendConnection(HVCommonSettings* settings, uint32_t flags);
     void connectionStateChanged(const HVCommonSettings* settings);
+    // The stored entry a found computer that is not stored itself matches, or null.
+    YSmartPtr<HVCommonSettings> matchedStoredEntry(const HVCommonSettings* settings) const;
     void unfocusFocused();
     // The focused session's server connection when keys may go to it (not an SSH entry).
     HVServerConnection* focusedKeyTarget() const;

@@ -63,6 +63,18 @@ YSmartPtr<YDictionary> recentItemOf(const HVCommonSettings* entry, const YString
 
 } // namespace
 
+YSmartPtr<HVCommonSettings> HVDispatcher::matchedStoredEntry(const HVCommonSettings* settings) const
+{
+    if (!settings || !serverList_ || serverList_->storedServerWithUID(uidOf(settings))) return nullptr;
+    YSmartPtr<HVServerInfoConnection> offer = settings->scannedServerInfoConnection();
+    YSmartPtr<YString> matched = offer ? offer->linkedServerUID() : nullptr;
+    YSmartPtr<HVCommonSettings> stored = matched ? serverList_->storedServerWithUID(matched) : nullptr;
+    if (stored)
+        YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "not stored, have matched stored with UID %s.",
+             matched->UTF8String());
+    return stored;
+}
+
 bool HVDispatcher::supportsObserve(const HVCommonSettings* settings) const
 {
     return HVServerAction::supportsObserve(settings, serverList_);
@@ -119,12 +131,9 @@ void HVDispatcher::connectToServer(HVCommonSettings* settings, bool observe, boo
     }
 
     YSmartPtr<YString> uid = uidOf(settings);
-    YSmartPtr<HVServerInfoConnection> offer = settings->scannedServerInfoConnection();
-    if (!(serverList_ && serverList_->storedServerWithUID(uid)) && offer) {
-        YSmartPtr<YString> matched = offer->linkedServerUID();
-        YSmartPtr<HVCommonSettings> stored = matched && serverList_ ? serverList_->storedServerWithUID(matched) : nullptr;
-        if (stored) {
-            YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "not stored, have matched stored with UID %s.", matched->UTF8String());
+    const bool found = !(serverList_ && serverList_->storedServerWithUID(uid)) && settings->scannedServerInfoConnection();
+    if (found) {
+        if (YSmartPtr<HVCommonSettings> stored = matchedStoredEntry(settings)) {
             YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "connecting to stored server.");
             connectToServer(stored, observe, curtain);
         } else {
