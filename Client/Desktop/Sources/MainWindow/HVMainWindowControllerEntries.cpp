@@ -1,6 +1,7 @@
 // The main window's operations on entries and groups: new entries in the settings editor, its
 // result, duplication, removal with its confirmations, and adding or removing a group.
 
+#include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
@@ -131,10 +132,13 @@ void HVMainWindowController::settingsEditorDidFinish(HVServerSettingsController*
     YSmartPtr<HVServerSettingsController> keep(editor);
     YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
     if (editor && editor->pendingConnection()) {
+        HVConnection* pending = YCastPtr<HVConnection>(editor->pendingConnection());
         if (accepted) {
             YLog(kHVMainWindowControllerEntriesTag, this, kYLogLevelDebug, "continue connection.");
+            if (dispatcher) dispatcher->settingsEditorReady(pending);
         } else {
             YLog(kHVMainWindowControllerEntriesTag, this, kYLogLevelDebug, "cancel connection.");
+            if (dispatcher) dispatcher->settingsEditorCancelled(pending);
         }
     } else if (accepted && editor) {
         YLog(kHVMainWindowControllerEntriesTag, this, kYLogLevelDebug, "saving settings:");

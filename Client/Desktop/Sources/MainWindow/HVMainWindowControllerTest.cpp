@@ -1,12 +1,15 @@
 // The main-window logic: its life cycle around the master password, the session requests it
 // hands to the dispatcher, and the operations on entries and groups with their confirmations.
 
+#include "Client/Desktop/Sources/App/Shell/HVConnection.h"
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordRequesterController.h"
 #include "Engine/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
 #include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
+#include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
@@ -213,6 +216,41 @@ TEST_F(MainWindowControllerTest, AnEditedEntryOutsideTheShownGroupIsSelectedInAl
     editor->settings()->setName(YStr("Dropped"));
     editor->finish(false);
     EXPECT_EQ(utf8(list()->storedServerWithUID(entry->serverUid())->name().get()), "Renamed");
+}
+
+// The editor opened for a session that waits for its settings: accepted, the session is
+// established again (a new remote session) with its record kept; cancelled, the record goes. An
+// editor finishing after its session went changes nothing. The entry is never written by them.
+TEST_F(MainWindowControllerTest, AnEditorOfAWaitingSessionContinuesOrDropsIt)
+{
+    YSmartPtr<HVCommonSettings> entry = storedEntry("Desk");
+    dispatcher_->connectToServer(entry, false, false);
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    YSmartPtr<HVConnection> session(dispatcher_->connectionAtIndex(0));
+    YSmartPtr<HVRemoteConnection> first(session->serverConnection()->remoteConnection());
+    ASSERT_TRUE(first);
+    auto finish = [&](bool accepted) {
+        YSmartPtr<HVServerSettingsController> editor = YMake<HVServerSettingsController>(entry, false, session.get());
+        editor->setDelegate(controller_.get());
+        editor->settings()->setName(YStr("Edited"));
+        editor->beginSheet();
+        editor->finish(accepted);
+    };
+
+    LogCapture log;
+    finish(true);
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "settings editor: valid settings ready."));
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    EXPECT_EQ(dispatcher_->connectionAtIndex(0), session.get());
+    EXPECT_TRUE(session->serverConnection()->remoteConnection());
+    EXPECT_NE(session->serverConnection()->remoteConnection(), first.get());
+
+    finish(false);
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "settings editor: cancelled connection."));
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+    finish(true);
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+    EXPECT_EQ(utf8(list()->storedServerWithUID(entry->serverUid())->name().get()), "Desk");
 }
 
 TEST_F(MainWindowControllerTest, ADuplicateTakesANewUIDAndTheSmallestFreeNumber)

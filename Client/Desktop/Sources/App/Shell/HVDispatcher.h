@@ -102,6 +102,11 @@ public:
     void connectFileTransfer(HVCommonSettings* settings);
     void connectToScannedServer(HVCommonSettings* settings, uint32_t flags);
     void disconnect(HVCommonSettings* settings);
+    // The settings editor opened for a waiting session: accepted, the session is established
+    // again with its flags and its dialog comes forward; cancelled, it is dropped. Sessions no
+    // longer open are left alone.
+    void settingsEditorReady(HVConnection* connection);
+    void settingsEditorCancelled(HVConnection* connection);
     // True when a session of the entry's UID is open and was brought forward.
     bool reactivateConnection(HVCommonSettings* settings);
     void establish(HVConnection* connection, uint32_t flags);

@@ -252,6 +252,22 @@ void HVDispatcher::establish(HVConnection* connection, uint32_t flags)
     connectionStateChanged(serverConnection->settings());
 }
 
+void HVDispatcher::settingsEditorReady(HVConnection* connection)
+{
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "settings editor: valid settings ready.");
+    if (!connection || !connections_ || !connections_->containsObject(connection)) return;
+    YSmartPtr<HVConnection> hold(connection);
+    establish(connection, connection->flags());
+    if (HVInitDialogController* dialog = connection->initDialog()) dialog->show();
+}
+
+void HVDispatcher::settingsEditorCancelled(HVConnection* connection)
+{
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "settings editor: cancelled connection.");
+    if (!connection || !connections_ || !connections_->containsObject(connection)) return;
+    dropConnection(connection, nullptr);
+}
+
 void HVDispatcher::disconnect(HVCommonSettings* settings)
 {
     YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "disconnecting from server with serverSettings {%p}.",
