@@ -77,9 +77,10 @@ struct TermRows {
     alignas(16) int16_t red[kChunk];
 };
 
-void widenTerms(const uint8_t* up, const uint8_t* vp, TermRows& t, uint32_t count)
+// From chroma sample `from` on: each sample's terms for its two columns.
+void widenTermsPortable(const uint8_t* up, const uint8_t* vp, TermRows& t, uint32_t from, uint32_t count)
 {
-    for (uint32_t i = 0; 2 * i < count; i++) {
+    for (uint32_t i = from; 2 * i < count; i++) {
         uint8_t u = up[i], v = vp[i];
         int16_t b = chromaTables.blue[u], r = chromaTables.red[v];
         int16_t g = int16_t((chromaTables.greenU[u] + chromaTables.greenV[v]) >> 8);
@@ -88,6 +89,47 @@ void widenTerms(const uint8_t* up, const uint8_t* vp, TermRows& t, uint32_t coun
         t.red[2 * i] = t.red[2 * i + 1] = r;
     }
 }
+
+#if defined(__SSE2__)
+void widenTermsStore(int16_t* to, __m128i terms)
+{
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(terms, terms));
+    _mm_store_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi16(terms, terms));
+}
+
+// The tables' values eight samples at a time, in 16 bits: (475 u - 60800) >> 8 is
+// u - 238 + ((219 u + 128) >> 8) and (403 v - 51584) >> 8 is v - 202 + ((147 v + 128) >> 8), the
+// inner sums unsigned below 65536; the green sum lies within 16 bits whatever u and v are.
+void widenTerms(const uint8_t* up, const uint8_t* vp, TermRows& t, uint32_t count)
+{
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const uint32_t samples = (count + 1) / 2;
+    uint32_t i = 0;
+    for (; i + 8 <= samples; i += 8) {
+        const __m128i u = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up + i)), zero);
+        const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vp + i)), zero);
+        const __m128i blue = _mm_add_epi16(
+            _mm_sub_epi16(u, _mm_set1_epi16(238)),
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(219)), half), 8));
+        const __m128i red = _mm_add_epi16(
+            _mm_sub_epi16(v, _mm_set1_epi16(202)),
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(147)), half), 8));
+        const __m128i green = _mm_srai_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(-48)), _mm_set1_epi16(0x5400)),
+                          _mm_mullo_epi16(v, _mm_set1_epi16(-120))),
+            8);
+        widenTermsStore(t.blue + 2 * i, blue);
+        widenTermsStore(t.green + 2 * i, green);
+        widenTermsStore(t.red + 2 * i, red);
+    }
+    widenTermsPortable(up, vp, t, i, count);
+}
+#else
+void widenTerms(const uint8_t* up, const uint8_t* vp, TermRows& t, uint32_t count)
+{
+    widenTermsPortable(up, vp, t, 0, count);
+}
+#endif
 
 uint32_t rowFromTermsPortable(const uint8_t* yp, const TermRows& t, uint8_t* out, uint32_t from, uint32_t count)
 {
