@@ -4,7 +4,12 @@
 // encrypted with, where the agent was reached, and how further sockets to it are made. The hub
 // work that establishes it fills these in; until then everything is empty (mode 0).
 
+#include "Engine/RemoteConnection/HVHyperMessage.h"
+#include "Engine/RemoteConnection/HVHyperPeerInfo.h"
+
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YObject.h"
 #include "ZoduDideruz/Sockets/YSocket.h"
@@ -33,6 +38,24 @@ public:
     // 0 in tunnel mode, else what the transport answers to its query.
     int32_t transportQuery();
 
+    // The record a side presents on every hub stream: its machine, the target (connecting side
+    // only: null leaves it out), the one-time token, the text of every interface address, the
+    // hub version "1.1" and, with UDP, the one UDP transport "yudp".
+    static YSmartPtr<YMutableDictionary> clientInfoRecord(const YString* machineUID, const YString* targetMachineUID,
+                                                          const YString* token, const YArray* interfaceAddresses,
+                                                          bool udpEnabled);
+    // The endpoints of a candidate list's texts of one scheme ("udp" or "tcp"), in order: each host
+    // resolved (numeric or a name) to its first address; texts that are no URL, of another scheme,
+    // without a port or whose host does not resolve give none.
+    static YSmartPtr<YMutableArray> candidateEndpoints(const YArray* list, const char* scheme);
+
+    // Takes the other side's record and this side's external endpoint from a "peerinfo" message;
+    // what the message lacks leaves the earlier value.
+    void readPeerInfo(const HVHyperMessage* message);
+    YSmartPtr<HVHyperPeerInfo> peerInfo() const { return peerInfo_; }
+    YSmartPtr<YSocketEndpoint> externalEndpoint() const { return externalEndpoint_; }
+    bool peerSupportsYUDP() const;
+
 protected:
     // The peer-to-peer socket of yudp mode (none until the hub made one).
     virtual YSmartPtr<YSocket> udpChannelSocket();
@@ -44,4 +67,7 @@ private:
     int32_t mode_ = kModeUnknown;
     YSmartPtr<YData> streamKey_;
     YSmartPtr<YSocketEndpoint> remoteEndpoint_;
+    // The hub's view, kept on the hub connection's thread.
+    YSmartPtr<HVHyperPeerInfo> peerInfo_;
+    YSmartPtr<YSocketEndpoint> externalEndpoint_;
 };
