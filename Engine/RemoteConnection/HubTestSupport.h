@@ -1,12 +1,14 @@
 #pragma once
-// Peers and recorders of the hub tests: the fake hub under Tests/CloudService (in a folder of
-// its own, on ports it picks), the lines it logs, and recorders for the callback lists of the
-// hub classes.
+// Peers and recorders of the hub tests: the fake hub and the UDP reflectors under
+// Tests/CloudService (each in a folder of its own, on ports it picks), the lines they log, and
+// recorders for the callback lists of the hub classes.
 
 #include "Engine/RemoteConnection/HVHyperProto.h"
+#include "Engine/RemoteConnection/HVHyperUDP.h"
 
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/NetworkNamespace.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
@@ -54,6 +56,19 @@ inline std::string startFakeHub(TestDaemon& daemon, const std::vector<std::strin
     return daemon.start(argv, 0);
 }
 
+// Reflectors, one per mode of udp_reflector.py.
+inline std::string startReflectors(TestDaemon& daemon, const std::vector<std::string>& modes,
+                                   const std::string& bind = "")
+{
+    std::vector<std::string> argv = {"/usr/bin/python3", hubScript("udp_reflector.py")};
+    if (!bind.empty()) {
+        argv.push_back("--bind");
+        argv.push_back(bind);
+    }
+    argv.insert(argv.end(), modes.begin(), modes.end());
+    return daemon.start(argv, 0);
+}
+
 // The lines of a log that hold every one of the texts.
 inline std::vector<std::string> hubLinesWith(const TestDaemon& daemon, const std::string& name,
                                              const std::vector<std::string>& texts)
@@ -91,6 +106,46 @@ inline std::string hubText(const YObject* object)
     return object ? YDescriptionText(object) : "";
 }
 
+// A shell in one namespace: this one (halvane::test::sh) or a peer's.
+using HubShell = std::function<bool(const std::string&)>;
+inline HubShell hubShell(PeerNamespace& space)
+{
+    return [&space](const std::string& command) { return space.sh(command); };
+}
+inline HubShell hubHostShell()
+{
+    return [](const std::string& command) { return halvane::test::sh(command); };
+}
+
+// A veth pair from the near namespace to the far one (by its thread's id), each end with its
+// address in a /24, both ends and both loopbacks up.
+inline bool hubLink(const HubShell& near, const std::string& nearName, const std::string& nearAddress, pid_t farTid,
+                    const HubShell& far, const std::string& farName, const std::string& farAddress)
+{
+    return near("ip link set lo up && ip link add " + nearName + " type veth peer name " + farName + " netns " +
+                std::to_string(farTid) + " && ip addr add " + nearAddress + "/24 dev " + nearName + " && ip link set " +
+                nearName + " up") &&
+           far("ip link set lo up && ip addr add " + farAddress + "/24 dev " + farName + " && ip link set " + farName +
+               " up");
+}
+
+// A router as at home: forwarding on, the rule ("masquerade", "masquerade fully-random") for
+// what leaves by the outer interface, and nothing unasked-for let in there. Dropping the other
+// side's first datagrams before their flow is recorded keeps the port free for this side's own
+// way out.
+inline bool hubRouter(const HubShell& router, const std::string& outer, const std::string& rule)
+{
+    const std::string forward = "echo 1 > /proc/sys/net/ipv4/ip_forward";
+    if (rule.empty()) return router(forward);
+    return router(forward + " && nft add table ip hvnat && "
+                            "nft add chain ip hvnat post '{ type nat hook postrouting priority 100; }' && "
+                            "nft add rule ip hvnat post oifname " +
+                  outer + " " + rule +
+                  " && nft add chain ip hvnat in '{ type filter hook input priority 0; }' && "
+                  "nft add rule ip hvnat in iifname " +
+                  outer + " ct state new drop");
+}
+
 // What the hub transport reported.
 class ProtoRecorder : public YObject {
 public:
@@ -116,6 +171,29 @@ public:
     std::vector<Event> reads, writes;
     std::vector<YResult> failures;
     std::function<void(HVHyperMessage*, YIOPlistStream*)> onRead;
+};
+
+// What probing reported.
+class ProbeRecorder : public YObject {
+public:
+    void attach(HVHyperUDP* prober)
+    {
+        prober->didFinish.addSynchronous(this, &ProbeRecorder::finish);
+        prober->didFail.addSynchronous(this, &ProbeRecorder::fail);
+    }
+    void finish(HVHyperUDP*, int32_t natCase, YArray* list)
+    {
+        ++finishes;
+        lastCase = natCase;
+        candidates.clear();
+        for (uint64_t i = 0; list && i < list->count(); ++i) candidates.push_back(hubText(list->objectAtIndex(i)));
+    }
+    void fail(HVHyperUDP*) { ++failures; }
+    bool done() const { return finishes + failures > 0; }
+
+    int finishes = 0, failures = 0;
+    int32_t lastCase = -1;
+    std::vector<std::string> candidates;
 };
 
 } // namespace halvane::test::hub
