@@ -3,6 +3,7 @@
 // Tests/CloudService (each in a folder of its own, on ports it picks), the lines they log, and
 // recorders for the callback lists of the hub classes.
 
+#include "Engine/RemoteConnection/HVHyperP2P.h"
 #include "Engine/RemoteConnection/HVHyperProto.h"
 #include "Engine/RemoteConnection/HVHyperUDP.h"
 
@@ -194,6 +195,25 @@ public:
     int finishes = 0, failures = 0;
     int32_t lastCase = -1;
     std::vector<std::string> candidates;
+};
+
+// What a peer-to-peer stage reported.
+class P2PRecorder : public YObject {
+public:
+    void attach(HVHyperP2P* stage)
+    {
+        stage->didConnect.addSynchronous(this, &P2PRecorder::connect);
+        stage->didFail.addSynchronous(this, &P2PRecorder::fail);
+    }
+    void connect(HVHyperP2P*, YSocketEndpoint* endpoint)
+    {
+        ++connects;
+        last = endpoint;
+    }
+    void fail(HVHyperP2P*) { ++failures; }
+
+    int connects = 0, failures = 0;
+    YSmartPtr<YSocketEndpoint> last;
 };
 
 } // namespace halvane::test::hub
