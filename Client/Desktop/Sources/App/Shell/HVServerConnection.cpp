@@ -121,6 +121,7 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
 void HVServerConnection::releaseInterfaces()
 {
     appleGestures_ = nullptr;
+    appleRFBFeatures_ = nullptr;
     rfbConnection_ = nullptr;
     rdpConnection_ = nullptr;
     msrdpConnection_ = nullptr;

@@ -26,6 +26,7 @@ class HVServerList;
 class HVShortcutMapping;
 class HVViewerWithActions;
 class MHVAppleGestures;
+class MHVAppleRFBFeatures;
 class MHVClipboardOperations;
 class MHVDesktopSize;
 class MHVRemoteConnectionHVP;
@@ -35,6 +36,7 @@ class MHVRemoteConnectionRFB;
 class RDGServerSettings;
 class SSHServerSettings;
 class YArray;
+class YBitmap;
 class YNotification;
 
 class HVServerConnection : public YObject, public MHVViewerDelegate {
@@ -172,6 +174,8 @@ public:
     void onMSRDPDialogVisibilityChanged(HVRemoteConnection* session, bool visible);
     void onHVPAuthTypesRequested(HVRemoteConnection* session, YArray* offer);
     void onHVPSessionsAvailable(HVRemoteConnection* session, YArray* sessions);
+    // The Apple server's word on who is at its console: kept for the connection information.
+    void onAppleUserInfo(HVRemoteConnection* session, YString* userName, YBitmap* picture);
     void appSettingsChanged(YNotification* notification);
 
     int32_t state() const { return state_; }
@@ -186,6 +190,7 @@ public:
     MHVRemoteConnectionHVP* hvpConnection() const { return hvpConnection_; }
     MHVDesktopSize* desktopSize() const { return desktopSize_; }
     MHVAppleGestures* appleGestures() const { return appleGestures_; }
+    MHVAppleRFBFeatures* appleRFBFeatures() const { return appleRFBFeatures_; }
     HVRemoteConnectionInfo* connectionInfo() const override { return connectionInfo_; }
     HVViewerWithActions* viewer() const { return viewer_; }
     YString* keyboardProfile() const override { return keyboardProfile_; }
@@ -228,6 +233,7 @@ private:
     YSmartPtr<RDGServerSettings> rdGateway_;
     // The session's optional interfaces; they live as long as remoteConnection_ holds the session.
     MHVAppleGestures* appleGestures_ = nullptr;
+    MHVAppleRFBFeatures* appleRFBFeatures_ = nullptr;
     MHVRemoteConnectionRFB* rfbConnection_ = nullptr;
     MHVRemoteConnectionRDP* rdpConnection_ = nullptr;
     MHVRemoteConnectionMSRDP* msrdpConnection_ = nullptr;

@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Engine/HVP/MHVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
+#include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "RDP/client/MHVDesktopSize.h"
 #include "RDP/client/MHVRemoteConnectionRDP.h"
@@ -59,6 +60,7 @@ void HVServerConnection::bindConnection()
     bindSSHConnector();
     HVRemoteConnection* session = remoteConnection_;
     appleGestures_ = YCastPtr<MHVAppleGestures>(session);
+    appleRFBFeatures_ = YCastPtr<MHVAppleRFBFeatures>(session);
     rfbConnection_ = YCastPtr<MHVRemoteConnectionRFB>(session);
     rdpConnection_ = YCastPtr<MHVRemoteConnectionRDP>(session);
     msrdpConnection_ = YCastPtr<MHVRemoteConnectionMSRDP>(session);
@@ -95,6 +97,7 @@ void HVServerConnection::bindConnection()
         hvpConnection_->onAuthTypesRequested.add(this, &HVServerConnection::onHVPAuthTypesRequested);
         hvpConnection_->onSessionsAvailable.add(this, &HVServerConnection::onHVPSessionsAvailable);
     }
+    if (appleRFBFeatures_) appleRFBFeatures_->userInfoReceived.add(this, &HVServerConnection::onAppleUserInfo);
 }
 
 void HVServerConnection::onSSHTunnelEstablishing(HVConnectorSSH*)
@@ -330,4 +333,11 @@ void HVServerConnection::onHVPAuthTypesRequested(HVRemoteConnection*, YArray* of
 void HVServerConnection::onHVPSessionsAvailable(HVRemoteConnection*, YArray* sessions)
 {
     onHVPSessionSelectRequest(sessions);
+}
+
+void HVServerConnection::onAppleUserInfo(HVRemoteConnection*, YString* userName, YBitmap* picture)
+{
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: Apple: user info received.");
+    if (connectionInfo_) connectionInfo_->setUserInfo(picture, userName);
+    if (viewer_) viewer_->updateConnectionInfo();
 }

@@ -10,6 +10,8 @@
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
+#include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -41,6 +43,11 @@ namespace {
 YSmartPtr<YString> str(const char* text)
 {
     return YString::stringWithUTF8String(text);
+}
+
+std::string utf8(const YString* text)
+{
+    return text ? std::string(text->UTF8String()) : std::string("<null>");
 }
 
 YSmartPtr<RFBServerSettings> entry(const char* type, const char* name, const char* address)
@@ -326,9 +333,12 @@ TEST_F(ServerConnectionTest, ASessionAgainstX11vncGoesThroughItsStatesToTheFrame
 
 namespace {
 
-// A session of a test entry kind that offers the screen lock and writes down what it is asked to
-// lock with; it fires its file-client event when the test says so.
-class ShellLockingSession : public halvane::test::shell::TestKindSession<ShellLockingSession>, public MHVScreenLocking {
+// A session of a test entry kind with the Apple server's interfaces: it offers the screen lock and
+// writes down what it is asked to lock with, and fires its file-client and user-information
+// events when the test says so.
+class ShellLockingSession : public halvane::test::shell::TestKindSession<ShellLockingSession>,
+                            public MHVScreenLocking,
+                            public MHVAppleRFBFeatures {
 public:
     static inline const char kShellClassNameText[] = "ShellLockingSession";
     static inline const YClassName kSessionClassName = kShellClassNameText;
@@ -338,7 +348,19 @@ public:
         if (name == kSessionClassName) return self();
         if (name == MHVScreenLocking::kClassName)
             return const_cast<MHVScreenLocking*>(static_cast<const MHVScreenLocking*>(this));
+        if (name == MHVAppleRFBFeatures::kClassName)
+            return const_cast<MHVAppleRFBFeatures*>(static_cast<const MHVAppleRFBFeatures*>(this));
         return RecordingSession::cast(name);
+    }
+    HVAppleDrag* dragObject() const override { return nullptr; }
+    YResult startDrag() override { return 0; }
+    YResult drop() override { return -1; }
+    YResult dropWithoutData() override { return 0; }
+    YResult retrieveFiles(YObject*, YObject*) override { return 0; }
+    void raiseUserInfo(const char* name)
+    {
+        std::lock_guard<YMutexInline> lock(sessionMutex());
+        userInfoReceived.call(this, str(name).get(), nullptr);
     }
     bool isScreenLockingSupported() const override { return true; }
     bool isScreenLockStateKnown() const override { return false; }
@@ -388,4 +410,28 @@ TEST_F(ServerConnectionTest, ACurtainedStartLocksTheScreenAndTheFileClientEventR
     curtained->onFileClientReady(kept.get());
     EXPECT_EQ(delegate_->events.size(), seen);
     EXPECT_EQ(curtained->state(), HVServerConnection::kHVServerConnectionFileClientReady);
+}
+
+// The Apple server's word on the console user reaches the connection information, and an
+// attached viewer refreshes its panel; a session without a viewer only keeps it.
+TEST_F(ServerConnectionTest, TheAppleUserInformationReachesTheConnectionInfoAndTheViewer)
+{
+    ShellLockingSession::install();
+    YSmartPtr<HVServerConnection> connection =
+        connectionFor(entry(ShellLockingSession::kType, "Mac", "127.0.0.1").get());
+    connection->establish(false, false);
+    ShellLockingSession* session = ShellLockingSession::of(connection->remoteConnection());
+    ASSERT_TRUE(session && connection->appleRFBFeatures() && connection->connectionInfo());
+
+    session->raiseUserInfo("alice");
+    ASSERT_TRUE(pumpUntil([&] { return utf8(connection->connectionInfo()->userName()) == "alice"; }));
+
+    YSmartPtr<RecordingViewer> viewer = YMake<RecordingViewer>(connection.get());
+    connection->attachViewer(viewer.get());
+    session->raiseUserInfo("bob");
+    ASSERT_TRUE(pumpUntil([&] { return !viewer->calls.empty() && viewer->calls.back() == "info"; }));
+    EXPECT_EQ(utf8(connection->connectionInfo()->userName()), "bob");
+    connection->detachViewer();
+    connection->drop();
+    EXPECT_FALSE(connection->appleRFBFeatures());
 }
