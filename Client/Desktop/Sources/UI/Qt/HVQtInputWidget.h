@@ -1,7 +1,8 @@
 #pragma once
 // A view widget of any Qt widget class whose input reaches its view in AppKit's terms
-// (HVQtViewInput): the plain view widget and the OpenGL view's widget both stand on it. Moves
-// without a button are tracked, for the window's cursor rectangles and the views that follow them.
+// (HVQtViewInput), the touchpad's gestures too: the plain view widget and the OpenGL view's
+// widget both stand on it. Moves without a button are tracked, for the window's cursor
+// rectangles and the views that follow them.
 
 #include "Client/Desktop/Sources/UI/Qt/HVQtViewInput.h"
 
@@ -9,6 +10,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 
 template <class Base> class HVQtInputWidget : public Base {
@@ -29,6 +31,12 @@ protected:
     {
         input_.focusOut();
         Base::focusOutEvent(event);
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::NativeGesture) return Base::event(event);
+        input_.gesture(this, static_cast<QNativeGestureEvent*>(event));
+        return true;
     }
 
 private:

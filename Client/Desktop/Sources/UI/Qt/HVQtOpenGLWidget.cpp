@@ -52,7 +52,7 @@ void HVQtOpenGLWidget::paintGL()
 
 bool HVQtOpenGLWidget::event(QEvent* event)
 {
-    bool handled = QOpenGLWidget::event(event);
+    bool handled = HVQtInputWidget<QOpenGLWidget>::event(event);
     if (event->type() == QEvent::ScreenChangeInternal) view_->userBackingChanged();
     if (event->type() == QEvent::LayoutRequest) view_->layoutSubtreeIfNeeded();
     return handled;

@@ -210,7 +210,7 @@ private:
 bool HVQtViewWidget::event(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest) view_->layoutSubtreeIfNeeded();
-    return QWidget::event(event);
+    return HVQtInputWidget<QWidget>::event(event);
 }
 
 void HVQtViewWidget::paintEvent(QPaintEvent* event) { drawView(this, view_, event->rect()); }

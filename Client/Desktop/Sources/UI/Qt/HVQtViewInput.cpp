@@ -6,8 +6,20 @@
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// The gesture subtypes of the touchpad's events, as the remote gesture messages carry them.
+constexpr int16_t kHVQtViewInputRotateSubtype = 5;
+constexpr int16_t kHVQtViewInputMagnifySubtype = 8;
+constexpr int16_t kHVQtViewInputSwipeSubtype = 16;
+
+} // namespace
 
 void HVQtViewInput::deliver(const HVEvent& event)
 {
@@ -86,4 +98,66 @@ void HVQtViewInput::left()
 {
     HVEvent exited;
     view_->mouseExited(exited);
+}
+
+void HVQtViewInput::gesture(QWidget* widget, QNativeGestureEvent* event)
+{
+    HVEvent translated;
+    const QPointF position = event->position();
+    translated.locationInWindow = view_->convertPointToWindow(YPoint{position.x(), widget->height() - position.y()});
+    auto endUnderWay = [&] {
+        if (!gestureType_) return;
+        HVEvent ended = translated;
+        ended.type = gestureType_;
+        ended.subtype = gestureType_ == kHVEventMagnify ? kHVQtViewInputMagnifySubtype : kHVQtViewInputRotateSubtype;
+        ended.phase = kHVEventPhaseEnded;
+        gestureType_ = 0;
+        deliver(ended);
+    };
+    switch (event->gestureType()) {
+    case Qt::BeginNativeGesture:
+        endUnderWay();
+        return;
+    case Qt::EndNativeGesture:
+        endUnderWay();
+        return;
+    case Qt::ZoomNativeGesture:
+        translated.type = kHVEventMagnify;
+        translated.subtype = kHVQtViewInputMagnifySubtype;
+        translated.magnification = event->value();
+        break;
+    case Qt::RotateNativeGesture:
+        translated.type = kHVEventRotate;
+        translated.subtype = kHVQtViewInputRotateSubtype;
+        translated.rotation = event->value();
+        break;
+    case Qt::SmartZoomNativeGesture:
+        translated.type = kHVEventSmartMagnify;
+        deliver(translated);
+        return;
+    case Qt::SwipeNativeGesture: {
+        // Qt gives the direction as an angle (0 right, 90 up, 180 left, 270 down), AppKit as
+        // deltas: -1 for a swipe to the right, 1 for one upwards.
+        translated.type = kHVEventSwipe;
+        translated.subtype = kHVQtViewInputSwipeSubtype;
+        const long angle = ((std::lround(event->value()) % 360) + 360) % 360;
+        translated.swipeDeltaX = angle == 0 ? -1 : angle == 180 ? 1 : 0;
+        translated.swipeDeltaY = angle == 90 ? 1 : angle == 270 ? -1 : 0;
+        deliver(translated);
+        return;
+    }
+    default:
+        return;
+    }
+    if (gestureType_ != translated.type) {
+        endUnderWay();
+        HVEvent began = translated;
+        began.phase = kHVEventPhaseBegan;
+        began.magnification = 0;
+        began.rotation = 0;
+        gestureType_ = translated.type;
+        deliver(began);
+    }
+    translated.phase = kHVEventPhaseChanged;
+    deliver(translated);
 }
