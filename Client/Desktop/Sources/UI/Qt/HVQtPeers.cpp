@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QValidator>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cmath>
 
@@ -644,10 +645,11 @@ void HVQtWindowPeer::setFullScreen(bool fullScreen)
 
 void HVQtWindowPeer::setKeyboardGrabbed(bool grabbed)
 {
-    // On X a keyboard grab of the window: the window manager's key bindings do not fire.
-    if (!widget_) return;
-    if (grabbed) widget_->grabKeyboard();
-    else widget_->releaseKeyboard();
+    // On X a keyboard grab of the window: the window manager's key bindings do not fire. The
+    // grab is the platform window's: a widget's grab would also take every key from the
+    // widget with the keyboard (the viewer's hidden text field) and give it to the window.
+    QWindow* handle = widget_ ? widget_->windowHandle() : nullptr;
+    if (handle) handle->setKeyboardGrabEnabled(grabbed);
 }
 
 QWidget* HVQtWindowPeer::widget() const { return widget_; }

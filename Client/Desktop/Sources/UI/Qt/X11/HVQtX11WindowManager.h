@@ -10,16 +10,20 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace halvane::test {
 
 // True when openbox manages the screen (it has set the root window's _NET_SUPPORTING_WM_CHECK),
-// asked again by xprop for at most ten seconds.
-inline bool qtX11WindowManagerRunning()
+// asked again by xprop for at most ten seconds. It is started on the first call, with the
+// configuration file that call names (openbox's own defaults without one).
+inline bool qtX11WindowManagerRunning(const std::string& configFile = std::string())
 {
-    static bool running = [] {
+    static bool running = [&configFile] {
         VNCTestDisplay* display = qtX11Display();
-        if (!display || !display->spawn({"openbox", "--sm-disable"})) return false;
+        std::vector<std::string> command{"openbox", "--sm-disable"};
+        if (!configFile.empty()) command.insert(command.end(), {"--config-file", configFile});
+        if (!display || !display->spawn(command)) return false;
         auto begin = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(10)) {
             std::string out;

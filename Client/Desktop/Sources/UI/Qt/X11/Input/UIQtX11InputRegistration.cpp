@@ -1,0 +1,3 @@
+// The keyboard lock's tests on Qt register nothing with the class factory.
+
+void halvaneRegisterUIQtX11Input() {}
