@@ -171,6 +171,8 @@ private:
     bool gesturePhase(const HVEvent& event, uint16_t x, uint16_t y);
     void mouseMoveCommon(YPoint point);
     void mouseButtonCommon(YPoint point);
+    // The wheel's step to the session, posted after the buttons the scene has handed back.
+    void sendScrollWheel(HVEvent event);
     void buttonDown(const HVEvent& event, int32_t kind);
     void buttonUp(const HVEvent& event, int32_t kind);
     void pointerGone();

@@ -16,6 +16,8 @@
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/GLToolkit/YGLMouseEvent.h"
 #include "ZoduDideruz/GLToolkit/YGLMouseOverWindowEvent.h"
@@ -335,6 +337,13 @@ void HVViewerRendererViewOpenGL::setAutofocusEnabled(bool enabled)
 // --- Wheel and gestures.
 
 void HVViewerRendererViewOpenGL::scrollWheel(const HVEvent& event)
+{
+    // The scene hands the buttons back through the main run loop: the wheel takes the same way,
+    // so that a wheel step after a click reaches the session after the click.
+    YPerformOnMainThread(YMakeSelector(this, &HVViewerRendererViewOpenGL::sendScrollWheel, event).get(), false);
+}
+
+void HVViewerRendererViewOpenGL::sendScrollWheel(HVEvent event)
 {
     if (!drawingEnabled_ || !renderer_) return;
     const YPoint v = viewPoint(event);

@@ -202,6 +202,7 @@ TEST_F(RendererViewInputTest, TheWheelScalesLineStepsAndKeepsPreciseDeltas)
         wheel.lineDeltaY = c.lines;
         wheel.scrollingDeltaY = c.points;
         view()->scrollWheel(wheel);
+        pumpPending();
         EXPECT_EQ(session_->take(), c.sent);
     }
     // A trackpad scroll the Apple gestures interface takes sends no ordinary scroll.
@@ -210,9 +211,22 @@ TEST_F(RendererViewInputTest, TheWheelScalesLineStepsAndKeepsPreciseDeltas)
     trackpad.scrollingDeltaY = 3;
     trackpad.phase = kHVEventPhaseChanged;
     view()->scrollWheel(trackpad);
+    pumpPending();
     const Lines lines = session_->take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("gesture scroll", 0), 0u) << lines[0];
+
+    // A click and a wheel step right after it reach the session in that order, though the
+    // click comes back from the scene through the main queue.
+    view()->mouseEntered(at(50, 60));
+    sent(1);
+    view()->mouseDown(at(50, 60));
+    view()->mouseUp(at(50, 60));
+    HVEvent step = at(50, 60);
+    step.type = kHVEventScrollWheel;
+    step.lineDeltaY = 1;
+    view()->scrollWheel(step);
+    EXPECT_EQ(sent(3), (Lines{pointer(1, 50, 60), pointer(0, 50, 60), "scroll " + where + " 0.0 10.0"}));
 }
 
 TEST_F(RendererViewInputTest, TheHiddenFieldSendsTextBackSpacesAndSpaceAndKeepsItsPlaceholder)
