@@ -447,13 +447,18 @@ TEST_F(RDPAudinPluginTest, CapturedBlocksOfPulseAudiosSineSourceHoldTheSine)
     const Strings agreed = message("formats_pcm_adpcm");
     ASSERT_EQ(agreed.size(), 2u);
     ASSERT_NE(agreed[1].find(R"("count":1,)"), std::string::npos) << agreed[1];
-    ASSERT_EQ(message("open_0"), (Strings{R"({"id":7,"bytes":5,"value":0})", R"({"id":4,"bytes":5,"value":0})"}));
+    // The capture runs on its own thread from the open on: on a loaded machine its first blocks may
+    // already follow the two replies.
+    const std::vector<Bytes> opened = messages(feed(rdpDynVCDataPDU(5, rdpAudinTestFixtures().at("open_0"))));
+    ASSERT_GE(opened.size(), 2u);
+    EXPECT_EQ(rdpAudinTestDecode(opened[0]), R"({"id":7,"bytes":5,"value":0})");
+    EXPECT_EQ(rdpAudinTestDecode(opened[1]), R"({"id":4,"bytes":5,"value":0})");
     // Half a second of capture, each block behind its incoming message.
     std::vector<int16_t> samples;
     int incoming = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (samples.size() < 44100 && std::chrono::steady_clock::now() < deadline) {
-        for (const Bytes& m : messages()) {
+    for (std::vector<Bytes> arrived(opened.begin() + 2, opened.end());; arrived = messages()) {
+        for (const Bytes& m : arrived) {
             if (m == Bytes{5}) {
                 ++incoming;
                 continue;
@@ -464,6 +469,7 @@ TEST_F(RDPAudinPluginTest, CapturedBlocksOfPulseAudiosSineSourceHoldTheSine)
             samples.resize(at + (m.size() - 1) / 2);
             std::memcpy(samples.data() + at, m.data() + 1, m.size() - 1);
         }
+        if (samples.size() >= 44100 || std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::yield();
     }
     ASSERT_GE(samples.size(), 44100u);

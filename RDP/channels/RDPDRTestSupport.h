@@ -115,7 +115,16 @@ private:
     {
         RDPDRPeerTest* test = current();
         if (!test || test->peerInput_ < 0) return true;
-        const std::string line = "C " + halvane::test::hex(data, size_t(length)) + "\n";
+        // The line is made in one piece: a reply of a 16 MiB read is 32 MiB of hex.
+        static const char digits[] = "0123456789abcdef";
+        std::string line(2 + 2 * size_t(length) + 1, '\n');
+        line[0] = 'C';
+        line[1] = ' ';
+        char* to = line.data() + 2;
+        for (uint64_t i = 0; i < length; ++i) {
+            to[2 * i] = digits[data[i] >> 4];
+            to[2 * i + 1] = digits[data[i] & 15];
+        }
         for (size_t done = 0; done < line.size();) {
             const ssize_t put = ::write(test->peerInput_, line.data() + done, line.size() - done);
             if (put <= 0) break;

@@ -11,6 +11,7 @@ line is "END ok" or "END fail <why>".
   rdpdr_peer.py noprinter                      a create on a printer with no print server
 """
 
+import binascii
 import os
 import select
 import stat
@@ -75,27 +76,40 @@ def send(pdu):
     emit("S " + pdu.hex())
 
 
-_pending = bytearray()
+_pending = []  # what arrived after the last whole line, in chunks: only the newest can end a line
+
+
+def _next_line():
+    """The oldest whole line received and not yet taken, or None."""
+    end = _pending[-1].find(b"\n") if _pending else -1
+    if end < 0:
+        return None
+    line = b"".join(_pending[:-1] + [_pending[-1][:end]])
+    rest = _pending[-1][end + 1:]
+    _pending[:] = [rest] if rest else []
+    return line
 
 
 def receive(timeout=20.0):
-    """The next PDU the client sent (read straight from the descriptor: lines may arrive together)."""
+    """The next PDU the client sent (read straight from the descriptor: lines may arrive together).
+    The time-out is for silence: a long line (a 16 MiB read is 32 MiB of hex) may take longer to
+    arrive while its bytes keep coming. Chunks are kept apart until their line is whole, so a long
+    line costs no copying per chunk."""
     deadline = time.monotonic() + timeout
     while True:
-        end = _pending.find(b"\n")
-        if end >= 0:
-            line = bytes(_pending[:end]).decode()
-            del _pending[:end + 1]
-            if line.startswith("C "):
-                return bytes.fromhex(line[2:].strip())
+        line = _next_line()
+        if line is not None:
+            if line.startswith(b"C "):
+                return binascii.unhexlify(memoryview(line)[2:])
             continue
         left = deadline - time.monotonic()
         check(left > 0, "no PDU from the client in time")
         ready, _, _ = select.select([0], [], [], left)
         if ready:
-            chunk = os.read(0, 1 << 20)
+            chunk = os.read(0, 65536)
             check(chunk != b"", "the client's side closed")
-            _pending.extend(chunk)
+            _pending.append(chunk)
+            deadline = time.monotonic() + timeout
 
 
 def header(pdu):
