@@ -1,6 +1,7 @@
-// The GDI's drawing of the primary orders: streams from a sender written from the order layouts
-// (Tests/RDPPeer/drawing_orders.py), decoded and drawn into the screen, equal the sender's model of
-// the picture; and the handlers' brushes, bounds, sources, lines and logged styles one by one.
+// The GDI's drawing of the orders: streams from senders written from the order layouts
+// (Tests/RDPPeer/drawing_orders.py, and secondary_orders.py for the caches and offscreen surfaces
+// they fill), decoded and drawn into the screen, equal the sender's model of the picture; and the
+// handlers' brushes, bounds, sources, lines and logged styles one by one.
 
 #include "RDP/gdi/RdpGdi.h"
 
@@ -33,10 +34,11 @@ struct SenderOutput {
     std::vector<uint8_t> stream, pixels;
 };
 
+// scenario: the sender's file under Tests/RDPPeer and its argument.
 SenderOutput runDrawingOrders(const std::string& scenario)
 {
-    const std::string script = halvane::test::sourcePath("Tests/RDPPeer/drawing_orders.py").string();
-    std::istringstream lines(halvane::test::runOnBytes("/usr/bin/python3 " + script + " " + scenario, {}));
+    const std::string script = halvane::test::sourcePath("Tests/RDPPeer").string() + "/" + scenario;
+    std::istringstream lines(halvane::test::runOnBytes("/usr/bin/python3 " + script, {}));
     SenderOutput out;
     std::string word, text;
     while (lines >> word) {
@@ -96,13 +98,14 @@ protected:
 TEST_F(RdpGdiOrdersTest, ASendersOrdersDrawItsPicture)
 {
     HALVANE_REQUIRE_TOOL("python3");
-    for (const char* scenario : {"scene", "glyph-runs"}) {
+    for (const std::string scenario :
+         {"drawing_orders.py scene", "drawing_orders.py glyph-runs", "secondary_orders.py caches"}) {
         SCOPED_TRACE(scenario);
         const SenderOutput out = runDrawingOrders(scenario);
         ASSERT_GT(out.orders, 0u);
         makeGdi(32, 0x21, uint32_t(out.width), uint32_t(out.height));
         update_clear_order_state(update);
-        update->glyphV2 = std::string(scenario) == "glyph-runs";
+        update->glyphV2 = scenario == "drawing_orders.py glyph-runs";
         dispatch(out.stream, out.orders);
         expectPicture(out);
     }

@@ -331,7 +331,8 @@ bool altsecGdiPlus(wStream* s, rdpGdiPlusOrder* o, uint32_t type)
     if (!ws_has(s, kNeed[i])) return false;
     *o = rdpGdiPlusOrder{};
     if (type <= 7) {
-        if (type != 6) ws_advance(s, 1);
+        // Each of the three, DrawGdiPlusNext too, begins with a pad byte.
+        ws_advance(s, 1);
         o->cbSize = ws_get_u16(s);
         if (type != 6) {
             o->cbTotalSize = ws_get_u32(s);

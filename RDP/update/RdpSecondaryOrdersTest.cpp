@@ -1,12 +1,20 @@
 // Secondary orders framed by their length and alternate secondary orders, from bytes laid out as
-// MS-RDPEGDI describes them.
+// MS-RDPEGDI describes them, and from the independent sender of Tests/RDPPeer/secondary_orders.py.
 
 #include "RDP/update/RdpOrderReaders.h"
 #include "RDP/update/RdpUpdateTestSupport.h"
 #include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SourcePath.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -268,6 +276,220 @@ TEST_F(RdpSecondaryOrdersTest, DesktopCompositionEndsTheOrdersOfItsUpdate)
     s->initWithBuffer(pdu.data(), pdu.size(), false);
     ASSERT_TRUE(update_process_update_pdu(update, s.get()));
     EXPECT_EQ(dstblts, 1);
+}
+
+// The sender's orders: the kind the receiver should hold, the bytes, the fields by name.
+struct SecondarySenderOrder {
+    std::string kind;
+    UpdateBytes bytes;
+    std::map<std::string, std::string> fields;
+    std::string line;
+};
+
+std::vector<SecondarySenderOrder> secondarySenderOrders()
+{
+    const std::string script = halvane::test::sourcePath("Tests/RDPPeer/secondary_orders.py").string();
+    std::istringstream lines(halvane::test::runOnBytes("/usr/bin/python3 " + script + " records", {}));
+    std::vector<SecondarySenderOrder> orders;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word, hexBytes;
+        SecondarySenderOrder o;
+        words >> word >> o.kind >> hexBytes;
+        o.bytes = halvane::test::fromHex(hexBytes);
+        o.line = line.substr(0, 160);
+        for (std::string pair; words >> pair;) {
+            const size_t eq = pair.find('=');
+            o.fields[pair.substr(0, eq)] = pair.substr(eq + 1);
+        }
+        orders.push_back(std::move(o));
+    }
+    return orders;
+}
+
+std::string secondarySenderHex(const uint8_t* bytes, size_t length)
+{
+    return "#" + halvane::test::hex(bytes, length);
+}
+
+using SecondarySenderFields = std::map<std::string, std::string>;
+
+#define SECONDARY_SENDER_FIELD(record, name) {#name, std::to_string(record.name)}
+
+void secondarySenderGlyphFields(SecondarySenderFields& f, const rdpGlyphEntry* glyphs, uint32_t count)
+{
+    for (uint32_t i = 0; i < count && i < 256; ++i) {
+        const rdpGlyphEntry& g = glyphs[i];
+        const std::string n = "g" + std::to_string(i + 1) + "_";
+        f.insert({{n + "index", std::to_string(g.cacheIndex)}, {n + "x", std::to_string(g.x)},
+                  {n + "y", std::to_string(g.y)}, {n + "cx", std::to_string(g.cx)}, {n + "cy", std::to_string(g.cy)},
+                  {n + "cb", std::to_string(g.cb)}, {n + "bits", secondarySenderHex(g.aj, g.cb)}});
+    }
+}
+
+SecondarySenderFields secondarySenderBitmapFields(const rdpSecondaryRecords& r, const std::string& kind)
+{
+    if (kind == "cacheBitmap") {
+        const rdpCacheBitmapOrder& o = r.cacheBitmap;
+        return {SECONDARY_SENDER_FIELD(o, cacheId),      SECONDARY_SENDER_FIELD(o, bitmapWidth), SECONDARY_SENDER_FIELD(o, bitmapHeight),
+                SECONDARY_SENDER_FIELD(o, bitmapBpp),    SECONDARY_SENDER_FIELD(o, bitmapLength), SECONDARY_SENDER_FIELD(o, cacheIndex),
+                SECONDARY_SENDER_FIELD(o, compressed),   {"header", secondarySenderHex(o.bitmapComprHdr, 8)},
+                {"data", secondarySenderHex(o.bitmapDataStream, o.bitmapLength)}};
+    }
+    if (kind == "cacheBitmapV2") {
+        const rdpCacheBitmapV2Order& o = r.cacheBitmapV2;
+        return {SECONDARY_SENDER_FIELD(o, cacheId),      SECONDARY_SENDER_FIELD(o, bitmapFlags),
+                SECONDARY_SENDER_FIELD(o, key1),         SECONDARY_SENDER_FIELD(o, key2),
+                SECONDARY_SENDER_FIELD(o, bitmapBpp),    SECONDARY_SENDER_FIELD(o, bitmapWidth),
+                SECONDARY_SENDER_FIELD(o, bitmapHeight), SECONDARY_SENDER_FIELD(o, bitmapLength),
+                SECONDARY_SENDER_FIELD(o, cacheIndex),   SECONDARY_SENDER_FIELD(o, compressed),
+                SECONDARY_SENDER_FIELD(o, cbCompFirstRowSize), SECONDARY_SENDER_FIELD(o, cbCompMainBodySize),
+                SECONDARY_SENDER_FIELD(o, cbScanWidth),  SECONDARY_SENDER_FIELD(o, cbUncompressedSize),
+                {"data", secondarySenderHex(o.bitmapDataStream, o.bitmapLength)}};
+    }
+    const rdpCacheBitmapV3Order& o = r.cacheBitmapV3;
+    const rdpBitmapDataEx& d = o.bitmapData;
+    return {SECONDARY_SENDER_FIELD(o, cacheId), SECONDARY_SENDER_FIELD(o, bpp),      SECONDARY_SENDER_FIELD(o, bitmapFlags),
+            SECONDARY_SENDER_FIELD(o, cacheIndex), SECONDARY_SENDER_FIELD(o, key1),  SECONDARY_SENDER_FIELD(o, key2),
+            {"dataBpp", std::to_string(d.bpp)}, SECONDARY_SENDER_FIELD(d, codecID), SECONDARY_SENDER_FIELD(d, width),
+            SECONDARY_SENDER_FIELD(d, height),  SECONDARY_SENDER_FIELD(d, length),   {"data", secondarySenderHex(d.data, d.length)}};
+}
+
+SecondarySenderFields secondarySenderCacheFields(const rdpSecondaryRecords& r, const std::string& kind)
+{
+    if (kind == "colorTable") {
+        const rdpCacheColorTableOrder& o = r.cacheColorTable;
+        SecondarySenderFields f{SECONDARY_SENDER_FIELD(o, cacheIndex), SECONDARY_SENDER_FIELD(o, numberColors)};
+        for (int i = 0; i < 256; ++i) f["c" + std::to_string(i)] = std::to_string(o.colorTable[i]);
+        return f;
+    }
+    if (kind == "glyph") {
+        SecondarySenderFields f{SECONDARY_SENDER_FIELD(r.cacheGlyph, cacheId), SECONDARY_SENDER_FIELD(r.cacheGlyph, cGlyphs)};
+        secondarySenderGlyphFields(f, r.cacheGlyph.glyphData, r.cacheGlyph.cGlyphs);
+        return f;
+    }
+    if (kind == "glyphV2") {
+        const rdpCacheGlyphV2Order& o = r.cacheGlyphV2;
+        SecondarySenderFields f{SECONDARY_SENDER_FIELD(o, cacheId), SECONDARY_SENDER_FIELD(o, flags), SECONDARY_SENDER_FIELD(o, cGlyphs)};
+        secondarySenderGlyphFields(f, o.glyphData, o.cGlyphs);
+        return f;
+    }
+    const rdpCacheBrushOrder& o = r.cacheBrush;
+    // Eight rows of eight pixels, one byte a row at 1 bit per pixel.
+    const size_t bytes = o.bpp == 1 ? 8 : size_t(o.bpp / 8) * 64;
+    return {SECONDARY_SENDER_FIELD(o, cacheIndex), SECONDARY_SENDER_FIELD(o, bpp),    SECONDARY_SENDER_FIELD(o, cx),
+            SECONDARY_SENDER_FIELD(o, cy),         SECONDARY_SENDER_FIELD(o, length), {"data", secondarySenderHex(o.data, bytes)}};
+}
+
+SecondarySenderFields secondarySenderAltSecFields(const rdpUpdate* u, const std::string& kind)
+{
+    const rdpSecondaryRecords& r = u->secondaryRecords;
+    if (kind == "offscreen") {
+        const rdpCreateOffscreenBitmapOrder& o = r.createOffscreen;
+        std::string ids;
+        for (uint32_t i = 0; i < o.deleteList.cIndices; ++i)
+            ids += (i ? "," : "") + std::to_string(o.deleteList.indices[i]);
+        return {SECONDARY_SENDER_FIELD(o, id), SECONDARY_SENDER_FIELD(o, cx), SECONDARY_SENDER_FIELD(o, cy),
+                {"cIndices", std::to_string(o.deleteList.cIndices)}, {"deleteList", ids}};
+    }
+    if (kind == "switch") return {{"bitmapId", std::to_string(u->switchSurfaceBitmapId)}};
+    if (kind == "streamFirst") {
+        const rdpStreamBitmapFirstOrder& o = r.streamBitmapFirst;
+        return {SECONDARY_SENDER_FIELD(o, bitmapFlags),  SECONDARY_SENDER_FIELD(o, bitmapBpp),  SECONDARY_SENDER_FIELD(o, bitmapType),
+                SECONDARY_SENDER_FIELD(o, bitmapWidth),  SECONDARY_SENDER_FIELD(o, bitmapHeight), SECONDARY_SENDER_FIELD(o, bitmapSize),
+                SECONDARY_SENDER_FIELD(o, bitmapBlockSize)};
+    }
+    if (kind == "streamNext") {
+        const rdpStreamBitmapNextOrder& o = r.streamBitmapNext;
+        return {SECONDARY_SENDER_FIELD(o, bitmapFlags), SECONDARY_SENDER_FIELD(o, bitmapType), SECONDARY_SENDER_FIELD(o, bitmapBlockSize)};
+    }
+    if (kind == "frame") return {SECONDARY_SENDER_FIELD(r.frameMarker, action)};
+    const rdpGdiPlusOrder& o = r.gdiPlus;
+    return {SECONDARY_SENDER_FIELD(o, flags),  SECONDARY_SENDER_FIELD(o, cacheType),   SECONDARY_SENDER_FIELD(o, cacheIndex),
+            SECONDARY_SENDER_FIELD(o, cbSize), SECONDARY_SENDER_FIELD(o, cbTotalSize), SECONDARY_SENDER_FIELD(o, cbTotalEmfSize)};
+}
+
+#undef SECONDARY_SENDER_FIELD
+
+// What the receiver holds after an order of the kind, by the sender's field names.
+SecondarySenderFields secondarySenderRecordFields(const rdpUpdate* u, const std::string& kind)
+{
+    if (kind.rfind("cacheBitmap", 0) == 0) return secondarySenderBitmapFields(u->secondaryRecords, kind);
+    if (kind == "colorTable" || kind.rfind("glyph", 0) == 0 || kind == "brush")
+        return secondarySenderCacheFields(u->secondaryRecords, kind);
+    if (kind == "none") return {};
+    return secondarySenderAltSecFields(u, kind);
+}
+
+class RdpSecondaryOrdersSenderTest : public halvane::test::rdp::RdpUpdateTest {
+protected:
+    auto count(const char* kind)
+    {
+        return [this, kind](void*, auto*) { ++fired[kind]; };
+    }
+    void SetUp() override
+    {
+        RdpUpdateTest::SetUp();
+        rdpUpdateSecondary& s = update->secondary;
+        rdpUpdateAltSec& a = update->altsec;
+        s.onCacheBitmap.add(count("cacheBitmap")), s.onCacheBitmapV2.add(count("cacheBitmapV2"));
+        s.onCacheBitmapV3.add(count("cacheBitmapV3")), s.onCacheColorTable.add(count("colorTable"));
+        s.onCacheGlyph.add(count("glyph")), s.onCacheGlyphV2.add(count("glyphV2")), s.onCacheBrush.add(count("brush"));
+        a.onCreateOffscreenBitmap.add(count("offscreen")), a.onStreamBitmapFirst.add(count("streamFirst"));
+        a.onStreamBitmapNext.add(count("streamNext")), a.onGdiPlusFirst.add(count("gdiplusFirst"));
+        a.onGdiPlusNext.add(count("gdiplusNext")), a.onGdiPlusEnd.add(count("gdiplusEnd"));
+        a.onGdiPlusCacheFirst.add(count("gdiplusCacheFirst")), a.onGdiPlusCacheNext.add(count("gdiplusCacheNext"));
+        a.onGdiPlusCacheEnd.add(count("gdiplusCacheEnd")), a.onFrameMarker.add(count("frame"));
+        update->onSwitchSurface.add([this](void*, uint32_t) { ++fired["switch"]; });
+    }
+    // The order alone in a buffer of its own size, so that a read past it is caught.
+    bool dispatch(const SecondarySenderOrder& o, size_t length)
+    {
+        update->glyphV2 = o.kind == "glyphV2";
+        held.assign(o.bytes.begin(), o.bytes.begin() + long(length));
+        YSmartPtr<wStream> s = YMake<wStream>();
+        s->initWithBuffer(held.data(), held.size(), false);
+        const bool ok = update_dispatch_order(update, s.get());
+        used = ws_position(s.get());
+        return ok;
+    }
+    std::map<std::string, int> fired;
+    UpdateBytes held;
+    size_t used = 0;
+};
+
+TEST_F(RdpSecondaryOrdersSenderTest, EveryOrderOfTheSenderDecodesToTheRecordItMeant)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::vector<SecondarySenderOrder> orders = secondarySenderOrders();
+    ASSERT_FALSE(orders.empty());
+    std::map<std::string, int> sent;
+    for (const SecondarySenderOrder& o : orders) {
+        SCOPED_TRACE(o.line);
+        if (o.kind != "none") ++sent[o.kind];
+        ASSERT_TRUE(dispatch(o, o.bytes.size()));
+        EXPECT_EQ(used, o.bytes.size()) << "the next order starts right after this one";
+        EXPECT_EQ(fired, sent);
+        const SecondarySenderFields record = secondarySenderRecordFields(update, o.kind);
+        for (const auto& [name, value] : o.fields) {
+            ASSERT_EQ(record.count(name), 1u) << o.kind << " has no field " << name;
+            EXPECT_EQ(record.at(name), value) << o.kind << " " << name;
+        }
+    }
+    EXPECT_EQ(sent.size(), 18u) << "every kind of order";
+}
+
+TEST_F(RdpSecondaryOrdersSenderTest, EveryOrderOfTheSenderCutShortFailsWithoutReachingItsList)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    for (const SecondarySenderOrder& o : secondarySenderOrders()) {
+        SCOPED_TRACE(o.line);
+        for (size_t length = 1; length < o.bytes.size(); ++length) {
+            EXPECT_FALSE(dispatch(o, length)) << length << " of " << o.bytes.size() << " bytes";
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_TRUE(fired.empty());
 }
 
 } // namespace

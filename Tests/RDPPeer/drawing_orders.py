@@ -227,7 +227,7 @@ class Sender:
     def secondary(self, order_type, extra_flags, body):
         """The secondary order header: orderLength counts from 13 bytes short of the whole order."""
         whole = 6 + len(body)
-        self.orders.append(struct.pack("<BHHB", STANDARD | SECONDARY, whole - 13, extra_flags, order_type) + body)
+        self.orders.append(struct.pack("<BhHB", STANDARD | SECONDARY, whole - 13, extra_flags, order_type) + body)
 
     def cache_bitmap_v2(self, cache_id, index, width, height, rows_bgrx):
         """An uncompressed 32-bit bitmap (TS_CACHE_BITMAP_REV2, type 4), rows sent bottom-up."""
@@ -236,19 +236,31 @@ class Sender:
         body = two_byte_unsigned(width) + two_byte_unsigned(height) + four_byte_unsigned(len(data))
         self.secondary(4, flags, body + two_byte_unsigned(index) + data)
 
-    def cache_glyphs(self, cache_id, glyphs, rev2=False):
-        """Cache Glyph (type 3): glyphs are (index, x, y, cx, cy, rows of bits)."""
+    def cache_glyphs(self, cache_id, glyphs, rev2=False, unicode=None):
+        """Cache Glyph (type 3): glyphs are (index, x, y, cx, cy, rows of bits). With a text of one
+        character a glyph, CG_GLYPH_UNICODE_PRESENT (0x0010 of the extra flags in both revisions)
+        and the characters after the glyphs."""
+        characters = b""
+        if unicode is not None:
+            assert len(unicode) == len(glyphs)
+            characters = unicode.encode("utf-16-le")
+        present = 0x0010 if unicode is not None else 0
         if rev2:
             body = b""
             for index, x, y, cx, cy, rows in glyphs:
                 body += bytes([index]) + two_byte_signed(x) + two_byte_signed(y)
                 body += two_byte_unsigned(cx) + two_byte_unsigned(cy) + glyph_data(cx, cy, rows)
-            self.secondary(3, cache_id | len(glyphs) << 8, body)
+            self.secondary(3, cache_id | present | len(glyphs) << 8, body + characters)
             return
         body = bytes([cache_id, len(glyphs)])
         for index, x, y, cx, cy, rows in glyphs:
             body += struct.pack("<HhhHH", index, x, y, cx, cy) + glyph_data(cx, cy, rows)
-        self.secondary(3, 0, body)
+        self.secondary(3, present, body + characters)
+
+    def alternate(self, order_type, body):
+        """An alternate secondary order: the type in the top six bits of the control byte, the class
+        TS_SECONDARY (0x02) in the low two, no length."""
+        self.orders.append(bytes([order_type << 2 | SECONDARY]) + body)
 
     def hex(self):
         return b"".join(self.orders).hex()
