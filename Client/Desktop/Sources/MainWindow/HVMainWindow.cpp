@@ -1,7 +1,9 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowContentView.h"
+#include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/MainWindow/HVNewConnectionMenu.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
@@ -258,6 +260,20 @@ void HVMainWindow::splitViewLeftViewVisibilityChanged(HVSplitView* splitView)
     if (setting == !hidden) return;
     YAppSettings::setBoolForKey(settings, !hidden, YStr("mac.showScannerList").get());
     settings->synchronize();
+}
+
+bool HVMainWindow::performAction(std::string_view selector, YObject* sender)
+{
+    if (selector == HVNewConnectionMenu::kAction)
+        return HVNewConnectionMenu::performItemAction(HVMainWindowController::sharedController().get(), sender);
+    return HVUIWindow::performAction(selector, sender);
+}
+
+bool HVMainWindow::validateAction(std::string_view selector, bool* enabled) const
+{
+    if (selector != HVNewConnectionMenu::kAction) return HVUIWindow::validateAction(selector, enabled);
+    *enabled = !m_isDying;
+    return true;
 }
 
 void HVMainWindow::storeSettings()

@@ -39,6 +39,9 @@ public:
     HVServerListView* serverListView() override;
     void serverListDidChangeSelection(HVServerListViewController* sender, YArray* serverUids) override;
     void splitViewLeftViewVisibilityChanged(HVSplitView* splitView) override;
+    // The window's own actions: the new-connection menu's items.
+    bool performAction(std::string_view selector, YObject* sender) override;
+    bool validateAction(std::string_view selector, bool* enabled) const override;
 
 private:
     void updateViewMenu();

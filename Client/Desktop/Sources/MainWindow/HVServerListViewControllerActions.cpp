@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerAction.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
+#include "Client/Desktop/Sources/MainWindow/HVNewConnectionMenu.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
@@ -193,7 +194,7 @@ YSmartPtr<HVMenu> HVServerListViewController::contextMenu()
     YSmartPtr<HVMenu> menu = YMake<HVMenu>(YStr("").get());
     if (!isCurrentScannerNearby()) {
         YSmartPtr<HVMenuItem> item = YMake<HVMenuItem>(YLocalizedString("New Connection", comment).get(), "", "");
-        item->setSubmenu(YMake<HVMenu>(YLocalizedString("New Connection", comment).get()).get());
+        item->setSubmenu(HVNewConnectionMenu::newConnectionMenu().get());
         menu->addItem(item);
     }
     for (uint64_t i = 0; i < m_currentActionsModel->count(); ++i) {

@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVAPItem.h"
 #include "Client/Desktop/Sources/MainWindow/HVActionsPaneController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
+#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Controls/HVStackView.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Engine/ServerList/HVServerListView.h"
@@ -126,8 +127,21 @@ TEST_F(ServerListViewControllerTest, MenusHoldTheMenuOnlyActionsAndEditOnce)
 {
     ASSERT_TRUE(window());
     serverList()->clearSelection();
-    EXPECT_EQ(HVFakeBackend::describe(serverList()->contextMenu()),
-              (std::vector<std::string>{"New Connection", "-", "Select All\tCmd+A"}));
+    YSmartPtr<HVMenu> empty = serverList()->contextMenu();
+    EXPECT_EQ(HVFakeBackend::describe(empty), (std::vector<std::string>{"New Connection", "  VNC", "  RDP", "  VESK",
+                                                                        "-", "Select All\tCmd+A"}));
+    // Its submenu makes a new entry of each kind, through the window's chain, in the editor.
+    HVMenu* kinds = empty->items().front()->submenu();
+    ASSERT_TRUE(kinds);
+    const std::vector<std::string> types = {"connectionTypeVNC", "connectionTypeRDP", "connectionTypeHVP"};
+    for (size_t i = 0; i < types.size(); ++i) {
+        ASSERT_TRUE(HVMenu::performItemAction(kinds->items()[i], window()->firstResponder())) << types[i];
+        HVServerSettingsController* editor = HVServerSettingsController::openEditors().back();
+        EXPECT_TRUE(editor->isNew());
+        EXPECT_EQ(utf8(editor->settings()->connectionType().get()), types[i]);
+        editor->finish(false);
+    }
+    EXPECT_EQ(list()->serverCount(), 0u);
     show(list()->nearbyScanner());
     EXPECT_EQ(HVFakeBackend::describe(serverList()->contextMenu()), std::vector<std::string>{"Select All\tCmd+A"});
 
