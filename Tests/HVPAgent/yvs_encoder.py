@@ -205,6 +205,10 @@ def samples_of(coefficients, table):
 
 def forward(levels, table):
     """Quantised coefficients (block position 8u + v) of 8x8 levels (row-major y, x) centred on 0."""
+    if 0 in table:
+        # As on the receiving side, the tables exist only once a factor other than 0 was sent.
+        raise ValueError("a DCT tile of the source picture before any quantisation factor: "
+                         "the stream sends a factor first")
     # f[u, v] = sum_x sum_y Cu Cv p[y, x] cos_u(x) cos_v(y) / 4
     f = (BASIS @ levels.astype(float).T @ BASIS.T) / 4.0
     d = np.rint(f.reshape(64) * 16.0 / np.asarray(table, dtype=float))
