@@ -25,11 +25,15 @@ it is one JSON step, run as soon as it arrives:
    "flags": F, "name": TEXT, "second": TEXT, "id": REQUEST}
       a print job: start, then (with the job number of the client's
       start reply) the file's bytes in pieces of the sizes given, then end
+  {"video_stream": NAME, "stream": {...}, "media_type": bool}
+      a picture as YVS frames of the agent's encoder, x264's H.264 or NV12:
+      the MediaType (unless "media_type" is false) and one FrameData a frame
+      (video_frames.py, which also says what it writes into the folder)
   any step of hvp_agent.py (packets, control packets, close)
 Each cue, once run, is logged as {"cue": n} (n counting from 1).
 
-Peers (their JSON forms are in the classes below): "INPUT", "CLIPBOARD" and
-"PRINTER".
+Peers (their JSON forms are in the classes below): "INPUT", "CLIPBOARD",
+"PRINTER" and "VIDEO" (video_messages.py).
 """
 
 import hashlib
@@ -38,6 +42,8 @@ import os
 import select
 import struct
 
+import video_frames
+import video_messages
 from hvp_wire import cut_frame, decode_body, encode_body, frame, take_varint, write_varint
 from tagged_binary import (DATA, FLOAT, DOUBLE, INTEGER, NESTED, NULL, STRING, CodingError, Decoder,
                            Encoder)
@@ -243,7 +249,23 @@ class PrinterPeer:
         return out
 
 
-PEERS = {"INPUT": InputPeer, "CLIPBOARD": ClipboardPeer, "PRINTER": PrinterPeer}
+class VideoPeer:
+    """Video messages in the forms of video_messages.py; a FrameData sample may name its bytes
+    by "file" (a path the agent reads) instead of "bytes"."""
+
+    def decode(self, data):
+        return video_messages.decode(data)
+
+    def encode(self, message):
+        sample = message.get("sample")
+        if sample is not None and "file" in sample:
+            with open(sample["file"], "rb") as source:
+                sample = dict(sample, bytes=source.read().hex())
+            message = dict(message, sample=sample)
+        return video_messages.encode(message)
+
+
+PEERS = {"INPUT": InputPeer, "CLIPBOARD": ClipboardPeer, "PRINTER": PrinterPeer, "VIDEO": VideoPeer}
 
 
 class Channel:
@@ -357,7 +379,7 @@ class ChannelServer:
         try:
             decoded = channel.peer.decode(message) if channel.peer else None
             entry["message"] = decoded
-        except (CodingError, struct.error, UnicodeDecodeError, IndexError) as error:
+        except (CodingError, struct.error, UnicodeDecodeError, IndexError, KeyError) as error:
             entry["error"] = str(error)
         channel.messages.append(decoded)
         self.session.record({"channel": entry})
@@ -410,6 +432,11 @@ class ChannelServer:
             self.confirm(self.waiting.pop(cue["confirm"]), cue["result"])
         elif "print_job" in cue:
             self.print_job(self.channel_by_name(cue["print_job"]), cue)
+        elif "video_stream" in cue:
+            channel = self.channel_by_name(cue["video_stream"])
+            messages = video_frames.stream_messages(cue["stream"], os.getcwd())
+            for message in messages[0 if cue.get("media_type", True) else 1:]:
+                self.send_message(channel, message)
         else:
             self.session.run(cue)
 
