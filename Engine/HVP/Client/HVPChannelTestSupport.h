@@ -46,8 +46,13 @@ struct LoggedInSession : hvp_client_test::Session<> {
     }
     HVPTransportSrc* source() { return client->transportSource().get(); }
     HVPTransportDest* destination() { return client->transportDestination().get(); }
-    // One step for the agent to run at once (a JSON object on one line).
-    void cue(const std::string& stepJSON) { agent.writeFile("cues", stepJSON + "\n"); }
+    // One step for the agent to run at once (a JSON object, sent on one line).
+    void cue(std::string stepJSON)
+    {
+        for (char& c : stepJSON)
+            if (c == '\n') c = ' ';
+        agent.writeFile("cues", stepJSON + "\n");
+    }
     // The n-th cue has been run.
     bool cueDone(int n) { return agentLogged("{\"cue\": " + std::to_string(n) + "}"); }
 

@@ -54,3 +54,4 @@ TEST(HVPVideoOut, HandsPicturesToTheCurrentLayer)
     EXPECT_EQ(output->putSample(HVPVideoOutTestSample(8, 8).get()), 0);
     EXPECT_EQ(layer->pendingSampleCount(), 20u);
 }
+

@@ -1,0 +1,177 @@
+#pragma once
+// The video channel ("VIDEO") of one remote display. It introduces itself, answers the agent's
+// information with the codecs and limits it decodes, and queues what the agent sends for its
+// video thread ("HVPVideoClient", started by the first display information). The thread hands
+// display layouts, stream changes, frames and the remote cursor to the session as events; after
+// display information, start video, a media type and the first frame of a stream it waits for the
+// session's go-ahead (sendStartVideo, setOutput or resume). Frames are decoded by a video decoder
+// into a video layer, by a tile decoder into the framebuffer layer, or go to the video output as
+// they are; frames that ask for it are acknowledged. A 32-slot cache keeps cursor images.
+//
+// The go-ahead is a count the thread waits on in a loop, so a spurious wake-up never lets it on
+// early and a go-ahead given while it does not wait has no effect.
+//
+// In playback (startRecorded) the recorded messages arrive from the recording's reader, which is
+// held back to one frame ahead of the video thread; nothing is sent.
+
+#include "Engine/HVP/Client/HVPClientModule.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClientStreamInfo.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoDisplaySetup.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoFrameStatistics.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoOut.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageServerInfo.h"
+
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ServerList/HVPSettings.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
+#include "Engine/ViewerScene/HVPLayer.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
+
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+
+#include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YCondition.h"
+#include "RizuDuvadudova/YIntRect.h"
+#include "RizuDuvadudova/YIntSize.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YThread.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class HVPVideoMessage;
+class HVPVideoMessageFrameData;
+class YMediaSample;
+class YMediaType;
+
+class HVPVideoClient : public HVPClientModule {
+    Y_DECLARE_CLASS_NAME()
+public:
+    static constexpr int32_t kCursorSlots = 32;
+    static constexpr int64_t kProtocolVersion = 2;
+    static constexpr YResult kNoDecoder = -10120;
+
+    HVPVideoClient(bool disableHardwareDecoding, bool additionalDisplay);
+    ~HVPVideoClient() override;
+    void* cast(YClassName name) const override;
+
+    // The events (each fired with the mutex held; after the first four the thread waits).
+    YCallback<HVPVideoClient*, HVPVideoDisplaySetup*> displayInfoCallback;
+    YCallback<HVPVideoClient*, uint32_t> startVideoCallback;
+    YCallback<bool> stateChangeCallback;
+    YCallback<HVPVideoClient*, YMediaType*> mediaTypeCallback;
+    YCallback<HVPVideoClient*> newFrameCallback;
+    YCallback<HVPVideoClient*, double, double> cursorLocationCallback;
+    YCallback<HVPVideoClient*, YBitmap*, int64_t, int64_t, double> cursorImageCallback;
+    YCallback<HVPVideoClient*, bool> cursorVisibilityCallback;
+    YCallback<HVPVideoClient*, bool, bool> lockScreenStatusCallback;
+    YCallback<HVPVideoClient*> beepCallback;
+
+    YResult start(HVPTransportSrc* source, HVPTransportDest* destination, HVPSettings* settings);
+    YResult startRecorded(HVPTransportSrc* source, int64_t channel);
+    void stop();
+
+    void channelOpened(HVPTransportDest* destination, uint64_t channel, int64_t result) override;
+    void channelClosed() override;
+    // One message of the channel, with the mutex held once by the base's receiveData: a
+    // recording's reader waits in it (for the video thread) with that one hold released.
+    YResult handleMessage(const uint8_t* bytes, uint64_t length) override;
+
+    YResult sendStartVideo(RFBFramebuffer* framebuffer, uint32_t displayID, int64_t physicalWidth, int64_t physicalHeight,
+                           int64_t quality, YIntRect logicalRect, MHVPRenderer* renderer);
+    YResult setOutput(RFBFramebuffer* framebuffer, MHVPRenderer* renderer);
+    void resume();
+    void setScreenSize(int64_t width, int64_t height);
+    void setDisplayMode(uint32_t displayID, uint32_t modeID);
+    YResult lockScreen(uint8_t lock, YString* text);
+    void recordCursorLocation(double x, double y);
+    void setDisplayRect(YIntRect rect);
+
+    std::vector<int64_t> serverFormats();
+    std::vector<int64_t> serverFeatures();
+    HVPVideoFrameStatistics frameStatistics();
+    YSmartPtr<YString> decoderName();
+    double framesPerSecond();
+    YIntSize contentSize();
+    // The layer shown (video, else framebuffer), forgotten here but left in the renderer.
+    YSmartPtr<HVPLayer> takeLayer();
+    void removeLayers();
+    bool hasVideoThread();
+    // Frames received and not yet taken by the video thread.
+    size_t pendingFrameCount();
+    // Until the video thread has handled every queued message (or is gone, or the client stopped).
+    void waitUntilQueueEmpty();
+
+private:
+    YResult sendVideoMessage(MDataCoding* message);
+    void recordMessageLocked(MDataCoding* message);
+    void setRendererLocked(MHVPRenderer* renderer);
+    void goAheadLocked();
+    YResult sendClientInfoLocked();
+    void queueLocked(HVPVideoMessage* message);
+    YResult decodeAndQueueLocked(uint8_t type, MDataDecoder* decoder);
+
+    // The video thread (HVPVideoClientLoop.cpp).
+    void videoLoop();
+    // Fires nothing itself: waits until the session gives a go-ahead after `seen`; false once
+    // stopped or cancelled.
+    bool waitForGoAheadLocked(uint64_t seen);
+    HVPVideoFrameRecord frameRecordOf(HVPVideoMessageFrameData* frame, int64_t arrival) const;
+    bool isLeavingLocked() const;
+    YResult handleQueuedLocked(HVPVideoMessage* message, bool* leave);
+    YResult handleCursorLocked(HVPVideoMessage* message);
+    YResult processFrameLocked(HVPVideoMessageFrameData* frame, bool* leave);
+    YResult decodeFrameLocked(HVPVideoMessageFrameData* frame, YMediaSample* sample, const HVPVideoFrameRecord& record,
+                              int64_t* decodingDelay, bool* leave);
+    void acknowledgeLocked(HVPVideoMessageFrameData* frame, const HVPVideoFrameRecord& record);
+    void countFrameLocked();
+
+    // Streams and layers (HVPVideoClientStream.cpp).
+    YResult newStreamLocked(YMediaType* type);
+    YSmartPtr<YVideoDecoder> chooseVideoDecoderLocked(YMediaType* type);
+    YResult useTileDecoderLocked(YMediaType* type, HVPDecoder* reusable);
+    void useVideoLayerLocked();
+    void useFrameBufferLayerLocked();
+    void removeLayersLocked();
+    bool settingLocked(const char* key) const;
+
+    bool stopped_ = false;
+    YSmartPtr<HVPSettings> settings_;
+    bool playback_ = false;
+    bool disableHardwareDecoding_;
+    bool additionalDisplay_;
+    YSmartPtr<YBinaryEncoder> recordingEncoder_;
+    bool serverInfoReceived_ = false;
+    HVPVideoMessageServerInfo serverInfo_;
+    YSmartPtr<RFBFramebuffer> framebuffer_;
+    YSmartPtr<HVPVideoOut> videoOut_;
+    YSmartPtr<HVGLVideoLayer> videoLayer_;
+    YSmartPtr<HVGLFrameBufferLayer> frameBufferLayer_;
+    YIntRect displayRect_;
+    YSmartPtr<HVPVideoClientStreamInfo> stream_;
+    YSmartPtr<YObject> rendererObject_;
+    MHVPRenderer* renderer_ = nullptr;
+    int64_t frameCounter_ = 0;
+    int64_t lastRateTime_ = 0;
+    bool h264Present_ = false;
+    YIntSize h264Size_;
+    bool hevcPresent_ = false;
+    YIntSize hevcSize_;
+    YSmartPtr<YMutableArray> queue_;
+    std::deque<HVPVideoFrameRecord> frameRecords_;
+    HVPVideoFrameStatistics statistics_;
+    YSmartPtr<YThread> thread_;
+    // The video thread left its loop (after a failure it is not started again).
+    bool threadEnded_ = false;
+    YConditionInline startCondition_;
+    YConditionInline messageCondition_;
+    YConditionInline consumedCondition_;
+    uint64_t goAheads_ = 0;
+    double framesPerSecond_ = 0;
+    YSmartPtr<YMutableArray> cursorImages_;
+    int64_t cursorHotX_[kCursorSlots];
+    int64_t cursorHotY_[kCursorSlots];
+    double cursorScales_[kCursorSlots];
+};

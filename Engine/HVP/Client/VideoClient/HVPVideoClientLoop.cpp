@@ -1,0 +1,234 @@
+// The video thread of HVPVideoClient: it takes the queued messages one by one with the client's
+// mutex held (released only while it waits and while a decoder runs) and hands them on as events.
+
+#include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
+
+#include "Engine/HVP/Protocol/Video/HVPVideoLockScreenStatus.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageCursorLocation.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageCursorVisibility.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageDisplayInfo.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageError.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageFrameAck.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageFrameData.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageMediaType.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageNewCursorImage.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageStartVideo.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoMessageUseCachedCursor.h"
+#include "Engine/HVP/Protocol/Video/HVPVideoStateChange.h"
+
+#include "ZoduDideruz/Media/MMediaSourcePull.h"
+#include "ZoduDideruz/Media/YMediaSample.h"
+
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNull.h"
+#include "RizuDuvadudova/YTime.h"
+
+namespace {
+constexpr const char* kHVPVideoClientLoopTag = "HVPVideoClient";
+// Waits have no time limit: stop broadcasts every condition, and each wait checks its condition
+// again when it wakes.
+constexpr double kHVPVideoClientLoopWait = -1;
+constexpr int64_t kHVPVideoClientRateInterval = 1000000;
+} // namespace
+
+bool HVPVideoClient::isLeavingLocked() const
+{
+    if (stopped_) return true;
+    YSmartPtr<YThread> current = YThread::currentThread();
+    return current && current->isCancelled();
+}
+
+bool HVPVideoClient::waitForGoAheadLocked(uint64_t seen)
+{
+    while (goAheads_ == seen && !isLeavingLocked()) startCondition_.wait(&mutex_, kHVPVideoClientLoopWait);
+    return !isLeavingLocked();
+}
+
+void HVPVideoClient::videoLoop()
+{
+    std::unique_lock<YMutexInline> lock(mutex_);
+    while (!isLeavingLocked()) {
+        if (queue_->count() == 0) {
+            messageCondition_.wait(&mutex_, kHVPVideoClientLoopWait);
+            continue;
+        }
+        YSmartPtr<HVPVideoMessage> message = YCast<HVPVideoMessage>(queue_->objectAtIndex(0));
+        bool leave = false;
+        const YResult result = handleQueuedLocked(message.get(), &leave);
+        if (leave) break;
+        if (result < 0) {
+            errorCallback.call(this, result, nullptr);
+            break;
+        }
+        if (queue_->count() && queue_->objectAtIndex(0) == message.get()) queue_->removeObjectAtIndex(0);
+        consumedCondition_.broadcast();
+    }
+    threadEnded_ = true;
+    consumedCondition_.broadcast();
+}
+
+YResult HVPVideoClient::handleQueuedLocked(HVPVideoMessage* message, bool* leave)
+{
+    const uint64_t seen = goAheads_;
+    if (HVPVideoMessageFrameData* frame = YCastPtr<HVPVideoMessageFrameData>(message)) return processFrameLocked(frame, leave);
+    if (HVPVideoMessageMediaType* change = YCastPtr<HVPVideoMessageMediaType>(message)) {
+        YSmartPtr<YString> text = change->mediaType() ? change->mediaType()->description() : nullptr;
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "handling format change %s", text ? text->UTF8String() : "");
+        mediaTypeCallback.call(this, change->mediaType());
+        if (!waitForGoAheadLocked(seen)) return *leave = true, kYResultCancelled;
+        const YResult result = newStreamLocked(change->mediaType());
+        if (result < 0) {
+            YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "reinit pipe failed");
+            return result;
+        }
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "pipe was reinitialized");
+        return kYResultOK;
+    }
+    if (HVPVideoMessageDisplayInfo* layout = YCastPtr<HVPVideoMessageDisplayInfo>(message)) {
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "di message");
+        YSmartPtr<HVPVideoDisplaySetup> setup = YMake<HVPVideoDisplaySetup>(layout->mainDisplay(), layout->physicalRect(),
+                                                                            layout->logicalRect(), layout->displays(), layout->hasCustom());
+        displayInfoCallback.call(this, setup.get());
+        if (!waitForGoAheadLocked(seen)) *leave = true;
+        return kYResultOK;
+    }
+    if (HVPVideoMessageStartVideo* start = YCastPtr<HVPVideoMessageStartVideo>(message)) {
+        startVideoCallback.call(this, start->displayID());
+        if (!waitForGoAheadLocked(seen)) *leave = true;
+        return kYResultOK;
+    }
+    if (HVPVideoMessageError* error = YCastPtr<HVPVideoMessageError>(message)) {
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "error from server %d (%s)", int(error->code()),
+             error->text() ? error->text()->UTF8String() : "(null)");
+        errorCallback.call(this, int32_t(error->code()), error->text());
+        return kYResultOK;
+    }
+    return handleCursorLocked(message);
+}
+
+YResult HVPVideoClient::handleCursorLocked(HVPVideoMessage* message)
+{
+    if (HVPVideoMessageCursorLocation* location = YCastPtr<HVPVideoMessageCursorLocation>(message)) {
+        cursorLocationCallback.call(this, location->x(), location->y());
+    } else if (HVPVideoMessageNewCursorImage* image = YCastPtr<HVPVideoMessageNewCursorImage>(message)) {
+        // A slot beyond the cache shows the image without keeping it.
+        if (image->slot() >= 0 && image->slot() < kCursorSlots) {
+            cursorImages_->replaceObjectAtIndex(uint64_t(image->slot()), image->image() ? static_cast<YObject*>(image->image()) : YNull::null().get());
+            cursorHotX_[image->slot()] = image->hotX();
+            cursorHotY_[image->slot()] = image->hotY();
+            cursorScales_[image->slot()] = image->scale();
+        }
+        cursorImageCallback.call(this, image->image(), image->hotX(), image->hotY(), image->scale());
+    } else if (HVPVideoMessageUseCachedCursor* cached = YCastPtr<HVPVideoMessageUseCachedCursor>(message)) {
+        // A slot outside the cache acts as one never filled.
+        const int32_t slot = cached->slot();
+        const bool inCache = slot >= 0 && slot < kCursorSlots;
+        YBitmap* bitmap = inCache ? YCastPtr<YBitmap>(cursorImages_->objectAtIndex(uint64_t(slot))) : nullptr;
+        cursorImageCallback.call(this, bitmap, inCache ? cursorHotX_[slot] : -1, inCache ? cursorHotY_[slot] : -1,
+                                 inCache ? cursorScales_[slot] : 1.0);
+    } else if (HVPVideoMessageCursorVisibility* visibility = YCastPtr<HVPVideoMessageCursorVisibility>(message)) {
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "didUpdateCursorVisibility %d", visibility->visible() ? 1 : 0);
+        cursorVisibilityCallback.call(this, visibility->visible());
+    } else if (message->messageType() == kHVPVideoBeep) {
+        beepCallback.call(this);
+    } else if (HVPVideoLockScreenStatus* status = YCastPtr<HVPVideoLockScreenStatus>(message)) {
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "got lock screen status: locked %d avail %d", status->locked() ? 1 : 0,
+             status->available() ? 1 : 0);
+        lockScreenStatusCallback.call(this, status->locked(), status->available());
+    } else if (HVPVideoStateChange* state = YCastPtr<HVPVideoStateChange>(message)) {
+        stateChangeCallback.call(state->state());
+    } else {
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "Unknown message");
+    }
+    return kYResultOK;
+}
+
+YResult HVPVideoClient::processFrameLocked(HVPVideoMessageFrameData* frame, bool* leave)
+{
+    if (!stream_) {
+        YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "frame before any media type, dropping it");
+        if (!frameRecords_.empty()) frameRecords_.pop_front();
+        return kYResultOK;
+    }
+    // The frame's bytes with the stream's type, which the decoders and the layer read.
+    YMediaSample* received = frame->sample();
+    YSmartPtr<YMediaSample> sample = YMediaSample::sampleWithBuffer(stream_->mediaType.get(), received->buffer(), received->flags(),
+                                                                    received->attachments().get(), received->time());
+    HVPVideoFrameRecord record;
+    if (!frameRecords_.empty()) {
+        record = frameRecords_.front();
+        frameRecords_.pop_front();
+    }
+    const int64_t taken = int64_t(YMonotonicMicroseconds());
+    int64_t decodingDelay = record.decodingDelay;
+    const YResult result = decodeFrameLocked(frame, sample.get(), record, &decodingDelay, leave);
+    if (*leave) return kYResultCancelled;
+    const uint64_t seen = goAheads_;
+    if (stream_ && stream_->newStream) {
+        stream_->newStream = false;
+        newFrameCallback.call(this);
+        if (!waitForGoAheadLocked(seen)) return *leave = true, kYResultCancelled;
+    }
+    countFrameLocked();
+    statistics_ = record;
+    statistics_.bufferDelay = taken - record.arrivalTime;
+    statistics_.decodingDelay = decodingDelay;
+    return result;
+}
+
+YResult HVPVideoClient::decodeFrameLocked(HVPVideoMessageFrameData* frame, YMediaSample* sample, const HVPVideoFrameRecord& record,
+                                          int64_t* decodingDelay, bool* leave)
+{
+    YSmartPtr<HVPVideoClientStreamInfo> stream = stream_;
+    const int64_t started = int64_t(YMonotonicMicroseconds());
+    YResult result = kYResultOK;
+    if (stream->videoDecoder || stream->tileDecoder) {
+        MMediaDest* decoder = stream->videoDecoder ? YCastPtr<MMediaDest>(stream->videoDecoder.get())
+                                                   : YCastPtr<MMediaDest>(stream->tileDecoder.get());
+        mutex_.unlock();
+        result = decoder->putSample(sample);
+        mutex_.lock();
+        if (stopped_) return *leave = true, kYResultCancelled;
+        if (result < 0) YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, stream->videoDecoder ? "video dec fail %d" : "hvp dec fail", result);
+        if (stream->videoDecoder && result >= 0) {
+            MMediaSourcePull* pictures = YCastPtr<MMediaSourcePull>(stream->videoDecoder.get());
+            while (YSmartPtr<YMediaSample> picture = pictures ? pictures->pullSample() : nullptr) {
+                const YResult written = videoOut_ ? videoOut_->putSample(picture.get()) : kYResultOK;
+                if (written < 0) {
+                    YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "video out write sample fail");
+                    result = written;
+                }
+            }
+        }
+        if (stream->tileDecoder && result >= 0 && frameBufferLayer_ && framebuffer_) {
+            frameBufferLayer_->lock();
+            framebuffer_->setComplete(true);
+            frameBufferLayer_->unlock();
+        }
+        if (stream->tileDecoder || result >= 0) acknowledgeLocked(frame, record);
+        *decodingDelay = int64_t(YMonotonicMicroseconds()) - started;
+        return result;
+    }
+    result = videoOut_ ? videoOut_->putSample(sample) : kYResultOK;
+    if (result < 0) YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "video out fail");
+    return result;
+}
+
+void HVPVideoClient::acknowledgeLocked(HVPVideoMessageFrameData* frame, const HVPVideoFrameRecord& record)
+{
+    if (!frame->wantsAck() || playback_) return;
+    const double arrival = double(record.arrivalTime) / 1e6;
+    HVPVideoMessageFrameAck ack(frame->sample()->time(), arrival, double(YMonotonicMicroseconds()) / 1e6 - arrival);
+    sendVideoMessage(&ack);
+}
+
+void HVPVideoClient::countFrameLocked()
+{
+    ++frameCounter_;
+    const int64_t now = int64_t(YMonotonicMicroseconds());
+    if (now - lastRateTime_ > kHVPVideoClientRateInterval) {
+        framesPerSecond_ = double(frameCounter_) / (double(now - lastRateTime_) / 1e6);
+        frameCounter_ = 0;
+        lastRateTime_ = now;
+    }
+}
