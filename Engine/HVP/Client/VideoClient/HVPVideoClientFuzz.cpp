@@ -4,13 +4,13 @@
 // bytes that claim any count, size or length, and the thread handles what decodes: the cursor
 // cache with any slot, frames before or after any media type, a YVS stream of the fuzzer's frames.
 // The session's stand-in gives every go-ahead at once.
+#include "Engine/HVP/Client/HVPChannelFuzzSupport.h"
 #include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
 #include "Engine/HVP/Protocol/Video/HVPVideoMessageDisplayInfo.h"
 
 #include "ZoduDideruz/BinaryCoder/YBinaryEncoder.h"
 #include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
 
-#include "RizuDuvadudova/Common/YWriteByteBuffer.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YMutableData.h"
 
@@ -34,15 +34,6 @@ public:
 };
 const YClassName HVPVideoClientFuzzSession::kClassName = "HVPVideoClientFuzzSession";
 
-// One message as the transport hands it over: its length, then its bytes.
-void HVPVideoClientFuzzDeliver(HVPVideoClient* video, const uint8_t* bytes, size_t length)
-{
-    YWriteByteBuffer framed;
-    framed.writeVarInt(int64_t(length));
-    if (length) framed.writeBytes(bytes, length);
-    video->transportData(1, framed.bytes(), framed.length());
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -57,14 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HVPVideoMessageDisplayInfo layout(1, YIntRect{0, 0, 64, 64}, YIntRect{0, 0, 64, 64}, nullptr, false);
     YSmartPtr<YBinaryEncoder> encoder = YMake<YBinaryEncoder>();
     layout.encodeWithEncoder(encoder.get());
-    HVPVideoClientFuzzDeliver(video.get(), static_cast<const uint8_t*>(encoder->data()->bytes()), encoder->data()->length());
-    size_t at = 0;
-    while (at + 2 <= size) {
-        const size_t claimed = size_t(data[at]) | size_t(data[at + 1]) << 8;
-        const size_t length = claimed < size - at - 2 ? claimed : size - at - 2;
-        HVPVideoClientFuzzDeliver(video.get(), data + at + 2, length);
-        at += 2 + length;
-    }
+    hvp_channel_fuzz::deliver(video.get(), static_cast<const uint8_t*>(encoder->data()->bytes()), encoder->data()->length());
+    hvp_channel_fuzz::deliverAll(video.get(), data, size);
     video->waitUntilQueueEmpty();
     video->stop();
     return 0;

@@ -188,22 +188,6 @@ void HVPVideoClientTestExpectPicture(RFBFramebuffer* framebuffer, const std::vec
         }
 }
 
-// The agent's log lines of one client message type, in order.
-std::vector<std::string> HVPVideoClientTestLogged(LoggedInSession& session, const std::string& type)
-{
-    std::vector<std::string> lines;
-    const std::string log = session.agent.readFile("agent.log");
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos) end = log.size();
-        const std::string line = log.substr(start, end - start);
-        if (line.find("\"type\": \"" + type + "\"") != std::string::npos) lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 double HVPVideoClientTestNumberAfter(const std::string& line, const std::string& key)
 {
     const size_t at = line.find("\"" + key + "\": ");
@@ -305,29 +289,6 @@ std::vector<uint8_t> HVPVideoClientTestWithoutLength(std::vector<uint8_t> bytes)
     return bytes;
 }
 
-bool HVPVideoClientTestWaitUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(hvp_client_test::kBound);
-    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    return done();
-}
-
-std::vector<uint8_t> HVPVideoClientTestCoded(MDataCoding* message)
-{
-    YSmartPtr<YBinaryEncoder> encoder = YMake<YBinaryEncoder>();
-    EXPECT_EQ(message->encodeWithEncoder(encoder.get()), 0);
-    const uint8_t* bytes = static_cast<const uint8_t*>(encoder->data()->bytes());
-    return std::vector<uint8_t>(bytes, bytes + encoder->data()->length());
-}
-
-std::string HVPVideoClientTestHex(const std::vector<uint8_t>& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : bytes) out += {digits[b >> 4], digits[b & 15]};
-    return out;
-}
-
 } // namespace
 
 // Hello 2 on open; the agent's information answered with the codecs and limits of the registered
@@ -419,7 +380,7 @@ TEST(HVPVideoClient, DrawsTheAgentsYVSFramesIntoTheFramebuffer)
     video->waitUntilQueueEmpty();
     HVPVideoClientTestExpectPicture(framebuffer.get(), HVPVideoClientTestRead(session.agent.path("picture2.rgba")),
                                     HVPVideoClientTestRead(session.agent.path("tolerance2.bin")));
-    const std::vector<std::string> acks = HVPVideoClientTestLogged(session, "FrameAck");
+    const std::vector<std::string> acks = session.loggedMessages("FrameAck");
     ASSERT_EQ(acks.size(), 2u);
     for (const std::string& ack : acks) {
         const double arrival = HVPVideoClientTestNumberAfter(ack, "arrival");
@@ -459,7 +420,7 @@ TEST(HVPVideoClient, ShowsH264ThroughTheDecoderAndNV12AsItIs)
     EXPECT_EQ(events->recorder.entries(), std::vector<std::string>({"displays 1 1 custom", "media type 410", "new frame", "beep"}));
     EXPECT_STREQ(YUTF8OrEmpty(video->decoderName().get()), "OpenH264");
     ASSERT_TRUE(session.agentLogged(R"("time": 0.58, "type": "FrameAck")"));
-    EXPECT_EQ(HVPVideoClientTestLogged(session, "FrameAck").size(), 2u);
+    EXPECT_EQ(session.loggedMessages("FrameAck").size(), 2u);
     ASSERT_EQ(renderer->layerCount(), 1);
     HVGLVideoLayer* layer = YCastPtr<HVGLVideoLayer>(renderer->layerAtIndex(0).get());
     ASSERT_TRUE(layer);
@@ -480,7 +441,7 @@ TEST(HVPVideoClient, ShowsH264ThroughTheDecoderAndNV12AsItIs)
     EXPECT_EQ(renderer->layerAtIndex(0).get(), static_cast<HVGLLayer*>(layer));
     EXPECT_EQ(layer->contentRect(), (YIntRect{0, 0, 64, 48}));
     EXPECT_EQ(video->contentSize(), (YIntSize{64, 48}));
-    EXPECT_EQ(HVPVideoClientTestLogged(session, "FrameAck").size(), 2u);
+    EXPECT_EQ(session.loggedMessages("FrameAck").size(), 2u);
     video->stop();
 }
 
@@ -536,7 +497,7 @@ TEST(HVPVideoClient, CursorCacheEventsAndFailures)
     EXPECT_TRUE(logs.contains("HVPVideoClient", 3, "cannot find video decoder for format 999"));
     // The thread ended with the failure; the beep after it stays queued.
     EXPECT_TRUE(logs.waitForCount("HVPVideoClient", "beep", 2, hvp_client_test::kBound));
-    EXPECT_TRUE(HVPVideoClientTestWaitUntil([&] { return !video->hasVideoThread(); }));
+    EXPECT_TRUE(hvp_channel_test::eventually([&] { return !video->hasVideoThread(); }));
     video->stop();
     video->stop();
     size_t stops = 0;
@@ -555,7 +516,7 @@ TEST(HVPVideoClient, FrameStatisticsOnTheTestClock)
     YSmartPtr<HVPVideoClientTestEvents> events = YMake<HVPVideoClientTestEvents>();
     events->watch(video.get());
     YSmartPtr<HVGLRenderer> renderer = HVPVideoClientTestRenderer();
-    auto deliver = [&](MDataCoding* message) { hvp_channel_test::deliverMessage(video.get(), HVPVideoClientTestCoded(message)); };
+    auto deliver = [&](MDataCoding* message) { hvp_channel_test::deliverMessage(video.get(), hvp_channel_test::coded(message)); };
     HVPVideoMessageDisplayInfo layout(1, YIntRect{0, 0, 8, 8}, YIntRect{0, 0, 8, 8}, nullptr, false);
     deliver(&layout);
     ASSERT_TRUE(events->recorder.waitFor("displays 1 0"));
@@ -704,20 +665,9 @@ TEST(HVPVideoClient, PlaysARecordingOneFrameAhead)
     };
     for (int n = 0; n < 4; ++n)
         messages.push_back(R"({"type":"FrameData","ack":true,"sample":{"flags":8,"time":)" + std::to_string(n) + R"(,"bytes":")" +
-                           HVPVideoClientTestHex(HVPVideoClientTestRead(folder.path("frame" + std::to_string(n) + ".yvs"))) + R"("}})");
-    std::string records;
-    for (const std::string& message : messages) {
-        std::string error;
-        const std::vector<uint8_t> bytes = halvane::test::agentEncode(R"({"record":"video","message":)" + message + "}", &error);
-        ASSERT_EQ(error, "") << message;
-        records += R"(["data",3,0,")" + HVPVideoClientTestHex(bytes) + R"("],)";
-    }
-    folder.writeFile("spec.json", R"({"version":[1,3,0],"records":[)" + records + R"(["end",0]],"info":{"duration":0}})");
-    const std::string path = folder.path("agent.hvrec");
-    ASSERT_NE(halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() + "/hvp_tool.py' write-recording '" +
-                                           folder.path("spec.json") + "' '" + path + "'")
-                  .find("written"),
-              std::string::npos);
+                           hvp_channel_test::hex(HVPVideoClientTestRead(folder.path("frame" + std::to_string(n) + ".yvs"))) + R"("}})");
+    const std::string path = hvp_channel_test::agentRecording(folder, "video", 3, messages);
+    ASSERT_NE(path, "");
 
     YSmartPtr<HVPTransportSrc> source = YMake<HVPTransportSrc>(nullptr);
     HVPVersion version;
@@ -742,7 +692,7 @@ TEST(HVPVideoClient, PlaysARecordingOneFrameAhead)
     video->resume();
     ASSERT_TRUE(events->recorder.waitFor("new frame"));
     // Frame 0 is taken; 1 and 2 wait, and the reader holds 3 back.
-    EXPECT_TRUE(HVPVideoClientTestWaitUntil([&] { return video->pendingFrameCount() >= 2; }));
+    EXPECT_TRUE(hvp_channel_test::eventually([&] { return video->pendingFrameCount() >= 2; }));
     EXPECT_EQ(video->pendingFrameCount(), 2u);
     EXPECT_TRUE(ended.entries().empty());
     video->resume();

@@ -54,4 +54,3 @@ TEST(HVPVideoOut, HandsPicturesToTheCurrentLayer)
     EXPECT_EQ(output->putSample(HVPVideoOutTestSample(8, 8).get()), 0);
     EXPECT_EQ(layer->pendingSampleCount(), 20u);
 }
-
