@@ -33,7 +33,7 @@ it is one JSON step, run as soon as it arrives:
 Each cue, once run, is logged as {"cue": n} (n counting from 1).
 
 Peers (their JSON forms are in the classes below): "INPUT", "CLIPBOARD",
-"PRINTER" and "VIDEO" (video_messages.py).
+"PRINTER", "VIDEO" (video_messages.py) and "SOUND" (sound_messages.py).
 """
 
 import hashlib
@@ -41,7 +41,10 @@ import json
 import os
 import select
 import struct
+import time
 
+import sound_messages
+import sound_stream
 import video_frames
 import video_messages
 from hvp_wire import cut_frame, decode_body, encode_body, frame, take_varint, write_varint
@@ -265,7 +268,18 @@ class VideoPeer:
         return video_messages.encode(message)
 
 
-PEERS = {"INPUT": InputPeer, "CLIPBOARD": ClipboardPeer, "PRINTER": PrinterPeer, "VIDEO": VideoPeer}
+class SoundPeer:
+    """Sound messages in the forms of sound_messages.py."""
+
+    def decode(self, data):
+        return sound_messages.decode(data)
+
+    def encode(self, message):
+        return sound_messages.encode(message)
+
+
+PEERS = {"INPUT": InputPeer, "CLIPBOARD": ClipboardPeer, "PRINTER": PrinterPeer, "VIDEO": VideoPeer,
+         "SOUND": SoundPeer}
 
 
 class Channel:
@@ -437,8 +451,20 @@ class ChannelServer:
             messages = video_frames.stream_messages(cue["stream"], os.getcwd())
             for message in messages[0 if cue.get("media_type", True) else 1:]:
                 self.send_message(channel, message)
+        elif "sound_stream" in cue:
+            self.sound_stream(self.channel_by_name(cue["sound_stream"]), cue)
         else:
             self.session.run(cue)
+
+    def sound_stream(self, channel, cue):
+        gap = cue.get("gap", 0.02)
+        start = time.monotonic()
+        for n, message in enumerate(sound_stream.stream_messages(cue["stream"], os.getcwd())):
+            # Each sample when the one before it has played, whatever the sending took.
+            wait = start + n * gap - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+            self.send_message(channel, message)
 
     def print_job(self, channel, cue):
         with open(cue["file"], "rb") as source:

@@ -3,7 +3,8 @@
   media_tool.py encode FILE         FILE holds one record as JSON; prints the bytes in hex
   media_tool.py decode KIND FILE    FILE holds the bytes; prints the record as JSON
                                     (KIND: type, sample, window, windows, rects, video:
-                                    a video channel message, video_messages.py)
+                                    a video channel message, video_messages.py; sound:
+                                    a sound channel message, sound_messages.py)
 
 A record that cannot be coded prints "error: ..." and exits with status 1.
 """
@@ -14,13 +15,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import sound_messages  # noqa: E402
 import video_messages  # noqa: E402
 from media_records import DECODERS, ENCODERS  # noqa: E402
 from tagged_binary import CodingError  # noqa: E402
 
 
-ENCODERS = dict(ENCODERS, video=video_messages.encode_record)
-DECODERS = dict(DECODERS, video=video_messages.decode_record)
+ENCODERS = dict(ENCODERS, video=video_messages.encode_record, sound=sound_messages.encode_record)
+DECODERS = dict(DECODERS, video=video_messages.decode_record, sound=sound_messages.decode_record)
 
 
 def main(arguments):
