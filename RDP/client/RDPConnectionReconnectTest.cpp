@@ -29,9 +29,6 @@ namespace {
 using halvane::test::rdp::rdpPki;
 using halvane::test::rdp::RDPTestSession;
 
-constexpr const char* kRDPConnectionReconnectTestTag = "RDPConnection";
-constexpr double kRDPConnectionReconnectTestBound = 30.0;
-
 class RDPConnectionReconnectTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,34 +63,9 @@ protected:
         ASSERT_TRUE(session->recorder->waitFor("validated")) << session->recorder->all();
         session->connection->continueWithInit();
     }
-    // Waits until the session has begun its n-th wait before an attempt (counted since the start).
-    bool waitsBegun(size_t count)
-    {
-        return logs.waitForCount(kRDPConnectionReconnectTestTag, "SEC BEFORE RECONNECT", count,
-                                 kRDPConnectionReconnectTestBound);
-    }
-    // Moves the test clock on by the step until the event comes. The session logs a wait just
-    // before it reads the clock for that wait's deadline, so a step made in between would be lost:
-    // the clock moves again as long as the event is missing.
-    bool advanceUntil(const std::string& event, double step)
-    {
-        for (int tries = 0; tries < 400; ++tries) {
-            clock.advanceSeconds(step);
-            if (session->recorder->waitFor(event, 0.2)) return true;
-        }
-        return false;
-    }
-    std::vector<std::string> waitsLogged() const
-    {
-        std::vector<std::string> waits;
-        for (const halvane::test::LogRecord& record : logs.records())
-            if (record.tag == kRDPConnectionReconnectTestTag && record.message.find("WAITING") != std::string::npos)
-                waits.push_back(record.message.substr(record.message.find("WAITING") + 8, 5));
-        return waits;
-    }
-
     halvane::test::FakeClock clock;
     halvane::test::LogCapture logs;
+    halvane::test::rdp::RDPReconnectWaits waits{logs, clock};
     halvane::test::rdp::TrustTestCa trust;
     std::unique_ptr<halvane::test::XrdpServer> xrdp;
     std::unique_ptr<RDPTestSession> session;
@@ -112,8 +84,8 @@ TEST_F(RDPConnectionReconnectTest, ADropWithACookieReconnectsKeepingTheScreenAnd
     // The first attempt after the drop comes at once; refused, it waits 2 s of the test clock.
     xrdp->daemon().kill();
     ASSERT_TRUE(session->recorder->waitFor("reconnect starting")) << session->recorder->all();
-    ASSERT_TRUE(waitsBegun(1)) << session->recorder->all();
-    EXPECT_EQ(waitsLogged(), std::vector<std::string>{"2.00 "});
+    ASSERT_TRUE(waits.begun(1)) << session->recorder->all();
+    EXPECT_EQ(waits.logged(), std::vector<std::string>{"2.00 "});
     EXPECT_EQ(session->rdp->reconnectAttempt(), 1);
 
     const int before = inputCalls;
@@ -125,7 +97,7 @@ TEST_F(RDPConnectionReconnectTest, ADropWithACookieReconnectsKeepingTheScreenAnd
 
     // Back on its port, the server is reached once the wait is over.
     ASSERT_NO_FATAL_FAILURE(startXrdp(port));
-    ASSERT_TRUE(advanceUntil("reconnect finished", 2.0)) << session->recorder->all();
+    ASSERT_TRUE(waits.advanceUntil(*session->recorder, "reconnect finished", 2.0)) << session->recorder->all();
     EXPECT_EQ(inputCalls, before);
     EXPECT_EQ(session->recorder->countOf("reconnect starting"), 1u);
     EXPECT_EQ(session->recorder->countOf("validated"), 1u);
@@ -139,8 +111,8 @@ TEST_F(RDPConnectionReconnectTest, ADropWithACookieReconnectsKeepingTheScreenAnd
 
     // A later drop starts again at once, then waits 1 s; cancel ends that wait without an error.
     xrdp->daemon().kill();
-    ASSERT_TRUE(waitsBegun(2)) << session->recorder->all();
-    EXPECT_EQ(waitsLogged(), (std::vector<std::string>{"2.00 ", "1.00 "}));
+    ASSERT_TRUE(waits.begun(2)) << session->recorder->all();
+    EXPECT_EQ(waits.logged(), (std::vector<std::string>{"2.00 ", "1.00 "}));
     EXPECT_EQ(session->recorder->countOf("reconnect starting"), 2u);
     YSmartPtr<YThread> thread = session->rdp->thread();
     c->cancel();
@@ -153,11 +125,11 @@ TEST_F(RDPConnectionReconnectTest, TheWaitsDoubleUpTo16SecondsAndTheTwentiethAtt
 {
     ASSERT_NO_FATAL_FAILURE(connect(true));
     xrdp->daemon().kill();
-    ASSERT_TRUE(waitsBegun(1));
-    ASSERT_TRUE(advanceUntil("error -1502", 16.0)) << session->recorder->all();
+    ASSERT_TRUE(waits.begun(1));
+    ASSERT_TRUE(waits.advanceUntil(*session->recorder, "error -1502", 16.0)) << session->recorder->all();
     std::vector<std::string> expected{"2.00 ", "4.00 ", "8.00 "};
     expected.resize(19, "16.00");
-    EXPECT_EQ(waitsLogged(), expected);
+    EXPECT_EQ(waits.logged(), expected);
     EXPECT_EQ(session->recorder->countOf("error"), 1u);
     EXPECT_EQ(session->recorder->countOf("reconnect finished"), 0u);
 }
@@ -170,7 +142,7 @@ TEST_F(RDPConnectionReconnectTest, WithoutACookieADropIsAnErrorAtOnce)
     thread->join();
     EXPECT_EQ(session->recorder->countOf("error"), 1u) << session->recorder->all();
     EXPECT_EQ(session->recorder->countOf("reconnect starting"), 0u);
-    EXPECT_TRUE(waitsLogged().empty());
+    EXPECT_TRUE(waits.logged().empty());
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
+#include "ZoduDideruz/SSLStream/YSSLStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -160,8 +161,9 @@ YResult RDPConnection::prepareInstance()
 YResult RDPConnection::connectFailure(YResult r)
 {
     rdpCore* core = instance_->context->core;
-    // A plain failure of the library (a socket's, a stream's) is read from the stack's record.
-    if (r == -1 || r > -1000) {
+    // A plain failure of the library (a socket's, a stream's, the TLS layer's) is read from the
+    // stack's record.
+    if (r == -1 || r > -1000 || (r <= kYSSLErrorNegotiation && r >= kYSSLErrorAltName)) {
         switch (core->connectFailureCode) {
         case 10001: case 10002: case 10003: r = kResultConnectionError; break;
         case 10008: r = kResultTlsError; break;

@@ -12,6 +12,8 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YURL.h"
+#include "Tests/Support/FakeClock.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 
@@ -188,10 +190,9 @@ inline long framebufferDifferences(RDPTestSession& session, const halvane::test:
     return count;
 }
 
-// The session thread paints on its own: the comparison is repeated until the framebuffer equals
-// the picture or the bound passes. The last count of differences goes to `differ`.
-inline bool framebufferBecomes(RDPTestSession& session, const halvane::test::RGBImage& truth, double seconds,
-                               long* differ)
+// Whether the test comes true before the bound passes, asked again every 50 ms (the session
+// thread paints on its own).
+inline bool becomesTrue(double seconds, const std::function<bool()>& done)
 {
     std::mutex mutex;
     std::condition_variable unused;
@@ -199,12 +200,63 @@ inline bool framebufferBecomes(RDPTestSession& session, const halvane::test::RGB
         std::chrono::steady_clock::now() +
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     std::unique_lock<std::mutex> lock(mutex);
-    while ((*differ = framebufferDifferences(session, truth)) != 0) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         const std::chrono::steady_clock::time_point soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
         unused.wait_until(lock, std::min(deadline, soon));
     }
     return true;
 }
+
+// The comparison repeated until the framebuffer equals the picture or the bound passes. The last
+// count of differences goes to `differ`.
+inline bool framebufferBecomes(RDPTestSession& session, const halvane::test::RGBImage& truth, double seconds,
+                               long* differ)
+{
+    return becomesTrue(seconds, [&] { return (*differ = framebufferDifferences(session, truth)) == 0; });
+}
+
+// The automatic reconnect of a session on a test clock, read from the session's log: the waits it
+// began, and the clock moved on until an event of the session comes.
+class RDPReconnectWaits {
+public:
+    RDPReconnectWaits(const LogCapture& logs, FakeClock& clock) : logs_(logs), clock_(clock) {}
+
+    // Whether the session has begun its n-th wait before an attempt (counted since the start).
+    bool begun(size_t count) const
+    {
+        return logs_.waitForCount(kTag, "SEC BEFORE RECONNECT", count, kRDPConnectionBound);
+    }
+    // The seconds of each wait begun, as the log prints them ("2.00 ", "16.00").
+    std::vector<std::string> logged() const
+    {
+        std::vector<std::string> waits;
+        for (const LogRecord& record : logs_.records())
+            if (record.tag == kTag && record.message.find("WAITING") != std::string::npos)
+                waits.push_back(record.message.substr(record.message.find("WAITING") + 8, 5));
+        return waits;
+    }
+    // Moves the clock on by the step until the event comes. The session logs a wait just before
+    // it reads the clock for that wait's deadline, so a step made in between would be lost: the
+    // clock moves again as long as the event is missing.
+    bool advanceUntil(RDPConnectionRecorder& recorder, const std::string& event, double step) const
+    {
+        return advanceUntil([&] { return recorder.waitFor(event, 0.2); }, step);
+    }
+    // The same until the test, which waits a fifth of a second for what it looks for, holds.
+    bool advanceUntil(const std::function<bool()>& cameWithinAFifth, double step) const
+    {
+        for (int tries = 0; tries < 400; ++tries) {
+            clock_.advanceSeconds(step);
+            if (cameWithinAFifth()) return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kTag = "RDPConnection";
+    const LogCapture& logs_;
+    FakeClock& clock_;
+};
 
 } // namespace halvane::test::rdp

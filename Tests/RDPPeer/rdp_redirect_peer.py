@@ -80,6 +80,11 @@ def connect_response(requested, security):
         blocks += data_block(0x0C02, struct.pack("<IIII", 2, 2, len(SERVER_RANDOM), len(certificate)) +
                              SERVER_RANDOM + certificate)
     blocks += data_block(0x0C03, struct.pack("<HH", 1003, 0))
+    return mcs_connect_response(blocks)
+
+
+def mcs_connect_response(blocks):
+    """The MCS Connect Response carrying the server's GCC user data blocks."""
     # ConnectGCCPDU: conferenceCreateResponse, node id, tag 1, result success, one user data set
     # keyed h221NonStandard "McDn".
     gcc_pdu = b"\x14\x76\x0a\x01\x01\x00\x01\xc0\x00McDn" + per_length(len(blocks)) + blocks

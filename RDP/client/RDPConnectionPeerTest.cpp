@@ -1,0 +1,226 @@
+// The RDP session against the tests' own RDP server (Tests/RDPPeer/rdp_session_peer.py), which
+// takes it over TLS through the whole connection to the active state and then does what a test
+// asks: hands over an auto-reconnect cookie and drops the connection, refuses or stalls the
+// reconnects, reactivates at a new desktop size, logs the user off, or breaks the TLS handshake.
+
+#include "RDP/client/RDPConnectionTestSupport.h"
+#include "RDP/core/RdpConnectionTestSupport.h"
+#include "RDP/core/RdpTestPki.h"
+
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
+#include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/FakeClock.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SourcePath.h"
+#include "Tests/Support/TestDaemon.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using halvane::test::rdp::rdpPki;
+using halvane::test::rdp::RDPTestSession;
+
+constexpr double kRDPConnectionPeerTestBound = 30.0;
+constexpr const char* kRDPConnectionPeerTestFirstCookie = "000102030405060708090a0b0c0d0e0f";
+constexpr const char* kRDPConnectionPeerTestSecondCookie = "f0e1d2c3b4a5968778695a4b3c2d1e0f";
+
+class RDPConnectionPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HALVANE_REQUIRE_TOOL("python3");
+        ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    }
+    // The peer, each client connection taking the next action.
+    void startPeer(const std::vector<std::string>& actions)
+    {
+        peer = std::make_unique<halvane::test::TestDaemon>("rdp-session-peer");
+        std::vector<std::string> argv = {"python3",
+                                         halvane::test::sourcePath("Tests/RDPPeer/rdp_session_peer.py").string(), "0",
+                                         rdpPki("server.pem"), rdpPki("server.key")};
+        argv.insert(argv.end(), actions.begin(), actions.end());
+        ASSERT_EQ(peer->start(argv, 0), "");
+        port = peer->port();
+    }
+    void makeSession(uint32_t flags)
+    {
+        session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(port),
+                                                   std::function<void(RDPSettings*)>{}, flags);
+        ASSERT_TRUE(session->rdp);
+    }
+    // A session through to its first painted frame, both waits answered.
+    void connect(uint32_t flags)
+    {
+        ASSERT_NO_FATAL_FAILURE(makeSession(flags));
+        ASSERT_EQ(session->connection->start(), 0);
+        ASSERT_TRUE(session->recorder->waitFor("auth 0")) << session->recorder->all() << peerResults();
+        session->connection->continueWithInit();
+        ASSERT_TRUE(session->recorder->waitFor("validated")) << session->recorder->all() << peerResults();
+        session->connection->continueWithInit();
+    }
+    std::string peerResults() const
+    {
+        return (peer ? peer->readFile("results.txt") : "") + halvane::test::rdp::logRecordsText(logs);
+    }
+    bool peerWrote(const std::string& text) const
+    {
+        return peer->waitForText("results.txt", text, kRDPConnectionPeerTestBound);
+    }
+    // A test of whether the peer wrote the text, waiting a fifth of a second for it.
+    std::function<bool()> reached(const std::string& text) const
+    {
+        return [this, text] { return peer->waitForText("results.txt", text, 0.2); };
+    }
+    // The peer's action after the active state waits for the session's first input.
+    void sendInput() { EXPECT_EQ(session->connection->sendPointerEvent(0, 3, 3, false), 0); }
+    // Cancels and waits for the session thread; the seconds that took.
+    double cancelAndJoin()
+    {
+        YSmartPtr<YThread> thread = session->rdp->thread();
+        const auto begun = std::chrono::steady_clock::now();
+        session->connection->cancel();
+        thread->join();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    }
+
+    halvane::test::LogCapture logs;
+    halvane::test::rdp::TrustTestCa trust;
+    int port = 0;
+    std::unique_ptr<halvane::test::TestDaemon> peer;
+    std::unique_ptr<RDPTestSession> session;
+};
+
+TEST_F(RDPConnectionPeerTest, ADropReconnectsWithTheServersCookieAndWaitsLongerEachRefusal)
+{
+    halvane::test::FakeClock clock;
+    const halvane::test::rdp::RDPReconnectWaits waits{logs, clock};
+    ASSERT_NO_FATAL_FAILURE(startPeer({std::string("session,cookie=") + kRDPConnectionPeerTestFirstCookie + ",paint,end=drop",
+                                       "refuse", "refuse",
+                                       std::string("session,cookie=") + kRDPConnectionPeerTestSecondCookie +
+                                           ",paint,end=drop",
+                                       "refuse", "session,paint"}));
+    ASSERT_NO_FATAL_FAILURE(connect(0x8));
+    const YSmartPtr<RFBFramebuffer> framebuffer = session->rdp->framebuffer();
+    const YSmartPtr<HVGLFrameBufferLayer> layer = session->rdp->frameBufferLayer();
+    const YSmartPtr<HVGLVideoLayer> video = session->rdp->videoLayer();
+    ASSERT_TRUE(peerWrote("cookie sent\n")) << peerResults();
+
+    // The drop: the first attempt at once, refused, then 2 s; refused again, then 4 s. The clock
+    // moves only until the attempt after each wait has reached the peer, so that no time-out of
+    // the connect itself runs out on it.
+    sendInput();
+    ASSERT_TRUE(session->recorder->waitFor("reconnect starting")) << session->recorder->all() << peerResults();
+    ASSERT_TRUE(waits.begun(1)) << peerResults();
+    EXPECT_TRUE(peerWrote("connection 2\n")) << "the first attempt does not wait\n" << peerResults();
+    ASSERT_TRUE(waits.advanceUntil(reached("connection 3\n"), 2.0)) << session->recorder->all() << peerResults();
+    ASSERT_TRUE(waits.begun(2)) << peerResults();
+    ASSERT_TRUE(waits.advanceUntil(reached("connection 4\n"), 2.0)) << session->recorder->all() << peerResults();
+    ASSERT_TRUE(session->recorder->waitFor("reconnect finished")) << session->recorder->all() << peerResults();
+    EXPECT_EQ(waits.logged(), (std::vector<std::string>{"2.00 ", "4.00 "}));
+
+    // The fourth connection carried the first cookie, its verifier keyed with the server's bits.
+    std::string recorded = peerResults();
+    EXPECT_NE(recorded.find("connection 1\ntls\ninfo cookie none\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("connection 4\ntls\ninfo cookie 7 ok length 28 version 1\n"), std::string::npos)
+        << recorded;
+    EXPECT_EQ(session->rdp->framebuffer(), framebuffer);
+    EXPECT_EQ(session->rdp->frameBufferLayer(), layer);
+    EXPECT_EQ(session->rdp->videoLayer(), video);
+    EXPECT_TRUE(session->renderer->hasContent());
+
+    // A later drop: at once, then 1 s, with the cookie the reconnected server gave.
+    sendInput();
+    ASSERT_TRUE(waits.begun(3)) << session->recorder->all() << peerResults();
+    ASSERT_TRUE(waits.advanceUntil(reached("connection 6\n"), 1.0)) << session->recorder->all() << peerResults();
+    EXPECT_TRUE(halvane::test::rdp::becomesTrue(kRDPConnectionPeerTestBound, [this] {
+        return session->recorder->countOf("reconnect finished") == 2;
+    })) << session->recorder->all() << peerResults();
+    EXPECT_EQ(waits.logged(), (std::vector<std::string>{"2.00 ", "4.00 ", "1.00 "}));
+    recorded = peerResults();
+    EXPECT_NE(recorded.find("connection 6\ntls\ninfo cookie 7 ok length 28 version 1\n"), std::string::npos)
+        << recorded;
+
+    EXPECT_EQ(session->recorder->countOf("reconnect starting"), 2u);
+    EXPECT_EQ(session->recorder->countOf("auth"), 1u);
+    EXPECT_EQ(session->recorder->countOf("validated"), 1u);
+    EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
+    EXPECT_EQ(recorded.find("error"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("unexpected"), std::string::npos) << recorded;
+}
+
+TEST_F(RDPConnectionPeerTest, AReactivationAtANewSizeGivesAFreshFramebufferOfThatSize)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer({"session,paint,end=1280x1024"}));
+    ASSERT_NO_FATAL_FAILURE(connect(0));
+    const YSmartPtr<RFBFramebuffer> framebuffer = session->rdp->framebuffer();
+    EXPECT_EQ(framebuffer->size(), (YIntSize{1024, 768}));
+    sendInput();
+    ASSERT_TRUE(session->recorder->waitFor("size 1280x1024")) << session->recorder->all() << peerResults();
+    ASSERT_TRUE(peerWrote("reactivated 1280x1024\n")) << peerResults();
+    EXPECT_EQ(session->rdp->framebuffer(), framebuffer);
+    EXPECT_EQ(framebuffer->size(), (YIntSize{1280, 1024}));
+    // The block painted before is gone: the whole new screen holds the default colour.
+    halvane::test::RGBImage black;
+    black.width = 1280;
+    black.height = 1024;
+    black.rgb.assign(size_t(black.width * black.height * 3), 0);
+    EXPECT_EQ(halvane::test::rdp::framebufferDifferences(*session, black), 0);
+    EXPECT_EQ(session->recorder->countOf("size "), 1u) << session->recorder->all();
+    EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
+}
+
+TEST_F(RDPConnectionPeerTest, ALogOffEndsTheSessionOnceWithoutAReconnect)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startPeer({std::string("session,cookie=") + kRDPConnectionPeerTestFirstCookie + ",paint,end=logoff"}));
+    ASSERT_NO_FATAL_FAILURE(connect(0x8));
+    ASSERT_TRUE(peerWrote("cookie sent\n")) << peerResults();
+    sendInput();
+    ASSERT_TRUE(session->recorder->waitFor("error 0")) << session->recorder->all() << peerResults();
+    session->rdp->thread()->join();
+    ASSERT_TRUE(peerWrote("logged off\n")) << peerResults();
+    EXPECT_EQ(session->recorder->countOf("error"), 1u) << session->recorder->all();
+    EXPECT_EQ(session->recorder->countOf("reconnect"), 0u) << session->recorder->all();
+    EXPECT_EQ(peerResults().find("connection 2"), std::string::npos) << peerResults();
+}
+
+TEST_F(RDPConnectionPeerTest, ABrokenTlsHandshakeIsATlsError)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer({"tls-broken"}));
+    ASSERT_NO_FATAL_FAILURE(makeSession(0x8));
+    ASSERT_EQ(session->connection->start(), 0);
+    ASSERT_TRUE(session->recorder->waitFor("error -3013")) << session->recorder->all() << peerResults();
+    session->rdp->thread()->join();
+    EXPECT_EQ(session->recorder->countOf("error"), 1u) << session->recorder->all();
+    EXPECT_EQ(session->recorder->countOf("auth"), 0u) << session->recorder->all();
+    EXPECT_EQ(session->recorder->countOf("reconnect"), 0u) << session->recorder->all();
+}
+
+// A reconnect attempt whose server reads the request and answers nothing leaves the session in a
+// read that would last the 30 s connect bound; cancel cuts it.
+TEST_F(RDPConnectionPeerTest, CancelDuringABlockedReadEndsTheThreadAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startPeer({std::string("session,cookie=") + kRDPConnectionPeerTestFirstCookie + ",paint,end=drop", "stall"}));
+    ASSERT_NO_FATAL_FAILURE(connect(0x8));
+    ASSERT_TRUE(peerWrote("cookie sent\n")) << peerResults();
+    sendInput();
+    ASSERT_TRUE(peerWrote("connection 2\n")) << session->recorder->all() << peerResults();
+    ASSERT_TRUE(session->renderer->hasContent());
+    EXPECT_LT(cancelAndJoin(), 10.0);
+    EXPECT_TRUE(peerWrote("connection 2\nclosed\n")) << peerResults();
+    EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
+    EXPECT_FALSE(session->renderer->hasContent());
+}
+
+} // namespace
