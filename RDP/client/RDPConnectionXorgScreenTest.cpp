@@ -1,7 +1,8 @@
 // The RDP session logged in to a real X session (xrdp, xrdp-sesman, Xorg with xorgxrdp) with the
 // entry's user name and password: the first painted frame is validated, and the framebuffer shows
 // the X display's root window as xwd reads it, at each colour depth (16 bits compared in 5-6-5)
-// and with bulk compression, for both of the session's pictures.
+// and with bulk compression, for both of the session's pictures. A custom desktop size of the
+// entry is the X display's size.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +32,46 @@ protected:
         HALVANE_REQUIRE(missing.empty(), missing.front());
         ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     }
+    // A fresh X session server showing the pictures, and a session logged in to it with the entry
+    // adjusted, through its first frame.
+    void logIn(const std::function<void(RDPSettings*)>& adjust)
+    {
+        session.reset();
+        server = std::make_unique<halvane::test::XrdpSessionServer>();
+        ASSERT_EQ(server->start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" +
+                                    rdpPki("server.key") + "\nmax_bpp=32\nuse_fastpath=both\n",
+                                "exec 2>> '" + server->sessionLog() + "'\n" + server->picturesScript()),
+                  "");
+        session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(server->port()),
+                                                   [&adjust](RDPSettings* entry) {
+                                                       entry->setValueForKey(YStr(halvane::test::XrdpSessionServer::kUser).get(),
+                                                                             YStr("rdp.username").get());
+                                                       entry->setValueForKey(
+                                                           YStr(halvane::test::XrdpSessionServer::kPassword).get(),
+                                                           YStr("rdp.password").get());
+                                                       adjust(entry);
+                                                   });
+        ASSERT_TRUE(session->rdp);
+        ASSERT_EQ(session->connection->start(), 0);
+        ASSERT_TRUE(session->recorder->waitFor("auth 0", kRDPConnectionXorgScreenBound)) << session->recorder->all();
+        session->connection->continueWithInit();
+        ASSERT_TRUE(session->recorder->waitFor("validated", kRDPConnectionXorgScreenBound))
+            << session->recorder->all() << server->daemon().readFile("xrdp.log");
+        session->connection->continueWithInit();
+    }
+    // The root window as xwd reads it once the start script has shown the picture.
+    halvane::test::RGBImage shown(int picture)
+    {
+        if (picture == 2) server->showSecondPicture();
+        EXPECT_TRUE(server->daemon().waitForText("session.log", "shown " + std::to_string(picture),
+                                                 kRDPConnectionXorgScreenBound))
+            << server->daemon().readFile("session.log");
+        return server->screenshot();
+    }
 
     halvane::test::rdp::TrustTestCa trust;
+    std::unique_ptr<halvane::test::XrdpSessionServer> server;
+    std::unique_ptr<RDPTestSession> session;
 };
 
 TEST_F(RDPConnectionXorgScreenTest, TheFramebufferShowsTheXDisplay)
@@ -42,38 +82,37 @@ TEST_F(RDPConnectionXorgScreenTest, TheFramebufferShowsTheXDisplay)
     } cases[] = {{32, false}, {32, true}, {24, false}, {16, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.depth << " bits, compression " << c.compression);
-        halvane::test::XrdpSessionServer server;
-        ASSERT_EQ(server.start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" +
-                                   rdpPki("server.key") + "\nmax_bpp=32\nuse_fastpath=both\n",
-                               "exec 2>> '" + server.sessionLog() + "'\n" + server.picturesScript()),
-                  "");
-        RDPTestSession session("rdp://127.0.0.1:" + std::to_string(server.port()), [&c](RDPSettings* entry) {
-            entry->setValueForKey(YStr(halvane::test::XrdpSessionServer::kUser).get(), YStr("rdp.username").get());
-            entry->setValueForKey(YStr(halvane::test::XrdpSessionServer::kPassword).get(), YStr("rdp.password").get());
+        ASSERT_NO_FATAL_FAILURE(logIn([&c](RDPSettings* entry) {
             entry->setInt(c.depth, YStr("rdp.colorDepth").get());
             entry->setBool(c.compression, YStr("rdp.compression").get());
-        });
-        ASSERT_TRUE(session.rdp);
-        ASSERT_EQ(session.connection->start(), 0);
-        ASSERT_TRUE(session.recorder->waitFor("auth 0", kRDPConnectionXorgScreenBound)) << session.recorder->all();
-        session.connection->continueWithInit();
-        ASSERT_TRUE(session.recorder->waitFor("validated", kRDPConnectionXorgScreenBound))
-            << session.recorder->all() << server.daemon().readFile("xrdp.log");
-        session.connection->continueWithInit();
+        }));
         for (int picture = 1; picture <= 2; ++picture) {
             SCOPED_TRACE(picture);
-            if (picture == 2) server.showSecondPicture();
-            ASSERT_TRUE(server.daemon().waitForText("session.log", "shown " + std::to_string(picture),
-                                                    kRDPConnectionXorgScreenBound))
-                << server.daemon().readFile("session.log");
-            const halvane::test::RGBImage truth = server.screenshot();
+            const halvane::test::RGBImage truth = shown(picture);
             ASSERT_FALSE(truth.empty());
             long differ = 0;
-            EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(session, truth, kRDPConnectionXorgScreenBound, &differ))
+            EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(*session, truth, kRDPConnectionXorgScreenBound, &differ))
                 << differ << " pixels differ";
         }
-        EXPECT_EQ(session.recorder->countOf("error"), 0u) << session.recorder->all();
+        EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
     }
+}
+
+TEST_F(RDPConnectionXorgScreenTest, ACustomSizeEntryGivesAnXDisplayOfThatSize)
+{
+    ASSERT_NO_FATAL_FAILURE(logIn([](RDPSettings* entry) {
+        entry->setValueForKey(YStr("rdp.desktopSizeProfileCustom").get(), YStr("rdp.desktopSizeProfile").get());
+        entry->setInt(1280, YStr("rdp.desktopWidth").get());
+        entry->setInt(800, YStr("rdp.desktopHeight").get());
+    }));
+    const halvane::test::RGBImage truth = shown(1);
+    const std::string dimensions = server->onDisplay("xdpyinfo | grep dimensions:");
+    EXPECT_NE(dimensions.find(" 1280x800 pixels"), std::string::npos) << dimensions;
+    ASSERT_EQ(truth.width, 1280);
+    ASSERT_EQ(truth.height, 800);
+    long differ = 0;
+    EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(*session, truth, kRDPConnectionXorgScreenBound, &differ))
+        << differ << " pixels differ";
 }
 
 } // namespace
