@@ -328,13 +328,12 @@ void HVPSoundClient::noteArrivalLocked(YMediaSample* sample)
         const Arrival& last = arrivals_.back();
         jitter = std::llabs((now - last.arrival) - (sampleTime - last.sampleTime));
     }
+    // Records whose jitter is no larger than the new one's can never be the worst again.
+    while (!arrivals_.empty() && arrivals_.back().jitter <= jitter) arrivals_.pop_back();
     arrivals_.push_back(Arrival{now, sampleTime, jitter});
     const int64_t clock = int64_t(YMonotonicMicroseconds());
-    size_t old = 0;
-    while (old < arrivals_.size() && clock - arrivals_[old].arrival > kJitterWindow) ++old;
-    arrivals_.erase(arrivals_.begin(), arrivals_.begin() + std::ptrdiff_t(old));
-    int64_t worst = 0;
-    for (const Arrival& record : arrivals_) worst = std::max(worst, record.jitter);
+    while (arrivals_.size() > 1 && clock - arrivals_.front().arrival > kJitterWindow) arrivals_.pop_front();
+    const int64_t worst = arrivals_.front().jitter;
     targetDelay_ = std::min(worst, kMaximumTargetDelay);
 }
 

@@ -27,7 +27,7 @@
 #include "RizuDuvadudova/YThread.h"
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 class MDataDecoder;
 class YMediaSample;
@@ -120,7 +120,9 @@ private:
     YSmartPtr<YMediaSamplesBuffer> samples_;
     bool playing_ = false;
     bool paused_ = false;
-    std::vector<Arrival> arrivals_;
+    // The arrivals of the last 10 s that the worst jitter may still come from: each one's jitter
+    // is larger than every later one's, so the first holds the worst and the last is the newest.
+    std::deque<Arrival> arrivals_;
     YSmartPtr<YString> encoderName_;
     int64_t encodingDelay_ = 0;
     int64_t bufferedTime_ = 0;
