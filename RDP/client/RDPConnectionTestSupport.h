@@ -19,9 +19,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -214,6 +216,34 @@ inline bool framebufferBecomes(RDPTestSession& session, const halvane::test::RGB
                                long* differ)
 {
     return becomesTrue(seconds, [&] { return (*differ = framebufferDifferences(session, truth)) == 0; });
+}
+
+// The peak signal-to-noise ratio in dB of the session's 32-bit framebuffer against the picture,
+// over the three colours of every pixel (infinite when they are equal), or -1 when the sizes or
+// the pixel size do not fit.
+inline double framebufferPSNR(RDPTestSession& session, const halvane::test::RGBImage& truth)
+{
+    std::lock_guard<YMutexInline> lock(session.connection->sessionMutex());
+    YSmartPtr<RFBFramebuffer> framebuffer = session.rdp->framebuffer();
+    YBitmap* bitmap = framebuffer ? framebuffer->bitmap() : nullptr;
+    if (!bitmap || bitmap->size().width != truth.width || bitmap->size().height != truth.height ||
+        bitmap->bytesPerPixel() != 4)
+        return -1;
+    double squares = 0;
+    for (int64_t y = 0; y < truth.height; ++y) {
+        const uint8_t* row = bitmap->pixelsOfRow(y);
+        for (int64_t x = 0; x < truth.width; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, row + x * 4, 4);
+            const uint32_t rgb = truth.at(x, y);
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const double d = double((v >> shift) & 0xFF) - double((rgb >> shift) & 0xFF);
+                squares += d * d;
+            }
+        }
+    }
+    const double mean = squares / double(truth.width * truth.height * 3);
+    return mean == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 // The automatic reconnect of a session on a test clock, read from the session's log: the waits it

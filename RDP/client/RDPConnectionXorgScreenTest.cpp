@@ -1,11 +1,13 @@
 // The RDP session logged in to a real X session (xrdp, xrdp-sesman, Xorg with xorgxrdp) with the
 // entry's user name and password: the first painted frame is validated, and the framebuffer shows
 // the X display's root window as xwd reads it, at each colour depth (16 bits compared in 5-6-5)
-// and with bulk compression, for both of the session's pictures. A custom desktop size of the
-// entry is the X display's size.
+// and with bulk compression, for both of the session's pictures; through RemoteFX (lossy) it comes
+// close to it. A custom desktop size of the entry is the X display's size.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
+#include "RDP/codec/Rfx.h"
+#include "RDP/gdi/RdpGdi.h"
 
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/XrdpSessionServer.h"
@@ -96,6 +98,30 @@ TEST_F(RDPConnectionXorgScreenTest, TheFramebufferShowsTheXDisplay)
         }
         EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
     }
+}
+
+// xrdp encodes RemoteFX only for a client on a LAN connection.
+TEST_F(RDPConnectionXorgScreenTest, ThroughRemoteFXTheFramebufferComesWithin35dBOfTheXDisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(logIn([](RDPSettings* entry) {
+        entry->setBool(true, YStr("rdp.enableRemoteFX").get());
+        entry->setValueForKey(YStr("rdp.performanceProfileLAN").get(), YStr("rdp.performanceProfile").get());
+    }));
+    for (int picture = 1; picture <= 2; ++picture) {
+        SCOPED_TRACE(picture);
+        const halvane::test::RGBImage truth = shown(picture);
+        ASSERT_FALSE(truth.empty());
+        double psnr = -1;
+        EXPECT_TRUE(halvane::test::rdp::becomesTrue(kRDPConnectionXorgScreenBound, [&] {
+            return (psnr = halvane::test::rdp::framebufferPSNR(*session, truth)) >= 35.0;
+        })) << "PSNR " << psnr << " dB";
+    }
+    // The picture came as RemoteFX messages, not as plain bitmaps.
+    std::lock_guard<YMutexInline> lock(session->connection->sessionMutex());
+    YSmartPtr<rdpGdi> gdi = session->rdp->gdi();
+    ASSERT_TRUE(gdi && gdi->remoteFxDecoder);
+    EXPECT_EQ(gdi->remoteFxDecoder->decodedHeaderBlocks, uint32_t(RFX_DECODED_HEADERS));
+    EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
 }
 
 TEST_F(RDPConnectionXorgScreenTest, ACustomSizeEntryGivesAnXDisplayOfThatSize)
