@@ -19,7 +19,7 @@ const YClassName HVServerFolderStorage::kClassName = "HVServerFolderStorage";
 void* HVServerFolderStorage::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    return YObject::cast(name);
+    return YCloudFileStorage::cast(name);
 }
 
 namespace {
@@ -83,7 +83,7 @@ YResult HVServerFolderStorage::storeData(const YData* data, const YString* name)
     return YFileReplacement::replace(path->fileSystemRepresentation(), data, kTemporaryPrefix, mode);
 }
 
-YSmartPtr<YData> HVServerFolderStorage::contentsOfFile(const YString* name) const
+YSmartPtr<YData> HVServerFolderStorage::contentsOfFile(const YString* name)
 {
     YSmartPtr<YString> path = pathForName(name);
     struct stat info {};
@@ -92,9 +92,11 @@ YSmartPtr<YData> HVServerFolderStorage::contentsOfFile(const YString* name) cons
     return YFileManager::defaultManager()->contentsAtPath(path);
 }
 
-YSmartPtr<YArray> HVServerFolderStorage::contentsOfDirectory(const YString* path) const
+YSmartPtr<YArray> HVServerFolderStorage::contentsOfDirectory(const YString* path)
 {
-    if (!folder_ || !path || path->compareCString(".", kYStringEncodingUTF8) != 0) return nullptr;
+    const bool isRoot = path && (path->length() == 0 || path->compareCString(".", kYStringEncodingUTF8) == 0 ||
+                                 path->compareCString("/", kYStringEncodingUTF8) == 0);
+    if (!folder_ || !isRoot) return nullptr;
     DIR* folder = ::opendir(folder_->fileSystemRepresentation());
     if (!folder) return nullptr;
     YSmartPtr<YMutableArray> names = YMutableArray::array();

@@ -158,7 +158,7 @@ void YKeychainCloud::cloudItemRemoved(YCloudFileStorage* storage, YString* path)
         if (firstCloudItem(query)) {
             keychainCloudLog("another cloud item holds it, local item kept");
         } else {
-            const YResult removed = localKeychain_->deleteItems(query);
+            const YResult removed = localKeychain_ ? localKeychain_->deleteItems(query) : kYResultFail;
             keychainCloudLog("removing local item, res %d", removed);
         }
         itemChanged.call(this, keychainCloudVisible(item, true).get());
@@ -469,7 +469,7 @@ void YKeychainCloud::pushLocalItems()
     YSmartPtr<YMutableDictionary> query = YMutableDictionary::dictionary();
     query->setObjectForKey(keychainCloudText(kYKeychainClassGenericPassword), keychainCloudText(kYKeychainClass));
     YSmartPtr<YArray> locals;
-    if (localKeychain_->copyAllAttributes(query, &locals) != kYResultOK || !locals) {
+    if (!localKeychain_ || localKeychain_->copyAllAttributes(query, &locals) != kYResultOK || !locals) {
         keychainCloudLog("Finished syncing local items to cloud");
         return;
     }
@@ -575,7 +575,7 @@ void YKeychainCloud::saveCloudItemLocally(const YDictionary* item)
 {
     YSmartPtr<YMutableDictionary> query = keychainCloudVisible(item, false);
     YResult result = kYResultFail;
-    if (keychainCloudIsEncrypted(item)) {
+    if (localKeychain_ && keychainCloudIsEncrypted(item)) {
         YSmartPtr<YData> secret;
         if (decryptItem(item, &secret) != kYResultOK) {
             keychainCloudLog("cloud item data decryption failed");
@@ -600,7 +600,7 @@ YResult YKeychainCloud::copyAttributes(const YDictionary* query, YSmartPtr<YDict
             return kYResultOK;
         }
     }
-    return localKeychain_->copyAttributes(query, attributes);
+    return localKeychain_ ? localKeychain_->copyAttributes(query, attributes) : kYResultFail;
 }
 
 YResult YKeychainCloud::copyAllAttributes(const YDictionary* query, YSmartPtr<YArray>* items)
@@ -619,7 +619,7 @@ YResult YKeychainCloud::copyAllAttributes(const YDictionary* query, YSmartPtr<YA
             return kYResultOK;
         }
     }
-    return localKeychain_->copyAllAttributes(query, items);
+    return localKeychain_ ? localKeychain_->copyAllAttributes(query, items) : kYResultFail;
 }
 
 YResult YKeychainCloud::copyData(const YDictionary* query, YSmartPtr<YData>* data)
@@ -630,7 +630,7 @@ YResult YKeychainCloud::copyData(const YDictionary* query, YSmartPtr<YData>* dat
         if (YMutableDictionary* item = firstCloudItem(YKeychainCloudItem::filteredAttributes(query)))
             return decryptItem(item, data);
     }
-    return localKeychain_->copyData(query, data);
+    return localKeychain_ ? localKeychain_->copyData(query, data) : kYResultFail;
 }
 
 YResult YKeychainCloud::deleteItems(const YDictionary* query)
@@ -638,7 +638,7 @@ YResult YKeychainCloud::deleteItems(const YDictionary* query)
     std::lock_guard<std::recursive_mutex> lock(mutex());
     if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
     if (syncing_) removeCloudItems(YKeychainCloudItem::filteredAttributes(query));
-    return localKeychain_->deleteItems(query);
+    return localKeychain_ ? localKeychain_->deleteItems(query) : kYResultFail;
 }
 
 YResult YKeychainCloud::addOrUpdate(const YDictionary* query, const YDictionary* attributes)
@@ -662,7 +662,7 @@ YResult YKeychainCloud::addOrUpdate(const YDictionary* query, const YDictionary*
         removeCloudItems(filteredQuery);
         if (YKeychainCloudItem::isProductItem(item)) storeCloudItem(item);
     }
-    return localKeychain_->addOrUpdate(query, attributes);
+    return localKeychain_ ? localKeychain_->addOrUpdate(query, attributes) : kYResultFail;
 }
 
 // --- Paths and item files -----------------------------------------------------------------------

@@ -33,6 +33,7 @@ class YKeychainCloud : public YKeychain, public MKeychainCloud {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
+    // Without a local keychain (none reachable) every answer that needs it is -1.
     explicit YKeychainCloud(YKeychain* localKeychain);
     ~YKeychainCloud() override;
     void* cast(YClassName name) const override;

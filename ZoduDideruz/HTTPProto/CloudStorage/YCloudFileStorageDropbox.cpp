@@ -850,8 +850,9 @@ YSmartPtr<YData> YCloudFileStorageDropbox::contentsOfFile(const YString* path)
 
 YSmartPtr<YArray> YCloudFileStorageDropbox::contentsOfDirectory(const YString* path)
 {
-    // "" and "/" are the folder itself.
-    const bool isRoot = !path || path->length() == 0 || path->isEqualToString(cloudStorageText("/"));
+    // "", "." and "/" are the folder itself.
+    const bool isRoot = !path || path->length() == 0 || path->isEqualToString(cloudStorageText("/")) ||
+                        path->isEqualToString(cloudStorageText("."));
     YSmartPtr<YString> local = isRoot ? localPath_ : localPathOf(path);
     if (!local) return YArray::array();
     YSmartPtr<YMutableArray> names = YFileManager::defaultManager()->contentsOfDirectoryAtPath(local, nullptr);

@@ -283,8 +283,9 @@ TEST_F(CloudStorageLive, LocalWritesAndRemovalsAreRecordedAndSent)
     YSmartPtr<YArray> names = storage->contentsOfDirectory(str(""));
     EXPECT_FALSE(names->containsObject(str(kYCloudFileStorageDropboxStateFile)));
     EXPECT_TRUE(names->containsObject(str("Sub")));
-    // "/" is the folder itself too (the keychain's files are listed so).
+    // "/" and "." are the folder itself too (the keychain's and the server list's listings).
     EXPECT_TRUE(storage->contentsOfDirectory(str("/"))->isEqual(names));
+    EXPECT_TRUE(storage->contentsOfDirectory(str("."))->isEqual(names));
     EXPECT_TRUE(storage->contentsOfDirectory(str("Sub"))->containsObject(str("new.txt")));
     EXPECT_EQ(storage->storeData(bytesOf("escape"), str("../escape.txt")), kYResultInvalidArguments);
     EXPECT_FALSE(fs::exists(top_ / "escape.txt"));
