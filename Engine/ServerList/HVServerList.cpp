@@ -20,6 +20,9 @@
 #include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YFileStorage.h"
+#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
+#include "ZoduDideruz/HTTPProto/CloudStorage/YCloudFileStorage.h"
+#include "ZoduDideruz/HTTPProto/GS/HVGSConnection.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
 #include <algorithm>
@@ -151,6 +154,8 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
     if (appVersion) YLog(kHVServerListTag, this, kYLogLevelDebug, "appVersion is %s", appVersion->UTF8String());
     fileNames_ = YMutableDictionary::dictionary();
     keychain_ = keychain ? YSmartPtr<YKeychain>(keychain) : YKeychain::sharedKeychain();
+    cloudKeychain_ = YMake<YKeychainCloud>(keychain_);
+    cloudKeychain_->itemChanged.add(this, &HVServerList::keychainItemChanged);
     recentServers_ = recentServers ? YMutableArray::arrayWithArray(recentServers) : YMutableArray::array();
     shotStorage_ = storageAt(screenshotsFolderPath);
     sshKeyStorage_ = storageAt(sshKeysFolderPath);
@@ -166,6 +171,10 @@ HVServerList::~HVServerList()
 {
     YLog(kHVServerListTag, this, kYLogLevelDebug, "~HVServerList1");
     stopScanners();
+    detachEntryStore();
+    cloudKeychain_->itemChanged.removeTarget(this);
+    cloudKeychain_->setStorage(nullptr, nullptr);
+    if (cloudSession_) cloudSession_->tokenChangeListeners.removeTarget(this);
     if (cloudScanner_) {
         cloudScanner_->onGroups.removeTarget(this);
         cloudScanner_->onMachines.removeTarget(this);
@@ -182,7 +191,7 @@ HVServerList::~HVServerList()
 
 YKeychain* HVServerList::credentialStore() const
 {
-    return keychain_;
+    return cloudKeychain_.get();
 }
 
 YSmartPtr<YAppSettings> HVServerList::appSettings() const
@@ -191,21 +200,6 @@ YSmartPtr<YAppSettings> HVServerList::appSettings() const
 }
 
 // Start and loading
-
-void HVServerList::setCloudSyncEnabled(int32_t method)
-{
-    // Only the local folder exists so far; another method keeps the files local as well.
-    entryStore_ = YMake<HVServerFolderStorage>();
-    if (serversFolder_) entryStore_->setLocalPath(serversFolder_);
-    YSmartPtr<YMutableArray> ignored = YMutableArray::array();
-    for (const char* name : {"kYCloudFileStorageApplePreviousCloudItems.plist",
-                             ".cloudFileStorageDropboxState.plist", ".DS_Store"})
-        ignored->addObject(YStr(name));
-    entryStore_->setExcludedNames(ignored);
-    if (method != 0) YLog(kHVServerListTag, this, kYLogLevelWarn, "cloud sync %d is not available", method);
-    YLog(kHVServerListTag, this, kYLogLevelDebug, "disabling cloud sync");
-    folderIndexed_ = false;
-}
 
 void HVServerList::start()
 {
@@ -222,6 +216,7 @@ void HVServerList::start()
     rdGateways_->removeAllObjects();
     loadServers(false);
     if (cloudScanner_) cloudScanner_->start();
+    startCloudSession();
 }
 
 void HVServerList::createCloudScanner()
@@ -287,7 +282,7 @@ YSmartPtr<HVCommonSettings> HVServerList::settingsFromFileData(const YData* data
     YSmartPtr<YDictionary> device = deviceStorage_ ? dictionaryFromData(deviceData) : nullptr;
     YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsWithDictionary(shared, device, false);
     if (!settings || !isUsableUID(settings->serverUid())) return nullptr;
-    settings->setCredentialStore(keychain_);
+    settings->setCredentialStore(cloudKeychain_.get());
     moveInlineHosts(settings);
     return settings;
 }
@@ -518,7 +513,10 @@ void HVServerList::saveServer(HVCommonSettings* settings)
     if (!settings) return;
     if (auto* cloud = YCastPtr<HVCloudSettings>(settings)) return saveCloudEntry(cloud);
     auto* entry = YCastPtr<RFBServerSettings>(settings);
-    if (entry && flag(settings, keys().isSubsetting)) return saveSubsetting(entry);
+    if (entry && flag(settings, keys().isSubsetting)) {
+        saveSubsetting(entry);
+        return;
+    }
     YSmartPtr<YString> uid = settings->serverUid();
     YLog(kHVServerListTag, this, kYLogLevelDebug, "saveServer %s", printable(uid));
     // An entry that asks not to be kept is not kept anywhere: no file, no keychain item.
@@ -550,7 +548,7 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
     auto* entry = YCastPtr<RFBServerSettings>(settings);
     if (entry && entry->isScreenType()) {
         // An entry made without a keychain keeps its secrets in the list's, rather than losing them.
-        if (!entry->credentialStore()) entry->setCredentialStore(keychain_);
+        if (!entry->credentialStore()) entry->setCredentialStore(cloudKeychain_.get());
         entry->prepareCredentialsForSave();
         entry->saveCredentials();
         if (deviceStorage_) deviceStorage_->setDataForKey(entry->deviceKeysData(), newName);

@@ -9,8 +9,10 @@
 // It keeps the sidebar's groups with their file and their exchange with the cloud account, the
 // thumbnails and the two histories, and observes the sidebar's scanners and the Nearby scanner:
 // every computer they find is linked to the entry it belongs to, and the entries seen are
-// marked. Until the cloud keychain exists, the list's keychain (given at construction, else the
-// shared keychain) is the credential store of every entry it loads.
+// marked. The list's keychain (given at construction, else the shared keychain) keeps the cloud
+// sign-in and the cloud keychain's password; the cloud keychain around it, which mirrors the
+// product's items through the entry file store while cloud synchronisation runs, is the
+// credential store of every entry it loads.
 //
 // A UID that is empty, made only of dots or holds "/" names no entry and no host: files that
 // carry one are skipped, and no write or removal ever uses one, so no other file or folder can
@@ -30,6 +32,7 @@
 #include <vector>
 
 class HVCloudSettings;
+class HVGSConnection;
 class HVGatewaySettings;
 class HVNetScanner;
 class HVNetScannerInet;
@@ -40,11 +43,19 @@ class HVServerInfoConnection;
 class HVServerFolderStorage;
 class RDGServerSettings;
 class RFBServerSettings;
+class MKeychainCloud;
 class SSHServerSettings;
 class YAppSettings;
+class YCloudFileStorage;
 class YData;
 class YFileStorage;
 class YKeychain;
+class YKeychainCloud;
+
+// The keychain items of the cloud sign-in (account and service) and of the cloud keychain's
+// password (service).
+inline constexpr const char* kHVServerListSignInAccount = "gsauth";
+inline constexpr const char* kHVServerListCloudKeychainService = "Halvane Cloud Keychain";
 
 class HVServerList : public YObject {
     Y_DECLARE_CLASS_NAME()
@@ -60,12 +71,40 @@ public:
     ~HVServerList() override;
     void* cast(YClassName name) const override;
 
-    // 0 keeps the entry files in the servers folder only; the product cloud (3) comes later and
-    // is treated as 0 meanwhile.
+    // The entry file store: 3 synchronises the servers folder through the product cloud (a
+    // cloud file storage of kind 3 over the cloud session), 0 keeps it a plain local folder. The
+    // cloud keychain gets the store and, with 3, the stored cloud keychain password.
     void setCloudSyncEnabled(int32_t method);
-    // The base address of the cloud service, kept for the cloud session that comes later.
-    void setCloudServerURL(const YString* address) { cloudServerURL_ = const_cast<YString*>(address); }
+    int32_t cloudSyncMethod() const { return syncMethod_; }
+    // The base address of the cloud service; once started, the session starts again with it.
+    void setCloudServerURL(const YString* address);
     YString* cloudServerURL() const { return cloudServerURL_; }
+    // The session the list configures and starts: the one given, else (while the policy allows
+    // the cloud) the shared one. Its token changes are kept in the keychain.
+    void setCloudConnection(HVGSConnection* session);
+    HVGSConnection* cloudConnection();
+    void restartCloudSession();
+    // Stops the session, configures it with the address and the application's identification,
+    // hands it the stored tokens (else the stored login and password hash) and starts it. A
+    // service address under ".invalid" (the built-in one until a service exists) starts nothing.
+    void startCloudSession();
+    // The session's tokens, else its login and password hash, as a binary property list in the
+    // "gsauth" item; nothing without either.
+    void saveCloudSignIn();
+    // With a password: sets it (creating the cloud keychain's key when there is none) or, with
+    // isChange, changes it, then keeps it in the "Halvane Cloud Keychain" item; the cloud
+    // keychain's refusal or the item's failure is the result. Null removes the item and the
+    // cloud keychain's password.
+    YResult setCloudKeychainPassword(const YString* password, bool isChange);
+    YSmartPtr<YString> storedCloudKeychainPassword() const;
+    YKeychainCloud* cloudKeychain() const { return cloudKeychain_; }
+    // Removes the stored sign-in, signs the cloud scanner out (its empty list removes the cloud
+    // entries) and forgets the groups' time stamp.
+    void logout();
+    // Forgets and removes the credentials of every stored entry and every cloud subsetting, then
+    // logs out.
+    void forgetAllCredentials();
+    bool isCloudStorageReady() const { return cloudStorageReady_; }
     // Loads the folder; runs once.
     void start();
     bool isStarted() const { return started_; }
@@ -189,6 +228,18 @@ public:
     bool isCloudListValid() const { return cloudListValid_; }
     bool isCloudEntry(const HVCommonSettings* settings) const;
 
+    // Once per installation, after a valid machine list and (while synchronising) a complete
+    // servers folder: stored entries that point at a cloud computer's connection are copied into
+    // its subsettings, unless the subsetting has a file already. A failure leaves it to the next
+    // machine list.
+    void importOldSettingsIfNeeded();
+    YResult importOldSettings();
+    // The user name and password that the keychain's internet-password items keep for an
+    // unstored VNC entry's address (a "name.local." host also under "name._rfb._tcp.local");
+    // -1 without, or with a keychain that keeps no such items.
+    YResult oldKeychainCredentials(const RFBServerSettings* settings, YSmartPtr<YString>* user,
+                                   YSmartPtr<YString>* password) const;
+
     // The cloud account's machine list, made by start from the class factory's
     // "HVNetScannerInet" when the policy allows the cloud; null otherwise.
     HVNetScannerInet* cloudScanner() const { return cloudScanner_; }
@@ -254,7 +305,7 @@ public:
     void pruneRecentServers(bool notify);
 
     // The entry file store (the servers folder) and the device storage, for the later parts.
-    HVServerFolderStorage* entryFileStore() const { return entryStore_; }
+    YCloudFileStorage* entryFileStore() const { return entryStore_; }
     YFileStorage* deviceStorage() const { return deviceStorage_; }
     YFileStorage* sshKeyStorage() const { return sshKeyStorage_; }
 
@@ -291,9 +342,20 @@ private:
     void sendCategoriesToCloud(const YArray* groups);
     void cloudScannerDeliveredMachines(HVNetScannerInet* scanner, bool listValid, YArray* machines);
     void saveCloudEntry(HVCloudSettings* entry);
-    void saveSubsetting(RFBServerSettings* subsetting);
+    YResult saveSubsetting(RFBServerSettings* subsetting);
     void removeCloudEntries(YMutableSet* touchedGroups);
-    void importOldSettingsIfNeeded();
+    int importMatchingEntries(HVCloudSettings* cloudEntry, const HVServerInfoConnection* connection);
+
+    // The entry file store's and the cloud keychain's events.
+    void detachEntryStore();
+    void cloudStorageFailed(YCloudFileStorage* store, int32_t code, YString* text);
+    void cloudFileAdded(YCloudFileStorage* store, YString* name);
+    void cloudFileUpdated(YCloudFileStorage* store, YString* name);
+    void cloudFileArrived(const YString* name, const char* how);
+    void cloudFileRemoved(YCloudFileStorage* store, YString* name);
+    void cloudStorageStateChanged(YCloudFileStorage* store);
+    void keychainItemChanged(MKeychainCloud* keychain, YDictionary* item);
+    YSmartPtr<YDictionary> storedCloudSignIn() const;
 
     // The entries by UID, and the names of the VNC, RDP and HVP entries in lower case, so that
     // look-ups neither scan the array nor lower-case every stored name again. Stored entries
@@ -322,12 +384,14 @@ private:
 
     YSmartPtr<YString> serversFolder_;
     YSmartPtr<YMutableArray> entries_;
-    YSmartPtr<HVServerFolderStorage> entryStore_;
+    YSmartPtr<YCloudFileStorage> entryStore_;
     YSmartPtr<YFileStorage> shotStorage_;
     YSmartPtr<YFileStorage> sshKeyStorage_;
     YSmartPtr<YFileStorage> deviceStorage_;
     YSmartPtr<YMutableDictionary> fileNames_;
     YSmartPtr<YKeychain> keychain_;
+    YSmartPtr<YKeychainCloud> cloudKeychain_;
+    YSmartPtr<HVGSConnection> cloudSession_;
     YSmartPtr<YMutableDictionary> hostAddresses_;
     YSmartPtr<YMutableArray> recentServers_;
     YSmartPtr<YMutableArray> sshServers_;
@@ -341,6 +405,8 @@ private:
     YSmartPtr<HVNetScanner> nearbyScanner_;
     bool started_ = false;
     bool cloudListValid_ = false;
+    int32_t syncMethod_ = 0;
+    bool cloudStorageReady_ = false;
 
     struct IndexedKeys {
         YSmartPtr<YString> uid;

@@ -20,6 +20,8 @@
 #include "RizuDuvadudova/YSet.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YFileStorage.h"
+#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
+#include "ZoduDideruz/HTTPProto/CloudStorage/YCloudFileStorage.h"
 
 #include <unordered_map>
 
@@ -201,7 +203,7 @@ YSmartPtr<RFBServerSettings> HVServerList::loadSubsetting(const YString* machine
         deviceStorage_ ? hvServerListCloudDictionary(deviceStorage_->dataForKey(name)) : nullptr;
     YSmartPtr<RFBServerSettings> subsetting = RFBServerSettings::settingsWithDictionary(shared, device, false);
     if (!subsetting) return nullptr;
-    subsetting->setCredentialStore(keychain_);
+    subsetting->setCredentialStore(cloudKeychain_.get());
     subsetting->setBool(true, YStr("settings.isSubsetting"));
     subsetting->setServerUid(makeSubsettingUID(machineUid, connection));
     // The file's name says which machine and offer it belongs to; a copied file that says
@@ -219,7 +221,7 @@ YSmartPtr<RFBServerSettings> HVServerList::subsettingForConnection(const YString
     if (YSmartPtr<RFBServerSettings> loaded = loadSubsetting(machineUid, connection)) return loaded;
     YSmartPtr<RFBServerSettings> made =
         RFBServerSettings::cloudSettingsWithType(connection->connectionType(), YStr("subsetting"), machineUid);
-    made->setCredentialStore(keychain_);
+    made->setCredentialStore(cloudKeychain_.get());
     made->setPort(static_cast<int32_t>(connection->port()));
     made->setBool(true, YStr("settings.isSubsetting"));
     made->setServerUid(uid);
@@ -283,12 +285,6 @@ void HVServerList::cloudMachinesReceived(bool listValid, const YArray* machines)
     importOldSettingsIfNeeded();
 }
 
-void HVServerList::importOldSettingsIfNeeded()
-{
-    // Older versions kept settings of cloud computers that become subsettings; their import
-    // comes with the cloud keychain.
-}
-
 // Saving
 
 void HVServerList::saveCloudEntry(HVCloudSettings* entry)
@@ -324,7 +320,7 @@ void HVServerList::saveCloudEntry(HVCloudSettings* entry)
     }
 }
 
-void HVServerList::saveSubsetting(RFBServerSettings* subsetting)
+YResult HVServerList::saveSubsetting(RFBServerSettings* subsetting)
 {
     YSmartPtr<YString> machine = subsetting->agentMachineUID();
     YSmartPtr<HVServerInfoConnection> connection = hvServerListCloudOfferOf(subsetting);
@@ -332,17 +328,19 @@ void HVServerList::saveSubsetting(RFBServerSettings* subsetting)
     YLog(kHVServerListCloudTag, this, kYLogLevelDebug, "saveSubsetting %s", name ? name->UTF8String() : "(null)");
     if (!name || !entryStore_) {
         YLog(kHVServerListCloudTag, this, kYLogLevelWarn, "not saving a subsetting without a usable UID");
-        return;
+        return kYResultInvalidArguments;
     }
     YSmartPtr<HVCloudSettings> entry = cloudServerWithMachineUID(machine);
     if (entry) entry->removeSubsetting(connection);
-    if (!subsetting->credentialStore()) subsetting->setCredentialStore(keychain_);
+    if (!subsetting->credentialStore()) subsetting->setCredentialStore(cloudKeychain_.get());
     subsetting->prepareCredentialsForSave();
     subsetting->saveCredentials();
-    if (entryStore_->storeData(subsetting->sharedKeysData(), name) != kYResultOK)
+    const YResult stored = entryStore_->storeData(subsetting->sharedKeysData(), name);
+    if (stored != kYResultOK)
         YLog(kHVServerListCloudTag, this, kYLogLevelWarn, "failed to save subsetting %s", name->UTF8String());
     if (deviceStorage_) deviceStorage_->setDataForKey(subsetting->deviceKeysData(), name);
     YSmartPtr<YMutableSet> touched = YMutableSet::setWithObject(YStr(HVNetScannerStored::kAllServersUID));
     if (entry) hvServerListCloudAddGroups(touched, entry);
     refreshGroups(touched, true);
+    return stored;
 }

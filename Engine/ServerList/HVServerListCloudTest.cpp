@@ -241,7 +241,7 @@ TEST_F(HVServerListCloudTest, SubsettingsAreReadFromTheirPairOfFiles)
     EXPECT_TRUE(hvp->dictionary()->boolForKey(str("settings.isSubsetting")));
     EXPECT_EQ(text(YCast<YString>(hvp->valueForKey(str("hvp.keyboardMode")).get())), "hvp.keyboardModeKeysyms");
     EXPECT_FALSE(hvp->boolForKey(str("hvp.enableSound")));
-    EXPECT_EQ(hvp->credentialStore(), keychain.get());
+    EXPECT_EQ(hvp->credentialStore(), list->credentialStore());
     EXPECT_EQ(list->subsettingWithUID(str("M1 VESK")).get(), hvp.get());
     EXPECT_EQ(list->cloudServerForSubsettingUID(str("M1 VNC 5901")).get(), owner.get());
 

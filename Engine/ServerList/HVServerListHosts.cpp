@@ -190,8 +190,10 @@ void HVServerList::moveInlineHosts(RFBServerSettings* settings)
 void HVServerList::moveInlineTunnel(RFBServerSettings* settings)
 {
     if (!settings->dictionary()->boolForKey(YStr("ssh.useTunnel"))) return;
-    YSmartPtr<SSHServerSettings> host = settings->sshTunnelSettings();
-    if (!host) return;
+    YSmartPtr<SSHServerSettings> inline_ = settings->sshTunnelSettings();
+    if (!inline_) return;
+    // Shared hosts keep their secrets in the list's own keychain, as every other host does.
+    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(inline_->dictionary(), keychain_.get());
     if (chooseMovedHostUID(sshServers_, host)) writeSSHServer(host, false);
     settings->setBool(false, YStr("ssh.useTunnel"));
     settings->setValueForKey(host->uid(), YStr("ssh.tunnelUID"));

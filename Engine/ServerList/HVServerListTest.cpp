@@ -102,7 +102,8 @@ TEST_F(HVServerListTest, LoadsAFolderOfOlderFiles)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->port(), 5901);
     EXPECT_TRUE(entry->hideLocalCursor()) << "the device file merges in";
-    EXPECT_EQ(entry->credentialStore(), keychain.get());
+    EXPECT_EQ(entry->credentialStore(), list->credentialStore());
+    EXPECT_EQ(list->cloudKeychain()->localKeychain(), keychain.get());
     // Device data that is no dictionary is ignored; the entry still loads.
     EXPECT_EQ(nameOf(list->storedServerWithUID(str("U2"))), "Lab");
     EXPECT_FALSE(list->storedServerWithUID(str("S1")));

@@ -259,7 +259,7 @@ TEST_F(HVSettingsFromURLTest, EntriesMadeWithAServerListCarryItsCredentialStore)
     YSmartPtr<HVServerList> list =
         YMake<HVServerList>(str((data + "/servers").c_str()), nullptr, str((data + "/screenshots").c_str()),
                             nullptr, nullptr, nullptr, str("app.id"), str("lnx"), str("1.0"), keychain.get());
-    ASSERT_EQ(list->credentialStore(), keychain.get());
+    ASSERT_EQ(list->cloudKeychain()->localKeychain(), keychain.get());
 
     YSmartPtr<YError> error;
     for (const std::string& text :
@@ -267,21 +267,21 @@ TEST_F(HVSettingsFromURLTest, EntriesMadeWithAServerListCarryItsCredentialStore)
         YSmartPtr<RFBServerSettings> settings =
             HVSettingsFromURL::settingsFromURL(url(text), &error, list, nullptr);
         ASSERT_TRUE(settings) << text;
-        EXPECT_EQ(settings->credentialStore(), keychain.get()) << text;
+        EXPECT_EQ(settings->credentialStore(), list->credentialStore()) << text;
     }
     YSmartPtr<RFBServerSettings> settings;
     std::string rdp = "full address:s:H\n";
     ASSERT_EQ(RDPFileImport::importData(str("R"), YData::dataWithBytes(rdp.data(), rdp.size()), &settings,
                                         list, nullptr),
               0);
-    EXPECT_EQ(settings->credentialStore(), keychain.get());
+    EXPECT_EQ(settings->credentialStore(), list->credentialStore());
     std::string vncloc =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>URL</key>"
         "<string>vnc://H:5901</string></dict></plist>";
     ASSERT_EQ(VNCLocationImport::importData(str("V"), YData::dataWithBytes(vncloc.data(), vncloc.size()),
                                             list, &settings),
               0);
-    EXPECT_EQ(settings->credentialStore(), keychain.get());
+    EXPECT_EQ(settings->credentialStore(), list->credentialStore());
     EXPECT_EQ(settings->port(), 5901);
 }
 

@@ -1,0 +1,350 @@
+// The server list and the cloud account: the entry file store chosen by the synchronisation
+// method and its events, the cloud session with its sign-in data in the keychain, the cloud
+// keychain's storage and password, signing out and forgetting credentials.
+
+#include "Engine/ServerList/HVServerList.h"
+
+#include "Engine/NetScanner/HVNetScannerInet.h"
+#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
+#include "Engine/ServerList/HVCloudSettings.h"
+#include "Engine/ServerList/HVServerFolderStorage.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "RizuDuvadudova/YArrayIterator.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YPropertyList.h"
+#include "RizuDuvadudova/YPropertyListWriter.h"
+#include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YSet.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/AppServices/YFileStorage.h"
+#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
+#include "ZoduDideruz/HTTPProto/CloudStorage/MCloudFileStorageHV.h"
+#include "ZoduDideruz/HTTPProto/CloudStorage/YCloudFileStorage.h"
+#include "ZoduDideruz/HTTPProto/GS/HVGSConnection.h"
+#include "ZoduDideruz/Keychain/YKeychain.h"
+
+#include <string>
+
+namespace {
+
+const char* const kHVServerListSyncTag = "HVServerList";
+const char* const kHVServerListSyncOldCategories = "__categories__.plist";
+const char* const kHVServerListSyncCategories = "categories.plist";
+const char* const kHVServerListSyncGroupsTimeStamp = "kHVServerListLastCloudGroupsTS";
+
+const char* hvServerListSyncText(const YString* value)
+{
+    return value && value->UTF8String() ? value->UTF8String() : "(null)";
+}
+
+bool hvServerListSyncIsName(const YString* name, const char* text)
+{
+    return name && name->compareCString(text, kYStringEncodingUTF8) == 0;
+}
+
+// Whether the name ends in the suffix (".hvserver", ".sshserver", ".rdgateway").
+bool hvServerListSyncHostFile(const YString* name, const char* suffix)
+{
+    return name && name->hasSuffix(YStr(suffix));
+}
+
+// ".invalid" never resolves: the built-in address of a service that does not exist yet.
+bool hvServerListSyncIsPlaceholder(const YURL* url)
+{
+    YSmartPtr<YString> host = url ? url->host() : nullptr;
+    const std::string text = host && host->UTF8String() ? host->UTF8String() : "";
+    const std::string suffix = ".invalid";
+    return text == "invalid" ||
+           (text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
+} // namespace
+
+// The entry file store
+
+void HVServerList::setCloudSyncEnabled(int32_t method)
+{
+    detachEntryStore();
+    syncMethod_ = method;
+    if (method != 0) entryStore_ = YCloudFileStorage::storageForKind(kYCloudFileStorageServerProductCloud);
+    if (!entryStore_) entryStore_ = YMake<HVServerFolderStorage>();
+    entryStore_->error.add(this, &HVServerList::cloudStorageFailed);
+    if (serversFolder_) entryStore_->setLocalPath(serversFolder_);
+    YSmartPtr<YMutableArray> ignored = YMutableArray::array();
+    for (const char* name : {"kYCloudFileStorageApplePreviousCloudItems.plist",
+                             ".cloudFileStorageDropboxState.plist", ".DS_Store"})
+        ignored->addObject(YStr(name));
+    entryStore_->setExcludedNames(ignored);
+    cloudStorageReady_ = false;
+    folderIndexed_ = false;
+    if (method != 0) {
+        YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "enabling cloud sync %d", method);
+        entryStore_->fileAdded.add(this, &HVServerList::cloudFileAdded);
+        entryStore_->fileUpdated.add(this, &HVServerList::cloudFileUpdated);
+        entryStore_->fileRemoved.add(this, &HVServerList::cloudFileRemoved);
+        entryStore_->stateChanged.add(this, &HVServerList::cloudStorageStateChanged);
+        if (auto* withSession = YCastPtr<MCloudFileStorageHV>(entryStore_.get()))
+            withSession->setCloudConnection(cloudConnection());
+        entryStore_->setEnabled(true, nullptr);
+    } else {
+        YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "disabling cloud sync");
+    }
+    cloudKeychain_->setStorage(entryStore_, YStr("/"));
+    YSmartPtr<YString> password = method != 0 ? storedCloudKeychainPassword() : nullptr;
+    cloudKeychain_->setPassword(password.get(), false);
+}
+
+void HVServerList::detachEntryStore()
+{
+    if (!entryStore_) return;
+    entryStore_->error.removeTarget(this);
+    entryStore_->fileAdded.removeTarget(this);
+    entryStore_->fileUpdated.removeTarget(this);
+    entryStore_->fileRemoved.removeTarget(this);
+    entryStore_->stateChanged.removeTarget(this);
+    entryStore_->setEnabled(false, nullptr);
+    entryStore_ = nullptr;
+}
+
+void HVServerList::cloudStorageFailed(YCloudFileStorage*, int32_t code, YString* text)
+{
+    onCloudStorageEvent.call(this, code, text);
+    onCloudStorageError.call(this, text);
+}
+
+void HVServerList::cloudFileAdded(YCloudFileStorage* store, YString* name)
+{
+    if (store != entryStore_.get()) return;
+    cloudFileArrived(name, "add");
+}
+
+void HVServerList::cloudFileUpdated(YCloudFileStorage* store, YString* name)
+{
+    if (store != entryStore_.get()) return;
+    cloudFileArrived(name, "update");
+}
+
+void HVServerList::cloudFileArrived(const YString* name, const char* how)
+{
+    // The folder's own files only: nothing of the list lives below it.
+    if (!name || name->rangeOfString(YStr("/")).location != YNotFound) return;
+    if (hvServerListSyncIsName(name, kHVServerListSyncOldCategories)) {
+        if (deviceStorage_ && deviceStorage_->dataForKey(YStr(kHVServerListSyncCategories))) {
+            YLog(kHVServerListSyncTag, this, kYLogLevelDebug,
+                 "have new categories, ignoring cloud update of categories.plist");
+            return;
+        }
+        YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "%s: reloading categories", how);
+        loadServers(true);
+        return;
+    }
+    for (const char* suffix : {".hvserver", ".sshserver", ".rdgateway"})
+        if (hvServerListSyncHostFile(name, suffix) && !uidFromFileName(name)) {
+            YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "ignoring cloud file %s", name->UTF8String());
+            return;
+        }
+    if (std::string(how) == "update") YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "update: reloading item");
+    folderIndexed_ = false;
+    loadFile(name);
+}
+
+void HVServerList::cloudFileRemoved(YCloudFileStorage* store, YString* name)
+{
+    if (store != entryStore_.get() || !name || name->rangeOfString(YStr("/")).location != YNotFound) return;
+    YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "remove: removing item");
+    if (name->hasSuffix(YStr(".hvsubsettings"))) {
+        loadFile(name);
+        return;
+    }
+    YSmartPtr<YString> uid = uidFromFileName(name);
+    if (!uid) return;
+    // The removal works on the file that went, never on another file of the same UID.
+    rememberFileName(uid, name);
+    if (hvServerListSyncHostFile(name, ".hvserver"))
+        removeServersWithUIDs(YArray::arrayWithObject(uid), false);
+    else if (hvServerListSyncHostFile(name, ".sshserver"))
+        removeSSHServer(uid);
+    else if (hvServerListSyncHostFile(name, ".rdgateway"))
+        removeRDGateway(uid);
+    fileNames_->removeObjectForKey(uid);
+    folderIndexed_ = false;
+    // Another file of the same entry (an older name of it) may still be there.
+    for (YSmartPtr<YString> remaining : YForEach<YString>(entryStore_->contentsOfDirectory(YStr(".")))) {
+        if (!YEqualObjects(uidFromFileName(remaining), uid) || YEqualObjects(remaining, name)) continue;
+        loadFile(remaining);
+        break;
+    }
+}
+
+void HVServerList::cloudStorageStateChanged(YCloudFileStorage* store)
+{
+    if (store != entryStore_.get()) return;
+    const YCloudFileStorageSyncState state = store->syncState();
+    YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "cloud changed state %d", state);
+    if (state != kYCloudFileStorageSyncInStep) return;
+    cloudStorageReady_ = true;
+    importOldSettingsIfNeeded();
+}
+
+// The cloud session
+
+void HVServerList::setCloudConnection(HVGSConnection* session)
+{
+    if (cloudSession_) cloudSession_->tokenChangeListeners.removeTarget(this);
+    cloudSession_ = session;
+    if (cloudSession_) cloudSession_->tokenChangeListeners.add(this, &HVServerList::saveCloudSignIn);
+}
+
+HVGSConnection* HVServerList::cloudConnection()
+{
+    if (!cloudSession_ && HVGlobalPolicy::isCloudAllowed()) setCloudConnection(HVGSConnection::sharedConnection());
+    return cloudSession_;
+}
+
+void HVServerList::setCloudServerURL(const YString* address)
+{
+    cloudServerURL_ = const_cast<YString*>(address);
+    if (started_) startCloudSession();
+}
+
+void HVServerList::restartCloudSession()
+{
+    if (started_) startCloudSession();
+}
+
+void HVServerList::startCloudSession()
+{
+    // Without an address there is nothing to configure (the owner gives one before starting).
+    if (!cloudServerURL_) return;
+    HVGSConnection* session = cloudConnection();
+    if (!session) return;
+    YSmartPtr<YURL> url = YURL::URLWithString(cloudServerURL_);
+    if (hvServerListSyncIsPlaceholder(url)) {
+        YLog(kHVServerListSyncTag, this, kYLogLevelInfo, "no cloud service at %s, not starting the session",
+             hvServerListSyncText(cloudServerURL_));
+        return;
+    }
+    session->stop();
+    if (session->setServiceURL(url, appID_, clientType_, appVersion_, 0, nullptr) != kYResultOK) return;
+    YSmartPtr<YDictionary> signIn = storedCloudSignIn();
+    YSmartPtr<YString> token = signIn ? signIn->stringForKey(YStr("gsAccessToken")) : nullptr;
+    if (token) {
+        session->setAccessTokens(token, signIn->stringForKey(YStr("gsRefreshToken")));
+    } else {
+        // Without stored tokens none from before (a signed-out account's) may be used.
+        session->setAccessTokens(nullptr, nullptr);
+        session->setLogin(signIn ? signIn->stringForKey(YStr("gsLogin")).get() : nullptr,
+                          signIn ? signIn->stringForKey(YStr("gsPasswordMD5")).get() : nullptr);
+    }
+    session->start();
+}
+
+YSmartPtr<YDictionary> HVServerList::storedCloudSignIn() const
+{
+    YSmartPtr<YData> data = keychain_ ? keychain_->passwordForAccount(YStr(kHVServerListSignInAccount)) : nullptr;
+    YSmartPtr<YObject> root = data ? YPropertyList::objectWithBinaryData(data) : nullptr;
+    YSmartPtr<YDictionary> signIn = YCast<YDictionary>(root.get());
+    if (data && !signIn) YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "stored sign-in is unreadable");
+    return signIn;
+}
+
+void HVServerList::saveCloudSignIn()
+{
+    HVGSConnection* session = cloudSession_;
+    if (!session || !keychain_) return;
+    YSmartPtr<YMutableDictionary> signIn = YMutableDictionary::dictionary();
+    if (YSmartPtr<YString> token = session->accessToken()) {
+        signIn->setObjectForKey(token, YStr("gsAccessToken"));
+        signIn->setOptionalObjectForKey(session->refreshToken(), YStr("gsRefreshToken"));
+    } else if (YSmartPtr<YString> login = session->userEmail()) {
+        signIn->setObjectForKey(login, YStr("gsLogin"));
+        signIn->setOptionalObjectForKey(session->passwordHash(), YStr("gsPasswordMD5"));
+    } else {
+        return;
+    }
+    YSmartPtr<YData> data = YPropertyListWriter::binaryDataWithObject(signIn);
+    if (data && keychain_->setPassword(data, YStr(kHVServerListSignInAccount)) != kYResultOK)
+        YLog(kHVServerListSyncTag, this, kYLogLevelWarn, "failed to keep the cloud sign-in");
+}
+
+// The cloud keychain
+
+YResult HVServerList::setCloudKeychainPassword(const YString* password, bool isChange)
+{
+    if (!password) {
+        YResult removed = keychain_ ? keychain_->removePasswordForService(YStr(kHVServerListCloudKeychainService))
+                                    : kYResultFail;
+        cloudKeychain_->setPassword(static_cast<const YString*>(nullptr), false);
+        return removed;
+    }
+    YResult result = isChange ? cloudKeychain_->changePassword(password) : cloudKeychain_->setPassword(password, true);
+    if (result < 0) {
+        YLog(kHVServerListSyncTag, this, kYLogLevelWarn, "Failed to set password to keychain");
+        return result;
+    }
+    YSmartPtr<YData> bytes = password->dataUsingEncoding(kYStringEncodingUTF8);
+    result = keychain_ && bytes ? keychain_->setPassword(bytes, YStr(kHVServerListCloudKeychainService)) : kYResultFail;
+    if (result < 0) YLog(kHVServerListSyncTag, this, kYLogLevelWarn, "Failed to save cloud keychain password");
+    return result;
+}
+
+YSmartPtr<YString> HVServerList::storedCloudKeychainPassword() const
+{
+    YSmartPtr<YData> data = keychain_ ? keychain_->passwordForService(YStr(kHVServerListCloudKeychainService)) : nullptr;
+    if (!data) return nullptr;
+    return YString::stringWithBytes(data->bytes(), data->length(), kYStringEncodingUTF8);
+}
+
+void HVServerList::keychainItemChanged(MKeychainCloud*, YDictionary* item)
+{
+    YSmartPtr<YString> service = item ? item->stringForKey(YStr(kYKeychainService)) : nullptr;
+    if (!service) return;
+    YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "keychain service %s updated", service->UTF8String());
+    YSmartPtr<HVCommonSettings> stored = storedServerWithUID(service);
+    if (!stored) {
+        YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "clearing cloud subsetting");
+        dropCachedSubsetting(service);
+        return;
+    }
+    auto* entry = YCastPtr<RFBServerSettings>(stored.get());
+    if (!entry) return;
+    entry->loadCredentials();
+    YSmartPtr<YMutableSet> groups = YMutableSet::setWithObject(YStr(HVNetScannerStored::kAllServersUID));
+    for (YSmartPtr<YObject> group : YForEach<YObject>(entry->categories())) groups->addObject(group);
+    refreshGroups(groups, true);
+}
+
+// Signing out
+
+void HVServerList::logout()
+{
+    YLog(kHVServerListSyncTag, this, kYLogLevelDebug, "logging out");
+    if (keychain_) keychain_->removePasswordForAccount(YStr(kHVServerListSignInAccount));
+    if (cloudScanner_) cloudScanner_->performLogout();
+    if (YSmartPtr<YAppSettings> settings = appSettings()) {
+        settings->removeObjectForKey(YStr(kHVServerListSyncGroupsTimeStamp));
+        settings->synchronize();
+    }
+}
+
+void HVServerList::forgetAllCredentials()
+{
+    YSmartPtr<YMutableArray> forgotten = YMutableArray::array();
+    for (YSmartPtr<HVCommonSettings> entry : YForEach<HVCommonSettings>(YMutableArray::arrayWithArray(entries_))) {
+        if (auto* cloud = YCastPtr<HVCloudSettings>(entry.get())) {
+            forgotten->addObjectsFromArray(cloud->subsettings());
+            continue;
+        }
+        if (auto* settings = YCastPtr<RFBServerSettings>(entry.get())) forgotten->addObject(settings);
+    }
+    for (YSmartPtr<RFBServerSettings> settings : YForEach<RFBServerSettings>(forgotten)) {
+        settings->forgetCredentials();
+        settings->removeStoredCredentials();
+    }
+    logout();
+}
