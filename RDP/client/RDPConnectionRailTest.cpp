@@ -1,13 +1,16 @@
-// The session's RemoteApp answers against xrdp's login window: a failed launch result marks the
-// session failed with its code, and the client's system parameters carry the work area
-// the user interface gives (or the desktop's size). The session registers no RemoteApp channel,
-// so the channel's events are handed to the session as its loop would hand them over.
+// The session's RemoteApp answers against xrdp's login window: a failed launch result ends the
+// session with its code, with no automatic reconnect for the launch codes even though the session
+// could reconnect, and the client's system parameters carry the work area the user interface gives
+// (or the desktop's size). The session registers no RemoteApp channel, so the channel's events are
+// handed to the session as its loop would hand them over.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/channels/rdpRailOrder.h"
+#include "RDP/core/RdpSettings.h"
 #include "RDP/core/RdpTestPki.h"
 #include "RDP/encoding/RailHelpers.h"
 
+#include "RizuDuvadudova/YData.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/XrdpServer.h"
 
@@ -15,6 +18,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,8 +51,12 @@ protected:
                               "\nsecurity_layer=tls\nmax_bpp=32\nuse_fastpath=both\n\n[Xvnc]\nname=Xvnc\n"
                               "lib=libvnc.so\nusername=ask\npassword=ask\nip=127.0.0.1\nport=-1"),
                   "");
-        session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(xrdp->port()));
+        // A session that reconnects on its own after a drop (flag 0x8 and a server cookie).
+        session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(xrdp->port()),
+                                                   std::function<void(RDPSettings*)>{}, 0x8);
         ASSERT_TRUE(session->rdp);
+        rdpReconnectCookie cookie{sizeof(rdpReconnectCookie), 1, 7, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
+        session->rdp->setReconnectCookie(YData::dataWithBytes(&cookie, sizeof cookie).get());
         session->rdp->setRailOrderObserver([this](uint16_t type, const void* record) {
             std::lock_guard<std::mutex> lock(mutex);
             if (type == 8) sysparams = *static_cast<const RAIL_SYSPARAM_ORDER*>(record);
@@ -61,6 +69,8 @@ protected:
         ASSERT_TRUE(session->recorder->waitFor("auth 0")) << session->recorder->all();
         session->connection->continueWithInit();
         ASSERT_TRUE(session->recorder->waitFor("validated")) << session->recorder->all();
+        // From here the session loop runs its passes.
+        session->connection->continueWithInit();
     }
     void hand(uint16_t type, const void* record)
     {
@@ -95,7 +105,7 @@ TEST(RDPConnectionRail, LaunchResultsBecomeSessionResultsAndOneWindowServesAll)
     EXPECT_TRUE(YCastPtr<MHVWindowOperations>(static_cast<YObject*>(connection.get())));
 }
 
-TEST_F(RDPConnectionRailTest, AFileNotFoundLaunchMarksTheSessionFailed)
+TEST_F(RDPConnectionRailTest, AFileNotFoundLaunchEndsTheSessionWithoutAReconnect)
 {
     RAIL_EXEC_RESULT_ORDER ok{};
     hand(2, &ok);
@@ -104,10 +114,26 @@ TEST_F(RDPConnectionRailTest, AFileNotFoundLaunchMarksTheSessionFailed)
     notFound.execResult = 5;
     notFound.rawResult = 0x80070002;
     hand(2, &notFound);
-    EXPECT_EQ(session->rdp->railFailure(), -3102) << "the loop ends the session with it at its next pass";
-    hand(2, &ok);
-    EXPECT_EQ(session->rdp->railFailure(), -3102) << "the mark stays until the session ends";
-    EXPECT_EQ(session->recorder->all().find("reconnect"), std::string::npos) << session->recorder->all();
+    ASSERT_TRUE(session->recorder->waitFor("error -3102")) << session->recorder->all();
+    const YSmartPtr<YThread> thread = session->rdp->thread();
+    ASSERT_TRUE(thread);
+    thread->join();
+    EXPECT_EQ(session->recorder->countOf("error"), 1u) << session->recorder->all();
+    EXPECT_EQ(session->recorder->countOf("reconnect starting"), 0u) << session->recorder->all();
+    EXPECT_EQ(session->rdp->railFailure(), -3102);
+}
+
+// Value 4 has no code of its own: the session ends with -1, which reconnects like any other
+// error, and the new attempt is not failed by the old mark.
+TEST_F(RDPConnectionRailTest, ALaunchFailureWithoutACodeOfItsOwnReconnects)
+{
+    RAIL_EXEC_RESULT_ORDER failed{};
+    failed.execResult = 4;
+    hand(2, &failed);
+    ASSERT_TRUE(session->recorder->waitFor("reconnect finished")) << session->recorder->all();
+    EXPECT_EQ(session->recorder->countOf("reconnect starting"), 1u);
+    EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
+    EXPECT_EQ(session->rdp->railFailure(), 0);
 }
 
 TEST_F(RDPConnectionRailTest, TheWorkAreaComesFromTheUserInterfaceOrTheDesktop)

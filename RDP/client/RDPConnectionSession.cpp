@@ -155,6 +155,9 @@ YResult RDPConnection::prepareInstance()
     heldClipboard_ = nullptr;
     pendingRequests_.clear();
     certificateAccepted_ = false;
+    // A launch that failed ends its own attempt; a reconnect starts without the mark.
+    railFailed_ = false;
+    railResult_ = 0;
     return kYResultOK;
 }
 
