@@ -5,7 +5,7 @@
 # beside them). The same bytes travel on TCP and inside WebSocket binary frames (whose boundaries
 # mean nothing: the byte stream is what counts).
 #
-# Usage: fake_hub.py [--tcp N] [--ws] [--wss CERT KEY] [--silent-tcp N]
+# Usage: fake_hub.py [--tcp N] [--ws] [--wss CERT KEY] [--silent-tcp N] [--pair]
 # Run in a folder of its own (the test's daemon folder). It listens on 127.0.0.1 ports it picks
 # itself and writes them to files: "tcp_ports" (one line per TCP listener, named tcp0, tcp1, ...),
 # "silent_ports" (listeners that accept and never read nor answer), "ws_port", "wss_port", and
@@ -17,9 +17,10 @@
 # with data as hex and dates as text; a body that is no property list dictionary logs
 # "bad":"<why>" instead. When a connection ends, "closed.log" gets "<listener> <conn>".
 #
-# The test steers it with "script.json", read again for every connection: a dictionary from the
+# The test steers it with "script.json", read again for every message: a dictionary from the
 # listener's name to a list of actions, played after the connection's first message (the
-# greeting). Actions:
+# greeting), and from "<listener> <name>" to the actions played after each later message of that
+# name (a hub side answering). Actions:
 #   {"send": {...}}           a hub message with this dictionary as its body
 #   {"bytewise": {...}}       the same message, one byte per write with a drain between
 #   {"length": N}             a length field of N with no body after it
@@ -27,7 +28,16 @@
 #   {"garbage": N}            a message whose body is N bytes that are no property list
 #   {"cut": {"at": N, "send": {...}}}  the first N bytes of that message, then closes
 #   {"close": true}           closes the connection
+#   {"raw": "<hex>"}          these bytes as they are (what a relayed tunnel carries)
 # Without an entry for its listener a connection only reads and logs.
+#
+# With --pair it is the hub between two sides instead: a greeting with "targetmachineuid" is the
+# connecting side's, one without the answering side's, and greetings of one "token" make a pair.
+# Once both sides greeted, every greeted stream of each gets "peerinfo": the other side's record
+# ("external_ip" where the hub saw it, its "internal_ip", "machineuid", "hyperversion",
+# "udp_protocols") and "external_ip" and "external_port" where the hub saw this stream. Every later
+# message goes to the other side's first stream still open; after a "starttunnel" response the two
+# streams it passed between carry raw bytes both ways (the relayed tunnel).
 import asyncio, json, os, plistlib, ssl, struct, sys
 
 
@@ -56,16 +66,56 @@ def message_bytes(body):
     return frame(plistlib.dumps(body, fmt=plistlib.FMT_BINARY))
 
 
-def read_script(listener):
+def read_script(key):
     try:
         with open('script.json') as f:
-            return json.load(f).get(listener, [])
+            return json.load(f).get(key, [])
     except FileNotFoundError:
         return []
 
 
+class Pairing:
+    """The sides of each token, and the relay between their streams."""
+
+    def __init__(self):
+        self.sides = {}
+
+    def greeted(self, connection, hello):
+        token = hello.get('token', '')
+        role = 'client' if 'targetmachineuid' in hello else 'agent'
+        connection.pair, connection.role, connection.hello = self, role, hello
+        sides = self.sides.setdefault(token, {'client': [], 'agent': []})
+        sides[role].append(connection)
+        connection.sides = sides
+        if sides['client'] and sides['agent']:
+            for side, other in (('client', 'agent'), ('agent', 'client')):
+                for stream in sides[side]:
+                    if not getattr(stream, 'told', False):
+                        stream.told = True
+                        stream.write(message_bytes(peerinfo(stream, sides[other][0])))
+
+    def target(self, connection):
+        other = 'agent' if connection.role == 'client' else 'client'
+        for stream in connection.sides[other]:
+            if not stream.gone:
+                return stream
+        return None
+
+
+def peerinfo(receiver, other):
+    hello = other.hello
+    record = {'external_ip': other.peer[0], 'proto': 'tcp', 'machineuid': hello.get('machineuid', ''),
+              'clientinfo': ''}
+    for key in ('internal_ip', 'hyperversion', 'udp_protocols'):
+        if key in hello:
+            record[key] = hello[key]
+    return {'type': 'request', 'message': 'peerinfo', 'peerinfo': record,
+            'external_ip': receiver.peer[0], 'external_port': receiver.peer[1]}
+
+
 class Connection:
     counter = 0
+    pairing = None
 
     def __init__(self, listener, peer, write, drain, close):
         Connection.counter += 1
@@ -77,6 +127,8 @@ class Connection:
         self.close = close
         self.buffer = b''
         self.messages = 0
+        self.gone = False
+        self.raw = None
 
     def log(self, entry):
         entry.update({'conn': self.number, 'listener': self.listener,
@@ -85,21 +137,31 @@ class Connection:
 
     async def feed(self, data):
         """Takes bytes of the stream; logs each whole message and plays the script after the first."""
+        if self.raw:
+            self.raw.write(data)
+            await self.raw.drain()
+            return True
         self.buffer += data
         while len(self.buffer) >= 4:
             (length,) = struct.unpack('<I', self.buffer[:4])
             if len(self.buffer) < 4 + length:
                 return True
             body, self.buffer = self.buffer[4:4 + length], self.buffer[4 + length:]
+            name = None
             try:
                 decoded = plistlib.loads(body, fmt=plistlib.FMT_BINARY)
                 if not isinstance(decoded, dict):
                     raise ValueError('root is no dictionary')
                 self.log({'message': decoded})
+                name = decoded.get('message')
             except Exception as error:  # the client's bytes are what is under test
                 self.log({'bad': str(error)})
             self.messages += 1
-            if self.messages == 1 and not await self.play(read_script(self.listener)):
+            if Connection.pairing and name is not None:
+                await self.relay(decoded, body)
+                continue
+            key = self.listener if self.messages == 1 else '%s %s' % (self.listener, name)
+            if not await self.play(read_script(key)):
                 return False
         return True
 
@@ -123,6 +185,8 @@ class Connection:
                 await self.drain()
                 await self.close()
                 return False
+            elif 'raw' in action:
+                self.write(bytes.fromhex(action['raw']))
             elif action.get('close'):
                 await self.drain()
                 await self.close()
@@ -130,7 +194,23 @@ class Connection:
             await self.drain()
         return True
 
+    async def relay(self, decoded, body):
+        if self.messages == 1:
+            Connection.pairing.greeted(self, decoded)
+            return
+        other = Connection.pairing.target(self)
+        if not other:
+            return
+        other.write(frame(body))
+        if decoded.get('message') == 'starttunnel' and decoded.get('type') == 'response':
+            self.raw, other.raw = other, self
+            rest, self.buffer = self.buffer, b''
+            if rest:
+                other.write(rest)
+        await other.drain()
+
     def closed(self):
+        self.gone = True
         append_line('closed.log', '%s %d' % (self.listener, self.number))
 
 
@@ -207,6 +287,8 @@ async def main():
             ws = True
         elif option == '--wss':
             wss = (args.pop(0), args.pop(0))
+        elif option == '--pair':
+            Connection.pairing = Pairing()
     servers, tcp_ports, silent_ports = [], [], []
     for index in range(tcp_count):
         server = await asyncio.start_server(tcp_handler('tcp%d' % index), '127.0.0.1', 0)
