@@ -128,6 +128,7 @@ void HVMainWindowControllerCocoa::loadWindow()
     m_toolbarSearchField->setPlaceholderString(
         YLocalizedString("Search", "Main Window Toolbar - Search string placeholder text").get());
     m_toolbarSearchField->setDelegate(this);
+    buildToolbar();
     m_mainWindow->updateAppSettings(true);
 }
 

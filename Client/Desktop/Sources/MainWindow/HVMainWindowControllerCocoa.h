@@ -4,7 +4,9 @@
 // the bridge's requests to the window and its server list, and restores the last selection on
 // the first activation. Main thread only.
 
+#include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
+#include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
 #include "Engine/ServerList/HVServerListView.h"
 #include "RizuDuvadudova/YObject.h"
@@ -17,7 +19,10 @@ class HVNetScannerInet;
 class HVNetScannerView;
 class HVServerListViewController;
 
-class HVMainWindowControllerCocoa : public YObject, public HVWindowDelegate, public HVTextFieldDelegate {
+class HVMainWindowControllerCocoa : public YObject,
+                                    public HVWindowDelegate,
+                                    public HVTextFieldDelegate,
+                                    public HVToolbarDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
     explicit HVMainWindowControllerCocoa(HVServerListView* serverListView);
@@ -58,16 +63,31 @@ public:
     HVMainWindowFieldEditor* fieldEditor() const { return m_fieldEditor; }
     void controlTextDidChange(HVTextField* field) override;
 
+    // The toolbar above the list: the sidebar and new-connection buttons, then the search field.
+    HVToolbar* toolbar() const { return m_toolbar; }
+    std::vector<std::string> toolbarAllowedItemIdentifiers(HVToolbar* toolbar) override;
+    std::vector<std::string> toolbarDefaultItemIdentifiers(HVToolbar* toolbar) override;
+    YSmartPtr<HVToolbarItem> toolbarItemForItemIdentifier(HVToolbar* toolbar, const std::string& identifier,
+                                                          bool willBeInsertedIntoToolbar) override;
+    // The sidebar button: shows or hides the sidebar through its setting.
+    void toggleSidebarAction();
+    // The new-connection button: the new-connection menu just below it.
+    void newConnectionAction();
+
     // The frame saved under the autosave name, if any.
     static bool savedFrame(YRect* frame);
 
 private:
     void loadWindow();
+    void buildToolbar();
     void saveFrame();
 
     YSmartPtr<HVServerListView> m_serverListView;
     YSmartPtr<HVMainWindow> m_mainWindow;
     YSmartPtr<HVMainWindowFieldEditor> m_fieldEditor;
     YSmartPtr<HVTextField> m_toolbarSearchField;
+    YSmartPtr<HVButton> m_toolbarSidebarButton;
+    YSmartPtr<HVButton> m_toolbarNewConnectionButton;
+    YSmartPtr<HVToolbar> m_toolbar;
     bool m_shouldSelectInitialScanner = true;
 };

@@ -2,6 +2,7 @@
 // the sort setting and the view mode re-sort, and what it saves and restores of the selection.
 
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Engine/ServerList/HVServerListView.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -57,6 +58,40 @@ TEST_F(MainWindowWindowTest, TheSearchTextIsTrimmedAndSpacesAloneShowEverything)
     cocoa()->controlTextDidChange(search);
     EXPECT_EQ(shownNames().size(), 2u);
     EXPECT_EQ(utf8(controller_->serverListView()->searchString().get()), "");
+}
+
+// The toolbar shows the sidebar and new-connection buttons, a flexible space and the search
+// field, each with its label and tool tip; the sidebar button turns the sidebar's setting over
+// and the sidebar with it, the new-connection button opens the new-connection menu below itself.
+TEST_F(MainWindowWindowTest, TheToolbarsButtonsShowTheSidebarAndTheNewConnectionMenu)
+{
+    ASSERT_TRUE(window());
+    HVToolbar* toolbar = cocoa()->toolbar();
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->identifier(), "main_window_toolbar");
+    std::vector<std::string> shown;
+    for (const YSmartPtr<HVToolbarItem>& item : toolbar->items())
+        shown.push_back(item->identifier() + (item->label() ? " " + utf8(item->label()) : "") +
+                        (item->toolTip() ? " (" + utf8(item->toolTip()) + ")" : ""));
+    EXPECT_EQ(shown, (std::vector<std::string>{"sidebar Sidebar (Toggle Sidebar)",
+                                               "new_connection New Connection (Create New Connection)",
+                                               kHVToolbarFlexibleSpaceItemIdentifier, "search Search"}));
+    EXPECT_EQ(toolbar->items().back()->view(), cocoa()->searchField());
+    EXPECT_EQ(HVFakeBackend::peerOf(window())->toolbarItems.size(), 4u);
+
+    auto* sidebar = YCastPtr<HVButton>(toolbar->items().front()->view());
+    ASSERT_TRUE(sidebar);
+    const bool before = YAppSettings::boolForKey(app_, YStr("mac.showScannerList").get());
+    ASSERT_TRUE(sidebar->performClick());
+    EXPECT_EQ(YAppSettings::boolForKey(app_, YStr("mac.showScannerList").get()), !before);
+    EXPECT_EQ(window()->splitView()->isLeftViewHidden(), before);
+    ASSERT_TRUE(sidebar->performClick());
+    EXPECT_EQ(YAppSettings::boolForKey(app_, YStr("mac.showScannerList").get()), before);
+
+    auto* newConnection = YCastPtr<HVButton>(toolbar->items()[1]->view());
+    ASSERT_TRUE(newConnection && newConnection->performClick());
+    ASSERT_TRUE(fake_->lastContextMenu());
+    EXPECT_EQ(HVFakeBackend::describe(fake_->lastContextMenu()), (std::vector<std::string>{"VNC", "RDP", "VESK"}));
 }
 
 TEST_F(MainWindowWindowTest, TheViewMenuFollowsTheSettingsAndTheRows)

@@ -1,0 +1,94 @@
+// The main window's toolbar: its items and what its two buttons do. The view selector of the
+// original toolbar waits for a segmented control; the View menu switches the modes meanwhile.
+
+#include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
+#include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/MainWindow/HVNewConnectionMenu.h"
+#include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "RizuDuvadudova/YLocalizedString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+
+namespace {
+
+const char* const kHVMainWindowToolbarLabelComment = "[Mac] Main Window Toolbar - label";
+
+YSmartPtr<HVButton> mainWindowToolbarButton(const char* title, std::function<void()> action)
+{
+    YSmartPtr<HVButton> button = YMake<HVButton>();
+    button->setTitle(YLocalizedString(title, kHVMainWindowToolbarLabelComment).get());
+    button->setAction([action = std::move(action)](HVControl*) { action(); });
+    button->setFrameSize(button->intrinsicContentSize());
+    return button;
+}
+
+} // namespace
+
+void HVMainWindowControllerCocoa::buildToolbar()
+{
+    m_toolbarSidebarButton = mainWindowToolbarButton("Sidebar", [this] { toggleSidebarAction(); });
+    m_toolbarNewConnectionButton = mainWindowToolbarButton("New Connection", [this] { newConnectionAction(); });
+    const YSize field = m_toolbarSearchField->intrinsicContentSize();
+    m_toolbarSearchField->setFrameSize(YSize{200, field.height});
+    m_toolbar = YMake<HVToolbar>("main_window_toolbar");
+    m_toolbar->setAllowsUserCustomization(false);
+    m_toolbar->setAutosavesConfiguration(true);
+    m_toolbar->setDelegate(this);
+    m_mainWindow->setToolbar(m_toolbar);
+}
+
+std::vector<std::string> HVMainWindowControllerCocoa::toolbarAllowedItemIdentifiers(HVToolbar*)
+{
+    return {"sidebar", "new_connection", "search", kHVToolbarFlexibleSpaceItemIdentifier};
+}
+
+std::vector<std::string> HVMainWindowControllerCocoa::toolbarDefaultItemIdentifiers(HVToolbar*)
+{
+    return {"sidebar", "new_connection", kHVToolbarFlexibleSpaceItemIdentifier, "search"};
+}
+
+YSmartPtr<HVToolbarItem> HVMainWindowControllerCocoa::toolbarItemForItemIdentifier(HVToolbar*,
+                                                                                   const std::string& identifier, bool)
+{
+    struct Item {
+        const char* identifier;
+        const char* label;
+        const char* toolTip;
+        HVView* view;
+    };
+    const Item items[] = {
+        {"sidebar", "Sidebar", "Toggle Sidebar", m_toolbarSidebarButton.get()},
+        {"new_connection", "New Connection", "Create New Connection", m_toolbarNewConnectionButton.get()},
+        {"search", "Search", nullptr, m_toolbarSearchField.get()},
+    };
+    for (const Item& entry : items) {
+        if (identifier != entry.identifier) continue;
+        YSmartPtr<HVToolbarItem> item = YMake<HVToolbarItem>(identifier);
+        item->setLabel(YLocalizedString(entry.label, kHVMainWindowToolbarLabelComment).get());
+        if (entry.toolTip) item->setToolTip(YLocalizedString(entry.toolTip, kHVMainWindowToolbarLabelComment).get());
+        item->setView(entry.view);
+        return item;
+    }
+    return nullptr;
+}
+
+void HVMainWindowControllerCocoa::toggleSidebarAction()
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<HVAppSettingsController> controller = HVAppSettingsController::sharedController();
+    if (!settings || !controller) return;
+    const bool shown = YAppSettings::boolForKey(settings, YStr("mac.showScannerList").get());
+    controller->setBoolAndNotify(YStr("mac.showScannerList").get(), !shown);
+    // The window applies it at once, as the view selector's choice, whoever else hears of it.
+    updateAppSettings(false);
+}
+
+void HVMainWindowControllerCocoa::newConnectionAction()
+{
+    HVUIBackend* backend = HVUIBackend::shared();
+    if (!backend || !m_toolbarNewConnectionButton) return;
+    YSmartPtr<HVMenu> menu = HVNewConnectionMenu::newConnectionMenu();
+    backend->popUpContextMenu(menu, m_toolbarNewConnectionButton,
+                              YPoint{0, m_toolbarNewConnectionButton->frame().height + 2});
+}
