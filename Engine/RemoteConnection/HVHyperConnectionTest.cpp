@@ -4,6 +4,9 @@
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/LoopbackPort.h"
+#include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 
 #include <gtest/gtest.h>
 
@@ -84,11 +87,11 @@ struct HubConnectionRun {
     }
     bool pump(const std::function<bool()>& done) { return halvane::test::pumpUntil(done, hub::kHubBound, loop); }
     // This class on the answering side too, on the same run loop, until both are connected.
-    bool startPair(const YArray* tunnels)
+    bool startPair(const YArray* tunnels, HVHyperSettings* agentSettings = nullptr)
     {
         if (start(tunnels) != 0) return false;
         agent = YMake<HVHyperConnection>(YStr("one-time-token"), tunnels, YStr("sess-2"), YStr("agent-uid"), nullptr,
-                                         nullptr);
+                                         agentSettings);
         agentRecorder->attach(agent);
         if (agent->start(loop) != 0) return false;
         const bool both = pump([&] { return recorder->connects > 0 && agentRecorder->connects > 0; });
@@ -294,8 +297,18 @@ TEST_P(HVHyperConnectionDirect, BothSidesTakeTheDirectPath)
     YSmartPtr<YArray> tunnels = hub::hubTunnels({hubConnectionTestEntry(peer),
                                                  "udp://127.0.0.1:" + std::to_string(ports[0]),
                                                  "udp://127.0.0.1:" + std::to_string(ports[1])});
+    // The answering side's TCP port list names only a port that is taken: it listens on one the
+    // system picks.
+    YSmartPtr<HVHyperSettings> agentSettings = YMake<HVHyperSettings>();
+    const uint16_t taken = static_cast<uint16_t>(halvane::test::freeLoopbackPort());
+    YSmartPtr<YSocketPosix> holder = YSocketPosix::serverSocketForEndpoint(
+        YSocketEndpoint::endpointWithString(YStr("10.77.0.1"), taken));
+    ASSERT_TRUE(holder && holder->listen(1) == 0);
+    agentSettings->tcpPorts = {taken};
+    halvane::test::LogCapture log;
     HubConnectionRun client;
-    ASSERT_TRUE(client.startPair(tunnels)) << peer.readFile("messages.log");
+    ASSERT_TRUE(client.startPair(tunnels, agentSettings)) << peer.readFile("messages.log");
+    EXPECT_TRUE(log.contains("HVHyperConn", kYLogLevelDebug, "failed to obtain TCP in specified port range"));
     HubConnectionTestRecorder* agentRecorder = client.agentRecorder;
     HVHyperConnection* agent = client.agent;
     EXPECT_EQ(client.recorder->connects, 1);
