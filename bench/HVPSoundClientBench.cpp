@@ -75,18 +75,20 @@ public:
     YResult putSample(YMediaSample*) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        ++count;
-        played.notify_all();
+        // The waiter is woken once, when its count is reached, not for every sample.
+        if (++count == awaited) played.notify_all();
         return 0;
     }
     void waitFor(uint64_t total)
     {
         std::unique_lock<std::mutex> lock(mutex);
+        awaited = total;
         played.wait_for(lock, std::chrono::seconds(20), [&] { return count >= total; });
     }
     std::mutex mutex;
     std::condition_variable played;
     uint64_t count = 0;
+    uint64_t awaited = 0;
 };
 
 std::vector<uint8_t> HVPSoundClientBenchCoded(MDataCoding* message)

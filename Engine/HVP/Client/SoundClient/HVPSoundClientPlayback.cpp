@@ -1,6 +1,6 @@
-// The playback thread of HVPSoundClient: it holds the client's mutex except while it waits and
-// while the output takes a chunk (which may wait for a free buffer), takes the queued samples in
-// order and plays them through the pipeline built for their type.
+// The playback thread of HVPSoundClient: it holds the client's mutex except while it waits, while
+// the decoder runs and while the output takes a chunk (which may wait for a free buffer), takes
+// the queued samples in order and plays them through the pipeline built for their type.
 
 #include "Engine/HVP/Client/SoundClient/HVPSoundClient.h"
 
@@ -15,6 +15,7 @@
 #include "RizuDuvadudova/YTime.h"
 
 #include <mutex>
+#include <vector>
 
 namespace {
 constexpr const char* kHVPSoundClientPlaybackTag = "HVPSoundClient";
@@ -93,13 +94,19 @@ YResult HVPSoundClient::processSampleLocked(YMediaSample* sample)
         return result;
     }
     if (YSmartPtr<YAudioDecoder> decoder = decoder_) {
+        // Only this thread uses the decoder: it runs without the mutex, so that the transport
+        // goes on queueing samples meanwhile.
+        std::vector<YSmartPtr<YMediaSample>> chunks;
+        mutex_.unlock();
         result = YCastPtr<MMediaDest>(decoder.get())->putSample(sample);
         MMediaSourcePull* decoded = YCastPtr<MMediaSourcePull>(decoder.get());
         while (result >= 0 && decoded) {
             YSmartPtr<YMediaSample> chunk = decoded->pullSample();
             if (!chunk) break;
-            result = playChunkLocked(chunk.get());
+            chunks.push_back(chunk);
         }
+        mutex_.lock();
+        for (size_t index = 0; index < chunks.size() && result >= 0; ++index) result = playChunkLocked(chunks[index].get());
     } else {
         result = playChunkLocked(sample);
     }
