@@ -804,8 +804,8 @@ YSmartPtr<YMutableArray> HVHyperConnection::buildCandidates(const YArray* probed
         YLog(kHVHyperConnectionTag, this, kYLogLevelDebug,
              "external IPs are private network, maybe we're over VPN, allowing TCP entry points");
     } else {
-        YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "different external addresses %Y vs %Y", peerExternal.get(),
-             externalEndpoint_.get());
+        YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "different external addresses %Y vs %Y",
+             peerExternal->stringValue().get(), externalEndpoint_.get());
         return given;
     }
     YLog(kHVHyperConnectionTag, this, kYLogLevelDebug, "same external address");

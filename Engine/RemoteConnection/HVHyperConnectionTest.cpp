@@ -353,3 +353,39 @@ INSTANTIATE_TEST_SUITE_P(Paths, HVHyperConnectionDirect,
                          [](const testing::TestParamInfo<HubConnectionPathCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Direct TCP is offered only when both sides look alike from the hub: one external address, or
+// two private ones (a VPN); two public addresses leave the probed list as it is. (The connecting
+// side opens no listener; without probing it adds no local UDP candidate.)
+TEST(HVHyperConnection, TCPEntryPointsNeedOneExternalAddressOrTwoPrivateOnes)
+{
+    const struct {
+        const char* own;
+        const char* peer;
+        const char* line;
+    } cases[] = {
+        {"198.51.100.4", "198.51.100.4", "same external IP addresses, allowing TCP entry points"},
+        {"10.1.2.3", "192.168.7.8", "external IPs are private network, maybe we're over VPN, allowing TCP entry points"},
+        {"198.51.100.4", "203.0.113.9", "different external addresses 203.0.113.9 vs 198.51.100.4:4000"},
+        {"10.1.2.3", "203.0.113.9", "different external addresses 203.0.113.9 vs 10.1.2.3:4000"},
+    };
+    YSmartPtr<YArray> probed = YArray::arrayWithObject(YStr("udp://198.51.100.4:40000"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        halvane::test::LogCapture log;
+        YSmartPtr<HVHyperConnection> connection = YMake<HVHyperConnection>(
+            YStr("tok"), YArray::array(), YStr("sess"), YStr("client-uid"), YStr("agent-uid"), nullptr);
+        YSmartPtr<YMutableDictionary> record = YMutableDictionary::dictionary();
+        record->setObjectForKey(YStr(c.peer), YStr("external_ip"));
+        YSmartPtr<YMutableDictionary> body = YMutableDictionary::dictionary();
+        body->setObjectForKey(record, YStr("peerinfo"));
+        body->setObjectForKey(YStr(c.own), YStr("external_ip"));
+        body->setObjectForKey(YNumber::numberWithInt(4000), YStr("external_port"));
+        connection->readPeerInfo(HVHyperMessage::request("peerinfo", body));
+        YSmartPtr<YMutableArray> candidates = connection->buildCandidates(probed);
+        EXPECT_TRUE(candidates->isEqual(probed));
+        EXPECT_TRUE(log.contains("HVHyperConn", kYLogLevelDebug, c.line));
+        const bool allowed = std::string(c.line).find("allowing") != std::string::npos;
+        EXPECT_EQ(log.contains("HVHyperConn", kYLogLevelDebug, "no udp, so no udp candidates"), allowed);
+    }
+}
