@@ -105,9 +105,27 @@ inline std::vector<HVPTestPacket> HVPTestPackets(const std::vector<uint8_t>& byt
 
 #include <map>
 
+// A socket with no descriptor of its own, for test sockets that carry their bytes otherwise:
+// every socket call fails.
+class HVPTestSocketBase : public YSocket {
+public:
+    YResult bind(const YSocketEndpoint*) override { return kYResultFail; }
+    YResult connect(const YSocketEndpoint*) override { return kYResultFail; }
+    YResult receiveFrom(void*, uint64_t, uint64_t*, YSmartPtr<YSocketEndpoint>*) override { return kYResultFail; }
+    YResult sendTo(const void*, uint64_t, uint64_t*, const YSocketEndpoint*) override { return kYResultFail; }
+    YResult waitForConnect(double) override { return kYResultFail; }
+    YResult pollReadWithTimeout(double) override { return kYResultFail; }
+    YResult pollWriteWithTimeout(double) override { return kYResultFail; }
+    YResult waitReadableOrWritable(bool*, bool*, double) override { return kYResultFail; }
+    YSmartPtr<YSocketEndpoint> localEndpoint() const override { return nullptr; }
+    YSmartPtr<YSocketEndpoint> peerEndpoint() const override { return nullptr; }
+    void close() override {}
+    int32_t descriptor() const override { return -1; }
+};
+
 // A socket that carries channels itself, as the UDP transport's does: each channel is an
 // HVPTestOutput, and it reports a fixed rate.
-class HVPTestChannelSocket : public YSocket, public MMultichannelDest, public MNetworkRateInfo {
+class HVPTestChannelSocket : public HVPTestSocketBase, public MMultichannelDest, public MNetworkRateInfo {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -117,7 +135,7 @@ public:
         if (name == kClassName) return self();
         if (name == MMultichannelDest::kClassName) return static_cast<MMultichannelDest*>(const_cast<HVPTestChannelSocket*>(this));
         if (name == MNetworkRateInfo::kClassName) return static_cast<MNetworkRateInfo*>(const_cast<HVPTestChannelSocket*>(this));
-        return YSocket::cast(name);
+        return HVPTestSocketBase::cast(name);
     }
 
     YSmartPtr<YOutputStream> destStreamForChannel(uint8_t channel) override { return channel_(channel); }
@@ -131,18 +149,6 @@ public:
     YResult writeMessage(uint16_t, const void*, uint64_t, double) override { return kYResultFail; }
     YNetworkRateInfo rateInfo() override { return YNetworkRateInfo{7, 8, 9, 10}; }
 
-    YResult bind(const YSocketEndpoint*) override { return kYResultFail; }
-    YResult connect(const YSocketEndpoint*) override { return kYResultFail; }
-    YResult receiveFrom(void*, uint64_t, uint64_t*, YSmartPtr<YSocketEndpoint>*) override { return kYResultFail; }
-    YResult sendTo(const void*, uint64_t, uint64_t*, const YSocketEndpoint*) override { return kYResultFail; }
-    YResult waitForConnect(double) override { return kYResultFail; }
-    YResult pollReadWithTimeout(double) override { return kYResultFail; }
-    YResult pollWriteWithTimeout(double) override { return kYResultFail; }
-    YResult waitReadableOrWritable(bool*, bool*, double) override { return kYResultFail; }
-    YSmartPtr<YSocketEndpoint> localEndpoint() const override { return nullptr; }
-    YSmartPtr<YSocketEndpoint> peerEndpoint() const override { return nullptr; }
-    void close() override {}
-    int32_t descriptor() const override { return -1; }
 
     std::mutex mutex;
     std::map<uint8_t, YSmartPtr<HVPTestOutput>> channels;

@@ -1,5 +1,6 @@
 #include "Engine/HVP/HVPTransportSrc.h"
 
+#include "Engine/HVP/HVPTestStreams.h"
 #include "Engine/HVP/HVPTransportDest.h"
 #include "Engine/HVP/Protocol/HVP.h"
 
@@ -321,7 +322,7 @@ namespace {
 // A socket that carries channels itself, as the UDP transport's does, read one step at a time:
 // a channel's bytes, a wake-up with nothing to read, or a failure. Steps are queued before the
 // reader starts, so the reader thread is their only user.
-class HVPSrcTestChannelSocket : public YSocket, public MMultichannelSource {
+class HVPSrcTestChannelSocket : public HVPTestSocketBase, public MMultichannelSource {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -335,7 +336,7 @@ public:
     {
         if (name == kClassName) return self();
         if (name == MMultichannelSource::kClassName) return static_cast<MMultichannelSource*>(const_cast<HVPSrcTestChannelSocket*>(this));
-        return YSocket::cast(name);
+        return HVPTestSocketBase::cast(name);
     }
     YResult readFromChannel(uint8_t* channel, void* buffer, uint64_t capacity, uint64_t* count) override
     {
@@ -351,18 +352,6 @@ public:
     }
     YResult readMessage(uint16_t*, uint32_t*, YSmartPtr<YMutableData>*) override { return kYResultSocketEmpty; }
 
-    YResult bind(const YSocketEndpoint*) override { return kYResultFail; }
-    YResult connect(const YSocketEndpoint*) override { return kYResultFail; }
-    YResult receiveFrom(void*, uint64_t, uint64_t*, YSmartPtr<YSocketEndpoint>*) override { return kYResultFail; }
-    YResult sendTo(const void*, uint64_t, uint64_t*, const YSocketEndpoint*) override { return kYResultFail; }
-    YResult waitForConnect(double) override { return kYResultFail; }
-    YResult pollReadWithTimeout(double) override { return kYResultFail; }
-    YResult pollWriteWithTimeout(double) override { return kYResultFail; }
-    YResult waitReadableOrWritable(bool*, bool*, double) override { return kYResultFail; }
-    YSmartPtr<YSocketEndpoint> localEndpoint() const override { return nullptr; }
-    YSmartPtr<YSocketEndpoint> peerEndpoint() const override { return nullptr; }
-    void close() override {}
-    int32_t descriptor() const override { return -1; }
 
     std::vector<Step> steps;
 };
