@@ -218,9 +218,16 @@ public:
         instance() = this;
         YSocketAddressResolverPosix::setLookupFunction(&LookupTable::lookup, &LookupTable::release);
     }
+    // A lookup still blocked in the table is let go and waited for: it wakes on the table's
+    // mutex, which must outlive it.
     ~LookupTable()
     {
-        releaseBlocked();
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            released_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return inside_ == 0; });
+        }
         YSocketAddressResolverPosix::setLookupFunction(nullptr, nullptr);
         instance() = nullptr;
     }
@@ -281,10 +288,14 @@ private:
         }
         if (name == "block.test") {
             LookupTable* table = instance();
+            if (!table) return EAI_NONAME; // a lookup that began as the table went
             std::unique_lock<std::mutex> lock(table->mutex_);
             table->blocked_ = true;
+            ++table->inside_;
             table->changed_.notify_all();
             table->changed_.wait(lock, [table] { return table->released_; });
+            --table->inside_;
+            table->changed_.notify_all();
             return EAI_NONAME;
         }
         in6_addr v6;
@@ -316,6 +327,7 @@ private:
     std::condition_variable changed_;
     bool blocked_ = false;
     bool released_ = false;
+    int inside_ = 0; // lookups waiting in the table
 };
 
 // Counts the completions of asynchronous connects.
