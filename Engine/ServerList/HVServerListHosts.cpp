@@ -18,6 +18,7 @@
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YFileStorage.h"
+#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
 namespace {
@@ -111,7 +112,7 @@ void HVServerList::loadSSHServerFile(const YString* fileName, bool notify)
         YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "invalid uid, ignoring");
         return;
     }
-    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(stored, keychain_.get());
+    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(stored, cloudKeychain_.get());
     rememberFileName(uid, fileName);
     YSmartPtr<YData> oldKey =
         sshKeyStorage_ && host->usesPublicKey() ? sshKeyStorage_->dataForKey(uid) : nullptr;
@@ -120,7 +121,7 @@ void HVServerList::loadSSHServerFile(const YString* fileName, bool notify)
         host->setPrivateKeyContent(oldKey);
         host->saveCredentials();
         // The old file is the only copy of the key until the item holds it.
-        YSmartPtr<SSHServerSettings> check = YMake<SSHServerSettings>(stored, keychain_.get());
+        YSmartPtr<SSHServerSettings> check = YMake<SSHServerSettings>(stored, cloudKeychain_.get());
         if (sameData(check->privateKeyContent(), oldKey))
             sshKeyStorage_->removeDataForKey(uid);
         else
@@ -192,8 +193,8 @@ void HVServerList::moveInlineTunnel(RFBServerSettings* settings)
     if (!settings->dictionary()->boolForKey(YStr("ssh.useTunnel"))) return;
     YSmartPtr<SSHServerSettings> inline_ = settings->sshTunnelSettings();
     if (!inline_) return;
-    // Shared hosts keep their secrets in the list's own keychain, as every other host does.
-    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(inline_->dictionary(), keychain_.get());
+    // Shared hosts keep their secrets in the cloud keychain, as every other host does.
+    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(inline_->dictionary(), cloudKeychain_.get());
     if (chooseMovedHostUID(sshServers_, host)) writeSSHServer(host, false);
     settings->setBool(false, YStr("ssh.useTunnel"));
     settings->setValueForKey(host->uid(), YStr("ssh.tunnelUID"));
@@ -245,7 +246,7 @@ void HVServerList::loadRDGatewayFile(const YString* fileName, bool notify)
         YLog(kHVServerListHostsTag, this, kYLogLevelDebug, "invalid uid, ignoring");
         return;
     }
-    YSmartPtr<RDGServerSettings> gateway = YMake<RDGServerSettings>(stored, keychain_.get());
+    YSmartPtr<RDGServerSettings> gateway = YMake<RDGServerSettings>(stored, cloudKeychain_.get());
     rememberFileName(uid, fileName);
     replaceOrAppendHost(rdGateways_, gateway);
     if (notify) onRDGatewaysChanged.call(this);

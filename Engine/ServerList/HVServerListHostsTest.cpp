@@ -117,7 +117,7 @@ TEST_F(HVServerListHostsTest, EqualInlineTunnelsBecomeOneSharedHost)
     YSmartPtr<SSHServerSettings> host = list->sshServerWithUID(str(uid.c_str()));
     ASSERT_TRUE(host);
     EXPECT_EQ(utf8(host->password()), "pw");
-    EXPECT_EQ(host->credentialStore(), keychain.get()) << "the host's secret stays in the list's keychain";
+    EXPECT_EQ(host->credentialStore(), list->credentialStore()) << "the host's secret goes to the list's cloud keychain";
     for (const char* entry : {"E1", "E2"}) {
         EXPECT_EQ(hostUID(entryOf(list, entry)), uid) << entry;
         EXPECT_FALSE(entryOf(list, entry)->boolForKey(str("ssh.useTunnel"))) << entry;
