@@ -22,6 +22,7 @@
 #include "ZoduDideruz/AppServices/YFileStorage.h"
 #include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 #include "ZoduDideruz/HTTPProto/CloudStorage/YCloudFileStorage.h"
+#include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 #include "ZoduDideruz/HTTPProto/GS/HVGSConnection.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 
@@ -153,6 +154,7 @@ HVServerList::HVServerList(const YString* serversFolderPath, const YDictionary* 
     if (appID) YLog(kHVServerListTag, this, kYLogLevelDebug, "appID is %s", appID->UTF8String());
     if (appVersion) YLog(kHVServerListTag, this, kYLogLevelDebug, "appVersion is %s", appVersion->UTF8String());
     fileNames_ = YMutableDictionary::dictionary();
+    cloudServerURL_ = YStr(kHVDefaultGSURL);
     keychain_ = keychain ? YSmartPtr<YKeychain>(keychain) : YKeychain::sharedKeychain();
     cloudKeychain_ = YMake<YKeychainCloud>(keychain_);
     cloudKeychain_->itemChanged.add(this, &HVServerList::keychainItemChanged);

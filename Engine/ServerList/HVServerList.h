@@ -76,7 +76,8 @@ public:
     // cloud keychain gets the store and, with 3, the stored cloud keychain password.
     void setCloudSyncEnabled(int32_t method);
     int32_t cloudSyncMethod() const { return syncMethod_; }
-    // The base address of the cloud service; once started, the session starts again with it.
+    // The base address of the cloud service (the built-in one until set); once started, the
+    // session starts again with it.
     void setCloudServerURL(const YString* address);
     YString* cloudServerURL() const { return cloudServerURL_; }
     // The session the list configures and starts: the one given, else (while the policy allows
@@ -353,6 +354,8 @@ private:
     void cloudFileUpdated(YCloudFileStorage* store, YString* name);
     void cloudFileArrived(const YString* name, const char* how);
     void cloudFileRemoved(YCloudFileStorage* store, YString* name);
+    // A file other than gone in the entry file store holding the same UID with the same extension.
+    YSmartPtr<YString> otherFileOfUID(const YString* uid, const YString* gone);
     void cloudStorageStateChanged(YCloudFileStorage* store);
     void keychainItemChanged(MKeychainCloud* keychain, YDictionary* item);
     YSmartPtr<YDictionary> storedCloudSignIn() const;
@@ -407,6 +410,7 @@ private:
     bool cloudListValid_ = false;
     int32_t syncMethod_ = 0;
     bool cloudStorageReady_ = false;
+    bool cloudSessionStarted_ = false;
 
     struct IndexedKeys {
         YSmartPtr<YString> uid;

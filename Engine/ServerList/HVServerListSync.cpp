@@ -163,6 +163,15 @@ void HVServerList::cloudFileRemoved(YCloudFileStorage* store, YString* name)
     }
     YSmartPtr<YString> uid = uidFromFileName(name);
     if (!uid) return;
+    folderIndexed_ = false;
+    // Another file of the same entry (an older name of it) may still be there: the entry lives
+    // on from that file, and its secrets, device settings and thumbnails stay (removing them
+    // would remove the secrets from the cloud keychain too, on every computer).
+    if (YSmartPtr<YString> remaining = otherFileOfUID(uid, name)) {
+        fileNames_->removeObjectForKey(uid);
+        loadFile(remaining);
+        return;
+    }
     // The removal works on the file that went, never on another file of the same UID.
     rememberFileName(uid, name);
     if (hvServerListSyncHostFile(name, ".hvserver"))
@@ -172,13 +181,16 @@ void HVServerList::cloudFileRemoved(YCloudFileStorage* store, YString* name)
     else if (hvServerListSyncHostFile(name, ".rdgateway"))
         removeRDGateway(uid);
     fileNames_->removeObjectForKey(uid);
-    folderIndexed_ = false;
-    // Another file of the same entry (an older name of it) may still be there.
+}
+
+YSmartPtr<YString> HVServerList::otherFileOfUID(const YString* uid, const YString* gone)
+{
     for (YSmartPtr<YString> remaining : YForEach<YString>(entryStore_->contentsOfDirectory(YStr(".")))) {
-        if (!YEqualObjects(uidFromFileName(remaining), uid) || YEqualObjects(remaining, name)) continue;
-        loadFile(remaining);
-        break;
+        if (YEqualObjects(remaining, gone) || !YEqualObjects(uidFromFileName(remaining), uid)) continue;
+        for (const char* suffix : {".hvserver", ".sshserver", ".rdgateway"})
+            if (hvServerListSyncHostFile(remaining, suffix) && hvServerListSyncHostFile(gone, suffix)) return remaining;
     }
+    return nullptr;
 }
 
 void HVServerList::cloudStorageStateChanged(YCloudFileStorage* store)
@@ -225,11 +237,15 @@ void HVServerList::startCloudSession()
     if (!session) return;
     YSmartPtr<YURL> url = YURL::URLWithString(cloudServerURL_);
     if (hvServerListSyncIsPlaceholder(url)) {
+        // A session this list started for another address does not go on with that one.
+        if (cloudSessionStarted_) session->stop();
+        cloudSessionStarted_ = false;
         YLog(kHVServerListSyncTag, this, kYLogLevelInfo, "no cloud service at %s, not starting the session",
              hvServerListSyncText(cloudServerURL_));
         return;
     }
     session->stop();
+    cloudSessionStarted_ = false;
     if (session->setServiceURL(url, appID_, clientType_, appVersion_, 0, nullptr) != kYResultOK) return;
     YSmartPtr<YDictionary> signIn = storedCloudSignIn();
     YSmartPtr<YString> token = signIn ? signIn->stringForKey(YStr("gsAccessToken")) : nullptr;
@@ -242,6 +258,7 @@ void HVServerList::startCloudSession()
                           signIn ? signIn->stringForKey(YStr("gsPasswordMD5")).get() : nullptr);
     }
     session->start();
+    cloudSessionStarted_ = true;
 }
 
 YSmartPtr<YDictionary> HVServerList::storedCloudSignIn() const

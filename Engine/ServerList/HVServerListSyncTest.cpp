@@ -23,6 +23,7 @@
 #include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 #include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloudCrypto.h"
 #include "ZoduDideruz/HTTPProto/CloudStorage/CloudStorageTestSupport.h"
+#include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 #include "ZoduDideruz/Keychain/MKeychainVNCStuff.h"
 #include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinux.h"
 #include "ZoduDideruz/Keychain/RecordingKeychain.h"
@@ -177,8 +178,11 @@ TEST_F(ServerListCloudSync, EachMethodMakesItsStoreAndGivesTheCloudKeychainIt)
     ASSERT_TRUE(YCastPtr<HVServerFolderStorage>(list->entryFileStore()));
     EXPECT_EQ(list->cloudKeychain()->state(), kYKeychainCloudStateOff);
     EXPECT_FALSE(list->cloudKeychain()->hasPassword());
-    // The plain folder still keeps the entries.
+    // The plain folder still keeps the entries. No address given: the built-in one, where no
+    // service answers yet, so no session starts.
+    EXPECT_EQ(utf8(list->cloudServerURL()), kHVDefaultGSURL);
     list->start();
+    EXPECT_FALSE(session_->isRunning());
     list->saveServer(vncEntry("Local", "L1"));
     EXPECT_TRUE(fs::exists(servers("one", "L1.hvserver")));
 }
@@ -200,7 +204,8 @@ TEST_F(ServerListCloudSync, TwoListsShareTheirEntriesThroughTheCloud)
     ASSERT_TRUE(pumpUntil([&] { return !two->storedServerWithUID(str("U1")); }, kBound));
     EXPECT_FALSE(fs::exists(servers("two", "U1.hvserver")));
 
-    // A third device: an older file of an entry goes while the newer one stays.
+    // A third device: an older file of an entry goes while the newer one stays. The entry lives
+    // on from that file, its secret with it.
     HVGSConnection* third = otherSession();
     LogCapture log;
     auto upload = [&](const char* path, YObject* value) {
@@ -208,19 +213,31 @@ TEST_F(ServerListCloudSync, TwoListsShareTheirEntriesThroughTheCloud)
         const std::string bytes(static_cast<const char*>(data->bytes()), data->length());
         cloud(third, "upload", path, &bytes);
     };
-    YSmartPtr<RFBServerSettings> current = vncEntry("Current", "U2");
-    YSmartPtr<RFBServerSettings> older = vncEntry("Older", "U2");
+    YSmartPtr<RFBServerSettings> current = makeEntry("connectionTypeRDP", "Current", "U2");
+    YSmartPtr<RFBServerSettings> older = makeEntry("connectionTypeRDP", "Older", "U2");
     upload("/Older U2.hvserver", older->sharedKeysDictionary());
     ASSERT_TRUE(pumpUntil([&] { return two->storedServerWithUID(str("U2")); }, kBound));
     upload("/U2.hvserver", current->sharedKeysDictionary());
     ASSERT_TRUE(pumpUntil([&] { return utf8(two->storedServerWithUID(str("U2"))->name()) == "Current"; }, kBound));
+    auto* held = YCastPtr<RFBServerSettings>(two->storedServerWithUID(str("U2")).get());
+    held->setValueForKey(str("ann"), str("rdp.username"));
+    held->setValueForKey(str("kept"), str("rdp.password"));
+    held->prepareCredentialsForSave();
+    ASSERT_EQ(held->saveCredentials(), 0);
     cloud(third, "delete", "/Older U2.hvserver");
     ASSERT_TRUE(logSeen(log, "remove: removing item"));
     ASSERT_TRUE(pumpUntil([&] { return !fs::exists(servers("two", "Older U2.hvserver")); }, kBound));
     pumpPending();
     ASSERT_TRUE(two->storedServerWithUID(str("U2")));
     EXPECT_EQ(utf8(two->storedServerWithUID(str("U2"))->name()), "Current");
+    EXPECT_EQ(rdpPasswordOf(two->storedServerWithUID(str("U2"))), "kept");
     EXPECT_TRUE(fs::exists(servers("two", "U2.hvserver")));
+    // The last file going takes the entry and its secret.
+    cloud(third, "delete", "/U2.hvserver");
+    ASSERT_TRUE(pumpUntil([&] { return !two->storedServerWithUID(str("U2")); }, kBound));
+    EXPECT_FALSE(two->credentialStore()->passwordForService(str("U2")));
+    upload("/U2.hvserver", current->sharedKeysDictionary());
+    ASSERT_TRUE(pumpUntil([&] { return two->storedServerWithUID(str("U2")); }, kBound));
 
     // Names that hold no entry are left alone.
     for (const char* bad : {"/noextension", "/x.unknown", "/..hvserver", "/.hvserver"})
@@ -291,6 +308,17 @@ TEST_F(ServerListCloudSync, TheSessionStartsWithTheSignInKeptInTheKeyring)
         EXPECT_TRUE(session_->isRunning());
         EXPECT_FALSE(session_->accessToken());
     }
+
+    // Back to the built-in address, where no service answers yet: the session stops.
+    list->setCloudServerURL(str(kHVDefaultGSURL));
+    EXPECT_FALSE(session_->isRunning());
+
+    // The Linux keychain keeps no internet-password items of older versions.
+    YSmartPtr<RFBServerSettings> unstored =
+        RFBServerSettings::settingsWithType(str("connectionTypeVNC"), str("Mac"), str("mac.local."));
+    unstored->setServerUid(str("B1"));
+    YSmartPtr<YString> user, password;
+    EXPECT_EQ(list->oldKeychainCredentials(unstored, &user, &password), kYResultFail);
 
     // Addresses that are no HTTPS service are refused; the session stays stopped.
     for (const char* address : {"ftp://h", "https://", "http://127.0.0.1:1/gs"}) {
@@ -514,12 +542,19 @@ TEST_F(ServerListOldSettings, OldEntriesOfACloudComputerBecomeItsSubsettingsOnce
 
 TEST_F(ServerListOldSettings, SigningOutAndForgettingCredentials)
 {
+    YAppSettings::sharedSettings()->removeObjectForKey(str("kHVServerListOldSettingsImported"));
     YSmartPtr<RecordingKeychain> keychain = YMake<RecordingKeychain>();
+    LogCapture log;
     HVServerList* list = syncedList("one", keychain, session_);
+    // The servers folder in step before any machine list: nothing to import yet.
+    EXPECT_FALSE(log.contains(kListTag, kYLogLevelDebug, "Old settings we not yet imported"));
+    EXPECT_FALSE(imported());
     YAppSettings::setInt64ForKey(YAppSettings::sharedSettings(), 1234, str("kHVServerListLastCloudGroupsTS"));
     list->saveServer(makeEntry("connectionTypeRDP", "Office", "U1", "secret"));
     ASSERT_TRUE(keychain->item("service", str("U1")));
     deliver(list, true, {syncMachine("M1", {{"connectionTypeRDP", 3389}})});
+    EXPECT_TRUE(log.contains(kListTag, kYLogLevelDebug, "Import finished, imported 0 connections."));
+    EXPECT_TRUE(imported());
     YSmartPtr<HVCloudSettings> cloudEntry = list->cloudServerWithMachineUID(str("M1"));
     ASSERT_TRUE(cloudEntry);
     YSmartPtr<RFBServerSettings> subsetting = list->subsettingWithUID(str("M1 RDP"));

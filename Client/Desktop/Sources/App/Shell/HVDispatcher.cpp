@@ -5,7 +5,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/App/Shell/MHVMainWindow.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
-#include "Client/Desktop/Sources/Settings/HVDefaultGSURL.h"
 #include "Client/Desktop/Sources/Settings/HVProxyPassword.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -21,6 +20,7 @@
 #include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YCommandLine.h"
+#include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 #include "ZoduDideruz/ProxyClients/YProxySettings.h"
 

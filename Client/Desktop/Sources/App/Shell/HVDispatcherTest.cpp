@@ -5,7 +5,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
-#include "Client/Desktop/Sources/Settings/HVDefaultGSURL.h"
 #include "Client/Desktop/Sources/Settings/HVProxyPassword.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -21,6 +20,7 @@
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 #include "ZoduDideruz/ProxyClients/ProxyTestSupport.h"
 #include "ZoduDideruz/ProxyClients/YProxySettings.h"
 
@@ -225,7 +225,7 @@ TEST_F(DispatcherTest, AMissingOrUnparsableServiceAddressIsResetBeforeTheServerL
     } cases[] = {{nullptr, kHVDefaultGSURL},
                  {"", kHVDefaultGSURL},
                  {"::::", kHVDefaultGSURL},
-                 {"https://gs.example.net", "https://gs.example.net"}};
+                 {"https://gs.example.invalid", "https://gs.example.invalid"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "none");
         settings_->setOrRemoveObjectForKey(c.stored ? str(c.stored) : nullptr, str("gsURL"));
