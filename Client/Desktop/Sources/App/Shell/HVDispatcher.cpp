@@ -20,6 +20,7 @@
 #include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/AppServices/YCommandLine.h"
+#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 #include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
 #include "ZoduDideruz/ProxyClients/YProxySettings.h"
@@ -182,6 +183,7 @@ void HVDispatcher::createServerList(const YString* serviceURL)
                             dataPath("deviceSettings"), history_, appID, platform, version);
     serverList_->setCloudSyncEnabled(syncMethod_);
     serverList_->setCloudServerURL(serviceURL);
+    serverList_->cloudKeychain()->stateChanged.add(this, &HVDispatcher::cloudKeychainChanged);
     serverList_->start();
     serverList_->onRecentServersChanged.add(this, &HVDispatcher::historyUpdated);
     serverList_->onSSHServersChanged.add(this, &HVDispatcher::tunnelListUpdated);
@@ -203,6 +205,7 @@ void HVDispatcher::terminate()
         serverList_->onSSHServersChanged.removeTarget(this);
         serverList_->onRDGatewaysChanged.removeTarget(this);
         serverList_->onCloudStorageError.removeTarget(this);
+        serverList_->cloudKeychain()->stateChanged.removeTarget(this);
     }
     serverList_ = nullptr;
 }
@@ -297,6 +300,11 @@ void HVDispatcher::cloudStorageError(HVServerList*, YString* error)
     }
     HVPostAppSettingsChanged();
     showAlert(YLocalizedString("Cloud storage error", "Alert - title"), error);
+}
+
+void HVDispatcher::cloudKeychainChanged(MKeychainCloud* keychain)
+{
+    if (keychain) cloudKeychainStateChanged(keychain->state());
 }
 
 void HVDispatcher::cloudKeychainStateChanged(int32_t state)

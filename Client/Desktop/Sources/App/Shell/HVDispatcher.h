@@ -22,6 +22,7 @@ class HVMultiViewerController;
 class HVServerConnection;
 class HVServerList;
 class HVViewerWithActions;
+class MKeychainCloud;
 class RFBServerSettings;
 class YClassFactory;
 class YKeychain;
@@ -94,6 +95,8 @@ public:
     void tunnelListUpdated(HVServerList* list);
     void cloudStorageError(HVServerList* list, YString* error);
     void cloudKeychainStateChanged(int32_t state);
+    // The server list's cloud keychain changed its state.
+    void cloudKeychainChanged(MKeychainCloud* keychain);
 
     // Opening sessions.
     void connectToServer(HVCommonSettings* settings, bool observe, bool curtain);

@@ -20,6 +20,7 @@
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 #include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 #include "ZoduDideruz/ProxyClients/ProxyTestSupport.h"
 #include "ZoduDideruz/ProxyClients/YProxySettings.h"
@@ -394,6 +395,40 @@ TEST_F(DispatcherTest, OnlyTheBadCloudKeychainStatesTurnItOff)
             EXPECT_EQ(fake_->alerts().back().informative, c.message);
         }
     }
+}
+
+// A cloud keychain stand-in in a fixed state.
+class FixedStateKeychain : public YObject, public MKeychainCloud {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    explicit FixedStateKeychain(YKeychainCloudState state) : state_(state) {}
+    void setStorage(YCloudFileStorage*, const YString*) override {}
+    YKeychainCloudState state() override { return state_; }
+    bool hasPassword() override { return true; }
+    YResult setPassword(const YString*, bool) override { return 0; }
+    bool checkPassword(const YString*) override { return false; }
+    YResult changePassword(const YString*) override { return -1; }
+    YResult deleteAllCloudItems() override { return -1; }
+    int64_t itemCount() override { return -1; }
+
+private:
+    YKeychainCloudState state_;
+};
+
+TEST_F(DispatcherTest, TheServerListsCloudKeychainReportsItsStates)
+{
+    init();
+    YAppSettings::setBoolForKey(settings_, true, str("isCloudKeychainEnabled"));
+    YSmartPtr<FixedStateKeychain> synchronised = YMake<FixedStateKeychain>(kYKeychainCloudStateSynchronized);
+    dispatcher_->serverList()->cloudKeychain()->stateChanged.call(synchronised.get());
+    pumpPending();
+    EXPECT_TRUE(YAppSettings::boolForKey(settings_, str("isCloudKeychainEnabled")));
+    const size_t alertsBefore = fake_->alerts().size();
+    YSmartPtr<FixedStateKeychain> newer = YMake<FixedStateKeychain>(kYKeychainCloudStateNewerVersion);
+    dispatcher_->serverList()->cloudKeychain()->stateChanged.call(newer.get());
+    ASSERT_TRUE(pumpUntil([&] { return fake_->alerts().size() > alertsBefore; }));
+    EXPECT_FALSE(YAppSettings::boolForKey(settings_, str("isCloudKeychainEnabled")));
+    EXPECT_EQ(fake_->alerts().back().message, "Halvane Cloud Keychain");
 }
 
 TEST_F(DispatcherTest, HubPageTitlesFollowTheTable)
