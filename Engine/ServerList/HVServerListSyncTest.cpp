@@ -96,6 +96,13 @@ protected:
     {
         if (server_list_test::secretServiceToolsPresent()) server_list_test::secretServiceStartFailure();
     }
+    // The lists' cloud scanner is the tests' own: a real one would take the account's groups
+    // from the service at some moment and replace the groups a test reads.
+    void SetUp() override
+    {
+        sidebar_test::RecordingCloudScanner::install();
+        cloud::StorageSessionTest::SetUp();
+    }
     void TearDown() override
     {
         lists_.clear();
@@ -259,8 +266,8 @@ TEST_F(ServerListCloudSync, TwoListsShareTheirEntriesThroughTheCloud)
                                                                                {"kNetScannerStoredCategoryName", str("Den")}}));
     upload("/__categories__.plist", groups);
     ASSERT_TRUE(logSeen(log, "update: reloading categories"));
-    EXPECT_TRUE(two->storedScannerWithUID(str("g-1")));
-    EXPECT_TRUE(two->storedScannerWithUID(str("g-2")));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return two->storedScannerWithUID(str("g-1")) && two->storedScannerWithUID(str("g-2")); }, kBound));
 }
 
 TEST_F(ServerListCloudSync, TheSessionStartsWithTheSignInKeptInTheKeyring)
@@ -444,11 +451,6 @@ YSmartPtr<HVServerInfo> syncMachine(const char* uid, std::initializer_list<std::
 
 class ServerListOldSettings : public ServerListCloudSync {
 protected:
-    void SetUp() override
-    {
-        sidebar_test::RecordingCloudScanner::install();
-        ServerListCloudSync::SetUp();
-    }
     static sidebar_test::RecordingCloudScanner* scanner(HVServerList* list)
     {
         return static_cast<sidebar_test::RecordingCloudScanner*>(list->cloudScanner());
