@@ -19,7 +19,8 @@ inline __m128i mvsSSE2Mul(__m128i x, __m128i c)
     return _mm_adds_epi16(x, _mm_mulhi_epi16(x, c));
 }
 
-void mvsSSE2Transpose(__m128i* v)
+// Inlined, like the pass below, so that a block stays in registers through both passes.
+__attribute__((always_inline)) inline void mvsSSE2Transpose(__m128i* v)
 {
     __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
     __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
@@ -40,7 +41,7 @@ void mvsSSE2Transpose(__m128i* v)
 }
 
 // The 8-point pass on eight vectors at once: x[i] is frequency i, the result position i.
-void mvsSSE2Pass(__m128i* x, const HVMVSIDCTConstants* k)
+__attribute__((always_inline)) inline void mvsSSE2Pass(__m128i* x, const HVMVSIDCTConstants* k)
 {
     const __m128i c1 = mvsSSE2Constant(k->lanes[0]), s1 = mvsSSE2Constant(k->lanes[1]);
     const __m128i c2 = mvsSSE2Constant(k->lanes[2]), s2 = mvsSSE2Constant(k->lanes[3]);
