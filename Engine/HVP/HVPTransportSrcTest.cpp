@@ -50,6 +50,9 @@ class HVPSrcTestEvents : public YObject, public MHVPTransportCallback {
     Y_IMPLEMENTS_INTERFACES()
 public:
     using YObject::className;
+    // The reader thread may have added its last event after the test last looked: taking the
+    // lock orders that write before the list goes.
+    ~HVPSrcTestEvents() override { std::lock_guard<std::mutex> lock(mutex_); }
     void* cast(YClassName name) const override
     {
         if (name == kClassName) return self();
