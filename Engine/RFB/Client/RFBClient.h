@@ -179,7 +179,9 @@ private:
     YResult richClipboardAvailable();
     YResult richClipboardRequest();
     YResult richClipboardData();
-    YSmartPtr<YArray> richTypes(const YString* list) const;
+    // The pasteboard name and tab-separated type list that follow a rich clipboard header;
+    // fits is false when either was longer than a text may be (read past, not kept).
+    YResult readRichNameAndTypes(YSmartPtr<YString>* name, YSmartPtr<YArray>* types, bool* fits);
     void reportLockState(uint32_t flags);
     // `length` bytes into `bytes` when they fit the cap, else read and dropped (`fits` false).
     YResult readAppleField(uint64_t length, uint64_t cap, std::vector<uint8_t>* bytes, bool* fits);

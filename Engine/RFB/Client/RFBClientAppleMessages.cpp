@@ -534,21 +534,30 @@ YResult RFBClient::richClipboardAvailable()
         if (delegate_) delegate_->rfbClientDidReceiveRichClipboardAvailable(this, 0, nullptr, nullptr);
         return kYResultOK;
     }
-    YSmartPtr<YString> name, typeList;
-    bool nameFits = false, typesFit = false;
-    if (YResult result = readPrefixedText(kMaximumTextLength, &name, &nameFits); result < 0) return result;
-    if (YResult result = readPrefixedText(kMaximumTextLength, &typeList, &typesFit); result < 0) return result;
-    if (!nameFits || !typesFit || !delegate_) return kYResultOK;
-    YSmartPtr<YArray> types = richTypes(typeList.get());
+    YSmartPtr<YString> name;
+    YSmartPtr<YArray> types;
+    bool fits = false;
+    if (YResult result = readRichNameAndTypes(&name, &types, &fits); result < 0) return result;
+    if (!fits || !delegate_) return kYResultOK;
     delegate_->rfbClientDidReceiveRichClipboardAvailable(this, sequence, name.get(), types.get());
     return kYResultOK;
 }
 
-YSmartPtr<YArray> RFBClient::richTypes(const YString* list) const
+YResult RFBClient::readRichNameAndTypes(YSmartPtr<YString>* name, YSmartPtr<YArray>* types, bool* fits)
 {
-    if (!list) return YMutableArray::array();
+    YSmartPtr<YString> typeList;
+    bool nameFits = false, typesFit = false;
+    if (YResult result = readPrefixedText(kMaximumTextLength, name, &nameFits); result < 0) return result;
+    if (YResult result = readPrefixedText(kMaximumTextLength, &typeList, &typesFit); result < 0) return result;
+    *fits = nameFits && typesFit;
+    if (!*fits) return kYResultOK;
+    if (!typeList) {
+        *types = YMutableArray::array();
+        return kYResultOK;
+    }
     YSmartPtr<YString> tab = YString::stringWithUTF8String("\t");
-    return list->componentsSeparatedByString(tab.get());
+    *types = typeList->componentsSeparatedByString(tab.get());
+    return kYResultOK;
 }
 
 YResult RFBClient::richClipboardRequest()
@@ -558,12 +567,11 @@ YResult RFBClient::richClipboardRequest()
     uint8_t header[7];
     if (YResult result = readBytes(header, sizeof header); result < 0) return result;
     const uint32_t requestId = RFBReadBE32(header + 3);
-    YSmartPtr<YString> name, typeList;
-    bool nameFits = false, typesFit = false;
-    if (YResult result = readPrefixedText(kMaximumTextLength, &name, &nameFits); result < 0) return result;
-    if (YResult result = readPrefixedText(kMaximumTextLength, &typeList, &typesFit); result < 0) return result;
-    if (!nameFits || !typesFit || !delegate_) return kYResultOK;
-    YSmartPtr<YArray> types = richTypes(typeList.get());
+    YSmartPtr<YString> name;
+    YSmartPtr<YArray> types;
+    bool fits = false;
+    if (YResult result = readRichNameAndTypes(&name, &types, &fits); result < 0) return result;
+    if (!fits || !delegate_) return kYResultOK;
     delegate_->rfbClientDidReceiveRichClipboardRequest(this, requestId, name.get(), types.get());
     return kYResultOK;
 }
