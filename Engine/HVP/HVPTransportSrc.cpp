@@ -200,6 +200,16 @@ void HVPTransportSrc::cancel()
     if (thread) thread->cancel();
 }
 
+void HVPTransportSrc::waitForReader()
+{
+    YSmartPtr<YThread> thread;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        thread = thread_;
+    }
+    if (thread && YThread::currentThread().get() != thread.get()) thread->join();
+}
+
 void HVPTransportSrc::addChannelHandler(uint64_t channel, MHVPTransportCallback* handler, const YData* parameters)
 {
     std::lock_guard<YMutexInline> lock(mutex_);

@@ -56,6 +56,9 @@ public:
     int64_t playbackPosition();
     void stop();
     void cancel();
+    // Waits for the reader thread to end (at once on the reader itself or when none ran): after
+    // cancel, an owner whose handlers the reader calls waits here before it goes away.
+    void waitForReader();
 
     void addChannelHandler(uint64_t channel, MHVPTransportCallback* handler, const YData* parameters);
     void removeChannelHandler(uint64_t channel);

@@ -38,8 +38,12 @@ HVPClientImpl::~HVPClientImpl()
 {
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "~HVPClientImpl %p", static_cast<void*>(this));
     if (virtualDispatcher_) virtualDispatcher_->cancel();
-    // The source's handlers are this object's, which does not outlive this point.
-    if (transportSource_) transportSource_->cancel();
+    // The source's handlers are this object's, which does not outlive this point: a reader that
+    // read its last message or error before the cancel may still be on its way into one.
+    if (transportSource_) {
+        transportSource_->cancel();
+        transportSource_->waitForReader();
+    }
 }
 
 void* HVPClientImpl::cast(YClassName name) const
