@@ -16,6 +16,8 @@ class HVButton;
 class HVOpenGLView;
 class HVSegmentedControl;
 class HVSegmentedControlPeer;
+class HVSlider;
+class HVSliderPeer;
 class HVCursor;
 class HVStatusItem;
 class HVTextField;
@@ -33,6 +35,7 @@ public:
     virtual std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) = 0;
     virtual std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) = 0;
     virtual std::unique_ptr<HVSegmentedControlPeer> makeSegmentedControlPeer(HVSegmentedControl* control) = 0;
+    virtual std::unique_ptr<HVSliderPeer> makeSliderPeer(HVSlider* slider) = 0;
     virtual std::unique_ptr<HVWindowPeer> makeWindowPeer(HVUIWindow* window) = 0;
     virtual std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) = 0;
     // The item shows in the status area while its peer lives.

@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
+#include "Client/Desktop/Sources/UI/HVSlider.h"
 
 #include <string>
 #include <vector>
@@ -92,6 +93,23 @@ public:
 
     std::vector<HVSegment> segments;
     int segmentRenders = 0;
+};
+
+class HVFakeSliderPeer : public HVFakeViewPeer, public HVSliderPeer {
+public:
+    explicit HVFakeSliderPeer(HVFakeBackend* backend) : HVFakeViewPeer(backend, "slider") {}
+    void setRange(double minimum, double maximum, int64_t ticks, bool only) override
+    {
+        minValue = minimum;
+        maxValue = maximum;
+        tickMarks = ticks;
+        tickValuesOnly = only;
+    }
+    void setValue(double shown) override { value = shown; }
+
+    double minValue = 0, maxValue = 0, value = 0;
+    int64_t tickMarks = 0;
+    bool tickValuesOnly = false;
 };
 
 class HVFakeWindowPeer : public HVWindowPeer {
