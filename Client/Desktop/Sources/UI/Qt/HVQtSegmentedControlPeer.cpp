@@ -50,7 +50,16 @@ void HVQtSegmentedControlPeer::setSegments(const std::vector<HVSegment>& segment
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             button->setText(segment.label ? qString(segment.label.get()) : QString());
         } else {
-            button->setIcon(QIcon(QPixmap::fromImage(image)));
+            // A disabled segment shows its picture faded, as the system shows disabled templates.
+            QImage faded = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < faded.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(faded.scanLine(y));
+                for (int x = 0; x < faded.width(); ++x)
+                    row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x]) * 35 / 100);
+            }
+            QIcon icon(QPixmap::fromImage(image));
+            icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+            button->setIcon(icon);
             button->setIconSize(QSize(int(segment.image->size().width), int(segment.image->size().height)));
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         }

@@ -325,17 +325,23 @@ YSmartPtr<HVView> HVViewerToolbarController::recordingView()
     stop->setAction([this](HVControl*) { recordingStopAction(); });
     const double dotWidth = imageWidth(dot);
     const double stopWidth = stop->frame().width;
-    YSmartPtr<HVView> container = YMake<HVView>(YRect{0, 0, dotWidth + 98 + stopWidth, kHVViewerToolbarHeight});
+    // 90 points hold the longest text in the system's small font; a larger toolkit font gets
+    // the room its widest text takes, so that the hours never scroll out of sight.
+    HVUIBackend* backend = HVUIBackend::shared();
+    const double measured = backend ? backend->textSize(YStr("REC: 00:00:00").get(), 12).width + 8 : 0;
+    const double labelWidth = std::max(90.0, measured);
+    YSmartPtr<HVView> container =
+        YMake<HVView>(YRect{0, 0, dotWidth + 8 + labelWidth + stopWidth, kHVViewerToolbarHeight});
     YSmartPtr<HVPictureView> indicator = YMake<HVPictureView>(YRect{0, 0, dotWidth, kHVViewerToolbarHeight});
     indicator->setImage(dot);
-    m_recControlLabel = YMake<HVTextField>(YRect{dotWidth + 6, 2, 90, 17});
+    m_recControlLabel = YMake<HVTextField>(YRect{dotWidth + 6, 2, labelWidth, 17});
     m_recControlLabel->setEditable(false);
     m_recControlLabel->setBezeled(false);
     m_recControlLabel->setDrawsBackground(false);
     HVTextStyle style;
     style.fontSize = 12;
     m_recControlLabel->setTextStyle(style);
-    stop->setFrameOrigin(YPoint{dotWidth + 98, (kHVViewerToolbarHeight - stop->frame().height) / 2});
+    stop->setFrameOrigin(YPoint{dotWidth + 8 + labelWidth, (kHVViewerToolbarHeight - stop->frame().height) / 2});
     container->addSubview(indicator);
     container->addSubview(m_recControlLabel);
     container->addSubview(stop);
