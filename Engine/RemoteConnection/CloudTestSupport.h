@@ -100,15 +100,14 @@ private:
     std::vector<std::string> calls_;
 };
 
-// The fake cloud service's script: "clientconnect" answered with these tunnel entries (a tunnel
-// of its own each) and the one-time token ("" leaves it out), after the faults given.
+// The fake cloud service's script: "clientconnect" answered with one tunnel of these entries and
+// the one-time token ("" leaves it out), after the faults given.
 inline std::string clientConnectScript(const std::vector<std::string>& entries, const std::string& token,
                                        const std::vector<std::string>& faults = {})
 {
-    std::string tunnels;
-    for (const std::string& entry : entries)
-        tunnels += std::string(tunnels.empty() ? "" : ",") + "{\"entries\":[\"" + entry + "\"]}";
-    std::string reply = entries.empty() ? "" : "\"tunnels\":[" + tunnels + "]";
+    std::string list;
+    for (const std::string& entry : entries) list += std::string(list.empty() ? "" : ",") + "\"" + entry + "\"";
+    std::string reply = entries.empty() ? "" : "\"tunnels\":[{\"entries\":[" + list + "]}]";
     if (!token.empty()) reply += std::string(reply.empty() ? "" : ",") + "\"token\":\"" + token + "\"";
     std::string faultList;
     for (const std::string& fault : faults) faultList += std::string(faultList.empty() ? "" : ",") + "\"" + fault + "\"";
