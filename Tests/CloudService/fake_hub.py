@@ -20,7 +20,8 @@
 # The test steers it with "script.json", read again for every message: a dictionary from the
 # listener's name to a list of actions, played after the connection's first message (the
 # greeting), and from "<listener> <name>" to the actions played after each later message of that
-# name (a hub side answering). Actions:
+# name (a hub side answering); "<listener> <name> #N" takes the N-th message of that name (from 1)
+# before the plain key does. Actions:
 #   {"send": {...}}           a hub message with this dictionary as its body
 #   {"bytewise": {...}}       the same message, one byte per write with a drain between
 #   {"length": N}             a length field of N with no body after it
@@ -127,6 +128,7 @@ class Connection:
         self.close = close
         self.buffer = b''
         self.messages = 0
+        self.named = {}
         self.gone = False
         self.raw = None
 
@@ -160,8 +162,13 @@ class Connection:
             if Connection.pairing and name is not None:
                 await self.relay(decoded, body)
                 continue
-            key = self.listener if self.messages == 1 else '%s %s' % (self.listener, name)
-            if not await self.play(read_script(key)):
+            if self.messages == 1:
+                actions = read_script(self.listener)
+            else:
+                self.named[name] = self.named.get(name, 0) + 1
+                key = '%s %s' % (self.listener, name)
+                actions = read_script('%s #%d' % (key, self.named[name])) or read_script(key)
+            if not await self.play(actions):
                 return False
         return True
 
