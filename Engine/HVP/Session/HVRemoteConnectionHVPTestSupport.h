@@ -91,7 +91,7 @@ inline std::string loginSteps(const AgentLogin& login)
 {
     std::string steps = R"({"await_frame":0},{"frame":1,"fields":{"version":[1,3,0]},"framing":"legacy"},)"
                         R"({"await_frame":11,"framing":"varint"},{"frame":12,"fields":{"types":")" + login.types +
-                        R"("}},{"await_frame":13})";
+                        R"("}},{"await_frame":13},{"decode":13})";
     if (login.challenge) steps += R"(,{"challenge":"small"},{"check_credentials":true})";
     steps += R"(,{"frame":16,"fields":{"result":)" + std::to_string(login.result) +
              (login.token.empty() ? "" : R"(,"token":")" + login.token + "\"") + "}}";
@@ -227,6 +227,16 @@ struct Session {
         if (connection) connection->cancel();
         halvane::test::pumpPending();
     }
+    // Serves the main thread until the predicate holds, also for predicates on what the agent
+    // writes (which posts nothing): the loop looks again at least every 20 ms.
+    bool waitUntil(const std::function<bool()>& done, double seconds = kBound)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            if (halvane::test::pumpUntil(done, 0.02)) return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return done();
+    }
     // Serves the main thread while it waits for the agent: the session's answers run there.
     bool agentLogged(const std::string& text, double seconds = kBound)
     {
@@ -250,6 +260,8 @@ struct Session {
             if (c == '\n') c = ' ';
         agent.writeFile("cues", stepJSON + "\n");
     }
+    // A server error of the agent, sent while it serves the channels.
+    void serverError(int code) { cue(R"({"frame_in_packets":101,"fields":{"code":)" + std::to_string(code) + R"(,"text":"from the agent"},"pieces":1})"); }
     // Pumps until the session is in the state.
     bool reach(int32_t state, double seconds = kBound)
     {
