@@ -1,11 +1,14 @@
-// Registers the client core under "HVPClient" and the printer channel client under
-// "MHVPPrinterClient"; the other HVP classes are made directly by their users.
+// Registers the client core under "HVPClient", the printer channel client under
+// "MHVPPrinterClient" and the HVP session under "HVRemoteConnection"; the other HVP classes are
+// made directly by their users.
 
 #include "Engine/HVP/Client/HVPClientImpl.h"
 #include "Engine/HVP/Client/PrinterClient/HVPPrinterClient.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 
 void halvaneRegisterHVP()
 {
     HVPClientImpl::registerClass();
     HVPPrinterClient::registerClass();
+    HVRemoteConnectionHVP::registerClass();
 }

@@ -27,6 +27,8 @@ inline constexpr uint32_t kHVInitFlagNoSleepNotification = 0x200;
 inline constexpr uint32_t kHVInitFlagRDPFrameMarker = 0x400;
 // RDP: the MCS disconnect is sent before the transport closes.
 inline constexpr uint32_t kHVInitFlagRDPSendMCSDisconnect = 0x800;
+// Video is decoded in software only.
+inline constexpr uint32_t kHVInitFlagNoHardwareDecoding = 0x1000;
 // A low-quality thumbnail session of the multi-viewer.
 inline constexpr uint32_t kHVInitFlagThumbnail = 0x4000;
 // RDP: proxy mode.

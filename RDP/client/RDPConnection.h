@@ -14,7 +14,7 @@
 // while the channels flush and in every wait; the stack's callbacks take it themselves.
 
 #include "RDP/cache/MRDPPointerCallbacks.h"
-#include "RDP/client/MHVDesktopSize.h"
+#include "Engine/RemoteConnection/MHVDesktopSize.h"
 #include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "RDP/core/MRDPOps.h"
 #include "RDP/core/RdpSettings.h"

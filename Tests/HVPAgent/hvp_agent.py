@@ -9,7 +9,10 @@ mode and {"packet": {"type", "channel", "payload"}} after the client's
 StartTransport (type 10) switched the session to transport packets; bytes as
 hex. {"event": ...} lines mark the connection and the end of the scenario.
 
-Scenario: {"steps": [...]}, each step one of
+Scenario: {"steps": [...]}, or {"connections": [{"steps": [...]}, ...]}: then the
+agent takes one client after another, each with the next entry's steps (the last
+entry serves every later client too), and logs {"connection": n} (n from 1)
+after each {"event": "connected"}. Each step one of
   {"frame": TYPE, "fields": {...}, "framing": "legacy" | "varint"}
       "framing" may stand on a step of its own (or with any other): the framing from then on
   {"packet": TYPE, "channel": N, "payload": HEX}
@@ -233,21 +236,34 @@ def main(arguments):
     with open("port.tmp", "w") as port:
         port.write("%d\n" % listener.getsockname()[1])
     os.rename("port.tmp", "port")
-    connection, _ = listener.accept()
-    with open("agent.log", "a") as log:
-        session = Session(connection, log)
-        session.record({"event": "connected"})
-        try:
-            for step in scenario["steps"]:
-                session.run(step)
-                if session.connection is None:
-                    break
-            session.record({"event": "done"})
-            while session.connection is not None:
-                session.read_more()
-        except (EOFError, ConnectionError):
-            session.record({"event": "closed"})
-    return 0
+    connections = scenario.get("connections")
+    number = 0
+    while True:
+        connection, _ = listener.accept()
+        number += 1
+        steps = connections[min(number, len(connections)) - 1]["steps"] if connections else scenario["steps"]
+        with open("agent.log", "a") as log:
+            serve_client(Session(connection, log), steps, number if connections else None)
+        if not connections:
+            return 0
+
+
+def serve_client(session, steps, number):
+    session.record({"event": "connected"})
+    if number is not None:
+        session.record({"connection": number})
+    try:
+        for step in steps:
+            session.run(step)
+            if session.connection is None:
+                break
+        session.record({"event": "done"})
+        while session.connection is not None:
+            session.read_more()
+    except (EOFError, ConnectionError):
+        session.record({"event": "closed"})
+    if session.connection is not None:
+        session.connection.close()
 
 
 if __name__ == "__main__":

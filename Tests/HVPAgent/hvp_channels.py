@@ -30,7 +30,8 @@ it is one JSON step, run as soon as it arrives:
       the MediaType (unless "media_type" is false) and one FrameData a frame
       (video_frames.py, which also says what it writes into the folder)
   any step of hvp_agent.py (packets, control packets, close)
-Each cue, once run, is logged as {"cue": n} (n counting from 1).
+Each cue, once run, is logged as {"cue": n} (n counting from 1 over all the
+clients of the agent).
 
 Peers (their JSON forms are in the classes below): "INPUT", "CLIPBOARD",
 "PRINTER", "VIDEO" (video_messages.py) and "SOUND" (sound_messages.py).
@@ -292,6 +293,9 @@ class Channel:
 
 
 class ChannelServer:
+
+    # Cues count across the clients of one agent, so that each number is logged once.
+    cues_run = 0
     def __init__(self, session, config):
         self.session = session
         self.config = config.get("channels", {})
@@ -299,15 +303,17 @@ class ChannelServer:
         self.waiting = {}
         self.control = b""
         self.seen_packets = 0
-        self.cues = 0
         self.cue_buffer = b""
         self.fifo = os.open(CUE_FIFO, os.O_RDWR | os.O_NONBLOCK)
 
     # Reading
 
     def serve(self):
-        while self.session.connection is not None:
-            self.step()
+        try:
+            while self.session.connection is not None:
+                self.step()
+        finally:
+            os.close(self.fifo)
 
     def step(self):
         readable, _, _ = select.select([self.session.connection, self.fifo], [], [])
@@ -431,8 +437,8 @@ class ChannelServer:
             line, self.cue_buffer = self.cue_buffer.split(b"\n", 1)
             if line.strip():
                 self.run_cue(json.loads(line))
-                self.cues += 1
-                self.session.record({"cue": self.cues})
+                ChannelServer.cues_run += 1
+                self.session.record({"cue": ChannelServer.cues_run})
                 if self.session.connection is None:
                     return
 

@@ -24,7 +24,7 @@
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
-#include "RDP/client/MHVDesktopSize.h"
+#include "Engine/RemoteConnection/MHVDesktopSize.h"
 #include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "RDP/client/RDPConnection.h"
 #include "RDP/core/RdpTestPki.h"

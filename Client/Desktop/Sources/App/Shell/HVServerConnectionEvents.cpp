@@ -10,7 +10,7 @@
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
-#include "RDP/client/MHVDesktopSize.h"
+#include "Engine/RemoteConnection/MHVDesktopSize.h"
 #include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "Engine/RemoteConnection/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"

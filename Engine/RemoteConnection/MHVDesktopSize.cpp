@@ -1,3 +1,3 @@
-#include "RDP/client/MHVDesktopSize.h"
+#include "Engine/RemoteConnection/MHVDesktopSize.h"
 
 const YClassName MHVDesktopSize::kClassName = "MHVDesktopSize";

@@ -1,0 +1,3 @@
+#include "Engine/HVP/MHVPFileClient.h"
+
+const YClassName MHVPFileClient::kClassName = "MHVPFileClient";

@@ -1,0 +1,417 @@
+#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
+
+#include "Engine/HVP/Client/Clipboard/HVPClipboardClient.h"
+#include "Engine/HVP/Client/HVPClient.h"
+#include "Engine/HVP/Client/HVPInputClient.h"
+#include "Engine/HVP/Client/SoundClient/HVPSoundClient.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
+#include "Engine/HVP/HVPRecording.h"
+#include "Engine/HVP/HVPTransportSrc.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPCursors.h"
+#include "Engine/HVP/Session/HVRemoteDisplay.h"
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/ServerList/HVPSettings.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YThread.h"
+#include "RizuDuvadudova/YTime.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+#include "ZoduDideruz/Image/YImageDecoder.h"
+#include "ZoduDideruz/ProxyClients/YSocketConnector.h"
+#include "ZoduDideruz/Sockets/YSocket.h"
+#include "ZoduDideruz/Sockets/YSocketInputStream.h"
+#include "ZoduDideruz/Sockets/YSocketOutputStream.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kHVPSessionTag = "HVRemoteConnHVP";
+
+} // namespace
+
+const YClassName HVRemoteConnectionHVP::kClassName = "HVRemoteConnectionHVP";
+
+void HVRemoteConnectionHVP::registerClass()
+{
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVRemoteConnection::kClassName,
+                                                           &HVRemoteConnectionHVP::create, 1);
+}
+
+YObject* HVRemoteConnectionHVP::create()
+{
+    return new HVRemoteConnectionHVP();
+}
+
+HVRemoteConnectionHVP::HVRemoteConnectionHVP()
+    : mainDisplay_(YMake<HVRemoteDisplay>(true, trueColorPixelFormat())), otherDisplays_(YMutableArray::array())
+{
+    resetSessionState();
+}
+
+HVRemoteConnectionHVP::~HVRemoteConnectionHVP()
+{
+    cancel();
+    YLog(kHVPSessionTag, this, kYLogLevelDebug, "~HVRemoteConnectionHVP");
+}
+
+void* HVRemoteConnectionHVP::cast(YClassName name) const
+{
+    auto* self = const_cast<HVRemoteConnectionHVP*>(this);
+    if (name == kClassName) return self->YObject::self();
+    if (void* base = HVRemoteConnection::cast(name)) return base;
+    if (name == MHVRemoteConnectionHVP::kClassName) return static_cast<MHVRemoteConnectionHVP*>(self);
+    if (name == MHVClipboardOperations::kClassName) return static_cast<MHVClipboardOperations*>(self);
+    if (name == MHVViewResize::kClassName) return static_cast<MHVViewResize*>(self);
+    if (name == MHVDesktopSize::kClassName) return static_cast<MHVDesktopSize*>(self);
+    if (name == MHVScreenLocking::kClassName) return static_cast<MHVScreenLocking*>(self);
+    if (name == MHVPrinting::kClassName) return static_cast<MHVPrinting*>(self);
+    if (name == MHVPlaybackControl::kClassName) return static_cast<MHVPlaybackControl*>(&self->playbackControl_);
+    if (name == MHVRecordingControl::kClassName) return static_cast<MHVRecordingControl*>(self);
+    return nullptr;
+}
+
+void HVRemoteConnectionHVP::setState(int32_t state)
+{
+    YLog(kHVPSessionTag, this, kYLogLevelDebug, "state change %d -> %d", state_, state);
+    state_ = state;
+}
+
+void HVRemoteConnectionHVP::resetSessionState()
+{
+    setState(kHVPStateIdle);
+    mainDisplay_->framebuffer->setComplete(false);
+    viewResizable_ = false;
+    desktopSizeAsked_ = false;
+    useCustomDesktopSize_ = false;
+    clipboardActive_ = false;
+    clipboardFlag_ = false;
+    serverFeatureZero_ = false;
+    errorReported_ = false;
+    mainDisplayInfoSeen_ = false;
+    inputReady_ = false;
+    clipboardReady_ = false;
+}
+
+bool HVRemoteConnectionHVP::acceptsSettings(const YObject* settings) const
+{
+    return YCastPtr<HVPSettings>(settings) != nullptr;
+}
+
+bool HVRemoteConnectionHVP::isCancelled() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return cancelled_;
+}
+
+YResult HVRemoteConnectionHVP::start()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_) return kYResultCancelled;
+    hvpSettings_ = YCast<HVPSettings>(static_cast<YObject*>(settings()));
+    if (!hvpSettings_) return kYResultFail;
+    // A tracked thread keeps this connection alive until its body ends.
+    YSmartPtr<YThread> thread =
+        YThread::threadWithTarget(YMakeSelector(this, &HVRemoteConnectionHVP::threadMain).get(), "HVP", true);
+    if (!thread) return kYResultFail;
+    setSessionThread(thread.get());
+    YLog(kHVPSessionTag, this, kYLogLevelDebug, "thread %p created", static_cast<void*>(thread.get()));
+    return thread->start();
+}
+
+void HVRemoteConnectionHVP::threadMain()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_) return;
+    const YResult result = runSession();
+    // The failure is handled on the main thread, where every other event of the session runs.
+    if (result < 0 && result != kYResultCancelled)
+        YPerformOnMainThread(YMakeSelector(this, &HVRemoteConnectionHVP::handleErrorOrDefer, result).get(), false);
+    YLog(kHVPSessionTag, this, kYLogLevelDebug, "thread %p finished", static_cast<void*>(YThread::currentThread().get()));
+}
+
+YResult HVRemoteConnectionHVP::runSession()
+{
+    return isPlayback() ? runPlayback() : runLive();
+}
+
+YResult HVRemoteConnectionHVP::runPlayback()
+{
+    transportSource_ = YMake<HVPTransportSrc>(nullptr);
+    {
+        std::lock_guard<YMutexInline> sourceLock(transportSource_->mutex());
+        transportSource_->recordedChannelOpenEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelOpen);
+        transportSource_->recordedChannelCloseEvents().add(this, &HVRemoteConnectionHVP::onRecordedChannelClose);
+        transportSource_->reconnectMarkerEvents().add(this, &HVRemoteConnectionHVP::onRecordedReconnect);
+        transportSource_->recordingEndEvents().add(this, &HVRemoteConnectionHVP::onRecordedEOF);
+        transportSource_->errors().add(this, &HVRemoteConnectionHVP::onPlaybackError);
+    }
+    HVPVersion version{};
+    YSmartPtr<YDictionary> info;
+    const YResult result = transportSource_->readPlaybackInfo(playbackStream_.get(), &version, &info);
+    if (result < 0) return result;
+    if (info) {
+        if (YSmartPtr<YNumber> duration = YCast<YNumber>(info->objectForKey(YStr("duration").get())))
+            playbackDuration_ = duration->doubleValue() / 1000.0;
+        if (YSmartPtr<YString> machine = YCast<YString>(info->objectForKey(YStr("machineuid").get())))
+            settings()->setAgentMachineUID(machine.get());
+    }
+    setState(kHVPStateClientStarted);
+    transportSource_->setPlaybackRate(int32_t(playbackRateNumerator_), int32_t(playbackRateDenominator_));
+    transportSource_->start();
+    return result;
+}
+
+YResult HVRemoteConnectionHVP::runLive()
+{
+    YSmartPtr<HVPClient> client;
+    YResult result = connectTransport(&client);
+    if (result < 0) {
+        YLog(kHVPSessionTag, this, kYLogLevelWarn, "hvpclient connect fail %d", result);
+        return result;
+    }
+    client_ = client;
+    bindClient(client.get());
+    client->setFeatures(soundWanted() ? std::vector<int64_t>{0} : std::vector<int64_t>{});
+    YSmartPtr<YString> configURL = hvp()->stringForKey(YStr("hvp.configURL").get());
+    client->connectAsync(isFileTransferOnly() ? kSessionKindFiles : kSessionKindFull, configURL.get());
+    return result;
+}
+
+YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
+{
+    YSmartPtr<HVRemoteConnector> connector(this->connector());
+    if (!connector) return kYResultFail;
+    YSmartPtr<YString> kind = settings()->agentKind();
+    const bool cloud = kind && YUTF8OrEmpty(kind.get()) == std::string("agent.useCloud");
+    YResult result;
+    {
+        // The blocking connect runs without the session mutex, so that cancel gets through.
+        YMutexInline& mutex = sessionMutex();
+        mutex.unlock();
+        result = cloud ? connector->connectViaCloud() : connector->connectDirect();
+        mutex.lock();
+    }
+    if (cancelled_) return kYResultCancelled;
+    if (result < 0) {
+        YLog(kHVPSessionTag, this, kYLogLevelWarn,
+             cloud ? "connector failed to connectHVP with %d result" : "connector failed to connect with %d result", result);
+        return result;
+    }
+    if (cloud) {
+        // The cloud road leaves its logged-in client behind; without one there is nothing to drive.
+        *client = YCast<HVPClient>(connector->cloudTunnelClient().get());
+        if (!*client) return kYResultFail;
+        networkEndpoint_ = YSocketInputStream::fromStreamChain((*client)->inputStream().get());
+        return result;
+    }
+    YSmartPtr<YSocket> socket = connector->socketConnector() ? connector->socketConnector()->socket() : nullptr;
+    if (!socket) return kYResultFail;
+    networkEndpoint_ = socket;
+    *client = YCast<HVPClient>(YClassFactory::sharedFactory()->createInstance(true, HVPClient::kClassName).get());
+    if (!*client) return kYResultFail;
+    (*client)->setStreams(YSocketInputStream::streamWithSocket(socket.get()).get(),
+                          YSocketOutputStream::streamWithSocket(socket.get()).get(), nullptr);
+    return result;
+}
+
+void HVRemoteConnectionHVP::bindClient(HVPClient* client)
+{
+    client->authTypesCallback.add(this, &HVRemoteConnectionHVP::onAuthTypes);
+    client->authErrorCallback.add(this, &HVRemoteConnectionHVP::onAuthFailed);
+    client->sessionsCallback.add(this, &HVRemoteConnectionHVP::onSessionList);
+    client->readyCallback.add(this, &HVRemoteConnectionHVP::onClientStarted);
+    client->errorCallback.add(this, &HVRemoteConnectionHVP::onClientError);
+}
+
+bool HVRemoteConnectionHVP::isFileTransferOnly() const
+{
+    return (flags() & kHVInitFlagFileTransferOnly) != 0;
+}
+
+bool HVRemoteConnectionHVP::soundWanted() const
+{
+    return hvp() && hvp()->boolForKey(YStr("hvp.enableSound").get()) && !(flags() & kHVInitFlagThumbnail);
+}
+
+void HVRemoteConnectionHVP::pause()
+{
+    YLog(kHVPSessionTag, this, kYLogLevelDebug, "pausing...");
+    paused_ = true;
+}
+
+YResult HVRemoteConnectionHVP::resume()
+{
+    YLog(kHVPSessionTag, this, kYLogLevelDebug, "resuming...");
+    if (!paused_) return 0;
+    paused_ = false;
+    if (hasPendingError_) {
+        YLog(kHVPSessionTag, this, kYLogLevelDebug, "has pending error, handling");
+        hasPendingError_ = false;
+        handleError(pendingError_);
+    }
+    return 0;
+}
+
+YSmartPtr<RFBServerSettings> HVRemoteConnectionHVP::settingsCopy() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return settings() ? RFBServerSettings::copyOf(settings()) : nullptr;
+}
+
+bool HVRemoteConnectionHVP::remoteFeatureFlag() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return serverFeatureZero_;
+}
+
+void HVRemoteConnectionHVP::checkChannelsReady()
+{
+    if (state_ != kHVPStateClientStarted || !mainDisplayInfoSeen_) return;
+    if (!isPlayback() && !(inputReady_ && clipboardReady_)) return;
+    setState(kHVPStateChannelsReady);
+    onChannelsReady();
+}
+
+void HVRemoteConnectionHVP::onChannelsReady()
+{
+    if (cancelled_ || (client_ && client_->isCancelled())) return;
+    if (hasCustomModes_) {
+        useCustomDesktopSize_ = true;
+        if (desktopSizeAsked_) {
+            preAuthNotify();
+        } else {
+            desktopSizeAsked_ = true;
+            setState(kHVPStateWaitDesktopSize);
+            fire(onCurrentSizeRequest);
+        }
+    } else {
+        publishDisplayList();
+        preAuthNotify();
+    }
+    if (!isPlayback()) startSound(-1);
+}
+
+void HVRemoteConnectionHVP::preAuthNotify()
+{
+    YLog(kHVPSessionTag, this, kYLogLevelDebug, "preAuthNotify");
+    if (authNotified_) {
+        setState(kHVPStateWaitFirstFrame);
+        startVideo();
+        return;
+    }
+    authNotified_ = true;
+    setState(kHVPStateWaitAuth);
+    fire(onAuthResult, 0);
+}
+
+void HVRemoteConnectionHVP::continueWithInit()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (state_ == kHVPStateValidate) {
+        YLog(kHVPSessionTag, this, kYLogLevelDebug, "continueWithInit in validate");
+        if (isFileTransferOnly())
+            YLog(kHVPSessionTag, this, kYLogLevelDebug, "FT is now ready");
+        else if (mainDisplay_->videoClient)
+            mainDisplay_->videoClient->resume();
+        setState(kHVPStatePlaying);
+    } else if (state_ == kHVPStateWaitAuth) {
+        YLog(kHVPSessionTag, this, kYLogLevelDebug, "continueWithInit in waitauth");
+        setState(kHVPStateWaitFirstFrame);
+        startVideo();
+    }
+}
+
+void HVRemoteConnectionHVP::setDefaultCursor(bool macOS)
+{
+    YSmartPtr<YBitmapGeneric> image = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    if (YImageDecoder::decodeImage(HVRemoteConnectionHVPCursors::arrowPNG(macOS).get(), image.get()) < 0) return;
+    setCursor(image.get(), YIntPoint{3, macOS ? 5 : 6}, 2.0);
+}
+
+void HVRemoteConnectionHVP::addConnectedTime()
+{
+    if (sessionStart_ <= 0) return;
+    sessionMicroseconds_ += int64_t(YMonotonicMicroseconds()) - sessionStart_;
+    sessionStart_ = 0;
+}
+
+int32_t HVRemoteConnectionHVP::state() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return state_;
+}
+
+int64_t HVRemoteConnectionHVP::reconnectCount() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return reconnectCount_;
+}
+
+bool HVRemoteConnectionHVP::isReconnecting() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return reconnecting_;
+}
+
+YSmartPtr<HVRemoteDisplay> HVRemoteConnectionHVP::mainDisplay() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return mainDisplay_;
+}
+
+YSmartPtr<YArray> HVRemoteConnectionHVP::otherDisplays() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return YArray::arrayWithArray(otherDisplays_.get());
+}
+
+YSmartPtr<HVPClient> HVRemoteConnectionHVP::client() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return client_;
+}
+
+YSmartPtr<HVPTransportSrc> HVRemoteConnectionHVP::transportSource() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return transportSource_;
+}
+
+YSmartPtr<HVPInputClient> HVRemoteConnectionHVP::inputClient() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return inputClient_;
+}
+
+YSmartPtr<HVPSoundClient> HVRemoteConnectionHVP::soundClient() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return soundClient_;
+}
+
+YSmartPtr<HVPClipboardClient> HVRemoteConnectionHVP::clipboardClient() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return clipboardClient_;
+}
+
+double HVRemoteConnectionHVP::serverScale() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return serverScale_;
+}
+
+bool HVRemoteConnectionHVP::isClipboardActive() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return clipboardActive_;
+}

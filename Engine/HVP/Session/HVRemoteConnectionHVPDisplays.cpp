@@ -1,0 +1,506 @@
+// The HVP session's remote displays: the main video client's desktop layout, shown as one display
+// or as all of them side by side (each further one with a video client of its own), the start
+// requests with their sizes, the display list published into the settings, the layers kept on
+// screen across a reconnect, and the cursor and lock-screen events of the main stream.
+
+#include "Engine/HVP/Client/HVPInputClient.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoDisplaySetup.h"
+#include "Engine/HVP/Protocol/Video/HVDisplayInfo.h"
+#include "Engine/HVP/Protocol/Video/HVDisplayMode.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
+#include "Engine/HVP/Session/HVRemoteDisplay.h"
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ServerList/HVPSettings.h"
+#include "Engine/ViewerScene/HVPLayer.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/Media/YMediaType.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kHVPDisplaysTag = "HVRemoteConnHVP";
+constexpr int64_t kMediaWidth = 1;
+constexpr int64_t kMediaHeight = 2;
+
+void hvpDisplaysSet(YMutableDictionary* entry, const char* key, YObject* value)
+{
+    entry->setObjectForKey(value, YStr(key).get());
+}
+
+YSmartPtr<YMutableDictionary> hvpDisplaysModeEntry(const HVDisplayMode* mode)
+{
+    YSmartPtr<YMutableDictionary> entry = YMutableDictionary::dictionary();
+    hvpDisplaysSet(entry.get(), "modeId", YNumber::numberWithUnsignedInt(mode->modeID()).get());
+    hvpDisplaysSet(entry.get(), "physicalWidth", YNumber::numberWithInt(int32_t(mode->physicalWidth())).get());
+    hvpDisplaysSet(entry.get(), "physicalHeight", YNumber::numberWithInt(int32_t(mode->physicalHeight())).get());
+    hvpDisplaysSet(entry.get(), "logicalWidth", YNumber::numberWithInt(int32_t(mode->logicalWidth())).get());
+    hvpDisplaysSet(entry.get(), "logicalHeight", YNumber::numberWithInt(int32_t(mode->logicalHeight())).get());
+    hvpDisplaysSet(entry.get(), "scale", YNumber::numberWithDouble(mode->scale()).get());
+    hvpDisplaysSet(entry.get(), "refreshRate", YNumber::numberWithInt(int32_t(mode->refreshRate())).get());
+    hvpDisplaysSet(entry.get(), "interlaced", YNumber::numberWithBool(mode->interlaced()).get());
+    return entry;
+}
+
+YSmartPtr<YMutableDictionary> hvpDisplaysEntry(uint32_t id, int64_t width, int64_t height)
+{
+    YSmartPtr<YMutableDictionary> entry = YMutableDictionary::dictionary();
+    hvpDisplaysSet(entry.get(), "displayId", YNumber::numberWithUnsignedInt(id).get());
+    hvpDisplaysSet(entry.get(), "width", YNumber::numberWithInt(int32_t(width)).get());
+    hvpDisplaysSet(entry.get(), "height", YNumber::numberWithInt(int32_t(height)).get());
+    return entry;
+}
+
+} // namespace
+
+void HVRemoteConnectionHVP::bindVideoClient(HVPVideoClient* video, bool main)
+{
+    if (main) {
+        video->displayInfoCallback.add(this, &HVRemoteConnectionHVP::onMainDisplayInfo);
+        video->stateChangeCallback.add(this, &HVRemoteConnectionHVP::onVideoStateChange);
+        video->newFrameCallback.add(this, &HVRemoteConnectionHVP::onMainNewFrame);
+        video->cursorImageCallback.add(this, &HVRemoteConnectionHVP::onVideoCursorImage);
+        video->cursorLocationCallback.add(this, &HVRemoteConnectionHVP::onVideoCursorLocation);
+        video->cursorVisibilityCallback.add(this, &HVRemoteConnectionHVP::onVideoCursorVisibility);
+        video->lockScreenStatusCallback.add(this, &HVRemoteConnectionHVP::onLockScreenStatus);
+    } else {
+        video->displayInfoCallback.add(this, &HVRemoteConnectionHVP::onOtherDisplayInfo);
+        video->newFrameCallback.add(this, &HVRemoteConnectionHVP::onOtherNewFrame);
+    }
+    video->mediaTypeCallback.add(this, &HVRemoteConnectionHVP::onMediaType);
+    video->startVideoCallback.add(this, &HVRemoteConnectionHVP::onRecordedStartVideo);
+    video->errorCallback.add(this, &HVRemoteConnectionHVP::onVideoFailed);
+}
+
+void HVRemoteConnectionHVP::onMainDisplayInfo(HVPVideoClient* video, HVPVideoDisplaySetup* setup)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_ || !setup || mainDisplay_->videoClient.get() != video) return;
+    // A layout without displays changes nothing.
+    if (!setup->displays || setup->displays->count() == 0) return;
+    if (!renderer()) {
+        YSmartPtr<YObject> made = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
+        if (MHVPRenderer* created = made ? YCastPtr<MHVPRenderer>(made.get()) : nullptr) setRenderer(created);
+    }
+    const YIntRect p = setup->physicalRect, l = setup->logicalRect;
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Got display info phys %d:%d %d:%d log %d:%d %d:%d hasCustom %d",
+         int(p.x), int(p.y), int(p.width), int(p.height), int(l.x), int(l.y), int(l.width), int(l.height), setup->hasCustom ? 1 : 0);
+    layoutMainDisplay_ = setup->mainDisplay;
+    physicalDesktop_ = p;
+    logicalDesktop_ = l;
+    displayInfos_ = YArray::arrayWithArray(setup->displays.get());
+    hasCustomModes_ = setup->hasCustom;
+    mainDisplay_->hasLayout = true;
+    mainDisplay_->videoStarted = false;
+    mainDisplay_->frameReceived = false;
+    if (state_ == kHVPStatePlaying || state_ == kHVPStateWaitNextFrame) {
+        YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "di in playing or waitnextframe");
+        publishDisplayList();
+        fire(onSettingsChanged);
+        setState(kHVPStateWaitNextFrame);
+        startVideo();
+    } else if (state_ == kHVPStateWaitFirstFrame) {
+        YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "di in waitfirstframe");
+        publishDisplayList();
+        fire(onSettingsChanged);
+        startVideo();
+    } else if (state_ == kHVPStateClientStarted) {
+        YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "di in clientstarted");
+        mainDisplayInfoSeen_ = true;
+        checkChannelsReady();
+    }
+}
+
+void HVRemoteConnectionHVP::onOtherDisplayInfo(HVPVideoClient* video, HVPVideoDisplaySetup*)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    HVRemoteDisplay* display = cancelled_ ? nullptr : displayForVideoClient(video);
+    if (!display || display->main) return;
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveDisplayInfoOther for display %x", unsigned(display->displayID));
+    display->hasLayout = true;
+    display->videoStarted = false;
+    display->frameReceived = false;
+    updateDisplaySizes();
+}
+
+void HVRemoteConnectionHVP::onVideoStateChange(bool resizable)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_) return;
+    viewResizable_ = resizable;
+    if (resizable && hvp()) hvp()->setBool(true, YStr("isViewResizeable").get());
+    fire(onSettingsChanged);
+}
+
+void HVRemoteConnectionHVP::onMediaType(HVPVideoClient* video, YMediaType* type)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    HVRemoteDisplay* display = cancelled_ || !type ? nullptr : displayForVideoClient(video);
+    if (!display) return;
+    const int64_t width = type->longAttribute(kMediaWidth), height = type->longAttribute(kMediaHeight);
+    MHVPRenderer* renderer = this->renderer();
+    if (hasCustomModes_ && renderer) {
+        renderer->setDesktopRect(YIntRect{0, 0, width, height});
+        if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(YIntRect{0, 0, width, height});
+    }
+    const int64_t shown = renderer ? renderer->desktopRect().width : 0;
+    display->framebuffer->setScale(shown > 0 ? std::min(1.0, double(width) / double(shown)) : 1.0);
+    video->resume();
+}
+
+void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_ || mainDisplay_->videoClient.get() != video || !video) return;
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame for main display %x", unsigned(mainDisplay_->displayID));
+    if (pendingScreenLock_) {
+        YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "we have pending screen lock, applying");
+        pendingScreenLock_ = false;
+        if (lockAvailable_) video->lockScreen(locked_ ? 1 : 0, lockMessage_.get());
+    }
+    mainDisplay_->frameReceived = true;
+    dropSavedLayers();
+    wasEstablished_ = true;
+    if (state_ == kHVPStatePlaying || state_ == kHVPStateWaitNextFrame) {
+        YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame");
+        video->resume();
+    } else if (state_ == kHVPStateWaitFirstFrame && reconnecting_) {
+        YLog(kHVPDisplaysTag, this, kYLogLevelInfo, "did finish reconnect cb");
+        setState(kHVPStatePlaying);
+        if (recording_) recording_->resumeClock();
+        reconnecting_ = false;
+        reconnectCount_ = 0;
+        fire(onAutoreconnectFinished);
+        video->resume();
+    } else if (state_ == kHVPStateWaitFirstFrame) {
+        mainDisplay_->framebuffer->setComplete(true);
+        setState(kHVPStateValidate);
+        fire(onFramebufferValidated);
+    }
+}
+
+void HVRemoteConnectionHVP::onOtherNewFrame(HVPVideoClient* video)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    HVRemoteDisplay* display = cancelled_ ? nullptr : displayForVideoClient(video);
+    if (!display || display->main) return;
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame for display %x", unsigned(display->displayID));
+    display->frameReceived = true;
+    video->resume();
+}
+
+void HVRemoteConnectionHVP::onVideoCursorImage(HVPVideoClient* video, YBitmap* image, int64_t hotX, int64_t hotY, double scale)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    setCursor(image, YIntPoint{hotX, hotY}, scale);
+    fire(onCursorImage, image, hotX, hotY, scale);
+}
+
+void HVRemoteConnectionHVP::onVideoCursorLocation(HVPVideoClient* video, double x, double y)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    setPointerPosition(YIntPoint{int64_t(x), int64_t(y)});
+    fire(onCursorPosition, int64_t(x), int64_t(y));
+}
+
+void HVRemoteConnectionHVP::onVideoCursorVisibility(HVPVideoClient* video, bool visible)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    fire(onCursorVisibility, visible ? 1 : 0);
+}
+
+void HVRemoteConnectionHVP::onLockScreenStatus(HVPVideoClient* video, bool locked, bool available)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_ || mainDisplay_->videoClient.get() != video) return;
+    lockAvailable_ = available;
+    if (pendingScreenLock_) return;
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "update lock screen status: locked %d, avail %d.", locked ? 1 : 0, available ? 1 : 0);
+    locked_ = locked;
+    if (!onLockStateChanged.isEmpty()) onLockStateChanged.call(locked);
+}
+
+YIntSize HVRemoteConnectionHVP::scaledPhysicalSize(const HVDisplayInfo* info) const
+{
+    YIntSize size{info->physicalRect().width, info->physicalRect().height};
+    if (hvp() && hvp()->boolForKey(YStr("hvp.enableScaling").get()) && serverScale_ < 1.0) {
+        size.width = int64_t(double(size.width) * serverScale_);
+        size.height = int64_t(double(size.height) * serverScale_);
+    }
+    return size;
+}
+
+void HVRemoteConnectionHVP::startVideo()
+{
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "starting video");
+    const int64_t quality = qualityLevelIndex();
+    mainDisplay_->videoStarted = true;
+    mainDisplay_->frameReceived = false;
+    HVPVideoClient* video = mainDisplay_->videoClient.get();
+    MHVPRenderer* renderer = this->renderer();
+    if (video && isPlayback()) {
+        video->setOutput(mainDisplay_->framebuffer.get(), renderer);
+    } else if (video && useCustomDesktopSize_) {
+        const YIntRect rect = renderer ? renderer->desktopRect() : YIntRect{};
+        video->sendStartVideo(mainDisplay_->framebuffer.get(), uint32_t(mainDisplay_->displayID), rect.width, rect.height,
+                              quality, rect, renderer);
+    } else if (video) {
+        if (HVDisplayInfo* info = displayInfoForID(mainDisplay_->displayID)) {
+            const YIntSize size = scaledPhysicalSize(info);
+            YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "resulting physical %d:%d for main display", int(size.width), int(size.height));
+            video->sendStartVideo(mainDisplay_->framebuffer.get(), uint32_t(info->displayID()), size.width, size.height, quality,
+                                  YIntRect{0, 0, info->logicalRect().width, info->logicalRect().height}, renderer);
+        }
+    }
+    for (uint64_t i = 0; i < otherDisplays_->count(); ++i)
+        if (HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i))) {
+            display->videoStarted = false;
+            display->frameReceived = false;
+        }
+    updateDisplaySizes();
+    if (inputClient_) inputClient_->sendSetDisplay(mainDisplay_->displayID);
+}
+
+void HVRemoteConnectionHVP::updateDisplaySizes()
+{
+    const int64_t quality = qualityLevelIndex();
+    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+        if (!display || !display->hasLayout || display->videoStarted || !display->videoClient) continue;
+        display->videoStarted = true;
+        display->frameReceived = false;
+        if (isPlayback()) {
+            display->videoClient->setOutput(display->framebuffer.get(), renderer());
+            continue;
+        }
+        HVDisplayInfo* info = displayInfoForID(display->displayID);
+        if (!info) continue;
+        YIntSize size{info->physicalRect().width, info->physicalRect().height};
+        if (!useCustomDesktopSize_) size = scaledPhysicalSize(info);
+        YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "resulting physical %d:%d for display %d", int(size.width), int(size.height),
+             int(display->displayID));
+        display->videoClient->sendStartVideo(display->framebuffer.get(), uint32_t(display->displayID), size.width, size.height,
+                                             quality, YIntRect{0, 0, info->logicalRect().width, info->logicalRect().height},
+                                             renderer());
+    }
+}
+
+void HVRemoteConnectionHVP::publishDisplayList()
+{
+    HVPSettings* entry = hvp();
+    if (!entry || !displayInfos_) return;
+    YSmartPtr<YMutableArray> list = YMutableArray::array();
+    list->addObject(hvpDisplaysEntry(0xFFFFFFFFu, physicalDesktop_.width, physicalDesktop_.height).get());
+    const int32_t active = entry->activeDisplayID();
+    bool activeFound = false;
+    for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
+        HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
+        if (!info) continue;
+        YSmartPtr<YMutableDictionary> item =
+            hvpDisplaysEntry(uint32_t(info->displayID()), info->physicalRect().width, info->physicalRect().height);
+        YSmartPtr<YMutableArray> modes = YMutableArray::array();
+        if (YSmartPtr<YArray> all = info->modes())
+            for (uint64_t m = 0; m < all->count(); ++m)
+                if (HVDisplayMode* mode = YCastPtr<HVDisplayMode>(all->objectAtIndex(m)))
+                    modes->addObject(hvpDisplaysModeEntry(mode).get());
+        hvpDisplaysSet(item.get(), "modes", modes.get());
+        list->addObject(item.get());
+        entry->setDisplayModeID(int64_t(i), info->currentMode() ? info->currentModeID() : 0xFFFFFFFFu);
+        activeFound = activeFound || info->displayID() == active;
+    }
+    entry->setDisplayList(list.get());
+    if (!activeFound) entry->setActiveDisplayID(-1);
+    reconfigureDisplays(isPlayback());
+}
+
+void HVRemoteConnectionHVP::reconfigureDisplays(bool playback)
+{
+    if (!displayInfos_ || displayInfos_->count() == 0) return;
+    if (playback)
+        reconfigurePlayback();
+    else
+        reconfigureLive();
+}
+
+void HVRemoteConnectionHVP::reconfigureLive()
+{
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Reconfiguring displays");
+    if (mainDisplay_->videoClient) mainDisplay_->videoClient->removeLayers();
+    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+        if (display && display->videoClient) display->videoClient->stop();
+    }
+    otherDisplays_->removeAllObjects();
+    const int32_t active = activeDisplayID();
+    MHVPRenderer* renderer = this->renderer();
+    int64_t width = 0, height = 0;
+    if (active == -1 && displayInfos_->count() > 1) {
+        if (renderer) renderer->setDesktopRect(logicalDesktop_);
+        mainDisplay_->displayID = int32_t(layoutMainDisplay_);
+        width = logicalDesktop_.width;
+        height = logicalDesktop_.height;
+        for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
+            HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
+            if (!info) continue;
+            if (info->displayID() == mainDisplay_->displayID) {
+                if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(info->logicalRect());
+            } else {
+                startAdditionalVideo(info, -1);
+            }
+        }
+    } else {
+        HVDisplayInfo* info = active == -1 ? YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(0)) : displayInfoForID(active);
+        if (!info) return;
+        const YIntRect shown{0, 0, info->logicalRect().width, info->logicalRect().height};
+        if (renderer) renderer->setDesktopRect(shown);
+        mainDisplay_->displayID = info->displayID();
+        if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(shown);
+        width = shown.width;
+        height = shown.height;
+    }
+    reportSize(width, height);
+}
+
+void HVRemoteConnectionHVP::reconfigurePlayback()
+{
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "Reconfiguring displays (playback)");
+    MHVPRenderer* renderer = this->renderer();
+    bool recordedOthers = false;
+    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+        recordedOthers = recordedOthers || (display && display->displayID != -1);
+    }
+    int64_t width = 0, height = 0;
+    if (recordedOthers) {
+        if (renderer) renderer->setDesktopRect(logicalDesktop_);
+        mainDisplay_->displayID = int32_t(layoutMainDisplay_);
+        width = logicalDesktop_.width;
+        height = logicalDesktop_.height;
+        for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
+            HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
+            if (!info) continue;
+            if (info->displayID() == mainDisplay_->displayID) {
+                if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(info->logicalRect());
+            } else if (HVRemoteDisplay* display = displayForID(info->displayID()); display && display->videoClient) {
+                display->videoClient->setDisplayRect(info->logicalRect());
+            }
+        }
+    } else {
+        HVDisplayInfo* info = displayInfoForID(mainDisplay_->displayID);
+        if (!info) info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(0));
+        if (!info) return;
+        const YIntRect shown{0, 0, info->logicalRect().width, info->logicalRect().height};
+        if (renderer) renderer->setDesktopRect(shown);
+        mainDisplay_->displayID = info->displayID();
+        if (mainDisplay_->videoClient) mainDisplay_->videoClient->setDisplayRect(shown);
+        width = shown.width;
+        height = shown.height;
+    }
+    reportSize(width, height);
+}
+
+void HVRemoteConnectionHVP::reportSize(int64_t width, int64_t height)
+{
+    const bool hadSize = lastReportedWidth_ != 0 || lastReportedHeight_ != 0;
+    if (hadSize && (width != 0 || height != 0) && (width != lastReportedWidth_ || height != lastReportedHeight_))
+        fire(onSizeChanged, width, height);
+    lastReportedWidth_ = width;
+    lastReportedHeight_ = height;
+}
+
+YResult HVRemoteConnectionHVP::setServerScale(double scale)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    scale = std::min(scale, 1.0);
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "set server scale %f", scale);
+    if (std::fabs(scale - serverScale_) > 0.00001 || (scale == 1.0 && serverScale_ < 1.0)) {
+        serverScale_ = scale;
+        if (hvp() && hvp()->boolForKey(YStr("hvp.enableScaling").get()) && state_ >= kHVPStateValidate && !cancelled_ &&
+            !reconnecting_)
+            startVideo();
+    }
+    return 0;
+}
+
+void HVRemoteConnectionHVP::saveLayers()
+{
+    if (savedLayers_) return;
+    YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "saving layers");
+    savedLayers_ = YMutableArray::array();
+    auto take = [this](HVPVideoClient* video) {
+        if (!video) return;
+        if (YSmartPtr<HVPLayer> layer = video->takeLayer()) savedLayers_->addObject(layer.get());
+    };
+    take(mainDisplay_->videoClient.get());
+    for (uint64_t i = 0; i < otherDisplays_->count(); ++i)
+        if (HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i)))
+            take(display->videoClient.get());
+}
+
+void HVRemoteConnectionHVP::dropSavedLayers()
+{
+    if (!savedLayers_) return;
+    if (MHVPRenderer* renderer = this->renderer()) {
+        YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "dropping saved layers");
+        for (uint64_t i = 0; i < savedLayers_->count(); ++i)
+            if (HVPLayer* layer = YCastPtr<HVPLayer>(savedLayers_->objectAtIndex(i))) renderer->removeLayer(layer);
+    }
+    savedLayers_ = nullptr;
+}
+
+HVRemoteDisplay* HVRemoteConnectionHVP::displayForVideoClient(HVPVideoClient* video) const
+{
+    if (!video) return nullptr;
+    if (mainDisplay_->videoClient.get() == video) return mainDisplay_.get();
+    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+        if (display && display->videoClient.get() == video) return display;
+    }
+    return nullptr;
+}
+
+HVRemoteDisplay* HVRemoteConnectionHVP::displayForID(int32_t displayID) const
+{
+    if (mainDisplay_->displayID == displayID) return mainDisplay_.get();
+    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+        if (display && display->displayID == displayID) return display;
+    }
+    return nullptr;
+}
+
+HVDisplayInfo* HVRemoteConnectionHVP::displayInfoForID(int32_t displayID) const
+{
+    if (!displayInfos_) return nullptr;
+    for (uint64_t i = 0; i < displayInfos_->count(); ++i) {
+        HVDisplayInfo* info = YCastPtr<HVDisplayInfo>(displayInfos_->objectAtIndex(i));
+        if (info && info->displayID() == displayID) return info;
+    }
+    return nullptr;
+}
+
+int32_t HVRemoteConnectionHVP::activeDisplayID() const
+{
+    const int32_t active = hvp() ? hvp()->activeDisplayID() : -1;
+    return active != -1 && displayInfoForID(active) ? active : -1;
+}
+
+int64_t HVRemoteConnectionHVP::qualityLevelIndex() const
+{
+    const std::string level = hvp() ? YUTF8OrEmpty(hvp()->stringForKey(YStr("hvp.qualityLevel").get()).get()) : "";
+    if (level == "hvp.qualityLevel.balanced") return 1;
+    if (level == "apple.qualityLevel.sharp") return 2;
+    return 0;
+}

@@ -1,0 +1,180 @@
+// Playback of a session recording by the HVP session: the recorded channel openings start video
+// and sound clients on their recorded channels, the closings stop them, a reconnect marker
+// continues the same stream after a fast reconnect, and the end is told to the user interface.
+// Also the player's controls.
+
+#include "Engine/HVP/Client/SoundClient/HVPSoundClient.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
+#include "Engine/HVP/HVPTransportSrc.h"
+#include "Engine/HVP/Protocol/Video/HVDisplayInfo.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
+#include "Engine/HVP/Session/HVRemoteDisplay.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YInputStream.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr const char* kHVPPlaybackTag = "HVRemoteConnHVP";
+
+bool hvpPlaybackChannelIs(const YData* description, const char* name)
+{
+    return description && description->length() >= 5 && std::memcmp(description->bytes(), name, 5) == 0;
+}
+
+} // namespace
+
+void HVRemoteConnectionHVP::onRecordedChannelOpen(uint64_t channel, YData* description)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_ || !transportSource_) return;
+    if (hvpPlaybackChannelIs(description, "VIDEO")) {
+        if (mainDisplay_->videoClient) {
+            YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded open chan %d, adding other display", int(channel));
+            startAdditionalVideo(nullptr, int64_t(channel));
+        } else {
+            startMainVideo(int64_t(channel));
+        }
+    } else if (hvpPlaybackChannelIs(description, "SOUND")) {
+        startSound(int64_t(channel));
+    }
+    transportSource_->resume();
+}
+
+void HVRemoteConnectionHVP::onRecordedChannelClose(uint64_t channel)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_ || !transportSource_) return;
+    YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded close of channel %d", int(channel));
+    const int64_t number = int64_t(channel);
+    for (uint64_t i = 0; i < otherDisplays_->count(); ++i) {
+        HVRemoteDisplay* display = YCastPtr<HVRemoteDisplay>(otherDisplays_->objectAtIndex(i));
+        if (!display || !display->videoClient || display->videoClient->channelNumber() != number) continue;
+        YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing disp %x", unsigned(display->displayID));
+        display->videoClient->stop();
+        otherDisplays_->removeObjectAtIndex(i);
+        transportSource_->resume();
+        return;
+    }
+    if (mainDisplay_->videoClient && mainDisplay_->videoClient->channelNumber() == number) {
+        YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing main video channel");
+        mainDisplay_->videoClient->stop();
+    } else if (soundClient_ && soundClient_->channelNumber() == number) {
+        YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "closing main sound channel");
+        soundClient_->stop();
+        soundClient_ = nullptr;
+    } else {
+        YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "channel %d for close is not found", int(channel));
+    }
+    transportSource_->resume();
+}
+
+void HVRemoteConnectionHVP::onRecordedStartVideo(HVPVideoClient* video, uint32_t displayID)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_) return;
+    YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "got recorded startvideo for display %x", displayID);
+    HVRemoteDisplay* display = displayForVideoClient(video);
+    if (!display) {
+        YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "display with video client not found, ignoring start video");
+        return;
+    }
+    display->displayID = int32_t(displayID);
+    if (HVDisplayInfo* info = displayInfoForID(int32_t(displayID))) video->setDisplayRect(info->logicalRect());
+    video->resume();
+    reconfigureDisplays(true);
+}
+
+void HVRemoteConnectionHVP::onRecordedReconnect()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_) return;
+    YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded reconnect");
+    // Part of the recording's flow, so handled at once, also while paused.
+    handleError(kYResultHVPReconnectMarker);
+}
+
+void HVRemoteConnectionHVP::onRecordedEOF()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_) return;
+    YLog(kHVPPlaybackTag, this, kYLogLevelDebug, "recorded EOF");
+    if (!playbackControl_.onPlaybackEnded.isEmpty()) playbackControl_.onPlaybackEnded.call(&playbackControl_);
+}
+
+void HVRemoteConnectionHVP::onPlaybackError(YResult code)
+{
+    handleErrorOrDefer(code);
+}
+
+YResult HVRemoteConnectionHVP::setPlaybackStream(YInputStream* stream)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (cancelled_ || !stream) return kYResultFail;
+    playbackStream_ = stream;
+    if (state_ < kHVPStateClientStarted && !transportSource_) return 0;
+    YLog(kHVPPlaybackTag, this, kYLogLevelInfo, "restarting playback");
+    reconnect(true, false, "Restarting playback...");
+    return 0;
+}
+
+YResult HVRemoteConnectionHVP::setPlaybackSpeed(int64_t numerator, int64_t denominator)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!isPlayback() || !transportSource_ || numerator <= 0 || denominator <= 0) return kYResultFail;
+    playbackRateNumerator_ = numerator;
+    playbackRateDenominator_ = denominator;
+    transportSource_->setPlaybackRate(int32_t(numerator), int32_t(denominator));
+    if (soundClient_) soundClient_->setPlaybackRate(numerator, denominator);
+    return 0;
+}
+
+double HVRemoteConnectionHVP::playbackPosition() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return transportSource_ ? double(transportSource_->playbackPosition()) / 1000000.0 : 0.0;
+}
+
+double HVRemoteConnectionHVP::playbackDuration() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return playbackDuration_;
+}
+
+bool HVRemoteConnectionHVP::isPlaying() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return transportSource_ && !transportSource_->isPaused();
+}
+
+void HVRemoteConnectionHVP::pausePlayback()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (transportSource_) transportSource_->pause();
+}
+
+void HVRemoteConnectionHVP::resumePlayback()
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (transportSource_) transportSource_->resume();
+}
+
+double HVRemoteConnectionHVP::playbackVolume() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    if (!soundClient_) return playbackVolume_;
+    auto* self = const_cast<HVRemoteConnectionHVP*>(this);
+    self->playbackVolume_ = soundClient_->volume();
+    return playbackVolume_;
+}
+
+void HVRemoteConnectionHVP::setPlaybackVolume(double volume)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    playbackVolume_ = volume;
+    if (soundClient_) soundClient_->setVolume(volume);
+}

@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVPrinting.h"
+
+const YClassName MHVPrinting::kClassName = "MHVPrinting";

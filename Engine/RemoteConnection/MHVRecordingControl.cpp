@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVRecordingControl.h"
+
+const YClassName MHVRecordingControl::kClassName = "MHVRecordingControl";
