@@ -45,12 +45,14 @@ bool HVCommonModel::flagIsOn(const HVSettingsModel* settings, const char* key)
 
 bool HVCommonModel::tunnelInUse(const HVSettingsModel* settings)
 {
-    return flagIsOn(settings, "ssh.useTunnel") || (settings && !isEmpty(settings->stringForKey(text("ssh.tunnelUID"))));
+    return flagIsOn(settings, "ssh.useTunnel") ||
+           (settings && !isEmpty(settings->stringForKey(text("ssh.tunnelUID"))));
 }
 
 bool HVCommonModel::gatewayInUse(const HVSettingsModel* settings)
 {
-    return flagIsOn(settings, "rdp.tsgEnabled") || (settings && !isEmpty(settings->stringForKey(text("rdpTsg.UID"))));
+    return flagIsOn(settings, "rdp.tsgEnabled") ||
+           (settings && !isEmpty(settings->stringForKey(text("rdpTsg.UID"))));
 }
 
 bool HVCommonModel::cloudAllowed()
@@ -140,11 +142,20 @@ void HVCommonModel::addVNCCredentialItems(HVSettingsModel* settings, YMutableArr
     YSmartPtr<YNumber> type = settings ? settings->numberForKey(text("securityType")) : nullptr;
     if (!type) return;
     switch (type->intValue()) {
-    case 2: addKeys(list, {"vncPassword"}); break;
-    case 30: addKeys(list, {"apple.username", "apple.password"}); break;
-    case 113: addKeys(list, {"ultra.username", "ultra.password"}); break;
-    case 259: addKeys(list, {"plain.username", "plain.password"}); break;
-    default: break;
+    case 2:
+        addKeys(list, {"vncPassword"});
+        break;
+    case 30:
+        addKeys(list, {"apple.username", "apple.password"});
+        break;
+    case 113:
+        addKeys(list, {"ultra.username", "ultra.password"});
+        break;
+    case 259:
+        addKeys(list, {"plain.username", "plain.password"});
+        break;
+    default:
+        break;
     }
 }
 
@@ -162,12 +173,14 @@ void HVCommonModel::addVNCSettingsItems(HVSettingsModel* settings, YMutableArray
             if (!live) addKeys(list, {"apple.encryptionMode"});
             addKeys(list, {"apple.qualityLevel", "apple.serverScalingEnabled"});
             if (live && displayCount(settings) >= 3) addKeys(list, {"apple.activeDisplayID"});
-            if (live && flagIsOn(settings, "apple.displayTypeSupported")) addKeys(list, {"apple.displayType"});
+            if (live && flagIsOn(settings, "apple.displayTypeSupported"))
+                addKeys(list, {"apple.displayType"});
         } else {
             // These servers run on one known system, so asking for it makes no sense.
             if (!rfb_settings::isOneOf(serverType, {"ultra", "x11vnc", "serverType.vine"}))
                 addKeys(list, {"hostOS"});
-            if (rfb_settings::isOneOf(serverType, {"serverType.auto", "other"})) addKeys(list, {"vnc.keyboardMode"});
+            if (rfb_settings::isOneOf(serverType, {"serverType.auto", "other"}))
+                addKeys(list, {"vnc.keyboardMode"});
             addKeys(list, {"generic.preferredEncodings", "generic.preferredBpp"});
         }
         if (live && flagIsOn(settings, "clipboard.isAutoSyncAvailable") &&
@@ -177,8 +190,8 @@ void HVCommonModel::addVNCSettingsItems(HVSettingsModel* settings, YMutableArray
     addKeys(list, {"hideLocalCursor"});
 }
 
-void HVCommonModel::addSSHTunnelSelector(HVSettingsModel*, YMutableArray* list, bool disabled, bool withHeader,
-                                         bool withHint)
+void HVCommonModel::addSSHTunnelSelector(HVSettingsModel*, YMutableArray* list, bool disabled,
+                                         bool withHeader, bool withHint)
 {
     if (withHeader) addHeader(list, "SSH Tunnel", "SSH section", 0, nullptr, "ssh");
     addSelector(list, "sshServer", "ssh.tunnelUID", disabled);
@@ -186,8 +199,8 @@ void HVCommonModel::addSSHTunnelSelector(HVSettingsModel*, YMutableArray* list, 
         addHintText(list, "You can only use SSH tunnel if RD Gateway is disabled", "SSH disabled");
 }
 
-void HVCommonModel::addRDGatewaySelector(HVSettingsModel*, YMutableArray* list, bool disabled, bool withHeader,
-                                         bool withHint)
+void HVCommonModel::addRDGatewaySelector(HVSettingsModel*, YMutableArray* list, bool disabled,
+                                         bool withHeader, bool withHint)
 {
     if (withHeader) addHeader(list, "RD Gateway", "HV settings section RD gateway", 0, nullptr, nullptr);
     addSelector(list, "rdGatewayUID", "rdpTsg.UID", disabled);
@@ -239,8 +252,10 @@ void HVCommonModel::addDesktopSizeItems(HVSettingsModel* settings, YMutableArray
     if (stringIs(settings, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom"))
         addKeys(list, {"rdp.desktopWidth", "rdp.desktopHeight"});
     addKeys(list, {"rdp.desktopScaleProfile"});
-    addHintText(list, "Note: Autofit and Desktop Scale are only available on non-server Windows editions starting from 8.1",
-                "Autofit hint");
+    addHintText(
+        list,
+        "Note: Autofit and Desktop Scale are only available on non-server Windows editions starting from 8.1",
+        "Autofit hint");
 }
 
 void HVCommonModel::addCompactRDPPerformanceItems(HVSettingsModel* settings, YMutableArray* list)
@@ -263,7 +278,8 @@ void HVCommonModel::addTunnelAndGatewaySelectors(HVSettingsModel* settings, YMut
 void HVCommonModel::addRDPAdvancedKeys(YMutableArray* list, const char* hintComment)
 {
     addKeys(list, {"rdp.consoleSession", "rdp.alternateShell", "rdp.shellWorkingDirectory"});
-    addHintText(list, "Startup and console options are only available on Windows Server versions", hintComment);
+    addHintText(list, "Startup and console options are only available on Windows Server versions",
+                hintComment);
 }
 
 // Display modes
@@ -349,7 +365,8 @@ YSmartPtr<YString> HVCommonModel::resolutionName(int64_t width, int64_t height, 
 {
     if (width == 1920 && height == 1080) return text(interlaced ? "1080i" : "1080p");
     if (width == 1280 && height == 720) return text(interlaced ? "720i" : "720p");
-    return YString::stringWithFormat("%lldx%lld", static_cast<long long>(width), static_cast<long long>(height));
+    return YString::stringWithFormat("%lldx%lld", static_cast<long long>(width),
+                                     static_cast<long long>(height));
 }
 
 YSmartPtr<YString> HVCommonModel::displayModeTitle(const YDictionary* mode, bool isMac)
@@ -357,10 +374,11 @@ YSmartPtr<YString> HVCommonModel::displayModeTitle(const YDictionary* mode, bool
     int64_t logicalWidth = hvCommonModelInteger(mode, "logicalWidth");
     int64_t logicalHeight = hvCommonModelInteger(mode, "logicalHeight");
     if (isMac && hvCommonModelReal(mode, "scale") > 1.5)
-        return YString::stringWithFormat("%lldx%lld Retina (%lldx%lld)", static_cast<long long>(logicalWidth),
-                                         static_cast<long long>(logicalHeight),
-                                         static_cast<long long>(hvCommonModelInteger(mode, "physicalWidth")),
-                                         static_cast<long long>(hvCommonModelInteger(mode, "physicalHeight")));
+        return YString::stringWithFormat(
+            "%lldx%lld Retina (%lldx%lld)", static_cast<long long>(logicalWidth),
+            static_cast<long long>(logicalHeight),
+            static_cast<long long>(hvCommonModelInteger(mode, "physicalWidth")),
+            static_cast<long long>(hvCommonModelInteger(mode, "physicalHeight")));
     return resolutionName(logicalWidth, logicalHeight, mode && mode->boolForKey(text("interlaced")));
 }
 
@@ -376,8 +394,10 @@ void HVCommonModel::addDisplayModeSelect(const YString* key, HVSettingsModel* se
     YSmartPtr<YMutableArray> friendlyValues = YMutableArray::array();
     // Element 0 is the whole desktop, so display d is element d + 1.
     if (static_cast<uint64_t>(index) + 1 < count) {
-        const auto* display = YCastPtr<YDictionary>(displays->objectAtIndex(static_cast<uint64_t>(index) + 1));
-        YSmartPtr<YMutableArray> modes = display ? display->objectForKeyAs<YMutableArray>(text("modes")) : nullptr;
+        const auto* display =
+            YCastPtr<YDictionary>(displays->objectAtIndex(static_cast<uint64_t>(index) + 1));
+        YSmartPtr<YMutableArray> modes =
+            display ? display->objectForKeyAs<YMutableArray>(text("modes")) : nullptr;
         sortDisplayModes(modes);
         for (uint64_t i = 0; modes && i < modes->count(); ++i) {
             const auto* mode = YCastPtr<YDictionary>(modes->objectAtIndex(i));
@@ -389,10 +409,10 @@ void HVCommonModel::addDisplayModeSelect(const YString* key, HVSettingsModel* se
             friendlyValues->addObject(displayModeTitle(mode, isMac));
         }
     }
-    YSmartPtr<YString> title = count > 2 ? YString::stringWithFormat(localized("Display %d Resolution",
-                                                                               "Display Resolution"),
-                                                                     index + 1)
-                                         : localized("Display Resolution", "Display Resolution");
+    YSmartPtr<YString> title =
+        count > 2
+            ? YString::stringWithFormat(localized("Display %d Resolution", "Display Resolution"), index + 1)
+            : localized("Display Resolution", "Display Resolution");
 
     YSmartPtr<YMutableDictionary> item = YMutableDictionary::dictionary();
     item->setObjectForKey(text("select"), text("type"));

@@ -82,7 +82,8 @@ protected:
     // Section headers and hints whose title and comment are given as English literals.
     static void addHeader(YMutableArray* list, const char* title, const char* comment, int64_t level,
                           HVSettingsModel* submodel, const char* iconID);
-    static void addSectionHintText(YMutableArray* list, const char* text, const char* comment, const char* iconID);
+    static void addSectionHintText(YMutableArray* list, const char* text, const char* comment,
+                                   const char* iconID);
     static void addHintText(YMutableArray* list, const char* text, const char* comment);
     static void addBoolItem(YMutableArray* list, const char* key, const char* title, const char* comment);
     // The HVP credential rows for "hvp.authType": a user name and password for system logon (or

@@ -79,12 +79,17 @@ TEST(HVCommonModel, DisplayModesCompareByScaleSizeRateThenProgressiveFirst)
         {"scale before width", {.scale = 2, .physicalWidth = 1024}, {.scale = 1, .physicalWidth = 4096}, -1},
         {"wider first", {.physicalWidth = 2880}, {.physicalWidth = 1920}, -1},
         {"taller first", {.physicalHeight = 1800}, {.physicalHeight = 1200}, -1},
-        {"width before height", {.physicalWidth = 1920, .physicalHeight = 1080},
-         {.physicalWidth = 1680, .physicalHeight = 2000}, -1},
+        {"width before height",
+         {.physicalWidth = 1920, .physicalHeight = 1080},
+         {.physicalWidth = 1680, .physicalHeight = 2000},
+         -1},
         {"faster first", {.refreshRate = 60}, {.refreshRate = 75}, 1},
         {"progressive first", {.interlaced = false}, {.interlaced = true}, -1},
         {"interlaced after", {.interlaced = true}, {.interlaced = false}, 1},
-        {"logical size and id play no part", {.logicalWidth = 800, .modeId = 1}, {.logicalWidth = 1024, .modeId = 2}, 0},
+        {"logical size and id play no part",
+         {.logicalWidth = 800, .modeId = 1},
+         {.logicalWidth = 1024, .modeId = 2},
+         0},
         {"fully equal", {}, {}, 0},
     };
     for (const Case& c : cases) {
@@ -104,7 +109,7 @@ TEST(HVCommonModel, ResolutionNamesAndModeTitles)
         const char* expected;
     };
     const NameCase names[] = {
-        {1920, 1080, true, "1080i"}, {1920, 1080, false, "1080p"}, {1280, 720, true, "720i"},
+        {1920, 1080, true, "1080i"}, {1920, 1080, false, "1080p"},     {1280, 720, true, "720i"},
         {1280, 720, false, "720p"},  {1920, 1200, false, "1920x1200"}, {1080, 1920, false, "1080x1920"},
         {720, 480, true, "720x480"},
     };
@@ -117,7 +122,10 @@ TEST(HVCommonModel, ResolutionNamesAndModeTitles)
         bool isMac;
         const char* expected;
     };
-    const ModeFields retina = {.scale = 2, .physicalWidth = 2880, .physicalHeight = 1800, .logicalWidth = 1440,
+    const ModeFields retina = {.scale = 2,
+                               .physicalWidth = 2880,
+                               .physicalHeight = 1800,
+                               .logicalWidth = 1440,
                                .logicalHeight = 900};
     ModeFields oneAndAHalf = retina;
     oneAndAHalf.scale = 1.5;
@@ -132,7 +140,8 @@ TEST(HVCommonModel, ResolutionNamesAndModeTitles)
         {{.logicalWidth = 1280, .logicalHeight = 720}, false, "720p"},
     };
     for (const TitleCase& c : titles)
-        EXPECT_EQ(commonModelText(HVCommonModel::displayModeTitle(commonModelMode(c.mode), c.isMac)), c.expected)
+        EXPECT_EQ(commonModelText(HVCommonModel::displayModeTitle(commonModelMode(c.mode), c.isMac)),
+                  c.expected)
             << c.expected;
     EXPECT_EQ(commonModelText(HVCommonModel::displayModeTitle(nullptr, true)), "0x0");
 }
@@ -170,18 +179,25 @@ TEST(HVCommonModel, DisplayModeSelectSortsTheDisplaysModesInPlace)
     YSmartPtr<YMutableArray> first = YMutableArray::array();
     first->addObject(commonModelMode({.modeId = 11}));
     YSmartPtr<YMutableArray> second = YMutableArray::array();
-    second->addObject(commonModelMode({.logicalWidth = 1280, .logicalHeight = 720, .interlaced = true, .modeId = 21}));
-    second->addObject(commonModelMode(
-        {.scale = 2, .physicalWidth = 2880, .physicalHeight = 1800, .logicalWidth = 1440, .logicalHeight = 900, .modeId = 22}));
+    second->addObject(
+        commonModelMode({.logicalWidth = 1280, .logicalHeight = 720, .interlaced = true, .modeId = 21}));
+    second->addObject(commonModelMode({.scale = 2,
+                                       .physicalWidth = 2880,
+                                       .physicalHeight = 1800,
+                                       .logicalWidth = 1440,
+                                       .logicalHeight = 900,
+                                       .modeId = 22}));
     second->addObject(commonModelMode({.refreshRate = 30})); // no id: it cannot be chosen
-    second->addObject(commonModelMode({.physicalWidth = 2560, .logicalWidth = 2560, .logicalHeight = 1440, .modeId = 23}));
+    second->addObject(
+        commonModelMode({.physicalWidth = 2560, .logicalWidth = 2560, .logicalHeight = 1440, .modeId = 23}));
     YSmartPtr<HVPSettings> mac =
         commonModelHVPEntry("macosx", {commonModelDisplay(1, first), commonModelDisplay(2, second)});
 
     YSmartPtr<YMutableArray> list = YMutableArray::array();
     HVCommonModel::addDisplayModeSelect(str("hvp.display1ModeID"), mac, list);
-    EXPECT_EQ(linesOf(list), (Lines{"select:hvp.display1ModeID:::|friendlyValues=[1440x900 Retina (2880x1800),"
-                                    "2560x1440,720i]|localizedTitle=Display 2 Resolution|values=[22,23,21]"}));
+    EXPECT_EQ(linesOf(list),
+              (Lines{"select:hvp.display1ModeID:::|friendlyValues=[1440x900 Retina (2880x1800),"
+                     "2560x1440,720i]|localizedTitle=Display 2 Resolution|values=[22,23,21]"}));
     // The display's own list is what was sorted.
     std::vector<int> stored;
     for (uint64_t i = 0; i < second->count(); ++i)
@@ -207,14 +223,15 @@ TEST(HVCommonModel, DisplayModeSelectSortsTheDisplaysModesInPlace)
 TEST(HVCommonModel, DisplayModeSelectWithoutUsableModesIsStillTitled)
 {
     YSmartPtr<YArray> frozen = YArray::arrayWithObject(commonModelMode({.modeId = 3}));
-    YSmartPtr<HVPSettings> hvp = commonModelHVPEntry(
-        "windows", {commonModelDisplay(1, nullptr), commonModelDisplay(2, str("modes")), commonModelDisplay(3, frozen),
-                    str("no display")});
+    YSmartPtr<HVPSettings> hvp =
+        commonModelHVPEntry("windows", {commonModelDisplay(1, nullptr), commonModelDisplay(2, str("modes")),
+                                        commonModelDisplay(3, frozen), str("no display")});
     const char* const empty = ":::|friendlyValues=[]|localizedTitle=Display %d Resolution|values=[]";
     for (int index : {0, 1, 2, 3, 4, 9}) {
         SCOPED_TRACE(index);
         YSmartPtr<YMutableArray> list = YMutableArray::array();
-        HVCommonModel::addDisplayModeSelect(YString::stringWithFormat("hvp.display%dModeID", index), hvp, list);
+        HVCommonModel::addDisplayModeSelect(YString::stringWithFormat("hvp.display%dModeID", index), hvp,
+                                            list);
         std::string line = "select:hvp.display" + std::to_string(index) + "ModeID" + empty;
         line.replace(line.find("%d"), 2, std::to_string(index + 1));
         EXPECT_EQ(linesOf(list), Lines{line});
@@ -223,13 +240,14 @@ TEST(HVCommonModel, DisplayModeSelectWithoutUsableModesIsStillTitled)
     EXPECT_EQ(frozen->count(), 1u);
 
     // A display list that is no list, and entries without one.
-    YSmartPtr<HVPSettings> broken = entry<HVPSettings>("connectionTypeHVP", {{"hvp.display.list", text("list")}});
+    YSmartPtr<HVPSettings> broken =
+        entry<HVPSettings>("connectionTypeHVP", {{"hvp.display.list", text("list")}});
     YSmartPtr<RDPSettings> rdp = entry<RDPSettings>("connectionTypeRDP");
     for (HVSettingsModel* settings : std::initializer_list<HVSettingsModel*>{broken, rdp}) {
         YSmartPtr<YMutableArray> list = YMutableArray::array();
         HVCommonModel::addDisplayModeSelect(str("hvp.display0ModeID"), settings, list);
-        EXPECT_EQ(linesOf(list),
-                  Lines{"select:hvp.display0ModeID:::|friendlyValues=[]|localizedTitle=Display Resolution|values=[]"});
+        EXPECT_EQ(linesOf(list), Lines{"select:hvp.display0ModeID:::|friendlyValues=[]|localizedTitle="
+                                       "Display Resolution|values=[]"});
     }
 
     // Keys that name no display append nothing.
@@ -262,7 +280,8 @@ TEST(HVCommonModel, VNCCredentialKeysFollowTheSecurityType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(form_model_test::fieldText(c.securityType, {}));
-        YSmartPtr<RFBSettings> vnc = entry<RFBSettings>("connectionTypeVNC", {{"securityType", c.securityType}});
+        YSmartPtr<RFBSettings> vnc =
+            entry<RFBSettings>("connectionTypeVNC", {{"securityType", c.securityType}});
         YSmartPtr<YMutableArray> list = YMutableArray::array();
         HVCommonModel::addVNCCredentialItems(vnc, list);
         EXPECT_EQ(linesOf(list), c.expected);
@@ -286,60 +305,95 @@ TEST(HVCommonModel, VNCSettingsRowsFollowTheServerTypeAndTheKind)
         Values values;
         Lines expected;
     };
-    const Lines genericTail = {"key:generic.preferredEncodings", "key:generic.preferredBpp", "key:hideLocalCursor"};
+    const Lines genericTail = {"key:generic.preferredEncodings", "key:generic.preferredBpp",
+                               "key:hideLocalCursor"};
     const Case cases[] = {
-        {"apple, desktop", "settingsModelKind.Desktop", {{"serverType", text("apple")}},
-         {"key:serverType", "key:apple.encryptionMode", "key:apple.qualityLevel", "key:apple.serverScalingEnabled",
-          "key:hideLocalCursor"}},
-        {"apple, desktop: live-only rows stay out", "settingsModelKind.Desktop",
-         {{"serverType", text("apple")}, {"apple.display.list", commonModelDisplays(3)},
-          {"apple.displayTypeSupported", flag(true)}, {"clipboard.isAutoSyncAvailable", flag(true)}},
-         {"key:serverType", "key:apple.encryptionMode", "key:apple.qualityLevel", "key:apple.serverScalingEnabled",
-          "key:hideLocalCursor"}},
-        {"apple, live, two displays", "settingsModelKind.Live",
+        {"apple, desktop",
+         "settingsModelKind.Desktop",
+         {{"serverType", text("apple")}},
+         {"key:serverType", "key:apple.encryptionMode", "key:apple.qualityLevel",
+          "key:apple.serverScalingEnabled", "key:hideLocalCursor"}},
+        {"apple, desktop: live-only rows stay out",
+         "settingsModelKind.Desktop",
+         {{"serverType", text("apple")},
+          {"apple.display.list", commonModelDisplays(3)},
+          {"apple.displayTypeSupported", flag(true)},
+          {"clipboard.isAutoSyncAvailable", flag(true)}},
+         {"key:serverType", "key:apple.encryptionMode", "key:apple.qualityLevel",
+          "key:apple.serverScalingEnabled", "key:hideLocalCursor"}},
+        {"apple, live, two displays",
+         "settingsModelKind.Live",
          {{"serverType", text("apple")}, {"apple.display.list", commonModelDisplays(2)}},
          {"key:apple.qualityLevel", "key:apple.serverScalingEnabled", "key:hideLocalCursor"}},
-        {"apple, live, everything offered", "settingsModelKind.Live",
-         {{"serverType", text("apple")}, {"apple.display.list", commonModelDisplays(3)},
-          {"apple.displayTypeSupported", flag(true)}, {"clipboard.isAutoSyncAvailable", flag(true)}},
+        {"apple, live, everything offered",
+         "settingsModelKind.Live",
+         {{"serverType", text("apple")},
+          {"apple.display.list", commonModelDisplays(3)},
+          {"apple.displayTypeSupported", flag(true)},
+          {"clipboard.isAutoSyncAvailable", flag(true)}},
          {"key:apple.qualityLevel", "key:apple.serverScalingEnabled", "key:apple.activeDisplayID",
           "key:apple.displayType", "key:clipboard.isAutoSyncEnabled", "key:hideLocalCursor"}},
-        {"apple, live, clipboard sent by keyboard mode", "settingsModelKind.Live",
-         {{"serverType", text("apple")}, {"clipboard.isAutoSyncAvailable", flag(true)},
+        {"apple, live, clipboard sent by keyboard mode",
+         "settingsModelKind.Live",
+         {{"serverType", text("apple")},
+          {"clipboard.isAutoSyncAvailable", flag(true)},
           {"apple.keyboardModeSendClipboard", flag(true)}},
          {"key:apple.qualityLevel", "key:apple.serverScalingEnabled", "key:hideLocalCursor"}},
-        {"apple, live, a display list that is no list", "settingsModelKind.Live",
+        {"apple, live, a display list that is no list",
+         "settingsModelKind.Live",
          {{"serverType", text("apple")}, {"apple.display.list", text("displays")}},
          {"key:apple.qualityLevel", "key:apple.serverScalingEnabled", "key:hideLocalCursor"}},
-        {"default type", "settingsModelKind.Desktop", {},
+        {"default type",
+         "settingsModelKind.Desktop",
+         {},
          Lines{"key:serverType", "key:hostOS", "key:vnc.keyboardMode", "key:generic.preferredEncodings",
                "key:generic.preferredBpp", "key:hideLocalCursor"}},
-        {"other", "settingsModelKind.Desktop", {{"serverType", text("other")}},
+        {"other",
+         "settingsModelKind.Desktop",
+         {{"serverType", text("other")}},
          {"key:serverType", "key:hostOS", "key:vnc.keyboardMode", "key:generic.preferredEncodings",
           "key:generic.preferredBpp", "key:hideLocalCursor"}},
-        {"x11vnc", "settingsModelKind.Desktop", {{"serverType", text("x11vnc")}},
+        {"x11vnc",
+         "settingsModelKind.Desktop",
+         {{"serverType", text("x11vnc")}},
          form_model_test::join({{"key:serverType"}, genericTail})},
-        {"ultra", "settingsModelKind.Desktop", {{"serverType", text("ultra")}},
+        {"ultra",
+         "settingsModelKind.Desktop",
+         {{"serverType", text("ultra")}},
          form_model_test::join({{"key:serverType"}, genericTail})},
-        {"vine", "settingsModelKind.Desktop", {{"serverType", text("serverType.vine")}},
+        {"vine",
+         "settingsModelKind.Desktop",
+         {{"serverType", text("serverType.vine")}},
          form_model_test::join({{"key:serverType"}, genericTail})},
-        {"a type of its own", "settingsModelKind.Desktop", {{"serverType", text("tight")}},
+        {"a type of its own",
+         "settingsModelKind.Desktop",
+         {{"serverType", text("tight")}},
          form_model_test::join({{"key:serverType", "key:hostOS"}, genericTail})},
-        {"other, live, clipboard offered", "settingsModelKind.Live",
-         {{"serverType", text("other")}, {"clipboard.isAutoSyncAvailable", flag(true)},
+        {"other, live, clipboard offered",
+         "settingsModelKind.Live",
+         {{"serverType", text("other")},
+          {"clipboard.isAutoSyncAvailable", flag(true)},
           {"apple.keyboardModeSendClipboard", flag(true)}},
          {"key:hostOS", "key:vnc.keyboardMode", "key:generic.preferredEncodings", "key:generic.preferredBpp",
           "key:clipboard.isAutoSyncEnabled", "key:hideLocalCursor"}},
-        {"x11vnc, android", "settingsModelKind.Android", {{"serverType", text("x11vnc")}},
-         form_model_test::join({{"key:serverType", "key:droid.keyboardType", "key:serverKeyboardLayout"}, genericTail})},
-        {"apple, android live", "settingsModelKind.AndroidLive", {{"serverType", text("apple")}},
+        {"x11vnc, android",
+         "settingsModelKind.Android",
+         {{"serverType", text("x11vnc")}},
+         form_model_test::join(
+             {{"key:serverType", "key:droid.keyboardType", "key:serverKeyboardLayout"}, genericTail})},
+        {"apple, android live",
+         "settingsModelKind.AndroidLive",
+         {{"serverType", text("apple")}},
          {"key:droid.keyboardType", "key:serverKeyboardLayout", "key:apple.qualityLevel",
           "key:apple.serverScalingEnabled", "key:hideLocalCursor"}},
-        {"apple, iOS live", "settingsModelKind.iOSLive",
+        {"apple, iOS live",
+         "settingsModelKind.iOSLive",
          {{"serverType", text("apple")}, {"apple.display.list", commonModelDisplays(4)}},
          {"key:apple.qualityLevel", "key:apple.serverScalingEnabled", "key:apple.activeDisplayID",
           "key:hideLocalCursor"}},
-        {"no kind", nullptr, {{"serverType", text("x11vnc")}},
+        {"no kind",
+         nullptr,
+         {{"serverType", text("x11vnc")}},
          form_model_test::join({{"key:serverType"}, genericTail})},
     };
     for (const Case& c : cases) {
@@ -368,7 +422,8 @@ TEST(HVCommonModel, VNCSettingsRowsFollowTheServerTypeAndTheKind)
 
 TEST(HVCommonModel, LiveKinds)
 {
-    for (const char* kind : {"settingsModelKind.Live", "settingsModelKind.iOSLive", "settingsModelKind.AndroidLive"})
+    for (const char* kind :
+         {"settingsModelKind.Live", "settingsModelKind.iOSLive", "settingsModelKind.AndroidLive"})
         EXPECT_TRUE(HVCommonModel::isLiveKind(str(kind))) << kind;
     for (const char* kind : {"settingsModelKind.Desktop", "settingsModelKind.iOS", "settingsModelKind.tvOS",
                              "settingsModelKind.live", "settingsModelKind.AndroidKiosk", ""})
@@ -379,8 +434,8 @@ TEST(HVCommonModel, LiveKinds)
 TEST(HVCommonModel, EveryModelCastsToItsBases)
 {
     YSmartPtr<HVDesktopModel> model = YMake<HVDesktopModel>();
-    for (YClassName name : {HVDesktopModel::kClassName, HVCommonModel::kClassName, HVSettingsModelImpl::kClassName,
-                            HVSettingsModelBuilder::kClassName})
+    for (YClassName name : {HVDesktopModel::kClassName, HVCommonModel::kClassName,
+                            HVSettingsModelImpl::kClassName, HVSettingsModelBuilder::kClassName})
         EXPECT_TRUE(model->cast(name)) << name;
     EXPECT_FALSE(model->cast(HVSettingsModel::kClassName));
 }

@@ -17,7 +17,8 @@ void* HVDesktopModel::cast(YClassName name) const
 
 void HVDesktopModel::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVSettingsModelImpl::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVSettingsModelImpl::kClassName,
+                                                           &create, 1);
 }
 
 YObject* HVDesktopModel::create()
@@ -30,7 +31,8 @@ bool HVDesktopModel::acceptsKind(const YString* kind, const YObject*) const
     return kindIs(kind, "settingsModelKind.Desktop") || kindIs(kind, "settingsModelKind.Live");
 }
 
-YSmartPtr<YMutableArray> HVDesktopModel::formItems(const YString* kind, const YObject*, HVSettingsModel* settings)
+YSmartPtr<YMutableArray> HVDesktopModel::formItems(const YString* kind, const YObject*,
+                                                   HVSettingsModel* settings)
 {
     if (auto* cloud = YCastPtr<HVCloudSettings>(settings)) return cloudEntryItems(kind, cloud);
     return serverEntryItems(kind, settings);
@@ -80,11 +82,13 @@ void HVDesktopModel::addRDPServerRows(HVSettingsModel* settings, YMutableArray* 
     addKeys(list, {"rdp.port"});
     addHeader(list, "RDP", "RDP connection section header", 0, nullptr, nullptr);
     addHeader(list, "Authentication", "RDP connection section header", 1, nullptr, "authentication");
-    addSectionHintText(list, "RDP authentication parameters", "HV settings auth section hint", "authentication");
+    addSectionHintText(list, "RDP authentication parameters", "HV settings auth section hint",
+                       "authentication");
     addKeys(list, {"rdp.username", "rdp.password", "rdp.domain"});
     if (agentKindIs(settings, "agent.useAgentNone")) {
         addHeader(list, "Gateway", "Gateway connection section header", 1, nullptr, "rdg");
-        addSectionHintText(list, "Select either SSH tunnel or RD gateway", "HV settings auth section hint", "rdg");
+        addSectionHintText(list, "Select either SSH tunnel or RD gateway", "HV settings auth section hint",
+                           "rdg");
         // Only one of the two can carry the connection.
         addSSHTunnelSelector(settings, list, gatewayInUse(settings), false, false);
         addRDGatewaySelector(settings, list, tunnelInUse(settings), false, false);
@@ -109,10 +113,12 @@ void HVDesktopModel::addRDPSettingsItems(HVSettingsModel* settings, YMutableArra
     if (stringIs(settings, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom"))
         addKeys(list, {"rdp.desktopWidth", "rdp.desktopHeight"});
     addKeys(list, {"rdp.desktopScaleProfile"});
-    addHintText(list, "Note: Autofit and Desktop Scale are only available on non-server Windows editions starting from 8.1",
-                "Autofit hint");
-    addKeys(list, {"rdp.consoleSession", "rdp.redirectSound", "rdp.redirectSoundRecording", "rdp.redirectPrinters",
-                   "rdp.redirectFilesMode"});
+    addHintText(
+        list,
+        "Note: Autofit and Desktop Scale are only available on non-server Windows editions starting from 8.1",
+        "Autofit hint");
+    addKeys(list, {"rdp.consoleSession", "rdp.redirectSound", "rdp.redirectSoundRecording",
+                   "rdp.redirectPrinters", "rdp.redirectFilesMode"});
     if (stringIs(settings, "rdp.redirectFilesMode", "rdp.redirectDisksMode.customFolder"))
         addKeys(list, {"rdp.redirectDisksCustomFolder"});
 }
@@ -122,7 +128,8 @@ void HVDesktopModel::addRDPPerformanceItems(HVSettingsModel* settings, YMutableA
     addSectionHintText(list, "Settings which affect the performance of your RDP connection",
                        "HV settings auth section hint", "performance");
     addKeys(list, {"rdp.performanceProfile", "rdp.compression", "rdp.colorDepth"});
-    if (stringIs(settings, "rdp.performanceProfile", "rdp.performanceProfileCustom")) addRDPExperienceKeys(list);
+    if (stringIs(settings, "rdp.performanceProfile", "rdp.performanceProfileCustom"))
+        addRDPExperienceKeys(list);
     addKeys(list, {"rdp.enableNSCodec", "rdp.enableRemoteFX"});
     if (flagIsOn(settings, "rdp.enableRemoteFX")) addKeys(list, {"rdp.RemoteFXMode"});
     addKeys(list, {"rdp.enableEGFX"});
@@ -134,7 +141,8 @@ void HVDesktopModel::addHVPSection(HVSettingsModel* settings, YMutableArray* lis
     addHeader(list, "Authentication", "HVP settings section auth", 1, settings, "authentication");
     addSectionHintText(list, "VESK authentication scheme", "HV settings auth section hint", "authentication");
     addKeys(list, {"hvp.authType"});
-    addHVPCredentialItems(settings, list, {"Password", "Access code", "password prompt", "access code prompt"});
+    addHVPCredentialItems(settings, list,
+                          {"Password", "Access code", "password prompt", "access code prompt"});
     addHeader(list, "Settings", "HV settings HVP params section", 1, settings, "settings");
     addKeys(list, {"hvp.qualityLevel"});
     addBoolItem(list, "hvp.enableSound", "Enable Remote Sound", "[desktop] sound");
@@ -151,7 +159,8 @@ YSmartPtr<YMutableArray> HVDesktopModel::cloudEntryItems(const YString* kind, HV
     addSectionHintText(list, "Basic computer parameters", "HV settings connection section hint", "computer");
     addKeys(list, {"name", "categories", "privacy.storeThumbnail"});
     if (!cloudSettings) return list;
-    for (YSmartPtr<RFBServerSettings> subsetting : YForEach<RFBServerSettings>(cloudSettings->subsettings())) {
+    for (YSmartPtr<RFBServerSettings> subsetting :
+         YForEach<RFBServerSettings>(cloudSettings->subsettings())) {
         if (!subsetting) continue;
         if (connectionTypeIs(subsetting, "connectionTypeVNC"))
             addCloudVNCGroup(kind, subsetting, list);
@@ -178,8 +187,8 @@ void HVDesktopModel::addCloudRDPGroup(HVSettingsModel* subsetting, YMutableArray
 {
     addHeader(list, "RDP", "VNC connection section header", 0, subsetting, nullptr);
     addHeader(list, "Authentication", "HV settings section server auth", 1, subsetting, "authentication");
-    addSectionHintText(list, "RDP port and authentication. Domain is optional.", "HV settings auth section hint",
-                       "authentication");
+    addSectionHintText(list, "RDP port and authentication. Domain is optional.",
+                       "HV settings auth section hint", "authentication");
     addKeys(list, {"rdp.username", "rdp.password", "rdp.domain"});
     addHeader(list, "Settings", "RDP section settings", 1, subsetting, "settings");
     addRDPSettingsItems(subsetting, list);

@@ -35,7 +35,8 @@ using form_model_test::str;
 using form_model_test::text;
 using form_model_test::Values;
 
-Lines desktopForm(HVSettingsModel* settings, const char* kind = "settingsModelKind.Desktop", const Names& names = {})
+Lines desktopForm(HVSettingsModel* settings, const char* kind = "settingsModelKind.Desktop",
+                  const Names& names = {})
 {
     return linesOf(settings->formItems(str(kind), nullptr), names);
 }
@@ -48,14 +49,16 @@ const Lines kDesktopHead = {
     "key:privacy.storeThumbnail",
 };
 
-const char* const kMachineUID = "string:agent.machineUID:::|localizedTitle=Computer ID|promptValue=computer ID";
+const char* const kMachineUID =
+    "string:agent.machineUID:::|localizedTitle=Computer ID|promptValue=computer ID";
 
 // The rows after the head's thumbnail key, by agent kind and policy; an HVP entry never shows
 // the agent kind.
 Lines desktopAgentRows(const std::string& agent, bool cloudAllowed, bool hvp)
 {
     Lines kind = hvp ? Lines{} : Lines{"key:agent.useAgentKind"};
-    if (agent == "agent.useAgentNone") return cloudAllowed ? join({kind, {"key:address"}}) : Lines{"key:address"};
+    if (agent == "agent.useAgentNone")
+        return cloudAllowed ? join({kind, {"key:address"}}) : Lines{"key:address"};
     if (!cloudAllowed) return {};
     if (agent == "agent.useLocal") return join({kind, {"key:address", "key:agent.port"}});
     return join({kind, {kMachineUID}});
@@ -74,17 +77,14 @@ Lines desktopVNCRows(bool agentNone)
     };
     Lines tunnel = {"sectionHeader:SSH Tunnel:0:ssh:", "sshServer:ssh.tunnelUID:::"};
     Lines after = {
-        "sectionHeader:Settings:1:settings:",
-        "key:serverType",
-        "key:generic.preferredEncodings",
-        "key:generic.preferredBpp",
-        "key:hideLocalCursor",
+        "sectionHeader:Settings:1:settings:", "key:serverType",      "key:generic.preferredEncodings",
+        "key:generic.preferredBpp",           "key:hideLocalCursor",
     };
     return agentNone ? join({before, tunnel, after}) : join({before, after});
 }
 
-const char* const kAutofitHint =
-    "hint:Note: Autofit and Desktop Scale are only available on non-server Windows editions starting from 8.1:::";
+const char* const kAutofitHint = "hint:Note: Autofit and Desktop Scale are only available on non-server "
+                                 "Windows editions starting from 8.1:::";
 const char* const kStartupHint = "hint:Note: startup options are only available on Windows Server:::";
 
 // An RDP entry with its defaults: autofit, automatic performance, no RemoteFX, no folders.
@@ -167,7 +167,8 @@ YSmartPtr<RFBServerSettings> desktopEntry(const std::string& type, const char* a
 
 TEST(HVDesktopModel, ServerFormsOfEveryTypeAgentKindAndPolicy)
 {
-    const char* const types[] = {"connectionTypeVNC", "connectionTypeRDP", "connectionTypeHVP", "connectionTypeSSH"};
+    const char* const types[] = {"connectionTypeVNC", "connectionTypeRDP", "connectionTypeHVP",
+                                 "connectionTypeSSH"};
     const char* const agents[] = {"agent.useAgentNone", "agent.useLocal", "agent.useCloud"};
     for (bool cloudAllowed : {true, false}) {
         std::optional<server_list_test::CloudForbidden> forbidden;
@@ -182,9 +183,10 @@ TEST(HVDesktopModel, ServerFormsOfEveryTypeAgentKindAndPolicy)
                 if (type == "connectionTypeHVP")
                     rows = join({none ? Lines{"key:hvp.port"} : Lines{}, desktopHVPSection("entry")});
                 YSmartPtr<RFBServerSettings> settings = desktopEntry(type, agent.c_str());
-                Lines expected =
-                    join({kDesktopHead, desktopAgentRows(agent, cloudAllowed, type == "connectionTypeHVP"), rows});
-                EXPECT_EQ(desktopForm(settings, "settingsModelKind.Desktop", {{settings.get(), "entry"}}), expected);
+                Lines expected = join(
+                    {kDesktopHead, desktopAgentRows(agent, cloudAllowed, type == "connectionTypeHVP"), rows});
+                EXPECT_EQ(desktopForm(settings, "settingsModelKind.Desktop", {{settings.get(), "entry"}}),
+                          expected);
             }
         }
     }
@@ -192,9 +194,11 @@ TEST(HVDesktopModel, ServerFormsOfEveryTypeAgentKindAndPolicy)
 
 TEST(HVDesktopModel, LiveKindChangesOnlyTheVNCSettingsSubsection)
 {
-    YSmartPtr<RFBSettings> apple = entry<RFBSettings>(
-        "connectionTypeVNC", {{"serverType", text("apple")}, {"securityType", number(30)},
-                              {"clipboard.isAutoSyncAvailable", flag(true)}, {"apple.displayTypeSupported", flag(true)}});
+    YSmartPtr<RFBSettings> apple =
+        entry<RFBSettings>("connectionTypeVNC", {{"serverType", text("apple")},
+                                                 {"securityType", number(30)},
+                                                 {"clipboard.isAutoSyncAvailable", flag(true)},
+                                                 {"apple.displayTypeSupported", flag(true)}});
     Lines desktop = desktopForm(apple);
     Lines live = desktopForm(apple, "settingsModelKind.Live");
     const std::string settingsHeader = "sectionHeader:Settings:1:settings:";
@@ -268,17 +272,23 @@ TEST(HVDesktopModel, RDPRowsFollowTheProfilesAndTheTunnelOrGateway)
     };
     const Case cases[] = {
         {"neither", {}, {"sshServer:ssh.tunnelUID:::", "rdGatewayUID:rdpTsg.UID:::"}},
-        {"own tunnel", {{"ssh.useTunnel", flag(true)}},
+        {"own tunnel",
+         {{"ssh.useTunnel", flag(true)}},
          {"sshServer:ssh.tunnelUID:::", "rdGatewayUID:rdpTsg.UID:::|isDisabled=true"}},
-        {"stored tunnel", {{"ssh.tunnelUID", text("T1")}},
+        {"stored tunnel",
+         {{"ssh.tunnelUID", text("T1")}},
          {"sshServer:ssh.tunnelUID:::", "rdGatewayUID:rdpTsg.UID:::|isDisabled=true"}},
-        {"own gateway", {{"rdp.tsgEnabled", flag(true)}},
+        {"own gateway",
+         {{"rdp.tsgEnabled", flag(true)}},
          {"sshServer:ssh.tunnelUID:::|isDisabled=true", "rdGatewayUID:rdpTsg.UID:::"}},
-        {"stored gateway", {{"rdpTsg.UID", text("G1")}},
+        {"stored gateway",
+         {{"rdpTsg.UID", text("G1")}},
          {"sshServer:ssh.tunnelUID:::|isDisabled=true", "rdGatewayUID:rdpTsg.UID:::"}},
-        {"both", {{"ssh.useTunnel", flag(true)}, {"rdpTsg.UID", text("G1")}},
+        {"both",
+         {{"ssh.useTunnel", flag(true)}, {"rdpTsg.UID", text("G1")}},
          {"sshServer:ssh.tunnelUID:::|isDisabled=true", "rdGatewayUID:rdpTsg.UID:::|isDisabled=true"}},
-        {"empty identifiers name nothing", {{"ssh.tunnelUID", text("")}, {"rdpTsg.UID", text("")}},
+        {"empty identifiers name nothing",
+         {{"ssh.tunnelUID", text("")}, {"rdpTsg.UID", text("")}},
          {"sshServer:ssh.tunnelUID:::", "rdGatewayUID:rdpTsg.UID:::"}},
     };
     for (const Case& c : cases) {
@@ -286,14 +296,16 @@ TEST(HVDesktopModel, RDPRowsFollowTheProfilesAndTheTunnelOrGateway)
         Lines gateway = section(desktopForm(entry<RDPSettings>("connectionTypeRDP", c.values)),
                                 "sectionHeader:Gateway:1:rdg:", "sectionHeader");
         // No hint says why a selector is disabled.
-        EXPECT_EQ(gateway, join({{"sectionHeader:Gateway:1:rdg:", "sectionHint:Select either SSH tunnel or RD gateway::rdg:"},
+        EXPECT_EQ(gateway, join({{"sectionHeader:Gateway:1:rdg:",
+                                  "sectionHint:Select either SSH tunnel or RD gateway::rdg:"},
                                  c.selectors}));
     }
 }
 
 TEST(HVDesktopModel, HVPCredentialFieldsFollowTheAuthenticationType)
 {
-    const Lines logon = {"key:hvp.username", "password:hvp.password:::|localizedTitle=Password|promptValue=password"};
+    const Lines logon = {"key:hvp.username",
+                         "password:hvp.password:::|localizedTitle=Password|promptValue=password"};
     struct Case {
         YSmartPtr<YObject> authType;
         Lines credentials;
@@ -307,8 +319,9 @@ TEST(HVDesktopModel, HVPCredentialFieldsFollowTheAuthenticationType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(form_model_test::fieldText(c.authType, {}));
-        YSmartPtr<HVPSettings> hvp = entry<HVPSettings>(
-            "connectionTypeHVP", {{"hvp.authType", c.authType}, {"agent.useAgentKind", text("agent.useCloud")}});
+        YSmartPtr<HVPSettings> hvp =
+            entry<HVPSettings>("connectionTypeHVP", {{"hvp.authType", c.authType},
+                                                     {"agent.useAgentKind", text("agent.useCloud")}});
         EXPECT_EQ(desktopForm(hvp, "settingsModelKind.Desktop", {{hvp.get(), "entry"}}),
                   join({kDesktopHead, {kMachineUID}, desktopHVPSection("entry", c.credentials)}));
     }
@@ -367,9 +380,11 @@ protected:
         list->start();
     }
 
-    YSmartPtr<HVCloudSettings> computer(const char* uid, std::initializer_list<std::pair<const char*, int64_t>> offers)
+    YSmartPtr<HVCloudSettings> computer(const char* uid,
+                                        std::initializer_list<std::pair<const char*, int64_t>> offers)
     {
-        YSmartPtr<HVServerInfo> info = HVServerInfo::create(str("Office"), HVCloudDomain::addressForMachineUID(str(uid)));
+        YSmartPtr<HVServerInfo> info =
+            HVServerInfo::create(str("Office"), HVCloudDomain::addressForMachineUID(str(uid)));
         for (const auto& [type, port] : offers)
             info->addConnection(str(type), port);
         return HVCloudSettings::createFromServerInfo(info, list);
@@ -451,8 +466,8 @@ TEST_F(HVDesktopModelCloudTest, AComputerWithoutConnectionsShowsOnlyItsComputerS
 
 TEST_F(HVDesktopModelCloudTest, EachConnectionGetsItsGroupInTheComputersOrder)
 {
-    YSmartPtr<HVCloudSettings> cloud =
-        computer("M2", {{"connectionTypeVNC", 5900}, {"connectionTypeRDP", 3389}, {"connectionTypeHVP", 5850}});
+    YSmartPtr<HVCloudSettings> cloud = computer(
+        "M2", {{"connectionTypeVNC", 5900}, {"connectionTypeRDP", 3389}, {"connectionTypeHVP", 5850}});
     // The computer keeps its offers in the record's order: VESK first, then VNC and RDP.
     ASSERT_EQ(cloud->connections()->count(), 3u);
     YSmartPtr<RFBServerSettings> hvp = subsetting(cloud, 0);
@@ -469,7 +484,8 @@ TEST_F(HVDesktopModelCloudTest, EachConnectionGetsItsGroupInTheComputersOrder)
 
     // A computer whose connection list names RDP before VNC: the groups follow that list. The
     // form makes and keeps the subsettings the computer lacks.
-    YSmartPtr<HVCloudSettings> two = computer("M3", {{"connectionTypeVNC", 5900}, {"connectionTypeRDP", 3389}});
+    YSmartPtr<HVCloudSettings> two =
+        computer("M3", {{"connectionTypeVNC", 5900}, {"connectionTypeRDP", 3389}});
     YSmartPtr<YMutableArray> offers = YMutableArray::array();
     offers->addObject(two->connections()->objectAtIndex(1));
     offers->addObject(two->connections()->objectAtIndex(0));

@@ -17,7 +17,8 @@ void* HVKioskModel::cast(YClassName name) const
 
 void HVKioskModel::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVSettingsModelImpl::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVSettingsModelImpl::kClassName,
+                                                           &create, 1);
 }
 
 YObject* HVKioskModel::create()
@@ -31,7 +32,8 @@ bool HVKioskModel::acceptsKind(const YString* kind, const YObject*) const
            kindIs(kind, "settingsModelKind.iOSRDPKiosk") || kindIs(kind, "settingsModelKind.WinRDPKiosk");
 }
 
-YSmartPtr<YMutableArray> HVKioskModel::formItems(const YString* kind, const YObject*, HVSettingsModel* settings)
+YSmartPtr<YMutableArray> HVKioskModel::formItems(const YString* kind, const YObject*,
+                                                 HVSettingsModel* settings)
 {
     YSmartPtr<YMutableArray> list = YMutableArray::array();
     if (!settings || YCastPtr<HVCloudSettings>(settings)) return list;
@@ -53,10 +55,17 @@ void HVKioskModel::addKioskCredentialItems(HVSettingsModel* settings, YMutableAr
     YSmartPtr<YNumber> type = settings->numberForKey(rfb_settings::text("securityType"));
     if (!type) return;
     switch (type->intValue()) {
-    case 2: addKeys(list, {"vncPassword"}); break;
-    case 30: addKeys(list, {"apple.username", "apple.password"}); break;
-    case 113: addKeys(list, {"ultra.username", "ultra.password"}); break;
-    default: break;
+    case 2:
+        addKeys(list, {"vncPassword"});
+        break;
+    case 30:
+        addKeys(list, {"apple.username", "apple.password"});
+        break;
+    case 113:
+        addKeys(list, {"ultra.username", "ultra.password"});
+        break;
+    default:
+        break;
     }
 }
 
@@ -82,9 +91,11 @@ void HVKioskModel::addKioskRDPItems(const YString* kind, HVSettingsModel* settin
     if (stringIs(settings, "rdp.desktopSizeProfile", "rdp.desktopSizeProfileCustom"))
         addKeys(list, {"rdp.desktopWidth", "rdp.desktopHeight"});
     addKeys(list, {"rdp.performanceProfile", "rdp.compression", "rdp.colorDepth"});
-    if (stringIs(settings, "rdp.performanceProfile", "rdp.performanceProfileCustom")) addRDPExperienceKeys(list);
+    if (stringIs(settings, "rdp.performanceProfile", "rdp.performanceProfileCustom"))
+        addRDPExperienceKeys(list);
     addKeys(list, {"rdp.keyboardMode"});
-    if (kindIs(kind, "settingsModelKind.AndroidKiosk")) addKeys(list, {"droid.keyboardType", "serverKeyboardLayout"});
+    if (kindIs(kind, "settingsModelKind.AndroidKiosk"))
+        addKeys(list, {"droid.keyboardType", "serverKeyboardLayout"});
 }
 
 void HVKioskModel::addKioskSwitches(const YString* kind, HVSettingsModel* settings, YMutableArray* list)

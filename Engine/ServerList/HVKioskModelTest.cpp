@@ -21,7 +21,6 @@ using form_model_test::number;
 using form_model_test::section;
 using form_model_test::str;
 using form_model_test::text;
-using form_model_test::Values;
 
 Lines kioskForm(HVSettingsModel* settings, const char* kind)
 {
@@ -48,7 +47,8 @@ const Lines kKioskSwitches = {
 TEST(HVKioskModel, AVNCEntryListsTheRDPKeysToo)
 {
     YSmartPtr<RFBSettings> vnc = entry<RFBSettings>("connectionTypeVNC", {{"securityType", number(2)}});
-    for (const char* kind : {"settingsModelKind.iOSVNCKiosk", "settingsModelKind.iOSRDPKiosk", "settingsModelKind.WinRDPKiosk"}) {
+    for (const char* kind : {"settingsModelKind.iOSVNCKiosk", "settingsModelKind.iOSRDPKiosk",
+                             "settingsModelKind.WinRDPKiosk"}) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(kioskForm(vnc, kind), join({{
                                                   "sectionHeader:Connection:0::",
@@ -91,7 +91,8 @@ TEST(HVKioskModel, CredentialKeysOfTheSecurityTypes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.securityType);
-        YSmartPtr<RFBSettings> vnc = entry<RFBSettings>("connectionTypeVNC", {{"securityType", number(c.securityType)}});
+        YSmartPtr<RFBSettings> vnc =
+            entry<RFBSettings>("connectionTypeVNC", {{"securityType", number(c.securityType)}});
         EXPECT_EQ(kioskCredentials(kioskForm(vnc, "settingsModelKind.iOSVNCKiosk")),
                   join({{"sectionHeader:Authentication:0::", "key:securityType"}, c.keys}));
     }
@@ -107,70 +108,74 @@ TEST(HVKioskModel, AnRDPEntryOnAndroidWithItsConditionalRows)
         "connectionTypeRDP", {{"rdp.desktopSizeProfile", text("rdp.desktopSizeProfileCustom")},
                               {"rdp.performanceProfile", text("rdp.performanceProfileCustom")},
                               {"kiosk.fitAndLockScreen", flag(true)}});
-    EXPECT_EQ(kioskForm(rdp, "settingsModelKind.AndroidKiosk"), (Lines{
-                                                                    "sectionHeader:Connection:0::",
-                                                                    "key:address",
-                                                                    "key:port",
-                                                                    "sectionHeader:Authentication:0::",
-                                                                    "key:securityType",
-                                                                    "sectionHeader:SSH Tunnel:0::",
-                                                                    "bool:ssh.useTunnel:::|localizedTitle=Use SSH Tunnel",
-                                                                    "key:rdp.port",
-                                                                    "sectionHeader:Authentication:0::",
-                                                                    "key:rdp.domain",
-                                                                    "key:rdp.username",
-                                                                    "key:rdp.password",
-                                                                    "sectionHeader:RDP Settings:0::",
-                                                                    "key:rdp.desktopSizeProfile",
-                                                                    "key:rdp.desktopWidth",
-                                                                    "key:rdp.desktopHeight",
-                                                                    "key:rdp.performanceProfile",
-                                                                    "key:rdp.compression",
-                                                                    "key:rdp.colorDepth",
-                                                                    "key:rdp.enableWallpaper",
-                                                                    "key:rdp.enableFullWindowDrag",
-                                                                    "key:rdp.enableMenuAnimations",
-                                                                    "key:rdp.enableTheming",
-                                                                    "key:rdp.enableCursorShadow",
-                                                                    "key:rdp.enableCursorSettings",
-                                                                    "key:rdp.enableFontSmoothing",
-                                                                    "key:rdp.enableDesktopComposition",
-                                                                    "key:rdp.keyboardMode",
-                                                                    "key:droid.keyboardType",
-                                                                    "key:serverKeyboardLayout",
-                                                                    "sectionHeader:Kiosk Settings:0::",
-                                                                    "key:kiosk.masterPassword",
-                                                                    "key:kiosk.autoReconnect",
-                                                                    "key:kiosk.droidImmersiveMode",
-                                                                    "key:kiosk.droidShowToolbar",
-                                                                    "key:kiosk.fitAndLockScreen",
-                                                                    "key:kiosk.longTapForDrag",
-                                                                    "key:kiosk.dontDimScreen",
-                                                                    "key:kiosk.keepWIFI",
-                                                                    "key:kiosk.visualizeClicks",
-                                                                    "key:kiosk.clickSounds",
-                                                                    "key:kiosk.hideMouseCursor",
-                                                                }));
+    EXPECT_EQ(kioskForm(rdp, "settingsModelKind.AndroidKiosk"),
+              (Lines{
+                  "sectionHeader:Connection:0::",
+                  "key:address",
+                  "key:port",
+                  "sectionHeader:Authentication:0::",
+                  "key:securityType",
+                  "sectionHeader:SSH Tunnel:0::",
+                  "bool:ssh.useTunnel:::|localizedTitle=Use SSH Tunnel",
+                  "key:rdp.port",
+                  "sectionHeader:Authentication:0::",
+                  "key:rdp.domain",
+                  "key:rdp.username",
+                  "key:rdp.password",
+                  "sectionHeader:RDP Settings:0::",
+                  "key:rdp.desktopSizeProfile",
+                  "key:rdp.desktopWidth",
+                  "key:rdp.desktopHeight",
+                  "key:rdp.performanceProfile",
+                  "key:rdp.compression",
+                  "key:rdp.colorDepth",
+                  "key:rdp.enableWallpaper",
+                  "key:rdp.enableFullWindowDrag",
+                  "key:rdp.enableMenuAnimations",
+                  "key:rdp.enableTheming",
+                  "key:rdp.enableCursorShadow",
+                  "key:rdp.enableCursorSettings",
+                  "key:rdp.enableFontSmoothing",
+                  "key:rdp.enableDesktopComposition",
+                  "key:rdp.keyboardMode",
+                  "key:droid.keyboardType",
+                  "key:serverKeyboardLayout",
+                  "sectionHeader:Kiosk Settings:0::",
+                  "key:kiosk.masterPassword",
+                  "key:kiosk.autoReconnect",
+                  "key:kiosk.droidImmersiveMode",
+                  "key:kiosk.droidShowToolbar",
+                  "key:kiosk.fitAndLockScreen",
+                  "key:kiosk.longTapForDrag",
+                  "key:kiosk.dontDimScreen",
+                  "key:kiosk.keepWIFI",
+                  "key:kiosk.visualizeClicks",
+                  "key:kiosk.clickSounds",
+                  "key:kiosk.hideMouseCursor",
+              }));
 }
 
 TEST(HVKioskModel, TheOwnTunnelsKeysFollowItsAuthenticationType)
 {
     const Lines host = {"sectionHeader:SSH Tunnel:0::", "bool:ssh.useTunnel:::|localizedTitle=Use SSH Tunnel",
-                        "key:ssh.tunnelHost", "key:ssh.tunnelPort", "key:ssh.tunnelUsername", "key:ssh.tunnelAuthType"};
+                        "key:ssh.tunnelHost",           "key:ssh.tunnelPort",
+                        "key:ssh.tunnelUsername",       "key:ssh.tunnelAuthType"};
     struct Case {
         const char* authType;
         Lines secrets;
     };
     const Case cases[] = {
         {"ssh.tunnelAuthType.passwordOrInteractive", {"key:ssh.tunnelPassword"}},
-        {"ssh.tunnelAuthType.publickey", {"key:ssh.tunnelPrivateKeyPathContent", "key:ssh.tunnelPublicKeyPassphrase"}},
+        {"ssh.tunnelAuthType.publickey",
+         {"key:ssh.tunnelPrivateKeyPathContent", "key:ssh.tunnelPublicKeyPassphrase"}},
         {"ssh.tunnelAuthType.none", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.authType);
         YSmartPtr<RFBSettings> vnc = entry<RFBSettings>(
             "connectionTypeVNC", {{"ssh.useTunnel", flag(true)}, {"ssh.tunnelAuthType", text(c.authType)}});
-        EXPECT_EQ(section(kioskForm(vnc, "settingsModelKind.iOSVNCKiosk"), "sectionHeader:SSH Tunnel:0::", "key:rdp.port"),
+        EXPECT_EQ(section(kioskForm(vnc, "settingsModelKind.iOSVNCKiosk"),
+                          "sectionHeader:SSH Tunnel:0::", "key:rdp.port"),
                   join({host, c.secrets}));
     }
 }
@@ -181,7 +186,8 @@ TEST(HVKioskModel, OtherKindsAndCloudComputers)
     for (const char* kind : {"settingsModelKind.AndroidKiosk", "settingsModelKind.iOSVNCKiosk",
                              "settingsModelKind.iOSRDPKiosk", "settingsModelKind.WinRDPKiosk"})
         EXPECT_TRUE(model->acceptsKind(str(kind), nullptr)) << kind;
-    for (const char* kind : {"settingsModelKind.Desktop", "settingsModelKind.Kiosk", "settingsModelKind.tvOS"})
+    for (const char* kind :
+         {"settingsModelKind.Desktop", "settingsModelKind.Kiosk", "settingsModelKind.tvOS"})
         EXPECT_FALSE(model->acceptsKind(str(kind), nullptr)) << kind;
     EXPECT_FALSE(model->acceptsKind(nullptr, nullptr));
 

@@ -62,7 +62,8 @@ void* HVMobileModel::cast(YClassName name) const
 
 void HVMobileModel::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVSettingsModelImpl::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVSettingsModelImpl::kClassName,
+                                                           &create, 1);
 }
 
 YObject* HVMobileModel::create()
@@ -140,7 +141,8 @@ void HVMobileModel::addMobileRDPRows(const YString* kind, HVSettingsModel* setti
     addHeader(list, "Keyboard", "RDP section keyboard", 0, nullptr, nullptr);
     addKeys(list, {"rdp.keyboardMode"});
     if (kindIs(kind, "settingsModelKind.Android")) {
-        if (stringIs(settings, "rdp.keyboardMode", "vnc.keyboardModeKeysyms")) addKeys(list, {"serverKeyboardLayout"});
+        if (stringIs(settings, "rdp.keyboardMode", "vnc.keyboardModeKeysyms"))
+            addKeys(list, {"serverKeyboardLayout"});
         addKeys(list, {"droid.keyboardType"});
     }
     if (agentKindIs(settings, "agent.useAgentNone")) addTunnelAndGatewaySelectors(settings, list);
@@ -154,8 +156,9 @@ void HVMobileModel::addMobileHVPRows(HVSettingsModel* settings, bool withPort, Y
     addHeader(list, "Authentication", "[Mobile] Server settings - section name", 0, nullptr, nullptr);
     addKeys(list, {"hvp.authType"});
     addHVPCredentialItems(settings, list,
-                          {"[Mobile] Server settings - text field name", "[Mobile] Server settings - text field name",
-                           "[Mobile] Server settings - prompt", "[Mobile] Server settings - prompt"});
+                          {"[Mobile] Server settings - text field name",
+                           "[Mobile] Server settings - text field name", "[Mobile] Server settings - prompt",
+                           "[Mobile] Server settings - prompt"});
     addHeader(list, "Settings", "[Mobile] Server settings - section name", 0, nullptr, nullptr);
     addKeys(list, {"hvp.qualityLevel"});
     addBoolItem(list, "hvp.enableScaling", "Server Scaling", "[Mobile] Server settings - bool field name");
@@ -215,8 +218,8 @@ YSmartPtr<YMutableArray> HVMobileModel::liveItems(const YString* kind, const YOb
 void HVMobileModel::addActionButtons(const YObject* options, YMutableArray* list)
 {
     addHeader(list, nullptr, nullptr, 0, nullptr, nullptr);
-    addButton(list, text("disconnect"), localized("Disconnect", "Disconnect button"), text("action_disconnect"),
-              text("action_disconnect_dark"), true);
+    addButton(list, text("disconnect"), localized("Disconnect", "Disconnect button"),
+              text("action_disconnect"), text("action_disconnect_dark"), true);
     for (const HVMobileAction& action : kHVMobileActions)
         if (optionIsOn(options, action.id))
             addButton(list, text(action.id), localized(action.title, action.comment), text(action.icon),
@@ -233,7 +236,8 @@ void HVMobileModel::addLiveRDPRows(const YString* kind, HVSettingsModel* setting
     if (kindIs(kind, "settingsModelKind.AndroidLive")) {
         addHeader(list, "Keyboard", "[Droid] keyboard section header", 0, nullptr, nullptr);
         addKeys(list, {"rdp.keyboardMode"});
-        if (stringIs(settings, "rdp.keyboardMode", "vnc.keyboardModeKeysyms")) addKeys(list, {"serverKeyboardLayout"});
+        if (stringIs(settings, "rdp.keyboardMode", "vnc.keyboardModeKeysyms"))
+            addKeys(list, {"serverKeyboardLayout"});
         addKeys(list, {"droid.keyboardType"});
     }
 }
@@ -247,8 +251,8 @@ void HVMobileModel::addLiveHVPRows(HVSettingsModel* settings, YMutableArray* lis
     // Element 0 is the whole desktop; element i is display i - 1, of which ten have a key.
     for (uint64_t i = 1; count >= 2 && i < count && i <= kHVMobileDisplayKeys; ++i)
         if (hvMobileHasModes(displays->objectAtIndex(i)))
-            addDisplayModeSelect(YString::stringWithFormat("hvp.display%dModeID", static_cast<int>(i - 1)), settings,
-                                 list);
+            addDisplayModeSelect(YString::stringWithFormat("hvp.display%dModeID", static_cast<int>(i - 1)),
+                                 settings, list);
     addKeys(list, {"hvp.qualityLevel", "hideLocalCursor", "alwaysShowCursor"});
 }
 

@@ -28,7 +28,8 @@ public:
     YSmartPtr<YMutableArray> formItems(const YString* kind, const YObject* options,
                                        HVSettingsModel* settings) override;
 
-    static YSmartPtr<YMutableArray> liveItems(const YString* kind, const YObject* options, HVSettingsModel* settings);
+    static YSmartPtr<YMutableArray> liveItems(const YString* kind, const YObject* options,
+                                              HVSettingsModel* settings);
     // Makes and keeps the subsettings the computer lacks.
     static YSmartPtr<YMutableArray> cloudEntryItems(const YString* kind, const YObject* options,
                                                     HVCloudSettings* cloudSettings);
@@ -37,8 +38,10 @@ private:
     static YSmartPtr<YMutableArray> serverEntryItems(const YString* kind, const YObject* options,
                                                      HVSettingsModel* settings);
     static void addCommonHead(const YObject* options, YMutableArray* list);
-    static void addMobileVNCRows(const YString* kind, HVSettingsModel* settings, bool withPort, YMutableArray* list);
-    static void addMobileRDPRows(const YString* kind, HVSettingsModel* settings, bool withPort, YMutableArray* list);
+    static void addMobileVNCRows(const YString* kind, HVSettingsModel* settings, bool withPort,
+                                 YMutableArray* list);
+    static void addMobileRDPRows(const YString* kind, HVSettingsModel* settings, bool withPort,
+                                 YMutableArray* list);
     static void addMobileHVPRows(HVSettingsModel* settings, bool withPort, YMutableArray* list);
     static void addActionButtons(const YObject* options, YMutableArray* list);
     static void addLiveRDPRows(const YString* kind, HVSettingsModel* settings, YMutableArray* list);

@@ -41,35 +41,28 @@ YSmartPtr<YDictionary> mobileOptions(std::initializer_list<const char*> flags)
     return options;
 }
 
-Lines mobileForm(HVSettingsModel* settings, const char* kind, const YObject* options = nullptr, const Names& names = {})
+Lines mobileForm(HVSettingsModel* settings, const char* kind, const YObject* options = nullptr,
+                 const Names& names = {})
 {
     return linesOf(settings->formItems(str(kind), options), names);
 }
 
 const Lines kMobileCommon = {
-    "sectionHeader:Common:0::",
-    "key:name",
-    "key:categories",
-    "key:privacy.storeThumbnail",
+    "sectionHeader:Common:0::",     "key:name", "key:categories", "key:privacy.storeThumbnail",
     "sectionHeader:Connection:0::",
 };
 
 const Lines kMobileVNCBody = {
-    "sectionHeader:Authentication:0::",
-    "key:securityType",
-    "key:vncPassword",
-    "sectionHeader:VNC Settings:0::",
-    "key:serverType",
-    "key:generic.preferredEncodings",
-    "key:generic.preferredBpp",
-    "key:hideLocalCursor",
+    "sectionHeader:Authentication:0::", "key:securityType",    "key:vncPassword",
+    "sectionHeader:VNC Settings:0::",   "key:serverType",      "key:generic.preferredEncodings",
+    "key:generic.preferredBpp",         "key:hideLocalCursor",
 };
 
 YSmartPtr<RFBSettings> mobileVNCEntry(const char* agent = "agent.useAgentNone")
 {
-    return entry<RFBSettings>("connectionTypeVNC", {{"serverType", text("x11vnc")},
-                                                    {"securityType", number(2)},
-                                                    {"agent.useAgentKind", text(agent)}});
+    return entry<RFBSettings>(
+        "connectionTypeVNC",
+        {{"serverType", text("x11vnc")}, {"securityType", number(2)}, {"agent.useAgentKind", text(agent)}});
 }
 
 TEST(HVMobileModel, VNCServerEntriesWithAndWithoutTheirHead)
@@ -79,20 +72,22 @@ TEST(HVMobileModel, VNCServerEntriesWithAndWithoutTheirHead)
     EXPECT_EQ(mobileForm(vnc, "settingsModelKind.iOS"),
               join({kMobileCommon, {"key:address", "key:port"}, kMobileVNCBody, tunnel}));
     // As a cloud computer's submodel: no head and no port, the rest as it was.
-    EXPECT_EQ(mobileForm(vnc, "settingsModelKind.iOS", mobileOptions({"kRFBServerSettingsModelOption_OnlySubmodel"})),
+    EXPECT_EQ(mobileForm(vnc, "settingsModelKind.iOS",
+                         mobileOptions({"kRFBServerSettingsModelOption_OnlySubmodel"})),
               join({kMobileVNCBody, tunnel}));
-    EXPECT_EQ(
-        mobileForm(vnc, "settingsModelKind.iOS", mobileOptions({"kRFBServerSettingsModelOption_HideCategorySelector"})),
-        join({{"sectionHeader:Common:0::", "key:name", "key:privacy.storeThumbnail", "sectionHeader:Connection:0::",
-               "key:address", "key:port"},
-              kMobileVNCBody,
-              tunnel}));
+    EXPECT_EQ(mobileForm(vnc, "settingsModelKind.iOS",
+                         mobileOptions({"kRFBServerSettingsModelOption_HideCategorySelector"})),
+              join({{"sectionHeader:Common:0::", "key:name", "key:privacy.storeThumbnail",
+                     "sectionHeader:Connection:0::", "key:address", "key:port"},
+                    kMobileVNCBody,
+                    tunnel}));
     // Options that are no dictionary count as none.
     EXPECT_EQ(mobileForm(vnc, "settingsModelKind.iOS", str("kRFBServerSettingsModelOption_OnlySubmodel")),
               mobileForm(vnc, "settingsModelKind.iOS"));
 
     // Android adds its keyboard rows to the VNC settings.
-    EXPECT_EQ(section(mobileForm(vnc, "settingsModelKind.Android"), "sectionHeader:VNC Settings:0::", "sectionHeader:SSH"),
+    EXPECT_EQ(section(mobileForm(vnc, "settingsModelKind.Android"),
+                      "sectionHeader:VNC Settings:0::", "sectionHeader:SSH"),
               (Lines{"sectionHeader:VNC Settings:0::", "key:serverType", "key:droid.keyboardType",
                      "key:serverKeyboardLayout", "key:generic.preferredEncodings", "key:generic.preferredBpp",
                      "key:hideLocalCursor"}));
@@ -110,9 +105,10 @@ TEST(HVMobileModel, AgentRowsOnlyWhenTheAgentIsUsed)
         {"agent.useAgentNone", false, {"key:address", "key:port"}},
         {"agent.useLocal", true, {"key:agent.useAgentKind", "key:address", "key:agent.port", "key:port"}},
         {"agent.useLocal", false, {"key:port"}},
-        {"agent.useCloud", true,
-         {"key:agent.useAgentKind", "string:agent.machineUID:::|localizedTitle=Computer ID|promptValue=computer ID",
-          "key:port"}},
+        {"agent.useCloud",
+         true,
+         {"key:agent.useAgentKind",
+          "string:agent.machineUID:::|localizedTitle=Computer ID|promptValue=computer ID", "key:port"}},
         {"agent.useCloud", false, {"key:port"}},
     };
     for (const Case& c : cases) {
@@ -120,9 +116,10 @@ TEST(HVMobileModel, AgentRowsOnlyWhenTheAgentIsUsed)
         std::optional<server_list_test::CloudForbidden> forbidden;
         if (!c.cloudAllowed) forbidden.emplace();
         bool none = std::string(c.agent) == "agent.useAgentNone";
-        EXPECT_EQ(mobileForm(mobileVNCEntry(c.agent), "settingsModelKind.iOS"),
-                  join({kMobileCommon, c.rows, kMobileVNCBody,
-                        none ? Lines{"sectionHeader:SSH Tunnel:0:ssh:", "sshServer:ssh.tunnelUID:::"} : Lines{}}));
+        EXPECT_EQ(
+            mobileForm(mobileVNCEntry(c.agent), "settingsModelKind.iOS"),
+            join({kMobileCommon, c.rows, kMobileVNCBody,
+                  none ? Lines{"sectionHeader:SSH Tunnel:0:ssh:", "sshServer:ssh.tunnelUID:::"} : Lines{}}));
     }
 }
 
@@ -134,7 +131,8 @@ const Lines kMobileRDPHead = {
     "sectionHeader:Desktop:0::",
     "key:rdp.desktopSizeProfile",
     "key:rdp.desktopScaleProfile",
-    "hint:Note: Autofit and Desktop Scale are only available on non-server Windows editions starting from 8.1:::",
+    "hint:Note: Autofit and Desktop Scale are only available on non-server Windows editions starting from "
+    "8.1:::",
     "sectionHeader:Performance:0::",
     "key:rdp.performanceProfile",
     "key:rdp.compression",
@@ -160,26 +158,31 @@ TEST(HVMobileModel, RDPServerEntries)
     const Lines selectors = {"sectionHeader:SSH Tunnel:0:ssh:", "sshServer:ssh.tunnelUID:::",
                              "sectionHeader:RD Gateway:0::", "rdGatewayUID:rdpTsg.UID:::"};
     YSmartPtr<RDPSettings> rdp = entry<RDPSettings>("connectionTypeRDP");
-    EXPECT_EQ(mobileForm(rdp, "settingsModelKind.iOS"),
-              join({kMobileCommon, {"key:address", "key:rdp.port"}, kMobileRDPHead, selectors, kMobileRDPTail}));
-    EXPECT_EQ(mobileForm(rdp, "settingsModelKind.Android", mobileOptions({"kRFBServerSettingsModelOption_OnlySubmodel"})),
+    EXPECT_EQ(
+        mobileForm(rdp, "settingsModelKind.iOS"),
+        join({kMobileCommon, {"key:address", "key:rdp.port"}, kMobileRDPHead, selectors, kMobileRDPTail}));
+    EXPECT_EQ(mobileForm(rdp, "settingsModelKind.Android",
+                         mobileOptions({"kRFBServerSettingsModelOption_OnlySubmodel"})),
               join({kMobileRDPHead, {"key:droid.keyboardType"}, selectors, kMobileRDPTail}));
 
-    YSmartPtr<RDPSettings> keysyms = entry<RDPSettings>(
-        "connectionTypeRDP", {{"rdp.keyboardMode", text("vnc.keyboardModeKeysyms")}, {"rdpTsg.UID", text("G1")}});
-    EXPECT_EQ(mobileForm(keysyms, "settingsModelKind.Android", mobileOptions({"kRFBServerSettingsModelOption_OnlySubmodel"})),
+    YSmartPtr<RDPSettings> keysyms =
+        entry<RDPSettings>("connectionTypeRDP", {{"rdp.keyboardMode", text("vnc.keyboardModeKeysyms")},
+                                                 {"rdpTsg.UID", text("G1")}});
+    EXPECT_EQ(mobileForm(keysyms, "settingsModelKind.Android",
+                         mobileOptions({"kRFBServerSettingsModelOption_OnlySubmodel"})),
               join({kMobileRDPHead,
-                    {"key:serverKeyboardLayout", "key:droid.keyboardType", "sectionHeader:SSH Tunnel:0:ssh:",
-                     "sshServer:ssh.tunnelUID:::|isDisabled=true",
-                     "hint:You can only use SSH tunnel if RD Gateway is disabled:::", "sectionHeader:RD Gateway:0::",
-                     "rdGatewayUID:rdpTsg.UID:::"},
+                    {"key:serverKeyboardLayout", "key:droid.keyboardType",
+                     "sectionHeader:SSH Tunnel:0:ssh:", "sshServer:ssh.tunnelUID:::|isDisabled=true",
+                     "hint:You can only use SSH tunnel if RD Gateway is disabled:::",
+                     "sectionHeader:RD Gateway:0::", "rdGatewayUID:rdpTsg.UID:::"},
                     kMobileRDPTail}));
     // The server keyboard layout is an Android row.
-    EXPECT_EQ(mobileForm(keysyms, "settingsModelKind.iOS", mobileOptions({"kRFBServerSettingsModelOption_OnlySubmodel"})),
+    EXPECT_EQ(mobileForm(keysyms, "settingsModelKind.iOS",
+                         mobileOptions({"kRFBServerSettingsModelOption_OnlySubmodel"})),
               join({kMobileRDPHead,
                     {"sectionHeader:SSH Tunnel:0:ssh:", "sshServer:ssh.tunnelUID:::|isDisabled=true",
-                     "hint:You can only use SSH tunnel if RD Gateway is disabled:::", "sectionHeader:RD Gateway:0::",
-                     "rdGatewayUID:rdpTsg.UID:::"},
+                     "hint:You can only use SSH tunnel if RD Gateway is disabled:::",
+                     "sectionHeader:RD Gateway:0::", "rdGatewayUID:rdpTsg.UID:::"},
                     kMobileRDPTail}));
 }
 
@@ -198,18 +201,23 @@ TEST(HVMobileModel, HVPAndOtherServerEntries)
         "key:alwaysShowCursor",
     };
     YSmartPtr<HVPSettings> hvp = entry<HVPSettings>("connectionTypeHVP", {{"hvp.authType", number(6)}});
-    EXPECT_EQ(mobileForm(hvp, "settingsModelKind.iOS"), join({kMobileCommon, {"key:address", "key:hvp.port"}, body}));
-    EXPECT_EQ(mobileForm(hvp, "settingsModelKind.iOS", mobileOptions({"kRFBServerSettingsModelOption_OnlySubmodel"})),
+    EXPECT_EQ(mobileForm(hvp, "settingsModelKind.iOS"),
+              join({kMobileCommon, {"key:address", "key:hvp.port"}, body}));
+    EXPECT_EQ(mobileForm(hvp, "settingsModelKind.iOS",
+                         mobileOptions({"kRFBServerSettingsModelOption_OnlySubmodel"})),
               body);
 
     YSmartPtr<HVPSettings> cloud = entry<HVPSettings>(
         "connectionTypeHVP", {{"hvp.authType", number(6)}, {"agent.useAgentKind", text("agent.useCloud")}});
     EXPECT_EQ(mobileForm(cloud, "settingsModelKind.Android"),
-              join({kMobileCommon, {"string:agent.machineUID:::|localizedTitle=Computer ID|promptValue=computer ID"}, body}));
+              join({kMobileCommon,
+                    {"string:agent.machineUID:::|localizedTitle=Computer ID|promptValue=computer ID"},
+                    body}));
 
     YSmartPtr<HVPSettings> code = entry<HVPSettings>("connectionTypeHVP", {{"hvp.authType", number(5)}});
     EXPECT_EQ(section(mobileForm(code, "settingsModelKind.iOS"), "key:hvp.authType", "sectionHeader"),
-              (Lines{"key:hvp.authType", "password:hvp.password:::|localizedTitle=Access Code|promptValue=access code"}));
+              (Lines{"key:hvp.authType",
+                     "password:hvp.password:::|localizedTitle=Access Code|promptValue=access code"}));
 
     YSmartPtr<RFBServerSettings> ssh = entry<RFBServerSettings>("connectionTypeSSH");
     EXPECT_EQ(mobileForm(ssh, "settingsModelKind.iOS"), join({kMobileCommon, {"key:address"}}));
@@ -230,7 +238,8 @@ protected:
 
 TEST_F(HVMobileModelCloudTest, OneSubmodelRowPerConnection)
 {
-    YSmartPtr<HVServerInfo> info = HVServerInfo::create(str("Office"), HVCloudDomain::addressForMachineUID(str("M4")));
+    YSmartPtr<HVServerInfo> info =
+        HVServerInfo::create(str("Office"), HVCloudDomain::addressForMachineUID(str("M4")));
     info->addConnection(str("connectionTypeRDP"), 3390);
     info->addConnection(str("connectionTypeVNC"), 5901);
     info->addConnection(str("connectionTypeHVP"), 5850);
@@ -254,7 +263,8 @@ TEST_F(HVMobileModelCloudTest, OneSubmodelRowPerConnection)
     EXPECT_EQ(mobileForm(cloud, "settingsModelKind.iOS", nullptr, names), join({kMobileCommon, rows}));
     EXPECT_EQ(mobileForm(cloud, "settingsModelKind.Android",
                          mobileOptions({"kRFBServerSettingsModelOption_HideCategorySelector"}), names),
-              join({{"sectionHeader:Common:0::", "key:name", "key:privacy.storeThumbnail", "sectionHeader:Connection:0::"},
+              join({{"sectionHeader:Common:0::", "key:name", "key:privacy.storeThumbnail",
+                     "sectionHeader:Connection:0::"},
                     rows}));
 
     // A row's own options open the subsetting's form without its head.
@@ -280,14 +290,14 @@ const Lines kMobileViewer = {
     "key:kHVAppSettingMouseScrollSensitivity",
 };
 
-const char* const kMobileDisconnect =
-    "button:disconnect::action_disconnect:|icon_dark=action_disconnect_dark|isDestructive=true|localizedTitle=Disconnect";
+const char* const kMobileDisconnect = "button:disconnect::action_disconnect:|icon_dark=action_disconnect_"
+                                      "dark|isDestructive=true|localizedTitle=Disconnect";
 
 TEST(HVMobileModel, LiveFormsOfVNCEntries)
 {
     YSmartPtr<RFBSettings> apple = entry<RFBSettings>("connectionTypeVNC", {{"serverType", text("apple")}});
-    const Lines settings = {"sectionHeader:VNC Settings:0::", "key:apple.qualityLevel", "key:apple.serverScalingEnabled",
-                            "key:hideLocalCursor"};
+    const Lines settings = {"sectionHeader:VNC Settings:0::", "key:apple.qualityLevel",
+                            "key:apple.serverScalingEnabled", "key:hideLocalCursor"};
     EXPECT_EQ(mobileForm(apple, "settingsModelKind.iOSLive"),
               join({{"sectionHeader::0::", kMobileDisconnect}, settings, kMobileViewer}));
     // Options that are no dictionary offer no actions.
@@ -300,8 +310,10 @@ TEST(HVMobileModel, LiveFormsOfVNCEntries)
 
     // A hidden local cursor has no scale to set.
     apple->setValueForKey(YNumber::numberTrue(), str("hideLocalCursor"));
-    EXPECT_EQ(section(mobileForm(apple, "settingsModelKind.iOSLive"), "sectionHeader:Viewer:0::", "sectionHeader:Bluetooth"),
-              (Lines{"sectionHeader:Viewer:0::", "key:kHVAppSettingScrollInverted", "key:displayOnInViewer"}));
+    EXPECT_EQ(
+        section(mobileForm(apple, "settingsModelKind.iOSLive"),
+                "sectionHeader:Viewer:0::", "sectionHeader:Bluetooth"),
+        (Lines{"sectionHeader:Viewer:0::", "key:kHVAppSettingScrollInverted", "key:displayOnInViewer"}));
 }
 
 TEST(HVMobileModel, TheActionButtonsComeInTheirOwnOrder)
@@ -314,15 +326,23 @@ TEST(HVMobileModel, TheActionButtonsComeInTheirOwnOrder)
               join({{
                         "sectionHeader::0::",
                         kMobileDisconnect,
-                        "button:takeScreenshot::action_screenshot:|icon_dark=action_screenshot_dark|localizedTitle=Take Screenshot",
+                        "button:takeScreenshot::action_screenshot:|icon_dark=action_screenshot_dark|"
+                        "localizedTitle=Take Screenshot",
                         "button:zoom11::action_1-1:|icon_dark=action_1-1_dark|localizedTitle=Zoom to 1:1",
-                        "button:fullscreen::action_fullscreen:|icon_dark=action_fullscreen_dark|localizedTitle=Fullscreen Mode",
-                        "button:unlockRemoteScreen::action_unlock:|icon_dark=action_unlock_dark|localizedTitle=Unlock Remote Screen",
-                        "button:lockRemoteScreen::action_lock:|icon_dark=action_lock_dark|localizedTitle=Lock Remote Screen",
-                        "button:hideConnInfo::action_info:|icon_dark=action_info_dark|localizedTitle=Hide Connection Info",
-                        "button:showConnInfo::action_info:|icon_dark=action_info_dark|localizedTitle=Show Connection Info",
-                        "button:sendClipboard::action_clipboard_send:|icon_dark=action_clipboard_send_dark|localizedTitle=Send clipboard",
-                        "button:recvClipboard::action_clipboard_receive:|icon_dark=action_clipboard_receive_dark|localizedTitle=Receive clipboard",
+                        "button:fullscreen::action_fullscreen:|icon_dark=action_fullscreen_dark|"
+                        "localizedTitle=Fullscreen Mode",
+                        "button:unlockRemoteScreen::action_unlock:|icon_dark=action_unlock_dark|"
+                        "localizedTitle=Unlock Remote Screen",
+                        "button:lockRemoteScreen::action_lock:|icon_dark=action_lock_dark|localizedTitle="
+                        "Lock Remote Screen",
+                        "button:hideConnInfo::action_info:|icon_dark=action_info_dark|localizedTitle=Hide "
+                        "Connection Info",
+                        "button:showConnInfo::action_info:|icon_dark=action_info_dark|localizedTitle=Show "
+                        "Connection Info",
+                        "button:sendClipboard::action_clipboard_send:|icon_dark=action_clipboard_send_dark|"
+                        "localizedTitle=Send clipboard",
+                        "button:recvClipboard::action_clipboard_receive:|icon_dark=action_clipboard_receive_"
+                        "dark|localizedTitle=Receive clipboard",
                     },
                     kMobileViewer}));
 
@@ -331,12 +351,15 @@ TEST(HVMobileModel, TheActionButtonsComeInTheirOwnOrder)
     some->setObjectForKey(YNumber::numberFalse(), str("zoom11"));
     some->setObjectForKey(str("yes"), str("fullscreen"));
     some->setObjectForKey(YNumber::numberTrue(), str("takeScreenshot"));
-    EXPECT_EQ(section(mobileForm(ssh, "settingsModelKind.iOSLive", some), "sectionHeader::0::", "sectionHeader:Viewer"),
+    EXPECT_EQ(section(mobileForm(ssh, "settingsModelKind.iOSLive", some),
+                      "sectionHeader::0::", "sectionHeader:Viewer"),
               (Lines{
                   "sectionHeader::0::",
                   kMobileDisconnect,
-                  "button:takeScreenshot::action_screenshot:|icon_dark=action_screenshot_dark|localizedTitle=Take Screenshot",
-                  "button:showConnInfo::action_info:|icon_dark=action_info_dark|localizedTitle=Show Connection Info",
+                  "button:takeScreenshot::action_screenshot:|icon_dark=action_screenshot_dark|localizedTitle="
+                  "Take Screenshot",
+                  "button:showConnInfo::action_info:|icon_dark=action_info_dark|localizedTitle=Show "
+                  "Connection Info",
               }));
 }
 
@@ -345,17 +368,20 @@ TEST(HVMobileModel, LiveFormsOfRDPEntries)
     YSmartPtr<RDPSettings> plain = entry<RDPSettings>("connectionTypeRDP");
     EXPECT_EQ(mobileForm(plain, "settingsModelKind.AndroidLive"),
               (Lines{"sectionHeader:Keyboard:0::", "key:rdp.keyboardMode", "key:droid.keyboardType"}));
-    EXPECT_EQ(mobileForm(plain, "settingsModelKind.iOSLive"), join({{"sectionHeader::0::", kMobileDisconnect}, kMobileViewer}));
+    EXPECT_EQ(mobileForm(plain, "settingsModelKind.iOSLive"),
+              join({{"sectionHeader::0::", kMobileDisconnect}, kMobileViewer}));
 
-    YSmartPtr<RDPSettings> resizable = entry<RDPSettings>(
-        "connectionTypeRDP", {{"isViewResizeable", flag(true)}, {"clipboard.isAutoSyncAvailable", flag(true)},
-                              {"rdp.keyboardMode", text("vnc.keyboardModeKeysyms")}});
+    YSmartPtr<RDPSettings> resizable =
+        entry<RDPSettings>("connectionTypeRDP", {{"isViewResizeable", flag(true)},
+                                                 {"clipboard.isAutoSyncAvailable", flag(true)},
+                                                 {"rdp.keyboardMode", text("vnc.keyboardModeKeysyms")}});
     EXPECT_EQ(mobileForm(resizable, "settingsModelKind.AndroidLive"),
               (Lines{
                   "sectionHeader:Desktop:0::",
                   "key:rdp.desktopSizeProfile",
                   "key:rdp.desktopScaleProfile",
-                  "hint:Note: Autofit and Desktop Scale are only available on non-server Windows editions starting from 8.1:::",
+                  "hint:Note: Autofit and Desktop Scale are only available on non-server Windows editions "
+                  "starting from 8.1:::",
                   "sectionHeader:Settings:0::",
                   "key:clipboard.isAutoSyncEnabled",
                   "sectionHeader:Keyboard:0::",
@@ -389,8 +415,9 @@ YSmartPtr<HVPSettings> mobileHVPEntry(int displays, int withoutModes = 0)
 
 std::string mobileSelect(int index, const char* title)
 {
-    return "select:hvp.display" + std::to_string(index) + "ModeID:::|friendlyValues=[720p]|localizedTitle=" + title +
-           "|values=[" + std::to_string(101 + index) + "]";
+    return "select:hvp.display" + std::to_string(index) +
+           "ModeID:::|friendlyValues=[720p]|localizedTitle=" + title + "|values=[" +
+           std::to_string(101 + index) + "]";
 }
 
 TEST(HVMobileModel, LiveFormsOfHVPEntriesOfferTheDisplaysModes)
@@ -415,15 +442,16 @@ TEST(HVMobileModel, LiveFormsOfHVPEntriesOfferTheDisplaysModes)
     EXPECT_EQ(mobileForm(mobileHVPEntry(12), "settingsModelKind.AndroidLive"), join({many, tail}));
 
     // A display list that is no list.
-    YSmartPtr<HVPSettings> broken = entry<HVPSettings>("connectionTypeHVP", {{"hvp.display.list", text("displays")}});
+    YSmartPtr<HVPSettings> broken =
+        entry<HVPSettings>("connectionTypeHVP", {{"hvp.display.list", text("displays")}});
     EXPECT_EQ(mobileForm(broken, "settingsModelKind.AndroidLive"), join({{header}, tail}));
 }
 
 TEST(HVMobileModel, AcceptedKinds)
 {
     YSmartPtr<HVMobileModel> model = YMake<HVMobileModel>();
-    for (const char* kind : {"settingsModelKind.iOS", "settingsModelKind.iOSLive", "settingsModelKind.Android",
-                             "settingsModelKind.AndroidLive"})
+    for (const char* kind : {"settingsModelKind.iOS", "settingsModelKind.iOSLive",
+                             "settingsModelKind.Android", "settingsModelKind.AndroidLive"})
         EXPECT_TRUE(model->acceptsKind(str(kind), nullptr)) << kind;
     for (const char* kind : {"settingsModelKind.Desktop", "settingsModelKind.Live", "settingsModelKind.tvOS",
                              "settingsModelKind.AndroidKiosk", "settingsModelKind.ios"})

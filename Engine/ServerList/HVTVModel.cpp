@@ -15,7 +15,8 @@ void* HVTVModel::cast(YClassName name) const
 
 void HVTVModel::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVSettingsModelImpl::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVSettingsModelImpl::kClassName,
+                                                           &create, 1);
 }
 
 YObject* HVTVModel::create()
@@ -74,7 +75,8 @@ void HVTVModel::addTVHVPRows(HVSettingsModel* settings, YMutableArray* list)
 {
     if (agentKindIs(settings, "agent.useAgentNone")) addKeys(list, {"hvp.port"});
     addKeys(list, {"privacy.storeThumbnail", "hvp.authType"});
-    addHVPCredentialItems(settings, list, {"Password", "Access code", "password prompt", "access code prompt"});
+    addHVPCredentialItems(settings, list,
+                          {"Password", "Access code", "password prompt", "access code prompt"});
     addKeys(list, {"hvp.qualityLevel"});
     addBoolItem(list, "hvp.enableScaling", "Server Scaling", "[iOS] Server Scaling");
     addBoolItem(list, "hvp.enableSound", "Redirect Sound", "[iOS] Redirect Sound");
