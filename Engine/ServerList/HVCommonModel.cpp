@@ -139,6 +139,11 @@ void HVCommonModel::addSelector(YMutableArray* list, const char* type, const cha
 void HVCommonModel::addVNCCredentialItems(HVSettingsModel* settings, YMutableArray* list)
 {
     addKeys(list, {"securityType"});
+    addVNCSecurityKeys(settings, list, true);
+}
+
+void HVCommonModel::addVNCSecurityKeys(HVSettingsModel* settings, YMutableArray* list, bool withPlainLogon)
+{
     YSmartPtr<YNumber> type = settings ? settings->numberForKey(text("securityType")) : nullptr;
     if (!type) return;
     switch (type->intValue()) {
@@ -152,7 +157,7 @@ void HVCommonModel::addVNCCredentialItems(HVSettingsModel* settings, YMutableArr
         addKeys(list, {"ultra.username", "ultra.password"});
         break;
     case 259:
-        addKeys(list, {"plain.username", "plain.password"});
+        if (withPlainLogon) addKeys(list, {"plain.username", "plain.password"});
         break;
     default:
         break;
@@ -166,28 +171,36 @@ void HVCommonModel::addVNCSettingsItems(HVSettingsModel* settings, YMutableArray
     if (!live) addKeys(list, {"serverType"});
     if (kindIs(kind, "settingsModelKind.Android") || kindIs(kind, "settingsModelKind.AndroidLive"))
         addKeys(list, {"droid.keyboardType", "serverKeyboardLayout"});
-    YSmartPtr<YString> serverType = settings->stringForKey(text("serverType"));
-    if (serverType) {
+    if (YSmartPtr<YString> serverType = settings->stringForKey(text("serverType"))) {
         bool apple = sameText(serverType, "apple");
-        if (apple) {
-            if (!live) addKeys(list, {"apple.encryptionMode"});
-            addKeys(list, {"apple.qualityLevel", "apple.serverScalingEnabled"});
-            if (live && displayCount(settings) >= 3) addKeys(list, {"apple.activeDisplayID"});
-            if (live && flagIsOn(settings, "apple.displayTypeSupported"))
-                addKeys(list, {"apple.displayType"});
-        } else {
-            // These servers run on one known system, so asking for it makes no sense.
-            if (!rfb_settings::isOneOf(serverType, {"ultra", "x11vnc", "serverType.vine"}))
-                addKeys(list, {"hostOS"});
-            if (rfb_settings::isOneOf(serverType, {"serverType.auto", "other"}))
-                addKeys(list, {"vnc.keyboardMode"});
-            addKeys(list, {"generic.preferredEncodings", "generic.preferredBpp"});
-        }
+        if (apple)
+            addAppleServerKeys(settings, list, live);
+        else
+            addGenericServerKeys(serverType, list);
+        // With Apple's keyboard mode that sends the clipboard, there is nothing to synchronise.
         if (live && flagIsOn(settings, "clipboard.isAutoSyncAvailable") &&
             (!apple || !flagIsOn(settings, "apple.keyboardModeSendClipboard")))
             addKeys(list, {"clipboard.isAutoSyncEnabled"});
     }
     addKeys(list, {"hideLocalCursor"});
+}
+
+void HVCommonModel::addAppleServerKeys(HVSettingsModel* settings, YMutableArray* list, bool live)
+{
+    if (!live) addKeys(list, {"apple.encryptionMode"});
+    addKeys(list, {"apple.qualityLevel", "apple.serverScalingEnabled"});
+    if (!live) return;
+    // The whole desktop and at least two displays.
+    if (displayCount(settings) >= 3) addKeys(list, {"apple.activeDisplayID"});
+    if (flagIsOn(settings, "apple.displayTypeSupported")) addKeys(list, {"apple.displayType"});
+}
+
+void HVCommonModel::addGenericServerKeys(const YString* serverType, YMutableArray* list)
+{
+    // These servers run on one known system, so asking for it makes no sense.
+    if (!rfb_settings::isOneOf(serverType, {"ultra", "x11vnc", "serverType.vine"})) addKeys(list, {"hostOS"});
+    if (rfb_settings::isOneOf(serverType, {"serverType.auto", "other"})) addKeys(list, {"vnc.keyboardMode"});
+    addKeys(list, {"generic.preferredEncodings", "generic.preferredBpp"});
 }
 
 void HVCommonModel::addSSHTunnelSelector(HVSettingsModel*, YMutableArray* list, bool disabled,

@@ -108,6 +108,12 @@ protected:
     // The keys of the "Advanced" RDP section of the TV and mobile forms and its note.
     static void addRDPAdvancedKeys(YMutableArray* list, const char* hintComment);
 
+    // The user name and password keys of the entry's VNC security type; VeNCrypt's plain logon
+    // only when asked for.
+    static void addVNCSecurityKeys(HVSettingsModel* settings, YMutableArray* list, bool withPlainLogon);
+
 private:
+    static void addAppleServerKeys(HVSettingsModel* settings, YMutableArray* list, bool live);
+    static void addGenericServerKeys(const YString* serverType, YMutableArray* list);
     static void addSelector(YMutableArray* list, const char* type, const char* key, bool disabled);
 };

@@ -5,7 +5,6 @@
 #include "Engine/ServerList/RFBServerSettingsKeys.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YMutableArray.h"
-#include "RizuDuvadudova/YNumber.h"
 
 const YClassName HVKioskModel::kClassName = "HVKioskModel";
 
@@ -51,22 +50,7 @@ YSmartPtr<YMutableArray> HVKioskModel::formItems(const YString* kind, const YObj
 // The VNC security type's keys; VeNCrypt's plain logon has none on a kiosk.
 void HVKioskModel::addKioskCredentialItems(HVSettingsModel* settings, YMutableArray* list)
 {
-    if (!connectionTypeIs(settings, "connectionTypeVNC")) return;
-    YSmartPtr<YNumber> type = settings->numberForKey(rfb_settings::text("securityType"));
-    if (!type) return;
-    switch (type->intValue()) {
-    case 2:
-        addKeys(list, {"vncPassword"});
-        break;
-    case 30:
-        addKeys(list, {"apple.username", "apple.password"});
-        break;
-    case 113:
-        addKeys(list, {"ultra.username", "ultra.password"});
-        break;
-    default:
-        break;
-    }
+    if (connectionTypeIs(settings, "connectionTypeVNC")) addVNCSecurityKeys(settings, list, false);
 }
 
 void HVKioskModel::addSSHTunnelItems(HVSettingsModel* settings, YMutableArray* list)
