@@ -246,7 +246,7 @@ TEST_F(ViewerActionsModelTest, AVNCEntryOnAnotherServerHasZoomModesScreenshotCtr
     EXPECT_EQ(menuOf("otherSelector"),
               (std::vector<std::string>{"Send Clipboard", "Get Clipboard", "-", "Smart keyboard", "Raw keys*",
                                         "Raw keys with all shortcuts", "-", "Keyboard focus on mouse hover", "-",
-                                        "Show Connection Info"}));
+                                        "Show Connection Info", "Local Cursor*"}));
 
     // Forced observing disables both mode buttons and the sending of the clipboard.
     delegate->observing = delegate->forced = true;
@@ -281,7 +281,7 @@ TEST_F(ViewerActionsModelTest, AnAppleServerOnAMacHostHasItsQualityLevelsAndForc
     EXPECT_EQ(std::vector<std::string>(other.begin() + 3, other.end()),
               (std::vector<std::string>{"Smart keyboard (off)", "Raw keys* (off)", "Raw keys with all shortcuts", "-",
                                         "Keyboard focus on mouse hover", "-", "Send Force Quit", "-",
-                                        "Show Connection Info"}));
+                                        "Show Connection Info", "Local Cursor*", "Server Scaling*"}));
 }
 
 TEST_F(ViewerActionsModelTest, RDPEntriesPutAutoSyncFirstAndAResizeableOneScalesInsteadOfZooming)
