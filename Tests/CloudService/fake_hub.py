@@ -5,8 +5,9 @@
 # beside them). The same bytes travel on TCP and inside WebSocket binary frames (whose boundaries
 # mean nothing: the byte stream is what counts).
 #
-# Usage: fake_hub.py [--tcp N] [--ws] [--wss CERT KEY] [--silent-tcp N] [--pair]
-# Run in a folder of its own (the test's daemon folder). It listens on 127.0.0.1 ports it picks
+# Usage: fake_hub.py [--tcp N] [--ws] [--wss CERT KEY] [--silent-tcp N] [--pair] [--bind ADDRESS]
+# Run in a folder of its own (the test's daemon folder). It listens on 127.0.0.1 (or ADDRESS) ports
+# it picks
 # itself and writes them to files: "tcp_ports" (one line per TCP listener, named tcp0, tcp1, ...),
 # "silent_ports" (listeners that accept and never read nor answer), "ws_port", "wss_port", and
 # last "port" (the first TCP port, or 0).
@@ -283,7 +284,7 @@ async def main():
     import websockets  # only needed with --ws or --wss, but cheap
 
     args = sys.argv[1:]
-    tcp_count, silent_count, ws, wss = 1, 0, False, None
+    tcp_count, silent_count, ws, wss, bind = 1, 0, False, None, '127.0.0.1'
     while args:
         option = args.pop(0)
         if option == '--tcp':
@@ -296,9 +297,11 @@ async def main():
             wss = (args.pop(0), args.pop(0))
         elif option == '--pair':
             Connection.pairing = Pairing()
+        elif option == '--bind':
+            bind = args.pop(0)
     servers, tcp_ports, silent_ports = [], [], []
     for index in range(tcp_count):
-        server = await asyncio.start_server(tcp_handler('tcp%d' % index), '127.0.0.1', 0)
+        server = await asyncio.start_server(tcp_handler('tcp%d' % index), bind, 0)
         servers.append(server)
         tcp_ports.append(server.sockets[0].getsockname()[1])
     for index in range(silent_count):

@@ -2,8 +2,8 @@
 // paths: the fake cloud service answers "clientconnect" with the fake hub, which pairs this
 // session's hub connection with the answering side (this system's own hub connection, relaying
 // its streams to x11vnc) by token. The set-up forces the path: no UDP reflectors give the tunnel;
-// reflectors give peer-to-peer YUDP; reflectors with UDP between the sides dropped leave the
-// answering side's TCP entry point. The test-only HVP client hands the hub streams to the session.
+// reflectors, with each side behind a translating router of its own, give peer-to-peer YUDP;
+// reflectors with UDP between the sides dropped leave the answering side's TCP entry point. The test-only HVP client hands the hub streams to the session.
 
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -152,11 +154,37 @@ std::string cloudLiveLog(const LogCapture& log)
 
 struct CloudLiveCase {
     const char* name;
+    // UDP reflectors (and namespaces); both sides behind a translating router of their own, the
+    // hub in a public network between; UDP between the sides dropped.
     bool reflectors;
+    bool translated;
     bool dropUDP;
     int32_t mode;
     const char* transport;
     const char* kind;
+};
+
+// This side behind router A, the answering side behind router B, both routers masquerading what
+// leaves for the public network (10.50.1.0/24 and 10.50.2.0/24 of the public namespace), where
+// the hub and the reflectors listen on 10.50.1.1.
+struct CloudLiveNetwork {
+    PeerNamespace routerA, routerB, publicNet, sideB;
+
+    bool build()
+    {
+        if (!routerA.entered() || !routerB.entered() || !publicNet.entered() || !sideB.entered()) return false;
+        const hub::HubShell here = hub::hubHostShell(), shellA = hub::hubShell(routerA),
+                            shellB = hub::hubShell(routerB), shellP = hub::hubShell(publicNet),
+                            shellSB = hub::hubShell(sideB);
+        return hub::hubLink(here, "lan0", "10.1.0.2", routerA.tid(), shellA, "lan1", "10.1.0.1") &&
+               hub::hubLink(shellA, "wanA", "10.50.1.2", publicNet.tid(), shellP, "pa", "10.50.1.1") &&
+               hub::hubLink(shellP, "pb", "10.50.2.1", routerB.tid(), shellB, "wanB", "10.50.2.2") &&
+               hub::hubLink(shellB, "lan0", "10.2.0.1", sideB.tid(), shellSB, "lan1", "10.2.0.2") &&
+               here("ip route add default via 10.1.0.1") && shellA("ip route add default via 10.50.1.1") &&
+               shellB("ip route add default via 10.50.2.1") && shellSB("ip route add default via 10.2.0.1") &&
+               hub::hubRouter(shellA, "wanA", "masquerade") && hub::hubRouter(shellB, "wanB", "masquerade") &&
+               hub::hubRouter(shellP, "", "");
+    }
 };
 
 } // namespace
@@ -174,21 +202,33 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
         ASSERT_TRUE(halvane::test::sh("echo 1 > /proc/sys/net/ipv6/conf/default/disable_ipv6"));
     }
     std::unique_ptr<PeerNamespace> other;
-    if (c.reflectors) {
+    std::unique_ptr<CloudLiveNetwork> network;
+    if (c.translated) {
+        network = std::make_unique<CloudLiveNetwork>();
+        ASSERT_TRUE(network->build());
+    } else if (c.reflectors) {
         // A second interface (10.77.0.1) besides the loopback, as a computer on a network has.
         other = std::make_unique<PeerNamespace>();
         ASSERT_TRUE(other->entered() && other->link());
     }
+    // Where the answering side and the hub live: this namespace, or their own.
+    auto onSideB = [&](const std::function<void()>& task) { network ? network->sideB.run(task) : task(); };
+    auto onPublic = [&](const std::function<void()>& task) { network ? network->publicNet.run(task) : task(); };
+    const std::string hubAddress = network ? "10.50.1.1" : "127.0.0.1";
     cloud::HubRelayTestClient::registerOnce();
     conninfo::SignedInCloud service;
     ASSERT_EQ(service.failure(), "");
     TestDaemon peer("fake-hub"), reflectors("udp-reflector");
-    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1", "--pair"}), "");
-    std::vector<std::string> entries = {"tcp://127.0.0.1:" + std::to_string(hub::hubPorts(peer, "tcp_ports").at(0))};
+    std::string started;
+    onPublic([&] { started = hub::startFakeHub(peer, {"--tcp", "1", "--pair", "--bind", hubAddress}); });
+    ASSERT_EQ(started, "");
+    std::vector<std::string> entries = {"tcp://" + hubAddress + ":" +
+                                        std::to_string(hub::hubPorts(peer, "tcp_ports").at(0))};
     if (c.reflectors) {
-        ASSERT_EQ(hub::startReflectors(reflectors, {"echo", "echo"}), "");
+        onPublic([&] { started = hub::startReflectors(reflectors, {"echo", "echo"}, hubAddress); });
+        ASSERT_EQ(started, "");
         const std::vector<int> ports = hub::hubPorts(reflectors, "ports");
-        for (int port : ports) entries.push_back("udp://127.0.0.1:" + std::to_string(port));
+        for (int port : ports) entries.push_back("udp://" + hubAddress + ":" + std::to_string(port));
         if (c.dropUDP) {
             const std::string kept = "{ " + std::to_string(ports[0]) + ", " + std::to_string(ports[1]) + " }";
             ASSERT_TRUE(halvane::test::sh("nft add table ip hvudp && "
@@ -199,9 +239,16 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
     }
     service.service().script(cloud::clientConnectScript(entries, kCloudLiveToken));
     VNCTestDisplay display;
-    ASSERT_NO_FATAL_FAILURE(startDisplay(display, ""));
+    bool shown = false;
+    onSideB([&] {
+        VNCTestDisplay::Options options;
+        options.server = VNCTestDisplay::Server::X11vnc;
+        shown = display.start(options) && display.drawPattern(1);
+    });
+    ASSERT_TRUE(shown) << display.error();
     LogCapture log;
-    YSmartPtr<CloudLiveAgent> agent = YMake<CloudLiveAgent>(hub::hubTunnels(entries), display.port());
+    YSmartPtr<CloudLiveAgent> agent;
+    onSideB([&] { agent = YMake<CloudLiveAgent>(hub::hubTunnels(entries), display.port()); });
 
     Session session(display.port(), withSecurityNone([](RFBSettings* entry) {
                         entry->setAgentKind(str("agent.useCloud").get());
@@ -216,7 +263,8 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
     ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
     session.connection->continueWithInit();
 
-    RGBImage screen = display.screenshot();
+    RGBImage screen;
+    onSideB([&] { screen = display.screenshot(); });
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(differences(session.rfb->frameBufferLayer().get(), screen), 0);
 
@@ -247,14 +295,20 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
         }));
     }
     EXPECT_TRUE(agent->failures().empty());
+    if (network) {
+        // The hub saw each side at its router's public address.
+        EXPECT_FALSE(hub::hubLinesWith(peer, "messages.log", {"\"peer_ip\":\"10.50.1.2\""}).empty());
+        EXPECT_FALSE(hub::hubLinesWith(peer, "messages.log", {"\"peer_ip\":\"10.50.2.2\""}).empty());
+    }
 
     session.connection->cancel();
-    agent->stop();
+    onSideB([&] { agent->stop(); });
+    onSideB([&] { display.stop(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, RFBConnectionCloudLive,
-    testing::Values(CloudLiveCase{"Tunnel", false, false, HVHyperConnection::kModeTunnel, "tunnel", "Relay"},
-                    CloudLiveCase{"PeerToPeer", true, false, HVHyperConnection::kModeYUDP, "yudp", "UDP"},
-                    CloudLiveCase{"TCP", true, true, HVHyperConnection::kModeTCP, "tcp", "TCP"}),
+    testing::Values(CloudLiveCase{"Tunnel", false, false, false, HVHyperConnection::kModeTunnel, "tunnel", "Relay"},
+                    CloudLiveCase{"PeerToPeer", true, true, false, HVHyperConnection::kModeYUDP, "yudp", "UDP"},
+                    CloudLiveCase{"TCP", true, false, true, HVHyperConnection::kModeTCP, "tcp", "TCP"}),
     [](const testing::TestParamInfo<CloudLiveCase>& info) { return std::string(info.param.name); });
