@@ -295,6 +295,13 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
         }));
     }
     EXPECT_TRUE(agent->failures().empty());
+    // The started report carries the transport information.
+    std::vector<gs::Recorded> reports = service.reports("connection_started", 1);
+    ASSERT_EQ(reports.size(), 1u);
+    YSmartPtr<YDictionary> reported = reports[0].body()->dictionaryForKey(str("info").get());
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(gs::utf8(reported->stringForKey(str("mode").get())), c.transport);
+    EXPECT_EQ(reports[0].bodyText("target_machine_uid"), "agent-uid");
     if (network) {
         // The hub saw each side at its router's public address.
         EXPECT_FALSE(hub::hubLinesWith(peer, "messages.log", {"\"peer_ip\":\"10.50.1.2\""}).empty());
