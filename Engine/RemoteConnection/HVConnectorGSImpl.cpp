@@ -58,6 +58,7 @@ void HVConnectorGSImpl::connect(const YString* machineUID, const YString* token,
         tcpEnabled_ = tcpEnabled;
         session_ = HVGSConnection::sharedConnection();
         reported_ = false;
+        hubCurrent_ = false;
     }
     sendClientConnect();
 }
@@ -190,6 +191,7 @@ void HVConnectorGSImpl::startHyperConnection(Lock& lock, YArray* tunnels, YStrin
     YSmartPtr<HVGSConnection> session = session_;
     hub_ = YMake<HVHyperConnection>(token, tunnels, session ? session->sessionID().get() : nullptr,
                                     session ? session->machineUID().get() : nullptr, machineUID_.get(), settings);
+    hubCurrent_ = true;
     thread_ = YThread::threadWithTarget(YMakeSelector(this, &HVConnectorGSImpl::threadMain).get(), "Vevud", true);
     if (thread_->start() < 0) {
         thread_ = nullptr;
@@ -273,7 +275,7 @@ void HVConnectorGSImpl::stopThread(Lock& lock)
 void HVConnectorGSImpl::onHyperConnected(HVHyperConnection* hub, YInputStream* input, YOutputStream* output)
 {
     Lock lock(mutex_);
-    if (hub != hub_.get()) return;
+    if (hub != hub_.get() || !hubCurrent_) return;
     YLog(kHVConnectorGSTag, this, kYLogLevelDebug, "hyper conn succeeded, mode %Y", hub->modeName().get());
     if (!takeOutcome("connection")) return;
     input_ = input;
@@ -284,7 +286,7 @@ void HVConnectorGSImpl::onHyperConnected(HVHyperConnection* hub, YInputStream* i
 void HVConnectorGSImpl::onHyperFailed(HVHyperConnection* hub, YResult code)
 {
     Lock lock(mutex_);
-    if (hub != hub_.get()) return;
+    if (hub != hub_.get() || !hubCurrent_) return;
     YLog(kHVConnectorGSTag, this, kYLogLevelDebug, "hyper conn failed");
     fail(code);
 }
