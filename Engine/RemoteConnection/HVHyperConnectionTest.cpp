@@ -6,6 +6,8 @@
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackPort.h"
+#include "ZoduDideruz/JSON/YJSON.h"
+#include "ZoduDideruz/NetScanner/YNetIfaceList.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 
 #include <gtest/gtest.h>
@@ -537,4 +539,63 @@ TEST(HVHyperConnection, DirectStreamsOfTCPCandidates)
     ASSERT_TRUE(run.pump([&] { return run.recorder->connects > 0; }));
     EXPECT_TRUE(log.contains("HVHyperConn", kYLogLevelDebug, "TCP timed out, starting tunnel"));
     EXPECT_EQ(run.connection->mode(), HVHyperConnection::kModeTunnel);
+}
+
+// The answering side's own candidates, behind the same external address as the connecting side:
+// a TCP entry point per interface address, then a local UDP candidate per interface address on
+// the probing socket's port, then what probing found.
+TEST(HVHyperConnection, AnsweringCandidatesComeInTheirOrder)
+{
+    HALVANE_REQUIRE_TOOL("/usr/bin/python3");
+    HALVANE_RUN_IN_NAMESPACES();
+    ASSERT_TRUE(halvane::test::sh("echo 1 > /proc/sys/net/ipv6/conf/default/disable_ipv6 && "
+                                  "echo 1 > /proc/sys/net/ipv6/conf/lo/disable_ipv6"));
+    halvane::test::PeerNamespace other;
+    ASSERT_TRUE(other.entered() && other.link());
+    TestDaemon peer("fake-hub"), reflectors("udp-reflector");
+    ASSERT_EQ(hub::startReflectors(reflectors, {"echo", "echo"}), "");
+    const std::vector<int> ports = hub::hubPorts(reflectors, "ports");
+    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"},
+                                "{\"tcp0\":[{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"external_ip\":"
+                                "\"127.0.0.1\",\"external_port\":4000,\"peerinfo\":{\"machineuid\":\"client-uid\","
+                                "\"external_ip\":\"127.0.0.1\",\"hyperversion\":\"1.1\"}}},{\"send\":{\"type\":"
+                                "\"request\",\"message\":\"candidates\",\"nat\":6,\"candidates\":[]}}]}"),
+              "");
+    YSmartPtr<YRunLoop> loop = YRunLoop::create();
+    YSmartPtr<HVHyperConnection> agent = YMake<HVHyperConnection>(
+        YStr("one-time-token"),
+        hub::hubTunnels({hubConnectionTestEntry(peer), "udp://127.0.0.1:" + std::to_string(ports[0]),
+                         "udp://127.0.0.1:" + std::to_string(ports[1])}),
+        YStr("sess-2"), YStr("agent-uid"), nullptr, nullptr);
+    ASSERT_EQ(agent->start(loop), 0);
+    std::vector<std::string> answers;
+    ASSERT_TRUE(halvane::test::pumpUntil([&] {
+        answers = hub::hubLinesWith(peer, "messages.log", {"\"message\":\"candidates\"", "\"type\":\"response\""});
+        return !answers.empty();
+    }, hub::kHubBound, loop));
+    agent->stop();
+    YSmartPtr<YObject> parsed;
+    ASSERT_EQ(YJSON::parse(YStr(answers[0].c_str()), &parsed), 0);
+    YSmartPtr<YDictionary> message = YCastPtr<YDictionary>(parsed.get())->dictionaryForKey(YStr("message"));
+    YSmartPtr<YArray> list = message->arrayForKey(YStr("candidates"));
+    ASSERT_TRUE(list);
+    std::vector<std::string> candidates;
+    for (uint64_t i = 0; i < list->count(); ++i) candidates.push_back(hub::hubText(list->objectAtIndex(i)));
+
+    YSmartPtr<YNetIfaceList> interfaces = YNetIfaceList::create();
+    YSmartPtr<YMutableArray> addresses = interfaces->allAddresses();
+    const size_t count = addresses->count();
+    ASSERT_GE(count, 1u) << "the link's address";
+    ASSERT_GT(candidates.size(), 2 * count) << answers[0];
+    std::string udpPort;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string address = hub::hubText(YCastPtr<YSocketAddress>(addresses->objectAtIndex(i))->stringValue());
+        EXPECT_EQ(candidates[i].rfind("tcp://" + address + ":", 0), 0u) << candidates[i];
+        EXPECT_EQ(candidates[count + i].rfind("udp://" + address + ":", 0), 0u) << candidates[count + i];
+        const std::string port = candidates[count + i].substr(candidates[count + i].rfind(':'));
+        if (i == 0) udpPort = port;
+        EXPECT_EQ(port, udpPort) << "one probing socket";
+    }
+    for (size_t i = 2 * count; i < candidates.size(); ++i)
+        EXPECT_EQ(candidates[i].rfind("udp://", 0), 0u) << "probed: " << candidates[i];
 }
