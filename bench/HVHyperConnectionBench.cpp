@@ -69,12 +69,15 @@ public:
 struct HyperBenchPair {
     HyperBenchPair() : hub_("hyper-bench-hub"), reflectors_("hyper-bench-udp")
     {
-        if (!hub_.start({"/usr/bin/python3", hyperBenchScript("fake_hub.py"), "--tcp", "1", "--pair"}, 0).empty())
+        if (!hub_.start({"/usr/bin/python3", hyperBenchScript("fake_hub.py"), "--tcp", "1", "--pair"}, 0)
+                 .empty())
             return;
-        if (!reflectors_.start({"/usr/bin/python3", hyperBenchScript("udp_reflector.py"), "echo", "echo"}, 0).empty())
+        if (!reflectors_.start({"/usr/bin/python3", hyperBenchScript("udp_reflector.py"), "echo", "echo"}, 0)
+                 .empty())
             return;
         YSmartPtr<YMutableArray> entries = YMutableArray::array();
-        entries->addObject(YStr(("tcp://127.0.0.1:" + std::to_string(hyperBenchPorts(hub_, "tcp_ports").at(0))).c_str()));
+        entries->addObject(
+            YStr(("tcp://127.0.0.1:" + std::to_string(hyperBenchPorts(hub_, "tcp_ports").at(0))).c_str()));
         for (int port : hyperBenchPorts(reflectors_, "ports"))
             entries->addObject(YStr(("udp://127.0.0.1:" + std::to_string(port)).c_str()));
         YSmartPtr<YMutableDictionary> tunnel = YMutableDictionary::dictionary();
@@ -85,8 +88,8 @@ struct HyperBenchPair {
         loop_ = YRunLoop::create();
         client_ = YMake<HVHyperConnection>(YStr("bench-token"), tunnels, YStr("s1"), YStr("client-uid"),
                                            YStr("agent-uid"), nullptr);
-        agent_ = YMake<HVHyperConnection>(YStr("bench-token"), tunnels, YStr("s2"), YStr("agent-uid"), nullptr,
-                                          agentSettings);
+        agent_ = YMake<HVHyperConnection>(YStr("bench-token"), tunnels, YStr("s2"), YStr("agent-uid"),
+                                          nullptr, agentSettings);
         client_->connected.addSynchronous(clientSide.get(), &HyperBenchSide::connected);
         client_->failed.addSynchronous(clientSide.get(), &HyperBenchSide::failed);
         agent_->connected.addSynchronous(agentSide.get(), &HyperBenchSide::connected);
@@ -170,7 +173,8 @@ void hyperBenchSend(int descriptor, uint64_t volume)
 {
     std::vector<char> buffer(kHyperBenchChunk, 'h');
     while (volume > 0) {
-        const ssize_t sent = send(descriptor, buffer.data(), std::min<uint64_t>(volume, buffer.size()), MSG_NOSIGNAL);
+        const ssize_t sent =
+            send(descriptor, buffer.data(), std::min<uint64_t>(volume, buffer.size()), MSG_NOSIGNAL);
         if (sent <= 0) return;
         volume -= static_cast<uint64_t>(sent);
     }

@@ -39,8 +39,8 @@ void* HVConnectorGSImpl::cast(YClassName name) const
 
 void HVConnectorGSImpl::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVConnectorGS::kClassName, &createConnector,
-                                                           1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVConnectorGS::kClassName,
+                                                           &createConnector, 1);
 }
 
 YObject* HVConnectorGSImpl::createConnector()
@@ -132,8 +132,10 @@ void HVConnectorGSImpl::cancel()
     if (cancelled_) return;
     YLog(kHVConnectorGSTag, this, kYLogLevelDebug, "cancelling");
     cancelled_ = true;
-    if (YThread::isMainThread()) cancelRequest();
-    else YPerformOnMainThread(YMakeSelector(this, &HVConnectorGSImpl::cancelRequest).get(), false);
+    if (YThread::isMainThread())
+        cancelRequest();
+    else
+        YPerformOnMainThread(YMakeSelector(this, &HVConnectorGSImpl::cancelRequest).get(), false);
     stopThread(lock);
 }
 
@@ -190,9 +192,11 @@ void HVConnectorGSImpl::startHyperConnection(Lock& lock, YArray* tunnels, YStrin
     }
     YSmartPtr<HVGSConnection> session = session_;
     hub_ = YMake<HVHyperConnection>(token, tunnels, session ? session->sessionID().get() : nullptr,
-                                    session ? session->machineUID().get() : nullptr, machineUID_.get(), settings);
+                                    session ? session->machineUID().get() : nullptr, machineUID_.get(),
+                                    settings);
     hubCurrent_ = true;
-    thread_ = YThread::threadWithTarget(YMakeSelector(this, &HVConnectorGSImpl::threadMain).get(), "Vevud", true);
+    thread_ =
+        YThread::threadWithTarget(YMakeSelector(this, &HVConnectorGSImpl::threadMain).get(), "Vevud", true);
     if (thread_->start() < 0) {
         thread_ = nullptr;
         fail(kYResultFail);
@@ -207,7 +211,8 @@ void HVConnectorGSImpl::onClientConnectFailed(HVGSMessage* message, YResult code
     releaseRequest(message);
     if (cancelled_) return;
     if (code == kHVGSStatusAccessCodeRequired) {
-        YLog(kHVConnectorGSTag, this, kYLogLevelDebug, "clientconnect access code required, reporting agent is outdated");
+        YLog(kHVConnectorGSTag, this, kYLogLevelDebug,
+             "clientconnect access code required, reporting agent is outdated");
         fail(kYResultGSAgentOutdated);
         return;
     }

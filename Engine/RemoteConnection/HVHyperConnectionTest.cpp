@@ -422,14 +422,17 @@ TEST(HVHyperConnection, OddSequencesOfTheHubPeer)
     const std::string peerInfo = hubConnectionTestPeerInfo("1.1");
     const int refused = halvane::test::freeLoopbackPort();
     const HubConnectionOddCase cases[] = {
-        {"unknown names are ignored", hubConnectionTestSend("\"message\":\"weather\",\"sky\":\"blue\"") + "," + peerInfo,
-         hubConnectionTestSend("\"message\":\"starttunnel\""), true, "unknown message client weather, ignoring", 0},
+        {"unknown names are ignored",
+         hubConnectionTestSend("\"message\":\"weather\",\"sky\":\"blue\"") + "," + peerInfo,
+         hubConnectionTestSend("\"message\":\"starttunnel\""), true,
+         "unknown message client weather, ignoring", 0},
         {"empty candidates without nat on both sides", peerInfo,
          hubConnectionTestSend("\"message\":\"candidates\",\"candidates\":[]"), true,
          "empty candidates on both sides, going tunnel", 0},
         {"candidate texts that are no endpoints", peerInfo,
-         hubConnectionTestSend("\"message\":\"candidates\",\"nat\":2,\"candidates\":[\"not a url\",\"tcp://:5\","
-                               "\"udp://127.0.0.1\",7]"),
+         hubConnectionTestSend(
+             "\"message\":\"candidates\",\"nat\":2,\"candidates\":[\"not a url\",\"tcp://:5\","
+             "\"udp://127.0.0.1\",7]"),
          true, "p2p failed, no tcp, starting tunnel", 0},
         {"tcp switched off", peerInfo,
          hubConnectionTestSend("\"message\":\"candidates\",\"nat\":6,\"candidates\":[\"tcp://127.0.0.1:" +
@@ -439,8 +442,8 @@ TEST(HVHyperConnection, OddSequencesOfTheHubPeer)
          hubConnectionTestSend("\"message\":\"p2p\",\"udp_protocol\":\"udt\""), true,
          "unknown udp protocol udt requested", 0},
         {"peerinfo record that is no dictionary",
-         "{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"peerinfo\":\"agent-uid\"}}", "", true, "",
-         kYResultHyperPeerOutdated},
+         "{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"peerinfo\":\"agent-uid\"}}", "", true,
+         "", kYResultHyperPeerOutdated},
     };
     for (const HubConnectionOddCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,18 +487,22 @@ TEST(HVHyperConnection, DirectStreamsOfTCPCandidates)
         entries.push_back(
             YSocketPosix::serverSocketForEndpoint(YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), 0)));
         ASSERT_TRUE(entries.back() && entries.back()->listen(2) == 0);
-        list += std::string(i ? "," : "") + "\"tcp://127.0.0.1:" + std::to_string(entries.back()->localEndpoint()->port()) + "\"";
+        list += std::string(i ? "," : "") +
+                "\"tcp://127.0.0.1:" + std::to_string(entries.back()->localEndpoint()->port()) + "\"";
     }
-    const std::string script = "{\"tcp0\":[" + hubConnectionTestPeerInfo("1.1") + "],\"tcp0 starttunnel #1\":[" +
-                               hubConnectionTestSend("\"message\":\"candidates\",\"nat\":6,\"candidates\":[" + list + "]") +
-                               "],\"tcp0 starttunnel\":[" + hubConnectionTestSend("\"message\":\"starttunnel\"") + "]}";
+    const std::string script =
+        "{\"tcp0\":[" + hubConnectionTestPeerInfo("1.1") + "],\"tcp0 starttunnel #1\":[" +
+        hubConnectionTestSend("\"message\":\"candidates\",\"nat\":6,\"candidates\":[" + list + "]") +
+        "],\"tcp0 starttunnel\":[" + hubConnectionTestSend("\"message\":\"starttunnel\"") + "]}";
     {
         TestDaemon peer("fake-hub");
         ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"}, script), "");
         halvane::test::LogCapture log;
         HubConnectionRun run;
         ASSERT_EQ(run.start(hub::hubTunnels({hubConnectionTestEntry(peer)})), 0);
-        ASSERT_TRUE(run.pump([&] { return log.contains("HVHyperConn", kYLogLevelDebug, "we have TCP enabled and TCP candidates"); }));
+        ASSERT_TRUE(run.pump([&] {
+            return log.contains("HVHyperConn", kYLogLevelDebug, "we have TCP enabled and TCP candidates");
+        }));
         std::vector<YSmartPtr<YSocket>> accepted(3);
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(run.pump([&] { return entries[i]->pollReadWithTimeout(0) == 0; }));
@@ -510,7 +517,8 @@ TEST(HVHyperConnection, DirectStreamsOfTCPCandidates)
             EXPECT_EQ(socket->write(&byte, 1, &count, nullptr), 0);
         };
         accepted[0]->close();
-        ASSERT_TRUE(run.pump([&] { return log.contains("HVHyperConn", kYLogLevelDebug, "read fail, ignoring"); }));
+        ASSERT_TRUE(
+            run.pump([&] { return log.contains("HVHyperConn", kYLogLevelDebug, "read fail, ignoring"); }));
         answer(accepted[1]);
         ASSERT_TRUE(run.pump([&] { return run.recorder->connects > 0; }));
         answer(accepted[2]);
@@ -531,7 +539,8 @@ TEST(HVHyperConnection, DirectStreamsOfTCPCandidates)
     halvane::test::LogCapture log;
     HubConnectionRun run;
     ASSERT_EQ(run.start(hub::hubTunnels({hubConnectionTestEntry(peer)})), 0);
-    ASSERT_TRUE(run.pump([&] { return log.waitForCount("HVHyperConn", "local tcp client connected to", 3, 0); }));
+    ASSERT_TRUE(
+        run.pump([&] { return log.waitForCount("HVHyperConn", "local tcp client connected to", 3, 0); }));
     clock.advanceSeconds(9.0);
     halvane::test::pumpPending(run.loop);
     EXPECT_FALSE(log.contains("HVHyperConn", kYLogLevelDebug, "TCP timed out, starting tunnel"));
@@ -555,11 +564,12 @@ TEST(HVHyperConnection, AnsweringCandidatesComeInTheirOrder)
     TestDaemon peer("fake-hub"), reflectors("udp-reflector");
     ASSERT_EQ(hub::startReflectors(reflectors, {"echo", "echo"}), "");
     const std::vector<int> ports = hub::hubPorts(reflectors, "ports");
-    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"},
-                                "{\"tcp0\":[{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"external_ip\":"
-                                "\"127.0.0.1\",\"external_port\":4000,\"peerinfo\":{\"machineuid\":\"client-uid\","
-                                "\"external_ip\":\"127.0.0.1\",\"hyperversion\":\"1.1\"}}},{\"send\":{\"type\":"
-                                "\"request\",\"message\":\"candidates\",\"nat\":6,\"candidates\":[]}}]}"),
+    ASSERT_EQ(hub::startFakeHub(
+                  peer, {"--tcp", "1"},
+                  "{\"tcp0\":[{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"external_ip\":"
+                  "\"127.0.0.1\",\"external_port\":4000,\"peerinfo\":{\"machineuid\":\"client-uid\","
+                  "\"external_ip\":\"127.0.0.1\",\"hyperversion\":\"1.1\"}}},{\"send\":{\"type\":"
+                  "\"request\",\"message\":\"candidates\",\"nat\":6,\"candidates\":[]}}]}"),
               "");
     YSmartPtr<YRunLoop> loop = YRunLoop::create();
     YSmartPtr<HVHyperConnection> agent = YMake<HVHyperConnection>(
@@ -569,10 +579,13 @@ TEST(HVHyperConnection, AnsweringCandidatesComeInTheirOrder)
         YStr("sess-2"), YStr("agent-uid"), nullptr, nullptr);
     ASSERT_EQ(agent->start(loop), 0);
     std::vector<std::string> answers;
-    ASSERT_TRUE(halvane::test::pumpUntil([&] {
-        answers = hub::hubLinesWith(peer, "messages.log", {"\"message\":\"candidates\"", "\"type\":\"response\""});
-        return !answers.empty();
-    }, hub::kHubBound, loop));
+    ASSERT_TRUE(halvane::test::pumpUntil(
+        [&] {
+            answers = hub::hubLinesWith(peer, "messages.log",
+                                        {"\"message\":\"candidates\"", "\"type\":\"response\""});
+            return !answers.empty();
+        },
+        hub::kHubBound, loop));
     agent->stop();
     YSmartPtr<YObject> parsed;
     ASSERT_EQ(YJSON::parse(YStr(answers[0].c_str()), &parsed), 0);
@@ -580,7 +593,8 @@ TEST(HVHyperConnection, AnsweringCandidatesComeInTheirOrder)
     YSmartPtr<YArray> list = message->arrayForKey(YStr("candidates"));
     ASSERT_TRUE(list);
     std::vector<std::string> candidates;
-    for (uint64_t i = 0; i < list->count(); ++i) candidates.push_back(hub::hubText(list->objectAtIndex(i)));
+    for (uint64_t i = 0; i < list->count(); ++i)
+        candidates.push_back(hub::hubText(list->objectAtIndex(i)));
 
     YSmartPtr<YNetIfaceList> interfaces = YNetIfaceList::create();
     YSmartPtr<YMutableArray> addresses = interfaces->allAddresses();
@@ -589,7 +603,8 @@ TEST(HVHyperConnection, AnsweringCandidatesComeInTheirOrder)
     ASSERT_GT(candidates.size(), 2 * count) << answers[0];
     std::string udpPort;
     for (size_t i = 0; i < count; ++i) {
-        const std::string address = hub::hubText(YCastPtr<YSocketAddress>(addresses->objectAtIndex(i))->stringValue());
+        const std::string address =
+            hub::hubText(YCastPtr<YSocketAddress>(addresses->objectAtIndex(i))->stringValue());
         EXPECT_EQ(candidates[i].rfind("tcp://" + address + ":", 0), 0u) << candidates[i];
         EXPECT_EQ(candidates[count + i].rfind("udp://" + address + ":", 0), 0u) << candidates[count + i];
         const std::string port = candidates[count + i].substr(candidates[count + i].rfind(':'));

@@ -3,7 +3,8 @@
 // session's hub connection with the answering side (this system's own hub connection, relaying
 // its streams to x11vnc) by token. The set-up forces the path: no UDP reflectors give the tunnel;
 // reflectors, with each side behind a translating router of its own, give peer-to-peer YUDP;
-// reflectors with UDP between the sides dropped leave the answering side's TCP entry point. The test-only HVP client hands the hub streams to the session.
+// reflectors with UDP between the sides dropped leave the answering side's TCP entry point. The test-only HVP
+// client hands the hub streams to the session.
 
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
@@ -62,7 +63,8 @@ class CloudLiveAgent : public YObject {
 public:
     CloudLiveAgent(const YArray* tunnels, int32_t vncPort) : vncPort_(vncPort)
     {
-        thread_ = std::thread([this, tunnels = YSmartPtr<YArray>(const_cast<YArray*>(tunnels))] { run(tunnels); });
+        thread_ =
+            std::thread([this, tunnels = YSmartPtr<YArray>(const_cast<YArray*>(tunnels))] { run(tunnels); });
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return loop_ != nullptr; });
     }
@@ -95,7 +97,8 @@ public:
     void connected(HVHyperConnection*, YInputStream* input, YOutputStream* output)
     {
         vnc_ = YSocketPosix::streamSocket(kYSocketFamilyIPv4);
-        if (!vnc_ || vnc_->connectWithTimeout(YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), vncPort_), 5.0) < 0)
+        if (!vnc_ || vnc_->connectWithTimeout(
+                         YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), vncPort_), 5.0) < 0)
             return;
         YSmartPtr<YInputStream> vncIn = YSocketInputStream::streamWithSocket(vnc_);
         YSmartPtr<YOutputStream> vncOut = YSocketOutputStream::streamWithSocket(vnc_);
@@ -114,9 +117,8 @@ private:
     void run(YSmartPtr<YArray> tunnels)
     {
         YSmartPtr<YRunLoop> loop = YRunLoop::create();
-        YSmartPtr<HVHyperConnection> connection =
-            YMake<HVHyperConnection>(YStr(kCloudLiveToken), tunnels, YStr("agent-session"), YStr("agent-uid"), nullptr,
-                                     nullptr);
+        YSmartPtr<HVHyperConnection> connection = YMake<HVHyperConnection>(
+            YStr(kCloudLiveToken), tunnels, YStr("agent-session"), YStr("agent-uid"), nullptr, nullptr);
         connection->connected.addSynchronous(this, &CloudLiveAgent::connected);
         connection->failed.addSynchronous(this, &CloudLiveAgent::failed);
         {
@@ -126,7 +128,8 @@ private:
         }
         changed_.notify_all();
         connection->start(loop);
-        while (!stopping_ && !loop->isStopped()) loop->runWithTimeout(0.2);
+        while (!stopping_ && !loop->isStopped())
+            loop->runWithTimeout(0.2);
         connection->stop();
     }
 
@@ -147,8 +150,7 @@ std::string cloudLiveLog(const LogCapture& log)
 {
     std::string text;
     for (const LogRecord& record : log.records())
-        if (record.message.find('\n') == std::string::npos)
-            text += record.tag + ": " + record.message + "\n";
+        if (record.message.find('\n') == std::string::npos) text += record.tag + ": " + record.message + "\n";
     return text;
 }
 
@@ -172,7 +174,8 @@ struct CloudLiveNetwork {
 
     bool build()
     {
-        if (!routerA.entered() || !routerB.entered() || !publicNet.entered() || !sideB.entered()) return false;
+        if (!routerA.entered() || !routerB.entered() || !publicNet.entered() || !sideB.entered())
+            return false;
         const hub::HubShell here = hub::hubHostShell(), shellA = hub::hubShell(routerA),
                             shellB = hub::hubShell(routerB), shellP = hub::hubShell(publicNet),
                             shellSB = hub::hubShell(sideB);
@@ -213,7 +216,9 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
     }
     // Where the answering side and the hub live: this namespace, or their own.
     auto onSideB = [&](const std::function<void()>& task) { network ? network->sideB.run(task) : task(); };
-    auto onPublic = [&](const std::function<void()>& task) { network ? network->publicNet.run(task) : task(); };
+    auto onPublic = [&](const std::function<void()>& task) {
+        network ? network->publicNet.run(task) : task();
+    };
     const std::string hubAddress = network ? "10.50.1.1" : "127.0.0.1";
     cloud::HubRelayTestClient::registerOnce();
     conninfo::SignedInCloud service;
@@ -228,13 +233,15 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
         onPublic([&] { started = hub::startReflectors(reflectors, {"echo", "echo"}, hubAddress); });
         ASSERT_EQ(started, "");
         const std::vector<int> ports = hub::hubPorts(reflectors, "ports");
-        for (int port : ports) entries.push_back("udp://" + hubAddress + ":" + std::to_string(port));
+        for (int port : ports)
+            entries.push_back("udp://" + hubAddress + ":" + std::to_string(port));
         if (c.dropUDP) {
             const std::string kept = "{ " + std::to_string(ports[0]) + ", " + std::to_string(ports[1]) + " }";
-            ASSERT_TRUE(halvane::test::sh("nft add table ip hvudp && "
-                                          "nft add chain ip hvudp out '{ type filter hook output priority 0; }' && "
-                                          "nft add rule ip hvudp out meta l4proto udp udp dport != " +
-                                          kept + " udp sport != " + kept + " drop"));
+            ASSERT_TRUE(
+                halvane::test::sh("nft add table ip hvudp && "
+                                  "nft add chain ip hvudp out '{ type filter hook output priority 0; }' && "
+                                  "nft add rule ip hvudp out meta l4proto udp udp dport != " +
+                                  kept + " udp sport != " + kept + " drop"));
         }
     }
     service.service().script(cloud::clientConnectScript(entries, kCloudLiveToken));
@@ -258,7 +265,8 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
     ASSERT_EQ(session.connection->start(), 0);
     // The gateway's outcome reaches the connector on the main thread.
     ASSERT_TRUE(pumpUntil([&] { return session.recorder->seen("auth 0"); }, hub::kHubBound * 2))
-        << session.recorder->all() << "\n" << cloudLiveLog(log);
+        << session.recorder->all() << "\n"
+        << cloudLiveLog(log);
     session.connection->continueWithInit();
     ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
     session.connection->continueWithInit();
@@ -272,7 +280,8 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
     ASSERT_TRUE(connector);
     auto* client = YCastPtr<cloud::HubRelayTestClient>(connector->cloudTunnelClient().get());
     ASSERT_TRUE(client);
-    EXPECT_EQ(client->calls(), (std::vector<std::string>{"hello 1", "relay " + std::to_string(display.port()) + " 1"}));
+    EXPECT_EQ(client->calls(),
+              (std::vector<std::string>{"hello 1", "relay " + std::to_string(display.port()) + " 1"}));
     YSmartPtr<HVHyperConnection> connection = connector->cloudGateway()->hyperConnection();
     ASSERT_TRUE(connection);
     EXPECT_EQ(connection->mode(), c.mode);
@@ -285,7 +294,8 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
     EXPECT_EQ(YDescriptionText(session.connection->transportKindName()), c.kind);
     YSmartPtr<YDictionary> stats = session.connection->connectionInfo();
     ASSERT_TRUE(stats);
-    EXPECT_EQ(YDescriptionText(stats->objectForKey(str("kRemoteConnectionCloudConnectionType").get())), c.kind);
+    EXPECT_EQ(YDescriptionText(stats->objectForKey(str("kRemoteConnectionCloudConnectionType").get())),
+              c.kind);
     // Direct paths let both hub streams go; the tunnel keeps them, as they carry the session.
     if (c.mode == HVHyperConnection::kModeTunnel) {
         EXPECT_EQ(peer.readFile("closed.log"), "");
@@ -315,7 +325,8 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, RFBConnectionCloudLive,
-    testing::Values(CloudLiveCase{"Tunnel", false, false, false, HVHyperConnection::kModeTunnel, "tunnel", "Relay"},
-                    CloudLiveCase{"PeerToPeer", true, true, false, HVHyperConnection::kModeYUDP, "yudp", "UDP"},
-                    CloudLiveCase{"TCP", true, false, true, HVHyperConnection::kModeTCP, "tcp", "TCP"}),
+    testing::Values(
+        CloudLiveCase{"Tunnel", false, false, false, HVHyperConnection::kModeTunnel, "tunnel", "Relay"},
+        CloudLiveCase{"PeerToPeer", true, true, false, HVHyperConnection::kModeYUDP, "yudp", "UDP"},
+        CloudLiveCase{"TCP", true, false, true, HVHyperConnection::kModeTCP, "tcp", "TCP"}),
     [](const testing::TestParamInfo<CloudLiveCase>& info) { return std::string(info.param.name); });
