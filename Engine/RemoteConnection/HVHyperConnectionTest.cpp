@@ -267,6 +267,9 @@ struct HubConnectionPathCase {
     bool dropUDP;
     int32_t mode;
     const char* transport;
+    // The hub relays the answering side's "p2p" answer without its "udp_protocol", as an older
+    // agent sends it: the connecting side takes it as "yudp".
+    bool stripProtocol = false;
 };
 
 } // namespace
@@ -286,7 +289,9 @@ TEST_P(HVHyperConnectionDirect, BothSidesTakeTheDirectPath)
     halvane::test::PeerNamespace other;
     ASSERT_TRUE(other.entered() && other.link());
     TestDaemon peer("fake-hub"), reflectors("udp-reflector");
-    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1", "--pair"}), "");
+    std::vector<std::string> hubOptions = {"--tcp", "1", "--pair"};
+    if (c.stripProtocol) hubOptions.insert(hubOptions.end(), {"--strip", "p2p:udp_protocol"});
+    ASSERT_EQ(hub::startFakeHub(peer, hubOptions), "");
     ASSERT_EQ(hub::startReflectors(reflectors, {"echo", "echo"}), "");
     const std::vector<int> ports = hub::hubPorts(reflectors, "ports");
     if (c.dropUDP) {
@@ -317,6 +322,18 @@ TEST_P(HVHyperConnectionDirect, BothSidesTakeTheDirectPath)
     EXPECT_EQ(agentRecorder->connects, 1);
     EXPECT_TRUE(client.recorder->failures.empty());
     EXPECT_EQ(client.connection->mode(), c.mode);
+    if (c.mode == HVHyperConnection::kModeYUDP) {
+        // The "p2p" answer the connecting side read, with or without its protocol.
+        int replies = 0;
+        for (const halvane::test::LogRecord& record : log.records()) {
+            if (record.context != client.connection.get() ||
+                record.message.rfind("didRead HVHyperMessage p2p", 0) != 0)
+                continue;
+            ++replies;
+            EXPECT_EQ(record.message.find("udp_protocol") != std::string::npos, !c.stripProtocol) << record.message;
+        }
+        EXPECT_EQ(replies, 1);
+    }
     EXPECT_EQ(agent->mode(), c.mode);
     EXPECT_EQ(YDescriptionText(client.connection->transportInfo()->objectForKey(YStr("mode"))), c.transport);
     ASSERT_TRUE(client.connection->remoteEndpoint());
@@ -351,7 +368,9 @@ TEST_P(HVHyperConnectionDirect, BothSidesTakeTheDirectPath)
 
 INSTANTIATE_TEST_SUITE_P(Paths, HVHyperConnectionDirect,
                          testing::Values(HubConnectionPathCase{"PeerToPeer", false, HVHyperConnection::kModeYUDP, "yudp"},
-                                         HubConnectionPathCase{"TCP", true, HVHyperConnection::kModeTCP, "tcp"}),
+                                         HubConnectionPathCase{"TCP", true, HVHyperConnection::kModeTCP, "tcp"},
+                                         HubConnectionPathCase{"PeerToPeerAnswerWithoutProtocol", false,
+                                                               HVHyperConnection::kModeYUDP, "yudp", true}),
                          [](const testing::TestParamInfo<HubConnectionPathCase>& info) {
                              return std::string(info.param.name);
                          });
