@@ -106,12 +106,15 @@ inline std::string clientConnectScript(const std::vector<std::string>& entries, 
                                        const std::vector<std::string>& faults = {})
 {
     std::string list;
-    for (const std::string& entry : entries) list += std::string(list.empty() ? "" : ",") + "\"" + entry + "\"";
+    for (const std::string& entry : entries)
+        list += std::string(list.empty() ? "" : ",") + "\"" + entry + "\"";
     std::string reply = entries.empty() ? "" : "\"tunnels\":[{\"entries\":[" + list + "]}]";
     if (!token.empty()) reply += std::string(reply.empty() ? "" : ",") + "\"token\":\"" + token + "\"";
     std::string faultList;
-    for (const std::string& fault : faults) faultList += std::string(faultList.empty() ? "" : ",") + "\"" + fault + "\"";
-    return "{\"faults\":{\"clientconnect\":[" + faultList + "]},\"reply\":{\"clientconnect\":{" + reply + "}}}";
+    for (const std::string& fault : faults)
+        faultList += std::string(faultList.empty() ? "" : ",") + "\"" + fault + "\"";
+    return "{\"faults\":{\"clientconnect\":[" + faultList + "]},\"reply\":{\"clientconnect\":{" + reply +
+           "}}}";
 }
 
 // The gateway's events as lines ("connected", "failed <code>"), from any thread.

@@ -39,8 +39,8 @@ void* HVConnectorGSImpl::cast(YClassName name) const
 
 void HVConnectorGSImpl::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVConnectorGS::kClassName, &createConnector,
-                                                           1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, HVConnectorGS::kClassName,
+                                                           &createConnector, 1);
 }
 
 YObject* HVConnectorGSImpl::createConnector()
@@ -58,6 +58,7 @@ void HVConnectorGSImpl::connect(const YString* machineUID, const YString* token,
         tcpEnabled_ = tcpEnabled;
         session_ = HVGSConnection::sharedConnection();
         reported_ = false;
+        hubCurrent_ = false;
     }
     sendClientConnect();
 }
@@ -131,8 +132,10 @@ void HVConnectorGSImpl::cancel()
     if (cancelled_) return;
     YLog(kHVConnectorGSTag, this, kYLogLevelDebug, "cancelling");
     cancelled_ = true;
-    if (YThread::isMainThread()) cancelRequest();
-    else YPerformOnMainThread(YMakeSelector(this, &HVConnectorGSImpl::cancelRequest).get(), false);
+    if (YThread::isMainThread())
+        cancelRequest();
+    else
+        YPerformOnMainThread(YMakeSelector(this, &HVConnectorGSImpl::cancelRequest).get(), false);
     stopThread(lock);
 }
 
@@ -189,8 +192,11 @@ void HVConnectorGSImpl::startHyperConnection(Lock& lock, YArray* tunnels, YStrin
     }
     YSmartPtr<HVGSConnection> session = session_;
     hub_ = YMake<HVHyperConnection>(token, tunnels, session ? session->sessionID().get() : nullptr,
-                                    session ? session->machineUID().get() : nullptr, machineUID_.get(), settings);
-    thread_ = YThread::threadWithTarget(YMakeSelector(this, &HVConnectorGSImpl::threadMain).get(), "Vevud", true);
+                                    session ? session->machineUID().get() : nullptr, machineUID_.get(),
+                                    settings);
+    hubCurrent_ = true;
+    thread_ =
+        YThread::threadWithTarget(YMakeSelector(this, &HVConnectorGSImpl::threadMain).get(), "Vevud", true);
     if (thread_->start() < 0) {
         thread_ = nullptr;
         fail(kYResultFail);
@@ -205,7 +211,8 @@ void HVConnectorGSImpl::onClientConnectFailed(HVGSMessage* message, YResult code
     releaseRequest(message);
     if (cancelled_) return;
     if (code == kHVGSStatusAccessCodeRequired) {
-        YLog(kHVConnectorGSTag, this, kYLogLevelDebug, "clientconnect access code required, reporting agent is outdated");
+        YLog(kHVConnectorGSTag, this, kYLogLevelDebug,
+             "clientconnect access code required, reporting agent is outdated");
         fail(kYResultGSAgentOutdated);
         return;
     }
@@ -273,7 +280,7 @@ void HVConnectorGSImpl::stopThread(Lock& lock)
 void HVConnectorGSImpl::onHyperConnected(HVHyperConnection* hub, YInputStream* input, YOutputStream* output)
 {
     Lock lock(mutex_);
-    if (hub != hub_.get()) return;
+    if (hub != hub_.get() || !hubCurrent_) return;
     YLog(kHVConnectorGSTag, this, kYLogLevelDebug, "hyper conn succeeded, mode %Y", hub->modeName().get());
     if (!takeOutcome("connection")) return;
     input_ = input;
@@ -284,7 +291,7 @@ void HVConnectorGSImpl::onHyperConnected(HVHyperConnection* hub, YInputStream* i
 void HVConnectorGSImpl::onHyperFailed(HVHyperConnection* hub, YResult code)
 {
     Lock lock(mutex_);
-    if (hub != hub_.get()) return;
+    if (hub != hub_.get() || !hubCurrent_) return;
     YLog(kHVConnectorGSTag, this, kYLogLevelDebug, "hyper conn failed");
     fail(code);
 }

@@ -73,4 +73,7 @@ private:
     YSmartPtr<YOutputStream> output_;
     // An event of this attempt has fired.
     bool reported_ = false;
+    // The hub connection belongs to this attempt: from the answer on, not while a new connect
+    // waits for its answer (the old one may still run and report).
+    bool hubCurrent_ = false;
 };

@@ -47,7 +47,8 @@ std::string gatewayTestHubEntry(const TestDaemon& peer)
 
 // The hub's "peerinfo" for the connecting side, from an agent of hub version 1.1.
 const char* const kGatewayTestPeerInfo =
-    "{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"external_ip\":\"127.0.0.1\",\"external_port\":4000,"
+    "{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"external_ip\":\"127.0.0.1\",\"external_"
+    "port\":4000,"
     "\"peerinfo\":{\"machineuid\":\"agent-uid\",\"external_ip\":\"127.0.0.1\",\"hyperversion\":\"1.1\"}}}";
 
 } // namespace
@@ -88,7 +89,8 @@ TEST(HVConnectorGSImpl, AnswersAndFailuresOfTheRequest)
         EXPECT_EQ(run.recorder->events(), std::vector<std::string>{"failed " + std::to_string(c.failure)});
         EXPECT_FALSE(run.gateway->thread());
         EXPECT_FALSE(run.gateway->hyperConnection());
-        std::vector<halvane::test::gs::Recorded> requests = service.service().requests("clientconnect", ++sent);
+        std::vector<halvane::test::gs::Recorded> requests =
+            service.service().requests("clientconnect", ++sent);
         ASSERT_EQ(requests.size(), sent);
         const halvane::test::gs::Recorded& request = requests.back();
         EXPECT_EQ(request.bodyText("machineuid"), "agent-uid");
@@ -118,15 +120,18 @@ TEST(HVConnectorGSImpl, CancelBeforeTheAnswerEndsTheRequest)
                                          kGatewayBound));
     run.gateway->cancel();
     run.gateway->cancel();
-    EXPECT_TRUE(halvane::test::pumpUntil([&] {
-        std::ifstream hangups(service.service().folder() + "/hangups.log");
-        std::string text((std::istreambuf_iterator<char>(hangups)), std::istreambuf_iterator<char>());
-        return text.find("clientconnect") != std::string::npos;
-    }, kGatewayBound));
+    EXPECT_TRUE(halvane::test::pumpUntil(
+        [&] {
+            std::ifstream hangups(service.service().folder() + "/hangups.log");
+            std::string text((std::istreambuf_iterator<char>(hangups)), std::istreambuf_iterator<char>());
+            return text.find("clientconnect") != std::string::npos;
+        },
+        kGatewayBound));
     halvane::test::pumpPending();
     EXPECT_TRUE(run.recorder->events().empty());
     size_t cancels = 0;
-    for (const halvane::test::LogRecord& record : log.records()) cancels += record.message == "cancelling";
+    for (const halvane::test::LogRecord& record : log.records())
+        cancels += record.message == "cancelling";
     EXPECT_EQ(cancels, 1u);
 }
 
@@ -158,7 +163,8 @@ TEST(HVConnectorGSImpl, ConnectsThroughTheHubAndCancelEndsTheThread)
     ASSERT_TRUE(connection);
     EXPECT_EQ(YDescriptionText(connection->transportInfo()->objectForKey(YStr("mode"))), "tunnel");
     EXPECT_TRUE(log.contains("HVConnectorGS", kYLogLevelDebug, "hyper conn succeeded, mode Tunnel"));
-    std::vector<std::string> greetings = hub::hubLinesWith(peer, "messages.log", {"\"message\":\"clientinfo\""});
+    std::vector<std::string> greetings =
+        hub::hubLinesWith(peer, "messages.log", {"\"message\":\"clientinfo\""});
     ASSERT_EQ(greetings.size(), 1u);
     EXPECT_NE(greetings[0].find("\"token\":\"one-time\""), std::string::npos) << greetings[0];
     EXPECT_NE(greetings[0].find("\"targetmachineuid\":\"agent-uid\""), std::string::npos) << greetings[0];
@@ -206,7 +212,8 @@ TEST(HVConnectorGSImpl, OnlyTheFirstOutcomeIsReported)
     GatewayRun run;
     run.gateway->connect(YStr("agent-uid"), nullptr, true);
     ASSERT_TRUE(halvane::test::pumpUntil(
-        [&] { return log.contains("HVHyperConn", kYLogLevelDebug, "local tcp client connected to"); }, kGatewayBound));
+        [&] { return log.contains("HVHyperConn", kYLogLevelDebug, "local tcp client connected to"); },
+        kGatewayBound));
     clock.advanceSeconds(10.5);
     ASSERT_TRUE(run.waitForEvents(1));
     EXPECT_TRUE(log.contains("HVHyperConn", kYLogLevelDebug, "TCP timed out, starting tunnel"));
@@ -220,7 +227,8 @@ TEST(HVConnectorGSImpl, OnlyTheFirstOutcomeIsReported)
     ASSERT_EQ(accepted->read(&byte, 1, &count, nullptr), 0);
     EXPECT_EQ(byte, 0);
     ASSERT_EQ(accepted->write(&byte, 1, &count, nullptr), 0);
-    ASSERT_TRUE(log.waitForCount("HVConnectorGS", "dropping a later connection of the hub connection", 1, kGatewayBound));
+    ASSERT_TRUE(log.waitForCount("HVConnectorGS", "dropping a later connection of the hub connection", 1,
+                                 kGatewayBound));
     halvane::test::pumpPending();
     std::vector<std::string> events = run.recorder->events();
     ASSERT_EQ(events.size(), 1u);

@@ -6,6 +6,8 @@
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackPort.h"
+#include "ZoduDideruz/JSON/YJSON.h"
+#include "ZoduDideruz/NetScanner/YNetIfaceList.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +267,9 @@ struct HubConnectionPathCase {
     bool dropUDP;
     int32_t mode;
     const char* transport;
+    // The hub relays the answering side's "p2p" answer without its "udp_protocol", as an older
+    // agent sends it: the connecting side takes it as "yudp".
+    bool stripProtocol = false;
 };
 
 } // namespace
@@ -284,7 +289,9 @@ TEST_P(HVHyperConnectionDirect, BothSidesTakeTheDirectPath)
     halvane::test::PeerNamespace other;
     ASSERT_TRUE(other.entered() && other.link());
     TestDaemon peer("fake-hub"), reflectors("udp-reflector");
-    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1", "--pair"}), "");
+    std::vector<std::string> hubOptions = {"--tcp", "1", "--pair"};
+    if (c.stripProtocol) hubOptions.insert(hubOptions.end(), {"--strip", "p2p:udp_protocol"});
+    ASSERT_EQ(hub::startFakeHub(peer, hubOptions), "");
     ASSERT_EQ(hub::startReflectors(reflectors, {"echo", "echo"}), "");
     const std::vector<int> ports = hub::hubPorts(reflectors, "ports");
     if (c.dropUDP) {
@@ -315,6 +322,18 @@ TEST_P(HVHyperConnectionDirect, BothSidesTakeTheDirectPath)
     EXPECT_EQ(agentRecorder->connects, 1);
     EXPECT_TRUE(client.recorder->failures.empty());
     EXPECT_EQ(client.connection->mode(), c.mode);
+    if (c.mode == HVHyperConnection::kModeYUDP) {
+        // The "p2p" answer the connecting side read, with or without its protocol.
+        int replies = 0;
+        for (const halvane::test::LogRecord& record : log.records()) {
+            if (record.context != client.connection.get() ||
+                record.message.rfind("didRead HVHyperMessage p2p", 0) != 0)
+                continue;
+            ++replies;
+            EXPECT_EQ(record.message.find("udp_protocol") != std::string::npos, !c.stripProtocol) << record.message;
+        }
+        EXPECT_EQ(replies, 1);
+    }
     EXPECT_EQ(agent->mode(), c.mode);
     EXPECT_EQ(YDescriptionText(client.connection->transportInfo()->objectForKey(YStr("mode"))), c.transport);
     ASSERT_TRUE(client.connection->remoteEndpoint());
@@ -349,7 +368,9 @@ TEST_P(HVHyperConnectionDirect, BothSidesTakeTheDirectPath)
 
 INSTANTIATE_TEST_SUITE_P(Paths, HVHyperConnectionDirect,
                          testing::Values(HubConnectionPathCase{"PeerToPeer", false, HVHyperConnection::kModeYUDP, "yudp"},
-                                         HubConnectionPathCase{"TCP", true, HVHyperConnection::kModeTCP, "tcp"}),
+                                         HubConnectionPathCase{"TCP", true, HVHyperConnection::kModeTCP, "tcp"},
+                                         HubConnectionPathCase{"PeerToPeerAnswerWithoutProtocol", false,
+                                                               HVHyperConnection::kModeYUDP, "yudp", true}),
                          [](const testing::TestParamInfo<HubConnectionPathCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -420,14 +441,17 @@ TEST(HVHyperConnection, OddSequencesOfTheHubPeer)
     const std::string peerInfo = hubConnectionTestPeerInfo("1.1");
     const int refused = halvane::test::freeLoopbackPort();
     const HubConnectionOddCase cases[] = {
-        {"unknown names are ignored", hubConnectionTestSend("\"message\":\"weather\",\"sky\":\"blue\"") + "," + peerInfo,
-         hubConnectionTestSend("\"message\":\"starttunnel\""), true, "unknown message client weather, ignoring", 0},
+        {"unknown names are ignored",
+         hubConnectionTestSend("\"message\":\"weather\",\"sky\":\"blue\"") + "," + peerInfo,
+         hubConnectionTestSend("\"message\":\"starttunnel\""), true,
+         "unknown message client weather, ignoring", 0},
         {"empty candidates without nat on both sides", peerInfo,
          hubConnectionTestSend("\"message\":\"candidates\",\"candidates\":[]"), true,
          "empty candidates on both sides, going tunnel", 0},
         {"candidate texts that are no endpoints", peerInfo,
-         hubConnectionTestSend("\"message\":\"candidates\",\"nat\":2,\"candidates\":[\"not a url\",\"tcp://:5\","
-                               "\"udp://127.0.0.1\",7]"),
+         hubConnectionTestSend(
+             "\"message\":\"candidates\",\"nat\":2,\"candidates\":[\"not a url\",\"tcp://:5\","
+             "\"udp://127.0.0.1\",7]"),
          true, "p2p failed, no tcp, starting tunnel", 0},
         {"tcp switched off", peerInfo,
          hubConnectionTestSend("\"message\":\"candidates\",\"nat\":6,\"candidates\":[\"tcp://127.0.0.1:" +
@@ -437,8 +461,8 @@ TEST(HVHyperConnection, OddSequencesOfTheHubPeer)
          hubConnectionTestSend("\"message\":\"p2p\",\"udp_protocol\":\"udt\""), true,
          "unknown udp protocol udt requested", 0},
         {"peerinfo record that is no dictionary",
-         "{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"peerinfo\":\"agent-uid\"}}", "", true, "",
-         kYResultHyperPeerOutdated},
+         "{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"peerinfo\":\"agent-uid\"}}", "", true,
+         "", kYResultHyperPeerOutdated},
     };
     for (const HubConnectionOddCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,18 +506,22 @@ TEST(HVHyperConnection, DirectStreamsOfTCPCandidates)
         entries.push_back(
             YSocketPosix::serverSocketForEndpoint(YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), 0)));
         ASSERT_TRUE(entries.back() && entries.back()->listen(2) == 0);
-        list += std::string(i ? "," : "") + "\"tcp://127.0.0.1:" + std::to_string(entries.back()->localEndpoint()->port()) + "\"";
+        list += std::string(i ? "," : "") +
+                "\"tcp://127.0.0.1:" + std::to_string(entries.back()->localEndpoint()->port()) + "\"";
     }
-    const std::string script = "{\"tcp0\":[" + hubConnectionTestPeerInfo("1.1") + "],\"tcp0 starttunnel #1\":[" +
-                               hubConnectionTestSend("\"message\":\"candidates\",\"nat\":6,\"candidates\":[" + list + "]") +
-                               "],\"tcp0 starttunnel\":[" + hubConnectionTestSend("\"message\":\"starttunnel\"") + "]}";
+    const std::string script =
+        "{\"tcp0\":[" + hubConnectionTestPeerInfo("1.1") + "],\"tcp0 starttunnel #1\":[" +
+        hubConnectionTestSend("\"message\":\"candidates\",\"nat\":6,\"candidates\":[" + list + "]") +
+        "],\"tcp0 starttunnel\":[" + hubConnectionTestSend("\"message\":\"starttunnel\"") + "]}";
     {
         TestDaemon peer("fake-hub");
         ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"}, script), "");
         halvane::test::LogCapture log;
         HubConnectionRun run;
         ASSERT_EQ(run.start(hub::hubTunnels({hubConnectionTestEntry(peer)})), 0);
-        ASSERT_TRUE(run.pump([&] { return log.contains("HVHyperConn", kYLogLevelDebug, "we have TCP enabled and TCP candidates"); }));
+        ASSERT_TRUE(run.pump([&] {
+            return log.contains("HVHyperConn", kYLogLevelDebug, "we have TCP enabled and TCP candidates");
+        }));
         std::vector<YSmartPtr<YSocket>> accepted(3);
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(run.pump([&] { return entries[i]->pollReadWithTimeout(0) == 0; }));
@@ -508,7 +536,8 @@ TEST(HVHyperConnection, DirectStreamsOfTCPCandidates)
             EXPECT_EQ(socket->write(&byte, 1, &count, nullptr), 0);
         };
         accepted[0]->close();
-        ASSERT_TRUE(run.pump([&] { return log.contains("HVHyperConn", kYLogLevelDebug, "read fail, ignoring"); }));
+        ASSERT_TRUE(
+            run.pump([&] { return log.contains("HVHyperConn", kYLogLevelDebug, "read fail, ignoring"); }));
         answer(accepted[1]);
         ASSERT_TRUE(run.pump([&] { return run.recorder->connects > 0; }));
         answer(accepted[2]);
@@ -529,7 +558,8 @@ TEST(HVHyperConnection, DirectStreamsOfTCPCandidates)
     halvane::test::LogCapture log;
     HubConnectionRun run;
     ASSERT_EQ(run.start(hub::hubTunnels({hubConnectionTestEntry(peer)})), 0);
-    ASSERT_TRUE(run.pump([&] { return log.waitForCount("HVHyperConn", "local tcp client connected to", 3, 0); }));
+    ASSERT_TRUE(
+        run.pump([&] { return log.waitForCount("HVHyperConn", "local tcp client connected to", 3, 0); }));
     clock.advanceSeconds(9.0);
     halvane::test::pumpPending(run.loop);
     EXPECT_FALSE(log.contains("HVHyperConn", kYLogLevelDebug, "TCP timed out, starting tunnel"));
@@ -537,4 +567,69 @@ TEST(HVHyperConnection, DirectStreamsOfTCPCandidates)
     ASSERT_TRUE(run.pump([&] { return run.recorder->connects > 0; }));
     EXPECT_TRUE(log.contains("HVHyperConn", kYLogLevelDebug, "TCP timed out, starting tunnel"));
     EXPECT_EQ(run.connection->mode(), HVHyperConnection::kModeTunnel);
+}
+
+// The answering side's own candidates, behind the same external address as the connecting side:
+// a TCP entry point per interface address, then a local UDP candidate per interface address on
+// the probing socket's port, then what probing found.
+TEST(HVHyperConnection, AnsweringCandidatesComeInTheirOrder)
+{
+    HALVANE_REQUIRE_TOOL("/usr/bin/python3");
+    HALVANE_RUN_IN_NAMESPACES();
+    ASSERT_TRUE(halvane::test::sh("echo 1 > /proc/sys/net/ipv6/conf/default/disable_ipv6 && "
+                                  "echo 1 > /proc/sys/net/ipv6/conf/lo/disable_ipv6"));
+    halvane::test::PeerNamespace other;
+    ASSERT_TRUE(other.entered() && other.link());
+    TestDaemon peer("fake-hub"), reflectors("udp-reflector");
+    ASSERT_EQ(hub::startReflectors(reflectors, {"echo", "echo"}), "");
+    const std::vector<int> ports = hub::hubPorts(reflectors, "ports");
+    ASSERT_EQ(hub::startFakeHub(
+                  peer, {"--tcp", "1"},
+                  "{\"tcp0\":[{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"external_ip\":"
+                  "\"127.0.0.1\",\"external_port\":4000,\"peerinfo\":{\"machineuid\":\"client-uid\","
+                  "\"external_ip\":\"127.0.0.1\",\"hyperversion\":\"1.1\"}}},{\"send\":{\"type\":"
+                  "\"request\",\"message\":\"candidates\",\"nat\":6,\"candidates\":[]}}]}"),
+              "");
+    YSmartPtr<YRunLoop> loop = YRunLoop::create();
+    YSmartPtr<HVHyperConnection> agent = YMake<HVHyperConnection>(
+        YStr("one-time-token"),
+        hub::hubTunnels({hubConnectionTestEntry(peer), "udp://127.0.0.1:" + std::to_string(ports[0]),
+                         "udp://127.0.0.1:" + std::to_string(ports[1])}),
+        YStr("sess-2"), YStr("agent-uid"), nullptr, nullptr);
+    ASSERT_EQ(agent->start(loop), 0);
+    std::vector<std::string> answers;
+    ASSERT_TRUE(halvane::test::pumpUntil(
+        [&] {
+            answers = hub::hubLinesWith(peer, "messages.log",
+                                        {"\"message\":\"candidates\"", "\"type\":\"response\""});
+            return !answers.empty();
+        },
+        hub::kHubBound, loop));
+    agent->stop();
+    YSmartPtr<YObject> parsed;
+    ASSERT_EQ(YJSON::parse(YStr(answers[0].c_str()), &parsed), 0);
+    YSmartPtr<YDictionary> message = YCastPtr<YDictionary>(parsed.get())->dictionaryForKey(YStr("message"));
+    YSmartPtr<YArray> list = message->arrayForKey(YStr("candidates"));
+    ASSERT_TRUE(list);
+    std::vector<std::string> candidates;
+    for (uint64_t i = 0; i < list->count(); ++i)
+        candidates.push_back(hub::hubText(list->objectAtIndex(i)));
+
+    YSmartPtr<YNetIfaceList> interfaces = YNetIfaceList::create();
+    YSmartPtr<YMutableArray> addresses = interfaces->allAddresses();
+    const size_t count = addresses->count();
+    ASSERT_GE(count, 1u) << "the link's address";
+    ASSERT_GT(candidates.size(), 2 * count) << answers[0];
+    std::string udpPort;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string address =
+            hub::hubText(YCastPtr<YSocketAddress>(addresses->objectAtIndex(i))->stringValue());
+        EXPECT_EQ(candidates[i].rfind("tcp://" + address + ":", 0), 0u) << candidates[i];
+        EXPECT_EQ(candidates[count + i].rfind("udp://" + address + ":", 0), 0u) << candidates[count + i];
+        const std::string port = candidates[count + i].substr(candidates[count + i].rfind(':'));
+        if (i == 0) udpPort = port;
+        EXPECT_EQ(port, udpPort) << "one probing socket";
+    }
+    for (size_t i = 2 * count; i < candidates.size(); ++i)
+        EXPECT_EQ(candidates[i].rfind("udp://", 0), 0u) << "probed: " << candidates[i];
 }

@@ -248,10 +248,14 @@ YSmartPtr<YString> HVRemoteConnection::transportKindName() const
     MHVCloudTunnelClient* tunnel = client ? YCastPtr<MHVCloudTunnelClient>(client.get()) : nullptr;
     YSmartPtr<HVHyperConnection> hub = tunnel ? tunnel->hubConnection() : nullptr;
     switch (hub ? hub->mode() : HVHyperConnection::kModeUnknown) {
-    case HVHyperConnection::kModeTCP: return YStr("TCP");
-    case HVHyperConnection::kModeYUDP: return YStr("UDP");
-    case HVHyperConnection::kModeTunnel: return YStr("Relay");
-    default: return nullptr;
+    case HVHyperConnection::kModeTCP:
+        return YStr("TCP");
+    case HVHyperConnection::kModeYUDP:
+        return YStr("UDP");
+    case HVHyperConnection::kModeTunnel:
+        return YStr("Relay");
+    default:
+        return nullptr;
     }
 }
 

@@ -197,7 +197,8 @@ void HVRemoteConnector::onGatewayConnected(HVConnectorGS* gateway, YInputStream*
     cancelTunnelClient();
     // The HVP client's module sits above this one: its class is found by its name's text.
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    YSmartPtr<YObject> client = factory ? factory->createInstance(false, kCloudTunnelClientClass, 0) : nullptr;
+    YSmartPtr<YObject> client =
+        factory ? factory->createInstance(false, kCloudTunnelClientClass, 0) : nullptr;
     MHVCloudTunnelClient* tunnel = client ? YCastPtr<MHVCloudTunnelClient>(client.get()) : nullptr;
     if (!tunnel) {
         YLog(kHVRemoteConnectorTag, this, kYLogLevelWarn, "no HVP client for the cloud session");
@@ -222,7 +223,8 @@ void HVRemoteConnector::onGatewayFailed(HVConnectorGS* gateway, int32_t code)
 void HVRemoteConnector::cancelTunnelClient()
 {
     if (!cloudTunnelClient_) return;
-    if (MHVCloudTunnelClient* tunnel = YCastPtr<MHVCloudTunnelClient>(cloudTunnelClient_.get())) tunnel->cancel();
+    if (MHVCloudTunnelClient* tunnel = YCastPtr<MHVCloudTunnelClient>(cloudTunnelClient_.get()))
+        tunnel->cancel();
     cloudTunnelClient_ = nullptr;
 }
 
@@ -244,7 +246,8 @@ void HVRemoteConnector::cancel()
     if (socketConnector_ && !socketWithSSH_) socketConnector_->cancel();
     if (cloudGateway_) cloudGateway_->cancel();
     if (cloudTunnelClient_) {
-        if (MHVCloudTunnelClient* tunnel = YCastPtr<MHVCloudTunnelClient>(cloudTunnelClient_.get())) tunnel->cancel();
+        if (MHVCloudTunnelClient* tunnel = YCastPtr<MHVCloudTunnelClient>(cloudTunnelClient_.get()))
+            tunnel->cancel();
     }
     YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "cancelled");
 }

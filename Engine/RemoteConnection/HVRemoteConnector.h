@@ -60,8 +60,9 @@ public:
     YResult connectDirect();
     // The cloud road: asks the cloud gateway for the entry's agent machine and waits for its
     // outcome; 0 with the cloud tunnel client made, the gateway's code, -2 after 150 seconds
-    // without an outcome, -3 when cancelled. Virtual, as is what it leaves behind, so that the
-    // layers that relay through its session can be driven without a cloud.
+    // without an outcome, -3 when cancelled. Called on a session thread: the outcome is handled on
+    // the main thread, which must keep running meanwhile. Virtual, as is what it leaves behind, so
+    // that the layers that relay through its session can be driven without a cloud.
     virtual YResult connectViaCloud();
     // Ends a connect in progress with -3, and every later one. Any thread, any number of times.
     void cancel();

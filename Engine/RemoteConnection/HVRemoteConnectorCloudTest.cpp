@@ -47,7 +47,10 @@ struct CloudConnect {
     {
         if (thread.joinable()) thread.join();
     }
-    bool wait() { return halvane::test::pumpUntil([&] { return done.load(); }, kCloudRoadBound); }
+    bool wait()
+    {
+        return halvane::test::pumpUntil([&] { return done.load(); }, kCloudRoadBound);
+    }
 
     std::atomic<bool> done{false};
     YResult result = 1;
@@ -66,11 +69,12 @@ TEST(HVRemoteConnectorCloud, TheTunnelClientGetsTheHubStreams)
     halvane::test::conninfo::SignedInCloud service;
     ASSERT_EQ(service.failure(), "");
     TestDaemon peer("fake-hub");
-    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"},
-                                "{\"tcp0\":[{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"peerinfo\":"
-                                "{\"machineuid\":\"agent-uid\",\"hyperversion\":\"1.1\"}}}],\"tcp0 starttunnel\":"
-                                "[{\"send\":{\"type\":\"response\",\"message\":\"starttunnel\"}}]}"),
-              "");
+    ASSERT_EQ(
+        hub::startFakeHub(peer, {"--tcp", "1"},
+                          "{\"tcp0\":[{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"peerinfo\":"
+                          "{\"machineuid\":\"agent-uid\",\"hyperversion\":\"1.1\"}}}],\"tcp0 starttunnel\":"
+                          "[{\"send\":{\"type\":\"response\",\"message\":\"starttunnel\"}}]}"),
+        "");
     const std::string entry = "tcp://127.0.0.1:" + std::to_string(hub::hubPorts(peer, "tcp_ports").at(0));
     service.service().script(cloud::clientConnectScript({entry}, "one-time"));
     YSmartPtr<HVRemoteConnector> connector = HVRemoteConnector::create(cloudEntry(), nullptr, nullptr, 0);
@@ -91,7 +95,8 @@ TEST(HVRemoteConnectorCloud, TheTunnelClientGetsTheHubStreams)
     ASSERT_TRUE(info);
     EXPECT_EQ(YDescriptionText(info->objectForKey(YStr("mode"))), "tunnel");
     ASSERT_TRUE(info->dictionaryForKey(YStr("tunnel_info")));
-    EXPECT_EQ(YDescriptionText(info->dictionaryForKey(YStr("tunnel_info"))->objectForKey(YStr("url"))), entry);
+    EXPECT_EQ(YDescriptionText(info->dictionaryForKey(YStr("tunnel_info"))->objectForKey(YStr("url"))),
+              entry);
 
     connector->cancel();
     EXPECT_EQ(client->calls(), std::vector<std::string>{"cancel"});
@@ -109,8 +114,8 @@ TEST(HVRemoteConnectorCloud, CancelAndSilenceEndTheWait)
     ASSERT_EQ(service.failure(), "");
     service.service().script(cloud::clientConnectScript({}, "", {"stall", "stall", "stall"}));
     auto requested = [&](size_t count) {
-        return halvane::test::pumpUntil([&] { return service.service().requests("clientconnect").size() >= count; },
-                                        kCloudRoadBound);
+        return halvane::test::pumpUntil(
+            [&] { return service.service().requests("clientconnect").size() >= count; }, kCloudRoadBound);
     };
     {
         YSmartPtr<HVRemoteConnector> connector = HVRemoteConnector::create(cloudEntry(), nullptr, nullptr, 0);

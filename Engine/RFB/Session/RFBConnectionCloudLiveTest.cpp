@@ -2,8 +2,9 @@
 // paths: the fake cloud service answers "clientconnect" with the fake hub, which pairs this
 // session's hub connection with the answering side (this system's own hub connection, relaying
 // its streams to x11vnc) by token. The set-up forces the path: no UDP reflectors give the tunnel;
-// reflectors give peer-to-peer YUDP; reflectors with UDP between the sides dropped leave the
-// answering side's TCP entry point. The test-only HVP client hands the hub streams to the session.
+// reflectors, with each side behind a translating router of its own, give peer-to-peer YUDP;
+// reflectors with UDP between the sides dropped leave the answering side's TCP entry point. The test-only HVP
+// client hands the hub streams to the session.
 
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/RFB/Session/RFBConnectionTestSupport.h"
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,7 +63,8 @@ class CloudLiveAgent : public YObject {
 public:
     CloudLiveAgent(const YArray* tunnels, int32_t vncPort) : vncPort_(vncPort)
     {
-        thread_ = std::thread([this, tunnels = YSmartPtr<YArray>(const_cast<YArray*>(tunnels))] { run(tunnels); });
+        thread_ =
+            std::thread([this, tunnels = YSmartPtr<YArray>(const_cast<YArray*>(tunnels))] { run(tunnels); });
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return loop_ != nullptr; });
     }
@@ -93,7 +97,8 @@ public:
     void connected(HVHyperConnection*, YInputStream* input, YOutputStream* output)
     {
         vnc_ = YSocketPosix::streamSocket(kYSocketFamilyIPv4);
-        if (!vnc_ || vnc_->connectWithTimeout(YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), vncPort_), 5.0) < 0)
+        if (!vnc_ || vnc_->connectWithTimeout(
+                         YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), vncPort_), 5.0) < 0)
             return;
         YSmartPtr<YInputStream> vncIn = YSocketInputStream::streamWithSocket(vnc_);
         YSmartPtr<YOutputStream> vncOut = YSocketOutputStream::streamWithSocket(vnc_);
@@ -112,9 +117,8 @@ private:
     void run(YSmartPtr<YArray> tunnels)
     {
         YSmartPtr<YRunLoop> loop = YRunLoop::create();
-        YSmartPtr<HVHyperConnection> connection =
-            YMake<HVHyperConnection>(YStr(kCloudLiveToken), tunnels, YStr("agent-session"), YStr("agent-uid"), nullptr,
-                                     nullptr);
+        YSmartPtr<HVHyperConnection> connection = YMake<HVHyperConnection>(
+            YStr(kCloudLiveToken), tunnels, YStr("agent-session"), YStr("agent-uid"), nullptr, nullptr);
         connection->connected.addSynchronous(this, &CloudLiveAgent::connected);
         connection->failed.addSynchronous(this, &CloudLiveAgent::failed);
         {
@@ -124,7 +128,8 @@ private:
         }
         changed_.notify_all();
         connection->start(loop);
-        while (!stopping_ && !loop->isStopped()) loop->runWithTimeout(0.2);
+        while (!stopping_ && !loop->isStopped())
+            loop->runWithTimeout(0.2);
         connection->stop();
     }
 
@@ -145,18 +150,44 @@ std::string cloudLiveLog(const LogCapture& log)
 {
     std::string text;
     for (const LogRecord& record : log.records())
-        if (record.message.find('\n') == std::string::npos)
-            text += record.tag + ": " + record.message + "\n";
+        if (record.message.find('\n') == std::string::npos) text += record.tag + ": " + record.message + "\n";
     return text;
 }
 
 struct CloudLiveCase {
     const char* name;
+    // UDP reflectors (and namespaces); both sides behind a translating router of their own, the
+    // hub in a public network between; UDP between the sides dropped.
     bool reflectors;
+    bool translated;
     bool dropUDP;
     int32_t mode;
     const char* transport;
     const char* kind;
+};
+
+// This side behind router A, the answering side behind router B, both routers masquerading what
+// leaves for the public network (10.50.1.0/24 and 10.50.2.0/24 of the public namespace), where
+// the hub and the reflectors listen on 10.50.1.1.
+struct CloudLiveNetwork {
+    PeerNamespace routerA, routerB, publicNet, sideB;
+
+    bool build()
+    {
+        if (!routerA.entered() || !routerB.entered() || !publicNet.entered() || !sideB.entered())
+            return false;
+        const hub::HubShell here = hub::hubHostShell(), shellA = hub::hubShell(routerA),
+                            shellB = hub::hubShell(routerB), shellP = hub::hubShell(publicNet),
+                            shellSB = hub::hubShell(sideB);
+        return hub::hubLink(here, "lan0", "10.1.0.2", routerA.tid(), shellA, "lan1", "10.1.0.1") &&
+               hub::hubLink(shellA, "wanA", "10.50.1.2", publicNet.tid(), shellP, "pa", "10.50.1.1") &&
+               hub::hubLink(shellP, "pb", "10.50.2.1", routerB.tid(), shellB, "wanB", "10.50.2.2") &&
+               hub::hubLink(shellB, "lan0", "10.2.0.1", sideB.tid(), shellSB, "lan1", "10.2.0.2") &&
+               here("ip route add default via 10.1.0.1") && shellA("ip route add default via 10.50.1.1") &&
+               shellB("ip route add default via 10.50.2.1") && shellSB("ip route add default via 10.2.0.1") &&
+               hub::hubRouter(shellA, "wanA", "masquerade") && hub::hubRouter(shellB, "wanB", "masquerade") &&
+               hub::hubRouter(shellP, "", "");
+    }
 };
 
 } // namespace
@@ -174,34 +205,57 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
         ASSERT_TRUE(halvane::test::sh("echo 1 > /proc/sys/net/ipv6/conf/default/disable_ipv6"));
     }
     std::unique_ptr<PeerNamespace> other;
-    if (c.reflectors) {
+    std::unique_ptr<CloudLiveNetwork> network;
+    if (c.translated) {
+        network = std::make_unique<CloudLiveNetwork>();
+        ASSERT_TRUE(network->build());
+    } else if (c.reflectors) {
         // A second interface (10.77.0.1) besides the loopback, as a computer on a network has.
         other = std::make_unique<PeerNamespace>();
         ASSERT_TRUE(other->entered() && other->link());
     }
+    // Where the answering side and the hub live: this namespace, or their own.
+    auto onSideB = [&](const std::function<void()>& task) { network ? network->sideB.run(task) : task(); };
+    auto onPublic = [&](const std::function<void()>& task) {
+        network ? network->publicNet.run(task) : task();
+    };
+    const std::string hubAddress = network ? "10.50.1.1" : "127.0.0.1";
     cloud::HubRelayTestClient::registerOnce();
     conninfo::SignedInCloud service;
     ASSERT_EQ(service.failure(), "");
     TestDaemon peer("fake-hub"), reflectors("udp-reflector");
-    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1", "--pair"}), "");
-    std::vector<std::string> entries = {"tcp://127.0.0.1:" + std::to_string(hub::hubPorts(peer, "tcp_ports").at(0))};
+    std::string started;
+    onPublic([&] { started = hub::startFakeHub(peer, {"--tcp", "1", "--pair", "--bind", hubAddress}); });
+    ASSERT_EQ(started, "");
+    std::vector<std::string> entries = {"tcp://" + hubAddress + ":" +
+                                        std::to_string(hub::hubPorts(peer, "tcp_ports").at(0))};
     if (c.reflectors) {
-        ASSERT_EQ(hub::startReflectors(reflectors, {"echo", "echo"}), "");
+        onPublic([&] { started = hub::startReflectors(reflectors, {"echo", "echo"}, hubAddress); });
+        ASSERT_EQ(started, "");
         const std::vector<int> ports = hub::hubPorts(reflectors, "ports");
-        for (int port : ports) entries.push_back("udp://127.0.0.1:" + std::to_string(port));
+        for (int port : ports)
+            entries.push_back("udp://" + hubAddress + ":" + std::to_string(port));
         if (c.dropUDP) {
             const std::string kept = "{ " + std::to_string(ports[0]) + ", " + std::to_string(ports[1]) + " }";
-            ASSERT_TRUE(halvane::test::sh("nft add table ip hvudp && "
-                                          "nft add chain ip hvudp out '{ type filter hook output priority 0; }' && "
-                                          "nft add rule ip hvudp out meta l4proto udp udp dport != " +
-                                          kept + " udp sport != " + kept + " drop"));
+            ASSERT_TRUE(
+                halvane::test::sh("nft add table ip hvudp && "
+                                  "nft add chain ip hvudp out '{ type filter hook output priority 0; }' && "
+                                  "nft add rule ip hvudp out meta l4proto udp udp dport != " +
+                                  kept + " udp sport != " + kept + " drop"));
         }
     }
     service.service().script(cloud::clientConnectScript(entries, kCloudLiveToken));
     VNCTestDisplay display;
-    ASSERT_NO_FATAL_FAILURE(startDisplay(display, ""));
+    bool shown = false;
+    onSideB([&] {
+        VNCTestDisplay::Options options;
+        options.server = VNCTestDisplay::Server::X11vnc;
+        shown = display.start(options) && display.drawPattern(1);
+    });
+    ASSERT_TRUE(shown) << display.error();
     LogCapture log;
-    YSmartPtr<CloudLiveAgent> agent = YMake<CloudLiveAgent>(hub::hubTunnels(entries), display.port());
+    YSmartPtr<CloudLiveAgent> agent;
+    onSideB([&] { agent = YMake<CloudLiveAgent>(hub::hubTunnels(entries), display.port()); });
 
     Session session(display.port(), withSecurityNone([](RFBSettings* entry) {
                         entry->setAgentKind(str("agent.useCloud").get());
@@ -211,12 +265,14 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
     ASSERT_EQ(session.connection->start(), 0);
     // The gateway's outcome reaches the connector on the main thread.
     ASSERT_TRUE(pumpUntil([&] { return session.recorder->seen("auth 0"); }, hub::kHubBound * 2))
-        << session.recorder->all() << "\n" << cloudLiveLog(log);
+        << session.recorder->all() << "\n"
+        << cloudLiveLog(log);
     session.connection->continueWithInit();
     ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
     session.connection->continueWithInit();
 
-    RGBImage screen = display.screenshot();
+    RGBImage screen;
+    onSideB([&] { screen = display.screenshot(); });
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(differences(session.rfb->frameBufferLayer().get(), screen), 0);
 
@@ -224,7 +280,8 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
     ASSERT_TRUE(connector);
     auto* client = YCastPtr<cloud::HubRelayTestClient>(connector->cloudTunnelClient().get());
     ASSERT_TRUE(client);
-    EXPECT_EQ(client->calls(), (std::vector<std::string>{"hello 1", "relay " + std::to_string(display.port()) + " 1"}));
+    EXPECT_EQ(client->calls(),
+              (std::vector<std::string>{"hello 1", "relay " + std::to_string(display.port()) + " 1"}));
     YSmartPtr<HVHyperConnection> connection = connector->cloudGateway()->hyperConnection();
     ASSERT_TRUE(connection);
     EXPECT_EQ(connection->mode(), c.mode);
@@ -237,7 +294,8 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
     EXPECT_EQ(YDescriptionText(session.connection->transportKindName()), c.kind);
     YSmartPtr<YDictionary> stats = session.connection->connectionInfo();
     ASSERT_TRUE(stats);
-    EXPECT_EQ(YDescriptionText(stats->objectForKey(str("kRemoteConnectionCloudConnectionType").get())), c.kind);
+    EXPECT_EQ(YDescriptionText(stats->objectForKey(str("kRemoteConnectionCloudConnectionType").get())),
+              c.kind);
     // Direct paths let both hub streams go; the tunnel keeps them, as they carry the session.
     if (c.mode == HVHyperConnection::kModeTunnel) {
         EXPECT_EQ(peer.readFile("closed.log"), "");
@@ -247,14 +305,28 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
         }));
     }
     EXPECT_TRUE(agent->failures().empty());
+    // The started report carries the transport information.
+    std::vector<gs::Recorded> reports = service.reports("connection_started", 1);
+    ASSERT_EQ(reports.size(), 1u);
+    YSmartPtr<YDictionary> reported = reports[0].body()->dictionaryForKey(str("info").get());
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(gs::utf8(reported->stringForKey(str("mode").get())), c.transport);
+    EXPECT_EQ(reports[0].bodyText("target_machine_uid"), "agent-uid");
+    if (network) {
+        // The hub saw each side at its router's public address.
+        EXPECT_FALSE(hub::hubLinesWith(peer, "messages.log", {"\"peer_ip\":\"10.50.1.2\""}).empty());
+        EXPECT_FALSE(hub::hubLinesWith(peer, "messages.log", {"\"peer_ip\":\"10.50.2.2\""}).empty());
+    }
 
     session.connection->cancel();
-    agent->stop();
+    onSideB([&] { agent->stop(); });
+    onSideB([&] { display.stop(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, RFBConnectionCloudLive,
-    testing::Values(CloudLiveCase{"Tunnel", false, false, HVHyperConnection::kModeTunnel, "tunnel", "Relay"},
-                    CloudLiveCase{"PeerToPeer", true, false, HVHyperConnection::kModeYUDP, "yudp", "UDP"},
-                    CloudLiveCase{"TCP", true, true, HVHyperConnection::kModeTCP, "tcp", "TCP"}),
+    testing::Values(
+        CloudLiveCase{"Tunnel", false, false, false, HVHyperConnection::kModeTunnel, "tunnel", "Relay"},
+        CloudLiveCase{"PeerToPeer", true, true, false, HVHyperConnection::kModeYUDP, "yudp", "UDP"},
+        CloudLiveCase{"TCP", true, false, true, HVHyperConnection::kModeTCP, "tcp", "TCP"}),
     [](const testing::TestParamInfo<CloudLiveCase>& info) { return std::string(info.param.name); });

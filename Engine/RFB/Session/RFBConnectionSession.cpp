@@ -185,8 +185,8 @@ YResult RFBConnection::connectAttempt(Lock& lock)
     return result;
 }
 
-YResult RFBConnection::connectThroughCloud(Lock& lock, HVRemoteConnector* connector, YSmartPtr<YInputStream>* input,
-                                          YSmartPtr<YOutputStream>* output)
+YResult RFBConnection::connectThroughCloud(Lock& lock, HVRemoteConnector* connector,
+                                           YSmartPtr<YInputStream>* input, YSmartPtr<YOutputStream>* output)
 {
     if (YResult r = unlocked(lock, [&] { return connector->connectViaCloud(); }); r < 0) return r;
     YSmartPtr<YObject> client = connector->cloudTunnelClient();
@@ -199,7 +199,8 @@ YResult RFBConnection::connectThroughCloud(Lock& lock, HVRemoteConnector* connec
                            mode->compareCString("apple.encryptionMode.allData", kYStringEncodingUTF8) == 0);
     if (YResult r = unlocked(lock, [&] { return tunnel->handshake(encrypt); }); r < 0) return r;
     const int64_t port = entry->port() > 0 ? entry->port() : kDefaultVNCPort;
-    return unlocked(lock, [&] { return tunnel->startRelay(static_cast<uint16_t>(port), true, input, output); });
+    return unlocked(lock,
+                    [&] { return tunnel->startRelay(static_cast<uint16_t>(port), true, input, output); });
 }
 
 YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream* output)
