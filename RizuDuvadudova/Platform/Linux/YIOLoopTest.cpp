@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -821,4 +822,59 @@ TEST(YIOLoop, PostsFromSeveralThreadsAllRunInEachThreadsOrder)
         EXPECT_EQ(value % 1000, next[value / 1000]);
         ++next[value / 1000];
     }
+}
+
+namespace {
+
+// Counts the calls it ran; a poster waits for its own to have run.
+class IOLoopRunCounter : public YObject {
+public:
+    void note()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++ran;
+        changed.notify_all();
+    }
+    bool waitFor(int64_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return ran >= count; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int64_t ran = 0;
+};
+
+} // namespace
+
+// Only a post that finds the queue empty wakes the loop. Posters that wait for their calls to
+// run before posting again meet the loop in every phase: asleep in its 60-second wait, just
+// woken, and amid a pass that has run the queue empty. A post that waited for a wake it never got
+// would stall its poster for the whole wait.
+TEST(YIOLoop, NoPostWaitsForAWakeWhateverTheLoopIsDoing)
+{
+    YSmartPtr<YIOLoop> loop = YMake<YIOLoop>();
+    std::thread runner([&] { loop->run(); });
+    std::vector<YSmartPtr<IOLoopRunCounter>> counters;
+    for (int t = 0; t < 3; ++t) counters.push_back(YMake<IOLoopRunCounter>());
+    std::atomic<int> stalls{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 3; ++t)
+        posters.emplace_back([&, t] {
+            IOLoopRunCounter* counter = counters[size_t(t)].get();
+            int64_t posted = 0;
+            for (int round = 0; round < 300; ++round) {
+                // Bursts of one to three calls, so that some join a queue that is not empty.
+                for (int i = 0; i <= (round + t) % 3; ++i, ++posted)
+                    loop->performSelector(YMakeSelector(counter, &IOLoopRunCounter::note), false);
+                if (!counter->waitFor(posted)) {
+                    ++stalls;
+                    return;
+                }
+            }
+        });
+    for (auto& poster : posters) poster.join();
+    loop->stop();
+    runner.join();
+    EXPECT_EQ(stalls.load(), 0);
 }
