@@ -137,12 +137,8 @@ void YIOLoop::performSelector(YSelector* performer, bool)
         return;
     }
     if (!performer->retainTarget()) return;
-    // Only the call that finds the queue empty wakes the loop. A later one joins a queue whose
-    // first call already woke it, and the perform pass that serves that call runs, under this
-    // mutex, until the queue is empty: it serves the later one too.
-    const bool first = performs_.empty();
     performs_.emplace_back(performer);
-    if (first && poller_) poller_->wakeUp();
+    if (poller_) poller_->wakeUp();
 }
 
 void YIOLoop::performSelectorAfterDelay(YSelector* performer, double seconds)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -877,4 +878,42 @@ TEST(YIOLoop, NoPostWaitsForAWakeWhateverTheLoopIsDoing)
     loop->stop();
     runner.join();
     EXPECT_EQ(stalls.load(), 0);
+}
+
+namespace {
+
+// A call that runs an event loop of a host of its own, as a modal dialog would: it waits for the
+// loop's descriptor to turn readable and then serves the loop, once.
+class NestedHost : public YObject {
+public:
+    void serveNested(YIOLoop* loop, IOLoopRunCounter* counter)
+    {
+        // Posted from elsewhere while the calls behind this one still wait.
+        std::thread poster([&] { loop->performSelector(YMakeSelector(counter, &IOLoopRunCounter::note), false); });
+        poster.join();
+        pollfd entry{loop->pollDescriptor(), POLLIN, 0};
+        readable = ::poll(&entry, 1, 10000) == 1;
+        loop->runOnce(0);
+        ranInside = counter->ran;
+    }
+    bool readable = false;
+    int64_t ranInside = 0;
+};
+
+} // namespace
+
+// While a call runs a host's event loop, the calls queued behind it and those posted meanwhile
+// (which find the queue busy and wake nobody) still make the descriptor readable, so the host
+// loop serves them.
+TEST(YIOLoop, CallsQueuedBehindOneThatRunsAHostLoopAreServedByIt)
+{
+    YSmartPtr<YIOLoop> loop = YMake<YIOLoop>();
+    YSmartPtr<NestedHost> host = YMake<NestedHost>();
+    YSmartPtr<IOLoopRunCounter> counter = YMake<IOLoopRunCounter>();
+    loop->performSelector(YMakeSelector(host.get(), &NestedHost::serveNested, loop.get(), counter.get()), false);
+    loop->performSelector(YMakeSelector(counter.get(), &IOLoopRunCounter::note), false);
+    loop->runOnce(0);
+    EXPECT_TRUE(host->readable);
+    EXPECT_EQ(host->ranInside, 2);
+    EXPECT_EQ(counter->ran, 2);
 }
