@@ -1,5 +1,7 @@
 #include "ZoduDideruz/Sockets/YDestStreamingBuffer.h"
 
+#include "ZoduDideruz/Sockets/YSocketOutputStream.h"
+
 #include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YTime.h"
@@ -55,7 +57,7 @@ YResult YDestStreamingBuffer::write(const void* bytes, uint64_t length)
 }
 
 YResult YDestStreamingBuffer::writeBoth(const void* first, uint64_t firstLength, const void* second,
-                                        uint64_t secondLength)
+                                        uint64_t secondLength, bool callerSends)
 {
     const uint8_t* parts[2] = {static_cast<const uint8_t*>(first), static_cast<const uint8_t*>(second)};
     uint64_t lengths[2] = {firstLength, secondLength};
@@ -86,25 +88,70 @@ YResult YDestStreamingBuffer::writeBoth(const void* first, uint64_t firstLength,
     const YResult result = status_ < 0 ? status_ : kYResultOK;
     // Woken after the lock is let go, the writer thread does not wait for it once more.
     lock.unlock();
-    if (copied) condition_.broadcast();
+    if (copied && !callerSends) condition_.broadcast();
     return result;
+}
+
+void YDestStreamingBuffer::sendFromCaller()
+{
+    std::unique_lock<YMutexInline> lock(mutex_);
+    YSmartPtr<YSocketOutputStream> destination = YCastPtr<YSocketOutputStream>(destination_.get());
+    while (destination && !cancelled_ && !sending_ && callerFailure_ == 0 && ring_.length() > 0) {
+        const int64_t length = ring_.contiguousReadLength();
+        const uint8_t* part = ring_.readPointer();
+        sending_ = true;
+        lock.unlock();
+        uint64_t sent = 0;
+        const YResult result = destination->writeWithoutWaiting(part, uint64_t(length), &sent);
+        lock.lock();
+        sending_ = false;
+        if (closed_) {
+            // Close waits for this send before it clears the ring.
+            lock.unlock();
+            spaceAvailable_.broadcast();
+            return;
+        }
+        if (result < 0) {
+            callerFailure_ = result;
+            break;
+        }
+        const int64_t taken = int64_t(std::min<uint64_t>(sent, uint64_t(length)));
+        if (taken > 0) {
+            ring_.consume(taken);
+            lock.unlock();
+            spaceAvailable_.broadcast();
+            lock.lock();
+        }
+        if (taken < length) break;
+    }
+    // What the destination did not take at once, and a failure, are the writer thread's; so are
+    // all the bytes while it sends itself (it looks at the ring again before it waits).
+    const bool handOver = !sending_ && (ring_.length() > 0 || callerFailure_ < 0);
+    lock.unlock();
+    if (handOver) condition_.broadcast();
 }
 
 void YDestStreamingBuffer::run()
 {
     std::unique_lock<YMutexInline> lock(mutex_);
     while (!cancelled_) {
+        if (callerFailure_ < 0) {
+            fail(callerFailure_, lock);
+            return;
+        }
         const int64_t length = ring_.contiguousReadLength();
-        if (length == 0) {
+        if (length == 0 || sending_) {
             condition_.wait(&mutex_, -1);
             continue;
         }
         YSmartPtr<YOutputStream> destination = destination_;
         const uint8_t* part = ring_.readPointer();
         // Writers only fill the free part of the ring, so this part stays put while it is sent.
+        sending_ = true;
         lock.unlock();
         const YResult result = destination ? destination->write(part, uint64_t(length)) : kYResultFail;
         lock.lock();
+        sending_ = false;
         if (result < 0) {
             fail(result, lock);
             return;
@@ -154,6 +201,9 @@ void YDestStreamingBuffer::close()
         thread->join();
     }
     std::lock_guard<YMutexInline> lock(mutex_);
+    // A caller's send still under way reads from the ring.
+    while (sending_)
+        spaceAvailable_.wait(&mutex_, -1);
     thread_ = nullptr;
     ring_.clear();
 }

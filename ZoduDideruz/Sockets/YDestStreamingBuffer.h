@@ -36,8 +36,15 @@ public:
     // (-3 once closed).
     YResult write(const void* bytes, uint64_t length) override;
     // The same for two byte ranges, one after the other, as one write: when both fit, the writer
-    // thread finds them together (one send, one wake-up).
-    YResult writeBoth(const void* first, uint64_t firstLength, const void* second, uint64_t secondLength);
+    // thread finds them together (one send, one wake-up). With callerSends the writer thread is
+    // not woken for the last bytes copied: the caller promises to call sendFromCaller next.
+    YResult writeBoth(const void* first, uint64_t firstLength, const void* second, uint64_t secondLength,
+                      bool callerSends = false);
+    // Sends what the buffer holds from the calling thread, as far as the destination (a socket
+    // output stream) takes it without waiting, unless the writer thread is sending already; the
+    // writer thread sends the rest, and reports any failure. Never waits for the destination, so
+    // a writer that finds the link idle needs no hand-off to the writer thread and back.
+    void sendFromCaller();
     // Once: closes the destination, ends the writer thread and drops the bytes not sent.
     virtual void close();
     void cancel() override { close(); }
@@ -71,6 +78,11 @@ private:
     YSmartPtr<YOutputStream> destination_;
     YRingBuffer ring_;
     YSmartPtr<YThread> thread_;
+    // Set while the writer thread or a caller sends the ring's first part outside the lock: one
+    // sender at a time, and the part stays put until it is consumed.
+    bool sending_ = false;
+    // A failure a caller's send met, for the writer thread to report as its own.
+    YResult callerFailure_ = 0;
     double lowWater_ = 1.0;
     FailureListeners failureListeners_;
     bool closed_ = false;

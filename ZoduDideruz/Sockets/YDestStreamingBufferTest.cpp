@@ -1,11 +1,16 @@
 #include "ZoduDideruz/Sockets/YDestStreamingBuffer.h"
 
+#include "ZoduDideruz/Sockets/SocketStreamTestSupport.h"
+#include "ZoduDideruz/Sockets/YSocketOutputStream.h"
+
 #include "RizuDuvadudova/YResult.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -171,6 +176,51 @@ TEST(YDestStreamingBuffer, CloseEndsABlockedSend)
     EXPECT_TRUE(destination->received.empty());
     EXPECT_EQ(buffer->write(bytes.data(), 1), kYResultCancelled);
     EXPECT_EQ(buffer->flush(), kYResultCancelled);
+}
+
+// Writes whose callers send their own bytes (callerSends, then sendFromCaller) mixed with plain
+// ones, over a TCP connection whose reader takes small bites: whenever the socket takes no more,
+// the writer thread goes on from where a caller stopped, and a caller never sends while it does.
+// Every byte arrives once, in order.
+TEST(YDestStreamingBuffer, CallersSendWhatTheSocketTakesAndTheWriterThreadTheRest)
+{
+    using namespace halvane::test::sockets;
+    StreamPair pair = loopbackPair();
+    ASSERT_TRUE(pair.client && pair.server);
+    // Small socket buffers, so that the socket often takes only part of what a caller sends.
+    const int small = 16384;
+    ASSERT_EQ(setsockopt(pair.client->descriptor(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    ASSERT_EQ(setsockopt(pair.server->descriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    auto output = YSocketOutputStream::streamWithSocket(pair.client);
+    auto buffer = YMake<YDestStreamingBuffer>(output.get(), 65536);
+    const std::string sent = patternBytes(4u << 20);
+    YResult failure = kYResultOK;
+    std::thread writer([&] {
+        size_t round = 0;
+        for (size_t at = 0; at < sent.size() && failure == kYResultOK; at += 10000, ++round) {
+            const size_t length = std::min<size_t>(10000, sent.size() - at);
+            const bool callerSends = round % 3 != 0;
+            failure = buffer->writeBoth(sent.data() + at, 5, sent.data() + at + 5, length - 5, callerSends);
+            if (callerSends) buffer->sendFromCaller();
+        }
+    });
+    std::string received;
+    char bite[4096];
+    const int descriptor = pair.server->descriptor();
+    while (received.size() < sent.size()) {
+        pollfd entry{descriptor, POLLIN, 0};
+        if (::poll(&entry, 1, int(kBound * 1000)) <= 0) break;
+        const ssize_t got = ::recv(descriptor, bite, sizeof bite, 0);
+        if (got <= 0) break;
+        received.append(bite, size_t(got));
+    }
+    // Bytes left in the buffer that nobody sends would leave the writer waiting for room.
+    if (received.size() < sent.size()) buffer->close();
+    writer.join();
+    EXPECT_EQ(failure, kYResultOK);
+    EXPECT_EQ(received.size(), sent.size());
+    EXPECT_EQ(buffer->flush(), kYResultOK);
+    EXPECT_TRUE(received == sent);
 }
 
 } // namespace

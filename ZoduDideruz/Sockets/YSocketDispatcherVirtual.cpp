@@ -129,7 +129,8 @@ YSmartPtr<YSocketVirtual> YSocketDispatcherVirtual::socketWithPort(uint16_t port
     return socket;
 }
 
-YResult YSocketDispatcherVirtual::sendFrame(uint8_t type, uint16_t number, const void* payload, uint16_t length)
+YResult YSocketDispatcherVirtual::sendFrame(uint8_t type, uint16_t number, const void* payload, uint16_t length,
+                                            bool callerSends)
 {
     std::lock_guard lock(mutex_);
     if (isOver()) return kYResultEOF;
@@ -137,7 +138,7 @@ YResult YSocketDispatcherVirtual::sendFrame(uint8_t type, uint16_t number, const
     virtualFramePutLE16(header + 1, number);
     virtualFramePutLE16(header + 3, payload ? length : 0);
     // Header and payload in one write, so that the frame leaves in one piece.
-    return output_->writeBoth(header, kHeaderLength, payload, payload ? length : 0);
+    return output_->writeBoth(header, kHeaderLength, payload, payload ? length : 0, callerSends);
 }
 
 YResult YSocketDispatcherVirtual::bind(YSocketHandleVirtual* handle, uint16_t port)
@@ -216,11 +217,18 @@ YResult YSocketDispatcherVirtual::sendData(YSocketHandleVirtual* handle, const v
     if (outCount) *outCount = 0;
     if (length == 0) return kYResultOK;
     if (YResult writable = pollWrite(0); writable != kYResultOK) return writable;
-    std::lock_guard lock(mutex_);
-    const int64_t free = output_->freeSpace();
-    if (free - kOutputReserve < 1) return kYResultSocketInProgress;
-    const uint16_t count = uint16_t(std::min<uint64_t>(length, uint64_t(free - kOutputReserve)));
-    const YResult result = sendFrame(kData, handle->connectionNumber(), bytes, count);
+    uint16_t count = 0;
+    YResult result;
+    {
+        std::lock_guard lock(mutex_);
+        const int64_t free = output_->freeSpace();
+        if (free - kOutputReserve < 1) return kYResultSocketInProgress;
+        count = uint16_t(std::min<uint64_t>(length, uint64_t(free - kOutputReserve)));
+        result = sendFrame(kData, handle->connectionNumber(), bytes, count, true);
+    }
+    // With the dispatcher's lock let go, so that the reader thread is not held up by the send.
+    // On an idle link the frame goes out from here, with no hand-off to the writer thread.
+    output_->sendFromCaller();
     if (result == kYResultOK && outCount) *outCount = count;
     return result;
 }

@@ -80,7 +80,9 @@ public:
     void socketWentAway(YSocketHandleVirtual* handle);
 
 private:
-    YResult sendFrame(uint8_t type, uint16_t number, const void* payload, uint16_t length);
+    // With callerSends the caller hands the frame to the link itself (sendFromCaller) once it
+    // has let go of the dispatcher's lock.
+    YResult sendFrame(uint8_t type, uint16_t number, const void* payload, uint16_t length, bool callerSends = false);
     bool isOver() const { return cancelled_.load() || failed_.load(); }
     // Reads exactly `length` bytes; time-outs before the first byte give -2, after it the read
     // goes on (a frame is never cut).

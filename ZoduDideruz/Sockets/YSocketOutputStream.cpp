@@ -77,6 +77,31 @@ YResult YSocketOutputStream::write(const void* bytes, uint64_t length)
     return kYResultOK;
 }
 
+YResult YSocketOutputStream::writeWithoutWaiting(const void* bytes, uint64_t length, uint64_t* outCount)
+{
+    *outCount = 0;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (cancelled_) return kYResultCancelled;
+    if (!socket_) return kYResultFail;
+    const auto* next = static_cast<const uint8_t*>(bytes);
+    uint64_t total = 0;
+    while (total < length) {
+        uint64_t sent = 0;
+        const YResult result = socket_->sendTo(next + total, length - total, &sent, nullptr);
+        if (result == kYResultSocketInProgress) break;
+        if (result != kYResultOK) {
+            if (total > 0) break;
+            return cancelled_ ? kYResultCancelled : result;
+        }
+        if (sent == 0) break;
+        sent = sent < length - total ? sent : length - total;
+        total += sent;
+        bytesWritten_ += sent;
+    }
+    *outCount = total;
+    return kYResultOK;
+}
+
 void YSocketOutputStream::cancel()
 {
     std::lock_guard<YMutexInline> lock(mutex_);

@@ -26,6 +26,10 @@ public:
     // 0 when all bytes are out; -2 when the socket took nothing for the time-out; -3 when
     // cancelled meanwhile; the socket's failure otherwise.
     YResult write(const void* bytes, uint64_t length) override;
+    // Sends what the socket takes now and returns without waiting for it to drain: 0 with the
+    // count sent (possibly 0; a failure after some bytes went also gives 0 and their count, and
+    // the next send meets it again); -3 when cancelled; the socket's failure otherwise.
+    YResult writeWithoutWaiting(const void* bytes, uint64_t length, uint64_t* outCount);
     // Closes the socket (both directions of the connection); blocked writes answer -3.
     void cancel() override;
     YSmartPtr<YSocket> socket() const override;

@@ -16,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -821,4 +823,97 @@ TEST(YIOLoop, PostsFromSeveralThreadsAllRunInEachThreadsOrder)
         EXPECT_EQ(value % 1000, next[value / 1000]);
         ++next[value / 1000];
     }
+}
+
+namespace {
+
+// Counts the calls it ran; a poster waits for its own to have run.
+class IOLoopRunCounter : public YObject {
+public:
+    void note()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++ran;
+        changed.notify_all();
+    }
+    bool waitFor(int64_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return ran >= count; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int64_t ran = 0;
+};
+
+} // namespace
+
+// Only a post that finds the queue empty wakes the loop. Posters that wait for their calls to
+// run before posting again meet the loop in every phase: asleep in its 60-second wait, just
+// woken, and amid a pass that has run the queue empty. A post that waited for a wake it never got
+// would stall its poster for the whole wait.
+TEST(YIOLoop, NoPostWaitsForAWakeWhateverTheLoopIsDoing)
+{
+    YSmartPtr<YIOLoop> loop = YMake<YIOLoop>();
+    std::thread runner([&] { loop->run(); });
+    std::vector<YSmartPtr<IOLoopRunCounter>> counters;
+    for (int t = 0; t < 3; ++t) counters.push_back(YMake<IOLoopRunCounter>());
+    std::atomic<int> stalls{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 3; ++t)
+        posters.emplace_back([&, t] {
+            IOLoopRunCounter* counter = counters[size_t(t)].get();
+            int64_t posted = 0;
+            for (int round = 0; round < 300; ++round) {
+                // Bursts of one to three calls, so that some join a queue that is not empty.
+                for (int i = 0; i <= (round + t) % 3; ++i, ++posted)
+                    loop->performSelector(YMakeSelector(counter, &IOLoopRunCounter::note), false);
+                if (!counter->waitFor(posted)) {
+                    ++stalls;
+                    return;
+                }
+            }
+        });
+    for (auto& poster : posters) poster.join();
+    loop->stop();
+    runner.join();
+    EXPECT_EQ(stalls.load(), 0);
+}
+
+namespace {
+
+// A call that runs an event loop of a host of its own, as a modal dialog would: it waits for the
+// loop's descriptor to turn readable and then serves the loop, once.
+class NestedHost : public YObject {
+public:
+    void serveNested(YIOLoop* loop, IOLoopRunCounter* counter)
+    {
+        // Posted from elsewhere while the calls behind this one still wait.
+        std::thread poster([&] { loop->performSelector(YMakeSelector(counter, &IOLoopRunCounter::note), false); });
+        poster.join();
+        pollfd entry{loop->pollDescriptor(), POLLIN, 0};
+        readable = ::poll(&entry, 1, 10000) == 1;
+        loop->runOnce(0);
+        ranInside = counter->ran;
+    }
+    bool readable = false;
+    int64_t ranInside = 0;
+};
+
+} // namespace
+
+// While a call runs a host's event loop, the calls queued behind it and those posted meanwhile
+// (which find the queue busy and wake nobody) still make the descriptor readable, so the host
+// loop serves them.
+TEST(YIOLoop, CallsQueuedBehindOneThatRunsAHostLoopAreServedByIt)
+{
+    YSmartPtr<YIOLoop> loop = YMake<YIOLoop>();
+    YSmartPtr<NestedHost> host = YMake<NestedHost>();
+    YSmartPtr<IOLoopRunCounter> counter = YMake<IOLoopRunCounter>();
+    loop->performSelector(YMakeSelector(host.get(), &NestedHost::serveNested, loop.get(), counter.get()), false);
+    loop->performSelector(YMakeSelector(counter.get(), &IOLoopRunCounter::note), false);
+    loop->runOnce(0);
+    EXPECT_TRUE(host->readable);
+    EXPECT_EQ(host->ranInside, 2);
+    EXPECT_EQ(counter->ran, 2);
 }
