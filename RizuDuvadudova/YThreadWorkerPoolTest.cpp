@@ -217,7 +217,8 @@ TEST_F(YThreadWorkerPoolTest, ZeroStepsRunInOneTurnAndAFinishedUnitLeavesTheQueu
     auto target = YMake<ScriptedTarget>(std::vector<int32_t>{kYThreadWorkerStepAgain, kYThreadWorkerStepAgain, kYThreadWorkerStepAgain,
                            kYThreadWorkerStepFinished});
     ASSERT_TRUE(pool->addWorker(unitOf(target.get(), "StepUnit")));
-    EXPECT_EQ(pool->queuedWorkerCount(), 1);
+    // Queued, unless a pool thread already took it and ran it to its end.
+    EXPECT_TRUE(pool->queuedWorkerCount() == 1 || target->steps == 4u);
     wakeIdleThreads();
     ASSERT_TRUE(pumpUntil([&] { return pool->queuedWorkerCount() == 0; }));
     EXPECT_EQ(target->steps, 4u);
