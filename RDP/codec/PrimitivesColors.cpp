@@ -2,6 +2,10 @@
 
 #include "RDP/codec/PrimitivesGeneric.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 template <typename T>
@@ -84,6 +88,79 @@ pstatus_t ycbcrToRgbPlanes(const int16_t* const src[3], int32_t srcStep, int16_t
     return PRIMITIVES_SUCCESS;
 }
 
+#if defined(__SSE2__)
+// Eight pixels of ycbcrToRgbPlanes as bytes. Each constant k is split as 65536 × j + m with m
+// within 16 bits, so that the sum luma + k × c becomes ((y + j × c) << 16) + m × c: the 16-bit
+// sum shifted up wraps as the 32-bit products do, and pmaddwd forms the m terms exactly. The
+// shift by 21 and the packs clamp to 0..255 as planeChannel does.
+struct YcbcrPixels8 {
+    __m128i r, g, b; // 8 bytes each, in the low half
+};
+
+inline __m128i ycbcrChannel8(__m128i high, __m128i pairsLow, __m128i pairsHigh, __m128i factors)
+{
+    const __m128i bias = _mm_set1_epi32(0x10000000);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(zero, high), bias),
+                                     _mm_madd_epi16(pairsLow, factors));
+    const __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(zero, high), bias),
+                                     _mm_madd_epi16(pairsHigh, factors));
+    const __m128i words = _mm_packs_epi32(_mm_srai_epi32(lo, 21), _mm_srai_epi32(hi, 21));
+    return _mm_packus_epi16(words, words);
+}
+
+inline YcbcrPixels8 ycbcrPixels8(__m128i y, __m128i cb, __m128i cr)
+{
+    const __m128i zero = _mm_setzero_si128();
+    YcbcrPixels8 out;
+    // r: 91947 = 65536 + 26411
+    out.r = ycbcrChannel8(_mm_add_epi16(y, cr), _mm_unpacklo_epi16(cr, zero), _mm_unpackhi_epi16(cr, zero),
+                          _mm_set1_epi32(26411));
+    // g: -22544 × cb - 46792 × cr, with -46792 = -65536 + 18744
+    out.g = ycbcrChannel8(_mm_sub_epi16(y, cr), _mm_unpacklo_epi16(cb, cr), _mm_unpackhi_epi16(cb, cr),
+                          _mm_set1_epi32(int32_t(uint32_t(18744) << 16 | uint16_t(int16_t(-22544)))));
+    // b: 115998 = 2 × 65536 - 15074
+    out.b = ycbcrChannel8(_mm_add_epi16(y, _mm_add_epi16(cb, cb)), _mm_unpacklo_epi16(cb, zero),
+                          _mm_unpackhi_epi16(cb, zero), _mm_set1_epi32(uint16_t(int16_t(-15074))));
+    return out;
+}
+#endif
+
+pstatus_t ycbcrPlanesToBgrx32(const int16_t* const src[3], int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                              const prim_size_t* roi, bool swapRedBlue)
+{
+    const int redByte = swapRedBlue ? 0 : 2, blueByte = swapRedBlue ? 2 : 0;
+    for (uint32_t y = 0; y < roi->height; y++) {
+        const int16_t* yp = rowOf(src[0], srcStep, y);
+        const int16_t* cbp = rowOf(src[1], srcStep, y);
+        const int16_t* crp = rowOf(src[2], srcStep, y);
+        uint8_t* out = dst + ptrdiff_t(y) * dstStep;
+        uint32_t x = 0;
+#if defined(__SSE2__)
+        const __m128i alpha = _mm_set1_epi8(char(0xFF));
+        for (; x + 8 <= roi->width; x += 8) {
+            const YcbcrPixels8 p = ycbcrPixels8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(yp + x)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cbp + x)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(crp + x)));
+            const __m128i first = swapRedBlue ? p.r : p.b, third = swapRedBlue ? p.b : p.r;
+            const __m128i low = _mm_unpacklo_epi8(first, p.g), high = _mm_unpacklo_epi8(third, alpha);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_unpacklo_epi16(low, high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x + 16), _mm_unpackhi_epi16(low, high));
+        }
+#endif
+        for (; x < roi->width; x++) {
+            int32_t luma = channelSum(0x10000000, 65536, yp[x]);
+            int32_t cb = cbp[x], cr = crp[x];
+            uint8_t* px = out + 4 * size_t(x);
+            px[redByte] = uint8_t(planeChannel(channelSum(luma, 91947, cr)));
+            px[1] = uint8_t(planeChannel(channelSum(luma, -22544, cb, -46792, cr)));
+            px[blueByte] = uint8_t(planeChannel(channelSum(luma, 115998, cb)));
+            px[3] = 0xFF;
+        }
+    }
+    return PRIMITIVES_SUCCESS;
+}
+
 int16_t clampSample(int32_t v)
 {
     return int16_t(v < -4096 ? -4096 : v > 4095 ? 4095 : v);
@@ -159,5 +236,6 @@ void primitives_init_colors(primitives_table* t)
     t->ycbcr_to_rgb_planes = ycbcrToRgbPlanes;
     t->rgb_planes_to_ycbcr = rgbPlanesToYcbcr;
     t->rgb_planes_to_bgrx32 = rgbPlanesToBgrx32;
+    t->ycbcr_planes_to_bgrx32 = ycbcrPlanesToBgrx32;
     t->ycocg_to_bgrx32 = ycocgToBgrx32;
 }
