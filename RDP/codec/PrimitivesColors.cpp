@@ -29,6 +29,38 @@ uint8_t rfxChannel(float value)
     return uint8_t(v >> 5);
 }
 
+#if defined(__SSE2__)
+// Eight samples of rfxChannel's input as bytes 0..255: truncated as the conversion to int is, then
+// the shift by 5 and the packs clamp below 0 and above 8191 as rfxChannel does.
+inline __m128i rfxChannels8(__m128 low, __m128 high)
+{
+    const __m128i words =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_cvttps_epi32(low), 5), _mm_srai_epi32(_mm_cvttps_epi32(high), 5));
+    return _mm_packus_epi16(words, words);
+}
+
+// Four samples of each plane, widened to floats exactly; the sums in the scalar code's order.
+struct RfxFloatPixels4 {
+    __m128 r, g, b;
+};
+
+inline RfxFloatPixels4 rfxFloatPixels4(__m128i y32, __m128i cb32, __m128i cr32)
+{
+    const __m128 luma = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(y32, _mm_set1_epi32(4096))), _mm_set1_ps(16.0f));
+    const __m128 cb = _mm_cvtepi32_ps(cb32), cr = _mm_cvtepi32_ps(cr32);
+    RfxFloatPixels4 out;
+    out.r = _mm_add_ps(luma, _mm_mul_ps(_mm_set1_ps(1.402525f), cr));
+    out.g = _mm_sub_ps(_mm_sub_ps(luma, _mm_mul_ps(_mm_set1_ps(0.343730f), cb)), _mm_mul_ps(_mm_set1_ps(0.714401f), cr));
+    out.b = _mm_add_ps(luma, _mm_mul_ps(_mm_set1_ps(1.769905f), cb));
+    return out;
+}
+
+inline __m128i rfxWiden(__m128i v, bool high)
+{
+    return _mm_srai_epi32(high ? _mm_unpackhi_epi16(v, v) : _mm_unpacklo_epi16(v, v), 16);
+}
+#endif
+
 // Byte offsets of red and blue in the written pixel.
 template <int RedByte, int BlueByte>
 pstatus_t ycbcrToPixels(const int16_t* const src[3], int32_t srcStep, uint8_t* dst, int32_t dstStep,
@@ -39,7 +71,24 @@ pstatus_t ycbcrToPixels(const int16_t* const src[3], int32_t srcStep, uint8_t* d
         const int16_t* cbp = rowOf(src[1], srcStep, y);
         const int16_t* crp = rowOf(src[2], srcStep, y);
         uint8_t* out = dst + ptrdiff_t(y) * dstStep;
-        for (uint32_t x = 0; x < roi->width; x++) {
+        uint32_t x = 0;
+#if defined(__SSE2__)
+        // Eight pixels at a time, each value through the same float operations as below.
+        const __m128i alpha = _mm_set1_epi8(char(0xFF));
+        for (; x + 8 <= roi->width; x += 8, out += 32) {
+            const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yp + x));
+            const __m128i cbv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cbp + x));
+            const __m128i crv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(crp + x));
+            const RfxFloatPixels4 lo = rfxFloatPixels4(rfxWiden(yv, false), rfxWiden(cbv, false), rfxWiden(crv, false));
+            const RfxFloatPixels4 hi = rfxFloatPixels4(rfxWiden(yv, true), rfxWiden(cbv, true), rfxWiden(crv, true));
+            const __m128i r = rfxChannels8(lo.r, hi.r), g = rfxChannels8(lo.g, hi.g), b = rfxChannels8(lo.b, hi.b);
+            const __m128i first = RedByte == 0 ? r : b, third = RedByte == 0 ? b : r;
+            const __m128i low = _mm_unpacklo_epi8(first, g), high = _mm_unpacklo_epi8(third, alpha);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(low, high));
+        }
+#endif
+        for (; x < roi->width; x++) {
             float luma = float(yp[x] + 4096) + 16.0f;
             float cb = float(cbp[x]), cr = float(crp[x]);
             out[RedByte] = rfxChannel(luma + 1.402525f * cr);

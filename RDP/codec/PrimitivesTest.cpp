@@ -197,6 +197,32 @@ TEST(PrimitivesColors, YcbcrPlanesToPixelsInOnePassAsInTwo)
     }
 }
 
+// The float conversions eight pixels at a time give the bytes of one pixel at a time, in both
+// byte orders, on picture-like samples and on the extremes of a damaged stream.
+TEST(PrimitivesColors, FloatYcbcrRowsAsPixelByPixel)
+{
+    primitives_table* p = prims();
+    std::mt19937 rng(88);
+    const uint32_t width = 29;
+    std::vector<int16_t> planes[3];
+    for (auto& plane : planes) {
+        plane.resize(width);
+        for (int16_t& v : plane)
+            v = rng() % 4 ? int16_t(int(rng() % 8192) - 4096) : int16_t(rng());
+    }
+    const int16_t* src[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+    for (auto convert : {p->ycbcr_to_bgrx32, p->ycbcr_to_rgbx32}) {
+        std::vector<uint8_t> row(4 * width), pixels(4 * width);
+        const prim_size_t whole{width, 1}, one{1, 1};
+        convert(src, int32_t(width * 2), row.data(), int32_t(width * 4), &whole);
+        for (uint32_t x = 0; x < width; x++) {
+            const int16_t* at[3] = {src[0] + x, src[1] + x, src[2] + x};
+            convert(at, 2, pixels.data() + 4 * x, 4, &one);
+        }
+        EXPECT_EQ(row, pixels);
+    }
+}
+
 TEST(PrimitivesYCoCg, PlanarPixels)
 {
     primitives_table* p = prims();
