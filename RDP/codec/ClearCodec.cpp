@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -192,6 +195,80 @@ int clearReadBar(CLEAR_CONTEXT* context, CodecByteReader& data, const ClearBand&
     return 1;
 }
 
+// The columns of a band, drawn four at a time: their bars are turned into rows of four pixels,
+// a quarter of the stores of drawing each column down. The columns drawn are always the first
+// ones read, whole, as when each is drawn as soon as it is read.
+class ClearColumnGroup {
+public:
+    ClearColumnGroup(const ClearTarget& target, uint32_t column, uint32_t row, uint32_t height)
+        : target_(target), column_(column), row_(row), height_(height)
+    {
+    }
+
+    bool shows(const CLEAR_PIXEL_ENTRY* entry) const
+    {
+        for (int i = 0; i < count_; i++)
+            if (bars_[i] == entry) return true;
+        return false;
+    }
+    void add(const CLEAR_PIXEL_ENTRY* bar)
+    {
+        bars_[count_++] = bar;
+        if (count_ == 4) flush();
+    }
+    // Draws the waiting columns.
+    void flush()
+    {
+#if defined(__SSE2__)
+        if (count_ == 4 && !target_.redFirst) {
+            drawFour();
+        } else
+#endif
+        {
+            for (int i = 0; i < count_; i++)
+                target_.putColumn(column_ + uint32_t(i), row_, bars_[i]->pixels, height_);
+        }
+        column_ += uint32_t(count_);
+        count_ = 0;
+    }
+
+private:
+#if defined(__SSE2__)
+    void drawFour() const
+    {
+        const uint32_t* a = bars_[0]->pixels;
+        const uint32_t* b = bars_[1]->pixels;
+        const uint32_t* c = bars_[2]->pixels;
+        const uint32_t* d = bars_[3]->pixels;
+        // The row pointer kept in a local: the pixel stores could alias the target's fields.
+        uint8_t* out = target_.at(column_, row_);
+        const size_t step = size_t(target_.step);
+        uint32_t i = 0;
+        for (; i + 4 <= height_; i += 4, out += 4 * step) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+            const __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i ab01 = _mm_unpacklo_epi32(va, vb), cd01 = _mm_unpacklo_epi32(vc, vd);
+            const __m128i ab23 = _mm_unpackhi_epi32(va, vb), cd23 = _mm_unpackhi_epi32(vc, vd);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(ab01, cd01));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + step), _mm_unpackhi_epi64(ab01, cd01));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * step), _mm_unpacklo_epi64(ab23, cd23));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * step), _mm_unpackhi_epi64(ab23, cd23));
+        }
+        for (; i < height_; i++, out += step) {
+            const uint32_t rowPixels[4] = {a[i], b[i], c[i], d[i]};
+            std::memcpy(out, rowPixels, sizeof(rowPixels));
+        }
+    }
+#endif
+
+    const ClearTarget& target_;
+    uint32_t column_, row_, height_;
+    const CLEAR_PIXEL_ENTRY* bars_[4] = {};
+    int count_ = 0;
+};
+
 int clearBand(CLEAR_CONTEXT* context, CodecByteReader& data, const ClearTarget& target)
 {
     ClearBand band{};
@@ -204,13 +281,34 @@ int clearBand(CLEAR_CONTEXT* context, CodecByteReader& data, const ClearTarget& 
     if (band.yEnd < band.yStart) return -1023;
     if (band.height() > kClearMaxBandHeight) return -1025;
     if (band.xEnd >= target.width || band.yEnd >= target.height) return kClearBandOutside;
+    ClearColumnGroup group(target, band.xStart, band.yStart, band.height());
+    const uint32_t height = band.height();
     for (uint32_t column = band.xStart; column <= band.xEnd; column++) {
+        if (data.remaining() >= 2) {
+            const uint32_t header = uint32_t(data.cursor()[0] | data.cursor()[1] << 8);
+            if (header >= 0x8000) {
+                // A stored bar (the most common kind), read here without the general path.
+                const CLEAR_PIXEL_ENTRY* bar = &context->VBarStorage[header & 0x7FFF];
+                if (bar->count == height) {
+                    data.skip(2);
+                    group.add(bar);
+                    continue;
+                }
+            } else if (group.shows(&context->VBarStorage[context->VBarStorageCursor])) {
+                // A bar stored over an entry that a waiting column still shows: those columns first.
+                group.flush();
+            }
+        }
         const CLEAR_PIXEL_ENTRY* bar = nullptr;
         int status = clearReadBar(context, data, band, &bar);
-        if (status < 0) return status;
-        if (bar->count != band.height()) return -1038;
-        target.putColumn(column, band.yStart, bar->pixels, bar->count);
+        if (status >= 0 && bar->count != band.height()) status = -1038;
+        if (status < 0) {
+            group.flush();
+            return status;
+        }
+        group.add(bar);
     }
+    group.flush();
     return 1;
 }
 

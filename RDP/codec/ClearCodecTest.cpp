@@ -193,6 +193,57 @@ TEST(ClearCodec, CachesAcrossMessages)
     EXPECT_EQ(surface.pixels[(9 * 16 + 9) * 4], 0x01);
 }
 
+// Bars are drawn in groups of columns: a column showing a stored bar keeps that bar's pixels when
+// a later column of the band stores a new bar over the same entry, and a band that fails part way
+// leaves the columns before the failing one drawn.
+TEST(ClearCodec, ColumnsShowTheBarsAsTheyWereWhenRead)
+{
+    auto shortBar = [](uint8_t first) {
+        Bytes bar = {0x00, 0x04}; // yOn 0, yOff 4: a bar of the band's 4 rows
+        for (uint8_t i = 0; i < 4; i++)
+            bar.insert(bar.end(), {uint8_t(first + i), 0, 0});
+        return bar;
+    };
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    auto column = [](const ClearSurface& s, int x) {
+        Bytes out;
+        for (int y = 0; y < 4; y++)
+            out.push_back(s.pixels[size_t(y * s.width + x) * 4]);
+        return out;
+    };
+    Clear context(clear_context_new(0));
+    ClearSurface surface(8, 4);
+    // Entries 0 and 1 hold the bars 10.. and 20..
+    ASSERT_EQ(
+        surface.decode(context.get(),
+                       clearBitmap(0, 0, {}, clearBand(0, 1, 0, 3, cat({shortBar(10), shortBar(20)})), {}), 0,
+                       0, 8, 4),
+        1);
+    // With the cursors reset, column 1 stores the bar 30.. over entry 0, which column 0 shows.
+    const Bytes hit0 = {0x00, 0x80}, hit1 = {0x01, 0x80};
+    ASSERT_EQ(
+        surface.decode(context.get(),
+                       clearBitmap(0x04, 1, {}, clearBand(0, 2, 0, 3, cat({hit0, shortBar(30), hit0})), {}),
+                       0, 0, 8, 4),
+        1);
+    EXPECT_EQ(column(surface, 0), (Bytes{10, 11, 12, 13}));
+    EXPECT_EQ(column(surface, 1), (Bytes{30, 31, 32, 33}));
+    EXPECT_EQ(column(surface, 2), (Bytes{30, 31, 32, 33}));
+    EXPECT_EQ(column(surface, 3), (Bytes{0x5A, 0x5A, 0x5A, 0x5A}));
+    // Columns 3 to 7, the bars running out after two.
+    EXPECT_EQ(surface.decode(context.get(),
+                             clearBitmap(0, 2, {}, clearBand(3, 7, 0, 3, cat({hit1, hit0})), {}), 0, 0, 8, 4),
+              -1024);
+    EXPECT_EQ(column(surface, 3), (Bytes{20, 21, 22, 23}));
+    EXPECT_EQ(column(surface, 4), (Bytes{30, 31, 32, 33}));
+    EXPECT_EQ(column(surface, 5), (Bytes{0x5A, 0x5A, 0x5A, 0x5A}));
+}
+
 TEST(ClearCodec, RefusedBitmaps)
 {
     const Bytes rawNsc = [] {

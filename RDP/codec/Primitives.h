@@ -60,6 +60,10 @@ struct primitives_table {
                                      int32_t dstStep, const prim_size_t* roi);
     pstatus_t (*rgb_planes_to_bgrx32)(const int16_t* const src[3], int32_t srcStep, uint8_t* dst, int32_t dstStep,
                                       const prim_size_t* roi);
+    // ycbcr_to_rgb_planes and rgb_planes_to_bgrx32 in one pass, the same bytes; with swapRedBlue,
+    // red goes to byte 0 and blue to byte 2.
+    pstatus_t (*ycbcr_planes_to_bgrx32)(const int16_t* const src[3], int32_t srcStep, uint8_t* dst,
+                                        int32_t dstStep, const prim_size_t* roi, bool swapRedBlue);
     pstatus_t (*ycocg_to_bgrx32)(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, uint32_t width,
                                  uint32_t height, uint8_t shift, bool withAlpha, bool swapRedBlue);
     pstatus_t (*yuv420_to_bgrx32)(const uint8_t* const src[3], const uint32_t srcStep[3], uint8_t* dst,

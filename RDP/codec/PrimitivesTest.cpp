@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -164,6 +165,62 @@ TEST(PrimitivesRemoteFX, ColourConversionRows)
     const int16_t* packed[3] = {pr, pg, pb};
     p->rgb_planes_to_bgrx32(packed, 4, out, 8, &two);
     EXPECT_EQ(bgrxOf(out, 2), (std::vector<uint8_t>{0x55, 0x33, 0x10, 0xFF, 0x66, 0x44, 0x22, 0xFF}));
+}
+
+// The one-pass conversion gives the bytes of the two steps, on picture-like samples and on the
+// extremes of a damaged stream (where the sums wrap), at widths that leave a tail past the vectors.
+TEST(PrimitivesColors, YcbcrPlanesToPixelsInOnePassAsInTwo)
+{
+    primitives_table* p = prims();
+    std::mt19937 rng(87);
+    for (uint32_t width : {1u, 7u, 8u, 13u, 64u}) {
+        const uint32_t height = 3, pixels = width * height;
+        std::vector<int16_t> planes[3];
+        for (auto& plane : planes) {
+            plane.resize(pixels);
+            for (int16_t& v : plane)
+                v = rng() % 4 ? int16_t(int(rng() % 8192) - 4096) : int16_t(rng());
+        }
+        const int16_t* src[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+        const int32_t step = int32_t(width * 2);
+        const prim_size_t roi{width, height};
+        std::vector<int16_t> r(pixels), g(pixels), b(pixels);
+        int16_t* rgb[3] = {r.data(), g.data(), b.data()};
+        p->ycbcr_to_rgb_planes(src, step, rgb, step, &roi);
+        for (bool swap : {false, true}) {
+            std::vector<uint8_t> twoSteps(4 * pixels), onePass(4 * pixels);
+            const int16_t* order[3] = {swap ? b.data() : r.data(), g.data(), swap ? r.data() : b.data()};
+            p->rgb_planes_to_bgrx32(order, step, twoSteps.data(), int32_t(width * 4), &roi);
+            p->ycbcr_planes_to_bgrx32(src, step, onePass.data(), int32_t(width * 4), &roi, swap);
+            EXPECT_EQ(onePass, twoSteps) << "width " << width << (swap ? ", red first" : "");
+        }
+    }
+}
+
+// The float conversions eight pixels at a time give the bytes of one pixel at a time, in both
+// byte orders, on picture-like samples and on the extremes of a damaged stream.
+TEST(PrimitivesColors, FloatYcbcrRowsAsPixelByPixel)
+{
+    primitives_table* p = prims();
+    std::mt19937 rng(88);
+    const uint32_t width = 29;
+    std::vector<int16_t> planes[3];
+    for (auto& plane : planes) {
+        plane.resize(width);
+        for (int16_t& v : plane)
+            v = rng() % 4 ? int16_t(int(rng() % 8192) - 4096) : int16_t(rng());
+    }
+    const int16_t* src[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+    for (auto convert : {p->ycbcr_to_bgrx32, p->ycbcr_to_rgbx32}) {
+        std::vector<uint8_t> row(4 * width), pixels(4 * width);
+        const prim_size_t whole{width, 1}, one{1, 1};
+        convert(src, int32_t(width * 2), row.data(), int32_t(width * 4), &whole);
+        for (uint32_t x = 0; x < width; x++) {
+            const int16_t* at[3] = {src[0] + x, src[1] + x, src[2] + x};
+            convert(at, 2, pixels.data() + 4 * x, 4, &one);
+        }
+        EXPECT_EQ(row, pixels);
+    }
 }
 
 TEST(PrimitivesYCoCg, PlanarPixels)

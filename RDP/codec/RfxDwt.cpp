@@ -3,6 +3,10 @@
 
 #include "RDP/codec/RfxDwt.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline int16_t wrap(int32_t v)
@@ -15,10 +19,55 @@ inline int32_t twice(int32_t v)
     return int32_t(uint32_t(v) << 1);
 }
 
+#if defined(__SSE2__)
+// (a + b + 1) >> 1 and (a + b) >> 1 of signed 16-bit lanes, exact: the sums need 17 bits, which
+// the unsigned rounding average keeps once both sides are moved by 0x8000.
+inline __m128i dwtAverageUp(__m128i a, __m128i b)
+{
+    const __m128i bias = _mm_set1_epi16(short(0x8000));
+    return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, bias), _mm_xor_si128(b, bias)), bias);
+}
+
+inline __m128i dwtAverageDown(__m128i a, __m128i b)
+{
+    const __m128i odd = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi16(1));
+    return _mm_sub_epi16(dwtAverageUp(a, b), odd);
+}
+
+inline __m128i dwtLoad(const int16_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void dwtStore(int16_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+#endif
+
 // One inverse lifting of w low and w high values into 2w outputs. The even outputs are made
 // first, since each odd one reads its neighbours.
 void inverseLift(const int16_t* low, const int16_t* high, int16_t* out, int w)
 {
+#if defined(__SSE2__)
+    if (w % 8 == 0) {
+        // The even outputs apart first (with the last repeated after them), then both interleaved.
+        int16_t even[32 + 8];
+        for (int n = 0; n < w; n += 8) {
+            const __m128i h = dwtLoad(high + n);
+            const __m128i before = n ? dwtLoad(high + n - 1) : _mm_insert_epi16(_mm_slli_si128(h, 2), high[0], 0);
+            dwtStore(even + n, _mm_sub_epi16(dwtLoad(low + n), dwtAverageUp(before, h)));
+        }
+        even[w] = even[w - 1];
+        for (int n = 0; n < w; n += 8) {
+            const __m128i h = dwtLoad(high + n), e = dwtLoad(even + n);
+            const __m128i odd = _mm_add_epi16(_mm_add_epi16(h, h), dwtAverageDown(e, dwtLoad(even + n + 1)));
+            dwtStore(out + 2 * n, _mm_unpacklo_epi16(e, odd));
+            dwtStore(out + 2 * n + 8, _mm_unpackhi_epi16(e, odd));
+        }
+        return;
+    }
+#endif
     out[0] = wrap(low[0] - ((2 * int32_t(high[0]) + 1) >> 1));
     for (int n = 1; n < w; n++) out[2 * n] = wrap(low[n] - ((int32_t(high[n - 1]) + high[n] + 1) >> 1));
     for (int n = 0; n + 1 < w; n++)
@@ -48,6 +97,29 @@ void forwardLift(const int16_t* src, int step, int16_t* low, int16_t* high, int 
 void inverseVertical(const int16_t* L, const int16_t* H, int16_t* out, int w)
 {
     const int t = 2 * w;
+#if defined(__SSE2__)
+    if (t % 8 == 0) {
+        for (int n = 0; n < w; n++) {
+            const int16_t* l = L + n * t;
+            const int16_t* h = H + n * t;
+            const int16_t* hPrev = H + (n > 0 ? n - 1 : 0) * t;
+            int16_t* even = out + 2 * n * t;
+            for (int x = 0; x < t; x += 8)
+                dwtStore(even + x, _mm_sub_epi16(dwtLoad(l + x), dwtAverageUp(dwtLoad(hPrev + x), dwtLoad(h + x))));
+        }
+        for (int n = 0; n < w; n++) {
+            const int16_t* h = H + n * t;
+            const int16_t* even = out + 2 * n * t;
+            const int16_t* next = n + 1 < w ? even + 2 * t : even;
+            int16_t* odd = out + (2 * n + 1) * t;
+            for (int x = 0; x < t; x += 8) {
+                const __m128i hv = dwtLoad(h + x);
+                dwtStore(odd + x, _mm_add_epi16(_mm_add_epi16(hv, hv), dwtAverageDown(dwtLoad(even + x), dwtLoad(next + x))));
+            }
+        }
+        return;
+    }
+#endif
     for (int n = 0; n < w; n++) {
         const int16_t* l = L + n * t;
         const int16_t* h = H + n * t;

@@ -131,16 +131,17 @@ int rfx_decode_tile(RFX_CONTEXT* context, RFX_TILE* tile, uint8_t* destination, 
 
     primitives_table* prims = primitives_get();
     const prim_size_t roi = {64, 64};
-    prims->ycbcr_to_rgb_planes(planes, 128, planes, 128, &roi);
     switch (context->pixel_format) {
-    case RDP_PIXEL_FORMAT_B8G8R8A8: prims->rgb_planes_to_bgrx32(planes, 128, destination, destinationStep, &roi); break;
-    case RDP_PIXEL_FORMAT_R8G8B8A8: {
-        int16_t* swapped[3] = {planes[2], planes[1], planes[0]};
-        prims->rgb_planes_to_bgrx32(swapped, 128, destination, destinationStep, &roi);
+    case RDP_PIXEL_FORMAT_B8G8R8A8:
+    case RDP_PIXEL_FORMAT_R8G8B8A8:
+        prims->ycbcr_planes_to_bgrx32(planes, 128, destination, destinationStep, &roi,
+                                      context->pixel_format == RDP_PIXEL_FORMAT_R8G8B8A8);
         break;
-    }
-    case RDP_PIXEL_FORMAT_B8G8R8: writeThreeBytePixels(planes, destination, destinationStep, false); break;
-    case RDP_PIXEL_FORMAT_R8G8B8: writeThreeBytePixels(planes, destination, destinationStep, true); break;
+    case RDP_PIXEL_FORMAT_B8G8R8:
+    case RDP_PIXEL_FORMAT_R8G8B8:
+        prims->ycbcr_to_rgb_planes(planes, 128, planes, 128, &roi);
+        writeThreeBytePixels(planes, destination, destinationStep, context->pixel_format == RDP_PIXEL_FORMAT_R8G8B8);
+        break;
     default: break;
     }
     BufferPool_Return(pool, planesBuffer);
