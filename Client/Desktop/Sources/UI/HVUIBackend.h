@@ -14,6 +14,8 @@ class HVAlert;
 class HVMenu;
 class HVButton;
 class HVOpenGLView;
+class HVSegmentedControl;
+class HVSegmentedControlPeer;
 class HVCursor;
 class HVStatusItem;
 class HVTextField;
@@ -30,6 +32,7 @@ public:
     virtual std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) = 0;
     virtual std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) = 0;
     virtual std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) = 0;
+    virtual std::unique_ptr<HVSegmentedControlPeer> makeSegmentedControlPeer(HVSegmentedControl* control) = 0;
     virtual std::unique_ptr<HVWindowPeer> makeWindowPeer(HVUIWindow* window) = 0;
     virtual std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) = 0;
     // The item shows in the status area while its peer lives.

@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
+#include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
 
 #include <string>
 #include <vector>
@@ -77,6 +78,20 @@ public:
     bool state = false;
     std::string keyEquivalent;
     bool bordered = true;
+};
+
+// The segments as last shown: a test reads labels, tool tips and states from here.
+class HVFakeSegmentedControlPeer : public HVFakeViewPeer, public HVSegmentedControlPeer {
+public:
+    explicit HVFakeSegmentedControlPeer(HVFakeBackend* backend) : HVFakeViewPeer(backend, "segmentedControl") {}
+    void setSegments(const std::vector<HVSegment>& value) override
+    {
+        segments = value;
+        ++segmentRenders;
+    }
+
+    std::vector<HVSegment> segments;
+    int segmentRenders = 0;
 };
 
 class HVFakeWindowPeer : public HVWindowPeer {
