@@ -16,6 +16,10 @@ class HVButton;
 class HVOpenGLView;
 class HVSegmentedControl;
 class HVSegmentedControlPeer;
+class HVPopUpButton;
+class HVPopUpButtonPeer;
+class HVComboBox;
+class HVComboBoxPeer;
 class HVCursor;
 class HVStatusItem;
 class HVTextField;
@@ -33,6 +37,8 @@ public:
     virtual std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) = 0;
     virtual std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) = 0;
     virtual std::unique_ptr<HVSegmentedControlPeer> makeSegmentedControlPeer(HVSegmentedControl* control) = 0;
+    virtual std::unique_ptr<HVPopUpButtonPeer> makePopUpButtonPeer(HVPopUpButton* button) = 0;
+    virtual std::unique_ptr<HVViewPeer> makeComboBoxPeer(HVComboBox* box) = 0;
     virtual std::unique_ptr<HVWindowPeer> makeWindowPeer(HVUIWindow* window) = 0;
     virtual std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) = 0;
     // The item shows in the status area while its peer lives.

@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLViewPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtPopUpButtonPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtSegmentedControlPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStatusItemPeer.h"
@@ -114,6 +115,13 @@ std::unique_ptr<HVSegmentedControlPeer> HVQtBackend::makeSegmentedControlPeer(HV
 {
     return std::make_unique<HVQtSegmentedControlPeer>(control);
 }
+
+std::unique_ptr<HVPopUpButtonPeer> HVQtBackend::makePopUpButtonPeer(HVPopUpButton* button)
+{
+    return std::make_unique<HVQtPopUpButtonPeer>(button);
+}
+
+std::unique_ptr<HVViewPeer> HVQtBackend::makeComboBoxPeer(HVComboBox* box) { return std::make_unique<HVQtComboBoxPeer>(box); }
 
 std::unique_ptr<HVWindowPeer> HVQtBackend::makeWindowPeer(HVUIWindow* window) { return std::make_unique<HVQtWindowPeer>(window); }
 
