@@ -16,7 +16,7 @@ const YClassName HVAdvancedSettingsWindowControllerCocoa::kClassName = "HVAdvanc
 namespace {
 
 constexpr const char* kHVAdvancedSettingsTag = "AdvancedSettings";
-constexpr double kHVAdvancedWidth = 480;
+constexpr double kHVAdvancedWidth = 520;
 constexpr double kHVAdvancedHeight = 236;
 const char* const kHVAdvancedKeys[3] = {"adv.allowConnectionToItself", "adv.disableOfflineRenderers",
                                         "adv.disableLockOnHover"};
@@ -26,6 +26,9 @@ YSmartPtr<HVTextField> HVAdvancedReadOnlyField(YRect frame)
     YSmartPtr<HVTextField> field = YMake<HVTextField>(frame);
     field->setEditable(false);
     field->setEnabled(false);
+    HVTextStyle style;
+    style.fontSize = 10;
+    field->setTextStyle(style);
     return field;
 }
 
@@ -48,10 +51,10 @@ HVAdvancedSettingsWindowControllerCocoa::HVAdvancedSettingsWindowControllerCocoa
     m_disableOfflineRenderersSwitch = YMake<HVButton>(YRect{20, 172, 440, 18});
     m_disableLockOnHoverSwitch = YMake<HVButton>(YRect{20, 148, 440, 18});
     m_appcastURLSelector = YMake<HVSegmentedControl>(YRect{20, 106, 120, 24});
-    m_appcastURLField = HVAdvancedReadOnlyField(YRect{150, 106, 310, 24});
+    m_appcastURLField = HVAdvancedReadOnlyField(YRect{150, 106, 350, 24});
     m_appcastCheckIntervalField = HVAdvancedReadOnlyField(YRect{150, 72, 120, 24});
-    m_cancelButton = YMake<HVButton>(YRect{264, 18, 96, 28});
-    m_okButton = YMake<HVButton>(YRect{364, 18, 96, 28});
+    m_cancelButton = YMake<HVButton>(YRect{304, 18, 96, 28});
+    m_okButton = YMake<HVButton>(YRect{404, 18, 96, 28});
     m_okButton->setKeyEquivalent(YStr("\r").get());
     m_cancelButton->setKeyEquivalent(YStr("\x1b").get());
     m_appcastURLSelector->setSegmentCount(2);
@@ -100,6 +103,10 @@ void HVAdvancedSettingsWindowControllerCocoa::localizeThis()
 {
     m_okButton->setTitle(YLocalizedString("OK", "").get());
     m_cancelButton->setTitle(YLocalizedString("Cancel", "").get());
+    // Each switch as wide as its title, so that a click beside it is no click on it.
+    for (HVButton* box : {m_allowConnectionToItselfSwitch.get(), m_disableOfflineRenderersSwitch.get(),
+                          m_disableLockOnHoverSwitch.get()})
+        box->setFrameSize(YSize{box->intrinsicContentSize().width, box->frame().height});
 }
 
 void HVAdvancedSettingsWindowControllerCocoa::updateControls()

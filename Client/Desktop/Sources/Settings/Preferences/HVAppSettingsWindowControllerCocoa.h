@@ -8,6 +8,7 @@
 
 #include "Client/Desktop/Sources/Settings/HVAppSettingsWindowController.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapEditor.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapTableScrollView.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVModMapEditor.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVPopUpButton.h"
@@ -160,6 +161,7 @@ public:
     YSmartPtr<HVButton> m_keyboardModeSmart, m_keyboardModeKeysym, m_keyboardModeRaw;
     YSmartPtr<HVButton> m_modMappingButton, m_resetMappingsButton;
     YSmartPtr<HVTableView> m_keyMapTableView;
+    YSmartPtr<HVKeyMapTableScrollView> m_keyMapScrollView;
     YSmartPtr<HVSegmentedControl> m_keyMapAddRemoveControl;
 
 private:

@@ -257,6 +257,9 @@ YSmartPtr<HVView> HVAppSettingsWindowControllerCocoa::tableViewViewForTableColum
         text->setEditable(false);
         text->setBezeled(false);
         text->setDrawsBackground(false);
+        HVTextStyle style;
+        style.fontSize = 10;
+        text->setTextStyle(style);
         text->setIdentifier(column->identifier());
     }
     text->setStringValue(YCast<YString>(value.get()).get());

@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVAppSettingsWindowControllerCocoa.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -14,8 +15,9 @@ constexpr double kHVPrefsHostListWidth = 220;
 
 void HVPrefsSizeToFit(HVView* view)
 {
+    // Whole points, as sizing to fit gives them, so that every pane and the window stay on pixels.
     YSize natural = view->intrinsicContentSize();
-    if (natural.width >= 0) view->setFrameSize(YSize{natural.width, view->frame().height});
+    if (natural.width >= 0) view->setFrameSize(YSize{std::ceil(natural.width), view->frame().height});
 }
 
 } // namespace
@@ -93,7 +95,7 @@ void HVAppSettingsWindowControllerCocoa::updateLayout()
     for (const YSmartPtr<HVView>& content : m_keyboardProfileBox->subviews())
         content->setFrameSize(YSize{boxWidth, content->frame().height});
     m_keyboardModeHint->setFrameSize(YSize{boxWidth - 46, m_keyboardModeHint->frame().height});
-    m_keyMapTableView->setFrameSize(YSize{boxWidth - 46, m_keyMapTableView->frame().height});
+    m_keyMapScrollView->setFrameSize(YSize{boxWidth - 46, m_keyMapScrollView->frame().height});
     m_resetMappingsButton->setFrameSize(YSize{m_resetMappingsButton->frame().width + 8, 28});
     HVPrefsSizeToFit(m_modMappingButton.get());
     YRect modButton = m_modMappingButton->frame();

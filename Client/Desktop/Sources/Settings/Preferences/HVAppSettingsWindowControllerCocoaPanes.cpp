@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kHVPrefsRowHeight = 18;
 constexpr double kHVPrefsPopUpHeight = 26;
+// The labels' text, as large as the controls' own.
+constexpr double kHVPrefsFontSize = 10;
 
 YSmartPtr<HVTextField> HVPrefsLabel(HVView* pane, double y)
 {
@@ -20,6 +22,7 @@ YSmartPtr<HVTextField> HVPrefsLabel(HVView* pane, double y)
     label->setDrawsBackground(false);
     HVTextStyle right;
     right.alignment = HVTextAlignment::right;
+    right.fontSize = kHVPrefsFontSize;
     label->setTextStyle(right);
     pane->addSubview(label.get());
     return label;
@@ -156,16 +159,17 @@ void HVAppSettingsWindowControllerCocoa::buildKeyboardPane()
     m_keyboardModeRaw = HVPrefsSwitch(boxContent.get(), 282, HVButtonType::radio);
     for (HVButton* radio : {m_keyboardModeSmart.get(), m_keyboardModeKeysym.get(), m_keyboardModeRaw.get()})
         radio->setAction([this](HVControl* sender) { keyboardModeAction(static_cast<HVButton*>(sender)); });
-    m_keyboardModeHint = YMake<HVTextField>(YRect{23, 214, 422, 60});
+    m_keyboardModeHint = YMake<HVTextField>(YRect{23, 214, 422, 62});
     m_keyboardModeHint->setEditable(false);
     m_keyboardModeHint->setBezeled(false);
     m_keyboardModeHint->setDrawsBackground(false);
     HVTextStyle wrapping;
     wrapping.wraps = true;
-    wrapping.fontSize = 11;
+    wrapping.fontSize = kHVPrefsFontSize;
     m_keyboardModeHint->setTextStyle(wrapping);
     boxContent->addSubview(m_keyboardModeHint.get());
-    m_keyMapTableView = YMake<HVTableView>(YRect{23, 60, 422, 148});
+    m_keyMapScrollView = YMake<HVKeyMapTableScrollView>(YRect{23, 60, 422, 142});
+    m_keyMapTableView = YMake<HVTableView>(YRect{1, 1, 420, 121});
     for (const char* column : {"On", "ClientString", "ServerString"}) {
         YSmartPtr<HVTableColumn> added = YMake<HVTableColumn>(YStr(column).get());
         added->setWidth(std::string(column) == "On" ? 34 : 190);
@@ -176,7 +180,8 @@ void HVAppSettingsWindowControllerCocoa::buildKeyboardPane()
     m_keyMapTableView->setDelegate(this);
     m_keyMapTableView->setRemoveActionDelegate(this);
     m_keyMapTableView->setDoubleAction([this](HVTableView* table) { editKeyMappingAtIndex(table->clickedRow()); });
-    boxContent->addSubview(m_keyMapTableView.get());
+    m_keyMapScrollView->setDocumentView(m_keyMapTableView.get());
+    boxContent->addSubview(m_keyMapScrollView.get());
     m_keyMapAddRemoveControl = YMake<HVSegmentedControl>(YRect{23, 30, 64, 24});
     m_keyMapAddRemoveControl->setTrackingMode(HVSegmentSwitchTracking::momentary);
     m_keyMapAddRemoveControl->setSegmentCount(2);

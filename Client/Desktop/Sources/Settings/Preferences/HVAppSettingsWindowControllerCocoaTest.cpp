@@ -83,7 +83,7 @@ TEST_F(PreferencesTest, ALongViewerLabelWidensEveryPaneAndTheColumnsStayAligned)
     EXPECT_DOUBLE_EQ(frameLabelEdge(prefs->m_keyboardModeLabel.get()), edge - 18);
     EXPECT_DOUBLE_EQ(prefs->m_keyboardModeRaw->frame().x, edge - 18 + 4);
     EXPECT_EQ(prefs->m_keyboardProfileBox->frame().width, w - 32);
-    EXPECT_EQ(prefs->m_keyMapTableView->frame().width, w - 32 - 46);
+    EXPECT_EQ(prefs->m_keyMapScrollView->frame().width, w - 32 - 46);
     // The window shows the widened pane when it next switches.
     prefs->toolbarAction(2);
     EXPECT_EQ(prefs->window()->frame().width, w);

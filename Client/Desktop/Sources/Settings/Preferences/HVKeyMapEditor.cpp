@@ -44,6 +44,9 @@ YSmartPtr<HVTextField> HVKeyMapLabel(YRect frame)
     label->setEditable(false);
     label->setBezeled(false);
     label->setDrawsBackground(false);
+    HVTextStyle style;
+    style.fontSize = 10;
+    label->setTextStyle(style);
     return label;
 }
 
@@ -107,6 +110,10 @@ void HVKeyMapEditor::buildWindow()
     m_okButton = YMake<HVButton>(YRect{324, 18, 96, 28});
     m_okButton->setKeyEquivalent(YStr("\r").get());
     m_cancelButton->setKeyEquivalent(YStr("\x1b").get());
+    HVTextStyle keyStyle;
+    keyStyle.fontSize = 10;
+    m_fromKeySelector->setTextStyle(keyStyle);
+    m_toKeySelector->setTextStyle(keyStyle);
     for (HVSegmentedControl* selector : {m_fromModifiersSelector.get(), m_toModifiersSelector.get()}) {
         selector->setTrackingMode(HVSegmentSwitchTracking::selectAny);
         selector->setSegmentCount(4);

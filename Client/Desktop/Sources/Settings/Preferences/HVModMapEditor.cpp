@@ -10,7 +10,7 @@ const YClassName HVModMapEditor::kClassName = "HVModMapEditor";
 namespace {
 
 constexpr const char* kHVModMapEditorTag = "ModMapEditor";
-constexpr double kHVModMapEditorWidth = 460;
+constexpr double kHVModMapEditorWidth = 480;
 constexpr double kHVModMapEditorHeight = 330;
 
 struct HVModMapRow {
@@ -63,30 +63,32 @@ void HVModMapEditor::buildWindow()
     m_window = YMake<HVUIWindow>(YRect{0, 0, kHVModMapEditorWidth, kHVModMapEditorHeight});
     m_window->setContentView(YMake<HVView>(YRect{0, 0, kHVModMapEditorWidth, kHVModMapEditorHeight}).get());
     HVView* content = m_window->contentView();
-    m_hint = YMake<HVTextField>(YRect{20, 214, 420, 96});
+    m_hint = YMake<HVTextField>(YRect{20, 214, 440, 96});
     m_hint->setEditable(false);
     m_hint->setBezeled(false);
     m_hint->setDrawsBackground(false);
     HVTextStyle wrapping;
     wrapping.wraps = true;
+    wrapping.fontSize = 10;
     m_hint->setTextStyle(wrapping);
     content->addSubview(m_hint.get());
     for (size_t row = 0; row < 8; ++row) {
-        double x = kHVModMapRows[row].right ? 240 : 20;
+        double x = kHVModMapRows[row].right ? 250 : 20;
         double y = 172 - double(row / 2) * 34;
-        m_labels[row] = YMake<HVTextField>(YRect{x, y + 4, 80, 18});
+        m_labels[row] = YMake<HVTextField>(YRect{x, y + 4, 96, 18});
         m_labels[row]->setEditable(false);
         m_labels[row]->setBezeled(false);
         m_labels[row]->setDrawsBackground(false);
         HVTextStyle right;
         right.alignment = HVTextAlignment::right;
+        right.fontSize = 10;
         m_labels[row]->setTextStyle(right);
-        m_selectors[row] = YMake<HVPopUpButton>(YRect{x + 84, y, 116, 26});
+        m_selectors[row] = YMake<HVPopUpButton>(YRect{x + 100, y, 110, 26});
         content->addSubview(m_labels[row].get());
         content->addSubview(m_selectors[row].get());
     }
-    m_cancelButton = YMake<HVButton>(YRect{244, 18, 96, 28});
-    m_okButton = YMake<HVButton>(YRect{344, 18, 96, 28});
+    m_cancelButton = YMake<HVButton>(YRect{264, 18, 96, 28});
+    m_okButton = YMake<HVButton>(YRect{364, 18, 96, 28});
     m_okButton->setKeyEquivalent(YStr("\r").get());
     m_cancelButton->setKeyEquivalent(YStr("\x1b").get());
     m_okButton->setAction([this](HVControl*) { okAction(); });

@@ -31,6 +31,8 @@ public:
     HVPopUpButton* selector(size_t row) const { return m_selectors[row].get(); }
     HVTextField* label(size_t row) const { return m_labels[row].get(); }
     HVTextField* hint() const { return m_hint.get(); }
+    HVButton* okButton() const { return m_okButton.get(); }
+    HVButton* cancelButton() const { return m_cancelButton.get(); }
 
     int64_t indexForMapping(const YString* name) const;
     YSmartPtr<YString> mappingForIndex(int64_t index) const;
