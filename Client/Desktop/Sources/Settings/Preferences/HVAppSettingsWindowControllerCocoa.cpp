@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
+#include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Settings/HVSettingsShell.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -129,6 +130,12 @@ void HVAppSettingsWindowControllerCocoa::localizeThis()
             YLocalizedString(kHVAppSettingsPaneItems[pane].label, "[Mac] App Settings - toolbar item").get());
     localizeGeneralAndViewer();
     localizeKeyboard();
+}
+
+YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::translatedLabel(const YString* key)
+{
+    YSmartPtr<YString> title = HVKeyStrings::localizedStringForKey(key);
+    return YString::stringWithFormat("%s:", title ? title->UTF8String() : "");
 }
 
 std::vector<std::string> HVAppSettingsWindowControllerCocoa::toolbarAllowedItemIdentifiers(HVToolbar*)

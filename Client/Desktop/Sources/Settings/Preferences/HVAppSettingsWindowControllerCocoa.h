@@ -96,6 +96,8 @@ public:
 
     // Keyboard pane.
     static int32_t mappingProfileIndexForProfileName(const YString* name);
+    // The localised title of a settings key followed by ":", the field labels of the host panes.
+    static YSmartPtr<YString> translatedLabel(const YString* key);
     void setMappingProfile(int32_t index);
     void updateKeyboardModeHint(int32_t mode);
     void mappingProfileSelectorAction();

@@ -5,6 +5,7 @@
 
 #include "Client/Desktop/Sources/Settings/Preferences/PreferencesTestSupport.h"
 
+#include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "RizuDuvadudova/YNumber.h"
 
 #include <cmath>
@@ -194,4 +195,12 @@ TEST_F(PreferencesTest, ClosingOnAGatewayUnderEditAsksThePane)
     accept = false;
     prefs->window()->performClose();
     EXPECT_FALSE(prefs->window()->isVisible());
+}
+
+TEST(HVAppSettingsWindowLabels, AHostFieldLabelIsTheKeysTitleWithAColon)
+{
+    YSmartPtr<YString> key = YStr("ssh.port");
+    EXPECT_EQ(utf8(HVAppSettingsWindowControllerCocoa::translatedLabel(key.get()).get()),
+              utf8(HVKeyStrings::localizedStringForKey(key.get()).get()) + ":");
+    EXPECT_EQ(utf8(HVAppSettingsWindowControllerCocoa::translatedLabel(key.get()).get()), "Port:");
 }

@@ -31,6 +31,12 @@ YSmartPtr<YString> HVModMapTitle(const char* modifier)
     return helper ? helper->modifierSymbolName(YStr(modifier).get()) : YStr(modifier);
 }
 
+YSmartPtr<YString> HVModMapWinTitle()
+{
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    return helper ? helper->modifierDisplayName(YStr("modifier_win").get()) : YLocalizedString("Win", "[Mac] KeyMap modifier");
+}
+
 } // namespace
 
 HVModMapEditor::HVModMapEditor(const YDictionary* properties)
@@ -101,8 +107,7 @@ void HVModMapEditor::awakeFromNib()
 {
     localizeThis();
     for (const YSmartPtr<HVPopUpButton>& selector : m_selectors) {
-        selector->addItemWithTitle(m_isMacServer ? HVModMapTitle("modifier_cmd").get()
-                                                 : YLocalizedString("Win", "[Mac] KeyMap modifier").get());
+        selector->addItemWithTitle(m_isMacServer ? HVModMapTitle("modifier_cmd").get() : HVModMapWinTitle().get());
         selector->addItemWithTitle(HVModMapTitle("modifier_alt").get());
         selector->addItemWithTitle(HVModMapTitle("modifier_ctrl").get());
         selector->addItemWithTitle(HVModMapTitle("modifier_shift").get());
