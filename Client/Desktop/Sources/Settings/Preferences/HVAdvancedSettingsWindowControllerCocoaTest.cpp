@@ -76,3 +76,22 @@ TEST_F(PreferencesTest, TheUpdaterFeedAndIntervalCannotBeEdited)
     EXPECT_TRUE(YCastPtr<HVAppSettingsWindowControllerCocoa>(
         YClassFactory::sharedFactory()->createInstance(true, HVAppSettingsWindowController::kClassName).get()));
 }
+
+TEST_F(PreferencesTest, TheSettingsControllerShowsBothWindowsOfTheFactory)
+{
+    YSmartPtr<HVAppSettingsController> controller =
+        YMake<HVAppSettingsController>(YAppSettings::sharedSettings().get(), YClassFactory::sharedFactory().get());
+    auto* shown = YCastPtr<HVAppSettingsWindowControllerCocoa>(controller->settingsWindow());
+    auto* advanced = YCastPtr<HVAdvancedSettingsWindowControllerCocoa>(controller->advancedWindow());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(advanced, nullptr);
+    controller->showSSHTunnels();
+    EXPECT_TRUE(shown->window()->isVisible());
+    EXPECT_EQ(shown->currentPane(), shown->pane(HVAppSettingsWindowControllerCocoa::kSSHTunnels));
+    controller->showAdvancedSettings();
+    EXPECT_TRUE(advanced->window()->isVisible());
+    advanced->cancelAction();
+    controller->terminate();
+    controller->cancel();
+    shown->window()->close();
+}
