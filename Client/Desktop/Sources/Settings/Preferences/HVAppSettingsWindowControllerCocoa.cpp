@@ -189,7 +189,8 @@ void HVAppSettingsWindowControllerCocoa::toolbarAction(int64_t tag)
 {
     YLogAction(kHVAppSettingsWndTag, this, "toolbar: %d.", int(tag));
     Pane target = tag >= 1 && tag < kPaneCount ? Pane(tag) : kGeneral;
-    if (target == kGeneral || target != m_selectedPane) selectToolbarItem(target);
+    // The item clicked shows selected; a pane that refuses to be left selects its own again.
+    selectToolbarItem(target);
     switchToPane(m_panes[size_t(target)].get());
 }
 
