@@ -41,8 +41,13 @@ void HVAdvancedSettingsWindowControllerCocoa::registerClass(YClassFactory* facto
 
 YObject* HVAdvancedSettingsWindowControllerCocoa::create() { return new HVAdvancedSettingsWindowControllerCocoa; }
 
-HVAdvancedSettingsWindowControllerCocoa::HVAdvancedSettingsWindowControllerCocoa()
+// Made with the settings controller at start-up, before the toolkit runs: the window is built
+// the first time it is needed.
+HVAdvancedSettingsWindowControllerCocoa::HVAdvancedSettingsWindowControllerCocoa() = default;
+
+void HVAdvancedSettingsWindowControllerCocoa::loadWindow()
 {
+    if (m_window) return;
     // Three switches, the feed's address with its (idle) selector and the check interval, then
     // the buttons.
     m_window = YMake<HVUIWindow>(YRect{0, 0, kHVAdvancedWidth, kHVAdvancedHeight});
@@ -82,6 +87,7 @@ HVAdvancedSettingsWindowControllerCocoa::HVAdvancedSettingsWindowControllerCocoa
 
 HVAdvancedSettingsWindowControllerCocoa::~HVAdvancedSettingsWindowControllerCocoa()
 {
+    if (!m_window) return;
     m_okButton->setAction(nullptr);
     m_cancelButton->setAction(nullptr);
     m_appcastURLSelector->setAction(nullptr);
@@ -111,6 +117,7 @@ void HVAdvancedSettingsWindowControllerCocoa::localizeThis()
 
 void HVAdvancedSettingsWindowControllerCocoa::updateControls()
 {
+    loadWindow();
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
     HVButton* boxes[3] = {m_allowConnectionToItselfSwitch.get(), m_disableOfflineRenderersSwitch.get(),
                           m_disableLockOnHoverSwitch.get()};
@@ -127,6 +134,7 @@ void HVAdvancedSettingsWindowControllerCocoa::updateControls()
 
 void HVAdvancedSettingsWindowControllerCocoa::showCentred()
 {
+    loadWindow();
     HVScreenGeometry screens = HVUIBackend::shared()->screens();
     YRect frame = m_window->frame();
     if (!screens.screens().empty()) {

@@ -25,7 +25,12 @@ public:
     void cancelAction();
     void appcastURLSelectorAction() {}
 
-    HVUIWindow* window() const { return m_window.get(); }
+    HVUIWindow* window()
+    {
+        loadWindow();
+        return m_window.get();
+    }
+    // The controls, once the window is built.
     HVButton* allowConnectionToItselfSwitch() const { return m_allowConnectionToItselfSwitch.get(); }
     HVButton* disableOfflineRenderersSwitch() const { return m_disableOfflineRenderersSwitch.get(); }
     HVButton* disableLockOnHoverSwitch() const { return m_disableLockOnHoverSwitch.get(); }
@@ -37,6 +42,7 @@ public:
 
 private:
     static YObject* create();
+    void loadWindow();
     void awakeFromNib();
     void localizeThis();
 

@@ -124,7 +124,12 @@ public:
     void controlTextDidChange(HVTextField* field) override;
 
     // For the panes of later parts and for tests.
-    HVUIWindow* window() const { return m_window.get(); }
+    // The window, built on first need (the controller is made before the toolkit runs).
+    HVUIWindow* window()
+    {
+        loadWindow();
+        return m_window.get();
+    }
     HVView* pane(Pane which) const { return m_panes[which].get(); }
     HVButton* toolbarItemButton(Pane which) const { return m_itemButtons[which].get(); }
     HVView* currentPane() const;
