@@ -347,6 +347,8 @@ void HVTableView::mouseDown(const HVEvent& event)
     clickedRow_ = row;
     if (row < 0) {
         deselectAll();
+        // As AppKit's table, a double click below the rows is a double action with no clicked row.
+        if (event.clickCount == 2 && doubleAction_) doubleAction_(this);
         return;
     }
     if (wasSelected && event.clickCount == 1 &&

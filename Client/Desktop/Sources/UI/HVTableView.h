@@ -48,7 +48,7 @@ public:
     void setAllowsMultipleSelection(bool allows) { allowsMultipleSelection_ = allows; }
     bool allowsEmptySelection() const { return allowsEmptySelection_; }
     void setAllowsEmptySelection(bool allows) { allowsEmptySelection_ = allows; }
-    // Sent on a double click, with clickedRow set.
+    // Sent on a double click, with clickedRow set (-1 below the rows).
     void setDoubleAction(std::function<void(HVTableView*)> action) { doubleAction_ = std::move(action); }
 
     // Asks the data source again: every cell view goes back for reuse, the visible rows are made anew.

@@ -18,6 +18,10 @@ class HVSegmentedControl;
 class HVSegmentedControlPeer;
 class HVSlider;
 class HVSliderPeer;
+class HVPopUpButton;
+class HVPopUpButtonPeer;
+class HVComboBox;
+class HVComboBoxPeer;
 class HVCursor;
 class HVStatusItem;
 class HVTextField;
@@ -36,6 +40,8 @@ public:
     virtual std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) = 0;
     virtual std::unique_ptr<HVSegmentedControlPeer> makeSegmentedControlPeer(HVSegmentedControl* control) = 0;
     virtual std::unique_ptr<HVSliderPeer> makeSliderPeer(HVSlider* slider) = 0;
+    virtual std::unique_ptr<HVPopUpButtonPeer> makePopUpButtonPeer(HVPopUpButton* button) = 0;
+    virtual std::unique_ptr<HVViewPeer> makeComboBoxPeer(HVComboBox* box) = 0;
     virtual std::unique_ptr<HVWindowPeer> makeWindowPeer(HVUIWindow* window) = 0;
     virtual std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) = 0;
     // The item shows in the status area while its peer lives.

@@ -65,6 +65,15 @@ public:
     // default button, "\x1b" the cancel button); true when there was one.
     // A window of its own kind may take the keys first.
     virtual bool performKeyEquivalent(std::string_view key);
+    // A window of its own kind may take a key pressed in one of its fields before the field (or
+    // its delegate, or the window's buttons) sees it, as an AppKit window that overrides
+    // sendEvent: does; true when it took the key.
+    virtual bool takeFieldKeyDown(HVTextField* field, const HVEvent& event)
+    {
+        (void)field;
+        (void)event;
+        return false;
+    }
     // Sends the action along the chain from the first responder.
     bool sendAction(std::string_view selector, YObject* sender);
     // The field being edited in the window (null when none), as its begin and end tell it.

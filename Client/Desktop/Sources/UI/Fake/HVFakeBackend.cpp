@@ -271,6 +271,20 @@ std::unique_ptr<HVSliderPeer> HVFakeBackend::makeSliderPeer(HVSlider* slider)
     return peer;
 }
 
+std::unique_ptr<HVPopUpButtonPeer> HVFakeBackend::makePopUpButtonPeer(HVPopUpButton* button)
+{
+    auto peer = std::make_unique<HVFakePopUpButtonPeer>(this);
+    peer->view = button;
+    return peer;
+}
+
+std::unique_ptr<HVViewPeer> HVFakeBackend::makeComboBoxPeer(HVComboBox* box)
+{
+    auto peer = std::make_unique<HVFakeComboBoxPeer>(this);
+    peer->view = box;
+    return peer;
+}
+
 void HVFakeViewPeer::beginDrag(HVDragPasteboard* pasteboard, uint64_t mask, std::function<void(uint64_t)> ended)
 {
     backend_->record("beginDrag " + std::to_string(mask));

@@ -4,6 +4,8 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
+#include "Client/Desktop/Sources/UI/HVComboBox.h"
+#include "Client/Desktop/Sources/UI/HVPopUpButton.h"
 #include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
 #include "Client/Desktop/Sources/UI/HVSlider.h"
 
@@ -110,6 +112,34 @@ public:
     double minValue = 0, maxValue = 0, value = 0;
     int64_t tickMarks = 0;
     bool tickValuesOnly = false;
+};
+
+// The titles and the selection as last shown.
+class HVFakePopUpButtonPeer : public HVFakeViewPeer, public HVPopUpButtonPeer {
+public:
+    explicit HVFakePopUpButtonPeer(HVFakeBackend* backend) : HVFakeViewPeer(backend, "popUpButton") {}
+    void setItems(const std::vector<YSmartPtr<YString>>& titles) override
+    {
+        items.clear();
+        for (const YSmartPtr<YString>& title : titles) items.push_back(title ? title->UTF8String() : "");
+    }
+    void selectItem(int64_t index) override { selected = index; }
+
+    std::vector<std::string> items;
+    int64_t selected = -1;
+};
+
+// A text field with the list as last shown.
+class HVFakeComboBoxPeer : public HVFakeTextFieldPeer, public HVComboBoxPeer {
+public:
+    explicit HVFakeComboBoxPeer(HVFakeBackend* backend) : HVFakeTextFieldPeer(backend) { kind = "comboBox"; }
+    void setItems(const std::vector<YSmartPtr<YString>>& values) override
+    {
+        items.clear();
+        for (const YSmartPtr<YString>& value : values) items.push_back(value ? value->UTF8String() : "");
+    }
+
+    std::vector<std::string> items;
 };
 
 class HVFakeWindowPeer : public HVWindowPeer {

@@ -21,6 +21,11 @@ public:
     void paste(HVTextField* field, const std::string& text) override { HVFakeUser::replaceText(field, text); }
     void pressKey(HVTextField* field, int32_t macKeyCode, uint32_t modifierFlags) override
     {
+        HVEvent down;
+        down.type = kHVEventKeyDown;
+        down.keyCode = macKeyCode;
+        down.modifierFlags = modifierFlags;
+        if (HVUIWindow* owner = field->window(); owner && owner->takeFieldKeyDown(field, down)) return;
         std::string_view selector = HVTextCommands::selectorForKey(macKeyCode, modifierFlags);
         if (!selector.empty()) HVFakeUser::command(field, selector);
     }

@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLViewPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtPopUpButtonPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtSegmentedControlPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtSliderPeer.h"
@@ -120,6 +121,13 @@ std::unique_ptr<HVSliderPeer> HVQtBackend::makeSliderPeer(HVSlider* slider)
 {
     return std::make_unique<HVQtSliderPeer>(slider);
 }
+
+std::unique_ptr<HVPopUpButtonPeer> HVQtBackend::makePopUpButtonPeer(HVPopUpButton* button)
+{
+    return std::make_unique<HVQtPopUpButtonPeer>(button);
+}
+
+std::unique_ptr<HVViewPeer> HVQtBackend::makeComboBoxPeer(HVComboBox* box) { return std::make_unique<HVQtComboBoxPeer>(box); }
 
 std::unique_ptr<HVWindowPeer> HVQtBackend::makeWindowPeer(HVUIWindow* window) { return std::make_unique<HVQtWindowPeer>(window); }
 

@@ -249,6 +249,10 @@ void HVQtLineEdit::keyPressEvent(QKeyEvent* event)
 {
     HVEvent translated = translator_.keyEvent(*event);
     if (HVApplication::shared()->hookEvent(translated, field_->window())) return;
+    if (HVUIWindow* owner = field_->window(); owner && owner->takeFieldKeyDown(field_, translated)) {
+        event->accept();
+        return;
+    }
     std::string_view selector = HVTextCommands::selectorForKey(translated.keyCode, translated.modifierFlags);
     YSmartPtr<HVTextField> keep(field_);
     event->accept();

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QKeyEvent>
+#include <QComboBox>
 #include <QTest>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -211,7 +212,13 @@ private:
             if (action->menu()) describe(action->menu(), indent + "  ", lines);
         }
     }
-    static QLineEdit* lineEdit(HVTextField* field) { return static_cast<QLineEdit*>(HVQtBackend::widgetOf(field)); }
+    // A combo box's text is edited in its own line edit.
+    static QLineEdit* lineEdit(HVTextField* field)
+    {
+        QWidget* widget = HVQtBackend::widgetOf(field);
+        if (auto* box = qobject_cast<QComboBox*>(widget)) return box->lineEdit();
+        return static_cast<QLineEdit*>(widget);
+    }
 };
 
 } // namespace

@@ -1,0 +1,217 @@
+#pragma once
+// The preferences window: one window with a toolbar of eight panes (general, security, viewer,
+// keyboard, sync, SSH tunnels, RD gateways, network). The frame switches panes, resizing the
+// window to each while it keeps its top edge and horizontal centre, aligns the labels and
+// controls of every pane on one shared column layout, refreshes every control whenever the
+// application settings change, and lets the panes that edit a host refuse a pane switch or the
+// window's close. Every write goes through a notifying setter. Log tag "AppSettingsWnd".
+
+#include "Client/Desktop/Sources/Settings/HVAppSettingsWindowController.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapEditor.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapTableScrollView.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVModMapEditor.h"
+#include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVPopUpButton.h"
+#include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
+#include "Client/Desktop/Sources/UI/HVTableView.h"
+#include "Client/Desktop/Sources/UI/HVTextField.h"
+#include "Client/Desktop/Sources/UI/HVToolbar.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class HVServerList;
+class YAutostartHelperMac;
+class YClassFactory;
+class YNotification;
+
+class HVAppSettingsWindowControllerCocoa : public HVAppSettingsWindowController,
+                                           public HVWindowDelegate,
+                                           public HVToolbarDelegate,
+                                           public HVTableViewDataSource,
+                                           public HVTableViewDelegate,
+                                           public HVTextFieldDelegate,
+                                           public MYmTableViewRemoveAction {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    enum Pane { kGeneral = 0, kSecurity, kViewer, kKeyboard, kSync, kSSHTunnels, kRDGateways, kNetwork, kPaneCount };
+
+    static void registerClass(YClassFactory* factory);
+    HVAppSettingsWindowControllerCocoa();
+    ~HVAppSettingsWindowControllerCocoa() override;
+    void* cast(YClassName name) const override;
+
+    // The frame.
+    void showWithKeyMapperProfile(YString* profile) override;
+    void selectSSHTunnelsPane() override;
+    void selectRDGatewaysPane() override;
+    void cleanup() override;
+    void switchToPane(HVView* pane);
+    void toolbarAction(int64_t tag);
+    std::vector<std::string> toolbarSelectableItemIdentifiers() const;
+    void setBoolSetting(bool value, const YString* key);
+    void setIntSetting(int32_t value, const YString* key);
+    void appSettingsChanged(YNotification* notification);
+    void loginItemsDidChange(YNotification* notification);
+
+    // What a pane that edits a host answers before a pane switch or the window's close: true
+    // lets it go on; false refuses, and the pane calls the completion with the answer of its
+    // alert later (1 continue editing, anything else discard). The panes that edit hosts set it.
+    using StopEditCheck = std::function<bool(std::function<void(int64_t answer)> completion)>;
+    struct HostEditGuard {
+        const char* logName = "";
+        StopEditCheck checkStopEdit;
+        // Drops the host under edit and shows the pane's controls and table again.
+        std::function<void()> discard;
+        // True while a host is under edit.
+        std::function<bool()> isEditing;
+        // Shows the pane's table again after an edit ended on its own.
+        std::function<void()> reload;
+    };
+    void setHostEditGuard(Pane pane, HostEditGuard guard);
+
+    // General and viewer panes.
+    void updateControlsState();
+    void updateAutostartButtonState();
+    void showIconInMenubarAction();
+    void autostartAction();
+    void showServerListAtStartAction();
+    void autoMergeViewerWindowsAction() {}
+    void autoInstallUpdatesAction();
+    void receiveBetaUpdatesAction();
+    void offerSavingCredentialsAction();
+    void defaultConnectionModeAction();
+    void controlAssistModeAction();
+    void pauseViewerOnHideAction();
+    void enableClipboardNotifierAction();
+    void enableLockIndicatorAction();
+    void defaultAutosyncClipboardAction();
+    void enableAutofocusAction();
+    void backgroundColorAction();
+    void enableAutoreconnectAction();
+
+    // Keyboard pane.
+    static int32_t mappingProfileIndexForProfileName(const YString* name);
+    // The localised title of a settings key followed by ":", the field labels of the host panes.
+    static YSmartPtr<YString> translatedLabel(const YString* key);
+    void setMappingProfile(int32_t index);
+    void updateKeyboardModeHint(int32_t mode);
+    void mappingProfileSelectorAction();
+    void keyboardModeAction(HVButton* sender);
+    void keyMapAddRemoveAction();
+    void editKeyMappingAtIndex(int64_t row);
+    void removeSelectedKeyMapping();
+    void modMappingsAction();
+    void resetMappingsAction();
+    // The key-mapping table's cell value of a column ("On", "ClientString", "ServerString").
+    YSmartPtr<YObject> tableViewObjectValue(HVTableView* table, const YString* column, int64_t row);
+    void tableViewSetObjectValue(HVTableView* table, const YString* column, int64_t row);
+
+    // The roles' callbacks.
+    bool windowShouldClose(HVUIWindow* window) override;
+    std::vector<std::string> toolbarAllowedItemIdentifiers(HVToolbar* toolbar) override;
+    std::vector<std::string> toolbarDefaultItemIdentifiers(HVToolbar* toolbar) override;
+    YSmartPtr<HVToolbarItem> toolbarItemForItemIdentifier(HVToolbar* toolbar, const std::string& identifier,
+                                                          bool willBeInserted) override;
+    int64_t numberOfRowsInTableView(HVTableView* table) override;
+    YSmartPtr<HVView> tableViewViewForTableColumnRow(HVTableView* table, HVTableColumn* column, int64_t row) override;
+    void tableViewSelectionDidChange(HVTableView* table) override;
+    void tableViewRemoveAction(YmTableView* table) override;
+    void controlTextDidChange(HVTextField* field) override;
+
+    // For the panes of later parts and for tests.
+    // The window, built on first need (the controller is made before the toolkit runs).
+    HVUIWindow* window()
+    {
+        loadWindow();
+        return m_window.get();
+    }
+    HVView* pane(Pane which) const { return m_panes[which].get(); }
+    HVButton* toolbarItemButton(Pane which) const { return m_itemButtons[which].get(); }
+    HVView* currentPane() const;
+    Pane selectedPane() const { return m_selectedPane; }
+    int32_t initialKeyMapperProfileIndex() const { return m_initialKeyMapperProfileIndex; }
+    YString* keyboardProfile() const { return m_keyboardProfile.get(); }
+    HVKeyMapEditor* keyMapEditor() const { return m_keyMapEditor.get(); }
+    HVModMapEditor* modMapEditor() const { return m_modMapEditor.get(); }
+    // The views of the shared columns; panes built later add theirs before the layout runs.
+    std::vector<HVView*>& columnALabels() { return m_aLabels; }
+    std::vector<HVView*>& columnAControls() { return m_aControls; }
+    std::vector<HVView*>& columnBLabels() { return m_bLabels; }
+    std::vector<HVView*>& columnBControls() { return m_bControls; }
+    double sharedWidth() const { return m_sharedWidth; }
+    // How often the window's controls were refreshed from the store.
+    int64_t refreshCount() const { return m_refreshCount; }
+    void updateLayout();
+    // The login items the autostart switch edits (null: the shared helper's).
+    void setAutostartHelper(YAutostartHelperMac* helper);
+
+    // The controls (outlets).
+    YSmartPtr<HVTextField> m_systemLabel, m_serverListLabel, m_viewerLabel, m_updatesLabel;
+    YSmartPtr<HVButton> m_showIconInMenubarSwitch, m_autostartSwitch, m_showServerListAtStartSwitch,
+        m_autoMergeViewerWindowsSwitch, m_autoInstallUpdatesSwitch, m_receiveBetaUpdatesSwitch;
+    YSmartPtr<HVTextField> m_securityPaneConnectionsLabel;
+    YSmartPtr<HVButton> m_offerSavingCredentialsSwitch;
+    YSmartPtr<HVTextField> m_defaultConnectionModeLabel, m_controlAssistModeLabel, m_pauseViewerOnHideLabel,
+        m_indicatorsLabel, m_clipboardLabel, m_autofocusLabel, m_backgroundColorLabel, m_autoReconnectLabel;
+    YSmartPtr<HVPopUpButton> m_defaultConnectionModeSelector, m_controlAssistModeSelector, m_pauseViewerOnHideSelector,
+        m_autofocusSelector, m_backgroundColorSelector;
+    YSmartPtr<HVButton> m_enableClipboardNotifierSwitch, m_enableKeyboardModeIndicatorSwitch,
+        m_defaultAutosyncClipboardSwitch, m_enableAutoreconnectSwitch;
+    YSmartPtr<HVView> m_keyboardProfileBox;
+    YSmartPtr<HVPopUpButton> m_keyboardProfileSelector;
+    YSmartPtr<HVTextField> m_keyboardModeLabel, m_keyboardModeHint;
+    YSmartPtr<HVButton> m_keyboardModeSmart, m_keyboardModeKeysym, m_keyboardModeRaw;
+    YSmartPtr<HVButton> m_modMappingButton, m_resetMappingsButton;
+    YSmartPtr<HVTableView> m_keyMapTableView;
+    YSmartPtr<HVKeyMapTableScrollView> m_keyMapScrollView;
+    YSmartPtr<HVSegmentedControl> m_keyMapAddRemoveControl;
+
+private:
+    static YObject* create();
+    void buildWindow();
+    void buildGeneralPane();
+    void buildSecurityPane();
+    void buildViewerPane();
+    void buildKeyboardPane();
+    void awakeFromNib();
+    void loadWindow();
+    void localizeThis();
+    void localizeGeneralAndViewer();
+    void localizeKeyboard();
+    void selectToolbarItem(Pane which);
+    void applyInitialKeyMapperProfile();
+    bool guardAllowsLeaving(Pane current, HVView* target, bool closing);
+    void resizeWindowToPane(HVView* pane);
+    void setSwitch(HVButton* button, const char* key);
+    static double maxWidthOfControls(const std::vector<HVView*>& views);
+    void fixLabelOrigin(HVView* label, double labelsWidth, double offset);
+    void fixControlOrigin(HVView* control, double labelsWidth, double offset);
+    static void fixButtonOriginAfterFix(HVView* view);
+    static void equalizeViews(const std::vector<HVView*>& views, double width);
+    double marginOf(HVView* view) const;
+    YSmartPtr<YDictionary> editorProperties() const;
+
+    YSmartPtr<HVUIWindow> m_window;
+    YSmartPtr<HVToolbar> m_toolbar;
+    std::array<YSmartPtr<HVView>, kPaneCount> m_panes;
+    std::array<YSmartPtr<HVButton>, kPaneCount> m_itemButtons;
+    std::array<HostEditGuard, kPaneCount> m_guards;
+    Pane m_selectedPane = kGeneral;
+    YSmartPtr<HVServerList> m_serverList;
+    YSmartPtr<YAutostartHelperMac> m_autostartHelper;
+    YSmartPtr<YAutostartHelperMac> autostartHelper() const;
+    int32_t m_initialKeyMapperProfileIndex = 0;
+    uint64_t m_lastCheckedRow = 0;
+    YSmartPtr<YString> m_keyboardProfile;
+    YSmartPtr<HVKeyMapEditor> m_keyMapEditor;
+    YSmartPtr<HVModMapEditor> m_modMapEditor;
+    std::vector<HVView*> m_aLabels, m_aControls, m_bLabels, m_bControls;
+    double m_sharedWidth = 0;
+    bool m_loaded = false;
+    int64_t m_refreshCount = 0;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// What the preferences tests share: the shared settings store brought back to the start-up
+// defaults (its file's folder made again in the test's home, so plistlib can read what it
+// writes), the five keyboard profiles at their defaults, a recording toolkit, and the window
+// made anew and shown.
+
+#include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
+#include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVAppSettingsWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace halvane::test::preferences {
+
+inline std::string utf8(const YString* text) { return text ? std::string(text->UTF8String()) : std::string("<null>"); }
+
+// The keys the preferences write, removed before the defaults are written again.
+inline const char* const kWrittenKeys[] = {
+    "isShowingIconInMenubar", "isShowingServerListAtStart", "isAutoMergingViewerWindows", "appcastChannel",
+    "kHVSettingsKeySaveCredentialsByDefault", "kHVSettingsKeyDefaultConnectionMode", "assistMode",
+    "pauseViewerOnHide", "isClipboardNotifierEnabled", "isInputLockIndicatorEnabled", "isDefaultSyncClipboard",
+    "isViewerAutofocusEnabled", "viewer.blackBackground", "enableAutoreconnect", "adv.allowConnectionToItself",
+    "adv.disableOfflineRenderers", "adv.disableLockOnHover"};
+
+// The file the shared store writes, in a folder that exists.
+inline std::string sharedSettingsFile()
+{
+    std::string path = utf8(YUserDefaultsFile::standardDefaults()->path().get());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    return path;
+}
+
+inline void resetSharedSettings()
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    for (const char* key : kWrittenKeys) settings->removeObjectForKey(YStr(key).get());
+    HVAppSettingsController::registerDefaults(settings);
+    YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
+    for (const char* profile : {"macVESK", "macSS", "winVESK", "winRDP", "other"}) mapper->resetProfile(YStr(profile).get());
+}
+
+class PreferencesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake = HVFakeBackend::install();
+        settingsFile = sharedSettingsFile();
+        resetSharedSettings();
+        prefs = YMake<HVAppSettingsWindowControllerCocoa>();
+        prefs->showWithKeyMapperProfile(nullptr);
+    }
+    void TearDown() override
+    {
+        prefs->cleanup();
+        prefs->window()->close();
+        prefs = nullptr;
+        HVUIBackend::setShared(nullptr);
+    }
+    YAppSettings* store() const { return YAppSettings::sharedSettings().get(); }
+    YSmartPtr<YObject> stored(const char* key) const { return store()->objectForKey(YStr(key).get()); }
+
+    YSmartPtr<HVFakeBackend> fake;
+    std::string settingsFile;
+    YSmartPtr<HVAppSettingsWindowControllerCocoa> prefs;
+};
+
+} // namespace halvane::test::preferences

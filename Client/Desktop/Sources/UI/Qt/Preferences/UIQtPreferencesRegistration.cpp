@@ -1,0 +1,3 @@
+// The preferences' Qt tests register nothing of their own.
+
+void halvaneRegisterUIQtPreferences() {}
