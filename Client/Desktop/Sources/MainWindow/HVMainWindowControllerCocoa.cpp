@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowFieldEditor.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
@@ -241,11 +242,11 @@ void HVMainWindowControllerCocoa::serverListDidUpdateCloudScanner(HVNetScannerIn
 
 void HVMainWindowControllerCocoa::serverListViewChanged(int64_t segment)
 {
+    static const int32_t modeActions[] = {413, 401, 402};
     if (segment < 0 || segment > 2) return;
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
-    if (!settings) return;
-    YAppSettings::setIntForKey(settings, int32_t(segment), YStr("mac.serverListMode").get());
-    settings->synchronize();
+    if (YSmartPtr<HVActionsController> actions = HVActionsController::instance())
+        actions->performMenuAction(modeActions[segment]);
+    // The window applies it at once, as the sidebar button's choice, whoever else hears of it.
     updateAppSettings(false);
 }
 

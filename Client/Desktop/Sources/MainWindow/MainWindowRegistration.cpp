@@ -1,3 +1,4 @@
+#include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
@@ -5,4 +6,5 @@ void halvaneRegisterMainWindow()
 {
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
     HVMainWindowController::registerClass(factory.get());
+    HVActionsController::registerClass(factory.get());
 }
