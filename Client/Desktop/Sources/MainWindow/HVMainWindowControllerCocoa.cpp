@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowFieldEditor.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
+#include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVTextFieldFormatters.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -130,6 +131,8 @@ void HVMainWindowControllerCocoa::loadWindow()
         YLocalizedString("Search", "Main Window Toolbar - Search string placeholder text").get());
     m_toolbarSearchField->setDelegate(this);
     buildToolbar();
+    // The status-area icon comes with the main window, when the setting asks for it.
+    HVTrayMenuController::instance();
     updateAppSettings(true);
 }
 

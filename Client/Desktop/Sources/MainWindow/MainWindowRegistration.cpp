@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
+#include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 void halvaneRegisterMainWindow()
@@ -7,4 +8,5 @@ void halvaneRegisterMainWindow()
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
     HVMainWindowController::registerClass(factory.get());
     HVActionsController::registerClass(factory.get());
+    HVTrayMenuController::registerClass(factory.get());
 }
