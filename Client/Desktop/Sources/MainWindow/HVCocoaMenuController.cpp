@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -126,11 +127,17 @@ HVCocoaMenuController::HVCocoaMenuController()
         YMakeSelectorMethod(this, &HVCocoaMenuController::windowDidBecomeKey).get(),
         YStr("NSWindowDidBecomeKeyNotification").get(), nullptr);
     HVApplication::shared()->setMainMenu(m_menu);
+    // A viewer in front hands its session's menus here, its numbered items sent to this controller.
+    HVViewerMenus::setMainMenu(this, [this](HVMenu* view, HVMenu* actions) {
+        setViewMenu(view);
+        setActionsMenu(actions);
+    });
 }
 
 HVCocoaMenuController::~HVCocoaMenuController()
 {
     if (gSharedMenuController == this) gSharedMenuController = nullptr;
+    HVViewerMenus::setMainMenu(nullptr, nullptr);
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
 }
 
