@@ -208,6 +208,23 @@ TEST_F(MenuControllerTest, RecentConnectionsAndTheNewConnectionMenu)
     menu->reloadRecentConnections();
     EXPECT_TRUE(item(HVCocoaMenuController::kFile, 20000)->isEnabled());
 
+    // The history's entries by name, the gone one skipped, and no separator line between kinds.
+    YSmartPtr<HVCommonSettings> alpha = storedEntry("Alpha");
+    YSmartPtr<HVCommonSettings> beta = storedEntry("Beta");
+    list()->addRecentServer(alpha->serverUid());
+    list()->addRecentServer(YStr("gone-entry").get());
+    list()->addRecentServer(beta->serverUid());
+    recent = menu->recentConnectionsMenu();
+    ASSERT_EQ(recent->items().size(), 2u);
+    for (const YSmartPtr<HVMenuItem>& entry : recent->items()) {
+        EXPECT_FALSE(entry->isSeparatorItem());
+        EXPECT_EQ(entry->action(), "connectToServer:");
+        EXPECT_FALSE(entry->image());
+        ASSERT_TRUE(YCastPtr<YString>(entry->representedObject()));
+    }
+    EXPECT_NE(utf8(recent->items()[0]->title()).find("Beta"), std::string::npos);
+    EXPECT_NE(utf8(recent->items()[1]->title()).find("Alpha"), std::string::npos);
+
     ASSERT_TRUE(window());
     YSmartPtr<HVMenu> connections = menu->newConnectionMenu();
     EXPECT_EQ(HVFakeBackend::describe(connections), (std::vector<std::string>{"VNC", "RDP", "VESK"}));
