@@ -5,6 +5,7 @@
 
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVCocoaMenuBridge.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
@@ -111,11 +112,14 @@ TEST_F(MenuControllerTest, TheStartUpSetWaitsForTheMainWindowAndTheClipboardItem
     EXPECT_FALSE(enabled(edit, 310));
     EXPECT_FALSE(enabled(edit, 311));
 
-    // Export needs a stored entry.
-    menu->updateControls();
+    // Export needs a stored entry; the bridge refreshes it from the neutral side.
+    YSmartPtr<HVCocoaMenuBridge> bridge = HVCocoaMenuBridge::instance();
+    ASSERT_TRUE(bridge);
+    EXPECT_TRUE(bridge->cast(MCancellable::kClassName));
+    bridge->updateControls();
     EXPECT_FALSE(enabled(HVCocoaMenuController::kFile, 208));
     storedEntry("Desk");
-    menu->updateControls();
+    bridge->updateControls();
     EXPECT_TRUE(enabled(HVCocoaMenuController::kFile, 208));
 }
 

@@ -1,4 +1,5 @@
 #include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
+#include "Client/Desktop/Sources/MainWindow/HVCocoaMenuBridge.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -9,4 +10,5 @@ void halvaneRegisterMainWindow()
     HVMainWindowController::registerClass(factory.get());
     HVActionsController::registerClass(factory.get());
     HVTrayMenuController::registerClass(factory.get());
+    HVCocoaMenuBridge::registerClass(factory.get());
 }
