@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowContentView.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
@@ -64,6 +65,7 @@ void HVMainWindow::initialize()
     m_splitView = YMake<HVSplitView>(m_sidebarView.get(), m_serverListController->view());
     m_splitView->setDelegate(this);
     content->addSubview(m_splitView);
+    HVCocoaMenuController::shared()->enableMenuItemsAfterStartup();
     updateControlStates();
 }
 
@@ -184,11 +186,15 @@ void HVMainWindow::updateViewMenu()
     columnsItem->setSubmenu(columns);
     menu->addItem(columnsItem);
     m_viewMenu = menu;
+    // The menu bar shows the View menu of the window in front.
+    if (HVApplication::shared()->keyWindow() == this) HVCocoaMenuController::shared()->setViewMenu(menu);
 }
 
 void HVMainWindow::updateActionsMenu()
 {
     m_actionsMenu = m_serverListController ? m_serverListController->actionsMenu() : nullptr;
+    if (m_actionsMenu && HVApplication::shared()->keyWindow() == this)
+        HVCocoaMenuController::shared()->setActionsMenu(m_actionsMenu);
 }
 
 void HVMainWindow::selectInitialScanner()

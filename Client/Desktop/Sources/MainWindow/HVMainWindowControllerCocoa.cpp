@@ -1,8 +1,10 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowFieldEditor.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
+#include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVTextFieldFormatters.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -129,6 +131,8 @@ void HVMainWindowControllerCocoa::loadWindow()
         YLocalizedString("Search", "Main Window Toolbar - Search string placeholder text").get());
     m_toolbarSearchField->setDelegate(this);
     buildToolbar();
+    // The status-area icon comes with the main window, when the setting asks for it.
+    HVTrayMenuController::instance();
     updateAppSettings(true);
 }
 
@@ -241,11 +245,11 @@ void HVMainWindowControllerCocoa::serverListDidUpdateCloudScanner(HVNetScannerIn
 
 void HVMainWindowControllerCocoa::serverListViewChanged(int64_t segment)
 {
+    static const int32_t modeActions[] = {413, 401, 402};
     if (segment < 0 || segment > 2) return;
-    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
-    if (!settings) return;
-    YAppSettings::setIntForKey(settings, int32_t(segment), YStr("mac.serverListMode").get());
-    settings->synchronize();
+    if (YSmartPtr<HVActionsController> actions = HVActionsController::instance())
+        actions->performMenuAction(modeActions[segment]);
+    // The window applies it at once, as the sidebar button's choice, whoever else hears of it.
     updateAppSettings(false);
 }
 

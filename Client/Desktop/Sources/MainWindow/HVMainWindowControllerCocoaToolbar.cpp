@@ -3,6 +3,7 @@
 
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/MainWindow/HVMainWindowToolbarImages.h"
 #include "Client/Desktop/Sources/MainWindow/HVNewConnectionMenu.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -30,11 +31,11 @@ YSmartPtr<HVSegmentedControl> mainWindowViewModeControl(std::function<void(int64
     control->setTrackingMode(HVSegmentSwitchTracking::selectOne);
     control->setSegmentCount(3);
     const char* const toolTips[] = {"Table", "List", "Grid"};
+    const char* const images[] = {"MTViewTableTemplate", "MTViewListTemplate", "MTViewGridTemplate"};
     for (int64_t segment = 0; segment < 3; ++segment) {
         YSmartPtr<YString> toolTip = YLocalizedString(toolTips[segment], "[Mac] Main Window Toolbar - toolbar tooltip");
         control->setToolTip(toolTip.get(), segment);
-        // The segments' template pictures are not among the resources: each shows its name.
-        control->setLabel(toolTip.get(), segment);
+        control->setImage(HVMainWindowToolbarImages::imageNamed(images[segment]), segment);
     }
     control->setAction([action = std::move(action)](HVControl* sender) {
         action(static_cast<HVSegmentedControl*>(sender)->selectedSegment());

@@ -108,8 +108,10 @@ TEST_F(MainWindowWindowTest, TheViewSelectorShowsAndChoosesTheListsMode)
     ASSERT_TRUE(peer);
     std::vector<std::string> segments;
     for (const HVSegment& segment : peer->segments)
-        segments.push_back(utf8(segment.toolTip.get()) + (segment.selected ? "*" : ""));
-    EXPECT_EQ(segments, (std::vector<std::string>{"Table", "List*", "Grid"}));
+        segments.push_back(utf8(segment.image ? segment.image->name() : nullptr) + " " + utf8(segment.toolTip.get()) +
+                           (segment.selected ? "*" : ""));
+    EXPECT_EQ(segments, (std::vector<std::string>{"MTViewTableTemplate Table", "MTViewListTemplate List*",
+                                                  "MTViewGridTemplate Grid"}));
     EXPECT_EQ(serverList()->viewMode(), 1);
 
     ASSERT_TRUE(selector->performClickOnSegment(2));

@@ -1,5 +1,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVNewConnectionMenu.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
+
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 
@@ -19,11 +21,10 @@ YSmartPtr<HVMenu> HVNewConnectionMenu::newConnectionMenu()
 bool HVNewConnectionMenu::performItemAction(HVMainWindowController* controller, YObject* sender)
 {
     const HVMenuItem* item = YCastPtr<HVMenuItem>(sender);
-    if (!item || !controller) return false;
-    switch (item->tag()) {
-    case 0: controller->newVNCServer(); return true;
-    case 1: controller->newRDPServer(); return true;
-    case 2: controller->newHVPServer(); return true;
-    default: return false;
-    }
+    if (!item || !controller || item->tag() < 0 || item->tag() > 2) return false;
+    // The numbered new-VNC, new-RDP and new-HVP actions, as the File menu's items.
+    YSmartPtr<HVActionsController> actions = HVActionsController::instance();
+    if (!actions) return false;
+    actions->performMenuAction(int32_t(251 + item->tag()));
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
 
 #include <algorithm>
 
@@ -86,6 +87,9 @@ void HVApplication::windowBecameKey(HVUIWindow* window)
 {
     if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) return;
     keyWindow_ = window;
+    // As AppKit tells: whoever follows the key window (the menus) hears it, the window as sender.
+    YNotificationCenter::defaultCenter()->postNotificationName(
+        YString::stringWithUTF8String("NSWindowDidBecomeKeyNotification").get(), window, nullptr);
 }
 
 int64_t HVApplication::addScreenObserver(std::function<void()> observer)

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 
+#include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVResponder.h"
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -86,6 +87,12 @@ void HVMenuItem::setHidden(bool hidden)
 {
     if (hidden_ == hidden) return;
     hidden_ = hidden;
+    changed();
+}
+
+void HVMenuItem::setImage(HVImage* image)
+{
+    image_ = image;
     changed();
 }
 

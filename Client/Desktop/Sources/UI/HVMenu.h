@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class HVImage;
 class HVMenu;
 class HVResponder;
 class HVView;
@@ -54,6 +55,9 @@ public:
     // it outlives the item's menu); null for the chain.
     HVResponder* target() const { return target_; }
     void setTarget(HVResponder* target) { target_ = target; }
+    // A small picture before the title (null for none).
+    HVImage* image() const { return image_.get(); }
+    void setImage(HVImage* image);
     HVMenu* menu() const { return menu_; }
 
 private:
@@ -73,6 +77,7 @@ private:
     YSmartPtr<HVMenu> submenu_;
     HVMenu* menu_ = nullptr;
     HVResponder* target_ = nullptr;
+    YSmartPtr<HVImage> image_;
 };
 
 class HVMenu : public YObject {

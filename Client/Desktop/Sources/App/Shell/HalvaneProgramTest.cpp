@@ -794,13 +794,14 @@ width, height = struct.unpack(">II", head[16:24])
 print(int(state.get("contentWidth", -1)), int(state.get("contentHeight", -1)), width, height)
 )";
 
-// The table's layout in the main window's picture: the sidebar's width, the toolbar's and the
-// column header's height, the row height and the default columns before Status (Name, OS,
-// Address, Username, each followed by the intercell spacing); the star column is hidden in a
-// stored group.
+// The table's layout in the main window's picture: the sidebar's width, the menu bar's, the
+// toolbar's and the column header's height, the row height and the default columns before Status
+// (Name, OS, Address, Username, each followed by the intercell spacing); the star column is
+// hidden in a stored group.
 constexpr int kRoadSidebarWidth = 200;
+constexpr int kRoadMenuBarHeight = 19;
 constexpr int kRoadToolbarHeight = 33;
-constexpr int kRoadHeaderHeight = kRoadToolbarHeight + 20;
+constexpr int kRoadHeaderHeight = kRoadMenuBarHeight + kRoadToolbarHeight + 20;
 constexpr int kRoadRowHeight = 17;
 constexpr int kRoadStatusX = kRoadSidebarWidth + (200 + 3) + (80 + 3) + (150 + 3) + (150 + 3);
 constexpr int kRoadStatusWidth = 100;

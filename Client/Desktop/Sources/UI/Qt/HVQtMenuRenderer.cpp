@@ -1,10 +1,13 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 
 #include "Client/Desktop/Sources/UI/HVResponder.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -104,6 +107,8 @@ void HVQtMenuRenderer::fill(QMenu* target, HVMenu* menu)
             continue;
         }
         QAction* action = target->addAction(qString(item->title()));
+        QImage picture = HVQtImage(item->image());
+        if (!picture.isNull()) action->setIcon(QIcon(QPixmap::fromImage(picture)));
         QObject::connect(action, &QAction::triggered, this, [this, item] { HVMenu::performItemAction(item, chain_()); });
         actions_[item] = action;
     }

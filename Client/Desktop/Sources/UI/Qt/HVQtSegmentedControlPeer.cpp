@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QSignalBlocker>
 
@@ -66,6 +67,14 @@ void HVQtSegmentedControlPeer::setSegments(const std::vector<HVSegment>& segment
         button->setToolTip(segment.toolTip ? qString(segment.toolTip.get()) : QString());
         button->setEnabled(segment.enabled);
         button->setChecked(segment.selected);
+        // A selected segment takes a tint of the selection colour, which shows on light and dark.
+        QPalette palette = widget()->palette();
+        if (segment.selected) {
+            const QColor base = palette.color(QPalette::Button), tint = palette.color(QPalette::Highlight);
+            palette.setColor(QPalette::Button, QColor((base.red() * 3 + tint.red() * 2) / 5, (base.green() * 3 + tint.green() * 2) / 5,
+                                                      (base.blue() * 3 + tint.blue() * 2) / 5));
+        }
+        button->setPalette(palette);
     }
     shown_ = segments;
 }

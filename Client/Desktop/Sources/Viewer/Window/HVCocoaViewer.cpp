@@ -5,6 +5,8 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewMetal.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
@@ -367,6 +369,18 @@ void HVCocoaViewer::windowDidBecomeKey()
 {
     HVViewerWithActions::windowDidBecomeKey();
     updateModels();
+}
+
+void HVCocoaViewer::updateModels()
+{
+    HVViewerMenus::Menus menus = HVViewerMenus::build(this);
+    HVUIWindow* window = windowController_ ? windowController_->window() : nullptr;
+    if (window && HVApplication::shared()->keyWindow() == window) HVViewerMenus::install(menus);
+}
+
+void HVCocoaViewer::updateRecControl()
+{
+    if (windowController_) windowController_->updateRecControl(HVViewerActionsModel::recordingLabel(this));
 }
 
 void HVCocoaViewer::updateWindowTitle()

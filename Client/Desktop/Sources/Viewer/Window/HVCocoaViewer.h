@@ -42,6 +42,9 @@ public:
     void setAutofocusEnabled(bool enabled) override;
     void showObservingNotifier() override;
     void updateConnectionInfo() override;
+    // The View and Actions menus, installed while the window is key.
+    void updateModels() override;
+    void updateRecControl() override;
     void viewerWindowClosed(YDictionary* windowState) override;
     void autoreconnectStarted(const YString* text) override;
     void autoreconnectFinished() override;

@@ -7,8 +7,12 @@
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVCursor.h"
+#include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerToolbarController.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
 #include "Client/Desktop/Sources/Viewer/Window/ViewerWindowTestSupport.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
@@ -458,4 +462,27 @@ TEST_F(CocoaViewerTest, EventsAfterCleanupChangeNothing)
     EXPECT_TRUE(delegate->session->onAutoreconnectStarting.isEmpty());
     viewer->autoreconnectStarted(nullptr);
     EXPECT_FALSE(viewer->isReconnecting());
+}
+
+TEST_F(CocoaViewerTest, ItsMenusGoToTheMenuBarOnlyWhileItsWindowIsKey)
+{
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    int installs = 0;
+    HVViewerMenus::setMainMenu(nullptr, [&](HVMenu*, HVMenu*) { ++installs; });
+    YSmartPtr<HVUIWindow> other = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    other->makeKeyAndOrderFront();
+    other->userKeyChanged(true);
+    viewer->updateModels();
+    EXPECT_EQ(installs, 0);
+    // The window controller makes the toolbar from a model given it.
+    controller()->setToolbarModel(HVViewerActionsModel().toolbarModel(viewer.get()));
+    ASSERT_TRUE(window()->toolbar());
+    EXPECT_EQ(window()->toolbar()->identifier(), "HVToolbar");
+    ASSERT_TRUE(controller()->toolbarController());
+    EXPECT_FALSE(controller()->toolbarController()->itemIdentifiers().empty());
+
+    window()->userKeyChanged(true);
+    EXPECT_GE(installs, 1);
+    HVViewerMenus::setMainMenu(nullptr, nullptr);
+    other->close();
 }

@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerToolbarController.h"
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -333,4 +334,15 @@ void HVViewerWindowController::windowWillClose(HVUIWindow*)
     YLog(kHVViewerWindowControllerTag, this, kYLogLevelDebug, "windowWillClose.");
     YSmartPtr<YMutableDictionary> state = windowState(HVUIBackend::shared()->screens().mainScreenHeight());
     if (viewer_) viewer_->viewerWindowClosed(state.get());
+}
+
+void HVViewerWindowController::setToolbarModel(YDictionary* model)
+{
+    if (!toolbarController_) toolbarController_ = YMake<HVViewerToolbarController>(viewer_);
+    if (toolbarController_->setModel(model) && window_) window_->setToolbar(toolbarController_->toolbar());
+}
+
+void HVViewerWindowController::updateRecControl(const YString* text)
+{
+    if (toolbarController_) toolbarController_->updateRecControl(text);
 }

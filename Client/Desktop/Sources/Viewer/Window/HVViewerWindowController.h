@@ -16,7 +16,9 @@
 
 class HVCommonSettings;
 class HVViewerRendererViewOpenGL;
+class HVViewerToolbarController;
 class HVViewerWithActions;
+class YDictionary;
 class YMutableDictionary;
 class YString;
 
@@ -33,6 +35,10 @@ public:
 
     void loadWindow();
     HVUIWindow* window() const { return window_.get(); }
+    // --- Toolbar: made from the viewer's model; a model of other items makes a new toolbar.
+    void setToolbarModel(YDictionary* model);
+    void updateRecControl(const YString* text);
+    HVViewerToolbarController* toolbarController() const { return toolbarController_.get(); }
     void setWindow(HVUIWindow* window);
     HVViewerRendererViewOpenGL* rendererView() const;
 
@@ -82,6 +88,7 @@ private:
     YRect visibleFrameOfScreen() const;
 
     HVViewerWithActions* viewer_ = nullptr;
+    YSmartPtr<HVViewerToolbarController> toolbarController_;
     YRect initialContentRect_;
     YSmartPtr<HVUIWindow> window_;
     float aspectRatio_ = 0;

@@ -5,12 +5,14 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
+#include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewNameTextField.h"
+#include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
@@ -18,6 +20,7 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -34,6 +37,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -290,6 +295,47 @@ TEST_P(MainWindowScreenshot, ANameBeingEditedAndEscapeAndReturnInItsField)
     QTest::keyClick(typing, Qt::Key_Return);
     EXPECT_FALSE(field->isBeingEdited());
     EXPECT_EQ(storedName(), "Design Mac Pro");
+}
+
+// The menu bar's File and Window menus and the tray's menu, each drawn as it opens.
+TEST_P(MainWindowScreenshot, TheMenuBarsMenusAndTheTrayMenu)
+{
+    entry("Design Mac", "10.0.0.15");
+    ASSERT_TRUE(window());
+    window()->makeKeyAndOrderFront();
+    driver->settle();
+    HVCocoaMenuController::shared()->updateControls();
+    auto* bar = HVQtBackend::widgetOf(window())->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar && bar->isVisible());
+    std::vector<std::string> titles;
+    for (QAction* action : bar->actions()) titles.push_back(action->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Halvane", "File", "Edit", "View", "Actions", "Window", "Account", "Help"}));
+    auto shootMenu = [&](QMenu* menu, const std::string& name) {
+        ASSERT_TRUE(menu);
+        menu->ensurePolished();
+        menu->adjustSize();
+        QImage shot = halvane::test::writeScreenshot(menu, name + (dark ? "-dark" : "-light"));
+        EXPECT_GT(shot.height(), 40);
+    };
+    shootMenu(bar->actions()[1]->menu(), "menubar-file");
+    std::vector<std::string> file;
+    for (QAction* action : bar->actions()[1]->menu()->actions())
+        if (!action->isSeparator()) file.push_back(action->text().toStdString());
+    EXPECT_EQ(file, (std::vector<std::string>{"New Connection", "New Scanner", "New Group...", "Import",
+                                              "Export Halvane computers...", "Play recording...", "Recent Connections",
+                                              "Close", "Print..."}));
+    shootMenu(bar->actions()[5]->menu(), "menubar-window");
+
+    YSmartPtr<HVTrayMenuController> tray = HVTrayMenuController::instance();
+    ASSERT_TRUE(tray);
+    tray->rebuildMenu();
+    QMenu popup;
+    new HVQtMenuRenderer(tray->itemController()->lastMenu(), &popup, []() -> HVResponder* { return nullptr; });
+    std::vector<std::string> items;
+    for (QAction* action : popup.actions())
+        if (!action->isSeparator()) items.push_back(action->text().toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"Connect", "Preferences", "Show Computer List", "Quit Halvane 6"}));
+    shootMenu(&popup, "tray-menu");
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, MainWindowScreenshot, testing::Bool(),

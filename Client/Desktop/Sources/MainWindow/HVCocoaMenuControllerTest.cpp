@@ -1,0 +1,240 @@
+// The main menu: its numbered items, the start-up set disabled until the main window is ready,
+// the export item following the stored entries, the Window menu following the key window, the
+// window-title items storing their setting, the View menu's full-screen item, the Account menu's
+// states, the recent connections and the new-connection menu's numbers.
+
+#include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
+
+#include "Client/Desktop/Sources/MainWindow/HVCocoaMenuBridge.h"
+#include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
+#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
+#include "Client/Desktop/Sources/UI/HVToolbar.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
+
+using namespace halvane::test;
+using namespace halvane::test::mainwindow;
+
+namespace {
+
+class MenuControllerTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        menu = HVCocoaMenuController::shared();
+    }
+    void TearDown() override
+    {
+        YAppSettings::setBoolForKey(app_, false, YStr("mac.showMainWindowTitle"));
+        MainWindowTest::TearDown();
+    }
+    HVMenuItem* item(int64_t top, int64_t tag)
+    {
+        HVMenu* inside = menu->submenu(top);
+        return inside ? inside->itemWithTag(tag) : nullptr;
+    }
+    bool enabled(int64_t top, int64_t tag) { return item(top, tag) && !item(top, tag)->action().empty(); }
+    std::vector<std::string> lines(int64_t top) { return HVFakeBackend::describe(menu->submenu(top)); }
+
+    YSmartPtr<HVCocoaMenuController> menu;
+};
+
+class SettingsChangeCounter : public YObject {
+public:
+    void changed(YNotification*) { ++count; }
+    int count = 0;
+};
+
+} // namespace
+
+TEST_F(MenuControllerTest, TheMenusHoldTheirNumberedItemsUnderTheirTitles)
+{
+    ASSERT_EQ(menu->menu()->items().size(), 8u);
+    std::vector<std::string> titles;
+    for (const YSmartPtr<HVMenuItem>& top : menu->menu()->items()) titles.push_back(utf8(top->title()));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Halvane", "File", "Edit", "View", "Actions", "Window", "Account", "Help"}));
+    const struct {
+        int64_t top;
+        int64_t tag;
+        const char* title;
+    } rows[] = {{HVCocoaMenuController::kApplication, 101, "About Halvane"},
+                {HVCocoaMenuController::kApplication, 103, "Preferences..."},
+                {HVCocoaMenuController::kApplication, 108, "Quit Halvane"},
+                {HVCocoaMenuController::kApplication, 123, "Check for Updates..."},
+                {HVCocoaMenuController::kFile, 200, "New Connection"},
+                {HVCocoaMenuController::kFile, 203, "New Group..."},
+                {HVCocoaMenuController::kFile, 208, "Export Halvane computers..."},
+                {HVCocoaMenuController::kFile, 260, "Play recording..."},
+                {HVCocoaMenuController::kFile, 20000, "Recent Connections"},
+                {HVCocoaMenuController::kEdit, 306, "Rename Group"},
+                {HVCocoaMenuController::kEdit, 307, "Edit Computer..."},
+                {HVCocoaMenuController::kEdit, 308, "Rename Computer"},
+                {HVCocoaMenuController::kWindow, 412, "Computer List"},
+                {HVCocoaMenuController::kWindow, 411, "File Transfers"},
+                {HVCocoaMenuController::kWindow, 573, "Show Window Title"},
+                {HVCocoaMenuController::kAccount, 111, "Log in"},
+                {HVCocoaMenuController::kAccount, 113, "Open Hub"},
+                {HVCocoaMenuController::kHelp, 1, "Halvane Help"},
+                {HVCocoaMenuController::kHelp, 3, "Follow @ymbrel"}};
+    for (const auto& row : rows) {
+        ASSERT_TRUE(item(row.top, row.tag)) << row.tag;
+        EXPECT_EQ(utf8(item(row.top, row.tag)->title()), row.title);
+    }
+    EXPECT_EQ(HVFakeBackend::describe(item(HVCocoaMenuController::kFile, 200)->submenu()),
+              (std::vector<std::string>{"VNC", "RDP", "VESK"}));
+    // The services and hiding items have no counterpart here.
+    for (int64_t tag : {104, 105, 106, 107}) EXPECT_FALSE(item(HVCocoaMenuController::kApplication, tag));
+}
+
+TEST_F(MenuControllerTest, TheStartUpSetWaitsForTheMainWindowAndTheClipboardItemsForASession)
+{
+    menu->disableMenuItemsAtStartup();
+    const int64_t app = HVCocoaMenuController::kApplication, edit = HVCocoaMenuController::kEdit,
+                  windows = HVCocoaMenuController::kWindow;
+    EXPECT_FALSE(enabled(app, 103));
+    EXPECT_FALSE(enabled(edit, 306));
+    EXPECT_FALSE(enabled(edit, 310));
+    EXPECT_FALSE(enabled(edit, 311));
+    for (int64_t tag : {411, 412, 425}) EXPECT_FALSE(enabled(windows, tag)) << tag;
+    for (int64_t top : {HVCocoaMenuController::kFile, HVCocoaMenuController::kView, HVCocoaMenuController::kActions})
+        EXPECT_FALSE(menu->menu()->items()[size_t(top)]->isEnabled()) << top;
+
+    // The main window, once set up, enables them again, but not the clipboard items.
+    controller_->terminate();
+    controller_->reopen();
+    ASSERT_TRUE(window());
+    EXPECT_TRUE(enabled(app, 103));
+    EXPECT_TRUE(enabled(edit, 306));
+    for (int64_t tag : {411, 412, 425}) EXPECT_TRUE(enabled(windows, tag)) << tag;
+    for (int64_t top : {HVCocoaMenuController::kFile, HVCocoaMenuController::kView, HVCocoaMenuController::kActions})
+        EXPECT_TRUE(menu->menu()->items()[size_t(top)]->isEnabled()) << top;
+    EXPECT_FALSE(enabled(edit, 310));
+    EXPECT_FALSE(enabled(edit, 311));
+
+    // Export needs a stored entry; the bridge refreshes it from the neutral side.
+    YSmartPtr<HVCocoaMenuBridge> bridge = HVCocoaMenuBridge::instance();
+    ASSERT_TRUE(bridge);
+    EXPECT_TRUE(bridge->cast(MCancellable::kClassName));
+    bridge->updateControls();
+    EXPECT_FALSE(enabled(HVCocoaMenuController::kFile, 208));
+    storedEntry("Desk");
+    bridge->updateControls();
+    EXPECT_TRUE(enabled(HVCocoaMenuController::kFile, 208));
+}
+
+TEST_F(MenuControllerTest, TheWindowMenuFollowsTheKeyWindow)
+{
+    const int64_t windows = HVCocoaMenuController::kWindow;
+    ASSERT_TRUE(window());
+    menu->updateWindowControls(window());
+    // The main window's title is hidden by default: "Show Window Title", enabled.
+    EXPECT_FALSE(item(windows, 573)->isHidden());
+    EXPECT_TRUE(item(windows, 574)->isHidden());
+    EXPECT_TRUE(enabled(windows, 573));
+    EXPECT_TRUE(item(windows, 571)->isHidden());
+    EXPECT_TRUE(item(windows, 572)->isHidden());
+
+    // A viewer window with its toolbar shown offers to hide the toolbar only.
+    YSmartPtr<HVUIWindow> viewer = YMake<HVUIWindow>(YRect{0, 0, 640, 480});
+    YSmartPtr<HVToolbar> toolbar = YMake<HVToolbar>("HVToolbar");
+    viewer->setToolbar(toolbar);
+    viewer->makeKeyAndOrderFront();
+    // The toolkit tells the window it became key; the menus hear of it.
+    viewer->userKeyChanged(true);
+    EXPECT_TRUE(item(windows, 571)->isHidden());
+    EXPECT_FALSE(item(windows, 572)->isHidden());
+    HVMenu::performItemAction(item(windows, 572), nullptr);
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_FALSE(item(windows, 571)->isHidden());
+
+    // A plain window hides them all and disables the title items.
+    YSmartPtr<HVUIWindow> plain = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    menu->updateWindowControls(plain);
+    for (int64_t tag : {571, 572, 5667}) EXPECT_TRUE(item(windows, tag)->isHidden()) << tag;
+    EXPECT_FALSE(enabled(windows, 573));
+    EXPECT_FALSE(enabled(windows, 574));
+    viewer->close();
+}
+
+TEST_F(MenuControllerTest, TheTitleItemsStoreTheirSettingAndTellEveryone)
+{
+    ASSERT_TRUE(window());
+    YSmartPtr<SettingsChangeCounter> counter = YMake<SettingsChangeCounter>();
+    YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(counter.get(), &SettingsChangeCounter::changed).get(),
+                                                      YStr("HVAppSettingsChanged").get(), nullptr);
+    YAppSettings::setBoolForKey(app_, true, YStr("mac.showMainWindowTitle"));
+    menu->menuAction(item(HVCocoaMenuController::kWindow, 574));
+    EXPECT_FALSE(YAppSettings::boolForKey(app_, YStr("mac.showMainWindowTitle").get()));
+    EXPECT_GE(counter->count, 1);
+    YNotificationCenter::defaultCenter()->removeObserver(counter.get(), nullptr, nullptr);
+}
+
+TEST_F(MenuControllerTest, TheViewMenuGetsFullScreenAndTheAccountMenuShowsTheCloudState)
+{
+    YSmartPtr<HVMenu> view = YMake<HVMenu>(YStr("Anything").get());
+    view->addItem(YMake<HVMenuItem>(YStr("Find").get(), "menuAction:", "f"));
+    menu->setViewMenu(view);
+    EXPECT_EQ(menu->submenu(HVCocoaMenuController::kView), view.get());
+    EXPECT_EQ(utf8(view->title()), "View");
+    HVMenuItem* fullScreen = view->items().back().get();
+    EXPECT_EQ(utf8(fullScreen->title()), "Enter Full Screen");
+    EXPECT_EQ(fullScreen->keyEquivalent(), "f");
+    EXPECT_EQ(fullScreen->keyEquivalentModifierMask(), 0x140000u);
+    EXPECT_TRUE(view->items()[1]->isSeparatorItem());
+    menu->updateFullscreenMenuItemTitle(1u << 14);
+    EXPECT_EQ(utf8(fullScreen->title()), "Exit Full Screen");
+
+    const int64_t account = HVCocoaMenuController::kAccount;
+    const struct {
+        int32_t state;
+        std::string status;
+        bool signedIn;
+    } rows[] = {{0, "Not logged in", false},
+                {1, "Not logged in", false},
+                {3, "Logged in: ", true},
+                {7, utf8(HVNetScannerInet::cloudStateText(7).get()), false},
+                {11, "Unknown status (11)", false}};
+    for (const auto& row : rows) {
+        menu->updateCloudMenuForState(row.state);
+        EXPECT_EQ(utf8(item(account, 110)->title()).substr(0, row.status.size()), row.status) << row.state;
+        EXPECT_EQ(item(account, 111)->isHidden(), row.signedIn) << row.state;
+        EXPECT_EQ(item(account, 112)->isHidden(), !row.signedIn) << row.state;
+        EXPECT_EQ(item(account, 113)->isHidden(), !row.signedIn) << row.state;
+    }
+    ASSERT_FALSE(utf8(HVNetScannerInet::cloudStateText(7).get()).empty());
+}
+
+TEST_F(MenuControllerTest, RecentConnectionsAndTheNewConnectionMenu)
+{
+    YSmartPtr<HVMenu> recent = menu->recentConnectionsMenu();
+    EXPECT_EQ(HVFakeBackend::describe(recent), (std::vector<std::string>{"History is empty (disabled)"}));
+    menu->reloadRecentConnections();
+    EXPECT_TRUE(item(HVCocoaMenuController::kFile, 20000)->isEnabled());
+
+    // The history's entries by name, the gone one skipped, and no separator line between kinds.
+    YSmartPtr<HVCommonSettings> alpha = storedEntry("Alpha");
+    YSmartPtr<HVCommonSettings> beta = storedEntry("Beta");
+    list()->addRecentServer(alpha->serverUid());
+    list()->addRecentServer(YStr("gone-entry").get());
+    list()->addRecentServer(beta->serverUid());
+    recent = menu->recentConnectionsMenu();
+    ASSERT_EQ(recent->items().size(), 2u);
+    for (const YSmartPtr<HVMenuItem>& entry : recent->items()) {
+        EXPECT_FALSE(entry->isSeparatorItem());
+        EXPECT_EQ(entry->action(), "connectToServer:");
+        EXPECT_FALSE(entry->image());
+        ASSERT_TRUE(YCastPtr<YString>(entry->representedObject()));
+    }
+    EXPECT_NE(utf8(recent->items()[0]->title()).find("Beta"), std::string::npos);
+    EXPECT_NE(utf8(recent->items()[1]->title()).find("Alpha"), std::string::npos);
+
+    ASSERT_TRUE(window());
+    YSmartPtr<HVMenu> connections = menu->newConnectionMenu();
+    EXPECT_EQ(HVFakeBackend::describe(connections), (std::vector<std::string>{"VNC", "RDP", "VESK"}));
+    EXPECT_TRUE(HVMenu::performItemAction(connections->items()[2].get(), nullptr));
+    ASSERT_EQ(HVServerSettingsController::openEditors().size(), 1u);
+    HVServerSettingsController* editor = HVServerSettingsController::openEditors().back();
+    EXPECT_EQ(utf8(editor->settings()->connectionType().get()), "connectionTypeHVP");
+    editor->finish(false);
+}
