@@ -144,8 +144,12 @@ void HVServerListViewController::updateViewMode()
         // One stack of the list and the status line, made once: its views move with it.
         if (!m_listStack) m_listStack = YMake<HVServerListPaneView>(m_tableViewController->view(), m_statusView.get());
         m_splitView->setLeftView(m_listStack);
-        // Until the list and grid presentations exist, every mode shows the table.
-        m_tableViewController->showAsTable();
+        if (m_viewMode == 1) {
+            m_tableViewController->showAsList();
+            m_tableViewController->resizeIfNeeded();
+        } else {
+            m_tableViewController->showAsTable();
+        }
     }
     m_splitView->setRightViewWidth(m_actionsPanelWidth);
 }
