@@ -36,16 +36,21 @@ struct HVServerListCanvas {
             for (int column = 0; column < width; ++column)
                 if (std::hypot(column + 0.5 - cx, row + 0.5 - cy) <= radius) dot(column, row, c);
     }
-    // A point inside the star of five points round the centre.
+    // A point inside the star of five points round the centre (the top tip up): the polygon of
+    // its ten corners, by the even-odd rule.
     static bool inStar(double x, double y, double outer, double inner)
     {
-        const double angle = std::atan2(x, -y);
-        const double sector = 2 * M_PI / 5;
-        double a = std::fmod(angle + 2 * M_PI, sector) - sector / 2;
-        const double r = std::hypot(x, y);
-        // The edge between an outer tip and the inner corner next to it.
-        const double t = std::fabs(a) / (sector / 2);
-        return r <= outer * (1 - t) + inner * t;
+        double px[10], py[10];
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? inner : outer;
+            const double a = -M_PI / 2 + i * M_PI / 5;
+            px[i] = r * std::cos(a);
+            py[i] = r * std::sin(a);
+        }
+        bool inside = false;
+        for (int i = 0, j = 9; i < 10; j = i++)
+            if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i]) inside = !inside;
+        return inside;
     }
 };
 
