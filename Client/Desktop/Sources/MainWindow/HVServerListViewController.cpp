@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVServerCollectionViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListPaneView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
+#include "Client/Desktop/Sources/MainWindow/HVServersPlaceholderAndCloudCredentialsView.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
@@ -85,7 +86,7 @@ bool HVServerListBool(const YDictionary* record, const YString* key)
 HVServerListViewController::HVServerListViewController()
 {
     m_statusView = YMake<HVServerListStatusView>();
-    m_messagesAndCloudView = YMake<HVView>();
+    m_messagesAndCloudView = YMake<HVServersPlaceholderAndCloudCredentialsView>();
     m_tableViewController = YMake<HVServerTableViewController>();
     m_tableViewController->setParentController(this);
     m_collectionViewController = YMake<HVServerCollectionViewController>();
@@ -179,6 +180,7 @@ void HVServerListViewController::loadNoContentView()
         return;
     }
     m_isServerListShown = false;
+    m_messagesAndCloudView->setHeaderStringAndScannerForm(scanner->name().get(), form);
     if (m_splitView) {
         m_splitView->setLeftView(m_messagesAndCloudView);
         m_splitView->setRightViewWidth(m_actionsPanelWidth);
@@ -201,6 +203,7 @@ void HVServerListViewController::cleanup()
     m_isDying = true;
     if (m_tableViewController) m_tableViewController->cleanup();
     if (m_collectionViewController) m_collectionViewController->cleanup();
+    if (m_messagesAndCloudView) m_messagesAndCloudView->cleanup();
     if (m_actionsPaneController) m_actionsPaneController->cleanup();
 }
 

@@ -26,6 +26,7 @@ class HVServerListView;
 class HVServerListViewController;
 class HVServerCollectionViewController;
 class HVServerListPaneView;
+class HVServersPlaceholderAndCloudCredentialsView;
 class HVServerTableViewController;
 class HVView;
 class YNotification;
@@ -52,6 +53,8 @@ public:
     HVServerCollectionViewController* collectionViewController() const { return m_collectionViewController; }
     HVActionsPaneController* actionsPaneController() const { return m_actionsPaneController; }
     HVServerListStatusView* statusView() const { return m_statusView; }
+    // The empty list's placeholder, shown instead of the list while the scanner lists nothing.
+    HVServersPlaceholderAndCloudCredentialsView* placeholderView() const { return m_messagesAndCloudView; }
     bool isServerListShown() const { return m_isServerListShown; }
     void cleanup();
     bool isDying() const { return m_isDying; }
@@ -141,7 +144,7 @@ private:
     // The table over the status line, made once: its views move with it.
     YSmartPtr<HVServerListPaneView> m_listStack;
     YSmartPtr<HVActionsPaneController> m_actionsPaneController;
-    YSmartPtr<HVView> m_messagesAndCloudView;
+    YSmartPtr<HVServersPlaceholderAndCloudCredentialsView> m_messagesAndCloudView;
     YSmartPtr<HVServerListStatusView> m_statusView;
     YSmartPtr<HVServerTableViewController> m_tableViewController;
     YSmartPtr<HVServerCollectionViewController> m_collectionViewController;
