@@ -36,6 +36,11 @@ YRect HVSLCollectionView::frameForItemAtIndex(int64_t index) const
     return HVSLCollectionViewFlowLayout::layoutAttributesForElements(standard)[size_t(index)];
 }
 
+void HVSLCollectionView::drawRect(HVGraphics& graphics, YRect)
+{
+    graphics.fillRect(bounds(), HVColor::sidebarSelectedRowColor());
+}
+
 void HVSLCollectionView::keyDown(const HVEvent& event)
 {
     if (m_serverDelegate) {

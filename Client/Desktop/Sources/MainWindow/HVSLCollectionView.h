@@ -38,6 +38,8 @@ public:
     void mouseDown(const HVEvent& event) override;
     void mouseDragged(const HVEvent& event) override;
     YRect frameForItemAtIndex(int64_t index) const override;
+    // The background in the colour of the appearance it is drawn in.
+    void drawRect(HVGraphics& graphics, YRect dirtyRect) override;
 
     uint64_t draggingSourceOperationMask(bool withinApplication) override;
     void draggingEnded(uint64_t operation) override;

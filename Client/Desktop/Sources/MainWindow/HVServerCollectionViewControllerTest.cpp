@@ -16,6 +16,7 @@
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/MainWindow/ServerListRecordSupport.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
@@ -149,6 +150,21 @@ TEST_F(ServerCollectionViewControllerTest, OneToThreeTilesPackLeftTenPointsApart
             EXPECT_EQ(view->itemAtIndex(i)->view()->frame().x, frame.x);
         }
     }
+}
+
+TEST_F(ServerCollectionViewControllerTest, TheBackgroundFollowsTheAppearance)
+{
+    CountingSource source(0);
+    YSmartPtr<HVSLCollectionView> view = grid(&source);
+    for (bool dark : {false, true, false}) {
+        HVAppearance::setDark(dark);
+        std::vector<HVFakeDrawing> drawn = HVFakeBackend::draw(view);
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn[0].op, "fill");
+        EXPECT_EQ(drawn[0].color, HVColor::sidebarSelectedRowColor()) << dark;
+    }
+    // No records: no tiles.
+    EXPECT_EQ(view->liveItemCount(), 0u);
 }
 
 TEST_F(ServerCollectionViewControllerTest, TheRecordFillsTheTileAndTheGearNeverShows)

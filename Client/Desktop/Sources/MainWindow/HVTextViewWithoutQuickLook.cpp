@@ -10,9 +10,10 @@ const YClassName HVTextViewWithoutQuickLook::kClassName = "HVTextViewWithoutQuic
 
 namespace {
 
-YSize HVTextViewMeasure(const std::string& text, double size)
+YSize HVTextViewMeasure(const std::string& text, double size, bool bold = false)
 {
-    return HVUIBackend::shared()->textSize(YString::stringWithUTF8String(text.c_str()).get(), size);
+    YSmartPtr<YString> string = YString::stringWithUTF8String(text.c_str());
+    return bold ? HVUIBackend::shared()->boldTextSize(string.get(), size) : HVUIBackend::shared()->textSize(string.get(), size);
 }
 
 // Splits a run into words, blanks and line breaks, each kept whole.
@@ -69,7 +70,7 @@ std::vector<HVTextViewWithoutQuickLook::Fragment> HVTextViewWithoutQuickLook::la
                 index += 1;
                 continue;
             }
-            const YSize size = HVTextViewMeasure(piece, run.attributes.fontSize);
+            const YSize size = HVTextViewMeasure(piece, run.attributes.fontSize, run.attributes.bold);
             const bool blank = piece[0] == ' ';
             // A word that does not fit goes to the next line; blanks at a line's end hang over.
             if (!blank && x > 0 && x + size.width > width) endLine(size.height);
