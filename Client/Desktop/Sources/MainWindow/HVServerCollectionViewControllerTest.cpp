@@ -335,6 +335,27 @@ TEST_F(ServerCollectionViewControllerTest, TheGridModeShowsTheRecordsAndDragsOnl
     EXPECT_EQ(controller->collectionView()->selectionIndexes(), (std::vector<int64_t>{0, 2}));
     auto* tile = YCastPtr<HVServerCollectionItem>(controller->collectionView()->itemAtIndex(0));
     ASSERT_TRUE(tile);
+    // A press on a tile and a drag start the drag of that tile with the payload.
+    HVSLCollectionView* gridView = controller->collectionView();
+    HVEvent press;
+    press.type = kHVEventLeftMouseDown;
+    press.clickCount = 1;
+    press.locationInWindow = gridView->convertPointToWindow(centre(gridView->frameForItemAtIndex(1)));
+    gridView->mouseDown(press);
+    HVEvent drag = press;
+    drag.type = kHVEventLeftMouseDragged;
+    drag.locationInWindow.x += 20;
+    gridView->mouseDragged(drag);
+    ASSERT_TRUE(fake_->pendingDrag());
+    EXPECT_EQ(fake_->pendingDrag()->source, static_cast<HVView*>(gridView));
+    EXPECT_EQ(controller->collectionView()->selectionIndexes(), (std::vector<int64_t>{1}));
+    YSmartPtr<YDictionary> dragged =
+        HVDragPayloads::unarchiveServers(HVDragPasteboard::dragPasteboard()->dataForType(YStr(HVDragPayloads::kServersType).get()));
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->objectForKeyAs<YArray>(YStr("servers").get())->count(), 1u);
+    fake_->endDrag();
+    serverList()->reloadSelection();
+
     YSmartPtr<YString> uid = tile->representedObject()->objectForKeyAs<YString>(YStr("serveruid").get());
     controller->itemViewNameEdited(tile, YStr("Renamed").get());
     EXPECT_EQ(utf8(list()->storedServerWithUID(uid)->name()), "Renamed");
