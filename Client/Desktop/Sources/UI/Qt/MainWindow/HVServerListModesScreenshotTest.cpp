@@ -32,11 +32,14 @@
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
 #include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -188,6 +191,35 @@ TEST_P(ServerListModesScreenshot, TheThreePlaceholderTexts)
         ASSERT_FALSE(image.isNull());
         EXPECT_LE(placeholder->container()->frame().width, 400);
     }
+}
+
+TEST_P(ServerListModesScreenshot, TheExportPanelRunsForRealAndWritesTheEntriesIntoTheChosenFolder)
+{
+    entry("Build Server", "192.168.7.20");
+    entry("Design Mac", "10.0.0.15");
+    open(1000, 560);
+    const std::filesystem::path out = std::filesystem::path(std::getenv("HOME")) / "exported";
+    std::filesystem::create_directories(out);
+    controller->exportComputers();
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(halvane::test::processQtUntil([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Export Halvane computers");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    dialog->setDirectory(QString::fromStdString(out.parent_path().string()));
+    dialog->selectFile(QString::fromStdString(out.filename().string()));
+    halvane::test::processQtPending();
+    halvane::test::writeScreenshot(dialog, std::string("serverlist-export-panel-") + (dark ? "dark" : "light"));
+    static_cast<QDialog*>(dialog)->accept();
+    auto count = [&] {
+        size_t files = 0;
+        for (const auto& file : std::filesystem::directory_iterator(out)) files += file.path().extension() == ".hvserver";
+        return files;
+    };
+    EXPECT_TRUE(halvane::test::processQtUntil([&] { return count() == 2; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, ServerListModesScreenshot, testing::Bool(),
