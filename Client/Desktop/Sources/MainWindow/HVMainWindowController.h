@@ -22,6 +22,7 @@ class HVNetScannerView;
 class HVServerList;
 class HVServerSettingsController;
 class YClassFactory;
+class YOpenPanel;
 
 // A new copy of the settings object, retained for the caller; null when the copy is not one.
 YSmartPtr<HVCommonSettings> HVCommonSettingsCopyOf(const HVCommonSettings* settings);
@@ -88,6 +89,21 @@ public:
     void removeScanner();
     void removeScannerConfirmed(int64_t code, HVNetScanner* scanner);
     YSmartPtr<HVNetScanner> currentStoredScanner() const;
+
+    // The File menu's panels: computers exported by this program in, the stored computers out,
+    // RDP and VNC location files in, a recording to play.
+    void importComputers();
+    void exportComputers();
+    void importConnectionFiles();
+    void openRecording();
+    // The servers folder of a twin installation, when there is one.
+    static YSmartPtr<YString> twinAppServersPath();
+    // Each readable ".hvserver" file of the folder as a new entry (a fresh UID when its UID is
+    // taken, a unique name); the number added.
+    int64_t importComputersFromFolder(const YString* folder);
+    // Each stored entry's shared file into the folder (never keychain secrets or device files);
+    // the number written, -1 when the folder cannot be written.
+    int64_t exportComputersToFolder(const YString* folder);
     YSmartPtr<YString> currentScannerUID() const;
 
 private:
@@ -100,8 +116,14 @@ private:
                     const YString* alternateButton, int32_t style, std::function<void(int64_t)> answer);
 
     YSmartPtr<HVMainWindowBridge> m_bridge;
+    void showPanel(YOpenPanel* panel, std::function<void(const YArray*)> handler);
+    void importConnectionFilesAtPaths(const YArray* paths);
+    void playRecordingAtPaths(const YArray* paths);
+
     YSmartPtr<HVServerListView> m_serverListView;
     bool m_initialized = false;
     // The editors opened here, kept until their result is handled.
     YSmartPtr<YMutableArray> m_editors = YMutableArray::array();
+    // The handlers of the panels shown and not yet answered.
+    YSmartPtr<YMutableArray> m_panelCompletions = YMutableArray::array();
 };

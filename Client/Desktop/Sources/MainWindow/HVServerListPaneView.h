@@ -11,7 +11,12 @@ public:
     HVServerListPaneView(HVView* list, HVView* status);
     void* cast(YClassName name) const override;
     void layout() override;
+    // Shows another list (the table or the grid) over the same status line.
+    void setListView(HVView* list);
+    HVView* listView() const { return m_list; }
 
 private:
+    HVView* m_list = nullptr;
+    HVView* m_status = nullptr;
     HVBoxLayout m_column{HVBoxAxis::Column};
 };

@@ -5,8 +5,11 @@
 #include "Client/Desktop/Sources/Controls/HVServerListStatusView.h"
 #include "Client/Desktop/Sources/Controls/HVStackView.h"
 #include "Client/Desktop/Sources/MainWindow/HVActionsPaneController.h"
+#include "Client/Desktop/Sources/MainWindow/HVSLCollectionView.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerCollectionViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListPaneView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
+#include "Client/Desktop/Sources/MainWindow/HVServersPlaceholderAndCloudCredentialsView.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
@@ -83,9 +86,11 @@ bool HVServerListBool(const YDictionary* record, const YString* key)
 HVServerListViewController::HVServerListViewController()
 {
     m_statusView = YMake<HVServerListStatusView>();
-    m_messagesAndCloudView = YMake<HVView>();
+    m_messagesAndCloudView = YMake<HVServersPlaceholderAndCloudCredentialsView>();
     m_tableViewController = YMake<HVServerTableViewController>();
     m_tableViewController->setParentController(this);
+    m_collectionViewController = YMake<HVServerCollectionViewController>();
+    m_collectionViewController->setParentController(this);
     m_actionsPaneController = YMake<HVActionsPaneController>(this);
     m_cellData = YArray::array();
     m_cellDataByServerUID = YDictionary::dictionary();
@@ -143,11 +148,24 @@ void HVServerListViewController::updateViewMode()
     if (m_viewMode >= 0 && m_viewMode <= 2) {
         // One stack of the list and the status line, made once: its views move with it.
         if (!m_listStack) m_listStack = YMake<HVServerListPaneView>(m_tableViewController->view(), m_statusView.get());
+        m_listStack->setListView(presentationView());
         m_splitView->setLeftView(m_listStack);
-        // Until the list and grid presentations exist, every mode shows the table.
-        m_tableViewController->showAsTable();
+        if (m_viewMode == 2) {
+            m_collectionViewController->resizeIfNeeded();
+            m_collectionViewController->reloadData();
+        } else if (m_viewMode == 1) {
+            m_tableViewController->showAsList();
+            m_tableViewController->resizeIfNeeded();
+        } else {
+            m_tableViewController->showAsTable();
+        }
     }
     m_splitView->setRightViewWidth(m_actionsPanelWidth);
+}
+
+HVView* HVServerListViewController::presentationView()
+{
+    return isGridShown() ? m_collectionViewController->view() : m_tableViewController->view();
 }
 
 void HVServerListViewController::loadNoContentView()
@@ -162,6 +180,7 @@ void HVServerListViewController::loadNoContentView()
         return;
     }
     m_isServerListShown = false;
+    m_messagesAndCloudView->setHeaderStringAndScannerForm(scanner->name().get(), form);
     if (m_splitView) {
         m_splitView->setLeftView(m_messagesAndCloudView);
         m_splitView->setRightViewWidth(m_actionsPanelWidth);
@@ -183,6 +202,8 @@ void HVServerListViewController::cleanup()
 {
     m_isDying = true;
     if (m_tableViewController) m_tableViewController->cleanup();
+    if (m_collectionViewController) m_collectionViewController->cleanup();
+    if (m_messagesAndCloudView) m_messagesAndCloudView->cleanup();
     if (m_actionsPaneController) m_actionsPaneController->cleanup();
 }
 
@@ -198,6 +219,11 @@ void HVServerListViewController::appSettingsChanged()
 
 void HVServerListViewController::focusOnList()
 {
+    if (isGridShown()) {
+        HVView* grid = m_collectionViewController->view();
+        if (grid && grid->window()) grid->window()->makeFirstResponder(m_collectionViewController->collectionView());
+        return;
+    }
     HVView* list = m_tableViewController->view();
     if (list && list->window()) list->window()->makeFirstResponder(m_tableViewController->tableView());
 }
@@ -368,7 +394,10 @@ void HVServerListViewController::reloadServerList()
         }
         m_cellData = rows;
         m_cellDataByServerUID = byUid;
-        m_tableViewController->reloadData();
+        if (isGridShown())
+            m_collectionViewController->reloadData();
+        else
+            m_tableViewController->reloadData();
     } else {
         m_cellData = YArray::array();
         m_cellDataByServerUID = YDictionary::dictionary();
@@ -460,29 +489,34 @@ void HVServerListViewController::selectServers(const YArray* serverUids)
 
 void HVServerListViewController::reloadSelection()
 {
-    m_tableViewController->reloadSelectionAndScrollToFirstSelected(true);
+    if (isGridShown())
+        m_collectionViewController->reloadSelectionAndScrollToFirstSelected(true);
+    else
+        m_tableViewController->reloadSelectionAndScrollToFirstSelected(true);
     updateStatusText();
 }
 
 void HVServerListViewController::clearSelection()
 {
     m_tableViewController->deselectAll();
+    m_collectionViewController->deselectAll();
     serverSelectionChangedTo(nullptr);
 }
 
 YSmartPtr<YArray> HVServerListViewController::selectedServerUIDs() const
 {
-    return m_tableViewController->selectedServerUIDs();
+    return isGridShown() ? m_collectionViewController->selectedServerUIDs() : m_tableViewController->selectedServerUIDs();
 }
 
 int64_t HVServerListViewController::selectedServersCount() const
 {
-    return m_tableViewController->selectedServersCount();
+    return isGridShown() ? m_collectionViewController->selectedServersCount() : m_tableViewController->selectedServersCount();
 }
 
 YSmartPtr<YArray> HVServerListViewController::selectedServersSettings() const
 {
-    return m_tableViewController->selectedServersSettings();
+    return isGridShown() ? m_collectionViewController->selectedServersSettings()
+                         : m_tableViewController->selectedServersSettings();
 }
 
 YSmartPtr<YMutableArray> HVServerListViewController::nSelectedServersUIDs() const

@@ -24,6 +24,9 @@ class HVServerList;
 class HVServerListStatusView;
 class HVServerListView;
 class HVServerListViewController;
+class HVServerCollectionViewController;
+class HVServerListPaneView;
+class HVServersPlaceholderAndCloudCredentialsView;
 class HVServerTableViewController;
 class HVView;
 class YNotification;
@@ -47,8 +50,11 @@ public:
     // The controller's view, built on first use.
     HVView* view();
     HVServerTableViewController* tableViewController() const { return m_tableViewController; }
+    HVServerCollectionViewController* collectionViewController() const { return m_collectionViewController; }
     HVActionsPaneController* actionsPaneController() const { return m_actionsPaneController; }
     HVServerListStatusView* statusView() const { return m_statusView; }
+    // The empty list's placeholder, shown instead of the list while the scanner lists nothing.
+    HVServersPlaceholderAndCloudCredentialsView* placeholderView() const { return m_messagesAndCloudView; }
     bool isServerListShown() const { return m_isServerListShown; }
     void cleanup();
     bool isDying() const { return m_isDying; }
@@ -129,15 +135,19 @@ private:
     void reloadView();
     void updateViewMode();
     bool hasActionType(const char* type) const;
+    bool isGridShown() const { return m_viewMode == 2; }
+    // The view of the presentation the mode shows.
+    HVView* presentationView();
 
     bool m_isDying = false;
     YSmartPtr<HVSLSplitView> m_splitView;
     // The table over the status line, made once: its views move with it.
-    YSmartPtr<HVView> m_listStack;
+    YSmartPtr<HVServerListPaneView> m_listStack;
     YSmartPtr<HVActionsPaneController> m_actionsPaneController;
-    YSmartPtr<HVView> m_messagesAndCloudView;
+    YSmartPtr<HVServersPlaceholderAndCloudCredentialsView> m_messagesAndCloudView;
     YSmartPtr<HVServerListStatusView> m_statusView;
     YSmartPtr<HVServerTableViewController> m_tableViewController;
+    YSmartPtr<HVServerCollectionViewController> m_collectionViewController;
     int32_t m_viewMode = -1;
     bool m_isServerListShown = false;
     YSmartPtr<YString> m_scannerUID;

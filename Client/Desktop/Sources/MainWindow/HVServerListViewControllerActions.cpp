@@ -283,7 +283,8 @@ void HVServerListViewController::multiViewAction()
 
 void HVServerListViewController::renameAction()
 {
-    m_tableViewController->renameCurrentServer();
+    // The grid renames in place; only the table has a rename of its own.
+    if (!isGridShown()) m_tableViewController->renameCurrentServer();
 }
 
 void HVServerListViewController::removeAction()

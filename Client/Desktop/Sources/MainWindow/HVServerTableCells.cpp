@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/MainWindow/HVSLAddressTextFieldCell.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerStatusTextFieldCell.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerTableItemView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewNameTextField.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTextFieldCell.h"
@@ -51,8 +52,15 @@ YSmartPtr<YString> HVServerTableCells::plainText(const std::string& column, cons
 }
 
 YSmartPtr<HVView> HVServerTableCells::cellView(HVTableView* table, const std::string& column, const YDictionary* record,
-                                               bool, HVServerTableViewController* controller)
+                                               bool tableMode, HVServerTableViewController* controller)
 {
+    if (!tableMode) {
+        YSmartPtr<HVServerTableItemView> row = HVServerTableCellsReuse<HVServerTableItemView>(table, "list_cell", controller);
+        row->setDelegate(controller);
+        row->setServerItem(record);
+        row->setupForServerItem();
+        return row;
+    }
     const bool stored = HVServerTableCellsBool(record, "isstoredscanner");
     if (column == "hasmatchedstored") {
         YSmartPtr<HVServerTextFieldCell> star = HVServerTableCellsReuse<HVServerTextFieldCell>(table, "image_cell", controller);

@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVServerTableCells.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableColumn.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableHeaderView.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerTableItemView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableRowView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableScrollView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTextFieldCell.h"
@@ -648,4 +649,18 @@ void HVServerTableViewController::controlTextDidEndEditing(HVTextField* field)
     YSmartPtr<YString> shown = HVServerTextFieldCell::displayText(name.get());
     if (name && field->stringValue() && shown->isEqual(field->stringValue()) && !shown->isEqual(name.get())) return;
     m_parentController->serverSetName(YCastPtr<YString>(uids->objectAtIndex(0)), field->stringValue());
+}
+
+void HVServerTableViewController::itemViewMatchedAction(HVServerTableItemView* view)
+{
+    YDictionary* record = view ? view->serverItem() : nullptr;
+    YSmartPtr<YString> uid = record ? record->objectForKeyAs<YString>(YStr("serveruid").get()) : nullptr;
+    if (uid && m_parentController) m_parentController->serverSelectMatchedStored(uid);
+}
+
+void HVServerTableViewController::itemViewNameEdited(HVServerTableItemView* view, const YString* name)
+{
+    YDictionary* record = view ? view->serverItem() : nullptr;
+    YSmartPtr<YString> uid = record ? record->objectForKeyAs<YString>(YStr("serveruid").get()) : nullptr;
+    if (uid && m_parentController) m_parentController->serverSetName(uid, name);
 }

@@ -4,6 +4,7 @@
 // indicator shows "mac.serversSortType", in list mode one 100-point row per entry. It never
 // sorts or filters; every user action goes up to the parent. Main thread only.
 
+#include "Client/Desktop/Sources/MainWindow/HVServerTableItemViewDelegate.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableView.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "RizuDuvadudova/YArray.h"
@@ -29,7 +30,8 @@ class HVServerTableViewController : public YObject,
                                     public HVTableViewDataSource,
                                     public HVTableViewDelegate,
                                     public HVServerTableViewDelegate,
-                                    public HVTextFieldDelegate {
+                                    public HVTextFieldDelegate,
+                                    public HVServerTableItemViewDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
     HVServerTableViewController();
@@ -60,7 +62,7 @@ public:
     int64_t selectedServersCount() const;
     YSmartPtr<YArray> selectedServerUIDs() const;
     YSmartPtr<YArray> selectedServersSettings() const;
-    bool isContextMenuShown() const { return m_isContextMenuShown; }
+    bool isContextMenuShown() const override { return m_isContextMenuShown; }
     void menuWillOpen() { m_isContextMenuShown = true; }
     void menuDidClose() { m_isContextMenuShown = false; }
     void cleanup();
@@ -104,6 +106,9 @@ public:
     YSmartPtr<HVMenu> tableViewContextMenu(HVServerTableView* tableView) override;
     void tableViewFinallyLaidOut() override;
     void controlTextDidEndEditing(HVTextField* field) override;
+    // List rows.
+    void itemViewMatchedAction(HVServerTableItemView* view) override;
+    void itemViewNameEdited(HVServerTableItemView* view, const YString* name) override;
 
 private:
     void setupTableViewForTableMode();

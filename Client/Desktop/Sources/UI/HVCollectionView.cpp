@@ -57,6 +57,11 @@ double HVCollectionView::contentHeight() const
 
 YRect HVCollectionView::frameForItemAtIndex(int64_t index) const
 {
+    return flowFrameForItemAtIndex(index);
+}
+
+YRect HVCollectionView::flowFrameForItemAtIndex(int64_t index) const
+{
     if (index < 0 || index >= count_) return YRect{};
     int64_t column = index % columns();
     int64_t line = index / columns();

@@ -27,6 +27,8 @@ public:
     // Not retained.
     void setDataSource(HVCollectionViewDataSource* dataSource) { dataSource_ = dataSource; }
     void setDelegate(HVCollectionViewDelegate* delegate) { delegate_ = delegate; }
+    HVCollectionViewDelegate* delegate() const { return delegate_; }
+    HVCollectionViewDataSource* dataSource() const { return dataSource_; }
     // registerClass:forItemWithIdentifier:
     void registerItemMaker(const YString* identifier, ItemMaker maker);
     // A given-up item of that identifier, else a new one from its maker; null without a maker.
@@ -45,7 +47,10 @@ public:
     int64_t numberOfItems() const { return count_; }
     // The item shown at the index, null when it is not shown.
     HVCollectionViewItem* itemAtIndex(int64_t index) const;
-    YRect frameForItemAtIndex(int64_t index) const;
+    // Where the item goes: the flow's place, unless a subclass places its items otherwise.
+    virtual YRect frameForItemAtIndex(int64_t index) const;
+    // The flow's own place of the item.
+    YRect flowFrameForItemAtIndex(int64_t index) const;
     int64_t indexOfItemAtPoint(YPoint point) const;
     size_t liveItemCount() const { return live_.size(); }
     size_t reusableItemCount() const { return pool_.size(); }

@@ -16,6 +16,7 @@ struct HVTextStyle {
     HVColorValue color;
     HVTextAlignment alignment = HVTextAlignment::left;
     bool underline = false;
+    bool bold = false;
     // A label's text wrapped at word breaks into as many lines as its width needs, from its top.
     bool wraps = false;
 };
@@ -30,4 +31,11 @@ public:
     virtual void drawText(const YString* text, YRect rect, const HVTextStyle& style) = 0;
     // The image scaled into the rectangle, upright.
     virtual void drawImage(const HVImage* image, YRect rect) = 0;
+    // Later drawing shows only inside the rectangle with rounded corners, until resetClip.
+    virtual void clipToRoundedRect(YRect rect, double radius)
+    {
+        (void)rect;
+        (void)radius;
+    }
+    virtual void resetClip() {}
 };

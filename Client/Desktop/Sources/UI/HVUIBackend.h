@@ -58,6 +58,8 @@ public:
     virtual HVScreenGeometry screens() const = 0;
     // The size a single line of text takes in the system font of that size.
     virtual YSize textSize(const YString* text, double fontSize) const = 0;
+    // The same in the bold system font; toolkits without one measure the regular font.
+    virtual YSize boldTextSize(const YString* text, double fontSize) const { return textSize(text, fontSize); }
     // The size of the text wrapped at word breaks (and at its line breaks) to that width: the
     // width given, the height of all its lines.
     virtual YSize wrappedTextSize(const YString* text, double fontSize, double width) const = 0;

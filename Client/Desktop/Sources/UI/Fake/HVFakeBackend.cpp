@@ -59,6 +59,14 @@ public:
         d.image = const_cast<HVImage*>(image);
     }
 
+    void clipToRoundedRect(YRect rect, double radius) override
+    {
+        HVFakeDrawing& d = push("clip");
+        d.rect = rect;
+        d.lineWidth = radius;
+    }
+    void resetClip() override { push("unclip"); }
+
     std::vector<HVFakeDrawing> drawings;
 
 private:

@@ -43,7 +43,7 @@ struct HVFakeDrag {
 
 // One recorded drawing call.
 struct HVFakeDrawing {
-    std::string op; // "fill", "stroke", "line", "text", "image", "antialias"
+    std::string op; // "fill", "stroke", "line", "text", "image", "antialias", "clip" (radius in lineWidth), "unclip"
     YRect rect;
     HVColorValue color;
     double lineWidth = 0;

@@ -224,6 +224,15 @@ YSize HVQtBackend::textSize(const YString* text, double fontSize) const
     return YSize{metrics.horizontalAdvance(qString(text)), metrics.height()};
 }
 
+YSize HVQtBackend::boldTextSize(const YString* text, double fontSize) const
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(fontSize);
+    font.setBold(true);
+    QFontMetricsF metrics(font);
+    return YSize{metrics.horizontalAdvance(qString(text)), metrics.height()};
+}
+
 YSize HVQtBackend::wrappedTextSize(const YString* text, double fontSize, double width) const
 {
     QFont font = QApplication::font();

@@ -28,6 +28,7 @@ public:
     void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override;
     YSize textSize(const YString* text, double fontSize) const override;
+    YSize boldTextSize(const YString* text, double fontSize) const override;
     YSize wrappedTextSize(const YString* text, double fontSize, double width) const override;
     void setCursor(HVCursor* cursor) override;
     uint32_t currentModifierFlags() const override;

@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 namespace {
@@ -42,6 +43,7 @@ void HVQtGraphics::drawText(const YString* text, YRect rect, const HVTextStyle& 
     QFont font = painter_->font();
     font.setPointSizeF(style.fontSize);
     font.setUnderline(style.underline);
+    font.setBold(style.bold);
     painter_->setFont(font);
     painter_->setPen(qColor(style.color));
     int alignment = Qt::AlignVCenter | (style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
@@ -54,3 +56,12 @@ void HVQtGraphics::drawImage(const HVImage* image, YRect rect)
     QImage pixels = HVQtImage(image);
     if (!pixels.isNull()) painter_->drawImage(qRectF(flipped(rect)), pixels);
 }
+
+void HVQtGraphics::clipToRoundedRect(YRect rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(qRectF(flipped(rect)), radius, radius);
+    painter_->setClipPath(path);
+}
+
+void HVQtGraphics::resetClip() { painter_->setClipping(false); }

@@ -14,6 +14,8 @@ public:
     void strokeLine(YPoint from, YPoint to, HVColorValue color, double lineWidth) override;
     void drawText(const YString* text, YRect rect, const HVTextStyle& style) override;
     void drawImage(const HVImage* image, YRect rect) override;
+    void clipToRoundedRect(YRect rect, double radius) override;
+    void resetClip() override;
 
 private:
     YRect flipped(YRect rect) const { return YRect{rect.x, height_ - rect.y - rect.height, rect.width, rect.height}; }
