@@ -8,6 +8,7 @@
 #include "RDP/codec/Region16.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/ServerList/HVPSettings.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -115,11 +116,14 @@ int HVScreenshotCommand::run(double timeout)
     }
     RFBSettings* vnc = YCastPtr<RFBSettings>(settings.get());
     RDPSettings* rdp = YCastPtr<RDPSettings>(settings.get());
-    if (!vnc && !rdp) {
-        fail("the URL \"" + url_ + "\" does not name a VNC or RDP server");
+    HVPSettings* hvp = YCastPtr<HVPSettings>(settings.get());
+    if (!vnc && !rdp && !hvp) {
+        fail("the URL \"" + url_ + "\" does not name a VNC or RDP server or an HVP agent");
         return status_;
     }
-    if (vnc) {
+    if (hvp) {
+        if (!prepareHVP(hvp)) return status_;
+    } else if (vnc) {
         askForFullColour(vnc);
         // The URL holds the password percent-escaped (an "@" or ":" in it has to be); one whose
         // escapes do not decode is taken as written.
@@ -133,7 +137,7 @@ int HVScreenshotCommand::run(double timeout)
     args->settings = settings;
     session_ = HVRemoteConnection::create(args.get());
     if (!session_) {
-        fail(vnc ? "no VNC session is available" : "no RDP session is available");
+        fail(vnc ? "no VNC session is available" : rdp ? "no RDP session is available" : "no HVP session is available");
         return status_;
     }
     YSmartPtr<HVGLRenderer> renderer = YMake<HVGLRenderer>();
@@ -171,6 +175,7 @@ bool HVScreenshotCommand::addHandlers()
     session_->onError.add(this, &HVScreenshotCommand::sessionError);
     session_->onAuthResult.add(this, &HVScreenshotCommand::sessionAuthResult);
     session_->onFramebufferValidated.add(this, &HVScreenshotCommand::sessionValidated);
+    if (isHVP_) return addHVPHandlers();
     if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session_.get())) {
         rfb->needsAuthentication.add(this, &HVScreenshotCommand::sessionNeedsAuthentication);
         rfb->needsServerApproval.add(this, &HVScreenshotCommand::sessionNeedsServerApproval);
@@ -274,6 +279,7 @@ YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::pictureLayer() const
 {
     if (RFBConnection* vnc = YCastPtr<RFBConnection>(session_.get())) return vnc->frameBufferLayer();
     if (RDPConnection* rdp = YCastPtr<RDPConnection>(session_.get())) return rdp->frameBufferLayer();
+    if (isHVP_) return hvpPictureLayer();
     return nullptr;
 }
 
@@ -353,7 +359,7 @@ int HVRunScreenshotCommand(int argc, char** argv)
     const std::vector<std::string> positional = positionalArguments(argc, argv);
     if (positional.empty()) return -1;
     if (positional.size() != 2) {
-        std::fprintf(stderr, "usage: halvane [logging options] <vnc or rdp URL> <output.png>\n");
+        std::fprintf(stderr, "usage: halvane [logging options] <vnc, rdp or hvp URL> <output.png>\n");
         return 2;
     }
     YSmartPtr<HVScreenshotCommand> command = YMake<HVScreenshotCommand>(positional[0], positional[1]);

@@ -1,6 +1,6 @@
 #pragma once
-// The program's headless job: connect to the VNC or RDP server of a URL, wait for its first
-// complete screen, write it as an opaque PNG and exit. The password is asked for on the terminal,
+// The program's headless job: connect to the VNC or RDP server or the HVP agent of a URL, wait for
+// its first complete screen, write it as an opaque PNG and exit. The password is asked for on the terminal,
 // without echo, when the server wants one and the URL holds none; without a terminal the command
 // fails at once rather than wait. An RDP server's certificate that nothing trusts is shown with
 // its SHA-256 fingerprint on the terminal, and the command goes on only once "yes" is typed.
@@ -23,6 +23,7 @@
 #include <string>
 
 class HVGLFrameBufferLayer;
+class HVPSettings;
 class HVRemoteConnection;
 class RDPSettings;
 class RFBSettings;
@@ -57,6 +58,11 @@ public:
     void sessionCredentialsRequest(HVRemoteConnection* session, YString* username, YString* password,
                                    YString* domain);
     void sessionSizeChanged(HVRemoteConnection* session, int64_t width, int64_t height);
+
+    // HVP session events, on the main thread: the agent lets the command choose nothing.
+    void sessionAuthTypesRequested(HVRemoteConnection* session, YArray* offered);
+    void sessionSessionsAvailable(HVRemoteConnection* session, YArray* sessions);
+    void sessionDesktopSizeRequest(HVRemoteConnection* session);
     // A rectangle an RDP paint changed (session thread).
     void painted(const YIntRect& rect);
 
@@ -75,6 +81,11 @@ private:
     bool prepareRDP(RDPSettings* entry, const YURL* url);
     void watchPaints();
     bool rdpPictureReady();
+    // HVP (HVScreenshotCommandHVP.cpp): the password asked for when the URL names a user without
+    // one, the agent's questions, and the picture from the renderer's layer.
+    bool prepareHVP(HVPSettings* entry);
+    bool addHVPHandlers();
+    YSmartPtr<HVGLFrameBufferLayer> hvpPictureLayer() const;
 
     std::string url_;
     std::string outputPath_;
@@ -84,6 +95,7 @@ private:
     YSmartPtr<YObject> renderer_;
     uint32_t fileModeMask_ = 022;
     bool isRDP_ = false;
+    bool isHVP_ = false;
     // The RDP paint watch: the part of the screen painted since the connect (or the last resize),
     // the screen's size and the time of the last paint, guarded by paintMutex_.
     std::mutex paintMutex_;
