@@ -31,6 +31,7 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 const YClassName HVScreenshotCommand::kClassName = "HVScreenshotCommand";
@@ -106,8 +107,10 @@ int HVScreenshotCommand::run(double timeout)
     YSmartPtr<YString> text = YString::stringWithUTF8String(url_.c_str());
     YSmartPtr<YURL> url = text ? YURL::URLWithString(text.get()) : nullptr;
     YSmartPtr<YError> error;
+    playback_ = url_.find("://") == std::string::npos && ::access(url_.c_str(), F_OK) == 0;
     YSmartPtr<RFBServerSettings> settings =
-        url ? HVSettingsFromURL::settingsFromURL(url.get(), &error, nullptr, nullptr) : nullptr;
+        playback_ ? playbackSettings() : url ? HVSettingsFromURL::settingsFromURL(url.get(), &error, nullptr, nullptr) : nullptr;
+    if (playback_ && !settings) return status_;
     if (!settings) {
         YSmartPtr<YString> reason = error ? error->description() : nullptr;
         fail("cannot read the URL \"" + url_ + "\"" +
@@ -121,8 +124,13 @@ int HVScreenshotCommand::run(double timeout)
         fail("the URL \"" + url_ + "\" does not name a VNC or RDP server or an HVP agent");
         return status_;
     }
+    if (!hvp && !recordingPath_.empty()) {
+        fail("only HVP sessions can be recorded");
+        return status_;
+    }
     if (hvp) {
-        if (!prepareHVP(hvp)) return status_;
+        if (!playback_ && !prepareHVP(hvp)) return status_;
+        isHVP_ = true;
     } else if (vnc) {
         askForFullColour(vnc);
         // The URL holds the password percent-escaped (an "@" or ":" in it has to be); one whose
@@ -145,6 +153,7 @@ int HVScreenshotCommand::run(double timeout)
     session_->setRenderer(renderer.get());
     if (!addHandlers()) return status_;
     if (isRDP_) watchPaints();
+    if (isHVP_ && !startHVPRecordingOrPlayback()) return status_;
     if (session_->start() < 0) {
         fail("the session could not start");
         return status_;
@@ -333,13 +342,28 @@ bool HVScreenshotCommand::writePicture()
 
 namespace {
 
-// The arguments that are not logging options.
+constexpr const char* kRecordOption = "--record";
+
+// The arguments that are not options (logging options, "--record FILE").
 std::vector<std::string> positionalArguments(int argc, char** argv)
 {
     std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kRecordOption) == 0) {
+            ++i;
+            continue;
+        }
         if (std::strncmp(argv[i], "--", 2) != 0) positional.emplace_back(argv[i]);
+    }
     return positional;
+}
+
+// The file after "--record", or "" (also when the option has no file after it).
+std::string recordingArgument(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], kRecordOption) == 0) return argv[i + 1];
+    return "";
 }
 
 } // namespace
@@ -359,9 +383,10 @@ int HVRunScreenshotCommand(int argc, char** argv)
     const std::vector<std::string> positional = positionalArguments(argc, argv);
     if (positional.empty()) return -1;
     if (positional.size() != 2) {
-        std::fprintf(stderr, "usage: halvane [logging options] <vnc, rdp or hvp URL> <output.png>\n");
+        std::fprintf(stderr, "usage: halvane [logging options] [--record FILE] <vnc, rdp or hvp URL | recording> <output.png>\n");
         return 2;
     }
     YSmartPtr<HVScreenshotCommand> command = YMake<HVScreenshotCommand>(positional[0], positional[1]);
+    command->setRecordingPath(recordingArgument(argc, argv));
     return command->run();
 }

@@ -26,6 +26,7 @@ class HVGLFrameBufferLayer;
 class HVPSettings;
 class HVRemoteConnection;
 class RDPSettings;
+class RFBServerSettings;
 class RFBSettings;
 class YArray;
 class YString;
@@ -44,6 +45,8 @@ public:
 
     // Runs the main run loop until the picture is written or the session failed: 0, or 1.
     int run(double timeout = kFirstFrameTimeout);
+    // An HVP session is also recorded into this file (before run).
+    void setRecordingPath(std::string path) { recordingPath_ = std::move(path); }
 
     // Session events, on the main thread.
     void sessionError(HVRemoteConnection* session, int32_t code);
@@ -84,11 +87,16 @@ private:
     // HVP (HVScreenshotCommandHVP.cpp): the password asked for when the URL names a user without
     // one, the agent's questions, and the picture from the renderer's layer.
     bool prepareHVP(HVPSettings* entry);
+    // A recording given in place of the URL: an HVP session that plays it, or null (reported).
+    YSmartPtr<RFBServerSettings> playbackSettings();
+    bool startHVPRecordingOrPlayback();
     bool addHVPHandlers();
     YSmartPtr<HVGLFrameBufferLayer> hvpPictureLayer() const;
 
     std::string url_;
     std::string outputPath_;
+    std::string recordingPath_;
+    bool playback_ = false;
     // The password the URL holds (vnc://:password@host), or null.
     YSmartPtr<YString> urlPassword_;
     YSmartPtr<HVRemoteConnection> session_;

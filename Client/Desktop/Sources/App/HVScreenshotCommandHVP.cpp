@@ -11,14 +11,18 @@
 #include "Engine/ServerList/HVPSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "Engine/ServerList/HVSettingsFromURL.h"
+#include "RizuDuvadudova/YError.h"
+#include "RizuDuvadudova/YFileInputStream.h"
+#include "RizuDuvadudova/YOutputStream.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YURL.h"
 
 #include <cstring>
 #include <string>
 
 bool HVScreenshotCommand::prepareHVP(HVPSettings* entry)
 {
-    isHVP_ = true;
     YSmartPtr<YString> user = entry->stringForKey(YStr("hvp.username").get());
     YSmartPtr<YString> password = entry->stringForKey(YStr("hvp.password").get());
     if (!user || user->length() == 0 || (password && password->length() > 0)) return true;
@@ -75,4 +79,43 @@ YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::hvpPictureLayer() const
     for (int64_t i = 0; renderer && i < renderer->layerCount(); ++i)
         if (YSmartPtr<HVGLFrameBufferLayer> layer = YCast<HVGLFrameBufferLayer>(renderer->layerAtIndex(i).get())) return layer;
     return nullptr;
+}
+
+YSmartPtr<RFBServerSettings> HVScreenshotCommand::playbackSettings()
+{
+    if (!recordingPath_.empty()) {
+        fail("a recording cannot be recorded again");
+        return nullptr;
+    }
+    // A recording plays in an HVP session of its own, which goes nowhere.
+    YSmartPtr<YError> error;
+    YSmartPtr<RFBServerSettings> settings =
+        HVSettingsFromURL::settingsFromURL(YURL::URLWithString(YStr("hvp://127.0.0.1").get()).get(), &error, nullptr, nullptr);
+    if (!settings) fail("no HVP session is available to play \"" + url_ + "\"");
+    return settings;
+}
+
+bool HVScreenshotCommand::startHVPRecordingOrPlayback()
+{
+    HVRemoteConnectionHVP* hvp = YCastPtr<HVRemoteConnectionHVP>(session_.get());
+    if (!hvp) {
+        fail("the session is not of the URL's kind");
+        return false;
+    }
+    if (playback_) {
+        YSmartPtr<YInputStream> stream = YFileInputStream::inputStreamWithPath(YStr(url_.c_str()).get());
+        if (!stream || hvp->setPlaybackStream(stream.get()) < 0) {
+            fail("cannot read the recording \"" + url_ + "\"");
+            return false;
+        }
+    } else if (!recordingPath_.empty()) {
+        YSmartPtr<YOutputStream> stream = YOutputStream::outputStreamWithFile(YStr(recordingPath_.c_str()).get());
+        if (!stream) {
+            fail("cannot write the recording \"" + recordingPath_ + "\"");
+            return false;
+        }
+        // Finished with the session, when the command ends.
+        hvp->startRecording(stream.get());
+    }
+    return true;
 }
