@@ -103,6 +103,23 @@ TEST_F(HVRemoteConnectionHVPScreenshotCommand, WritesTheAgentsYVSPicture)
     }
 }
 
+// "--record FILE" records the session; the recording given in place of the URL plays back
+// into the same picture.
+TEST_F(HVRemoteConnectionHVPScreenshotCommand, RecordsAndPlaysBackIntoTheSamePicture)
+{
+    startAgent({});
+    const std::string out = agent.path("out.png"), again = agent.path("out2.png"), recording = agent.path("session.hvrec");
+    HVRemoteConnectionHVPScreenshotRun run = HVRemoteConnectionHVPScreenshotProgram(
+        "--record '" + recording + "' 'hvp://127.0.0.1:" + port() + "' '" + out + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string reading = halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() +
+                                                             "/hvp_tool.py' recording '" + recording + "'");
+    EXPECT_NE(reading.find(R"("trailer":{"duration")"), std::string::npos) << reading;
+    run = HVRemoteConnectionHVPScreenshotProgram("'" + recording + "' '" + again + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(halvane::test::commandOutput("cmp '" + out + "' '" + again + "' && echo same"), "same\n");
+}
+
 // Each failure is one line and status 1, at once.
 TEST_F(HVRemoteConnectionHVPScreenshotCommand, FailuresEndWithOneLine)
 {
