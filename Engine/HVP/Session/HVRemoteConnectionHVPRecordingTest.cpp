@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YOutputStream.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +184,32 @@ TEST(HVRemoteConnectionHVPRecording, AFileWithoutATrailerFailsOnce)
     bool logged = false;
     for (const halvane::test::LogRecord& record : logs.records()) logged = logged || record.message.find("bad playback info") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// The player's position and length in seconds on a test clock: a recording whose end lies at
+// 90,500,000 microseconds ends there, at 90.5 s of 90.5 s, with the end told once; the speed can
+// be set while it plays.
+TEST(HVRemoteConnectionHVPRecording, PositionAndDurationInSeconds)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::FakeClock clock;
+    halvane::test::TestDaemon folder{"hvp-recording"};
+    folder.writeFile("spec.json", R"({"version":[1,3,0],"records":[["open",1,0,"564944454f"],["end",90500000]],"info":{"duration":90500}})");
+    const std::string path = folder.path("long.hvrec");
+    ASSERT_NE(halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() + "/hvp_tool.py' write-recording '" +
+                                           folder.path("spec.json") + "' '" + path + "'")
+                  .find("written"),
+              std::string::npos);
+    HVRemoteConnectionHVPRecordingPlayer player(path);
+    ASSERT_TRUE(player.hvp);
+    ASSERT_EQ(player.connection->start(), 0);
+    ASSERT_TRUE(halvane::test::pumpUntil([&] { return player.hvp->mainDisplay()->videoClient && player.hvp->isPlaying(); },
+                                         hvp_session_test::kBound));
+    EXPECT_EQ(player.hvp->playbackDuration(), 90.5);
+    EXPECT_EQ(player.hvp->setPlaybackSpeed(1, 1), 0);
+    clock.advanceSeconds(90.5);
+    ASSERT_TRUE(player.recorder->waitFor("playback ended")) << player.recorder->all();
+    EXPECT_EQ(player.hvp->playbackPosition(), 90.5);
+    EXPECT_FALSE(player.hvp->isPlaying());
+    EXPECT_EQ(player.recorder->count("playback ended"), 1u);
 }
