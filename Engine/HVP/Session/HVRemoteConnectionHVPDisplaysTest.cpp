@@ -134,3 +134,23 @@ TEST(HVRemoteConnectionHVPDisplays, CustomModesWaitForTheDesktopSize)
     EXPECT_TRUE(session.agentLogged(R"("logical": [0, 0, 100, 50], "physical": [100, 50], "quality": 1, "type": "StartVideo"})"))
         << session.agent.readFile("agent.log");
 }
+
+// A lock asked before the video runs waits (-1, locked, unavailable); the agent's status makes
+// locking available without touching the waiting request, and the next frame sends it.
+TEST(HVRemoteConnectionHVPDisplays, APendingScreenLockGoesOutWithTheNextFrame)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    Session session(hvp_session_test::script({HVRemoteConnectionHVPDisplaysAgent({64})}));
+    ASSERT_TRUE(session.hvp);
+    EXPECT_EQ(session.hvp->requestScreenLock(true, YStr("back soon").get()), -1);
+    EXPECT_TRUE(session.hvp->isScreenLocked());
+    EXPECT_FALSE(session.hvp->isScreenLockStateKnown());
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    EXPECT_EQ(session.agentLogCount(R"("type": "LockScreen")"), 0u) << "locking was not available";
+    EXPECT_TRUE(session.hvp->isScreenLockingSupported());
+    session.cue(R"({"send":"VIDEO","message":{"type":"LockScreenStatus","state":false,"available":true}})");
+    ASSERT_TRUE(session.waitUntil([&] { return session.hvp->isScreenLockStateKnown(); }));
+    EXPECT_FALSE(session.recorder->seen("unlocked")) << "a waiting request hides the agent's state";
+    session.cue(hvp_session_test::yvsStream(64, 48, 4));
+    EXPECT_TRUE(session.agentLogged(R"("text": "back soon", "type": "LockScreen")")) << session.agent.readFile("agent.log");
+}
