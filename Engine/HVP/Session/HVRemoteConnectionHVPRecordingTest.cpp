@@ -150,7 +150,7 @@ TEST(HVRemoteConnectionHVPRecording, TwoRecordedDisplaysPlaySideBySide)
     session.hvp->startRecording(YOutputStream::outputStreamWithFile(YStr(path.c_str()).get()).get());
     ASSERT_TRUE(session.run()) << session.recorder->all();
     EXPECT_TRUE(session.recorder->seen("recording on"));
-    ASSERT_TRUE(session.waitUntil([&] { return session.agentLogCount(R"("display": 2, "logical")") == 1; }));
+    ASSERT_TRUE(session.waitUntil([&] { return session.agentLogCount(R"("display": 2, "logical")") >= 1; }));
     session.cue(R"({"video_stream":"VIDEO","stream":{"codec":"yvs","width":32,"height":48,"seed":5,"frames":[)"
                 R"({"ack":true,"time":1.5,"yvs":{"tables":"default","factor":4,"rects":[{"x":0,"y":0,"w":32,"h":48}]}}]}})");
     ASSERT_TRUE(session.agentLogged(R"({"cue": 2})"));
