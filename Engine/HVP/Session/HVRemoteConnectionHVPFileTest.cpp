@@ -72,15 +72,20 @@ AgentLogin HVRemoteConnectionHVPFileTestAgent(int result)
 TEST(HVRemoteConnectionHVPFile, AFileTransferOnlySessionStartsOnlyItsFileClient)
 {
     HALVANE_REQUIRE_TOOL("python3");
-    {
+    YClassFactory* factory = YClassFactory::sharedFactory().get();
+    // Once registered (an earlier repetition), the test client stays.
+    if (factory->indexOfClass(true, HVRemoteConnectionHVPFileTestClient::kClassName) == YNotFound &&
+        factory->implementationCount(true, MHVPFileClient::kClassName) == 0) {
         SCOPED_TRACE("no file client");
         Session session(hvp_session_test::script({HVRemoteConnectionHVPFileTestAgent(0)}), kHVInitFlagFileTransferOnly);
         ASSERT_TRUE(session.hvp);
         ASSERT_EQ(session.connection->start(), 0);
         EXPECT_TRUE(session.recorder->waitFor("error -7")) << session.recorder->all();
     }
-    YClassFactory::sharedFactory()->registerImplementation(HVRemoteConnectionHVPFileTestClient::kClassName, MHVPFileClient::kClassName,
-                                                           &HVRemoteConnectionHVPFileTestClient::create, 1);
+    // Ahead of any other file client (lower priorities come first).
+    if (factory->indexOfClass(true, HVRemoteConnectionHVPFileTestClient::kClassName) == YNotFound)
+        factory->registerImplementation(HVRemoteConnectionHVPFileTestClient::kClassName, MHVPFileClient::kClassName,
+                                        &HVRemoteConnectionHVPFileTestClient::create, 0);
     {
         SCOPED_TRACE("file client");
         halvane::test::LogCapture logs;
