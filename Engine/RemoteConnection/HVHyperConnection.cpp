@@ -244,6 +244,8 @@ void HVHyperConnection::hyperFailed(HVHyperProto*, YResult result)
 void HVHyperConnection::chooseMainStream(YIOPlistStream* stream)
 {
     YSmartPtr<YDictionary> info = proto_->selectMainStream(stream);
+    // Read by the connector's report from other threads.
+    std::lock_guard<YMutexInline> lock(mutex_);
     if (info && !tunnelInfo_) tunnelInfo_ = info;
 }
 
@@ -882,6 +884,7 @@ YSmartPtr<YMutableDictionary> HVHyperConnection::transportInfo()
 {
     YSmartPtr<YMutableDictionary> info = YMutableDictionary::dictionary();
     info->setObjectForKey(YStr(hvHyperConnectionTransportName(mode())), YStr("mode"));
+    std::lock_guard<YMutexInline> lock(mutex_);
     info->setOptionalObjectForKey(tunnelInfo_, YStr("tunnel_info"));
     return info;
 }
@@ -914,5 +917,3 @@ int32_t HVHyperConnection::peerVersionOrder() const
     if (major > 1 || minor > 1) return 1;
     return 0;
 }
-
-// newChannelSocket mode 2: YSocketYUDP::socketBoundTo(localUDPEndpoint_) (under the mutex).

@@ -6,6 +6,8 @@
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackPort.h"
+#include "ZoduDideruz/JSON/YJSON.h"
+#include "ZoduDideruz/NetScanner/YNetIfaceList.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +267,9 @@ struct HubConnectionPathCase {
     bool dropUDP;
     int32_t mode;
     const char* transport;
+    // The hub relays the answering side's "p2p" answer without its "udp_protocol", as an older
+    // agent sends it: the connecting side takes it as "yudp".
+    bool stripProtocol = false;
 };
 
 } // namespace
@@ -284,7 +289,9 @@ TEST_P(HVHyperConnectionDirect, BothSidesTakeTheDirectPath)
     halvane::test::PeerNamespace other;
     ASSERT_TRUE(other.entered() && other.link());
     TestDaemon peer("fake-hub"), reflectors("udp-reflector");
-    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1", "--pair"}), "");
+    std::vector<std::string> hubOptions = {"--tcp", "1", "--pair"};
+    if (c.stripProtocol) hubOptions.insert(hubOptions.end(), {"--strip", "p2p:udp_protocol"});
+    ASSERT_EQ(hub::startFakeHub(peer, hubOptions), "");
     ASSERT_EQ(hub::startReflectors(reflectors, {"echo", "echo"}), "");
     const std::vector<int> ports = hub::hubPorts(reflectors, "ports");
     if (c.dropUDP) {
@@ -315,6 +322,18 @@ TEST_P(HVHyperConnectionDirect, BothSidesTakeTheDirectPath)
     EXPECT_EQ(agentRecorder->connects, 1);
     EXPECT_TRUE(client.recorder->failures.empty());
     EXPECT_EQ(client.connection->mode(), c.mode);
+    if (c.mode == HVHyperConnection::kModeYUDP) {
+        // The "p2p" answer the connecting side read, with or without its protocol.
+        int replies = 0;
+        for (const halvane::test::LogRecord& record : log.records()) {
+            if (record.context != client.connection.get() ||
+                record.message.rfind("didRead HVHyperMessage p2p", 0) != 0)
+                continue;
+            ++replies;
+            EXPECT_EQ(record.message.find("udp_protocol") != std::string::npos, !c.stripProtocol) << record.message;
+        }
+        EXPECT_EQ(replies, 1);
+    }
     EXPECT_EQ(agent->mode(), c.mode);
     EXPECT_EQ(YDescriptionText(client.connection->transportInfo()->objectForKey(YStr("mode"))), c.transport);
     ASSERT_TRUE(client.connection->remoteEndpoint());
@@ -349,7 +368,9 @@ TEST_P(HVHyperConnectionDirect, BothSidesTakeTheDirectPath)
 
 INSTANTIATE_TEST_SUITE_P(Paths, HVHyperConnectionDirect,
                          testing::Values(HubConnectionPathCase{"PeerToPeer", false, HVHyperConnection::kModeYUDP, "yudp"},
-                                         HubConnectionPathCase{"TCP", true, HVHyperConnection::kModeTCP, "tcp"}),
+                                         HubConnectionPathCase{"TCP", true, HVHyperConnection::kModeTCP, "tcp"},
+                                         HubConnectionPathCase{"PeerToPeerAnswerWithoutProtocol", false,
+                                                               HVHyperConnection::kModeYUDP, "yudp", true}),
                          [](const testing::TestParamInfo<HubConnectionPathCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -388,4 +409,227 @@ TEST(HVHyperConnection, TCPEntryPointsNeedOneExternalAddressOrTwoPrivateOnes)
         const bool allowed = std::string(c.line).find("allowing") != std::string::npos;
         EXPECT_EQ(log.contains("HVHyperConn", kYLogLevelDebug, "no udp, so no udp candidates"), allowed);
     }
+}
+
+namespace {
+
+// A hub message the scripted hub sends (a response unless the text says otherwise).
+std::string hubConnectionTestSend(const std::string& body)
+{
+    return "{\"send\":{\"type\":\"response\"," + body + "}}";
+}
+
+struct HubConnectionOddCase {
+    const char* name;
+    // What the hub sends after the greeting (before the "peerinfo"), then in answer to the first
+    // "starttunnel" request; the second one is answered as it should be.
+    std::string greeting;
+    std::string firstTunnelAnswer;
+    bool tcpEnabled;
+    // The line that shows the decision, and the failure expected instead of the tunnel (0: none).
+    const char* line;
+    YResult failure;
+};
+
+} // namespace
+
+// Odd sequences of a scripted hub peer: each ends in the tunnel (or the failure named) after the
+// decision its line shows, and nothing crashes or stalls on input that is off the exchange.
+TEST(HVHyperConnection, OddSequencesOfTheHubPeer)
+{
+    HALVANE_REQUIRE_TOOL("/usr/bin/python3");
+    const std::string peerInfo = hubConnectionTestPeerInfo("1.1");
+    const int refused = halvane::test::freeLoopbackPort();
+    const HubConnectionOddCase cases[] = {
+        {"unknown names are ignored",
+         hubConnectionTestSend("\"message\":\"weather\",\"sky\":\"blue\"") + "," + peerInfo,
+         hubConnectionTestSend("\"message\":\"starttunnel\""), true,
+         "unknown message client weather, ignoring", 0},
+        {"empty candidates without nat on both sides", peerInfo,
+         hubConnectionTestSend("\"message\":\"candidates\",\"candidates\":[]"), true,
+         "empty candidates on both sides, going tunnel", 0},
+        {"candidate texts that are no endpoints", peerInfo,
+         hubConnectionTestSend(
+             "\"message\":\"candidates\",\"nat\":2,\"candidates\":[\"not a url\",\"tcp://:5\","
+             "\"udp://127.0.0.1\",7]"),
+         true, "p2p failed, no tcp, starting tunnel", 0},
+        {"tcp switched off", peerInfo,
+         hubConnectionTestSend("\"message\":\"candidates\",\"nat\":6,\"candidates\":[\"tcp://127.0.0.1:" +
+                               std::to_string(refused) + "\"]"),
+         false, "p2p failed, no tcp, starting tunnel", 0},
+        {"p2p naming udt without a YUDP socket", peerInfo,
+         hubConnectionTestSend("\"message\":\"p2p\",\"udp_protocol\":\"udt\""), true,
+         "unknown udp protocol udt requested", 0},
+        {"peerinfo record that is no dictionary",
+         "{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"peerinfo\":\"agent-uid\"}}", "", true,
+         "", kYResultHyperPeerOutdated},
+    };
+    for (const HubConnectionOddCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDaemon peer("fake-hub");
+        std::string script = "{\"tcp0\":[" + c.greeting + "]";
+        if (!c.firstTunnelAnswer.empty())
+            script += ",\"tcp0 starttunnel #1\":[" + c.firstTunnelAnswer + "],\"tcp0 starttunnel\":[" +
+                      hubConnectionTestSend("\"message\":\"starttunnel\"") + "]";
+        ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"}, script + "}"), "");
+        halvane::test::LogCapture log;
+        YSmartPtr<HVHyperSettings> settings = YMake<HVHyperSettings>();
+        settings->tcpEnabled = c.tcpEnabled;
+        HubConnectionRun run;
+        ASSERT_EQ(run.start(hub::hubTunnels({hubConnectionTestEntry(peer)}), settings), 0);
+        ASSERT_TRUE(run.pump([&] { return run.recorder->connects > 0 || !run.recorder->failures.empty(); }));
+        halvane::test::pumpPending(run.loop);
+        if (c.failure) {
+            EXPECT_EQ(run.recorder->failures, std::vector<YResult>{c.failure});
+            EXPECT_EQ(run.recorder->connects, 0);
+            continue;
+        }
+        EXPECT_TRUE(run.recorder->failures.empty());
+        EXPECT_EQ(run.connection->mode(), HVHyperConnection::kModeTunnel);
+        EXPECT_TRUE(log.contains("HVHyperConn", kYLogLevelDebug, c.line));
+        // The first request was answered by the odd message, unless that came before the peerinfo.
+        const size_t requests = c.firstTunnelAnswer.find("\"starttunnel\"") != std::string::npos ? 1 : 2;
+        EXPECT_EQ(hub::hubLinesWith(peer, "messages.log", {"\"message\":\"starttunnel\""}).size(), requests);
+    }
+}
+
+// "tcp" candidates only: one attempt per candidate runs in parallel. One peer closes before its
+// byte (dropped, nothing fails), two answer it: the first establishes mode 1, once, and the later
+// stream is closed. Candidates that never answer: after 10 seconds (test clock) the tunnel is
+// asked for.
+TEST(HVHyperConnection, DirectStreamsOfTCPCandidates)
+{
+    HALVANE_REQUIRE_TOOL("/usr/bin/python3");
+    std::vector<YSmartPtr<YSocketPosix>> entries;
+    std::string list;
+    for (int i = 0; i < 3; ++i) {
+        entries.push_back(
+            YSocketPosix::serverSocketForEndpoint(YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), 0)));
+        ASSERT_TRUE(entries.back() && entries.back()->listen(2) == 0);
+        list += std::string(i ? "," : "") +
+                "\"tcp://127.0.0.1:" + std::to_string(entries.back()->localEndpoint()->port()) + "\"";
+    }
+    const std::string script =
+        "{\"tcp0\":[" + hubConnectionTestPeerInfo("1.1") + "],\"tcp0 starttunnel #1\":[" +
+        hubConnectionTestSend("\"message\":\"candidates\",\"nat\":6,\"candidates\":[" + list + "]") +
+        "],\"tcp0 starttunnel\":[" + hubConnectionTestSend("\"message\":\"starttunnel\"") + "]}";
+    {
+        TestDaemon peer("fake-hub");
+        ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"}, script), "");
+        halvane::test::LogCapture log;
+        HubConnectionRun run;
+        ASSERT_EQ(run.start(hub::hubTunnels({hubConnectionTestEntry(peer)})), 0);
+        ASSERT_TRUE(run.pump([&] {
+            return log.contains("HVHyperConn", kYLogLevelDebug, "we have TCP enabled and TCP candidates");
+        }));
+        std::vector<YSmartPtr<YSocket>> accepted(3);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(run.pump([&] { return entries[i]->pollReadWithTimeout(0) == 0; }));
+            ASSERT_EQ(entries[i]->accept(&accepted[i]), 0);
+        }
+        uint8_t byte = 1;
+        uint64_t count = 0;
+        auto answer = [&](YSocket* socket) {
+            EXPECT_TRUE(run.pump([&] { return socket->pollReadWithTimeout(0) == 0; }));
+            EXPECT_EQ(socket->read(&byte, 1, &count, nullptr), 0);
+            EXPECT_EQ(byte, 0);
+            EXPECT_EQ(socket->write(&byte, 1, &count, nullptr), 0);
+        };
+        accepted[0]->close();
+        ASSERT_TRUE(
+            run.pump([&] { return log.contains("HVHyperConn", kYLogLevelDebug, "read fail, ignoring"); }));
+        answer(accepted[1]);
+        ASSERT_TRUE(run.pump([&] { return run.recorder->connects > 0; }));
+        answer(accepted[2]);
+        // The later stream is closed: its peer reads the end.
+        ASSERT_TRUE(run.pump([&] { return accepted[2]->pollReadWithTimeout(0) == 0; }));
+        count = 0;
+        const YResult end = accepted[2]->read(&byte, 1, &count, nullptr);
+        EXPECT_TRUE(end == kYResultEOF || (end == 0 && count == 0)) << end;
+        halvane::test::pumpPending(run.loop);
+        EXPECT_EQ(run.recorder->connects, 1);
+        EXPECT_TRUE(run.recorder->failures.empty());
+        EXPECT_EQ(run.connection->mode(), HVHyperConnection::kModeTCP);
+        EXPECT_EQ(run.connection->remoteEndpoint()->port(), entries[1]->localEndpoint()->port());
+    }
+    TestDaemon peer("fake-hub");
+    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"}, script), "");
+    halvane::test::FakeClock clock;
+    halvane::test::LogCapture log;
+    HubConnectionRun run;
+    ASSERT_EQ(run.start(hub::hubTunnels({hubConnectionTestEntry(peer)})), 0);
+    ASSERT_TRUE(
+        run.pump([&] { return log.waitForCount("HVHyperConn", "local tcp client connected to", 3, 0); }));
+    clock.advanceSeconds(9.0);
+    halvane::test::pumpPending(run.loop);
+    EXPECT_FALSE(log.contains("HVHyperConn", kYLogLevelDebug, "TCP timed out, starting tunnel"));
+    clock.advanceSeconds(1.5);
+    ASSERT_TRUE(run.pump([&] { return run.recorder->connects > 0; }));
+    EXPECT_TRUE(log.contains("HVHyperConn", kYLogLevelDebug, "TCP timed out, starting tunnel"));
+    EXPECT_EQ(run.connection->mode(), HVHyperConnection::kModeTunnel);
+}
+
+// The answering side's own candidates, behind the same external address as the connecting side:
+// a TCP entry point per interface address, then a local UDP candidate per interface address on
+// the probing socket's port, then what probing found.
+TEST(HVHyperConnection, AnsweringCandidatesComeInTheirOrder)
+{
+    HALVANE_REQUIRE_TOOL("/usr/bin/python3");
+    HALVANE_RUN_IN_NAMESPACES();
+    ASSERT_TRUE(halvane::test::sh("echo 1 > /proc/sys/net/ipv6/conf/default/disable_ipv6 && "
+                                  "echo 1 > /proc/sys/net/ipv6/conf/lo/disable_ipv6"));
+    halvane::test::PeerNamespace other;
+    ASSERT_TRUE(other.entered() && other.link());
+    TestDaemon peer("fake-hub"), reflectors("udp-reflector");
+    ASSERT_EQ(hub::startReflectors(reflectors, {"echo", "echo"}), "");
+    const std::vector<int> ports = hub::hubPorts(reflectors, "ports");
+    ASSERT_EQ(hub::startFakeHub(
+                  peer, {"--tcp", "1"},
+                  "{\"tcp0\":[{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"external_ip\":"
+                  "\"127.0.0.1\",\"external_port\":4000,\"peerinfo\":{\"machineuid\":\"client-uid\","
+                  "\"external_ip\":\"127.0.0.1\",\"hyperversion\":\"1.1\"}}},{\"send\":{\"type\":"
+                  "\"request\",\"message\":\"candidates\",\"nat\":6,\"candidates\":[]}}]}"),
+              "");
+    YSmartPtr<YRunLoop> loop = YRunLoop::create();
+    YSmartPtr<HVHyperConnection> agent = YMake<HVHyperConnection>(
+        YStr("one-time-token"),
+        hub::hubTunnels({hubConnectionTestEntry(peer), "udp://127.0.0.1:" + std::to_string(ports[0]),
+                         "udp://127.0.0.1:" + std::to_string(ports[1])}),
+        YStr("sess-2"), YStr("agent-uid"), nullptr, nullptr);
+    ASSERT_EQ(agent->start(loop), 0);
+    std::vector<std::string> answers;
+    ASSERT_TRUE(halvane::test::pumpUntil(
+        [&] {
+            answers = hub::hubLinesWith(peer, "messages.log",
+                                        {"\"message\":\"candidates\"", "\"type\":\"response\""});
+            return !answers.empty();
+        },
+        hub::kHubBound, loop));
+    agent->stop();
+    YSmartPtr<YObject> parsed;
+    ASSERT_EQ(YJSON::parse(YStr(answers[0].c_str()), &parsed), 0);
+    YSmartPtr<YDictionary> message = YCastPtr<YDictionary>(parsed.get())->dictionaryForKey(YStr("message"));
+    YSmartPtr<YArray> list = message->arrayForKey(YStr("candidates"));
+    ASSERT_TRUE(list);
+    std::vector<std::string> candidates;
+    for (uint64_t i = 0; i < list->count(); ++i)
+        candidates.push_back(hub::hubText(list->objectAtIndex(i)));
+
+    YSmartPtr<YNetIfaceList> interfaces = YNetIfaceList::create();
+    YSmartPtr<YMutableArray> addresses = interfaces->allAddresses();
+    const size_t count = addresses->count();
+    ASSERT_GE(count, 1u) << "the link's address";
+    ASSERT_GT(candidates.size(), 2 * count) << answers[0];
+    std::string udpPort;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string address =
+            hub::hubText(YCastPtr<YSocketAddress>(addresses->objectAtIndex(i))->stringValue());
+        EXPECT_EQ(candidates[i].rfind("tcp://" + address + ":", 0), 0u) << candidates[i];
+        EXPECT_EQ(candidates[count + i].rfind("udp://" + address + ":", 0), 0u) << candidates[count + i];
+        const std::string port = candidates[count + i].substr(candidates[count + i].rfind(':'));
+        if (i == 0) udpPort = port;
+        EXPECT_EQ(port, udpPort) << "one probing socket";
+    }
+    for (size_t i = 2 * count; i < candidates.size(); ++i)
+        EXPECT_EQ(candidates[i].rfind("udp://", 0), 0u) << "probed: " << candidates[i];
 }

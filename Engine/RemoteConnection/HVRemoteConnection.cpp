@@ -1,9 +1,11 @@
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 
 #include "Engine/RemoteConnection/HVConnInfoGS.h"
+#include "Engine/RemoteConnection/HVHyperConnection.h"
 #include "Engine/RemoteConnection/HVKeymap.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
 #include "Engine/ServerList/HVGatewaySettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
@@ -13,6 +15,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YString.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YThread.h"
 
 namespace {
@@ -240,9 +243,20 @@ double HVRemoteConnection::cursorScale() const
 
 YSmartPtr<YString> HVRemoteConnection::transportKindName() const
 {
-    // Only sessions through the cloud hub have a transport kind; that road is not available yet.
-    if (!connector_ || !connector_->cloudTunnelClient()) return nullptr;
-    return nullptr;
+    // Only sessions through the cloud hub have a transport kind.
+    YSmartPtr<YObject> client = connector_ ? connector_->cloudTunnelClient() : nullptr;
+    MHVCloudTunnelClient* tunnel = client ? YCastPtr<MHVCloudTunnelClient>(client.get()) : nullptr;
+    YSmartPtr<HVHyperConnection> hub = tunnel ? tunnel->hubConnection() : nullptr;
+    switch (hub ? hub->mode() : HVHyperConnection::kModeUnknown) {
+    case HVHyperConnection::kModeTCP:
+        return YStr("TCP");
+    case HVHyperConnection::kModeYUDP:
+        return YStr("UDP");
+    case HVHyperConnection::kModeTunnel:
+        return YStr("Relay");
+    default:
+        return nullptr;
+    }
 }
 
 void HVRemoteConnection::learnMacAddress(const YSocketAddress* peer)

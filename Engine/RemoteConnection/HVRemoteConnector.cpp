@@ -1,16 +1,21 @@
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 
+#include "Engine/RemoteConnection/HVConnectorGS.h"
 #include "Engine/RemoteConnection/HVConnectorSSH.h"
+#include "Engine/RemoteConnection/HVHyperConnection.h"
+#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
 
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YTime.h"
 #include "ZoduDideruz/NetScanner/YARPQuery.h"
 #include "ZoduDideruz/NetScanner/YWakeOnLAN.h"
 #include "ZoduDideruz/ProxyClients/YProxySettings.h"
@@ -19,19 +24,25 @@
 #include "ZoduDideruz/Sockets/YSocket.h"
 #include "ZoduDideruz/Sockets/YSocketEndpoint.h"
 
+#include <algorithm>
 #include <mutex>
-
 #include <string>
 
 namespace {
 
 constexpr const char* kHVRemoteConnectorTag = "HVRemoteConnector";
 constexpr int64_t kOwnScreenPort = 5900;
+constexpr const char* kCloudTunnelClientClass = "HVPClient";
 
 bool equalsText(const YString* text, const char* expected)
 {
     YSmartPtr<YString> other = YStr(expected);
     return text && text->isEqualToString(other.get());
+}
+
+void wakeCloudWaitOnClockAdvance(void* condition)
+{
+    static_cast<YConditionInline*>(condition)->broadcast();
 }
 
 } // namespace
@@ -51,6 +62,24 @@ HVRemoteConnector::HVRemoteConnector(RFBServerSettings* settings, SSHServerSetti
 {
     if (sshHost_ || (settings_ && equalsText(settings_->connectionType().get(), "connectionTypeSSH")))
         sshConnector_ = HVConnectorSSH::create();
+    if (settings_ && settings_->useCloud()) makeCloudGateway();
+}
+
+// The handlers are posted to the main thread.
+void HVRemoteConnector::makeCloudGateway()
+{
+    cloudGateway_ = HVConnectorGS::create();
+    if (!cloudGateway_) return;
+    cloudGateway_->connected.add(this, &HVRemoteConnector::onGatewayConnected);
+    cloudGateway_->failed.add(this, &HVRemoteConnector::onGatewayFailed);
+}
+
+void HVRemoteConnector::dropCloudGateway()
+{
+    if (!cloudGateway_) return;
+    cloudGateway_->removeAllCallbacks();
+    cloudGateway_->cancel();
+    cloudGateway_ = nullptr;
 }
 
 HVRemoteConnector::~HVRemoteConnector()
@@ -113,15 +142,96 @@ YResult HVRemoteConnector::connectDirect()
 
 YResult HVRemoteConnector::connectViaCloud()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::unique_lock<YMutexInline> lock(mutex_);
     if (cancelled_) return kYResultCancelled;
-    YLog(kHVRemoteConnectorTag, this, kYLogLevelWarn, "cloud connections not available");
-    return kYResultNotImplemented;
+    if (!cloudGateway_) {
+        YLog(kHVRemoteConnectorTag, this, kYLogLevelWarn, "no cloud gateway connector");
+        return kYResultFail;
+    }
+    gatewayResult_ = kYResultFail;
+    gatewayAnswered_ = false;
+    connectedThroughCloud_ = false;
+    cloudGateway_->connect(settings_->agentMachineUID(), settings_->cloudConnectToken(), true);
+    if (!waitForGateway(lock)) {
+        if (cancelled_) return kYResultCancelled;
+        // Nothing came: this gateway is given up, and the next attempt gets a new one.
+        YLog(kHVRemoteConnectorTag, this, kYLogLevelWarn, "no answer from the cloud gateway");
+        dropCloudGateway();
+        makeCloudGateway();
+        return kYResultTimeout;
+    }
+    if (cancelled_) return kYResultCancelled;
+    if (gatewayResult_ >= 0) connectedThroughCloud_ = true;
+    return gatewayResult_;
+}
+
+// Waits (the mutex let go) until the gateway answered or the connector is cancelled, true then;
+// false when the cloud wait's time ran out.
+bool HVRemoteConnector::waitForGateway(std::unique_lock<YMutexInline>& lock)
+{
+    const uint64_t deadline = YMonotonicMicroseconds() + static_cast<uint64_t>(kCloudTimeout * 1e6);
+    // A test's clock jumps instead of running: it wakes the wait, which then reads it again.
+    const bool observed = YAddMonotonicClockObserver(&wakeCloudWaitOnClockAdvance, &condition_);
+    bool answered = true;
+    while (!gatewayAnswered_ && !cancelled_) {
+        const uint64_t now = YMonotonicMicroseconds();
+        if (now >= deadline) {
+            answered = false;
+            break;
+        }
+        double left = static_cast<double>(deadline - now) / 1e6;
+        if (!observed || YMonotonicClockIsReplaced()) left = std::min(left, 0.1);
+        condition_.wait(lock.mutex(), left);
+    }
+    if (observed) YRemoveMonotonicClockObserver(&wakeCloudWaitOnClockAdvance, &condition_);
+    return answered;
+}
+
+void HVRemoteConnector::onGatewayConnected(HVConnectorGS* gateway, YInputStream* input, YOutputStream* output)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    // A gateway given up, or a connector cancelled meanwhile: the streams go with it.
+    if (gateway != cloudGateway_.get() || cancelled_) return;
+    gatewayResult_ = kYResultOK;
+    gatewayAnswered_ = true;
+    cancelTunnelClient();
+    // The HVP client's module sits above this one: its class is found by its name's text.
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    YSmartPtr<YObject> client =
+        factory ? factory->createInstance(false, kCloudTunnelClientClass, 0) : nullptr;
+    MHVCloudTunnelClient* tunnel = client ? YCastPtr<MHVCloudTunnelClient>(client.get()) : nullptr;
+    if (!tunnel) {
+        YLog(kHVRemoteConnectorTag, this, kYLogLevelWarn, "no HVP client for the cloud session");
+        gatewayResult_ = kYResultFail;
+    } else {
+        tunnel->setStreams(input, output, gateway->hyperConnection().get());
+        cloudTunnelClient_ = client;
+    }
+    condition_.broadcast();
+}
+
+void HVRemoteConnector::onGatewayFailed(HVConnectorGS* gateway, int32_t code)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (gateway != cloudGateway_.get()) return;
+    gatewayResult_ = code;
+    gatewayAnswered_ = true;
+    cancelTunnelClient();
+    condition_.broadcast();
+}
+
+void HVRemoteConnector::cancelTunnelClient()
+{
+    if (!cloudTunnelClient_) return;
+    if (MHVCloudTunnelClient* tunnel = YCastPtr<MHVCloudTunnelClient>(cloudTunnelClient_.get()))
+        tunnel->cancel();
+    cloudTunnelClient_ = nullptr;
 }
 
 void HVRemoteConnector::cancel()
 {
     std::lock_guard<YMutexInline> lock(mutex_);
+    condition_.broadcast();
     if (cancelled_) return;
     YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "cancelling..");
     cancelled_ = true;
@@ -132,7 +242,13 @@ void HVRemoteConnector::cancel()
         sshConnector_->removeAllCallbacks();
         sshConnector_->cancel();
     }
+    if (cloudGateway_) cloudGateway_->removeAllCallbacks();
     if (socketConnector_ && !socketWithSSH_) socketConnector_->cancel();
+    if (cloudGateway_) cloudGateway_->cancel();
+    if (cloudTunnelClient_) {
+        if (MHVCloudTunnelClient* tunnel = YCastPtr<MHVCloudTunnelClient>(cloudTunnelClient_.get()))
+            tunnel->cancel();
+    }
     YLog(kHVRemoteConnectorTag, this, kYLogLevelDebug, "cancelled");
 }
 
@@ -150,17 +266,27 @@ YSmartPtr<YObject> HVRemoteConnector::sshConnector() const
 
 YSmartPtr<YObject> HVRemoteConnector::cloudTunnelClient() const
 {
-    return nullptr;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return cloudTunnelClient_;
+}
+
+YSmartPtr<HVConnectorGS> HVRemoteConnector::cloudGateway() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return cloudGateway_;
 }
 
 YSmartPtr<YDictionary> HVRemoteConnector::cloudTransportInfo() const
 {
-    return nullptr;
+    YSmartPtr<HVConnectorGS> gateway = cloudGateway();
+    YSmartPtr<HVHyperConnection> hub = gateway ? gateway->hyperConnection() : nullptr;
+    return hub ? YSmartPtr<YDictionary>(hub->transportInfo()) : nullptr;
 }
 
 bool HVRemoteConnector::isConnectedThroughCloud() const
 {
-    return false;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return connectedThroughCloud_;
 }
 
 YSmartPtr<RFBServerSettings> HVRemoteConnector::settings() const

@@ -3,12 +3,16 @@
 // through the process-wide proxy when one serves "tcp", after a Wake-on-LAN packet when the entry
 // knows the computer's hardware address, or through an SSH tunnel host: a TCP connection to the
 // SSH host, an SSH session on it and a direct-TCP/IP channel to the entry (HVConnectorSSH). It
-// learns the hardware address of every computer it reached, for the next wake. The cloud road is
-// not available yet and answers not implemented.
+// learns the hardware address of every computer it reached, for the next wake. An entry that
+// connects through the cloud takes the cloud road instead: the cloud gateway connector
+// (HVConnectorGS) brings streams to the machine through the hub, and the connector puts an HVP
+// client over them (its cloud tunnel client), through which the session opens its stream.
 //
 // The session thread calls the connect operations and blocks; any thread may cancel, which is
-// final. The mutex is released around the blocking connect, so cancel always gets through.
+// final. The mutex is released around the blocking connect and the cloud wait, so cancel always
+// gets through. The gateway's events are handled on the main thread.
 
+#include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YObject.h"
@@ -18,6 +22,7 @@
 #include <cstdint>
 #include <mutex>
 
+class HVConnectorGS;
 class HVConnectorSSH;
 class RFBServerSettings;
 class SSHServerSettings;
@@ -36,6 +41,9 @@ class HVRemoteConnector : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
     static constexpr double kConnectTimeout = 30.0;
+    // Beyond the hub connection's own 120 seconds: a cloud service that never answers the
+    // request (an expired session that is not restored, an upgrade demanded) ends the wait.
+    static constexpr double kCloudTimeout = 150.0;
 
     // Keeps the settings copy (whose hardware address it updates), the SSH tunnel host and the
     // hosts table.
@@ -50,17 +58,23 @@ public:
     YResult connect(YSmartPtr<YInputStream>* input, YSmartPtr<YOutputStream>* output, bool quiet);
     // The direct road without proxy; the caller takes the socket from socketConnector().
     YResult connectDirect();
-    // The cloud road: not implemented yet. Virtual, as is what it leaves behind, so that the
-    // layers that relay through its session can be driven without a cloud.
+    // The cloud road: asks the cloud gateway for the entry's agent machine and waits for its
+    // outcome; 0 with the cloud tunnel client made, the gateway's code, -2 after 150 seconds
+    // without an outcome, -3 when cancelled. Called on a session thread: the outcome is handled on
+    // the main thread, which must keep running meanwhile. Virtual, as is what it leaves behind, so
+    // that the layers that relay through its session can be driven without a cloud.
     virtual YResult connectViaCloud();
     // Ends a connect in progress with -3, and every later one. Any thread, any number of times.
     void cancel();
     bool isCancelled() const;
 
     // The SSH tunnel connector (an HVConnectorSSH, made for an entry with a tunnel host) and the
-    // cloud tunnel client (none until that road exists).
+    // cloud tunnel client (the HVP client of the last connected cloud attempt, an
+    // MHVCloudTunnelClient; null before).
     YSmartPtr<YObject> sshConnector() const;
     virtual YSmartPtr<YObject> cloudTunnelClient() const;
+    // The cloud gateway connector, made for an entry that connects through the cloud.
+    YSmartPtr<HVConnectorGS> cloudGateway() const;
     // The hub connection's transport information; null without a cloud gateway.
     YSmartPtr<YDictionary> cloudTransportInfo() const;
     virtual bool isConnectedThroughCloud() const;
@@ -86,8 +100,16 @@ private:
     YResult checkConnectedSocket(YSocket* socket);
     YResult connectThroughSSH(std::unique_lock<YMutexInline>& lock, YSmartPtr<YInputStream>* input,
                               YSmartPtr<YOutputStream>* output, bool quiet);
+    void makeCloudGateway();
+    void dropCloudGateway();
+    bool waitForGateway(std::unique_lock<YMutexInline>& lock);
+    void cancelTunnelClient();
+    void onGatewayConnected(HVConnectorGS* gateway, YInputStream* input, YOutputStream* output);
+    void onGatewayFailed(HVConnectorGS* gateway, int32_t code);
 
     mutable YMutexInline mutex_;
+    // Signalled when the cloud gateway answers and on cancel.
+    YConditionInline condition_;
     bool cancelled_ = false;
     // Once the SSH session has the socket, a cancel only shuts it down (through the SSH connector):
     // closing it under a blocked SSH call could hand its descriptor to another file.
@@ -97,7 +119,14 @@ private:
     YSmartPtr<SSHServerSettings> sshHost_;
     YSmartPtr<YMutableDictionary> hostsTable_;
     YSmartPtr<YHostEndpoint> endpoint_;
+    YSmartPtr<HVConnectorGS> cloudGateway_;
     YSmartPtr<HVConnectorSSH> sshConnector_;
+    YSmartPtr<YObject> cloudTunnelClient_;
+    bool connectedThroughCloud_ = false;
+    // The outcome of the last cloud attempt; -1 while waiting. Answered tells an outcome of -1
+    // from the wait.
+    YResult gatewayResult_ = -1;
+    bool gatewayAnswered_ = false;
     YSmartPtr<YSocketConnector> socketConnector_;
     double connectTimeout_ = kConnectTimeout;
 };

@@ -140,7 +140,7 @@ TEST(HVRemoteConnector, FailuresOfTheSocketConnectorComeBackUnchanged)
     EXPECT_EQ(unknown->connect(&input, nullptr, true), kYResultAddressResolveError);
     EXPECT_FALSE(input);
 
-    EXPECT_EQ(unknown->connectViaCloud(), kYResultNotImplemented);
+    EXPECT_EQ(unknown->connectViaCloud(), kYResultFail) << "an entry that is not a cloud one has no gateway";
     EXPECT_FALSE(unknown->cloudTransportInfo());
     EXPECT_FALSE(unknown->sshConnector());
 }

@@ -1,5 +1,6 @@
 // Registers the classes of the remote-connection framework with the class factory.
 
+#include "Engine/RemoteConnection/HVConnectorGSImpl.h"
 #include "Engine/RemoteConnection/HVConnectorSSHImpl.h"
 #include "Engine/RemoteConnection/HVKeymap.h"
 #include "Engine/RemoteConnection/HVPasteboardManagerMemory.h"
@@ -10,5 +11,6 @@ void halvaneRegisterRemoteConnection()
     HVKeymap::registerClass();
     RFBKeymapStrings::registerClass();
     HVConnectorSSHImpl::registerClass();
+    HVConnectorGSImpl::registerClass();
     HVPasteboardManagerMemory::registerClass();
 }

@@ -2,6 +2,7 @@
 // class factory for finds an implementation of this module once the registration functions have
 // run, and what it makes is of that class. Each class registered here adds its line to the table.
 
+#include "Engine/RemoteConnection/HVConnectorGS.h"
 #include "Engine/RemoteConnection/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVPasteboardManager.h"
 #include "Tests/Support/NamesTest.h"
@@ -15,6 +16,7 @@ namespace {
 // clang-format off
 const std::vector<YClassName> kRegisteredNames = {
     HVConnectorSSH::kClassName,
+    HVConnectorGS::kClassName,
 };
 const std::vector<YClassName> kSharedNames = {
     HVPasteboardManager::kClassName,

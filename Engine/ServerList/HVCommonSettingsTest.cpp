@@ -314,11 +314,13 @@ TEST(HVCommonSettings, FormItemsComeFromTheFirstAcceptingModel)
     ASSERT_TRUE(none);
     EXPECT_EQ(none->count(), 0u);
 
+    // The program's own models are registered already; the priorities put the first test model
+    // ahead of every other and the second one behind it.
     static bool registered = false;
     if (!registered) {
         YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
         factory->registerImplementation(FirstTestModel::kClassName, HVSettingsModelImpl::kClassName,
-                                        &FirstTestModel::create, 1);
+                                        &FirstTestModel::create, 0);
         factory->registerImplementation(SecondTestModel::kClassName, HVSettingsModelImpl::kClassName,
                                         &SecondTestModel::create, 1);
         registered = true;

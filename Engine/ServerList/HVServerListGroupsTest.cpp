@@ -7,6 +7,7 @@
 #include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListFilesTestSupport.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"

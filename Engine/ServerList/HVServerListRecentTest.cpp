@@ -4,6 +4,7 @@
 
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YData.h"
+#include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,11 @@
 
 #include "Engine/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
+#include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
 #include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVServerFolderStorage.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListFilesTestSupport.h"
 #include "Engine/ServerList/ServerListSecretService.h"
 #include "RizuDuvadudova/YArrayIterator.h"

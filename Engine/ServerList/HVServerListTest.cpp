@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YPropertyList.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 
 #include <gtest/gtest.h>
 

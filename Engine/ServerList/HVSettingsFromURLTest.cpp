@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,11 @@
-// Registers the classes of the server list and settings model with the class factory. The
-// settings classes made so far are made directly, so there is nothing to register yet.
+// Registers the classes of the server list and settings model with the class factory: the
+// entry kinds under "RFBServerSettings" and the form models under "HVSettingsModelImpl".
 
+#include "Engine/ServerList/HVDesktopModel.h"
+#include "Engine/ServerList/HVKioskModel.h"
+#include "Engine/ServerList/HVMobileModel.h"
 #include "Engine/ServerList/HVPSettings.h"
+#include "Engine/ServerList/HVTVModel.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 
@@ -10,4 +14,8 @@ void halvaneRegisterServerList()
     HVPSettings::registerClass();
     RFBSettings::registerClass();
     RDPSettings::registerClass();
+    HVKioskModel::registerClass();
+    HVTVModel::registerClass();
+    HVMobileModel::registerClass();
+    HVDesktopModel::registerClass();
 }

@@ -17,7 +17,8 @@
 #    "access_token": "...", "refresh_token": "...",          the tokens the service accepts
 #    "reply": {"<message name>": {extra reply entries; null removes one}}}
 # Faults of a message: "http500", "no_cookie" (register without Set-Cookie), "expired" (-10005),
-# "upgrade" (-10009), "status:<n>", "stall" (no answer until the client goes), "not_plist",
+# "upgrade" (-10009), "status:<n>", "stall" (no answer until the client goes; then its name is
+# appended to "hangups.log"), "not_plist",
 # "array_root", "no_status", "empty" (a 200 with no body), "refuse_login" (login_status 0).
 # "http401" (a digest challenge). Faults of the token refresh ("token"): "not_json", "not_dict",
 # "refuse", "http500".
@@ -200,9 +201,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # No answer: wait until the client hangs up (bounded, so the thread ends).
             self.connection.settimeout(60)
             try:
-                self.connection.recv(1)
+                gone = not self.connection.recv(1)
             except OSError:
-                pass
+                gone = False
+            if gone:
+                with lock, open('hangups.log', 'a') as f:
+                    f.write('%s\n' % self.path.rsplit('/', 1)[-1])
             self.close_connection = True
         else:
             return False

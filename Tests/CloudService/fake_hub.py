@@ -5,8 +5,10 @@
 # beside them). The same bytes travel on TCP and inside WebSocket binary frames (whose boundaries
 # mean nothing: the byte stream is what counts).
 #
-# Usage: fake_hub.py [--tcp N] [--ws] [--wss CERT KEY] [--silent-tcp N] [--pair]
-# Run in a folder of its own (the test's daemon folder). It listens on 127.0.0.1 ports it picks
+# Usage: fake_hub.py [--tcp N] [--ws] [--wss CERT KEY] [--silent-tcp N] [--pair] [--bind ADDRESS]
+#                    [--strip NAME:KEY]
+# Run in a folder of its own (the test's daemon folder). It listens on 127.0.0.1 (or ADDRESS) ports
+# it picks
 # itself and writes them to files: "tcp_ports" (one line per TCP listener, named tcp0, tcp1, ...),
 # "silent_ports" (listeners that accept and never read nor answer), "ws_port", "wss_port", and
 # last "port" (the first TCP port, or 0).
@@ -20,7 +22,8 @@
 # The test steers it with "script.json", read again for every message: a dictionary from the
 # listener's name to a list of actions, played after the connection's first message (the
 # greeting), and from "<listener> <name>" to the actions played after each later message of that
-# name (a hub side answering). Actions:
+# name (a hub side answering); "<listener> <name> #N" takes the N-th message of that name (from 1)
+# before the plain key does. Actions:
 #   {"send": {...}}           a hub message with this dictionary as its body
 #   {"bytewise": {...}}       the same message, one byte per write with a drain between
 #   {"length": N}             a length field of N with no body after it
@@ -37,7 +40,8 @@
 # ("external_ip" where the hub saw it, its "internal_ip", "machineuid", "hyperversion",
 # "udp_protocols") and "external_ip" and "external_port" where the hub saw this stream. Every later
 # message goes to the other side's first stream still open; after a "starttunnel" response the two
-# streams it passed between carry raw bytes both ways (the relayed tunnel).
+# streams it passed between carry raw bytes both ways (the relayed tunnel). With --strip, relayed
+# responses of that name lose that key (an older agent's form); messages.log keeps what was read.
 import asyncio, json, os, plistlib, ssl, struct, sys
 
 
@@ -116,6 +120,7 @@ def peerinfo(receiver, other):
 class Connection:
     counter = 0
     pairing = None
+    stripped = {}
 
     def __init__(self, listener, peer, write, drain, close):
         Connection.counter += 1
@@ -127,6 +132,7 @@ class Connection:
         self.close = close
         self.buffer = b''
         self.messages = 0
+        self.named = {}
         self.gone = False
         self.raw = None
 
@@ -160,8 +166,13 @@ class Connection:
             if Connection.pairing and name is not None:
                 await self.relay(decoded, body)
                 continue
-            key = self.listener if self.messages == 1 else '%s %s' % (self.listener, name)
-            if not await self.play(read_script(key)):
+            if self.messages == 1:
+                actions = read_script(self.listener)
+            else:
+                self.named[name] = self.named.get(name, 0) + 1
+                key = '%s %s' % (self.listener, name)
+                actions = read_script('%s #%d' % (key, self.named[name])) or read_script(key)
+            if not await self.play(actions):
                 return False
         return True
 
@@ -201,6 +212,10 @@ class Connection:
         other = Connection.pairing.target(self)
         if not other:
             return
+        stripped = Connection.stripped.get(decoded.get('message'))
+        if stripped and stripped in decoded and decoded.get('type') == 'response':
+            decoded = {k: v for k, v in decoded.items() if k != stripped}
+            body = plistlib.dumps(decoded, fmt=plistlib.FMT_BINARY)
         other.write(frame(body))
         if decoded.get('message') == 'starttunnel' and decoded.get('type') == 'response':
             self.raw, other.raw = other, self
@@ -276,7 +291,7 @@ async def main():
     import websockets  # only needed with --ws or --wss, but cheap
 
     args = sys.argv[1:]
-    tcp_count, silent_count, ws, wss = 1, 0, False, None
+    tcp_count, silent_count, ws, wss, bind = 1, 0, False, None, '127.0.0.1'
     while args:
         option = args.pop(0)
         if option == '--tcp':
@@ -289,9 +304,14 @@ async def main():
             wss = (args.pop(0), args.pop(0))
         elif option == '--pair':
             Connection.pairing = Pairing()
+        elif option == '--bind':
+            bind = args.pop(0)
+        elif option == '--strip':
+            name, _, key = args.pop(0).partition(':')
+            Connection.stripped[name] = key
     servers, tcp_ports, silent_ports = [], [], []
     for index in range(tcp_count):
-        server = await asyncio.start_server(tcp_handler('tcp%d' % index), '127.0.0.1', 0)
+        server = await asyncio.start_server(tcp_handler('tcp%d' % index), bind, 0)
         servers.append(server)
         tcp_ports.append(server.sockets[0].getsockname()[1])
     for index in range(silent_count):

@@ -25,8 +25,10 @@ void runChild(const std::string& caseName)
                     "user and network namespaces are not available (unshare -rn)");
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string command =
-        std::string(kChildVariable) + "=1 unshare -rn '" + self + "' --gtest_filter=" + caseName + " 2>&1";
+    // The child runs this one case whole: a sharded parent's shard variables would make it run none.
+    const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE " +
+                                std::string(kChildVariable) + "=1 unshare -rn '" + self + "' --gtest_filter=" +
+                                caseName + " 2>&1";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_TRUE(child);
     std::string output;

@@ -10,6 +10,7 @@
 #include "Engine/HVP/HVPTransportDest.h"
 #include "Engine/HVP/HVPTransportSrc.h"
 #include "Engine/RemoteConnection/HVHyperConnection.h"
+#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
 
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YCallback.h"
@@ -33,8 +34,10 @@ inline constexpr YResult kYResultHVPUnknownAuthType = -10122;
 // The agent refused the credentials and nobody listens for the reason.
 inline constexpr YResult kYResultHVPAuthFailed = -2050;
 
-class HVPClient : public YObject {
+// The connector knows it as its cloud tunnel client (MHVCloudTunnelClient).
+class HVPClient : public YObject, public MHVCloudTunnelClient {
     Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
 public:
     void* cast(YClassName name) const override;
 
@@ -48,15 +51,12 @@ public:
     YCallback<> readyCallback;
     YCallback<int32_t> errorCallback;
 
-    virtual void setStreams(YInputStream* input, YOutputStream* output, HVHyperConnection* hubConnection) = 0;
+    // setStreams, handshake, startRelay, cancel and hubConnection come with MHVCloudTunnelClient.
+
     virtual int32_t queryHubConnection() = 0;
-    virtual YResult handshake(bool encrypt) = 0;
     virtual YSmartPtr<YSocket> relaySocket() = 0;
     virtual YSmartPtr<YSocketEndpoint> relayEndpoint() = 0;
-    virtual void cancel() = 0;
     virtual bool isCancelled() = 0;
-    virtual YResult startRelay(uint16_t port, bool inPlace, YSmartPtr<YInputStream>* input,
-                               YSmartPtr<YOutputStream>* output) = 0;
     virtual YSmartPtr<HVPTransportSrc> transportSource() = 0;
     virtual YSmartPtr<HVPTransportDest> transportDestination() = 0;
     virtual HVPVersion serverVersion() = 0;
@@ -73,7 +73,6 @@ public:
     virtual void authenticate(const HVPClientAuthCredentials* credentials) = 0;
     virtual void selectSession(YString* sessionID) = 0;
     virtual YSmartPtr<YString> lastErrorText() = 0;
-    virtual YSmartPtr<HVHyperConnection> hubConnection() = 0;
     virtual void handleMessage(uint32_t type, const uint8_t* bytes, uint64_t length) = 0;
     virtual void transportFailed(YResult code) = 0;
 };

@@ -16,7 +16,10 @@ const YClassName HVPClientImpl::kClassName = "HVPClientImpl";
 
 void* HVPClient::cast(YClassName name) const
 {
-    return name == kClassName ? self() : YObject::cast(name);
+    if (name == kClassName) return self();
+    if (name == MHVCloudTunnelClient::kClassName)
+        return static_cast<MHVCloudTunnelClient*>(const_cast<HVPClient*>(this));
+    return YObject::cast(name);
 }
 
 void HVPClientImpl::registerClass()

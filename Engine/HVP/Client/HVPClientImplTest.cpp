@@ -49,6 +49,11 @@ TEST(HVPClientImpl, ClassFactoryMakesTheClientCore)
     ASSERT_TRUE(made);
     EXPECT_TRUE(YCastPtr<HVPClient>(made.get()));
     EXPECT_TRUE(YCastPtr<HVPClientImpl>(made.get()));
+    // What the connector looks up by the name's text and gives the cloud road's streams to.
+    YSmartPtr<YObject> byText = YClassFactory::sharedFactory()->createInstance(false, "HVPClient");
+    MHVCloudTunnelClient* tunnel = byText ? YCastPtr<MHVCloudTunnelClient>(byText.get()) : nullptr;
+    ASSERT_TRUE(tunnel);
+    EXPECT_EQ(static_cast<YObject*>(tunnel->object()), byText.get());
 }
 
 // A whole login against an agent of version 1.3: the types request in the varint framing with

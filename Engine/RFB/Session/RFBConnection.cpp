@@ -317,6 +317,9 @@ YSmartPtr<YDictionary> RFBConnection::connectionInfo() const
             put("kRemoteConnectionTotalBytesOut", YNumber::numberWithUnsignedLongLong(out->bytesWritten()).get());
     }
     put("kRemoteConnectionEncryption", YStr(encryptionText()).get());
+    // How the cloud hub carries a session that goes through it.
+    if (YSmartPtr<YString> kind = rfbSettings()->useCloud() ? transportKindName() : nullptr)
+        put("kRemoteConnectionCloudConnectionType", kind.get());
     if (layer_) {
         YIntSize size = layer_->size();
         put("kRemoteConnectionPhysWidth", YNumber::numberWithLongLong(size.width).get());

@@ -174,6 +174,10 @@ private:
     YResult connect(Lock& lock);
     // One connect with its handshake and message loop; connect adds the finished report.
     YResult connectAttempt(Lock& lock);
+    // The cloud road: the connector's cloud connect, the HVP client's hello and an in-place relay
+    // to the entry's port, which gives the streams.
+    YResult connectThroughCloud(Lock& lock, HVRemoteConnector* connector, YSmartPtr<YInputStream>* input,
+                                YSmartPtr<YOutputStream>* output);
     YResult handshake(Lock& lock, YInputStream* input, YOutputStream* output);
     YResult versionAndSecurity(Lock& lock, RFBClient* client);
     YResult chooseSecurity(Lock& lock, YMutableArray* offered, int32_t* chosen);

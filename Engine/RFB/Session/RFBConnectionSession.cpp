@@ -9,6 +9,7 @@
 #include "Engine/RFB/Session/RFBSessionClientSettings.h"
 #include "Engine/RemoteConnection/HVConnInfoGS.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
@@ -24,6 +25,7 @@
 namespace {
 constexpr const char* kRFBConnectionSessionTag = "RFBConnection";
 constexpr int64_t kOutputBufferSize = 0x8000;
+constexpr int64_t kDefaultVNCPort = 5900;
 
 double now()
 {
@@ -167,7 +169,9 @@ YResult RFBConnection::connectAttempt(Lock& lock)
     if (!connector) return kYResultFail;
     YSmartPtr<YInputStream> input;
     YSmartPtr<YOutputStream> output;
-    YResult result = unlocked(lock, [&] { return connector->connect(&input, &output, false); });
+    YResult result = rfbSettings()->useCloud()
+                         ? connectThroughCloud(lock, connector.get(), &input, &output)
+                         : unlocked(lock, [&] { return connector->connect(&input, &output, false); });
     if (result < 0) {
         if (input) input->cancel();
         if (output) output->cancel();
@@ -179,6 +183,24 @@ YResult RFBConnection::connectAttempt(Lock& lock)
     result = handshake(lock, input.get(), output.get());
     if (result >= 0) result = messageLoop(lock);
     return result;
+}
+
+YResult RFBConnection::connectThroughCloud(Lock& lock, HVRemoteConnector* connector,
+                                           YSmartPtr<YInputStream>* input, YSmartPtr<YOutputStream>* output)
+{
+    if (YResult r = unlocked(lock, [&] { return connector->connectViaCloud(); }); r < 0) return r;
+    YSmartPtr<YObject> client = connector->cloudTunnelClient();
+    MHVCloudTunnelClient* tunnel = client ? YCastPtr<MHVCloudTunnelClient>(client.get()) : nullptr;
+    if (!tunnel) return kYResultFail;
+    RFBSettings* entry = rfbSettings();
+    YSmartPtr<YString> mode = entry->appleEncryptionMode();
+    // Apple's all-data mode encrypts the session itself.
+    const bool encrypt = !(entry->isAppleServer() && mode &&
+                           mode->compareCString("apple.encryptionMode.allData", kYStringEncodingUTF8) == 0);
+    if (YResult r = unlocked(lock, [&] { return tunnel->handshake(encrypt); }); r < 0) return r;
+    const int64_t port = entry->port() > 0 ? entry->port() : kDefaultVNCPort;
+    return unlocked(lock,
+                    [&] { return tunnel->startRelay(static_cast<uint16_t>(port), true, input, output); });
 }
 
 YResult RFBConnection::handshake(Lock& lock, YInputStream* input, YOutputStream* output)

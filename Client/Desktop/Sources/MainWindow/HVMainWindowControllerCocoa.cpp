@@ -129,7 +129,7 @@ void HVMainWindowControllerCocoa::loadWindow()
         YLocalizedString("Search", "Main Window Toolbar - Search string placeholder text").get());
     m_toolbarSearchField->setDelegate(this);
     buildToolbar();
-    m_mainWindow->updateAppSettings(true);
+    updateAppSettings(true);
 }
 
 void HVMainWindowControllerCocoa::activate()
@@ -150,6 +150,9 @@ void HVMainWindowControllerCocoa::storeSettings()
 
 void HVMainWindowControllerCocoa::updateAppSettings(bool isInitial)
 {
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    if (m_toolbarViewModeControl && settings)
+        m_toolbarViewModeControl->setSelectedSegment(YAppSettings::intForKey(settings, YStr("mac.serverListMode").get()));
     if (m_mainWindow) m_mainWindow->updateAppSettings(isInitial);
 }
 

@@ -5,6 +5,7 @@
 // the first activation. Main thread only.
 
 #include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
@@ -39,6 +40,7 @@ public:
 
     void activate();
     void storeSettings();
+    // The view selector shows "mac.serverListMode"; the window applies the rest.
     void updateAppSettings(bool isInitial);
     YSmartPtr<HVNetScanner> currentScanner() const;
     void connectionStateChanged(const YString* serverUid);
@@ -52,7 +54,9 @@ public:
     void serverListDidUpdateScannerView(HVNetScannerView* scannerView);
     void serverListDidUpdateStoredScannerList();
     void serverListDidUpdateCloudScanner(HVNetScannerInet* cloudScanner);
+    // The view selector's segment, or a View menu item's tag: the mode it chose.
     void serverListViewChanged(int64_t segment);
+    HVSegmentedControl* viewModeControl() const { return m_toolbarViewModeControl; }
 
     void windowWillClose(HVUIWindow* window) override;
     void windowDidResize(HVUIWindow* window) override;
@@ -63,7 +67,8 @@ public:
     HVMainWindowFieldEditor* fieldEditor() const { return m_fieldEditor; }
     void controlTextDidChange(HVTextField* field) override;
 
-    // The toolbar above the list: the sidebar and new-connection buttons, then the search field.
+    // The toolbar above the list: the sidebar and new-connection buttons, then the view selector
+    // and the search field.
     HVToolbar* toolbar() const { return m_toolbar; }
     std::vector<std::string> toolbarAllowedItemIdentifiers(HVToolbar* toolbar) override;
     std::vector<std::string> toolbarDefaultItemIdentifiers(HVToolbar* toolbar) override;
@@ -88,6 +93,7 @@ private:
     YSmartPtr<HVTextField> m_toolbarSearchField;
     YSmartPtr<HVButton> m_toolbarSidebarButton;
     YSmartPtr<HVButton> m_toolbarNewConnectionButton;
+    YSmartPtr<HVSegmentedControl> m_toolbarViewModeControl;
     YSmartPtr<HVToolbar> m_toolbar;
     bool m_shouldSelectInitialScanner = true;
 };

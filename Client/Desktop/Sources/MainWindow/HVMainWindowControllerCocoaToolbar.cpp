@@ -1,5 +1,5 @@
-// The main window's toolbar: its items and what its two buttons do. The view selector of the
-// original toolbar waits for a segmented control; the View menu switches the modes meanwhile.
+// The main window's toolbar: its items, what its two buttons do and the view selector, whose
+// segments show the list as a table, a list or a grid.
 
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
@@ -23,12 +23,33 @@ YSmartPtr<HVButton> mainWindowToolbarButton(const char* title, std::function<voi
     return button;
 }
 
+// The view selector: one segment per mode, in the order of the modes' numbers.
+YSmartPtr<HVSegmentedControl> mainWindowViewModeControl(std::function<void(int64_t segment)> action)
+{
+    YSmartPtr<HVSegmentedControl> control = YMake<HVSegmentedControl>();
+    control->setTrackingMode(HVSegmentSwitchTracking::selectOne);
+    control->setSegmentCount(3);
+    const char* const toolTips[] = {"Table", "List", "Grid"};
+    for (int64_t segment = 0; segment < 3; ++segment) {
+        YSmartPtr<YString> toolTip = YLocalizedString(toolTips[segment], "[Mac] Main Window Toolbar - toolbar tooltip");
+        control->setToolTip(toolTip.get(), segment);
+        // The segments' template pictures are not among the resources: each shows its name.
+        control->setLabel(toolTip.get(), segment);
+    }
+    control->setAction([action = std::move(action)](HVControl* sender) {
+        action(static_cast<HVSegmentedControl*>(sender)->selectedSegment());
+    });
+    control->setFrameSize(control->intrinsicContentSize());
+    return control;
+}
+
 } // namespace
 
 void HVMainWindowControllerCocoa::buildToolbar()
 {
     m_toolbarSidebarButton = mainWindowToolbarButton("Sidebar", [this] { toggleSidebarAction(); });
     m_toolbarNewConnectionButton = mainWindowToolbarButton("New Connection", [this] { newConnectionAction(); });
+    m_toolbarViewModeControl = mainWindowViewModeControl([this](int64_t segment) { serverListViewChanged(segment); });
     const YSize field = m_toolbarSearchField->intrinsicContentSize();
     m_toolbarSearchField->setFrameSize(YSize{200, field.height});
     m_toolbar = YMake<HVToolbar>("main_window_toolbar");
@@ -40,12 +61,12 @@ void HVMainWindowControllerCocoa::buildToolbar()
 
 std::vector<std::string> HVMainWindowControllerCocoa::toolbarAllowedItemIdentifiers(HVToolbar*)
 {
-    return {"sidebar", "new_connection", "search", kHVToolbarFlexibleSpaceItemIdentifier};
+    return {"sidebar", "new_connection", "view_mode", "search", kHVToolbarFlexibleSpaceItemIdentifier};
 }
 
 std::vector<std::string> HVMainWindowControllerCocoa::toolbarDefaultItemIdentifiers(HVToolbar*)
 {
-    return {"sidebar", "new_connection", kHVToolbarFlexibleSpaceItemIdentifier, "search"};
+    return {"sidebar", "new_connection", kHVToolbarFlexibleSpaceItemIdentifier, "view_mode", "search"};
 }
 
 YSmartPtr<HVToolbarItem> HVMainWindowControllerCocoa::toolbarItemForItemIdentifier(HVToolbar*,
@@ -60,6 +81,7 @@ YSmartPtr<HVToolbarItem> HVMainWindowControllerCocoa::toolbarItemForItemIdentifi
     const Item items[] = {
         {"sidebar", "Sidebar", "Toggle Sidebar", m_toolbarSidebarButton.get()},
         {"new_connection", "New Connection", "Create New Connection", m_toolbarNewConnectionButton.get()},
+        {"view_mode", "View", nullptr, m_toolbarViewModeControl.get()},
         {"search", "Search", nullptr, m_toolbarSearchField.get()},
     };
     for (const Item& entry : items) {

@@ -60,8 +60,8 @@ TEST_F(MainWindowWindowTest, TheSearchTextIsTrimmedAndSpacesAloneShowEverything)
     EXPECT_EQ(utf8(controller_->serverListView()->searchString().get()), "");
 }
 
-// The toolbar shows the sidebar and new-connection buttons, a flexible space and the search
-// field, each with its label and tool tip; the sidebar button turns the sidebar's setting over
+// The toolbar shows the sidebar and new-connection buttons, a flexible space, the view selector
+// and the search field, each with its label and tool tip; the sidebar button turns the sidebar's setting over
 // and the sidebar with it, the new-connection button opens the new-connection menu below itself.
 TEST_F(MainWindowWindowTest, TheToolbarsButtonsShowTheSidebarAndTheNewConnectionMenu)
 {
@@ -75,9 +75,11 @@ TEST_F(MainWindowWindowTest, TheToolbarsButtonsShowTheSidebarAndTheNewConnection
                         (item->toolTip() ? " (" + utf8(item->toolTip()) + ")" : ""));
     EXPECT_EQ(shown, (std::vector<std::string>{"sidebar Sidebar (Toggle Sidebar)",
                                                "new_connection New Connection (Create New Connection)",
-                                               kHVToolbarFlexibleSpaceItemIdentifier, "search Search"}));
+                                               kHVToolbarFlexibleSpaceItemIdentifier, "view_mode View",
+                                               "search Search"}));
     EXPECT_EQ(toolbar->items().back()->view(), cocoa()->searchField());
-    EXPECT_EQ(HVFakeBackend::peerOf(window())->toolbarItems.size(), 4u);
+    EXPECT_EQ(toolbar->items()[3]->view(), cocoa()->viewModeControl());
+    EXPECT_EQ(HVFakeBackend::peerOf(window())->toolbarItems.size(), 5u);
 
     auto* sidebar = YCastPtr<HVButton>(toolbar->items().front()->view());
     ASSERT_TRUE(sidebar);
@@ -92,6 +94,39 @@ TEST_F(MainWindowWindowTest, TheToolbarsButtonsShowTheSidebarAndTheNewConnection
     ASSERT_TRUE(newConnection && newConnection->performClick());
     ASSERT_TRUE(fake_->lastContextMenu());
     EXPECT_EQ(HVFakeBackend::describe(fake_->lastContextMenu()), (std::vector<std::string>{"VNC", "RDP", "VESK"}));
+}
+
+// The view selector shows the stored mode; a segment chosen stores its mode and the list takes it,
+// the selector following whatever the setting says afterwards.
+TEST_F(MainWindowWindowTest, TheViewSelectorShowsAndChoosesTheListsMode)
+{
+    YAppSettings::setIntForKey(app_, 1, YStr("mac.serverListMode"));
+    ASSERT_TRUE(window());
+    HVSegmentedControl* selector = cocoa()->viewModeControl();
+    ASSERT_TRUE(selector);
+    auto* peer = dynamic_cast<HVFakeSegmentedControlPeer*>(HVFakeBackend::peerOf(selector));
+    ASSERT_TRUE(peer);
+    std::vector<std::string> segments;
+    for (const HVSegment& segment : peer->segments)
+        segments.push_back(utf8(segment.toolTip.get()) + (segment.selected ? "*" : ""));
+    EXPECT_EQ(segments, (std::vector<std::string>{"Table", "List*", "Grid"}));
+    EXPECT_EQ(serverList()->viewMode(), 1);
+
+    ASSERT_TRUE(selector->performClickOnSegment(2));
+    EXPECT_EQ(YAppSettings::intForKey(app_, YStr("mac.serverListMode").get()), 2);
+    EXPECT_EQ(serverList()->viewMode(), 2);
+    EXPECT_EQ(viewMenu()[4], "Grid\tCmd+3 [on] (disabled)");
+
+    YAppSettings::setIntForKey(app_, 0, YStr("mac.serverListMode"));
+    controller_->updateAppSettings();
+    EXPECT_EQ(selector->selectedSegment(), 0);
+    EXPECT_TRUE(selector->isSelectedForSegment(0) && !selector->isSelectedForSegment(2));
+    // A mode that no segment shows leaves none selected.
+    YAppSettings::setIntForKey(app_, 7, YStr("mac.serverListMode"));
+    controller_->updateAppSettings();
+    EXPECT_EQ(selector->selectedSegment(), -1);
+    // The settings outlive the test: the table again for those after it.
+    YAppSettings::setIntForKey(app_, 0, YStr("mac.serverListMode"));
 }
 
 TEST_F(MainWindowWindowTest, TheViewMenuFollowsTheSettingsAndTheRows)

@@ -170,16 +170,19 @@ void HVMenu::update(const HVResponder* firstResponder)
     for (const YSmartPtr<HVMenuItem>& item : items_) {
         if (item->submenu_) item->submenu_->update(firstResponder);
         if (!autoenables_ || item->separator_ || item->action_.empty()) continue;
-        item->setEnabled(firstResponder && firstResponder->validateAlongChain(item->action_));
+        const HVResponder* chain = item->target_ ? item->target_ : firstResponder;
+        item->setEnabled(chain && chain->validateAlongChain(item->action_));
     }
 }
 
 bool HVMenu::performItemAction(HVMenuItem* item, HVResponder* firstResponder)
 {
-    if (!item || item->action_.empty() || !firstResponder) return false;
+    HVResponder* chain = item && item->target_ ? item->target_ : firstResponder;
+    if (!item || item->action_.empty() || !chain) return false;
     YSmartPtr<HVMenuItem> keep(item);
-    if (!firstResponder->validateAlongChain(item->action_)) return false;
-    return firstResponder->tryToPerform(item->action_, item);
+    YSmartPtr<HVResponder> keepChain(chain);
+    if (!chain->validateAlongChain(item->action_)) return false;
+    return chain->tryToPerform(item->action_, item);
 }
 
 HVMenuItem* HVMenu::itemForKeyEquivalent(const std::string& key, uint32_t modifierFlags) const

@@ -50,6 +50,10 @@ public:
     void setRepresentedObject(YObject* object) { representedObject_ = object; }
     HVMenu* submenu() const { return submenu_.get(); }
     void setSubmenu(HVMenu* menu);
+    // The responder that validates and performs the action instead of the chain (not retained:
+    // it outlives the item's menu); null for the chain.
+    HVResponder* target() const { return target_; }
+    void setTarget(HVResponder* target) { target_ = target; }
     HVMenu* menu() const { return menu_; }
 
 private:
@@ -68,6 +72,7 @@ private:
     YSmartPtr<YObject> representedObject_;
     YSmartPtr<HVMenu> submenu_;
     HVMenu* menu_ = nullptr;
+    HVResponder* target_ = nullptr;
 };
 
 class HVMenu : public YObject {

@@ -13,6 +13,7 @@
 
 class HVButton;
 class HVMenuItem;
+class HVSegmentedControl;
 class HVTextField;
 class HVUIBackend;
 class HVView;
@@ -31,6 +32,11 @@ public:
     // Presses a key (Mac key code and modifier flags) in the field.
     virtual void pressKey(HVTextField* field, int32_t macKeyCode, uint32_t modifierFlags = 0) = 0;
     virtual void click(HVButton* button) = 0;
+    // Clicks one segment of the control.
+    virtual void clickSegment(HVSegmentedControl* control, int64_t segment) = 0;
+    // The control's segments as they show: each one's label (its tool tip when it shows an
+    // image), "*" after a selected one, " (disabled)" after a disabled one.
+    virtual std::vector<std::string> segments(HVSegmentedControl* control) = 0;
     virtual void clickCloseBox(HVUIWindow* window) = 0;
     virtual void resizeByUser(HVUIWindow* window, YSize size) = 0;
     // Lets the toolkit deliver what is pending.

@@ -21,6 +21,18 @@ void HVToolbarItem::setToolTip(const YString* toolTip)
     if (view_) view_->setToolTip(toolTip_.get());
 }
 
+void HVToolbarItem::setEnabled(bool enabled)
+{
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (toolbar_) toolbar_->setNeedsDisplay();
+}
+
+HVToolbar::~HVToolbar()
+{
+    for (const YSmartPtr<HVToolbarItem>& item : items_) item->setToolbar(nullptr);
+}
+
 void* HVToolbar::cast(YClassName name) const
 {
     if (name == kClassName) return self();
@@ -45,7 +57,9 @@ const std::vector<YSmartPtr<HVToolbarItem>>& HVToolbar::items()
         YSmartPtr<HVToolbarItem> item = identifier == kHVToolbarFlexibleSpaceItemIdentifier
                                             ? YMake<HVToolbarItem>(identifier)
                                             : delegate_->toolbarItemForItemIdentifier(this, identifier, true);
-        if (item) items_.push_back(item);
+        if (!item) continue;
+        item->setToolbar(this);
+        items_.push_back(item);
     }
     return items_;
 }

@@ -5,6 +5,7 @@
 // space, with an identifier, a label and a tool tip. The toolkit half shows the items' views in
 // its own tool bar; the window's frame stays the content's.
 
+#include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "RizuDuvadudova/YObject.h"
 
@@ -32,12 +33,23 @@ public:
     // The control shown for the item (its frame's size is the item's size).
     HVView* view() const { return view_.get(); }
     void setView(HVView* view) { view_ = view; }
+    // A disabled item shows its control disabled whatever the control's own state.
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // The menu item standing for the item where its control cannot show.
+    HVMenuItem* menuFormRepresentation() const { return menuForm_.get(); }
+    void setMenuFormRepresentation(HVMenuItem* item) { menuForm_ = item; }
+    // Set by the toolbar that holds the item: told when the item should show again.
+    void setToolbar(HVToolbar* toolbar) { toolbar_ = toolbar; }
 
 private:
     std::string identifier_;
     YSmartPtr<YString> label_;
     YSmartPtr<YString> toolTip_;
     YSmartPtr<HVView> view_;
+    bool enabled_ = true;
+    YSmartPtr<HVMenuItem> menuForm_;
+    HVToolbar* toolbar_ = nullptr;
 };
 
 class HVToolbarDelegate {
@@ -54,6 +66,7 @@ class HVToolbar : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
     explicit HVToolbar(std::string identifier) : identifier_(std::move(identifier)) {}
+    ~HVToolbar() override;
     void* cast(YClassName name) const override;
 
     const std::string& identifier() const { return identifier_; }

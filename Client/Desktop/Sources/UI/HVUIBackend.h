@@ -14,6 +14,10 @@ class HVAlert;
 class HVMenu;
 class HVButton;
 class HVOpenGLView;
+class HVSegmentedControl;
+class HVSegmentedControlPeer;
+class HVSlider;
+class HVSliderPeer;
 class HVCursor;
 class HVStatusItem;
 class HVTextField;
@@ -30,6 +34,8 @@ public:
     virtual std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) = 0;
     virtual std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) = 0;
     virtual std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) = 0;
+    virtual std::unique_ptr<HVSegmentedControlPeer> makeSegmentedControlPeer(HVSegmentedControl* control) = 0;
+    virtual std::unique_ptr<HVSliderPeer> makeSliderPeer(HVSlider* slider) = 0;
     virtual std::unique_ptr<HVWindowPeer> makeWindowPeer(HVUIWindow* window) = 0;
     virtual std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) = 0;
     // The item shows in the status area while its peer lives.

@@ -180,7 +180,7 @@ void HVDispatcher::createServerList(const YString* serviceURL)
     YSmartPtr<YString> version = helper ? helper->versionString() : nullptr;
     serverList_ =
         YMake<HVServerList>(dataPath("servers"), nullptr, dataPath("screenshots"), dataPath("sshKeys"),
-                            dataPath("deviceSettings"), history_, appID, platform, version);
+                            dataPath("deviceSettings"), history_, appID, platform, version, keychain_.get());
     serverList_->setCloudSyncEnabled(syncMethod_);
     serverList_->setCloudServerURL(serviceURL);
     serverList_->cloudKeychain()->stateChanged.add(this, &HVDispatcher::cloudKeychainChanged);

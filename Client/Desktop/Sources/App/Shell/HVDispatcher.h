@@ -219,7 +219,8 @@ public:
     int32_t syncMethod() const { return syncMethod_; }
     bool isTerminating() const { return terminating_; }
 
-    // The keychain the proxy password is read from; null: the shared one. For tests.
+    // The keychain the proxy password and the server list's secrets are kept in; null: the shared
+    // one. For tests; set before init.
     void setKeychain(YKeychain* keychain);
 
 private:

@@ -41,11 +41,20 @@
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/XrdpServer.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/Keychain/MKeychainVNCStuff.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace halvane::test;
 using halvane::test::shell::SwitchablePolicy;
@@ -97,6 +106,85 @@ public:
     void appSettingsChanged() override {}
     void updateConnectionInfo() override {}
     std::vector<std::string> calls;
+};
+
+// A keychain in memory that also keeps the system's screen-sharing (internet password) items, as
+// the macOS one does; it counts the look-ups of those items.
+class ScreenSharingKeychain : public server_list_test::RecordingKeychain, public MKeychainVNCStuff {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    void* cast(YClassName name) const override
+    {
+        if (name == MKeychainVNCStuff::kClassName)
+            return const_cast<MKeychainVNCStuff*>(static_cast<const MKeychainVNCStuff*>(this));
+        return RecordingKeychain::cast(name);
+    }
+    YSmartPtr<YDictionary> internetPasswordAttributes(const YString* server) override
+    {
+        ++lookups;
+        auto found = accounts.find(utf8(server));
+        if (found == accounts.end()) return nullptr;
+        YSmartPtr<YMutableDictionary> attributes = YMutableDictionary::dictionary();
+        attributes->setObjectForKey(str(found->second.c_str()).get(), str("acct").get());
+        return attributes;
+    }
+    YSmartPtr<YData> internetPassword(const YString* account, const YString* server) override
+    {
+        auto found = passwords.find(utf8(account) + "@" + utf8(server));
+        return found == passwords.end() ? nullptr : YData::dataWithBytes(found->second.data(), found->second.size());
+    }
+    std::map<std::string, std::string> accounts, passwords;
+    int lookups = 0;
+};
+
+// A VNC server that only gets as far as offering its security types, then waits for the client to
+// go (bounded by the waits of the test).
+class SecurityTypesServer {
+public:
+    explicit SecurityTypesServer(std::vector<uint8_t> types) : types_(std::move(types))
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 1) == 0 &&
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SecurityTypesServer()
+    {
+        shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    static bool readable(int fd)
+    {
+        pollfd wait{fd, POLLIN, 0};
+        return poll(&wait, 1, 20000) == 1;
+    }
+    void serve()
+    {
+        if (!port_ || !readable(listener_)) return;
+        const int client = accept(listener_, nullptr, nullptr);
+        if (client < 0) return;
+        char version[12];
+        std::vector<uint8_t> offer{uint8_t(types_.size())};
+        offer.insert(offer.end(), types_.begin(), types_.end());
+        if (write(client, "RFB 003.008\n", 12) == 12 && readable(client) && read(client, version, sizeof version) == 12 &&
+            write(client, offer.data(), offer.size()) == ssize_t(offer.size()))
+            while (readable(client) && read(client, version, sizeof version) > 0) {
+            }
+        close(client);
+    }
+    std::vector<uint8_t> types_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
 };
 
 class DispatcherConnectionTest : public testing::Test {
@@ -154,7 +242,7 @@ protected:
 
     YSmartPtr<HVFakeBackend> fake_;
     YSmartPtr<YAppSettings> app_;
-    YSmartPtr<server_list_test::RecordingKeychain> keychain_ = YMake<server_list_test::RecordingKeychain>();
+    YSmartPtr<ScreenSharingKeychain> keychain_ = YMake<ScreenSharingKeychain>();
     YSmartPtr<HVDispatcher> dispatcher_ = YMake<HVDispatcher>();
     std::vector<YSmartPtr<RecordingViewer>> viewers_;
 };
@@ -227,6 +315,41 @@ TEST_F(DispatcherConnectionTest, AStoredEntryOpensFollowsToItsFramebufferAndIsSa
     ASSERT_TRUE(windowState);
     EXPECT_EQ(windowState->intForKey(str("contentWidth").get()), 800);
     EXPECT_EQ(HVViewerWithActions::initialSize(saved), (YIntSize{800, 600}));
+}
+
+// A server offering Apple authentication to a host that was never stored: the system's
+// screen-sharing password of that host fills the entry's Apple log-in before the dialog asks. A
+// list without Apple authentication looks nothing up.
+TEST_F(DispatcherConnectionTest, AppleAuthenticationTakesTheSystemsScreenSharingPasswordOfAnUnstoredHost)
+{
+    keychain_->accounts["127.0.0.1"] = "alice";
+    keychain_->passwords["alice@127.0.0.1"] = "s3cret";
+    auto ask = [&](std::vector<uint8_t> types) {
+        SecurityTypesServer server(std::move(types));
+        EXPECT_NE(server.port(), 0);
+        YSmartPtr<YError> error;
+        YSmartPtr<RFBServerSettings> entry = HVSettingsFromURL::settingsFromURL(
+            YURL::URLWithString(str(("vnc://127.0.0.1:" + std::to_string(server.port())).c_str())).get(), &error,
+            nullptr, nullptr);
+        YCastPtr<RFBSettings>(entry.get())->setSecurityType(RFBSettings::kSecurityTypeAsk);
+        dispatcher_->connectToServer(entry, false, false);
+        HVConnection* session = record();
+        EXPECT_TRUE(session && pumpUntil([&] { return window(session)->lastMessage().rfind("requestSecurityType", 0) == 0; }));
+        YSmartPtr<RFBSettings> asked(session ? YCastPtr<RFBSettings>(session->serverConnection()->settings()) : nullptr);
+        if (session) dispatcher_->disconnect(entry);
+        EXPECT_TRUE(pumpUntil([&] { return record() == nullptr; }));
+        return asked;
+    };
+
+    YSmartPtr<RFBSettings> plain = ask({2});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(keychain_->lookups, 0);
+    EXPECT_FALSE(plain->appleUsername());
+
+    YSmartPtr<RFBSettings> apple = ask({2, 30});
+    ASSERT_TRUE(apple);
+    EXPECT_EQ(utf8(apple->appleUsername()), "alice");
+    EXPECT_EQ(utf8(apple->applePassword()), "s3cret");
 }
 
 TEST_F(DispatcherConnectionTest, XvncWithVNCAuthenticationAsksAndTheAnswerAuthenticates)

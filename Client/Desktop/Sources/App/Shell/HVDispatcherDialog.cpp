@@ -12,11 +12,14 @@
 #include "Engine/RemoteConnection/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
+#include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ServerList/RFBSettings.h"
 #include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 namespace {
@@ -41,6 +44,26 @@ HVConnectorSSH* sshConnectorOf(HVServerConnection* serverConnection)
     return YCastPtr<HVConnectorSSH>(ssh.get());
 }
 
+bool dialogOffersAppleAuthentication(YArray* types)
+{
+    for (uint64_t i = 0; i < types->count(); ++i) {
+        const auto* type = YCastPtr<YNumber>(types->objectAtIndex(i));
+        if (type && type->intValue() == RFBSettings::kSecurityTypeApple) return true;
+    }
+    return false;
+}
+
+// The system's screen-sharing password of a host that was never stored fills the Apple log-in, so
+// that the dialog offers it.
+void dialogFillOldKeychainCredentials(HVServerList* serverList, HVServerConnection* connection)
+{
+    auto* entry = YCastPtr<RFBSettings>(entryOf(connection));
+    YSmartPtr<YString> user;
+    YSmartPtr<YString> password;
+    if (!entry || !serverList || serverList->oldKeychainCredentials(entry, &user, &password) < 0) return;
+    entry->setAppleUsername(user, password);
+}
+
 } // namespace
 
 YResult HVDispatcher::requestSecurityType(HVServerConnection* connection, YArray* types)
@@ -55,6 +78,7 @@ YResult HVDispatcher::requestSecurityType(HVServerConnection* connection, YArray
                           true);
         return 0;
     }
+    if (dialogOffersAppleAuthentication(types)) dialogFillOldKeychainCredentials(serverList_.get(), connection);
     dialog->requestSecurityType(types);
     return 0;
 }

@@ -257,6 +257,20 @@ std::unique_ptr<HVButtonPeer> HVFakeBackend::makeButtonPeer(HVButton* button)
     return peer;
 }
 
+std::unique_ptr<HVSegmentedControlPeer> HVFakeBackend::makeSegmentedControlPeer(HVSegmentedControl* control)
+{
+    auto peer = std::make_unique<HVFakeSegmentedControlPeer>(this);
+    peer->view = control;
+    return peer;
+}
+
+std::unique_ptr<HVSliderPeer> HVFakeBackend::makeSliderPeer(HVSlider* slider)
+{
+    auto peer = std::make_unique<HVFakeSliderPeer>(this);
+    peer->view = slider;
+    return peer;
+}
+
 void HVFakeViewPeer::beginDrag(HVDragPasteboard* pasteboard, uint64_t mask, std::function<void(uint64_t)> ended)
 {
     backend_->record("beginDrag " + std::to_string(mask));

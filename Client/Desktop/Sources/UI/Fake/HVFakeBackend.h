@@ -65,6 +65,8 @@ public:
     std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) override;
     std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) override;
     std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) override;
+    std::unique_ptr<HVSegmentedControlPeer> makeSegmentedControlPeer(HVSegmentedControl* control) override;
+    std::unique_ptr<HVSliderPeer> makeSliderPeer(HVSlider* slider) override;
     std::unique_ptr<HVWindowPeer> makeWindowPeer(HVUIWindow* window) override;
     std::unique_ptr<HVOpenGLViewPeer> makeOpenGLViewPeer(HVOpenGLView* view) override;
     std::unique_ptr<HVStatusItemPeer> makeStatusItemPeer(HVStatusItem* item) override;

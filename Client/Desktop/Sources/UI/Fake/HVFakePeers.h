@@ -4,6 +4,8 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
+#include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
+#include "Client/Desktop/Sources/UI/HVSlider.h"
 
 #include <string>
 #include <vector>
@@ -77,6 +79,37 @@ public:
     bool state = false;
     std::string keyEquivalent;
     bool bordered = true;
+};
+
+// The segments as last shown: a test reads labels, tool tips and states from here.
+class HVFakeSegmentedControlPeer : public HVFakeViewPeer, public HVSegmentedControlPeer {
+public:
+    explicit HVFakeSegmentedControlPeer(HVFakeBackend* backend) : HVFakeViewPeer(backend, "segmentedControl") {}
+    void setSegments(const std::vector<HVSegment>& value) override
+    {
+        segments = value;
+        ++segmentRenders;
+    }
+
+    std::vector<HVSegment> segments;
+    int segmentRenders = 0;
+};
+
+class HVFakeSliderPeer : public HVFakeViewPeer, public HVSliderPeer {
+public:
+    explicit HVFakeSliderPeer(HVFakeBackend* backend) : HVFakeViewPeer(backend, "slider") {}
+    void setRange(double minimum, double maximum, int64_t ticks, bool only) override
+    {
+        minValue = minimum;
+        maxValue = maximum;
+        tickMarks = ticks;
+        tickValuesOnly = only;
+    }
+    void setValue(double shown) override { value = shown; }
+
+    double minValue = 0, maxValue = 0, value = 0;
+    int64_t tickMarks = 0;
+    bool tickValuesOnly = false;
 };
 
 class HVFakeWindowPeer : public HVWindowPeer {

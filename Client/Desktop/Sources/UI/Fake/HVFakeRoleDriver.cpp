@@ -25,6 +25,19 @@ public:
         if (!selector.empty()) HVFakeUser::command(field, selector);
     }
     void click(HVButton* button) override { HVFakeUser::click(button); }
+    void clickSegment(HVSegmentedControl* control, int64_t segment) override { control->userClickedSegment(segment); }
+    std::vector<std::string> segments(HVSegmentedControl* control) override
+    {
+        std::vector<std::string> shown;
+        auto* peer = dynamic_cast<HVFakeSegmentedControlPeer*>(HVFakeBackend::peerOf(control));
+        if (!peer) return shown;
+        for (const HVSegment& segment : peer->segments) {
+            const YString* name = segment.image ? segment.toolTip.get() : segment.label.get();
+            shown.push_back(std::string(name ? name->UTF8String() : "") + (segment.selected ? "*" : "") +
+                            (segment.enabled ? "" : " (disabled)"));
+        }
+        return shown;
+    }
     void clickCloseBox(HVUIWindow* window) override { HVFakeUser::clickCloseBox(window); }
     void resizeByUser(HVUIWindow* window, YSize size) override { HVFakeUser::resize(window, size); }
     void settle() override {}

@@ -12,6 +12,8 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLViewPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtSegmentedControlPeer.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtSliderPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStatusItemPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -107,6 +109,16 @@ std::unique_ptr<HVButtonPeer> HVQtBackend::makeButtonPeer(HVButton* button)
 {
     if (button->buttonType() != HVButtonType::momentaryPushIn) return std::make_unique<HVQtToggleButtonPeer>(button);
     return std::make_unique<HVQtButtonPeer>(button);
+}
+
+std::unique_ptr<HVSegmentedControlPeer> HVQtBackend::makeSegmentedControlPeer(HVSegmentedControl* control)
+{
+    return std::make_unique<HVQtSegmentedControlPeer>(control);
+}
+
+std::unique_ptr<HVSliderPeer> HVQtBackend::makeSliderPeer(HVSlider* slider)
+{
+    return std::make_unique<HVQtSliderPeer>(slider);
 }
 
 std::unique_ptr<HVWindowPeer> HVQtBackend::makeWindowPeer(HVUIWindow* window) { return std::make_unique<HVQtWindowPeer>(window); }

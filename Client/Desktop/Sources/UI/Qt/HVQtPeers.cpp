@@ -112,6 +112,7 @@ public:
                 layout->setContentsMargins(0, 0, 0, 0);
                 layout->addWidget(control);
                 control->setVisible(!view->isHidden());
+                holder->setEnabled(item->isEnabled());
                 placed_.push_back(control);
                 tools_->addWidget(holder);
             }

@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtSegmentedControlPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 
 #include <QAbstractButton>
@@ -85,6 +86,23 @@ public:
         auto* widget = static_cast<QAbstractButton*>(HVQtBackend::widgetOf(static_cast<HVView*>(button)));
         QTest::mouseClick(widget, Qt::LeftButton);
         settle();
+    }
+    void clickSegment(HVSegmentedControl* control, int64_t segment) override
+    {
+        auto* peer = dynamic_cast<HVQtSegmentedControlPeer*>(control->peer());
+        if (QToolButton* button = peer ? peer->segmentButton(segment) : nullptr) QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    std::vector<std::string> segments(HVSegmentedControl* control) override
+    {
+        std::vector<std::string> shown;
+        auto* peer = dynamic_cast<HVQtSegmentedControlPeer*>(control->peer());
+        for (int64_t i = 0; peer && peer->segmentButton(i); ++i) {
+            QToolButton* button = peer->segmentButton(i);
+            QString name = button->icon().isNull() ? button->text() : button->toolTip();
+            shown.push_back(name.toStdString() + (button->isChecked() ? "*" : "") + (button->isEnabled() ? "" : " (disabled)"));
+        }
+        return shown;
     }
     void clickCloseBox(HVUIWindow* window) override
     {

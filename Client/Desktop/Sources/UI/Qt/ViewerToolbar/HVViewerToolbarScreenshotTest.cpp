@@ -1,0 +1,208 @@
+// Screenshots of the viewer window's toolbar on Qt offscreen, light and dark: the toolbars of a
+// VNC, an Apple VNC, a resizeable RDP, an HVP and a reconnecting session, and the player
+// toolbar. Each model comes from the actions model over a stand-in session; each picture is
+// written into the build's screenshot folder and checked for what it must show.
+
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVRoleDriver.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtSegmentedControlPeer.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerToolbarController.h"
+#include "Engine/RemoteConnection/MHVScreenLocking.h"
+#include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
+#include "Engine/ServerList/HVPSettings.h"
+#include "Engine/ServerList/RFBServerSettings.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "Tests/Support/TestHome.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QToolBar>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ShotSession : public remote_connection_test::RecordingSession, public MHVScreenLocking {
+public:
+    YObject* object() const override { return RecordingSession::object(); }
+    void* cast(YClassName name) const override
+    {
+        if (name == MHVScreenLocking::kClassName && offersLocking)
+            return const_cast<MHVScreenLocking*>(static_cast<const MHVScreenLocking*>(this));
+        return RecordingSession::cast(name);
+    }
+    YSmartPtr<RFBServerSettings> settingsCopy() const override { return entry; }
+    bool isScreenLockingSupported() const override { return true; }
+    bool isScreenLockStateKnown() const override { return true; }
+    void setScreenLocked(bool, const YString*) override {}
+    bool isScreenLocked() const override { return true; }
+
+    YSmartPtr<RFBServerSettings> entry;
+    bool offersLocking = false;
+};
+
+class ShotDelegate : public YObject, public MHVViewerDelegate {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    void attachViewer(HVViewerWithActions*) override {}
+    void detachViewer() override {}
+    void viewerActivated() override {}
+    void viewerDeactivated() override {}
+    void viewerClosed(YDictionary*) override {}
+    void setObserveMode(bool) override {}
+    void setRendererScale(float) override {}
+    bool isObserving() const override { return false; }
+    bool isObserveOnly() const override { return false; }
+    bool isPlayback() const override { return false; }
+    int32_t keyboardMode() const override { return 0; }
+    YString* keyboardProfile() const override { return nullptr; }
+    HVRemoteConnection* remoteConnection() const override { return session.get(); }
+    HVRemoteConnectionInfo* connectionInfo() const override { return nullptr; }
+    HVCommonSettings* settings() const override { return session->entry.get(); }
+
+    YSmartPtr<ShotSession> session = YMake<ShotSession>();
+};
+
+class ShotViewer : public HVViewerWithActions {
+public:
+    explicit ShotViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate) {}
+    YSmartPtr<YBitmap> captureScreenshot(YIntSize) override { return nullptr; }
+    void activate() override {}
+    void close() override {}
+    void bringToFront() override {}
+    void updateCursor(YBitmap*, YIntPoint, double, YIntPoint) override {}
+    void appSettingsChanged() override {}
+    void updateConnectionInfo() override {}
+    void performAction(const YString*, YObject*) override {}
+    using HVViewerWithActions::setRecordingActive;
+};
+
+class ViewerToolbarScreenshot : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        halvane::test::testHome();
+        driver = makeQtRoleDriver();
+        driver->install();
+        dark = GetParam();
+        QApplication::setPalette(halvane::test::screenshotPalette(dark));
+        HVQtAppearance::update();
+        viewer = YMake<ShotViewer>(delegate.get());
+        controller = YMake<HVViewerToolbarController>(viewer.get());
+        window = YMake<HVUIWindow>(YRect{100, 100, 980, 40});
+    }
+    void TearDown() override
+    {
+        window->close();
+        QApplication::setPalette(halvane::test::screenshotPalette(false));
+        HVAppearance::setDark(false);
+        HVUIBackend::setShared(nullptr);
+    }
+    YSmartPtr<RFBServerSettings> entry(const char* type)
+    {
+        YSmartPtr<RFBServerSettings> settings =
+            RFBServerSettings::settingsWithType(YStr(type).get(), YStr("Desk").get(), YStr("127.0.0.1").get());
+        delegate->session->entry = settings;
+        return settings;
+    }
+    // Shows the model's toolbar on the window and writes its picture; the tool bar's widget.
+    QToolBar* shoot(YDictionary* model, const char* name)
+    {
+        EXPECT_TRUE(controller->setModel(model));
+        window->setToolbar(controller->toolbar());
+        window->makeKeyAndOrderFront();
+        driver->settle();
+        halvane::test::processQtPending();
+        QWidget* top = HVQtBackend::widgetOf(window.get());
+        auto* tools = top->findChild<QToolBar*>();
+        halvane::test::writeScreenshot(tools, std::string("viewer-toolbar-") + name + (dark ? "-dark" : "-light"));
+        return tools;
+    }
+    YSmartPtr<YMutableDictionary> sessionModel() { return HVViewerActionsModel().toolbarModel(viewer.get()); }
+    // The tool tips of the segments shown, in order.
+    std::vector<std::string> shownTips()
+    {
+        std::vector<std::string> tips;
+        for (const YSmartPtr<HVToolbarItem>& item : controller->toolbar()->items()) {
+            auto* control = YCastPtr<HVSegmentedControl>(item->view());
+            auto* peer = control ? dynamic_cast<HVQtSegmentedControlPeer*>(control->peer()) : nullptr;
+            for (int64_t i = 0; peer && peer->segmentButton(i); ++i) {
+                QToolButton* button = peer->segmentButton(i);
+                if (button->isVisible() && !button->icon().isNull()) tips.push_back(button->toolTip().toStdString());
+            }
+        }
+        return tips;
+    }
+
+    std::unique_ptr<HVRoleDriver> driver;
+    bool dark = false;
+    YSmartPtr<ShotDelegate> delegate = YMake<ShotDelegate>();
+    YSmartPtr<ShotViewer> viewer;
+    YSmartPtr<HVViewerToolbarController> controller;
+    YSmartPtr<HVUIWindow> window;
+};
+
+} // namespace
+
+TEST_P(ViewerToolbarScreenshot, AVNCAndAnAppleVNCSession)
+{
+    entry("connectionTypeVNC");
+    viewer->setZoomControlStates(true, true);
+    QToolBar* tools = shoot(sessionModel(), "vnc");
+    EXPECT_TRUE(tools->isVisible());
+    EXPECT_EQ(shownTips(), (std::vector<std::string>{"Zoom Actual", "Zoom Fit", "Control", "Observe", "Take Screenshot",
+                                                     "Send Ctrl+Alt+Del", "Other"}));
+
+    YSmartPtr<RFBServerSettings> apple = entry("connectionTypeVNC");
+    apple->setValueForKey(YStr("apple").get(), YStr("serverType").get());
+    apple->setValueForKey(YStr("macosx").get(), YStr("hostOS").get());
+    delegate->session->offersLocking = true;
+    shoot(sessionModel(), "apple");
+    EXPECT_EQ(shownTips(), (std::vector<std::string>{"Zoom Actual", "Zoom Fit", "Control", "Observe", "Lock Screen",
+                                                     "Unlock Screen", "Take Screenshot", "Other"}));
+}
+
+TEST_P(ViewerToolbarScreenshot, AResizeableRDPAnHVPRecordingAndAReconnectingSession)
+{
+    YSmartPtr<RFBServerSettings> rdp = entry("connectionTypeRDP");
+    rdp->setBool(true, YStr("isViewResizeable").get());
+    shoot(sessionModel(), "rdp");
+    EXPECT_EQ(shownTips(), (std::vector<std::string>{"Take Screenshot", "Send Ctrl+Alt+Del", "Scale", "Other"}));
+
+    entry("connectionTypeHVP");
+    viewer->setRecordingActive(true);
+    QToolBar* recording = shoot(sessionModel(), "hvp");
+    // The indicator's text comes with the recording timer's next tick.
+    controller->updateRecControl(YStr("REC: 0:01:05").get());
+    halvane::test::processQtPending();
+    halvane::test::writeScreenshot(recording, std::string("viewer-toolbar-hvp") + (dark ? "-dark" : "-light"));
+    ASSERT_TRUE(controller->recordingLabel());
+    EXPECT_EQ(std::string(YUTF8OrEmpty(controller->recordingLabel()->stringValue())), "REC: 0:01:05");
+    viewer->setRecordingActive(false);
+
+    entry("connectionTypeVNC");
+    viewer->autoreconnectStarted(YStr("again").get());
+    QToolBar* tools = shoot(sessionModel(), "reconnecting");
+    for (QAction* action : tools->actions())
+        if (QWidget* holder = tools->widgetForAction(action); holder && holder->findChild<QToolButton*>())
+            EXPECT_FALSE(holder->isEnabled());
+}
+
+TEST_P(ViewerToolbarScreenshot, ThePlayerToolbar)
+{
+    shoot(HVViewerActionsModel().playerToolbarModel(viewer.get()), "player");
+    EXPECT_EQ(shownTips(), (std::vector<std::string>{"Zoom Actual", "Zoom Fit", "Connection Info"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearance, ViewerToolbarScreenshot, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });

@@ -1,0 +1,3 @@
+#include "Engine/RemoteConnection/MHVCloudTunnelClient.h"
+
+const YClassName MHVCloudTunnelClient::kClassName = "MHVCloudTunnelClient";
