@@ -2,6 +2,12 @@
 
   hvp_agent.py SCENARIO    listens on 127.0.0.1 (a free port, written to the file
                            "port"), takes one client and runs the scenario's steps
+  hvp_agent.py --picture PNG [--codec yvs|h264] [--user NAME] [--port N]
+                           the same with a built-in scenario: an agent whose one display
+                           shows the PNG (width and height multiples of 16), sent once video
+                           is asked for; without --user it asks for no authentication, with it
+                           for a system logon (the credentials are logged, not checked); the
+                           port is also printed on standard output
 
 It logs what it receives to "agent.log" in its working directory, one JSON
 object a line: {"frame": {"type", "body"}} for control messages in message
@@ -224,18 +230,61 @@ class Session:
             raise ValueError("unknown step %r" % step)
 
 
+def picture_scenario(png, codec, user):
+    """The steps of an agent that shows the PNG on its one display."""
+    from PIL import Image
+
+    with Image.open(png) as image:
+        width, height = image.size
+    size = [0, 0, width, height]
+    display = {"type": "DisplayInfo", "main": 1, "physical": size, "logical": size, "custom": False,
+               "displays": [{"id": 1, "physical": size, "logical": size, "mode": 1,
+                             "modes": [{"id": 1, "physical": [width, height], "logical": [width, height],
+                                        "scale": 1.0, "rate": 60.0}]}]}
+    frame = {"ack": True, "time": 0.5}
+    if codec == "yvs":
+        frame["yvs"] = {"tables": "default", "factor": 4, "rects": [{"x": 0, "y": 0, "w": width, "h": height}]}
+    video = {"result": 0, "replies": {
+        "ClientHello": [{"type": "ServerInfo", "value": 1, "formats": [2, 1], "features": [1]}],
+        "ClientInfo": [display],
+        "StartVideo": [{"video_stream": {"codec": codec, "png": os.path.abspath(png), "frames": [frame]}}]}}
+    login = [{"challenge": "small"}, {"check_credentials": True}] if user else []
+    return {"steps": [
+        {"await_frame": 0}, {"frame": 1, "fields": {"version": [1, 3, 0]}, "framing": "legacy"},
+        {"await_frame": 11, "framing": "varint"}, {"frame": 12, "fields": {"types": "06" if user else "00"}},
+        {"await_frame": 13}] + login + [
+        {"frame": 16, "fields": {"result": 0}}, {"await_frame": 40},
+        {"frame": 41, "fields": {"systemName": "agentOS", "systemVersion": "1", "features": [], "messageTypes": []}},
+        {"await_frame": 10},
+        {"serve": {"channels": {"VIDEO": video, "INPUT": {"result": 0, "replies": {"ClientCaps": [{"type": "ServerCaps", "flag": True}]}},
+                                               "CLIPBOARD": {"result": 0}}}}]}
+
+
+def options(arguments):
+    """The scenario and the port of the command line."""
+    if arguments[0] != "--picture":
+        with open(arguments[0]) as source:
+            return json.load(source), 0
+    values = {"--codec": "yvs", "--user": None, "--port": "0"}
+    picture = arguments[1]
+    rest = arguments[2:]
+    for i in range(0, len(rest) - 1, 2):
+        values[rest[i]] = rest[i + 1]
+    return picture_scenario(picture, values["--codec"], values["--user"]), int(values["--port"])
+
+
 def main(arguments):
-    with open(arguments[0]) as source:
-        scenario = json.load(source)
+    scenario, port_wanted = options(arguments)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
+    listener.bind(("127.0.0.1", port_wanted))
     listener.listen(1)
     # Made before the port is announced, so a test's first cue finds it.
     os.mkfifo(CUE_FIFO)
     with open("port.tmp", "w") as port:
         port.write("%d\n" % listener.getsockname()[1])
     os.rename("port.tmp", "port")
+    print("listening on 127.0.0.1:%d" % listener.getsockname()[1], flush=True)
     connections = scenario.get("connections")
     number = 0
     while True:

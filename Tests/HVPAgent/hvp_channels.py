@@ -13,7 +13,8 @@ peer and logged as
 
 and answered with the channel's "replies": {MESSAGE NAME: [MESSAGE, ...]}, the
 messages the peer sends when a client message of that name came in (each name
-answered "once" unless "replies_always" is set). ChannelClose (52) is logged as
+answered "once" unless "replies_always" is set); a reply {"video_stream": STREAM} sends
+that picture as the cue of that name does. ChannelClose (52) is logged as
 {"closed": number}.
 
 Cues: the agent creates the FIFO "cues" in its folder; each line written to
@@ -414,7 +415,11 @@ class ChannelServer:
             return
         channel.answered.add(name)
         for message in replies[name]:
-            self.send_message(channel, message)
+            if "video_stream" in message:
+                for coded in video_frames.stream_messages(message["video_stream"], os.getcwd()):
+                    self.send_message(channel, coded)
+            else:
+                self.send_message(channel, message)
 
     # Sending
 

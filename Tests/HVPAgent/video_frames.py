@@ -2,7 +2,8 @@
 coded as YVS frames by the agent's own encoder, as an H.264 stream by the x264 command-line tool,
 or as raw NV12.
 
-A stream is {"codec": "yvs" | "h264" | "nv12", "width", "height", "seed"?, "frames": [frame...]}.
+A stream is {"codec": "yvs" | "h264" | "nv12", "width", "height", "seed"?, "png"?, "frames": [frame...]};
+with "png" the picture is that file's (its size wins over "width" and "height").
 A frame is {"ack"?: bool, "time"?: seconds, "timing"?: {...}, "attachments"?: [...]} (the
 FrameData fields of video_messages.py); for "yvs" it also holds "yvs": a frame of yvs_tool's
 scenario form (the first one should carry a "factor": the stream sends one before its first DCT
@@ -120,10 +121,21 @@ def sized_type(format_code, width, height, extra=()):
                                            "attributes": [[1, {"int": width}], [2, {"int": height}]] + list(extra)}}
 
 
+def png_picture(path):
+    from PIL import Image
+
+    with Image.open(path) as image:
+        return np.array(image.convert("RGBA"), dtype=np.uint8)
+
+
 def stream_messages(stream, folder):
-    width, height = stream["width"], stream["height"]
+    if "png" in stream:
+        source = png_picture(stream["png"])
+        height, width = source.shape[0], source.shape[1]
+    else:
+        width, height = stream["width"], stream["height"]
+        source = yvs_tool.screen_picture(width, height, stream.get("seed", 1))
     frames = stream["frames"]
-    source = yvs_tool.screen_picture(width, height, stream.get("seed", 1))
     with open(os.path.join(folder, "source.rgba"), "wb") as out:
         out.write(source.tobytes())
     codec = stream["codec"]

@@ -415,3 +415,9 @@ bool HVRemoteConnectionHVP::isClipboardActive() const
     std::lock_guard<YMutexInline> lock(sessionMutex());
     return clipboardActive_;
 }
+
+YIntSize HVRemoteConnectionHVP::desktopLayoutSize() const
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    return YIntSize{logicalDesktop_.width, logicalDesktop_.height};
+}

@@ -195,6 +195,8 @@ public:
     YSmartPtr<HVPClipboardClient> clipboardClient() const;
     double serverScale() const;
     bool isClipboardActive() const;
+    // The logical size of the whole remote desktop in the agent's last layout.
+    YIntSize desktopLayoutSize() const;
 
 private:
     class PlaybackControl : public MHVPlaybackControl {

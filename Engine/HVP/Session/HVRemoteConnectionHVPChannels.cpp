@@ -324,7 +324,9 @@ void HVRemoteConnectionHVP::reconnect(bool forced, bool notify, const char* mess
     if (fast && isPlayback()) {
         YLog(kHVPChannelsTag, this, kYLogLevelInfo, "continuing playback stream");
         setState(kHVPStateClientStarted);
-        if (transportSource_) transportSource_->resume();
+        // The reader does not stop at a marker: it already goes on with the records after it,
+        // and one more resume would let it past the next channel opening (which holds it)
+        // before that opening's handler has bound a client, losing the channel's first data.
     } else if (fast) {
         onClientStarted();
     } else {

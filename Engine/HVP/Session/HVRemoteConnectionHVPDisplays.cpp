@@ -162,10 +162,12 @@ void HVRemoteConnectionHVP::onMainNewFrame(HVPVideoClient* video)
     std::lock_guard<YMutexInline> lock(sessionMutex());
     if (cancelled_ || mainDisplay_->videoClient.get() != video || !video) return;
     YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "didReceiveNewFrame for main display %x", unsigned(mainDisplay_->displayID));
-    if (pendingScreenLock_) {
+    // A waiting lock request goes out once the agent has said that locking is available; until
+    // then it keeps waiting rather than being dropped.
+    if (pendingScreenLock_ && lockAvailable_) {
         YLog(kHVPDisplaysTag, this, kYLogLevelDebug, "we have pending screen lock, applying");
         pendingScreenLock_ = false;
-        if (lockAvailable_) video->lockScreen(locked_ ? 1 : 0, lockMessage_.get());
+        video->lockScreen(locked_ ? 1 : 0, lockMessage_.get());
     }
     mainDisplay_->frameReceived = true;
     dropSavedLayers();

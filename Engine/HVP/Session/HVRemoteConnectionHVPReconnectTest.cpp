@@ -120,6 +120,26 @@ TEST(HVRemoteConnectionHVPReconnect, AnExpiredTokenIsDroppedAndTheReconnectStart
     EXPECT_FALSE(session.recorder->seen("auth -10134"));
 }
 
+// A reconnect never asks the user interface: without usable credentials it ends as a failure
+// (-10122), not as an orderly close.
+TEST(HVRemoteConnectionHVPReconnect, AReconnectWithoutCredentialsFails)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    halvane::test::FakeClock clock;
+    AgentLogin accessCodeOnly;
+    accessCodeOnly.types = "05";
+    accessCodeOnly.instead = R"({"close":true})";
+    Session session(hvp_session_test::script({AgentLogin(), accessCodeOnly}), kHVInitFlagClipboard | kHVInitFlagAutoreconnect);
+    ASSERT_TRUE(session.hvp);
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    session.cue(R"({"close":true})");
+    ASSERT_TRUE(session.recorder->waitFor("reconnect starting"));
+    HVRemoteConnectionHVPReconnectPass(clock, 2.0);
+    ASSERT_TRUE(session.recorder->waitFor("error -10122")) << session.recorder->all();
+    EXPECT_FALSE(session.recorder->seen("auth types 5"));
+    EXPECT_FALSE(session.recorder->seen("error 0"));
+}
+
 // After a session that ran, every drop reconnects, the n-th after 2n seconds; the 20th in a row
 // is still made and the failure after it is reported.
 TEST(HVRemoteConnectionHVPReconnect, TwentyReconnectsInARowThenTheFailureIsReported)

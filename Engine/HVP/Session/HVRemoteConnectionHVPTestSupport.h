@@ -14,6 +14,8 @@
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YThread.h"
@@ -147,8 +149,16 @@ public:
         session->playbackControl()->onPlaybackEnded.add(this, &Recorder::playbackEnded);
     }
     void error(HVRemoteConnection*, int32_t code) { note("error " + std::to_string(code)); }
-    void auth(HVRemoteConnection*, int32_t code) { note("auth " + std::to_string(code)); }
-    void validated(HVRemoteConnection*) { note("validated"); }
+    void auth(HVRemoteConnection* session, int32_t code)
+    {
+        note("auth " + std::to_string(code));
+        if (autoContinue && code == 0) session->continueWithInit();
+    }
+    void validated(HVRemoteConnection* session)
+    {
+        note("validated");
+        if (autoContinue) session->continueWithInit();
+    }
     void sized(HVRemoteConnection*, int64_t w, int64_t h) { note("size " + std::to_string(w) + "x" + std::to_string(h)); }
     void settingsChanged(HVRemoteConnection*) { note("settings changed"); }
     void reconnectStarting(HVRemoteConnection*) { note("reconnect starting"); }
@@ -193,6 +203,8 @@ public:
 
     std::vector<std::string> events;
     std::vector<std::string> threads;
+    // Answers the authenticated and validated events at once, as a viewer does.
+    bool autoContinue = false;
 };
 inline const YClassName Recorder::kClassName = "HVRemoteConnectionHVPTestRecorder";
 
@@ -210,10 +222,17 @@ struct Session {
         YSmartPtr<YError> error;
         YSmartPtr<HVCommonSettings> settings = HVSettingsFromURL::settingsFromURL(
             YURL::URLWithString(YStr(url.c_str()).get()).get(), &error, nullptr, nullptr);
-        if (HVPSettings* entry = YCastPtr<HVPSettings>(settings.get()); entry && adjust) adjust(entry);
-        YSmartPtr<YMutableDictionary> dummy;
+        HVPSettings* entry = YCastPtr<HVPSettings>(settings.get());
+        if (entry && adjust) adjust(entry);
         YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
         args->settings = settings;
+        // An address the test gave the entry (a cloud machine's) still reaches the agent.
+        if (YSmartPtr<YString> address = entry ? entry->address() : nullptr; address && YUTF8OrEmpty(address.get()) != std::string("127.0.0.1")) {
+            args->hostsTable = YMutableDictionary::dictionary();
+            YSmartPtr<YMutableArray> loopback = YMutableArray::array();
+            loopback->addObject(YStr("127.0.0.1").get());
+            args->hostsTable->setObjectForKey(loopback.get(), address.get());
+        }
         args->flags = flags | kHVInitFlagNoConnectionInfoUpload;
         connection = HVRemoteConnection::create(args.get());
         hvp = YCastPtr<HVRemoteConnectionHVP>(connection.get());

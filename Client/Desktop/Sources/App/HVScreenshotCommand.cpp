@@ -8,6 +8,7 @@
 #include "RDP/codec/Region16.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
+#include "Engine/ServerList/HVPSettings.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 const YClassName HVScreenshotCommand::kClassName = "HVScreenshotCommand";
@@ -105,8 +107,10 @@ int HVScreenshotCommand::run(double timeout)
     YSmartPtr<YString> text = YString::stringWithUTF8String(url_.c_str());
     YSmartPtr<YURL> url = text ? YURL::URLWithString(text.get()) : nullptr;
     YSmartPtr<YError> error;
+    playback_ = url_.find("://") == std::string::npos && ::access(url_.c_str(), F_OK) == 0;
     YSmartPtr<RFBServerSettings> settings =
-        url ? HVSettingsFromURL::settingsFromURL(url.get(), &error, nullptr, nullptr) : nullptr;
+        playback_ ? playbackSettings() : url ? HVSettingsFromURL::settingsFromURL(url.get(), &error, nullptr, nullptr) : nullptr;
+    if (playback_ && !settings) return status_;
     if (!settings) {
         YSmartPtr<YString> reason = error ? error->description() : nullptr;
         fail("cannot read the URL \"" + url_ + "\"" +
@@ -115,11 +119,19 @@ int HVScreenshotCommand::run(double timeout)
     }
     RFBSettings* vnc = YCastPtr<RFBSettings>(settings.get());
     RDPSettings* rdp = YCastPtr<RDPSettings>(settings.get());
-    if (!vnc && !rdp) {
-        fail("the URL \"" + url_ + "\" does not name a VNC or RDP server");
+    HVPSettings* hvp = YCastPtr<HVPSettings>(settings.get());
+    if (!vnc && !rdp && !hvp) {
+        fail("the URL \"" + url_ + "\" does not name a VNC or RDP server or an HVP agent");
         return status_;
     }
-    if (vnc) {
+    if (!hvp && !recordingPath_.empty()) {
+        fail("only HVP sessions can be recorded");
+        return status_;
+    }
+    if (hvp) {
+        if (!playback_ && !prepareHVP(hvp)) return status_;
+        isHVP_ = true;
+    } else if (vnc) {
         askForFullColour(vnc);
         // The URL holds the password percent-escaped (an "@" or ":" in it has to be); one whose
         // escapes do not decode is taken as written.
@@ -133,7 +145,7 @@ int HVScreenshotCommand::run(double timeout)
     args->settings = settings;
     session_ = HVRemoteConnection::create(args.get());
     if (!session_) {
-        fail(vnc ? "no VNC session is available" : "no RDP session is available");
+        fail(vnc ? "no VNC session is available" : rdp ? "no RDP session is available" : "no HVP session is available");
         return status_;
     }
     YSmartPtr<HVGLRenderer> renderer = YMake<HVGLRenderer>();
@@ -141,6 +153,7 @@ int HVScreenshotCommand::run(double timeout)
     session_->setRenderer(renderer.get());
     if (!addHandlers()) return status_;
     if (isRDP_) watchPaints();
+    if (isHVP_ && !startHVPRecordingOrPlayback()) return status_;
     if (session_->start() < 0) {
         fail("the session could not start");
         return status_;
@@ -171,6 +184,7 @@ bool HVScreenshotCommand::addHandlers()
     session_->onError.add(this, &HVScreenshotCommand::sessionError);
     session_->onAuthResult.add(this, &HVScreenshotCommand::sessionAuthResult);
     session_->onFramebufferValidated.add(this, &HVScreenshotCommand::sessionValidated);
+    if (isHVP_) return addHVPHandlers();
     if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session_.get())) {
         rfb->needsAuthentication.add(this, &HVScreenshotCommand::sessionNeedsAuthentication);
         rfb->needsServerApproval.add(this, &HVScreenshotCommand::sessionNeedsServerApproval);
@@ -274,6 +288,7 @@ YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::pictureLayer() const
 {
     if (RFBConnection* vnc = YCastPtr<RFBConnection>(session_.get())) return vnc->frameBufferLayer();
     if (RDPConnection* rdp = YCastPtr<RDPConnection>(session_.get())) return rdp->frameBufferLayer();
+    if (isHVP_) return hvpPictureLayer();
     return nullptr;
 }
 
@@ -327,13 +342,28 @@ bool HVScreenshotCommand::writePicture()
 
 namespace {
 
-// The arguments that are not logging options.
+constexpr const char* kRecordOption = "--record";
+
+// The arguments that are not options (logging options, "--record FILE").
 std::vector<std::string> positionalArguments(int argc, char** argv)
 {
     std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kRecordOption) == 0) {
+            ++i;
+            continue;
+        }
         if (std::strncmp(argv[i], "--", 2) != 0) positional.emplace_back(argv[i]);
+    }
     return positional;
+}
+
+// The file after "--record", or "" (also when the option has no file after it).
+std::string recordingArgument(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], kRecordOption) == 0) return argv[i + 1];
+    return "";
 }
 
 } // namespace
@@ -353,9 +383,10 @@ int HVRunScreenshotCommand(int argc, char** argv)
     const std::vector<std::string> positional = positionalArguments(argc, argv);
     if (positional.empty()) return -1;
     if (positional.size() != 2) {
-        std::fprintf(stderr, "usage: halvane [logging options] <vnc or rdp URL> <output.png>\n");
+        std::fprintf(stderr, "usage: halvane [logging options] [--record FILE] <vnc, rdp or hvp URL | recording> <output.png>\n");
         return 2;
     }
     YSmartPtr<HVScreenshotCommand> command = YMake<HVScreenshotCommand>(positional[0], positional[1]);
+    command->setRecordingPath(recordingArgument(argc, argv));
     return command->run();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The program's headless job: connect to the VNC or RDP server of a URL, wait for its first
-// complete screen, write it as an opaque PNG and exit. The password is asked for on the terminal,
+// The program's headless job: connect to the VNC or RDP server or the HVP agent of a URL, wait for
+// its first complete screen, write it as an opaque PNG and exit. The password is asked for on the terminal,
 // without echo, when the server wants one and the URL holds none; without a terminal the command
 // fails at once rather than wait. An RDP server's certificate that nothing trusts is shown with
 // its SHA-256 fingerprint on the terminal, and the command goes on only once "yes" is typed.
@@ -23,8 +23,10 @@
 #include <string>
 
 class HVGLFrameBufferLayer;
+class HVPSettings;
 class HVRemoteConnection;
 class RDPSettings;
+class RFBServerSettings;
 class RFBSettings;
 class YArray;
 class YString;
@@ -43,6 +45,8 @@ public:
 
     // Runs the main run loop until the picture is written or the session failed: 0, or 1.
     int run(double timeout = kFirstFrameTimeout);
+    // An HVP session is also recorded into this file (before run).
+    void setRecordingPath(std::string path) { recordingPath_ = std::move(path); }
 
     // Session events, on the main thread.
     void sessionError(HVRemoteConnection* session, int32_t code);
@@ -57,6 +61,11 @@ public:
     void sessionCredentialsRequest(HVRemoteConnection* session, YString* username, YString* password,
                                    YString* domain);
     void sessionSizeChanged(HVRemoteConnection* session, int64_t width, int64_t height);
+
+    // HVP session events, on the main thread: the agent lets the command choose nothing.
+    void sessionAuthTypesRequested(HVRemoteConnection* session, YArray* offered);
+    void sessionSessionsAvailable(HVRemoteConnection* session, YArray* sessions);
+    void sessionDesktopSizeRequest(HVRemoteConnection* session);
     // A rectangle an RDP paint changed (session thread).
     void painted(const YIntRect& rect);
 
@@ -75,15 +84,26 @@ private:
     bool prepareRDP(RDPSettings* entry, const YURL* url);
     void watchPaints();
     bool rdpPictureReady();
+    // HVP (HVScreenshotCommandHVP.cpp): the password asked for when the URL names a user without
+    // one, the agent's questions, and the picture from the renderer's layer.
+    bool prepareHVP(HVPSettings* entry);
+    // A recording given in place of the URL: an HVP session that plays it, or null (reported).
+    YSmartPtr<RFBServerSettings> playbackSettings();
+    bool startHVPRecordingOrPlayback();
+    bool addHVPHandlers();
+    YSmartPtr<HVGLFrameBufferLayer> hvpPictureLayer() const;
 
     std::string url_;
     std::string outputPath_;
+    std::string recordingPath_;
+    bool playback_ = false;
     // The password the URL holds (vnc://:password@host), or null.
     YSmartPtr<YString> urlPassword_;
     YSmartPtr<HVRemoteConnection> session_;
     YSmartPtr<YObject> renderer_;
     uint32_t fileModeMask_ = 022;
     bool isRDP_ = false;
+    bool isHVP_ = false;
     // The RDP paint watch: the part of the screen painted since the connect (or the last resize),
     // the screen's size and the time of the last paint, guarded by paintMutex_.
     std::mutex paintMutex_;

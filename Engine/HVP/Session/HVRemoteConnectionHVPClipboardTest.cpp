@@ -1,0 +1,162 @@
+// The HVP session's clipboard against the agent: the entry's clipboard flags follow the agent's
+// capabilities and the session's policy, a failed clipboard channel does not stop the session,
+// and the four exchanges run through the clipboard operations.
+
+#include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
+
+#include "Engine/HVP/Client/Clipboard/HVPClipboardClient.h"
+#include "Engine/RemoteConnection/HVClipboard.h"
+#include "RizuDuvadudova/YData.h"
+#include "Tests/Support/ExternalTool.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using hvp_session_test::AgentLogin;
+using hvp_session_test::Session;
+
+std::string HVRemoteConnectionHVPClipboardCaps(int autoSync, int getSet, int promises)
+{
+    return R"({"result":0,"replies":{"ClientCaps":[{"type":"ServerCaps","caps":[["autoSyncAvailable",{"int":)" + std::to_string(autoSync) +
+           R"(}],["getSetAvailable",{"int":)" + std::to_string(getSet) + R"(}],["supportsPromises",{"int":)" + std::to_string(promises) +
+           R"(}],["maxSize",{"uint":1000000}]]}]}})";
+}
+
+AgentLogin HVRemoteConnectionHVPClipboardAgent(const std::string& clipboard)
+{
+    AgentLogin login;
+    login.channels = hvp_session_test::channelsJSON(hvp_session_test::displaysMessage({64}, 48), "0", clipboard);
+    return login;
+}
+
+// "auto-sync available, enabled, user send, user request, promises" as 0 and 1.
+std::string HVRemoteConnectionHVPClipboardFlags(HVRemoteConnectionHVP* session)
+{
+    YSmartPtr<RFBServerSettings> entry = session->settingsCopy();
+    std::string flags;
+    for (const char* key : {"clipboard.isAutoSyncAvailable", "clipboard.isAutoSyncEnabled", "clipboard.canUserSend",
+                            "clipboard.canUserRequest", "clipboard.canSendPromises"})
+        flags += entry->boolForKey(YStr(key).get()) ? "1" : "0";
+    return flags;
+}
+
+// The events of the clipboard operations, noted on the session's recorder.
+class HVRemoteConnectionHVPClipboardEvents : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void* cast(YClassName name) const override { return name == kClassName ? self() : YObject::cast(name); }
+    void watch(HVRemoteConnectionHVP* session, hvp_session_test::Recorder* recorder)
+    {
+        this->recorder = recorder;
+        std::lock_guard<YMutexInline> lock(session->sessionMutex());
+        session->onDataRequested.add(this, &HVRemoteConnectionHVPClipboardEvents::requested);
+        session->onDataSent.add(this, &HVRemoteConnectionHVPClipboardEvents::sent);
+        session->onPromisesReceived.add(this, &HVRemoteConnectionHVPClipboardEvents::promises);
+        session->onWaitingForData.add(this, &HVRemoteConnectionHVPClipboardEvents::waiting);
+        session->onDataReceived.add(this, &HVRemoteConnectionHVPClipboardEvents::received);
+    }
+    void requested(MHVClipboardOperations*, HVClipboard*) { recorder->note("data requested"); }
+    void sent(MHVClipboardOperations*, int32_t result) { recorder->note("data sent " + std::to_string(result)); }
+    void promises(MHVClipboardOperations*, HVClipboard*) { recorder->note("promises"); }
+    void waiting(MHVClipboardOperations*) { recorder->note("waiting"); }
+    void received(MHVClipboardOperations*, HVClipboard* clipboard)
+    {
+        YSmartPtr<YData> text = clipboard ? clipboard->dataForType("public.utf8-plain-text") : nullptr;
+        recorder->note("data " + (text ? std::string(static_cast<const char*>(text->bytes()), text->length()) : std::string("-")));
+    }
+    YSmartPtr<hvp_session_test::Recorder> recorder;
+};
+const YClassName HVRemoteConnectionHVPClipboardEvents::kClassName = "HVRemoteConnectionHVPClipboardEvents";
+
+} // namespace
+
+// The flags by the agent's capabilities: with auto-sync the user's own actions are off (the
+// session still keeps what the agent said of them); without, both are on; the policy against
+// auto-sync keeps it off whatever the agent offers.
+TEST(HVRemoteConnectionHVPClipboard, TheEntrysFlagsFollowTheAgentAndThePolicy)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const struct {
+        int autoSync, getSet, promises;
+        uint32_t flags;
+        const char* expected;
+    } cases[] = {{1, 1, 0, kHVInitFlagClipboard, "11000"},
+                 {0, 1, 1, kHVInitFlagClipboard, "00111"},
+                 {1, 1, 1, kHVInitFlagClipboard | kHVInitFlagNoClipboardAutosync, "00111"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Session session(hvp_session_test::script({HVRemoteConnectionHVPClipboardAgent(HVRemoteConnectionHVPClipboardCaps(c.autoSync, c.getSet, c.promises))}),
+                        c.flags);
+        ASSERT_TRUE(session.hvp);
+        ASSERT_TRUE(session.run()) << session.recorder->all();
+        ASSERT_TRUE(session.waitUntil([&] { return HVRemoteConnectionHVPClipboardFlags(session.hvp) == c.expected; }))
+            << HVRemoteConnectionHVPClipboardFlags(session.hvp);
+        EXPECT_TRUE(session.recorder->seen("settings changed"));
+        EXPECT_TRUE(session.hvp->isClipboardActive());
+    }
+}
+
+// A refused clipboard channel leaves the session to start with every flag off; a session
+// without clipboard exchange opens no clipboard channel at all.
+TEST(HVRemoteConnectionHVPClipboard, WithoutAClipboardTheSessionStillStarts)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    {
+        SCOPED_TRACE("refused");
+        Session session(hvp_session_test::script({HVRemoteConnectionHVPClipboardAgent(R"({"result":-9})")}), kHVInitFlagClipboard,
+                        [](HVPSettings* entry) {
+                            entry->setBool(true, YStr("clipboard.canUserSend").get());
+                            entry->setBool(true, YStr("clipboard.isAutoSyncAvailable").get());
+                        });
+        ASSERT_TRUE(session.hvp);
+        ASSERT_TRUE(session.run()) << session.recorder->all();
+        EXPECT_EQ(HVRemoteConnectionHVPClipboardFlags(session.hvp), "00000");
+        EXPECT_FALSE(session.hvp->isClipboardActive());
+        EXPECT_EQ(session.hvp->sendClipboardData(session.hvp->newClipboard().get()), -1);
+    }
+    {
+        SCOPED_TRACE("no clipboard exchange");
+        Session session(hvp_session_test::script({AgentLogin()}), 0);
+        ASSERT_TRUE(session.hvp);
+        ASSERT_TRUE(session.run()) << session.recorder->all();
+        EXPECT_EQ(session.agentLogCount(R"("name": "CLIPBOARD")"), 0u);
+        EXPECT_FALSE(session.hvp->clipboardClient());
+        EXPECT_EQ(session.hvp->requestClipboardData(nullptr), -1);
+    }
+}
+
+// The four exchanges: a local copy announced and its data asked for and sent, a remote copy
+// announced and fetched, a manual send answered with a status, a manual request.
+TEST(HVRemoteConnectionHVPClipboard, TheExchangesRunThroughTheClipboardOperations)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    Session session(hvp_session_test::script({HVRemoteConnectionHVPClipboardAgent(HVRemoteConnectionHVPClipboardCaps(1, 1, 1))}));
+    ASSERT_TRUE(session.hvp);
+    YSmartPtr<HVRemoteConnectionHVPClipboardEvents> events = YMake<HVRemoteConnectionHVPClipboardEvents>();
+    events->watch(session.hvp, session.recorder.get());
+    EXPECT_EQ(session.hvp->sendClipboardPromises(session.hvp->newClipboard().get()), -1) << "no clipboard yet";
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    MHVClipboardOperations* clipboard = session.hvp;
+
+    YSmartPtr<HVClipboard> local = clipboard->newClipboard();
+    local->setDataForType("public.utf8-plain-text", YData::dataWithBytes("hi", 2).get());
+    EXPECT_EQ(clipboard->sendClipboardPromises(local.get()), 0);
+    EXPECT_TRUE(session.agentLogged(R"("type": "Promises")"));
+    session.cue(R"({"send":"CLIPBOARD","message":{"type":"DataRequest","id":1,"items":[["public.utf8-plain-text",null]]}})");
+    ASSERT_TRUE(session.recorder->waitFor("data requested"));
+    EXPECT_EQ(clipboard->sendClipboardData(local.get()), 0);
+    EXPECT_TRUE(session.agentLogged(R"("items": [["public.utf8-plain-text", "6869"]], "type": "Data")"));
+    session.cue(R"({"send":"CLIPBOARD","message":{"type":"Status","id":1,"status":0}})");
+    ASSERT_TRUE(session.recorder->waitFor("data sent 0"));
+
+    session.cue(R"({"send":"CLIPBOARD","message":{"type":"Promises","id":41,"items":[["public.utf8-plain-text",null]]}})");
+    ASSERT_TRUE(session.recorder->waitFor("promises"));
+    YSmartPtr<HVClipboard> wanted = clipboard->newClipboard();
+    wanted->setDataForType("public.utf8-plain-text", YData::dataWithBytes("", 0).get());
+    EXPECT_EQ(clipboard->requestClipboardData(wanted.get()), 0);
+    ASSERT_TRUE(session.recorder->waitFor("waiting"));
+    EXPECT_TRUE(session.agentLogged(R"({"id": 41, "items": [["public.utf8-plain-text", ""]], "type": "DataRequest"})"));
+    session.cue(R"({"send":"CLIPBOARD","message":{"type":"Data","id":41,"items":[["public.utf8-plain-text","68656c6c6f"]]}})");
+    ASSERT_TRUE(session.recorder->waitFor("data hello")) << session.recorder->all();
+}
