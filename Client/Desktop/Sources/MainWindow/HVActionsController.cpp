@@ -152,14 +152,13 @@ bool HVActionsController::performFileAction(int32_t identifier)
         const char* text;
         void (HVMainWindowController::*operation)();
     } actions[] = {{203, "new category.", &HVMainWindowController::addGroup},
-                   // Import, export and playback come with the main window's file panels.
-                   {206, "import RDP.", nullptr},
-                   {207, "import HV settings.", nullptr},
-                   {208, "export servers.", nullptr},
+                   {206, "import RDP.", &HVMainWindowController::importConnectionFiles},
+                   {207, "import HV settings.", &HVMainWindowController::importComputers},
+                   {208, "export servers.", &HVMainWindowController::exportComputers},
                    {251, "new VNC server.", &HVMainWindowController::newVNCServer},
                    {252, "new RDP server.", &HVMainWindowController::newRDPServer},
                    {253, "new VESK server.", &HVMainWindowController::newHVPServer},
-                   {260, "play recording.", nullptr}};
+                   {260, "play recording.", &HVMainWindowController::openRecording}};
     for (const auto& action : actions) {
         if (action.identifier != identifier) continue;
         logAction(action.text);
