@@ -113,12 +113,15 @@ TEST_F(MainWindowImportTest, TheFourPanelsCarryTheirTitlesMessagesOptionsAndType
         EXPECT_TRUE(gMainWindowPanel->has(call)) << call;
     // No twin installation here: the panel's own folder.
     for (const std::string& call : gMainWindowPanel->calls) EXPECT_NE(call.rfind("directory=", 0), 0u) << call;
+    // Each panel is cancelled, as a person would close it: one left open keeps its completion.
+    answer({}, false);
 
     controller_->exportComputers();
     for (const char* call : {"folders=1", "title=Export Halvane computers",
                              "message=Please select folder to write exported Halvane computers", "createFolders=1",
                              "prompt=Choose", "begin=sheet"})
         EXPECT_TRUE(gMainWindowPanel->has(call)) << call;
+    answer({}, false);
 
     controller_->importConnectionFiles();
     for (const char* call : {"files=1", "folders=0", "title=Import RDP or VNCLOC files", "types=RDP,VNCLOC", "multiple=1",
@@ -127,6 +130,7 @@ TEST_F(MainWindowImportTest, TheFourPanelsCarryTheirTitlesMessagesOptionsAndType
     YSmartPtr<YSystemDirectories> folders = YSystemDirectories::instance();
     ASSERT_TRUE(folders);
     EXPECT_TRUE(gMainWindowPanel->has("directory=" + utf8(folders->documentsDirectory())));
+    answer({}, false);
 
     controller_->openRecording();
     for (const char* call : {"files=1", "title=Open recording file", "types=HVREC", "multiple=0", "hidden=0", "begin=sheet"})

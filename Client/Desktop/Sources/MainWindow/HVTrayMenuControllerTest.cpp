@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
 
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
+#include "Client/Desktop/Sources/Settings/HVTrayIconHook.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -51,6 +52,22 @@ TEST_F(TrayMenuTest, TheIconFollowsItsSettingAndItsMenuOffersConnectPreferencesT
     EXPECT_TRUE(log.contains("Actions", kYLogLevelInfo, "action: preferences."));
 
     tray->setShowIconInMenubar(false);
+    EXPECT_FALSE(tray->itemController()->statusItem());
+    EXPECT_TRUE(fake_->statusItems().empty());
+}
+
+// The preferences' switch reaches the shared tray menu through the class factory's hook.
+TEST_F(TrayMenuTest, ThePreferencesHookShowsAndRemovesTheSharedTrayIcon)
+{
+    YAppSettings::setBoolForKey(app_, false, YStr("isShowingIconInMenubar"));
+    YSmartPtr<HVTrayIconHook> hook = HVTrayIconHook::shared(YClassFactory::sharedFactory().get());
+    ASSERT_TRUE(hook);
+    YSmartPtr<HVTrayMenuController> tray = HVTrayMenuController::instance();
+    ASSERT_TRUE(tray);
+    hook->setIconVisible(true);
+    EXPECT_TRUE(tray->itemController()->statusItem());
+    EXPECT_EQ(fake_->statusItems().size(), 1u);
+    hook->setIconVisible(false);
     EXPECT_FALSE(tray->itemController()->statusItem());
     EXPECT_TRUE(fake_->statusItems().empty());
 }

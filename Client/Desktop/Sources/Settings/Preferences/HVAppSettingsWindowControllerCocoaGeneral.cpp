@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVAppSettingsWindowControllerCocoa.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
-#include "Client/Desktop/Sources/Settings/Preferences/HVTrayIconHook.h"
+#include "Client/Desktop/Sources/Settings/HVTrayIconHook.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"

@@ -7,7 +7,7 @@
 #include "Client/Desktop/Sources/Settings/Preferences/PreferencesTestSupport.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
-#include "Client/Desktop/Sources/Settings/Preferences/HVTrayIconHook.h"
+#include "Client/Desktop/Sources/Settings/HVTrayIconHook.h"
 #include "Client/Desktop/Sources/Settings/SettingsTestSupport.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YNumber.h"

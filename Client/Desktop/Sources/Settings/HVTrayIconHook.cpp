@@ -1,4 +1,4 @@
-#include "Client/Desktop/Sources/Settings/Preferences/HVTrayIconHook.h"
+#include "Client/Desktop/Sources/Settings/HVTrayIconHook.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
 
