@@ -156,7 +156,8 @@ TEST(YPulseAudioOut, UnderrunPausesUntilTheNextWrite)
     EXPECT_TRUE(pulseOutEventually([&] { return out->bufferedDuration() < queued; })) << "falls while playing";
     ASSERT_TRUE(out->drain(10));
     EXPECT_FALSE(out->isRunning());
-    ASSERT_EQ(out->putSample(pulseOutSound(3840).get()), 0);
+    // As much as the first time, so that a busy machine cannot play it all before the look.
+    ASSERT_EQ(out->putSample(pulseOutSound(20 * 3840).get()), 0);
     EXPECT_TRUE(out->isRunning());
     ASSERT_TRUE(out->drain(10));
 }
