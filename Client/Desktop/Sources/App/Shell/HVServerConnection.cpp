@@ -10,6 +10,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
+#include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
@@ -18,6 +19,7 @@
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YFileInputStream.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
@@ -108,6 +110,14 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
         return false;
     }
     connectionInfo_ = YMake<HVRemoteConnectionInfo>(remoteConnection_.get());
+    // A player is given its recording before it starts; one that cannot take it fails like a
+    // session nothing takes.
+    if (isPlayback_ && !handOverRecording()) {
+        remoteConnection_ = nullptr;
+        setState(kHVServerConnectionError);
+        if (delegate_) delegate_->connectionError(this, kYResultFail);
+        return false;
+    }
     // A curtained session asks for the locked screen before it starts.
     if (shouldCurtain_) lockScreenForCurtain();
     shouldCurtain_ = false;
@@ -115,6 +125,21 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
     YSmartPtr<YObject> renderer = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
     remoteConnection_->setRenderer(YCastPtr<MHVPRenderer>(renderer.get()));
     remoteConnection_->start();
+    return true;
+}
+
+bool HVServerConnection::handOverRecording()
+{
+    // A session without the control, or one that declines the stream, finds its recording itself.
+    MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
+    if (!player) return true;
+    YSmartPtr<YInputStream> stream = recordingPath_ ? YFileInputStream::inputStreamWithPath(recordingPath_.get()) : nullptr;
+    const YResult result = stream ? player->setPlaybackStream(stream.get()) : kYResultFail;
+    if (result == kYResultNotImplemented) return true;
+    if (result < 0) {
+        YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "the recording can't be played.");
+        return false;
+    }
     return true;
 }
 

@@ -208,6 +208,8 @@ private:
     // Creates, binds and starts the session of the record; false (in the error state) when no
     // protocol takes the entry.
     bool startSession(HVRemoteConnectionInitArgs* args);
+    // Gives a player the recording at the path; false when it can be neither opened nor taken.
+    bool handOverRecording();
     void bindConnection();
     void bindSSHConnector();
     void releaseInterfaces();
