@@ -1,3 +1,4 @@
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuBridge.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
@@ -11,4 +12,8 @@ void halvaneRegisterMainWindow()
     HVActionsController::registerClass(factory.get());
     HVTrayMenuController::registerClass(factory.get());
     HVCocoaMenuBridge::registerClass(factory.get());
+    // The dispatcher cannot see the status-bar menu; it rebuilds it through this hook.
+    HVDispatcher::setStatusMenuRebuilder([] {
+        if (YSmartPtr<HVTrayMenuController> tray = HVTrayMenuController::instance()) tray->rebuildMenu();
+    });
 }

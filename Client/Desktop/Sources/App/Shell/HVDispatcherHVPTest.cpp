@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
+#include "Client/Desktop/Sources/App/Shell/StandIns/HVStandInMainWindow.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
@@ -43,6 +44,7 @@ protected:
         // Nothing goes to the hub from these sessions.
         YAppSettings::setBoolForKey(app, false, YStr("uploadConnInfo"));
         YAppSettings::setIntForKey(app, 1, YStr("kHVSettingsKeyDefaultConnectionMode"));
+        YAppSettings::setBoolForKey(app, false, YStr("isShowingServerListAtStart"));
         dispatcher_->setKeychain(keychain_);
         const char* argv[] = {"halvane"};
         dispatcher_->init(1, argv);
@@ -51,6 +53,8 @@ protected:
     void TearDown() override
     {
         dispatcher_->terminate();
+        // The main window goes with this test's toolkit.
+        if (YSmartPtr<HVStandInMainWindow> main = HVStandInMainWindow::shared()) main->terminate();
         pumpPending();
     }
 
