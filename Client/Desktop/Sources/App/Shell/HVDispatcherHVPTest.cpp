@@ -1,19 +1,26 @@
 // The dispatcher with real HVP sessions against the HVP agent: a stored entry that asks for its
 // credentials is answered through the connection dialog and reaches its first framebuffer; a
 // recording of a live session plays through the dispatcher to the same picture, as a record
-// without flags, and a file that is no recording ends in an error without reconnect.
+// without flags, and a file that is no recording ends in an error without reconnect; a
+// file-transfer session gets the registered file manager for its file client.
 
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/App/Shell/MHVFXController.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/App/Shell/StandIns/HVStandInMainWindow.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
+#include "Engine/HVP/Client/HVPClientModule.h"
+#include "Engine/HVP/MHVPFileClient.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YOutputStream.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
@@ -91,6 +98,88 @@ protected:
     YSmartPtr<server_list_test::RecordingKeychain> keychain_ = YMake<server_list_test::RecordingKeychain>();
     YSmartPtr<HVDispatcher> dispatcher_ = YMake<HVDispatcher>();
 };
+
+// A file client that only opens its channel ("FILE") and tells how that went.
+class DispatcherHVPFileClient : public HVPClientModule, public MHVPFileClient {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    static YObject* create() { return new DispatcherHVPFileClient(); }
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        if (name == MHVPFileClient::kClassName) return const_cast<MHVPFileClient*>(static_cast<const MHVPFileClient*>(this));
+        return HVPClientModule::cast(name);
+    }
+    using YObject::className;
+    void start(HVPTransportSrc* source, HVPTransportDest* destination) override
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        openChannel(source, destination, YData::dataWithBytes("FILE", 4).get(), &channel_);
+    }
+    void stop() override
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        closeChannel(channel_);
+    }
+    bool hasJobInProgress() override { return false; }
+    void channelOpened(HVPTransportDest* destination, uint64_t channel, int64_t result) override
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        if (result < 0) {
+            errorCallback.call(this, int32_t(result), YStr("file channel refused").get());
+            return;
+        }
+        takeChannelStreamLocked(destination, channel);
+        onStarted.call(this);
+    }
+    void channelClosed() override {}
+    YResult handleMessage(const uint8_t*, uint64_t) override { return 0; }
+};
+const YClassName DispatcherHVPFileClient::kClassName = "DispatcherHVPFileClient";
+
+// The file manager as the file-transfer module will register it: it writes down what it was
+// given and keeps a window.
+class DispatcherHVPFileManager : public YObject, public MHVFXController {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    static YObject* create()
+    {
+        DispatcherHVPFileManager* made = new DispatcherHVPFileManager();
+        all().push_back(made);
+        return made;
+    }
+    void* cast(YClassName name) const override
+    {
+        if (name == kClassName) return self();
+        if (name == MHVFXController::kClassName) return const_cast<MHVFXController*>(static_cast<const MHVFXController*>(this));
+        return YObject::cast(name);
+    }
+    void setUp(HVServerConnection* owner, YObject* client, RFBServerSettings* copy) override
+    {
+        connection = owner;
+        fileClient = client;
+        settings = copy;
+    }
+    void cleanup() override { ++cleanups; }
+    YObject* window() const override { return window_.get(); }
+    // Every one made, in order; kept by the list.
+    static std::vector<YSmartPtr<DispatcherHVPFileManager>>& all()
+    {
+        static std::vector<YSmartPtr<DispatcherHVPFileManager>> made;
+        return made;
+    }
+
+    HVServerConnection* connection = nullptr;
+    YSmartPtr<YObject> fileClient;
+    YSmartPtr<RFBServerSettings> settings;
+    int cleanups = 0;
+
+private:
+    YSmartPtr<HVUIWindow> window_ = YMake<HVUIWindow>(YRect{0, 0, 400, 300});
+};
+const YClassName DispatcherHVPFileManager::kClassName = "DispatcherHVPFileManager";
 
 bool dispatcherHVPSamePixels(RFBFramebuffer* a, RFBFramebuffer* b)
 {
@@ -193,4 +282,59 @@ TEST_F(DispatcherHVPTest, ARecordingPlaysToTheRecordedPictureAndABrokenOneOffers
     ASSERT_TRUE(pumpUntil([&] { return lastDialogMessage(failed).rfind("showError ", 0) == 0; }, hvp_session_test::kBound))
         << lastDialogMessage(failed);
     EXPECT_EQ(lastDialogMessage(failed).back(), '0') << lastDialogMessage(failed);
+}
+
+// A file-transfer session against the agent: once its file client is ready the registered file
+// manager is made for this server connection with that client and a copy of the settings, the
+// dialog closes, opening file transfer again brings the manager's window forward, and the drop
+// lets it clean up.
+TEST_F(DispatcherHVPTest, AFileTransferSessionGetsTheRegisteredFileManager)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    YClassFactory* factory = YClassFactory::sharedFactory().get();
+    // Registered once for the program; no other session here starts a file client.
+    if (factory->indexOfClass(true, DispatcherHVPFileClient::kClassName) == YNotFound)
+        factory->registerImplementation(DispatcherHVPFileClient::kClassName, MHVPFileClient::kClassName,
+                                        &DispatcherHVPFileClient::create, 0);
+    if (factory->indexOfClass(true, DispatcherHVPFileManager::kClassName) == YNotFound)
+        factory->registerImplementation(DispatcherHVPFileManager::kClassName, MHVFXController::kClassName,
+                                        &DispatcherHVPFileManager::create, 0);
+    DispatcherHVPFileManager::all().clear();
+
+    hvp_session_test::AgentLogin login;
+    login.channels = R"({"FILE":{"result":0}})";
+    TestDaemon agent{"hvp-agent"};
+    agent.writeFile("scenario.json", hvp_session_test::script({login}));
+    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
+    const std::string url = "halvane://127.0.0.1:" + std::to_string(agent.port()) + "?type=hvp";
+    YSmartPtr<YError> error;
+    YSmartPtr<HVCommonSettings> entry =
+        HVSettingsFromURL::settingsFromURL(YURL::URLWithString(YStr(url.c_str()).get()).get(), &error, nullptr, nullptr);
+    ASSERT_TRUE(entry);
+    entry->setName(YStr("Files"));
+
+    dispatcher_->connectFileTransfer(entry);
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    HVConnection* record = dispatcher_->connectionAtIndex(0);
+    ASSERT_TRUE(waitForState(record, HVServerConnection::kHVServerConnectionFileClientReady))
+        << record->serverConnection()->state() << " " << agent.readFile("agent.log");
+    ASSERT_EQ(DispatcherHVPFileManager::all().size(), 1u);
+    DispatcherHVPFileManager* manager = DispatcherHVPFileManager::all()[0].get();
+    EXPECT_EQ(manager->connection, record->serverConnection());
+    EXPECT_EQ(manager->fileClient.get(), hvpOf(record)->fileClient().get());
+    ASSERT_TRUE(manager->settings);
+    EXPECT_EQ(dispatcherHVPText(manager->settings->name()), "Files");
+    EXPECT_EQ(record->serverConnection()->fileManagerWindow(), manager->window());
+    EXPECT_EQ(lastDialogMessage(record), "close");
+
+    HVUIWindow* window = YCastPtr<HVUIWindow>(manager->window());
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    dispatcher_->connectFileTransfer(entry);
+    EXPECT_EQ(dispatcher_->connections()->count(), 1u);
+    EXPECT_TRUE(window->isVisible());
+
+    dispatcher_->dropConnection(record, nullptr);
+    EXPECT_EQ(manager->cleanups, 1);
+    DispatcherHVPFileManager::all().clear();
 }

@@ -1,9 +1,11 @@
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVPrintable.h"
+#include "Client/Desktop/Sources/App/Shell/MHVFXController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
@@ -165,10 +167,39 @@ void HVServerConnection::drop()
     YSmartPtr<HVRemoteConnection> session = remoteConnection_;
     remoteConnection_ = nullptr;
     releaseInterfaces();
+    releaseFileTransferController();
     session->cancel();
     // The one list a cancel keeps; without this the session would hold on to this object.
     std::lock_guard<YMutexInline> lock(session->sessionMutex());
     session->onFileClientReady.removeTarget(this);
+}
+
+void HVServerConnection::makeFileTransferController()
+{
+    HVRemoteConnectionHVP* hvp = YCastPtr<HVRemoteConnectionHVP>(remoteConnection_.get());
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    YSmartPtr<YObject> controller =
+        hvp && factory && factory->implementationCount(true, MHVFXController::kClassName) > 0
+            ? factory->createInstance(true, MHVFXController::kClassName)
+            : nullptr;
+    MHVFXController* fx = YCastPtr<MHVFXController>(controller.get());
+    if (!fx) return;
+    YSmartPtr<YObject> fileClient = hvp->fileClient();
+    YSmartPtr<RFBServerSettings> settings = hvp->settingsCopy();
+    fx->setUp(this, fileClient.get(), settings.get());
+    fileTransferController_ = controller;
+}
+
+void HVServerConnection::releaseFileTransferController()
+{
+    YSmartPtr<YObject> controller = std::move(fileTransferController_);
+    if (MHVFXController* fx = YCastPtr<MHVFXController>(controller.get())) fx->cleanup();
+}
+
+YObject* HVServerConnection::fileManagerWindow() const
+{
+    MHVFXController* fx = YCastPtr<MHVFXController>(fileTransferController_.get());
+    return fx ? fx->window() : nullptr;
 }
 
 void HVServerConnection::setDeactivated()
