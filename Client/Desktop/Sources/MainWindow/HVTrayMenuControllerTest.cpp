@@ -71,3 +71,16 @@ TEST_F(TrayMenuTest, ThePreferencesHookShowsAndRemovesTheSharedTrayIcon)
     EXPECT_FALSE(tray->itemController()->statusItem());
     EXPECT_TRUE(fake_->statusItems().empty());
 }
+
+// The dispatcher reaches the shared menu through the hook this module registers: a change of the
+// history rebuilds it.
+TEST_F(TrayMenuTest, TheDispatcherRebuildsTheSharedMenuWhenTheHistoryChanges)
+{
+    YSmartPtr<HVTrayMenuController> tray = HVTrayMenuController::instance();
+    ASSERT_TRUE(tray);
+    tray->rebuildMenu();
+    HVMenu* before = tray->itemController()->lastMenu();
+    dispatcher_->historyUpdated(list(), YMutableArray::array());
+    EXPECT_TRUE(tray->itemController()->lastMenu());
+    EXPECT_NE(tray->itemController()->lastMenu(), before);
+}

@@ -1,3 +1,4 @@
+#include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuBridge.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
@@ -13,4 +14,8 @@ void halvaneRegisterMainWindow()
     HVTrayMenuController::registerClass(factory.get());
     HVTrayMenuIconHook::registerClass(factory.get());
     HVCocoaMenuBridge::registerClass(factory.get());
+    // The dispatcher cannot see the status-bar menu; it rebuilds it through this hook.
+    HVDispatcher::setStatusMenuRebuilder([] {
+        if (YSmartPtr<HVTrayMenuController> tray = HVTrayMenuController::instance()) tray->rebuildMenu();
+    });
 }

@@ -43,7 +43,23 @@ void showAlert(const YString* title, const YString* message)
         helper->runAlert(title, message, YStr("OK"), nullptr, 0);
 }
 
+HVDispatcher::StatusMenuRebuilder& statusMenuRebuilder()
+{
+    static HVDispatcher::StatusMenuRebuilder rebuilder;
+    return rebuilder;
+}
+
 } // namespace
+
+void HVDispatcher::setStatusMenuRebuilder(StatusMenuRebuilder rebuilder)
+{
+    statusMenuRebuilder() = std::move(rebuilder);
+}
+
+void HVDispatcher::rebuildStatusMenu()
+{
+    if (statusMenuRebuilder()) statusMenuRebuilder()();
+}
 
 HVDispatcher::HVDispatcher() : delayedArguments_(YMutableArray::array())
 {
@@ -276,12 +292,13 @@ void HVDispatcher::historyUpdated(HVServerList*, YArray* history)
     YLog(kHVDispatcherTag, this, kYLogLevelDebug, "connection history updated, storing.");
     history_ = history ? YMutableArray::arrayWithArray(history) : YMutableArray::array();
     YSmartPtr<YString> path = dataPath("history.plist");
-    if (!path) {
+    if (!path)
         YLog(kHVDispatcherTag, this, kYLogLevelWarn, "no app folder path.");
-        return;
-    }
-    if (YPropertyListWriter::writeToFile(history_, path) < 0)
+    else if (YPropertyListWriter::writeToFile(history_, path) < 0)
         YLog(kHVDispatcherTag, this, kYLogLevelWarn, "can't store connection history.");
+    // The menus that list the history show it as it is now.
+    rebuildStatusMenu();
+    if (YSmartPtr<MHVMainWindow> mainWindow = MHVMainWindow::shared()) mainWindow->reloadRecentConnections();
 }
 
 void HVDispatcher::tunnelListUpdated(HVServerList*)

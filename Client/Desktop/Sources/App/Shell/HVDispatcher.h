@@ -38,6 +38,10 @@ public:
     // installs one, a stand-in serves until then.
     using ViewerCreator = std::function<YSmartPtr<HVViewerWithActions>(HVServerConnection*, bool multiWindow)>;
     static void setViewerCreator(ViewerCreator creator);
+    // Rebuilds the status-bar menu, which lists the recent connections and marks the live ones;
+    // the main window's module installs it, and without one nothing is rebuilt.
+    using StatusMenuRebuilder = std::function<void()>;
+    static void setStatusMenuRebuilder(StatusMenuRebuilder rebuilder);
 
     // The cloud keychain states that turn the cloud keychain off.
     static constexpr int32_t kCloudKeychainPasswordChanged = 5;
@@ -235,6 +239,7 @@ private:
     // Turns the keyboard lock off when the session is in the raw mode with all shortcuts.
     void unlockKeyboardFor(HVServerConnection* connection);
     YSmartPtr<HVViewerWithActions> createViewer(HVServerConnection* connection);
+    static void rebuildStatusMenu();
     bool openStoredURL(const YDictionary* parameters, bool fullscreen, YSmartPtr<YString>* error);
     // Lists what a link or a connection file would apply beyond the screen (secrets as "***")
     // and asks: 1 allow, 0 go on without, -1 open nothing. 0 at once when there is nothing.

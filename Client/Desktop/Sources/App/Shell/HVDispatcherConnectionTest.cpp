@@ -827,6 +827,29 @@ TEST_F(DispatcherConnectionTest, HVPAndMSRDPQuestionsReachTheDialogAndTheirAnswe
     EXPECT_EQ(kept->answers.size(), 3u);
 }
 
+// The status-bar menu, which the dispatcher reaches only through its hook, is rebuilt once a
+// dropped session is off the list (so that it no longer shows as live) and when the history
+// changes; without a hook nothing happens.
+TEST_F(DispatcherConnectionTest, TheStatusMenuIsRebuiltAfterADropAndAHistoryChange)
+{
+    DispatcherQuestionsSession::install();
+    YSmartPtr<RFBServerSettings> entry =
+        dispatcher_->createServerSettings(str(DispatcherQuestionsSession::kType), str("Agent"), str("127.0.0.1"));
+    ASSERT_TRUE(entry);
+    dispatcher_->connectToServer(entry, false, false);
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    std::vector<uint64_t> liveAtRebuild;
+    HVDispatcher::setStatusMenuRebuilder([&] { liveAtRebuild.push_back(dispatcher_->connections()->count()); });
+    dispatcher_->disconnect(entry);
+    EXPECT_EQ(liveAtRebuild, std::vector<uint64_t>{0});
+    liveAtRebuild.clear();
+    dispatcher_->historyUpdated(dispatcher_->serverList(), YMutableArray::array());
+    EXPECT_EQ(liveAtRebuild.size(), 1u);
+    HVDispatcher::setStatusMenuRebuilder(nullptr);
+    dispatcher_->historyUpdated(dispatcher_->serverList(), YMutableArray::array());
+    EXPECT_EQ(liveAtRebuild.size(), 1u);
+}
+
 // The recent-connections menu lists the entries of the history that still exist: the live ones,
 // the separator (always, also alone), then the others, each side in history order; an entry with
 // an address shows it in brackets.

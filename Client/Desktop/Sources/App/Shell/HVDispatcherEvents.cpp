@@ -207,6 +207,7 @@ void HVDispatcher::dropConnection(HVConnection* connection, YDictionary* windowS
     connections_->removeObject(record.get());
     record = nullptr;
     connectionStateChanged(keep->settings());
+    rebuildStatusMenu();
     if (settings && serverList_) serverList_->addRecentServer(settings->serverUid());
     YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "dropped {%p}, %d connections now active.", static_cast<void*>(connection),
          int(connections_->count()));

@@ -1,15 +1,18 @@
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVPrintable.h"
+#include "Client/Desktop/Sources/App/Shell/MHVFXController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
+#include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
@@ -18,6 +21,7 @@
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YFileInputStream.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
@@ -108,6 +112,14 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
         return false;
     }
     connectionInfo_ = YMake<HVRemoteConnectionInfo>(remoteConnection_.get());
+    // A player is given its recording before it starts; one that cannot take it fails like a
+    // session nothing takes.
+    if (isPlayback_ && !handOverRecording()) {
+        remoteConnection_ = nullptr;
+        setState(kHVServerConnectionError);
+        if (delegate_) delegate_->connectionError(this, kYResultFail);
+        return false;
+    }
     // A curtained session asks for the locked screen before it starts.
     if (shouldCurtain_) lockScreenForCurtain();
     shouldCurtain_ = false;
@@ -115,6 +127,21 @@ bool HVServerConnection::startSession(HVRemoteConnectionInitArgs* args)
     YSmartPtr<YObject> renderer = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
     remoteConnection_->setRenderer(YCastPtr<MHVPRenderer>(renderer.get()));
     remoteConnection_->start();
+    return true;
+}
+
+bool HVServerConnection::handOverRecording()
+{
+    // A session without the control, or one that declines the stream, finds its recording itself.
+    MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
+    if (!player) return true;
+    YSmartPtr<YInputStream> stream = recordingPath_ ? YFileInputStream::inputStreamWithPath(recordingPath_.get()) : nullptr;
+    const YResult result = stream ? player->setPlaybackStream(stream.get()) : kYResultFail;
+    if (result == kYResultNotImplemented) return true;
+    if (result < 0) {
+        YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "the recording can't be played.");
+        return false;
+    }
     return true;
 }
 
@@ -140,10 +167,39 @@ void HVServerConnection::drop()
     YSmartPtr<HVRemoteConnection> session = remoteConnection_;
     remoteConnection_ = nullptr;
     releaseInterfaces();
+    releaseFileTransferController();
     session->cancel();
     // The one list a cancel keeps; without this the session would hold on to this object.
     std::lock_guard<YMutexInline> lock(session->sessionMutex());
     session->onFileClientReady.removeTarget(this);
+}
+
+void HVServerConnection::makeFileTransferController()
+{
+    HVRemoteConnectionHVP* hvp = YCastPtr<HVRemoteConnectionHVP>(remoteConnection_.get());
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    YSmartPtr<YObject> controller =
+        hvp && factory && factory->implementationCount(true, MHVFXController::kClassName) > 0
+            ? factory->createInstance(true, MHVFXController::kClassName)
+            : nullptr;
+    MHVFXController* fx = YCastPtr<MHVFXController>(controller.get());
+    if (!fx) return;
+    YSmartPtr<YObject> fileClient = hvp->fileClient();
+    YSmartPtr<RFBServerSettings> settings = hvp->settingsCopy();
+    fx->setUp(this, fileClient.get(), settings.get());
+    fileTransferController_ = controller;
+}
+
+void HVServerConnection::releaseFileTransferController()
+{
+    YSmartPtr<YObject> controller = std::move(fileTransferController_);
+    if (MHVFXController* fx = YCastPtr<MHVFXController>(controller.get())) fx->cleanup();
+}
+
+YObject* HVServerConnection::fileManagerWindow() const
+{
+    MHVFXController* fx = YCastPtr<MHVFXController>(fileTransferController_.get());
+    return fx ? fx->window() : nullptr;
 }
 
 void HVServerConnection::setDeactivated()

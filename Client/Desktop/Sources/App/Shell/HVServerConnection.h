@@ -81,7 +81,9 @@ public:
     void framebufferFetched();
     void setFocused(bool focused);
     // The file manager's window; null until there is a file-transfer controller.
-    YObject* fileManagerWindow() const { return nullptr; }
+    YObject* fileManagerWindow() const;
+    // The file manager of a ready file client, or null (none made, or none registered).
+    YObject* fileTransferController() const { return fileTransferController_; }
 
     // The record a new session is created from: engine flags, SSH host and RD gateway (also kept
     // here), the entry and the server list's settings store.
@@ -208,6 +210,11 @@ private:
     // Creates, binds and starts the session of the record; false (in the error state) when no
     // protocol takes the entry.
     bool startSession(HVRemoteConnectionInitArgs* args);
+    // Gives a player the recording at the path; false when it can be neither opened nor taken.
+    bool handOverRecording();
+    // Makes the file manager of the session's file client through the class factory.
+    void makeFileTransferController();
+    void releaseFileTransferController();
     void bindConnection();
     void bindSSHConnector();
     void releaseInterfaces();
@@ -255,4 +262,5 @@ private:
     int32_t keyboardMode_ = kKeyboardModeSmart;
     bool isPlayback_ = false;
     YSmartPtr<YString> recordingPath_;
+    YSmartPtr<YObject> fileTransferController_;
 };

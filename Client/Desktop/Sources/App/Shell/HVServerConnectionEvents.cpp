@@ -194,7 +194,11 @@ void HVServerConnection::onFileClientReady(HVRemoteConnection*)
     if (!remoteConnection_) return;
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: file client ready.");
     setState(kHVServerConnectionFileClientReady);
-    // The file manager comes with the file-transfer protocol's client; until then there is no window.
+    if (fileTransferController_) {
+        YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "cleaning up old fxController.");
+        releaseFileTransferController();
+    }
+    makeFileTransferController();
     if (delegate_) delegate_->connectionFileManagerReady(this, fileManagerWindow());
 }
 

@@ -404,6 +404,9 @@ TEST_F(ServerConnectionTest, ACurtainedStartLocksTheScreenAndTheFileClientEventR
     session->raiseFileClientReady();
     ASSERT_TRUE(pumpUntil([&] { return delegate_->has("fileManagerReady 17"); })) << delegate_->all();
     EXPECT_EQ(curtained->state(), HVServerConnection::kHVServerConnectionFileClientReady);
+    // No file manager is registered here: none is made and there is no window.
+    EXPECT_FALSE(curtained->fileTransferController());
+    EXPECT_FALSE(curtained->fileManagerWindow());
     YSmartPtr<ShellLockingSession> kept(session);
     curtained->drop();
     const size_t seen = delegate_->events.size();
