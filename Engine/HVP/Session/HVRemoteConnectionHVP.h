@@ -119,7 +119,13 @@ public:
     YResult sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y, bool flag) override;
     using HVRemoteConnection::sendPointerEvent;
     YResult sendScroll(int64_t x, int64_t y, float deltaX, float deltaY) override;
+    // The text as Unicode, without layout and not as keys.
     YResult sendString(const YString* text) override;
+    // To a macOS agent while a modifier is held and asKeys is set, the text goes as the key
+    // strokes of the layout; otherwise as Unicode.
+    YResult sendString(const YString* text, const YString* layout, bool asKeys);
+    // A shortcut the agent lists goes as its name, any other as key strokes.
+    YResult sendShortcut(const YString* name, const YString* layout) override;
     YResult sendKeyWithCharacters(uint32_t keysym, const YString* characters, bool down, bool charactersSent) override;
     YSmartPtr<YString> errorMessage() const override;
     bool isObserveOnly() const override { return false; }
@@ -306,6 +312,12 @@ private:
     void onPlaybackError(YResult code);
     void onRecordedStartVideo(HVPVideoClient* video, uint32_t displayID);
 
+    // Input (HVRemoteConnectionHVPInput.cpp).
+    bool acceptsInput() const;
+    bool isUnicodeKeyboardMode() const;
+    YResult sendKeysym(uint32_t keysym, bool down, bool wasPressed);
+    void recordPointer(int64_t x, int64_t y);
+
     // Clipboard (HVRemoteConnectionHVPClipboard.cpp).
     void startClipboard();
     void clipboardStarted(MHVPClipboardClient* client);
@@ -337,6 +349,8 @@ private:
     YSmartPtr<HVRemoteDisplay> mainDisplay_;
     YSmartPtr<YMutableArray> otherDisplays_;
     YSmartPtr<HVPInputClient> inputClient_;
+    // Every keysym that went down in this connection: a key-up of any other is not sent.
+    std::vector<uint32_t> pressedKeys_;
     YSmartPtr<YObject> printerClient_;
     YSmartPtr<HVPSoundClient> soundClient_;
     YSmartPtr<HVPClipboardClient> clipboardClient_;
