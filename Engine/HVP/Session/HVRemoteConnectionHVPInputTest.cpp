@@ -7,6 +7,8 @@
 
 #include "Engine/HVP/Client/HVPInputClient.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YOutputStream.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +228,34 @@ TEST(HVRemoteConnectionHVPInput, PointerIsClampedToTheDesktop)
     EXPECT_EQ(HVRemoteConnectionHVPInputJoined(HVRemoteConnectionHVPInputSent(session)),
               "[M 0.0 3.0 " + number(0 - start.x) + " " + number(3 - start.y) + "][M 1919.0 1079.0 1919.0 1076.0]" +
                   "[W 7000.0 -20.0 0.5 -1.5][M 1919.0 10.0 -5081.0 30.0][M -1920.0 10.0 -3839.0 0.0]");
+}
+
+// While a recording runs, pointer and scroll positions go into it as the main display's cursor
+// locations: the pointer's clamped, the scroll's as it was.
+TEST(HVRemoteConnectionHVPInput, PointerPositionsGoIntoARunningRecording)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    AgentLogin login;
+    login.messageTypes = "[52]";
+    Session session(hvp_session_test::script({login}));
+    ASSERT_TRUE(session.hvp);
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    const std::string path = session.agent.path("input.hvrec");
+    session.hvp->startRecording(YOutputStream::outputStreamWithFile(YStr(path.c_str()).get()).get());
+    ASSERT_TRUE(session.waitUntil([&] { return session.agentLogCount(R"("type": "StartVideo")") == 2; }));
+    session.cue(hvp_session_test::yvsStream(64, 48));
+    ASSERT_TRUE(session.waitUntil([&] { return session.recorder->count("validated") == 2; })) << session.recorder->all();
+    session.connection->continueWithInit();
+    session.renderer->setDesktopRect(YIntRect{0, 0, 1920, 1080});
+    EXPECT_EQ(session.hvp->sendPointerEvent(0, 5000, 33, false), 0);
+    EXPECT_EQ(session.hvp->sendScroll(7000, 33, 0, 1), 0);
+    HVRemoteConnectionHVPInputSent(session);
+    session.hvp->finishRecording();
+    ASSERT_TRUE(session.recorder->waitFor("recording off"));
+    const std::string reading = halvane::test::commandOutput("/usr/bin/python3 '" + hvp_client_test::agentFolder() +
+                                                             "/hvp_tool.py' recording '" + path + "'");
+    // 1919.0, 7000.0 and 33.0 as the little-endian floats of the cursor-location messages.
+    EXPECT_NE(reading.find("00e0ef44"), std::string::npos) << reading;
+    EXPECT_NE(reading.find("00c0da45"), std::string::npos) << reading;
+    EXPECT_NE(reading.find("00000442"), std::string::npos) << reading;
 }
