@@ -43,6 +43,7 @@ class HVPTransportDest;
 class HVPTransportSrc;
 class HVPVideoClient;
 class HVPVideoDisplaySetup;
+struct HVPVideoFrameStatistics;
 class HVDisplayInfo;
 class HVRemoteDisplay;
 class MHVPClipboardClient;
@@ -134,6 +135,8 @@ public:
     void removeAllCallbacks() override;
     bool isFileTransferReady() const override;
     int32_t closeDenialReason() const override;
+    // Null until the first frame was shown; then the values whose sources exist.
+    YSmartPtr<YDictionary> connectionInfo() const override;
     // The server's feature list holds 0 (sound).
     bool remoteFeatureFlag() const;
     bool protocolQuery() const { return true; }
@@ -187,6 +190,13 @@ public:
     // The file client of a session that only transfers files, or null.
     YSmartPtr<YObject> fileClient() const;
     bool isFileTransferBusy() const;
+
+    // The statistics of one display's video: delays in ms (truncated toward zero), quality and
+    // rate when the record marks them valid, names when there are.
+    static YSmartPtr<YDictionary> videoStatistics(const HVPVideoFrameStatistics& record, YString* decoderName, YIntSize contentSize);
+    static YSmartPtr<YDictionary> videoStatistics(HVPVideoClient* video);
+    // "kRemoteConnectionHVPVideoDisplay0" to "...9" for 0 to 9, else null.
+    static YSmartPtr<YString> videoDisplayKey(int64_t index);
 
     // For tests and the viewer.
     int32_t state() const;
