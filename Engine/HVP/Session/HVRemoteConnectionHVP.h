@@ -328,6 +328,11 @@ private:
     YResult sendKeysym(uint32_t keysym, bool down, bool wasPressed);
     void recordPointer(int64_t x, int64_t y);
 
+    // Live settings (HVRemoteConnectionHVPLiveSettings.cpp).
+    bool applyClipboardMode(HVPSettings* current, HVPSettings* changed);
+    void applyDisplayModes(HVPSettings* current, HVPSettings* changed);
+    void applySound(HVPSettings* current, HVPSettings* changed);
+
     // Clipboard (HVRemoteConnectionHVPClipboard.cpp).
     void startClipboard();
     void clipboardStarted(MHVPClipboardClient* client);

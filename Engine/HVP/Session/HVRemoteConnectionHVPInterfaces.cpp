@@ -152,4 +152,3 @@ YSmartPtr<YString> HVRemoteConnectionHVP::errorMessage() const
     return lastErrorInfo_->description();
 }
 
-void HVRemoteConnectionHVP::applyLiveSettings(RFBServerSettings*) {}
