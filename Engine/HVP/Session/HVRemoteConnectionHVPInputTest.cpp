@@ -259,3 +259,25 @@ TEST(HVRemoteConnectionHVPInput, PointerPositionsGoIntoARunningRecording)
     EXPECT_NE(reading.find("00c0da45"), std::string::npos) << reading;
     EXPECT_NE(reading.find("00000442"), std::string::npos) << reading;
 }
+
+// With the input channel refused the session runs without an input client: every operation
+// answers 0, and a shortcut falls back to the key strokes, which go nowhere either.
+TEST(HVRemoteConnectionHVPInput, WithoutAnInputClientNothingIsSent)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    AgentLogin login;
+    login.channels = hvp_session_test::channelsJSON(hvp_session_test::displaysMessage({64}, 48), "-9");
+    Session session(hvp_session_test::script({login}));
+    ASSERT_TRUE(session.hvp);
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    HVRemoteConnectionHVP* hvp = session.hvp;
+    EXPECT_FALSE(hvp->inputClient());
+    EXPECT_EQ(hvp->sendKeyEvent(0x61, true, 0, 0), 0);
+    EXPECT_EQ(hvp->sendKeyWithCharacters(0x61, YStr("a").get(), true, false), 0);
+    EXPECT_EQ(hvp->sendString(YStr("text").get(), nullptr, true), 0);
+    EXPECT_EQ(hvp->sendShortcut(YStr("copy").get(), nullptr), 0);
+    EXPECT_EQ(hvp->sendShortcut(YStr("no_such_shortcut").get(), nullptr), kYResultFail);
+    EXPECT_EQ(hvp->sendPointerEvent(1, 10, 10, false), 0);
+    EXPECT_EQ(hvp->sendScroll(10, 10, 0, 1), 0);
+    EXPECT_TRUE(HVRemoteConnectionHVPInputMessages(session).empty());
+}
