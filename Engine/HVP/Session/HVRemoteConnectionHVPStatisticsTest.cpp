@@ -133,3 +133,29 @@ TEST(HVRemoteConnectionHVPStatistics, ASessionsDictionaryFollowsItsSources)
     for (const char* line : {"Latency: ", "Bytes in/out:", "VESK Formats: "})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
 }
+
+// With eleven further displays the first nine are listed under keys 1 to 9, the others not.
+TEST(HVRemoteConnectionHVPStatistics, OnlyNineFurtherDisplaysAreListed)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    AgentLogin login;
+    std::vector<int> widths(12, 16);
+    widths[0] = 64;
+    login.channels = hvp_session_test::channelsJSON(hvp_session_test::displaysMessage(widths, 48));
+    Session session(hvp_session_test::script({login}));
+    ASSERT_TRUE(session.hvp);
+    ASSERT_TRUE(session.run()) << session.recorder->all();
+    ASSERT_TRUE(session.waitUntil([&] {
+        YSmartPtr<YArray> others = session.hvp->otherDisplays();
+        if (!others || others->count() != 11) return false;
+        for (uint64_t i = 0; i < others->count(); ++i)
+            if (!YCastPtr<HVRemoteDisplay>(others->objectAtIndex(i))->videoClient) return false;
+        return true;
+    }));
+    YSmartPtr<YDictionary> info = session.connection->connectionInfo();
+    ASSERT_TRUE(info);
+    for (int index = 0; index <= 11; ++index) {
+        const std::string key = "kRemoteConnectionHVPVideoDisplay" + std::to_string(index);
+        EXPECT_EQ(HVRemoteConnectionHVPStatisticsHas(info.get(), key.c_str()), index <= 9) << key;
+    }
+}
