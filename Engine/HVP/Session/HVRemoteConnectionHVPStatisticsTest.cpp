@@ -132,6 +132,13 @@ TEST(HVRemoteConnectionHVPStatistics, ASessionsDictionaryFollowsItsSources)
     const std::string text = YUTF8OrEmpty(panel->panelText().get());
     for (const char* line : {"Latency: ", "Bytes in/out:", "VESK Formats: "})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+
+    // After cancel the answer holds at most what is left; asking is safe.
+    session.connection->cancel();
+    halvane::test::pumpPending();
+    YSmartPtr<YDictionary> cancelled = session.connection->connectionInfo();
+    EXPECT_FALSE(cancelled && HVRemoteConnectionHVPStatisticsHas(cancelled.get(), "kRemoteConnectionHVPAudioJitter") &&
+                 !session.hvp->soundClient());
 }
 
 // With eleven further displays the first nine are listed under keys 1 to 9, the others not.
