@@ -3,6 +3,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
+#include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -241,6 +242,9 @@ void HVRemoteConnectionInfo::addStatisticsLines(const YDictionary* statistics,
     for (const auto& entry : texts)
         if (YSmartPtr<YString> value = stringFor(statistics, entry[0]))
             lines->push_back(localized(entry[1], kFormatComment, value->UTF8String()));
+    // The codecs the HVP agent offers, by name.
+    if (YSmartPtr<YArray> formats = statistics->arrayForKey(YStr("kRemoteConnectionHVPVideoServerFormats").get()))
+        lines->push_back(localized("VESK Formats: %s", kFormatComment, YUTF8OrEmpty(formats->description().get())));
     addIntegerLine(statistics, "kRemoteConnectionHVPAudioEncodingDelay", "", "%sAET: %lld ms", lines);
     addTextLine(statistics, "kRemoteConnectionHVPAudioEncoderName", "AEN: ", lines);
     addTextLine(statistics, "kRemoteConnectionHVPAudioDecoderName", "ADN: ", lines);

@@ -34,6 +34,8 @@ after each {"event": "connected"}. Each step one of
       4 {"round_trip", "rate", "buffered"}; 5 {"value", "dict"}; 7 {"value", "byte"};
       8, 11 {}; 9 {"flag", "text"?}; 10 {"a", "b", "value"?}; 12 {"dict"}
   {"close": true}
+  {"count_bytes": true}         logs the bytes this connection carried so far, as they went
+                               over the socket: {"bytes": {"in": N, "out": N}}
   {"serve": {"channels": {...}}}  answers channel opens and serves the channels until the
                                client closes, with cues from the FIFO "cues" (hvp_channels.py)
 Login steps (hvp_login.py):
@@ -128,9 +130,13 @@ class Session:
         self.packets = []
         self.crypt = None
         self.challenge = None
+        self.bytes_in = 0
+        self.bytes_out = 0
 
     def send(self, data):
-        self.connection.sendall(self.crypt.seal(data) if self.crypt else data)
+        wire = self.crypt.seal(data) if self.crypt else data
+        self.connection.sendall(wire)
+        self.bytes_out += len(wire)
 
     def receive(self):
         """The next plain bytes from the client; EOFError at its end."""
@@ -138,6 +144,7 @@ class Session:
             data = self.connection.recv(65536)
             if not data:
                 raise EOFError
+            self.bytes_in += len(data)
             if not self.crypt:
                 return data
             plain = self.crypt.open(data)
@@ -223,6 +230,8 @@ class Session:
             self.connection = None
         elif "serve" in step:
             ChannelServer(self, step["serve"]).serve()
+        elif step.get("count_bytes"):
+            self.record({"bytes": {"in": self.bytes_in, "out": self.bytes_out}})
         elif step.get("close"):
             self.connection.close()
             self.connection = None

@@ -43,6 +43,7 @@ class HVPTransportDest;
 class HVPTransportSrc;
 class HVPVideoClient;
 class HVPVideoDisplaySetup;
+struct HVPVideoFrameStatistics;
 class HVDisplayInfo;
 class HVRemoteDisplay;
 class MHVPClipboardClient;
@@ -119,7 +120,13 @@ public:
     YResult sendPointerEvent(int32_t buttonMask, int64_t x, int64_t y, bool flag) override;
     using HVRemoteConnection::sendPointerEvent;
     YResult sendScroll(int64_t x, int64_t y, float deltaX, float deltaY) override;
+    // The text as Unicode, without layout and not as keys.
     YResult sendString(const YString* text) override;
+    // To a macOS agent while a modifier is held and asKeys is set, the text goes as the key
+    // strokes of the layout; otherwise as Unicode.
+    YResult sendString(const YString* text, const YString* layout, bool asKeys);
+    // A shortcut the agent lists goes as its name, any other as key strokes.
+    YResult sendShortcut(const YString* name, const YString* layout) override;
     YResult sendKeyWithCharacters(uint32_t keysym, const YString* characters, bool down, bool charactersSent) override;
     YSmartPtr<YString> errorMessage() const override;
     bool isObserveOnly() const override { return false; }
@@ -128,6 +135,8 @@ public:
     void removeAllCallbacks() override;
     bool isFileTransferReady() const override;
     int32_t closeDenialReason() const override;
+    // Null until the first frame was shown; then the values whose sources exist.
+    YSmartPtr<YDictionary> connectionInfo() const override;
     // The server's feature list holds 0 (sound).
     bool remoteFeatureFlag() const;
     bool protocolQuery() const { return true; }
@@ -181,6 +190,13 @@ public:
     // The file client of a session that only transfers files, or null.
     YSmartPtr<YObject> fileClient() const;
     bool isFileTransferBusy() const;
+
+    // The statistics of one display's video: delays in ms (truncated toward zero), quality and
+    // rate when the record marks them valid, names when there are.
+    static YSmartPtr<YDictionary> videoStatistics(const HVPVideoFrameStatistics& record, YString* decoderName, YIntSize contentSize);
+    static YSmartPtr<YDictionary> videoStatistics(HVPVideoClient* video);
+    // "kRemoteConnectionHVPVideoDisplay0" to "...9" for 0 to 9, else null.
+    static YSmartPtr<YString> videoDisplayKey(int64_t index);
 
     // For tests and the viewer.
     int32_t state() const;
@@ -306,6 +322,17 @@ private:
     void onPlaybackError(YResult code);
     void onRecordedStartVideo(HVPVideoClient* video, uint32_t displayID);
 
+    // Input (HVRemoteConnectionHVPInput.cpp).
+    bool acceptsInput() const;
+    bool isUnicodeKeyboardMode() const;
+    YResult sendKeysym(uint32_t keysym, bool down, bool wasPressed);
+    void recordPointer(int64_t x, int64_t y);
+
+    // Live settings (HVRemoteConnectionHVPLiveSettings.cpp).
+    bool applyClipboardMode(HVPSettings* current, HVPSettings* changed);
+    void applyDisplayModes(HVPSettings* current, HVPSettings* changed);
+    void applySound(HVPSettings* current, HVPSettings* changed);
+
     // Clipboard (HVRemoteConnectionHVPClipboard.cpp).
     void startClipboard();
     void clipboardStarted(MHVPClipboardClient* client);
@@ -337,6 +364,8 @@ private:
     YSmartPtr<HVRemoteDisplay> mainDisplay_;
     YSmartPtr<YMutableArray> otherDisplays_;
     YSmartPtr<HVPInputClient> inputClient_;
+    // Every keysym that went down in this connection: a key-up of any other is not sent.
+    std::vector<uint32_t> pressedKeys_;
     YSmartPtr<YObject> printerClient_;
     YSmartPtr<HVPSoundClient> soundClient_;
     YSmartPtr<HVPClipboardClient> clipboardClient_;

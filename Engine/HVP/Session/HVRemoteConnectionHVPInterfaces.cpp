@@ -13,6 +13,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YOutputStream.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <algorithm>
 #include <mutex>
@@ -151,29 +152,3 @@ YSmartPtr<YString> HVRemoteConnectionHVP::errorMessage() const
     return lastErrorInfo_->description();
 }
 
-void HVRemoteConnectionHVP::applyLiveSettings(RFBServerSettings*) {}
-
-YResult HVRemoteConnectionHVP::sendKeyEvent(uint32_t, bool, uint16_t, uint16_t)
-{
-    return kYResultNotImplemented;
-}
-
-YResult HVRemoteConnectionHVP::sendPointerEvent(int32_t, int64_t, int64_t, bool)
-{
-    return kYResultNotImplemented;
-}
-
-YResult HVRemoteConnectionHVP::sendScroll(int64_t, int64_t, float, float)
-{
-    return kYResultNotImplemented;
-}
-
-YResult HVRemoteConnectionHVP::sendString(const YString*)
-{
-    return kYResultNotImplemented;
-}
-
-YResult HVRemoteConnectionHVP::sendKeyWithCharacters(uint32_t, const YString*, bool, bool)
-{
-    return kYResultNotImplemented;
-}

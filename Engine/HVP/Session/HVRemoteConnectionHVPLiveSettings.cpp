@@ -1,0 +1,110 @@
+// Settings the user changes in a running HVP session's panel: each changed value is stored in
+// the session's copy and acts at once on the channels that exist; the user interface hears once
+// when something it shows changed.
+
+#include "Engine/HVP/Client/Clipboard/HVPClipboardClient.h"
+#include "Engine/HVP/Protocol/Video/HVDisplayInfo.h"
+#include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
+#include "Engine/HVP/Session/HVRemoteDisplay.h"
+#include "Engine/ServerList/HVPSettings.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr const char* kHVPLiveSettingsTag = "HVRemoteConnHVP";
+constexpr uint64_t kHVPLiveSettingsModeKeys = 10;
+
+bool HVPLiveSettingsSame(const YObject* a, const YObject* b)
+{
+    if (!a || !b) return a == b;
+    return a->isEqual(b);
+}
+
+// Stores the new value of the key when it differs from the current one; true when it did.
+bool HVPLiveSettingsTake(HVPSettings* current, HVPSettings* changed, const char* key)
+{
+    YSmartPtr<YString> name = YStr(key);
+    YSmartPtr<YObject> now = current->valueForKey(name.get());
+    YSmartPtr<YObject> wanted = changed->valueForKey(name.get());
+    if (HVPLiveSettingsSame(now.get(), wanted.get())) return false;
+    current->setValueForKey(wanted.get(), name.get());
+    return true;
+}
+
+} // namespace
+
+void HVRemoteConnectionHVP::applyLiveSettings(RFBServerSettings* settings)
+{
+    std::lock_guard<YMutexInline> lock(sessionMutex());
+    HVPSettings* changed = YCast<HVPSettings>(static_cast<YObject*>(settings)).get();
+    HVPSettings* current = hvp();
+    if (!changed || !current) return;
+    YLog(kHVPLiveSettingsTag, this, kYLogLevelDebug, "applyLiveSettings.");
+    bool anyChange = applyClipboardMode(current, changed);
+    if (HVPLiveSettingsTake(current, changed, "hvp.qualityLevel")) {
+        startVideo();
+        anyChange = true;
+    }
+    const bool displayChange = HVPLiveSettingsTake(current, changed, "hvp.activeDisplayID");
+    const bool scalingChange = HVPLiveSettingsTake(current, changed, "hvp.enableScaling");
+    anyChange = displayChange || scalingChange || anyChange;
+    anyChange = HVPLiveSettingsTake(current, changed, "hideLocalCursor") || anyChange;
+    anyChange = HVPLiveSettingsTake(current, changed, "alwaysShowCursor") || anyChange;
+    // Kept for later starts; nothing shown depends on it.
+    HVPLiveSettingsTake(current, changed, "generic.appSpecificSettings");
+    applyDisplayModes(current, changed);
+    applySound(current, changed);
+    if (anyChange) fire(onSettingsChanged);
+    if (displayChange) publishDisplayList();
+    if (displayChange || scalingChange) startVideo();
+}
+
+bool HVRemoteConnectionHVP::applyClipboardMode(HVPSettings* current, HVPSettings* changed)
+{
+    YSmartPtr<YString> autoSyncKey = YStr("clipboard.isAutoSyncEnabled");
+    const bool autoSync = changed->boolForKey(autoSyncKey.get());
+    if (autoSync == current->boolForKey(autoSyncKey.get())) return false;
+    YLog(kHVPLiveSettingsTag, this, kYLogLevelDebug, "clipboard settings changed.");
+    current->setValueForKey(YNumber::numberWithBool(autoSync).get(), autoSyncKey.get());
+    if (clipboardClient_) clipboardClient_->setAutoSyncAvailable(autoSync);
+    if (autoSync) YLog(kHVPLiveSettingsTag, this, kYLogLevelDebug, "autoSync enabled, forcing canUserSend/RequestClipboard to false.");
+    // Without auto-sync the user's own actions are what the agent allows.
+    const bool userActions = !autoSync && clipboardFlag_;
+    current->setValueForKey(YNumber::numberWithBool(userActions).get(), YStr("clipboard.canUserSend").get());
+    current->setValueForKey(YNumber::numberWithBool(userActions).get(), YStr("clipboard.canUserRequest").get());
+    return true;
+}
+
+// A new mode is asked of the agent; the copy keeps the old one until the agent's layout says so.
+void HVRemoteConnectionHVP::applyDisplayModes(HVPSettings* current, HVPSettings* changed)
+{
+    HVPVideoClient* video = mainDisplay_ ? mainDisplay_->videoClient.get() : nullptr;
+    if (!video || !displayInfos_) return;
+    for (uint64_t i = 0; i < displayInfos_->count() && i < kHVPLiveSettingsModeKeys; ++i) {
+        HVDisplayInfo* info = YCast<HVDisplayInfo>(displayInfos_->objectAtIndex(i)).get();
+        if (!info) continue;
+        YSmartPtr<YString> key = YStr(("hvp.display" + std::to_string(i) + "ModeID").c_str());
+        YSmartPtr<YNumber> now = YCast<YNumber>(current->valueForKey(key.get()).get());
+        YSmartPtr<YNumber> wanted = YCast<YNumber>(changed->valueForKey(key.get()).get());
+        if (!now || !wanted || now->longLongValue() == wanted->longLongValue()) continue;
+        YLog(kHVPLiveSettingsTag, this, kYLogLevelDebug, "Setting new display mode: %x -> %x", unsigned(now->longLongValue()),
+             unsigned(wanted->longLongValue()));
+        video->setDisplayMode(uint32_t(info->displayID()), uint32_t(wanted->longLongValue()));
+    }
+}
+
+void HVRemoteConnectionHVP::applySound(HVPSettings* current, HVPSettings* changed)
+{
+    if (!HVPLiveSettingsTake(current, changed, "hvp.enableSound")) return;
+    if (current->boolForKey(YStr("hvp.enableSound").get()))
+        startSound(-1);
+    else
+        stopSound();
+}
