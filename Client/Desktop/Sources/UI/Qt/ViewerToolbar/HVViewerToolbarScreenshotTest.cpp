@@ -12,6 +12,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Client/Desktop/Sources/Viewer/ViewerTestSupport.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerToolbarController.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
@@ -32,47 +33,6 @@
 
 namespace {
 
-class ShotSession : public remote_connection_test::RecordingSession, public MHVScreenLocking {
-public:
-    YObject* object() const override { return RecordingSession::object(); }
-    void* cast(YClassName name) const override
-    {
-        if (name == MHVScreenLocking::kClassName && offersLocking)
-            return const_cast<MHVScreenLocking*>(static_cast<const MHVScreenLocking*>(this));
-        return RecordingSession::cast(name);
-    }
-    YSmartPtr<RFBServerSettings> settingsCopy() const override { return entry; }
-    bool isScreenLockingSupported() const override { return true; }
-    bool isScreenLockStateKnown() const override { return true; }
-    void setScreenLocked(bool, const YString*) override {}
-    bool isScreenLocked() const override { return true; }
-
-    YSmartPtr<RFBServerSettings> entry;
-    bool offersLocking = false;
-};
-
-class ShotDelegate : public YObject, public MHVViewerDelegate {
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    void attachViewer(HVViewerWithActions*) override {}
-    void detachViewer() override {}
-    void viewerActivated() override {}
-    void viewerDeactivated() override {}
-    void viewerClosed(YDictionary*) override {}
-    void setObserveMode(bool) override {}
-    void setRendererScale(float) override {}
-    bool isObserving() const override { return false; }
-    bool isObserveOnly() const override { return false; }
-    bool isPlayback() const override { return false; }
-    int32_t keyboardMode() const override { return 0; }
-    YString* keyboardProfile() const override { return nullptr; }
-    HVRemoteConnection* remoteConnection() const override { return session.get(); }
-    HVRemoteConnectionInfo* connectionInfo() const override { return nullptr; }
-    HVCommonSettings* settings() const override { return session->entry.get(); }
-
-    YSmartPtr<ShotSession> session = YMake<ShotSession>();
-};
-
 class ShotViewer : public HVViewerWithActions {
 public:
     explicit ShotViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate) {}
@@ -92,6 +52,8 @@ protected:
     void SetUp() override
     {
         halvane::test::testHome();
+        // A session that offers the screen lock shows its screen as locked in these pictures.
+        delegate->session->locked = true;
         driver = makeQtRoleDriver();
         driver->install();
         dark = GetParam();
@@ -146,7 +108,7 @@ protected:
 
     std::unique_ptr<HVRoleDriver> driver;
     bool dark = false;
-    YSmartPtr<ShotDelegate> delegate = YMake<ShotDelegate>();
+    YSmartPtr<halvane::test::ViewerModelDelegate> delegate = YMake<halvane::test::ViewerModelDelegate>();
     YSmartPtr<ShotViewer> viewer;
     YSmartPtr<HVViewerToolbarController> controller;
     YSmartPtr<HVUIWindow> window;
