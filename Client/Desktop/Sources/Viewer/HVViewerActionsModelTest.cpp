@@ -26,20 +26,6 @@
 
 namespace {
 
-class ModelViewer : public HVViewerWithActions {
-public:
-    explicit ModelViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate) {}
-    YSmartPtr<YBitmap> captureScreenshot(YIntSize) override { return nullptr; }
-    void activate() override {}
-    void close() override {}
-    void bringToFront() override {}
-    void updateCursor(YBitmap*, YIntPoint, double, YIntPoint) override {}
-    void appSettingsChanged() override {}
-    void updateConnectionInfo() override {}
-    using HVViewerWithActions::setConnectionInfoShown;
-    using HVViewerWithActions::setRecordingActive;
-};
-
 // An RDP entry whose scale profile has a form item of three choices.
 class ScaledRDPSettings : public RDPSettings {
 public:
@@ -154,7 +140,7 @@ protected:
         halvane::test::testHome();
         // These models are read with the keyboard in mode 1.
         delegate->keyboard = 1;
-        viewer = YMake<ModelViewer>(delegate.get());
+        viewer = YMake<halvane::test::ViewerModelViewer>(delegate.get());
     }
     void TearDown() override { setAppFlag("adv.disableSessionRecording", false); }
     static void setAppFlag(const char* key, bool value)
@@ -176,7 +162,7 @@ protected:
     }
 
     YSmartPtr<halvane::test::ViewerModelDelegate> delegate = YMake<halvane::test::ViewerModelDelegate>();
-    YSmartPtr<ModelViewer> viewer;
+    YSmartPtr<halvane::test::ViewerModelViewer> viewer;
 };
 
 } // namespace

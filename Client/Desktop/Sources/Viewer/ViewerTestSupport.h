@@ -1,9 +1,11 @@
 #pragma once
 // What the tests of the viewer's models share, on the fake back end and on Qt: a stand-in session
-// that hands out the entry it was given and may offer the screen lock, and the viewer's delegate
-// in place of the server connection. The few answers the tests differ in are public fields, so
-// each test sets the screen lock, the keyboard mode and observing as its own case needs.
+// that hands out the entry it was given and may offer the screen lock, the viewer's delegate in
+// place of the server connection, and the viewer's concrete half with nothing of its own to do.
+// The few answers the tests differ in are public fields, so each test sets the screen lock, the
+// keyboard mode, observing and whether actions run as its own case needs.
 
+#include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
@@ -62,6 +64,29 @@ public:
     bool observing = false, forced = false;
     int32_t keyboard = 0;
     double startTime = 0;
+};
+
+// The viewer's concrete half with nothing of its own to do: the models are read from its base.
+// Its actions go to the base unless ignoresActions is set, for a test that only looks.
+class ViewerModelViewer : public HVViewerWithActions {
+public:
+    explicit ViewerModelViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate) {}
+    YSmartPtr<YBitmap> captureScreenshot(YIntSize) override { return nullptr; }
+    void activate() override {}
+    void close() override {}
+    void bringToFront() override {}
+    void updateCursor(YBitmap*, YIntPoint, double, YIntPoint) override {}
+    void appSettingsChanged() override {}
+    void updateConnectionInfo() override {}
+    using HVViewerWithActions::performAction;
+    void performAction(const YString* action, YObject* param) override
+    {
+        if (!ignoresActions) HVViewerWithActions::performAction(action, param);
+    }
+    using HVViewerWithActions::setConnectionInfoShown;
+    using HVViewerWithActions::setRecordingActive;
+
+    bool ignoresActions = false;
 };
 
 } // namespace halvane::test

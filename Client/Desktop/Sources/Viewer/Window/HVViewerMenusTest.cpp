@@ -23,18 +23,6 @@
 
 namespace {
 
-class MenusViewer : public HVViewerWithActions {
-public:
-    explicit MenusViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate) {}
-    YSmartPtr<YBitmap> captureScreenshot(YIntSize) override { return nullptr; }
-    void activate() override {}
-    void close() override {}
-    void bringToFront() override {}
-    void updateCursor(YBitmap*, YIntPoint, double, YIntPoint) override {}
-    void appSettingsChanged() override {}
-    void updateConnectionInfo() override {}
-};
-
 // Each item: title, its tag in brackets, " (off)" without an action, "*" when marked.
 std::vector<std::string> menuLines(const HVMenu* menu, const std::string& indent = "")
 {
@@ -76,7 +64,7 @@ protected:
 
     YSmartPtr<HVFakeBackend> fake;
     YSmartPtr<halvane::test::ViewerModelDelegate> delegate = YMake<halvane::test::ViewerModelDelegate>();
-    YSmartPtr<MenusViewer> viewer = YMake<MenusViewer>(delegate.get());
+    YSmartPtr<halvane::test::ViewerModelViewer> viewer = YMake<halvane::test::ViewerModelViewer>(delegate.get());
 };
 
 } // namespace

@@ -33,20 +33,6 @@
 
 namespace {
 
-class ShotViewer : public HVViewerWithActions {
-public:
-    explicit ShotViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate) {}
-    YSmartPtr<YBitmap> captureScreenshot(YIntSize) override { return nullptr; }
-    void activate() override {}
-    void close() override {}
-    void bringToFront() override {}
-    void updateCursor(YBitmap*, YIntPoint, double, YIntPoint) override {}
-    void appSettingsChanged() override {}
-    void updateConnectionInfo() override {}
-    void performAction(const YString*, YObject*) override {}
-    using HVViewerWithActions::setRecordingActive;
-};
-
 class ViewerToolbarScreenshot : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override
@@ -59,7 +45,9 @@ protected:
         dark = GetParam();
         QApplication::setPalette(halvane::test::screenshotPalette(dark));
         HVQtAppearance::update();
-        viewer = YMake<ShotViewer>(delegate.get());
+        viewer = YMake<halvane::test::ViewerModelViewer>(delegate.get());
+        // The buttons are only looked at here; pressing one does nothing.
+        viewer->ignoresActions = true;
         controller = YMake<HVViewerToolbarController>(viewer.get());
         window = YMake<HVUIWindow>(YRect{100, 100, 980, 40});
     }
@@ -109,7 +97,7 @@ protected:
     std::unique_ptr<HVRoleDriver> driver;
     bool dark = false;
     YSmartPtr<halvane::test::ViewerModelDelegate> delegate = YMake<halvane::test::ViewerModelDelegate>();
-    YSmartPtr<ShotViewer> viewer;
+    YSmartPtr<halvane::test::ViewerModelViewer> viewer;
     YSmartPtr<HVViewerToolbarController> controller;
     YSmartPtr<HVUIWindow> window;
 };
