@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
 
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Client/Desktop/Sources/Viewer/ViewerTestSupport.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
@@ -24,65 +25,6 @@
 #include <vector>
 
 namespace {
-
-// A session that hands out the entry it was given, and may offer the screen lock.
-class ModelSession : public remote_connection_test::RecordingSession, public MHVScreenLocking {
-public:
-    YObject* object() const override { return RecordingSession::object(); }
-    void* cast(YClassName name) const override
-    {
-        if (name == MHVScreenLocking::kClassName && offersLocking)
-            return const_cast<MHVScreenLocking*>(static_cast<const MHVScreenLocking*>(this));
-        return RecordingSession::cast(name);
-    }
-    YSmartPtr<RFBServerSettings> settingsCopy() const override { return entry; }
-    bool isScreenLockingSupported() const override { return true; }
-    bool isScreenLockStateKnown() const override { return true; }
-    void setScreenLocked(bool, const YString*) override {}
-    bool isScreenLocked() const override { return false; }
-
-    YSmartPtr<RFBServerSettings> entry;
-    bool offersLocking = false;
-};
-
-class ModelDelegate : public YObject, public MHVViewerDelegate {
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    void attachViewer(HVViewerWithActions*) override {}
-    void detachViewer() override {}
-    void viewerActivated() override {}
-    void viewerDeactivated() override {}
-    void viewerClosed(YDictionary*) override {}
-    void setObserveMode(bool) override {}
-    void setRendererScale(float) override {}
-    bool isObserving() const override { return observing; }
-    bool isObserveOnly() const override { return forced; }
-    bool isPlayback() const override { return false; }
-    int32_t keyboardMode() const override { return 1; }
-    YString* keyboardProfile() const override { return nullptr; }
-    HVRemoteConnection* remoteConnection() const override { return session.get(); }
-    HVRemoteConnectionInfo* connectionInfo() const override { return nullptr; }
-    HVCommonSettings* settings() const override { return session->entry.get(); }
-    double recordingStartTime() const override { return startTime; }
-
-    YSmartPtr<ModelSession> session = YMake<ModelSession>();
-    bool observing = false, forced = false;
-    double startTime = 0;
-};
-
-class ModelViewer : public HVViewerWithActions {
-public:
-    explicit ModelViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate) {}
-    YSmartPtr<YBitmap> captureScreenshot(YIntSize) override { return nullptr; }
-    void activate() override {}
-    void close() override {}
-    void bringToFront() override {}
-    void updateCursor(YBitmap*, YIntPoint, double, YIntPoint) override {}
-    void appSettingsChanged() override {}
-    void updateConnectionInfo() override {}
-    using HVViewerWithActions::setConnectionInfoShown;
-    using HVViewerWithActions::setRecordingActive;
-};
 
 // An RDP entry whose scale profile has a form item of three choices.
 class ScaledRDPSettings : public RDPSettings {
@@ -196,7 +138,9 @@ protected:
     void SetUp() override
     {
         halvane::test::testHome();
-        viewer = YMake<ModelViewer>(delegate.get());
+        // These models are read with the keyboard in mode 1.
+        delegate->keyboard = 1;
+        viewer = YMake<halvane::test::ViewerModelViewer>(delegate.get());
     }
     void TearDown() override { setAppFlag("adv.disableSessionRecording", false); }
     static void setAppFlag(const char* key, bool value)
@@ -217,8 +161,8 @@ protected:
         return item ? menuLines(item->arrayForKey(YStr("children").get())) : std::vector<std::string>{};
     }
 
-    YSmartPtr<ModelDelegate> delegate = YMake<ModelDelegate>();
-    YSmartPtr<ModelViewer> viewer;
+    YSmartPtr<halvane::test::ViewerModelDelegate> delegate = YMake<halvane::test::ViewerModelDelegate>();
+    YSmartPtr<halvane::test::ViewerModelViewer> viewer;
 };
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/HVResponder.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Client/Desktop/Sources/Viewer/ViewerTestSupport.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -20,47 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class MenusSession : public remote_connection_test::RecordingSession {
-public:
-    YSmartPtr<RFBServerSettings> settingsCopy() const override { return entry; }
-    YSmartPtr<RFBServerSettings> entry;
-};
-
-class MenusDelegate : public YObject, public MHVViewerDelegate {
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    void attachViewer(HVViewerWithActions*) override {}
-    void detachViewer() override {}
-    void viewerActivated() override {}
-    void viewerDeactivated() override {}
-    void viewerClosed(YDictionary*) override {}
-    void setObserveMode(bool) override {}
-    void setRendererScale(float) override {}
-    bool isObserving() const override { return observing; }
-    bool isObserveOnly() const override { return forced; }
-    bool isPlayback() const override { return false; }
-    int32_t keyboardMode() const override { return 0; }
-    YString* keyboardProfile() const override { return nullptr; }
-    HVRemoteConnection* remoteConnection() const override { return session.get(); }
-    HVRemoteConnectionInfo* connectionInfo() const override { return nullptr; }
-    HVCommonSettings* settings() const override { return session->entry.get(); }
-
-    YSmartPtr<MenusSession> session = YMake<MenusSession>();
-    bool observing = false, forced = false;
-};
-
-class MenusViewer : public HVViewerWithActions {
-public:
-    explicit MenusViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate) {}
-    YSmartPtr<YBitmap> captureScreenshot(YIntSize) override { return nullptr; }
-    void activate() override {}
-    void close() override {}
-    void bringToFront() override {}
-    void updateCursor(YBitmap*, YIntPoint, double, YIntPoint) override {}
-    void appSettingsChanged() override {}
-    void updateConnectionInfo() override {}
-};
 
 // Each item: title, its tag in brackets, " (off)" without an action, "*" when marked.
 std::vector<std::string> menuLines(const HVMenu* menu, const std::string& indent = "")
@@ -102,8 +63,8 @@ protected:
     }
 
     YSmartPtr<HVFakeBackend> fake;
-    YSmartPtr<MenusDelegate> delegate = YMake<MenusDelegate>();
-    YSmartPtr<MenusViewer> viewer = YMake<MenusViewer>(delegate.get());
+    YSmartPtr<halvane::test::ViewerModelDelegate> delegate = YMake<halvane::test::ViewerModelDelegate>();
+    YSmartPtr<halvane::test::ViewerModelViewer> viewer = YMake<halvane::test::ViewerModelViewer>(delegate.get());
 };
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/MainWindow/MainWindowScreenshotTestSupport.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/NetScanner/HVCloudDomain.h"
@@ -51,55 +52,8 @@
 
 namespace {
 
-YSmartPtr<YString> mainWindowShotText(const std::string& value)
-{
-    return YString::stringWithUTF8String(value.c_str());
-}
-
-class MainWindowScreenshot : public testing::TestWithParam<bool> {
+class MainWindowScreenshot : public halvane::test::MainWindowShotFixture {
 protected:
-    void SetUp() override
-    {
-        halvane::test::shell::SwitchablePolicy::install();
-        driver = makeQtRoleDriver();
-        driver->install();
-        dark = GetParam();
-        QApplication::setPalette(halvane::test::screenshotPalette(dark));
-        HVQtAppearance::update();
-        HVAppSettingsController::registerDefaults(YAppSettings::sharedSettings());
-        sidebar_test::RecordingCloudScanner::install();
-        dispatcher = HVDispatcher::instance();
-        dispatcher->setKeychain(keychain);
-        const char* argv[] = {"halvane"};
-        dispatcher->init(1, argv);
-        dispatcher->setDelayedArgumentsProcessed(true);
-        controller = HVMainWindowController::sharedController();
-        controller->reopen();
-        driver->settle();
-    }
-    void TearDown() override
-    {
-        controller->terminate();
-        dispatcher->terminate();
-        for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows())) window->close();
-        QApplication::setPalette(halvane::test::screenshotPalette(false));
-        HVAppearance::setDark(false);
-        HVUIBackend::setShared(nullptr);
-    }
-    YSmartPtr<HVCommonSettings> entry(const std::string& name, const std::string& address)
-    {
-        YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsWithType(
-            YStr("connectionTypeVNC").get(), mainWindowShotText(name).get(), mainWindowShotText(address).get());
-        settings->setCredentialStore(keychain);
-        dispatcher->serverList()->saveServer(settings);
-        return dispatcher->serverList()->storedServerWithUID(settings->serverUid());
-    }
-    HVMainWindow* window()
-    {
-        if (!controller->bridge()) controller->activate();
-        return YCastPtr<HVMainWindow>(controller->bridge()->window());
-    }
-    HVServerListViewController* list() { return window()->serverListController(); }
     // Shows the rows with these simple connection states, in row order.
     void showStates(const std::vector<int32_t>& states)
     {
@@ -146,12 +100,6 @@ protected:
                 return YCastPtr<HVServerTableViewNameTextField>(table->viewAtColumnRow(int64_t(i), row, true));
         return nullptr;
     }
-
-    std::unique_ptr<HVRoleDriver> driver;
-    bool dark = false;
-    YSmartPtr<server_list_test::RecordingKeychain> keychain = YMake<server_list_test::RecordingKeychain>();
-    YSmartPtr<HVDispatcher> dispatcher;
-    YSmartPtr<HVMainWindowController> controller;
 };
 
 } // namespace
@@ -229,7 +177,7 @@ TEST_P(MainWindowScreenshot, TheWarningBeforeCloudComputersAreRemoved)
     YSmartPtr<YMutableArray> machines = YMutableArray::array();
     for (const char* uid : {"M1", "M2"}) {
         YSmartPtr<HVServerInfo> info = HVServerInfo::create(
-            mainWindowShotText(std::string("Cloud ") + uid).get(), HVCloudDomain::addressForMachineUID(YStr(uid).get()).get());
+            shotText(std::string("Cloud ") + uid).get(), HVCloudDomain::addressForMachineUID(YStr(uid).get()).get());
         info->addConnection(YStr("connectionTypeHVP").get(), 5850);
         machines->addObject(info.get());
     }

@@ -22,6 +22,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/MainWindow/MainWindowScreenshotTestSupport.h"
 #include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -45,55 +46,8 @@
 
 namespace {
 
-YSmartPtr<YString> listModesShotText(const std::string& value)
-{
-    return YString::stringWithUTF8String(value.c_str());
-}
-
-class ServerListModesScreenshot : public testing::TestWithParam<bool> {
+class ServerListModesScreenshot : public halvane::test::MainWindowShotFixture {
 protected:
-    void SetUp() override
-    {
-        halvane::test::shell::SwitchablePolicy::install();
-        driver = makeQtRoleDriver();
-        driver->install();
-        dark = GetParam();
-        QApplication::setPalette(halvane::test::screenshotPalette(dark));
-        HVQtAppearance::update();
-        HVAppSettingsController::registerDefaults(YAppSettings::sharedSettings());
-        sidebar_test::RecordingCloudScanner::install();
-        dispatcher = HVDispatcher::instance();
-        dispatcher->setKeychain(keychain);
-        const char* argv[] = {"halvane"};
-        dispatcher->init(1, argv);
-        dispatcher->setDelayedArgumentsProcessed(true);
-        controller = HVMainWindowController::sharedController();
-        controller->reopen();
-        driver->settle();
-    }
-    void TearDown() override
-    {
-        controller->terminate();
-        dispatcher->terminate();
-        for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows())) window->close();
-        QApplication::setPalette(halvane::test::screenshotPalette(false));
-        HVAppearance::setDark(false);
-        HVUIBackend::setShared(nullptr);
-    }
-    YSmartPtr<HVCommonSettings> entry(const std::string& name, const std::string& address)
-    {
-        YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsWithType(
-            YStr("connectionTypeVNC").get(), listModesShotText(name).get(), listModesShotText(address).get());
-        settings->setCredentialStore(keychain);
-        dispatcher->serverList()->saveServer(settings);
-        return dispatcher->serverList()->storedServerWithUID(settings->serverUid());
-    }
-    HVMainWindow* window()
-    {
-        if (!controller->bridge()) controller->activate();
-        return YCastPtr<HVMainWindow>(controller->bridge()->window());
-    }
-    HVServerListViewController* list() { return window()->serverListController(); }
     YMutableDictionary* row(uint64_t index) { return YCastPtr<YMutableDictionary>(list()->cellData()->objectAtIndex(index)); }
     void set(uint64_t index, const char* key, YObject* value) { row(index)->setObjectForKey(value, YStr(key).get()); }
     void open(double width, double height)
@@ -109,12 +63,6 @@ protected:
         return halvane::test::writeScreenshot(HVQtBackend::widgetOf(window()),
                                               "serverlist-" + state + (dark ? "-dark" : "-light"));
     }
-
-    std::unique_ptr<HVRoleDriver> driver;
-    bool dark = false;
-    YSmartPtr<server_list_test::RecordingKeychain> keychain = YMake<server_list_test::RecordingKeychain>();
-    YSmartPtr<HVDispatcher> dispatcher;
-    YSmartPtr<HVMainWindowController> controller;
 };
 
 } // namespace

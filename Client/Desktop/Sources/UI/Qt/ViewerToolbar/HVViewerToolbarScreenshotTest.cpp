@@ -12,6 +12,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Client/Desktop/Sources/Viewer/ViewerTestSupport.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerToolbarController.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
@@ -32,72 +33,21 @@
 
 namespace {
 
-class ShotSession : public remote_connection_test::RecordingSession, public MHVScreenLocking {
-public:
-    YObject* object() const override { return RecordingSession::object(); }
-    void* cast(YClassName name) const override
-    {
-        if (name == MHVScreenLocking::kClassName && offersLocking)
-            return const_cast<MHVScreenLocking*>(static_cast<const MHVScreenLocking*>(this));
-        return RecordingSession::cast(name);
-    }
-    YSmartPtr<RFBServerSettings> settingsCopy() const override { return entry; }
-    bool isScreenLockingSupported() const override { return true; }
-    bool isScreenLockStateKnown() const override { return true; }
-    void setScreenLocked(bool, const YString*) override {}
-    bool isScreenLocked() const override { return true; }
-
-    YSmartPtr<RFBServerSettings> entry;
-    bool offersLocking = false;
-};
-
-class ShotDelegate : public YObject, public MHVViewerDelegate {
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    void attachViewer(HVViewerWithActions*) override {}
-    void detachViewer() override {}
-    void viewerActivated() override {}
-    void viewerDeactivated() override {}
-    void viewerClosed(YDictionary*) override {}
-    void setObserveMode(bool) override {}
-    void setRendererScale(float) override {}
-    bool isObserving() const override { return false; }
-    bool isObserveOnly() const override { return false; }
-    bool isPlayback() const override { return false; }
-    int32_t keyboardMode() const override { return 0; }
-    YString* keyboardProfile() const override { return nullptr; }
-    HVRemoteConnection* remoteConnection() const override { return session.get(); }
-    HVRemoteConnectionInfo* connectionInfo() const override { return nullptr; }
-    HVCommonSettings* settings() const override { return session->entry.get(); }
-
-    YSmartPtr<ShotSession> session = YMake<ShotSession>();
-};
-
-class ShotViewer : public HVViewerWithActions {
-public:
-    explicit ShotViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate) {}
-    YSmartPtr<YBitmap> captureScreenshot(YIntSize) override { return nullptr; }
-    void activate() override {}
-    void close() override {}
-    void bringToFront() override {}
-    void updateCursor(YBitmap*, YIntPoint, double, YIntPoint) override {}
-    void appSettingsChanged() override {}
-    void updateConnectionInfo() override {}
-    void performAction(const YString*, YObject*) override {}
-    using HVViewerWithActions::setRecordingActive;
-};
-
 class ViewerToolbarScreenshot : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
         halvane::test::testHome();
+        // A session that offers the screen lock shows its screen as locked in these pictures.
+        delegate->session->locked = true;
         driver = makeQtRoleDriver();
         driver->install();
         dark = GetParam();
         QApplication::setPalette(halvane::test::screenshotPalette(dark));
         HVQtAppearance::update();
-        viewer = YMake<ShotViewer>(delegate.get());
+        viewer = YMake<halvane::test::ViewerModelViewer>(delegate.get());
+        // The buttons are only looked at here; pressing one does nothing.
+        viewer->ignoresActions = true;
         controller = YMake<HVViewerToolbarController>(viewer.get());
         window = YMake<HVUIWindow>(YRect{100, 100, 980, 40});
     }
@@ -146,8 +96,8 @@ protected:
 
     std::unique_ptr<HVRoleDriver> driver;
     bool dark = false;
-    YSmartPtr<ShotDelegate> delegate = YMake<ShotDelegate>();
-    YSmartPtr<ShotViewer> viewer;
+    YSmartPtr<halvane::test::ViewerModelDelegate> delegate = YMake<halvane::test::ViewerModelDelegate>();
+    YSmartPtr<halvane::test::ViewerModelViewer> viewer;
     YSmartPtr<HVViewerToolbarController> controller;
     YSmartPtr<HVUIWindow> window;
 };
