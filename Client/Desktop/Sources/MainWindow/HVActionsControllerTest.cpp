@@ -9,7 +9,9 @@
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVNewConnectionMenu.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVAdvancedSettingsWindowController.h"
@@ -151,6 +153,19 @@ TEST_F(ActionsControllerTest, ViewerActionsReachTheFocusedViewerOrOnlyLog)
     actions->selectDisplay(2);
     EXPECT_TRUE(log.contains("Actions", kYLogLevelInfo, "action: set Apple Display index to 2."));
     EXPECT_EQ(viewer->performed.back(), "displaySelect");
+}
+
+// A mode chosen from the View menu or the view selector reaches the open window: the settings
+// notification goes through the application shell to the main window, which shows the mode.
+TEST_F(ActionsControllerTest, AViewModeChosenReachesTheOpenWindow)
+{
+    ASSERT_TRUE(window());
+    HVServerListViewController* list = window()->serverListController();
+    ASSERT_TRUE(list);
+    for (const auto& [identifier, mode] : {std::pair{401, 1}, std::pair{402, 2}, std::pair{413, 0}}) {
+        actions->performMenuAction(identifier);
+        EXPECT_EQ(list->viewMode(), mode) << identifier;
+    }
 }
 
 TEST_F(ActionsControllerTest, ViewActionsStoreTheirSettingsAndTheColumnsTurnOver)

@@ -2,6 +2,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuBridge.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
+#include "Client/Desktop/Sources/MainWindow/HVMainWindowSettingsShell.h"
 #include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
 #include "Client/Desktop/Sources/MainWindow/HVTrayMenuIconHook.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -13,6 +14,7 @@ void halvaneRegisterMainWindow()
     HVActionsController::registerClass(factory.get());
     HVTrayMenuController::registerClass(factory.get());
     HVTrayMenuIconHook::registerClass(factory.get());
+    HVMainWindowSettingsShell::registerClass(factory.get());
     HVCocoaMenuBridge::registerClass(factory.get());
     // The dispatcher cannot see the status-bar menu; it rebuilds it through this hook.
     HVDispatcher::setStatusMenuRebuilder([] {
