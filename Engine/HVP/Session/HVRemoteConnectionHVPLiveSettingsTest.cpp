@@ -2,6 +2,7 @@
 // the video restarts with the quality of the level, the clipboard's user actions follow the
 // auto-sync mode, a new display mode is asked of the agent, and the user interface hears once.
 
+#include "Engine/HVP/Client/SoundClient/HVPSoundClient.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 
 #include "Engine/ServerList/RFBSettings.h"
