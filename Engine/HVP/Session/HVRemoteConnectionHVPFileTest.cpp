@@ -2,6 +2,7 @@
 // file client alone and is ready when the client's channel is open; without a file client, or
 // when the client fails, the connection fails.
 
+#include "Engine/HVP/Session/HVPTestFileChannelClient.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 
 #include "Engine/HVP/Client/HVPClientModule.h"
@@ -18,44 +19,7 @@ namespace {
 using hvp_session_test::AgentLogin;
 using hvp_session_test::Session;
 
-// A file client that only opens its channel ("FILE") and tells how that went.
-class HVRemoteConnectionHVPFileTestClient : public HVPClientModule, public MHVPFileClient {
-    Y_DECLARE_CLASS_NAME()
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    static YObject* create() { return new HVRemoteConnectionHVPFileTestClient(); }
-    void* cast(YClassName name) const override
-    {
-        if (name == kClassName) return self();
-        if (name == MHVPFileClient::kClassName) return const_cast<MHVPFileClient*>(static_cast<const MHVPFileClient*>(this));
-        return HVPClientModule::cast(name);
-    }
-    using YObject::className;
-    void start(HVPTransportSrc* source, HVPTransportDest* destination) override
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        openChannel(source, destination, YData::dataWithBytes("FILE", 4).get(), &channel_);
-    }
-    void stop() override
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        closeChannel(channel_);
-    }
-    bool hasJobInProgress() override { return false; }
-    void channelOpened(HVPTransportDest* destination, uint64_t channel, int64_t result) override
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        if (result < 0) {
-            errorCallback.call(this, int32_t(result), YStr("file channel refused").get());
-            return;
-        }
-        takeChannelStreamLocked(destination, channel);
-        onStarted.call(this);
-    }
-    void channelClosed() override {}
-    YResult handleMessage(const uint8_t*, uint64_t) override { return 0; }
-};
-const YClassName HVRemoteConnectionHVPFileTestClient::kClassName = "HVRemoteConnectionHVPFileTestClient";
+using HVRemoteConnectionHVPFileTestClient = hvp_session_test::FileChannelClient;
 
 AgentLogin HVRemoteConnectionHVPFileTestAgent(int result)
 {

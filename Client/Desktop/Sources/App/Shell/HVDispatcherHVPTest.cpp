@@ -16,6 +16,7 @@
 #include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
 #include "Engine/HVP/Client/HVPClientModule.h"
 #include "Engine/HVP/MHVPFileClient.h"
+#include "Engine/HVP/Session/HVPTestFileChannelClient.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
@@ -99,44 +100,7 @@ protected:
     YSmartPtr<HVDispatcher> dispatcher_ = YMake<HVDispatcher>();
 };
 
-// A file client that only opens its channel ("FILE") and tells how that went.
-class DispatcherHVPFileClient : public HVPClientModule, public MHVPFileClient {
-    Y_DECLARE_CLASS_NAME()
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    static YObject* create() { return new DispatcherHVPFileClient(); }
-    void* cast(YClassName name) const override
-    {
-        if (name == kClassName) return self();
-        if (name == MHVPFileClient::kClassName) return const_cast<MHVPFileClient*>(static_cast<const MHVPFileClient*>(this));
-        return HVPClientModule::cast(name);
-    }
-    using YObject::className;
-    void start(HVPTransportSrc* source, HVPTransportDest* destination) override
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        openChannel(source, destination, YData::dataWithBytes("FILE", 4).get(), &channel_);
-    }
-    void stop() override
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        closeChannel(channel_);
-    }
-    bool hasJobInProgress() override { return false; }
-    void channelOpened(HVPTransportDest* destination, uint64_t channel, int64_t result) override
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        if (result < 0) {
-            errorCallback.call(this, int32_t(result), YStr("file channel refused").get());
-            return;
-        }
-        takeChannelStreamLocked(destination, channel);
-        onStarted.call(this);
-    }
-    void channelClosed() override {}
-    YResult handleMessage(const uint8_t*, uint64_t) override { return 0; }
-};
-const YClassName DispatcherHVPFileClient::kClassName = "DispatcherHVPFileClient";
+using DispatcherHVPFileClient = hvp_session_test::FileChannelClient;
 
 // The file manager as the file-transfer module will register it: it writes down what it was
 // given and keeps a window.
