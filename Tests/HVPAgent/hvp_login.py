@@ -44,6 +44,13 @@ class Challenge:
         if prime_hex is not None:
             self.p, self.n = int(prime_hex, 16), len(bytes.fromhex(prime_hex))
         self.b = secrets.randbelow(self.p - 3) + 2 if self.p > 4 else 1
+        # A generator of a small subgroup (2 has order 127 modulo 2^127 - 1) can land on 1 for
+        # some exponents, a value a careful client refuses; draw again until it is a usable one.
+        # A generator the test chose to be bad (0, 1) keeps its value: a few draws only.
+        for _ in range(64):
+            if public_hex is not None or self.p <= 4 or pow(self.g, self.b, self.p) not in (1, self.p - 1):
+                break
+            self.b = secrets.randbelow(self.p - 3) + 2
         public = pow(self.g, self.b, self.p) if public_hex is None else int(public_hex, 16)
         self.fields = {"generator": self.g, "prime": self.p.to_bytes(self.n, "big").hex(),
                        "public": public.to_bytes(self.n, "big").hex()}
