@@ -1,7 +1,8 @@
 // The redirected drive answering the Python server of Tests/RDPPeer on a temporary shared folder:
 // every disposition, reads and writes, the query, set, volume and directory classes, removal on
-// close, and paths that try to leave the folder ("..", absolute, drive names, symlinks out,
-// rename targets outside), each checked by the peer against what the file system shows.
+// close, and paths that try to leave the folder ("..", drive names, symlinks out, rename targets
+// outside; a path starting with "/" names the folder's own file), each checked by the peer against
+// what the file system shows.
 
 #include "RDP/channels/RDPDeviceDisk.h"
 #include "RDP/channels/RDPDRTestSupport.h"
@@ -44,7 +45,8 @@ TEST(RDPSharedFolderTest, ServerPathsBecomePathsBeneathTheFolderOrAreRefused)
         {u"\\..", "error " + std::to_string(EACCES)},
         {u"\\a\\..\\b", "error " + std::to_string(EACCES)},
         {u"\\a/../b", "error " + std::to_string(EACCES)},
-        {u"/etc", "error " + std::to_string(EACCES)},
+        {u"/etc", "etc"},
+        {u"/Dir/a.txt", "Dir/a.txt"},
         {u"C:\\x", "error " + std::to_string(EACCES)},
         {u"\\C:x", "C:x"},
         {std::u16string(u"\\a\0b", 4), "error " + std::to_string(EINVAL)},

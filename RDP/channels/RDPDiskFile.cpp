@@ -392,7 +392,7 @@ uint32_t RDPDiskFile::queryDirectory(uint32_t informationClass, bool initialQuer
     }
     if (initialQuery) {
         rewinddir(dir_);
-        const size_t slash = path.rfind('\\');
+        const size_t slash = path.find_last_of("\\/");
         pattern_ = slash == std::string::npos ? path : path.substr(slash + 1);
         hasPattern_ = !path.empty();
     }

@@ -83,7 +83,8 @@ int RDPSharedFolder::relativePath(const uint8_t* bytes, uint64_t length, std::st
     out->clear();
     std::string text;
     if (length % 2 || !decodeText(bytes, length, &text)) return EINVAL;
-    if (!text.empty() && text[0] == '/') return EACCES;
+    // Every path names something of the drive, from its root: a leading "/" is a separator like
+    // "\" (xrdp sends the paths of its opens so), never this machine's root.
     if (rdpSharedFolderIsDriveName(text)) return EACCES;
     std::string component;
     for (size_t i = 0; i <= text.size(); ++i) {

@@ -21,10 +21,10 @@ public:
     ~RDPSharedFolder() override;
     void* cast(YClassName name) const override;
 
-    // The server's path (UTF-16 little-endian bytes, "\" separated) as a path relative to the
-    // folder, "/" separated, without empty or "." components ("" is the folder itself). 0, or
-    // EINVAL for a zero unit before the last unit or ill-formed UTF-16, EACCES for a ".."
-    // component or a path that names a drive or starts with "/".
+    // The server's path (UTF-16 little-endian bytes, "\" or "/" separated, from the drive's root)
+    // as a path relative to the folder, "/" separated, without empty or "." components ("" is the
+    // folder itself). 0, or EINVAL for a zero unit before the last unit or ill-formed UTF-16,
+    // EACCES for a ".." component or a path that names a drive.
     static int relativePath(const uint8_t* bytes, uint64_t length, std::string* out);
     // The UTF-16 little-endian text as UTF-8 (one trailing zero unit dropped); false when it holds
     // another zero unit or is ill-formed.
