@@ -2,7 +2,8 @@
 // The folder a redirected drive shares, and the one place where the server's paths become paths
 // of this machine. Every path is resolved beneath the folder's own descriptor (openat2 with
 // RESOLVE_BENEATH): "..", absolute paths and symlinks that lead out of the folder are refused
-// with EACCES, so the server can reach nothing but the folder's contents.
+// with EACCES, so the server can reach nothing but the folder's contents. The machine's root
+// folder holds everything: there symlinks resolve as everywhere else (absolute ones too).
 
 #include "RizuDuvadudova/YObject.h"
 
@@ -46,6 +47,7 @@ public:
 private:
     std::string path_;
     int descriptor_ = -1;
+    bool isRoot_ = false;
 };
 
 // The POSIX error as the NTSTATUS of a file request.
