@@ -616,13 +616,7 @@ def run_printer(outputs, queue):
     check(status == 0 and job != 0, "printer create 0x%08x" % status)
     check(write(job, data) == (0, 4096), "printer write")
     check(close(job) == 0, "printer close")
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        done = subprocess.run(["lpstat", "-W", "completed", "-o", queue], capture_output=True, text=True).stdout
-        if done.strip():
-            break
-        select.select([], [], [], 0.2)
-    check(done.strip(), "no completed job on %s" % queue)
+    check(wait_for(lambda: jobs(queue, "completed") != ""), "no completed job on %s" % queue)
     with open(outputs[0], "rb") as f:
         check(f.read() == data, "the queue's output differs from what was written")
 
@@ -633,6 +627,9 @@ def run_printer(outputs, queue):
     check(close(first) == STATUS_UNSUCCESSFUL, "close of a replaced job")
     check(write(second, b"new") == (0, 3), "write of the current job")
     check(close(second) == 0, "close of the current job")
+    # The replaced job does not stay open on the print server, and the current one prints.
+    check(wait_for(lambda: jobs(queue, "not-completed") == "" and read_file(outputs[0]) == b"new"),
+          "jobs left on %s: %r" % (queue, jobs(queue, "not-completed")))
     status, rest = server.request(printer, 0, IRP_MJ_DEVICE_CONTROL, 0, b"\0" * 32)
     check((status, rest) == (0, b"\0" * 4), "printer device control")
     status, rest = server.request(printer, 0, IRP_MJ_QUERY_INFORMATION, 0, b"\0" * 32)
