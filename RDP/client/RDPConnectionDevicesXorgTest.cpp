@@ -3,6 +3,7 @@
 // of the session list, read, write, rename and delete there; each shows in the shared folder.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
+#include "RDP/client/RDPConnectionXorgTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
 
 #include "RizuDuvadudova/YLog.h"
@@ -23,15 +24,8 @@
 namespace {
 
 using halvane::test::XrdpSessionServer;
-using halvane::test::rdp::rdpPki;
+using halvane::test::rdp::RDPFirstFrameAnswer;
 using halvane::test::rdp::RDPTestSession;
-
-// Answers the first frame whenever it comes: the drive needs only the session.
-class RDPConnectionDevicesXorgFirstFrame : public YObject {
-public:
-    YClassName className() const override { return "RDPConnectionDevicesXorgFirstFrame"; }
-    void validated(HVRemoteConnection* session) { session->continueWithInit(); }
-};
 
 std::string rdpConnectionDevicesXorgBytes(size_t length, unsigned seed)
 {
@@ -89,31 +83,22 @@ TEST(RDPConnectionDevicesXorgTest, ChansrvShowsTheSharedFolderThroughFuseAndItsC
     mkdir(server.home().c_str(), 0755);
     server.daemon().writeFile("home/session-bytes.bin", fromSession);
 
-    const std::string started =
-        server.start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
-                         "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n"
-                         "\n[Channels]\ncliprdr=false\nrdpdr=true\nrdpsnd=true\ndrdynvc=false\nrail=false\n",
-                     rdpConnectionDevicesXorgScript(server.sessionLog()));
+    const std::string started = server.start(
+        halvane::test::rdp::xrdpTlsGlobals("cliprdr=false\nrdpdr=true\nrdpsnd=true\ndrdynvc=false\nrail=false\n"),
+        rdpConnectionDevicesXorgScript(server.sessionLog()));
     ASSERT_EQ(started, "");
     halvane::test::LogCapture log;
     auto session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(server.port()), [&](RDPSettings* entry) {
-        entry->setValueForKey(YStr(XrdpSessionServer::kUser).get(), YStr("rdp.username").get());
-        entry->setValueForKey(YStr(XrdpSessionServer::kPassword).get(), YStr("rdp.password").get());
+        halvane::test::rdp::xrdpLogin(entry);
         entry->setValueForKey(YStr("rdp.redirectDisksMode.customFolder").get(), YStr("rdp.redirectFilesMode").get());
         entry->setValueForKey(YStr(share.c_str()).get(), YStr("rdp.redirectDisksCustomFolder").get());
         // No sound of its own: the drive brings the audio channel it needs beside it.
         entry->setValueForKey(YStr("rdp.redirectSoundNone").get(), YStr("rdp.redirectSound").get());
     });
     ASSERT_TRUE(session->rdp);
-    YSmartPtr<RDPConnectionDevicesXorgFirstFrame> firstFrame = YMake<RDPConnectionDevicesXorgFirstFrame>();
-    {
-        std::lock_guard<YMutexInline> lock(session->connection->sessionMutex());
-        session->connection->onFramebufferValidated.addSynchronous(firstFrame.get(),
-                                                                   &RDPConnectionDevicesXorgFirstFrame::validated);
-    }
-    ASSERT_EQ(session->connection->start(), 0);
-    ASSERT_TRUE(session->recorder->waitFor("auth 0", 60)) << session->recorder->all();
-    session->connection->continueWithInit();
+    // The drive needs only the session.
+    YSmartPtr<RDPFirstFrameAnswer> firstFrame = YMake<RDPFirstFrameAnswer>();
+    ASSERT_TRUE(halvane::test::rdp::startAnsweringFirstFrame(*session, firstFrame.get())) << session->recorder->all();
 
     const std::string chansrvLog = "home/.local/share/xrdp/xrdp-chansrv." + server.display().substr(1) + ".log";
     std::string sessionLog;
