@@ -408,6 +408,15 @@ def run_drive(share, outside):
     rename = struct.pack("<BBI", 0, 0, len(new_name)) + new_name
     check(drive.set(file_id, 10, rename) == 0, "rename")
     check(not os.path.exists(target) and os.path.isfile(os.path.join(share, "Dir", "renamed.txt")), "renamed on disk")
+    # A file already under the new name stays unless ReplaceIfExists says to replace it.
+    kept = os.path.join(share, "Dir", "kept.txt")
+    with open(kept, "w") as f:
+        f.write("kept")
+    kept_name = utf16("\\Dir\\kept.txt")
+    for replace, expected, holds in ((0, STATUS_OBJECT_NAME_COLLISION, b"kept"), (1, STATUS_SUCCESS, b"01")):
+        status = drive.set(file_id, 10, struct.pack("<BBI", replace, 0, len(kept_name)) + kept_name)
+        check(status == expected and read_file(kept) == holds, "rename with ReplaceIfExists %d: 0x%08x" % (replace, status))
+    check(drive.set(file_id, 10, rename) == 0 and not os.path.exists(kept), "rename back")
     status, info = drive.query(file_id, 5)
     check(status == 0, "renamed file keeps its FileId")
     check(drive.set(file_id, 13, b"\x01") == 0, "disposition")
