@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -87,6 +88,19 @@ bool rdpDiskFileRemoveTree(int parent, const char* name, int depth)
         ok = false;
     }
     return ok;
+}
+
+// renameat, which without ReplaceIfExists leaves a file already under the new name as it is
+// (EEXIST); 0 or the error.
+int rdpDiskFileRename(int oldParent, const std::string& oldLeaf, int newParent, const std::string& newLeaf, bool replace)
+{
+    if (replace) return renameat(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str()) == 0 ? 0 : errno;
+    if (renameat2(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    // A file system without RENAME_NOREPLACE: looked at first, then renamed.
+    struct stat st;
+    if (fstatat(newParent, newLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return renameat(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str()) == 0 ? 0 : errno;
 }
 
 void rdpDiskFilePutName(RDPIRP* irp, const std::vector<WCHAR>& units)
@@ -328,7 +342,8 @@ uint32_t RDPDiskFile::setBasic(wStream* buffer, uint32_t length)
 uint32_t RDPDiskFile::rename(wStream* buffer, uint32_t length)
 {
     if (length < 6) return STATUS_UNSUCCESSFUL;
-    ws_advance(buffer, 2); // ReplaceIfExists, RootDirectory
+    const bool replace = ws_get_u8(buffer) != 0;
+    ws_advance(buffer, 1); // RootDirectory
     const uint32_t nameLength = ws_get_u32(buffer);
     if (nameLength > length - 6) return STATUS_UNSUCCESSFUL;
     std::string target;
@@ -338,7 +353,7 @@ uint32_t RDPDiskFile::rename(wStream* buffer, uint32_t length)
     const int oldParent = folder_->openParent(relative_, &oldLeaf);
     const int newParent = folder_->openParent(target, &newLeaf);
     int error = oldParent < 0 ? -oldParent : newParent < 0 ? -newParent : 0;
-    if (!error && renameat(oldParent, oldLeaf.c_str(), newParent, newLeaf.c_str()) != 0) error = errno;
+    if (!error) error = rdpDiskFileRename(oldParent, oldLeaf, newParent, newLeaf, replace);
     if (oldParent >= 0) ::close(oldParent);
     if (newParent >= 0) ::close(newParent);
     if (error) {
@@ -392,7 +407,7 @@ uint32_t RDPDiskFile::queryDirectory(uint32_t informationClass, bool initialQuer
     }
     if (initialQuery) {
         rewinddir(dir_);
-        const size_t slash = path.rfind('\\');
+        const size_t slash = path.find_last_of("\\/");
         pattern_ = slash == std::string::npos ? path : path.substr(slash + 1);
         hasPattern_ = !path.empty();
     }

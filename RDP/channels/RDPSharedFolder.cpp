@@ -15,13 +15,14 @@
 namespace {
 
 // openat2 confined beneath the descriptor; escapes (EXDEV) and magic links (ELOOP) count as
-// refused access, and so does a kernel without openat2 (nothing could be confined then).
-int rdpSharedFolderOpenat2(int directory, const std::string& relative, int flags, mode_t mode)
+// refused access, and so does a kernel without openat2 (nothing could be confined then). Beneath
+// the machine's root, absolute symlinks and ".." resolve as usual, at the root itself.
+int rdpSharedFolderOpenat2(int directory, bool isRoot, const std::string& relative, int flags, mode_t mode)
 {
     open_how how = {};
     how.flags = uint64_t(flags | O_CLOEXEC);
     how.mode = (flags & O_CREAT) ? mode : 0;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    how.resolve = (isRoot ? RESOLVE_IN_ROOT : RESOLVE_BENEATH) | RESOLVE_NO_MAGICLINKS;
     const char* path = relative.empty() ? "." : relative.c_str();
     const long fd = syscall(SYS_openat2, directory, path, &how, sizeof how);
     if (fd >= 0) return int(fd);
@@ -47,6 +48,8 @@ YSmartPtr<RDPSharedFolder> RDPSharedFolder::openFolder(const std::string& path)
     YSmartPtr<RDPSharedFolder> folder = YMake<RDPSharedFolder>();
     folder->path_ = path;
     folder->descriptor_ = fd;
+    struct stat st, root;
+    folder->isRoot_ = fstat(fd, &st) == 0 && stat("/", &root) == 0 && st.st_dev == root.st_dev && st.st_ino == root.st_ino;
     return folder;
 }
 
@@ -83,7 +86,8 @@ int RDPSharedFolder::relativePath(const uint8_t* bytes, uint64_t length, std::st
     out->clear();
     std::string text;
     if (length % 2 || !decodeText(bytes, length, &text)) return EINVAL;
-    if (!text.empty() && text[0] == '/') return EACCES;
+    // Every path names something of the drive, from its root: a leading "/" is a separator like
+    // "\" (xrdp sends the paths of its opens so), never this machine's root.
     if (rdpSharedFolderIsDriveName(text)) return EACCES;
     std::string component;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -104,7 +108,7 @@ int RDPSharedFolder::relativePath(const uint8_t* bytes, uint64_t length, std::st
 
 int RDPSharedFolder::openBeneath(const std::string& relative, int flags, mode_t mode) const
 {
-    return rdpSharedFolderOpenat2(descriptor_, relative, flags, mode);
+    return rdpSharedFolderOpenat2(descriptor_, isRoot_, relative, flags, mode);
 }
 
 int RDPSharedFolder::statBeneath(const std::string& relative, struct stat* st) const

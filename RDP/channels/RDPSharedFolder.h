@@ -2,7 +2,8 @@
 // The folder a redirected drive shares, and the one place where the server's paths become paths
 // of this machine. Every path is resolved beneath the folder's own descriptor (openat2 with
 // RESOLVE_BENEATH): "..", absolute paths and symlinks that lead out of the folder are refused
-// with EACCES, so the server can reach nothing but the folder's contents.
+// with EACCES, so the server can reach nothing but the folder's contents. The machine's root
+// folder holds everything: there symlinks resolve as everywhere else (absolute ones too).
 
 #include "RizuDuvadudova/YObject.h"
 
@@ -21,10 +22,10 @@ public:
     ~RDPSharedFolder() override;
     void* cast(YClassName name) const override;
 
-    // The server's path (UTF-16 little-endian bytes, "\" separated) as a path relative to the
-    // folder, "/" separated, without empty or "." components ("" is the folder itself). 0, or
-    // EINVAL for a zero unit before the last unit or ill-formed UTF-16, EACCES for a ".."
-    // component or a path that names a drive or starts with "/".
+    // The server's path (UTF-16 little-endian bytes, "\" or "/" separated, from the drive's root)
+    // as a path relative to the folder, "/" separated, without empty or "." components ("" is the
+    // folder itself). 0, or EINVAL for a zero unit before the last unit or ill-formed UTF-16,
+    // EACCES for a ".." component or a path that names a drive.
     static int relativePath(const uint8_t* bytes, uint64_t length, std::string* out);
     // The UTF-16 little-endian text as UTF-8 (one trailing zero unit dropped); false when it holds
     // another zero unit or is ill-formed.
@@ -46,6 +47,7 @@ public:
 private:
     std::string path_;
     int descriptor_ = -1;
+    bool isRoot_ = false;
 };
 
 // The POSIX error as the NTSTATUS of a file request.

@@ -3,6 +3,7 @@
 // offers the ones the output plays and answers chansrv's training, whose round trip chansrv logs.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
+#include "RDP/client/RDPConnectionXorgTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
 
 #include "RizuDuvadudova/YLog.h"
@@ -18,15 +19,8 @@
 
 namespace {
 
-using halvane::test::rdp::rdpPki;
+using halvane::test::rdp::RDPFirstFrameAnswer;
 using halvane::test::rdp::RDPTestSession;
-
-// Answers the first frame whenever it comes: the sound channel needs only the session.
-class RDPConnectionSoundXorgFirstFrame : public YObject {
-public:
-    YClassName className() const override { return "RDPConnectionSoundXorgFirstFrame"; }
-    void validated(HVRemoteConnection* session) { session->continueWithInit(); }
-};
 
 TEST(RDPConnectionSoundXorgTest, ChansrvsFormatsAndTrainingAreAnsweredOnRdpsnd)
 {
@@ -35,28 +29,19 @@ TEST(RDPConnectionSoundXorgTest, ChansrvsFormatsAndTrainingAreAnsweredOnRdpsnd)
     HALVANE_REQUIRE(!halvane::test::rdp::rdpPkiFolder().empty(), "no test certificates");
     halvane::test::rdp::TrustTestCa trust;
     halvane::test::XrdpSessionServer server;
-    const std::string started =
-        server.start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
-                         "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n"
-                         "\n[Channels]\ncliprdr=false\nrdpdr=false\nrdpsnd=true\ndrdynvc=false\nrail=false\n",
-                     "exec sleep 3600\n");
+    const std::string started = server.start(
+        halvane::test::rdp::xrdpTlsGlobals("cliprdr=false\nrdpdr=false\nrdpsnd=true\ndrdynvc=false\nrail=false\n"),
+        "exec sleep 3600\n");
     ASSERT_EQ(started, "");
     halvane::test::LogCapture log;
     auto session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(server.port()), [](RDPSettings* entry) {
-        entry->setValueForKey(YStr(halvane::test::XrdpSessionServer::kUser).get(), YStr("rdp.username").get());
-        entry->setValueForKey(YStr(halvane::test::XrdpSessionServer::kPassword).get(), YStr("rdp.password").get());
+        halvane::test::rdp::xrdpLogin(entry);
         entry->setValueForKey(YStr("rdp.redirectSoundQualityHigh").get(), YStr("rdp.redirectSound").get());
     });
     ASSERT_TRUE(session->rdp);
-    YSmartPtr<RDPConnectionSoundXorgFirstFrame> firstFrame = YMake<RDPConnectionSoundXorgFirstFrame>();
-    {
-        std::lock_guard<YMutexInline> lock(session->connection->sessionMutex());
-        session->connection->onFramebufferValidated.addSynchronous(firstFrame.get(),
-                                                                   &RDPConnectionSoundXorgFirstFrame::validated);
-    }
-    ASSERT_EQ(session->connection->start(), 0);
-    ASSERT_TRUE(session->recorder->waitFor("auth 0", 60)) << session->recorder->all();
-    session->connection->continueWithInit();
+    // The sound channel needs only the session.
+    YSmartPtr<RDPFirstFrameAnswer> firstFrame = YMake<RDPFirstFrameAnswer>();
+    ASSERT_TRUE(halvane::test::rdp::startAnsweringFirstFrame(*session, firstFrame.get())) << session->recorder->all();
 
     // chansrv writes its log in the account's home, named after the session's display.
     const std::string chansrvLog =

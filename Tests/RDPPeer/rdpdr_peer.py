@@ -408,6 +408,15 @@ def run_drive(share, outside):
     rename = struct.pack("<BBI", 0, 0, len(new_name)) + new_name
     check(drive.set(file_id, 10, rename) == 0, "rename")
     check(not os.path.exists(target) and os.path.isfile(os.path.join(share, "Dir", "renamed.txt")), "renamed on disk")
+    # A file already under the new name stays unless ReplaceIfExists says to replace it.
+    kept = os.path.join(share, "Dir", "kept.txt")
+    with open(kept, "w") as f:
+        f.write("kept")
+    kept_name = utf16("\\Dir\\kept.txt")
+    for replace, expected, holds in ((0, STATUS_OBJECT_NAME_COLLISION, b"kept"), (1, STATUS_SUCCESS, b"01")):
+        status = drive.set(file_id, 10, struct.pack("<BBI", replace, 0, len(kept_name)) + kept_name)
+        check(status == expected and read_file(kept) == holds, "rename with ReplaceIfExists %d: 0x%08x" % (replace, status))
+    check(drive.set(file_id, 10, rename) == 0 and not os.path.exists(kept), "rename back")
     status, info = drive.query(file_id, 5)
     check(status == 0, "renamed file keeps its FileId")
     check(drive.set(file_id, 13, b"\x01") == 0, "disposition")
@@ -477,6 +486,10 @@ def run_drive(share, outside):
             check(len(seen) <= len(expected), "listing does not end")
         check(sorted(seen) == expected, "class %d listed %r" % (klass, seen))
         drive.close(root)
+    root = drive.opened("")
+    status, entry, _ = drive.query_directory(root, 12, True, "/fifty.*")
+    check(status == 0 and decode_entry(12, entry)[0] == "fifty.bin", "a pattern after \"/\" 0x%08x" % status)
+    drive.close(root)
     root = drive.opened("\\Dir")
     status, entry, _ = drive.query_directory(root, 3, True, "\\Dir\\*.none")
     check(status == STATUS_NO_MORE_FILES, "pattern without matches")
@@ -487,7 +500,6 @@ def run_drive(share, outside):
     for path, disposition, options in (
             ("\\..\\..\\etc\\passwd", FILE_OPEN, 0),
             ("\\Dir\\..\\..\\x", FILE_OPEN_IF, 0),
-            ("/etc/passwd", FILE_OPEN, 0),
             ("C:\\Windows", FILE_OPEN, 0),
             ("\\escape\\secret", FILE_OPEN, 0),
             ("\\escape_file", FILE_OVERWRITE_IF, 0),
@@ -500,15 +512,23 @@ def run_drive(share, outside):
     check(sorted(os.listdir(outside)) == before, "something was made outside")
     with open(os.path.join(outside, "secret")) as f:
         check(f.read() == "secret", "the file outside changed")
+    # A path is always the drive's, from its root, whichever separator it uses.
+    status, file_id, _ = drive.create("/etc/passwd", FILE_OPEN)
+    check((status, file_id) == (STATUS_NO_SUCH_FILE, 0), "/etc/passwd gave 0x%08x" % status)
+    file_id = drive.opened("/fifty.bin")
+    status, data = drive.read(file_id, 50, 0)
+    check(data == content, "/fifty.bin is not the drive's fifty.bin")
+    drive.close(file_id)
     file_id = drive.opened("\\inner_link")
     status, data = drive.read(file_id, 50, 0)
     check(data == content, "a symlink inside the share does not read its target")
     drive.close(file_id)
-    for target_path in ("\\..\\moved", "\\escape\\moved", "/tmp/moved"):
+    for target_path, expected in (("\\..\\moved", STATUS_ACCESS_DENIED), ("\\escape\\moved", STATUS_ACCESS_DENIED),
+                                  ("/tmp/moved", STATUS_NO_SUCH_FILE)):
         file_id = drive.opened("\\fifty.bin")
         name = utf16(target_path)
         status = drive.set(file_id, 10, struct.pack("<BBI", 0, 0, len(name)) + name)
-        check(status == STATUS_ACCESS_DENIED, "rename to %r gave 0x%08x" % (target_path, status))
+        check(status == expected, "rename to %r gave 0x%08x" % (target_path, status))
         drive.close(file_id)
         check(os.path.isfile(os.path.join(share, "fifty.bin")), "rename refused but the file moved")
     check(sorted(os.listdir(outside)) == before and not os.path.exists(os.path.join(os.path.dirname(share), "moved")),
@@ -551,6 +571,28 @@ def run_drive(share, outside):
     drive.close(file_id)
 
 
+def jobs(queue, which):
+    """lpstat's list of the queue's jobs in that state ("completed" or "not-completed")."""
+    return subprocess.run(["lpstat", "-W", which, "-o", queue], capture_output=True, text=True).stdout.strip()
+
+
+def read_file(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def wait_for(condition, seconds=30.0):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        select.select([], [], [], 0.2)
+    return True
+
+
 def run_printer(outputs, queue):
     server = Server()
     devices = server.handshake(0x000C)
@@ -583,13 +625,7 @@ def run_printer(outputs, queue):
     check(status == 0 and job != 0, "printer create 0x%08x" % status)
     check(write(job, data) == (0, 4096), "printer write")
     check(close(job) == 0, "printer close")
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        done = subprocess.run(["lpstat", "-W", "completed", "-o", queue], capture_output=True, text=True).stdout
-        if done.strip():
-            break
-        select.select([], [], [], 0.2)
-    check(done.strip(), "no completed job on %s" % queue)
+    check(wait_for(lambda: jobs(queue, "completed") != ""), "no completed job on %s" % queue)
     with open(outputs[0], "rb") as f:
         check(f.read() == data, "the queue's output differs from what was written")
 
@@ -600,6 +636,9 @@ def run_printer(outputs, queue):
     check(close(first) == STATUS_UNSUCCESSFUL, "close of a replaced job")
     check(write(second, b"new") == (0, 3), "write of the current job")
     check(close(second) == 0, "close of the current job")
+    # The replaced job does not stay open on the print server, and the current one prints.
+    check(wait_for(lambda: jobs(queue, "not-completed") == "" and read_file(outputs[0]) == b"new"),
+          "jobs left on %s: %r" % (queue, jobs(queue, "not-completed")))
     status, rest = server.request(printer, 0, IRP_MJ_DEVICE_CONTROL, 0, b"\0" * 32)
     check((status, rest) == (0, b"\0" * 4), "printer device control")
     status, rest = server.request(printer, 0, IRP_MJ_QUERY_INFORMATION, 0, b"\0" * 32)

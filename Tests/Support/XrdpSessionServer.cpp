@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,6 +105,22 @@ std::vector<std::string> XrdpSessionServer::missing()
     return missing;
 }
 
+std::vector<std::string> XrdpSessionServer::fuseMissing()
+{
+    std::vector<std::string> missing;
+    struct stat st {};
+    if (stat("/dev/fuse", &st) != 0 || !S_ISCHR(st.st_mode)) missing.push_back("FUSE: no device /dev/fuse");
+    if (xrdpSessionFileText("/proc/filesystems").find("\tfuse\n") == std::string::npos)
+        missing.push_back("FUSE: the kernel offers no fuse file system");
+    // chansrv's libfuse mounts through fuse's setuid helper when the account may not mount.
+    const std::string helper = findTool("fusermount");
+    struct stat helperStat {};
+    if (helper.empty() || stat(helper.c_str(), &helperStat) != 0 || helperStat.st_uid != 0 ||
+        !(helperStat.st_mode & S_ISUID))
+        missing.push_back("FUSE: no setuid fusermount (fuse3)");
+    return missing;
+}
+
 std::string XrdpSessionServer::writeAccount(const std::string& home) const
 {
     const std::string id = std::to_string(kXrdpSessionUid);
@@ -133,7 +150,7 @@ std::string XrdpSessionServer::sesmanIni(int sesmanPort) const
            "[Logging]\nLogFile=" + dir + "/sesman.log\nLogLevel=DEBUG\nEnableSyslog=false\n"
            "[Xorg]\nparam=/usr/lib/xorg/Xorg\nparam=-config\nparam=xrdp/xorg.conf\nparam=-noreset\n"
            "param=-nolisten\nparam=tcp\nparam=-logfile\nparam=" + dir + "/home/xorg.%s.log\n" + extra +
-           "[Chansrv]\nFuseMountName=thinclient_drives\nEnableFuseMount=false\n"
+           "[Chansrv]\nFuseMountName=thinclient_drives\nEnableFuseMount=" + (fuseMount ? "true" : "false") + "\n"
            "[ChansrvLogging]\nLogLevel=DEBUG\nEnableSyslog=false\n"
            "[SessionVariables]\nPULSE_SCRIPT=/dev/null\n";
 }
@@ -146,6 +163,16 @@ std::string XrdpSessionServer::xrdpIni(int port, const std::string& extraGlobals
            "[Logging]\nLogFile=" + dir + "/xrdp.log\nLogLevel=DEBUG\nEnableSyslog=false\nEnableConsole=false\n"
            "[Globals]\nini_version=1\nfork=false\nport=tcp://127.0.0.1:" + std::to_string(port) +
            "\ncrypt_level=none\nautorun=Xorg\n" + extraGlobals + "\n";
+}
+
+std::string XrdpSessionServer::fuseDeviceCommand() const
+{
+    // A node of the machine's FUSE device on the namespace's own /run/xrdp, open to everyone,
+    // bound over /dev/fuse there only.
+    struct stat st {};
+    if (!fuseMount || stat("/dev/fuse", &st) != 0) return "";
+    return "mknod -m 0666 /run/xrdp/fuse c " + std::to_string(major(st.st_rdev)) + " " +
+           std::to_string(minor(st.st_rdev)) + " && mount --bind /run/xrdp/fuse /dev/fuse && ";
 }
 
 std::string XrdpSessionServer::start(const std::string& extraGlobals, const std::string& startScript)
@@ -175,9 +202,13 @@ std::string XrdpSessionServer::start(const std::string& extraGlobals, const std:
     std::string command;
     for (const char* file : {"passwd", "shadow", "group"})
         command += "mount --bind '" + dir + "/" + file + "' /etc/" + file + " && ";
-    command += "mount --bind '" + dir + "/sesman.ini' /etc/xrdp/sesman.ini && mount -t tmpfs -o mode=0755 tmpfs /run/xrdp && "
-               "mkdir -m 3777 /run/xrdp/sockdir && { cd '" + home + "' && xrdp-sesman --nodaemon --config '" + dir +
-               "/sesman.ini' & } && xrdp --nodaemon --config '" + dir + "/xrdp.ini'";
+    // /run/xrdp is made by the package's service at its start; a machine that never ran it has none
+    // to mount the namespace's own over.
+    command += "mount --bind '" + dir + "/sesman.ini' /etc/xrdp/sesman.ini && mkdir -p /run/xrdp && "
+               "mount -t tmpfs -o mode=0755 tmpfs /run/xrdp && "
+               "mkdir -m 3777 /run/xrdp/sockdir && " + fuseDeviceCommand();
+    command += "{ cd '" + home + "' && xrdp-sesman --nodaemon --config '" + dir + "/sesman.ini' & } && xrdp --nodaemon --config '" +
+               dir + "/xrdp.ini'";
     // sesman writes the display's cookie file (".Xauthority") into its own working folder, which
     // must be the account's home.
     // The shell is the namespace's first process; unshare kills it when it is stopped itself.

@@ -35,6 +35,13 @@ public:
     // Further arguments of the session's X server, set before start ("-retro": the root window
     // shows the classic black and white weave from the server's start, not plain black).
     std::vector<std::string> xorgArguments;
+    // Set before start: chansrv shows the client's drives under the account's ~/thinclient_drives
+    // through FUSE. The account gets a /dev/fuse of the namespace's own that it may open; the
+    // machine's keeps its mode.
+    bool fuseMount = false;
+    // What the machine lacks for such a mount (the FUSE device, a setuid fusermount); empty when
+    // nothing.
+    static std::vector<std::string> fuseMissing();
     int port() const { return daemon_.port(); }
     TestDaemon& daemon() { return daemon_; }
 
@@ -62,6 +69,7 @@ private:
     std::string writeAccount(const std::string& home) const;
     std::string sesmanIni(int sesmanPort) const;
     std::string xrdpIni(int port, const std::string& extraGlobals) const;
+    std::string fuseDeviceCommand() const;
     void removeDisplayFiles() const;
     // The display the start script announced, or also the one xrdp logged at the login (empty
     // before either); and, waiting for the script's word, that or else the one chosen.
