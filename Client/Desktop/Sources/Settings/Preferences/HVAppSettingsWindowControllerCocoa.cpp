@@ -51,6 +51,7 @@ HVAppSettingsWindowControllerCocoa::HVAppSettingsWindowControllerCocoa()
                         HVAppSettingsChangedName(), nullptr);
     center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::loginItemsDidChange),
                         YStr(YAutostartHelperMac::kItemsChangedNotification), nullptr);
+    observeCloudKeychain();
     m_lastCheckedRow = 100500;
     m_initialKeyMapperProfileIndex = 0;
 }
@@ -59,6 +60,7 @@ HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
 {
     YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "fini.");
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    stopObservingCloudKeychain();
     if (m_window) m_window->setDelegate(nullptr);
     if (m_toolbar) m_toolbar->setDelegate(nullptr);
     if (m_keyMapTableView) {
@@ -102,6 +104,8 @@ void HVAppSettingsWindowControllerCocoa::buildWindow()
     buildSecurityPane();
     buildViewerPane();
     buildKeyboardPane();
+    buildSyncPane();
+    buildCloudServerRow();
     m_toolbar = YMake<HVToolbar>("AppSettingsToolbar");
     m_toolbar->setDelegate(this);
     m_window->setToolbar(m_toolbar.get());
@@ -130,6 +134,7 @@ void HVAppSettingsWindowControllerCocoa::localizeThis()
             YLocalizedString(kHVAppSettingsPaneItems[pane].label, "[Mac] App Settings - toolbar item").get());
     localizeGeneralAndViewer();
     localizeKeyboard();
+    localizeSecurityAndSync();
 }
 
 YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::translatedLabel(const YString* key)
@@ -351,5 +356,6 @@ void HVAppSettingsWindowControllerCocoa::cleanup()
 {
     YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "cleanup.");
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    stopObservingCloudKeychain();
     m_serverList = nullptr;
 }
