@@ -141,6 +141,7 @@ public:
     // The server list the window drives (the dispatcher's unless set), whose cloud keychain the
     // sync pane shows and observes.
     void setServerList(HVServerList* list);
+    HVServerList* serverList() const { return m_serverList.get(); }
     // The keychain whose state the block shows instead of the server list's (null: the list's);
     // its state changes still come from the list's keychain.
     void setCloudKeychain(MKeychainCloud* keychain) { m_cloudKeychainShown = keychain; }
