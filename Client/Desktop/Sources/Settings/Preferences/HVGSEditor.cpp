@@ -95,6 +95,9 @@ bool HVGSEditor::isValidServiceURL(const YString* text)
 {
     YSmartPtr<YURL> url = YURL::URLWithString(HVGSTrimmed(text));
     YSmartPtr<YString> scheme = url ? url->scheme() : nullptr;
+    // An address without a host names no service.
+    YSmartPtr<YString> host = url ? url->host() : nullptr;
+    if (!host || host->length() == 0) return false;
     return scheme && (scheme->isEqualToString(YStr("http").get()) || scheme->isEqualToString(YStr("https").get()));
 }
 

@@ -21,7 +21,7 @@ public:
 
     // The URL text without the port when it is its scheme's default (":443" of https, ":80" of http).
     static std::string withoutDefaultPort(const std::string& text);
-    // The text trimmed of white space and line breaks is an "http" or "https" URL.
+    // The text trimmed of white space and line breaks is an "http" or "https" URL with a host.
     static bool isValidServiceURL(const YString* text);
     // The address the list's cloud session uses (else the list's, else the built-in one).
     static YSmartPtr<YString> currentURLText(HVServerList* serverList);
