@@ -26,40 +26,15 @@ using namespace halvane::test::preferences;
 
 namespace {
 
-// The shell the models and panes reach: what they asked of it.
-class MasterPasswordShell : public HVSettingsShell {
-public:
-    static YObject* create() { return new MasterPasswordShell; }
-    YSmartPtr<YString> activeKeyMapperProfile() override { return nullptr; }
-    void updateAppSettings() override {}
-    void activateApplication() override { calls().push_back("activate"); }
-    void forgetAllCredentials() override { calls().push_back("forget"); }
-    void performMenuAction(int32_t identifier) override { calls().push_back("action " + std::to_string(identifier)); }
-    static std::vector<std::string>& calls()
-    {
-        static std::vector<std::string> recorded;
-        return recorded;
-    }
-};
-
-void registerShell()
-{
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    YClassFactory::sharedFactory()->registerImplementation("MasterPasswordShell", HVSettingsShell::kClassName,
-                                                           &MasterPasswordShell::create, 0);
-}
-
 YSmartPtr<HVMasterPasswordController> model() { return HVMasterPasswordController::sharedController(); }
 
 class MasterPasswordTest : public PreferencesTest {
 protected:
     void SetUp() override
     {
-        registerShell();
+        RecordingPreferencesShell::registerFirst();
         PreferencesTest::SetUp();
-        MasterPasswordShell::calls().clear();
+        RecordingPreferencesShell::calls().clear();
     }
     void TearDown() override
     {
@@ -92,8 +67,8 @@ TEST_F(MasterPasswordTest, TheGateShowsTheRequesterAWrongPasswordShakesItAndTheR
     HVUIWindow* window = shown->window();
     ASSERT_TRUE(window && window->isVisible());
     // Showing the requester brought the program forward.
-    EXPECT_EQ(MasterPasswordShell::calls(), std::vector<std::string>{"activate"});
-    MasterPasswordShell::calls().clear();
+    EXPECT_EQ(RecordingPreferencesShell::calls(), std::vector<std::string>{"activate"});
+    RecordingPreferencesShell::calls().clear();
     EXPECT_EQ(utf8(window->title()), "Halvane 6 Master Password");
     EXPECT_EQ(text(shown->messageField()), "Halvane 6 is password protected. Please enter the master password:");
     EXPECT_EQ(buttonTitles({shown->enterButton(), shown->quitButton(), shown->forgotButton()}),
@@ -108,7 +83,7 @@ TEST_F(MasterPasswordTest, TheGateShowsTheRequesterAWrongPasswordShakesItAndTheR
     fake->answerAlertSheet(1);
     EXPECT_TRUE(model()->isPasswordSet());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(MasterPasswordShell::calls().empty());
+    EXPECT_TRUE(RecordingPreferencesShell::calls().empty());
 
     // A wrong password: four times left and right by a hundredth of the width within 0.5 s;
     // the field stays locked, holding the text, until the animation ends.
@@ -144,7 +119,7 @@ TEST_F(MasterPasswordTest, TheGateShowsTheRequesterAWrongPasswordShakesItAndTheR
     EXPECT_FALSE(shown->passwordField()->isEnabled());
     EXPECT_TRUE(model()->isUnlocked());
     EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "processing delayed command line arguments."));
-    EXPECT_EQ(MasterPasswordShell::calls(), std::vector<std::string>{"activate"});
+    EXPECT_EQ(RecordingPreferencesShell::calls(), std::vector<std::string>{"activate"});
     EXPECT_FALSE(dispatcher->isHoldingMainWindow());
 }
 
@@ -160,7 +135,7 @@ TEST_F(MasterPasswordTest, ResettingAForgottenPasswordWipesTheCredentialsAndRemo
     EXPECT_FALSE(model()->isPasswordSet());
     EXPECT_FALSE(shown->window()->isVisible());
     // Wiped through the shell, and the program is not brought forward on this path.
-    EXPECT_EQ(MasterPasswordShell::calls(), std::vector<std::string>{"forget"});
+    EXPECT_EQ(RecordingPreferencesShell::calls(), std::vector<std::string>{"forget"});
     EXPECT_FALSE(stored("masterPassword"));
 }
 
@@ -245,7 +220,7 @@ TEST_F(MasterPasswordTest, ResetAllPerformsTheResetActionOnlyOnItsFirstButtonAnd
         EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Reset Passwords", "Cancel"}));
         EXPECT_TRUE(alert.sheet);
         fake->answerAlertSheet(answer);
-        EXPECT_EQ(MasterPasswordShell::calls(),
+        EXPECT_EQ(RecordingPreferencesShell::calls(),
                   answer == 0 ? std::vector<std::string>{"action 10000"} : std::vector<std::string>{});
     }
     EXPECT_TRUE(model()->checkPassword(YStr("kept").get()));

@@ -6,9 +6,11 @@
 
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVKeyMapper.h"
+#include "Client/Desktop/Sources/Settings/HVSettingsShell.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVAppSettingsWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/Platform/Linux/YUserDefaultsFile.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
@@ -16,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace halvane::test::preferences {
 
@@ -46,6 +50,40 @@ inline void resetSharedSettings()
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     for (const char* profile : {"macVESK", "macSS", "winVESK", "winRDP", "other"}) mapper->resetProfile(YStr(profile).get());
 }
+
+// The shell the models and panes reach, first in the shared factory once registered: what they
+// asked of it, and what a menu action does in the test (the actions controller's part).
+class RecordingPreferencesShell : public HVSettingsShell {
+public:
+    static YObject* create() { return new RecordingPreferencesShell; }
+    static void registerFirst()
+    {
+        static bool registered = false;
+        if (registered) return;
+        registered = true;
+        YClassFactory::sharedFactory()->registerImplementation("RecordingPreferencesShell", HVSettingsShell::kClassName,
+                                                               &create, 0);
+    }
+    YSmartPtr<YString> activeKeyMapperProfile() override { return nullptr; }
+    void updateAppSettings() override {}
+    void activateApplication() override { calls().push_back("activate"); }
+    void forgetAllCredentials() override { calls().push_back("forget"); }
+    void performMenuAction(int32_t identifier) override
+    {
+        calls().push_back("action " + std::to_string(identifier));
+        if (onMenuAction()) onMenuAction()(identifier);
+    }
+    static std::vector<std::string>& calls()
+    {
+        static std::vector<std::string> recorded;
+        return recorded;
+    }
+    static std::function<void(int32_t)>& onMenuAction()
+    {
+        static std::function<void(int32_t)> hook;
+        return hook;
+    }
+};
 
 class PreferencesTest : public testing::Test {
 protected:
