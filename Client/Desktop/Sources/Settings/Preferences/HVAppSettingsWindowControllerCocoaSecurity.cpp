@@ -226,6 +226,8 @@ void HVAppSettingsWindowControllerCocoa::updateCloudKeychainState()
         HVTextStyle style = text->textStyle();
         style.color = look.greyed ? HVColor::systemTertiaryLabel() : HVColorValue{};
         text->setTextStyle(style);
+        // The toolkit draws a disabled label in the disabled-control text colour.
+        text->setEnabled(!look.greyed);
     }
     HVPrefsSizeLabelToFit(m_hvCloudKeychainHint.get());
 }

@@ -70,7 +70,7 @@ void HVAppSettingsWindowControllerCocoa::buildSyncPane()
                      {m_syncLabel.get(), m_hvCloudKeychainLabel.get(), m_hvCloudKeychainConnectionsLabel.get()});
     m_aControls.insert(m_aControls.end(),
                        {m_hvCloudKeychainEnableButton.get(), m_hvCloudKeychainDisableButton.get(),
-                        m_hvCloudKeychainChangePasswordButton.get(), m_hvCloudKeychainDeleteButton.get(),
+                        m_hvCloudKeychainHint.get(), m_hvCloudKeychainChangePasswordButton.get(), m_hvCloudKeychainDeleteButton.get(),
                         m_hvCloudKeychainUploadInfoSwitch.get()});
 }
 

@@ -124,6 +124,7 @@ TEST_F(SyncPaneTest, TheKeychainBlockFollowsTheSyncMethodAndEveryState)
         HVColorValue expected = c.greyed ? HVColor::systemTertiaryLabel() : HVColorValue{};
         EXPECT_EQ(prefs->m_hvCloudKeychainHint->textStyle().color, expected) << where;
         EXPECT_EQ(prefs->m_hvCloudKeychainLabel->textStyle().color, expected) << where;
+        EXPECT_EQ(prefs->m_hvCloudKeychainHint->isEnabled(), !c.greyed) << where;
     }
 }
 

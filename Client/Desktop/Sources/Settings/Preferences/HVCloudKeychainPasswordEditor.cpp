@@ -43,12 +43,12 @@ void* HVCloudKeychainPasswordEditor::cast(YClassName name) const
 
 void HVCloudKeychainPasswordEditor::buildWindow()
 {
-    m_window = HVDialogParts::window(440, 190);
+    m_window = HVDialogParts::window(440, 212);
     HVView* content = m_window->contentView();
-    m_titleLabel = HVDialogParts::label(content, YRect{20, 122, 400, 48}, true);
-    m_password1Label = HVDialogParts::label(content, YRect{20, 93, 120, 17}, false, true);
+    m_titleLabel = HVDialogParts::label(content, YRect{20, 122, 400, 70}, true);
+    m_password1Label = HVDialogParts::label(content, YRect{8, 93, 132, 17}, false, true);
     m_password1Field = HVDialogParts::field(content, YRect{146, 90, 274, 22}, true);
-    m_password2Label = HVDialogParts::label(content, YRect{20, 63, 120, 17}, false, true);
+    m_password2Label = HVDialogParts::label(content, YRect{8, 63, 132, 17}, false, true);
     m_password2Field = HVDialogParts::field(content, YRect{146, 60, 274, 22}, true);
     m_validateLabel = HVDialogParts::label(content, YRect{146, 40, 274, 17});
     m_cancelButton = HVDialogParts::button(content, YRect{230, 8, 90, 28});

@@ -37,9 +37,9 @@ void* HVCloudKeychainPasswordRequester::cast(YClassName name) const
 
 void HVCloudKeychainPasswordRequester::buildWindow()
 {
-    m_window = HVDialogParts::window(420, 164);
+    m_window = HVDialogParts::window(420, 178);
     HVView* content = m_window->contentView();
-    m_titleLabel = HVDialogParts::label(content, YRect{20, 110, 380, 34}, true);
+    m_titleLabel = HVDialogParts::label(content, YRect{20, 106, 380, 52}, true);
     m_passwordLabel = HVDialogParts::label(content, YRect{20, 79, 80, 17}, false, true);
     m_passwordField = HVDialogParts::field(content, YRect{106, 76, 294, 22}, true);
     m_validateLabel = HVDialogParts::label(content, YRect{106, 52, 294, 17});

@@ -13,10 +13,12 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "ZoduDideruz/HTTPProto/CloudKeychain/YKeychainCloud.h"
 #include "ZoduDideruz/HTTPProto/CloudStorage/CloudStorageTestSupport.h"
 #include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinux.h"
+#include "ZoduDideruz/Keychain/RecordingKeychain.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +138,7 @@ protected:
     static void type(HVTextField* field, const char* text) { field->userDidEdit(YStr(text).get()); }
 
     YSmartPtr<HVFakeBackend> fake;
-    YSmartPtr<YKeychainLinux> keyring;
+    YSmartPtr<YKeychain> keyring;
     YSmartPtr<HVServerList> list;
     YSmartPtr<HVAppSettingsWindowControllerCocoa> prefs;
 };
@@ -295,4 +297,66 @@ TEST_F(CloudKeychainPreferencesTest, OKRestartsTheRunningCloudSessionAtTheNewAdd
     ASSERT_TRUE(pumpUntil([&] { return session_->serviceURL() && utf8(session_->serviceURL()->absoluteString()) == moved; }, kBound));
     EXPECT_TRUE(session_->isRunning());
     YAppSettings::sharedSettings()->removeObjectForKey(YStr("gsURL").get());
+}
+
+namespace {
+
+// A keychain that takes no more writes once told so.
+class RefusingKeychain : public halvane::test::RecordingKeychain {
+public:
+    YResult addOrUpdate(const YDictionary* query, const YDictionary* attributes) override
+    {
+        if (refusing) return kYResultFail;
+        return RecordingKeychain::addOrUpdate(query, attributes);
+    }
+    bool refusing = false;
+};
+
+} // namespace
+
+TEST_F(CloudKeychainPreferencesTest, AKeychainThatRefusesWritesKeepsNoPasswordAndTheSheetsReportIt)
+{
+    YSmartPtr<RefusingKeychain> refusing = YMake<RefusingKeychain>();
+    YSmartPtr<YMutableDictionary> tokens = YMutableDictionary::dictionary();
+    tokens->setObjectForKey(YStr("access-1").get(), YStr("gsAccessToken").get());
+    ASSERT_EQ(refusing->setPassword(YPropertyListWriter::binaryDataWithObject(tokens), YStr(kHVServerListSignInAccount).get()), 0);
+    keyring = refusing;
+    YSmartPtr<HVServerList> other = makeList();
+    other->setCloudSyncEnabled(3);
+    other->setCloudServerURL(YStr(service_->url().c_str()).get());
+    other->start();
+    ASSERT_TRUE(pumpUntil([&] { return other->isCloudStorageReady(); }, kBound));
+    refusing->refusing = true;
+    const std::string huge(10000, 'k');
+    halvane::test::LogCapture log;
+
+    // Initial mode ends with 0 whatever the result; the failure is logged and nothing is kept.
+    YSmartPtr<HVCloudKeychainPasswordEditor> editor = YMake<HVCloudKeychainPasswordEditor>(other.get(), true);
+    int64_t ended = -100;
+    prefs->window()->beginSheet(editor->window(), [&](int64_t code) { ended = code; });
+    type(editor->password1Field(), huge.c_str());
+    type(editor->password2Field(), huge.c_str());
+    EXPECT_TRUE(editor->okButton()->performClick());
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(log.contains("KeychainPWEdit", kYLogLevelWarn, "password setup failed"));
+    EXPECT_FALSE(other->storedCloudKeychainPassword());
+    EXPECT_FALSE(refusing->item("service", YStr(kHVServerListCloudKeychainService).get()));
+
+    // The requester shows the failure that is no wrong password and stays open.
+    YSmartPtr<HVCloudKeychainPasswordRequester> requester = YMake<HVCloudKeychainPasswordRequester>(other.get());
+    ended = -100;
+    prefs->window()->beginSheet(requester->window(), [&](int64_t code) { ended = code; });
+    EXPECT_FALSE(requester->okButton()->isEnabled());
+    // Return with nothing typed is swallowed.
+    EXPECT_TRUE(requester->passwordField()->doCommandBySelector("insertNewline:"));
+    EXPECT_EQ(ended, -100);
+    type(requester->passwordField(), huge.c_str());
+    EXPECT_TRUE(requester->okButton()->performClick());
+    EXPECT_EQ(ended, -100);
+    EXPECT_EQ(prefs->window()->attachedSheet(), requester->window());
+    EXPECT_EQ(utf8(requester->validateLabel()->stringValue()), "An error occurred while checking your password.");
+    EXPECT_TRUE(requester->okButton()->isEnabled());
+    EXPECT_FALSE(other->storedCloudKeychainPassword());
+    EXPECT_TRUE(requester->passwordField()->doCommandBySelector("cancelOperation:"));
+    EXPECT_EQ(ended, 1);
 }

@@ -10,6 +10,8 @@
 #include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 #include "ZoduDideruz/HTTPProto/GS/HVGSConnection.h"
 
+#include <cmath>
+
 const YClassName HVGSEditor::kClassName = "HVGSEditor";
 
 namespace {
@@ -72,6 +74,9 @@ void HVGSEditor::localizeThis()
     HVDialogParts::setLocalized(m_titleLabel.get(), "Halvane Gateway", "[Mac] Cloud Server editor - title");
     HVDialogParts::setLocalized(m_standardButton.get(), "Halvane Cloud", "[Mac] Cloud Server editor - radio button");
     HVDialogParts::setLocalized(m_customButton.get(), "Custom", "[Mac] Cloud Server editor - radio button");
+    // A radio takes clicks on its button and its title only.
+    for (HVButton* radio : {m_standardButton.get(), m_customButton.get()})
+        radio->setFrameSize(YSize{std::ceil(radio->intrinsicContentSize().width), radio->frame().height});
     HVDialogParts::setLocalized(m_okButton.get(), "OK", "");
     HVDialogParts::setLocalized(m_cancelButton.get(), "Cancel", "");
 }

@@ -44,11 +44,11 @@ void HVMasterPasswordEditor::buildWindow()
     // Three rows of a label and a field, the validation message under them, the buttons below.
     m_window = HVDialogParts::window(400, 176);
     HVView* content = m_window->contentView();
-    m_oldPasswordLabel = HVDialogParts::label(content, YRect{20, 135, 120, 17}, false, true);
+    m_oldPasswordLabel = HVDialogParts::label(content, YRect{8, 135, 132, 17}, false, true);
     m_oldPasswordField = HVDialogParts::field(content, YRect{146, 132, 234, 22}, true);
-    m_newPassword1Label = HVDialogParts::label(content, YRect{20, 105, 120, 17}, false, true);
+    m_newPassword1Label = HVDialogParts::label(content, YRect{8, 105, 132, 17}, false, true);
     m_newPassword1Field = HVDialogParts::field(content, YRect{146, 102, 234, 22}, true);
-    m_newPassword2Label = HVDialogParts::label(content, YRect{20, 75, 120, 17}, false, true);
+    m_newPassword2Label = HVDialogParts::label(content, YRect{8, 75, 132, 17}, false, true);
     m_newPassword2Field = HVDialogParts::field(content, YRect{146, 72, 234, 22}, true);
     m_validateLabel = HVDialogParts::label(content, YRect{146, 50, 234, 17});
     m_cancelButton = HVDialogParts::button(content, YRect{190, 12, 90, 28}, "\x1b");
@@ -66,6 +66,7 @@ void HVMasterPasswordEditor::awakeFromNib()
         HVTextStyle style = m_oldPasswordLabel->textStyle();
         style.color = HVColor::systemSecondaryLabel();
         m_oldPasswordLabel->setTextStyle(style);
+        m_oldPasswordLabel->setEnabled(false);
         m_oldPasswordField->setEnabled(false);
     }
     m_validateLabel->setHidden(true);
