@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Settings/HVSettingsShell.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVDialogParts.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -277,13 +278,7 @@ void HVAppSettingsWindowControllerCocoa::showWithKeyMapperProfile(YString* profi
         m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(profile);
         if (currentPane() == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
     }
-    HVScreenGeometry screens = HVUIBackend::shared()->screens();
-    if (!screens.screens().empty()) {
-        YRect visible = screens.screens().front().visibleFrame;
-        YRect frame = m_window->frame();
-        m_window->setFrame(YRect{std::floor(visible.x + (visible.width - frame.width) / 2),
-                                 std::floor(visible.y + (visible.height - frame.height) / 2), frame.width, frame.height});
-    }
+    HVDialogParts::centreOnMainScreen(m_window.get());
     m_window->makeKeyAndOrderFront();
     if (YSmartPtr<HVSettingsShell> shell = HVSettingsShell::shared(YClassFactory::sharedFactory()))
         shell->activateApplication();

@@ -24,20 +24,7 @@ using namespace halvane::test::preferences;
 
 namespace {
 
-// A cloud keychain stand-in in a state the test sets.
-class StateKeychain : public YObject, public MKeychainCloud {
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    void setStorage(YCloudFileStorage*, const YString*) override {}
-    YKeychainCloudState state() override { return state_; }
-    bool hasPassword() override { return false; }
-    YResult setPassword(const YString*, bool) override { return -1; }
-    bool checkPassword(const YString*) override { return false; }
-    YResult changePassword(const YString*) override { return -1; }
-    YResult deleteAllCloudItems() override { return -1; }
-    int64_t itemCount() override { return -1; }
-    YKeychainCloudState state_ = 0;
-};
+using StateKeychain = StateCloudKeychain;
 
 class SyncPaneTest : public PreferencesTest {
 protected:
@@ -62,13 +49,8 @@ protected:
     // A list in the test's home over a recording keychain.
     static YSmartPtr<HVServerList> makeServerList()
     {
-        std::filesystem::path folder = std::filesystem::path(halvane::test::testHome()) / "list";
-        for (const char* sub : {"servers", "deviceSettings", "sshKeys", "screenshots"})
-            std::filesystem::create_directories(folder / sub);
-        auto path = [&](const char* sub) { return YStr((folder / sub).c_str()); };
-        return YMake<HVServerList>(path("servers").get(), nullptr, path("screenshots").get(), path("sshKeys").get(),
-                                   path("deviceSettings").get(), nullptr, YStr("com.halvane.test").get(),
-                                   YStr("hv-m").get(), YStr("1.0").get(), YMake<halvane::test::RecordingKeychain>().get());
+        return makeTestServerList(std::filesystem::path(halvane::test::testHome()) / "list",
+                                  YMake<halvane::test::RecordingKeychain>().get());
     }
     void setMethod(const char* method)
     {

@@ -88,15 +88,7 @@ void HVCloudKeychainPasswordEditor::controlTextDidChange(HVTextField*) { validat
 
 bool HVCloudKeychainPasswordEditor::controlTextViewDoCommandBySelector(HVTextField*, std::string_view selector)
 {
-    if (selector == "insertNewline:") {
-        if (m_okButton->isEnabled()) okAction();
-        return true;
-    }
-    if (selector == "cancelOperation:") {
-        cancelAction();
-        return true;
-    }
-    return false;
+    return HVDialogParts::doReturnOrEscape(selector, m_okButton.get(), [this] { okAction(); }, [this] { cancelAction(); });
 }
 
 void HVCloudKeychainPasswordEditor::okAction()

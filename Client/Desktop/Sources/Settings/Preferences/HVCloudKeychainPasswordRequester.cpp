@@ -71,15 +71,7 @@ void HVCloudKeychainPasswordRequester::controlTextDidChange(HVTextField*) { vali
 
 bool HVCloudKeychainPasswordRequester::controlTextViewDoCommandBySelector(HVTextField*, std::string_view selector)
 {
-    if (selector == "insertNewline:") {
-        if (m_okButton->isEnabled()) okAction();
-        return true;
-    }
-    if (selector == "cancelOperation:") {
-        cancelAction();
-        return true;
-    }
-    return false;
+    return HVDialogParts::doReturnOrEscape(selector, m_okButton.get(), [this] { okAction(); }, [this] { cancelAction(); });
 }
 
 void HVCloudKeychainPasswordRequester::okAction()

@@ -94,14 +94,7 @@ protected:
     }
     YSmartPtr<HVServerList> makeList()
     {
-        const std::filesystem::path folder = top_ / "home";
-        for (const char* sub : {"servers", "deviceSettings", "sshKeys", "screenshots"})
-            std::filesystem::create_directories(folder / sub);
-        auto path = [&](const char* sub) { return YStr((folder / sub).c_str()); };
-        YSmartPtr<HVServerList> made =
-            YMake<HVServerList>(path("servers").get(), nullptr, path("screenshots").get(), path("sshKeys").get(),
-                                path("deviceSettings").get(), nullptr, YStr("com.halvane.test").get(),
-                                YStr("hv-m").get(), YStr("1.2 (345)").get(), keyring.get());
+        YSmartPtr<HVServerList> made = makeTestServerList(top_ / "home", keyring.get());
         made->setCloudConnection(session_);
         return made;
     }

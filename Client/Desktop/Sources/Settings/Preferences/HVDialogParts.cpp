@@ -1,7 +1,10 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVDialogParts.h"
 
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+
+#include <cmath>
 
 namespace HVDialogParts {
 
@@ -58,6 +61,30 @@ void setLocalized(HVTextField* label, const char* text, const char* comment)
 void setLocalized(HVButton* button, const char* text, const char* comment)
 {
     button->setTitle(YLocalizedString(text, comment).get());
+}
+
+bool doReturnOrEscape(std::string_view selector, HVButton* okButton, const std::function<void()>& ok,
+                      const std::function<void()>& cancel)
+{
+    if (selector == "insertNewline:") {
+        if (okButton->isEnabled()) ok();
+        return true;
+    }
+    if (selector == "cancelOperation:") {
+        cancel();
+        return true;
+    }
+    return false;
+}
+
+void centreOnMainScreen(HVUIWindow* window)
+{
+    HVScreenGeometry screens = HVUIBackend::shared()->screens();
+    if (screens.screens().empty()) return;
+    YRect visible = screens.screens().front().visibleFrame;
+    YRect frame = window->frame();
+    window->setFrame(YRect{std::floor(visible.x + (visible.width - frame.width) / 2),
+                           std::floor(visible.y + (visible.height - frame.height) / 2), frame.width, frame.height});
 }
 
 void endSheet(HVUIWindow* window, int64_t code)

@@ -7,6 +7,9 @@
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
+#include <functional>
+#include <string_view>
+
 namespace HVDialogParts {
 
 YSmartPtr<HVUIWindow> window(double width, double height);
@@ -17,6 +20,12 @@ YSmartPtr<HVButton> button(HVView* parent, YRect frame, const char* keyEquivalen
 YSmartPtr<HVButton> radio(HVView* parent, YRect frame);
 void setLocalized(HVTextField* label, const char* text, const char* comment);
 void setLocalized(HVButton* button, const char* text, const char* comment);
+// A field's Return and Escape in the password dialogs: Return runs OK when its button is enabled,
+// Escape runs Cancel; both are handled. Other commands are left to the field (false).
+bool doReturnOrEscape(std::string_view selector, HVButton* okButton, const std::function<void()>& ok,
+                      const std::function<void()>& cancel);
+// Centres the window on the main screen's visible frame, on whole points.
+void centreOnMainScreen(HVUIWindow* window);
 // Ends the window's sheet with the code, or closes a window that is no sheet.
 void endSheet(HVUIWindow* window, int64_t code);
 

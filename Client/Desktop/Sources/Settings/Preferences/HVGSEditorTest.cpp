@@ -25,13 +25,8 @@ protected:
     void SetUp() override
     {
         PreferencesTest::SetUp();
-        std::filesystem::path folder = std::filesystem::path(halvane::test::testHome()) / "gs-list";
-        for (const char* sub : {"servers", "deviceSettings", "sshKeys", "screenshots"})
-            std::filesystem::create_directories(folder / sub);
-        auto path = [&](const char* sub) { return YStr((folder / sub).c_str()); };
-        list = YMake<HVServerList>(path("servers").get(), nullptr, path("screenshots").get(), path("sshKeys").get(),
-                                   path("deviceSettings").get(), nullptr, YStr("com.halvane.test").get(),
-                                   YStr("hv-m").get(), YStr("1.0").get(), YMake<halvane::test::RecordingKeychain>().get());
+        list = makeTestServerList(std::filesystem::path(halvane::test::testHome()) / "gs-list",
+                                  YMake<halvane::test::RecordingKeychain>().get());
         session = YMake<HVGSConnection>();
         list->setCloudConnection(session.get());
         prefs->setServerList(list.get());

@@ -6,13 +6,11 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVDialogParts.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
-#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
-#include <cmath>
 
 const YClassName HVMasterPasswordRequesterControllerCocoa::kClassName = "HVMasterPasswordRequesterControllerCocoa";
 
@@ -83,13 +81,7 @@ void HVMasterPasswordRequesterControllerCocoa::localizeThis()
 void HVMasterPasswordRequesterControllerCocoa::showCentred()
 {
     if (!m_window) buildWindow();
-    HVScreenGeometry screens = HVUIBackend::shared()->screens();
-    if (!screens.screens().empty()) {
-        YRect visible = screens.screens().front().visibleFrame;
-        YRect frame = m_window->frame();
-        m_window->setFrame(YRect{std::floor(visible.x + (visible.width - frame.width) / 2),
-                                 std::floor(visible.y + (visible.height - frame.height) / 2), frame.width, frame.height});
-    }
+    HVDialogParts::centreOnMainScreen(m_window.get());
     m_window->makeKeyAndOrderFront();
     m_window->makeFirstResponder(m_passwordField.get());
 }

@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVCloudKeychainPasswordRequester.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVGSEditor.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVMasterPasswordRequesterControllerCocoa.h"
+#include "Client/Desktop/Sources/Settings/Preferences/PreferencesTestSupport.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -19,7 +20,6 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
-#include "ZoduDideruz/HTTPProto/CloudKeychain/MKeychainCloud.h"
 
 #include <QApplication>
 #include <QColor>
@@ -31,20 +31,6 @@
 #include <string>
 
 namespace {
-
-class ShownStateKeychain : public YObject, public MKeychainCloud {
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    void setStorage(YCloudFileStorage*, const YString*) override {}
-    YKeychainCloudState state() override { return state_; }
-    bool hasPassword() override { return false; }
-    YResult setPassword(const YString*, bool) override { return -1; }
-    bool checkPassword(const YString*) override { return false; }
-    YResult changePassword(const YString*) override { return -1; }
-    YResult deleteAllCloudItems() override { return -1; }
-    int64_t itemCount() override { return -1; }
-    YKeychainCloudState state_ = 0;
-};
 
 void securityShotsSetMethod(const char* method)
 {
@@ -66,7 +52,7 @@ protected:
         HVAppSettingsController::registerDefaults(YAppSettings::sharedSettings());
         prefs = YMake<HVAppSettingsWindowControllerCocoa>();
         prefs->showWithKeyMapperProfile(nullptr);
-        keychain = YMake<ShownStateKeychain>();
+        keychain = YMake<halvane::test::preferences::StateCloudKeychain>();
         prefs->setCloudKeychain(keychain.get());
     }
     void TearDown() override
@@ -104,7 +90,7 @@ protected:
     std::unique_ptr<HVRoleDriver> driver;
     bool dark = false;
     YSmartPtr<HVAppSettingsWindowControllerCocoa> prefs;
-    YSmartPtr<ShownStateKeychain> keychain;
+    YSmartPtr<halvane::test::preferences::StateCloudKeychain> keychain;
 };
 
 std::string securityAppearance(const testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; }
