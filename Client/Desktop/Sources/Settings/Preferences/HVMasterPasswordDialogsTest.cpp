@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/Settings/Preferences/PreferencesTestSupport.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVApplicationMain.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"
@@ -25,6 +26,15 @@
 using namespace halvane::test::preferences;
 
 namespace {
+
+// The toolkit's main loop, as far as a quit reaches it.
+class RecordingMain : public HVApplicationMain {
+public:
+    static YObject* create() { return new RecordingMain; }
+    int run(int, char**, std::function<void()>) override { return 0; }
+    void requestTermination() override { ++terminationRequests; }
+    static inline int terminationRequests = 0;
+};
 
 YSmartPtr<HVMasterPasswordController> model() { return HVMasterPasswordController::sharedController(); }
 
@@ -224,4 +234,17 @@ TEST_F(MasterPasswordTest, ResetAllPerformsTheResetActionOnlyOnItsFirstButtonAnd
                   answer == 0 ? std::vector<std::string>{"action 10000"} : std::vector<std::string>{});
     }
     EXPECT_TRUE(model()->checkPassword(YStr("kept").get()));
+}
+
+TEST_F(MasterPasswordTest, QuitAsksTheMainLoopToTerminate)
+{
+    YClassFactory::sharedFactory()->registerImplementation("RecordingMain", HVApplicationMain::kClassName,
+                                                           &RecordingMain::create, 0);
+    YSmartPtr<HVMasterPasswordRequesterControllerCocoa> shown = YMake<HVMasterPasswordRequesterControllerCocoa>();
+    shown->showCentred();
+    int before = RecordingMain::terminationRequests;
+    EXPECT_TRUE(shown->quitButton()->performClick());
+    EXPECT_EQ(RecordingMain::terminationRequests, before + 1);
+    EXPECT_FALSE(HVApplication::shared()->isTerminating());
+    shown->window()->close();
 }

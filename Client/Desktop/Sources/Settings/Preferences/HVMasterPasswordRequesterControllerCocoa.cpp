@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVDialogParts.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVApplicationMain.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -112,7 +113,11 @@ void HVMasterPasswordRequesterControllerCocoa::enterAction()
 void HVMasterPasswordRequesterControllerCocoa::quitAction()
 {
     YLogAction(kHVMPassRequesterTag, nullptr, "quit.");
-    if (HVApplication* application = HVApplication::shared()) application->terminate();
+    // The toolkit's main asks the application delegate and ends the run loop when it agrees.
+    if (YSmartPtr<HVApplicationMain> main = HVApplicationMain::shared())
+        main->requestTermination();
+    else if (HVApplication* application = HVApplication::shared())
+        application->terminate();
 }
 
 void HVMasterPasswordRequesterControllerCocoa::forgotAction()
