@@ -16,6 +16,7 @@
 #include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVAdvancedSettingsWindowController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsWindowController.h"
+#include "Client/Desktop/Sources/Settings/HVSettingsShell.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -218,6 +219,23 @@ TEST_F(ActionsControllerTest, PreferencesOpenAsAdvancedSettingsWhileAltIsHeld)
     fake_->modifierFlags = kHVEventModifierOption;
     actions->performMenuAction(103);
     EXPECT_EQ(gActionsWindowCalls, (std::vector<std::string>{"preferences", "advanced"}));
+}
+
+TEST_F(ActionsControllerTest, ThePreferencesReachTheResetThroughTheSettingsShell)
+{
+    YSmartPtr<HVCommonSettings> entry = storedEntry("Desk");
+    auto* settings = YCastPtr<RFBServerSettings>(entry.get());
+    ASSERT_TRUE(settings);
+    settings->setSSHTunnelPassword(YStr("secret").get());
+    ASSERT_EQ(settings->saveCredentials(), kYResultOK);
+    YSmartPtr<HVSettingsShell> shell = HVSettingsShell::shared(YClassFactory::sharedFactory());
+    ASSERT_NE(shell, nullptr);
+    LogCapture log;
+    shell->performMenuAction(10000);
+    EXPECT_TRUE(log.contains("Actions", kYLogLevelInfo, "action: reset stored passwords."));
+    YSmartPtr<RFBServerSettings> reread = YCast<RFBServerSettings>(list()->storedServerWithUID(entry->serverUid()).get());
+    ASSERT_TRUE(reread);
+    EXPECT_FALSE(reread->storedCredentials(reread->serverUid()));
 }
 
 TEST_F(ActionsControllerTest, TheResetForgetsEveryCredentialAndFileActionsNeedNoSession)

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowSettingsShell.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -42,4 +43,9 @@ void HVMainWindowSettingsShell::forgetAllCredentials()
 {
     YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
     if (HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr) list->forgetAllCredentials();
+}
+
+void HVMainWindowSettingsShell::performMenuAction(int32_t identifier)
+{
+    if (YSmartPtr<HVActionsController> actions = HVActionsController::instance()) actions->performMenuAction(identifier);
 }

@@ -16,6 +16,7 @@ public:
     void updateAppSettings() override;
     void activateApplication() override;
     void forgetAllCredentials() override;
+    void performMenuAction(int32_t identifier) override;
 
 private:
     static YObject* create();

@@ -34,6 +34,8 @@ public:
     bool isPasswordSet() const;
     bool isUnlocked() const;
     void showRequester();
+    // The start-up window the controller owns (null without one registered).
+    HVMasterPasswordRequesterController* requester() const { return requester_.get(); }
     // True when a check value is stored and the password matches it; a success after the
     // requester was shown unlocks the run. A damaged check value never matches.
     bool checkPassword(const YString* password);

@@ -6,6 +6,8 @@
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
+#include <cstdint>
+
 class YClassFactory;
 
 class HVSettingsShell : public YObject {
@@ -25,6 +27,8 @@ public:
     // Every stored entry and every connection subsetting of every cloud entry loses its saved
     // credentials and keychain items, and the server list signs out of the cloud service.
     virtual void forgetAllCredentials() = 0;
+    // Performs one of the numbered application actions of the menus (10000: reset stored passwords).
+    virtual void performMenuAction(int32_t identifier) { (void)identifier; }
 
 protected:
     HVSettingsShell() = default;

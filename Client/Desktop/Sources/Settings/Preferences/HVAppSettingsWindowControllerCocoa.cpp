@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Settings/HVSettingsShell.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVDialogParts.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -51,6 +52,7 @@ HVAppSettingsWindowControllerCocoa::HVAppSettingsWindowControllerCocoa()
                         HVAppSettingsChangedName(), nullptr);
     center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::loginItemsDidChange),
                         YStr(YAutostartHelperMac::kItemsChangedNotification), nullptr);
+    observeCloudKeychain();
     m_lastCheckedRow = 100500;
     m_initialKeyMapperProfileIndex = 0;
 }
@@ -59,6 +61,7 @@ HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
 {
     YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "fini.");
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    stopObservingCloudKeychain();
     if (m_window) m_window->setDelegate(nullptr);
     if (m_toolbar) m_toolbar->setDelegate(nullptr);
     if (m_keyMapTableView) {
@@ -102,6 +105,8 @@ void HVAppSettingsWindowControllerCocoa::buildWindow()
     buildSecurityPane();
     buildViewerPane();
     buildKeyboardPane();
+    buildSyncPane();
+    buildCloudServerRow();
     m_toolbar = YMake<HVToolbar>("AppSettingsToolbar");
     m_toolbar->setDelegate(this);
     m_window->setToolbar(m_toolbar.get());
@@ -130,6 +135,7 @@ void HVAppSettingsWindowControllerCocoa::localizeThis()
             YLocalizedString(kHVAppSettingsPaneItems[pane].label, "[Mac] App Settings - toolbar item").get());
     localizeGeneralAndViewer();
     localizeKeyboard();
+    localizeSecurityAndSync();
 }
 
 YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::translatedLabel(const YString* key)
@@ -272,13 +278,7 @@ void HVAppSettingsWindowControllerCocoa::showWithKeyMapperProfile(YString* profi
         m_initialKeyMapperProfileIndex = mappingProfileIndexForProfileName(profile);
         if (currentPane() == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
     }
-    HVScreenGeometry screens = HVUIBackend::shared()->screens();
-    if (!screens.screens().empty()) {
-        YRect visible = screens.screens().front().visibleFrame;
-        YRect frame = m_window->frame();
-        m_window->setFrame(YRect{std::floor(visible.x + (visible.width - frame.width) / 2),
-                                 std::floor(visible.y + (visible.height - frame.height) / 2), frame.width, frame.height});
-    }
+    HVDialogParts::centreOnMainScreen(m_window.get());
     m_window->makeKeyAndOrderFront();
     if (YSmartPtr<HVSettingsShell> shell = HVSettingsShell::shared(YClassFactory::sharedFactory()))
         shell->activateApplication();
@@ -351,5 +351,6 @@ void HVAppSettingsWindowControllerCocoa::cleanup()
 {
     YLog(kHVAppSettingsWndTag, this, kYLogLevelDebug, "cleanup.");
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    stopObservingCloudKeychain();
     m_serverList = nullptr;
 }

@@ -7,8 +7,12 @@
 // window's close. Every write goes through a notifying setter. Log tag "AppSettingsWnd".
 
 #include "Client/Desktop/Sources/Settings/HVAppSettingsWindowController.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVCloudKeychainPasswordEditor.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVCloudKeychainPasswordRequester.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVGSEditor.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapEditor.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapTableScrollView.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVMasterPasswordEditor.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVModMapEditor.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVPopUpButton.h"
@@ -24,6 +28,7 @@
 #include <vector>
 
 class HVServerList;
+class MKeychainCloud;
 class YAutostartHelperMac;
 class YClassFactory;
 class YNotification;
@@ -111,6 +116,36 @@ public:
     YSmartPtr<YObject> tableViewObjectValue(HVTableView* table, const YString* column, int64_t row);
     void tableViewSetObjectValue(HVTableView* table, const YString* column, int64_t row);
 
+    // Security and sync panes: the master password, the stored passwords, the cloud keychain,
+    // where the server list is stored; the cloud service on the network pane.
+    void updateMasterPasswordStatus();
+    void changeMasterPasswordAction();
+    void resetStoredPasswordsAction();
+    void updateCloudKeychainState();
+    void hvCloudKeychainEnableAction(HVButton* sender);
+    void hvCloudKeychainChangePasswordAction();
+    void hvCloudKeychainDeleteAction();
+    void hvCloudKeychainUploadInfoAction();
+    void keychainStateDidChange(MKeychainCloud* keychain);
+    void gsSetAction();
+    void updateSyncPane();
+    void syncAction(HVButton* sender);
+    HVMasterPasswordEditor* masterPasswordEditor() const { return m_masterPasswordEditor.get(); }
+    HVCloudKeychainPasswordEditor* cloudKeychainPasswordEditor() const { return m_cloudKeychainPasswordEditor.get(); }
+    HVCloudKeychainPasswordRequester* cloudKeychainPasswordRequester() const
+    {
+        return m_cloudKeychainPasswordRequester.get();
+    }
+    HVGSEditor* gsEditor() const { return m_gsEditor.get(); }
+    const std::vector<YSmartPtr<HVButton>>& syncMethodButtons() const { return m_syncMethodButtons; }
+    // The server list the window drives (the dispatcher's unless set), whose cloud keychain the
+    // sync pane shows and observes.
+    void setServerList(HVServerList* list);
+    HVServerList* serverList() const { return m_serverList.get(); }
+    // The keychain whose state the block shows instead of the server list's (null: the list's);
+    // its state changes still come from the list's keychain.
+    void setCloudKeychain(MKeychainCloud* keychain) { m_cloudKeychainShown = keychain; }
+
     // The roles' callbacks.
     bool windowShouldClose(HVUIWindow* window) override;
     std::vector<std::string> toolbarAllowedItemIdentifiers(HVToolbar* toolbar) override;
@@ -170,6 +205,13 @@ public:
     YSmartPtr<HVTableView> m_keyMapTableView;
     YSmartPtr<HVKeyMapTableScrollView> m_keyMapScrollView;
     YSmartPtr<HVSegmentedControl> m_keyMapAddRemoveControl;
+    YSmartPtr<HVTextField> m_masterPasswordLabel, m_masterPasswordStatusLabel, m_resetStoredPasswordsLabel;
+    YSmartPtr<HVButton> m_changeMasterPasswordButton, m_resetStoredPasswordsButton;
+    YSmartPtr<HVTextField> m_syncLabel, m_hvCloudKeychainLabel, m_hvCloudKeychainHint, m_hvCloudKeychainConnectionsLabel;
+    YSmartPtr<HVButton> m_syncPlaceholderButton, m_hvCloudKeychainEnableButton, m_hvCloudKeychainDisableButton,
+        m_hvCloudKeychainChangePasswordButton, m_hvCloudKeychainDeleteButton, m_hvCloudKeychainUploadInfoSwitch;
+    YSmartPtr<HVTextField> m_gsLabel, m_gsCurrentLabel;
+    YSmartPtr<HVButton> m_gsSetButton;
 
 private:
     static YObject* create();
@@ -178,6 +220,16 @@ private:
     void buildSecurityPane();
     void buildViewerPane();
     void buildKeyboardPane();
+    void buildSecurityRows(HVView* pane);
+    void buildSyncPane();
+    void buildCloudServerRow();
+    void localizeSecurityAndSync();
+    void updateCloudControls();
+    void placeCloudServerButton();
+    void observeCloudKeychain();
+    void stopObservingCloudKeychain();
+    MKeychainCloud* shownCloudKeychain() const;
+    void beginKeychainEnableSheet(HVUIWindow* sheet);
     void awakeFromNib();
     void loadWindow();
     void localizeThis();
@@ -210,6 +262,12 @@ private:
     YSmartPtr<YString> m_keyboardProfile;
     YSmartPtr<HVKeyMapEditor> m_keyMapEditor;
     YSmartPtr<HVModMapEditor> m_modMapEditor;
+    YSmartPtr<HVMasterPasswordEditor> m_masterPasswordEditor;
+    YSmartPtr<HVCloudKeychainPasswordEditor> m_cloudKeychainPasswordEditor;
+    YSmartPtr<HVCloudKeychainPasswordRequester> m_cloudKeychainPasswordRequester;
+    YSmartPtr<HVGSEditor> m_gsEditor;
+    std::vector<YSmartPtr<HVButton>> m_syncMethodButtons;
+    MKeychainCloud* m_cloudKeychainShown = nullptr;
     std::vector<HVView*> m_aLabels, m_aControls, m_bLabels, m_bControls;
     double m_sharedWidth = 0;
     bool m_loaded = false;

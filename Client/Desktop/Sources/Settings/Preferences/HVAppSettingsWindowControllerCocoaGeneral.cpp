@@ -49,6 +49,7 @@ void HVAppSettingsWindowControllerCocoa::updateControlsState()
     m_autofocusSelector->selectItemAtIndex(HVPrefsBool("isViewerAutofocusEnabled") ? 1 : 0);
     m_backgroundColorSelector->selectItemAtIndex(HVPrefsBool("viewer.blackBackground") ? 1 : 0);
     setSwitch(m_enableAutoreconnectSwitch.get(), "enableAutoreconnect");
+    updateCloudControls();
 }
 
 void HVAppSettingsWindowControllerCocoa::setAutostartHelper(YAutostartHelperMac* helper) { m_autostartHelper = helper; }

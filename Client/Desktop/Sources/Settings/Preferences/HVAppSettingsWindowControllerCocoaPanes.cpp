@@ -90,9 +90,9 @@ void HVAppSettingsWindowControllerCocoa::buildGeneralPane()
 
 void HVAppSettingsWindowControllerCocoa::buildSecurityPane()
 {
-    // The master password and stored passwords rows come with the rest of the security pane.
     HVView* pane = m_panes[kSecurity].get();
-    pane->setFrameSize(YSize{500, 62});
+    pane->setFrameSize(YSize{500, 158});
+    buildSecurityRows(pane);
     m_securityPaneConnectionsLabel = HVPrefsLabel(pane, 24);
     m_offerSavingCredentialsSwitch = HVPrefsSwitch(pane, 24);
     m_offerSavingCredentialsSwitch->setAction([this](HVControl*) { offerSavingCredentialsAction(); });

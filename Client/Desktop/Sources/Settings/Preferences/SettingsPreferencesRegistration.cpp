@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVAdvancedSettingsWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVAppSettingsWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVMasterPasswordRequesterControllerCocoa.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 void halvaneRegisterSettingsPreferences()
@@ -7,4 +8,5 @@ void halvaneRegisterSettingsPreferences()
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
     HVAppSettingsWindowControllerCocoa::registerClass(factory);
     HVAdvancedSettingsWindowControllerCocoa::registerClass(factory);
+    HVMasterPasswordRequesterControllerCocoa::registerClass(factory);
 }
