@@ -140,7 +140,7 @@ bool HVScreenshotCommand::hvpVideoPicture(std::vector<uint8_t>* rows, YPNGWriter
     HVGLRenderer* renderer = YCastPtr<HVGLRenderer>(renderer_.get());
     YSmartPtr<YMediaSample> sample;
     for (int64_t i = 0; renderer && !sample && i < renderer->layerCount(); ++i)
-        if (HVGLVideoLayer* video = YCastPtr<HVGLVideoLayer>(renderer->layerAtIndex(i).get())) sample = video->latestSample();
+        if (YSmartPtr<HVGLVideoLayer> video = YCast<HVGLVideoLayer>(renderer->layerAtIndex(i).get())) sample = video->latestSample();
     // The layout comes from the sample's type, which a decoder or the agent set: checked against
     // the bytes before any of them is read.
     YGLVideoSpriteVideoInfo info;
