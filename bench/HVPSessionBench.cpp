@@ -3,11 +3,13 @@
 //
 // The peer is not the agent itself (a Python program cannot send fast enough to measure the
 // session) but a replay of it: once, at set-up, the agent (Tests/HVPAgent/hvp_agent.py) serves a
-// session through a relay here that keeps what the agent sent, each piece with the client's
-// messages that had come before it, counted by kind. The replaying peer then answers a new
-// session as the agent did, each piece once the client sent at least those messages (in any
-// order: the client's channels do not wait for each other), and afterwards sends the recorded
-// frame packets again and again while the session runs.
+// session through a relay here that keeps what the agent sent, each piece with the kinds of the
+// client's messages that had come before it: for the login all of them, for a channel's pieces
+// those on that channel. The replaying peer then answers a new session as the agent did: the
+// login in order, each channel by the name the client opens it with (its channels open in no
+// fixed order, so their numbers differ from the recorded ones), each piece once the client sent
+// those kinds; afterwards it sends the recorded frame messages again and again while the
+// session runs.
 
 #include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
 #include "Engine/HVP/Codecs/YVSDecoder/HVPYVSDecoder.h"
@@ -29,6 +31,8 @@
 #include "ZoduDideruz/Media/YMutableMediaType.h"
 
 #include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 
@@ -43,10 +47,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,8 +60,8 @@
 namespace {
 
 constexpr int kHVPSessionBenchFrames = 8;
-// Frame packets are the agent's large ones: everything else it sends is a few hundred bytes.
-constexpr size_t kHVPSessionBenchFramePacket = 4096;
+// Frame messages are the agent's large ones: everything else it sends is a few hundred bytes.
+constexpr size_t kHVPSessionBenchFrameMessage = 4096;
 constexpr double kHVPSessionBenchBound = 30.0;
 
 // The agent's session: no authentication, one 640 by 480 display, video with eight frames of one
@@ -97,116 +103,257 @@ bool HVPSessionBenchVarint(const std::vector<uint8_t>& data, size_t* at, int64_t
     return false;
 }
 
-// One direction of the connection cut into its messages: first a frame with the 4-byte header,
-// then frames of varint framing, and transport packets once the frame of `lastFrameType` went by.
+void HVPSessionBenchPutVarint(std::vector<uint8_t>* out, int64_t value)
+{
+    uint64_t n = (uint64_t(value) << 1) ^ uint64_t(value >> 63);
+    for (; n >= 0x80; n >>= 7) out->push_back(uint8_t(n | 0x80));
+    out->push_back(uint8_t(n));
+}
+
+// The bytes after their varint length.
+void HVPSessionBenchPutCounted(std::vector<uint8_t>* out, const std::vector<uint8_t>& bytes)
+{
+    HVPSessionBenchPutVarint(out, int64_t(bytes.size()));
+    out->insert(out->end(), bytes.begin(), bytes.end());
+}
+
+// A data packet of the channel: type 0, the channel, the payload's length and the payload.
+std::vector<uint8_t> HVPSessionBenchDataPacket(int64_t channel, const std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> packet{0};
+    HVPSessionBenchPutVarint(&packet, channel);
+    HVPSessionBenchPutCounted(&packet, payload);
+    return packet;
+}
+
+// One channel message in a data packet of its channel (the message after its length).
+std::vector<uint8_t> HVPSessionBenchChannelPacket(int64_t channel, const std::vector<uint8_t>& message)
+{
+    std::vector<uint8_t> payload;
+    HVPSessionBenchPutCounted(&payload, message);
+    return HVPSessionBenchDataPacket(channel, payload);
+}
+
+// One control message of the varint framing in a channel-0 data packet.
+std::vector<uint8_t> HVPSessionBenchControlPacket(int64_t type, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> frame, payload;
+    HVPSessionBenchPutVarint(&frame, type);
+    frame.insert(frame.end(), body.begin(), body.end());
+    HVPSessionBenchPutCounted(&payload, frame);
+    return HVPSessionBenchDataPacket(0, payload);
+}
+
+// A channel message's type: the binary coder writes tag 0 first, its key (0), then the value.
+int64_t HVPSessionBenchMessageType(const std::vector<uint8_t>& message)
+{
+    size_t at = 1;
+    int64_t type = -1;
+    if (message.empty() || message[0] != 0 || !HVPSessionBenchVarint(message, &at, &type)) return -1;
+    return type;
+}
+
+constexpr int64_t kHVPSessionBenchChannelOpen = 50;
+constexpr int64_t kHVPSessionBenchOpenConfirm = 51;
+constexpr int64_t kHVPSessionBenchFrameAck = 8;
+// An opening the recording has no answer for is refused, as the agent refuses a name it does
+// not serve.
+constexpr int64_t kHVPSessionBenchRefused = -9;
+const std::string kHVPSessionBenchVideo = "VIDEO";
+
+// One direction of the connection cut into what it carries: frames (the first with the 4-byte
+// header, then of varint framing) until the frame of `lastFrameType`, then transport packets,
+// whose channel-0 bytes are control messages of the varint framing and whose other channels'
+// bytes are channel messages, each after its varint length.
 class HVPSessionBenchStream {
 public:
-    struct Message {
+    struct Item {
+        enum Kind { kFrame, kControl, kChannelMessage, kOtherPacket };
+        Kind kind = kFrame;
+        // The type of the frame, control message, channel message or packet.
         int64_t type = 0;
-        bool packet = false;
+        // The channel of a channel message; the channel a ChannelOpen opens.
+        int64_t channel = 0;
+        // A frame as it came, framing and all; a control message's body; a channel message
+        // without its length; a packet other than channel data whole.
         std::vector<uint8_t> bytes;
-        size_t payloadStart = 0;
     };
+    // What went by, each kind once: "frame T" and "control T" by type, channel messages as
+    // the channel's name and the message's type.
+    using Kinds = std::set<std::string>;
+
     explicit HVPSessionBenchStream(int64_t lastFrameType) : lastFrameType_(lastFrameType) {}
 
-    // Takes bytes; answers the messages they completed.
-    std::vector<Message> feed(const uint8_t* bytes, size_t length)
+    // Takes bytes; answers what they completed.
+    std::vector<Item> feed(const uint8_t* bytes, size_t length)
     {
         pending_.insert(pending_.end(), bytes, bytes + length);
-        std::vector<Message> out;
-        for (Message message; cut(&message);) out.push_back(std::move(message));
+        std::vector<Item> out;
+        while (mode_ < 2 ? cutFrame(&out) : cutPacket(&out)) {
+        }
         return out;
     }
-    // How many messages of each kind went by: frames by type, data packets by channel and the
-    // type of the message they hold. Control packets, which the client also sends on timers,
-    // are left out.
-    using Kinds = std::map<std::string, size_t>;
+    // The name a ChannelOpen of this direction gave the channel, or "".
+    std::string nameOf(int64_t channel) const
+    {
+        const auto name = names_.find(channel);
+        return name == names_.end() ? "" : name->second;
+    }
     const Kinds& kinds() const { return kinds_; }
-    // A frame packet begun and not ended.
-    bool hasPartialPacket() const { return mode_ == 2 && pending_.size() > kHVPSessionBenchFramePacket; }
-    // Every kind at least as often as in `wanted`.
+    // The kinds that begin with the word: those of one channel, or "control".
+    Kinds kinds(const std::string& word) const
+    {
+        Kinds out;
+        for (const std::string& kind : kinds_)
+            if (kind.compare(0, word.size() + 1, word + " ") == 0) out.insert(kind);
+        return out;
+    }
     bool covers(const Kinds& wanted) const
     {
-        for (const auto& [kind, n] : wanted)
-            if (auto seen = kinds_.find(kind); seen == kinds_.end() || seen->second < n) return false;
-        return true;
+        return std::includes(kinds_.begin(), kinds_.end(), wanted.begin(), wanted.end());
     }
 
 private:
-    bool cut(Message* message)
+    bool cutFrame(std::vector<Item>* out)
     {
         size_t at = 0, end = 0;
-        int64_t length = 0;
+        int64_t length = 0, type = 0;
         if (mode_ == 0) {
             if (pending_.size() < 4) return false;
-            message->type = pending_[0] | pending_[1] << 8;
+            type = pending_[0] | pending_[1] << 8;
             end = 4 + size_t(pending_[2] | pending_[3] << 8);
-            message->payloadStart = 4;
-        } else if (mode_ == 1) {
+        } else {
             if (!HVPSessionBenchVarint(pending_, &at, &length) || length < 0) return false;
             end = at + size_t(length);
-            if (!HVPSessionBenchVarint(pending_, &at, &message->type)) return false;
-            message->payloadStart = at;
-        } else {
-            int64_t channel = 0;
-            if (pending_.empty()) return false;
-            message->type = pending_[0];
-            at = 1;
-            if (!HVPSessionBenchVarint(pending_, &at, &channel) || !HVPSessionBenchVarint(pending_, &at, &length) || length < 0)
-                return false;
-            end = at + size_t(length);
-            message->payloadStart = at;
+            if (!HVPSessionBenchVarint(pending_, &at, &type)) return false;
         }
         if (pending_.size() < end) return false;
-        message->packet = mode_ == 2;
-        message->bytes.assign(pending_.begin(), pending_.begin() + ptrdiff_t(end));
+        Item frame{Item::kFrame, type, 0, std::vector<uint8_t>(pending_.begin(), pending_.begin() + ptrdiff_t(end))};
         pending_.erase(pending_.begin(), pending_.begin() + ptrdiff_t(end));
         if (mode_ == 0) mode_ = 1;
-        else if (mode_ == 1 && message->type == lastFrameType_) mode_ = 2;
-        countKind(*message);
+        else if (type == lastFrameType_) mode_ = 2;
+        kinds_.insert("frame " + std::to_string(type));
+        out->push_back(std::move(frame));
         return true;
     }
-    void countKind(const Message& message)
+    bool cutPacket(std::vector<Item>* out)
     {
-        if (!message.packet) {
-            ++kinds_["frame" + std::to_string(message.type)];
-            return;
-        }
-        size_t at = 1, start = message.payloadStart;
+        size_t at = 1;
         int64_t channel = 0, length = 0;
-        if (message.type != 0 || !HVPSessionBenchVarint(message.bytes, &at, &channel) ||
-            !HVPSessionBenchVarint(message.bytes, &start, &length))
-            return;
-        // The message's first byte: its type for the control channel (after its length), the
-        // coder's key for the others.
-        std::string kind = "packet ";
-        kind += std::to_string(channel);
-        if (start < message.bytes.size()) {
-            kind += ' ';
-            kind += std::to_string(message.bytes[start]);
+        if (pending_.empty() || !HVPSessionBenchVarint(pending_, &at, &channel) || !HVPSessionBenchVarint(pending_, &at, &length) ||
+            length < 0 || pending_.size() - at < size_t(length))
+            return false;
+        const size_t end = at + size_t(length);
+        const uint8_t type = pending_[0];
+        if (type == 0) {
+            std::vector<uint8_t>& buffer = buffers_[channel];
+            buffer.insert(buffer.end(), pending_.begin() + ptrdiff_t(at), pending_.begin() + ptrdiff_t(end));
+        } else {
+            // Control packets (the client's acknowledgements come on timers) are no cue.
+            out->push_back({Item::kOtherPacket, type, channel, std::vector<uint8_t>(pending_.begin(), pending_.begin() + ptrdiff_t(end))});
         }
-        ++kinds_[kind];
+        pending_.erase(pending_.begin(), pending_.begin() + ptrdiff_t(end));
+        if (type == 0 && channel == 0) cutControlMessages(out);
+        else if (type == 0) cutChannelMessages(channel, out);
+        return true;
+    }
+    void cutControlMessages(std::vector<Item>* out)
+    {
+        std::vector<uint8_t>& buffer = buffers_[0];
+        for (;;) {
+            size_t at = 0;
+            int64_t length = 0, type = 0;
+            if (!HVPSessionBenchVarint(buffer, &at, &length) || length < 0 || buffer.size() - at < size_t(length)) return;
+            const size_t end = at + size_t(length);
+            if (!HVPSessionBenchVarint(buffer, &at, &type) || at > end) return;
+            Item control{Item::kControl, type, 0, std::vector<uint8_t>(buffer.begin() + ptrdiff_t(at), buffer.begin() + ptrdiff_t(end))};
+            buffer.erase(buffer.begin(), buffer.begin() + ptrdiff_t(end));
+            if (type == kHVPSessionBenchChannelOpen) control.channel = nameChannel(control.bytes);
+            kinds_.insert("control " + std::to_string(type));
+            out->push_back(std::move(control));
+        }
+    }
+    // A ChannelOpen's body: the channel, then its parameters (the name) after their count.
+    int64_t nameChannel(const std::vector<uint8_t>& body)
+    {
+        size_t at = 0;
+        int64_t channel = 0, count = 0;
+        if (!HVPSessionBenchVarint(body, &at, &channel) || !HVPSessionBenchVarint(body, &at, &count) || count < 0 ||
+            body.size() - at < size_t(count))
+            return -1;
+        names_[channel].assign(body.begin() + ptrdiff_t(at), body.begin() + ptrdiff_t(at + size_t(count)));
+        return channel;
+    }
+    void cutChannelMessages(int64_t channel, std::vector<Item>* out)
+    {
+        std::vector<uint8_t>& buffer = buffers_[channel];
+        size_t done = 0;
+        for (;;) {
+            size_t at = done;
+            int64_t length = 0;
+            if (!HVPSessionBenchVarint(buffer, &at, &length) || length < 0 || buffer.size() - at < size_t(length)) break;
+            Item message{Item::kChannelMessage, 0, channel,
+                         std::vector<uint8_t>(buffer.begin() + ptrdiff_t(at), buffer.begin() + ptrdiff_t(at + size_t(length)))};
+            message.type = HVPSessionBenchMessageType(message.bytes);
+            done = at + size_t(length);
+            kinds_.insert(nameOf(channel) + " " + std::to_string(message.type));
+            out->push_back(std::move(message));
+        }
+        buffer.erase(buffer.begin(), buffer.begin() + ptrdiff_t(done));
     }
 
     const int64_t lastFrameType_;
     int mode_ = 0;
     std::vector<uint8_t> pending_;
+    std::map<int64_t, std::vector<uint8_t>> buffers_;
+    std::map<int64_t, std::string> names_;
     Kinds kinds_;
 };
 
-// What the agent sent: the pieces in order, each with the client's messages before it, and the
-// frame packets among them.
+// What the agent sent, each piece with what the client had sent before it that the agent
+// answers: the frames of the login, in order, with the client's frames; per channel, by the
+// name the client opened it with, the agent's answer to the opening and the channel's messages
+// with the client's messages on that channel (the client opens its channels in no fixed order,
+// so they get other numbers in another session); the transport's other control messages and
+// packets with the client's control messages; and the frame messages of the video channel.
 struct HVPSessionBenchRecording {
     struct Piece {
         HVPSessionBenchStream::Kinds clientMessages;
         std::vector<uint8_t> bytes;
+        // A control message's type (its body in bytes); -1 for a whole packet.
+        int64_t type = -1;
     };
-    std::vector<Piece> pieces;
-    std::vector<std::vector<uint8_t>> framePackets;
+    std::vector<Piece> login;
+    std::map<std::string, int64_t> openResults;
+    std::map<std::string, std::vector<Piece>> channels;
+    std::vector<Piece> transport;
     std::vector<std::vector<uint8_t>> frameMessages;
-    int64_t videoChannel = -1;
-    // The frame packets so far, read by the set-up while the relay runs.
+    // The frame messages so far, read by the set-up while the relay runs.
     std::atomic<size_t> framesSeen{0};
+
+    // Keeps one piece of what the agent sent.
+    void keep(const HVPSessionBenchStream& client, HVPSessionBenchStream::Item item)
+    {
+        using Item = HVPSessionBenchStream::Item;
+        if (item.kind == Item::kFrame) {
+            login.push_back({client.kinds(), std::move(item.bytes)});
+        } else if (item.kind == Item::kChannelMessage) {
+            const std::string name = client.nameOf(item.channel);
+            if (name == kHVPSessionBenchVideo && item.bytes.size() > kHVPSessionBenchFrameMessage) {
+                frameMessages.push_back(item.bytes);
+                ++framesSeen;
+            }
+            channels[name].push_back({client.kinds(name), std::move(item.bytes)});
+        } else if (item.kind == Item::kControl && item.type == kHVPSessionBenchOpenConfirm) {
+            // OpenConfirm: the channel, then the result.
+            size_t at = 0;
+            int64_t channel = 0, result = 0;
+            if (HVPSessionBenchVarint(item.bytes, &at, &channel) && HVPSessionBenchVarint(item.bytes, &at, &result))
+                openResults[client.nameOf(channel)] = result;
+        } else {
+            transport.push_back({client.kinds("control"), std::move(item.bytes), item.kind == Item::kControl ? item.type : -1});
+        }
+    }
 };
 
 // The client ends the frames with StartTransport (10), the agent with its server information (41).
@@ -222,14 +369,19 @@ sockaddr_in HVPSessionBenchAddress(int port)
     return address;
 }
 
-bool HVPSessionBenchSendAll(int fd, const std::vector<uint8_t>& bytes)
+bool HVPSessionBenchSendAll(int fd, const uint8_t* bytes, size_t length)
 {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    for (size_t done = 0; done < length;) {
+        const ssize_t n = send(fd, bytes + done, length - done, MSG_NOSIGNAL);
         if (n <= 0) return false;
         done += size_t(n);
     }
     return true;
+}
+
+bool HVPSessionBenchSendAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    return HVPSessionBenchSendAll(fd, bytes.data(), bytes.size());
 }
 
 // Passes one client's connection to the agent and back, keeping what the agent sent, until one
@@ -251,40 +403,26 @@ void HVPSessionBenchRelay(int listener, int agentPort, HVPSessionBenchRecording*
     for (;;) {
         pollfd both[2] = {{client, POLLIN, 0}, {agent, POLLIN, 0}};
         if (poll(both, 2, int(kHVPSessionBenchBound * 1000)) <= 0) break;
+        // The client's bytes first: what the agent sent after them may answer them.
         const bool fromTheClient = both[0].revents != 0;
         const int in = fromTheClient ? client : agent, out = fromTheClient ? agent : client;
         const ssize_t n = recv(in, buffer.data(), buffer.size(), 0);
-        if (n <= 0 || !HVPSessionBenchSendAll(out, std::vector<uint8_t>(buffer.begin(), buffer.begin() + n))) break;
+        if (n <= 0 || !HVPSessionBenchSendAll(out, buffer.data(), size_t(n))) break;
         if (fromTheClient) {
             fromClient.feed(buffer.data(), size_t(n));
             continue;
         }
-        // The agent sends the frames in one go once video was asked for: what the client sends
-        // meanwhile (its acknowledgements) is no cue for the rest of them.
-        const bool streaming = recording->framesSeen > 0 || fromAgent.hasPartialPacket();
-        recording->pieces.push_back({streaming ? recording->pieces.back().clientMessages : fromClient.kinds(),
-                                     std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)});
-        for (HVPSessionBenchStream::Message& message : fromAgent.feed(buffer.data(), size_t(n)))
-            if (message.packet && message.type == 0 && message.bytes.size() > kHVPSessionBenchFramePacket) {
-                // A channel's packet holds the message after its varint length.
-                size_t at = message.payloadStart;
-                int64_t length = 0;
-                size_t channelAt = 1;
-                if (!HVPSessionBenchVarint(message.bytes, &channelAt, &recording->videoChannel) ||
-                    !HVPSessionBenchVarint(message.bytes, &at, &length))
-                    continue;
-                recording->frameMessages.emplace_back(message.bytes.begin() + ptrdiff_t(at), message.bytes.end());
-                recording->framePackets.push_back(std::move(message.bytes));
-                ++recording->framesSeen;
-            }
+        for (HVPSessionBenchStream::Item& item : fromAgent.feed(buffer.data(), size_t(n))) recording->keep(fromClient, std::move(item));
     }
     close(client);
     close(agent);
 }
 
-// The agent's replay: answers one session as the agent did, then sends the frame packets once
-// for every byte written to its cue pipe, and reads what the client sends until it closes,
-// firing `acknowledged` with the count so far at each of the client's frame acknowledgements.
+// The agent's replay: answers one session as the agent did (the login in order, each channel
+// the client opens as the agent answered the opening of that name, then its messages on the
+// number this client gave it), then sends the frame messages once for every byte written to its
+// cue pipe, and reads what the client sends until it closes, firing `acknowledged` with the
+// count so far at each of the client's frame acknowledgements.
 class HVPSessionBenchPeer {
 public:
     explicit HVPSessionBenchPeer(const HVPSessionBenchRecording& recording) : recording_(recording)
@@ -315,12 +453,12 @@ private:
         if (poll(&wait, 1, int(kHVPSessionBenchBound * 1000)) != 1) return;
         const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) return;
-        if (replayLogin(client)) serveFrames(client);
+        if (replayLogin(client)) serveChannels(client);
         close(client);
     }
     bool replayLogin(int client)
     {
-        for (const HVPSessionBenchRecording::Piece& piece : recording_.pieces) {
+        for (const HVPSessionBenchRecording::Piece& piece : recording_.login) {
             while (!fromClient_.covers(piece.clientMessages)) {
                 pollfd wait{client, POLLIN, 0};
                 if (poll(&wait, 1, int(kHVPSessionBenchBound * 1000)) != 1 || !receive(client)) return false;
@@ -329,41 +467,70 @@ private:
         }
         return true;
     }
-    bool receive(int client)
+    void serveChannels(int client)
     {
-        const ssize_t n = recv(client, buffer_.data(), buffer_.size(), 0);
-        if (n <= 0) return false;
-        for (const HVPSessionBenchStream::Message& message : fromClient_.feed(buffer_.data(), size_t(n)))
-            if (isAcknowledgement(message)) acknowledged.call(++acknowledgements_);
-        return true;
-    }
-    // A FrameAck (8) in a data packet of the video channel: the message's length, then its type
-    // as the binary coder writes it (key 0, then the value).
-    bool isAcknowledgement(const HVPSessionBenchStream::Message& message) const
-    {
-        size_t at = 1;
-        int64_t channel = -1, length = 0, type = -1;
-        if (!message.packet || message.type != 0 || !HVPSessionBenchVarint(message.bytes, &at, &channel) ||
-            channel != recording_.videoChannel)
-            return false;
-        at = message.payloadStart;
-        if (!HVPSessionBenchVarint(message.bytes, &at, &length) || at >= message.bytes.size() || message.bytes[at] != 0) return false;
-        ++at;
-        return HVPSessionBenchVarint(message.bytes, &at, &type) && type == 8;
-    }
-    void serveFrames(int client)
-    {
-        std::vector<uint8_t> batch;
-        for (const std::vector<uint8_t>& packet : recording_.framePackets) batch.insert(batch.end(), packet.begin(), packet.end());
         for (;;) {
+            if (!answer(client)) return;
             pollfd both[2] = {{client, POLLIN, 0}, {cue_[0], POLLIN, 0}};
             if (poll(both, 2, -1) <= 0) return;
             if (both[0].revents && !receive(client)) return;
             if (both[1].revents) {
                 char cue = 0;
-                if (read(cue_[0], &cue, 1) != 1 || !HVPSessionBenchSendAll(client, batch)) return;
+                if (read(cue_[0], &cue, 1) != 1 || !HVPSessionBenchSendAll(client, frameBatch())) return;
             }
         }
+    }
+    bool receive(int client)
+    {
+        const ssize_t n = recv(client, buffer_.data(), buffer_.size(), 0);
+        if (n <= 0) return false;
+        for (const HVPSessionBenchStream::Item& item : fromClient_.feed(buffer_.data(), size_t(n))) {
+            if (item.kind == HVPSessionBenchStream::Item::kControl && item.type == kHVPSessionBenchChannelOpen && item.channel >= 0) {
+                opened_[fromClient_.nameOf(item.channel)] = item.channel;
+                unconfirmed_.push_back(item.channel);
+            } else if (item.kind == HVPSessionBenchStream::Item::kChannelMessage && item.type == kHVPSessionBenchFrameAck &&
+                       fromClient_.nameOf(item.channel) == kHVPSessionBenchVideo) {
+                acknowledged.call(++acknowledgements_);
+            }
+        }
+        return true;
+    }
+    // Sends what the client's messages so far call for: the answers to new openings, then on
+    // each open channel its next messages, then the transport's.
+    bool answer(int client)
+    {
+        std::vector<uint8_t> out;
+        const auto append = [&](const std::vector<uint8_t>& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
+        for (const int64_t channel : unconfirmed_) {
+            const auto result = recording_.openResults.find(fromClient_.nameOf(channel));
+            std::vector<uint8_t> body;
+            HVPSessionBenchPutVarint(&body, channel);
+            HVPSessionBenchPutVarint(&body, result == recording_.openResults.end() ? kHVPSessionBenchRefused : result->second);
+            append(HVPSessionBenchControlPacket(kHVPSessionBenchOpenConfirm, body));
+        }
+        unconfirmed_.clear();
+        for (const auto& [name, channel] : opened_) {
+            const auto messages = recording_.channels.find(name);
+            if (messages == recording_.channels.end()) continue;
+            for (size_t& next = sent_[name]; next < messages->second.size() && fromClient_.covers(messages->second[next].clientMessages);)
+                append(HVPSessionBenchChannelPacket(channel, messages->second[next++].bytes));
+        }
+        for (; transportSent_ < recording_.transport.size() && fromClient_.covers(recording_.transport[transportSent_].clientMessages);
+             ++transportSent_) {
+            const HVPSessionBenchRecording::Piece& piece = recording_.transport[transportSent_];
+            append(piece.type < 0 ? piece.bytes : HVPSessionBenchControlPacket(piece.type, piece.bytes));
+        }
+        return out.empty() || HVPSessionBenchSendAll(client, out);
+    }
+    // The frame messages on the video channel's number, made once.
+    const std::vector<uint8_t>& frameBatch()
+    {
+        if (batch_.empty() && opened_.count(kHVPSessionBenchVideo))
+            for (const std::vector<uint8_t>& message : recording_.frameMessages) {
+                const std::vector<uint8_t> packet = HVPSessionBenchChannelPacket(opened_[kHVPSessionBenchVideo], message);
+                batch_.insert(batch_.end(), packet.begin(), packet.end());
+            }
+        return batch_;
     }
 
     const HVPSessionBenchRecording& recording_;
@@ -372,11 +539,19 @@ private:
     int cue_[2] = {-1, -1};
     HVPSessionBenchStream fromClient_{kHVPSessionBenchClientLastFrame};
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 << 16);
+    // The channels the client opened, by name, and the openings not answered yet.
+    std::map<std::string, int64_t> opened_;
+    std::vector<int64_t> unconfirmed_;
+    // How many of each channel's recorded messages, and of the transport's, went out.
+    std::map<std::string, size_t> sent_;
+    size_t transportSent_ = 0;
+    std::vector<uint8_t> batch_;
     int64_t acknowledgements_ = 0;
     std::thread thread_;
 };
 
-// Counts the main display's frames on the main thread and answers the session's two waits.
+// Answers the session's two waits on the main thread and keeps the peer's count of the frames
+// the client acknowledged.
 class HVPSessionBenchWatcher : public YObject {
     Y_DECLARE_CLASS_NAME()
 public:
@@ -388,9 +563,15 @@ public:
     }
     void validated(HVRemoteConnection* session) { session->continueWithInit(); }
     void error(HVRemoteConnection*, int32_t) { failed = true; }
-    void acknowledged(int64_t count) { frames = count; }
-    // The frames the client acknowledged, as the peer last told.
-    int64_t frames = 0;
+    // On the peer's thread: the main thread, which waits for the count, is woken.
+    void acknowledged(int64_t count)
+    {
+        frames = count;
+        YPerformOnMainThread(YMakeSelector(this, &HVPSessionBenchWatcher::wake).get(), false);
+    }
+    void wake() {}
+    // The frames the client acknowledged, as the peer (on its thread) last told.
+    std::atomic<int64_t> frames{0};
     bool failed = false;
 };
 const YClassName HVPSessionBenchWatcher::kClassName = "HVPSessionBenchWatcher";
@@ -457,13 +638,13 @@ const HVPSessionBenchRecording& HVPSessionBenchRecorded()
         }
         relay.join();
         close(listener);
-        if (out->framePackets.size() != size_t(kHVPSessionBenchFrames)) out->pieces.clear();
+        if (out->frameMessages.size() != size_t(kHVPSessionBenchFrames)) out->login.clear();
         return out;
     }();
     return *recording;
 }
 
-bool HVPSessionBenchHaveRecording() { return !HVPSessionBenchRecorded().pieces.empty(); }
+bool HVPSessionBenchHaveRecording() { return !HVPSessionBenchRecorded().login.empty(); }
 
 void BM_HVPSessionYVSFrames(benchmark::State& state)
 {

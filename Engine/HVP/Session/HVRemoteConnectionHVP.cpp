@@ -216,6 +216,10 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
     YSmartPtr<YSocket> socket = connector->socketConnector() ? connector->socketConnector()->socket() : nullptr;
     if (!socket) return kYResultFail;
     networkEndpoint_ = socket;
+    // Frame acknowledgements, which the agent paces its frames by, and input events are small
+    // writes: with Nagle's algorithm each would wait for the agent's delayed TCP acknowledgement
+    // of the one before. A socket that has no such option changes nothing.
+    socket->setNoDelay();
     *client = YCast<HVPClient>(YClassFactory::sharedFactory()->createInstance(true, HVPClient::kClassName).get());
     if (!*client) return kYResultFail;
     (*client)->setStreams(YSocketInputStream::streamWithSocket(socket.get()).get(),

@@ -1,7 +1,8 @@
 // The program's screenshot command against the HVP agent started as a user would (its picture
-// from a PNG): the written PNG is the agent's picture within its YVS encoder's tolerance, checked
-// with PIL; a missing password without a terminal, a URL that does not
-// parse and a refused port each end with one line and exit status 1, never waiting.
+// from a PNG): the written PNG is the agent's YVS picture within its encoder's tolerance, checked
+// with PIL, or its H.264 picture as ffmpeg decodes x264's stream; a missing password without a
+// terminal, a URL that does not parse and a refused port each end with one line and exit status
+// 1, never waiting.
 
 #include "Engine/HVP/Client/HVPClientTestSupport.h"
 
@@ -59,6 +60,28 @@ std::string HVRemoteConnectionHVPScreenshotCompare(const std::string& png, const
         png + "' '" + reference + "' '" + tolerance + "'"));
 }
 
+// "same" when the PNG is the first picture of the H.264 stream in the folder as ffmpeg decodes
+// it, turned into RGB as BT.601 in studio range (within rounding), and near the source picture
+// the stream was coded from: x264 and the halved chroma blur the edges, but the flat areas, most
+// of the picture, keep their colours (a wrong range or matrix moves them); else what differs.
+std::string HVRemoteConnectionHVPScreenshotCompareH264(const std::string& png, const halvane::test::TestDaemon& folder)
+{
+    return halvane::test::trimmed(halvane::test::commandOutput(
+        "/usr/bin/python3 -c \"import subprocess, sys, numpy as np\nfrom PIL import Image\n"
+        "got = np.array(Image.open(sys.argv[1]).convert('RGB')).astype(float)\nh, w = got.shape[:2]\n"
+        "raw = subprocess.run(['ffmpeg', '-nostdin', '-loglevel', 'error', '-f', 'h264', '-i', sys.argv[2], '-frames:v', '1',"
+        " '-f', 'rawvideo', '-pix_fmt', 'yuv420p', '-'], stdout=subprocess.PIPE, check=True).stdout\n"
+        "planes = np.frombuffer(raw, np.uint8).astype(float)\n"
+        "y = planes[:w * h].reshape(h, w) - 16\n"
+        "u, v = (planes[w * h + n * (w * h // 4):w * h + (n + 1) * (w * h // 4)].reshape(h // 2, w // 2).repeat(2, 0).repeat(2, 1) - 128"
+        " for n in (0, 1))\n"
+        "want = np.clip(np.rint(np.stack([1.164 * y + 1.596 * v, 1.164 * y - 0.392 * u - 0.813 * v, 1.164 * y + 2.017 * u], -1)), 0, 255)\n"
+        "source = np.fromfile(sys.argv[3], dtype=np.uint8).reshape(h, w, 4)[..., :3].astype(float)\n"
+        "decoded, coded = np.abs(got - want).max(), np.median(np.abs(got - source))\n"
+        "print('same' if decoded <= 2 and coded <= 3 else 'differs: %d from the decoding, a median of %.1f from the source' % (decoded, coded))\" '" +
+        png + "' '" + folder.path("x264-output.264") + "' '" + folder.path("source.rgba") + "'"));
+}
+
 class HVRemoteConnectionHVPScreenshotCommand : public ::testing::Test {
 protected:
     void SetUp() override
@@ -101,6 +124,24 @@ TEST_F(HVRemoteConnectionHVPScreenshotCommand, WritesTheAgentsYVSPicture)
             EXPECT_TRUE(folder.waitForText("agent.log", R"({"credentials": {"block": 128, "login": "ann", "secret": "pw"}})", 5));
         EXPECT_EQ(HVRemoteConnectionHVPScreenshotCompare(out, folder.path("picture0.rgba"), folder.path("tolerance0.bin")), "same");
     }
+}
+
+// H.264 goes through the decoder into a video layer, whose picture the command converts; the
+// session recorded meanwhile plays back into the same picture.
+TEST_F(HVRemoteConnectionHVPScreenshotCommand, WritesTheAgentsH264Picture)
+{
+    HALVANE_REQUIRE_TOOL("x264");
+    HALVANE_REQUIRE_TOOL("ffmpeg");
+    startAgent({"--codec", "h264"});
+    const std::string out = agent.path("out.png"), again = agent.path("out2.png"), recording = agent.path("session.hvrec");
+    HVRemoteConnectionHVPScreenshotRun run = HVRemoteConnectionHVPScreenshotProgram(
+        "--record '" + recording + "' 'hvp://127.0.0.1:" + port() + "' '" + out + "'");
+    ASSERT_EQ(run.status, 0) << run.output << agent.readFile("agent.log");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(HVRemoteConnectionHVPScreenshotCompareH264(out, agent), "same");
+    run = HVRemoteConnectionHVPScreenshotProgram("'" + recording + "' '" + again + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(halvane::test::commandOutput("cmp '" + out + "' '" + again + "' && echo same"), "same\n");
 }
 
 // "--record FILE" records the session; the recording given in place of the URL plays back

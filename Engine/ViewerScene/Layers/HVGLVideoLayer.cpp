@@ -69,6 +69,7 @@ YResult HVGLVideoLayer::pushSample(YMediaSample* sample, YIntRect rect)
         // The picture the drawing thread has not taken yet is replaced, not queued behind.
         manager->cancelTransactions(sprite_.get(), YGLVideoSprite::kSampleKey);
         sprite_->setSample(sample);
+        latest_ = sample;
         hasSample_ = true;
         return kYResultOK;
     }
@@ -77,6 +78,7 @@ YResult HVGLVideoLayer::pushSample(YMediaSample* sample, YIntRect rect)
         return kYResultFail;
     }
     pending_.emplace_back(sample);
+    latest_ = sample;
     setContentRect(rect);
     hasSample_ = true;
     return kYResultOK;
@@ -86,6 +88,12 @@ size_t HVGLVideoLayer::pendingSampleCount() const
 {
     std::lock_guard<YMutexInline> guard(mutex_);
     return pending_.size();
+}
+
+YSmartPtr<YMediaSample> HVGLVideoLayer::latestSample() const
+{
+    std::lock_guard<YMutexInline> guard(mutex_);
+    return latest_;
 }
 
 bool HVGLVideoLayer::hasContent()

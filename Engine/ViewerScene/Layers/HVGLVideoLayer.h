@@ -36,6 +36,8 @@ public:
 
     YGLVideoSprite* videoSprite() const { return sprite_.get(); }
     size_t pendingSampleCount() const;
+    // The newest sample the layer took, waiting or shown; null before the first.
+    YSmartPtr<YMediaSample> latestSample() const;
 
 protected:
     // The video sprite of the manager's context; tests put a recording one in its place.
@@ -47,5 +49,6 @@ protected:
 
 private:
     std::vector<YSmartPtr<YMediaSample>> pending_;
+    YSmartPtr<YMediaSample> latest_;
     bool hasSample_ = false;
 };

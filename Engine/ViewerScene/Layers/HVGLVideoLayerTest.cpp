@@ -80,6 +80,7 @@ TEST_F(HVGLVideoLayerTest, TwentySamplesBeforeTheSpriteWaitAndGoToItInOrderAndTh
     EXPECT_TRUE(YCastPtr<MHVPVideoLayer>(layer.get()));
     EXPECT_FALSE(layer->hasContent());
     EXPECT_EQ(layer->pushSample(nullptr, {}), -1);
+    EXPECT_FALSE(layer->latestSample());
     std::vector<int32_t> pushed;
     for (int32_t i = 1; i <= 20; ++i) {
         EXPECT_EQ(layer->pushSample(sample(i).get(), {0, 0, 64, 48}), 0) << i;
@@ -90,6 +91,8 @@ TEST_F(HVGLVideoLayerTest, TwentySamplesBeforeTheSpriteWaitAndGoToItInOrderAndTh
     EXPECT_TRUE(log.contains("HVGLVideoLayer", kYLogLevelDebug, "sample queue is more than 20 samples, FAILING!"));
     EXPECT_EQ(layer->pendingSampleCount(), 20u);
     EXPECT_TRUE(layer->hasContent());
+    // The newest one taken, not the refused one.
+    EXPECT_EQ(numbers({layer->latestSample()}), (std::vector<int32_t>{20}));
 
     layer->createSprite(manager.get());
     EXPECT_EQ(layer->pendingSampleCount(), 0u);
@@ -110,6 +113,7 @@ TEST_F(HVGLVideoLayerTest, OnceTheSpriteExistsANewSampleReplacesOneNotYetDrawn)
     EXPECT_EQ(layer->pushSample(sample(51).get(), {0, 0, 32, 24}), 0);
     frame();
     EXPECT_EQ(numbers(layer->sprite->samples), (std::vector<int32_t>{50, 51}));
+    EXPECT_EQ(numbers({layer->latestSample()}), (std::vector<int32_t>{51}));
 
     // The rectangles reach the sprite in the prepare pass.
     layer->setFrameRect({0, 0, 32, 24});

@@ -292,32 +292,34 @@ YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::pictureLayer() const
     return nullptr;
 }
 
-bool HVScreenshotCommand::writePicture()
+bool HVScreenshotCommand::takePicture(std::vector<uint8_t>* rows, YPNGWriter::Pixels* pixels) const
 {
     YSmartPtr<HVGLFrameBufferLayer> layer = pictureLayer();
-    if (!layer) {
-        fail("the session has no picture");
-        return false;
-    }
+    if (!layer) return isHVP_ && hvpVideoPicture(rows, pixels);
     // The rows as they are, copied under the lock; the encoder converts them once, outside it.
-    std::vector<uint8_t> rows;
-    YPNGWriter::Pixels pixels;
     layer->lock();
     YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
     YBitmap* source = framebuffer ? framebuffer->bitmap() : nullptr;
     if (source && source->pixels() && source->size().width > 0 && source->size().height > 0) {
-        pixels.width = source->size().width;
-        pixels.height = source->size().height;
-        pixels.format = source->pixelFormat();
-        pixels.bytesPerRow = pixels.width * YBitmapBytesPerPixel(pixels.format);
-        rows.resize(static_cast<size_t>(pixels.bytesPerRow * pixels.height));
-        for (int64_t y = 0; y < pixels.height; ++y)
-            std::memcpy(rows.data() + y * pixels.bytesPerRow, source->pixelsOfRow(y),
-                        static_cast<size_t>(pixels.bytesPerRow));
-        pixels.bytes = rows.data();
+        pixels->width = source->size().width;
+        pixels->height = source->size().height;
+        pixels->format = source->pixelFormat();
+        pixels->bytesPerRow = pixels->width * YBitmapBytesPerPixel(pixels->format);
+        rows->resize(static_cast<size_t>(pixels->bytesPerRow * pixels->height));
+        for (int64_t y = 0; y < pixels->height; ++y)
+            std::memcpy(rows->data() + y * pixels->bytesPerRow, source->pixelsOfRow(y),
+                        static_cast<size_t>(pixels->bytesPerRow));
+        pixels->bytes = rows->data();
     }
     layer->unlock();
-    if (!pixels.bytes) {
+    return pixels->bytes != nullptr;
+}
+
+bool HVScreenshotCommand::writePicture()
+{
+    std::vector<uint8_t> rows;
+    YPNGWriter::Pixels pixels;
+    if (!takePicture(&rows, &pixels)) {
         fail("the session has no picture");
         return false;
     }

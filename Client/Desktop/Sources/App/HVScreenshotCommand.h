@@ -16,11 +16,13 @@
 #include "RizuDuvadudova/YObject.h"
 
 #include "RizuDuvadudova/YIntRect.h"
+#include "ZoduDideruz/Image/YPNGWriter.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class HVGLFrameBufferLayer;
 class HVPSettings;
@@ -78,6 +80,9 @@ private:
     void fail(const std::string& line);
     bool addHandlers();
     YSmartPtr<HVGLFrameBufferLayer> pictureLayer() const;
+    // The picture as rows for the PNG writer: the framebuffer layer's, else (HVP) the newest
+    // picture of the video layer; false when there is none.
+    bool takePicture(std::vector<uint8_t>* rows, YPNGWriter::Pixels* pixels) const;
     bool writePicture();
     // RDP (HVScreenshotCommandRDP.cpp): the entry's credentials and colour from the URL and the
     // terminal, the paint watch, and whether the picture can be taken now.
@@ -92,6 +97,8 @@ private:
     bool startHVPRecordingOrPlayback();
     bool addHVPHandlers();
     YSmartPtr<HVGLFrameBufferLayer> hvpPictureLayer() const;
+    // A display that shows video (H.264) has a video layer instead: its newest picture, converted.
+    bool hvpVideoPicture(std::vector<uint8_t>* rows, YPNGWriter::Pixels* pixels) const;
 
     std::string url_;
     std::string outputPath_;

@@ -1,6 +1,7 @@
 // The HVP side of the screenshot command: the password asked for on the terminal when the URL
 // names a user without one, the agent's questions answered without asking (the agent chooses the
-// session, the desktop takes the agent's size), and the picture from the renderer's layer.
+// session, the desktop takes the agent's size), and the picture from the renderer's layer: the
+// framebuffer's, or the newest picture of a video layer converted to RGB.
 
 #include "HVScreenshotCommand.h"
 #include "HVTerminal.h"
@@ -11,15 +12,68 @@
 #include "Engine/ServerList/HVPSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "RizuDuvadudova/YError.h"
 #include "RizuDuvadudova/YFileInputStream.h"
 #include "RizuDuvadudova/YOutputStream.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
+#include "ZoduDideruz/Bitmap/YBitmapPixelFormat.h"
+#include "ZoduDideruz/GLToolkit/YGLVideoSpriteVideoInfo.h"
+#include "ZoduDideruz/Media/YMediaSample.h"
+#include "ZoduDideruz/Media/YMediaSampleBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+
+namespace {
+
+// One colour of 8.8 fixed point, rounded and clamped.
+uint8_t hvpVideoChannel(int32_t value)
+{
+    return static_cast<uint8_t>(std::clamp((value + 128) >> 8, 0, 255));
+}
+
+// BT.601 in studio range, the coding of an H.264 stream that states no colour description.
+void hvpVideoPixel(int32_t luma, int32_t cb, int32_t cr, uint8_t* rgba)
+{
+    const int32_t y = 298 * (luma - 16);
+    cb -= 128;
+    cr -= 128;
+    rgba[0] = hvpVideoChannel(y + 409 * cr);
+    rgba[1] = hvpVideoChannel(y - 100 * cb - 208 * cr);
+    rgba[2] = hvpVideoChannel(y + 516 * cb);
+    rgba[3] = 0xFF;
+}
+
+// A picture whose planes the info checked against its bytes, as RGBA rows; each chroma sample
+// serves the pixels it covers.
+void hvpVideoRows(const YGLVideoSpriteVideoInfo& info, const uint8_t* bytes, uint8_t* out)
+{
+    for (int64_t row = 0; row < info.height; ++row, out += info.width * 4) {
+        if (info.format == YGLVideoSpriteVideoInfo::kPacked422) {
+            // Cb Y0 Cr Y1 for each pair of pixels.
+            const uint8_t* line = bytes + info.offset0 + row * info.pitch0;
+            for (int64_t x = 0; x < info.width; ++x) {
+                const uint8_t* pair = line + (x / 2) * 4;
+                hvpVideoPixel(pair[1 + 2 * (x % 2)], pair[0], pair[2], out + x * 4);
+            }
+            continue;
+        }
+        // A last odd row or column has no chroma of its own: it takes its neighbour's.
+        const uint8_t* luma = bytes + info.offset0 + row * info.pitch0;
+        const int64_t chromaRow = std::min(row / 2, info.chromaHeight() - 1);
+        const uint8_t* chroma = bytes + info.offset1 + chromaRow * info.pitch1 * 2;
+        for (int64_t x = 0; x < info.width; ++x) {
+            const uint8_t* pair = chroma + std::min(x / 2, info.chromaWidth() - 1) * 2;
+            hvpVideoPixel(luma[x], pair[0], pair[1], out + x * 4);
+        }
+    }
+}
+
+} // namespace
 
 bool HVScreenshotCommand::prepareHVP(HVPSettings* entry)
 {
@@ -79,6 +133,26 @@ YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::hvpPictureLayer() const
     for (int64_t i = 0; renderer && i < renderer->layerCount(); ++i)
         if (YSmartPtr<HVGLFrameBufferLayer> layer = YCast<HVGLFrameBufferLayer>(renderer->layerAtIndex(i).get())) return layer;
     return nullptr;
+}
+
+bool HVScreenshotCommand::hvpVideoPicture(std::vector<uint8_t>* rows, YPNGWriter::Pixels* pixels) const
+{
+    HVGLRenderer* renderer = YCastPtr<HVGLRenderer>(renderer_.get());
+    YSmartPtr<YMediaSample> sample;
+    for (int64_t i = 0; renderer && !sample && i < renderer->layerCount(); ++i)
+        if (YSmartPtr<HVGLVideoLayer> video = YCast<HVGLVideoLayer>(renderer->layerAtIndex(i).get())) sample = video->latestSample();
+    // The layout comes from the sample's type, which a decoder or the agent set: checked against
+    // the bytes before any of them is read.
+    YGLVideoSpriteVideoInfo info;
+    if (!sample || !YGLVideoSpriteVideoInfo::fromSample(sample.get(), info)) return false;
+    rows->resize(static_cast<size_t>(info.width * info.height * 4));
+    hvpVideoRows(info, sample->buffer()->bytes(), rows->data());
+    pixels->bytes = rows->data();
+    pixels->width = info.width;
+    pixels->height = info.height;
+    pixels->bytesPerRow = info.width * 4;
+    pixels->format = kYBitmapFormatRGBA32;
+    return true;
 }
 
 YSmartPtr<RFBServerSettings> HVScreenshotCommand::playbackSettings()
