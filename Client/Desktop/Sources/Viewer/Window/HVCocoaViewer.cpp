@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVPlayerPanel.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewMetal.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
@@ -15,6 +16,7 @@
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "Engine/ViewerScene/Widgets/HVGLPanel.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -167,7 +169,27 @@ void HVCocoaViewer::initViewer(bool observe)
     }
     HVViewerWithActions::initViewer(observe);
     if (rendererView_) rendererView_->setConnectionDelegate(delegate());
+    createPlayerPanel();
     applyCursorRule();
+}
+
+void HVCocoaViewer::createPlayerPanel()
+{
+    HVGLRenderer* renderer = sessionRenderer();
+    if (!renderer || !rendererView_) return;
+    playerPanel_ = YMake<HVPlayerPanel>(renderer, this);
+    if (isPlayingRecording()) renderer->setPanel(playerPanel_->panel());
+}
+
+void HVCocoaViewer::updatePlayer(bool force)
+{
+    MHVPlaybackControl* playback = playbackControl();
+    if (!playback || !playerPanel_ || !delegate()) return;
+    YSmartPtr<YString> speed = delegate()->playbackSpeedName();
+    YSmartPtr<YMutableDictionary> state =
+        HVViewerActionsModel::playerState(playback, delegate()->recordingEnded(), speed.get());
+    playerPanel_->update(state.get());
+    if (force) playerPanel_->panel()->showAndScheduleHide();
 }
 
 void HVCocoaViewer::createRendererView()
@@ -206,6 +228,11 @@ void HVCocoaViewer::cleanup()
         boundSession_ = nullptr;
     }
     HVViewerWithActions::cleanup();
+    if (playerPanel_) {
+        HVGLRenderer* renderer = sessionRenderer();
+        if (renderer && renderer->panel() == playerPanel_->panel()) renderer->setPanel(nullptr);
+        playerPanel_ = nullptr;
+    }
     // The scene goes first, while its context is there: the toolkit gives the view's context up
     // when the view leaves its window, as it does when the window goes.
     if (rendererView_) rendererView_->cleanup();

@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YRect.h"
 
 class HVGLRenderer;
+class HVPlayerPanel;
 class HVRemoteConnection;
 class HVViewerRendererViewOpenGL;
 class HVViewerWindowController;
@@ -45,6 +46,8 @@ public:
     // The View and Actions menus, installed while the window is key.
     void updateModels() override;
     void updateRecControl() override;
+    // The player state to the panel (nothing without a playback); forced, the panel shows again.
+    void updatePlayer(bool force) override;
     void viewerWindowClosed(YDictionary* windowState) override;
     void autoreconnectStarted(const YString* text) override;
     void autoreconnectFinished() override;
@@ -60,6 +63,7 @@ public:
 
     HVViewerWindowController* windowController() const { return windowController_.get(); }
     HVViewerRendererViewOpenGL* rendererView() const { return rendererView_.get(); }
+    HVPlayerPanel* playerPanel() const { return playerPanel_.get(); }
     // The content rectangle the window starts with and whether it is centred (from the entry's
     // stored window state and the main screen).
     static YRect initialContentRect(const RFBServerSettings* settings, bool* centre);
@@ -72,6 +76,7 @@ private:
     // The session's entry, as the dispatcher stores it.
     const RFBServerSettings* entrySettings() const;
     void createRendererView();
+    void createPlayerPanel();
     void setInitialRendererScale();
     void applyCursorRule();
     void bindSession(HVRemoteConnection* session);
@@ -88,6 +93,9 @@ private:
     YSmartPtr<HVViewerWindowController> windowController_;
     YSmartPtr<HVViewerRendererViewOpenGL> rendererView_;
     YSmartPtr<HVRemoteConnection> boundSession_;
+    // Made with every viewer, in the scene only while a recording plays; it holds the viewer, so
+    // cleanup lets it go.
+    YSmartPtr<HVPlayerPanel> playerPanel_;
     bool systemCursorRequested_ = true;
     bool isLoading_ = false;
 };
