@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
+#include "Client/Desktop/Sources/Viewer/Printing/HVViewerPrintJobs.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVPlayerPanel.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewMetal.h"
@@ -13,6 +14,7 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
+#include "Engine/RemoteConnection/MHVPrinting.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
@@ -64,8 +66,12 @@ YSmartPtr<HVCocoaViewer> HVCocoaViewer::create(MHVViewerDelegate* delegate)
     return viewer;
 }
 
-HVCocoaViewer::HVCocoaViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate)
+HVCocoaViewer::HVCocoaViewer(MHVViewerDelegate* delegate)
+    : HVViewerWithActions(delegate), printJobs_(YMake<HVViewerPrintJobs>())
 {
+    printJobs_->setOpener([](const YString* path) {
+        if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance()) helper->openURL(path);
+    });
     YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "constructor {%p}.", static_cast<void*>(this));
 }
 
@@ -225,6 +231,8 @@ void HVCocoaViewer::cleanup()
         s->onCursorVisibility.removeTarget(this);
         if (auto* locking = static_cast<MHVScreenLocking*>(s->cast(MHVScreenLocking::kClassName)))
             locking->onLockStateChanged.removeTarget(this);
+        if (auto* printing = static_cast<MHVPrinting*>(s->cast(MHVPrinting::kClassName)))
+            printing->onPrintJob.removeTarget(this);
         boundSession_ = nullptr;
     }
     HVViewerWithActions::cleanup();
@@ -279,6 +287,14 @@ void HVCocoaViewer::bindSession(HVRemoteConnection* s)
     s->onAutoreconnectFinished.add(this, &HVCocoaViewer::onAutoreconnectFinished);
     if (auto* locking = static_cast<MHVScreenLocking*>(s->cast(MHVScreenLocking::kClassName)))
         locking->onLockStateChanged.add(this, &HVCocoaViewer::onLockStateChanged);
+    if (auto* printing = static_cast<MHVPrinting*>(s->cast(MHVPrinting::kClassName)))
+        printing->onPrintJob.add(this, &HVCocoaViewer::onPrintJob);
+}
+
+void HVCocoaViewer::onPrintJob(YString*, YData* document)
+{
+    if (!delegate()) return;
+    printJobs_->receive(document);
 }
 
 void HVCocoaViewer::close()

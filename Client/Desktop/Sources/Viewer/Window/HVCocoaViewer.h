@@ -12,6 +12,8 @@
 
 class HVGLRenderer;
 class HVPlayerPanel;
+class HVViewerPrintJobs;
+class YData;
 class HVRemoteConnection;
 class HVViewerRendererViewOpenGL;
 class HVViewerWindowController;
@@ -64,6 +66,8 @@ public:
     HVViewerWindowController* windowController() const { return windowController_.get(); }
     HVViewerRendererViewOpenGL* rendererView() const { return rendererView_.get(); }
     HVPlayerPanel* playerPanel() const { return playerPanel_.get(); }
+    // The session's print jobs; the window's print sheet presents them and answers.
+    HVViewerPrintJobs* printJobs() const { return printJobs_.get(); }
     // The content rectangle the window starts with and whether it is centred (from the entry's
     // stored window state and the main screen).
     static YRect initialContentRect(const RFBServerSettings* settings, bool* centre);
@@ -89,6 +93,7 @@ private:
     void onAutoreconnectStarting(HVRemoteConnection* session);
     void onAutoreconnectFinished(HVRemoteConnection* session);
     void onLockStateChanged(bool locked);
+    void onPrintJob(YString* name, YData* document);
 
     YSmartPtr<HVViewerWindowController> windowController_;
     YSmartPtr<HVViewerRendererViewOpenGL> rendererView_;
@@ -96,6 +101,7 @@ private:
     // Made with every viewer, in the scene only while a recording plays; it holds the viewer, so
     // cleanup lets it go.
     YSmartPtr<HVPlayerPanel> playerPanel_;
+    YSmartPtr<HVViewerPrintJobs> printJobs_;
     bool systemCursorRequested_ = true;
     bool isLoading_ = false;
 };
