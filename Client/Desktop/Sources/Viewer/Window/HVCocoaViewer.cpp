@@ -184,7 +184,6 @@ void HVCocoaViewer::createPlayerPanel()
     HVGLRenderer* renderer = sessionRenderer();
     if (!renderer || !rendererView_) return;
     playerPanel_ = YMake<HVPlayerPanel>(renderer, this);
-    if (isPlayingRecording()) renderer->setPanel(playerPanel_->panel());
 }
 
 void HVCocoaViewer::updatePlayer(bool force)
@@ -264,6 +263,8 @@ void HVCocoaViewer::activate()
     windowController_->resizeWindowWithAspectForceFit();
     windowController_->window()->makeKeyAndOrderFront();
     rendererView_->activate();
+    // The scene is there once the view is active.
+    if (playerPanel_ && isPlayingRecording() && renderer) renderer->setPanel(playerPanel_->panel());
     if (isScreenLockSupported() && isScreenLocked())
         rendererView_->showLockStateChangedNotifier(true);
     else if (isObserveMode())
