@@ -7,6 +7,8 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YString.h"
+#include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/SystemPrinters/SystemPrintersTestCups.h"
 
@@ -204,6 +206,25 @@ TEST_F(PrintJobsTest, UnreadableDocumentsAreDroppedWithoutASheet)
     // A good job still comes through afterwards.
     jobs->receive(dataOf(pdf).get());
     EXPECT_EQ(sheets.shown, 1);
+}
+
+// A document locked by a password (Ghostscript writes it) cannot be read without one.
+TEST_F(PrintJobsTest, AnEncryptedDocumentIsDroppedWithoutASheet)
+{
+    HALVANE_REQUIRE_TOOL("gs");
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string plain = folder.path() + "/plain.pdf", locked = folder.path() + "/locked.pdf";
+    { std::ofstream(plain, std::ios::binary) << pdfWithTitle("(Secret)"); }
+    commandOutput("gs -q -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOwnerPassword=owner-pw -sUserPassword=user-pw "
+                  "-dEncryptionR=3 -dKeyLength=128 -o '" + locked + "' '" + plain + "' 2>&1");
+    const std::string bytes = fileBytes(locked);
+    ASSERT_EQ(bytes.rfind("%PDF", 0), 0u) << bytes.substr(0, 200);
+    ASSERT_NE(bytes.find("/Encrypt"), std::string::npos);
+    jobs->receive(dataOf(bytes).get());
+    EXPECT_TRUE(log.contains("CocoaViewer", 1, "CGPDFDocumentCreateWithProvider error."));
+    EXPECT_EQ(sheets.shown, 0);
+    EXPECT_FALSE(jobs->waitingJob());
 }
 
 TEST_F(PrintJobsTest, WithoutARunningCupsTheSheetOffersNoPrinter)
