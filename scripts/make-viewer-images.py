@@ -216,6 +216,102 @@ def draw_recording(c):
     c.paint(circle(8, 8, 6), (214, 38, 38))
 
 
+# The recording player's buttons: 20 by 16 points, white glyphs, brighter when hovered; the
+# disabled play button grey.
+PLAYER = (226, 226, 226)
+PLAYER_HOVER = (255, 255, 255)
+PLAYER_DISABLED = (120, 120, 120)
+
+
+def triangle(ax, ay, bx, by, cx, cy):
+    def side(px, py, qx, qy, x, y):
+        return (qx - px) * (y - py) - (qy - py) * (x - px)
+
+    def inside(x, y):
+        d1, d2, d3 = side(ax, ay, bx, by, x, y), side(bx, by, cx, cy, x, y), side(cx, cy, ax, ay, x, y)
+        return (d1 >= 0 and d2 >= 0 and d3 >= 0) or (d1 <= 0 and d2 <= 0 and d3 <= 0)
+    return inside
+
+
+def draw_player_play(colour):
+    return lambda c: c.paint(triangle(6, 2, 6, 14, 16, 8), colour)
+
+
+def draw_player_pause(colour):
+    return lambda c: c.paint(any_of(rounded_rect(5, 2, 8.5, 14, 1), rounded_rect(11.5, 2, 15, 14, 1)), colour)
+
+
+def draw_player_restart(colour):
+    def draw(c):
+        c.paint(rounded_rect(3, 2, 5.5, 14, 1), colour)
+        c.paint(triangle(17, 2, 17, 14, 6.5, 8), colour)
+    return draw
+
+
+def draw_player_speaker(colour, waves):
+    def draw(c):
+        c.paint(any_of(rounded_rect(2, 5.5, 6, 10.5, 0.5), triangle(4, 8, 10, 2, 10, 14)), colour)
+        if waves:
+            near, far = ring_of(circle(9, 8, 5.5), circle(9, 8, 4.2)), ring_of(circle(9, 8, 8.5), circle(9, 8, 7.2))
+            c.paint(lambda x, y: x > 11 and (near(x, y) or far(x, y)), colour)
+        else:
+            c.paint(any_of(capsule(12.5, 5, 17.5, 11, 1.6), capsule(12.5, 11, 17.5, 5, 1.6)), colour)
+    return draw
+
+
+def draw_player_speed(colour, faster):
+    def draw(c):
+        if faster:
+            c.paint(any_of(triangle(3, 3, 3, 13, 10, 8), triangle(10, 3, 10, 13, 17, 8)), colour)
+        else:
+            c.paint(any_of(triangle(17, 3, 17, 13, 10, 8), triangle(10, 3, 10, 13, 3, 8)), colour)
+    return draw
+
+
+def draw_player_slider(c):
+    # The track: its left half the played part, its right half the rest.
+    c.paint(lambda x, y: x < 4 and rounded_rect(0, 3, 8, 6, 1.5)(x, y), (255, 255, 255, 235))
+    c.paint(lambda x, y: x >= 4 and rounded_rect(0, 3, 8, 6, 1.5)(x, y), (255, 255, 255, 80))
+
+
+def draw_player_knob(c):
+    c.paint(circle(5, 5, 4.5), (255, 255, 255))
+    c.paint(ring_of(circle(5, 5, 4.5), circle(5, 5, 3.8)), (150, 150, 150))
+
+
+def player_icon(name, draw):
+    for scale in (1, 2):
+        c = Canvas(20, 16, scale)
+        draw(c)
+        c.save(name)
+
+
+def player_images():
+    player_icon("PPRestart", draw_player_restart(PLAYER))
+    player_icon("PPRestartHover", draw_player_restart(PLAYER_HOVER))
+    player_icon("PPPlay", draw_player_play(PLAYER))
+    player_icon("PPPlayHover", draw_player_play(PLAYER_HOVER))
+    player_icon("PPPlayDisabled", draw_player_play(PLAYER_DISABLED))
+    player_icon("PPPause", draw_player_pause(PLAYER))
+    player_icon("PPPauseHover", draw_player_pause(PLAYER_HOVER))
+    player_icon("PPPauseDisabled", draw_player_pause(PLAYER_DISABLED))
+    player_icon("PPMute", draw_player_speaker(PLAYER, True))
+    player_icon("PPMuteHover", draw_player_speaker(PLAYER_HOVER, True))
+    player_icon("PPUnmute", draw_player_speaker(PLAYER, False))
+    player_icon("PPUnmuteHover", draw_player_speaker(PLAYER_HOVER, False))
+    player_icon("PPSpeedUp", draw_player_speed(PLAYER, True))
+    player_icon("PPSpeedUpHover", draw_player_speed(PLAYER_HOVER, True))
+    player_icon("PPSpeedDown", draw_player_speed(PLAYER, False))
+    player_icon("PPSpeedDownHover", draw_player_speed(PLAYER_HOVER, False))
+    for scale in (1, 2):
+        c = Canvas(8, 9, scale)
+        draw_player_slider(c)
+        c.save("PPSlider")
+        c = Canvas(10, 10, scale)
+        draw_player_knob(c)
+        c.save("PPSliderKnob")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     bubble("tooltip_bg", 8, (22, 22, 24, 205))
@@ -237,6 +333,7 @@ def main():
     icon("background", 32, draw_background)
     icon("shadow", 21, draw_shadow, stretchable=True)
     icon("RecIndicator", 16, draw_recording)
+    player_images()
 
 
 if __name__ == "__main__":

@@ -352,9 +352,14 @@ void HVGLRenderer::layoutScene(YRect rect)
 {
     if (toolbar_) toolbar_->layout(rect);
     if (panel_) {
+        // A panel with a size range takes the view's width less 16 points a side, within it;
+        // one without keeps its own size, no wider than that.
         YGLBBox box = panel_->appliedBoundingBox();
         double width = std::min(box.width, rect.width - 32);
-        panel_->setFrame({rect.x + std::round((rect.width - width) * 0.5), rect.y + 16, width, box.height});
+        double height = box.height;
+        if (panel_->maximumSize(0) > 0) width = std::clamp(rect.width - 32, panel_->minimumSize(0), panel_->maximumSize(0));
+        if (panel_->maximumSize(1) > 0) height = panel_->maximumSize(1);
+        panel_->setFrame({rect.x + std::round((rect.width - width) * 0.5), rect.y + 16, width, height});
         panel_->showAndScheduleHide();
     }
     background_->setFrame(rect);
@@ -1083,7 +1088,8 @@ void HVGLRenderer::setPanel(HVGLPanel* panel)
     panel_ = panel;
     if (!panel) return;
     overlayTree_->addChild(panel);
-    panel->showAndScheduleHide();
+    // Placed in the scene as it is now; every later layout places it again.
+    layoutScene(rootArea());
 }
 
 void HVGLRenderer::setToolbar(HVGLToolbar* toolbar)

@@ -160,6 +160,7 @@ public:
     void setReconnectBitmap(YBitmap* bitmap);
     void setDisplaySleepBitmap(YBitmap* bitmap);
     void setPanel(HVGLPanel* panel);
+    HVGLPanel* panel() const { return panel_.get(); }
     // A toolbar in the scene, above the desktop (null removes it): laid out with the scene, and
     // again whenever it is hidden or pinned, since a pinned toolbar takes its height off the
     // desktop's area. The icon notifier keeps clear of it.

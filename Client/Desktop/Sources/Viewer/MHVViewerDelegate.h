@@ -6,6 +6,7 @@
 
 #include "RizuDuvadudova/MObject.h"
 #include "RizuDuvadudova/YSmartPtr.h"
+#include "RizuDuvadudova/YString.h"
 
 #include <cstdint>
 
@@ -84,6 +85,8 @@ public:
     // Wall-clock seconds at which the recording started; 0 when none runs.
     virtual double recordingStartTime() const { return 0; }
     virtual bool recordingEnded() const { return false; }
+    // The playback's speed as the player shows it ("1x"), or null.
+    virtual YSmartPtr<YString> playbackSpeedName() const { return nullptr; }
 
     // Actions on the session.
     virtual void toggleClipboardAutoSync() {}

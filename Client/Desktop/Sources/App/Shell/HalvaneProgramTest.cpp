@@ -11,6 +11,8 @@
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
+#include "Tests/Support/XrdpServer.h"
+#include "RDP/core/RdpTestPki.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "ZoduDideruz/Image/YPNGWriter.h"
 #include "ZoduDideruz/SSH/SSHTestServer.h"
@@ -948,4 +950,94 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
         return programRoadStatusCell(after).rgb == programRoadStatusCell(idle).rgb;
     }, 30)) << run.output();
     programWriteScreenshot(after, "road-list-after");
+}
+
+namespace {
+
+// The program's whole screen as xwd takes it, or an empty picture: the certificate window's
+// question sits outside the part xdotool finds by its title.
+RGBImage programScreenPicture(VNCTestDisplay& display)
+{
+    const std::string path = testHome() + "/screen.xwd";
+    RGBImage image;
+    if (display.run("xwd -silent -root -out '" + path + "'", 10) != 0) return image;
+    const std::string bytes = readWholeFile(path);
+    readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image);
+    return image;
+}
+
+// The stored RDP entry "Win" for 127.0.0.1 at the port, written with plistlib into the program's
+// data folder. Input lines: the data folder, the port.
+const char* const kHalvaneProgramRDPEntry = R"(
+import os, plistlib, sys
+data, port = open(sys.argv[1]).read().split("\n")[:2]
+entry = {"serverUid": "R1", "name": "Win", "connectionType": "connectionTypeRDP", "address": "127.0.0.1",
+         "rdp.port": int(port)}
+os.makedirs(os.path.join(data, "servers"), exist_ok=True)
+with open(os.path.join(data, "servers", "R1.hvserver"), "wb") as f:
+    plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
+print("ok")
+)";
+
+// xrdp with TLS over the certificate given (the test key), its own login screen as the desktop.
+std::string programStartXrdp(XrdpServer& xrdp, const std::string& certificate, int port)
+{
+    using halvane::test::rdp::rdpPki;
+    return xrdp.start("certificate=" + rdpPki(certificate) + "\nkey_file=" + rdpPki("server.key") +
+                          "\nsecurity_layer=tls\nmax_bpp=32\nuse_fastpath=both\n\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\n"
+                          "username=ask\npassword=ask\nip=127.0.0.1\nport=-1",
+                      "127.0.0.1", port);
+}
+
+} // namespace
+
+// A stored RDP computer against xrdp: its self-signed certificate brings the certificate window,
+// whose Accept goes on to a viewer titled with the name and "(RDP)"; at the next start the same
+// address with a re-issued certificate asks again, and closing that window ends the session
+// without a viewer.
+TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsViewer)
+{
+    for (const char* tool : {"xrdp", "openssl", "xdotool", "xwd"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    HALVANE_REQUIRE_TOOL("python3");
+    const int port = freeLoopbackPort();
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(port) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    const std::string url = "halvane://stored/?byName=Win";
+    {
+        XrdpServer xrdp;
+        ASSERT_EQ(programStartXrdp(xrdp, "selfsigned.pem", port), "");
+        ProgramRun run({program_, "--yloglevel=debug", url}, output("rdp-new"));
+        ASSERT_TRUE(run.started());
+        std::string certificate;
+        ASSERT_TRUE(findWindow("RDP Certificate", &certificate)) << run.output();
+        ASSERT_EQ(activate("RDP Certificate"), 0);
+        programWriteScreenshot(programScreenPicture(display_), "program-rdp-certificate-new");
+        // Accept holds the keyboard focus.
+        ASSERT_EQ(xdotool("key space"), 0);
+        ASSERT_TRUE(run.waitForText("accept.")) << run.output();
+        ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+        std::string viewer;
+        ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
+        // Ended before the next start, which would hand its address to this instance. (Its
+        // exit status is not looked at: the software OpenGL driver it unloads leaves a leak.)
+        run.signal(SIGTERM);
+        ASSERT_NE(run.wait(30.0), -1) << run.output();
+    }
+    XrdpServer reissued;
+    ASSERT_EQ(programStartXrdp(reissued, "server.pem", port), "");
+    ProgramRun run({program_, "--yloglevel=debug", url}, output("rdp-changed"));
+    ASSERT_TRUE(run.started());
+    std::string certificate;
+    ASSERT_TRUE(findWindow("RDP Certificate", &certificate)) << run.output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    programWriteScreenshot(programScreenPicture(display_), "program-rdp-certificate-changed");
+    // Closed as a person closes it, through the window manager.
+    ASSERT_EQ(xdotool("key alt+F4"), 0);
+    ASSERT_TRUE(run.waitForText("close.")) << run.output();
+    const std::string log = run.output();
+    EXPECT_EQ(log.find("fetched framebuffer."), std::string::npos) << log;
+    std::string none;
+    EXPECT_NE(display_.run("xdotool search --name '\\(RDP\\)' 2>/dev/null", 10, &none), 0) << none;
 }

@@ -6,15 +6,19 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
+#include "Client/Desktop/Sources/Viewer/Printing/HVViewerPrintJobs.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVPlayerPanel.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewMetal.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
+#include "Engine/RemoteConnection/MHVPrinting.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "Engine/ViewerScene/Widgets/HVGLPanel.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -62,8 +66,12 @@ YSmartPtr<HVCocoaViewer> HVCocoaViewer::create(MHVViewerDelegate* delegate)
     return viewer;
 }
 
-HVCocoaViewer::HVCocoaViewer(MHVViewerDelegate* delegate) : HVViewerWithActions(delegate)
+HVCocoaViewer::HVCocoaViewer(MHVViewerDelegate* delegate)
+    : HVViewerWithActions(delegate), printJobs_(YMake<HVViewerPrintJobs>())
 {
+    printJobs_->setOpener([](const YString* path) {
+        if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance()) helper->openURL(path);
+    });
     YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "constructor {%p}.", static_cast<void*>(this));
 }
 
@@ -167,7 +175,26 @@ void HVCocoaViewer::initViewer(bool observe)
     }
     HVViewerWithActions::initViewer(observe);
     if (rendererView_) rendererView_->setConnectionDelegate(delegate());
+    createPlayerPanel();
     applyCursorRule();
+}
+
+void HVCocoaViewer::createPlayerPanel()
+{
+    HVGLRenderer* renderer = sessionRenderer();
+    if (!renderer || !rendererView_) return;
+    playerPanel_ = YMake<HVPlayerPanel>(renderer, this);
+}
+
+void HVCocoaViewer::updatePlayer(bool force)
+{
+    MHVPlaybackControl* playback = playbackControl();
+    if (!playback || !playerPanel_ || !delegate()) return;
+    YSmartPtr<YString> speed = delegate()->playbackSpeedName();
+    YSmartPtr<YMutableDictionary> state =
+        HVViewerActionsModel::playerState(playback, delegate()->recordingEnded(), speed.get());
+    playerPanel_->update(state.get());
+    if (force) playerPanel_->panel()->showAndScheduleHide();
 }
 
 void HVCocoaViewer::createRendererView()
@@ -203,9 +230,16 @@ void HVCocoaViewer::cleanup()
         s->onCursorVisibility.removeTarget(this);
         if (auto* locking = static_cast<MHVScreenLocking*>(s->cast(MHVScreenLocking::kClassName)))
             locking->onLockStateChanged.removeTarget(this);
+        if (auto* printing = static_cast<MHVPrinting*>(s->cast(MHVPrinting::kClassName)))
+            printing->onPrintJob.removeTarget(this);
         boundSession_ = nullptr;
     }
     HVViewerWithActions::cleanup();
+    if (playerPanel_) {
+        HVGLRenderer* renderer = sessionRenderer();
+        if (renderer && renderer->panel() == playerPanel_->panel()) renderer->setPanel(nullptr);
+        playerPanel_ = nullptr;
+    }
     // The scene goes first, while its context is there: the toolkit gives the view's context up
     // when the view leaves its window, as it does when the window goes.
     if (rendererView_) rendererView_->cleanup();
@@ -229,6 +263,8 @@ void HVCocoaViewer::activate()
     windowController_->resizeWindowWithAspectForceFit();
     windowController_->window()->makeKeyAndOrderFront();
     rendererView_->activate();
+    // The scene is there once the view is active.
+    if (playerPanel_ && isPlayingRecording() && renderer) renderer->setPanel(playerPanel_->panel());
     if (isScreenLockSupported() && isScreenLocked())
         rendererView_->showLockStateChangedNotifier(true);
     else if (isObserveMode())
@@ -252,6 +288,14 @@ void HVCocoaViewer::bindSession(HVRemoteConnection* s)
     s->onAutoreconnectFinished.add(this, &HVCocoaViewer::onAutoreconnectFinished);
     if (auto* locking = static_cast<MHVScreenLocking*>(s->cast(MHVScreenLocking::kClassName)))
         locking->onLockStateChanged.add(this, &HVCocoaViewer::onLockStateChanged);
+    if (auto* printing = static_cast<MHVPrinting*>(s->cast(MHVPrinting::kClassName)))
+        printing->onPrintJob.add(this, &HVCocoaViewer::onPrintJob);
+}
+
+void HVCocoaViewer::onPrintJob(YString*, YData* document)
+{
+    if (!delegate()) return;
+    printJobs_->receive(document);
 }
 
 void HVCocoaViewer::close()

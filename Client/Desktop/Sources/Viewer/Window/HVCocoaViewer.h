@@ -11,6 +11,9 @@
 #include "RizuDuvadudova/YRect.h"
 
 class HVGLRenderer;
+class HVPlayerPanel;
+class HVViewerPrintJobs;
+class YData;
 class HVRemoteConnection;
 class HVViewerRendererViewOpenGL;
 class HVViewerWindowController;
@@ -45,6 +48,8 @@ public:
     // The View and Actions menus, installed while the window is key.
     void updateModels() override;
     void updateRecControl() override;
+    // The player state to the panel (nothing without a playback); forced, the panel shows again.
+    void updatePlayer(bool force) override;
     void viewerWindowClosed(YDictionary* windowState) override;
     void autoreconnectStarted(const YString* text) override;
     void autoreconnectFinished() override;
@@ -60,6 +65,9 @@ public:
 
     HVViewerWindowController* windowController() const { return windowController_.get(); }
     HVViewerRendererViewOpenGL* rendererView() const { return rendererView_.get(); }
+    HVPlayerPanel* playerPanel() const { return playerPanel_.get(); }
+    // The session's print jobs; the window's print sheet presents them and answers.
+    HVViewerPrintJobs* printJobs() const { return printJobs_.get(); }
     // The content rectangle the window starts with and whether it is centred (from the entry's
     // stored window state and the main screen).
     static YRect initialContentRect(const RFBServerSettings* settings, bool* centre);
@@ -72,6 +80,7 @@ private:
     // The session's entry, as the dispatcher stores it.
     const RFBServerSettings* entrySettings() const;
     void createRendererView();
+    void createPlayerPanel();
     void setInitialRendererScale();
     void applyCursorRule();
     void bindSession(HVRemoteConnection* session);
@@ -84,10 +93,15 @@ private:
     void onAutoreconnectStarting(HVRemoteConnection* session);
     void onAutoreconnectFinished(HVRemoteConnection* session);
     void onLockStateChanged(bool locked);
+    void onPrintJob(YString* name, YData* document);
 
     YSmartPtr<HVViewerWindowController> windowController_;
     YSmartPtr<HVViewerRendererViewOpenGL> rendererView_;
     YSmartPtr<HVRemoteConnection> boundSession_;
+    // Made with every viewer, in the scene only while a recording plays; it holds the viewer, so
+    // cleanup lets it go.
+    YSmartPtr<HVPlayerPanel> playerPanel_;
+    YSmartPtr<HVViewerPrintJobs> printJobs_;
     bool systemCursorRequested_ = true;
     bool isLoading_ = false;
 };

@@ -1,0 +1,2 @@
+// Nothing of this module registers with the class factory.
+void halvaneRegisterViewerPrinting() {}
