@@ -10,6 +10,8 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapEditor.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapTableScrollView.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVModMapEditor.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVPrefsHostEditor.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVSSHKeySheetController.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVPopUpButton.h"
 #include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
@@ -19,11 +21,21 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
 
+#include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YResult.h"
+
 #include <array>
+#include <memory>
 #include <functional>
 #include <vector>
 
 class HVServerList;
+class RDGServerSettings;
+class SSHServerSettings;
+class YAppSettings;
+class YKeychain;
+class YProxyInfo;
+class YSocketConnector;
 class YAutostartHelperMac;
 class YClassFactory;
 class YNotification;
@@ -121,7 +133,69 @@ public:
     YSmartPtr<HVView> tableViewViewForTableColumnRow(HVTableView* table, HVTableColumn* column, int64_t row) override;
     void tableViewSelectionDidChange(HVTableView* table) override;
     void tableViewRemoveAction(YmTableView* table) override;
+    bool tableViewSelectionIndexesForProposedSelection(HVTableView* table, std::vector<int64_t>* rows) override;
     void controlTextDidChange(HVTextField* field) override;
+
+    // SSH tunnels pane: the server list's SSH hosts, one edited at a time on a private copy.
+    SSHServerSettings* sshSettings() const;
+    void sshUpdateControls();
+    void sshUpdateSettings();
+    bool sshHaveNewSettings() const { return m_sshEditor->haveNewSettings(); }
+    YSmartPtr<SSHServerSettings> sshSettingsForRow(uint64_t row) const;
+    void sshStartEdit(SSHServerSettings* host);
+    bool sshCheckStopEdit(std::function<void(int64_t answer)> completion) { return m_sshEditor->checkStopEdit(std::move(completion)); }
+    void sshStopEdit() { m_sshEditor->stopEdit(); }
+    void sshAdd() { m_sshEditor->add(); }
+    void sshRemove() { m_sshEditor->remove(); }
+    void sshAddRemoveAction();
+    void sshAuthTypeAction();
+    void sshKeyAction();
+    void sshKeySheetDidEnd(int64_t returnCode);
+    HVSSHKeySheetController* sshKeySheet() const { return m_sshKeySheet.get(); }
+    void tunnelListChanged(YNotification* notification);
+
+    // RD gateways pane: the same rules over the server list's gateways.
+    RDGServerSettings* rdgSettings() const;
+    void rdgUpdateControls();
+    void rdgUpdateSettings();
+    bool rdgHaveNewSettings() const { return m_rdgEditor->haveNewSettings(); }
+    YSmartPtr<RDGServerSettings> rdgSettingsForRow(uint64_t row) const;
+    void rdgStartEdit(RDGServerSettings* gateway);
+    bool rdgCheckStopEdit(std::function<void(int64_t answer)> completion) { return m_rdgEditor->checkStopEdit(std::move(completion)); }
+    void rdgStopEdit() { m_rdgEditor->stopEdit(); }
+    void rdgAdd() { m_rdgEditor->add(); }
+    void rdgRemove() { m_rdgEditor->remove(); }
+    void rdgAddRemoveAction();
+    void rdgSameCredentialsAction();
+
+    // Network pane, proxy section: the system's proxy settings or one custom SOCKS5 proxy,
+    // checked on a thread of its own and installed for the whole process.
+    void loadProxySettings();
+    void selectProxyType(int64_t type);
+    void validateProxyControls();
+    YSmartPtr<YProxyInfo> currentProxyInfo() const;
+    void saveProxySettings();
+    void proxyTypeAction(HVButton* sender);
+    void proxyParamAction();
+    void proxyCheckAction();
+    void proxyApplyAction();
+    YSmartPtr<YString> proxyLastCustomAddress() const;
+    YSmartPtr<YString> proxyLastCustomPort() const;
+    YSmartPtr<YString> proxyLastCustomUsername() const;
+    YSmartPtr<YString> proxyLastCustomPassword() const;
+    void setProxyLastCustomAddress(const YString* text);
+    void setProxyLastCustomPort(const YString* text);
+    void setProxyLastCustomUsername(const YString* text);
+    void setProxyLastCustomPassword(const YString* text);
+    // The connector of the running check; null when none runs.
+    YSocketConnector* proxyChecker() const { return m_proxyChecker.get(); }
+    bool proxySettingsChanged() const { return m_proxySettingsChanged; }
+    // The check's host on port 443 (null: the host of the stored "gsURL", else the built-in one).
+    void setProxyCheckHost(const YString* host);
+    // The keychain of the proxy password (null: the shared one).
+    void setKeychain(YKeychain* keychain);
+    // The time-out of one check, 10 seconds unless a test shortens its wait.
+    double proxyCheckTimeout() const { return m_proxyCheckTimeout; }
 
     // For the panes of later parts and for tests.
     // The window, built on first need (the controller is made before the toolkit runs).
@@ -147,6 +221,10 @@ public:
     // How often the window's controls were refreshed from the store.
     int64_t refreshCount() const { return m_refreshCount; }
     void updateLayout();
+    // The server list whose SSH hosts and RD gateways the panes edit (the dispatcher's unless
+    // set); an edit under way is dropped.
+    void setServerList(HVServerList* list);
+    HVServerList* serverList() const { return m_serverList.get(); }
     // The login items the autostart switch edits (null: the shared helper's).
     void setAutostartHelper(YAutostartHelperMac* helper);
 
@@ -171,6 +249,27 @@ public:
     YSmartPtr<HVKeyMapTableScrollView> m_keyMapScrollView;
     YSmartPtr<HVSegmentedControl> m_keyMapAddRemoveControl;
 
+    YSmartPtr<HVView> m_sshTunnelsPane;
+    YSmartPtr<HVTableView> m_sshTableView;
+    YSmartPtr<HVSegmentedControl> m_sshAddRemoveControl;
+    YSmartPtr<HVTextField> m_sshHostLabel, m_sshHostField, m_sshPortLabel, m_sshPortField, m_sshAuthTypeLabel,
+        m_sshUsernameLabel, m_sshUsernameField, m_sshPasswordLabel, m_sshPasswordField, m_sshKeyLabel,
+        m_sshKeyStatusLabel, m_sshKeyPassphraseLabel, m_sshKeyPassphraseField;
+    YSmartPtr<HVPopUpButton> m_sshAuthTypeSelector;
+    YSmartPtr<HVButton> m_sshKeyButton;
+
+    YSmartPtr<HVView> m_rdGatewaysPane;
+    YSmartPtr<HVTableView> m_rdgTableView;
+    YSmartPtr<HVSegmentedControl> m_rdgAddRemoveControl;
+    YSmartPtr<HVTextField> m_rdgHostLabel, m_rdgHostField, m_rdgPortLabel, m_rdgPortField, m_rdgUsernameLabel,
+        m_rdgUsernameField, m_rdgPasswordLabel, m_rdgPasswordField, m_rdgDomainLabel, m_rdgDomainField;
+    YSmartPtr<HVButton> m_rdgSameCredentialsSwitch, m_rdgBypassForLocalSwitch;
+
+    YSmartPtr<HVTextField> m_proxyTypeLabel, m_proxyAddressLabel, m_proxyAddressField, m_proxyPortLabel,
+        m_proxyPortField, m_proxyUsernameLabel, m_proxyUsernameField, m_proxyPasswordLabel, m_proxyPasswordField,
+        m_proxyCheckStatusLabel;
+    YSmartPtr<HVButton> m_systemProxyButton, m_customProxyButton, m_proxyCheckButton, m_proxyApplyButton;
+
 private:
     static YObject* create();
     void buildWindow();
@@ -178,6 +277,27 @@ private:
     void buildSecurityPane();
     void buildViewerPane();
     void buildKeyboardPane();
+    void buildSSHTunnelsPane();
+    void buildRDGatewaysPane();
+    void buildProxySection();
+    void localizeSSHTunnels();
+    void localizeRDGateways();
+    void localizeProxy();
+    void makeHostEditors();
+    void placeSSHKeyRows();
+    YSmartPtr<HVTextField> hostPaneLabel(HVView* pane, double y);
+    YSmartPtr<HVTextField> hostPaneField(HVView* pane, double y, bool secure = false);
+    YSmartPtr<HVTableView> hostPaneTable(HVView* pane, YSmartPtr<HVSegmentedControl>* addRemove);
+    void makeRDGatewayEditor();
+    HVPrefsHostEditor* hostEditorOf(HVTableView* table) const;
+    YSmartPtr<HVView> hostTableCell(HVTableView* table, HVPrefsHostEditor* editor, int64_t row);
+    bool routeProxyTextChange(HVTextField* field);
+    void proxyCheckerThread(YSocketConnector* connector);
+    void proxyCheckDone(YSocketConnector* connector, YResult result);
+    void cancelProxyCheck();
+    bool storeCustomProxy(YAppSettings* settings, YProxyInfo* proxy);
+    YSmartPtr<YKeychain> keychain() const;
+    bool isCustomProxy() const;
     void awakeFromNib();
     void loadWindow();
     void localizeThis();
@@ -214,4 +334,19 @@ private:
     double m_sharedWidth = 0;
     bool m_loaded = false;
     int64_t m_refreshCount = 0;
+    std::unique_ptr<HVPrefsHostEditor> m_sshEditor, m_rdgEditor;
+    YSmartPtr<HVSSHKeySheetController> m_sshKeySheet;
+    YSmartPtr<YSocketConnector> m_proxyChecker;
+    YResult m_proxyCheckResult = 0;
+    YSmartPtr<YString> m_proxyLastCustomAddress, m_proxyLastCustomPort, m_proxyLastCustomUsername,
+        m_proxyLastCustomPassword;
+    mutable YMutexInline m_proxyLastCustomMutex;
+    bool m_proxySettingsChanged = false;
+    YSmartPtr<YString> m_proxyCheckHost;
+    double m_proxyCheckTimeout = 10;
+    YSmartPtr<YKeychain> m_keychain;
+
+public:
+    // Tests shorten the wait of a check that cannot reach its proxy (the connector's own clock).
+    void setProxyCheckTimeout(double seconds) { m_proxyCheckTimeout = seconds; }
 };
