@@ -190,6 +190,8 @@ public:
     // The connector of the running check; null when none runs.
     YSocketConnector* proxyChecker() const { return m_proxyChecker.get(); }
     bool proxySettingsChanged() const { return m_proxySettingsChanged; }
+    // The outcome of the last check that finished.
+    YResult proxyCheckResult() const { return m_proxyCheckResult; }
     // The check's host on port 443 (null: the host of the stored "gsURL", else the built-in one).
     void setProxyCheckHost(const YString* host);
     // The keychain of the proxy password (null: the shared one).
