@@ -50,6 +50,9 @@ protected:
     }
     void TearDown() override
     {
+        // What the next tests' windows load stays free of the custom choice.
+        for (const char* key : {"proxyType", "proxyHost", "proxyPort", "proxyUsername", "proxyPassword", "gsURL"})
+            store()->removeObjectForKey(YStr(key).get());
         YProxySettings::setCurrentSettings(previous.get());
         PreferencesTest::TearDown();
     }

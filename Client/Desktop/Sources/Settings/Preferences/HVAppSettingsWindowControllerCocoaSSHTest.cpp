@@ -8,7 +8,10 @@
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "Engine/ServerList/ServerListSecretService.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/LogCapture.h"
+#include "ZoduDideruz/Keychain/Platform/Linux/YKeychainLinux.h"
 
 #include <filesystem>
 #include <string>
@@ -301,6 +304,42 @@ TEST_F(SSHPaneTest, AHostRemovedFromTheListWhileEditedCountsAsNew)
     EXPECT_TRUE(prefs->sshCheckStopEdit([](int64_t) {}));
     ASSERT_TRUE(list->sshServerWithUID(stored->uid().get()));
     EXPECT_EQ(list->sshServerWithUID(stored->uid().get())->port(), 2022);
+}
+
+// Against a private gnome-keyring, with secret-tool as the second opinion.
+class SSHPaneSecretService : public SSHPaneTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (server_list_test::secretServiceToolsPresent()) server_list_test::secretServiceStartFailure();
+    }
+    void SetUp() override
+    {
+        for (const char* tool : {"dbus-daemon", "gnome-keyring-daemon", "secret-tool", "gdbus"}) HALVANE_REQUIRE_TOOL(tool);
+        ASSERT_EQ(server_list_test::secretServiceStartFailure(), "");
+        SSHPaneTest::SetUp();
+    }
+    YSmartPtr<YKeychain> makeKeychain() override { return YMake<YKeychainLinux>(); }
+};
+
+TEST_F(SSHPaneSecretService, ASavedHostsSecretIsWhereSecretToolFindsIt)
+{
+    prefs->selectSSHTunnelsPane();
+    add();
+    type(prefs->m_sshHostField.get(), "gw.example");
+    type(prefs->m_sshUsernameField.get(), "bob");
+    type(prefs->m_sshPasswordField.get(), "tunnel secret");
+    std::string uid = utf8(prefs->sshSettings()->uid().get());
+    click(table(), -1);
+    ASSERT_TRUE(list->sshServerWithUID(YStr(uid.c_str()).get()));
+    const std::string lookup = "secret-tool lookup service 'Halvane SSH Tunnel: " + uid + "'";
+    EXPECT_EQ(halvane::test::commandOutput(lookup), "tunnel secret");
+    // Edited again, the copy reads the secret back from the keyring.
+    click(table(), 0);
+    EXPECT_EQ(utf8(prefs->m_sshPasswordField->stringValue()), "tunnel secret");
+    remove();
+    answer(1);
+    EXPECT_EQ(halvane::test::commandOutput(lookup), "");
 }
 
 } // namespace

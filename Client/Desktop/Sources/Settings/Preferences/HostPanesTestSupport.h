@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         PreferencesTest::SetUp();
-        keychain = YMake<RecordingKeychain>();
+        keychain = makeKeychain();
         servers = halvane::test::testHome() + "/data/servers";
         std::string data = halvane::test::testHome() + "/data";
         for (const char* folder : {"/servers", "/deviceSettings", "/sshKeys", "/screenshots"})
@@ -99,7 +99,10 @@ protected:
         return secret ? std::string(static_cast<const char*>(secret->bytes()), size_t(secret->length())) : "<none>";
     }
 
-    YSmartPtr<RecordingKeychain> keychain;
+    // The keychain of the server list's secrets: one in memory unless a test wants the real one.
+    virtual YSmartPtr<YKeychain> makeKeychain() { return YMake<RecordingKeychain>(); }
+
+    YSmartPtr<YKeychain> keychain;
     YSmartPtr<HVServerList> list;
     YSmartPtr<TunnelListCounter> tunnels;
     std::string servers;
