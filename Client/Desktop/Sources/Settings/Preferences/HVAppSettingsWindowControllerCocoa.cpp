@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/Settings/HVAppSettingsChanged.h"
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Settings/HVSettingsShell.h"
+#include "Client/Desktop/Sources/Settings/HVTunnelListChanged.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -50,7 +51,7 @@ HVAppSettingsWindowControllerCocoa::HVAppSettingsWindowControllerCocoa()
     center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::appSettingsChanged),
                         HVAppSettingsChangedName(), nullptr);
     center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::tunnelListChanged),
-                        YStr("tunnelListChanged"), nullptr);
+                        HVTunnelListChangedName(), nullptr);
     center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::loginItemsDidChange),
                         YStr(YAutostartHelperMac::kItemsChangedNotification), nullptr);
     m_lastCheckedRow = 100500;

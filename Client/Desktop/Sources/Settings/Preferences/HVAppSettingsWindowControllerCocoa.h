@@ -294,7 +294,7 @@ private:
     HVPrefsHostEditor* hostEditorOf(HVTableView* table) const;
     YSmartPtr<HVView> hostTableCell(HVTableView* table, HVPrefsHostEditor* editor, int64_t row);
     bool routeProxyTextChange(HVTextField* field);
-    void proxyCheckerThread(YSocketConnector* connector);
+    void proxyCheckerThread(YSocketConnector* connector, YString* host, double timeout);
     void proxyCheckDone(YSocketConnector* connector, YResult result);
     void cancelProxyCheck();
     bool storeCustomProxy(YAppSettings* settings, YProxyInfo* proxy);

@@ -21,7 +21,7 @@
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/HTTPProto/GS/HVDefaultGSURL.h"
 #include "ZoduDideruz/Keychain/YKeychain.h"
-#include "ZoduDideruz/ProxyClients/YProxySettingsCustom.h"
+#include "ZoduDideruz/ProxyClients/YProxySettings.h"
 #include "ZoduDideruz/ProxyClients/YSocketConnector.h"
 
 #include <cmath>
@@ -304,19 +304,22 @@ void HVAppSettingsWindowControllerCocoa::proxyCheckAction()
     m_proxyCheckStatusLabel->setFrameSize(
         YSize{std::ceil(m_proxyCheckStatusLabel->intrinsicContentSize().width), m_proxyCheckStatusLabel->frame().height});
     validateProxyControls();
+    // The thread gets what it needs now; it touches nothing of the window but the connector.
+    YSmartPtr<YString> host = m_proxyCheckHost ? m_proxyCheckHost : HVPrefsCloudHost();
     YSmartPtr<YThread> thread = YThread::threadWithTarget(
-        YMakeSelector(this, &HVAppSettingsWindowControllerCocoa::proxyCheckerThread, connector.get()).get(), "ProxyChecker",
-        true);
+        YMakeSelector(this, &HVAppSettingsWindowControllerCocoa::proxyCheckerThread, connector.get(), host.get(),
+                      m_proxyCheckTimeout)
+            .get(),
+        "ProxyChecker", true);
     if (!thread || thread->start() != 0) proxyCheckDone(connector.get(), kYResultFail);
 }
 
-void HVAppSettingsWindowControllerCocoa::proxyCheckerThread(YSocketConnector* connector)
+void HVAppSettingsWindowControllerCocoa::proxyCheckerThread(YSocketConnector* connector, YString* host, double timeout)
 {
     YSmartPtr<YSocketConnector> held(connector);
     YLog(kHVPrefsProxyTag, this, kYLogLevelDebug, "checker thread started.");
-    YSmartPtr<YString> host = m_proxyCheckHost ? m_proxyCheckHost : HVPrefsCloudHost();
-    YSmartPtr<YHostEndpoint> destination = YHostEndpoint::endpointWithHost(host.get(), kHVPrefsProxyCheckPort);
-    YResult result = destination ? held->connect(destination.get(), nullptr, m_proxyCheckTimeout) : kYResultFail;
+    YSmartPtr<YHostEndpoint> destination = host ? YHostEndpoint::endpointWithHost(host, kHVPrefsProxyCheckPort) : nullptr;
+    YResult result = destination ? held->connect(destination.get(), nullptr, timeout) : kYResultFail;
     if (result != kYResultCancelled) {
         // Only the connection is opened; cancelling the connector closes it.
         if (result == 0) held->cancel();
@@ -373,17 +376,19 @@ bool HVAppSettingsWindowControllerCocoa::storeCustomProxy(YAppSettings* settings
 void HVAppSettingsWindowControllerCocoa::saveProxySettings()
 {
     YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
-    YSmartPtr<YProxySettings> installed;
-    if (YSmartPtr<YProxyInfo> proxy = currentProxyInfo()) {
-        if (settings) storeCustomProxy(settings.get(), proxy.get());
-        YSmartPtr<YProxySettingsCustom> custom = YMake<YProxySettingsCustom>();
-        custom->addProxy(proxy.get());
-        installed = custom;
-    } else {
-        if (settings) YAppSettings::setIntForKey(settings, 1, YStr("proxyType").get());
-        installed = YProxySettings::systemSettings();
+    YSmartPtr<YProxyInfo> proxy = currentProxyInfo();
+    if (settings) {
+        if (proxy)
+            storeCustomProxy(settings.get(), proxy.get());
+        else
+            YAppSettings::setIntForKey(settings, 1, YStr("proxyType").get());
+        settings->synchronize();
     }
-    if (settings) settings->synchronize();
-    YProxySettings::setCurrentSettings(installed.get());
+    // What the dispatcher installs at start for the stored choice, installed now.
+    if (proxy)
+        YProxySettings::installForProxyType(2, proxy->host().get(), proxy->port(), proxy->user().get(),
+                                            proxy->password().get());
+    else
+        YProxySettings::installForProxyType(1, nullptr, 0, nullptr, nullptr);
     if (m_serverList) m_serverList->restartCloudSession();
 }

@@ -297,7 +297,7 @@ TEST_F(SSHPaneTest, AHostRemovedFromTheListWhileEditedCountsAsNew)
     click(table(), 0);
     type(prefs->m_sshPortField.get(), "2022");
     list->removeSSHServer(stored->uid().get());
-    YNotificationCenter::defaultCenter()->postNotificationName(YStr("tunnelListChanged"), nullptr, nullptr);
+    HVPostTunnelListChanged();
     EXPECT_TRUE(prefs->sshHaveNewSettings());
     EXPECT_EQ(prefs->numberOfRowsInTableView(table()), 1);
     EXPECT_EQ(rowText(table(), 0), "alice@one:2022");

@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVPrefsHostEditor.h"
 
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
+#include "Client/Desktop/Sources/Settings/HVTunnelListChanged.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVTableView.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -9,8 +10,6 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableString.h"
-#include "RizuDuvadudova/YNotificationCenter.h"
-#include "RizuDuvadudova/YNull.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstdarg>
@@ -21,11 +20,6 @@ namespace {
 constexpr const char* kHVPrefsHostEditorTag = "AppSettingsWnd";
 // An empty proposal's first index, which no refused row equals.
 constexpr uint64_t kHVPrefsNoFirstIndex = UINT64_MAX;
-
-void HVPrefsPostTunnelListChanged()
-{
-    YNotificationCenter::defaultCenter()->postNotificationName(YStr("tunnelListChanged"), YNull::null(), nullptr);
-}
 
 } // namespace
 
@@ -169,7 +163,7 @@ void HVPrefsHostEditor::stopEdit()
     } else {
         log("saving settings.");
         hooks_.save(serverList(), settings_.get());
-        HVPrefsPostTunnelListChanged();
+        HVPostTunnelListChanged();
     }
     dropEdit();
     selectRows({});
@@ -218,7 +212,7 @@ void HVPrefsHostEditor::remove()
                                  log("remove confirmed.");
                                  // A new host that was never saved is only discarded.
                                  if (settings_ && serverList()) hooks_.remove(serverList(), settings_->uid().get());
-                                 HVPrefsPostTunnelListChanged();
+                                 HVPostTunnelListChanged();
                                  discard();
                              });
 }

@@ -6,6 +6,7 @@
 
 #include "Client/Desktop/Sources/Settings/Preferences/PreferencesTestSupport.h"
 
+#include "Client/Desktop/Sources/Settings/HVTunnelListChanged.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "Tests/Support/TestHome.h"
@@ -24,7 +25,7 @@ public:
     TunnelListCounter()
     {
         YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &TunnelListCounter::heard),
-                                                          YStr("tunnelListChanged").get(), nullptr);
+                                                          HVTunnelListChangedName().get(), nullptr);
     }
     ~TunnelListCounter() override { YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr); }
     void heard(YNotification*) { ++count; }
