@@ -179,14 +179,19 @@ public:
     void proxyParamAction();
     void proxyCheckAction();
     void proxyApplyAction();
-    YSmartPtr<YString> proxyLastCustomAddress() const;
-    YSmartPtr<YString> proxyLastCustomPort() const;
-    YSmartPtr<YString> proxyLastCustomUsername() const;
-    YSmartPtr<YString> proxyLastCustomPassword() const;
-    void setProxyLastCustomAddress(const YString* text);
-    void setProxyLastCustomPort(const YString* text);
-    void setProxyLastCustomUsername(const YString* text);
-    void setProxyLastCustomPassword(const YString* text);
+    // The custom values last loaded or typed, which refill the fields when the custom choice
+    // comes back; never stored as such.
+    enum ProxyField { kProxyAddress = 0, kProxyPort, kProxyUsername, kProxyPassword, kProxyFieldCount };
+    YSmartPtr<YString> proxyLastCustom(ProxyField which) const;
+    void setProxyLastCustom(ProxyField which, const YString* text);
+    YSmartPtr<YString> proxyLastCustomAddress() const { return proxyLastCustom(kProxyAddress); }
+    YSmartPtr<YString> proxyLastCustomPort() const { return proxyLastCustom(kProxyPort); }
+    YSmartPtr<YString> proxyLastCustomUsername() const { return proxyLastCustom(kProxyUsername); }
+    YSmartPtr<YString> proxyLastCustomPassword() const { return proxyLastCustom(kProxyPassword); }
+    void setProxyLastCustomAddress(const YString* text) { setProxyLastCustom(kProxyAddress, text); }
+    void setProxyLastCustomPort(const YString* text) { setProxyLastCustom(kProxyPort, text); }
+    void setProxyLastCustomUsername(const YString* text) { setProxyLastCustom(kProxyUsername, text); }
+    void setProxyLastCustomPassword(const YString* text) { setProxyLastCustom(kProxyPassword, text); }
     // The connector of the running check; null when none runs.
     YSocketConnector* proxyChecker() const { return m_proxyChecker.get(); }
     bool proxySettingsChanged() const { return m_proxySettingsChanged; }
@@ -287,6 +292,7 @@ private:
     void localizeProxy();
     void makeHostEditors();
     void placeSSHKeyRows();
+    YSmartPtr<HVTextField> fieldLabel(HVView* pane, double y);
     YSmartPtr<HVTextField> hostPaneLabel(HVView* pane, double y);
     YSmartPtr<HVTextField> hostPaneField(HVView* pane, double y, bool secure = false);
     YSmartPtr<HVTableView> hostPaneTable(HVView* pane, YSmartPtr<HVSegmentedControl>* addRemove);
@@ -340,8 +346,7 @@ private:
     YSmartPtr<HVSSHKeySheetController> m_sshKeySheet;
     YSmartPtr<YSocketConnector> m_proxyChecker;
     YResult m_proxyCheckResult = 0;
-    YSmartPtr<YString> m_proxyLastCustomAddress, m_proxyLastCustomPort, m_proxyLastCustomUsername,
-        m_proxyLastCustomPassword;
+    std::array<YSmartPtr<YString>, kProxyFieldCount> m_proxyLastCustom;
     mutable YMutexInline m_proxyLastCustomMutex;
     bool m_proxySettingsChanged = false;
     YSmartPtr<YString> m_proxyCheckHost;

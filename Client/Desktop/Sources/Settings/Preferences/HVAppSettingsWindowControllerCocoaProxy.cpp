@@ -32,20 +32,6 @@ namespace {
 constexpr const char* kHVPrefsProxyTag = "AppSettingsWnd";
 constexpr int32_t kHVPrefsProxyCheckPort = 443;
 
-YSmartPtr<HVTextField> HVPrefsProxyLabel(HVView* pane, double y)
-{
-    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, y + 3, 100, 17});
-    label->setEditable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    HVTextStyle right;
-    right.alignment = HVTextAlignment::right;
-    right.fontSize = 10;
-    label->setTextStyle(right);
-    pane->addSubview(label.get());
-    return label;
-}
-
 bool HVPrefsProxyHasText(const HVTextField* field) { return field->stringValue() && field->stringValue()->length(); }
 
 YSmartPtr<YString> HVPrefsProxyCopy(const YString* text) { return HVCopyString(text); }
@@ -68,7 +54,7 @@ void HVAppSettingsWindowControllerCocoa::buildProxySection()
     HVView* pane = m_panes[kNetwork].get();
     pane->setFrameSize(YSize{500, std::max(pane->frame().height, 262.0)});
     double top = pane->frame().height;
-    m_proxyTypeLabel = HVPrefsProxyLabel(pane, top - 34);
+    m_proxyTypeLabel = fieldLabel(pane, top - 34);
     m_systemProxyButton = YMake<HVButton>(YRect{0, top - 34, 200, 18});
     m_customProxyButton = YMake<HVButton>(YRect{0, top - 56, 200, 18});
     for (HVButton* radio : {m_systemProxyButton.get(), m_customProxyButton.get()}) {
@@ -82,7 +68,7 @@ void HVAppSettingsWindowControllerCocoa::buildProxySection()
     YSmartPtr<HVTextField>* fields[] = {&m_proxyAddressField, &m_proxyPortField, &m_proxyUsernameField, &m_proxyPasswordField};
     for (int row = 0; row < 4; ++row) {
         double y = top - 88 - 28 * row;
-        *labels[row] = HVPrefsProxyLabel(pane, y);
+        *labels[row] = fieldLabel(pane, y);
         *fields[row] = row == 3 ? YSmartPtr<HVTextField>(YMake<HVSecureTextField>(YRect{0, y, 200, 22}))
                                 : YMake<HVTextField>(YRect{0, y, 200, 22});
         (*fields[row])->setDelegate(this);
@@ -91,7 +77,7 @@ void HVAppSettingsWindowControllerCocoa::buildProxySection()
     }
     m_proxyCheckButton = YMake<HVButton>(YRect{0, top - 210, 120, 28});
     m_proxyCheckButton->setAction([this](HVControl*) { proxyCheckAction(); });
-    m_proxyCheckStatusLabel = HVPrefsProxyLabel(pane, top - 232);
+    m_proxyCheckStatusLabel = fieldLabel(pane, top - 232);
     HVTextStyle left;
     left.fontSize = 10;
     m_proxyCheckStatusLabel->setTextStyle(left);
@@ -134,52 +120,16 @@ void HVAppSettingsWindowControllerCocoa::setProxyCheckHost(const YString* host)
 
 // The last custom values, read and written under their own lock.
 
-YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::proxyLastCustomAddress() const
+YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::proxyLastCustom(ProxyField which) const
 {
     std::lock_guard lock(m_proxyLastCustomMutex);
-    return HVPrefsProxyCopy(m_proxyLastCustomAddress.get());
+    return HVPrefsProxyCopy(m_proxyLastCustom[which].get());
 }
 
-YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::proxyLastCustomPort() const
+void HVAppSettingsWindowControllerCocoa::setProxyLastCustom(ProxyField which, const YString* text)
 {
     std::lock_guard lock(m_proxyLastCustomMutex);
-    return HVPrefsProxyCopy(m_proxyLastCustomPort.get());
-}
-
-YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::proxyLastCustomUsername() const
-{
-    std::lock_guard lock(m_proxyLastCustomMutex);
-    return HVPrefsProxyCopy(m_proxyLastCustomUsername.get());
-}
-
-YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::proxyLastCustomPassword() const
-{
-    std::lock_guard lock(m_proxyLastCustomMutex);
-    return HVPrefsProxyCopy(m_proxyLastCustomPassword.get());
-}
-
-void HVAppSettingsWindowControllerCocoa::setProxyLastCustomAddress(const YString* text)
-{
-    std::lock_guard lock(m_proxyLastCustomMutex);
-    m_proxyLastCustomAddress = HVPrefsProxyCopy(text);
-}
-
-void HVAppSettingsWindowControllerCocoa::setProxyLastCustomPort(const YString* text)
-{
-    std::lock_guard lock(m_proxyLastCustomMutex);
-    m_proxyLastCustomPort = HVPrefsProxyCopy(text);
-}
-
-void HVAppSettingsWindowControllerCocoa::setProxyLastCustomUsername(const YString* text)
-{
-    std::lock_guard lock(m_proxyLastCustomMutex);
-    m_proxyLastCustomUsername = HVPrefsProxyCopy(text);
-}
-
-void HVAppSettingsWindowControllerCocoa::setProxyLastCustomPassword(const YString* text)
-{
-    std::lock_guard lock(m_proxyLastCustomMutex);
-    m_proxyLastCustomPassword = HVPrefsProxyCopy(text);
+    m_proxyLastCustom[which] = HVPrefsProxyCopy(text);
 }
 
 void HVAppSettingsWindowControllerCocoa::loadProxySettings()
@@ -193,11 +143,7 @@ void HVAppSettingsWindowControllerCocoa::loadProxySettings()
         setProxyLastCustomUsername(YAppSettings::stringForKey(settings, YStr("proxyUsername").get()).get());
         setProxyLastCustomPassword(HVProxyPassword::storedPassword(keychain().get(), settings.get()).get());
     } else {
-        for (auto setter : {&HVAppSettingsWindowControllerCocoa::setProxyLastCustomAddress,
-                            &HVAppSettingsWindowControllerCocoa::setProxyLastCustomPort,
-                            &HVAppSettingsWindowControllerCocoa::setProxyLastCustomUsername,
-                            &HVAppSettingsWindowControllerCocoa::setProxyLastCustomPassword})
-            (this->*setter)(nullptr);
+        for (ProxyField which : {kProxyAddress, kProxyPort, kProxyUsername, kProxyPassword}) setProxyLastCustom(which, nullptr);
     }
     m_customProxyButton->setState(custom);
     m_systemProxyButton->setState(!custom);

@@ -45,8 +45,9 @@ void HVPrefsShowText(HVTextField* field, const YString* text) { field->setString
 
 } // namespace
 
-YSmartPtr<HVTextField> HVAppSettingsWindowControllerCocoa::hostPaneLabel(HVView* pane, double y)
+YSmartPtr<HVTextField> HVAppSettingsWindowControllerCocoa::fieldLabel(HVView* pane, double y)
 {
+    // Its text stands level with the text of a field at the same y.
     YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, y + 3, 100, 17});
     label->setEditable(false);
     label->setBezeled(false);
@@ -56,6 +57,12 @@ YSmartPtr<HVTextField> HVAppSettingsWindowControllerCocoa::hostPaneLabel(HVView*
     right.fontSize = 10;
     label->setTextStyle(right);
     pane->addSubview(label.get());
+    return label;
+}
+
+YSmartPtr<HVTextField> HVAppSettingsWindowControllerCocoa::hostPaneLabel(HVView* pane, double y)
+{
+    YSmartPtr<HVTextField> label = fieldLabel(pane, y);
     m_bLabels.push_back(label.get());
     return label;
 }

@@ -15,6 +15,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/Preferences/PreferencesScreenshotSupport.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
@@ -102,16 +103,10 @@ protected:
     }
     QImage shot(HVUIWindow* shown, const std::string& state)
     {
-        QWidget* widget = HVQtBackend::widgetOf(shown);
-        halvane::test::processQtUntil([&] { return widget && widget->isVisible(); });
-        halvane::test::processQtPending();
-        return halvane::test::writeScreenshot(widget, "preferences-" + state + (dark ? "-dark" : "-light"));
+        return halvane::test::preferences::preferencesShot(shown, state, dark);
     }
-    void expectBackground(const QImage& image)
-    {
-        ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(QColor(image.pixel(3, image.height() - 3)).lightnessF() < 0.5, dark);
-    }
+    // The background far from any control follows the appearance.
+    void expectBackground(const QImage& image) { halvane::test::preferences::expectPreferencesBackground(image, dark); }
     // The user's click on a row of a host table, as the table proposes it to the pane.
     void selectRow(HVTableView* table, int64_t row)
     {
