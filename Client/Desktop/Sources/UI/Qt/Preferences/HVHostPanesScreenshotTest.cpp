@@ -32,6 +32,8 @@
 #include "ZoduDideruz/ProxyClients/YProxySettings.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -46,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -295,6 +298,30 @@ TEST_P(HostPanesScreenshot, TheNetworkPaneAfterEachCheckOutcome)
         expectBackground(shot(prefs->window(), std::string("network-") + c.state));
     }
     ::close(listener);
+}
+
+TEST_P(HostPanesScreenshot, ReadFileOpensThePanelAtTheUsersKeyAndLoadsTheChosenFile)
+{
+    const std::string ssh = halvane::test::testHome() + "/.ssh";
+    std::filesystem::create_directories(ssh);
+    { std::ofstream(ssh + "/id_rsa") << "-----BEGIN RSA PRIVATE KEY-----\nMIIE\n"; }
+    YSmartPtr<HVSSHKeySheetController> sheet = YMake<HVSSHKeySheetController>();
+    prefs->window()->beginSheet(sheet->window(), [](int64_t) {});
+    driver->click(sheet->readFileButton());
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(halvane::test::processQtUntil([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+        return dialog != nullptr;
+    }, 20));
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), ssh);
+    dialog->selectFile(QString::fromStdString(ssh + "/id_rsa"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return !sheet->openPanel(); }, 20));
+    halvane::test::processQtPending();
+    EXPECT_EQ(hostShotText(sheet->textView()->string()), "-----BEGIN RSA PRIVATE KEY-----\nMIIE\n");
+    EXPECT_EQ(hostShotText(sheet->infoLabel()->stringValue()), "Valid key.");
+    sheet->cancelAction();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, HostPanesScreenshot, testing::Values(false, true), hostPanesAppearance);
