@@ -261,7 +261,8 @@ TEST_F(ProxyPaneTest, ChecksThroughARealSocksProxy)
         SCOPED_TRACE(c.what);
         type(prefs->m_proxyAddressField.get(), c.address.c_str());
         type(prefs->m_proxyPasswordField.get(), c.password.c_str());
-        prefs->proxyParamAction();
+        // Return in a field starts the check.
+        prefs->m_proxyPasswordField->doCommandBySelector("insertNewline:");
         ASSERT_TRUE(halvane::test::pumpUntil(finished, 30));
         EXPECT_NE(status(), "Proxy settings valid");
         EXPECT_NE(status(), "");
