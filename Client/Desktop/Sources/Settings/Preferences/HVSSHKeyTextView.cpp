@@ -5,7 +5,6 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
-#include <string_view>
 
 const YClassName HVSSHKeyTextView::kClassName = "HVSSHKeyTextView";
 
@@ -36,6 +35,8 @@ std::string HVSSHKeyPathOfFileURL(std::string_view url)
     if (url.empty() || url.front() != '/') return {};
     std::string path;
     for (size_t i = 0; i < url.size(); ++i) {
+        // A URL holds no control characters; they come in percent-encoded or not at all.
+        if (static_cast<unsigned char>(url[i]) < 0x20 || url[i] == 0x7f) return {};
         if (url[i] != '%') {
             path.push_back(url[i]);
             continue;
@@ -61,10 +62,14 @@ void* HVSSHKeyTextView::cast(YClassName name) const
 
 std::vector<std::string> HVSSHKeyTextView::draggedFilePaths(HVDragPasteboard* pasteboard)
 {
-    std::vector<std::string> paths;
     YSmartPtr<YData> list = pasteboard ? pasteboard->dataForType(YStr(HVClipboard::kFileURLType).get()) : nullptr;
-    if (!list) return paths;
-    std::string_view text(static_cast<const char*>(list->bytes()), size_t(list->length()));
+    if (!list || !list->length()) return {};
+    return filePathsOfURIList(std::string_view(static_cast<const char*>(list->bytes()), size_t(list->length())));
+}
+
+std::vector<std::string> HVSSHKeyTextView::filePathsOfURIList(std::string_view text)
+{
+    std::vector<std::string> paths;
     while (!text.empty()) {
         size_t end = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, end);

@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVTextView.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class HVSSHKeySheetController;
@@ -26,6 +27,8 @@ public:
     // The local paths of the file URLs a drag holds ("text/uri-list" lines of "file:" URLs,
     // percent-decoded); other URLs and comment lines are left out.
     static std::vector<std::string> draggedFilePaths(HVDragPasteboard* pasteboard);
+    // The same of the bytes of a "text/uri-list": every path absolute and free of NUL bytes.
+    static std::vector<std::string> filePathsOfURIList(std::string_view list);
 
 private:
     HVSSHKeySheetController* controller_ = nullptr;
