@@ -5,6 +5,7 @@
 // "gsURL" names: valid, a wrong password, an unreachable proxy (nftables drops its packets), an
 // address no name can have, and checks a newer check or a type choice cancels.
 
+#include "Client/Desktop/Sources/Settings/Preferences/HostPanesTestSupport.h"
 #include "Client/Desktop/Sources/Settings/Preferences/PreferencesTestSupport.h"
 
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
@@ -197,6 +198,23 @@ TEST_F(ProxyPaneTest, ApplyStoresTheKeysAndTheKeychainItemAndInstallsTheProxy)
     prefs->m_proxyApplyButton->performClick();
     EXPECT_EQ(storedText("proxyHost"), "127.0.0.1");
     EXPECT_EQ(storedText("proxyUsername"), "tester");
+}
+
+class ProxyApplyRestartTest : public HostPanesTest {};
+
+TEST_F(ProxyApplyRestartTest, ApplyRestartsTheServerListsCloudSession)
+{
+    list->setCloudServerURL(YStr("https://cloud.halvane.invalid").get());
+    halvane::test::LogCapture log;
+    prefs->toolbarAction(HVAppSettingsWindowControllerCocoa::kNetwork);
+    prefs->m_customProxyButton->userClicked(true);
+    prefs->m_systemProxyButton->userClicked(true);
+    prefs->m_proxyApplyButton->performClick();
+    int restarts = 0;
+    for (const auto& record : log.records())
+        restarts += record.tag == "HVServerList" && record.message.rfind("no cloud service at", 0) == 0;
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(YProxySettings::currentSettings() && YProxySettings::currentSettings()->isSystemSettings());
 }
 
 // The checks against a real proxy, inside namespaces of the test's own.
