@@ -25,8 +25,8 @@
 #include "RizuDuvadudova/YResult.h"
 
 #include <array>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class HVServerList;
@@ -197,12 +197,11 @@ public:
     bool proxySettingsChanged() const { return m_proxySettingsChanged; }
     // The outcome of the last check that finished.
     YResult proxyCheckResult() const { return m_proxyCheckResult; }
-    // The check's host on port 443 (null: the host of the stored "gsURL", else the built-in one).
-    void setProxyCheckHost(const YString* host);
     // The keychain of the proxy password (null: the shared one).
     void setKeychain(YKeychain* keychain);
-    // The time-out of one check, 10 seconds unless a test shortens its wait.
-    double proxyCheckTimeout() const { return m_proxyCheckTimeout; }
+    // The time-out of one check, 10 seconds; tests shorten the wait of a check that cannot reach
+    // its proxy (the socket's wait runs on the system's clock).
+    void setProxyCheckTimeout(double seconds) { m_proxyCheckTimeout = seconds; }
 
     // For the panes of later parts and for tests.
     // The window, built on first need (the controller is made before the toolkit runs).
@@ -349,11 +348,6 @@ private:
     std::array<YSmartPtr<YString>, kProxyFieldCount> m_proxyLastCustom;
     mutable YMutexInline m_proxyLastCustomMutex;
     bool m_proxySettingsChanged = false;
-    YSmartPtr<YString> m_proxyCheckHost;
     double m_proxyCheckTimeout = 10;
     YSmartPtr<YKeychain> m_keychain;
-
-public:
-    // Tests shorten the wait of a check that cannot reach its proxy (the connector's own clock).
-    void setProxyCheckTimeout(double seconds) { m_proxyCheckTimeout = seconds; }
 };

@@ -113,11 +113,6 @@ YSmartPtr<YKeychain> HVAppSettingsWindowControllerCocoa::keychain() const
     return m_keychain ? m_keychain : YKeychain::sharedKeychain();
 }
 
-void HVAppSettingsWindowControllerCocoa::setProxyCheckHost(const YString* host)
-{
-    m_proxyCheckHost = HVCopyStringOrNull(host);
-}
-
 // The last custom values, read and written under their own lock.
 
 YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::proxyLastCustom(ProxyField which) const
@@ -251,7 +246,7 @@ void HVAppSettingsWindowControllerCocoa::proxyCheckAction()
         YSize{std::ceil(m_proxyCheckStatusLabel->intrinsicContentSize().width), m_proxyCheckStatusLabel->frame().height});
     validateProxyControls();
     // The thread gets what it needs now; it touches nothing of the window but the connector.
-    YSmartPtr<YString> host = m_proxyCheckHost ? m_proxyCheckHost : HVPrefsCloudHost();
+    YSmartPtr<YString> host = HVPrefsCloudHost();
     YSmartPtr<YThread> thread = YThread::threadWithTarget(
         YMakeSelector(this, &HVAppSettingsWindowControllerCocoa::proxyCheckerThread, connector.get(), host.get(),
                       m_proxyCheckTimeout)
