@@ -292,6 +292,13 @@ void HVTableView::selectRowIndexes(const std::vector<int64_t>& rows, bool extend
     setSelection(std::move(chosen));
 }
 
+void HVTableView::userSelects(std::vector<int64_t> rows)
+{
+    if (delegate_ && !delegate_->tableViewSelectionIndexesForProposedSelection(this, &rows)) return;
+    if (!rows.empty()) anchorRow_ = rows.back();
+    setSelection(std::move(rows));
+}
+
 void HVTableView::deselectAll()
 {
     if (allowsEmptySelection_) setSelection({});
@@ -346,7 +353,7 @@ void HVTableView::mouseDown(const HVEvent& event)
     cancelPendingEdit();
     clickedRow_ = row;
     if (row < 0) {
-        deselectAll();
+        if (allowsEmptySelection_) userSelects({});
         // As AppKit's table, a double click below the rows is a double action with no clicked row.
         if (event.clickCount == 2 && doubleAction_) doubleAction_(this);
         return;
@@ -366,8 +373,10 @@ void HVTableView::mouseDown(const HVEvent& event)
             for (int64_t r = std::min(anchorRow_, row); r <= std::max(anchorRow_, row); ++r)
                 if (sourceShouldSelectRow(r)) rows.push_back(r);
             setSelection(std::move(rows));
-        } else {
+        } else if (toggle) {
             selectRowIndexes({row}, toggle);
+        } else {
+            userSelects({row});
         }
     }
     if (event.clickCount == 2 && doubleAction_) doubleAction_(this);
@@ -451,7 +460,7 @@ bool HVTableView::handleKey(const HVEvent& event)
     int64_t from = selection_.empty() ? (step > 0 ? -1 : numberOfRows()) : (step > 0 ? selection_.back() : selection_.front());
     for (int64_t row = from + step; row >= 0 && row < numberOfRows(); row += step) {
         if (!sourceShouldSelectRow(row)) continue;
-        selectRowIndexes({row}, false);
+        userSelects({row});
         scrollRowToVisible(row);
         break;
     }

@@ -168,5 +168,7 @@ private:
     YSmartPtr<YTimer> editTimer_;
     HVTextField* editableFieldAt(const HVEvent& event) const;
     void cancelPendingEdit();
+    // A selection the user asked for, as the delegate answers the proposal.
+    void userSelects(std::vector<int64_t> rows);
     void editTimerFired(YTimer* timer);
 };

@@ -81,4 +81,12 @@ public:
     }
     // tableViewSelectionDidChange:
     virtual void tableViewSelectionDidChange(HVTableView*) {}
+    // tableView:selectionIndexesForProposedSelection: asked when the user clicks a row, below the
+    // rows or moves with the arrow keys; the delegate may change *rows. False answers AppKit's nil:
+    // the selection stays as it is and nobody is told.
+    virtual bool tableViewSelectionIndexesForProposedSelection(HVTableView*, std::vector<int64_t>* rows)
+    {
+        (void)rows;
+        return true;
+    }
 };

@@ -25,6 +25,8 @@ class HVComboBoxPeer;
 class HVCursor;
 class HVStatusItem;
 class HVTextField;
+class HVTextView;
+class HVTextViewPeer;
 class HVView;
 class HVUIWindow;
 
@@ -37,6 +39,7 @@ public:
 
     virtual std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) = 0;
     virtual std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) = 0;
+    virtual std::unique_ptr<HVTextViewPeer> makeTextViewPeer(HVTextView* view) = 0;
     virtual std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) = 0;
     virtual std::unique_ptr<HVSegmentedControlPeer> makeSegmentedControlPeer(HVSegmentedControl* control) = 0;
     virtual std::unique_ptr<HVSliderPeer> makeSliderPeer(HVSlider* slider) = 0;

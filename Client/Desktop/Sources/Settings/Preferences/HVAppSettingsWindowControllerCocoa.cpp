@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Settings/HVSettingsShell.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVDialogParts.h"
+#include "Client/Desktop/Sources/Settings/HVTunnelListChanged.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -50,6 +51,8 @@ HVAppSettingsWindowControllerCocoa::HVAppSettingsWindowControllerCocoa()
     YSmartPtr<YNotificationCenter> center = YNotificationCenter::defaultCenter();
     center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::appSettingsChanged),
                         HVAppSettingsChangedName(), nullptr);
+    center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::tunnelListChanged),
+                        HVTunnelListChangedName(), nullptr);
     center->addObserver(YMakeSelectorMethod(this, &HVAppSettingsWindowControllerCocoa::loginItemsDidChange),
                         YStr(YAutostartHelperMac::kItemsChangedNotification), nullptr);
     observeCloudKeychain();
@@ -70,6 +73,13 @@ HVAppSettingsWindowControllerCocoa::~HVAppSettingsWindowControllerCocoa()
         m_keyMapTableView->setRemoveActionDelegate(nullptr);
         m_keyMapTableView->setDoubleAction(nullptr);
     }
+    for (HVTableView* table : {m_sshTableView.get(), m_rdgTableView.get()}) {
+        if (!table) continue;
+        table->setDataSource(nullptr);
+        table->setDelegate(nullptr);
+        table->setRemoveActionDelegate(nullptr);
+    }
+    cancelProxyCheck();
 }
 
 void* HVAppSettingsWindowControllerCocoa::cast(YClassName name) const
@@ -107,6 +117,9 @@ void HVAppSettingsWindowControllerCocoa::buildWindow()
     buildKeyboardPane();
     buildSyncPane();
     buildCloudServerRow();
+    buildSSHTunnelsPane();
+    buildRDGatewaysPane();
+    buildProxySection();
     m_toolbar = YMake<HVToolbar>("AppSettingsToolbar");
     m_toolbar->setDelegate(this);
     m_window->setToolbar(m_toolbar.get());
@@ -122,6 +135,10 @@ void HVAppSettingsWindowControllerCocoa::awakeFromNib()
     m_keyboardModeSmart->setTag(0);
     m_keyboardModeKeysym->setTag(1);
     m_keyboardModeRaw->setTag(2);
+    makeHostEditors();
+    sshUpdateControls();
+    rdgUpdateControls();
+    loadProxySettings();
     updateLayout();
     selectToolbarItem(kGeneral);
     switchToPane(m_panes[kGeneral].get());
@@ -136,6 +153,9 @@ void HVAppSettingsWindowControllerCocoa::localizeThis()
     localizeGeneralAndViewer();
     localizeKeyboard();
     localizeSecurityAndSync();
+    localizeSSHTunnels();
+    localizeRDGateways();
+    localizeProxy();
 }
 
 YSmartPtr<YString> HVAppSettingsWindowControllerCocoa::translatedLabel(const YString* key)
@@ -246,6 +266,9 @@ void HVAppSettingsWindowControllerCocoa::switchToPane(HVView* pane)
     if (!pane || !m_window) return;
     HVView* current = currentPane();
     if (pane == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
+    if (pane == m_panes[kSSHTunnels].get() && m_sshTableView) m_sshTableView->deselectAll();
+    if (pane == m_panes[kRDGateways].get() && m_rdgTableView) m_rdgTableView->deselectAll();
+    if (pane == m_panes[kNetwork].get() && m_proxyCheckStatusLabel) m_proxyCheckStatusLabel->setStringValue(YString::string().get());
     for (int which = 0; which < kPaneCount; ++which)
         if (current == m_panes[size_t(which)].get() && current != pane &&
             !guardAllowsLeaving(Pane(which), pane, false))
@@ -341,10 +364,17 @@ void HVAppSettingsWindowControllerCocoa::loginItemsDidChange(YNotification*)
     if (m_loaded) updateAutostartButtonState();
 }
 
-void HVAppSettingsWindowControllerCocoa::controlTextDidChange(HVTextField*)
+void HVAppSettingsWindowControllerCocoa::controlTextDidChange(HVTextField* field)
 {
-    // The text fields of the window belong to the SSH tunnels, RD gateways and network panes,
-    // which route their own changes.
+    // A row's text follows the typing in the host panes.
+    if (field->superview() == m_sshTunnelsPane.get()) {
+        sshUpdateSettings();
+        m_sshTableView->reloadData();
+    } else if (field->superview() == m_rdGatewaysPane.get()) {
+        rdgUpdateSettings();
+        m_rdgTableView->reloadData();
+    }
+    routeProxyTextChange(field);
 }
 
 void HVAppSettingsWindowControllerCocoa::cleanup()
@@ -353,4 +383,5 @@ void HVAppSettingsWindowControllerCocoa::cleanup()
     YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
     stopObservingCloudKeychain();
     m_serverList = nullptr;
+    cancelProxyCheck();
 }

@@ -14,6 +14,8 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVKeyMapTableScrollView.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVMasterPasswordEditor.h"
 #include "Client/Desktop/Sources/Settings/Preferences/HVModMapEditor.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVPrefsHostEditor.h"
+#include "Client/Desktop/Sources/Settings/Preferences/HVSSHKeySheetController.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVPopUpButton.h"
 #include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
@@ -23,12 +25,22 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
 
+#include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YResult.h"
+
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class HVServerList;
 class MKeychainCloud;
+class RDGServerSettings;
+class SSHServerSettings;
+class YAppSettings;
+class YKeychain;
+class YProxyInfo;
+class YSocketConnector;
 class YAutostartHelperMac;
 class YClassFactory;
 class YNotification;
@@ -156,7 +168,75 @@ public:
     YSmartPtr<HVView> tableViewViewForTableColumnRow(HVTableView* table, HVTableColumn* column, int64_t row) override;
     void tableViewSelectionDidChange(HVTableView* table) override;
     void tableViewRemoveAction(YmTableView* table) override;
+    bool tableViewSelectionIndexesForProposedSelection(HVTableView* table, std::vector<int64_t>* rows) override;
     void controlTextDidChange(HVTextField* field) override;
+
+    // SSH tunnels pane: the server list's SSH hosts, one edited at a time on a private copy.
+    SSHServerSettings* sshSettings() const;
+    void sshUpdateControls();
+    void sshUpdateSettings();
+    bool sshHaveNewSettings() const { return m_sshEditor->haveNewSettings(); }
+    YSmartPtr<SSHServerSettings> sshSettingsForRow(uint64_t row) const;
+    void sshStartEdit(SSHServerSettings* host);
+    bool sshCheckStopEdit(std::function<void(int64_t answer)> completion) { return m_sshEditor->checkStopEdit(std::move(completion)); }
+    void sshStopEdit() { m_sshEditor->stopEdit(); }
+    void sshAdd() { m_sshEditor->add(); }
+    void sshRemove() { m_sshEditor->remove(); }
+    void sshAddRemoveAction();
+    void sshAuthTypeAction();
+    void sshKeyAction();
+    void sshKeySheetDidEnd(int64_t returnCode);
+    HVSSHKeySheetController* sshKeySheet() const { return m_sshKeySheet.get(); }
+    void tunnelListChanged(YNotification* notification);
+
+    // RD gateways pane: the same rules over the server list's gateways.
+    RDGServerSettings* rdgSettings() const;
+    void rdgUpdateControls();
+    void rdgUpdateSettings();
+    bool rdgHaveNewSettings() const { return m_rdgEditor->haveNewSettings(); }
+    YSmartPtr<RDGServerSettings> rdgSettingsForRow(uint64_t row) const;
+    void rdgStartEdit(RDGServerSettings* gateway);
+    bool rdgCheckStopEdit(std::function<void(int64_t answer)> completion) { return m_rdgEditor->checkStopEdit(std::move(completion)); }
+    void rdgStopEdit() { m_rdgEditor->stopEdit(); }
+    void rdgAdd() { m_rdgEditor->add(); }
+    void rdgRemove() { m_rdgEditor->remove(); }
+    void rdgAddRemoveAction();
+    void rdgSameCredentialsAction();
+
+    // Network pane, proxy section: the system's proxy settings or one custom SOCKS5 proxy,
+    // checked on a thread of its own and installed for the whole process.
+    void loadProxySettings();
+    void selectProxyType(int64_t type);
+    void validateProxyControls();
+    YSmartPtr<YProxyInfo> currentProxyInfo() const;
+    void saveProxySettings();
+    void proxyTypeAction(HVButton* sender);
+    void proxyParamAction();
+    void proxyCheckAction();
+    void proxyApplyAction();
+    // The custom values last loaded or typed, which refill the fields when the custom choice
+    // comes back; never stored as such.
+    enum ProxyField { kProxyAddress = 0, kProxyPort, kProxyUsername, kProxyPassword, kProxyFieldCount };
+    YSmartPtr<YString> proxyLastCustom(ProxyField which) const;
+    void setProxyLastCustom(ProxyField which, const YString* text);
+    YSmartPtr<YString> proxyLastCustomAddress() const { return proxyLastCustom(kProxyAddress); }
+    YSmartPtr<YString> proxyLastCustomPort() const { return proxyLastCustom(kProxyPort); }
+    YSmartPtr<YString> proxyLastCustomUsername() const { return proxyLastCustom(kProxyUsername); }
+    YSmartPtr<YString> proxyLastCustomPassword() const { return proxyLastCustom(kProxyPassword); }
+    void setProxyLastCustomAddress(const YString* text) { setProxyLastCustom(kProxyAddress, text); }
+    void setProxyLastCustomPort(const YString* text) { setProxyLastCustom(kProxyPort, text); }
+    void setProxyLastCustomUsername(const YString* text) { setProxyLastCustom(kProxyUsername, text); }
+    void setProxyLastCustomPassword(const YString* text) { setProxyLastCustom(kProxyPassword, text); }
+    // The connector of the running check; null when none runs.
+    YSocketConnector* proxyChecker() const { return m_proxyChecker.get(); }
+    bool proxySettingsChanged() const { return m_proxySettingsChanged; }
+    // The outcome of the last check that finished.
+    YResult proxyCheckResult() const { return m_proxyCheckResult; }
+    // The keychain of the proxy password (null: the shared one).
+    void setKeychain(YKeychain* keychain);
+    // The time-out of one check, 10 seconds; tests shorten the wait of a check that cannot reach
+    // its proxy (the socket's wait runs on the system's clock).
+    void setProxyCheckTimeout(double seconds) { m_proxyCheckTimeout = seconds; }
 
     // For the panes of later parts and for tests.
     // The window, built on first need (the controller is made before the toolkit runs).
@@ -182,6 +262,10 @@ public:
     // How often the window's controls were refreshed from the store.
     int64_t refreshCount() const { return m_refreshCount; }
     void updateLayout();
+    // The server list whose SSH hosts and RD gateways the panes edit (the dispatcher's unless
+    // set); an edit under way is dropped.
+    void setServerList(HVServerList* list);
+    HVServerList* serverList() const { return m_serverList.get(); }
     // The login items the autostart switch edits (null: the shared helper's).
     void setAutostartHelper(YAutostartHelperMac* helper);
 
@@ -213,6 +297,27 @@ public:
     YSmartPtr<HVTextField> m_gsLabel, m_gsCurrentLabel;
     YSmartPtr<HVButton> m_gsSetButton;
 
+    YSmartPtr<HVView> m_sshTunnelsPane;
+    YSmartPtr<HVTableView> m_sshTableView;
+    YSmartPtr<HVSegmentedControl> m_sshAddRemoveControl;
+    YSmartPtr<HVTextField> m_sshHostLabel, m_sshHostField, m_sshPortLabel, m_sshPortField, m_sshAuthTypeLabel,
+        m_sshUsernameLabel, m_sshUsernameField, m_sshPasswordLabel, m_sshPasswordField, m_sshKeyLabel,
+        m_sshKeyStatusLabel, m_sshKeyPassphraseLabel, m_sshKeyPassphraseField;
+    YSmartPtr<HVPopUpButton> m_sshAuthTypeSelector;
+    YSmartPtr<HVButton> m_sshKeyButton;
+
+    YSmartPtr<HVView> m_rdGatewaysPane;
+    YSmartPtr<HVTableView> m_rdgTableView;
+    YSmartPtr<HVSegmentedControl> m_rdgAddRemoveControl;
+    YSmartPtr<HVTextField> m_rdgHostLabel, m_rdgHostField, m_rdgPortLabel, m_rdgPortField, m_rdgUsernameLabel,
+        m_rdgUsernameField, m_rdgPasswordLabel, m_rdgPasswordField, m_rdgDomainLabel, m_rdgDomainField;
+    YSmartPtr<HVButton> m_rdgSameCredentialsSwitch, m_rdgBypassForLocalSwitch;
+
+    YSmartPtr<HVTextField> m_proxyTypeLabel, m_proxyAddressLabel, m_proxyAddressField, m_proxyPortLabel,
+        m_proxyPortField, m_proxyUsernameLabel, m_proxyUsernameField, m_proxyPasswordLabel, m_proxyPasswordField,
+        m_proxyCheckStatusLabel;
+    YSmartPtr<HVButton> m_systemProxyButton, m_customProxyButton, m_proxyCheckButton, m_proxyApplyButton;
+
 private:
     static YObject* create();
     void buildWindow();
@@ -230,6 +335,28 @@ private:
     void stopObservingCloudKeychain();
     MKeychainCloud* shownCloudKeychain() const;
     void beginKeychainEnableSheet(HVUIWindow* sheet);
+    void buildSSHTunnelsPane();
+    void buildRDGatewaysPane();
+    void buildProxySection();
+    void localizeSSHTunnels();
+    void localizeRDGateways();
+    void localizeProxy();
+    void makeHostEditors();
+    void placeSSHKeyRows();
+    YSmartPtr<HVTextField> fieldLabel(HVView* pane, double y);
+    YSmartPtr<HVTextField> hostPaneLabel(HVView* pane, double y);
+    YSmartPtr<HVTextField> hostPaneField(HVView* pane, double y, bool secure = false);
+    YSmartPtr<HVTableView> hostPaneTable(HVView* pane, YSmartPtr<HVSegmentedControl>* addRemove);
+    void makeRDGatewayEditor();
+    HVPrefsHostEditor* hostEditorOf(HVTableView* table) const;
+    YSmartPtr<HVView> hostTableCell(HVTableView* table, HVPrefsHostEditor* editor, int64_t row);
+    bool routeProxyTextChange(HVTextField* field);
+    void proxyCheckerThread(YSocketConnector* connector, YString* host, double timeout);
+    void proxyCheckDone(YSocketConnector* connector, YResult result);
+    void cancelProxyCheck();
+    bool storeCustomProxy(YAppSettings* settings, YProxyInfo* proxy);
+    YSmartPtr<YKeychain> keychain() const;
+    bool isCustomProxy() const;
     void awakeFromNib();
     void loadWindow();
     void localizeThis();
@@ -272,4 +399,13 @@ private:
     double m_sharedWidth = 0;
     bool m_loaded = false;
     int64_t m_refreshCount = 0;
+    std::unique_ptr<HVPrefsHostEditor> m_sshEditor, m_rdgEditor;
+    YSmartPtr<HVSSHKeySheetController> m_sshKeySheet;
+    YSmartPtr<YSocketConnector> m_proxyChecker;
+    YResult m_proxyCheckResult = 0;
+    std::array<YSmartPtr<YString>, kProxyFieldCount> m_proxyLastCustom;
+    mutable YMutexInline m_proxyLastCustomMutex;
+    bool m_proxySettingsChanged = false;
+    double m_proxyCheckTimeout = 10;
+    YSmartPtr<YKeychain> m_keychain;
 };

@@ -198,6 +198,7 @@ void HVAppSettingsWindowControllerCocoa::resetMappingsAction()
 
 int64_t HVAppSettingsWindowControllerCocoa::numberOfRowsInTableView(HVTableView* table)
 {
+    if (HVPrefsHostEditor* editor = hostEditorOf(table)) return editor->numberOfRows();
     if (table != m_keyMapTableView.get() || !m_keyboardProfile) return 0;
     YSmartPtr<HVKeyMapper> mapper = HVKeyMapper::sharedMapper();
     YSmartPtr<YMutableArray> shortcuts = mapper ? mapper->shortcuts(m_keyboardProfile.get()) : nullptr;
@@ -233,6 +234,7 @@ void HVAppSettingsWindowControllerCocoa::tableViewSetObjectValue(HVTableView* ta
 YSmartPtr<HVView> HVAppSettingsWindowControllerCocoa::tableViewViewForTableColumnRow(HVTableView* table, HVTableColumn* column,
                                                                                      int64_t row)
 {
+    if (HVPrefsHostEditor* editor = hostEditorOf(table)) return hostTableCell(table, editor, row);
     YSmartPtr<YObject> value = tableViewObjectValue(table, column->identifier(), row);
     if (!value) return nullptr;
     YSmartPtr<HVView> reused = table->makeViewWithIdentifier(column->identifier(), this);
@@ -273,4 +275,12 @@ void HVAppSettingsWindowControllerCocoa::tableViewSelectionDidChange(HVTableView
     m_keyMapAddRemoveControl->setEnabled(table->selectedRow() >= 0, 1);
 }
 
-void HVAppSettingsWindowControllerCocoa::tableViewRemoveAction(YmTableView*) { removeSelectedKeyMapping(); }
+void HVAppSettingsWindowControllerCocoa::tableViewRemoveAction(YmTableView* rule)
+{
+    if (m_sshTableView && rule == m_sshTableView->keyRule())
+        sshRemove();
+    else if (m_rdgTableView && rule == m_rdgTableView->keyRule())
+        rdgRemove();
+    else
+        removeSelectedKeyMapping();
+}

@@ -81,6 +81,12 @@ void HVAppSettingsWindowControllerCocoa::updateLayout()
     double offsetA = (w - wa) / 2;
     for (HVView* label : m_aLabels) fixLabelOrigin(label, la, offsetA);
     for (HVView* control : m_aControls) fixControlOrigin(control, la, offsetA);
+    // The proxy fields stand 2 points right of column A's controls; its two buttons 4 left.
+    for (HVView* field : {m_proxyAddressField.get(), m_proxyPortField.get(), m_proxyUsernameField.get(),
+                          m_proxyPasswordField.get()})
+        fixControlOrigin(field, la, offsetA + 2);
+    fixButtonOriginAfterFix(m_proxyCheckButton.get());
+    fixButtonOriginAfterFix(m_proxyApplyButton.get());
     // The pop-ups of the viewer pane share the widest one's width.
     std::vector<HVView*> popUps = {m_defaultConnectionModeSelector.get(), m_controlAssistModeSelector.get(),
                                    m_pauseViewerOnHideSelector.get(), m_autofocusSelector.get(),

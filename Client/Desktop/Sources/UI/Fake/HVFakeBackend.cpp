@@ -258,6 +258,13 @@ std::unique_ptr<HVTextFieldPeer> HVFakeBackend::makeTextFieldPeer(HVTextField* f
     return peer;
 }
 
+std::unique_ptr<HVTextViewPeer> HVFakeBackend::makeTextViewPeer(HVTextView* view)
+{
+    auto peer = std::make_unique<HVFakeTextViewPeer>(this);
+    peer->view = view;
+    return peer;
+}
+
 std::unique_ptr<HVButtonPeer> HVFakeBackend::makeButtonPeer(HVButton* button)
 {
     auto peer = std::make_unique<HVFakeButtonPeer>(this);

@@ -64,6 +64,7 @@ public:
 
     std::unique_ptr<HVViewPeer> makeViewPeer(HVView* view) override;
     std::unique_ptr<HVTextFieldPeer> makeTextFieldPeer(HVTextField* field) override;
+    std::unique_ptr<HVTextViewPeer> makeTextViewPeer(HVTextView* view) override;
     std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) override;
     std::unique_ptr<HVSegmentedControlPeer> makeSegmentedControlPeer(HVSegmentedControl* control) override;
     std::unique_ptr<HVSliderPeer> makeSliderPeer(HVSlider* slider) override;

@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVPopUpButton.h"
 #include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
 #include "Client/Desktop/Sources/UI/HVSlider.h"
+#include "Client/Desktop/Sources/UI/HVTextView.h"
 
 #include <string>
 #include <vector>
@@ -67,6 +68,21 @@ public:
     bool bezeled = true;
     bool drawsBackground = true;
     HVTextStyle style;
+};
+
+class HVFakeTextViewPeer : public HVFakeViewPeer, public HVTextViewPeer {
+public:
+    explicit HVFakeTextViewPeer(HVFakeBackend* backend) : HVFakeViewPeer(backend, "textView") {}
+    void setText(const YString* value) override { text = value ? value->UTF8String() : ""; }
+    void setFont(const std::string& family, double size) override
+    {
+        fontFamily = family;
+        fontSize = size;
+    }
+
+    std::string text;
+    std::string fontFamily;
+    double fontSize = 0;
 };
 
 class HVFakeButtonPeer : public HVFakeViewPeer, public HVButtonPeer {

@@ -15,6 +15,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtSegmentedControlPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtSliderPeer.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTextViewPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStatusItemPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -115,6 +116,11 @@ std::unique_ptr<HVButtonPeer> HVQtBackend::makeButtonPeer(HVButton* button)
 std::unique_ptr<HVSegmentedControlPeer> HVQtBackend::makeSegmentedControlPeer(HVSegmentedControl* control)
 {
     return std::make_unique<HVQtSegmentedControlPeer>(control);
+}
+
+std::unique_ptr<HVTextViewPeer> HVQtBackend::makeTextViewPeer(HVTextView* view)
+{
+    return std::make_unique<HVQtTextViewPeer>(view);
 }
 
 std::unique_ptr<HVSliderPeer> HVQtBackend::makeSliderPeer(HVSlider* slider)

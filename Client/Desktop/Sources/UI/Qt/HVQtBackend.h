@@ -18,6 +18,7 @@ public:
     std::unique_ptr<HVButtonPeer> makeButtonPeer(HVButton* button) override;
     std::unique_ptr<HVSegmentedControlPeer> makeSegmentedControlPeer(HVSegmentedControl* control) override;
     std::unique_ptr<HVSliderPeer> makeSliderPeer(HVSlider* slider) override;
+    std::unique_ptr<HVTextViewPeer> makeTextViewPeer(HVTextView* view) override;
     std::unique_ptr<HVPopUpButtonPeer> makePopUpButtonPeer(HVPopUpButton* button) override;
     std::unique_ptr<HVViewPeer> makeComboBoxPeer(HVComboBox* box) override;
     std::unique_ptr<HVWindowPeer> makeWindowPeer(HVUIWindow* window) override;

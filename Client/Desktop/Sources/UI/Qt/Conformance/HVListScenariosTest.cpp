@@ -213,6 +213,41 @@ TEST_P(ListScenario, TableSelectsByClickAndArrowsAndEmphasisesTheSelectedRow)
     table->setDelegate(nullptr);
 }
 
+// A delegate that answers the user's proposals: row 3 is refused (nil), row 2 becomes row 1.
+class ProposalRows : public Rows {
+public:
+    bool tableViewSelectionIndexesForProposedSelection(HVTableView*, std::vector<int64_t>* rows) override
+    {
+        proposals.push_back(rows->empty() ? -1 : rows->front());
+        if (*rows == std::vector<int64_t>{3}) return false;
+        if (*rows == std::vector<int64_t>{2}) *rows = {1};
+        return true;
+    }
+    std::vector<int64_t> proposals;
+};
+
+TEST_P(ListScenario, TableAsksTheDelegateAboutTheSelectionTheUserProposes)
+{
+    ProposalRows rows;
+    rows.count = 5;
+    YSmartPtr<HVTableView> table = showTable(&rows);
+    // Rows 1, 2 and 3 have their middles at 200 - 50, 200 - 70 and 200 - 90.
+    driver->clickInView(table.get(), YPoint{150, 130});
+    EXPECT_EQ(table->selectedRow(), 1);
+    driver->clickInView(table.get(), YPoint{150, 110});
+    EXPECT_EQ(table->selectedRow(), 1);
+    driver->pressKeyInView(table.get(), 125);
+    EXPECT_EQ(table->selectedRow(), 1);
+    // A click below the rows proposes no row; code that selects asks nobody.
+    driver->clickInView(table.get(), YPoint{150, 5});
+    EXPECT_EQ(table->selectedRow(), -1);
+    table->selectRowIndexes({3}, false);
+    EXPECT_EQ(table->selectedRow(), 3);
+    EXPECT_EQ(rows.proposals, (std::vector<int64_t>{2, 3, 2, -1}));
+    table->setDataSource(nullptr);
+    table->setDelegate(nullptr);
+}
+
 TEST_P(ListScenario, HeldDeleteSendsOneRemoveRequestAndOtherKeysGoOn)
 {
     Rows rows;

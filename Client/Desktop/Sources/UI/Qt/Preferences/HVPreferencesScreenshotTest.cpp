@@ -16,6 +16,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPopUpButtonPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/Preferences/PreferencesScreenshotSupport.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
@@ -74,17 +75,10 @@ protected:
     }
     QImage shot(HVUIWindow* shown, const std::string& state)
     {
-        QWidget* widget = HVQtBackend::widgetOf(shown);
-        halvane::test::processQtUntil([&] { return widget && widget->isVisible(); });
-        halvane::test::processQtPending();
-        return halvane::test::writeScreenshot(widget, "preferences-" + state + (dark ? "-dark" : "-light"));
+        return halvane::test::preferences::preferencesShot(shown, state, dark);
     }
     // The background far from any control follows the appearance.
-    void expectBackground(const QImage& image)
-    {
-        ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(QColor(image.pixel(3, image.height() - 3)).lightnessF() < 0.5, dark);
-    }
+    void expectBackground(const QImage& image) { halvane::test::preferences::expectPreferencesBackground(image, dark); }
 
     std::unique_ptr<HVRoleDriver> driver;
     bool dark = false;
