@@ -370,3 +370,24 @@ TEST_F(CloudSignInFlow, WithoutASignInAddressTheAlertAndTheBadPageStatusShowAndN
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CloudSignInFlow, AHubPageOpensInTheBrowserForTheMachineAndTheAction)
+{
+    for (const char* action : {"reports/overview", "manage/actions", "manage/launcher"}) {
+        SCOPED_TRACE(action);
+        controller_->hubAction(YStr("machine-7"), YStr(action));
+        YSmartPtr<YURL> page = YURL::URLWithString(text(lines(browser_->log()).back()));
+        ASSERT_TRUE(page);
+        // The hub's controls address followed by the action and "/", as the service gives it.
+        EXPECT_EQ(utf8(page->path()), std::string("/controls") + action + "/");
+        YSmartPtr<YMutableDictionary> query = YURL::dictionaryFromQueryString(page->query());
+        EXPECT_EQ(utf8(query->stringForKey(YStr("machineuid"))), "machine-7");
+        EXPECT_EQ(utf8(query->stringForKey(YStr("sessionid"))), utf8(session_->sessionID()));
+        EXPECT_EQ(utf8(query->stringForKey(YStr("params"))), "light");
+    }
+    EXPECT_TRUE(fake_->alerts().empty());
+}
+
+} // namespace

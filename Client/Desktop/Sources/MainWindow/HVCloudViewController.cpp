@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 
@@ -101,7 +102,9 @@ YSmartPtr<YString> HVCloudViewController::loggableAddress(const YString* address
     shown->appendString(url->scheme());
     shown->appendFormat("://");
     shown->appendString(url->host());
-    if (url->port()) shown->appendFormat(":%d", static_cast<int>(url->port()->intValue()));
+    YSmartPtr<YNumber> usual = YURL::defaultPortForScheme(url->scheme());
+    if (url->port() && !(usual && usual->intValue() == url->port()->intValue()))
+        shown->appendFormat(":%d", static_cast<int>(url->port()->intValue()));
     shown->appendString(url->path() && url->path()->length() > 0 ? url->path().get() : YStr("/").get());
     return shown;
 }
