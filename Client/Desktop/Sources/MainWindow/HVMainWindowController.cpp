@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVNotificator.h"
 #include "Client/Desktop/Sources/MainWindow/HVCloudSignIn.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
@@ -92,6 +93,17 @@ void HVMainWindowController::initialize()
         if (HVNetScannerInet* cloud = serverList()->cloudScanner())
             cloud->onMachines.addSynchronous(this, &HVMainWindowController::cloudScannerChanged);
     m_bridge->createChatWindow();
+    if (!m_notificationsAsked) {
+        m_notificationsAsked = true;
+        checkVendorNotifications();
+    }
+}
+
+void HVMainWindowController::checkVendorNotifications()
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    if (settings && YAppSettings::boolForKey(settings, YStr("disableRemoteNotifications").get())) return;
+    if (YSmartPtr<HVNotificator> notificator = HVNotificator::instance()) notificator->checkForMessages();
 }
 
 void HVMainWindowController::activate()

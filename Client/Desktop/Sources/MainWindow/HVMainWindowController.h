@@ -110,6 +110,9 @@ public:
     // the cloud session, or the alert "Cloud Login" with what went wrong.
     void gsauthTokensReceived(YNotification* notification);
     HVCloudSignIn* cloudSignIn() const { return m_cloudSignIn; }
+    // The vendor's message of the day, unless "disableRemoteNotifications"; the first
+    // initialisation of a run asks once.
+    void checkVendorNotifications();
 
     // The File menu's panels: computers exported by this program in, the stored computers out,
     // RDP and VNC location files in, a recording to play.
@@ -147,6 +150,7 @@ private:
     YSmartPtr<HVServerListView> m_serverListView;
     YSmartPtr<HVCloudSignIn> m_cloudSignIn;
     bool m_initialized = false;
+    bool m_notificationsAsked = false;
     // The editors opened here, kept until their result is handled.
     YSmartPtr<YMutableArray> m_editors = YMutableArray::array();
     // The handlers of the panels shown and not yet answered.
