@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
+#include "Client/Desktop/Sources/UI/HVGraphics.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -35,6 +36,16 @@ HVTextField* HVQCLabel(YSmartPtr<HVTextField>* slot, double fontSize, bool bold,
     return *slot;
 }
 
+// The completion list: an opaque box with a frame, over the controls under the field.
+class HVQCCompletionListView : public HVView {
+public:
+    void drawRect(HVGraphics& graphics, YRect) override
+    {
+        graphics.fillRect(bounds(), HVColor::systemWindowBackground());
+        graphics.strokeRect(bounds(), HVColor::separatorColor(), 1);
+    }
+};
+
 // The pane's root: the controls in one centred column, the completion list over what lies under
 // the field.
 class HVQCPaneView : public HVView {
@@ -52,7 +63,8 @@ public:
             top -= kHVQCGap;
         };
         row(m_owner->titleLabel(), 28, kHVQCFieldWidth, x);
-        row(m_owner->hintLabel(), 36, kHVQCFieldWidth, x);
+        const double hintWidth = std::min(b.width, kHVQCFieldWidth + 200);
+        row(m_owner->hintLabel(), 44, hintWidth, (b.width - hintWidth) / 2);
         row(m_owner->textField(), kHVQCRowHeight, kHVQCFieldWidth, x);
         const double fieldBottom = top + kHVQCGap;
         const double half = kHVQCFieldWidth / 2;
@@ -113,7 +125,7 @@ void HVQCViewController::loadView()
     m_controlButton->setState(true);
     m_connectButton = YMake<HVButton>();
     m_connectButton->setAction([this](HVControl*) { connectAction(); });
-    m_completionView = YMake<HVView>();
+    m_completionView = YMake<HVQCCompletionListView>();
     m_completionView->setHidden(true);
     for (HVView* view : std::initializer_list<HVView*>{m_title, m_hint, m_textField, m_controlButton, m_ftButton,
                                                        m_connectButton, m_completionView})
