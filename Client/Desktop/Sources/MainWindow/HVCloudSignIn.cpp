@@ -260,7 +260,8 @@ void HVCloudSignIn::forget(Request* request)
     m_requests->removeObject(request);
 }
 
-int32_t HVCloudSignIn::judge(const std::string& head, std::string* outCode, const char** outText) const
+int32_t HVCloudSignIn::judgeReturn(const std::string& head, const std::string& expectedState, std::string* outCode,
+                                   const char** outText)
 {
     const std::string line = head.substr(0, head.find("\r\n"));
     const size_t firstBlank = line.find(' ');
@@ -283,7 +284,7 @@ int32_t HVCloudSignIn::judge(const std::string& head, std::string* outCode, cons
     YSmartPtr<YMutableDictionary> pairs = YURL::dictionaryFromQueryString(YStr(query.c_str()));
     const std::string state = HVCloudSignInUTF8(pairs->stringForKey(YStr("state")));
     const std::string code = HVCloudSignInUTF8(pairs->stringForKey(YStr("code")));
-    if (!HVCloudSignInSameText(state, m_state)) {
+    if (!HVCloudSignInSameText(state, expectedState)) {
         *outText = "This sign-in does not belong to the sign-in Halvane is waiting for.";
         return 400;
     }
@@ -302,7 +303,7 @@ void HVCloudSignIn::requestDidComplete(Request* request, const std::string& head
     YSmartPtr<Request> done = request;
     std::string code;
     const char* text = "";
-    const int32_t status = judge(head, &code, &text);
+    const int32_t status = judgeReturn(head, m_state, &code, &text);
     done->answer(HVCloudSignInPage(status, text));
     forget(request);
     if (status != 200) {

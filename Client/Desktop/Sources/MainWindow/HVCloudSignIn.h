@@ -51,6 +51,12 @@ public:
     static std::string base64URL(const uint8_t* bytes, size_t length);
     static std::string challengeOfVerifier(const std::string& verifier);
 
+    // The HTTP status of the page that answers a request head (its lines without the empty line
+    // after them) while the sign-in with that state waits: 200 for a GET of "/gsauth" with the
+    // state and a code (the code in outCode), 400, 404 or 405 else; outText is the page's text.
+    static int32_t judgeReturn(const std::string& head, const std::string& expectedState, std::string* outCode,
+                               const char** outText);
+
     // One browser connection: its socket, the head read so far and its time-out.
     class Request;
 
@@ -60,9 +66,6 @@ private:
     void timedOut(YTimer* timer);
     void requestDidComplete(Request* request, const std::string& head);
     void forget(Request* request);
-    // The status, title and text of the page that answers a request head; the code in outCode
-    // when it is the good return.
-    int32_t judge(const std::string& head, std::string* outCode, const char** outText) const;
     void redeem(const std::string& code);
 
     YSmartPtr<HVGSConnection> m_session;

@@ -229,6 +229,7 @@ protected:
         ASSERT_EQ(service_->failure(), "");
         session_ = list()->cloudConnection();
         ASSERT_TRUE(session_);
+        savedServiceURL_ = session_->serviceURL();
         ASSERT_EQ(session_->setServiceURL(YURL::URLWithString(text(service_->url())), text("com.halvane.test"),
                                           text("hv-m"), text("1.0"), 0, nullptr),
                   0);
@@ -242,11 +243,16 @@ protected:
     }
     void TearDown() override
     {
+        // The session is the process's own: it forgets this test's service, tokens and pages.
         if (session_) {
             session_->stop();
             session_->logout();
+            session_->notifyDisconnect(kHVGSFailurePlain);
+            if (savedServiceURL_)
+                session_->setServiceURL(savedServiceURL_, session_->productID(), text("hv-m"), text("1.0"), 0, nullptr);
         }
         browser_.reset();
+        app_->removeObjectForKey(YStr("lastScannerUID").get());
         MainWindowTest::TearDown();
         YHTTPConnectionManager::sharedManager()->removeAllEntries();
     }
@@ -268,6 +274,7 @@ protected:
     std::unique_ptr<tls::TrustTestCA> trust_;
     std::unique_ptr<gs::FakeCloudService> service_;
     HVGSConnection* session_ = nullptr;
+    YSmartPtr<YURL> savedServiceURL_;
     std::unique_ptr<RecordingXdgOpen> browser_;
 };
 

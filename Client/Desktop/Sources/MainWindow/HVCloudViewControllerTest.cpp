@@ -30,6 +30,12 @@ protected:
         pane_ = window()->cloudViewController();
         ASSERT_TRUE(pane_);
     }
+    // The next test's window starts on the server list again.
+    void TearDown() override
+    {
+        app_->removeObjectForKey(YStr("lastScannerUID").get());
+        MainWindowTest::TearDown();
+    }
     std::string status() const { return utf8(pane_->statusLabel()->stringValue()); }
 
     RecordingXdgOpen browser_;

@@ -32,6 +32,12 @@ protected:
         ASSERT_TRUE(pane_);
         field_ = pane_->textField();
     }
+    // The next test's window starts on the server list again.
+    void TearDown() override
+    {
+        app_->removeObjectForKey(YStr("lastScannerUID").get());
+        MainWindowTest::TearDown();
+    }
     void history(const std::vector<std::string>& newestFirst)
     {
         app_->removeObjectForKey(YStr("qcHistory").get());

@@ -11,10 +11,9 @@
 #include "Client/Desktop/Sources/UI/Qt/MainWindow/MainWindowScreenshotTestSupport.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
 
-#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/RecordingXdgOpen.h"
-#include "Tests/Support/RunLoopPump.h"
 
 #include <QColor>
 #include <QImage>
@@ -29,6 +28,12 @@ namespace {
 
 class CloudAndQuickConnectScreenshot : public halvane::test::MainWindowShotFixture {
 protected:
+    // The next test's window starts on the server list again.
+    void TearDown() override
+    {
+        YAppSettings::sharedSettings()->removeObjectForKey(YStr("lastScannerUID").get());
+        MainWindowShotFixture::TearDown();
+    }
     void open(const char* item)
     {
         ASSERT_TRUE(window());
