@@ -3,6 +3,7 @@
 // shows) opening the page again in the browser, the logged addresses without their queries, and
 // hub pages without an address.
 
+#include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVCloudViewController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
@@ -124,6 +125,20 @@ TEST_F(CloudPaneTest, AHubPageWithoutAnAddressShowsTheBadPageAlert)
     EXPECT_EQ(fake_->alerts()[0].message, "Actions");
     EXPECT_EQ(fake_->alerts()[0].informative, "Server error: bad page URL");
     EXPECT_TRUE(browser_.calls().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CloudPaneTest, TheCloudLoginActionShowsTheSignInInThePane)
+{
+    // Without a sign-in address: the alert and the pane's bad-page status.
+    HVActionsController::instance()->performMenuAction(111);
+    ASSERT_EQ(fake_->alerts().size(), 1u);
+    EXPECT_EQ(fake_->alerts()[0].informative, "Server Error: Bad WebAuth URL");
+    EXPECT_EQ(window()->splitView()->rightView(), pane_->view());
+    EXPECT_EQ(status(), "Server error: bad page URL");
 }
 
 } // namespace
