@@ -89,6 +89,13 @@ public:
             if (written != kYResultOK) break;
             sent += count;
         }
+        // What the client sent beyond what was read is taken and dropped, so that closing with
+        // unread bytes does not reset the connection before the answer is read.
+        char discard[4096];
+        for (int i = 0; i < 16; ++i) {
+            uint64_t count = 0;
+            if (m_socket->read(discard, sizeof discard, &count, nullptr) != kYResultOK || count == 0) break;
+        }
         finish();
     }
     void finish()
