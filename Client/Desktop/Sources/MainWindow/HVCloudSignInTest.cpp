@@ -398,3 +398,36 @@ TEST_F(CloudSignInFlow, AHubPageOpensInTheBrowserForTheMachineAndTheAction)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CloudSignInFlow, ReloadOpensTheWaitingSignInAgainAndANewOneOnceItTimedOut)
+{
+    // A browser that only records: nobody signs in.
+    browser_.reset();
+    browser_ = std::make_unique<RecordingXdgOpen>();
+    FakeClock clock;
+    controller_->showCloudLogin();
+    YSmartPtr<HVCloudSignIn> first = controller_->cloudSignIn();
+    ASSERT_TRUE(first && first->isListening());
+    HVCloudViewController* pane = window()->cloudViewController();
+    ASSERT_TRUE(pane);
+    pane->reloadAction();
+    std::vector<std::string> opened = lines(browser_->log());
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], opened[0]);
+
+    clock.advanceSeconds(HVCloudSignIn::kSignInTimeout + 1);
+    ASSERT_TRUE(pumpUntil([&] { return !first->isListening(); }, kWait));
+    pane->reloadAction();
+    opened = lines(browser_->log());
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_NE(opened[2], opened[0]);
+    ASSERT_TRUE(controller_->cloudSignIn());
+    EXPECT_NE(controller_->cloudSignIn(), first.get());
+    EXPECT_TRUE(controller_->cloudSignIn()->isListening());
+    YSmartPtr<YURL> page = YURL::URLWithString(text(opened[2]));
+    EXPECT_EQ(utf8(page->path()), "/oauth/authorize");
+}
+
+} // namespace

@@ -124,6 +124,10 @@ void HVCloudViewController::startWebView(const YString* address)
 
 void HVCloudViewController::reloadAction()
 {
+    if (m_url && m_pageCheck && !m_pageCheck(m_url)) {
+        YLog(kHVCloudViewTag, nullptr, kYLogLevelDebug, "the page cannot be opened again.");
+        m_url = nullptr;
+    }
     if (!m_url) {
         YLog(kHVCloudViewTag, nullptr, kYLogLevelDebug, "reload without a page.");
         if (m_reloadHandler) m_reloadHandler();

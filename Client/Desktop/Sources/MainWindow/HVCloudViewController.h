@@ -31,6 +31,9 @@ public:
     // The page again, or without one the owner's handler.
     void reloadAction();
     void setReloadHandler(std::function<void()> handler) { m_reloadHandler = std::move(handler); }
+    // Whether a page may be opened again (a sign-in page may not once its sign-in ended): Reload
+    // on a page it refuses goes to the owner's handler instead.
+    void setPageCheck(std::function<bool(const YString*)> check) { m_pageCheck = std::move(check); }
     void showSpinner();
     void showStatusString(const YString* text);
     // The address last opened, or null.
@@ -57,4 +60,5 @@ private:
     YSmartPtr<YString> m_url;
     Part m_part = Part::none;
     std::function<void()> m_reloadHandler;
+    std::function<bool(const YString*)> m_pageCheck;
 };

@@ -267,6 +267,10 @@ HVCloudViewController* HVMainWindow::cloudPane()
             HVServerList* list = serverListView() ? serverListView()->serverList() : nullptr;
             if (HVNetScannerInet* cloud = list ? list->cloudScanner() : nullptr) applyCloudState(cloud->cloudState());
         });
+        m_cloudViewController->setPageCheck([](const YString* address) {
+            YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController();
+            return !logic || !logic->isEndedSignInPage(address);
+        });
     }
     return m_cloudViewController;
 }

@@ -110,6 +110,8 @@ public:
     // the cloud session, or the alert "Cloud Login" with what went wrong.
     void gsauthTokensReceived(YNotification* notification);
     HVCloudSignIn* cloudSignIn() const { return m_cloudSignIn; }
+    // The page of the last sign-in once that sign-in no longer waits (it ended or timed out).
+    bool isEndedSignInPage(const YString* address) const;
     // The vendor's message of the day, unless "disableRemoteNotifications"; the first
     // initialisation of a run asks once.
     void checkVendorNotifications();
@@ -149,6 +151,7 @@ private:
 
     YSmartPtr<HVServerListView> m_serverListView;
     YSmartPtr<HVCloudSignIn> m_cloudSignIn;
+    YSmartPtr<YString> m_cloudSignInPage;
     bool m_initialized = false;
     bool m_notificationsAsked = false;
     // The editors opened here, kept until their result is handled.

@@ -76,7 +76,14 @@ YSmartPtr<YString> HVMainWindowController::cloudLoginURL()
     YSmartPtr<YString> address = scanner->signInURL(parameters);
     if (address) m_cloudSignIn = signIn;
     else signIn->close();
+    m_cloudSignInPage = address;
     return address;
+}
+
+bool HVMainWindowController::isEndedSignInPage(const YString* address) const
+{
+    if (!address || !m_cloudSignInPage || !m_cloudSignInPage->isEqualToString(address)) return false;
+    return !m_cloudSignIn || !m_cloudSignIn->isListening();
 }
 
 YSmartPtr<YString> HVMainWindowController::cloudStartPageURL() const
