@@ -23,6 +23,18 @@
 # "http401" (a digest challenge). Faults of the token refresh ("token"): "not_json", "not_dict",
 # "refuse", "http500".
 #
+# Web sign-in (RFC 6749 section 4.1 with RFC 7636): GET /oauth/authorize with "client_id",
+# "response_type" "code", "redirect_uri", "state", "code_challenge" and "code_challenge_method"
+# "S256" signs the account in at once (no page) and answers 302 to redirect_uri with a new
+# one-time "code" and the "state" given (400 for anything missing or another method). POST
+# /oauth/token with the form "grant_type" "authorization_code", "code", "redirect_uri",
+# "client_id" and "code_verifier" redeems it: a binary property list {"status": 0,
+# "access_token", "refresh_token"} for a code issued and not yet used whose challenge is the
+# SHA-256 of the verifier (base64url, no padding) and whose redirect_uri matches, else
+# {"status": 1, "error": "invalid_grant"}. The tokens issued become the ones register accepts.
+# Faults of the exchange ("code"): "not_plist", "http500", "status:<n>", "no_status",
+# "no_refresh" (status 0 without "refresh_token").
+#
 # Long poll: "machinelistupdate" is held until the test releases it with a push: a JSON
 # dictionary in the folder "pushes" named by its sequence number ("0001.json", ...; written
 # whole, then renamed there). A held poll takes the lowest push not yet taken and answers it as
@@ -46,7 +58,7 @@
 # "create_folder"): "http500", "stall", "bad_json", "not_dict", "json_charset" (the reply's
 # Content-Type gets "; charset=utf-8"), "status:<n>", "http:<code>", "no_result_header",
 # "result_path:<path>" (a download whose result names another path).
-import binascii, datetime, hashlib, http.server, json, os, plistlib, secrets, select, socketserver, ssl, sys, threading, time
+import base64, binascii, datetime, hashlib, http.server, json, os, plistlib, secrets, select, socketserver, ssl, sys, threading, time
 import urllib.parse
 
 CERT, KEY = sys.argv[1], sys.argv[2]
@@ -133,6 +145,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.record(path, query, None)
         if path == '/oauth/token':
             self.refresh(urllib.parse.parse_qs(query))
+        elif path == '/oauth/authorize':
+            self.authorize({k: v[0] for k, v in urllib.parse.parse_qs(query).items()})
         else:
             self.reply(404, b'not found')
 
@@ -146,6 +160,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 body = plistlib.loads(raw)
             except Exception as e:  # the log says why; the reply is the service's own
                 error = str(e)
+        if path == '/oauth/token':
+            form = {k: v[0] for k, v in urllib.parse.parse_qs(raw.decode('utf-8', 'replace')).items()}
+            self.record(path, query, form, None, len(raw), None)
+            self.exchange(form)
+            return
         if path.startswith(STORAGE) or path.startswith(DROPBOX):
             Storage(self, path, raw).serve()
             return
@@ -305,6 +324,52 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(200, json.dumps(answer).encode(), [('Content-Type', 'application/json')])
 
 
+    def authorize(self, given):
+        needed = ('client_id', 'redirect_uri', 'state', 'code_challenge')
+        if given.get('response_type') != 'code' or given.get('code_challenge_method') != 'S256' \
+                or any(not given.get(k) for k in needed):
+            self.reply(400, b'bad authorization request')
+            return
+        code = secrets.token_urlsafe(24)
+        with lock:
+            codes[code] = {'challenge': given['code_challenge'], 'redirect_uri': given['redirect_uri'],
+                           'client_id': given['client_id']}
+        location = given['redirect_uri'] + '?' + urllib.parse.urlencode({'code': code, 'state': given['state']})
+        self.reply(302, b'', [('Location', location)])
+
+    def exchange(self, form):
+        fault = take_fault('code')
+        if fault == 'http500':
+            self.reply(500, b'internal error')
+            return
+        if fault == 'not_plist':
+            self.reply(200, b'{"status": 0}', [('Content-Type', 'application/json')])
+            return
+        with lock:
+            issued = codes.pop(form.get('code', ''), None)
+        verifier = form.get('code_verifier', '')
+        digest = base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).rstrip(b'=').decode()
+        good = (issued is not None and form.get('grant_type') == 'authorization_code'
+                and len(verifier) >= 43 and digest == issued['challenge']
+                and form.get('redirect_uri') == issued['redirect_uri']
+                and form.get('client_id') == issued['client_id'])
+        if not good:
+            self.reply_plist({'status': 1, 'error': 'invalid_grant'})
+            return
+        with lock:
+            state['issued'] += 1
+        access, refresh = valid_tokens()
+        answer = {'status': 0, 'access_token': access, 'refresh_token': refresh}
+        if fault and fault.startswith('status:'):
+            answer = {'status': int(fault[7:])}
+        elif fault == 'no_status':
+            del answer['status']
+        elif fault == 'no_refresh':
+            del answer['refresh_token']
+        self.reply_plist(answer)
+
+
+codes = {}
 STORAGE = BASE + '/storage/'
 PUSHES = os.path.abspath('pushes')
 DROPBOX = '/2/files/'

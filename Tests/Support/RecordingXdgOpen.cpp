@@ -10,13 +10,18 @@
 
 namespace halvane::test {
 
-RecordingXdgOpen::RecordingXdgOpen()
+RecordingXdgOpen::RecordingXdgOpen() : RecordingXdgOpen(std::string()) {}
+
+RecordingXdgOpen::RecordingXdgOpen(const std::string& standIn)
 {
     const std::string bin = testHome() + "/bin";
     mkdir(bin.c_str(), 0700);
     log_ = testHome() + "/xdg-open.log";
     std::ofstream script(bin + "/xdg-open");
-    script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << log_ << "'\n";
+    if (standIn.empty())
+        script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << log_ << "'\n";
+    else
+        script << "#!/bin/sh\nexec python3 '" << standIn << "' '" << log_ << "' \"$@\"\n";
     script.close();
     chmod((bin + "/xdg-open").c_str(), 0700);
     const char* path = std::getenv("PATH");

@@ -9,12 +9,16 @@ namespace halvane::test {
 class RecordingXdgOpen {
 public:
     RecordingXdgOpen();
+    // The same with a stand-in program run as "python3 <script> <log> <arguments>" in place of
+    // the plain record, which appends each address to the log itself.
+    explicit RecordingXdgOpen(const std::string& script);
     ~RecordingXdgOpen();
     RecordingXdgOpen(const RecordingXdgOpen&) = delete;
     RecordingXdgOpen& operator=(const RecordingXdgOpen&) = delete;
 
     // Every call so far.
     std::string calls() const;
+    const std::string& log() const { return log_; }
 
 private:
     std::string log_;

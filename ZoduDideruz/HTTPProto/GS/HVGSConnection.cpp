@@ -4,6 +4,7 @@
 #include "ZoduDideruz/Digest/YMD5.h"
 #include "ZoduDideruz/HTTPProto/GS/HVGSText.h"
 #include "ZoduDideruz/HTTPProto/YHTTPCookieManager.h"
+#include "ZoduDideruz/HTTPProto/YMutableHTTPRequest.h"
 #include "ZoduDideruz/JSON/YJSON.h"
 
 #include "RizuDuvadudova/YClassFactory.h"
@@ -12,6 +13,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YPropertyList.h"
 #include "RizuDuvadudova/YRandom.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
@@ -165,6 +167,9 @@ void HVGSConnection::cancelPending()
     }
     if (tokenLoader_) tokenLoader_->cancel();
     tokenLoader_ = nullptr;
+    if (codeLoader_) codeLoader_->cancel();
+    codeLoader_ = nullptr;
+    codeCompletion_ = nullptr;
 }
 
 void HVGSConnection::setState(HVGSConnectionState state, HVGSLoginState loginState)
@@ -439,6 +444,62 @@ void HVGSConnection::tokenLoaded(YHTTPURLLoader*, YResult code, YHTTPResponse* r
     expiredAccessToken_ = nullptr;
     tokenChangeListeners.call();
     sendRegister();
+}
+
+YResult HVGSConnection::exchangeAuthorizationCode(const YString* code, const YString* verifier,
+                                                  const YString* redirectURI, CodeExchangeCompletion completion)
+{
+    YSmartPtr<YString> address = tokenInfo_ ? tokenInfo_->stringForKey(YStr("token")) : nullptr;
+    YSmartPtr<YURL> url = isEmpty(address) ? nullptr : YURL::URLWithString(address);
+    if (!url || isEmpty(code)) {
+        YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "no token address for the code exchange");
+        return kYResultFail;
+    }
+    YSmartPtr<YMutableDictionary> form = YMutableDictionary::dictionary();
+    form->setObjectForKey(YStr("authorization_code"), YStr("grant_type").get());
+    setIfPresent(form, const_cast<YString*>(code), "code");
+    setIfPresent(form, const_cast<YString*>(redirectURI), "redirect_uri");
+    setIfPresent(form, productID_, "client_id");
+    setIfPresent(form, const_cast<YString*>(verifier), "code_verifier");
+    YSmartPtr<YMutableHTTPRequest> request = YMutableHTTPRequest::requestWithURL(url);
+    request->setMethod(YStr("POST"));
+    request->header()->setValueForKey("Content-Type", YStr("application/x-www-form-urlencoded"));
+    if (userAgent_->length() > 0) request->header()->setValueForKey("User-Agent", userAgent_);
+    YSmartPtr<YString> body = YURL::queryStringFromDictionary(form);
+    request->setBody(body->dataUsingEncoding(kYStringEncodingUTF8));
+    if (codeLoader_) codeLoader_->cancel();
+    codeCompletion_ = std::move(completion);
+    codeLoader_ = YHTTPURLLoader::loaderWithRequest(request);
+    codeLoader_->didLoad.addSynchronous(this, &HVGSConnection::codeExchangeLoaded);
+    // The code and the verifier are credentials: only that the exchange went out is written.
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "exchanging the sign-in code");
+    codeLoader_->start(kTokenRefreshTimeout);
+    return kYResultOK;
+}
+
+YResult HVGSConnection::readCodeExchangeReply(YResult code, const YHTTPResponse* response, const YData* body,
+                                              YSmartPtr<YDictionary>* reply)
+{
+    *reply = nullptr;
+    if (code != kYResultOK || !response || response->statusCode() != 200 || !body || body->length() == 0)
+        return kYResultFail;
+    YSmartPtr<YObject> root = YPropertyList::objectWithBinaryData(body);
+    *reply = YCast<YDictionary>(root.get());
+    return *reply ? kYResultOK : kYResultFail;
+}
+
+void HVGSConnection::codeExchangeLoaded(YHTTPURLLoader* loader, YResult code, YHTTPResponse* response, YData* body)
+{
+    if (loader != codeLoader_.get()) return;
+    YSmartPtr<HVGSConnection> keep = this;
+    codeLoader_ = nullptr;
+    CodeExchangeCompletion completion = std::move(codeCompletion_);
+    codeCompletion_ = nullptr;
+    YSmartPtr<YDictionary> reply;
+    YResult result = readCodeExchangeReply(code, response, body, &reply);
+    YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "code exchange finished: %d, http %d", result,
+         response ? static_cast<int>(response->statusCode()) : -1);
+    if (completion) completion(result, reply);
 }
 
 void HVGSConnection::sendPushToken()

@@ -20,6 +20,8 @@
 #include "RizuDuvadudova/YTimer.h"
 #include "RizuDuvadudova/YURL.h"
 
+#include <functional>
+
 using HVGSConnectionState = int32_t;
 inline constexpr HVGSConnectionState kHVGSConnectionStateNoConnection = 0;
 inline constexpr HVGSConnectionState kHVGSConnectionStateConnecting = 1;
@@ -121,6 +123,19 @@ public:
     static YResult readTokenReply(YResult code, const YHTTPResponse* response, const YData* body,
                                   YSmartPtr<YDictionary>* reply);
 
+    // The authorisation-code grant with PKCE, beside the refresh at the same token address: a
+    // form POST of "grant_type" "authorization_code", "code", "redirect_uri", "client_id" and
+    // "code_verifier". The completion hears (0, the reply's dictionary) or (failure, null), on the
+    // main thread, once; a second exchange replaces (cancels) the first. -1 at once, with no
+    // completion, without a token address or a code.
+    using CodeExchangeCompletion = std::function<void(YResult, YDictionary*)>;
+    YResult exchangeAuthorizationCode(const YString* code, const YString* verifier, const YString* redirectURI,
+                                      CodeExchangeCompletion completion);
+    // The reply of a code exchange: 0 with its dictionary, or -1 when the load failed or the
+    // reply is no 200 with a property list whose root is a dictionary.
+    static YResult readCodeExchangeReply(YResult code, const YHTTPResponse* response, const YData* body,
+                                         YSmartPtr<YDictionary>* reply);
+
     // Fired after a successful token refresh, with the new tokens held.
     YCallback<> tokenChangeListeners;
 
@@ -137,6 +152,7 @@ private:
     void applyLoginStatus();
     void refreshAccessToken();
     void tokenLoaded(YHTTPURLLoader* loader, YResult code, YHTTPResponse* response, YData* body);
+    void codeExchangeLoaded(YHTTPURLLoader* loader, YResult code, YHTTPResponse* response, YData* body);
     void sendPushToken();
     void cancelPending();
     void scheduleReconnect();
@@ -150,6 +166,8 @@ private:
     YSmartPtr<YURL> serviceURL_;
     YSmartPtr<HVGSMessage> registerMessage_;
     YSmartPtr<YHTTPURLLoader> tokenLoader_;
+    YSmartPtr<YHTTPURLLoader> codeLoader_;
+    CodeExchangeCompletion codeCompletion_;
     YSmartPtr<HVGSMessage> pushTokenMessage_;
     YSmartPtr<HVGSMessage> logoutMessage_;
     int32_t clientKind_ = 0;

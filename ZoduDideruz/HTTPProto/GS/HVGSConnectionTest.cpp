@@ -7,11 +7,13 @@
 #include "ZoduDideruz/AppServices/YDeviceInfo.h"
 #include "ZoduDideruz/Digest/YMD5.h"
 
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LoopbackPort.h"
 
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YPropertyListWriter.h"
 
 namespace {
 
@@ -450,6 +452,120 @@ TEST_F(HVGSConnectionReconnect, StopCancelsTheReconnectAndARequestUnderWayAndPos
     pumpPending();
     EXPECT_EQ(states_->states.size(), during);
     EXPECT_EQ(session_->connectionState(), kHVGSConnectionStateNoConnection);
+}
+
+} // namespace
+
+namespace {
+
+// What a code exchange's completion heard.
+struct ExchangeOutcome {
+    int calls = 0;
+    YResult result = 1;
+    YSmartPtr<YDictionary> reply;
+};
+
+class HVGSConnectionCodeExchange : public SessionTest {
+protected:
+    static constexpr const char* kVerifier = "verifier-0123456789-abcdefghijklmnopqrstuvwxyz";
+    static constexpr const char* kRedirect = "http://127.0.0.1:9/gsauth";
+
+    // A code the service issued for the S256 challenge of the verifier, fetched as a browser
+    // would (the redirect is read, not followed); empty when the service gave none.
+    std::string authorize(const std::string& verifier) const
+    {
+        const std::string script =
+            "import base64,hashlib,http.client,ssl,urllib.parse\n"
+            "c=base64.urlsafe_b64encode(hashlib.sha256(b\"" + verifier + "\").digest()).rstrip(b\"=\").decode()\n"
+            "q=urllib.parse.urlencode({\"client_id\":\"com.halvane.test\",\"response_type\":\"code\","
+            "\"redirect_uri\":\"" + std::string(kRedirect) + "\",\"state\":\"s\",\"code_challenge\":c,"
+            "\"code_challenge_method\":\"S256\"})\n"
+            "h=http.client.HTTPSConnection(\"127.0.0.1\"," + std::to_string(service_->port()) +
+            ",context=ssl._create_unverified_context(),timeout=30)\n"
+            "h.request(\"GET\",\"/oauth/authorize?\"+q)\n"
+            "l=h.getresponse().getheader(\"Location\") or \"\"\n"
+            "print(dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(l).query)).get(\"code\",\"\"))\n";
+        return trimmed(runPython(script, {}));
+    }
+    YResult exchange(const std::string& code, const std::string& verifier, ExchangeOutcome* outcome)
+    {
+        YResult started = session_->exchangeAuthorizationCode(
+            str(code.c_str()), str(verifier.c_str()), str(kRedirect), [outcome](YResult result, YDictionary* reply) {
+                ++outcome->calls;
+                outcome->result = result;
+                outcome->reply = reply;
+            });
+        if (started == 0) pumpUntil([&] { return outcome->calls > 0; }, kBound);
+        return started;
+    }
+};
+
+TEST_F(HVGSConnectionCodeExchange, ACodeIsRedeemedOnceWithItsVerifierAsAFormPost)
+{
+    ASSERT_TRUE(startAndConnect());
+    const std::string code = authorize(kVerifier);
+    ASSERT_FALSE(code.empty());
+    LogCapture log;
+    ExchangeOutcome first;
+    ASSERT_EQ(exchange(code, kVerifier, &first), 0);
+    ASSERT_EQ(first.calls, 1);
+    ASSERT_EQ(first.result, 0);
+    EXPECT_EQ(first.reply->longLongForKey(str("status")), 0);
+    EXPECT_EQ(utf8(first.reply->stringForKey(str("access_token"))), "access-2");
+    EXPECT_EQ(utf8(first.reply->stringForKey(str("refresh_token"))), "refresh-2");
+    // Handing the tokens over is the caller's: the exchange changes no state of the session.
+    EXPECT_EQ(session_->accessToken(), nullptr);
+
+    std::vector<Recorded> posts;
+    for (const Recorded& r : service_->requests("token", 1))
+        if (r.text("method") == "POST") posts.push_back(r);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].header("Content-Type").value_or(""), "application/x-www-form-urlencoded");
+    EXPECT_EQ(posts[0].bodyText("grant_type"), "authorization_code");
+    EXPECT_EQ(posts[0].bodyText("code"), code);
+    EXPECT_EQ(posts[0].bodyText("code_verifier"), kVerifier);
+    EXPECT_EQ(posts[0].bodyText("redirect_uri"), kRedirect);
+    EXPECT_EQ(posts[0].bodyText("client_id"), "com.halvane.test");
+    for (const LogRecord& record : log.records())
+        for (const std::string& secret : {code, std::string(kVerifier), std::string("access-2")})
+            EXPECT_EQ(record.message.find(secret), std::string::npos) << record.message;
+
+    // The same code again, and a good code with another verifier: the service's refusal.
+    ExchangeOutcome again, wrongVerifier;
+    ASSERT_EQ(exchange(code, kVerifier, &again), 0);
+    EXPECT_EQ(again.result, 0);
+    EXPECT_EQ(again.reply->longLongForKey(str("status")), 1);
+    const std::string other = authorize(kVerifier);
+    ASSERT_EQ(exchange(other, std::string(kVerifier) + "x", &wrongVerifier), 0);
+    EXPECT_EQ(wrongVerifier.reply->longLongForKey(str("status")), 1);
+    EXPECT_FALSE(wrongVerifier.reply->objectForKey(str("access_token")));
+}
+
+TEST_F(HVGSConnectionCodeExchange, RepliesThatAreNoPropertyListDictionaryFailAndNoAddressRefusesAtOnce)
+{
+    ExchangeOutcome none;
+    // Before any register the session knows no token address.
+    EXPECT_EQ(exchange("code", kVerifier, &none), -1);
+    EXPECT_EQ(none.calls, 0);
+    ASSERT_TRUE(startAndConnect());
+    EXPECT_EQ(exchange("", kVerifier, &none), -1);
+    for (const char* fault : {"not_plist", "http500"}) {
+        SCOPED_TRACE(fault);
+        service_->script(std::string(R"({"faults": {"code": [")") + fault + R"("]}})");
+        ExchangeOutcome outcome;
+        ASSERT_EQ(exchange(authorize(kVerifier), kVerifier, &outcome), 0);
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(outcome.result, -1);
+        EXPECT_FALSE(outcome.reply);
+    }
+    // The reader's own checks: a dictionary root only.
+    YSmartPtr<YHTTPResponse> ok = YMake<YHTTPResponse>(200, str("OK"), str("HTTP/1.1"), nullptr);
+    YSmartPtr<YDictionary> reply;
+    YSmartPtr<YData> array = YPropertyListWriter::binaryDataWithObject(YArray::arrayWithObject(str("x").get()));
+    EXPECT_EQ(HVGSConnection::readCodeExchangeReply(0, ok, array, &reply), -1);
+    EXPECT_EQ(HVGSConnection::readCodeExchangeReply(0, ok, YData::dataWithBytes("", 0), &reply), -1);
+    EXPECT_EQ(HVGSConnection::readCodeExchangeReply(-2, nullptr, nullptr, &reply), -1);
+    EXPECT_FALSE(reply);
 }
 
 } // namespace

@@ -113,9 +113,8 @@ bool HVActionsController::performApplicationAction(int32_t identifier)
         return true;
     }
     case 111:
-        // The sign-in itself comes with the cloud pane of the main window.
         logAction("cloud: login.");
-        activatedMainWindow();
+        if (YSmartPtr<HVMainWindowController> main = activatedMainWindow()) main->showCloudLogin();
         return true;
     case 112:
         logAction("cloud: logout.");

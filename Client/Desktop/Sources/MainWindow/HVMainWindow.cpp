@@ -1,10 +1,13 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVCloudViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowContentView.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/MainWindow/HVNewConnectionMenu.h"
+#include "Client/Desktop/Sources/MainWindow/HVQCViewController.h"
+#include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
@@ -228,7 +231,16 @@ void HVMainWindow::sidebarDidSelectItem(const YString* itemUid)
     YLog(kHVMainWindowTag, this, kYLogLevelDebug, "sidebar: selected item: %s.", itemUid ? YUTF8OrEmpty(itemUid) : "NULL");
     YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
     const std::string uid = itemUid ? YUTF8OrEmpty(itemUid) : "";
-    if (uid != "CLOUD_MAIN" && uid != "QC") {
+    if (uid == "CLOUD_MAIN") {
+        m_splitView->setRightView(cloudPane()->view());
+        // The user's choice: the pane acts on the state again, whatever it followed before.
+        m_cloudPaneState = -1;
+        HVServerList* list = serverListView() ? serverListView()->serverList() : nullptr;
+        if (HVNetScannerInet* cloud = list ? list->cloudScanner() : nullptr) updateCloudPane(cloud->cloudState());
+    } else if (uid == "QC") {
+        if (!m_qcViewController) m_qcViewController = YMake<HVQCViewController>();
+        m_splitView->setRightView(m_qcViewController->view());
+    } else {
         m_splitView->setRightView(m_serverListController->view());
         const int32_t width = settings ? YAppSettings::intForKey(settings, YStr("mac.actionsPanelWidth").get()) : 200;
         m_serverListController->setActionsPanelWidth(width);
@@ -244,6 +256,69 @@ void HVMainWindow::sidebarDidSelectItem(const YString* itemUid)
     if (!settings) return;
     settings->setOrRemoveObjectForKey(const_cast<YString*>(itemUid), YStr("lastScannerUID").get());
     settings->synchronize();
+}
+
+HVCloudViewController* HVMainWindow::cloudPane()
+{
+    if (!m_cloudViewController) {
+        m_cloudViewController = YMake<HVCloudViewController>();
+        // Reload on a status without a page tries the current state again.
+        m_cloudViewController->setReloadHandler([this] {
+            HVServerList* list = serverListView() ? serverListView()->serverList() : nullptr;
+            if (HVNetScannerInet* cloud = list ? list->cloudScanner() : nullptr) applyCloudState(cloud->cloudState());
+        });
+        m_cloudViewController->setPageCheck([](const YString* address) {
+            YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController();
+            return !logic || !logic->isEndedSignInPage(address);
+        });
+    }
+    return m_cloudViewController;
+}
+
+void HVMainWindow::showCloudPane(const YString* pageURL)
+{
+    HVCloudViewController* pane = cloudPane();
+    if (pageURL)
+        pane->startWebView(pageURL);
+    else
+        pane->showStatusString(YStr("Server error: bad page URL"));
+    m_splitView->setRightView(pane->view());
+    YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
+    if (settings) {
+        settings->setObjectForKey(YStr("CLOUD_MAIN").get(), YStr("lastScannerUID").get());
+        settings->synchronize();
+    }
+}
+
+void HVMainWindow::updateCloudPane(int32_t cloudState)
+{
+    // Pages open in the browser, so the pane acts only while the user looks at it.
+    if (!m_cloudViewController || cloudState == m_cloudPaneState) return;
+    if (m_splitView->rightView() != m_cloudViewController->view()) return;
+    applyCloudState(cloudState);
+}
+
+void HVMainWindow::applyCloudState(int32_t cloudState)
+{
+    m_cloudPaneState = cloudState;
+    HVMainWindowController* logic = HVMainWindowController::sharedController().get();
+    if (cloudState == HVNetScannerInet::kCloudStateListed || cloudState == HVNetScannerInet::kCloudStateNoLogin ||
+        cloudState == HVNetScannerInet::kCloudStateWrongLogin) {
+        YSmartPtr<YString> address;
+        if (logic)
+            address = cloudState == HVNetScannerInet::kCloudStateListed ? logic->cloudStartPageURL() : logic->cloudLoginURL();
+        if (address)
+            m_cloudViewController->startWebView(address);
+        else
+            m_cloudViewController->showStatusString(YStr("Server error: bad page URL"));
+    } else if (cloudState == HVNetScannerInet::kCloudStateLoadingList || cloudState == HVNetScannerInet::kCloudStateLoggingOut ||
+               cloudState == HVNetScannerInet::kCloudStateConnectingLogin ||
+               cloudState == HVNetScannerInet::kCloudStateConnecting || cloudState == HVNetScannerInet::kCloudStateWaiting) {
+        m_cloudViewController->showSpinner();
+    } else {
+        YSmartPtr<YString> text = HVNetScannerInet::cloudStateText(cloudState);
+        m_cloudViewController->showStatusString(text ? text.get() : YStr("Server error").get());
+    }
 }
 
 void HVMainWindow::serverListDidChangeSelection(HVServerListViewController*, YArray* serverUids)

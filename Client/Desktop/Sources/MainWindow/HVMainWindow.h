@@ -9,7 +9,9 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YString.h"
 
+class HVCloudViewController;
 class HVMainWindowControllerCocoa;
+class HVQCViewController;
 
 class HVMainWindow : public HVUIWindow, public HVServerListViewControllerDelegate, public HVSplitViewDelegate {
     Y_DECLARE_CLASS_NAME()
@@ -34,7 +36,15 @@ public:
     HVMenu* actionsMenu() const { return m_actionsMenu; }
     void selectInitialScanner();
     void sidebarDidSelectItem(const YString* itemUid);
-    void showCloudPane(const YString*) {}
+    // The cloud pane with the page (opened in the browser), or its bad-page status for none.
+    void showCloudPane(const YString* pageURL);
+    // The cloud pane after the cloud state: the start page, the sign-in, the spinner or the
+    // state's text. A code the pane already follows changes nothing, so that a machine list that
+    // comes again does not open the page again; nothing while another pane is shown (the pages
+    // open in the browser, which must not pop up unasked).
+    void updateCloudPane(int32_t cloudState);
+    HVCloudViewController* cloudViewController() const { return m_cloudViewController; }
+    HVQCViewController* qcViewController() const { return m_qcViewController; }
 
     HVServerListView* serverListView() override;
     void serverListDidChangeSelection(HVServerListViewController* sender, YArray* serverUids) override;
@@ -45,6 +55,8 @@ public:
 
 private:
     void updateViewMenu();
+    HVCloudViewController* cloudPane();
+    void applyCloudState(int32_t cloudState);
     void updateActionsMenu();
 
     HVMainWindowControllerCocoa* m_controller = nullptr;
@@ -57,4 +69,8 @@ private:
     bool m_isDying = false;
     YSmartPtr<HVMenu> m_viewMenu;
     YSmartPtr<HVMenu> m_actionsMenu;
+    YSmartPtr<HVCloudViewController> m_cloudViewController;
+    YSmartPtr<HVQCViewController> m_qcViewController;
+    // The cloud state the pane follows; -1 for none yet.
+    int32_t m_cloudPaneState = -1;
 };

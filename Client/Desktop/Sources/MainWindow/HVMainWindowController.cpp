@@ -1,6 +1,8 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVNotificator.h"
+#include "Client/Desktop/Sources/MainWindow/HVCloudSignIn.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
@@ -84,12 +86,24 @@ void HVMainWindowController::initialize()
     m_initialized = true;
     if (!m_serverListView) return;
     m_bridge = YMake<HVMainWindowBridge>(m_serverListView.get());
+    observeSignInReplies();
     m_serverListView->didUpdateScannerViews.addSynchronous(this, &HVMainWindowController::scannerListChanged);
     m_serverListView->didUpdateScannerView.addSynchronous(this, &HVMainWindowController::scannerViewUpdated);
     if (HVGlobalPolicy::isCloudAllowed())
         if (HVNetScannerInet* cloud = serverList()->cloudScanner())
             cloud->onMachines.addSynchronous(this, &HVMainWindowController::cloudScannerChanged);
     m_bridge->createChatWindow();
+    if (!m_notificationsAsked) {
+        m_notificationsAsked = true;
+        checkVendorNotifications();
+    }
+}
+
+void HVMainWindowController::checkVendorNotifications()
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    if (settings && YAppSettings::boolForKey(settings, YStr("disableRemoteNotifications").get())) return;
+    if (YSmartPtr<HVNotificator> notificator = HVNotificator::instance()) notificator->checkForMessages();
 }
 
 void HVMainWindowController::activate()
@@ -113,6 +127,8 @@ void HVMainWindowController::terminate()
         m_serverListView->didUpdateScannerView.removeTarget(this);
     }
     m_serverListView = nullptr;
+    if (m_cloudSignIn) m_cloudSignIn->close();
+    m_cloudSignIn = nullptr;
     if (m_bridge) {
         m_bridge->storeSettings();
         m_bridge = nullptr;
@@ -213,11 +229,6 @@ void HVMainWindowController::showFirstUnreadChat()
 void HVMainWindowController::showChatForMachineUID(const YString* machineUid)
 {
     if (m_bridge) m_bridge->showChatForMachineUID(machineUid);
-}
-
-void HVMainWindowController::hubAction(const YString* machineUid, const YString* action)
-{
-    if (m_bridge) m_bridge->hubAction(machineUid, action);
 }
 
 void HVMainWindowController::reloadRecentConnections()

@@ -9,11 +9,13 @@
 #include "Engine/ServerList/HVServerListView.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
 #include <functional>
 
+class HVCloudSignIn;
 class HVCommonSettings;
 class HVMainWindowBridge;
 class HVNetScanner;
@@ -22,6 +24,7 @@ class HVNetScannerView;
 class HVServerList;
 class HVServerSettingsController;
 class YClassFactory;
+class YNotification;
 class YOpenPanel;
 
 // A new copy of the settings object, retained for the caller; null when the copy is not one.
@@ -66,6 +69,8 @@ public:
     void showChat();
     void showFirstUnreadChat();
     void showChatForMachineUID(const YString* machineUid);
+    // The hub page of the machine and the action in the browser; without its address an alert
+    // tells so.
     void hubAction(const YString* machineUid, const YString* action);
     void reloadRecentConnections() override;
     void updateAppSettings();
@@ -90,6 +95,27 @@ public:
     void removeScannerConfirmed(int64_t code, HVNetScanner* scanner);
     YSmartPtr<HVNetScanner> currentStoredScanner() const;
 
+    // The cloud's web pages, which open in the browser. The web parameters: "params" (the
+    // appearance, "dark" or "light") and "lang". Each address is null without its base.
+    YSmartPtr<YMutableDictionary> cloudWebParameters() const;
+    // Starts a new browser sign-in (replacing one under way) and answers its page's address; null,
+    // with nothing left waiting, when the cloud session has no sign-in address yet.
+    YSmartPtr<YString> cloudLoginURL();
+    YSmartPtr<YString> cloudStartPageURL() const;
+    YSmartPtr<YString> hubPageURL(const YString* machineUid, const YString* action) const;
+    // The sign-in page in the cloud pane (which opens it in the browser), or the alert
+    // "Server Error: Bad WebAuth URL" and the pane's bad-page status.
+    void showCloudLogin();
+    // "gsauthTokens": the sign-in reply (the notification's sender) checked, its tokens handed to
+    // the cloud session, or the alert "Cloud Login" with what went wrong.
+    void gsauthTokensReceived(YNotification* notification);
+    HVCloudSignIn* cloudSignIn() const { return m_cloudSignIn; }
+    // The page of the last sign-in once that sign-in no longer waits (it ended or timed out).
+    bool isEndedSignInPage(const YString* address) const;
+    // The vendor's message of the day, unless "disableRemoteNotifications"; the first
+    // initialisation of a run asks once.
+    void checkVendorNotifications();
+
     // The File menu's panels: computers exported by this program in, the stored computers out,
     // RDP and VNC location files in, a recording to play.
     void importComputers();
@@ -108,6 +134,9 @@ public:
 
 private:
     HVServerList* serverList() const;
+    void observeSignInReplies();
+    HVNetScannerInet* cloudScanner() const;
+    void showCloudLoginAlert(const YString* message) const;
     void scannerListChanged(HVServerListView* view);
     void scannerViewUpdated(HVServerListView* view, HVNetScannerView* scannerView);
     void cloudScannerChanged(HVNetScannerInet* scanner, bool listValid, YArray* machines);
@@ -121,7 +150,10 @@ private:
     void playRecordingAtPaths(const YArray* paths);
 
     YSmartPtr<HVServerListView> m_serverListView;
+    YSmartPtr<HVCloudSignIn> m_cloudSignIn;
+    YSmartPtr<YString> m_cloudSignInPage;
     bool m_initialized = false;
+    bool m_notificationsAsked = false;
     // The editors opened here, kept until their result is handled.
     YSmartPtr<YMutableArray> m_editors = YMutableArray::array();
     // The handlers of the panels shown and not yet answered.

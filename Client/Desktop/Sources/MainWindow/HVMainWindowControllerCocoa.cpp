@@ -2,6 +2,8 @@
 
 #include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
+#include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
+#include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowFieldEditor.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
@@ -203,8 +205,9 @@ void HVMainWindowControllerCocoa::logoutScannerAction()
 
 void HVMainWindowControllerCocoa::hubAction(const YString* action, const YString* machineUid)
 {
-    YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelDebug, "hub page %s for %s.", YUTF8OrEmpty(action),
-         YUTF8OrEmpty(machineUid));
+    // Hub pages open in the browser, never in a window of their own.
+    if (YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController())
+        logic->hubAction(machineUid, action);
 }
 
 void HVMainWindowControllerCocoa::selectScanner(HVNetScanner* scanner)
@@ -238,9 +241,12 @@ void HVMainWindowControllerCocoa::serverListDidUpdateStoredScannerList()
     selectScanner(serverList->allServersScanner().get());
 }
 
-void HVMainWindowControllerCocoa::serverListDidUpdateCloudScanner(HVNetScannerInet*)
+void HVMainWindowControllerCocoa::serverListDidUpdateCloudScanner(HVNetScannerInet* cloudScanner)
 {
-    // The cloud pane and the hub pages come with the cloud sign-in.
+    if (!cloudScanner || !m_mainWindow) return;
+    const int32_t state = cloudScanner->cloudState();
+    YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelDebug, "cloud scanner state: %d.", int(state));
+    m_mainWindow->updateCloudPane(state);
 }
 
 void HVMainWindowControllerCocoa::serverListViewChanged(int64_t segment)

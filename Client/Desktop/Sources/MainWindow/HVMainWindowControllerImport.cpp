@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowPanelCompletion.h"
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"

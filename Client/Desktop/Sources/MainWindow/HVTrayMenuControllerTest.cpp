@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/Settings/HVTrayIconHook.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Tests/Support/LogCapture.h"
+#include "RizuDuvadudova/YLog.h"
 
 using namespace halvane::test;
 using namespace halvane::test::mainwindow;

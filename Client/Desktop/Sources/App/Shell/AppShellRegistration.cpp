@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVEventsHelperLinux.h"
+#include "Client/Desktop/Sources/App/Shell/HVNotificator.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
 #include "Client/Desktop/Sources/App/Shell/StandIns/HVStandInMainWindow.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -10,5 +11,6 @@ void halvaneRegisterAppShell()
     HVDispatcher::registerClass(factory.get());
     HVPlatformHelperLinux::registerClass(factory.get());
     HVEventsHelperLinux::registerClass(factory.get());
+    HVNotificator::registerClass(factory.get());
     HVStandInMainWindow::registerClass(factory.get());
 }

@@ -175,6 +175,13 @@ void HVCocoaApplicationDelegate::handleURL(const YString* text)
              "dropping a sign-in URL: sign-in replies come only to the loopback address.");
         return;
     }
+    // The cloud's pages steered an embedded view through these; the pages open in the browser
+    // now, so such an address comes from elsewhere and is not acted on.
+    if (url->host()->isEqualToString(YStr("action")) || url->host()->isEqualToString(YStr("redirect"))) {
+        YLog(kHVCocoaApplicationDelegateTag, this, kYLogLevelWarn, "dropping a URL meant for a web page: %s.",
+             YUTF8OrEmpty(url->host()));
+        return;
+    }
     if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
         dispatcher->addCommandLineArguments(YMutableArray::arrayWithObject(const_cast<YString*>(text)));
 }

@@ -260,12 +260,16 @@ TEST_F(ApplicationDelegateTest, SignInURLsAndWhatDoesNotParseAreDropped)
     LogCapture log;
     delegate_.handleURL(str("halvane://gsauth/#access_token=tk11&refresh_token=tk22"));
     delegate_.handleURL(str("halvane://gsauth/"));
+    delegate_.handleURL(str("halvane://redirect/?url=https%3A%2F%2Fexample.test%2F"));
+    delegate_.handleURL(str("halvane://action/?action=close"));
     delegate_.handleURL(nullptr);
     delegate_.handleURL(str("::::"));
     delegate_.handleURL(str(""));
     delegate_.handleURL(str("not a url at all with a secret s3cr3t"));
     EXPECT_TRUE(queued().empty());
     EXPECT_TRUE(log.contains("AppDelegate", kYLogLevelDebug, "url: NULL."));
+    EXPECT_TRUE(log.contains("AppDelegate", kYLogLevelWarn, "dropping a URL meant for a web page: redirect."));
+    EXPECT_TRUE(log.contains("AppDelegate", kYLogLevelWarn, "dropping a URL meant for a web page: action."));
     for (const char* secret : {"tk11", "tk22", "s3cr3t"})
         EXPECT_FALSE(anyLineHas(log, secret)) << secret;
 }

@@ -54,6 +54,12 @@ public:
     virtual void openHelp(const YString* topic) = 0;
     virtual void searchHelp(const YString* text) = 0;
     virtual void openURL(const YString* address) = 0;
+    // The same, answering whether the browser took the address: 0, or -1 when none started.
+    virtual YResult openURLInBrowser(const YString* address)
+    {
+        openURL(address);
+        return 0;
+    }
     virtual void showAboutPanel() = 0;
     virtual void checkForUpdates() = 0;
     // 0 when the file manager shows the file, -1 for a missing file or a refusal.

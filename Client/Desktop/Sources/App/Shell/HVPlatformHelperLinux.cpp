@@ -216,12 +216,17 @@ int HVPlatformHelperLinux::runProgram(const std::vector<std::string>& arguments,
 
 void HVPlatformHelperLinux::openURL(const YString* address)
 {
+    openURLInBrowser(address);
+}
+
+YResult HVPlatformHelperLinux::openURLInBrowser(const YString* address)
+{
     if (!address) {
         YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelWarn, "no URL.");
-        return;
+        return kYResultFail;
     }
     // The address is one argument of xdg-open: no shell ever reads it.
-    runProgram({"xdg-open", HVPlatformHelperLinuxUTF8(address)}, false);
+    return runProgram({"xdg-open", HVPlatformHelperLinuxUTF8(address)}, false) == 0 ? kYResultOK : kYResultFail;
 }
 
 void HVPlatformHelperLinux::showAboutPanel()

@@ -44,6 +44,7 @@ public:
     void openHelp(const YString* topic) override;
     void searchHelp(const YString* text) override;
     void openURL(const YString* address) override;
+    YResult openURLInBrowser(const YString* address) override;
     void showAboutPanel() override;
     void checkForUpdates() override;
     int32_t revealFile(const YString* path, const YString* rootFolder) override;
