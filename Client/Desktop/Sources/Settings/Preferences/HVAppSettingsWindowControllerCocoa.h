@@ -150,8 +150,9 @@ public:
     }
     HVGSEditor* gsEditor() const { return m_gsEditor.get(); }
     const std::vector<YSmartPtr<HVButton>>& syncMethodButtons() const { return m_syncMethodButtons; }
-    // The server list the window drives (the dispatcher's unless set), whose cloud keychain the
-    // sync pane shows and observes.
+    // The server list the window drives (the dispatcher's unless set): the SSH hosts and RD
+    // gateways its panes edit (an edit under way is dropped) and the cloud keychain the sync pane
+    // shows and observes.
     void setServerList(HVServerList* list);
     HVServerList* serverList() const { return m_serverList.get(); }
     // The keychain whose state the block shows instead of the server list's (null: the list's);
@@ -262,10 +263,6 @@ public:
     // How often the window's controls were refreshed from the store.
     int64_t refreshCount() const { return m_refreshCount; }
     void updateLayout();
-    // The server list whose SSH hosts and RD gateways the panes edit (the dispatcher's unless
-    // set); an edit under way is dropped.
-    void setServerList(HVServerList* list);
-    HVServerList* serverList() const { return m_serverList.get(); }
     // The login items the autostart switch edits (null: the shared helper's).
     void setAutostartHelper(YAutostartHelperMac* helper);
 

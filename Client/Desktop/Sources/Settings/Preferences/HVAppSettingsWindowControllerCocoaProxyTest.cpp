@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Settings/HVProxyPassword.h"
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"

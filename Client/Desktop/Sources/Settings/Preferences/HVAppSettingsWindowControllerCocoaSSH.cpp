@@ -368,10 +368,3 @@ bool HVAppSettingsWindowControllerCocoa::tableViewSelectionIndexesForProposedSel
     return editor ? editor->selectionForProposal(rows) : true;
 }
 
-void HVAppSettingsWindowControllerCocoa::setServerList(HVServerList* list)
-{
-    m_serverList = list;
-    if (!m_loaded) return;
-    m_sshEditor->discard();
-    m_rdgEditor->discard();
-}

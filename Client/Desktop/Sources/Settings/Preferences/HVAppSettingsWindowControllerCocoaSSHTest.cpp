@@ -7,6 +7,7 @@
 
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "Engine/ServerList/ServerListSecretService.h"
 #include "Tests/Support/ExternalCommand.h"

@@ -194,7 +194,10 @@ void HVAppSettingsWindowControllerCocoa::setServerList(HVServerList* list)
     stopObservingCloudKeychain();
     m_serverList = list;
     observeCloudKeychain();
-    if (m_loaded) updateControlsState();
+    if (!m_loaded) return;
+    m_sshEditor->discard();
+    m_rdgEditor->discard();
+    updateControlsState();
 }
 
 MKeychainCloud* HVAppSettingsWindowControllerCocoa::shownCloudKeychain() const

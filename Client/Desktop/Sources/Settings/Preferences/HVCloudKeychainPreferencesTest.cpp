@@ -10,6 +10,7 @@
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListSecretService.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YPropertyListWriter.h"
 #include "Tests/Support/ExternalCommand.h"
