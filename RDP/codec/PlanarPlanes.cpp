@@ -71,34 +71,18 @@ bool planarRleFirstRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, ui
     return true;
 }
 
-#if defined(__SSE2__)
-// The first n bytes of mask n are 0xFF, the others 0: the raw bytes of a segment of n.
-struct PlanarRawMasks {
-    alignas(16) uint8_t masks[16][16];
-    constexpr PlanarRawMasks() : masks()
-    {
-        for (int n = 0; n < 16; n++)
-            for (int i = 0; i < 16; i++) masks[n][i] = i < n ? 0xFF : 0;
-    }
-};
-constexpr PlanarRawMasks kPlanarRawMasks;
-#endif
-
 // A later row of an RLE plane: the row above (`above`) plus the differences the row holds, into
 // `out`. Both rows have kPlanarRowSlack bytes past the width: segments are written in whole pieces,
 // and what a piece writes past its segment the next ones write again. False as planarRleFirstRow
-// is; `changed` tells whether any difference was not 0.
-bool planarRleLaterRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, const uint8_t* above, uint32_t width,
-                       bool& changed)
+// is.
+bool planarRleLaterRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, const uint8_t* above, uint32_t width)
 {
     uint32_t x = 0;
     uint8_t last = 0;
-    uint8_t any = 0;
 #if defined(__SSE2__)
     // Sixteen raw bytes and three pieces of the run, without a branch on the segment's kind or
     // length, while the stream holds 16 bytes past the control byte.
     const __m128i low7 = _mm_set1_epi8(0x7F), one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
-    __m128i anyWide = zero;
     while (x < width && end - src > 16) {
         uint32_t raw, run;
         splitControl(*src++, raw, run);
@@ -108,7 +92,6 @@ bool planarRleLaterRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, co
         const __m128i delta = _mm_xor_si128(half, _mm_sub_epi8(zero, _mm_and_si128(bytes, one)));
         const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_add_epi8(up, delta));
-        anyWide = _mm_or_si128(anyWide, _mm_and_si128(delta, _mm_load_si128(reinterpret_cast<const __m128i*>(kPlanarRawMasks.masks[raw]))));
         // src[-1] is the control byte: read, and not used, when there are no raw bytes.
         last = raw ? deltaOf(src[raw - 1]) : last;
         src += raw;
@@ -121,22 +104,36 @@ bool planarRleLaterRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, co
         }
         x += run;
     }
-    any = _mm_movemask_epi8(_mm_cmpeq_epi8(anyWide, zero)) != 0xFFFF;
 #endif
     while (x < width) {
         if (src >= end) return false;
         uint32_t raw, run;
         splitControl(*src++, raw, run);
         if (raw + run > width - x || raw > size_t(end - src)) return false;
-        for (; raw; raw--, x++) {
-            last = deltaOf(*src++);
-            any |= last;
-            out[x] = uint8_t(above[x] + last);
-        }
+        for (; raw; raw--, x++) out[x] = uint8_t(above[x] + (last = deltaOf(*src++)));
         for (uint32_t i = 0; i < run; i++) out[x + i] = uint8_t(above[x + i] + last);
         x += run;
     }
-    changed = any != 0;
+    return true;
+}
+
+// Whether the next row holds no raw byte but 0 (and is whole): then it is the row above, and
+// src moves past it.
+bool planarSkipUnchangedRow(const uint8_t*& src, const uint8_t* end, uint32_t width)
+{
+    const uint8_t* at = src;
+    uint32_t x = 0;
+    while (x < width) {
+        if (at >= end) return false;
+        uint32_t raw, run;
+        splitControl(*at++, raw, run);
+        if (raw + run > width - x || raw > size_t(end - at)) return false;
+        for (uint32_t i = 0; i < raw; i++)
+            if (at[i] != 0) return false;
+        at += raw;
+        x += raw + run;
+    }
+    src = at;
     return true;
 }
 
@@ -209,17 +206,16 @@ int64_t PlanarPlaneReader::readRle(int p, const uint8_t* src, size_t available)
             used = width_;
             continue;
         }
-        uint8_t* out = planarRowAt(rows, used, width_ + kPlanarRowSlack);
-        bool changed = false;
-        if (!planarRleLaterRow(at, end, out, rows.data() + offsets[y - 1], width_, changed)) return -1;
-        // A row that adds nothing is the row above: it shares its bytes, and the place it was
-        // written to serves the next row.
-        if (changed) {
-            offsets[y] = used;
-            used += width_;
-        } else {
+        // A row that adds nothing is the row above (most rows of a picture, in some plane): it
+        // shares its bytes.
+        if (planarSkipUnchangedRow(at, end, width_)) {
             offsets[y] = offsets[y - 1];
+            continue;
         }
+        uint8_t* out = planarRowAt(rows, used, width_ + kPlanarRowSlack);
+        if (!planarRleLaterRow(at, end, out, rows.data() + offsets[y - 1], width_)) return -1;
+        offsets[y] = used;
+        used += width_;
     }
     base_[p] = rows.data();
     offsets_[p] = offsets.data();
