@@ -26,14 +26,11 @@ bool planarBitmap(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t widt
     if (header & 0x08) return false;
     bool rle = header & 0x10, alpha = !(header & 0x20);
     const int channels[4] = {3, redFirst ? 0 : 2, 1, redFirst ? 2 : 0};
-    const uint8_t* planes[4] = {};
-    size_t planeBytes = size_t(width) * height;
+    PlanarPlaneReader planes(width, height);
     size_t at = 1;
     for (int p = alpha ? 0 : 1; p < 4; p++) {
-        int64_t n = rle ? planar_rle_plane_size(src + at, size - at, width, height)
-                        : (planeBytes <= size - at ? int64_t(planeBytes) : -1);
+        int64_t n = rle ? planes.readRle(p, src + at, size - at) : planes.readRaw(p, src + at, size - at);
         if (n < 0) return false;
-        planes[p] = src + at;
         at += size_t(n);
     }
     if (!rle) at++;
@@ -43,7 +40,7 @@ bool planarBitmap(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t widt
     }
     ptrdiff_t step = ptrdiff_t(width) * 4;
     uint8_t* bottom = dst + (ptrdiff_t(height) - 1) * step;
-    planar_decode_planes(planes, src + size, rle, channels, false, bottom, -step, width, height);
+    planes.write(channels, false, bottom, -step);
     return true;
 }
 

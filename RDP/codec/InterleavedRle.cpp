@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -85,6 +88,10 @@ public:
     bool run()
     {
         while (src_ < srcEnd_) {
+            if constexpr (Wide && kHasShortColorOrders) {
+                shortColorOrders();
+                if (src_ >= srcEnd_) break;
+            }
             if (firstLine_ && size_t(dst_ - start_) >= rowDelta_) {
                 firstLine_ = false;
                 insertFgPel_ = false;
@@ -108,6 +115,57 @@ public:
     void clearRest() { std::memset(dst_, 0, size_t(dstEnd_ - dst_)); }
 
 private:
+#if defined(__SSE2__)
+    static constexpr bool kHasShortColorOrders = N == 1 || N == 2;
+#else
+    static constexpr bool kHasShortColorOrders = false;
+#endif
+    // A short colour run or image (at most 31 pixels) fits this many bytes.
+    static constexpr size_t kShortOrderStore = N == 1 ? 32 : 64;
+
+    // The regular colour runs and images of 1 to 31 pixels in a row (most orders of a desktop
+    // picture), while the stream holds kShortOrderStore bytes past the header and the buffer
+    // that much room: each is written in 16-byte stores that may run past its last pixel (the
+    // next order writes those bytes again). Neither order depends on the first line or leaves a
+    // foreground pixel to insert, so the order loop checks those after.
+    void shortColorOrders()
+    {
+#if defined(__SSE2__)
+        // In locals, which the stores cannot alias.
+        const uint8_t* src = src_;
+        uint8_t* dst = dst_;
+        const uint8_t* const srcEnd = srcEnd_;
+        const uint8_t* const dstEnd = dstEnd_;
+        while (size_t(srcEnd - src) > kShortOrderStore && size_t(dstEnd - dst) >= kShortOrderStore) {
+            const uint8_t header = *src;
+            const size_t n = header & 0x1F;
+            if (uint8_t(header - 0x60) >= 0x40 || n == 0) break;
+            const size_t bytes = n * N;
+            // A branch and not a select: the next header's place is then known before the
+            // length is, so orders do not wait on each other.
+            if (header < 0x80) {
+                const __m128i colour = N == 1 ? _mm_set1_epi8(char(src[1])) : _mm_set1_epi16(short(src[1] | src[2] << 8));
+                for (size_t i = 0; i < kShortOrderStore; i += 16) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), colour);
+                    if (bytes <= i + 16) break;
+                }
+                src += 1 + N;
+            } else {
+                for (size_t i = 0; i < kShortOrderStore; i += 16) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 1 + i)));
+                    if (bytes <= i + 16) break;
+                }
+                src += 1 + bytes;
+            }
+            dst += bytes;
+        }
+        if (dst != dst_) insertFgPel_ = false;
+        src_ = src;
+        dst_ = dst;
+#endif
+    }
+
     bool take(size_t n) const { return size_t(srcEnd_ - src_) >= n; }
     bool room(size_t pixels) const { return size_t(dstEnd_ - dst_) / N >= pixels; }
     uint32_t above() const { return Pixels<N>::read(dst_ - rowDelta_); }
@@ -302,14 +360,37 @@ private:
                 dst_ += bytes;
                 return;
             }
-            if (room >= roundUp8(bytes)) {
-                const uint64_t pattern = uint64_t(c & 0xFFFF) * 0x0001000100010001ull;
-                for (size_t i = 0; i < bytes; i += 8) std::memcpy(dst_ + i, &pattern, 8);
+            if (bytes >= 16) {
+                fill16(dst_, uint16_t(c), bytes);
                 dst_ += bytes;
                 return;
             }
         }
         for (size_t i = 0; i < n; i++) put(c);
+    }
+
+    // Exactly `bytes` bytes (16 or more, even) of the 16-bit colour, in whole 16-byte stores: the
+    // last one ends where the run does, overlapping the one before it.
+    static void fill16(uint8_t* out, uint16_t c, size_t bytes)
+    {
+        // A colour of two equal bytes (white, black) is what memset does best, on long runs.
+        if (bytes >= 1024 && (c & 0xFF) == (c >> 8)) {
+            std::memset(out, c & 0xFF, bytes);
+            return;
+        }
+#if defined(__SSE2__)
+        const __m128i pattern = _mm_set1_epi16(short(c));
+        size_t i = 0;
+        for (; i + 64 <= bytes; i += 64)
+            for (size_t k = 0; k < 64; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + k), pattern);
+        for (; i + 16 <= bytes; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pattern);
+        if (i < bytes) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + bytes - 16), pattern);
+#else
+        const uint64_t pattern = uint64_t(c) * 0x0001000100010001ull;
+        size_t i = 0;
+        for (; i + 8 <= bytes; i += 8) std::memcpy(out + i, &pattern, 8);
+        if (i < bytes) std::memcpy(out + bytes - 8, &pattern, 8);
+#endif
     }
 
     // Pixel bytes straight from the stream (both lengths checked).

@@ -13,35 +13,30 @@ namespace {
 // Larger pictures than this are no planar bitmap: their 32-bit rows would not fit an int.
 const uint64_t kMaxPixels = uint64_t(INT32_MAX) / 4;
 
-// Where each plane's bytes begin, and whether they are run-length encoded; false when the stream
-// is not exactly its planes (and the pad byte of raw planes).
+// The planes of a stream, read (RLE ones decoded), and how to take them; false when the stream is
+// not exactly its planes (and the pad byte of raw planes).
 struct PlaneLayout {
-    const uint8_t* planes[4] = {};
-    const uint8_t* end = nullptr; // of the stream
-    bool rle = false;
+    PlaneLayout(uint32_t width, uint32_t height) : planes(width, height) {}
+    PlanarPlaneReader planes;
     bool alpha = true;
     uint32_t colorLoss = 0;
 };
 
-bool locatePlanes(const uint8_t* src, uint32_t size, uint32_t width, uint32_t height, PlaneLayout& layout)
+bool readPlanes(const uint8_t* src, uint32_t size, PlaneLayout& layout)
 {
     uint8_t header = src[0];
     layout.colorLoss = header & PLANAR_FORMAT_HEADER_CLL_MASK;
-    layout.rle = header & PLANAR_FORMAT_HEADER_RLE;
+    const bool rle = header & PLANAR_FORMAT_HEADER_RLE;
     layout.alpha = !(header & PLANAR_FORMAT_HEADER_NA);
     // Chroma subsampling is not decoded, with or without colour loss.
     if (header & PLANAR_FORMAT_HEADER_CS) return false;
-    uint64_t planeSize = uint64_t(width) * height;
     uint64_t at = 1;
     for (int p = layout.alpha ? 0 : 1; p < 4; p++) {
-        int64_t n = layout.rle ? planar_rle_plane_size(src + at, size - at, width, height)
-                               : (planeSize <= size - at ? int64_t(planeSize) : -1);
+        int64_t n = rle ? layout.planes.readRle(p, src + at, size - at) : layout.planes.readRaw(p, src + at, size - at);
         if (n < 0) return false;
-        layout.planes[p] = src + at;
         at += uint64_t(n);
     }
-    if (!layout.rle && at + 1 == size) at++;
-    layout.end = src + size;
+    if (!rle && at + 1 == size) at++;
     return at == size;
 }
 
@@ -61,7 +56,7 @@ void writePlanes(const PlaneLayout& layout, uint8_t* base, ptrdiff_t step, uint3
     static const int channels[4] = {3, 2, 1, 0};
     uint8_t* row0 = vFlip && height ? base + (ptrdiff_t(height) - 1) * step : base;
     ptrdiff_t rowStep = vFlip ? -step : step;
-    planar_decode_planes(layout.planes, layout.end, layout.rle, channels, true, row0, rowStep, width, height);
+    layout.planes.write(channels, true, row0, rowStep);
     if (layout.colorLoss)
         primitives_get()->ycocg_to_bgrx32(base, int32_t(step), base, int32_t(step), width, height,
                                           uint8_t(layout.colorLoss), layout.alpha, false);
@@ -122,8 +117,8 @@ int planar_decompress(BITMAP_PLANAR_CONTEXT* planar, const uint8_t* pSrcData, ui
         return -1;
     uint32_t width = uint32_t(nWidth), height = uint32_t(nHeight);
     if (uint64_t(width) * height > kMaxPixels) return -1;
-    PlaneLayout layout;
-    if (!locatePlanes(pSrcData, SrcSize, width, height, layout)) return -1;
+    PlaneLayout layout(width, height);
+    if (!readPlanes(pSrcData, SrcSize, layout)) return -1;
 
     uint64_t pixels = uint64_t(width) * height;
     if (!*ppDstData) {

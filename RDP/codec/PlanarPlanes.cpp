@@ -1,10 +1,10 @@
 #include "RDP/codec/PlanarPlanes.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <utility>
 #include <vector>
 
 namespace {
@@ -28,73 +28,106 @@ inline uint8_t deltaOf(uint8_t b)
     return uint8_t((b >> 1) ^ (0u - (b & 1u)));
 }
 
-// Row buffers reach this far past the width, so that runs can be copied in whole pieces.
-constexpr size_t kPlanarRowSlack = 32;
+// Decoded rows reach this far past the width, so that segments can be written in whole pieces:
+// the longest run (47) in three 16-byte stores.
+constexpr size_t kPlanarRowSlack = 64;
 
-// One row of an RLE plane into `out` (the row above in `above`, null for the first row); the
-// source pointer moves past the row, and no byte at or past `end` is read. The row's runs add up
-// to the width (measured before). Both rows have kPlanarRowSlack bytes past the width: segments
-// are written in whole pieces, and what a piece writes past its segment the next ones write again.
-void planarDecodeRleRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, const uint8_t* above, uint32_t width)
+// What the planes of a thread's pictures are decoded into, kept between pictures.
+struct PlanarPlaneStorage {
+    std::vector<uint8_t> rows[4];
+    std::vector<size_t> offsets[4];
+    std::vector<uint8_t> missing;
+};
+
+PlanarPlaneStorage& planarPlaneStorage()
+{
+    thread_local PlanarPlaneStorage storage;
+    return storage;
+}
+
+// Room for `bytes` bytes at `used`; grows by doubling, so that a thread's later pictures of the
+// same size find it all there.
+uint8_t* planarRowAt(std::vector<uint8_t>& rows, size_t used, size_t bytes)
+{
+    if (rows.size() < used + bytes) rows.resize(std::max(2 * rows.size(), used + bytes));
+    return rows.data() + used;
+}
+
+// The first row of an RLE plane: its values as they stand. False when its runs pass the width or
+// its bytes pass `end`; src moves past the row.
+bool planarRleFirstRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, uint32_t width)
 {
     uint32_t x = 0;
     uint8_t last = 0;
-    if (!above) {
-        while (x < width) {
-            uint32_t raw, run;
-            splitControl(*src++, raw, run);
-            for (; raw; raw--) out[x++] = last = *src++;
-            std::memset(out + x, last, run);
-            x += run;
-        }
-        return;
+    while (x < width) {
+        if (src >= end) return false;
+        uint32_t raw, run;
+        splitControl(*src++, raw, run);
+        if (raw + run > width - x || raw > size_t(end - src)) return false;
+        for (; raw; raw--) out[x++] = last = *src++;
+        std::memset(out + x, last, run);
+        x += run;
     }
+    return true;
+}
+
+// A later row of an RLE plane: the row above (`above`) plus the differences the row holds, into
+// `out`. Both rows have kPlanarRowSlack bytes past the width: segments are written in whole pieces,
+// and what a piece writes past its segment the next ones write again. False as planarRleFirstRow
+// is.
+bool planarRleLaterRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, const uint8_t* above, uint32_t width)
+{
+    uint32_t x = 0;
+    uint8_t last = 0;
 #if defined(__SSE2__)
-    // Sixteen raw bytes and runs sixteen bytes at a time, without a branch on the segment's kind,
-    // while the stream holds 16 bytes past the control byte.
+    // Sixteen raw bytes and three pieces of the run, without a branch on the segment's kind or
+    // length, while the stream holds 16 bytes past the control byte.
     const __m128i low7 = _mm_set1_epi8(0x7F), one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
     while (x < width && end - src > 16) {
         uint32_t raw, run;
         splitControl(*src++, raw, run);
+        if (raw + run > width - x) return false;
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
         const __m128i half = _mm_and_si128(_mm_srli_epi16(bytes, 1), low7);
         const __m128i delta = _mm_xor_si128(half, _mm_sub_epi8(zero, _mm_and_si128(bytes, one)));
         const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_add_epi8(up, delta));
-        if (raw) last = deltaOf(src[raw - 1]);
+        // src[-1] is the control byte: read, and not used, when there are no raw bytes.
+        last = raw ? deltaOf(src[raw - 1]) : last;
         src += raw;
         x += raw;
-        const __m128i add = _mm_set1_epi8(char(last));
-        for (uint32_t i = 0; i < run; i += 16) {
+        // The longest run (47) fits three pieces.
+        const __m128i fill = _mm_set1_epi8(char(last));
+        for (uint32_t i = 0; i < 48; i += 16) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + i), _mm_add_epi8(a, add));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + i), _mm_add_epi8(a, fill));
         }
         x += run;
     }
 #endif
     while (x < width) {
+        if (src >= end) return false;
         uint32_t raw, run;
         splitControl(*src++, raw, run);
+        if (raw + run > width - x || raw > size_t(end - src)) return false;
         for (; raw; raw--, x++) out[x] = uint8_t(above[x] + (last = deltaOf(*src++)));
-        if (last == 0) {
-            for (uint32_t i = 0; i < run; i += kPlanarRowSlack)
-                std::memcpy(out + x + i, above + x + i, kPlanarRowSlack);
-        } else {
-            for (uint32_t i = 0; i < run; i++) out[x + i] = uint8_t(above[x + i] + last);
-        }
+        for (uint32_t i = 0; i < run; i++) out[x + i] = uint8_t(above[x + i] + last);
         x += run;
     }
+    return true;
 }
 
-// Whether the next row of an RLE plane holds no raw byte but 0: then every value of a later row
-// equals the one above (nothing is added to it), and the source moves past the row.
-bool planarSkipUnchangedRleRow(const uint8_t*& src, uint32_t width)
+// Whether the next row holds no raw byte but 0 (and is whole): then it is the row above, and
+// src moves past it.
+bool planarSkipUnchangedRow(const uint8_t*& src, const uint8_t* end, uint32_t width)
 {
     const uint8_t* at = src;
     uint32_t x = 0;
     while (x < width) {
+        if (at >= end) return false;
         uint32_t raw, run;
         splitControl(*at++, raw, run);
+        if (raw + run > width - x || raw > size_t(end - at)) return false;
         for (uint32_t i = 0; i < raw; i++)
             if (at[i] != 0) return false;
         at += raw;
@@ -111,8 +144,25 @@ void planarInterleaveRow(uint8_t* out, const uint8_t* const bytes[4], uint32_t w
     const uint8_t* b1 = bytes[1];
     const uint8_t* b2 = bytes[2];
     const uint8_t* b3 = bytes[3];
-    // Whole pixels, so that the loop becomes vector code.
-    for (uint32_t x = 0; x < width; x++) {
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels in two rounds of unpacking: bytes 0 and 1, 2 and 3 into pairs, the pairs
+    // into pixels.
+    for (; x + 16 <= width; x += 16) {
+        const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b0 + x));
+        const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b1 + x));
+        const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b2 + x));
+        const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b3 + x));
+        const __m128i low01 = _mm_unpacklo_epi8(c0, c1), high01 = _mm_unpackhi_epi8(c0, c1);
+        const __m128i low23 = _mm_unpacklo_epi8(c2, c3), high23 = _mm_unpackhi_epi8(c2, c3);
+        __m128i* to = reinterpret_cast<__m128i*>(out + 4 * size_t(x));
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(low01, low23));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low01, low23));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high01, high23));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high01, high23));
+    }
+#endif
+    for (; x < width; x++) {
         const uint32_t pixel = uint32_t(b0[x]) | uint32_t(b1[x]) << 8 | uint32_t(b2[x]) << 16 | uint32_t(b3[x]) << 24;
         std::memcpy(out + 4 * size_t(x), &pixel, 4);
     }
@@ -120,67 +170,83 @@ void planarInterleaveRow(uint8_t* out, const uint8_t* const bytes[4], uint32_t w
 
 } // namespace
 
-int64_t planar_rle_plane_size(const uint8_t* src, size_t available, uint32_t width, uint32_t height)
+PlanarPlaneReader::PlanarPlaneReader(uint32_t width, uint32_t height) : width_(width), height_(height) {}
+
+int64_t PlanarPlaneReader::readRaw(int p, const uint8_t* src, size_t available)
 {
-    size_t at = 0;
-    for (uint32_t y = 0; y < height; y++) {
-        uint64_t filled = 0;
-        while (filled < width) {
-            if (at >= available) return -1;
-            uint32_t raw, run;
-            splitControl(src[at++], raw, run);
-            filled += raw + run;
-            if (filled > width || raw > available - at) return -1;
-            at += raw;
-        }
-    }
-    return int64_t(at);
+    base_[p] = src;
+    // A plane without pixels has no rows to keep (and its height says nothing of the stream).
+    if (width_ == 0 || height_ == 0) return 0;
+    const uint64_t bytes = uint64_t(width_) * height_;
+    if (bytes > available) return -1;
+    std::vector<size_t>& offsets = planarPlaneStorage().offsets[p];
+    if (offsets.size() < height_) offsets.resize(height_);
+    for (uint32_t y = 0; y < height_; y++) offsets[y] = size_t(y) * width_;
+    offsets_[p] = offsets.data();
+    return int64_t(bytes);
 }
 
-void planar_decode_planes(const uint8_t* const planes[4], const uint8_t* end, bool rle, const int channels[4],
-                          bool opaque, uint8_t* row0, ptrdiff_t step, uint32_t width, uint32_t height)
+int64_t PlanarPlaneReader::readRle(int p, const uint8_t* src, size_t available)
 {
-    // Per plane the row being decoded and the one above it; for a missing plane, the row of its
-    // bytes (0xFF, or the ones the pixels hold).
-    thread_local std::vector<uint8_t> scratch;
-    const size_t rowBytes = width;
-    const size_t rowRoom = rowBytes + kPlanarRowSlack;
-    if (scratch.size() < 9 * rowRoom) scratch.resize(9 * rowRoom);
-    uint8_t* missing = scratch.data() + 8 * rowRoom;
-    if (opaque) std::memset(missing, 0xFF, rowBytes);
-    const uint8_t* sources[4];
-    uint8_t* current[4];
-    uint8_t* above[4];
-    for (int p = 0; p < 4; p++) {
-        sources[p] = planes[p];
-        current[p] = scratch.data() + (2 * p) * rowRoom;
-        above[p] = scratch.data() + (2 * p + 1) * rowRoom;
+    base_[p] = src;
+    if (width_ == 0 || height_ == 0) return 0;
+    // Every row takes at least its control byte.
+    if (height_ > available) return -1;
+    PlanarPlaneStorage& storage = planarPlaneStorage();
+    std::vector<uint8_t>& rows = storage.rows[p];
+    std::vector<size_t>& offsets = storage.offsets[p];
+    if (offsets.size() < height_) offsets.resize(height_);
+    const uint8_t* at = src;
+    const uint8_t* const end = src + available;
+    size_t used = 0;
+    for (uint32_t y = 0; y < height_; y++) {
+        if (y == 0) {
+            if (!planarRleFirstRow(at, end, planarRowAt(rows, 0, width_ + kPlanarRowSlack), width_)) return -1;
+            offsets[0] = 0;
+            used = width_;
+            continue;
+        }
+        // A row that adds nothing is the row above (most rows of a picture, in some plane): it
+        // shares its bytes.
+        if (planarSkipUnchangedRow(at, end, width_)) {
+            offsets[y] = offsets[y - 1];
+            continue;
+        }
+        uint8_t* out = planarRowAt(rows, used, width_ + kPlanarRowSlack);
+        if (!planarRleLaterRow(at, end, out, rows.data() + offsets[y - 1], width_)) return -1;
+        offsets[y] = used;
+        used += width_;
     }
+    base_[p] = rows.data();
+    offsets_[p] = offsets.data();
+    return int64_t(at - src);
+}
+
+void PlanarPlaneReader::write(const int channels[4], bool opaque, uint8_t* row0, ptrdiff_t step) const
+{
+    if (width_ == 0 || height_ == 0) return;
+    std::vector<uint8_t>& missing = planarPlaneStorage().missing;
+    if (missing.size() < width_) missing.resize(width_);
+    if (opaque) std::memset(missing.data(), 0xFF, width_);
     uint8_t* row = row0;
-    for (uint32_t y = 0; y < height; y++, row += step) {
+    for (uint32_t y = 0; y < height_; y++, row += step) {
         const uint8_t* bytes[4];
         // Rows of a picture repeat the one above more often than not: then the pixels are copied.
-        bool repeated = y > 0 && rle && opaque;
+        bool repeated = y > 0 && opaque;
         for (int p = 0; p < 4; p++) {
             const uint8_t** target = &bytes[channels[p]];
-            if (!planes[p]) {
+            if (!base_[p]) {
                 if (!opaque)
-                    for (uint32_t x = 0; x < width; x++) missing[x] = row[4 * size_t(x) + size_t(channels[p])];
-                *target = missing;
-            } else if (!rle) {
-                *target = planes[p] + size_t(y) * rowBytes;
-            } else if (y > 0 && planarSkipUnchangedRleRow(sources[p], width)) {
-                *target = above[p];
-            } else {
-                planarDecodeRleRow(sources[p], end, current[p], y ? above[p] : nullptr, width);
-                *target = current[p];
-                std::swap(current[p], above[p]);
-                repeated = false;
+                    for (uint32_t x = 0; x < width_; x++) missing[x] = row[4 * size_t(x) + size_t(channels[p])];
+                *target = missing.data();
+                continue;
             }
+            *target = base_[p] + offsets_[p][y];
+            if (y > 0 && offsets_[p][y] != offsets_[p][y - 1]) repeated = false;
         }
         if (repeated)
-            std::memcpy(row, row - step, 4 * rowBytes);
+            std::memcpy(row, row - step, 4 * size_t(width_));
         else
-            planarInterleaveRow(row, bytes, width);
+            planarInterleaveRow(row, bytes, width_);
     }
 }

@@ -350,4 +350,19 @@ TEST(Planar, BadStreamsFailBeforeAnyPixelIsWritten)
     for (size_t i = 0; i < dst.size(); i++) EXPECT_EQ(dst[i], i % 4 == 3 ? 0xFF : 0) << i;
 }
 
+TEST(Planar, APictureWithoutPixelsIsItsHeaderWhateverItsOtherSide)
+{
+    // No rows are kept for planes without pixels: a height of 2^31 - 1 with width 0 costs nothing.
+    Planar ctx(hrdp_bitmap_planar_context_new(0, 64, 64));
+    for (uint8_t header : {0x30, 0x20}) {
+        std::vector<uint8_t> dst(16, 0x5A);
+        uint8_t* p = dst.data();
+        EXPECT_EQ(planar_decompress(ctx.get(), &header, 1, &p, HRDP_PIXEL_FORMAT_XRGB32, 64, 0, 0, 0, 0x7FFFFFFF, false), 1)
+            << int(header);
+        EXPECT_EQ(planar_decompress(ctx.get(), &header, 1, &p, HRDP_PIXEL_FORMAT_XRGB32, 64, 0, 0, 0x7FFFFFF, 0, true), 1)
+            << int(header);
+        EXPECT_EQ(dst, std::vector<uint8_t>(16, 0x5A));
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "RizuDuvadudova/YThread.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 const YClassName YSocketDispatcherVirtual::kClassName = "YSocketDispatcherVirtual";
@@ -16,7 +17,8 @@ const YClassName YSocketDispatcherVirtual::kClassName = "YSocketDispatcherVirtua
 namespace {
 
 constexpr const char* kYSocketDispatcherVirtualTag = "YSocketDispatcherVirtual";
-constexpr uint64_t kYSocketDispatcherVirtualPayloadCapacity = 65536;
+// Room for several of the largest frames, so that one read takes in what a busy link holds.
+constexpr size_t kYSocketDispatcherVirtualReceiveCapacity = 4 * (YSocketDispatcherVirtual::kHeaderLength + 65535);
 
 uint16_t virtualFrameLE16(const uint8_t* bytes)
 {
@@ -40,7 +42,7 @@ YSmartPtr<YSocketDispatcherVirtual> YSocketDispatcherVirtual::dispatcherWithStre
 
 YSocketDispatcherVirtual::YSocketDispatcherVirtual(YInputStream* input, YOutputStream* output)
     : input_(input), output_(YMake<YDestStreamingBuffer>(output, kOutputCapacity)),
-      payload_(YMutableData::dataWithCapacity(kYSocketDispatcherVirtualPayloadCapacity))
+      received_(kYSocketDispatcherVirtualReceiveCapacity)
 {
     output_->setLowWater(kOutputLowWater);
     output_->failureListeners().addSynchronous(this, &YSocketDispatcherVirtual::onWriteFailure);
@@ -312,13 +314,40 @@ YResult YSocketDispatcherVirtual::readExactly(uint8_t* buffer, uint64_t length, 
     return kYResultOK;
 }
 
+YResult YSocketDispatcherVirtual::receiveAtLeast(size_t needed, bool headerStart)
+{
+    if (receivedEnd_ - receivedStart_ >= needed) return kYResultOK;
+    // What is left of the last read (part of one frame) moves to the front, to make room.
+    if (receivedStart_ > 0) {
+        std::memmove(received_.data(), received_.data() + receivedStart_, receivedEnd_ - receivedStart_);
+        receivedEnd_ -= receivedStart_;
+        receivedStart_ = 0;
+    }
+    while (receivedEnd_ < needed) {
+        uint64_t got = 0;
+        const uint64_t room = received_.size() - receivedEnd_;
+        YResult result = input_->read(received_.data() + receivedEnd_, room, &got);
+        if (cancelled_) return kYResultCancelled;
+        receivedEnd_ += size_t(std::min(got, room));
+        if (receivedEnd_ >= needed) break;
+        if (result == kYResultOK && got > 0) continue;
+        if (result != kYResultOK && result != kYResultSocketEmpty) return result;
+        // Nothing more there now: wait for what is still short.
+        const size_t shortBy = needed - receivedEnd_;
+        result = readExactly(received_.data() + receivedEnd_, shortBy, headerStart && receivedEnd_ == 0);
+        if (result != kYResultOK) return result;
+        receivedEnd_ += shortBy;
+    }
+    return kYResultOK;
+}
+
 void YSocketDispatcherVirtual::readFrames()
 {
     YSmartPtr<YThread> thread = YThread::currentThread();
     YResult failure = kYResultOK;
     uint8_t header[kHeaderLength];
     while (!(thread && thread->isCancelled()) && !cancelled_) {
-        YResult result = readExactly(header, kHeaderLength, true);
+        YResult result = receiveAtLeast(kHeaderLength, true);
         if (cancelled_) break;
         if (result == kYResultTimeout) {
             YLog(kYSocketDispatcherVirtualTag, this, kYLogLevelDebug, "input timeout");
@@ -328,19 +357,21 @@ void YSocketDispatcherVirtual::readFrames()
             failure = result;
             break;
         }
+        std::memcpy(header, received_.data() + receivedStart_, kHeaderLength);
         const uint16_t length = virtualFrameLE16(header + 3);
         // Every payload is read, also that of a type this side does not know, so the next header
         // is found where it starts.
         if (length > 0) {
-            payload_->setLength(length);
-            result = readExactly(static_cast<uint8_t*>(payload_->mutableBytes()), length, false);
+            result = receiveAtLeast(kHeaderLength + length, false);
             if (cancelled_) break;
             if (result < 0) {
                 failure = result;
                 break;
             }
         }
-        result = handleFrame(header, length > 0 ? static_cast<const uint8_t*>(payload_->bytes()) : nullptr, length);
+        const uint8_t* payload = received_.data() + receivedStart_ + kHeaderLength;
+        receivedStart_ += kHeaderLength + length;
+        result = handleFrame(header, length > 0 ? payload : nullptr, length);
         if (result > 0) break;
         if (result < 0) {
             failure = result;

@@ -15,7 +15,6 @@
 #include "ZoduDideruz/Sockets/YSocketHandleVirtual.h"
 
 #include "RizuDuvadudova/YInputStream.h"
-#include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YOutputStream.h"
 
@@ -87,6 +86,10 @@ private:
     // Reads exactly `length` bytes; time-outs before the first byte give -2, after it the read
     // goes on (a frame is never cut).
     YResult readExactly(uint8_t* buffer, uint64_t length, bool headerStart);
+    // Until the bytes received and not yet taken apart are at least `needed`: what the link holds
+    // now is taken in one read, as far as it fits, and only what is still short is waited for
+    // (as readExactly does). So a busy link costs one read for many frames, not two a frame.
+    YResult receiveAtLeast(size_t needed, bool headerStart);
     YResult handleFrame(const uint8_t* header, const uint8_t* payload, uint16_t length);
     YResult handleRequest(const uint8_t* header, uint16_t number, const uint8_t* payload, uint16_t length);
     YResult handleAccept(uint16_t number);
@@ -108,7 +111,11 @@ private:
     YSmartPtr<YDestStreamingBuffer> output_;
     YSmartPtr<YThread> reader_;
     std::vector<YSmartPtr<YSocketHandleVirtual>> handles_;
-    YSmartPtr<YMutableData> payload_;
+    // The bytes received from the link: frames are taken apart in place, from receivedStart_ to
+    // receivedEnd_. Only the reader touches them.
+    std::vector<uint8_t> received_;
+    size_t receivedStart_ = 0;
+    size_t receivedEnd_ = 0;
     uint16_t counter_ = 0;
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> failed_{false};
