@@ -101,6 +101,7 @@ void HVServerConnection::playRecording(const YString* path)
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "playing recording %s.", HVPrintable(path, "NULL"));
     if (remoteConnection_) drop();
     isPlayback_ = true;
+    recordingEnded_ = false;
     recordingPath_ = const_cast<YString*>(path);
     setState(kHVServerConnectionEstablishing);
     YSmartPtr<HVRemoteConnectionInitArgs> args = makePlaybackInitArgs();

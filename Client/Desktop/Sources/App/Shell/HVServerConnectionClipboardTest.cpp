@@ -59,14 +59,11 @@ YSmartPtr<HVClipboard> wantedTypes(std::initializer_list<const char*> types)
     return clipboard;
 }
 
-class ServerConnectionClipboardTest : public testing::Test {
+class ServerConnectionClipboardTest : public FeaturesConnectionTest {
 protected:
     void SetUp() override
     {
-        SwitchablePolicy::install();
-        FeaturesSession::install();
-        list_ = sidebar_test::makeServerList();
-        list_->start();
+        FeaturesConnectionTest::SetUp();
         auto* memory = YCastPtr<HVPasteboardManagerMemory>(HVPasteboardManager::sharedManager().get());
         ASSERT_TRUE(memory);
         general_ = memory->contentsForName(HVPasteboardManager::kGeneralPasteboardName);
@@ -81,9 +78,7 @@ protected:
     void TearDown() override
     {
         YNotificationCenter::defaultCenter()->removeObserver(notices_.get(), nullptr, nullptr);
-        if (connection_) connection_->detachViewer();
-        if (connection_) connection_->drop();
-        FeaturesSession::nextLive = nullptr;
+        FeaturesConnectionTest::TearDown();
     }
     // A session whose own settings synchronise as asked, with a viewer attached.
     FeaturesSession* connect(bool available, bool enabled, bool promises)
@@ -92,14 +87,7 @@ protected:
         live->setClipboardAutoSyncAvailable(available);
         live->setClipboardAutoSyncEnabled(enabled);
         live->setClipboardCanSendPromises(promises);
-        FeaturesSession::nextLive = live;
-        YSmartPtr<RFBServerSettings> entry =
-            RFBServerSettings::settingsWithType(YStr(FeaturesSession::kType).get(), YStr("Office").get(), YStr("127.0.0.1").get());
-        connection_ = YMake<HVServerConnection>(delegate_.get(), delegate_.get(), entry.get(), list_.get());
-        connection_->establish(false, false);
-        viewer_ = YMake<FeaturesViewer>(connection_.get());
-        connection_->attachViewer(viewer_.get());
-        return FeaturesSession::of(connection_->remoteConnection());
+        return FeaturesConnectionTest::connect(live.get());
     }
     // Another application copies the text; true once the bridge told of it.
     bool localCopy(const char* text)
@@ -117,12 +105,8 @@ protected:
         return "<none>";
     }
 
-    YSmartPtr<RecordingConnectionDelegate> delegate_ = YMake<RecordingConnectionDelegate>();
-    YSmartPtr<HVServerList> list_;
     YSmartPtr<Contents> general_;
     YSmartPtr<PasteboardNotices> notices_;
-    YSmartPtr<HVServerConnection> connection_;
-    YSmartPtr<FeaturesViewer> viewer_;
 };
 
 } // namespace

@@ -8,10 +8,12 @@
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
+#include "Engine/NetScanner/Sidebar/NetScannerSidebarTestSupport.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "Engine/RemoteConnection/MHVRecordingControl.h"
+#include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -22,6 +24,8 @@
 #include "ZoduDideruz/AppServices/YPlatformFilePanel.h"
 #include "ZoduDideruz/AppServices/YSavePanel.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
+
+#include <gtest/gtest.h>
 
 #include <mutex>
 #include <string>
@@ -242,7 +246,11 @@ public:
     static void install()
     {
         last = nullptr;
-        YClassFactory::sharedFactory()->registerClass(YSavePanel::kClassName, &make);
+        static const bool installed = [] {
+            YClassFactory::sharedFactory()->registerClass(YSavePanel::kClassName, &make);
+            return true;
+        }();
+        (void)installed;
     }
 
     std::vector<std::string> calls;
@@ -251,6 +259,44 @@ public:
 
 private:
     void record(const char* name, const YString* value) { calls.push_back(std::string(name) + "=" + featuresText(value)); }
+};
+
+// A server connection over a features session whose own settings are `live`, with a viewer.
+class FeaturesConnectionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SwitchablePolicy::install();
+        FeaturesSession::install();
+        FeaturesSavePanel::install();
+        list_ = sidebar_test::makeServerList();
+        list_->start();
+    }
+    void TearDown() override
+    {
+        if (connection_) connection_->detachViewer();
+        if (connection_) connection_->drop();
+        FeaturesSession::nextLive = nullptr;
+        FeaturesSavePanel::last = nullptr;
+        HVServerConnection::setCurrentTimeForTesting(0);
+    }
+    FeaturesSession* connect(RFBServerSettings* live, const char* name = "Office")
+    {
+        FeaturesSession::nextLive = live;
+        YSmartPtr<RFBServerSettings> entry = RFBServerSettings::settingsWithType(
+            YString::stringWithUTF8String(FeaturesSession::kType).get(), YString::stringWithUTF8String(name).get(),
+            YString::stringWithUTF8String("127.0.0.1").get());
+        connection_ = YMake<HVServerConnection>(delegate_.get(), delegate_.get(), entry.get(), list_.get());
+        connection_->establish(false, false);
+        viewer_ = YMake<FeaturesViewer>(connection_.get());
+        connection_->attachViewer(viewer_.get());
+        return FeaturesSession::of(connection_->remoteConnection());
+    }
+
+    YSmartPtr<RecordingConnectionDelegate> delegate_ = YMake<RecordingConnectionDelegate>();
+    YSmartPtr<HVServerList> list_;
+    YSmartPtr<HVServerConnection> connection_;
+    YSmartPtr<FeaturesViewer> viewer_;
 };
 
 } // namespace halvane::test::shell
