@@ -378,6 +378,11 @@ void HVCocoaViewer::updateModels()
     if (window && HVApplication::shared()->keyWindow() == window) HVViewerMenus::install(menus);
 }
 
+void HVCocoaViewer::requestLockMessage()
+{
+    if (windowController_) windowController_->requestLockMessage();
+}
+
 void HVCocoaViewer::updateRecControl()
 {
     if (windowController_) windowController_->updateRecControl(HVViewerActionsModel::recordingLabel(this));

@@ -45,6 +45,8 @@ public:
     // The View and Actions menus, installed while the window is key.
     void updateModels() override;
     void updateRecControl() override;
+    // Asks for the lock message in a sheet of the window.
+    void requestLockMessage() override;
     void viewerWindowClosed(YDictionary* windowState) override;
     void autoreconnectStarted(const YString* text) override;
     void autoreconnectFinished() override;
