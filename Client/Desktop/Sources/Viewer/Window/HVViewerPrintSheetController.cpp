@@ -50,8 +50,8 @@ void* HVViewerPrintSheetController::cast(YClassName name) const
 void HVViewerPrintSheetController::buildWindow()
 {
     m_window = YMake<HVUIWindow>(YRect{0, 0, 440, 190});
-    m_titleLabel = makeLabel(YRect{20, 150, 90, 22});
-    m_titleField = makeLabel(YRect{110, 150, 310, 22});
+    m_titleLabel = makeLabel(YRect{20, 150, 100, 22});
+    m_titleField = makeLabel(YRect{124, 150, 296, 22});
     m_printButton = YMake<HVButton>(YRect{20, 116, 110, 24});
     m_printerSelector = YMake<HVPopUpButton>(YRect{130, 114, 290, 28});
     m_openPrintDialogButton = YMake<HVButton>(YRect{20, 86, 400, 24});
