@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
+class HVClipboard;
 class HVShortcutMapping;
 class YBitmap;
 
@@ -51,6 +52,13 @@ public:
     virtual YSmartPtr<YString> applicationDataFolder() = 0;
     virtual YSmartPtr<YString> twinApplicationFolder() = 0;
     virtual YSmartPtr<YString> systemVersion() = 0;
+    // The general pasteboard: each 0, or -1 when nothing could be read or written. The readers
+    // fill the clipboard with every type and its data, with the data of one type of the first
+    // item, or with the types alone (promises).
+    virtual int32_t writePasteboard(HVClipboard* clipboard) = 0;
+    virtual int32_t readPasteboard(HVClipboard* clipboard) = 0;
+    virtual int32_t readPasteboardType(const YString* type, HVClipboard* clipboard) = 0;
+    virtual int32_t readPasteboardTypes(HVClipboard* clipboard) = 0;
     virtual void openHelp(const YString* topic) = 0;
     virtual void searchHelp(const YString* text) = 0;
     virtual void openURL(const YString* address) = 0;

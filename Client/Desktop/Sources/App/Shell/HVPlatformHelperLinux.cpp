@@ -6,6 +6,8 @@
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/RemoteConnection/HVPasteboardHelper.h"
 #include "Engine/RemoteConnection/RFBKeymapStrings.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
@@ -72,6 +74,9 @@ HVPlatformHelperLinux::HVPlatformHelperLinux()
         updater->setAutoCheck(true);
     }
     applyAppcastChannel();
+    // Local copies drive the sessions' clipboard synchronisation from the start.
+    pasteboardHelper_ = YMake<HVPasteboardHelper>();
+    pasteboardHelper_->startMonitoring();
 }
 
 HVPlatformHelperLinux::~HVPlatformHelperLinux() { YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "destructor."); }
@@ -83,6 +88,38 @@ void* HVPlatformHelperLinux::cast(YClassName name) const
 }
 
 YObject* HVPlatformHelperLinux::create() { return new HVPlatformHelperLinux; }
+
+int32_t HVPlatformHelperLinux::writePasteboard(HVClipboard* clipboard)
+{
+    return clipboard && pasteboardHelper_->fillGeneralPasteboard(clipboard) == kYResultOK ? 0 : -1;
+}
+
+namespace {
+
+// Fills the clipboard from a reader's answer: 0, or -1 when it read nothing.
+int32_t takeItems(HVClipboard* clipboard, const YDictionary* items)
+{
+    if (!clipboard || !items || items->count() == 0) return -1;
+    clipboard->setItems(items);
+    return 0;
+}
+
+} // namespace
+
+int32_t HVPlatformHelperLinux::readPasteboard(HVClipboard* clipboard)
+{
+    return takeItems(clipboard, pasteboardHelper_->readGeneralPasteboard().get());
+}
+
+int32_t HVPlatformHelperLinux::readPasteboardType(const YString* type, HVClipboard* clipboard)
+{
+    return type ? takeItems(clipboard, pasteboardHelper_->readGeneralItemData(type).get()) : -1;
+}
+
+int32_t HVPlatformHelperLinux::readPasteboardTypes(HVClipboard* clipboard)
+{
+    return takeItems(clipboard, pasteboardHelper_->readGeneralPasteboardTypes().get());
+}
 
 void HVPlatformHelperLinux::registerClass(YClassFactory* factory)
 {

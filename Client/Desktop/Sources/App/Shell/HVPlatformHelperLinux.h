@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class HVPasteboardHelper;
 class YAppSettings;
 
 class YClassFactory;
@@ -41,6 +42,12 @@ public:
     YSmartPtr<YString> applicationDataFolder() override;
     YSmartPtr<YString> twinApplicationFolder() override { return nullptr; }
     YSmartPtr<YString> systemVersion() override;
+    int32_t writePasteboard(HVClipboard* clipboard) override;
+    int32_t readPasteboard(HVClipboard* clipboard) override;
+    int32_t readPasteboardType(const YString* type, HVClipboard* clipboard) override;
+    int32_t readPasteboardTypes(HVClipboard* clipboard) override;
+    // The bridge to the desktop's pasteboards, monitoring the general one since construction.
+    HVPasteboardHelper* pasteboardHelper() const { return pasteboardHelper_.get(); }
     void openHelp(const YString* topic) override;
     void searchHelp(const YString* text) override;
     void openURL(const YString* address) override;
@@ -75,6 +82,7 @@ private:
     // exit status, or -1. A quiet one writes its output nowhere.
     static int runProgram(const std::vector<std::string>& arguments, bool quiet);
 
+    YSmartPtr<HVPasteboardHelper> pasteboardHelper_;
     YSmartPtr<YMutableDictionary> normalImages_;
     YSmartPtr<YMutableDictionary> hiDPIImages_;
     YMutableDictionary* currentImages_ = nullptr;

@@ -8,6 +8,7 @@
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/RFB/Session/MHVAppleGestures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
+#include "Engine/RemoteConnection/HVPasteboardHelper.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
@@ -25,6 +26,7 @@
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <mutex>
 
@@ -46,13 +48,16 @@ HVServerConnection::HVServerConnection(MHVServerConnectionDelegate* delegate,
                                        HVServerList* serverList)
     : delegateObject_(delegate ? delegate->object() : nullptr), delegate_(delegate),
       initDelegateObject_(initDelegate ? initDelegate->object() : nullptr), initDelegate_(initDelegate),
-      serverList_(serverList), settings_(settings)
+      serverList_(serverList), settings_(settings), playbackSpeeds_(makePlaybackSpeeds())
 {
     YSmartPtr<YString> name = settings ? settings->name() : nullptr;
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "constructor, settings {%p} (%s).", static_cast<void*>(settings),
          HVPrintable(name.get(), "NULL"));
     YNotificationCenter::defaultCenter()->addObserver(
         YMakeSelectorMethod(this, &HVServerConnection::appSettingsChanged), HVAppSettingsChangedName(), nullptr);
+    YNotificationCenter::defaultCenter()->addObserver(
+        YMakeSelectorMethod(this, &HVServerConnection::localPasteboardModified),
+        YStr(HVPasteboardHelper::kLocalPasteboardModifiedNotification).get(), nullptr);
 }
 
 HVServerConnection::~HVServerConnection()
@@ -92,9 +97,11 @@ void HVServerConnection::lockScreenForCurtain()
 
 void HVServerConnection::playRecording(const YString* path)
 {
+    YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "******** PLAY RECORDING ********");
     YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "playing recording %s.", HVPrintable(path, "NULL"));
     if (remoteConnection_) drop();
     isPlayback_ = true;
+    recordingEnded_ = false;
     recordingPath_ = const_cast<YString*>(path);
     setState(kHVServerConnectionEstablishing);
     YSmartPtr<HVRemoteConnectionInitArgs> args = makePlaybackInitArgs();
@@ -135,8 +142,9 @@ bool HVServerConnection::handOverRecording()
     // A session without the control, or one that declines the stream, finds its recording itself.
     MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(remoteConnection_.get());
     if (!player) return true;
+    // A file that cannot be opened still reaches the player, without a stream; it decides.
     YSmartPtr<YInputStream> stream = recordingPath_ ? YFileInputStream::inputStreamWithPath(recordingPath_.get()) : nullptr;
-    const YResult result = stream ? player->setPlaybackStream(stream.get()) : kYResultFail;
+    const YResult result = player->setPlaybackStream(stream.get());
     if (result == kYResultNotImplemented) return true;
     if (result < 0) {
         YLog(kHVServerConnectionTag, this, kYLogLevelInfo, "the recording can't be played.");

@@ -16,8 +16,10 @@
 #include "RizuDuvadudova/YString.h"
 
 #include <cstdint>
+#include <string>
 
 class HVCommonSettings;
+class HVClipboard;
 class HVConnectorSSH;
 class HVRemoteConnection;
 class HVRemoteConnectionInfo;
@@ -29,6 +31,7 @@ class MHVAppleGestures;
 class MHVAppleRFBFeatures;
 class MHVClipboardOperations;
 class MHVDesktopSize;
+class MHVPlaybackControl;
 class MHVRemoteConnectionHVP;
 class MHVRemoteConnectionMSRDP;
 class MHVRemoteConnectionRDP;
@@ -36,7 +39,9 @@ class MHVRemoteConnectionRFB;
 class RDGServerSettings;
 class SSHServerSettings;
 class YArray;
+class RFBServerSettings;
 class YBitmap;
+class YDictionary;
 class YNotification;
 
 class HVServerConnection : public YObject, public MHVViewerDelegate {
@@ -180,6 +185,58 @@ public:
     void onAppleUserInfo(HVRemoteConnection* session, YString* userName, YBitmap* picture);
     void appSettingsChanged(YNotification* notification);
 
+    // --- Clipboard. Local copies reach the session while its entry synchronises automatically;
+    // the copy that writing the server's clipboard makes is not sent back.
+    void localPasteboardModified(YNotification* notification);
+    void sendClipboard() override;
+    void getClipboard() override;
+    void setClipboardAutoSync(bool enabled) override;
+    void toggleClipboardAutoSync() override;
+    void onClipboardDataRequested(MHVClipboardOperations* operations, HVClipboard* wanted);
+    void onClipboardDataSent(MHVClipboardOperations* operations, int32_t code);
+    void onClipboardPromisesReceived(MHVClipboardOperations* operations, HVClipboard* promises);
+    void onClipboardDataReceiving(MHVClipboardOperations* operations);
+    void onClipboardDataReceived(MHVClipboardOperations* operations, HVClipboard* clipboard);
+    bool clipboardJustReceived() const { return clipboardJustReceived_; }
+
+    // --- Live settings: each written on a copy of the session's settings and applied to it; one
+    // meant for another kind of entry does nothing.
+    void setServerOS(YString* name) override;
+    void setDisplay(int64_t display) override;
+    void setBPP(int32_t bitsPerPixel) override;
+    void toggleAppleServerScaling() override;
+    void setAppleQuality(YString* level) override;
+    void setRDPScale(YString* profile) override;
+    void setVESKQuality(YString* level) override;
+    void setDisplayMode(int64_t display, int64_t modeID) override;
+    void toggleHideLocalCursor() override;
+    void toggleAlwaysShowCursor() override;
+    void toggleSound() override;
+
+    // --- Screenshots and recordings, through a save panel; the completions take the chosen path
+    // (null: cancelled).
+    void takeScreenshot() override;
+    void saveScreenshot(const YString* path);
+    void startRecording() override;
+    void recordToPath(const YString* path);
+    void stopRecording() override;
+    // Wall-clock seconds since 1970 at which the last recording started (the viewer counts from it).
+    double recordingStartTime() const override { return recordingStartTime_; }
+    // For tests: the seconds since 1970 the file names take as now (0: the system's clock).
+    static void setCurrentTimeForTesting(double secondsSince1970);
+
+    // --- Playback.
+    void onEndOfRecording(MHVPlaybackControl* player);
+    void restartPlayback() override;
+    void playbackSpeedDown() override;
+    void playbackSpeedUp() override;
+    void applyPlaybackSpeed();
+    // The name of the current speed ("1x" to start with), "N/A" without one.
+    YSmartPtr<YString> playbackSpeedName() const override;
+    int64_t playbackSpeedIndex() const { return playbackSpeedIndex_; }
+    bool recordingEnded() const override { return recordingEnded_; }
+    YString* recordingPath() const { return recordingPath_.get(); }
+
     int32_t state() const { return state_; }
     HVCommonSettings* settings() const override { return settings_; }
     HVServerList* serverList() const { return serverList_; }
@@ -227,6 +284,22 @@ private:
     // The gestures interface when input may go to it; sets *handled for a blocked session.
     MHVAppleGestures* gesturesFor(bool* handled) const;
     void sendMappedSequence(const HVShortcutMapping* mapping, YArray* held);
+    // The first type of the wanted ones the pasteboard holds, or all of it for none: 0 or -1.
+    int32_t readRequestedTypes(const HVClipboard* wanted, HVClipboard* clipboard) const;
+    // The session's settings copy when it is of the class (any for null), else null.
+    YSmartPtr<RFBServerSettings> liveSettingsCopy(YClassName required) const;
+    void applyLiveSettings(RFBServerSettings* copy);
+    void setLiveString(YClassName required, const char* format, const char* key, YString* value);
+    void toggleLiveFlag(YClassName required, const char* format, const char* key);
+    // The entry's name from the session's copy, else the localised fallback.
+    std::string entryNameOr(const char* fallback, const char* comment) const;
+    void runSavePanel(const char* title, const char* titleComment, const YString* directory, const YString* fileName,
+                      const char* extension, void (HVServerConnection::*completion)(YObject*));
+    void screenshotPanelCompleted(YObject* path);
+    void recordingPanelCompleted(YObject* path);
+    static YSmartPtr<YArray> makePlaybackSpeeds();
+    const YDictionary* playbackSpeedEntry() const;
+    MHVPlaybackControl* playbackControl() const;
 
     YSmartPtr<YObject> delegateObject_;
     MHVServerConnectionDelegate* delegate_ = nullptr;
@@ -262,5 +335,10 @@ private:
     int32_t keyboardMode_ = kKeyboardModeSmart;
     bool isPlayback_ = false;
     YSmartPtr<YString> recordingPath_;
+    bool recordingEnded_ = false;
+    double recordingStartTime_ = 0;
+    YSmartPtr<YArray> playbackSpeeds_;
+    int64_t playbackSpeedIndex_ = 2;
+    bool clipboardJustReceived_ = false;
     YSmartPtr<YObject> fileTransferController_;
 };

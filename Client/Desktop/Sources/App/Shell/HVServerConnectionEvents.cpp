@@ -11,6 +11,7 @@
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RFB/Session/MHVRemoteConnectionRFB.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
+#include "Engine/RemoteConnection/MHVPlaybackControl.h"
 #include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "Engine/RemoteConnection/HVConnectorSSH.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
@@ -98,6 +99,15 @@ void HVServerConnection::bindConnection()
         hvpConnection_->onSessionsAvailable.add(this, &HVServerConnection::onHVPSessionsAvailable);
     }
     if (appleRFBFeatures_) appleRFBFeatures_->userInfoReceived.add(this, &HVServerConnection::onAppleUserInfo);
+    if (clipboardOperations_) {
+        clipboardOperations_->onDataRequested.add(this, &HVServerConnection::onClipboardDataRequested);
+        clipboardOperations_->onDataSent.add(this, &HVServerConnection::onClipboardDataSent);
+        clipboardOperations_->onPromisesReceived.add(this, &HVServerConnection::onClipboardPromisesReceived);
+        clipboardOperations_->onWaitingForData.add(this, &HVServerConnection::onClipboardDataReceiving);
+        clipboardOperations_->onDataReceived.add(this, &HVServerConnection::onClipboardDataReceived);
+    }
+    if (MHVPlaybackControl* player = YCastPtr<MHVPlaybackControl>(session))
+        player->onPlaybackEnded.add(this, &HVServerConnection::onEndOfRecording);
 }
 
 void HVServerConnection::onSSHTunnelEstablishing(HVConnectorSSH*)

@@ -27,12 +27,18 @@ QSurfaceFormat formatOf(const YGLHostPixelFormat& pixelFormat)
 
 } // namespace
 
-HVQtOpenGLWidget::HVQtOpenGLWidget(HVOpenGLView* view) : HVQtInputWidget<QOpenGLWidget>(view), view_(view)
+HVQtOpenGLWidget::HVQtOpenGLWidget(HVOpenGLView* view)
+    : HVQtInputWidget<QOpenGLWidget>(view), view_(view), dropTarget_(view)
 {
     setFormat(formatOf(view->pixelFormat()));
     // The picture stays in the frame buffer from one paint to the next.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] { view_->userFrameSwapped(); });
+}
+
+HVQtOpenGLWidget::~HVQtOpenGLWidget()
+{
+    if (QOpenGLContext* made = context()) disconnect(made, nullptr, this, nullptr);
 }
 
 void HVQtOpenGLWidget::initializeGL()

@@ -72,6 +72,16 @@ HVCocoaViewer::HVCocoaViewer(MHVViewerDelegate* delegate)
     printJobs_->setOpener([](const YString* path) {
         if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance()) helper->openURL(path);
     });
+    // The print sheet of the viewer's window; a viewer without a window drops the job.
+    printJobs_->setPresenter([this](YArray* printerNames, YString* title) {
+        YSmartPtr<HVViewerPrintJobs> jobs = printJobs_;
+        if (!windowController_) {
+            jobs->print(-1, -1);
+            return;
+        }
+        windowController_->showPrintDialog(printerNames, title,
+                                           [jobs](int64_t action, int64_t printerIndex) { jobs->print(action, printerIndex); });
+    });
     YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "constructor {%p}.", static_cast<void*>(this));
 }
 
@@ -420,6 +430,11 @@ void HVCocoaViewer::updateModels()
     HVViewerMenus::Menus menus = HVViewerMenus::build(this);
     HVUIWindow* window = windowController_ ? windowController_->window() : nullptr;
     if (window && HVApplication::shared()->keyWindow() == window) HVViewerMenus::install(menus);
+}
+
+void HVCocoaViewer::requestLockMessage()
+{
+    if (windowController_) windowController_->requestLockMessage();
 }
 
 void HVCocoaViewer::updateRecControl()

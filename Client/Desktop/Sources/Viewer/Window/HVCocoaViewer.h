@@ -50,6 +50,8 @@ public:
     void updateRecControl() override;
     // The player state to the panel (nothing without a playback); forced, the panel shows again.
     void updatePlayer(bool force) override;
+    // Asks for the lock message in a sheet of the window.
+    void requestLockMessage() override;
     void viewerWindowClosed(YDictionary* windowState) override;
     void autoreconnectStarted(const YString* text) override;
     void autoreconnectFinished() override;

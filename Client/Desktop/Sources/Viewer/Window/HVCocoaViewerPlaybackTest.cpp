@@ -1,14 +1,20 @@
 // The Cocoa viewer of a session that plays a recording or delivers print jobs, on the fake back
 // end with the real renderer on Mesa: the player panel is in the scene only for a playback and
 // shows the player's state on each player update, restart shows "Loading..."; a print job of the
-// session reaches the viewer's print jobs, none after cleanup.
+// session reaches the viewer's print jobs, none after cleanup, and a PDF one shows the print
+// sheet on the viewer's window.
 
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/HVButton.h"
+#include "Client/Desktop/Sources/UI/HVRoleDriver.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/Printing/HVViewerPrintJobs.h"
+#include "Client/Desktop/Sources/Viewer/Printing/PrintJobsTestSupport.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVPlayerPanel.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
 #include "Client/Desktop/Sources/Viewer/Window/ViewerWindowTestSupport.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/MHVPlaybackControl.h"
@@ -164,6 +170,28 @@ TEST_F(CocoaViewerPlaybackTest, TheSessionsPrintJobsReachTheViewerUntilCleanup)
     session->deliver("late");
     halvane::test::pumpPending();
     EXPECT_FALSE(log.contains("CocoaViewer", kYLogLevelDebug, "got printer data"));
+}
+
+// A PDF job of the session shows the print sheet on the viewer's window (no print server here,
+// so it offers none); cancelling the sheet ends the job.
+TEST_F(CocoaViewerPlaybackTest, APrintJobShowsThePrintSheetOnTheViewersWindow)
+{
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    setenv("CUPS_SERVER", "127.0.0.1:9", 1);
+    session->deliver(halvane::test::pdfWithTitle("(Report)").c_str());
+    HVUIWindow* window = viewer->windowController()->window();
+    ASSERT_TRUE(halvane::test::pumpUntil([&] { return window->attachedSheet() != nullptr; }));
+    EXPECT_TRUE(viewer->printJobs()->waitingJob());
+    YSmartPtr<HVButton> cancel;
+    for (const YSmartPtr<HVView>& view : window->attachedSheet()->contentView()->subviews())
+        if (auto* button = YCastPtr<HVButton>(view.get()); button && button->title() && button->title()->UTF8String() &&
+                                                            std::string(button->title()->UTF8String()) == "Cancel")
+            cancel = button;
+    ASSERT_TRUE(cancel);
+    makeFakeRoleDriver()->click(cancel.get());
+    EXPECT_FALSE(window->attachedSheet());
+    EXPECT_FALSE(viewer->printJobs()->waitingJob());
+    unsetenv("CUPS_SERVER");
 }
 
 } // namespace

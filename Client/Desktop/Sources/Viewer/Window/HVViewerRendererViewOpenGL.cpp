@@ -93,6 +93,8 @@ void HVViewerRendererViewOpenGL::setConnectionDelegate(MHVViewerDelegate* delega
 {
     delegate_ = delegate;
     delegateObject_ = delegate ? delegate->object() : nullptr;
+    // Drops are taken once the view is in its window: registering makes its toolkit widget.
+    if (delegate && !registeredDraggedTypes()) registerDraggedTypesForDrops();
 }
 
 void HVViewerRendererViewOpenGL::prepareOpenGL()
@@ -165,6 +167,7 @@ void HVViewerRendererViewOpenGL::cleanup()
     YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "cleanup.");
     cursor_ = nullptr;
     lastRemoteCursor_ = nullptr;
+    dragClipboard_ = nullptr;
     stopDrawing();
     setFrameCallback(nullptr);
     unbindInput();

@@ -9,6 +9,7 @@
 // activate or restartDrawing; stopDrawing (window closed, screens reconfiguring) disables it.
 // Main thread only.
 
+#include "Client/Desktop/Sources/UI/HVDraggingSource.h"
 #include "Client/Desktop/Sources/UI/HVOpenGLView.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "RizuDuvadudova/YIntPoint.h"
@@ -17,10 +18,13 @@
 
 #include <cstdint>
 
+class HVClipboard;
 class HVCursor;
+class HVDragPasteboard;
 class HVGLRenderer;
 class HVViewerWindowController;
 class HVViewerWithActions;
+class MHVAppleRFBFeatures;
 class MHVViewerDelegate;
 class YBitmap;
 class YDictionary;
@@ -29,7 +33,7 @@ class YGLOSXOpenGLContext;
 class YNotification;
 class YString;
 
-class HVViewerRendererViewOpenGL : public HVOpenGLView, public HVTextFieldDelegate {
+class HVViewerRendererViewOpenGL : public HVOpenGLView, public HVTextFieldDelegate, public HVDraggingSource {
     Y_DECLARE_CLASS_NAME()
 public:
     // The view's frame; the viewer that owns it (not retained); the session's renderer.
@@ -149,6 +153,20 @@ public:
     HVTextField* textField() const { return textField_.get(); }
     YString* previousText() const { return previousText_.get(); }
 
+    // --- Drag and drop with an Apple server (a session offering its drag and drop). A drop is
+    // refused in observe mode and by sessions without the feature; while one is under way its
+    // moves go to the session as a held left button and ordinary moves are ignored.
+    uint64_t draggingEntered(const HVDraggingInfo& info) override;
+    uint64_t draggingUpdated(const HVDraggingInfo& info) override;
+    void draggingExited(const HVDraggingInfo& info) override;
+    bool performDragOperation(const HVDraggingInfo& info) override;
+    bool isDropActive() const { return dndActive_; }
+    // Remote content the session fetched for a drag out of the view: dragged from the pointer's
+    // place once the queued events have run.
+    void setDragClipboard(HVClipboard* clipboard);
+    uint64_t draggingSourceOperationMask(bool withinApplication) override;
+    void draggingEnded(uint64_t operation) override;
+
     // --- Zoom and settings.
     void zoomFit();
     void zoomOneToOne();
@@ -185,6 +203,16 @@ private:
     void loadBitmaps();
     void showTextNotifier(const char* log, const char* text, double hold, bool always);
     void showIconNotifier(const char* icon, double hold);
+    void registerDraggedTypesForDrops();
+    bool isDropRefused() const;
+    MHVAppleRFBFeatures* appleFeatures() const;
+    // The drag's clipboard from what the drop offers: its local files, else its items; false
+    // when it offers files of which none can be used.
+    bool fillDropClipboard(HVDragPasteboard* pasteboard, HVClipboard* clipboard);
+    void sendDummyDraggingEvent();
+    void dragOutFromPointer();
+    // Starts the pending drag out; false without one.
+    bool startDragOut();
 
     HVViewerWithActions* viewer_ = nullptr;
     YSmartPtr<YObject> delegateObject_;
@@ -214,6 +242,11 @@ private:
     uint8_t buttons_ = 0;
     bool dragWasInView_ = false;
     bool dndActive_ = false;
+    // Where the drop's pointer was last sent (framebuffer points).
+    YIntPoint dropPoint_{0, 0};
+    // The last place of a left-button drag outside the view.
+    YPoint lastOutsidePoint_{0, 0};
+    YSmartPtr<HVClipboard> dragClipboard_;
     // The last place of the pointer in the view, for focus requests without an event.
     YPoint lastViewPoint_{0, 0};
     YSmartPtr<HVTextField> textField_;

@@ -163,9 +163,14 @@ void HVViewerRendererViewOpenGL::mouseDragged(const HVEvent& event)
         sceneEvent(YGLMouseEvent::createMove(p.x, p.y).get());
         return;
     }
-    // Dragged out of the view: the first event outside only clears the mark; dragging files
-    // out comes with the drag-and-drop support.
-    if (dragWasInView_) dragWasInView_ = false;
+    // Dragged out of the view: the first event outside only clears the mark; later ones start
+    // the drag of the remote content once the session has fetched it.
+    lastOutsidePoint_ = p;
+    if (dragWasInView_) {
+        dragWasInView_ = false;
+        return;
+    }
+    startDragOut();
 }
 
 // --- Buttons.

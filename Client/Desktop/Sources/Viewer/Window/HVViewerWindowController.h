@@ -14,10 +14,13 @@
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YRect.h"
 
+#include <functional>
+
 class HVCommonSettings;
 class HVViewerRendererViewOpenGL;
 class HVViewerToolbarController;
 class HVViewerWithActions;
+class YArray;
 class YDictionary;
 class YMutableDictionary;
 class YString;
@@ -67,6 +70,13 @@ public:
     // screen of that height.
     YSmartPtr<YMutableDictionary> windowState(double mainScreenHeight) const;
     void setLastString(const YString* text);
+
+    // --- The session's two sheets. The lock message goes to the viewer (an empty one locks
+    // without a message; Cancel clears the pending lock); the print sheet's answer goes to the
+    // completion as (action, printer index), (-1, -1) when cancelled.
+    void requestLockMessage();
+    void showPrintDialog(const YArray* printerNames, const YString* documentTitle,
+                         std::function<void(int64_t action, int64_t printerIndex)> completion);
 
     // --- The window's delegate.
     YSize windowWillResizeToSize(HVUIWindow* window, YSize proposed) override;

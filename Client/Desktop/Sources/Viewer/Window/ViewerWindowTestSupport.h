@@ -1,10 +1,13 @@
 #pragma once
 // What the viewer window's tests share, on the fake back end and on Qt: a stand-in session that
 // records pausing and resuming, answers a close denial when told, shows the entry as its own
-// settings and raises the reconnect events as a protocol's session thread does; and the viewer's
-// delegate in place of the server connection, recording what the viewer hands it.
+// settings and raises the reconnect events as a protocol's session thread does, and offers the
+// Apple server's drag and drop when told; and the viewer's delegate in place of the server
+// connection, recording what the viewer hands it.
 
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
+#include "Engine/RFB/Session/HVAppleDrag.h"
+#include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -16,8 +19,28 @@
 
 namespace halvane::test {
 
-class ViewerWindowFakeSession : public remote_connection_test::RecordingSession {
+class ViewerWindowFakeSession : public remote_connection_test::RecordingSession, public MHVAppleRFBFeatures {
 public:
+    YObject* object() const override { return RecordingSession::object(); }
+    void* cast(YClassName name) const override
+    {
+        if (name == MHVAppleRFBFeatures::kClassName && offersAppleDrag)
+            return const_cast<MHVAppleRFBFeatures*>(static_cast<const MHVAppleRFBFeatures*>(this));
+        return RecordingSession::cast(name);
+    }
+    HVAppleDrag* dragObject() const override { return drag.get(); }
+    YResult startDrag() override { return kYResultOK; }
+    YResult drop() override
+    {
+        calls.push_back("drop");
+        return kYResultOK;
+    }
+    YResult dropWithoutData() override
+    {
+        calls.push_back("drop without data");
+        return kYResultOK;
+    }
+    YResult retrieveFiles(YObject*, YObject*) override { return kYResultOK; }
     void pause() override { calls.push_back("pause"); }
     YResult resume() override
     {
@@ -34,6 +57,8 @@ public:
 
     std::vector<std::string> calls;
     int32_t denial = 0;
+    bool offersAppleDrag = false;
+    YSmartPtr<HVAppleDrag> drag = YMake<HVAppleDrag>();
     // What the session's own copy of the settings holds, when set.
     YSmartPtr<RFBServerSettings> entry;
 };
@@ -61,11 +86,16 @@ public:
     HVRemoteConnectionInfo* connectionInfo() const override { return info.get(); }
     HVCommonSettings* settings() const override { return entry.get(); }
     YSmartPtr<YString> keyboardModeName() const override { return YStr("Standard"); }
+    void sendPointerEvent(uint8_t buttons, int64_t x, int64_t y, bool force) override
+    {
+        pointer.push_back(std::to_string(buttons) + " " + std::to_string(x) + " " + std::to_string(y) + (force ? " forced" : ""));
+    }
 
     YSmartPtr<ViewerWindowFakeSession> session;
     YSmartPtr<HVRemoteConnectionInfo> info;
     YSmartPtr<RFBServerSettings> entry;
     std::vector<float> scales;
+    std::vector<std::string> pointer;
     int closes = 0;
     YSmartPtr<YDictionary> lastState;
     bool observing = false, playback = false;

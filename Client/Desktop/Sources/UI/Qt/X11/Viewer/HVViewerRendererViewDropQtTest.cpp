@@ -1,0 +1,132 @@
+// Files dropped onto the viewer of a session with the Apple server's drag and drop, on Qt under
+// Xvfb with openbox: xdotool drags from a view of a second window of the program, which offers
+// the files as a URI list, onto the remote screen; the files reach the drag's clipboard as local
+// files, the moves go out as a held left button and the drop releases it.
+
+#include "Client/Desktop/Sources/UI/Qt/X11/Viewer/HVViewerWindowQtFixture.h"
+
+#include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
+#include "Client/Desktop/Sources/UI/HVDraggingSource.h"
+#include "Client/Desktop/Sources/UI/HVView.h"
+#include "Engine/RemoteConnection/HVClipboard.h"
+#include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YData.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <QWindow>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using halvane::test::processQtUntil;
+using halvane::test::ViewerWindowQt;
+
+namespace {
+
+// On its first drag it offers two files as a URI list and starts the drag; it says when it has.
+class FileDragSourceView : public HVView, public HVDraggingSource {
+public:
+    using HVView::HVView;
+    void mouseDragged(const HVEvent&) override
+    {
+        if (dragging_) return;
+        dragging_ = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            started = true;
+        }
+        changed.notify_all();
+        const std::string list = "file:///tmp/report.pdf\r\nfile:///tmp/caf%C3%A9%20notes.txt\r\n";
+        YSmartPtr<YString> type = YString::stringWithUTF8String(HVClipboard::kFileURLType);
+        YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
+        pasteboard->declareTypes(YArray::arrayWithObject(type.get()).get(), this);
+        pasteboard->setData(YData::dataWithBytes(list.data(), list.size()).get(), type.get());
+        beginDraggingSession(this);
+    }
+    uint64_t draggingSourceOperationMask(bool) override { return kHVDragOperationCopy | kHVDragOperationGeneric; }
+    void draggingEnded(uint64_t operation) override
+    {
+        dragging_ = false;
+        ended.push_back(operation);
+    }
+    bool waitUntilStarted()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return started; });
+    }
+
+    std::vector<uint64_t> ended;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+
+private:
+    bool dragging_ = false;
+};
+
+std::string at(QPoint point) { return std::to_string(point.x()) + " " + std::to_string(point.y()); }
+
+using ViewerDropQt = ViewerWindowQt;
+
+} // namespace
+
+TEST_F(ViewerDropQt, FilesDroppedFromASecondWindowReachTheDragAsFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(open(1024, 768));
+    delegate->session->offersAppleDrag = true;
+    delegate->pointer.clear();
+
+    YSmartPtr<HVUIWindow> other = YMake<HVUIWindow>(YRect{1200, 700, 240, 200});
+    auto source = YMake<FileDragSourceView>(YRect{0, 0, 240, 200});
+    other->contentView()->addSubview(source.get());
+    other->makeKeyAndOrderFront();
+    QWidget* sourceWidget = HVQtBackend::widgetOf(source.get());
+    ASSERT_TRUE(processQtUntil([&] { return sourceWidget->window()->windowHandle()->isExposed(); }, 30.0));
+
+    const QPoint press = sourceWidget->mapToGlobal(QPoint(120, 100));
+    const QPoint over = viewWidget()->mapToGlobal(QPoint(viewWidget()->width() / 2, viewWidget()->height() / 2));
+    halvane::test::LogCapture log;
+    std::atomic<bool> done{false};
+    std::string failure;
+    std::thread user([&] {
+        std::string out;
+        if (halvane::test::qtX11Display()->run("xdotool mousemove " + at(press) + " mousedown 1 mousemove " +
+                                                   at(press + QPoint(12, 12)),
+                                               20, &out) != 0)
+            failure = "press: " + out;
+        else if (!source->waitUntilStarted())
+            failure = "the drag did not start";
+        else if (halvane::test::qtX11Display()->run("xdotool mousemove " + at(over) + " mousemove " + at(over + QPoint(6, 6)) +
+                                                        " mousemove " + at(over + QPoint(12, 12)) + " mouseup 1",
+                                                    20, &out) != 0)
+            failure = "drop: " + out;
+        done = true;
+    });
+    const bool ended = processQtUntil([&] { return done && !source->ended.empty(); }, 60.0);
+    user.join();
+    ASSERT_EQ(failure, "");
+    ASSERT_TRUE(ended) << "the drag did not end";
+    std::string lines;
+    for (const halvane::test::LogRecord& record : log.records()) lines += record.tag + ": " + record.message + "\n";
+    EXPECT_NE(source->ended.front(), kHVDragOperationNone) << lines;
+
+    HVClipboard* clipboard = delegate->session->drag->clipboard();
+    YSmartPtr<YMutableArray> paths = clipboard->filePaths();
+    ASSERT_EQ(paths->count(), 2u);
+    EXPECT_EQ(std::string(YCastPtr<YString>(paths->objectAtIndex(0))->UTF8String()), "/tmp/report.pdf");
+    EXPECT_EQ(std::string(YCastPtr<YString>(paths->objectAtIndex(1))->UTF8String()), "/tmp/café notes.txt");
+    EXPECT_NE(std::find(delegate->session->calls.begin(), delegate->session->calls.end(), "drop"),
+              delegate->session->calls.end());
+    // The forced events: the held button at each move, then the release at the last place.
+    std::vector<std::string> forced;
+    for (const std::string& event : delegate->pointer)
+        if (event.size() > 7 && event.compare(event.size() - 7, 7, " forced") == 0) forced.push_back(event);
+    ASSERT_GE(forced.size(), 2u);
+    const std::string held = forced[forced.size() - 2];
+    EXPECT_EQ(held.substr(0, 2), "1 ");
+    EXPECT_EQ(forced.back(), "0" + held.substr(1));
+    other->close();
+}

@@ -1,0 +1,296 @@
+// The renderer view's drag and drop with a session offering the Apple server's drag and drop, on
+// the fake toolkit over Mesa's off-screen OpenGL: files dropped from another program reach the
+// drag's clipboard as local files, text as the drop's items; the session refusing the start
+// refuses the drop; moves send a held left button, forced, at the framebuffer point; leaving ends
+// the drop and releases, dropping releases; observe mode refuses; file names that are no UTF-8
+// and payloads of the program's own types that are no valid payload are left out; and remote
+// content dragged out as a pasteboard drag.
+
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
+
+#include "Client/Desktop/Sources/App/Shell/InputTestSupport.h"
+#include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
+#include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
+#include "Client/Desktop/Sources/UI/HVDragPayloads.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
+#include "Engine/RFB/Session/HVAppleDrag.h"
+#include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
+#include "Engine/RemoteConnection/HVClipboard.h"
+#include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RunLoopPump.h"
+#include "Tests/Support/TestHome.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace halvane::test;
+using halvane::test::input::InputFakeSession;
+using halvane::test::shell::RecordingConnectionDelegate;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// An input session for the entries named "drag-fake" that offers the Apple drag and drop.
+class DragFakeSession : public InputFakeSession, public MHVAppleRFBFeatures {
+public:
+    static inline const char kDragClassNameText[] = "DragFakeSession";
+    static inline const YClassName kDragClassName = kDragClassNameText;
+    YClassName className() const override { return kDragClassName; }
+    YObject* object() const override { return InputFakeSession::object(); }
+    void* cast(YClassName name) const override
+    {
+        if (name == kDragClassName) return self();
+        if (name == MHVAppleRFBFeatures::kClassName)
+            return const_cast<MHVAppleRFBFeatures*>(static_cast<const MHVAppleRFBFeatures*>(this));
+        return InputFakeSession::cast(name);
+    }
+    static YObject* create() { return new DragFakeSession; }
+    static void install()
+    {
+        YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+        if (factory->indexOfClass(true, kDragClassName) == YNotFound)
+            factory->registerImplementation(kDragClassName, HVRemoteConnection::kClassName, &create, -1001);
+    }
+    bool acceptsSettings(const YObject* settings) const override
+    {
+        const RFBServerSettings* entry = YCastPtr<RFBServerSettings>(const_cast<YObject*>(settings));
+        YSmartPtr<YString> name = entry ? entry->name() : nullptr;
+        return name && name->isEqualToString(YStr("drag-fake").get());
+    }
+    HVAppleDrag* dragObject() const override { return drag.get(); }
+    YResult startDrag() override { return kYResultOK; }
+    YResult drop() override
+    {
+        lines.push_back("drop");
+        return dropResult;
+    }
+    YResult dropWithoutData() override
+    {
+        lines.push_back("drop without data");
+        return kYResultOK;
+    }
+    YResult retrieveFiles(YObject*, YObject*) override { return kYResultOK; }
+
+    YSmartPtr<HVAppleDrag> drag = YMake<HVAppleDrag>();
+    YResult dropResult = kYResultOK;
+};
+
+HVDragPasteboard::Flavor flavor(const char* type, const std::string& bytes)
+{
+    return {YStr(type), YData::dataWithBytes(bytes.data(), bytes.size())};
+}
+
+std::vector<std::string> strings(const YArray* array)
+{
+    std::vector<std::string> out;
+    for (uint64_t i = 0; array && i < array->count(); ++i)
+        if (auto* text = YCastPtr<YString>(array->objectAtIndex(i))) out.push_back(text->UTF8String());
+    return out;
+}
+
+class RendererViewDragTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testHome();
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        backend_ = HVFakeBackend::install();
+        backend_->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}});
+        DragFakeSession::install();
+        YAppSettings::setBoolForKey(YAppSettings::sharedSettings().get(), false, YStr("isViewerAutofocusEnabled").get());
+    }
+    void TearDown() override
+    {
+        if (viewer_) viewer_->cleanup();
+        viewer_ = nullptr;
+        if (connection_) connection_->drop();
+        pumpPending();
+        HVUIBackend::setShared(nullptr);
+    }
+    // A viewer of a live, focused session; false when Mesa makes no context here.
+    bool open()
+    {
+        YSmartPtr<RFBServerSettings> entry =
+            RFBServerSettings::settingsWithType(YStr("connectionTypeVNC"), YStr("drag-fake"), YStr("127.0.0.1"));
+        connection_ = YMake<HVServerConnection>(delegate_.get(), delegate_.get(), entry.get(), nullptr);
+        connection_->establish(false, false);
+        HVRemoteConnection* made = connection_->remoteConnection();
+        session_ = made ? static_cast<DragFakeSession*>(made->cast(DragFakeSession::kDragClassName)) : nullptr;
+        if (!session_) return false;
+        renderer_ = YCastPtr<HVGLRenderer>(session_->rendererObject().get());
+        if (!renderer_) return false;
+        renderer_->setDesktopRect({0, 0, 1024, 768});
+        session_->reachFramebuffer();
+        pumpUntil([&] { return connection_->state() == HVServerConnection::kHVServerConnectionFramebufferFetched; });
+        viewer_ = HVCocoaViewer::create(connection_.get());
+        viewer_->initViewer(false);
+        viewer_->activate();
+        if (!view() || !renderer_->isAttached()) return false;
+        for (int i = 0; i < 3; ++i) {
+            view()->renderFrame();
+            pumpPending();
+        }
+        connection_->setFocused(true);
+        view()->setFocused(true);
+        pumpPending();
+        session_->take();
+        return true;
+    }
+    HVViewerRendererViewOpenGL* view() const { return viewer_->rendererView(); }
+    HVUIWindow* window() const { return view()->window(); }
+    // A point of the view in the window's points.
+    YPoint inWindow(double x, double y) const { return view()->convertPointToWindow({x, y}); }
+    std::string pointer(int mask, double x, double y) const
+    {
+        const YIntPoint p = renderer_->viewPointToFramebuffer(x, y);
+        return "pointer " + std::to_string(mask) + " " + std::to_string(p.x) + " " + std::to_string(p.y);
+    }
+    uint64_t dropAlong(const std::vector<YPoint>& path, const std::vector<HVDragPasteboard::Flavor>& flavors)
+    {
+        const uint64_t operation = HVFakeUser::dropFromOutside(window(), path, flavors);
+        pumpPending();
+        return operation;
+    }
+    HVClipboard* dragClipboard() const { return session_->drag->clipboard(); }
+
+    YSmartPtr<HVFakeBackend> backend_;
+    YSmartPtr<RecordingConnectionDelegate> delegate_ = YMake<RecordingConnectionDelegate>();
+    YSmartPtr<HVServerConnection> connection_;
+    DragFakeSession* session_ = nullptr;
+    HVGLRenderer* renderer_ = nullptr;
+    YSmartPtr<HVCocoaViewer> viewer_;
+};
+
+#define HALVANE_OPEN_DRAG_VIEWER_OR_SKIP()                                                                             \
+    if (!open()) GTEST_SKIP() << "Mesa made no off-screen OpenGL context here"
+
+} // namespace
+
+// Files reach the drag's clipboard as local files, not the drop's other types; every move sends
+// the held left button, forced, where the pointer is; the drop releases it there.
+TEST_F(RendererViewDragTest, DroppedFilesReachTheDragAsFilesAndTheMovesHoldTheButton)
+{
+    HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
+    LogCapture log;
+    const uint64_t operation =
+        dropAlong({inWindow(100, 100), inWindow(200, 150), inWindow(300, 200)},
+                  {flavor(HVClipboard::kUTF8TextType, "a.txt"),
+                   flavor(HVClipboard::kFileURLType, "file:///tmp/a.txt\r\n# a comment\r\nfile://localhost/tmp/caf%C3%A9%20b.txt\r\n")});
+    EXPECT_NE(operation, kHVDragOperationNone);
+    EXPECT_EQ(strings(dragClipboard()->filePaths().get()), (std::vector<std::string>{"/tmp/a.txt", "/tmp/café b.txt"}));
+    EXPECT_FALSE(dragClipboard()->hasText());
+    const Lines lines = session_->take();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "drop");
+    EXPECT_EQ(lines[lines.size() - 2], pointer(1, 300, 200));
+    EXPECT_EQ(lines.back(), pointer(0, 300, 200));
+    EXPECT_FALSE(view()->isDropActive());
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "DROP IN: have files in pasteboard."));
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "DROP IN: started."));
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "DROP IN: perform."));
+}
+
+// Text goes in as the drop's items; a payload of the program's own types that is no valid one
+// is left out on the way in.
+TEST_F(RendererViewDragTest, DroppedTextGoesInAsTheItemsWithoutAnInvalidPayload)
+{
+    HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
+    dropAlong({inWindow(100, 100), inWindow(120, 110)},
+              {flavor(HVDragPayloads::kServersType, "no archive"), flavor(HVClipboard::kUTF8TextType, "hello there")});
+    ASSERT_TRUE(dragClipboard()->text());
+    EXPECT_EQ(std::string(dragClipboard()->text()->UTF8String()), "hello there");
+    EXPECT_FALSE(dragClipboard()->hasType(HVDragPayloads::kServersType));
+    EXPECT_TRUE(dragClipboard()->filePaths()->count() == 0);
+}
+
+// A session that refuses the start refuses the drop: nothing but the attempt is sent. In observe
+// mode the drop is refused before the session hears of it.
+TEST_F(RendererViewDragTest, ARefusedStartAndObserveModeRefuseTheDrop)
+{
+    HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
+    session_->dropResult = -1;
+    LogCapture log;
+    EXPECT_EQ(dropAlong({inWindow(100, 100), inWindow(150, 150)}, {flavor(HVClipboard::kUTF8TextType, "x")}),
+              kHVDragOperationNone);
+    EXPECT_EQ(session_->take(), Lines{"drop"});
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "DROP IN: startDrop returns -1."));
+
+    session_->dropResult = kYResultOK;
+    connection_->setObserveMode(true);
+    view()->setObserveMode(true);
+    EXPECT_EQ(dropAlong({inWindow(100, 100), inWindow(150, 150)}, {flavor(HVClipboard::kUTF8TextType, "x")}),
+              kHVDragOperationNone);
+    EXPECT_TRUE(session_->take().empty());
+}
+
+// Leaving the view during a drop ends it on the session and releases the button where it was.
+TEST_F(RendererViewDragTest, LeavingTheViewEndsTheDropAndReleases)
+{
+    HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
+    const YRect frame = view()->frame();
+    LogCapture log;
+    dropAlong({inWindow(100, 100), inWindow(200, 120), YPoint{frame.x + frame.width + 40, frame.y + frame.height + 40}},
+              {flavor(HVClipboard::kUTF8TextType, "x")});
+    const Lines lines = session_->take();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], "drop without data");
+    EXPECT_EQ(lines.back(), pointer(0, 200, 120));
+    EXPECT_FALSE(view()->isDropActive());
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "DROP IN: exit."));
+}
+
+// File names that are no UTF-8 are left out; a drop of such names alone is refused rather than
+// sent as something else.
+TEST_F(RendererViewDragTest, FileNamesThatAreNoUTF8AreLeftOut)
+{
+    HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
+    dropAlong({inWindow(100, 100), inWindow(110, 110)},
+              {flavor(HVClipboard::kFileURLType, "file:///tmp/%FF%FE.txt\nfile:///tmp/good.txt\nfile:///tmp/bad%2")});
+    EXPECT_EQ(strings(dragClipboard()->filePaths().get()), std::vector<std::string>{"/tmp/good.txt"});
+    session_->take();
+    EXPECT_EQ(dropAlong({inWindow(100, 100), inWindow(110, 110)}, {flavor(HVClipboard::kFileURLType, "file:///tmp/%C0%80")}),
+              kHVDragOperationNone);
+    EXPECT_TRUE(session_->take().empty());
+}
+
+// Remote content the session fetched is dragged out from the pointer's place outside the view as
+// a pasteboard drag; its end releases the remote button.
+TEST_F(RendererViewDragTest, RemoteContentIsDraggedOutAsAPasteboardDrag)
+{
+    HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
+    const YRect frame = view()->frame();
+    const YPoint outside{frame.x + frame.width + 30, frame.y + 20};
+    HVFakeUser::mouseDown(window(), inWindow(100, 100));
+    HVFakeUser::mouseDragged(window(), inWindow(120, 100));
+    HVFakeUser::mouseDragged(window(), outside);
+    pumpPending();
+    session_->take();
+    YSmartPtr<HVClipboard> remote = YMake<HVClipboard>();
+    remote->setText(YStr("from the Mac").get());
+    LogCapture log;
+    view()->setDragClipboard(remote.get());
+    pumpPending();
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "starting Cocoa clipboard drag session."));
+    YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
+    ASSERT_TRUE(pasteboard);
+    YSmartPtr<YData> text = pasteboard->dataForType(YStr(HVClipboard::kUTF8TextType).get());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(static_cast<const char*>(text->bytes()), text->length()), "from the Mac");
+    HVFakeUser::finishDrag(window(), {outside, YPoint{outside.x + 10, outside.y}});
+    pumpPending();
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "DRAG OUT: Cocoa dragging session ended."));
+    const Lines lines = session_->take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 10), "pointer 0 ");
+}
