@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 
+#include "Client/Desktop/Sources/UI/HVApplicationMain.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
@@ -54,10 +55,19 @@ bool HVApplication::performAction(std::string_view selector, YObject* sender)
 {
     if (delegate_ && delegate_->performAction(selector, sender)) return true;
     if (selector == "terminate:") {
-        terminate();
+        requestTermination();
         return true;
     }
     return false;
+}
+
+void HVApplication::requestTermination()
+{
+    // Terminating the role alone would leave the program's loop running with its services gone.
+    if (YSmartPtr<HVApplicationMain> main = HVApplicationMain::shared())
+        main->requestTermination();
+    else
+        terminate();
 }
 
 bool HVApplication::validateAction(std::string_view selector, bool* enabled) const

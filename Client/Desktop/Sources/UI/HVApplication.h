@@ -55,6 +55,9 @@ public:
     // Asks the delegate; when it agrees, tells it and returns true (the caller ends the loop).
     bool terminate();
     bool isTerminating() const { return terminating_; }
+    // A quit the user asked for (the Quit item, a quit button): the toolkit's loop asks
+    // `terminate` and ends when it is granted; without a toolkit the role terminates alone.
+    void requestTermination();
 
     bool performAction(std::string_view selector, YObject* sender) override;
     bool validateAction(std::string_view selector, bool* enabled) const override;

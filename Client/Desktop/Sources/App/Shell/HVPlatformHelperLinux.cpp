@@ -138,7 +138,7 @@ YSmartPtr<YString> HVPlatformHelperLinux::versionString()
 
 void HVPlatformHelperLinux::quitApplication()
 {
-    if (HVApplication* application = HVApplication::shared()) application->terminate();
+    if (HVApplication* application = HVApplication::shared()) application->requestTermination();
 }
 
 namespace {

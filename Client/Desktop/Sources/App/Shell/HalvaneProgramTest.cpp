@@ -440,6 +440,19 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
     EXPECT_NE(access((runtime_ + "/halvane/instance").c_str(), F_OK), 0);
 }
 
+// Quit from the main menu (its key, Ctrl+Q, in the computer list) ends the program in order with
+// status 0, as SIGTERM does; tearing the services down alone would leave it running.
+TEST_F(HalvaneProgram, QuitFromTheMenuEndsTheProgram)
+{
+    ProgramRun run({program_, "--yloglevel=debug"}, output("quit"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("applicationDidFinishLaunching.")) << run.output();
+    ASSERT_EQ(activate("Computer List"), 0);
+    ASSERT_EQ(xdotool("key ctrl+q"), 0);
+    EXPECT_EQ(run.wait(20.0), 0) << run.output();
+    EXPECT_NE(run.output().find("cleaning ClassFactory."), std::string::npos) << run.output();
+}
+
 // The connection dialog in the program against Xvnc with VNC authentication: the password typed
 // with xdotool on the program's display and Return connect; a wrong one shows the
 // authentication error, and Reconnect (Return again) asks anew.

@@ -6,7 +6,6 @@
 #include "Client/Desktop/Sources/Settings/Preferences/HVDialogParts.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
-#include "Client/Desktop/Sources/UI/HVApplicationMain.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -113,11 +112,7 @@ void HVMasterPasswordRequesterControllerCocoa::enterAction()
 void HVMasterPasswordRequesterControllerCocoa::quitAction()
 {
     YLogAction(kHVMPassRequesterTag, nullptr, "quit.");
-    // The toolkit's main asks the application delegate and ends the run loop when it agrees.
-    if (YSmartPtr<HVApplicationMain> main = HVApplicationMain::shared())
-        main->requestTermination();
-    else if (HVApplication* application = HVApplication::shared())
-        application->terminate();
+    if (HVApplication* application = HVApplication::shared()) application->requestTermination();
 }
 
 void HVMasterPasswordRequesterControllerCocoa::forgotAction()
