@@ -11,9 +11,12 @@
 #include "Engine/RFB/RFBNetworkSource.h"
 #include "Engine/RFB/Session/RFBConnection.h"
 #include "Engine/ServerList/RFBSettings.h"
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YRandom.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+
+#include <vector>
 
 namespace {
 constexpr const char* kRFBConnectionClipboardTag = "RFBConnection";
@@ -68,11 +71,23 @@ YResult skipPayload(YInputStream* source, uint64_t length)
     return kYResultOK;
 }
 
-// The plain text of a clipboard as UTF-8 bytes (null without text).
-YSmartPtr<YData> utf8Text(const HVClipboard* clipboard)
+// The plain text of a clipboard in Latin-1, the only character set plain cut text has (null
+// without text). A character Latin-1 lacks becomes '?', a surrogate pair one '?': UTF-8 bytes
+// would reach the server's applications as other characters.
+YSmartPtr<YData> latin1Text(const HVClipboard* clipboard)
 {
     YSmartPtr<YString> plain = clipboard->text();
-    return plain ? plain->dataUsingEncoding(kYStringEncodingUTF8) : nullptr;
+    if (!plain) return nullptr;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(plain->length());
+    for (uint64_t i = 0; i < plain->length(); ++i) {
+        const YUniChar unit = plain->characterAtIndex(i);
+        const bool pair = unit >= 0xD800 && unit < 0xDC00 && i + 1 < plain->length() &&
+                          plain->characterAtIndex(i + 1) >= 0xDC00 && plain->characterAtIndex(i + 1) < 0xE000;
+        i += pair;
+        bytes.push_back(unit <= 0xFF ? static_cast<uint8_t>(unit) : '?');
+    }
+    return YData::dataWithBytes(bytes.data(), bytes.size());
 }
 } // namespace
 
@@ -395,7 +410,7 @@ YResult RFBConnection::writePendingClipboard(Lock& lock, RFBClipboard* clipboard
         });
     case ClipboardKind::Plain: {
         YLog(kRFBConnectionClipboardTag, this, kYLogLevelDebug, "sending ClientCutText.");
-        YSmartPtr<YData> bytes = utf8Text(clipboard);
+        YSmartPtr<YData> bytes = latin1Text(clipboard);
         if (!bytes || bytes->length() == 0 || bytes->length() > UINT32_MAX) return kYResultFail;
         return unlocked([&] {
             return dest->sendClientCutTextMessage(bytes->bytes(), static_cast<uint32_t>(bytes->length()));

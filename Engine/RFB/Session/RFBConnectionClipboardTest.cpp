@@ -215,10 +215,12 @@ TEST(RFBConnectionClipboardTest, PlainCutTextAndItsErrors)
 
     // A plain server has no clipboard to ask for.
     EXPECT_EQ(session.ops->requestClipboardData(nullptr), -1);
-    ASSERT_EQ(session.ops->sendClipboardData(session.textClipboard("caf\xc3\xa9").get()), 0);
+    // Plain cut text is Latin-1: the accent goes as one byte; the euro sign and the emoji (a
+    // surrogate pair), which Latin-1 lacks, as one '?' each.
+    ASSERT_EQ(session.ops->sendClipboardData(session.textClipboard("caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80!").get()), 0);
     std::string cut;
     ASSERT_TRUE(fake.lines.waitFor("MSG CUT", &cut));
-    EXPECT_EQ(field(cut, "hex"), "636166c3a9");
+    EXPECT_EQ(field(cut, "hex"), "636166e9203f3f21");
     ASSERT_TRUE(events.waitFor("sent 0"));
 
     // Empty: warned, no event (it holds no data); no text: -1.

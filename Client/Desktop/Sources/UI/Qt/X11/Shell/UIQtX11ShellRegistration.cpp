@@ -1,0 +1,3 @@
+// The X display shell tests register nothing with the class factory.
+
+void halvaneRegisterUIQtX11Shell() {}
