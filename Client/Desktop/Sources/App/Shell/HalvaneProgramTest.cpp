@@ -979,6 +979,21 @@ with open(os.path.join(data, "servers", "R1.hvserver"), "wb") as f:
 print("ok")
 )";
 
+// Whether the entry's files keep the certificate in the PEM file as the one accepted for
+// 127.0.0.1 at the port. Input lines: the data folder, the port, the PEM file.
+const char* const kHalvaneProgramRDPKeptCertificate = R"(
+import os, plistlib, ssl, sys
+data, port, pem = open(sys.argv[1]).read().split("\n")[:3]
+der = ssl.PEM_cert_to_DER_cert(open(pem).read())
+kept = []
+for folder in ("servers", "deviceSettings"):
+    path = os.path.join(data, folder, "R1.hvserver")
+    if os.path.exists(path):
+        store = plistlib.load(open(path, "rb")).get("rdp.certStore", {})
+        kept.append(store.get("127.0.0.1:" + port) == der)
+print("kept" if any(kept) else "not kept")
+)";
+
 // xrdp with TLS over the certificate given (the test key), its own login screen as the desktop.
 std::string programStartXrdp(XrdpServer& xrdp, const std::string& certificate, int port)
 {
@@ -992,9 +1007,9 @@ std::string programStartXrdp(XrdpServer& xrdp, const std::string& certificate, i
 } // namespace
 
 // A stored RDP computer against xrdp: its self-signed certificate brings the certificate window,
-// whose Accept goes on to a viewer titled with the name and "(RDP)"; at the next start the same
-// address with a re-issued certificate asks again, and closing that window ends the session
-// without a viewer.
+// whose Accept goes on to a viewer titled with the name and "(RDP)" and keeps the certificate for
+// the entry; at the next start the same address with a re-issued certificate asks again, as a
+// changed one, and closing that window ends the session without a viewer.
 TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsViewer)
 {
     for (const char* tool : {"xrdp", "openssl", "xdotool", "xwd"})
@@ -1025,6 +1040,10 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsV
         run.signal(SIGTERM);
         ASSERT_NE(run.wait(30.0), -1) << run.output();
     }
+    // Opened by a link, the entry is not saved, but the accepted certificate is kept for it.
+    const std::string kept = input + halvane::test::rdp::rdpPki("selfsigned.pem") + "\n";
+    EXPECT_EQ(trimmed(runPython(kHalvaneProgramRDPKeptCertificate, std::vector<uint8_t>(kept.begin(), kept.end()))),
+              "kept");
     XrdpServer reissued;
     ASSERT_EQ(programStartXrdp(reissued, "server.pem", port), "");
     ProgramRun run({program_, "--yloglevel=debug", url}, output("rdp-changed"));
