@@ -13,6 +13,9 @@
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/XrdpServer.h"
 #include "RDP/core/RdpTestPki.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "RizuDuvadudova/YOutputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "ZoduDideruz/Image/YPNGWriter.h"
 #include "ZoduDideruz/SSH/SSHTestServer.h"
@@ -30,6 +33,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -1059,4 +1064,91 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsV
     EXPECT_EQ(log.find("fetched framebuffer."), std::string::npos) << log;
     std::string none;
     EXPECT_NE(display_.run("xdotool search --name '\\(RDP\\)' 2>/dev/null", 10, &none), 0) << none;
+}
+
+namespace {
+
+// The mean of each colour channel (red, green, blue) over the picture's lower part, from the
+// top given (below a window's menu bar).
+std::array<double, 3> programMeanColour(const RGBImage& image, int64_t top)
+{
+    std::array<double, 3> sum{};
+    int64_t count = 0;
+    for (int64_t y = top; y < image.height; ++y)
+        for (int64_t x = 0; x < image.width; ++x, ++count)
+            for (int c = 0; c < 3; ++c) sum[size_t(c)] += image.rgb[size_t((y * image.width + x) * 3 + c)];
+    for (double& channel : sum) channel = count ? channel / double(count) : 0;
+    return sum;
+}
+
+// The same of a session's framebuffer (blue, green, red and alpha in memory).
+std::array<double, 3> programMeanColour(RFBFramebuffer* framebuffer)
+{
+    std::array<double, 3> sum{};
+    const YIntSize size = framebuffer->size();
+    for (int64_t y = 0; y < size.height; ++y)
+        for (int64_t x = 0; x < size.width; ++x) {
+            const uint8_t* p = framebuffer->pixelData() + y * framebuffer->rowBytes() + x * 4;
+            sum[0] += p[2];
+            sum[1] += p[1];
+            sum[2] += p[0];
+        }
+    for (double& channel : sum) channel /= double(size.width * size.height);
+    return sum;
+}
+
+} // namespace
+
+// A recording given on the command line plays in a viewer titled with the file's name: the
+// connection dialog's "Loading..." goes, the viewer is the active window on top of the computer
+// list, and it paints the recorded picture (its colours on average those of the recorded
+// session's framebuffer, which the computer list's are not).
+TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
+{
+    for (const char* tool : {"python3", "xdotool", "xprop", "xwd"})
+        HALVANE_REQUIRE_TOOL(tool);
+    const std::string path = testHome() + "/live.hvrec";
+    std::array<double, 3> recorded{};
+    {
+        hvp_session_test::Session live(hvp_session_test::script({hvp_session_test::AgentLogin{}}));
+        ASSERT_TRUE(live.hvp);
+        live.hvp->startRecording(YOutputStream::outputStreamWithFile(YStr(path.c_str()).get()).get());
+        ASSERT_TRUE(live.run()) << live.recorder->all();
+        ASSERT_TRUE(live.agentLogged(R"({"cue": 1})"));
+        recorded = programMeanColour(live.hvp->mainDisplay()->framebuffer.get());
+        live.connection->cancel(); // finishes the recording
+    }
+    ProgramRun run({program_, "--yloglevel=debug", path}, output("playback"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("activating viewer", 60)) << run.output();
+    std::string viewer;
+    ASSERT_TRUE(findWindow("live\\.hvrec \\(", &viewer)) << run.output();
+    const std::string id = std::to_string(std::stoll(viewer));
+    // The window manager's view: the viewer active and last (topmost) in the stacking order, and
+    // no window left titled as the dialog is.
+    std::string active, stacking, dialog;
+    auto inFront = [&] {
+        if (display_.run("xdotool getactivewindow", 10, &active) != 0 || trimmed(active) != id) return false;
+        if (display_.run("xprop -root _NET_CLIENT_LIST_STACKING", 10, &stacking) != 0) return false;
+        const size_t last = stacking.find_last_of(", ");
+        if (last == std::string::npos || std::stoll(trimmed(stacking.substr(last + 1)), nullptr, 16) != std::stoll(id))
+            return false;
+        return display_.run("xdotool search --onlyvisible --name '^live\\.hvrec$' 2>/dev/null", 10, &dialog) != 0;
+    };
+    EXPECT_TRUE(programWaitUntil(inFront, 60)) << "active " << active << ", viewer " << id << ", " << stacking
+                                               << ", dialog " << dialog;
+    std::array<double, 3> shown{};
+    auto painted = [&] {
+        const RGBImage picture = programWindowPicture(display_, viewer);
+        if (picture.empty() || picture.height < 100) return false;
+        shown = programMeanColour(picture, 40);
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(shown[c] - recorded[c]) > 16) return false;
+        return true;
+    };
+    EXPECT_TRUE(programWaitUntil(painted, 60)) << shown[0] << " " << shown[1] << " " << shown[2] << " against "
+                                               << recorded[0] << " " << recorded[1] << " " << recorded[2];
+    programWriteScreenshot(programScreenPicture(display_), "program-playback");
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
