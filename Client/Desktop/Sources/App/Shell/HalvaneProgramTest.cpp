@@ -9,6 +9,7 @@
 #include "Tests/Support/RecordingXdgOpen.h"
 #include "Tests/Support/ScreenshotFolder.h"
 #include "Tests/Support/SourcePath.h"
+#include "Tests/Support/TestDaemon.h"
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/XrdpServer.h"
@@ -1149,6 +1150,70 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
     EXPECT_TRUE(programWaitUntil(painted, 60)) << shown[0] << " " << shown[1] << " " << shown[2] << " against "
                                                << recorded[0] << " " << recorded[1] << " " << recorded[2];
     programWriteScreenshot(programScreenPicture(display_), "program-playback");
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
+
+// A stored RDP computer without credentials behind an NLA acceptor (the Python RDP peer's
+// CredSSP, which knows TESTDOM\alice): after its certificate, the connection dialog asks with
+// the RDP credentials requester. A wrong password ends in the authentication error; Reconnect
+// asks again (the certificate too, as a failed logon forgets what was stored with the
+// credentials), and the right answer reaches the acceptor. No password reaches the log.
+TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsTheAuthenticationError)
+{
+    for (const char* tool : {"openssl", "xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    using halvane::test::rdp::rdpPki;
+    const int port = freeLoopbackPort();
+    TestDaemon peer("rdp-credssp-peer");
+    peer.writeFile("users", "TESTDOM:alice:Secret-1\n");
+    ASSERT_EQ(peer.start({"/usr/bin/python3", sourcePath("Tests/RDPPeer/rdp_peer.py").string(), std::to_string(port),
+                          "credssp", rdpPki("server.pem"), rdpPki("server.key"), peer.path("users")},
+                         port),
+              "");
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(port) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win"}, output("rdp-credentials"));
+    ASSERT_TRUE(run.started());
+    auto answer = [&](const std::string& password, int attempt) {
+        std::string window;
+        ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+        ASSERT_EQ(activate("RDP Certificate"), 0);
+        ASSERT_EQ(xdotool("key space"), 0);
+        ASSERT_TRUE(run.waitUntil([&](const std::string& text) {
+            return countOf(text, "RDP Auth: certificate accepted.") == size_t(attempt);
+        })) << run.output();
+        ASSERT_TRUE(findWindow("RDP Authentication", &window)) << run.output();
+        ASSERT_EQ(activate("RDP Authentication"), 0);
+        programWriteScreenshot(programWindowPicture(display_, window),
+                               "program-rdp-credentials-" + std::to_string(attempt));
+        // Each field is clicked into, as the pointer does (the requester's fields stand where its
+        // layout puts them). Asked again, the requester keeps the user name typed before.
+        auto fill = [&](int y, const std::string& text) {
+            ASSERT_EQ(xdotool("mousemove --window " + window + " 280 " + std::to_string(y) + " click 1"), 0);
+            ASSERT_EQ(xdotool("key ctrl+a BackSpace"), 0);
+            ASSERT_EQ(xdotool("type --delay 30 " + text), 0);
+        };
+        if (attempt == 1) ASSERT_NO_FATAL_FAILURE(fill(135, "alice"));
+        ASSERT_NO_FATAL_FAILURE(fill(167, password));
+        ASSERT_NO_FATAL_FAILURE(fill(199, "TESTDOM"));
+        ASSERT_EQ(xdotool("key Return"), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(answer("Wrong-9", 1));
+    ASSERT_TRUE(peer.waitForText("requests.txt", "logon failure\n", 30)) << peer.readFile("requests.txt");
+    ASSERT_TRUE(run.waitForText("showing Auth Error.")) << run.output();
+    std::string failed;
+    ASSERT_TRUE(findWindow("Authentication failed", &failed)) << run.output();
+    programWriteScreenshot(programWindowPicture(display_, failed), "program-rdp-auth-error");
+    ASSERT_EQ(activate("Authentication failed"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_NO_FATAL_FAILURE(answer("Secret-1", 2));
+    EXPECT_TRUE(peer.waitForText("requests.txt", "creds 1 TESTDOM|alice|Secret-1\n", 30))
+        << peer.readFile("requests.txt");
+    const std::string log = run.output();
+    EXPECT_EQ(log.find("Wrong-9"), std::string::npos);
+    EXPECT_EQ(log.find("Secret-1"), std::string::npos);
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
