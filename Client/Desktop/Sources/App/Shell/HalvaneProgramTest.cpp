@@ -1217,3 +1217,91 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsT
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
+
+// An HVP computer against the HVP agent offering the access code and the system logon: the
+// connection dialog offers both with the first chosen, the access code typed reaches the agent,
+// the agent's session list becomes the session select, and the chosen session's button joins
+// that session; the agent's first picture opens the viewer. The code never reaches the log.
+TEST_F(HalvaneProgram, AnHVPComputerTakesItsAccessCodeAndJoinsTheChosenSession)
+{
+    for (const char* tool : {"xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    hvp_session_test::AgentLogin login;
+    login.types = "0506";
+    login.challenge = true;
+    login.sessions = R"([{"sessionID":"s1","username":"ann","isConsole":true},)"
+                     R"({"sessionID":"s2","username":"bob","domain":"LAB","longUsername":"Bob Builder"}])";
+    login.messageTypes = "[42,44]";
+    TestDaemon agent{"hvp-agent"};
+    agent.writeFile("scenario.json", hvp_session_test::script({login}));
+    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://127.0.0.1:" + std::to_string(agent.port()) + "?type=hvp"},
+                   output("hvp"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("requesting HVP Auth Type.", 60)) << run.output();
+    std::string window;
+    ASSERT_TRUE(findWindow(": Authentication$", &window)) << run.output();
+    ASSERT_EQ(activate(": Authentication$"), 0);
+    programWriteScreenshot(programWindowPicture(display_, window), "program-hvp-auth");
+    ASSERT_EQ(xdotool("type --delay 30 code-4711"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(agent.waitForText("agent.log", R"("secret": "code-4711")", 30)) << agent.readFile("agent.log");
+    ASSERT_TRUE(run.waitForText("requesting HVP session.", 30)) << run.output();
+    ASSERT_TRUE(findWindow("Session Select", &window)) << run.output();
+    ASSERT_EQ(activate("Session Select"), 0);
+    programWriteScreenshot(programWindowPicture(display_, window), "program-hvp-sessions");
+    // The other session's button, below its heading (where the layout puts it).
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 240 128 click 1"), 0);
+    ASSERT_TRUE(agent.waitForText("agent.log", R"({"frame": {"body": "047332", "type": 44}})", 30))
+        << agent.readFile("agent.log");
+    EXPECT_TRUE(run.waitForText("selected session: s2.")) << run.output();
+    ASSERT_TRUE(agent.waitForText("agent.log", R"("type": "StartVideo")", 30)) << agent.readFile("agent.log");
+    agent.writeFile("cues", hvp_session_test::yvsStream(64, 48) + "\n");
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    ASSERT_TRUE(findWindow("\\(VESK\\)", &window)) << run.output();
+    EXPECT_EQ(run.output().find("code-4711"), std::string::npos);
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
+
+// An HVP computer offering the same two types, the system logon chosen in the connection dialog:
+// the requester shows its user name and password fields, both reach the agent, and the session
+// goes on to its first framebuffer. The password never reaches the log.
+TEST_F(HalvaneProgram, AnHVPComputerAuthenticatesWithTheSystemLogon)
+{
+    for (const char* tool : {"xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    hvp_session_test::AgentLogin login;
+    login.types = "0506";
+    login.challenge = true;
+    TestDaemon agent{"hvp-agent"};
+    agent.writeFile("scenario.json", hvp_session_test::script({login}));
+    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://127.0.0.1:" + std::to_string(agent.port()) + "?type=hvp"},
+                   output("hvp-logon"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("requesting HVP Auth Type.", 60)) << run.output();
+    std::string window;
+    ASSERT_TRUE(findWindow(": Authentication$", &window)) << run.output();
+    ASSERT_EQ(activate(": Authentication$"), 0);
+    // The second type's radio button, then its two fields, where the new layout puts them.
+    const size_t layouts = countOf(run.output(), "requester: height changed.");
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 148 135 click 1"), 0);
+    ASSERT_TRUE(run.waitUntil([&](const std::string& text) {
+        return countOf(text, "requester: height changed.") > layouts;
+    })) << run.output();
+    programWriteScreenshot(programWindowPicture(display_, window), "program-hvp-logon");
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 300 170 click 1"), 0);
+    ASSERT_EQ(xdotool("type --delay 30 ann"), 0);
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 300 202 click 1"), 0);
+    ASSERT_EQ(xdotool("type --delay 30 pw-of-ann"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(agent.waitForText("agent.log", R"("login": "ann", "secret": "pw-of-ann")", 30))
+        << agent.readFile("agent.log");
+    ASSERT_TRUE(agent.waitForText("agent.log", R"("type": "StartVideo")", 30)) << agent.readFile("agent.log");
+    agent.writeFile("cues", hvp_session_test::yvsStream(64, 48) + "\n");
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    EXPECT_EQ(run.output().find("pw-of-ann"), std::string::npos);
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
