@@ -28,7 +28,8 @@ Usage: rdp_peer.py PORT [MODE] [CERT KEY]
             through python-gssapi over gss-ntlmssp (users from USERS, a DOMAIN:USER:PASSWORD file),
             the TSRequest and TSCredentials structures in pyasn1. It echoes the public key of CERT
             plus one; what it unwraps is recorded as "creds DOMAIN|USER|PASSWORD" and a session
-            that ends without credentials as "no credentials". Variants:
+            that ends without credentials as "no credentials"; credentials NTLM refuses are
+            answered with errorCode 0xC000006D and recorded as "logon failure". Variants:
               error:N   answer the AUTHENTICATE with errorCode N
               v2        announce version 2 and carry an errorCode the client must not read
               otherkey  echo another key than CERT's
@@ -293,7 +294,14 @@ def credssp_accept(conn, variant):
     record("client version %d" % int(first["version"]))
     send(token=ctx.step(bytes(first["negoTokens"][0]["negoToken"])))
     second = receive()
-    ctx.step(bytes(second["negoTokens"][0]["negoToken"]))
+    try:
+        ctx.step(bytes(second["negoTokens"][0]["negoToken"]))
+    except gssapi.exceptions.GSSError:
+        # Credentials the acceptor refuses: STATUS_LOGON_FAILURE in errorCode, as an acceptor of
+        # version 3 and later reports a failed logon.
+        record("logon failure")
+        send(error=0xC000006D)
+        return
     if variant.startswith("error:"):
         send(error=int(variant[6:], 0))
         return

@@ -246,6 +246,9 @@ private:
     int64_t confirmHeldBackParameters(const YDictionary* heldBack);
     void showURLError(const YString* message);
     void saveOnDrop(HVConnection* connection, RFBServerSettings* settings, YDictionary* windowState);
+    // The certificates accepted in a session on an unsaved copy of a stored entry (a link's),
+    // written to the stored entry alone.
+    void keepAcceptedCertificates(RFBServerSettings* settings);
 
     void makeFolders();
     void readHistory();

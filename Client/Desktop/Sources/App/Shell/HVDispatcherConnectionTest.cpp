@@ -26,6 +26,7 @@
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
 #include "RDP/client/MHVRemoteConnectionRDP.h"
+#include "RDP/client/RDPCertStore.h"
 #include "RDP/client/RDPConnection.h"
 #include "RDP/core/RdpTestPki.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -753,6 +754,81 @@ YSmartPtr<YMutableDictionary> dispatcherAnswer(int32_t action, std::initializer_
 }
 
 } // namespace
+
+// A link opens a copy of the stored entry that is not saved, yet the certificate accepted in its
+// session is kept by the stored entry: the next link's session goes on without asking, and one
+// that meets a certificate other than the kept one asks with the changed flag. The link's own
+// parameters never reach the stored entry.
+TEST_F(DispatcherConnectionTest, ACertificateAcceptedThroughALinkIsKeptByTheStoredEntry)
+{
+    HALVANE_REQUIRE_TOOL("xrdp");
+    HALVANE_REQUIRE_TOOL("openssl");
+    using halvane::test::rdp::rdpPki;
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    XrdpServer xrdp;
+    ASSERT_EQ(xrdp.start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
+                         "\nsecurity_layer=tls\nmax_bpp=32\n\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\n"
+                         "username=ask\npassword=ask\nip=127.0.0.1\nport=-1"),
+              "");
+    const std::string address = "rdp://127.0.0.1:" + std::to_string(xrdp.port());
+    YSmartPtr<YError> error;
+    YSmartPtr<RFBServerSettings> entry =
+        HVSettingsFromURL::settingsFromURL(YURL::URLWithString(str(address.c_str())).get(), &error, nullptr, nullptr);
+    ASSERT_TRUE(entry);
+    entry->setName(str("Win"));
+    entry->setCredentialStore(keychain_);
+    dispatcher_->serverList()->saveServer(entry);
+    auto stored = [&] {
+        return YSmartPtr<RFBServerSettings>(YCastPtr<RFBServerSettings>(
+            dispatcher_->serverList()->storedServerWithUID(entry->serverUid()).get()));
+    };
+    auto kept = [&] {
+        YSmartPtr<RDPCertStore> store = YMake<RDPCertStore>(stored()->valueForKey(str("rdp.certStore").get()).get());
+        return store->certificate(str("127.0.0.1").get(), xrdp.port());
+    };
+    // Opens the entry by link up to its first framebuffer, accepting a certificate when asked;
+    // the certificate question it met ("" for none).
+    auto openByLink = [&] {
+        EXPECT_TRUE(dispatcher_->processURL(str("halvane://stored/?byName=Win&fullscreen=yes")));
+        HVConnection* session = record();
+        std::string asked;
+        if (!session) return asked;
+        pumpUntil([&] {
+            if (asked.empty() && window(session) &&
+                window(session)->lastMessage().rfind("requestRDPCertificateAcceptance", 0) == 0) {
+                asked = window(session)->lastMessage();
+                session->initDialog()->dialogAction(
+                    dispatcherAnswer(HVInitDialogController::kActionRDPCertificateAccepted, {}));
+            }
+            return session->serverConnection()->state() == HVServerConnection::kHVServerConnectionFramebufferFetched;
+        }, 30.0);
+        EXPECT_EQ(session->serverConnection()->state(), HVServerConnection::kHVServerConnectionFramebufferFetched);
+        // The renderer gives up its scene first, as the viewer window's renderer view has it do.
+        if (HVRemoteConnection* remote = session->serverConnection()->remoteConnection())
+            if (auto* renderer = YCastPtr<HVGLRenderer>(remote->rendererObject().get())) renderer->cleanup();
+        dispatcher_->disconnect(session->serverConnection()->settings());
+        EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+        return asked;
+    };
+
+    EXPECT_EQ(openByLink(), "requestRDPCertificateAcceptance 127.0.0.1 0");
+    YSmartPtr<YData> certificate = kept();
+    ASSERT_TRUE(certificate);
+    EXPECT_GT(certificate->length(), 0u);
+    EXPECT_FALSE(stored()->boolForKey(str("kRFBServerSettingsKeyViewerStartFullscreen")));
+    EXPECT_FALSE(stored()->boolForKey(str("settings.doNotSaveSettings")));
+
+    EXPECT_EQ(openByLink(), "");
+
+    // Another certificate kept for the address: the session asks, saying it changed.
+    YSmartPtr<RFBServerSettings> other = RFBServerSettings::copyOf(stored());
+    YSmartPtr<RDPCertStore> store = YMake<RDPCertStore>(nullptr);
+    store->setCertificate(YData::dataWithBytes("other", 5).get(), str("127.0.0.1").get(), xrdp.port());
+    other->setValueForKey(store->dictionary().get(), str("rdp.certStore").get());
+    dispatcher_->serverList()->saveServer(other);
+    EXPECT_EQ(openByLink(), "requestRDPCertificateAcceptance 127.0.0.1 1");
+    EXPECT_TRUE(kept() && kept()->isEqual(certificate.get()));
+}
 
 // The HVP questions reach the dialog and its answers the session: the credentials with their type
 // and store choice, the chosen session's identifier (absent when the answer carries no text). The

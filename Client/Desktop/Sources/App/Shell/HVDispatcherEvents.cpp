@@ -1,6 +1,7 @@
 // What the dispatcher does with a session's events: errors and ends, initialisation with the
 // viewer, progress and the first complete framebuffer, the viewer window's closing; and dropping
-// a session, saving its thumbnail, window state and entry when the session got that far.
+// a session, saving its thumbnail, window state and entry when the session got that far (of a
+// link's unsaved copy, only the certificates accepted in it).
 
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
@@ -190,6 +191,26 @@ void HVDispatcher::saveOnDrop(HVConnection* record, RFBServerSettings* settings,
     if (serverList_) serverList_->saveServer(settings);
 }
 
+// A link opens a copy of a stored entry that is never saved, so that its parameters cannot
+// rewrite the entry. The certificates the user accepted in its session are the entry's all the
+// same: without them the next session would ask again, and could no longer tell a changed
+// certificate from a new one.
+void HVDispatcher::keepAcceptedCertificates(RFBServerSettings* settings)
+{
+    const YSmartPtr<YString> key = YStr("rdp.certStore");
+    YSmartPtr<YObject> accepted = settings->valueForKey(key.get());
+    YSmartPtr<HVCommonSettings> entry =
+        serverList_ && accepted ? serverList_->storedServerWithUID(settings->serverUid()) : nullptr;
+    auto* stored = YCastPtr<RFBServerSettings>(entry.get());
+    if (!stored) return;
+    YSmartPtr<YObject> known = stored->valueForKey(key.get());
+    if (known && known->isEqual(accepted.get())) return;
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "saving accepted certificates.");
+    YSmartPtr<RFBServerSettings> updated = RFBServerSettings::copyOf(stored);
+    updated->setValueForKey(accepted.get(), key.get());
+    serverList_->saveServer(updated);
+}
+
 void HVDispatcher::dropConnection(HVConnection* connection, YDictionary* windowState)
 {
     YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "dropping {%p}.", static_cast<void*>(connection));
@@ -198,9 +219,12 @@ void HVDispatcher::dropConnection(HVConnection* connection, YDictionary* windowS
     HVServerConnection* serverConnection = record->serverConnection();
     HVRemoteConnection* session = serverConnection->remoteConnection();
     YSmartPtr<RFBServerSettings> settings = session ? session->settingsCopy() : nullptr;
-    if (settings && !settings->boolForKey(YStr("settings.doNotSaveSettings")) &&
-        serverConnection->hasFetchedFramebuffer())
-        saveOnDrop(record, settings, windowState);
+    if (settings && serverConnection->hasFetchedFramebuffer()) {
+        if (!settings->boolForKey(YStr("settings.doNotSaveSettings")))
+            saveOnDrop(record, settings, windowState);
+        else
+            keepAcceptedCertificates(settings);
+    }
     serverConnection->setDeactivated();
     if (focused_ == record.get()) focused_ = nullptr;
     YSmartPtr<HVServerConnection> keep(serverConnection);

@@ -9,10 +9,14 @@
 #include "Tests/Support/RecordingXdgOpen.h"
 #include "Tests/Support/ScreenshotFolder.h"
 #include "Tests/Support/SourcePath.h"
+#include "Tests/Support/TestDaemon.h"
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/XrdpServer.h"
 #include "RDP/core/RdpTestPki.h"
+#include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "RizuDuvadudova/YOutputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "ZoduDideruz/Image/YPNGWriter.h"
 #include "ZoduDideruz/SSH/SSHTestServer.h"
@@ -30,6 +34,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -992,6 +998,21 @@ with open(os.path.join(data, "servers", "R1.hvserver"), "wb") as f:
 print("ok")
 )";
 
+// Whether the entry's files keep the certificate in the PEM file as the one accepted for
+// 127.0.0.1 at the port. Input lines: the data folder, the port, the PEM file.
+const char* const kHalvaneProgramRDPKeptCertificate = R"(
+import os, plistlib, ssl, sys
+data, port, pem = open(sys.argv[1]).read().split("\n")[:3]
+der = ssl.PEM_cert_to_DER_cert(open(pem).read())
+kept = []
+for folder in ("servers", "deviceSettings"):
+    path = os.path.join(data, folder, "R1.hvserver")
+    if os.path.exists(path):
+        store = plistlib.load(open(path, "rb")).get("rdp.certStore", {})
+        kept.append(store.get("127.0.0.1:" + port) == der)
+print("kept" if any(kept) else "not kept")
+)";
+
 // xrdp with TLS over the certificate given (the test key), its own login screen as the desktop.
 std::string programStartXrdp(XrdpServer& xrdp, const std::string& certificate, int port)
 {
@@ -1005,9 +1026,9 @@ std::string programStartXrdp(XrdpServer& xrdp, const std::string& certificate, i
 } // namespace
 
 // A stored RDP computer against xrdp: its self-signed certificate brings the certificate window,
-// whose Accept goes on to a viewer titled with the name and "(RDP)"; at the next start the same
-// address with a re-issued certificate asks again, and closing that window ends the session
-// without a viewer.
+// whose Accept goes on to a viewer titled with the name and "(RDP)" and keeps the certificate for
+// the entry; at the next start the same address with a re-issued certificate asks again, as a
+// changed one, and closing that window ends the session without a viewer.
 TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsViewer)
 {
     for (const char* tool : {"xrdp", "openssl", "xdotool", "xwd"})
@@ -1038,6 +1059,10 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsV
         run.signal(SIGTERM);
         ASSERT_NE(run.wait(30.0), -1) << run.output();
     }
+    // Opened by a link, the entry is not saved, but the accepted certificate is kept for it.
+    const std::string kept = input + halvane::test::rdp::rdpPki("selfsigned.pem") + "\n";
+    EXPECT_EQ(trimmed(runPython(kHalvaneProgramRDPKeptCertificate, std::vector<uint8_t>(kept.begin(), kept.end()))),
+              "kept");
     XrdpServer reissued;
     ASSERT_EQ(programStartXrdp(reissued, "server.pem", port), "");
     ProgramRun run({program_, "--yloglevel=debug", url}, output("rdp-changed"));
@@ -1053,4 +1078,243 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsV
     EXPECT_EQ(log.find("fetched framebuffer."), std::string::npos) << log;
     std::string none;
     EXPECT_NE(display_.run("xdotool search --name '\\(RDP\\)' 2>/dev/null", 10, &none), 0) << none;
+}
+
+namespace {
+
+// The mean of each colour channel (red, green, blue) over the picture's lower part, from the
+// top given (below a window's menu bar).
+std::array<double, 3> programMeanColour(const RGBImage& image, int64_t top)
+{
+    std::array<double, 3> sum{};
+    int64_t count = 0;
+    for (int64_t y = top; y < image.height; ++y)
+        for (int64_t x = 0; x < image.width; ++x, ++count)
+            for (int c = 0; c < 3; ++c) sum[size_t(c)] += image.rgb[size_t((y * image.width + x) * 3 + c)];
+    for (double& channel : sum) channel = count ? channel / double(count) : 0;
+    return sum;
+}
+
+// The same of a session's framebuffer (blue, green, red and alpha in memory).
+std::array<double, 3> programMeanColour(RFBFramebuffer* framebuffer)
+{
+    std::array<double, 3> sum{};
+    const YIntSize size = framebuffer->size();
+    for (int64_t y = 0; y < size.height; ++y)
+        for (int64_t x = 0; x < size.width; ++x) {
+            const uint8_t* p = framebuffer->pixelData() + y * framebuffer->rowBytes() + x * 4;
+            sum[0] += p[2];
+            sum[1] += p[1];
+            sum[2] += p[0];
+        }
+    for (double& channel : sum) channel /= double(size.width * size.height);
+    return sum;
+}
+
+} // namespace
+
+// A recording given on the command line plays in a viewer titled with the file's name: the
+// connection dialog's "Loading..." goes, the viewer is the active window on top of the computer
+// list, and it paints the recorded picture (its colours on average those of the recorded
+// session's framebuffer, which the computer list's are not).
+TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
+{
+    for (const char* tool : {"python3", "xdotool", "xprop", "xwd"})
+        HALVANE_REQUIRE_TOOL(tool);
+    const std::string path = testHome() + "/live.hvrec";
+    std::array<double, 3> recorded{};
+    {
+        hvp_session_test::Session live(hvp_session_test::script({hvp_session_test::AgentLogin{}}));
+        ASSERT_TRUE(live.hvp);
+        live.hvp->startRecording(YOutputStream::outputStreamWithFile(YStr(path.c_str()).get()).get());
+        ASSERT_TRUE(live.run()) << live.recorder->all();
+        ASSERT_TRUE(live.agentLogged(R"({"cue": 1})"));
+        recorded = programMeanColour(live.hvp->mainDisplay()->framebuffer.get());
+        live.connection->cancel(); // finishes the recording
+    }
+    ProgramRun run({program_, "--yloglevel=debug", path}, output("playback"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("activating viewer", 60)) << run.output();
+    std::string viewer;
+    ASSERT_TRUE(findWindow("live\\.hvrec \\(", &viewer)) << run.output();
+    const std::string id = std::to_string(std::stoll(viewer));
+    // The window manager's view: the viewer active and last (topmost) in the stacking order, and
+    // no window left titled as the dialog is.
+    std::string active, stacking, dialog;
+    auto inFront = [&] {
+        if (display_.run("xdotool getactivewindow", 10, &active) != 0 || trimmed(active) != id) return false;
+        if (display_.run("xprop -root _NET_CLIENT_LIST_STACKING", 10, &stacking) != 0) return false;
+        const size_t last = stacking.find_last_of(", ");
+        if (last == std::string::npos || std::stoll(trimmed(stacking.substr(last + 1)), nullptr, 16) != std::stoll(id))
+            return false;
+        return display_.run("xdotool search --onlyvisible --name '^live\\.hvrec$' 2>/dev/null", 10, &dialog) != 0;
+    };
+    EXPECT_TRUE(programWaitUntil(inFront, 60)) << "active " << active << ", viewer " << id << ", " << stacking
+                                               << ", dialog " << dialog;
+    std::array<double, 3> shown{};
+    auto painted = [&] {
+        const RGBImage picture = programWindowPicture(display_, viewer);
+        if (picture.empty() || picture.height < 100) return false;
+        shown = programMeanColour(picture, 40);
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(shown[c] - recorded[c]) > 16) return false;
+        return true;
+    };
+    EXPECT_TRUE(programWaitUntil(painted, 60)) << shown[0] << " " << shown[1] << " " << shown[2] << " against "
+                                               << recorded[0] << " " << recorded[1] << " " << recorded[2];
+    programWriteScreenshot(programScreenPicture(display_), "program-playback");
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
+
+// A stored RDP computer without credentials behind an NLA acceptor (the Python RDP peer's
+// CredSSP, which knows TESTDOM\alice): after its certificate, the connection dialog asks with
+// the RDP credentials requester. A wrong password ends in the authentication error; Reconnect
+// asks again (the certificate too, as a failed logon forgets what was stored with the
+// credentials), and the right answer reaches the acceptor. No password reaches the log.
+TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsTheAuthenticationError)
+{
+    for (const char* tool : {"openssl", "xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    using halvane::test::rdp::rdpPki;
+    const int port = freeLoopbackPort();
+    TestDaemon peer("rdp-credssp-peer");
+    peer.writeFile("users", "TESTDOM:alice:Secret-1\n");
+    ASSERT_EQ(peer.start({"/usr/bin/python3", sourcePath("Tests/RDPPeer/rdp_peer.py").string(), std::to_string(port),
+                          "credssp", rdpPki("server.pem"), rdpPki("server.key"), peer.path("users")},
+                         port),
+              "");
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(port) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win"}, output("rdp-credentials"));
+    ASSERT_TRUE(run.started());
+    auto answer = [&](const std::string& password, int attempt) {
+        std::string window;
+        ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+        ASSERT_EQ(activate("RDP Certificate"), 0);
+        ASSERT_EQ(xdotool("key space"), 0);
+        ASSERT_TRUE(run.waitUntil([&](const std::string& text) {
+            return countOf(text, "RDP Auth: certificate accepted.") == size_t(attempt);
+        })) << run.output();
+        ASSERT_TRUE(findWindow("RDP Authentication", &window)) << run.output();
+        ASSERT_EQ(activate("RDP Authentication"), 0);
+        programWriteScreenshot(programWindowPicture(display_, window),
+                               "program-rdp-credentials-" + std::to_string(attempt));
+        // Each field is clicked into, as the pointer does (the requester's fields stand where its
+        // layout puts them). Asked again, the requester keeps the user name typed before.
+        auto fill = [&](int y, const std::string& text) {
+            ASSERT_EQ(xdotool("mousemove --window " + window + " 280 " + std::to_string(y) + " click 1"), 0);
+            ASSERT_EQ(xdotool("key ctrl+a BackSpace"), 0);
+            ASSERT_EQ(xdotool("type --delay 30 " + text), 0);
+        };
+        if (attempt == 1) ASSERT_NO_FATAL_FAILURE(fill(135, "alice"));
+        ASSERT_NO_FATAL_FAILURE(fill(167, password));
+        ASSERT_NO_FATAL_FAILURE(fill(199, "TESTDOM"));
+        ASSERT_EQ(xdotool("key Return"), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(answer("Wrong-9", 1));
+    ASSERT_TRUE(peer.waitForText("requests.txt", "logon failure\n", 30)) << peer.readFile("requests.txt");
+    ASSERT_TRUE(run.waitForText("showing Auth Error.")) << run.output();
+    std::string failed;
+    ASSERT_TRUE(findWindow("Authentication failed", &failed)) << run.output();
+    programWriteScreenshot(programWindowPicture(display_, failed), "program-rdp-auth-error");
+    ASSERT_EQ(activate("Authentication failed"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_NO_FATAL_FAILURE(answer("Secret-1", 2));
+    EXPECT_TRUE(peer.waitForText("requests.txt", "creds 1 TESTDOM|alice|Secret-1\n", 30))
+        << peer.readFile("requests.txt");
+    const std::string log = run.output();
+    EXPECT_EQ(log.find("Wrong-9"), std::string::npos);
+    EXPECT_EQ(log.find("Secret-1"), std::string::npos);
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
+
+// An HVP computer against the HVP agent offering the access code and the system logon: the
+// connection dialog offers both with the first chosen, the access code typed reaches the agent,
+// the agent's session list becomes the session select, and the chosen session's button joins
+// that session; the agent's first picture opens the viewer. The code never reaches the log.
+TEST_F(HalvaneProgram, AnHVPComputerTakesItsAccessCodeAndJoinsTheChosenSession)
+{
+    for (const char* tool : {"xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    hvp_session_test::AgentLogin login;
+    login.types = "0506";
+    login.challenge = true;
+    login.sessions = R"([{"sessionID":"s1","username":"ann","isConsole":true},)"
+                     R"({"sessionID":"s2","username":"bob","domain":"LAB","longUsername":"Bob Builder"}])";
+    login.messageTypes = "[42,44]";
+    TestDaemon agent{"hvp-agent"};
+    agent.writeFile("scenario.json", hvp_session_test::script({login}));
+    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://127.0.0.1:" + std::to_string(agent.port()) + "?type=hvp"},
+                   output("hvp"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("requesting HVP Auth Type.", 60)) << run.output();
+    std::string window;
+    ASSERT_TRUE(findWindow(": Authentication$", &window)) << run.output();
+    ASSERT_EQ(activate(": Authentication$"), 0);
+    programWriteScreenshot(programWindowPicture(display_, window), "program-hvp-auth");
+    ASSERT_EQ(xdotool("type --delay 30 code-4711"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(agent.waitForText("agent.log", R"("secret": "code-4711")", 30)) << agent.readFile("agent.log");
+    ASSERT_TRUE(run.waitForText("requesting HVP session.", 30)) << run.output();
+    ASSERT_TRUE(findWindow("Session Select", &window)) << run.output();
+    ASSERT_EQ(activate("Session Select"), 0);
+    programWriteScreenshot(programWindowPicture(display_, window), "program-hvp-sessions");
+    // The other session's button, below its heading (where the layout puts it).
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 240 128 click 1"), 0);
+    ASSERT_TRUE(agent.waitForText("agent.log", R"({"frame": {"body": "047332", "type": 44}})", 30))
+        << agent.readFile("agent.log");
+    EXPECT_TRUE(run.waitForText("selected session: s2.")) << run.output();
+    ASSERT_TRUE(agent.waitForText("agent.log", R"("type": "StartVideo")", 30)) << agent.readFile("agent.log");
+    agent.writeFile("cues", hvp_session_test::yvsStream(64, 48) + "\n");
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    ASSERT_TRUE(findWindow("\\(VESK\\)", &window)) << run.output();
+    EXPECT_EQ(run.output().find("code-4711"), std::string::npos);
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
+
+// An HVP computer offering the same two types, the system logon chosen in the connection dialog:
+// the requester shows its user name and password fields, both reach the agent, and the session
+// goes on to its first framebuffer. The password never reaches the log.
+TEST_F(HalvaneProgram, AnHVPComputerAuthenticatesWithTheSystemLogon)
+{
+    for (const char* tool : {"xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    hvp_session_test::AgentLogin login;
+    login.types = "0506";
+    login.challenge = true;
+    TestDaemon agent{"hvp-agent"};
+    agent.writeFile("scenario.json", hvp_session_test::script({login}));
+    ASSERT_EQ(agent.start({"/usr/bin/python3", hvp_client_test::agentFolder() + "/hvp_agent.py", "scenario.json"}, 0), "");
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://127.0.0.1:" + std::to_string(agent.port()) + "?type=hvp"},
+                   output("hvp-logon"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("requesting HVP Auth Type.", 60)) << run.output();
+    std::string window;
+    ASSERT_TRUE(findWindow(": Authentication$", &window)) << run.output();
+    ASSERT_EQ(activate(": Authentication$"), 0);
+    // The second type's radio button, then its two fields, where the new layout puts them.
+    const size_t layouts = countOf(run.output(), "requester: height changed.");
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 148 135 click 1"), 0);
+    ASSERT_TRUE(run.waitUntil([&](const std::string& text) {
+        return countOf(text, "requester: height changed.") > layouts;
+    })) << run.output();
+    programWriteScreenshot(programWindowPicture(display_, window), "program-hvp-logon");
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 300 170 click 1"), 0);
+    ASSERT_EQ(xdotool("type --delay 30 ann"), 0);
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 300 202 click 1"), 0);
+    ASSERT_EQ(xdotool("type --delay 30 pw-of-ann"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(agent.waitForText("agent.log", R"("login": "ann", "secret": "pw-of-ann")", 30))
+        << agent.readFile("agent.log");
+    ASSERT_TRUE(agent.waitForText("agent.log", R"("type": "StartVideo")", 30)) << agent.readFile("agent.log");
+    agent.writeFile("cues", hvp_session_test::yvsStream(64, 48) + "\n");
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    EXPECT_EQ(run.output().find("pw-of-ann"), std::string::npos);
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
