@@ -139,6 +139,13 @@ protected:
             cloud(other, "upload", ("/" + name).c_str(), &data);
         }
     }
+    // The cloud holds one item, under another name than `name`. The names are read once: the
+    // service replaces a file by removing the old one, so two reads can see two states.
+    bool onlyItemOtherThan(const std::string& name) const
+    {
+        const std::vector<std::string> names = cloudItemNames();
+        return names.size() == 1 && names[0] != name;
+    }
     // The item files in the service's root, by name.
     std::vector<std::string> cloudItemNames() const
     {

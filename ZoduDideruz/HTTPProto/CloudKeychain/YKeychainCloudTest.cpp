@@ -302,13 +302,13 @@ TEST_F(KeychainCloudLive, WhileSynchronisingThePrimitivesWorkOnTheCloudItems)
 
     // An update replaces the cloud file by one of a new name and updates the local item.
     putEntry(one.keychain, "uid-1", "Halvane Computer: pc", "two");
-    ASSERT_TRUE(pumpUntil([&] { return cloudItemNames().size() == 1 && cloudItemNames()[0] != first; }, gs::kBound));
+    ASSERT_TRUE(pumpUntil([&] { return onlyItemOtherThan(first); }, gs::kBound));
     EXPECT_EQ(secretOf(local->passwordForService(str("uid-1"))), "two");
     EXPECT_EQ(secretOf(one.keychain->passwordForService(str("uid-1"))), "two");
     // One that gives only the secret keeps the item's other attributes in the cloud too.
     const std::string second = cloudItemNames()[0];
     ASSERT_EQ(one.keychain->setPasswordForService(str("uid-1"), nullptr, bytesOf("three")), 0);
-    ASSERT_TRUE(pumpUntil([&] { return cloudItemNames().size() == 1 && cloudItemNames()[0] != second; }, gs::kBound));
+    ASSERT_TRUE(pumpUntil([&] { return onlyItemOtherThan(second); }, gs::kBound));
     const std::string described = python(
         "d = plistlib.loads(tree(items()[0]))\nprint(d[\"label\"], d[\"account\"], d[\"service\"], len(d[\"data\"]))\n");
     EXPECT_EQ(described, "Halvane Computer: pc ann uid-1 16");
