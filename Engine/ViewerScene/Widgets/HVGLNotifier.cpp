@@ -22,6 +22,7 @@ const YClassName HVGLNotifier::kClassName = "HVGLNotifier";
 namespace {
 
 constexpr const char* kHVGLNotifierTag = "HVGLNotifier";
+constexpr double kTextOverhang = 2;
 
 // The style's value for the key: null when missing, and null (logged) when of another class.
 template <class T> YSmartPtr<T> styleValue(const YDictionary* style, const char* key)
@@ -216,7 +217,9 @@ YRect HVGLNotifier::placedFrame(YRect view, YSize bubble) const
 void HVGLNotifier::layout(YRect view)
 {
     YSize text = label_->textSizeInSize(YSize{view.width * 2 / 3, 1000000});
-    double tw = text.width, th = text.height;
+    // The canvas draws text a pixel right of its frame and a bold glyph's ink may pass its
+    // advance by another: without the room the last letter is cut off.
+    double tw = text.width > 0 ? text.width + kTextOverhang : 0, th = text.height;
     YIntSize iconSize = icon_->scaledBitmapSize();
     double iw = double(iconSize.width), ih = double(iconSize.height);
     double s = appliedFontScale();

@@ -292,3 +292,26 @@ TEST_F(ServerConnectionClipboardTest, AClipboardOfAThousandTypesIsTaken)
     EXPECT_EQ(viewer_->notices, std::vector<std::string>{"received"});
     EXPECT_EQ(pasteboardText(), "the text of many");
 }
+
+// A server clipboard above the bridge's 7 MiB is written here whole; read back for the server,
+// the flavour that passes the limit is cut off with its log line while the small one goes.
+TEST_F(ServerConnectionClipboardTest, AServerClipboardAboveTheLimitIsCutOffWhenReadBack)
+{
+    FeaturesSession* session = connect(true, true, false);
+    ASSERT_TRUE(session);
+    const std::string big(HVPasteboardHelper::kMaximumDataLength + 1, 'b');
+    YSmartPtr<HVClipboard> clipboard = textClipboard(big.c_str());
+    const std::string html = "<b>bold</b>";
+    clipboard->setDataForType("public.html", YData::dataWithBytes(html.data(), html.size()).get());
+    session->raiseReceived(clipboard.get());
+    ASSERT_TRUE(pumpUntil([&] { return !viewer_->notices.empty(); }, 20.0));
+    EXPECT_EQ(viewer_->notices, std::vector<std::string>{"received"});
+    EXPECT_EQ(pasteboardText().size(), big.size());
+
+    LogCapture log;
+    session->raiseDataRequested(YMake<HVClipboard>().get());
+    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 1; }, 20.0));
+    EXPECT_EQ(typesOf(session->sent[0].get()), "public.html");
+    EXPECT_TRUE(log.contains("PBHelper", kYLogLevelDebug, "data length limit exceeded: now "));
+    EXPECT_TRUE(log.contains("PBHelper", kYLogLevelDebug, "flavorData len 7340033."));
+}

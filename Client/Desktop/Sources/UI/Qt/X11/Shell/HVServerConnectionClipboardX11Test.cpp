@@ -1,7 +1,8 @@
 // The server connection's clipboard synchronisation through a real VNC session, with the Qt
 // pasteboard on the tests' X display and xclip on both displays as the users: text copied on the
 // server's display reaches our clipboard and is not sent back; a local copy after it reaches the
-// server's clipboard.
+// server's clipboard. A live change of the preferred depth to 8 bits switches the session's
+// pixel format, as the server reports it.
 //
 // The server is Xvnc: x11vnc, as Debian has it, neither takes the clipboard of its display when
 // a viewer sends one nor notices a copy made there, whatever the viewer speaks.
@@ -83,41 +84,53 @@ YSmartPtr<RFBServerSettings> entryFor(const VNCTestDisplay& server)
 
 } // namespace
 
+// A session with Xvnc on its own display, established as the dispatcher would, up to the
+// framebuffer.
+struct XvncSession {
+    VNCTestDisplay server;
+    YSmartPtr<HVServerList> list;
+    YSmartPtr<shell::RecordingConnectionDelegate> delegate;
+    YSmartPtr<HVServerConnection> connection;
+
+    void establish()
+    {
+        for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+            HALVANE_REQUIRE_TOOL(tool);
+        ASSERT_TRUE(qtX11Display()) << "Xvfb did not start";
+        testHome();
+        ensureQtApplication();
+        shell::SwitchablePolicy::install();
+        VNCTestDisplay::Options options;
+        options.server = VNCTestDisplay::Server::Xvnc;
+        ASSERT_TRUE(server.start(options)) << server.error();
+        YSmartPtr<RFBServerSettings> settings = entryFor(server);
+        ASSERT_TRUE(settings);
+        list = sidebar_test::makeServerList();
+        list->start();
+        ASSERT_TRUE(HVPlatformHelper::instance());
+        delegate = YMake<shell::RecordingConnectionDelegate>();
+        delegate->then = [](HVServerConnection* c, const std::string& name) {
+            // As the dispatcher does: the session goes on once the viewer has the framebuffer.
+            if (name == "fetched") {
+                c->framebufferFetched();
+                c->remoteConnection()->continueWithInit();
+            }
+        };
+        connection = YMake<HVServerConnection>(delegate.get(), delegate.get(), settings.get(), list.get());
+        connection->establish(false, false);
+        ASSERT_TRUE(processQtUntil([&] { return delegate->has("fetched 13"); }, kBound))
+            << delegate->all() << server.serverOutput();
+    }
+};
+
 TEST(ServerConnectionClipboardX11, ACopyOnTheServerArrivesAndIsNotSentBackAndALocalCopyGoesOut)
 {
-    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
-        HALVANE_REQUIRE_TOOL(tool);
     HALVANE_REQUIRE_TOOL("xclip");
-    ASSERT_TRUE(qtX11Display()) << "Xvfb did not start";
-    testHome();
-    ensureQtApplication();
-    shell::SwitchablePolicy::install();
-    VNCTestDisplay server;
-    VNCTestDisplay::Options options;
-    options.server = VNCTestDisplay::Server::Xvnc;
-    ASSERT_TRUE(server.start(options)) << server.error();
-
-    YSmartPtr<RFBServerSettings> settings = entryFor(server);
-    ASSERT_TRUE(settings);
-    YSmartPtr<HVServerList> list = sidebar_test::makeServerList();
-    list->start();
-    ASSERT_TRUE(HVPlatformHelper::instance());
-    auto delegate = YMake<shell::RecordingConnectionDelegate>();
-    delegate->then = [](HVServerConnection* c, const std::string& name) {
-        // As the dispatcher does: the session goes on once the viewer has the framebuffer.
-        if (name == "fetched") {
-            c->framebufferFetched();
-            c->remoteConnection()->continueWithInit();
-        }
-    };
-    YSmartPtr<HVServerConnection> connection =
-        YMake<HVServerConnection>(delegate.get(), delegate.get(), settings.get(), list.get());
-    connection->establish(false, false);
-    ASSERT_TRUE(processQtUntil([&] { return delegate->has("fetched 13"); }, kBound))
-        << delegate->all() << server.serverOutput();
-    YSmartPtr<RFBServerSettings> copy = connection->remoteConnection()->settingsCopy();
-    ASSERT_TRUE(copy->isClipboardAutoSyncAvailable() && copy->isClipboardAutoSyncEnabled());
-
+    XvncSession session;
+    ASSERT_NO_FATAL_FAILURE(session.establish());
+    if (testing::Test::IsSkipped()) return;
+    VNCTestDisplay& server = session.server;
+    HVServerConnection* connection = session.connection.get();
     LogCapture log;
     ASSERT_TRUE(copyWithXclip(&server, "copied on the server", "server.txt"));
     ASSERT_TRUE(processQtUntil([&] { return logged(log, "CALLBACK: S->C: clipboard data received."); }, kBound))
@@ -135,4 +148,23 @@ TEST(ServerConnectionClipboardX11, ACopyOnTheServerArrivesAndIsNotSentBackAndALo
         seen = readClipboard(&server, "theirs" + std::to_string(attempt) + ".txt");
     EXPECT_EQ(seen, "copied here") << clipboardLog(log);
     connection->drop();
+}
+
+// A live change of the preferred depth to 8 bits asks the running session for the new pixel
+// format, which Xvnc takes.
+TEST(ServerConnectionLiveSettingsX11, EightBitsPerPixelSwitchesTheSessionsPixelFormat)
+{
+    XvncSession session;
+    ASSERT_NO_FATAL_FAILURE(session.establish());
+    if (testing::Test::IsSkipped()) return;
+    LogCapture log;
+    session.connection->setBPP(8);
+    EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "setting BPP to 8."));
+    ASSERT_TRUE(processQtUntil([&] { return log.contains("RFBNetworkDest", kYLogLevelDebug, "sending SetPixelFormat message"); },
+                               kBound))
+        << clipboardLog(log);
+    EXPECT_EQ(YCastPtr<RFBSettings>(session.connection->remoteConnection()->settingsCopy().get())->preferredBppValue(), 8);
+    EXPECT_TRUE(processQtUntil([&] { return session.server.serverOutput().find("Client pixel format depth 8 (8bpp)") != std::string::npos; }, kBound))
+        << session.server.serverOutput();
+    session.connection->drop();
 }
