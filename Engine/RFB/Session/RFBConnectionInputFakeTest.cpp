@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 
 using namespace halvane::test;
 
@@ -39,6 +40,13 @@ std::vector<long long> numbersOf(const std::string& line)
         at = next;
     }
     return out;
+}
+
+// Whether the text holds the number as a word of its own (a port such as 46606 does not hold
+// 4660, an address such as 0x62a0 does not hold 0x62).
+bool holdsNumber(const std::string& text, const std::string& number)
+{
+    return std::regex_search(text, std::regex("(^|[^0-9A-Za-z])" + number + "($|[^0-9A-Za-z])"));
 }
 
 #define REQUIRE_FAKE(fake)                                                                                   \
@@ -109,8 +117,8 @@ TEST(RFBConnectionInputFake, EncryptedEventsFollowTheSecurityType)
         }
         EXPECT_TRUE(fake.linesStartingWith("KEY").empty());
         for (const LogRecord& record : logs.records()) {
-            EXPECT_EQ(record.message.find("0x62"), std::string::npos) << record.message;
-            EXPECT_EQ(record.message.find("4660"), std::string::npos) << record.message;
+            EXPECT_FALSE(holdsNumber(record.message, "0x62")) << record.message;
+            EXPECT_FALSE(holdsNumber(record.message, "4660")) << record.message;
         }
     }
 }
