@@ -1111,18 +1111,48 @@ std::array<double, 3> programMeanColour(RFBFramebuffer* framebuffer)
     return sum;
 }
 
+// The framebuffer's picture scaled to the size given, each pixel the nearest one.
+RGBImage programScaledPicture(RFBFramebuffer* framebuffer, int64_t width, int64_t height)
+{
+    RGBImage image;
+    const YIntSize size = framebuffer->size();
+    if (size.width <= 0 || size.height <= 0) return image;
+    image.width = width;
+    image.height = height;
+    for (int64_t y = 0; y < height; ++y)
+        for (int64_t x = 0; x < width; ++x) {
+            const uint8_t* p = framebuffer->pixelData() + (y * size.height / height) * framebuffer->rowBytes() +
+                               (x * size.width / width) * 4;
+            image.rgb.insert(image.rgb.end(), {p[2], p[1], p[0]});
+        }
+    return image;
+}
+
+// The mean of red, green and blue together over the rectangle (left and top included).
+double programRegionBrightness(const RGBImage& image, int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    double sum = 0;
+    int64_t count = 0;
+    for (int64_t y = std::max<int64_t>(top, 0); y < std::min(bottom, image.height); ++y)
+        for (int64_t x = std::max<int64_t>(left, 0); x < std::min(right, image.width); ++x, ++count)
+            for (int c = 0; c < 3; ++c) sum += image.rgb[size_t((y * image.width + x) * 3 + c)];
+    return count ? sum / double(count) : 0;
+}
+
 } // namespace
 
 // A recording given on the command line plays in a viewer titled with the file's name: the
 // connection dialog's "Loading..." goes, the viewer is the active window on top of the computer
 // list, and it paints the recorded picture (its colours on average those of the recorded
-// session's framebuffer, which the computer list's are not).
+// session's framebuffer, which the computer list's are not); the pointer over it brings up the
+// player panel.
 TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
 {
     for (const char* tool : {"python3", "xdotool", "xprop", "xwd"})
         HALVANE_REQUIRE_TOOL(tool);
     const std::string path = testHome() + "/live.hvrec";
     std::array<double, 3> recorded{};
+    RGBImage recordedPicture;
     {
         hvp_session_test::Session live(hvp_session_test::script({hvp_session_test::AgentLogin{}}));
         ASSERT_TRUE(live.hvp);
@@ -1130,6 +1160,7 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
         ASSERT_TRUE(live.run()) << live.recorder->all();
         ASSERT_TRUE(live.agentLogged(R"({"cue": 1})"));
         recorded = programMeanColour(live.hvp->mainDisplay()->framebuffer.get());
+        recordedPicture = programScaledPicture(live.hvp->mainDisplay()->framebuffer.get(), 1024, 768);
         live.connection->cancel(); // finishes the recording
     }
     ProgramRun run({program_, "--yloglevel=debug", path}, output("playback"));
@@ -1162,6 +1193,19 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
     };
     EXPECT_TRUE(programWaitUntil(painted, 60)) << shown[0] << " " << shown[1] << " " << shown[2] << " against "
                                                << recorded[0] << " " << recorded[1] << " " << recorded[2];
+    // The pointer moving over the view brings the player panel back: dark over the recorded
+    // picture at the bottom of the view, centred.
+    double shade = 0;
+    auto panelShown = [&] {
+        xdotool("mousemove --window " + viewer + " 500 300 mousemove --window " + viewer + " 510 310");
+        const RGBImage picture = programWindowPicture(display_, viewer);
+        if (picture.width < 1024 || picture.height < 768) return false;
+        const int64_t top = picture.height - 768;
+        shade = programRegionBrightness(picture, 262, top + 768 - 54, 762, top + 768 - 24) /
+                programRegionBrightness(recordedPicture, 262, 768 - 54, 762, 768 - 24);
+        return shade < 0.7;
+    };
+    EXPECT_TRUE(programWaitUntil(panelShown, 60)) << "panel region at " << shade << " of the recorded brightness";
     programWriteScreenshot(programScreenPicture(display_), "program-playback");
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
