@@ -1207,6 +1207,7 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
     };
     EXPECT_TRUE(programWaitUntil(panelShown, 60)) << "panel region at " << shade << " of the recorded brightness";
     programWriteScreenshot(programScreenPicture(display_), "program-playback");
+    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1271,6 +1272,7 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsT
     const std::string log = run.output();
     EXPECT_EQ(log.find("Wrong-9"), std::string::npos);
     EXPECT_EQ(log.find("Secret-1"), std::string::npos);
+    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1317,6 +1319,7 @@ TEST_F(HalvaneProgram, AnHVPComputerTakesItsAccessCodeAndJoinsTheChosenSession)
     ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     ASSERT_TRUE(findWindow("\\(VESK\\)", &window)) << run.output();
     EXPECT_EQ(run.output().find("code-4711"), std::string::npos);
+    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1359,6 +1362,69 @@ TEST_F(HalvaneProgram, AnHVPComputerAuthenticatesWithTheSystemLogon)
     agent.writeFile("cues", hvp_session_test::yvsStream(64, 48) + "\n");
     ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     EXPECT_EQ(run.output().find("pw-of-ann"), std::string::npos);
+    std::ofstream("/tmp/u13c-scale.log") << run.output();
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
+
+namespace {
+
+// The stored RDP entry "Win" as above, resizable with the view and at the scale profile 125.
+// Input lines: the data folder, the port.
+const char* const kHalvaneProgramRDPResizableEntry = R"(
+import os, plistlib, sys
+data, port = open(sys.argv[1]).read().split("\n")[:2]
+entry = {"serverUid": "R1", "name": "Win", "connectionType": "connectionTypeRDP", "address": "127.0.0.1",
+         "rdp.port": int(port), "isViewResizeable": True, "rdp.desktopScaleProfile": "rdp.desktopScaleProfile125"}
+os.makedirs(os.path.join(data, "servers"), exist_ok=True)
+with open(os.path.join(data, "servers", "R1.hvserver"), "wb") as f:
+    plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
+print("ok")
+)";
+
+} // namespace
+
+// A resizable RDP computer against xrdp: its viewer's View menu holds the Scale submenu with the
+// entry's profile marked, and its "100 %" item, reached with the keyboard, is taken as its
+// action. The submenu, rebuilt while the View menu opens, is still there to show.
+TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
+{
+    for (const char* tool : {"xrdp", "openssl", "xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    const int port = freeLoopbackPort();
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(port) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
+              "ok");
+    XrdpServer xrdp;
+    ASSERT_EQ(programStartXrdp(xrdp, "selfsigned.pem", port), "");
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win"}, output("rdp-scale"));
+    ASSERT_TRUE(run.started());
+    std::string window;
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    std::string viewer;
+    ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
+    ASSERT_TRUE(run.waitForText("activating viewer", 60)) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
+    // The View menu (its title where the menu bar puts it), its first item the Scale submenu.
+    // Each menu shown logs the tracking's start; the Scale submenu is rebuilt meanwhile, as the
+    // View menu opening updates the viewer's menus.
+    auto shown = [&](size_t count) {
+        return run.waitUntil([&](const std::string& text) { return countOf(text, "menuDidBeginTracking:") >= count; });
+    };
+    const size_t before = countOf(run.output(), "menuDidBeginTracking:");
+    ASSERT_EQ(xdotool("mousemove --window " + viewer + " 161 9 click 1"), 0);
+    ASSERT_TRUE(shown(before + 1)) << run.output();
+    ASSERT_EQ(xdotool("key Down Right"), 0);
+    ASSERT_TRUE(shown(before + 2)) << run.output();
+    programWriteScreenshot(programScreenPicture(display_), "program-rdp-scale-submenu");
+    ASSERT_EQ(xdotool("key Down Return"), 0);
+    EXPECT_TRUE(run.waitForText("action: set RDP scale to 100.", 30)) << run.output();
+    EXPECT_NE(run.output().find("menu action: 562."), std::string::npos) << run.output();
+    EXPECT_EQ(run.output().find("runtime error"), std::string::npos) << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
