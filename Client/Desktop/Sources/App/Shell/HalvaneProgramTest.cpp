@@ -1111,18 +1111,48 @@ std::array<double, 3> programMeanColour(RFBFramebuffer* framebuffer)
     return sum;
 }
 
+// The framebuffer's picture scaled to the size given, each pixel the nearest one.
+RGBImage programScaledPicture(RFBFramebuffer* framebuffer, int64_t width, int64_t height)
+{
+    RGBImage image;
+    const YIntSize size = framebuffer->size();
+    if (size.width <= 0 || size.height <= 0) return image;
+    image.width = width;
+    image.height = height;
+    for (int64_t y = 0; y < height; ++y)
+        for (int64_t x = 0; x < width; ++x) {
+            const uint8_t* p = framebuffer->pixelData() + (y * size.height / height) * framebuffer->rowBytes() +
+                               (x * size.width / width) * 4;
+            image.rgb.insert(image.rgb.end(), {p[2], p[1], p[0]});
+        }
+    return image;
+}
+
+// The mean of red, green and blue together over the rectangle (left and top included).
+double programRegionBrightness(const RGBImage& image, int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    double sum = 0;
+    int64_t count = 0;
+    for (int64_t y = std::max<int64_t>(top, 0); y < std::min(bottom, image.height); ++y)
+        for (int64_t x = std::max<int64_t>(left, 0); x < std::min(right, image.width); ++x, ++count)
+            for (int c = 0; c < 3; ++c) sum += image.rgb[size_t((y * image.width + x) * 3 + c)];
+    return count ? sum / double(count) : 0;
+}
+
 } // namespace
 
 // A recording given on the command line plays in a viewer titled with the file's name: the
 // connection dialog's "Loading..." goes, the viewer is the active window on top of the computer
 // list, and it paints the recorded picture (its colours on average those of the recorded
-// session's framebuffer, which the computer list's are not).
+// session's framebuffer, which the computer list's are not); the pointer over it brings up the
+// player panel.
 TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
 {
     for (const char* tool : {"python3", "xdotool", "xprop", "xwd"})
         HALVANE_REQUIRE_TOOL(tool);
     const std::string path = testHome() + "/live.hvrec";
     std::array<double, 3> recorded{};
+    RGBImage recordedPicture;
     {
         hvp_session_test::Session live(hvp_session_test::script({hvp_session_test::AgentLogin{}}));
         ASSERT_TRUE(live.hvp);
@@ -1130,6 +1160,7 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
         ASSERT_TRUE(live.run()) << live.recorder->all();
         ASSERT_TRUE(live.agentLogged(R"({"cue": 1})"));
         recorded = programMeanColour(live.hvp->mainDisplay()->framebuffer.get());
+        recordedPicture = programScaledPicture(live.hvp->mainDisplay()->framebuffer.get(), 1024, 768);
         live.connection->cancel(); // finishes the recording
     }
     ProgramRun run({program_, "--yloglevel=debug", path}, output("playback"));
@@ -1162,7 +1193,21 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
     };
     EXPECT_TRUE(programWaitUntil(painted, 60)) << shown[0] << " " << shown[1] << " " << shown[2] << " against "
                                                << recorded[0] << " " << recorded[1] << " " << recorded[2];
+    // The pointer moving over the view brings the player panel back: dark over the recorded
+    // picture at the bottom of the view, centred.
+    double shade = 0;
+    auto panelShown = [&] {
+        xdotool("mousemove --window " + viewer + " 500 300 mousemove --window " + viewer + " 510 310");
+        const RGBImage picture = programWindowPicture(display_, viewer);
+        if (picture.width < 1024 || picture.height < 768) return false;
+        const int64_t top = picture.height - 768;
+        shade = programRegionBrightness(picture, 262, top + 768 - 54, 762, top + 768 - 24) /
+                programRegionBrightness(recordedPicture, 262, 768 - 54, 762, 768 - 24);
+        return shade < 0.7;
+    };
+    EXPECT_TRUE(programWaitUntil(panelShown, 60)) << "panel region at " << shade << " of the recorded brightness";
     programWriteScreenshot(programScreenPicture(display_), "program-playback");
+    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1227,6 +1272,7 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsT
     const std::string log = run.output();
     EXPECT_EQ(log.find("Wrong-9"), std::string::npos);
     EXPECT_EQ(log.find("Secret-1"), std::string::npos);
+    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1273,6 +1319,7 @@ TEST_F(HalvaneProgram, AnHVPComputerTakesItsAccessCodeAndJoinsTheChosenSession)
     ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     ASSERT_TRUE(findWindow("\\(VESK\\)", &window)) << run.output();
     EXPECT_EQ(run.output().find("code-4711"), std::string::npos);
+    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1315,6 +1362,69 @@ TEST_F(HalvaneProgram, AnHVPComputerAuthenticatesWithTheSystemLogon)
     agent.writeFile("cues", hvp_session_test::yvsStream(64, 48) + "\n");
     ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     EXPECT_EQ(run.output().find("pw-of-ann"), std::string::npos);
+    std::ofstream("/tmp/u13c-scale.log") << run.output();
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
+
+namespace {
+
+// The stored RDP entry "Win" as above, resizable with the view and at the scale profile 125.
+// Input lines: the data folder, the port.
+const char* const kHalvaneProgramRDPResizableEntry = R"(
+import os, plistlib, sys
+data, port = open(sys.argv[1]).read().split("\n")[:2]
+entry = {"serverUid": "R1", "name": "Win", "connectionType": "connectionTypeRDP", "address": "127.0.0.1",
+         "rdp.port": int(port), "isViewResizeable": True, "rdp.desktopScaleProfile": "rdp.desktopScaleProfile125"}
+os.makedirs(os.path.join(data, "servers"), exist_ok=True)
+with open(os.path.join(data, "servers", "R1.hvserver"), "wb") as f:
+    plistlib.dump(entry, f, fmt=plistlib.FMT_BINARY)
+print("ok")
+)";
+
+} // namespace
+
+// A resizable RDP computer against xrdp: its viewer's View menu holds the Scale submenu with the
+// entry's profile marked, and its "100 %" item, reached with the keyboard, is taken as its
+// action. The submenu, rebuilt while the View menu opens, is still there to show.
+TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
+{
+    for (const char* tool : {"xrdp", "openssl", "xdotool", "xwd", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    const int port = freeLoopbackPort();
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(port) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
+              "ok");
+    XrdpServer xrdp;
+    ASSERT_EQ(programStartXrdp(xrdp, "selfsigned.pem", port), "");
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win"}, output("rdp-scale"));
+    ASSERT_TRUE(run.started());
+    std::string window;
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    std::string viewer;
+    ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
+    ASSERT_TRUE(run.waitForText("activating viewer", 60)) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
+    // The View menu (its title where the menu bar puts it), its first item the Scale submenu.
+    // Each menu shown logs the tracking's start; the Scale submenu is rebuilt meanwhile, as the
+    // View menu opening updates the viewer's menus.
+    auto shown = [&](size_t count) {
+        return run.waitUntil([&](const std::string& text) { return countOf(text, "menuDidBeginTracking:") >= count; });
+    };
+    const size_t before = countOf(run.output(), "menuDidBeginTracking:");
+    ASSERT_EQ(xdotool("mousemove --window " + viewer + " 161 9 click 1"), 0);
+    ASSERT_TRUE(shown(before + 1)) << run.output();
+    ASSERT_EQ(xdotool("key Down Right"), 0);
+    ASSERT_TRUE(shown(before + 2)) << run.output();
+    programWriteScreenshot(programScreenPicture(display_), "program-rdp-scale-submenu");
+    ASSERT_EQ(xdotool("key Down Return"), 0);
+    EXPECT_TRUE(run.waitForText("action: set RDP scale to 100.", 30)) << run.output();
+    EXPECT_NE(run.output().find("menu action: 562."), std::string::npos) << run.output();
+    EXPECT_EQ(run.output().find("runtime error"), std::string::npos) << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }

@@ -84,13 +84,15 @@ QMenu* HVQtMenuRenderer::addSubmenu(QWidget* parent, HVMenuItem* item)
 {
     QMenu* submenu = bar_ && parent == bar_.data() ? bar_->addMenu(qString(item->title()))
                                                    : static_cast<QMenu*>(parent)->addMenu(qString(item->title()));
-    HVMenu* model = item->submenu();
+    // Held by the connection: a menu rebuilt by its owner while shown (the viewer's menus are
+    // made anew at each update) leaves this one in place until the deferred rebuild.
+    YSmartPtr<HVMenu> model = item->submenu();
     QObject::connect(submenu, &QMenu::aboutToShow, this, [this, model] {
         HVMenu::didBeginTracking();
         model->update(chain_());
     });
     actions_[item] = submenu->menuAction();
-    fill(submenu, model);
+    fill(submenu, model.get());
     return submenu;
 }
 

@@ -20,6 +20,7 @@
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "Engine/ViewerScene/Widgets/HVGLPanel.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/YGLPlatformGLContext.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -194,6 +195,7 @@ void HVCocoaViewer::createPlayerPanel()
     HVGLRenderer* renderer = sessionRenderer();
     if (!renderer || !rendererView_) return;
     playerPanel_ = YMake<HVPlayerPanel>(renderer, this);
+    playerPanelDrawable_ = renderer->isAttached();
 }
 
 void HVCocoaViewer::updatePlayer(bool force)
@@ -274,7 +276,17 @@ void HVCocoaViewer::activate()
     windowController_->window()->makeKeyAndOrderFront();
     rendererView_->activate();
     // The scene is there once the view is active.
-    if (playerPanel_ && isPlayingRecording() && renderer) renderer->setPanel(playerPanel_->panel());
+    if (playerPanel_ && isPlayingRecording() && renderer) {
+        // A panel made before the view had attached the renderer would stay invisible.
+        // Its scene objects are made in the view's context.
+        if (!playerPanelDrawable_)
+            if (YGLPlatformGLContext* context = rendererView_->openGLContext()) {
+                std::lock_guard<YGLPlatformGLContext> lock(*context);
+                createPlayerPanel();
+            }
+        renderer->setPanel(playerPanel_->panel());
+        updatePlayer(false);
+    }
     if (isScreenLockSupported() && isScreenLocked())
         rendererView_->showLockStateChangedNotifier(true);
     else if (isObserveMode())

@@ -103,6 +103,9 @@ private:
     // Made with every viewer, in the scene only while a recording plays; it holds the viewer, so
     // cleanup lets it go.
     YSmartPtr<HVPlayerPanel> playerPanel_;
+    // Whether the panel was made while the renderer had its context: the scene objects made
+    // before it have nothing to draw with.
+    bool playerPanelDrawable_ = false;
     YSmartPtr<HVViewerPrintJobs> printJobs_;
     bool systemCursorRequested_ = true;
     bool isLoading_ = false;
