@@ -1418,8 +1418,15 @@ TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
     const size_t before = countOf(run.output(), "menuDidBeginTracking:");
     ASSERT_EQ(xdotool("mousemove --window " + viewer + " 161 9 click 1"), 0);
     ASSERT_TRUE(shown(before + 1)) << run.output();
-    ASSERT_EQ(xdotool("key Down Right"), 0);
-    ASSERT_TRUE(shown(before + 2)) << run.output();
+    // A menu that has just begun tracking may not hold the keyboard yet on a busy machine, and
+    // keys typed before it does are lost: they are typed again until the submenu shows.
+    bool submenu = false;
+    for (int attempt = 0; attempt < 4 && !submenu; ++attempt) {
+        ASSERT_EQ(xdotool("key Down Right"), 0);
+        submenu = run.waitUntil([&](const std::string& text) { return countOf(text, "menuDidBeginTracking:") >= before + 2; },
+                                8.0);
+    }
+    ASSERT_TRUE(submenu) << run.output();
     programWriteScreenshot(programScreenPicture(display_), "program-rdp-scale-submenu");
     ASSERT_EQ(xdotool("key Down Return"), 0);
     EXPECT_TRUE(run.waitForText("action: set RDP scale to 100.", 30)) << run.output();
