@@ -240,6 +240,26 @@ protected:
         return pumpUntil([&] { return connection->serverConnection()->state() == state; }, seconds);
     }
     std::string dataFolder() const { return testHome() + "/.local/share/Halvane Zull"; }
+    // xrdp with TLS and the tests' server certificate, its login screen on Xvnc; `extra` holds
+    // further lines of its global section.
+    static std::string startTLSXrdp(XrdpServer& xrdp, const std::string& extra = "")
+    {
+        using halvane::test::rdp::rdpPki;
+        return xrdp.start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
+                          "\nsecurity_layer=tls\nmax_bpp=32\n" + extra +
+                          "\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\nusername=ask\npassword=ask\nip=127.0.0.1\nport=-1");
+    }
+    // An entry named Win for the address, its credentials in the test's keychain.
+    YSmartPtr<RFBServerSettings> rdpEntry(const std::string& address) const
+    {
+        YSmartPtr<YError> error;
+        YSmartPtr<RFBServerSettings> entry =
+            HVSettingsFromURL::settingsFromURL(YURL::URLWithString(str(address.c_str())).get(), &error, nullptr, nullptr);
+        if (!entry) return nullptr;
+        entry->setName(str("Win"));
+        entry->setCredentialStore(keychain_);
+        return entry;
+    }
 
     YSmartPtr<HVFakeBackend> fake_;
     YSmartPtr<YAppSettings> app_;
@@ -591,20 +611,12 @@ TEST_F(DispatcherConnectionTest, AnRDPEntryAgainstXrdpIsAskedItsCertificateAndGe
 {
     HALVANE_REQUIRE_TOOL("xrdp");
     HALVANE_REQUIRE_TOOL("openssl");
-    using halvane::test::rdp::rdpPki;
     ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     XrdpServer xrdp;
-    ASSERT_EQ(xrdp.start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
-                         "\nsecurity_layer=tls\nmax_bpp=32\nuse_fastpath=both\n\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\n"
-                         "username=ask\npassword=ask\nip=127.0.0.1\nport=-1"),
-              "");
+    ASSERT_EQ(startTLSXrdp(xrdp, "use_fastpath=both\n"), "");
     const std::string url = "rdp://127.0.0.1:" + std::to_string(xrdp.port());
-    YSmartPtr<YError> error;
-    YSmartPtr<RFBServerSettings> entry =
-        HVSettingsFromURL::settingsFromURL(YURL::URLWithString(str(url.c_str())).get(), &error, nullptr, nullptr);
+    YSmartPtr<RFBServerSettings> entry = rdpEntry(url);
     ASSERT_TRUE(entry);
-    entry->setName(str("Win"));
-    entry->setCredentialStore(keychain_);
     YSmartPtr<YMutableDictionary> state = YMutableDictionary::dictionary();
     state->setObjectForKey(YNumber::numberWithDouble(800), str("contentWidth").get());
     state->setObjectForKey(YNumber::numberWithDouble(600), str("contentHeight").get());
@@ -763,20 +775,12 @@ TEST_F(DispatcherConnectionTest, ACertificateAcceptedThroughALinkIsKeptByTheStor
 {
     HALVANE_REQUIRE_TOOL("xrdp");
     HALVANE_REQUIRE_TOOL("openssl");
-    using halvane::test::rdp::rdpPki;
     ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     XrdpServer xrdp;
-    ASSERT_EQ(xrdp.start("certificate=" + rdpPki("server.pem") + "\nkey_file=" + rdpPki("server.key") +
-                         "\nsecurity_layer=tls\nmax_bpp=32\n\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\n"
-                         "username=ask\npassword=ask\nip=127.0.0.1\nport=-1"),
-              "");
+    ASSERT_EQ(startTLSXrdp(xrdp), "");
     const std::string address = "rdp://127.0.0.1:" + std::to_string(xrdp.port());
-    YSmartPtr<YError> error;
-    YSmartPtr<RFBServerSettings> entry =
-        HVSettingsFromURL::settingsFromURL(YURL::URLWithString(str(address.c_str())).get(), &error, nullptr, nullptr);
+    YSmartPtr<RFBServerSettings> entry = rdpEntry(address);
     ASSERT_TRUE(entry);
-    entry->setName(str("Win"));
-    entry->setCredentialStore(keychain_);
     dispatcher_->serverList()->saveServer(entry);
     auto stored = [&] {
         return YSmartPtr<RFBServerSettings>(YCastPtr<RFBServerSettings>(
