@@ -65,7 +65,17 @@ mkdir -p "$top/build-tsan" "$top/build-release"
 beside tsan 10 "$top/build-tsan/build.log" "$top/scripts/build.sh" tsan
 beside fuzz 14 "$top/build/fuzz-build.log" "$top/scripts/build.sh" debug fuzz
 beside release 19 "$top/build-release/build.log" "$top/scripts/build.sh" release
-(cd "$top/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+# ctest cuts a failing program's output at 300 KB, often before its failures; the failures are
+# gathered again from the full log, last, where a reader of the run's end sees them.
+failed_cases() {
+  grep -aE -A6 '^[^ ]+:[0-9]+: Failure$|^\[  FAILED  \] [^0-9]|ERROR: [A-Za-z]+Sanitizer|\*\*\*Timeout|\*\*\*Exception' \
+    "$top/build/Testing/Temporary/LastTest.log" | cut -c1-300 | head -300
+}
+tests_rc=0
+(cd "$top/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600) || tests_rc=$?
+if [ "$tests_rc" -ne 0 ]; then
+  echo "$(basename "$0"): the failing test cases:"; failed_cases; exit "$tests_rc"
+fi
 stage "tests done"
 wait_beside tsan "ThreadSanitizer build"
 
