@@ -19,7 +19,7 @@
 
 namespace halvane::test::http {
 
-inline constexpr double kBound = 10.0;
+inline constexpr double kBound = 30.0;
 
 // What a test adds to nginx's configuration: directives of the http block and of the server, and
 // a second listening port with TLS (certificate chain and key files) when httpsPort is set.

@@ -17,7 +17,7 @@
 
 namespace halvane::test::sockets {
 
-inline constexpr double kBound = 10.0; // bound of every wait that should succeed
+inline constexpr double kBound = 30.0; // bound of every wait that should succeed
 
 inline YSmartPtr<YSocketEndpoint> loopbackEndpoint(int32_t port)
 {

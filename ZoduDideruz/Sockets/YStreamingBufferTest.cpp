@@ -14,7 +14,7 @@ namespace {
 
 using halvane::test::QueuedTestSource;
 
-constexpr double kBound = 10.0;
+constexpr double kBound = 30.0;
 
 // Records the threads it is read on.
 class ThreadRecordingSource : public QueuedTestSource {

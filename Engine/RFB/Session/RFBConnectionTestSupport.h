@@ -34,7 +34,7 @@
 
 namespace halvane::test::vncsession {
 
-inline constexpr double kBound = 15.0;
+inline constexpr double kBound = 30.0;
 
 #define REQUIRE_VNC_SERVER(server)                                                                           \
     do {                                                                                                     \

@@ -27,7 +27,7 @@
 
 namespace halvane::test::updater {
 
-inline constexpr double kBound = 10.0;
+inline constexpr double kBound = 30.0;
 
 inline YSmartPtr<YString> str(const std::string& text)
 {

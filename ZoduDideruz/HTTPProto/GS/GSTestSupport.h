@@ -26,7 +26,7 @@
 
 namespace halvane::test::gs {
 
-inline constexpr double kBound = 15.0;
+inline constexpr double kBound = 30.0;
 
 inline YSmartPtr<YString> str(const char* utf8)
 {

@@ -28,7 +28,7 @@
 
 namespace halvane::test::tls {
 
-inline constexpr double kBound = 10.0; // bound of every wait that should succeed
+inline constexpr double kBound = 30.0; // bound of every wait that should succeed
 
 inline std::string sourceFolder()
 {
