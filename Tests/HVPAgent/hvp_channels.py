@@ -311,6 +311,9 @@ class ChannelServer:
 
     def serve(self):
         try:
+            # Packets that came in one read with the end of the login are already taken apart;
+            # they are served before the first wait, which would otherwise wait for them forever.
+            self.dispatch()
             while self.session.connection is not None:
                 self.step()
         finally:
