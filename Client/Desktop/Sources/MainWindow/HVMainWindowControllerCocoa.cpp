@@ -244,6 +244,7 @@ void HVMainWindowControllerCocoa::serverListDidUpdateStoredScannerList()
     HVServerList* serverList = m_serverListView ? m_serverListView->serverList() : nullptr;
     if (!list || !serverList) return;
     YSmartPtr<HVNetScanner> selected = list->currentScanner();
+    m_mainWindow->sidebarController()->reloadScannerList();
     if (selected && (selected->kind() != 0 || serverList->scanners()->containsObject(selected.get()))) {
         selectScanner(selected);
         return;
