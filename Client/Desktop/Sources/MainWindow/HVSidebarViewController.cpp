@@ -198,7 +198,7 @@ void HVSidebarViewController::reloadScannerList()
     if (m_outlineView) m_outlineView->deselectAll();
     m_cellData = rows;
     m_groupCellData = sections;
-    for (auto& [uid, field] : m_titleTextFields) field->setDelegate(nullptr);
+    // The rows' views are made or reused anew, and register their fields again.
     m_titleTextFields.clear();
     if (m_outlineView) {
         m_outlineView->reloadData();
@@ -335,7 +335,6 @@ YSmartPtr<HVView> HVSidebarViewController::outlineViewViewForTableColumnItem(HVO
     if (!view) {
         view = YMake<HVSBTreeItemView>();
         view->setIdentifier(YStr("scanner_cell").get());
-        view->titleField()->setDelegate(this);
     }
     fillScannerCell(view, row);
     return view;
@@ -352,6 +351,7 @@ void HVSidebarViewController::fillScannerCell(HVSBTreeItemView* view, YDictionar
     view->scannerIcon()->setTemplateImage(
         HVSidebarImages::imageNamed(HVSidebarIconName(row->intForKey(HVSidebarKey("scannertype").get()))).get());
     view->setNameEditable(row->boolForKey(HVSidebarKey("canberenamed").get()));
+    view->titleField()->setDelegate(this);
     if (YSmartPtr<YString> uid = row->stringForKey(HVSidebarKey("scanneruid").get()))
         m_titleTextFields[YUTF8OrEmpty(uid.get())] = view->titleField();
 }

@@ -306,6 +306,9 @@ TEST_F(SidebarTest, GroupsAreRenamedInPlaceAndSavedAndAllComputersIsNeitherRenam
     YSmartPtr<HVNetScanner> office = group("Office");
     YSmartPtr<ScannerUpdateCounter> saves = YMake<ScannerUpdateCounter>();
     list()->onScannerUpdated.addSynchronous(saves.get(), &ScannerUpdateCounter::updated);
+    // Rebuilt once: the rows' views are reused ones.
+    sidebar();
+    settle();
     sidebar()->selectItem(office->uid());
     sidebar()->scannerListRenameAction(sidebar()->outlineView());
     HVTextField* field = sidebar()->titleTextField(office->uid());
