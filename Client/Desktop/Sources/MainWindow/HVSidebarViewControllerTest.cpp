@@ -169,8 +169,13 @@ TEST_F(SidebarTest, TheTreeHoldsOneStoredSectionWithAllComputersAndTheGroupsInTh
     right.locationInWindow = outline->convertPointToWindow(YPoint{50, sectionBand.y + sectionBand.height / 2});
     YSmartPtr<HVMenu> menu = outline->menuForEvent(right);
     EXPECT_EQ(selectedRowUID(), utf8(office->uid().get()));
-    // A group with entries can be refreshed (its entries' addresses looked up again).
+    // A group with entries can be refreshed (its entries' addresses looked up again), while its
+    // settings validate.
     EXPECT_EQ(described(menu), (std::vector<std::string>{"Rename...", "Refresh", "Delete"}));
+    office->setValueForKey(YStr("").get(), YStr(HVNetScanner::kStoredCategoryName).get());
+    EXPECT_EQ(described(sidebar()->scannerListContextMenu(outline).get()),
+              (std::vector<std::string>{"Rename...", "Refresh (disabled)", "Delete"}));
+    office->setValueForKey(YStr("Office").get(), YStr(HVNetScanner::kStoredCategoryName).get());
     sidebar()->selectItem(list()->allServersScanner()->uid());
     press(HVScannerListView::kUpArrowKeyCode);
     EXPECT_EQ(sidebar()->selectedFixedItem(), 2);
@@ -517,8 +522,12 @@ TEST_F(SidebarTest, RowsAreNeitherIndentedNorTriangledAndFollowTheSelectionAndTh
     EXPECT_EQ(counted->titleField()->textStyle().color, HVColor::sidebarTreeSelectedTitleColor());
     EXPECT_TRUE(counted->scannerIcon()->isSelected());
     EXPECT_EQ(plain->titleField()->textStyle().color, HVColor::sidebarTreeTitleColor());
-    sidebar()->selectFixedItem(1);
     const bool dark = HVAppearance::isDark();
+    HVAppearance::setDark(!dark);
+    EXPECT_EQ(counted->titleField()->textStyle().color, HVColor::sidebarTreeSelectedTitleColor());
+    HVAppearance::setDark(dark);
+    EXPECT_EQ(counted->titleField()->textStyle().color, HVColor::sidebarTreeSelectedTitleColor());
+    sidebar()->selectFixedItem(1);
     HVAppearance::setDark(!dark);
     const HVColorValue selectedTitle = HVColor::sidebarFixedSelectedTitleColor();
     EXPECT_EQ(sidebar()->qcItem()->label()->textStyle().color, selectedTitle);
