@@ -350,7 +350,8 @@ TEST_F(CloudSignInFlow, TheSidebarsCloudItemFollowsTheSignInAndItsMenuSignsOut)
 
     ASSERT_EQ(signIn(1).size(), 1u);
     ASSERT_TRUE(pumpUntil([&] { return cloud->cloudState() == HVNetScannerInet::kCloudStateListed; }, kWait));
-    ASSERT_TRUE(pumpUntil([&] { return utf8(sidebar->cloudItem()->sublabel()->stringValue()) == "Ready"; }, kWait));
+    ASSERT_TRUE(
+        pumpUntil([&] { return utf8(sidebar->cloudItem()->sublabel()->stringValue()) == "Ready"; }, kWait));
     EXPECT_EQ(utf8(sidebar->cloudItem()->label()->stringValue()), "ann@example.test");
     EXPECT_FALSE(sidebar->cloudItem()->sublabel()->isHidden());
     menu = sidebar->contextMenuForItem(sidebar->cloudItem());
@@ -363,7 +364,8 @@ TEST_F(CloudSignInFlow, TheSidebarsCloudItemFollowsTheSignInAndItsMenuSignsOut)
         logged = logged || (record.tag == "Sidebar" && record.message == "action: cloud logout.");
     EXPECT_TRUE(logged);
     ASSERT_TRUE(pumpUntil([&] { return cloud->cloudState() != HVNetScannerInet::kCloudStateListed; }, kWait));
-    ASSERT_TRUE(pumpUntil([&] { return utf8(sidebar->cloudItem()->label()->stringValue()) != "ann@example.test"; }, kWait));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return utf8(sidebar->cloudItem()->label()->stringValue()) != "ann@example.test"; }, kWait));
     EXPECT_TRUE(sidebar->contextMenuForItem(sidebar->cloudItem())->items().empty());
 }
 

@@ -238,7 +238,8 @@ void HVMainWindow::sidebarDidSelectItem(const YString* itemUid)
             // The user's choice: the pane acts on the state again, whatever it followed before.
             m_cloudPaneState = -1;
             HVServerList* list = serverListView() ? serverListView()->serverList() : nullptr;
-            if (HVNetScannerInet* cloud = list ? list->cloudScanner() : nullptr) updateCloudPane(cloud->cloudState());
+            HVNetScannerInet* cloud = list ? list->cloudScanner() : nullptr;
+            if (cloud) updateCloudPane(cloud->cloudState());
         }
     } else if (uid == "QC") {
         if (!m_qcViewController) m_qcViewController = YMake<HVQCViewController>();

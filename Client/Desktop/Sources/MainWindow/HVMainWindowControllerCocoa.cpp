@@ -216,12 +216,15 @@ void HVMainWindowControllerCocoa::selectScanner(HVNetScanner* scanner)
     if (scanner) m_mainWindow->sidebarController()->selectScanner(scanner, true);
     // A scanner the tree has no row for, or whose row was chosen already, is shown all the same.
     YSmartPtr<HVNetScanner> shown = currentScanner();
-    if (!scanner || !shown || !shown->isEqual(scanner)) m_mainWindow->sidebarDidSelectItem(scanner ? scanner->uid().get() : nullptr);
+    if (!scanner || !shown || !shown->isEqual(scanner))
+        m_mainWindow->sidebarDidSelectItem(scanner ? scanner->uid().get() : nullptr);
 }
 
 void HVMainWindowControllerCocoa::renameScannerAction()
 {
-    if (m_mainWindow) m_mainWindow->sidebarController()->scannerListRenameAction(m_mainWindow->sidebarController()->outlineView());
+    if (!m_mainWindow) return;
+    HVSidebarViewController* sidebar = m_mainWindow->sidebarController();
+    sidebar->scannerListRenameAction(sidebar->outlineView());
 }
 
 void HVMainWindowControllerCocoa::serverListDidUpdateScannerView(HVNetScannerView* scannerView)

@@ -12,7 +12,8 @@ HVSBCloudItem::HVSBCloudItem()
     m_label = makeLabel(12);
     m_sublabel = makeLabel(10);
     m_sublabel->setHidden(true);
-    for (HVView* view : std::initializer_list<HVView*>{m_iconView, m_label, m_sublabel}) addSubview(view);
+    for (HVView* view : std::initializer_list<HVView*>{m_iconView, m_label, m_sublabel})
+        addSubview(view);
     setSelected(false);
     updateLayout();
 }
@@ -44,7 +45,9 @@ void HVSBCloudItem::updateLayout()
 
 void HVSBCloudItem::setSelected(bool selected)
 {
-    setLabelColor(m_label, selected ? HVColor::sidebarFixedSelectedTitleColor() : HVColor::sidebarFixedTitleColor());
-    setLabelColor(m_sublabel, selected ? HVColor::sidebarFixedSelectedTitleColor() : HVColor::sidebarFixedSubtitleColor());
+    setLabelColor(m_label,
+                  selected ? HVColor::sidebarFixedSelectedTitleColor() : HVColor::sidebarFixedTitleColor());
+    setLabelColor(m_sublabel, selected ? HVColor::sidebarFixedSelectedTitleColor()
+                                       : HVColor::sidebarFixedSubtitleColor());
     HVSBFixedItem::setSelected(selected);
 }

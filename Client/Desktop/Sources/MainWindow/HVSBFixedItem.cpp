@@ -14,7 +14,10 @@ HVSBFixedItem::HVSBFixedItem()
     m_appearanceObserver = HVAppearance::addObserver([this](bool) { setSelected(m_isSelected); });
 }
 
-HVSBFixedItem::~HVSBFixedItem() { HVAppearance::removeObserver(m_appearanceObserver); }
+HVSBFixedItem::~HVSBFixedItem()
+{
+    HVAppearance::removeObserver(m_appearanceObserver);
+}
 
 void* HVSBFixedItem::cast(YClassName name) const
 {
@@ -41,7 +44,8 @@ YSmartPtr<HVMenu> HVSBFixedItem::contextMenu()
 
 void HVSBFixedItem::drawRect(HVGraphics& graphics, YRect)
 {
-    graphics.fillRect(bounds(), m_isSelected ? HVColor::sidebarSelectedRowColor() : HVColor::sidebarBackgroundColor());
+    graphics.fillRect(bounds(),
+                      m_isSelected ? HVColor::sidebarSelectedRowColor() : HVColor::sidebarBackgroundColor());
 }
 
 bool HVSBFixedItem::isInside(const HVEvent& event) const
@@ -51,7 +55,10 @@ bool HVSBFixedItem::isInside(const HVEvent& event) const
     return point.x >= 0 && point.y >= 0 && point.x < b.width && point.y < b.height;
 }
 
-void HVSBFixedItem::mouseDown(const HVEvent&) { setClicked(true); }
+void HVSBFixedItem::mouseDown(const HVEvent&)
+{
+    setClicked(true);
+}
 
 void HVSBFixedItem::mouseDragged(const HVEvent& event)
 {
@@ -67,14 +74,18 @@ void HVSBFixedItem::mouseUp(const HVEvent& event)
     if (fire) sendAction();
 }
 
-void HVSBFixedItem::mouseExited(const HVEvent&) { setClicked(false); }
+void HVSBFixedItem::mouseExited(const HVEvent&)
+{
+    setClicked(false);
+}
 
 void HVSBFixedItem::rightMouseDown(const HVEvent& event)
 {
     YSmartPtr<HVSBFixedItem> keep(this);
     YSmartPtr<HVMenu> menu = contextMenu();
     if (menu && HVUIBackend::shared())
-        HVUIBackend::shared()->popUpContextMenu(menu.get(), this, convertPointFromWindow(event.locationInWindow));
+        HVUIBackend::shared()->popUpContextMenu(menu.get(), this,
+                                                convertPointFromWindow(event.locationInWindow));
 }
 
 YSmartPtr<HVTextField> HVSBFixedItem::makeLabel(double fontSize, HVTextAlignment alignment)

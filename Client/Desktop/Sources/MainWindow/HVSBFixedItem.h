@@ -46,7 +46,8 @@ public:
 
 protected:
     // A label of the items: not editable, no background, no border, the system font at the size.
-    static YSmartPtr<HVTextField> makeLabel(double fontSize, HVTextAlignment alignment = HVTextAlignment::left);
+    static YSmartPtr<HVTextField> makeLabel(double fontSize,
+                                            HVTextAlignment alignment = HVTextAlignment::left);
     static void setLabelColor(HVTextField* label, HVColorValue color);
     // The label's height at its font (its text's, or one line's when empty).
     static double labelHeight(const HVTextField* label);

@@ -14,7 +14,8 @@ HVSBNearbyItem::HVSBNearbyItem()
     m_label = makeLabel(11);
     m_sublabel = makeLabel(10);
     m_badge = makeLabel(11, HVTextAlignment::right);
-    for (HVView* view : std::initializer_list<HVView*>{m_iconView, m_label, m_sublabel, m_badge}) addSubview(view);
+    for (HVView* view : std::initializer_list<HVView*>{m_iconView, m_label, m_sublabel, m_badge})
+        addSubview(view);
     setSelected(false);
 }
 
@@ -27,10 +28,12 @@ void* HVSBNearbyItem::cast(YClassName name) const
 void HVSBNearbyItem::setSelected(bool selected)
 {
     m_iconView->setSelected(selected);
-    const HVColorValue title = selected ? HVColor::sidebarFixedSelectedTitleColor() : HVColor::sidebarFixedTitleColor();
+    const HVColorValue title =
+        selected ? HVColor::sidebarFixedSelectedTitleColor() : HVColor::sidebarFixedTitleColor();
     setLabelColor(m_label, title);
     setLabelColor(m_badge, title);
-    setLabelColor(m_sublabel, selected ? HVColor::sidebarFixedSelectedTitleColor() : HVColor::sidebarFixedSubtitleColor());
+    setLabelColor(m_sublabel, selected ? HVColor::sidebarFixedSelectedTitleColor()
+                                       : HVColor::sidebarFixedSubtitleColor());
     HVSBFixedItem::setSelected(selected);
 }
 

@@ -26,7 +26,8 @@ void* HVSBQuickConnectItem::cast(YClassName name) const
 void HVSBQuickConnectItem::setSelected(bool selected)
 {
     m_iconView->setSelected(selected);
-    setLabelColor(m_label, selected ? HVColor::sidebarFixedSelectedTitleColor() : HVColor::sidebarFixedTitleColor());
+    setLabelColor(m_label,
+                  selected ? HVColor::sidebarFixedSelectedTitleColor() : HVColor::sidebarFixedTitleColor());
     HVSBFixedItem::setSelected(selected);
 }
 

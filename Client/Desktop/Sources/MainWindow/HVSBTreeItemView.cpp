@@ -76,7 +76,8 @@ void HVSBTreeItemView::setupConstraints()
     const YRect b = bounds();
     const double textHeight = HVSBTreeItemTextHeight();
     m_scannerIcon->setFrame(YRect{9, (b.height - 14) / 2, 14, 14});
-    const double badgeWidth = m_serverCountBadgeVisible ? std::max(25.0, m_serverCountBadge->intrinsicContentSize().width) : 0;
+    const double badgeWidth =
+        m_serverCountBadgeVisible ? std::max(25.0, m_serverCountBadge->intrinsicContentSize().width) : 0;
     const double badgeX = std::max(28.0, b.width - 9 - badgeWidth);
     const double titleY = (b.height - textHeight) / 2;
     // The badge stands on the title's centre line.
@@ -89,7 +90,8 @@ void HVSBTreeItemView::setBackgroundStyle(int64_t style)
     HVView::setBackgroundStyle(style);
     if (style != kHVBackgroundStyleNormal && style != kHVBackgroundStyleEmphasized) return;
     const bool emphasized = style == kHVBackgroundStyleEmphasized;
-    const HVColorValue color = emphasized ? HVColor::sidebarTreeSelectedTitleColor() : HVColor::sidebarTreeTitleColor();
+    const HVColorValue color =
+        emphasized ? HVColor::sidebarTreeSelectedTitleColor() : HVColor::sidebarTreeTitleColor();
     HVSBTreeItemColor(m_titleField, color);
     HVSBTreeItemColor(m_serverCountBadge, color);
     m_scannerIcon->setSelected(emphasized);

@@ -54,7 +54,8 @@ void HVScannerListGroupView::layout()
     const YRect b = bounds();
     HVUIBackend* backend = HVUIBackend::shared();
     const double height = backend ? std::max(1.0, backend->textSize(YStr("XG").get(), 10).height) : 13;
-    const double buttonWidth = m_hideAndShowButton->isHidden() ? 0 : m_hideAndShowButton->intrinsicContentSize().width;
+    const double buttonWidth =
+        m_hideAndShowButton->isHidden() ? 0 : m_hideAndShowButton->intrinsicContentSize().width;
     const double y = (b.height - height) / 2;
     m_hideAndShowButton->setFrame(YRect{b.width - buttonWidth, y, buttonWidth, height});
     m_groupTextField->setFrame(YRect{8, y, std::max(0.0, b.width - buttonWidth - 8 - 8), height});

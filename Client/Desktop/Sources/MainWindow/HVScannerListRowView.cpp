@@ -18,5 +18,6 @@ void HVScannerListRowView::setSelected(bool selected)
 
 void HVScannerListRowView::drawRect(HVGraphics& graphics, YRect)
 {
-    graphics.fillRect(bounds(), isSelected() ? HVColor::sidebarSelectedRowColor() : HVColor::sidebarBackgroundColor());
+    graphics.fillRect(bounds(),
+                      isSelected() ? HVColor::sidebarSelectedRowColor() : HVColor::sidebarBackgroundColor());
 }

@@ -18,11 +18,16 @@ bool HVScannerListView::performAction(std::string_view selector, YObject* sender
     HVScannerListViewDelegate* d = m_scannerListDelegate;
     if (!d) return HVOutlineView::performAction(selector, sender);
     YSmartPtr<HVScannerListView> keep(this);
-    if (selector == "rename:") d->scannerListRenameAction(this);
-    else if (selector == "delete:") d->scannerListDeleteAction(this);
-    else if (selector == "refresh:") d->scannerListRefreshAction(this);
-    else if (selector == "logout:") d->scannerListLogoutAction(this);
-    else return HVOutlineView::performAction(selector, sender);
+    if (selector == "rename:")
+        d->scannerListRenameAction(this);
+    else if (selector == "delete:")
+        d->scannerListDeleteAction(this);
+    else if (selector == "refresh:")
+        d->scannerListRefreshAction(this);
+    else if (selector == "logout:")
+        d->scannerListLogoutAction(this);
+    else
+        return HVOutlineView::performAction(selector, sender);
     return true;
 }
 
@@ -31,10 +36,14 @@ bool HVScannerListView::validateAction(std::string_view selector, bool* enabled)
     HVScannerListViewDelegate* d = m_scannerListDelegate;
     auto* self = const_cast<HVScannerListView*>(this);
     if (!d) return HVOutlineView::validateAction(selector, enabled);
-    if (selector == "rename:" || selector == "refresh:") *enabled = true;
-    else if (selector == "delete:") *enabled = d->scannerListCanDelete(self);
-    else if (selector == "logout:") *enabled = d->scannerListShouldLogoutFromCloud(self);
-    else return HVOutlineView::validateAction(selector, enabled);
+    if (selector == "rename:" || selector == "refresh:")
+        *enabled = true;
+    else if (selector == "delete:")
+        *enabled = d->scannerListCanDelete(self);
+    else if (selector == "logout:")
+        *enabled = d->scannerListShouldLogoutFromCloud(self);
+    else
+        return HVOutlineView::validateAction(selector, enabled);
     return true;
 }
 
@@ -42,7 +51,8 @@ void HVScannerListView::keyDown(const HVEvent& event)
 {
     YSmartPtr<HVScannerListView> keep(this);
     HVScannerListViewDelegate* d = m_scannerListDelegate;
-    if (d && (event.keyCode == kDeleteKeyCode || event.keyCode == kForwardDeleteKeyCode) && d->scannerListCanDelete(this)) {
+    if (d && (event.keyCode == kDeleteKeyCode || event.keyCode == kForwardDeleteKeyCode) &&
+        d->scannerListCanDelete(this)) {
         performAction("delete:", this);
         return;
     }
@@ -65,7 +75,8 @@ void HVScannerListView::rightMouseDown(const HVEvent& event)
     YSmartPtr<HVScannerListView> keep(this);
     YSmartPtr<HVMenu> menu = menuForEvent(event);
     if (menu && !menu->items().empty() && HVUIBackend::shared())
-        HVUIBackend::shared()->popUpContextMenu(menu.get(), this, convertPointFromWindow(event.locationInWindow));
+        HVUIBackend::shared()->popUpContextMenu(menu.get(), this,
+                                                convertPointFromWindow(event.locationInWindow));
 }
 
 void HVScannerListView::drawRect(HVGraphics& graphics, YRect dirtyRect)

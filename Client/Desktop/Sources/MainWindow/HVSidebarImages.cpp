@@ -26,7 +26,8 @@ struct HVSidebarCanvas {
     void fill(int x, int y, int w, int h) const
     {
         for (int row = y; row < y + h; ++row)
-            for (int column = x; column < x + w; ++column) dot(column, row);
+            for (int column = x; column < x + w; ++column)
+                dot(column, row);
     }
     void disc(double cx, double cy, double radius) const { ring(cx, cy, -1, radius); }
     void ring(double cx, double cy, double inner, double outer) const
@@ -67,9 +68,11 @@ const HVSidebarImageEntry kHVSidebarImageEntries[] = {
     {"SBQuickConnectTemplate", 14,
      [](const HVSidebarCanvas& c) {
          // A bolt: two offset wedges.
-         for (int row = 0; row < 7; ++row) c.fill(7 - row / 2, row, 3 + row / 3, 1);
+         for (int row = 0; row < 7; ++row)
+             c.fill(7 - row / 2, row, 3 + row / 3, 1);
          c.fill(3, 7, 8, 1);
-         for (int row = 8; row < 14; ++row) c.fill(6 - (row - 8) / 3, row, 3 - (row - 8) / 3, 1);
+         for (int row = 8; row < 14; ++row)
+             c.fill(6 - (row - 8) / 3, row, 3 - (row - 8) / 3, 1);
      }},
     {"SBNearbyTemplate", 14,
      [](const HVSidebarCanvas& c) {
@@ -86,12 +89,14 @@ const HVSidebarImageEntry kHVSidebarImageEntries[] = {
     {"SBAllComputersTemplate", 14, HVSidebarMonitor},
     {"SBNetworkRangeTemplate", 14,
      [](const HVSidebarCanvas& c) {
-         for (int x : {1, 6, 11}) c.fill(x, 5, 2, 4);
+         for (int x : {1, 6, 11})
+             c.fill(x, 5, 2, 4);
          c.fill(1, 6, 12, 2);
      }},
     {"SBMaskTemplate", 14,
      [](const HVSidebarCanvas& c) {
-         for (int y : {2, 6, 10}) c.fill(1, y, 12, 2);
+         for (int y : {2, 6, 10})
+             c.fill(1, y, 12, 2);
      }},
     {"SBHVCloudTemplate", 14,
      [](const HVSidebarCanvas& c) {
@@ -112,7 +117,8 @@ YSmartPtr<YBitmapGeneric> HVSidebarClearBitmap(int width, int height)
 {
     YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
     if (!bitmap || bitmap->setSize(width, height) != kYResultOK) return nullptr;
-    for (int row = 0; row < height; ++row) std::memset(bitmap->pixelsOfRow(row), 0, size_t(width) * 4);
+    for (int row = 0; row < height; ++row)
+        std::memset(bitmap->pixelsOfRow(row), 0, size_t(width) * 4);
     return bitmap;
 }
 
@@ -126,7 +132,8 @@ YSmartPtr<HVImage> HVSidebarImages::imageNamed(const char* name)
         YSmartPtr<YBitmapGeneric> bitmap = HVSidebarClearBitmap(entry.side, entry.side);
         if (!bitmap) return nullptr;
         entry.draw(HVSidebarCanvas{bitmap.get(), entry.side, entry.ink});
-        YSmartPtr<HVImage> image = HVImage::imageWithBitmap(bitmap.get(), YSize{double(entry.side), double(entry.side)});
+        YSmartPtr<HVImage> image =
+            HVImage::imageWithBitmap(bitmap.get(), YSize{double(entry.side), double(entry.side)});
         if (image) image->setName(YString::stringWithUTF8String(name).get());
         return image;
     }

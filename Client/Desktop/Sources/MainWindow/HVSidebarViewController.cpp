@@ -64,13 +64,17 @@ const char* HVSidebarIconName(int32_t code)
     return code == 9 ? "SBAllComputersTemplate" : "SBGroupTemplate";
 }
 
-YSmartPtr<YString> HVSidebarKey(const char* key) { return YStr(key); }
+YSmartPtr<YString> HVSidebarKey(const char* key)
+{
+    return YStr(key);
+}
 
 } // namespace
 
 HVSidebarViewController::HVSidebarViewController()
 {
-    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance()) m_serverList = dispatcher->serverList();
+    if (YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance())
+        m_serverList = dispatcher->serverList();
     m_appearanceObserver = HVAppearance::addObserver([this](bool) { appearanceChanged(); });
 }
 
@@ -84,7 +88,8 @@ HVSidebarViewController::~HVSidebarViewController()
         m_outlineView->setDelegate(nullptr);
         m_outlineView->setScannerListDelegate(nullptr);
     }
-    for (auto& [uid, field] : m_titleTextFields) field->setDelegate(nullptr);
+    for (auto& [uid, field] : m_titleTextFields)
+        field->setDelegate(nullptr);
 }
 
 void* HVSidebarViewController::cast(YClassName name) const
@@ -103,7 +108,8 @@ void HVSidebarViewController::cleanup()
 {
     m_serverList = nullptr;
     m_selectedScanner = nullptr;
-    for (auto& [uid, field] : m_titleTextFields) field->setDelegate(nullptr);
+    for (auto& [uid, field] : m_titleTextFields)
+        field->setDelegate(nullptr);
     m_titleTextFields.clear();
     HVAppearance::removeObserver(m_appearanceObserver);
     m_appearanceObserver = 0;
@@ -146,7 +152,9 @@ void HVSidebarViewController::buildOutline()
     m_outlineView->setDelegate(this);
     m_outlineView->setScannerListDelegate(this);
     m_outlineView->registerForDraggedTypes(
-        YArray::arrayWithObjects({YStr(HVDragPayloads::kServersType).get(), YStr(HVDragPayloads::kScannersType).get()}).get());
+        YArray::arrayWithObjects(
+            {YStr(HVDragPayloads::kServersType).get(), YStr(HVDragPayloads::kScannersType).get()})
+            .get());
 }
 
 void HVSidebarViewController::appearanceChanged()
@@ -155,7 +163,8 @@ void HVSidebarViewController::appearanceChanged()
     // The rows' colours follow the background style they were given: given again, they are
     // those of the new appearance.
     for (int64_t row = 0; row < m_outlineView->numberOfRows(); ++row)
-        if (HVView* cell = m_outlineView->viewAtColumnRow(0, row, false)) cell->setBackgroundStyle(cell->backgroundStyle());
+        if (HVView* cell = m_outlineView->viewAtColumnRow(0, row, false))
+            cell->setBackgroundStyle(cell->backgroundStyle());
     m_outlineView->setNeedsDisplay();
 }
 
@@ -180,14 +189,16 @@ void HVSidebarViewController::reloadScannerList()
         YSmartPtr<YMutableArray> children = YMutableArray::array();
         YSmartPtr<YMutableDictionary> section = YMutableDictionary::dictionary();
         section->setObjectForKey(localizedGroupName(0).get(), HVSidebarKey("name").get());
-        section->setObjectForKey(YNumber::numberWithLongLong(int64_t(sections->count())).get(), HVSidebarKey("groupindex").get());
+        section->setObjectForKey(YNumber::numberWithLongLong(int64_t(sections->count())).get(),
+                                 HVSidebarKey("groupindex").get());
         section->setObjectForKey(YNumber::numberTrue().get(), HVSidebarKey("issection").get());
         section->setObjectForKey(children.get(), HVSidebarKey("children").get());
         rows->addObject(section.get());
         sections->addObject(section.get());
         for (uint64_t i = 0; i < scanners->count(); ++i) {
             auto* scanner = YCastPtr<HVNetScanner>(scanners->objectAtIndex(i));
-            YSmartPtr<HVNetScannerView> scannerView = model && scanner ? model->viewForScanner(scanner) : nullptr;
+            YSmartPtr<HVNetScannerView> scannerView =
+                model && scanner ? model->viewForScanner(scanner) : nullptr;
             YSmartPtr<YMutableDictionary> row = scannerView ? cellDataForScannerView(scannerView) : nullptr;
             if (!row) continue;
             children->addObject(row.get());
@@ -204,7 +215,8 @@ void HVSidebarViewController::reloadScannerList()
         m_outlineView->reloadData();
         m_restoringExpandingState = true;
         for (int64_t group : m_expandedGroups)
-            if (group < int64_t(m_groupCellData->count())) m_outlineView->expandItem(m_groupCellData->objectAtIndex(uint64_t(group)));
+            if (group < int64_t(m_groupCellData->count()))
+                m_outlineView->expandItem(m_groupCellData->objectAtIndex(uint64_t(group)));
         m_restoringExpandingState = false;
     }
     m_reloading = false;
@@ -222,11 +234,16 @@ YSmartPtr<YMutableDictionary> HVSidebarViewController::cellDataForScannerView(HV
     YSmartPtr<YArray> servers = scannerView->servers();
     row->setObjectForKey(YNumber::numberWithLongLong(servers ? int64_t(servers->count()) : 0).get(),
                          HVSidebarKey("serverscount").get());
-    if (YSmartPtr<YString> name = scanner->name()) row->setObjectForKey(name.get(), HVSidebarKey("name").get());
-    if (YSmartPtr<YString> info = scanner->detailText()) row->setObjectForKey(info.get(), HVSidebarKey("additionalinfo").get());
-    row->setObjectForKey(YNumber::numberWithInt(HVSidebarTypeCode(scanner)).get(), HVSidebarKey("scannertype").get());
-    row->setObjectForKey(YNumber::numberWithBool(canRenameScanner(scanner)).get(), HVSidebarKey("canberenamed").get());
-    row->setObjectForKey(YNumber::numberWithBool(canRemoveScanner(scanner)).get(), HVSidebarKey("canberemoved").get());
+    if (YSmartPtr<YString> name = scanner->name())
+        row->setObjectForKey(name.get(), HVSidebarKey("name").get());
+    if (YSmartPtr<YString> info = scanner->detailText())
+        row->setObjectForKey(info.get(), HVSidebarKey("additionalinfo").get());
+    row->setObjectForKey(YNumber::numberWithInt(HVSidebarTypeCode(scanner)).get(),
+                         HVSidebarKey("scannertype").get());
+    row->setObjectForKey(YNumber::numberWithBool(canRenameScanner(scanner)).get(),
+                         HVSidebarKey("canberenamed").get());
+    row->setObjectForKey(YNumber::numberWithBool(canRemoveScanner(scanner)).get(),
+                         HVSidebarKey("canberemoved").get());
     return row;
 }
 
@@ -302,18 +319,24 @@ int64_t HVSidebarViewController::outlineViewNumberOfChildrenOfItem(HVOutlineView
     return children ? int64_t(children->count()) : 0;
 }
 
-YSmartPtr<YObject> HVSidebarViewController::outlineViewChildOfItem(HVOutlineView*, int64_t index, YObject* item)
+YSmartPtr<YObject> HVSidebarViewController::outlineViewChildOfItem(HVOutlineView*, int64_t index,
+                                                                   YObject* item)
 {
     YSmartPtr<YArray> list = m_groupCellData;
-    if (item) list = isSection(item) ? YCastPtr<YDictionary>(item)->arrayForKey(HVSidebarKey("children").get()) : nullptr;
+    if (item)
+        list = isSection(item) ? YCastPtr<YDictionary>(item)->arrayForKey(HVSidebarKey("children").get())
+                               : nullptr;
     if (!list || index < 0 || uint64_t(index) >= list->count()) return nullptr;
     return list->objectAtIndex(uint64_t(index));
 }
 
-bool HVSidebarViewController::outlineViewIsItemExpandable(HVOutlineView*, YObject* item) { return isSection(item); }
+bool HVSidebarViewController::outlineViewIsItemExpandable(HVOutlineView*, YObject* item)
+{
+    return isSection(item);
+}
 
-YSmartPtr<HVView> HVSidebarViewController::outlineViewViewForTableColumnItem(HVOutlineView* outline, HVTableColumn*,
-                                                                            YObject* item)
+YSmartPtr<HVView> HVSidebarViewController::outlineViewViewForTableColumnItem(HVOutlineView* outline,
+                                                                             HVTableColumn*, YObject* item)
 {
     auto* row = item ? YCastPtr<YDictionary>(item) : nullptr;
     if (!row) return nullptr;
@@ -344,12 +367,15 @@ void HVSidebarViewController::fillScannerCell(HVSBTreeItemView* view, YDictionar
 {
     YSmartPtr<YString> name = row->stringForKey(HVSidebarKey("name").get());
     // A title being edited keeps what the user typed.
-    if (!view->titleField()->isBeingEdited()) view->titleField()->setStringValue(name ? name.get() : YStr("").get());
+    if (!view->titleField()->isBeingEdited())
+        view->titleField()->setStringValue(name ? name.get() : YStr("").get());
     const int64_t count = row->longLongForKey(HVSidebarKey("serverscount").get());
-    if (count >= 1) view->serverCountBadge()->setStringValue(YString::stringWithFormat("%d", int(count)).get());
+    if (count >= 1)
+        view->serverCountBadge()->setStringValue(YString::stringWithFormat("%d", int(count)).get());
     view->setServerCountBadgeVisible(count >= 1);
     view->scannerIcon()->setTemplateImage(
-        HVSidebarImages::imageNamed(HVSidebarIconName(row->intForKey(HVSidebarKey("scannertype").get()))).get());
+        HVSidebarImages::imageNamed(HVSidebarIconName(row->intForKey(HVSidebarKey("scannertype").get())))
+            .get());
     view->setNameEditable(row->boolForKey(HVSidebarKey("canberenamed").get()));
     view->titleField()->setDelegate(this);
     if (YSmartPtr<YString> uid = row->stringForKey(HVSidebarKey("scanneruid").get()))
@@ -369,7 +395,8 @@ YSmartPtr<HVTableRowView> HVSidebarViewController::outlineViewRowViewForItem(HVO
 bool HVSidebarViewController::outlineViewShouldExpandItem(HVOutlineView*, YObject* item)
 {
     if (!m_restoringExpandingState && isSection(item))
-        m_expandedGroups.insert(YCastPtr<YDictionary>(item)->longLongForKey(HVSidebarKey("groupindex").get()));
+        m_expandedGroups.insert(
+            YCastPtr<YDictionary>(item)->longLongForKey(HVSidebarKey("groupindex").get()));
     return true;
 }
 
@@ -380,7 +407,8 @@ bool HVSidebarViewController::outlineViewShouldCollapseItem(HVOutlineView*, YObj
     return true;
 }
 
-bool HVSidebarViewController::tableViewSelectionIndexesForProposedSelection(HVTableView*, std::vector<int64_t>* rows)
+bool HVSidebarViewController::tableViewSelectionIndexesForProposedSelection(HVTableView*,
+                                                                            std::vector<int64_t>* rows)
 {
     if (rows->empty()) return false;
     for (int64_t row : *rows)
@@ -408,8 +436,9 @@ void HVSidebarViewController::outlineViewSelectionDidChange(HVOutlineView*)
 
 void HVSidebarViewController::unselectFixedItems()
 {
-    for (HVSBFixedItem* item : {static_cast<HVSBFixedItem*>(m_cloudItem.get()), static_cast<HVSBFixedItem*>(m_qcItem.get()),
-                                static_cast<HVSBFixedItem*>(m_nearbyItem.get())})
+    for (HVSBFixedItem* item :
+         {static_cast<HVSBFixedItem*>(m_cloudItem.get()), static_cast<HVSBFixedItem*>(m_qcItem.get()),
+          static_cast<HVSBFixedItem*>(m_nearbyItem.get())})
         if (item) item->setSelected(false);
 }
 

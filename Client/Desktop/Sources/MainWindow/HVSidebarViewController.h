@@ -134,7 +134,8 @@ public:
     int64_t outlineViewNumberOfChildrenOfItem(HVOutlineView* outline, YObject* item) override;
     YSmartPtr<YObject> outlineViewChildOfItem(HVOutlineView* outline, int64_t index, YObject* item) override;
     bool outlineViewIsItemExpandable(HVOutlineView* outline, YObject* item) override;
-    bool outlineViewWriteItemsToPasteboard(HVOutlineView* outline, const YArray* items, HVDragPasteboard* pasteboard) override;
+    bool outlineViewWriteItemsToPasteboard(HVOutlineView* outline, const YArray* items,
+                                           HVDragPasteboard* pasteboard) override;
     uint64_t outlineViewValidateDrop(HVOutlineView* outline, const HVDraggingInfo& info, YObject* item,
                                      int64_t childIndex) override;
     bool outlineViewAcceptDrop(HVOutlineView* outline, const HVDraggingInfo& info, YObject* item,
@@ -149,7 +150,8 @@ public:
     bool outlineViewShouldCollapseItem(HVOutlineView* outline, YObject* item) override;
     void outlineViewSelectionDidChange(HVOutlineView* outline) override;
     // The table's proposal: never a section row, never nothing.
-    bool tableViewSelectionIndexesForProposedSelection(HVTableView* table, std::vector<int64_t>* rows) override;
+    bool tableViewSelectionIndexesForProposedSelection(HVTableView* table,
+                                                       std::vector<int64_t>* rows) override;
 
     // The title fields' delegate: the edited name is stored and the group saved.
     void controlTextDidEndEditing(HVTextField* field) override;

@@ -40,7 +40,7 @@ YSmartPtr<YArray> HVSidebarChildren(YDictionary* section)
 } // namespace
 
 bool HVSidebarViewController::outlineViewWriteItemsToPasteboard(HVOutlineView*, const YArray* items,
-                                                                 HVDragPasteboard* pasteboard)
+                                                                HVDragPasteboard* pasteboard)
 {
     if (!items || items->count() != 1 || !pasteboard) return false;
     auto* row = YCastPtr<YDictionary>(items->objectAtIndex(0));
@@ -52,12 +52,13 @@ bool HVSidebarViewController::outlineViewWriteItemsToPasteboard(HVOutlineView*, 
     return pasteboard->setData(archive.get(), type.get());
 }
 
-uint64_t HVSidebarViewController::outlineViewValidateDrop(HVOutlineView*, const HVDraggingInfo& info, YObject* item,
-                                                          int64_t childIndex)
+uint64_t HVSidebarViewController::outlineViewValidateDrop(HVOutlineView*, const HVDraggingInfo& info,
+                                                          YObject* item, int64_t childIndex)
 {
     auto* row = item ? YCastPtr<YDictionary>(item) : nullptr;
     if (!row) return kHVDragOperationNone;
-    if (!isSection(row) && HVSidebarOffers(info, HVDragPayloads::kServersType)) return validateServersDrop(info, row);
+    if (!isSection(row) && HVSidebarOffers(info, HVDragPayloads::kServersType))
+        return validateServersDrop(info, row);
     if (isSection(row) && childIndex >= 0 && HVSidebarOffers(info, HVDragPayloads::kScannersType))
         return validateScannerDrop(info, row, childIndex);
     return kHVDragOperationNone;
@@ -65,7 +66,8 @@ uint64_t HVSidebarViewController::outlineViewValidateDrop(HVOutlineView*, const 
 
 uint64_t HVSidebarViewController::validateServersDrop(const HVDraggingInfo& info, YDictionary* row)
 {
-    YSmartPtr<YDictionary> payload = HVDragPayloads::unarchiveServers(HVSidebarPayload(info, HVDragPayloads::kServersType));
+    YSmartPtr<YDictionary> payload =
+        HVDragPayloads::unarchiveServers(HVSidebarPayload(info, HVDragPayloads::kServersType));
     YSmartPtr<YString> target = row->stringForKey(YStr("categoryuid").get());
     if (!payload || !target) return kHVDragOperationNone;
     YSmartPtr<YArray> servers = payload->arrayForKey(YStr(HVDragPayloads::kServersKey).get());
@@ -76,9 +78,11 @@ uint64_t HVSidebarViewController::validateServersDrop(const HVDraggingInfo& info
     return kHVDragOperationCopy;
 }
 
-uint64_t HVSidebarViewController::validateScannerDrop(const HVDraggingInfo& info, YDictionary* section, int64_t childIndex)
+uint64_t HVSidebarViewController::validateScannerDrop(const HVDraggingInfo& info, YDictionary* section,
+                                                      int64_t childIndex)
 {
-    YSmartPtr<YDictionary> payload = HVDragPayloads::unarchiveScanner(HVSidebarPayload(info, HVDragPayloads::kScannersType));
+    YSmartPtr<YDictionary> payload =
+        HVDragPayloads::unarchiveScanner(HVSidebarPayload(info, HVDragPayloads::kScannersType));
     if (!payload || childIndex == 0) return kHVDragOperationNone;
     YSmartPtr<YString> uid = payload->stringForKey(YStr("scanneruid").get());
     if (uid && uid->isEqual(YStr(HVNetScannerStored::kAllServersUID).get())) return kHVDragOperationNone;
@@ -97,17 +101,20 @@ bool HVSidebarViewController::outlineViewAcceptDrop(HVOutlineView*, const HVDrag
     return false;
 }
 
-bool HVSidebarViewController::acceptScannerDrop(const HVDraggingInfo& info, YDictionary* section, int64_t childIndex)
+bool HVSidebarViewController::acceptScannerDrop(const HVDraggingInfo& info, YDictionary* section,
+                                                int64_t childIndex)
 {
     // What validation refuses is never carried out, whoever asks.
     if (!m_serverList || validateScannerDrop(info, section, childIndex) != kHVDragOperationMove) return false;
-    YSmartPtr<YDictionary> payload = HVDragPayloads::unarchiveScanner(HVSidebarPayload(info, HVDragPayloads::kScannersType));
+    YSmartPtr<YDictionary> payload =
+        HVDragPayloads::unarchiveScanner(HVSidebarPayload(info, HVDragPayloads::kScannersType));
     YSmartPtr<YArray> children = HVSidebarChildren(section);
     const uint64_t source = children->indexOfObject(payload.get());
     uint64_t destination = uint64_t(childIndex);
     if (source < destination) --destination;
     if (source == destination || source >= m_serverList->scanners()->count()) return false;
-    YLog(kHVSidebarDropsTag, this, kYLogLevelDebug, "moving group from %u to %u.", unsigned(source), unsigned(destination));
+    YLog(kHVSidebarDropsTag, this, kYLogLevelDebug, "moving group from %u to %u.", unsigned(source),
+         unsigned(destination));
     m_serverList->moveScanner(source, destination);
     return true;
 }
@@ -116,8 +123,10 @@ bool HVSidebarViewController::acceptServersDrop(const HVDraggingInfo& info, YDic
 {
     if (!m_serverList || isSection(row)) return false;
     YSmartPtr<YString> target = row->stringForKey(YStr("categoryuid").get());
-    YSmartPtr<YDictionary> payload = HVDragPayloads::unarchiveServers(HVSidebarPayload(info, HVDragPayloads::kServersType));
-    YSmartPtr<YArray> servers = payload ? payload->arrayForKey(YStr(HVDragPayloads::kServersKey).get()) : nullptr;
+    YSmartPtr<YDictionary> payload =
+        HVDragPayloads::unarchiveServers(HVSidebarPayload(info, HVDragPayloads::kServersType));
+    YSmartPtr<YArray> servers =
+        payload ? payload->arrayForKey(YStr(HVDragPayloads::kServersKey).get()) : nullptr;
     const unsigned count = servers ? unsigned(servers->count()) : 0;
     YLog(kHVSidebarDropsTag, this, kYLogLevelDebug, "dropped %u server(s) to category %s.", count,
          target ? YUTF8OrEmpty(target.get()) : "(null)");

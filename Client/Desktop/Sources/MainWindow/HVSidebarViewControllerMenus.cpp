@@ -25,7 +25,8 @@ namespace {
 
 const char* const kHVSidebarMenusTag = "Sidebar";
 
-YSmartPtr<HVMenuItem> HVSidebarMenuItem(const char* title, const char* comment, const char* action, HVResponder* target)
+YSmartPtr<HVMenuItem> HVSidebarMenuItem(const char* title, const char* comment, const char* action,
+                                        HVResponder* target)
 {
     YSmartPtr<HVMenuItem> item = YMake<HVMenuItem>(YLocalizedString(title, comment).get(), action, "");
     item->setTarget(target);
@@ -52,19 +53,24 @@ void HVSidebarViewController::updateCloudControl(int32_t cloudState)
         m_cloudItem->label()->setStringValue(email);
     else
         m_cloudItem->label()->setStringValue(
-            YLocalizedString(cloudState == HVNetScannerInet::kCloudStateConnecting ? "Connecting..." : "Sign In", comment).get());
+            YLocalizedString(
+                cloudState == HVNetScannerInet::kCloudStateConnecting ? "Connecting..." : "Sign In", comment)
+                .get());
     m_cloudItem->showSublabel(email != nullptr);
     m_cloudItem->sublabel()->setStringValue(cloudSublabel(cloudState, email));
-    if (!m_cloudItem->iconView()->image()) m_cloudItem->iconView()->setImage(HVSidebarImages::imageNamed("SBCloud"));
+    if (!m_cloudItem->iconView()->image())
+        m_cloudItem->iconView()->setImage(HVSidebarImages::imageNamed("SBCloud"));
 }
 
 YSmartPtr<YString> HVSidebarViewController::cloudSublabel(int32_t cloudState, const YString* email) const
 {
     const char* const comment = "[Mac] Sidebar Cloud item - sublabel";
-    if (cloudState == HVNetScannerInet::kCloudStateNoLogin || cloudState == HVNetScannerInet::kCloudStateWrongLogin)
+    if (cloudState == HVNetScannerInet::kCloudStateNoLogin ||
+        cloudState == HVNetScannerInet::kCloudStateWrongLogin)
         return YLocalizedString("Not logged in", comment);
     if (cloudState == HVNetScannerInet::kCloudStateListed)
-        return YString::stringWithFormat(YLocalizedString("Ready", comment).get(), email ? email : YStr("???").get());
+        return YString::stringWithFormat(YLocalizedString("Ready", comment).get(),
+                                         email ? email : YStr("???").get());
     if (YSmartPtr<YString> text = HVNetScannerInet::cloudStateText(cloudState)) return text;
     return YString::stringWithFormat(YLocalizedString("Unknown status (%d)", comment).get(), int(cloudState));
 }
@@ -72,10 +78,13 @@ YSmartPtr<YString> HVSidebarViewController::cloudSublabel(int32_t cloudState, co
 void HVSidebarViewController::updateNearbyControl()
 {
     if (!m_nearbyItem) return;
-    m_nearbyItem->label()->setStringValue(YLocalizedString("Nearby", "[Mac] Sidebar Nearby Item - title").get());
+    m_nearbyItem->label()->setStringValue(
+        YLocalizedString("Nearby", "[Mac] Sidebar Nearby Item - title").get());
     HVNetScanner* nearby = m_serverList ? m_serverList->nearbyScanner() : nullptr;
     m_nearbyItem->sublabel()->setStringValue(
-        YLocalizedString(HVSidebarUsesLAN(nearby) ? "Bonjour + LAN" : "Bonjour", "[Mac] Sidebar Nearby Item - subtitle").get());
+        YLocalizedString(HVSidebarUsesLAN(nearby) ? "Bonjour + LAN" : "Bonjour",
+                         "[Mac] Sidebar Nearby Item - subtitle")
+            .get());
     m_nearbyItem->setNeedsLayout();
 }
 
@@ -87,7 +96,8 @@ void HVSidebarViewController::updateCellForScannerView(HVNetScannerView* scanner
     if (std::string_view(YUTF8OrEmpty(type.get())) == HVNetScanner::kTypeUnified) {
         YSmartPtr<YArray> servers = scannerView->servers();
         const uint64_t count = servers ? servers->count() : 0;
-        m_nearbyItem->badge()->setStringValue(count >= 1 ? YString::stringWithFormat("%u", unsigned(count)).get() : YStr("").get());
+        m_nearbyItem->badge()->setStringValue(
+            count >= 1 ? YString::stringWithFormat("%u", unsigned(count)).get() : YStr("").get());
         updateNearbyControl();
         return;
     }
@@ -99,7 +109,8 @@ void HVSidebarViewController::updateCellForScannerView(HVNetScannerView* scanner
     // The tree keeps the same object: only its values change, and only its row is drawn anew.
     row->addEntriesFromDictionary(fresh);
     const int64_t shown = m_outlineView->rowForItem(row);
-    if (auto* cell = YCastPtr<HVSBTreeItemView>(m_outlineView->viewAtColumnRow(0, shown, false))) fillScannerCell(cell, row);
+    if (auto* cell = YCastPtr<HVSBTreeItemView>(m_outlineView->viewAtColumnRow(0, shown, false)))
+        fillScannerCell(cell, row);
 }
 
 // The fixed items' menus and their actions.
@@ -117,7 +128,8 @@ YSmartPtr<HVMenu> HVSidebarViewController::cloudItemMenu()
     if (!cloud) return nullptr;
     YSmartPtr<HVMenu> menu = YMake<HVMenu>(YStr("").get());
     if (cloud->cloudState() == HVNetScannerInet::kCloudStateListed)
-        menu->addItem(HVSidebarMenuItem("Logout", "[Mac] Cloud context menu - menuitem", "cloudLogoutAction:", this));
+        menu->addItem(
+            HVSidebarMenuItem("Logout", "[Mac] Cloud context menu - menuitem", "cloudLogoutAction:", this));
     return menu;
 }
 
@@ -144,18 +156,23 @@ YSmartPtr<HVMenu> HVSidebarViewController::nearbyItemMenu()
 
 bool HVSidebarViewController::performAction(std::string_view selector, YObject* sender)
 {
-    if (selector == "cloudLogoutAction:") cloudLogoutAction();
-    else if (selector == "refreshStartAction:") refreshStartAction();
-    else if (selector == "refreshStopAction:") refreshStopAction();
-    else if (selector == "useLANAction:") useLANAction();
-    else return HVResponder::performAction(selector, sender);
+    if (selector == "cloudLogoutAction:")
+        cloudLogoutAction();
+    else if (selector == "refreshStartAction:")
+        refreshStartAction();
+    else if (selector == "refreshStopAction:")
+        refreshStopAction();
+    else if (selector == "useLANAction:")
+        useLANAction();
+    else
+        return HVResponder::performAction(selector, sender);
     return true;
 }
 
 bool HVSidebarViewController::validateAction(std::string_view selector, bool* enabled) const
 {
-    if (selector != "cloudLogoutAction:" && selector != "refreshStartAction:" && selector != "refreshStopAction:" &&
-        selector != "useLANAction:")
+    if (selector != "cloudLogoutAction:" && selector != "refreshStartAction:" &&
+        selector != "refreshStopAction:" && selector != "useLANAction:")
         return HVResponder::validateAction(selector, enabled);
     *enabled = m_serverList != nullptr;
     return true;
@@ -196,7 +213,8 @@ void HVSidebarViewController::useLANAction()
 
 void HVSidebarViewController::addCategoryAction()
 {
-    if (YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController()) logic->addGroup();
+    if (YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController())
+        logic->addGroup();
 }
 
 // The scanner rows' menu and actions.
@@ -222,35 +240,40 @@ YSmartPtr<HVMenu> HVSidebarViewController::scannerListContextMenu(HVScannerListV
     YSmartPtr<HVMenu> menu = YMake<HVMenu>(YStr("").get());
     if (!m_selectedScanner) return menu;
     const char* const comment = "[Mac] Scanner list - context menuitem";
-    if (canRenameScanner(m_selectedScanner)) menu->addItem(HVSidebarMenuItem("Rename...", comment, "rename:", sender));
+    if (canRenameScanner(m_selectedScanner))
+        menu->addItem(HVSidebarMenuItem("Rename...", comment, "rename:", sender));
     if (m_selectedScanner->canRefresh()) {
         YSmartPtr<YMutableArray> errors = m_selectedScanner->validate();
         const bool valid = !errors || errors->count() == 0;
-        YSmartPtr<HVMenuItem> refresh =
-            HVSidebarMenuItem(m_selectedScanner->isScanning() ? "Stop" : "Refresh", comment, valid ? "refresh:" : "", sender);
+        YSmartPtr<HVMenuItem> refresh = HVSidebarMenuItem(
+            m_selectedScanner->isScanning() ? "Stop" : "Refresh", comment, valid ? "refresh:" : "", sender);
         if (!valid) refresh->setEnabled(false);
         menu->addItem(refresh);
     }
     if (scannerListCanDelete(sender)) menu->addItem(HVSidebarMenuItem("Delete", comment, "delete:", sender));
     YSmartPtr<YString> type = m_selectedScanner->type();
-    if (std::string_view(YUTF8OrEmpty(type.get())) == HVNetScanner::kTypeInet && YCastPtr<HVNetScannerInet>(m_selectedScanner.get()))
+    if (std::string_view(YUTF8OrEmpty(type.get())) == HVNetScanner::kTypeInet &&
+        YCastPtr<HVNetScannerInet>(m_selectedScanner.get()))
         menu->addItem(HVSidebarMenuItem("Logout", comment, "logout:", sender));
     return menu;
 }
 
 void HVSidebarViewController::scannerListDeleteAction(HVScannerListView*)
 {
-    if (YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController()) logic->removeScanner();
+    if (YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController())
+        logic->removeScanner();
 }
 
 void HVSidebarViewController::scannerListRefreshAction(HVScannerListView*)
 {
-    if (YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController()) logic->refreshScanner();
+    if (YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController())
+        logic->refreshScanner();
 }
 
 void HVSidebarViewController::scannerListLogoutAction(HVScannerListView*)
 {
-    if (YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController()) logic->logoutScanner();
+    if (YSmartPtr<HVMainWindowController> logic = HVMainWindowController::sharedController())
+        logic->logoutScanner();
 }
 
 // Renaming a group in place.
@@ -276,7 +299,8 @@ void HVSidebarViewController::controlTextDidEndEditing(HVTextField* field)
     YSmartPtr<YMutableArray> errors = scanner->validate();
     if (errors && errors->count() > 0) {
         // A name the group refuses (an empty one) is not stored: the group keeps its name.
-        YLog(kHVSidebarMenusTag, this, kYLogLevelWarn, "group name refused: %s.", YUTF8OrEmpty(errors->description().get()));
+        YLog(kHVSidebarMenusTag, this, kYLogLevelWarn, "group name refused: %s.",
+             YUTF8OrEmpty(errors->description().get()));
         scanner->setValueForKey(before.get(), key);
         if (YSmartPtr<YString> name = scanner->name()) field->setStringValue(name);
         return;
@@ -301,5 +325,6 @@ void HVSidebarViewController::groupViewExpandAction(HVScannerListGroupView* view
     if (!view || !m_outlineView) return;
     m_outlineView->expandItem(view->item());
     // The selected scanner's row shows again once its section is open.
-    if (YDictionary* row = itemForScanner(m_selectedScanner)) selectRow(m_outlineView->rowForItem(row), false);
+    if (YDictionary* row = itemForScanner(m_selectedScanner))
+        selectRow(m_outlineView->rowForItem(row), false);
 }

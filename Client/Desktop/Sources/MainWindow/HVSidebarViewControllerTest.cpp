@@ -3,11 +3,11 @@
 // shows the pane and stores the choice), the arrow keys between the fixed items and the tree,
 // the fixed items' texts, menus and clicks, and renaming and deleting groups.
 
+#include "Client/Desktop/Sources/MainWindow/HVSidebarViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVCloudViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVQCViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVSBTreeItemView.h"
 #include "Client/Desktop/Sources/MainWindow/HVScannerListGroupView.h"
-#include "Client/Desktop/Sources/MainWindow/HVSidebarViewController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
@@ -124,7 +124,10 @@ protected:
     }
     void press(int32_t keyCode) { HVFakeUser::pressKey(sidebar()->outlineView(), keyCode, 0, 0); }
     std::string lastChosen() const { return recorder_.chosen.empty() ? "none" : recorder_.chosen.back(); }
-    std::string nearbyUID() const { return list()->nearbyScanner() ? utf8(list()->nearbyScanner()->uid().get()) : "<null>"; }
+    std::string nearbyUID() const
+    {
+        return list()->nearbyScanner() ? utf8(list()->nearbyScanner()->uid().get()) : "<null>";
+    }
     HVSBTreeItemView* cellAt(int64_t row)
     {
         return YCastPtr<HVSBTreeItemView>(sidebar()->outlineView()->viewAtColumnRow(0, row, true));
@@ -166,7 +169,8 @@ TEST_F(SidebarTest, TheTreeHoldsOneStoredSectionWithAllComputersAndTheGroupsInTh
     EXPECT_EQ(selectedRowUID(), utf8(office->uid().get()));
     HVEvent right;
     right.type = kHVEventRightMouseDown;
-    right.locationInWindow = outline->convertPointToWindow(YPoint{50, sectionBand.y + sectionBand.height / 2});
+    right.locationInWindow =
+        outline->convertPointToWindow(YPoint{50, sectionBand.y + sectionBand.height / 2});
     YSmartPtr<HVMenu> menu = outline->menuForEvent(right);
     EXPECT_EQ(selectedRowUID(), utf8(office->uid().get()));
     // A group with entries can be refreshed (its entries' addresses looked up again), while its
@@ -190,7 +194,8 @@ TEST_F(SidebarTest, AListWithoutScannersGivesNoRowAndAThousandGroupsScroll)
 {
     YSmartPtr<YMutableArray> groups = YMutableArray::array();
     for (int i = 0; i < 1000; ++i)
-        groups->addObject(HVNetScanner::createStored(list(), nullptr, text("G" + std::to_string(i)).get()).get());
+        groups->addObject(
+            HVNetScanner::createStored(list(), nullptr, text("G" + std::to_string(i)).get()).get());
     list()->addScanners(groups);
     settle();
     HVScannerListView* outline = sidebar()->outlineView();
@@ -199,7 +204,8 @@ TEST_F(SidebarTest, AListWithoutScannersGivesNoRowAndAThousandGroupsScroll)
     sidebar()->selectScanner(YCastPtr<HVNetScanner>(list()->scanners()->lastObject().get()), true);
     EXPECT_EQ(outline->selectedRow(), 1001);
     EXPECT_GT(outline->scrollOffset(), 0);
-    EXPECT_EQ(lastChosen(), utf8(YCastPtr<HVNetScanner>(list()->scanners()->lastObject().get())->uid().get()));
+    EXPECT_EQ(lastChosen(),
+              utf8(YCastPtr<HVNetScanner>(list()->scanners()->lastObject().get())->uid().get()));
 
     // The scanners array emptied behind the list's back: not even the section row is left.
     YSmartPtr<YArray> kept = YArray::arrayWithArray(list()->scanners());
@@ -284,7 +290,11 @@ TEST_F(SidebarTest, ChoosingAnItemShowsItsPaneInTheMainWindowAndStoresIt)
     YSmartPtr<HVNetScanner> office = group("Office");
     HVSidebarViewController* shown = window()->sidebarController();
     ASSERT_TRUE(shown);
-    auto stored = [this] { return utf8(app_->objectForKey(YStr("lastScannerUID").get()) ? YCast<YString>(app_->objectForKey(YStr("lastScannerUID").get()).get()).get() : nullptr); };
+    auto stored = [this] {
+        return utf8(app_->objectForKey(YStr("lastScannerUID").get())
+                        ? YCast<YString>(app_->objectForKey(YStr("lastScannerUID").get()).get()).get()
+                        : nullptr);
+    };
     shown->cloudItemAction();
     EXPECT_EQ(window()->splitView()->rightView(), window()->cloudViewController()->view());
     EXPECT_EQ(stored(), "CLOUD_MAIN");
@@ -347,7 +357,8 @@ TEST_F(SidebarTest, GroupsAreRenamedInPlaceAndSavedAndAllComputersIsNeitherRenam
     press(HVScannerListView::kDeleteKeyCode);
     press(HVScannerListView::kForwardDeleteKeyCode);
     EXPECT_FALSE(fake_->hasPendingAlertSheet());
-    EXPECT_EQ(described(sidebar()->scannerListContextMenu(sidebar()->outlineView()).get()), std::vector<std::string>{});
+    EXPECT_EQ(described(sidebar()->scannerListContextMenu(sidebar()->outlineView()).get()),
+              std::vector<std::string>{});
 }
 
 TEST_F(SidebarTest, GroupsAreDeletedFromTheMenuAndWithBothDeleteKeysAfterTheConfirmation)
@@ -392,7 +403,8 @@ TEST_F(SidebarTest, TheCloudItemShowsTheAccountOrWhatTheStateAsks)
     const Case cases[] = {
         {HVNetScannerInet::kCloudStateWrongLogin, nullptr, "Sign In", "Not logged in"},
         {HVNetScannerInet::kCloudStateNoLogin, nullptr, "Sign In", "Not logged in"},
-        {HVNetScannerInet::kCloudStateConnecting, nullptr, "Connecting...", utf8(HVNetScannerInet::cloudStateText(6).get())},
+        {HVNetScannerInet::kCloudStateConnecting, nullptr, "Connecting...",
+         utf8(HVNetScannerInet::cloudStateText(6).get())},
         {HVNetScannerInet::kCloudStateListed, nullptr, "Sign In", "Ready"},
         {HVNetScannerInet::kCloudStateServerError, "ann@example.test", "ann@example.test",
          utf8(HVNetScannerInet::cloudStateText(8).get())},
@@ -425,8 +437,10 @@ TEST_F(SidebarTest, TheCloudItemShowsTheAccountOrWhatTheStateAsks)
     ASSERT_TRUE(cloud->iconView()->image());
     EXPECT_EQ(utf8(cloud->iconView()->image()->name()), "SBCloud");
     // The cloud scanner of these tests is not signed in: its menu offers no Logout.
-    if (list()->cloudScanner()) EXPECT_EQ(described(sidebar()->contextMenuForItem(cloud).get()), std::vector<std::string>{});
-    EXPECT_EQ(described(sidebar()->contextMenuForItem(sidebar()->qcItem()).get()), std::vector<std::string>{"<no menu>"});
+    if (list()->cloudScanner())
+        EXPECT_EQ(described(sidebar()->contextMenuForItem(cloud).get()), std::vector<std::string>{});
+    EXPECT_EQ(described(sidebar()->contextMenuForItem(sidebar()->qcItem()).get()),
+              std::vector<std::string>{"<no menu>"});
     EXPECT_EQ(utf8(sidebar()->qcItem()->label()->stringValue()), "Quick Connect");
 }
 
@@ -457,21 +471,23 @@ TEST_F(SidebarTest, TheNearbyItemShowsItsScanModeAndCountAndItsMenuSwitchesTheLA
     EXPECT_EQ(utf8(item->badge()->stringValue()), "2");
 
     EXPECT_EQ(described(sidebar()->contextMenuForItem(item).get()),
-              (std::vector<std::string>{nearby->isScanning() ? "Stop Refresh" : "Refresh", "Use LAN Scanner [on]"}));
+              (std::vector<std::string>{nearby->isScanning() ? "Stop Refresh" : "Refresh",
+                                        "Use LAN Scanner [on]"}));
     YSmartPtr<HVMenu> menu = sidebar()->contextMenuForItem(item);
     LogCapture log;
     ASSERT_TRUE(HVMenu::performItemAction(menu->items()[1], nullptr));
     EXPECT_FALSE(nearby->boolForKey(key));
     EXPECT_EQ(utf8(item->sublabel()->stringValue()), "Bonjour");
-    EXPECT_EQ(described(sidebar()->contextMenuForItem(item).get()), (std::vector<std::string>{"Refresh (disabled)", "Use LAN Scanner"}));
+    EXPECT_EQ(described(sidebar()->contextMenuForItem(item).get()),
+              (std::vector<std::string>{"Refresh (disabled)", "Use LAN Scanner"}));
     sidebar()->refreshStartAction();
     sidebar()->refreshStopAction();
     sidebar()->cloudLogoutAction();
     std::vector<std::string> logged;
     for (const LogRecord& record : log.records())
         if (record.tag == "Sidebar") logged.push_back(record.message);
-    EXPECT_EQ(logged, (std::vector<std::string>{"action: use LAN.", "action: refresh start.", "action: refresh stop.",
-                                        "action: cloud logout."}));
+    EXPECT_EQ(logged, (std::vector<std::string>{"action: use LAN.", "action: refresh start.",
+                                                "action: refresh stop.", "action: cloud logout."}));
     nearby->setBool(true, key);
 }
 
@@ -514,7 +530,9 @@ TEST_F(SidebarTest, RowsAreNeitherIndentedNorTriangledAndFollowTheSelectionAndTh
     EXPECT_LE(plain->titleField()->frame().x + plain->titleField()->frame().width, plain->frame().width - 17);
     EXPECT_TRUE(plain->titleField()->textStyle().truncatesTail);
     HVSBTreeItemView* counted = cellAt(2);
-    EXPECT_EQ(counted->serverCountBadge()->frame().x - (counted->titleField()->frame().x + counted->titleField()->frame().width), 8);
+    EXPECT_EQ(counted->serverCountBadge()->frame().x -
+                  (counted->titleField()->frame().x + counted->titleField()->frame().width),
+              8);
     EXPECT_GE(counted->serverCountBadge()->frame().width, 25);
 
     sidebar()->selectItem(office->uid());
@@ -555,8 +573,8 @@ protected:
     YSmartPtr<HVDragPasteboard> draggedRow(int64_t row)
     {
         YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
-        EXPECT_TRUE(sidebar()->outlineViewWriteItemsToPasteboard(outline(), YArray::arrayWithObject(item(row)).get(),
-                                                                 pasteboard.get()));
+        EXPECT_TRUE(sidebar()->outlineViewWriteItemsToPasteboard(
+            outline(), YArray::arrayWithObject(item(row)).get(), pasteboard.get()));
         return pasteboard;
     }
     YSmartPtr<HVDragPasteboard> draggedServers(const YString* fromGroup, const std::vector<YObject*>& uids)
@@ -614,7 +632,8 @@ protected:
 
 TEST_F(SidebarDropTest, AGroupDraggedAboveAnotherMovesThereAndTheListSavesTheOrder)
 {
-    for (const char* name : {"A", "B", "C", "D"}) group(name);
+    for (const char* name : {"A", "B", "C", "D"})
+        group(name);
     ASSERT_EQ(groupNames(), (std::vector<std::string>{"All Computers", "A", "B", "C", "D"}));
     ASSERT_TRUE(sidebar());
     // C (position 3, row 4) dragged by the pointer to child index 1, above A's row.
@@ -634,11 +653,13 @@ TEST_F(SidebarDropTest, AGroupDraggedAboveAnotherMovesThereAndTheListSavesTheOrd
 
 TEST_F(SidebarDropTest, AllComputersStaysFirstAndADropNextToItsOwnRowChangesNothing)
 {
-    for (const char* name : {"A", "B"}) group(name);
+    for (const char* name : {"A", "B"})
+        group(name);
     const std::vector<std::string> order = groupNames();
     // All Computers starts a drag but lands nowhere.
     YSmartPtr<HVDragPasteboard> all = draggedRow(1);
-    for (int64_t index = 0; index <= 3; ++index) EXPECT_EQ(validate(all, item(0), index), kHVDragOperationNone) << index;
+    for (int64_t index = 0; index <= 3; ++index)
+        EXPECT_EQ(validate(all, item(0), index), kHVDragOperationNone) << index;
     EXPECT_FALSE(accept(all, item(0), 2));
     // Nothing lands above All Computers; onto a row (not between rows) nothing lands either.
     YSmartPtr<HVDragPasteboard> a = draggedRow(2);
@@ -650,14 +671,16 @@ TEST_F(SidebarDropTest, AllComputersStaysFirstAndADropNextToItsOwnRowChangesNoth
         EXPECT_EQ(validate(a, item(0), index), kHVDragOperationMove) << index;
         EXPECT_FALSE(accept(a, item(0), index)) << index;
     }
-    EXPECT_FALSE(sidebar()->outlineViewWriteItemsToPasteboard(outline(), YArray::arrayWithObject(item(0)).get(),
-                                                              HVDragPasteboard::dragPasteboard().get()));
+    EXPECT_FALSE(sidebar()->outlineViewWriteItemsToPasteboard(
+        outline(), YArray::arrayWithObject(item(0)).get(), HVDragPasteboard::dragPasteboard().get()));
     // A row of another tree state, garbage, and a row dictionary from elsewhere are refused.
-    YSmartPtr<YMutableDictionary> stale = YMutableDictionary::dictionaryWithDictionary(YCastPtr<YDictionary>(item(2)));
+    YSmartPtr<YMutableDictionary> stale =
+        YMutableDictionary::dictionaryWithDictionary(YCastPtr<YDictionary>(item(2)));
     stale->setObjectForKey(YNumber::numberWithInt(7).get(), YStr("serverscount").get());
     const char junk[] = "bplist00 not really";
-    for (YSmartPtr<YData> payload : {HVDragPayloads::archiveScanner(stale), YData::dataWithBytes(junk, sizeof junk - 1),
-                                     YData::dataWithBytes(junk, 0)}) {
+    for (YSmartPtr<YData> payload :
+         {HVDragPayloads::archiveScanner(stale), YData::dataWithBytes(junk, sizeof junk - 1),
+          YData::dataWithBytes(junk, 0)}) {
         YSmartPtr<HVDragPasteboard> other = board(HVDragPayloads::kScannersType, payload);
         EXPECT_EQ(validate(other, item(0), 3), kHVDragOperationNone);
         EXPECT_FALSE(accept(other, item(0), 3));
@@ -678,7 +701,8 @@ TEST_F(SidebarDropTest, ComputersAreFiledIntoAnotherGroupOrAllComputersButNeverT
     EXPECT_EQ(validate(fromA, item(2), -1), kHVDragOperationNone);
     EXPECT_EQ(validate(fromA, item(0), -1), kHVDragOperationNone);
     EXPECT_EQ(validate(fromA, item(0), 2), kHVDragOperationNone);
-    YSmartPtr<YMutableDictionary> notStored = YMutableDictionary::dictionaryWithDictionary(YCastPtr<YDictionary>(item(3)));
+    YSmartPtr<YMutableDictionary> notStored =
+        YMutableDictionary::dictionaryWithDictionary(YCastPtr<YDictionary>(item(3)));
     notStored->removeObjectForKey(YStr("categoryuid").get());
     EXPECT_EQ(validate(fromA, notStored, -1), kHVDragOperationNone);
     EXPECT_FALSE(accept(fromA, notStored, -1));
@@ -708,15 +732,16 @@ TEST_F(SidebarDropTest, ServerPayloadsThatAreNoValidListAreRefusedAndUnknownComp
     wrongTypes->setObjectForKey(YStr("servers").get(), YStr("servers").get());
     YSmartPtr<YMutableDictionary> notRecords = YMutableDictionary::dictionary();
     notRecords->setObjectForKey(YArray::arrayWithObject(YStr("uid").get()).get(), YStr("servers").get());
-    for (YSmartPtr<YData> payload : {YData::dataWithBytes(junk, sizeof junk - 1), YData::dataWithBytes(junk, 0),
-                                     HVDragPayloads::archiveScanner(wrongTypes), HVDragPayloads::archiveScanner(notRecords)}) {
+    for (YSmartPtr<YData> payload :
+         {YData::dataWithBytes(junk, sizeof junk - 1), YData::dataWithBytes(junk, 0),
+          HVDragPayloads::archiveScanner(wrongTypes), HVDragPayloads::archiveScanner(notRecords)}) {
         YSmartPtr<HVDragPasteboard> pasteboard = board(HVDragPayloads::kServersType, payload);
         EXPECT_EQ(validate(pasteboard, item(2), -1), kHVDragOperationNone);
         EXPECT_FALSE(accept(pasteboard, item(2), -1));
     }
     // Another program's computers: the unknown ones and a UID that is no string are skipped.
-    YSmartPtr<HVDragPasteboard> mixed =
-        draggedServers(nullptr, {text("no-such-computer").get(), YNumber::numberWithInt(5).get(), x->serverUid().get()});
+    YSmartPtr<HVDragPasteboard> mixed = draggedServers(
+        nullptr, {text("no-such-computer").get(), YNumber::numberWithInt(5).get(), x->serverUid().get()});
     EXPECT_EQ(validate(mixed, item(2), -1), kHVDragOperationCopy);
     EXPECT_TRUE(accept(mixed, item(2), -1));
     EXPECT_EQ(categoriesOf(x), std::vector<std::string>{"A"});

@@ -369,7 +369,8 @@ void HVQtLineEdit::paintEvent(QPaintEvent* event)
         const QRect inner = contentsRect().adjusted(2, 0, -2, 0);
         int alignment = style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
                         : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft;
-        painter.drawText(inner, alignment | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, inner.width()));
+        painter.drawText(inner, alignment | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, inner.width()));
     } else if (field_->isEditable() || !style.wraps) {
         QLineEdit::paintEvent(event);
     } else {

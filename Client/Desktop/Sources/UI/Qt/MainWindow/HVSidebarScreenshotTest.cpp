@@ -49,7 +49,8 @@ protected:
     }
     YSmartPtr<HVNetScanner> group(const std::string& name)
     {
-        YSmartPtr<HVNetScanner> scanner = HVNetScanner::createStored(dispatcher->serverList(), nullptr, shotText(name).get());
+        YSmartPtr<HVNetScanner> scanner =
+            HVNetScanner::createStored(dispatcher->serverList(), nullptr, shotText(name).get());
         dispatcher->serverList()->addScanners(YArray::arrayWithObject(scanner.get()).get());
         return scanner;
     }
@@ -72,20 +73,24 @@ protected:
     {
         driver->settle();
         halvane::test::processQtPending();
-        return halvane::test::writeScreenshot(HVQtBackend::widgetOf(window()), state + (dark ? "-dark" : "-light"));
+        return halvane::test::writeScreenshot(HVQtBackend::widgetOf(window()),
+                                              state + (dark ? "-dark" : "-light"));
     }
     // Pixels of the view's rectangle (bottom-left points) that differ from the colour.
     static int inked(const QImage& image, HVView* view, HVColorValue background)
     {
         const YPoint origin = view->convertPointToWindow(YPoint{0, 0});
-        const QColor ground = QColor::fromRgbF(float(background.red), float(background.green), float(background.blue));
+        const QColor ground =
+            QColor::fromRgbF(float(background.red), float(background.green), float(background.blue));
         int count = 0;
         const int top = image.height() - int(origin.y + view->frame().height);
         for (int y = std::max(0, top); y < std::min(image.height(), top + int(view->frame().height)); ++y)
-            for (int x = std::max(0, int(origin.x)); x < std::min(image.width(), int(origin.x + view->frame().width)); ++x) {
+            for (int x = std::max(0, int(origin.x));
+                 x < std::min(image.width(), int(origin.x + view->frame().width)); ++x) {
                 const QColor pixel = image.pixelColor(x, y);
                 if (std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green()) +
-                        std::abs(pixel.blue() - ground.blue()) > 60)
+                        std::abs(pixel.blue() - ground.blue()) >
+                    60)
                     ++count;
             }
         return count;
@@ -98,7 +103,9 @@ protected:
     static bool same(QColor pixel, HVColorValue color)
     {
         const QColor want = QColor::fromRgbF(float(color.red), float(color.green), float(color.blue));
-        return std::abs(pixel.red() - want.red()) + std::abs(pixel.green() - want.green()) + std::abs(pixel.blue() - want.blue()) < 12;
+        return std::abs(pixel.red() - want.red()) + std::abs(pixel.green() - want.green()) +
+                   std::abs(pixel.blue() - want.blue()) <
+               12;
     }
     HVSBTreeItemView* cell(HVSidebarViewController* sidebar, int64_t row)
     {
@@ -125,7 +132,8 @@ TEST_P(SidebarScreenshot, SignedOutOverATreeOfGroupsWithOneChosen)
     ASSERT_EQ(sidebar->outlineView()->selectedRow(), 2);
     HVSBTreeItemView* chosen = cell(sidebar, 2);
     ASSERT_TRUE(chosen);
-    EXPECT_TRUE(same(at(image, chosen, YPoint{chosen->frame().width - 3, 2}), HVColor::sidebarSelectedRowColor()));
+    EXPECT_TRUE(
+        same(at(image, chosen, YPoint{chosen->frame().width - 3, 2}), HVColor::sidebarSelectedRowColor()));
     EXPECT_GT(inked(image, chosen->titleField(), HVColor::sidebarSelectedRowColor()), 20);
     EXPECT_GT(inked(image, chosen->serverCountBadge(), HVColor::sidebarSelectedRowColor()), 5);
     EXPECT_GT(inked(image, cell(sidebar, 3)->titleField(), HVColor::sidebarBackgroundColor()), 20);
@@ -190,4 +198,6 @@ TEST_P(SidebarScreenshot, AGroupTitleBeingEdited)
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, SidebarScreenshot, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Dark" : "Light";
+                         });

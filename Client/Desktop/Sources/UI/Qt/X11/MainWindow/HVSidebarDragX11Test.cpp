@@ -45,8 +45,14 @@
 
 namespace {
 
-YSmartPtr<YString> text(const std::string& value) { return YString::stringWithUTF8String(value.c_str()); }
-std::string at(QPoint point) { return std::to_string(point.x()) + " " + std::to_string(point.y()); }
+YSmartPtr<YString> text(const std::string& value)
+{
+    return YString::stringWithUTF8String(value.c_str());
+}
+std::string at(QPoint point)
+{
+    return std::to_string(point.x()) + " " + std::to_string(point.y());
+}
 
 class SidebarDragX11 : public testing::Test {
 protected:
@@ -73,7 +79,8 @@ protected:
         YAppSettings::sharedSettings()->removeObjectForKey(YStr("lastScannerUID").get());
         controller_->terminate();
         dispatcher_->terminate();
-        for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows())) window->close();
+        for (HVUIWindow* window : std::vector<HVUIWindow*>(HVApplication::shared()->windows()))
+            window->close();
         HVUIBackend::setShared(nullptr);
     }
     HVServerList* list() const { return dispatcher_->serverList(); }
@@ -85,8 +92,8 @@ protected:
     }
     YSmartPtr<HVCommonSettings> entry(const std::string& name, YString* groupUid)
     {
-        YSmartPtr<RFBServerSettings> settings =
-            RFBServerSettings::settingsWithType(YStr("connectionTypeVNC").get(), text(name).get(), YStr("127.0.0.1").get());
+        YSmartPtr<RFBServerSettings> settings = RFBServerSettings::settingsWithType(
+            YStr("connectionTypeVNC").get(), text(name).get(), YStr("127.0.0.1").get());
         settings->setCredentialStore(keychain_);
         settings->setCategories(YArray::arrayWithObject(groupUid).get());
         list()->saveServer(settings);
@@ -102,7 +109,8 @@ protected:
         window()->setFrame(YRect{40, 80, 900, 420});
         window()->makeKeyAndOrderFront();
         QWidget* widget = HVQtBackend::widgetOf(window());
-        ASSERT_TRUE(halvane::test::processQtUntil([&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }, 30));
+        ASSERT_TRUE(halvane::test::processQtUntil(
+            [&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }, 30));
         driver_->settle();
     }
     HVSidebarViewController* sidebar() { return window()->sidebarController(); }
@@ -136,27 +144,31 @@ protected:
         std::string failure;
         std::thread user([&] {
             std::string out;
-            if (halvane::test::qtX11Display()->run("xdotool mousemove " + at(from) + " mousedown 1 mousemove " +
-                                                       at(from + QPoint(8, 8)) + " mousemove " + at(from + QPoint(16, 16)),
+            if (halvane::test::qtX11Display()->run("xdotool mousemove " + at(from) +
+                                                       " mousedown 1 mousemove " + at(from + QPoint(8, 8)) +
+                                                       " mousemove " + at(from + QPoint(16, 16)),
                                                    10, &out) != 0) {
                 failure = "press: " + out;
             } else {
                 std::unique_lock<std::mutex> lock(mutex);
-                if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return begun; })) failure = "the drag did not start";
+                if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return begun; }))
+                    failure = "the drag did not start";
             }
-            if (failure.empty() &&
-                halvane::test::qtX11Display()->run("xdotool mousemove " + at(to + QPoint(0, 3)) + " mousemove " +
-                                                       at(to + QPoint(4, 1)) + " mousemove " + at(to) + " mouseup 1",
-                                                   10, &out) != 0)
+            if (failure.empty() && halvane::test::qtX11Display()->run(
+                                       "xdotool mousemove " + at(to + QPoint(0, 3)) + " mousemove " +
+                                           at(to + QPoint(4, 1)) + " mousemove " + at(to) + " mouseup 1",
+                                       10, &out) != 0)
                 failure = "drop: " + out;
             if (!failure.empty()) halvane::test::qtX11Display()->run("xdotool mouseup 1", 10, &out);
             std::lock_guard<std::mutex> lock(mutex);
             finished = true;
         });
-        halvane::test::processQtUntil([&] {
-            std::lock_guard<std::mutex> lock(mutex);
-            return finished;
-        }, 40);
+        halvane::test::processQtUntil(
+            [&] {
+                std::lock_guard<std::mutex> lock(mutex);
+                return finished;
+            },
+            40);
         user.join();
         watch.stop();
         driver_->settle();
@@ -166,7 +178,8 @@ protected:
     {
         std::vector<std::string> names;
         for (uint64_t i = 0; i < list()->scanners()->count(); ++i)
-            names.push_back(YCastPtr<HVNetScanner>(list()->scanners()->objectAtIndex(i))->name()->UTF8String());
+            names.push_back(
+                YCastPtr<HVNetScanner>(list()->scanners()->objectAtIndex(i))->name()->UTF8String());
         return names;
     }
 
@@ -181,7 +194,8 @@ protected:
 
 TEST_F(SidebarDragX11, AGroupRowDraggedAboveAnotherMovesThere)
 {
-    for (const char* name : {"A", "B", "C"}) group(name);
+    for (const char* name : {"A", "B", "C"})
+        group(name);
     openWindow();
     // Rows: the section, All Computers, A, B, C; C goes above A.
     ASSERT_EQ(sidebar()->outlineView()->numberOfRows(), 5);
@@ -189,10 +203,12 @@ TEST_F(SidebarDragX11, AGroupRowDraggedAboveAnotherMovesThere)
     ASSERT_TRUE(halvane::test::processQtUntil([&] { return groupNames()[1] == "C"; }, 30));
     EXPECT_EQ(groupNames(), (std::vector<std::string>{"All Computers", "C", "A", "B"}));
     // The tree follows the list's new order.
-    ASSERT_TRUE(halvane::test::processQtUntil([&] {
-        auto* row = YCastPtr<YDictionary>(sidebar()->outlineView()->itemAtRow(2));
-        return row && std::string(row->stringForKey(YStr("name").get())->UTF8String()) == "C";
-    }, 30));
+    ASSERT_TRUE(halvane::test::processQtUntil(
+        [&] {
+            auto* row = YCastPtr<YDictionary>(sidebar()->outlineView()->itemAtRow(2));
+            return row && std::string(row->stringForKey(YStr("name").get())->UTF8String()) == "C";
+        },
+        30));
 }
 
 TEST_F(SidebarDragX11, AComputerDraggedFromTheTableOntoAGroupIsFiledThere)
@@ -215,11 +231,11 @@ TEST_F(SidebarDragX11, AComputerDraggedFromTheTableOntoAGroupIsFiledThere)
     const QPoint from = widget->mapToGlobal(QPoint(widget->width() / 2, widget->height() / 2));
     // Rows: the section, All Computers, A, B.
     ASSERT_EQ(drag(from, rowPoint(3, false), HVDragPayloads::kServersType), "");
-    ASSERT_TRUE(halvane::test::processQtUntil([&] {
-        return list()->storedServerWithUID(desk->serverUid())->categories()->count() == 2;
-    }, 30));
+    ASSERT_TRUE(halvane::test::processQtUntil(
+        [&] { return list()->storedServerWithUID(desk->serverUid())->categories()->count() == 2; }, 30));
     YSmartPtr<YArray> categories = list()->storedServerWithUID(desk->serverUid())->categories();
     EXPECT_TRUE(categories->containsObject(a->uid().get()));
     EXPECT_TRUE(categories->containsObject(b->uid().get()));
-    EXPECT_EQ(std::string(sidebar()->selectedScannerUID()->UTF8String()), std::string(b->uid()->UTF8String()));
+    EXPECT_EQ(std::string(sidebar()->selectedScannerUID()->UTF8String()),
+              std::string(b->uid()->UTF8String()));
 }
