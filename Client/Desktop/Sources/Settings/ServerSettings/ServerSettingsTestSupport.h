@@ -14,6 +14,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/HVSettingsModelValidateError.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/MObject.h"
 #include "RizuDuvadudova/YDictionary.h"
@@ -90,6 +91,8 @@ protected:
     // Opens the sheet for the entry through a controller, as the main window does.
     HVServerSettingsSheet* open(HVCommonSettings* settings, bool isNew)
     {
+        // A result of the controller before that is still to come is not this test's to hear.
+        if (controller) controller->setDelegate(nullptr);
         controller = YMake<HVServerSettingsController>(settings, isNew, false, nullptr);
         controller->setDelegate(delegate.get());
         controller->showSheet(parent.get());
@@ -163,5 +166,53 @@ protected:
     YSmartPtr<RecordingDelegate> delegate;
     YSmartPtr<HVServerSettingsController> controller;
 };
+
+} // namespace halvane::test::serversettings
+
+namespace halvane::test::serversettings {
+
+// An entry whose form and errors the test writes: "form" is what formItems answers (each call a
+// fresh copy), "errors" the keys validate reports in error (each with the message key
+// "errorTest").
+class ScriptedSettings : public RFBServerSettings {
+public:
+    YSmartPtr<YMutableArray> formItems(const YString*, const YObject*) override
+    {
+        YSmartPtr<YMutableArray> copy = YMutableArray::array();
+        for (uint64_t i = 0; i < form->count(); ++i) copy->addObject(form->objectAtIndex(i));
+        return copy;
+    }
+    YSmartPtr<YMutableArray> validate() override
+    {
+        YSmartPtr<YMutableArray> found = YMutableArray::array();
+        for (const std::string& key : errors)
+            found->addObject(YMake<HVSettingsModelValidateError>(this, YStr(key.c_str()).get(), YStr("errorTest").get()).get());
+        return found;
+    }
+    YSmartPtr<YObject> copy() const override { return YSmartPtr<YObject>(const_cast<ScriptedSettings*>(this)); }
+
+    YSmartPtr<YMutableArray> form = YMutableArray::array();
+    std::vector<std::string> errors;
+};
+
+// A form item of the keys and values given in pairs.
+inline YSmartPtr<YMutableDictionary> formItem(std::initializer_list<std::pair<const char*, YSmartPtr<YObject>>> entries)
+{
+    YSmartPtr<YMutableDictionary> made = YMutableDictionary::dictionary();
+    for (const auto& [key, value] : entries) made->setObjectForKey(value.get(), YStr(key).get());
+    return made;
+}
+inline YSmartPtr<YObject> s(const char* text) { return YStr(text); }
+inline YSmartPtr<YObject> n(int64_t value) { return YNumber::numberWithLongLong(value); }
+inline YSmartPtr<YMutableDictionary> header(const char* title, int64_t level, YObject* submodel = nullptr)
+{
+    YSmartPtr<YMutableDictionary> made = formItem({{"type", s("sectionHeader")}, {"value", s(title)}, {"sectionLevel", n(level)}});
+    if (submodel) made->setObjectForKey(submodel, YStr("sectionSubmodel").get());
+    return made;
+}
+inline YSmartPtr<YMutableDictionary> itemOf(const char* type, const char* id)
+{
+    return formItem({{"type", s(type)}, {"id", s(id)}});
+}
 
 } // namespace halvane::test::serversettings
