@@ -124,7 +124,7 @@ TEST_F(ServerSettingsControllerTest, WithoutADelegateTheSheetEndsAndTheLivesAreL
         ASSERT_TRUE(sheet());
         sheet()->cancel();
         EXPECT_FALSE(sheet());
-        halvane::test::pumpUntil([] { return false; }, 0.2);
+        halvane::test::pumpPending();
     }
     EXPECT_TRUE(log.contains("SrvSettingsCtrl", kYLogLevelDebug, "ctor {"));
     EXPECT_TRUE(log.contains("SrvSettingsCtrl", kYLogLevelDebug, "}, isNew 1."));

@@ -9,7 +9,7 @@
 #include "Client/Desktop/Sources/Settings/ServerSettings/ServerSettingsTestSupport.h"
 
 #include "Client/Desktop/Sources/Settings/HVTunnelListChanged.h"
-#include "Client/Desktop/Sources/Settings/Preferences/HVAppSettingsWindowControllerCocoa.h"
+#include "Client/Desktop/Sources/Settings/HVAppSettingsWindowController.h"
 #include "Client/Desktop/Sources/Settings/ServerSettings/HVServerSettingsMultiselectController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
@@ -58,6 +58,28 @@ public:
     std::vector<std::string> calls;
     YSmartPtr<YArray> chosen;
 };
+
+// The preferences window: what the sheet asked of it.
+std::vector<std::string> gSheetPreferencesCalls;
+
+class SheetPreferencesWindow : public HVAppSettingsWindowController {
+public:
+    static YObject* create() { return new SheetPreferencesWindow; }
+    void showWithKeyMapperProfile(YString*) override { gSheetPreferencesCalls.push_back("show"); }
+    void selectSSHTunnelsPane() override { gSheetPreferencesCalls.push_back("ssh"); }
+    void selectRDGatewaysPane() override { gSheetPreferencesCalls.push_back("rdg"); }
+    void cleanup() override {}
+};
+
+// Registered before the settings controller is made.
+class SheetPreferencesEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        YClassFactory::sharedFactory()->registerClass(HVAppSettingsWindowController::kClassName, &SheetPreferencesWindow::create);
+    }
+};
+testing::Environment* const gSheetPreferencesEnvironment = testing::AddGlobalTestEnvironment(new SheetPreferencesEnvironment);
 
 YSmartPtr<SheetRecordingPanel> gSheetPanel;
 YSmartPtr<YArray> gSheetAnswer;
@@ -240,10 +262,9 @@ TEST_F(SheetControlsTest, HostPopUpsOfferNoneAndEditAndFollowTheHostListOfThePre
     EXPECT_EQ(ssh->indexOfSelectedItem(), 2);
 
     // "Edit SSH Tunnels..." opens the preferences there and changes nothing.
+    gSheetPreferencesCalls.clear();
     ssh->performSelectItem(4);
-    auto* prefs = YCastPtr<HVAppSettingsWindowControllerCocoa>(HVAppSettingsController::sharedController()->settingsWindow());
-    ASSERT_TRUE(prefs);
-    EXPECT_EQ(prefs->selectedPane(), HVAppSettingsWindowControllerCocoa::kSSHTunnels);
+    EXPECT_EQ(gSheetPreferencesCalls, (std::vector<std::string>{"show", "ssh"}));
     EXPECT_EQ(ssh->indexOfSelectedItem(), 0);
     EXPECT_EQ(utf8(controller->settings()->stringForKey(YStr("ssh.tunnelUID").get()).get()), utf8(host->uid().get()));
     shown->reloadModel();
@@ -264,6 +285,9 @@ TEST_F(SheetControlsTest, HostPopUpsOfferNoneAndEditAndFollowTheHostListOfThePre
     EXPECT_EQ(titles(gateway).back(), "Edit RD Gateways...");
     gateway->performSelectItem(0);
     EXPECT_FALSE(controller->settings()->valueForKey(YStr("rdpTsg.UID").get()));
+    gSheetPreferencesCalls.clear();
+    YCastPtr<HVPopUpButton>(control("rdpTsg.UID"))->performSelectItem(2);
+    EXPECT_EQ(gSheetPreferencesCalls, (std::vector<std::string>{"show", "rdg"}));
 }
 
 TEST_F(SheetControlsTest, TheCheckListMovesRowsByItsControlAndByADragBetweenRows)
@@ -435,7 +459,10 @@ TEST_F(SheetControlsTest, AGroupNamedWithANoBreakSpaceStaysWholeAndManyGroupsCom
 {
     const std::string spaced = "Server" + kNoBreak + "Room";
     YSmartPtr<HVNetScanner> room = group(spaced);
-    for (int i = 0; i < 1000; ++i) group("Rack " + std::to_string(i));
+    YSmartPtr<YMutableArray> racks = YMutableArray::array();
+    for (int i = 0; i < 1000; ++i)
+        racks->addObject(HVNetScanner::createStored(list(), nullptr, YStr(("Rack " + std::to_string(i)).c_str()).get()).get());
+    list()->addScanners(racks.get());
     YSmartPtr<RFBServerSettings> settings = entry("connectionTypeVNC");
     settings->setValueForKey(YArray::arrayWithObject(room->uid().get()).get(), YStr("categories").get());
     YSmartPtr<HVServerSettingsSheet> shown(open(settings, false));
