@@ -357,6 +357,7 @@ void HVServerSettingsSheet::addCategoriesControl(YMutableDictionary* item, HVSet
                      : YString::string();
     }
     m_tokenField = YMake<HVTokenField>(YRect{0, 0, kHVTextFieldWidth, 25});
+    m_tokenField->setTag(HVControlTag(item));
     m_tokenField->setDelegate(this);
     m_tokenField->setTokenDelegate(this);
     m_tokenField->setTokenizingCharacterSet(HVGroupTokenSeparator().get());

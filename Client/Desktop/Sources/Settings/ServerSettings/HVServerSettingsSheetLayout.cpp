@@ -46,9 +46,12 @@ void HVServerSettingsSheet::layoutControls()
         needed += placement.control->frame().height + (&placement == &m_placements.front() ? 0 : placement.gap);
     }
     needed += kHVSheetMargin;
-    const double width = std::max({hintBlock ? kHVSheetHintSectionWidth : 0.0, labels + widest + kHVSheetMargin,
-                                   std::ceil((widest + kHVSheetMargin) / (1 - kHVSheetColumnShare))});
-    const double column = std::max(kHVSheetColumnShare * width, labels);
+    // A hint block fixes the section's width; the column's wish (the weakest relation) then gives
+    // way to the controls' right margin. Without one the view is as narrow as the wish allows.
+    const double fitted = labels + widest + kHVSheetMargin;
+    const double width = hintBlock ? std::max(kHVSheetHintSectionWidth, fitted)
+                                   : std::max(fitted, std::ceil((widest + kHVSheetMargin) / (1 - kHVSheetColumnShare)));
+    const double column = std::min(std::max(kHVSheetColumnShare * width, labels), width - kHVSheetMargin - widest);
     const double height = std::max(kHVSheetMinHeight - kHVSheetBottom - kHVSheetSeparator, needed);
     double top = kHVSheetMargin;
     for (const Placement& placement : m_placements) {

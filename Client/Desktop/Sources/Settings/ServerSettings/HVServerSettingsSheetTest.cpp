@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace halvane::test::serversettings;
@@ -201,6 +202,100 @@ TEST_F(SheetFormTest, AnErrorInAnotherSectionKeepsSaveDisabledAndShowsItsSignThe
     type(field("other.key"), "fixed");
     EXPECT_TRUE(shown->m_saveButton->isEnabled());
     EXPECT_EQ(utf8(settings->stringForKey(YStr("other.key").get()).get()), "fixed");
+}
+
+// The relations of the layout, in points, over the sections of a real RDP entry.
+TEST_F(SheetFormTest, TheLayoutKeepsItsColumnsMarginsAndGaps)
+{
+    YSmartPtr<RFBServerSettings> settings = entry("connectionTypeRDP");
+    HVServerSettingsSheet* shown = open(settings, true);
+    auto check = [&](const char* section) {
+        SCOPED_TRACE(section);
+        const YRect sheetFrame = shown->frame();
+        const YRect controls = shown->m_controlsView->frame();
+        EXPECT_EQ(shown->m_leftView->frame().width, 171);
+        EXPECT_EQ(shown->m_leftView->frame().height, sheetFrame.height);
+        EXPECT_EQ(shown->m_leftView->tableColumns().front()->width(), 169);
+        EXPECT_EQ(shown->m_vertSeparator->frame().width, 0.5);
+        EXPECT_EQ(shown->m_horizSeparator->frame().height, 0.5);
+        EXPECT_EQ(shown->m_horizSeparator->frame().y, 44);
+        EXPECT_EQ(controls.x, 171.5);
+        EXPECT_EQ(controls.y, 44.5);
+        EXPECT_EQ(sheetFrame.width - (controls.x + controls.width), 12);
+        EXPECT_GE(sheetFrame.height, 360);
+        const YRect save = shown->m_saveButton->frame(), cancel = shown->m_cancelButton->frame();
+        EXPECT_EQ(save.width, cancel.width);
+        EXPECT_EQ(cancel.x + cancel.width, sheetFrame.width - 12);
+        EXPECT_EQ(save.x + save.width, cancel.x - 8);
+        EXPECT_EQ(save.y, 12);
+        double column = -1, previousBottom = controls.height, widest = 0;
+        bool hintBlock = false;
+        for (const HVServerSettingsSheet::Placement& placement : shown->m_placements) {
+            hintBlock = hintBlock || placement.isHintBlock;
+            if (placement.isHintBlock) continue;
+            widest = std::max(widest, placement.control->frame().width);
+            if (column < 0) column = placement.control->frame().x;
+        }
+        const HVView* previous = nullptr;
+        for (const HVServerSettingsSheet::Placement& placement : shown->m_placements) {
+            const YRect frame = placement.control->frame();
+            const double gap = previousBottom - (frame.y + frame.height);
+            if (!previous) EXPECT_EQ(gap, 12);
+            else if (placement.control->className() == HVButton::kClassName && previous->className() == HVButton::kClassName)
+                EXPECT_EQ(gap, 8);
+            else EXPECT_EQ(gap, 12);
+            previousBottom = frame.y;
+            previous = placement.control.get();
+            if (placement.isHintBlock) {
+                EXPECT_EQ(frame.width, 400);
+                EXPECT_EQ(frame.x, 12);
+                // 424 wide unless the labels and controls need more.
+                EXPECT_EQ(controls.width, std::max(424.0, column + widest + 12));
+                EXPECT_EQ(frame.y + frame.height, controls.height - 12);
+                continue;
+            }
+            EXPECT_GE(frame.width, 200);
+            EXPECT_LE(frame.x + frame.width, controls.width - 12);
+            EXPECT_EQ(frame.x, column);
+            if (!hintBlock) EXPECT_GE(frame.x, 0.35 * controls.width - 0.01);
+            // At 35 percent of the width unless the controls' right margin takes that room.
+            if (frame.x < 0.35 * controls.width) EXPECT_EQ(frame.x + widest + 12, controls.width);
+            if (!placement.label) continue;
+            const YRect label = placement.label->frame();
+            EXPECT_EQ(label.x + label.width, frame.x - 8);
+            EXPECT_GE(label.x, 12);
+            EXPECT_EQ(placement.label->textStyle().fontSize, 11);
+            const std::string text = utf8(placement.label->stringValue());
+            EXPECT_EQ(text.back(), ':');
+        }
+    };
+    check("Connection");
+    EXPECT_EQ(field("name")->frame().width, 250);
+    EXPECT_EQ(YCastPtr<HVTokenField>(control("categories"))->frame().size().height, 25);
+    EXPECT_EQ(control("categories")->frame().width, 250);
+    show("rdp.enableNSCodec");
+    check("Performance");
+    show("rdp.desktopSizeProfile");
+    check("Settings");
+    HVView* hint = nullptr;
+    for (const HVServerSettingsSheet::Placement& placement : shown->m_placements)
+        if (YCastPtr<HVTextField>(placement.control.get()) && !placement.label) hint = placement.control.get();
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->frame().width, 276);
+    EXPECT_EQ(YCastPtr<HVTextField>(hint)->textStyle().fontSize, 11);
+    sheet()->cancel();
+
+    // The check list of a VNC entry: 96 points of rows, the up/down control 24 high 8 below.
+    open(entry("connectionTypeVNC"), false);
+    HVView* list = show("generic.preferredEncodings");
+    ASSERT_TRUE(list);
+    const YRect rows = list->subviews()[0]->frame(), upDown = list->subviews()[1]->frame();
+    EXPECT_EQ(rows.height, 96);
+    EXPECT_EQ(upDown.height, 24);
+    EXPECT_EQ(upDown.y, 0);
+    EXPECT_EQ(rows.y, upDown.height + 8);
+    EXPECT_EQ(upDown.x + upDown.width, list->frame().width);
+    EXPECT_GT(YCastPtr<HVTableView>(list->subviews()[0].get())->numberOfRows(), 0);
 }
 
 } // namespace
