@@ -416,6 +416,17 @@ TEST_F(SheetControlsTest, PathLinesTellWhatIsChosenAndTheKeyPanelStoresTheFilesB
     YCastPtr<HVButton>(control("folder")->subviews()[0].get())->performClick();
     EXPECT_EQ(utf8(settings->stringForKey(YStr("folder").get()).get()), "/srv/other");
     EXPECT_TRUE(gSheetPanel->has("folders=1"));
+
+    // This platform makes no sandbox bookmarks: choosing a folder there ends in the alert and the
+    // stored bookmark goes.
+    gSheetAnswer = YArray::arrayWithObject(YStr("/srv/other").get());
+    YCastPtr<HVButton>(control("bookmark")->subviews()[0].get())->performClick();
+    EXPECT_TRUE(gSheetPanel->has("directory=" + home));
+    ASSERT_FALSE(fake->alerts().empty());
+    EXPECT_EQ(fake->alerts().back().message, "Folder Redirection");
+    EXPECT_EQ(fake->alerts().back().informative, "Failed to obtain sandbox bookmark");
+    EXPECT_FALSE(settings->valueForKey(YStr("bookmark").get()));
+    EXPECT_EQ(line("bookmark"), "Folder not selected");
 }
 
 TEST_F(SheetControlsTest, TheGroupsFieldKeepsWhatIsTypedCompletesByPrefixAndSaveStoresTheGroups)
