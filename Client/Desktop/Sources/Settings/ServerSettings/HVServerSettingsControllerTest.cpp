@@ -55,7 +55,8 @@ TEST_F(ServerSettingsControllerTest, SaveEndsWithOneEscapeAndCancelWithZeroAndTh
     struct Case {
         const char* how;
         bool saved;
-    } cases[] = {{"save", true}, {"escape", false}, {"cancel", false}, {"return", true}, {"enter", true}};
+    } cases[] = {{"save", true},   {"escape", false}, {"cancel", false},
+                 {"return", true}, {"enter", true},   {"field return", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         YSmartPtr<HVServerSettingsSheet> shown(open(settings, false));
@@ -66,6 +67,7 @@ TEST_F(ServerSettingsControllerTest, SaveEndsWithOneEscapeAndCancelWithZeroAndTh
         if (how == "save") shown->m_saveButton->performClick();
         else if (how == "cancel") shown->m_cancelButton->performClick();
         else if (how == "escape") shown->contentView()->keyDown(key(53));
+        else if (how == "field return") EXPECT_TRUE(field("name")->doCommandBySelector("insertNewline:"));
         else shown->contentView()->keyDown(key(how == "return" ? 36 : 76));
         EXPECT_FALSE(shown->isVisible());
         EXPECT_FALSE(parent->attachedSheet());

@@ -298,4 +298,18 @@ TEST_F(SheetFormTest, TheLayoutKeepsItsColumnsMarginsAndGaps)
     EXPECT_GT(YCastPtr<HVTableView>(list->subviews()[0].get())->numberOfRows(), 0);
 }
 
+TEST_F(SheetFormTest, AnEmptyFormShowsNoSectionsAndNoControls)
+{
+    YSmartPtr<ScriptedSettings> settings = scripted();
+    settings->form->addObject(itemOf("string", "before.any.header").get());
+    HVServerSettingsSheet* shown = open(settings, true);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->m_leftView->numberOfRows(), 0);
+    EXPECT_TRUE(shown->m_controlsView->subviews().empty());
+    EXPECT_EQ(shown->m_expandedModel->count(), 1u);
+    shown->focusControlWithItemID(YStr("before.any.header").get());
+    EXPECT_TRUE(shown->m_controlsView->subviews().empty());
+    EXPECT_TRUE(shown->m_saveButton->isEnabled());
+}
+
 } // namespace
