@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,27 @@ TEST_P(ServerSettingsScreenshot, AnHVPEntryAndAValidationError)
     EXPECT_TRUE(name->isErrorSignShown());
     EXPECT_FALSE(shown->m_saveButton->isEnabled());
     shoot("vnc-error");
+}
+
+// The keys as the desktop delivers them: Return in a field of an invalid entry does nothing,
+// Escape ends the sheet and the main window hears it after the sheet is gone.
+TEST_P(ServerSettingsScreenshot, ReturnWaitsForAValidEntryAndEscapeCancels)
+{
+    HVServerSettingsSheet* shown = openNew(&HVMainWindowController::newVNCServer);
+    ASSERT_TRUE(shown);
+    auto* name = YCastPtr<HVTextFieldWithErrorSign>(controlOf("name"));
+    ASSERT_TRUE(name);
+    QWidget* field = HVQtBackend::widgetOf(name->textField());
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    halvane::test::processQtPending();
+    EXPECT_EQ(sheet(), shown);
+    EXPECT_FALSE(shown->m_isValid);
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return controller->settingsEditors()->count() == 0; }, 30));
+    EXPECT_FALSE(sheet());
+    EXPECT_EQ(dispatcher->serverList()->serverCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, ServerSettingsScreenshot, testing::Bool(),
