@@ -118,10 +118,19 @@ TEST_P(ServerSettingsScreenshot, AnHVPEntryAndAValidationError)
     ASSERT_TRUE(shown);
     auto* name = YCastPtr<HVTextFieldWithErrorSign>(controlOf("name"));
     ASSERT_TRUE(name);
-    name->textField()->userDidEdit(YString::string().get());
+    // The user clears the field.
+    QWidget* edit = HVQtBackend::widgetOf(name->textField());
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(name->textField()->stringValue()->length(), 0u);
     EXPECT_TRUE(name->isErrorSignShown());
     EXPECT_FALSE(shown->m_saveButton->isEnabled());
     shoot("vnc-error");
+    ASSERT_TRUE(shown->m_leftView->rowViewAtRow(0));
+    EXPECT_TRUE(shown->m_leftView->rowViewAtRow(0)->isSelected());
+    EXPECT_EQ(shown->m_leftView->selectedRow(), 0);
 }
 
 // The keys as the desktop delivers them: Return in a field of an invalid entry does nothing,
