@@ -274,7 +274,6 @@ void HVServerSettingsSheet::putLabelWithText(const YString* text, HVView* contro
         const bool boxes = control->className() == HVButton::kClassName &&
                            m_lastControlView->className() == HVButton::kClassName;
         placement.gap = boxes ? 8 : 12;
-        placement.inColumn = m_lastControlView != m_hintBlockView;
     }
     m_placements.push_back(placement);
     m_lastControlView = control;

@@ -138,8 +138,7 @@ public:
         YSmartPtr<HVView> control;
         YSmartPtr<HVTextField> label;
         double gap = 12;
-        // The control takes the column of the controls before it (false after a hint block).
-        bool inColumn = true;
+        // The hint block stands at the section's left margin; every other control in the column.
         bool isHintBlock = false;
     };
     std::vector<Placement> m_placements;
@@ -156,7 +155,7 @@ private:
     void addControlForItem(YMutableDictionary* item, HVSettingsModel* submodel);
     void buildWindow();
     void refreshSelector(HVPopUpButton* selector, const char* key, bool ssh);
-    void chooseHostRow(HVPopUpButton* sender, YDictionary* item, bool ssh, YSmartPtr<YObject>* value, bool* stop);
+    void chooseHostRow(HVPopUpButton* sender, bool ssh, YSmartPtr<YObject>* value, bool* stop);
     void runOpenPanel(YMutableDictionary* item, const YString* title, bool folders, const YString* startPath, bool keyFile,
                       bool sandboxed);
     YSmartPtr<YString> defaultKeyPath() const;

@@ -101,12 +101,10 @@ void HVServerSettingsSheet::controlTextDidChange(HVTextField* field)
     validateSettings();
 }
 
-void HVServerSettingsSheet::chooseHostRow(HVPopUpButton* sender, YDictionary* item, bool ssh, YSmartPtr<YObject>* value,
-                                          bool* stop)
+void HVServerSettingsSheet::chooseHostRow(HVPopUpButton* sender, bool ssh, YSmartPtr<YObject>* value, bool* stop)
 {
     const int64_t row = sender->indexOfSelectedItem();
     YMutableArray* hosts = !m_serverList ? nullptr : ssh ? m_serverList->sshServers() : m_serverList->rdGateways();
-    (void)item;
     if (row == 0) {
         YLog(kLogTag, this, kYLogLevelDebug, "selection: None.");
         return;
@@ -140,7 +138,7 @@ void HVServerSettingsSheet::popUpButtonAction(HVPopUpButton* sender)
         YSmartPtr<YArray> values = item->arrayForKey(YStr("values").get());
         if (values && uint64_t(row) < values->count()) value = values->objectAtIndex(uint64_t(row));
     } else if (HVActionIsType(item, "sshServer") || HVActionIsType(item, "rdGatewayUID")) {
-        chooseHostRow(sender, item, HVActionIsType(item, "sshServer"), &value, &stop);
+        chooseHostRow(sender, HVActionIsType(item, "sshServer"), &value, &stop);
     } else if (YMutableArray* scanners = m_serverList ? m_serverList->scanners() : nullptr) {
         if (uint64_t(row) < scanners->count())
             if (const HVNetScanner* group = YCastPtr<HVNetScanner>(scanners->objectAtIndex(uint64_t(row)))) value = group->uid();

@@ -120,7 +120,6 @@ void HVServerSettingsSheet::addSectionHintBlock(YMutableDictionary* item)
     Placement placement;
     placement.control = container;
     placement.isHintBlock = true;
-    placement.inColumn = false;
     m_placements.push_back(placement);
     m_lastControlView = container;
     m_hintBlockView = container;
