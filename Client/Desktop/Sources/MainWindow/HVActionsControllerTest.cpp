@@ -13,7 +13,6 @@
 #include "Client/Desktop/Sources/MainWindow/HVNewConnectionMenu.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
-#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVAdvancedSettingsWindowController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsWindowController.h"
 #include "Client/Desktop/Sources/Settings/HVSettingsShell.h"
@@ -274,10 +273,10 @@ TEST_F(ActionsControllerTest, TheViewSelectorAndTheNewConnectionMenuGoThroughThe
     YSmartPtr<HVMenu> menu = HVNewConnectionMenu::newConnectionMenu();
     EXPECT_TRUE(HVNewConnectionMenu::performItemAction(controller_, menu->items()[2].get()));
     EXPECT_TRUE(log.contains("Actions", kYLogLevelInfo, "action: new VESK server."));
-    ASSERT_EQ(HVServerSettingsController::openEditors().size(), 1u);
-    HVServerSettingsController* editor = HVServerSettingsController::openEditors().back();
+    ASSERT_EQ(openEditorCount(), 1u);
+    HVServerSettingsController* editor = openEditor();
     EXPECT_EQ(utf8(editor->settings()->connectionType().get()), "connectionTypeHVP");
-    editor->finish(false);
+    finishEditor(false);
     YSmartPtr<HVMenuItem> stray = YMake<HVMenuItem>(YStr("Stray").get(), HVNewConnectionMenu::kAction, "");
     stray->setTag(3);
     EXPECT_FALSE(HVNewConnectionMenu::performItemAction(controller_, stray));
