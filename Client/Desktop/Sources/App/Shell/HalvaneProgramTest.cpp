@@ -73,6 +73,7 @@ public:
         wait(10.0);
     }
     bool started() const { return pid_ > 0 && pidfd_ >= 0; }
+    pid_t pid() const { return pid_; }
     void signal(int number) const { kill(pid_, number); }
     // The exit status once the program ended within the time-out, else -1.
     int wait(double seconds)
@@ -1384,14 +1385,54 @@ print("ok")
 
 } // namespace
 
-// A resizable RDP computer against xrdp: its viewer's View menu holds the Scale submenu with the
-// entry's profile marked, and its "100 %" item, reached with the keyboard, is taken as its
-// action. The submenu, rebuilt while the View menu opens, is still there to show.
-// Disabled until it is reliable: run among the other program tests on a busy machine, the keys
-// typed into the just-opened View menu sometimes never reach it (alone it passes).
-TEST_F(HalvaneProgram, DISABLED_AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
+namespace {
+
+// A menu of the program that shows on the display: its window and where it is.
+struct ProgramMenu {
+    std::string id;
+    int64_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The program's menus mapped on the display (its windows of a menu's type), in the order the
+// display lists them.
+std::vector<ProgramMenu> programMenus(VNCTestDisplay& display, pid_t pid)
 {
-    for (const char* tool : {"xrdp", "openssl", "xdotool", "xwd", "python3"})
+    std::vector<ProgramMenu> menus;
+    std::string ids;
+    display.run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null", 10, &ids);
+    std::istringstream list(ids);
+    for (std::string id; std::getline(list, id);) {
+        std::string type, shell;
+        if (display.run("xprop -id " + id + " _NET_WM_WINDOW_TYPE 2>/dev/null", 10, &type) != 0 ||
+            type.find("_MENU") == std::string::npos)
+            continue;
+        if (display.run("xdotool getwindowgeometry --shell " + id + " 2>/dev/null", 10, &shell) != 0) continue;
+        ProgramMenu menu{id};
+        std::istringstream lines(shell);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            const std::string key = line.substr(0, equals);
+            const int64_t value = std::atoll(line.c_str() + equals + 1);
+            if (key == "X") menu.x = value;
+            if (key == "Y") menu.y = value;
+            if (key == "WIDTH") menu.width = value;
+            if (key == "HEIGHT") menu.height = value;
+        }
+        if (menu.width > 0 && menu.height > 0) menus.push_back(menu);
+    }
+    return menus;
+}
+
+} // namespace
+
+// A resizable RDP computer against xrdp: its viewer's View menu holds the Scale submenu with the
+// entry's profile marked, and its "100 %" item, chosen with the pointer, is taken as its action
+// and reaches the session, although opening the menu took the session's focus. The menus are
+// waited for until the display maps them: a menu that has only begun to open takes no input yet.
+TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
+{
+    for (const char* tool : {"xrdp", "openssl", "xdotool", "xprop", "xwd", "python3"})
         HALVANE_REQUIRE_TOOL(tool);
     ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     const int port = freeLoopbackPort();
@@ -1411,29 +1452,28 @@ TEST_F(HalvaneProgram, DISABLED_AnRDPViewersScaleSubmenuMarksTheProfileAndTakesI
     ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
     ASSERT_TRUE(run.waitForText("activating viewer", 60)) << run.output();
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
-    // The View menu (its title where the menu bar puts it), its first item the Scale submenu.
-    // Each menu shown logs the tracking's start; the Scale submenu is rebuilt meanwhile, as the
-    // View menu opening updates the viewer's menus.
-    auto shown = [&](size_t count) {
-        return run.waitUntil([&](const std::string& text) { return countOf(text, "menuDidBeginTracking:") >= count; });
+    // The View menu (its title where the menu bar puts it), then its first item, the Scale
+    // submenu, which opens as the pointer rests on it.
+    std::vector<ProgramMenu> menus;
+    auto mapped = [&](size_t count) {
+        return programWaitUntil([&] { return (menus = programMenus(display_, run.pid())).size() >= count; }, 30);
     };
-    const size_t before = countOf(run.output(), "menuDidBeginTracking:");
     ASSERT_EQ(xdotool("mousemove --window " + viewer + " 161 9 click 1"), 0);
-    ASSERT_TRUE(shown(before + 1)) << run.output();
-    // A menu that has just begun tracking may not hold the keyboard yet on a busy machine, and
-    // keys typed before it does are lost: they are typed again until the submenu shows.
-    bool submenu = false;
-    for (int attempt = 0; attempt < 4 && !submenu; ++attempt) {
-        ASSERT_EQ(xdotool("key Down Right"), 0);
-        submenu = run.waitUntil([&](const std::string& text) { return countOf(text, "menuDidBeginTracking:") >= before + 2; },
-                                8.0);
-    }
-    ASSERT_TRUE(submenu) << run.output();
+    ASSERT_TRUE(mapped(1)) << run.output();
+    const ProgramMenu view = menus.front();
+    ASSERT_EQ(xdotool("mousemove " + std::to_string(view.x + view.width / 2) + " " + std::to_string(view.y + 12)), 0);
+    ASSERT_TRUE(mapped(2)) << run.output();
+    const auto submenu = std::find_if(menus.begin(), menus.end(), [&](const ProgramMenu& menu) { return menu.id != view.id; });
+    ASSERT_NE(submenu, menus.end());
     programWriteScreenshot(programScreenPicture(display_), "program-rdp-scale-submenu");
-    ASSERT_EQ(xdotool("key Down Return"), 0);
-    EXPECT_TRUE(run.waitForText("action: set RDP scale to 100.", 30)) << run.output();
-    EXPECT_NE(run.output().find("menu action: 562."), std::string::npos) << run.output();
-    EXPECT_EQ(run.output().find("runtime error"), std::string::npos) << run.output();
+    // Its six rows share its height; the second is "100 %".
+    const std::string item = std::to_string(submenu->x + submenu->width / 2) + " " + std::to_string(submenu->y + submenu->height / 4);
+    ASSERT_EQ(xdotool("mousemove " + item + " mousemove_relative 1 1 click 1"), 0);
+    EXPECT_TRUE(run.waitForText("setting RDP scale to rdp.desktopScaleProfile100.", 30)) << run.output();
+    const std::string log = run.output();
+    EXPECT_NE(log.find("menu action: 562."), std::string::npos) << log;
+    EXPECT_NE(log.find("action: set RDP scale to 100."), std::string::npos) << log;
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
