@@ -1208,7 +1208,6 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
     };
     EXPECT_TRUE(programWaitUntil(panelShown, 60)) << "panel region at " << shade << " of the recorded brightness";
     programWriteScreenshot(programScreenPicture(display_), "program-playback");
-    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1273,7 +1272,6 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsT
     const std::string log = run.output();
     EXPECT_EQ(log.find("Wrong-9"), std::string::npos);
     EXPECT_EQ(log.find("Secret-1"), std::string::npos);
-    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1320,7 +1318,6 @@ TEST_F(HalvaneProgram, AnHVPComputerTakesItsAccessCodeAndJoinsTheChosenSession)
     ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     ASSERT_TRUE(findWindow("\\(VESK\\)", &window)) << run.output();
     EXPECT_EQ(run.output().find("code-4711"), std::string::npos);
-    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1363,7 +1360,6 @@ TEST_F(HalvaneProgram, AnHVPComputerAuthenticatesWithTheSystemLogon)
     agent.writeFile("cues", hvp_session_test::yvsStream(64, 48) + "\n");
     ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     EXPECT_EQ(run.output().find("pw-of-ann"), std::string::npos);
-    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
