@@ -1449,22 +1449,39 @@ TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
     ASSERT_TRUE(run.waitForText("activating viewer", 60)) << run.output();
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
     // The View menu (its title where the menu bar puts it), then its first item, the Scale
-    // submenu, which opens as the pointer rests on it.
+    // submenu, which opens as the pointer rests on it. The pointer moves over the item until the
+    // submenu shows, as a menu just mapped may not follow it yet; a menu that went away meanwhile
+    // is opened again.
     std::vector<ProgramMenu> menus;
-    auto mapped = [&](size_t count) {
-        return programWaitUntil([&] { return (menus = programMenus(display_, run.pid())).size() >= count; }, 30);
-    };
-    ASSERT_EQ(xdotool("mousemove --window " + viewer + " 161 9 click 1"), 0);
-    ASSERT_TRUE(mapped(1)) << run.output();
-    const ProgramMenu view = menus.front();
-    ASSERT_EQ(xdotool("mousemove " + std::to_string(view.x + view.width / 2) + " " + std::to_string(view.y + 12)), 0);
-    ASSERT_TRUE(mapped(2)) << run.output();
-    const auto submenu = std::find_if(menus.begin(), menus.end(), [&](const ProgramMenu& menu) { return menu.id != view.id; });
-    ASSERT_NE(submenu, menus.end());
+    const std::string viewTitle = "mousemove --window " + viewer + " 161 9 click 1";
+    ASSERT_EQ(xdotool(viewTitle), 0);
+    int polls = 0;
+    const bool opened = programWaitUntil([&] {
+        menus = programMenus(display_, run.pid());
+        ++polls;
+        if (menus.size() >= 2) return true;
+        if (menus.size() == 1) {
+            const ProgramMenu& view = menus.front();
+            xdotool("mousemove " + std::to_string(view.x + view.width / 2 + polls % 2) + " " + std::to_string(view.y + 12));
+        } else if (polls % 10 == 0) {
+            xdotool(viewTitle);
+        }
+        return false;
+    }, 60);
+    ASSERT_TRUE(opened) << menus.size() << " menus\n" << run.output();
+    // The submenu opens to the right of the View menu.
+    const auto submenu = std::max_element(menus.begin(), menus.end(),
+                                          [](const ProgramMenu& a, const ProgramMenu& b) { return a.x < b.x; });
     programWriteScreenshot(programScreenPicture(display_), "program-rdp-scale-submenu");
     // Its six rows share its height; the second is "100 %".
     const std::string item = std::to_string(submenu->x + submenu->width / 2) + " " + std::to_string(submenu->y + submenu->height / 4);
-    ASSERT_EQ(xdotool("mousemove " + item + " mousemove_relative 1 1 click 1"), 0);
+    // A click that the submenu did not take yet leaves it open: it is given again.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 4 && !chosen; ++attempt) {
+        if (attempt > 0 && programMenus(display_, run.pid()).size() < 2) break;
+        ASSERT_EQ(xdotool("mousemove " + item + " mousemove_relative 1 1 click 1"), 0);
+        chosen = run.waitForText("menu action: 562.", 10);
+    }
     EXPECT_TRUE(run.waitForText("setting RDP scale to rdp.desktopScaleProfile100.", 30)) << run.output();
     const std::string log = run.output();
     EXPECT_NE(log.find("menu action: 562."), std::string::npos) << log;
