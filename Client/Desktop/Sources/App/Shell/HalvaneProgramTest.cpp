@@ -1212,6 +1212,58 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
 
+// A recording cut short, and one that is not there, given on the command line: each ends in the
+// connection dialog's error, titled with the file's name, with no viewer and nothing gone wrong
+// in the program, which goes on and ends in order.
+TEST_F(HalvaneProgram, ATruncatedOrMissingRecordingOnTheCommandLineEndsInAnError)
+{
+    for (const char* tool : {"python3", "xdotool", "xprop", "xwd"})
+        HALVANE_REQUIRE_TOOL(tool);
+    const std::string whole = testHome() + "/whole.hvrec";
+    {
+        hvp_session_test::Session live(hvp_session_test::script({hvp_session_test::AgentLogin{}}));
+        ASSERT_TRUE(live.hvp);
+        live.hvp->startRecording(YOutputStream::outputStreamWithFile(YStr(whole.c_str()).get()).get());
+        ASSERT_TRUE(live.run()) << live.recorder->all();
+        ASSERT_TRUE(live.agentLogged(R"({"cue": 1})"));
+        live.connection->cancel(); // finishes the recording
+    }
+    const std::string bytes = readWholeFile(whole);
+    ASSERT_GT(bytes.size(), 64u);
+    std::ofstream(testHome() + "/cut.hvrec", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    for (const std::string name : {"cut", "gone"}) {
+        ProgramRun run({program_, "--yloglevel=debug", testHome() + "/" + name + ".hvrec"}, output(name.c_str()));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitForText("showing Error.", 60)) << run.output();
+        std::string dialog;
+        ASSERT_TRUE(findWindow("^" + name + "\\.hvrec: Error$", &dialog)) << run.output();
+        // The dialog in front of the computer list that start-up shows meanwhile: the active
+        // window and the topmost one.
+        const std::string id = std::to_string(std::stoll(dialog));
+        std::string active, stacking;
+        EXPECT_TRUE(programWaitUntil([&] {
+            if (display_.run("xdotool getactivewindow", 10, &active) != 0 || trimmed(active) != id) return false;
+            if (display_.run("xprop -root _NET_CLIENT_LIST_STACKING", 10, &stacking) != 0) return false;
+            const size_t last = stacking.find_last_of(", ");
+            return last != std::string::npos && std::stoll(trimmed(stacking.substr(last + 1)), nullptr, 16) == std::stoll(id);
+        }, 30)) << name << ": active " << active << ", dialog " << id << ", " << stacking;
+        // The dialog painted: its error text is dark on the light window.
+        RGBImage picture;
+        EXPECT_TRUE(programWaitUntil([&] {
+            picture = programWindowPicture(display_, dialog);
+            return !picture.empty() && programRegionBrightness(picture, 0, 30, picture.width, picture.height) > 400;
+        }, 30)) << name << "\n" << run.output();
+        programWriteScreenshot(picture, "program-recording-" + name);
+        std::string viewer;
+        EXPECT_NE(display_.run("xdotool search --onlyvisible --name '\\(VESK\\)' 2>/dev/null", 10, &viewer), 0) << viewer;
+        const std::string log = run.output();
+        EXPECT_EQ(log.find("activating viewer"), std::string::npos) << log;
+        EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait(30.0), 0) << run.output();
+    }
+}
+
 // A stored RDP computer without credentials behind an NLA acceptor (the Python RDP peer's
 // CredSSP, which knows TESTDOM\alice): after its certificate, the connection dialog asks with
 // the RDP credentials requester. A wrong password ends in the authentication error; Reconnect
