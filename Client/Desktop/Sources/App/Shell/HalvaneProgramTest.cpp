@@ -13,6 +13,7 @@
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/XrdpServer.h"
+#include "Tests/Support/XrdpSessionServer.h"
 #include "RDP/core/RdpTestPki.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 #include "Engine/RFB/RFBFramebuffer.h"
@@ -1539,6 +1540,100 @@ TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
     EXPECT_NE(log.find("menu action: 562."), std::string::npos) << log;
     EXPECT_NE(log.find("action: set RDP scale to 100."), std::string::npos) << log;
     EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
+
+namespace {
+
+// The session's screen size as xdpyinfo gives it ("900x680"), or empty.
+std::string programSessionScreenSize(const XrdpSessionServer& server)
+{
+    const std::string info = server.onDisplay("xdpyinfo");
+    const size_t at = info.find("dimensions:");
+    if (at == std::string::npos) return "";
+    std::istringstream words(info.substr(at + 11));
+    std::string size;
+    words >> size;
+    return size;
+}
+
+} // namespace
+
+// A resizable RDP computer logged in to a real X session of xrdp (the link gives its account):
+// "Send Ctrl+Alt+Del" from the viewer's Actions menu reaches the session's display as the three
+// keys (xev there sees them), and a new size of the viewer window becomes the session's screen
+// size, sent once. The password never reaches the log.
+TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTheWindowsSize)
+{
+    const std::vector<std::string> missing = XrdpSessionServer::missing();
+    HALVANE_REQUIRE(missing.empty(), missing.front());
+    for (const char* tool : {"openssl", "xdotool", "xprop", "xev", "xdpyinfo", "stdbuf", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    XrdpSessionServer server;
+    const std::string log = server.sessionLog();
+    ASSERT_EQ(server.start("security_layer=tls\ncertificate=" + halvane::test::rdp::rdpPki("server.pem") + "\nkey_file=" + halvane::test::rdp::rdpPki("server.key") +
+                               "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n[Channels]\ndrdynvc=true\n"
+                               "rdpdr=false\nrdpsnd=false\ncliprdr=false\nrail=false",
+                           "exec 2>> '" + log + "'\necho 'xev starts' >> '" + log + "'\n"
+                           "exec stdbuf -oL xev -root -event keyboard >> '" + log + "'\n"),
+              "");
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(server.port()) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
+              "ok");
+    ProgramRun run({program_, "--yloglevel=debug",
+                    std::string("halvane://stored/?byName=Win&rdpUsername=") + XrdpSessionServer::kUser +
+                        "&rdpPassword=" + XrdpSessionServer::kPassword},
+                   output("rdp-session"));
+    ASSERT_TRUE(run.started());
+    std::string window;
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    std::string viewer;
+    ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
+    ASSERT_TRUE(server.daemon().waitForText("session.log", "xev starts", 60)) << server.daemon().readFile("session.log");
+    ASSERT_TRUE(run.waitForText("enabling RDP resize", 60)) << run.output();
+
+    // The Actions menu (its title where the menu bar puts it); its last row but one is "Send
+    // Ctrl+Alt+Del", a row being 22 pixels high in the tests' fonts.
+    ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
+    std::vector<ProgramMenu> menus;
+    ASSERT_EQ(xdotool("mousemove --window " + viewer + " 212 9 click 1"), 0);
+    ASSERT_TRUE(programWaitUntil([&] { return !(menus = programMenus(display_, run.pid())).empty(); }, 30)) << run.output();
+    const ProgramMenu& actions = menus.front();
+    const std::string item = std::to_string(actions.x + actions.width / 2) + " " + std::to_string(actions.y + actions.height - 34);
+    programWriteScreenshot(programScreenPicture(display_), "program-rdp-actions-menu");
+    bool chosen = false;
+    for (int attempt = 0; attempt < 4 && !chosen; ++attempt) {
+        if (attempt > 0 && programMenus(display_, run.pid()).empty()) break;
+        ASSERT_EQ(xdotool("mousemove " + item + " mousemove_relative 1 1 click 1"), 0);
+        chosen = run.waitForText("menu action: 547.", 10);
+    }
+    ASSERT_TRUE(chosen) << run.output();
+    std::string absent;
+    EXPECT_TRUE(programWaitUntil([&] {
+        return programHasInOrder(programXevEvents(readWholeFile(log)),
+                                 {"KeyPress Alt_L", "KeyPress Control_L", "KeyPress Delete", "KeyRelease Delete"}, &absent);
+    }, 30)) << absent << "\n" << readWholeFile(log);
+
+    // A new size of the window, its view a little lower for the menu bar: the session's screen.
+    const std::string before = programSessionScreenSize(server);
+    ASSERT_EQ(xdotool("windowsize --sync " + viewer + " 900 700"), 0);
+    std::string now;
+    EXPECT_TRUE(programWaitUntil([&] {
+        now = programSessionScreenSize(server);
+        return now.rfind("900x", 0) == 0 && now != before;
+    }, 60)) << before << " to " << now << "\n" << run.output();
+    const int height = std::atoi(now.c_str() + 4);
+    EXPECT_GT(height, 640);
+    EXPECT_LT(height, 700);
+    EXPECT_EQ(countOf(run.output(), "sending dcml 900:"), 1u) << run.output();
+    const std::string output = run.output();
+    EXPECT_EQ(output.find(XrdpSessionServer::kPassword), std::string::npos);
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
