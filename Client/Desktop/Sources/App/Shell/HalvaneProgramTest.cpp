@@ -1473,6 +1473,17 @@ std::vector<ProgramMenu> programMenus(VNCTestDisplay& display, pid_t pid)
     return menus;
 }
 
+// Clicks a menu's title (the xdotool command given) until the display maps a menu of the
+// program: a session's menus rebuilt meanwhile, as its settings change, close the one just opened.
+bool programOpenMenu(VNCTestDisplay& display, pid_t pid, const std::string& click, std::vector<ProgramMenu>* menus)
+{
+    int polls = 0;
+    return programWaitUntil([&] {
+        if (polls++ % 20 == 0) display.run("xdotool " + click);
+        return !(*menus = programMenus(display, pid)).empty();
+    }, 60);
+}
+
 } // namespace
 
 // A resizable RDP computer against xrdp: its viewer's View menu holds the Scale submenu with the
@@ -1601,8 +1612,8 @@ TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTh
     // Ctrl+Alt+Del", a row being 22 pixels high in the tests' fonts.
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
     std::vector<ProgramMenu> menus;
-    ASSERT_EQ(xdotool("mousemove --window " + viewer + " 212 9 click 1"), 0);
-    ASSERT_TRUE(programWaitUntil([&] { return !(menus = programMenus(display_, run.pid())).empty(); }, 30)) << run.output();
+    ASSERT_TRUE(programOpenMenu(display_, run.pid(), "mousemove --window " + viewer + " 212 9 click 1", &menus))
+        << run.output();
     const ProgramMenu& actions = menus.front();
     const std::string item = std::to_string(actions.x + actions.width / 2) + " " + std::to_string(actions.y + actions.height - 34);
     programWriteScreenshot(programScreenPicture(display_), "program-rdp-actions-menu");
