@@ -523,6 +523,8 @@ void HVGSConnection::logout()
     expiredAccessToken_ = nullptr;
     refreshToken_ = nullptr;
     tokenInfo_ = nullptr;
+    // The account's details go with it: nothing shows the signed-out account's e-mail.
+    userInfo_ = nullptr;
     if (!isConnected()) return;
     setState(state_, kHVGSLoginStateLoggingOut);
     logoutMessage_ = sendSessionMessage("logout", nullptr);

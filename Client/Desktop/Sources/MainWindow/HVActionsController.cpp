@@ -6,11 +6,13 @@
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
+#include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
@@ -69,9 +71,26 @@ void* HVActionsController::cast(YClassName name) const
 YSmartPtr<HVViewerWithActions> HVActionsController::focusedViewer()
 {
     YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
-    HVConnection* focused = dispatcher ? dispatcher->focusedConnection() : nullptr;
+    if (!dispatcher) return nullptr;
+    HVConnection* focused = dispatcher->focusedConnection();
     HVViewerWithActions* viewer = focused ? focused->viewer() : nullptr;
+    if (!viewer) viewer = keyWindowViewer(dispatcher.get());
     return viewer ? YCast<HVViewerWithActions>(viewer) : nullptr;
+}
+
+// The session's focus goes before a menu of the viewer's window gives its item: the menu takes
+// the keyboard while it is open, and with autofocus the pointer leaving the view for the menu bar
+// gives the focus up. The window stays key meanwhile, so its session is the one meant.
+HVViewerWithActions* HVActionsController::keyWindowViewer(HVDispatcher* dispatcher)
+{
+    HVUIWindow* key = HVApplication::shared()->mainWindow();
+    YMutableArray* connections = dispatcher->connections();
+    for (uint64_t i = 0; key && connections && i < connections->count(); ++i) {
+        auto* record = YCastPtr<HVConnection>(connections->objectAtIndex(i));
+        HVViewerWithActions* viewer = record ? record->viewer() : nullptr;
+        if (viewer && viewer->window() == key) return viewer;
+    }
+    return nullptr;
 }
 
 void HVActionsController::selectDisplay(int32_t index)

@@ -13,14 +13,16 @@
 #include "Client/Desktop/Sources/MainWindow/HVNewConnectionMenu.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
-#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVAdvancedSettingsWindowController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsWindowController.h"
 #include "Client/Desktop/Sources/Settings/HVSettingsShell.h"
+#include "Client/Desktop/Sources/UI/HVApplication.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace halvane::test;
@@ -68,6 +70,7 @@ public:
     void updateCursor(YBitmap*, YIntPoint, double, YIntPoint) override {}
     void appSettingsChanged() override {}
     void updateConnectionInfo() override {}
+    HVUIWindow* window() const override { return shownIn.get(); }
     void performAction(const YString* action, YObject* param) override
     {
         performed.push_back(std::string(YUTF8OrEmpty(action)) +
@@ -75,6 +78,7 @@ public:
     }
     using HVViewerWithActions::performAction;
     std::vector<std::string> performed;
+    YSmartPtr<HVUIWindow> shownIn;
 };
 
 class ActionsControllerTest : public MainWindowTest {
@@ -154,6 +158,33 @@ TEST_F(ActionsControllerTest, ViewerActionsReachTheFocusedViewerOrOnlyLog)
     actions->selectDisplay(2);
     EXPECT_TRUE(log.contains("Actions", kYLogLevelInfo, "action: set Apple Display index to 2."));
     EXPECT_EQ(viewer->performed.back(), "displaySelect");
+}
+
+// An item of a viewer window's menu comes after the session's focus went (the open menu holds
+// the keyboard; with autofocus the pointer left the view for the menu bar): it reaches the
+// viewer of that window while the window is key, and no viewer once another window is.
+TEST_F(ActionsControllerTest, ViewerActionsWithoutAFocusedSessionReachTheKeyWindowsViewer)
+{
+    YSmartPtr<HVCommonSettings> entry = storedEntry("Unfocused");
+    auto record = YMake<HVConnection>(YMake<HVServerConnection>(nullptr, nullptr, entry.get(), list()).get(), nullptr, 0);
+    record->setViewer(viewer);
+    dispatcher_->connections()->addObject(record.get());
+    viewer->shownIn = YMake<HVUIWindow>(YRect{100, 100, 400, 300});
+    auto other = YMake<HVUIWindow>(YRect{150, 150, 300, 200});
+    viewer->shownIn->makeKeyAndOrderFront();
+    EXPECT_EQ(dispatcher_->focusedConnection(), nullptr);
+    EXPECT_EQ(HVActionsController::focusedViewer().get(), viewer.get());
+    actions->performMenuAction(562);
+    actions->performMenuAction(547);
+    EXPECT_EQ(viewer->performed, (std::vector<std::string>{"scaleSet rdp.desktopScaleProfile100", "cadSequenceSend"}));
+
+    other->makeKeyAndOrderFront();
+    actions->performMenuAction(563);
+    EXPECT_EQ(viewer->performed.size(), 2u);
+    EXPECT_EQ(HVActionsController::focusedViewer().get(), nullptr);
+    other->orderOut();
+    viewer->shownIn->orderOut();
+    dispatcher_->connections()->removeObject(record.get());
 }
 
 // A mode chosen from the View menu or the view selector reaches the open window: the settings
@@ -274,10 +305,10 @@ TEST_F(ActionsControllerTest, TheViewSelectorAndTheNewConnectionMenuGoThroughThe
     YSmartPtr<HVMenu> menu = HVNewConnectionMenu::newConnectionMenu();
     EXPECT_TRUE(HVNewConnectionMenu::performItemAction(controller_, menu->items()[2].get()));
     EXPECT_TRUE(log.contains("Actions", kYLogLevelInfo, "action: new VESK server."));
-    ASSERT_EQ(HVServerSettingsController::openEditors().size(), 1u);
-    HVServerSettingsController* editor = HVServerSettingsController::openEditors().back();
+    ASSERT_EQ(openEditorCount(), 1u);
+    HVServerSettingsController* editor = openEditor();
     EXPECT_EQ(utf8(editor->settings()->connectionType().get()), "connectionTypeHVP");
-    editor->finish(false);
+    finishEditor(false);
     YSmartPtr<HVMenuItem> stray = YMake<HVMenuItem>(YStr("Stray").get(), HVNewConnectionMenu::kAction, "");
     stray->setTag(3);
     EXPECT_FALSE(HVNewConnectionMenu::performItemAction(controller_, stray));

@@ -5,7 +5,9 @@
 
 #include "Client/Desktop/Sources/MainWindow/HVCloudSignIn.h"
 #include "Client/Desktop/Sources/MainWindow/HVCloudViewController.h"
+#include "Client/Desktop/Sources/MainWindow/HVSidebarViewController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
+#include "Engine/NetScanner/HVNetScannerInet.h"
 #include "ZoduDideruz/HTTPProto/GS/GSTestSupport.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
 #include "ZoduDideruz/Sockets/YSocketEndpoint.h"
@@ -334,6 +336,39 @@ TEST_F(CloudSignInFlow, TheBrowsersReturnIsRedeemedAndTheTokensSignTheSessionIn)
 }
 
 // The checks of the exchange's reply: nothing is handed over, the alert says why.
+TEST_F(CloudSignInFlow, TheSidebarsCloudItemFollowsTheSignInAndItsMenuSignsOut)
+{
+    HVSidebarViewController* sidebar = window()->sidebarController();
+    HVNetScannerInet* cloud = list()->cloudScanner();
+    ASSERT_TRUE(sidebar && cloud);
+    ASSERT_TRUE(pumpUntil([&] { return !cloud->isLoggedIn(); }, kWait));
+    EXPECT_EQ(utf8(sidebar->cloudItem()->label()->stringValue()), "Sign In");
+    EXPECT_TRUE(sidebar->cloudItem()->sublabel()->isHidden());
+    YSmartPtr<HVMenu> menu = sidebar->contextMenuForItem(sidebar->cloudItem());
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->items().empty());
+
+    ASSERT_EQ(signIn(1).size(), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return cloud->cloudState() == HVNetScannerInet::kCloudStateListed; }, kWait));
+    ASSERT_TRUE(
+        pumpUntil([&] { return utf8(sidebar->cloudItem()->sublabel()->stringValue()) == "Ready"; }, kWait));
+    EXPECT_EQ(utf8(sidebar->cloudItem()->label()->stringValue()), "ann@example.test");
+    EXPECT_FALSE(sidebar->cloudItem()->sublabel()->isHidden());
+    menu = sidebar->contextMenuForItem(sidebar->cloudItem());
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(HVFakeBackend::describe(menu.get()), std::vector<std::string>{"Logout"});
+    LogCapture log;
+    ASSERT_TRUE(HVMenu::performItemAction(menu->items()[0], nullptr));
+    bool logged = false;
+    for (const LogRecord& record : log.records())
+        logged = logged || (record.tag == "Sidebar" && record.message == "action: cloud logout.");
+    EXPECT_TRUE(logged);
+    ASSERT_TRUE(pumpUntil([&] { return cloud->cloudState() != HVNetScannerInet::kCloudStateListed; }, kWait));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return utf8(sidebar->cloudItem()->label()->stringValue()) != "ann@example.test"; }, kWait));
+    EXPECT_TRUE(sidebar->contextMenuForItem(sidebar->cloudItem())->items().empty());
+}
+
 TEST_F(CloudSignInFlow, RepliesThatFailTheChecksShowTheCloudLoginAlertAndHandNothingOver)
 {
     struct Case {

@@ -7,7 +7,6 @@
 
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuBridge.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
-#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
@@ -233,8 +232,8 @@ TEST_F(MenuControllerTest, RecentConnectionsAndTheNewConnectionMenu)
     YSmartPtr<HVMenu> connections = menu->newConnectionMenu();
     EXPECT_EQ(HVFakeBackend::describe(connections), (std::vector<std::string>{"VNC", "RDP", "VESK"}));
     EXPECT_TRUE(HVMenu::performItemAction(connections->items()[2].get(), nullptr));
-    ASSERT_EQ(HVServerSettingsController::openEditors().size(), 1u);
-    HVServerSettingsController* editor = HVServerSettingsController::openEditors().back();
+    ASSERT_EQ(openEditorCount(), 1u);
+    HVServerSettingsController* editor = openEditor();
     EXPECT_EQ(utf8(editor->settings()->connectionType().get()), "connectionTypeHVP");
-    editor->finish(false);
+    finishEditor(false);
 }

@@ -61,11 +61,11 @@ void HVMainWindow::initialize()
 {
     YSmartPtr<HVView> content = YMake<HVMainWindowContentView>();
     setContentView(content);
-    // The sidebar's place: empty until the sidebar exists.
-    m_sidebarView = YMake<HVView>();
+    m_sidebarController = YMake<HVSidebarViewController>();
+    m_sidebarController->setDelegate(this);
     m_serverListController = YMake<HVServerListViewController>();
     m_serverListController->setDelegate(this);
-    m_splitView = YMake<HVSplitView>(m_sidebarView.get(), m_serverListController->view());
+    m_splitView = YMake<HVSplitView>(m_sidebarController->view(), m_serverListController->view());
     m_splitView->setDelegate(this);
     content->addSubview(m_splitView);
     HVCocoaMenuController::shared()->enableMenuItemsAfterStartup();
@@ -77,6 +77,7 @@ void HVMainWindow::cleanup()
     YLog(kHVMainWindowTag, this, kYLogLevelInfo, "cleanup.");
     m_isDying = true;
     setDelegate(nullptr);
+    if (m_sidebarController) m_sidebarController->cleanup();
     if (m_serverListController) m_serverListController->cleanup();
 }
 
@@ -207,10 +208,10 @@ void HVMainWindow::selectInitialScanner()
     YSmartPtr<YObject> last = settings->objectForKey(YStr("lastScannerUID").get());
     if (YString* uid = YCastPtr<YString>(last.get())) {
         YLog(kHVMainWindowTag, this, kYLogLevelDebug, "initial sidebar item: [%s].", YUTF8OrEmpty(uid));
-        sidebarDidSelectItem(uid);
+        m_sidebarController->selectItem(uid);
     } else {
         YLog(kHVMainWindowTag, this, kYLogLevelDebug, "no sidebar item, selecting default.");
-        sidebarDidSelectItem(nullptr);
+        m_sidebarController->selectItem(nullptr);
     }
     YSmartPtr<YObject> uids = settings->objectForKey(YStr("lastServerUids").get());
     if (YArray* array = YCastPtr<YArray>(uids.get())) {
@@ -233,10 +234,13 @@ void HVMainWindow::sidebarDidSelectItem(const YString* itemUid)
     const std::string uid = itemUid ? YUTF8OrEmpty(itemUid) : "";
     if (uid == "CLOUD_MAIN") {
         m_splitView->setRightView(cloudPane()->view());
-        // The user's choice: the pane acts on the state again, whatever it followed before.
-        m_cloudPaneState = -1;
-        HVServerList* list = serverListView() ? serverListView()->serverList() : nullptr;
-        if (HVNetScannerInet* cloud = list ? list->cloudScanner() : nullptr) updateCloudPane(cloud->cloudState());
+        if (!m_showingCloudPage) {
+            // The user's choice: the pane acts on the state again, whatever it followed before.
+            m_cloudPaneState = -1;
+            HVServerList* list = serverListView() ? serverListView()->serverList() : nullptr;
+            HVNetScannerInet* cloud = list ? list->cloudScanner() : nullptr;
+            if (cloud) updateCloudPane(cloud->cloudState());
+        }
     } else if (uid == "QC") {
         if (!m_qcViewController) m_qcViewController = YMake<HVQCViewController>();
         m_splitView->setRightView(m_qcViewController->view());
@@ -283,6 +287,9 @@ void HVMainWindow::showCloudPane(const YString* pageURL)
     else
         pane->showStatusString(YStr("Server error: bad page URL"));
     m_splitView->setRightView(pane->view());
+    m_showingCloudPage = true;
+    m_sidebarController->selectCloudControl();
+    m_showingCloudPage = false;
     YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
     if (settings) {
         settings->setObjectForKey(YStr("CLOUD_MAIN").get(), YStr("lastScannerUID").get());
@@ -360,7 +367,7 @@ bool HVMainWindow::validateAction(std::string_view selector, bool* enabled) cons
 void HVMainWindow::storeSettings()
 {
     YSmartPtr<YAppSettings> settings = HVMainWindowSettings();
-    const double sidebar = m_sidebarView ? m_sidebarView->frame().width : 0;
+    const double sidebar = m_sidebarController ? m_sidebarController->view()->frame().width : 0;
     const double actions = m_serverListController ? m_serverListController->actionsPaneWidth() : 0;
     YLog(kHVMainWindowTag, this, kYLogLevelDebug, "scanner panel: %d, actions panel: %d.", int(sidebar), int(actions));
     if (!settings) return;

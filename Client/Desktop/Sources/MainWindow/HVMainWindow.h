@@ -5,6 +5,7 @@
 
 #include "Client/Desktop/Sources/Controls/HVSplitView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
+#include "Client/Desktop/Sources/MainWindow/HVSidebarViewController.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YString.h"
@@ -13,7 +14,10 @@ class HVCloudViewController;
 class HVMainWindowControllerCocoa;
 class HVQCViewController;
 
-class HVMainWindow : public HVUIWindow, public HVServerListViewControllerDelegate, public HVSplitViewDelegate {
+class HVMainWindow : public HVUIWindow,
+                     public HVSidebarControllerDelegate,
+                     public HVServerListViewControllerDelegate,
+                     public HVSplitViewDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
     HVMainWindow(YRect frame, HVMainWindowControllerCocoa* controller);
@@ -25,6 +29,7 @@ public:
     bool isDying() const { return m_isDying; }
     HVSplitView* splitView() const { return m_splitView; }
     HVServerListViewController* serverListController() const { return m_serverListController; }
+    HVSidebarViewController* sidebarController() const { return m_sidebarController; }
     int32_t serverListSortType() const { return m_serverListSortType; }
     int32_t serverListViewMode() const { return m_serverListViewMode; }
 
@@ -35,8 +40,9 @@ public:
     HVMenu* viewMenu() const { return m_viewMenu; }
     HVMenu* actionsMenu() const { return m_actionsMenu; }
     void selectInitialScanner();
-    void sidebarDidSelectItem(const YString* itemUid);
-    // The cloud pane with the page (opened in the browser), or its bad-page status for none.
+    void sidebarDidSelectItem(const YString* itemUid) override;
+    // The cloud pane with the page (opened in the browser), or its bad-page status for none; the
+    // sidebar shows its cloud item chosen.
     void showCloudPane(const YString* pageURL);
     // The cloud pane after the cloud state: the start page, the sign-in, the spinner or the
     // state's text. A code the pane already follows changes nothing, so that a machine list that
@@ -61,7 +67,7 @@ private:
 
     HVMainWindowControllerCocoa* m_controller = nullptr;
     YSmartPtr<HVSplitView> m_splitView;
-    YSmartPtr<HVView> m_sidebarView;
+    YSmartPtr<HVSidebarViewController> m_sidebarController;
     YSmartPtr<HVServerListViewController> m_serverListController;
     int32_t m_serverListSortType = -1;
     int32_t m_serverListViewMode = 0;
@@ -73,4 +79,7 @@ private:
     YSmartPtr<HVQCViewController> m_qcViewController;
     // The cloud state the pane follows; -1 for none yet.
     int32_t m_cloudPaneState = -1;
+    // Set while a page shown in the cloud pane has the sidebar choose its cloud item: the pane
+    // keeps that page instead of acting on the cloud state.
+    bool m_showingCloudPage = false;
 };

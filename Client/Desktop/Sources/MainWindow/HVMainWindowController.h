@@ -5,7 +5,7 @@
 // it turns their requests into calls on the dispatcher and the server list. Main thread only.
 
 #include "Client/Desktop/Sources/App/Shell/MHVMainWindow.h"
-#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsControllerDelegate.h"
+#include "Client/Desktop/Sources/Settings/ServerSettings/HVServerSettingsControllerDelegate.h"
 #include "Engine/ServerList/HVServerListView.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -84,7 +84,9 @@ public:
     void editServer(HVCommonSettings* settings);
     void editSelectedServer();
     void openSettingsEditor(HVCommonSettings* settings, bool isNew);
-    void settingsEditorDidFinish(HVServerSettingsController* editor, bool accepted) override;
+    void serverSettingsControllerDidFinish(HVServerSettingsController* editor, bool saved) override;
+    // The settings editors shown and not yet finished, oldest first.
+    const YMutableArray* settingsEditors() const { return m_editors; }
     void selectServer(const YString* serverUid);
     void duplicateServer(HVCommonSettings* settings);
     void removeServer(HVCommonSettings* settings);

@@ -212,11 +212,24 @@ void HVMainWindowControllerCocoa::hubAction(const YString* action, const YString
 
 void HVMainWindowControllerCocoa::selectScanner(HVNetScanner* scanner)
 {
-    if (m_mainWindow) m_mainWindow->sidebarDidSelectItem(scanner ? scanner->uid().get() : nullptr);
+    if (!m_mainWindow) return;
+    if (scanner) m_mainWindow->sidebarController()->selectScanner(scanner, true);
+    // A scanner the tree has no row for, or whose row was chosen already, is shown all the same.
+    YSmartPtr<HVNetScanner> shown = currentScanner();
+    if (!scanner || !shown || !shown->isEqual(scanner))
+        m_mainWindow->sidebarDidSelectItem(scanner ? scanner->uid().get() : nullptr);
+}
+
+void HVMainWindowControllerCocoa::renameScannerAction()
+{
+    if (!m_mainWindow) return;
+    HVSidebarViewController* sidebar = m_mainWindow->sidebarController();
+    sidebar->scannerListRenameAction(sidebar->outlineView());
 }
 
 void HVMainWindowControllerCocoa::serverListDidUpdateScannerView(HVNetScannerView* scannerView)
 {
+    if (m_mainWindow && scannerView) m_mainWindow->sidebarController()->updateCellForScannerView(scannerView);
     HVServerListViewController* list = serverListController();
     YSmartPtr<HVNetScanner> shown = currentScanner();
     if (!list || !scannerView || !scannerView->scanner() || !shown) return;
@@ -234,6 +247,7 @@ void HVMainWindowControllerCocoa::serverListDidUpdateStoredScannerList()
     HVServerList* serverList = m_serverListView ? m_serverListView->serverList() : nullptr;
     if (!list || !serverList) return;
     YSmartPtr<HVNetScanner> selected = list->currentScanner();
+    m_mainWindow->sidebarController()->reloadScannerList();
     if (selected && (selected->kind() != 0 || serverList->scanners()->containsObject(selected.get()))) {
         selectScanner(selected);
         return;
@@ -246,6 +260,7 @@ void HVMainWindowControllerCocoa::serverListDidUpdateCloudScanner(HVNetScannerIn
     if (!cloudScanner || !m_mainWindow) return;
     const int32_t state = cloudScanner->cloudState();
     YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelDebug, "cloud scanner state: %d.", int(state));
+    m_mainWindow->sidebarController()->updateCloudControl(state);
     m_mainWindow->updateCloudPane(state);
 }
 

@@ -45,7 +45,8 @@ public:
     YSmartPtr<HVNetScanner> currentScanner() const;
     void connectionStateChanged(const YString* serverUid);
     void searchServersAction();
-    void renameScannerAction() {}
+    // The sidebar starts editing the name of its selected group.
+    void renameScannerAction();
     void renameServerAction();
     void refreshScannerAction();
     void logoutScannerAction();

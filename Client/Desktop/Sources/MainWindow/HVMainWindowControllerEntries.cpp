@@ -5,7 +5,8 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
-#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
+#include "Client/Desktop/Sources/Settings/ServerSettings/HVServerSettingsController.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
@@ -119,20 +120,24 @@ void HVMainWindowController::editSelectedServer()
 void HVMainWindowController::openSettingsEditor(HVCommonSettings* settings, bool isNew)
 {
     if (!settings) return;
-    YSmartPtr<HVServerSettingsController> editor = YMake<HVServerSettingsController>(settings, isNew, nullptr);
+    HVUIWindow* window = m_bridge ? m_bridge->window() : nullptr;
+    // One sheet at a time over the window.
+    if (!window || window->attachedSheet()) return;
+    YSmartPtr<HVServerSettingsController> editor = YMake<HVServerSettingsController>(settings, isNew, false, nullptr);
     editor->setDelegate(this);
     m_editors->addObject(editor.get());
-    editor->beginSheet();
+    editor->showSheet(window);
 }
 
-void HVMainWindowController::settingsEditorDidFinish(HVServerSettingsController* editor, bool accepted)
+void HVMainWindowController::serverSettingsControllerDidFinish(HVServerSettingsController* editor, bool saved)
 {
+    const bool accepted = saved;
     YLog(kHVMainWindowControllerEntriesTag, this, kYLogLevelDebug, "settings editor returns with code %d.",
          accepted ? 1 : 0);
     YSmartPtr<HVServerSettingsController> keep(editor);
     YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
-    if (editor && editor->pendingConnection()) {
-        HVConnection* pending = YCastPtr<HVConnection>(editor->pendingConnection());
+    if (editor && editor->activeConnection()) {
+        HVConnection* pending = editor->activeConnection();
         if (accepted) {
             YLog(kHVMainWindowControllerEntriesTag, this, kYLogLevelDebug, "continue connection.");
             if (dispatcher) dispatcher->settingsEditorReady(pending);

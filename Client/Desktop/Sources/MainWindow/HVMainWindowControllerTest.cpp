@@ -4,7 +4,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
-#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordRequesterController.h"
 #include "Engine/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
@@ -181,8 +180,8 @@ TEST_F(MainWindowControllerTest, NewEntriesAreNamedUniquelyAndFiledIntoTheShownG
     ASSERT_TRUE(window());
     show(office);
     controller_->newVNCServer();
-    ASSERT_EQ(HVServerSettingsController::openEditors().size(), 1u);
-    HVServerSettingsController* editor = HVServerSettingsController::openEditors().back();
+    ASSERT_EQ(openEditorCount(), 1u);
+    HVServerSettingsController* editor = openEditor();
     EXPECT_TRUE(editor->isNew());
     EXPECT_EQ(utf8(editor->settings()->name().get()), "New Computer 1");
     ASSERT_EQ(editor->settings()->categories()->count(), 1u);
@@ -190,7 +189,7 @@ TEST_F(MainWindowControllerTest, NewEntriesAreNamedUniquelyAndFiledIntoTheShownG
 
     // Accepted, the new entry is stored and selected in the group shown.
     YSmartPtr<YString> uid = editor->settings()->serverUid();
-    editor->finish(true);
+    finishEditor(true);
     EXPECT_TRUE(list()->storedServerWithUID(uid));
     EXPECT_EQ(utf8(controller_->currentScannerUID().get()), utf8(office->uid().get()));
     EXPECT_EQ(utf8(serverList()->selectedServerUIDs()->objectAtIndexAs<YString>(0).get()), utf8(uid.get()));
@@ -203,18 +202,18 @@ TEST_F(MainWindowControllerTest, AnEditedEntryOutsideTheShownGroupIsSelectedInAl
     ASSERT_TRUE(window());
     show(office);
     controller_->editServer(entry);
-    HVServerSettingsController* editor = HVServerSettingsController::openEditors().back();
+    HVServerSettingsController* editor = openEditor();
     editor->settings()->setName(YStr("Renamed"));
-    editor->finish(true);
+    finishEditor(true);
     EXPECT_EQ(utf8(list()->storedServerWithUID(entry->serverUid())->name().get()), "Renamed");
     EXPECT_EQ(utf8(controller_->currentScannerUID().get()), HVNetScannerStored::kAllServersUID);
     EXPECT_EQ(serverList()->selectedServersCount(), 1);
 
     // Cancelled, nothing is written.
     controller_->editServer(list()->storedServerWithUID(entry->serverUid()));
-    editor = HVServerSettingsController::openEditors().back();
+    editor = openEditor();
     editor->settings()->setName(YStr("Dropped"));
-    editor->finish(false);
+    finishEditor(false);
     EXPECT_EQ(utf8(list()->storedServerWithUID(entry->serverUid())->name().get()), "Renamed");
 }
 
@@ -230,11 +229,18 @@ TEST_F(MainWindowControllerTest, AnEditorOfAWaitingSessionContinuesOrDropsIt)
     YSmartPtr<HVRemoteConnection> first(session->serverConnection()->remoteConnection());
     ASSERT_TRUE(first);
     auto finish = [&](bool accepted) {
-        YSmartPtr<HVServerSettingsController> editor = YMake<HVServerSettingsController>(entry, false, session.get());
+        // A waiting session's editor edits the session's own object.
+        YSmartPtr<HVCommonSettings> own = YCast<HVCommonSettings>(entry->copy().get());
+        YSmartPtr<HVServerSettingsController> editor = YMake<HVServerSettingsController>(own, false, false, session.get());
+        EXPECT_EQ(editor->settings(), own.get());
         editor->setDelegate(controller_.get());
         editor->settings()->setName(YStr("Edited"));
-        editor->beginSheet();
-        editor->finish(accepted);
+        ASSERT_TRUE(window());
+        editor->showSheet(window());
+        HVServerSettingsSheet* sheet = YCastPtr<HVServerSettingsSheet>(window()->attachedSheet());
+        ASSERT_TRUE(sheet);
+        accepted ? sheet->save() : sheet->cancel();
+        halvane::test::pumpPending();
     };
 
     LogCapture log;

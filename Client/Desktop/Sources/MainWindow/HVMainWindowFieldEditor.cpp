@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowFieldEditor.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVSBTreeItemViewTitleTextField.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewNameTextField.h"
 #include "Client/Desktop/Sources/UI/HVStringCopy.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
@@ -20,9 +21,11 @@ void HVMainWindowFieldEditor::fieldDidBeginEditing(HVTextField* field)
     m_field = field;
     m_initialString = HVCopyString(field->stringValue());
     m_fieldDrewBackground = field->drawsBackground();
-    if (!YCastPtr<HVServerTableViewNameTextField>(field)) return;
+    const bool tableName = YCastPtr<HVServerTableViewNameTextField>(field) != nullptr;
+    // A group's title is edited on its selected row, in that row's colours.
+    if (!tableName && !YCastPtr<HVSBTreeItemViewTitleTextField>(field)) return;
     // Over the selected row the edited name shows on a field of its own.
-    field->setDrawsBackground(true);
+    if (tableName) field->setDrawsBackground(true);
     // Once the toolkit has placed the editor, the insertion point goes after the text.
     YPerformOnMainThreadAfterDelay(YMakeSelector(this, &HVMainWindowFieldEditor::deselectAndScrollRight).get(), 0);
 }

@@ -6,7 +6,6 @@
 #include "Client/Desktop/Sources/MainWindow/HVAPItem.h"
 #include "Client/Desktop/Sources/MainWindow/HVActionsPaneController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
-#include "Client/Desktop/Sources/MainWindow/StandIns/HVServerSettingsController.h"
 #include "Client/Desktop/Sources/Controls/HVStackView.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Engine/ServerList/HVServerListView.h"
@@ -136,10 +135,10 @@ TEST_F(ServerListViewControllerTest, MenusHoldTheMenuOnlyActionsAndEditOnce)
     const std::vector<std::string> types = {"connectionTypeVNC", "connectionTypeRDP", "connectionTypeHVP"};
     for (size_t i = 0; i < types.size(); ++i) {
         ASSERT_TRUE(HVMenu::performItemAction(kinds->items()[i], window()->firstResponder())) << types[i];
-        HVServerSettingsController* editor = HVServerSettingsController::openEditors().back();
+        HVServerSettingsController* editor = openEditor();
         EXPECT_TRUE(editor->isNew());
         EXPECT_EQ(utf8(editor->settings()->connectionType().get()), types[i]);
-        editor->finish(false);
+        finishEditor(false);
     }
     EXPECT_EQ(list()->serverCount(), 0u);
     show(list()->nearbyScanner());

@@ -12,6 +12,8 @@
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
+#include "Client/Desktop/Sources/Settings/ServerSettings/HVServerSettingsController.h"
+#include "Client/Desktop/Sources/Settings/ServerSettings/HVServerSettingsSheet.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
@@ -20,6 +22,7 @@
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "Tests/Support/RunLoopPump.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +96,24 @@ protected:
         return main ? main->serverListController() : nullptr;
     }
     void show(HVNetScanner* scanner) { controller_->bridge()->selectScanner(scanner); }
+    // The settings editors shown over the window and not yet finished; the last of them.
+    size_t openEditorCount() const { return controller_->settingsEditors()->count(); }
+    HVServerSettingsController* openEditor() const
+    {
+        const YMutableArray* editors = controller_->settingsEditors();
+        return editors->count() ? YCastPtr<HVServerSettingsController>(editors->objectAtIndex(editors->count() - 1)) : nullptr;
+    }
+    // The user saves or cancels the sheet shown over the window; the window has handled the result
+    // when this returns.
+    void finishEditor(bool saved)
+    {
+        HVUIWindow* shown = window();
+        HVServerSettingsSheet* sheet = shown ? YCastPtr<HVServerSettingsSheet>(shown->attachedSheet()) : nullptr;
+        ASSERT_TRUE(sheet);
+        const size_t before = openEditorCount();
+        saved ? sheet->save() : sheet->cancel();
+        ASSERT_TRUE(halvane::test::pumpUntil([&] { return openEditorCount() < before; }, 30));
+    }
     std::vector<std::string> shownNames()
     {
         std::vector<std::string> names;

@@ -19,6 +19,8 @@ struct HVTextStyle {
     bool bold = false;
     // A label's text wrapped at word breaks into as many lines as its width needs, from its top.
     bool wraps = false;
+    // A one-line label too long for its width ends in an ellipsis (while it is not being edited).
+    bool truncatesTail = false;
 };
 
 class HVGraphics {

@@ -28,8 +28,14 @@ HVPopUpButtonPeer* HVPopUpButton::popUpPeer() { return hasPeer() ? dynamic_cast<
 void HVPopUpButton::configurePeer()
 {
     HVControl::configurePeer();
+    showItems();
+}
+
+void HVPopUpButton::showItems()
+{
     if (HVPopUpButtonPeer* shown = popUpPeer()) {
         shown->setItems(titles_);
+        shown->setSeparators(separators_);
         shown->selectItem(selected_);
     }
 }
@@ -38,20 +44,27 @@ void HVPopUpButton::addItemWithTitle(const YString* title)
 {
     titles_.push_back(title ? HVCopyString(title) : YString::string());
     if (selected_ < 0) selected_ = 0;
-    if (HVPopUpButtonPeer* shown = popUpPeer()) {
-        shown->setItems(titles_);
-        shown->selectItem(selected_);
-    }
+    showItems();
+}
+
+void HVPopUpButton::addSeparatorItem()
+{
+    separators_.push_back(numberOfItems());
+    titles_.push_back(YString::string());
+    showItems();
+}
+
+bool HVPopUpButton::isSeparatorItemAtIndex(int64_t index) const
+{
+    return std::find(separators_.begin(), separators_.end(), index) != separators_.end();
 }
 
 void HVPopUpButton::removeAllItems()
 {
     titles_.clear();
+    separators_.clear();
     selected_ = -1;
-    if (HVPopUpButtonPeer* shown = popUpPeer()) {
-        shown->setItems(titles_);
-        shown->selectItem(-1);
-    }
+    showItems();
 }
 
 YString* HVPopUpButton::itemTitleAtIndex(int64_t index) const
@@ -67,7 +80,7 @@ void HVPopUpButton::selectItemAtIndex(int64_t index)
 
 bool HVPopUpButton::performSelectItem(int64_t index)
 {
-    if (!isEnabled() || index < 0 || index >= numberOfItems()) return false;
+    if (!isEnabled() || index < 0 || index >= numberOfItems() || isSeparatorItemAtIndex(index)) return false;
     YSmartPtr<HVPopUpButton> keep(this);
     selectItemAtIndex(index);
     sendAction();

@@ -13,6 +13,9 @@ public:
     virtual void setItems(const std::vector<YSmartPtr<YString>>& titles) = 0;
     // -1 shows none.
     virtual void selectItem(int64_t index) = 0;
+    // The rows that are separator lines (sent after setItems); the default shows them as empty
+    // titles.
+    virtual void setSeparators(const std::vector<int64_t>& rows) { (void)rows; }
 };
 
 class HVPopUpButton : public HVControl {
@@ -22,6 +25,9 @@ public:
     void* cast(YClassName name) const override;
 
     void addItemWithTitle(const YString* title);
+    // A separator line: a row with an empty title that cannot be chosen.
+    void addSeparatorItem();
+    bool isSeparatorItemAtIndex(int64_t index) const;
     void removeAllItems();
     int64_t numberOfItems() const { return int64_t(titles_.size()); }
     // Null past the list.
@@ -35,7 +41,7 @@ public:
     void selectItemAtIndex(int64_t index);
 
     // As the user choosing the item: selects it and sends the action; false when the control is
-    // disabled or the index is no item's.
+    // disabled or the index is no item's or a separator's.
     bool performSelectItem(int64_t index);
     // From the toolkit: the user chose the item.
     void userSelectedItem(int64_t index);
@@ -48,7 +54,9 @@ protected:
 
 private:
     HVPopUpButtonPeer* popUpPeer();
+    void showItems();
 
     std::vector<YSmartPtr<YString>> titles_;
+    std::vector<int64_t> separators_;
     int64_t selected_ = -1;
 };

@@ -24,6 +24,7 @@ class MHVPlaybackControl;
 class MHVScreenLocking;
 class MHVViewResize;
 class HVShortcutMapping;
+class HVUIWindow;
 class RFBServerSettings;
 class YBitmap;
 class YDictionary;
@@ -99,6 +100,8 @@ public:
     void setSize(int64_t width, int64_t height);
 
     // --- Operations of the concrete viewer, called by the base and the window.
+    // The window that shows the session; none before the concrete viewer makes one.
+    virtual HVUIWindow* window() const { return nullptr; }
     virtual void setFocused(bool) {}
     virtual void setAutofocusEnabled(bool enabled) { isAutofocusEnabled_ = enabled; }
     void setZoomControlStates(bool zoomActualEnabled, bool zoomFitEnabled);

@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YFileManager.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YNull.h"
@@ -248,16 +249,21 @@ void HVDispatcher::processDelayedArguments()
         if (mainWindow) mainWindow->activate();
     }
     bool opened = false;
+    // Recordings play once the main window is shown: their dialogs, even one that can only tell
+    // that the file can't be played, come in front of it.
+    YSmartPtr<YMutableArray> recordings = YMutableArray::array();
     while (delayedArguments_->count() > 0) {
         YSmartPtr<YArray> list = YCast<YArray>(delayedArguments_->objectAtIndex(0));
         delayedArguments_->removeObjectAtIndex(0);
-        opened = processArguments(list) || opened;
+        opened = processArguments(list, recordings.get()) || opened;
     }
-    if (reopen || opened) return;
-    const bool show = YAppSettings::boolForKey(settings(), YStr("isShowingServerListAtStart"));
-    YLog(kHVDispatcherTag, this, kYLogLevelDebug,
-         "no usable command-line arguments, showing main window at startup [%d].", int(show));
-    if (show && mainWindow) mainWindow->activate();
+    if (!reopen && !opened) {
+        const bool show = YAppSettings::boolForKey(settings(), YStr("isShowingServerListAtStart"));
+        YLog(kHVDispatcherTag, this, kYLogLevelDebug,
+             "no usable command-line arguments, showing main window at startup [%d].", int(show));
+        if (show && mainWindow) mainWindow->activate();
+    }
+    for (uint64_t i = 0; i < recordings->count(); ++i) openFile(YCastPtr<YString>(recordings->objectAtIndex(i)));
 }
 
 void HVDispatcher::addCommandLineArguments(YArray* arguments)

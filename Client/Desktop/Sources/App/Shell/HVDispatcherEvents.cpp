@@ -78,6 +78,11 @@ void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult
     HVRemoteConnection* session = serverConnection->remoteConnection();
     YSmartPtr<YString> detail = session ? session->errorMessage() : nullptr;
     YSmartPtr<YString> text = HVKeyStrings::errorDescription(code, detail);
+    // The code alone tells nothing of a file: a recording that is missing, cut short or damaged
+    // says so first.
+    if (serverConnection->isPlayback())
+        text = YString::stringWithFormat(
+            YLocalizedString("The recording can't be played (%@).", "Recording playback error").get(), text.get());
     const bool reconnect = code != kErrorAgentTooOld && code != kErrorTokenExpired && !serverConnection->isPlayback();
     if (record->initDialog()) record->initDialog()->showError(text, reconnect);
 }

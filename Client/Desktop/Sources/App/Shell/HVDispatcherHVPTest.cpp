@@ -246,6 +246,18 @@ TEST_F(DispatcherHVPTest, ARecordingPlaysToTheRecordedPictureAndABrokenOneOffers
     ASSERT_TRUE(pumpUntil([&] { return lastDialogMessage(failed).rfind("showError ", 0) == 0; }, hvp_session_test::kBound))
         << lastDialogMessage(failed);
     EXPECT_EQ(lastDialogMessage(failed).back(), '0') << lastDialogMessage(failed);
+    EXPECT_NE(lastDialogMessage(failed).find("The recording can't be played ("), std::string::npos)
+        << lastDialogMessage(failed);
+    dispatcher_->dropConnection(failed, nullptr);
+
+    // A recording that is not there: the same error, nothing else.
+    dispatcher_->openFile(YStr(live.agent.path("missing.hvrec").c_str()));
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    HVConnection* missing = dispatcher_->connectionAtIndex(0);
+    ASSERT_TRUE(pumpUntil([&] { return lastDialogMessage(missing).rfind("showError ", 0) == 0; }, hvp_session_test::kBound))
+        << lastDialogMessage(missing);
+    EXPECT_NE(lastDialogMessage(missing).find("The recording can't be played ("), std::string::npos)
+        << lastDialogMessage(missing);
 }
 
 // A file-transfer session against the agent: once its file client is ready the registered file

@@ -169,7 +169,7 @@ bool HVDispatcher::isHoldingMainWindow()
     return true;
 }
 
-bool HVDispatcher::processArguments(YArray* arguments)
+bool HVDispatcher::processArguments(YArray* arguments, YMutableArray* recordings)
 {
     if (!arguments) return false;
     YSmartPtr<YMutableArray> shown = YMutableArray::array();
@@ -185,11 +185,17 @@ bool HVDispatcher::processArguments(YArray* arguments)
         if (!text) continue;
         const std::string test = lower(trimmed(HVDispatcherURLUTF8(text)));
         if (test.empty() || test[0] == '-') continue;
-        if (fileExists(HVDispatcherURLUTF8(text))) {
-            // Recordings play; other files are left alone here.
-            if (extensionOf(test) == "hvrec") openFile(text);
+        // Recordings play; other files are left alone here. A recording that is not there goes
+        // to the player all the same: the session's error tells the user so, where a skipped
+        // argument would tell nothing.
+        const bool recording = extensionOf(test) == "hvrec";
+        const bool exists = fileExists(HVDispatcherURLUTF8(text));
+        if (recording && (exists || test.find("://") == std::string::npos)) {
+            if (recordings) recordings->addObject(text);
+            else openFile(text);
             continue;
         }
+        if (exists) continue;
         if (YURL::URLWithString(text)) urls.emplace_back(text);
     }
     bool opened = false;

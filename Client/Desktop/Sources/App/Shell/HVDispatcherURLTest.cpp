@@ -127,6 +127,20 @@ TEST_F(DispatcherURLTest, ARecordingPlaysButDoesNotCountAsAUsableArgument)
     EXPECT_TRUE(mainWindowShown());
 }
 
+// A recording named on the command line that is not there goes to the player too, whose error
+// tells the user, rather than being skipped without a word; a URL naming one stays a URL. At
+// start-up the recordings play after the rest, once the main window had its turn.
+TEST_F(DispatcherURLTest, AMissingRecordingGoesToThePlayerToo)
+{
+    std::string present = file("present.hvrec", "");
+    const std::string missing = present.substr(0, present.rfind('/') + 1) + "gone.hvrec";
+    started({"halvane", missing.c_str(), "vnc://127.0.0.1:9/a.hvrec"});
+    ASSERT_EQ(dispatcher_->connections()->count(), 2u);
+    EXPECT_FALSE(dispatcher_->connectionAtIndex(0)->serverConnection()->isPlayback());
+    EXPECT_TRUE(dispatcher_->connectionAtIndex(1)->serverConnection()->isPlayback());
+    EXPECT_EQ(utf8(dispatcher_->connectionAtIndex(1)->serverConnection()->settings()->name()), "gone.hvrec");
+}
+
 TEST_F(DispatcherURLTest, BadURLsEndInTheURLErrorAlertAndOpenNothing)
 {
     started();

@@ -13,6 +13,7 @@
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/XrdpServer.h"
+#include "Tests/Support/XrdpSessionServer.h"
 #include "RDP/core/RdpTestPki.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 #include "Engine/RFB/RFBFramebuffer.h"
@@ -73,6 +74,7 @@ public:
         wait(10.0);
     }
     bool started() const { return pid_ > 0 && pidfd_ >= 0; }
+    pid_t pid() const { return pid_; }
     void signal(int number) const { kill(pid_, number); }
     // The exit status once the program ended within the time-out, else -1.
     int wait(double seconds)
@@ -1207,9 +1209,60 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
     };
     EXPECT_TRUE(programWaitUntil(panelShown, 60)) << "panel region at " << shade << " of the recorded brightness";
     programWriteScreenshot(programScreenPicture(display_), "program-playback");
-    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
+
+// A recording cut short, and one that is not there, given on the command line: each ends in the
+// connection dialog's error, titled with the file's name, with no viewer and nothing gone wrong
+// in the program, which goes on and ends in order.
+TEST_F(HalvaneProgram, ATruncatedOrMissingRecordingOnTheCommandLineEndsInAnError)
+{
+    for (const char* tool : {"python3", "xdotool", "xprop", "xwd"})
+        HALVANE_REQUIRE_TOOL(tool);
+    const std::string whole = testHome() + "/whole.hvrec";
+    {
+        hvp_session_test::Session live(hvp_session_test::script({hvp_session_test::AgentLogin{}}));
+        ASSERT_TRUE(live.hvp);
+        live.hvp->startRecording(YOutputStream::outputStreamWithFile(YStr(whole.c_str()).get()).get());
+        ASSERT_TRUE(live.run()) << live.recorder->all();
+        ASSERT_TRUE(live.agentLogged(R"({"cue": 1})"));
+        live.connection->cancel(); // finishes the recording
+    }
+    const std::string bytes = readWholeFile(whole);
+    ASSERT_GT(bytes.size(), 64u);
+    std::ofstream(testHome() + "/cut.hvrec", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    for (const std::string name : {"cut", "gone"}) {
+        ProgramRun run({program_, "--yloglevel=debug", testHome() + "/" + name + ".hvrec"}, output(name.c_str()));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitForText("showing Error.", 60)) << run.output();
+        std::string dialog;
+        ASSERT_TRUE(findWindow("^" + name + "\\.hvrec: Error$", &dialog)) << run.output();
+        // The dialog in front of the computer list that start-up shows meanwhile: the active
+        // window and the topmost one.
+        const std::string id = std::to_string(std::stoll(dialog));
+        std::string active, stacking;
+        EXPECT_TRUE(programWaitUntil([&] {
+            if (display_.run("xdotool getactivewindow", 10, &active) != 0 || trimmed(active) != id) return false;
+            if (display_.run("xprop -root _NET_CLIENT_LIST_STACKING", 10, &stacking) != 0) return false;
+            const size_t last = stacking.find_last_of(", ");
+            return last != std::string::npos && std::stoll(trimmed(stacking.substr(last + 1)), nullptr, 16) == std::stoll(id);
+        }, 30)) << name << ": active " << active << ", dialog " << id << ", " << stacking;
+        // The dialog painted: its error text is dark on the light window.
+        RGBImage picture;
+        EXPECT_TRUE(programWaitUntil([&] {
+            picture = programWindowPicture(display_, dialog);
+            return !picture.empty() && programRegionBrightness(picture, 0, 30, picture.width, picture.height) > 400;
+        }, 30)) << name << "\n" << run.output();
+        programWriteScreenshot(picture, "program-recording-" + name);
+        std::string viewer;
+        EXPECT_NE(display_.run("xdotool search --onlyvisible --name '\\(VESK\\)' 2>/dev/null", 10, &viewer), 0) << viewer;
+        const std::string log = run.output();
+        EXPECT_EQ(log.find("activating viewer"), std::string::npos) << log;
+        EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait(30.0), 0) << run.output();
+    }
 }
 
 // A stored RDP computer without credentials behind an NLA acceptor (the Python RDP peer's
@@ -1272,7 +1325,6 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsT
     const std::string log = run.output();
     EXPECT_EQ(log.find("Wrong-9"), std::string::npos);
     EXPECT_EQ(log.find("Secret-1"), std::string::npos);
-    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1319,7 +1371,6 @@ TEST_F(HalvaneProgram, AnHVPComputerTakesItsAccessCodeAndJoinsTheChosenSession)
     ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     ASSERT_TRUE(findWindow("\\(VESK\\)", &window)) << run.output();
     EXPECT_EQ(run.output().find("code-4711"), std::string::npos);
-    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1362,7 +1413,6 @@ TEST_F(HalvaneProgram, AnHVPComputerAuthenticatesWithTheSystemLogon)
     agent.writeFile("cues", hvp_session_test::yvsStream(64, 48) + "\n");
     ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     EXPECT_EQ(run.output().find("pw-of-ann"), std::string::npos);
-    std::ofstream("/tmp/u13c-scale.log") << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }
@@ -1384,14 +1434,65 @@ print("ok")
 
 } // namespace
 
-// A resizable RDP computer against xrdp: its viewer's View menu holds the Scale submenu with the
-// entry's profile marked, and its "100 %" item, reached with the keyboard, is taken as its
-// action. The submenu, rebuilt while the View menu opens, is still there to show.
-// Disabled until it is reliable: run among the other program tests on a busy machine, the keys
-// typed into the just-opened View menu sometimes never reach it (alone it passes).
-TEST_F(HalvaneProgram, DISABLED_AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
+namespace {
+
+// A menu of the program that shows on the display: its window and where it is.
+struct ProgramMenu {
+    std::string id;
+    int64_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The program's menus mapped on the display (its windows of a menu's type), in the order the
+// display lists them.
+std::vector<ProgramMenu> programMenus(VNCTestDisplay& display, pid_t pid)
 {
-    for (const char* tool : {"xrdp", "openssl", "xdotool", "xwd", "python3"})
+    std::vector<ProgramMenu> menus;
+    std::string ids;
+    display.run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null", 10, &ids);
+    std::istringstream list(ids);
+    for (std::string id; std::getline(list, id);) {
+        std::string type, shell;
+        if (display.run("xprop -id " + id + " _NET_WM_WINDOW_TYPE 2>/dev/null", 10, &type) != 0 ||
+            type.find("_MENU") == std::string::npos)
+            continue;
+        if (display.run("xdotool getwindowgeometry --shell " + id + " 2>/dev/null", 10, &shell) != 0) continue;
+        ProgramMenu menu{id};
+        std::istringstream lines(shell);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            const std::string key = line.substr(0, equals);
+            const int64_t value = std::atoll(line.c_str() + equals + 1);
+            if (key == "X") menu.x = value;
+            if (key == "Y") menu.y = value;
+            if (key == "WIDTH") menu.width = value;
+            if (key == "HEIGHT") menu.height = value;
+        }
+        if (menu.width > 0 && menu.height > 0) menus.push_back(menu);
+    }
+    return menus;
+}
+
+// Clicks a menu's title (the xdotool command given) until the display maps a menu of the
+// program: a session's menus rebuilt meanwhile, as its settings change, close the one just opened.
+bool programOpenMenu(VNCTestDisplay& display, pid_t pid, const std::string& click, std::vector<ProgramMenu>* menus)
+{
+    int polls = 0;
+    return programWaitUntil([&] {
+        if (polls++ % 20 == 0) display.run("xdotool " + click);
+        return !(*menus = programMenus(display, pid)).empty();
+    }, 60);
+}
+
+} // namespace
+
+// A resizable RDP computer against xrdp: its viewer's View menu holds the Scale submenu with the
+// entry's profile marked, and its "100 %" item, chosen with the pointer, is taken as its action
+// and reaches the session, although opening the menu took the session's focus. The menus are
+// waited for until the display maps them: a menu that has only begun to open takes no input yet.
+TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
+{
+    for (const char* tool : {"xrdp", "openssl", "xdotool", "xprop", "xwd", "python3"})
         HALVANE_REQUIRE_TOOL(tool);
     ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     const int port = freeLoopbackPort();
@@ -1411,29 +1512,139 @@ TEST_F(HalvaneProgram, DISABLED_AnRDPViewersScaleSubmenuMarksTheProfileAndTakesI
     ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
     ASSERT_TRUE(run.waitForText("activating viewer", 60)) << run.output();
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
-    // The View menu (its title where the menu bar puts it), its first item the Scale submenu.
-    // Each menu shown logs the tracking's start; the Scale submenu is rebuilt meanwhile, as the
-    // View menu opening updates the viewer's menus.
-    auto shown = [&](size_t count) {
-        return run.waitUntil([&](const std::string& text) { return countOf(text, "menuDidBeginTracking:") >= count; });
-    };
-    const size_t before = countOf(run.output(), "menuDidBeginTracking:");
-    ASSERT_EQ(xdotool("mousemove --window " + viewer + " 161 9 click 1"), 0);
-    ASSERT_TRUE(shown(before + 1)) << run.output();
-    // A menu that has just begun tracking may not hold the keyboard yet on a busy machine, and
-    // keys typed before it does are lost: they are typed again until the submenu shows.
-    bool submenu = false;
-    for (int attempt = 0; attempt < 4 && !submenu; ++attempt) {
-        ASSERT_EQ(xdotool("key Down Right"), 0);
-        submenu = run.waitUntil([&](const std::string& text) { return countOf(text, "menuDidBeginTracking:") >= before + 2; },
-                                8.0);
-    }
-    ASSERT_TRUE(submenu) << run.output();
+    // The View menu (its title where the menu bar puts it), then its first item, the Scale
+    // submenu, which opens as the pointer rests on it. The pointer moves over the item until the
+    // submenu shows, as a menu just mapped may not follow it yet; a menu that went away meanwhile
+    // is opened again.
+    std::vector<ProgramMenu> menus;
+    const std::string viewTitle = "mousemove --window " + viewer + " 161 9 click 1";
+    ASSERT_EQ(xdotool(viewTitle), 0);
+    int polls = 0;
+    const bool opened = programWaitUntil([&] {
+        menus = programMenus(display_, run.pid());
+        ++polls;
+        if (menus.size() >= 2) return true;
+        if (menus.size() == 1) {
+            const ProgramMenu& view = menus.front();
+            xdotool("mousemove " + std::to_string(view.x + view.width / 2 + polls % 2) + " " + std::to_string(view.y + 12));
+        } else if (polls % 10 == 0) {
+            xdotool(viewTitle);
+        }
+        return false;
+    }, 60);
+    ASSERT_TRUE(opened) << menus.size() << " menus\n" << run.output();
+    // The submenu opens to the right of the View menu.
+    const auto submenu = std::max_element(menus.begin(), menus.end(),
+                                          [](const ProgramMenu& a, const ProgramMenu& b) { return a.x < b.x; });
     programWriteScreenshot(programScreenPicture(display_), "program-rdp-scale-submenu");
-    ASSERT_EQ(xdotool("key Down Return"), 0);
-    EXPECT_TRUE(run.waitForText("action: set RDP scale to 100.", 30)) << run.output();
-    EXPECT_NE(run.output().find("menu action: 562."), std::string::npos) << run.output();
-    EXPECT_EQ(run.output().find("runtime error"), std::string::npos) << run.output();
+    // Its six rows share its height; the second is "100 %".
+    const std::string item = std::to_string(submenu->x + submenu->width / 2) + " " + std::to_string(submenu->y + submenu->height / 4);
+    // A click that the submenu did not take yet leaves it open: it is given again.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 4 && !chosen; ++attempt) {
+        if (attempt > 0 && programMenus(display_, run.pid()).size() < 2) break;
+        ASSERT_EQ(xdotool("mousemove " + item + " mousemove_relative 1 1 click 1"), 0);
+        chosen = run.waitForText("menu action: 562.", 10);
+    }
+    EXPECT_TRUE(run.waitForText("setting RDP scale to rdp.desktopScaleProfile100.", 30)) << run.output();
+    const std::string log = run.output();
+    EXPECT_NE(log.find("menu action: 562."), std::string::npos) << log;
+    EXPECT_NE(log.find("action: set RDP scale to 100."), std::string::npos) << log;
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(30.0), -1) << run.output();
+}
+
+namespace {
+
+// The session's screen size as xdpyinfo gives it ("900x680"), or empty.
+std::string programSessionScreenSize(const XrdpSessionServer& server)
+{
+    const std::string info = server.onDisplay("xdpyinfo");
+    const size_t at = info.find("dimensions:");
+    if (at == std::string::npos) return "";
+    std::istringstream words(info.substr(at + 11));
+    std::string size;
+    words >> size;
+    return size;
+}
+
+} // namespace
+
+// A resizable RDP computer logged in to a real X session of xrdp (the link gives its account):
+// "Send Ctrl+Alt+Del" from the viewer's Actions menu reaches the session's display as the three
+// keys (xev there sees them), and a new size of the viewer window becomes the session's screen
+// size, sent once. The password never reaches the log.
+TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTheWindowsSize)
+{
+    const std::vector<std::string> missing = XrdpSessionServer::missing();
+    HALVANE_REQUIRE(missing.empty(), missing.front());
+    for (const char* tool : {"openssl", "xdotool", "xprop", "xev", "xdpyinfo", "stdbuf", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    XrdpSessionServer server;
+    const std::string log = server.sessionLog();
+    ASSERT_EQ(server.start("security_layer=tls\ncertificate=" + halvane::test::rdp::rdpPki("server.pem") + "\nkey_file=" + halvane::test::rdp::rdpPki("server.key") +
+                               "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n[Channels]\ndrdynvc=true\n"
+                               "rdpdr=false\nrdpsnd=false\ncliprdr=false\nrail=false",
+                           "exec 2>> '" + log + "'\necho 'xev starts' >> '" + log + "'\n"
+                           "exec stdbuf -oL xev -root -event keyboard >> '" + log + "'\n"),
+              "");
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(server.port()) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
+              "ok");
+    ProgramRun run({program_, "--yloglevel=debug",
+                    std::string("halvane://stored/?byName=Win&rdpUsername=") + XrdpSessionServer::kUser +
+                        "&rdpPassword=" + XrdpSessionServer::kPassword},
+                   output("rdp-session"));
+    ASSERT_TRUE(run.started());
+    std::string window;
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    std::string viewer;
+    ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
+    ASSERT_TRUE(server.daemon().waitForText("session.log", "xev starts", 60)) << server.daemon().readFile("session.log");
+    ASSERT_TRUE(run.waitForText("enabling RDP resize", 60)) << run.output();
+
+    // The Actions menu (its title where the menu bar puts it); its last row but one is "Send
+    // Ctrl+Alt+Del", a row being 22 pixels high in the tests' fonts.
+    ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
+    std::vector<ProgramMenu> menus;
+    ASSERT_TRUE(programOpenMenu(display_, run.pid(), "mousemove --window " + viewer + " 212 9 click 1", &menus))
+        << run.output();
+    const ProgramMenu& actions = menus.front();
+    const std::string item = std::to_string(actions.x + actions.width / 2) + " " + std::to_string(actions.y + actions.height - 34);
+    programWriteScreenshot(programScreenPicture(display_), "program-rdp-actions-menu");
+    bool chosen = false;
+    for (int attempt = 0; attempt < 4 && !chosen; ++attempt) {
+        if (attempt > 0 && programMenus(display_, run.pid()).empty()) break;
+        ASSERT_EQ(xdotool("mousemove " + item + " mousemove_relative 1 1 click 1"), 0);
+        chosen = run.waitForText("menu action: 547.", 10);
+    }
+    ASSERT_TRUE(chosen) << run.output();
+    std::string absent;
+    EXPECT_TRUE(programWaitUntil([&] {
+        return programHasInOrder(programXevEvents(readWholeFile(log)),
+                                 {"KeyPress Alt_L", "KeyPress Control_L", "KeyPress Delete", "KeyRelease Delete"}, &absent);
+    }, 30)) << absent << "\n" << readWholeFile(log);
+
+    // A new size of the window, its view a little lower for the menu bar: the session's screen.
+    const std::string before = programSessionScreenSize(server);
+    ASSERT_EQ(xdotool("windowsize --sync " + viewer + " 900 700"), 0);
+    std::string now;
+    EXPECT_TRUE(programWaitUntil([&] {
+        now = programSessionScreenSize(server);
+        return now.rfind("900x", 0) == 0 && now != before;
+    }, 60)) << before << " to " << now << "\n" << run.output();
+    const int height = std::atoi(now.c_str() + 4);
+    EXPECT_GT(height, 640);
+    EXPECT_LT(height, 700);
+    EXPECT_EQ(countOf(run.output(), "sending dcml 900:"), 1u) << run.output();
+    const std::string output = run.output();
+    EXPECT_EQ(output.find(XrdpSessionServer::kPassword), std::string::npos);
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(30.0), -1) << run.output();
 }

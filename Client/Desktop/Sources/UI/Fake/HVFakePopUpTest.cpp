@@ -59,6 +59,31 @@ TEST(FakePopUpButton, ChoosingAnItemSelectsItAndSendsTheActionOnce)
     HVUIBackend::setShared(nullptr);
 }
 
+TEST(FakePopUpButton, ASeparatorRowIsAnEmptyRowThatCannotBeChosen)
+{
+    YSmartPtr<HVFakeBackend> fake = HVFakeBackend::install();
+    YSmartPtr<HVPopUpButton> button = YMake<HVPopUpButton>(YRect{0, 0, 120, 26});
+    button->addItemWithTitle(popText("None").get());
+    button->addSeparatorItem();
+    button->addItemWithTitle(popText("Edit...").get());
+    auto* peer = dynamic_cast<HVFakePopUpButtonPeer*>(HVFakeBackend::peerOf(button.get()));
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->items, (std::vector<std::string>{"None", "", "Edit..."}));
+    EXPECT_TRUE(button->isSeparatorItemAtIndex(1));
+    EXPECT_FALSE(button->isSeparatorItemAtIndex(2));
+    int sent = 0;
+    button->setAction([&](HVControl*) { ++sent; });
+    button->userSelectedItem(1);
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(peer->selected, 0);
+    EXPECT_TRUE(button->performSelectItem(2));
+    EXPECT_EQ(sent, 1);
+    button->removeAllItems();
+    button->addItemWithTitle(popText("Only").get());
+    EXPECT_FALSE(button->isSeparatorItemAtIndex(1));
+    HVUIBackend::setShared(nullptr);
+}
+
 TEST(FakeComboBox, AChoiceBecomesTheTextAndAWindowMayTakeTheKeysOfItsFields)
 {
     YSmartPtr<HVFakeBackend> fake = HVFakeBackend::install();

@@ -12,6 +12,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLViewPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPeers.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPopUpButtonPeer.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTokenFieldPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtScreens.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtSegmentedControlPeer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtSliderPeer.h"
@@ -104,6 +105,7 @@ std::unique_ptr<HVViewPeer> HVQtBackend::makeViewPeer(HVView* view)
 
 std::unique_ptr<HVTextFieldPeer> HVQtBackend::makeTextFieldPeer(HVTextField* field)
 {
+    if (HVTokenField* tokens = YCastPtr<HVTokenField>(field)) return std::make_unique<HVQtTokenFieldPeer>(tokens);
     return std::make_unique<HVQtTextFieldPeer>(field);
 }
 

@@ -360,7 +360,18 @@ void HVQtLineEdit::mouseReleaseEvent(QMouseEvent* event)
 void HVQtLineEdit::paintEvent(QPaintEvent* event)
 {
     const HVTextStyle& style = field_->textStyle();
-    if (field_->isEditable() || !style.wraps) {
+    const bool elides = style.truncatesTail && !style.wraps && !hasFocus() &&
+                        fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 4;
+    if (elides) {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        const QRect inner = contentsRect().adjusted(2, 0, -2, 0);
+        int alignment = style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
+                        : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft;
+        painter.drawText(inner, alignment | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, inner.width()));
+    } else if (field_->isEditable() || !style.wraps) {
         QLineEdit::paintEvent(event);
     } else {
         // A line edit shows one line: a wrapping label paints its lines itself.

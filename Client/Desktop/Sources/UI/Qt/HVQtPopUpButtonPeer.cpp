@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -35,6 +36,20 @@ void HVQtPopUpButtonPeer::selectItem(int64_t index)
 {
     QSignalBlocker quiet(comboBox());
     comboBox()->setCurrentIndex(index >= 0 && index < comboBox()->count() ? int(index) : -1);
+}
+
+void HVQtPopUpButtonPeer::setSeparators(const std::vector<int64_t>& rows)
+{
+    // The marking QComboBox::insertSeparator gives its own separators: drawn as a line, and
+    // neither selectable nor enabled in the list.
+    QSignalBlocker quiet(comboBox());
+    auto* model = qobject_cast<QStandardItemModel*>(comboBox()->model());
+    for (int64_t row : rows) {
+        if (row < 0 || row >= comboBox()->count()) continue;
+        comboBox()->setItemData(int(row), QStringLiteral("separator"), Qt::AccessibleDescriptionRole);
+        if (QStandardItem* item = model ? model->item(int(row)) : nullptr)
+            item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+    }
 }
 
 HVQtComboBoxPeer::HVQtComboBoxPeer(HVComboBox* box) : HVQtWidgetPeer(new QComboBox), box_(box)

@@ -16,6 +16,7 @@ public:
     QComboBox* comboBox() const { return static_cast<QComboBox*>(widget()); }
     void setItems(const std::vector<YSmartPtr<YString>>& titles) override;
     void selectItem(int64_t index) override;
+    void setSeparators(const std::vector<int64_t>& rows) override;
 
 private:
     HVPopUpButton* button_;

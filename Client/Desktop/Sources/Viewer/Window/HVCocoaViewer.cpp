@@ -107,6 +107,8 @@ const RFBServerSettings* HVCocoaViewer::entrySettings() const
     return delegate() ? YCastPtr<RFBServerSettings>(delegate()->settings()) : nullptr;
 }
 
+HVUIWindow* HVCocoaViewer::window() const { return windowController_ ? windowController_->window() : nullptr; }
+
 HVGLRenderer* HVCocoaViewer::sessionRenderer() const
 {
     HVRemoteConnection* session = delegate() ? delegate()->remoteConnection() : nullptr;

@@ -66,6 +66,7 @@ public:
     void showClipboardReceivedNotifier() override;
 
     HVViewerWindowController* windowController() const { return windowController_.get(); }
+    HVUIWindow* window() const override;
     HVViewerRendererViewOpenGL* rendererView() const { return rendererView_.get(); }
     HVPlayerPanel* playerPanel() const { return playerPanel_.get(); }
     // The session's print jobs; the window's print sheet presents them and answers.

@@ -1,6 +1,6 @@
 #pragma once
-// How the server settings editor reports its result: accepted or not, with the editor, whose
-// settings are its own edited copy.
+// Who hears how the per-server settings sheet ended: saved or not, with the controller, whose
+// settings are the edited object.
 
 #include "RizuDuvadudova/MObject.h"
 
@@ -9,7 +9,7 @@ class HVServerSettingsController;
 class HVServerSettingsControllerDelegate : public MObject {
 public:
     static const YClassName kClassName; // "HVServerSettingsControllerDelegate"
-    virtual void settingsEditorDidFinish(HVServerSettingsController* editor, bool accepted) = 0;
+    virtual void serverSettingsControllerDidFinish(HVServerSettingsController* controller, bool saved) = 0;
 
 protected:
     ~HVServerSettingsControllerDelegate() = default;
