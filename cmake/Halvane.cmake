@@ -324,7 +324,7 @@ set(HALVANE_TEST_SHARDS_RizuDuvadudovaTests 2)
 set(HALVANE_TEST_SHARDS_GLToolkitOpenGLTests 3)
 set(HALVANE_TEST_SHARDS_HVPTests 3)
 set(HALVANE_TEST_SHARDS_RemoteConnectionTests 2)
-set(HALVANE_TEST_SHARDS_AppShellTests 3)
+set(HALVANE_TEST_SHARDS_AppShellTests 4)
 
 function(halvane_finish_tests)
   get_property(modules GLOBAL PROPERTY HALVANE_MODULES)

@@ -90,13 +90,16 @@ public:
         return status_;
     }
     std::string output() const { return readWholeFile(output_); }
-    bool waitForText(const std::string& text, double seconds = 20.0) const
+    // The bounds are for steps that should succeed: on a loaded two-core machine with sanitizers
+    // a window showing or a key taken can take tens of seconds, and the program's exit with its
+    // leak check as long.
+    bool waitForText(const std::string& text, double seconds = 60.0) const
     {
         return waitUntil([&](const std::string& output) { return output.find(text) != std::string::npos; },
                          seconds);
     }
     // Waits, woken by each change of the output file, until the output passes the test.
-    bool waitUntil(const std::function<bool(const std::string&)>& done, double seconds = 20.0) const
+    bool waitUntil(const std::function<bool(const std::string&)>& done, double seconds = 60.0) const
     {
         const int watch = inotify_init1(IN_CLOEXEC);
         inotify_add_watch(watch, output_.c_str(), IN_MODIFY);
@@ -409,7 +412,7 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
         ProgramRun later({program_, "halvane://ann:pw-in-url@" + closed + "/?type=vnc&password=pw-in-query"},
                          output("later"));
         ASSERT_TRUE(later.started());
-        EXPECT_EQ(later.wait(20.0), 0) << later.output();
+        EXPECT_EQ(later.wait(120.0), 0) << later.output();
         EXPECT_EQ(later.output().find("starting: "), std::string::npos) << later.output();
     }
     ASSERT_TRUE(first.waitForText(closed)) << first.output();
@@ -421,7 +424,7 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
     const size_t activations = countOf(first.output(), "activating.");
     {
         ProgramRun reopen({program_}, output("reopen"));
-        EXPECT_EQ(reopen.wait(20.0), 0) << reopen.output();
+        EXPECT_EQ(reopen.wait(120.0), 0) << reopen.output();
     }
     EXPECT_TRUE(first.waitUntil([&](const std::string& text) {
         return countOf(text, "activating.") > activations;
@@ -430,12 +433,12 @@ TEST_F(HalvaneProgram, OneInstanceTakesLaterStartsAndDesktopURLsAndEndsInOrderOn
     // The desktop's way: xdg-open finds the handler in the .desktop file, whose start hands over.
     {
         ProgramRun desktop({"xdg-open", "halvane://" + closedToo + "/?type=vnc"}, output("xdg-open"));
-        EXPECT_EQ(desktop.wait(30.0), 0) << desktop.output();
+        EXPECT_EQ(desktop.wait(120.0), 0) << desktop.output();
     }
     EXPECT_TRUE(first.waitForText(closedToo)) << first.output();
 
     first.signal(SIGTERM);
-    EXPECT_EQ(first.wait(20.0), 0) << first.output();
+    EXPECT_EQ(first.wait(120.0), 0) << first.output();
     const std::string ended = first.output();
     const std::vector<size_t> order =
         positions(ended, {"terminating.", "closing all multiviewers.", "dropping all connections.",
@@ -457,7 +460,7 @@ TEST_F(HalvaneProgram, QuitFromTheMenuEndsTheProgram)
     ASSERT_TRUE(run.waitForText("applicationDidFinishLaunching.")) << run.output();
     ASSERT_EQ(activate("Computer List"), 0);
     ASSERT_EQ(xdotool("key ctrl+q"), 0);
-    EXPECT_EQ(run.wait(20.0), 0) << run.output();
+    EXPECT_EQ(run.wait(120.0), 0) << run.output();
     EXPECT_NE(run.output().find("cleaning ClassFactory."), std::string::npos) << run.output();
 }
 
@@ -1059,7 +1062,7 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsV
         // Ended before the next start, which would hand its address to this instance. (Its
         // exit status is not looked at: the software OpenGL driver it unloads leaves a leak.)
         run.signal(SIGTERM);
-        ASSERT_NE(run.wait(30.0), -1) << run.output();
+        ASSERT_NE(run.wait(120.0), -1) << run.output();
     }
     // Opened by a link, the entry is not saved, but the accepted certificate is kept for it.
     const std::string kept = input + halvane::test::rdp::rdpPki("selfsigned.pem") + "\n";
@@ -1210,7 +1213,7 @@ TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
     EXPECT_TRUE(programWaitUntil(panelShown, 60)) << "panel region at " << shade << " of the recorded brightness";
     programWriteScreenshot(programScreenPicture(display_), "program-playback");
     run.signal(SIGTERM);
-    ASSERT_NE(run.wait(30.0), -1) << run.output();
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
 
 // A recording cut short, and one that is not there, given on the command line: each ends in the
@@ -1261,7 +1264,7 @@ TEST_F(HalvaneProgram, ATruncatedOrMissingRecordingOnTheCommandLineEndsInAnError
         EXPECT_EQ(log.find("activating viewer"), std::string::npos) << log;
         EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
         run.signal(SIGTERM);
-        EXPECT_EQ(run.wait(30.0), 0) << run.output();
+        EXPECT_EQ(run.wait(120.0), 0) << run.output();
     }
 }
 
@@ -1326,7 +1329,7 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsT
     EXPECT_EQ(log.find("Wrong-9"), std::string::npos);
     EXPECT_EQ(log.find("Secret-1"), std::string::npos);
     run.signal(SIGTERM);
-    ASSERT_NE(run.wait(30.0), -1) << run.output();
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
 
 // An HVP computer against the HVP agent offering the access code and the system logon: the
@@ -1372,7 +1375,7 @@ TEST_F(HalvaneProgram, AnHVPComputerTakesItsAccessCodeAndJoinsTheChosenSession)
     ASSERT_TRUE(findWindow("\\(VESK\\)", &window)) << run.output();
     EXPECT_EQ(run.output().find("code-4711"), std::string::npos);
     run.signal(SIGTERM);
-    ASSERT_NE(run.wait(30.0), -1) << run.output();
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
 
 // An HVP computer offering the same two types, the system logon chosen in the connection dialog:
@@ -1414,7 +1417,7 @@ TEST_F(HalvaneProgram, AnHVPComputerAuthenticatesWithTheSystemLogon)
     ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     EXPECT_EQ(run.output().find("pw-of-ann"), std::string::npos);
     run.signal(SIGTERM);
-    ASSERT_NE(run.wait(30.0), -1) << run.output();
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
 
 namespace {
@@ -1552,7 +1555,7 @@ TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
     EXPECT_NE(log.find("action: set RDP scale to 100."), std::string::npos) << log;
     EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
     run.signal(SIGTERM);
-    ASSERT_NE(run.wait(30.0), -1) << run.output();
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
 
 namespace {
@@ -1646,5 +1649,5 @@ TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTh
     EXPECT_EQ(output.find(XrdpSessionServer::kPassword), std::string::npos);
     EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
     run.signal(SIGTERM);
-    ASSERT_NE(run.wait(30.0), -1) << run.output();
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
