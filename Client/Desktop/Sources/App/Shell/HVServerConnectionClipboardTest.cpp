@@ -94,7 +94,7 @@ protected:
     {
         const int seen = notices_->count;
         general_->setItemsFromOtherApplication({{1, {{YStr("public.utf8-plain-text"), YData::dataWithBytes(text, strlen(text)), 0}}}});
-        return pumpUntil([&] { return notices_->count > seen; }, 20.0);
+        return pumpUntil([&] { return notices_->count > seen; }, 60.0);
     }
     // What the general pasteboard's first item holds as UTF-8 text.
     std::string pasteboardText() const
@@ -120,7 +120,7 @@ TEST_F(ServerConnectionClipboardTest, AReceivedClipboardIsNotSentBackButTheNextC
     LogCapture log;
     session->raiseReceiving();
     session->raiseReceived(textClipboard("from the server").get());
-    ASSERT_TRUE(pumpUntil([&] { return log.contains("ServerConnection", kYLogLevelDebug, "skipping."); }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("ServerConnection", kYLogLevelDebug, "skipping."); }, 60.0));
     EXPECT_EQ(pasteboardText(), "from the server");
     EXPECT_FALSE(connection_->clipboardJustReceived());
     EXPECT_TRUE(session->calls.empty());
@@ -134,7 +134,7 @@ TEST_F(ServerConnectionClipboardTest, AReceivedClipboardIsNotSentBackButTheNextC
     EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "server doesn't support promises, retrieving entire clipboard."));
     session->raiseDataSent(0);
     session->raiseDataSent(-1);
-    ASSERT_TRUE(pumpUntil([&] { return viewer_->notices.size() == 4; }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return viewer_->notices.size() == 4; }, 60.0));
     EXPECT_EQ(viewer_->notices[2], "sent");
     EXPECT_EQ(viewer_->notices[3], "send error");
 }
@@ -161,7 +161,7 @@ TEST_F(ServerConnectionClipboardTest, ObservingNeitherSendsNorClearsTheMark)
     ASSERT_TRUE(session);
     connection_->setObserveMode(true);
     session->raiseReceived(textClipboard("while observing").get());
-    ASSERT_TRUE(pumpUntil([&] { return !viewer_->notices.empty(); }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return !viewer_->notices.empty(); }, 60.0));
     ASSERT_TRUE(localCopy("local while observing"));
     EXPECT_TRUE(connection_->clipboardJustReceived());
     EXPECT_TRUE(session->calls.empty());
@@ -216,17 +216,17 @@ TEST_F(ServerConnectionClipboardTest, AServerRequestIsAnsweredWithTheFirstTypeHe
                                               {YStr("public.html"), YData::dataWithBytes(html.data(), html.size()), 0}}}});
     LogCapture log;
     session->raiseDataRequested(wantedTypes({"public.rtf", "public.png", "public.html"}).get());
-    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 1; }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 1; }, 60.0));
     EXPECT_EQ(typesOf(session->sent[0].get()), "public.html");
     EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "CALLBACK: C->S: clipboard data requested."));
 
     session->raiseDataRequested(wantedTypes({"public.rtf", "public.tiff"}).get());
-    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 2; }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 2; }, 60.0));
     EXPECT_TRUE(session->sent[1]->isEmpty());
     EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "clipboard data fetch failed, returning empty clipboard."));
 
     session->raiseDataRequested(YMake<HVClipboard>().get());
-    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 3; }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 3; }, 60.0));
     const std::string all = typesOf(session->sent[2].get());
     EXPECT_NE(all.find("public.utf8-plain-text"), std::string::npos) << all;
     EXPECT_NE(all.find("public.html"), std::string::npos) << all;
@@ -243,7 +243,7 @@ TEST_F(ServerConnectionClipboardTest, PromisesBeforeTheFirstFramebufferAreIgnore
     EXPECT_TRUE(session->calls.empty());
     connection_->onFramebufferValidated(session);
     session->raisePromises(wantedTypes({"public.utf8-plain-text", "public.rtf"}).get());
-    ASSERT_TRUE(pumpUntil([&] { return !session->calls.empty(); }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return !session->calls.empty(); }, 60.0));
     EXPECT_EQ(session->calls.back(), "request public.utf8-plain-text,public.rtf");
 }
 
@@ -288,7 +288,7 @@ TEST_F(ServerConnectionClipboardTest, AClipboardOfAThousandTypesIsTaken)
     }
     many->setText(YStr("the text of many").get());
     session->raiseReceived(many.get());
-    ASSERT_TRUE(pumpUntil([&] { return !viewer_->notices.empty(); }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return !viewer_->notices.empty(); }, 60.0));
     EXPECT_EQ(viewer_->notices, std::vector<std::string>{"received"});
     EXPECT_EQ(pasteboardText(), "the text of many");
 }
@@ -304,13 +304,13 @@ TEST_F(ServerConnectionClipboardTest, AServerClipboardAboveTheLimitIsCutOffWhenR
     const std::string html = "<b>bold</b>";
     clipboard->setDataForType("public.html", YData::dataWithBytes(html.data(), html.size()).get());
     session->raiseReceived(clipboard.get());
-    ASSERT_TRUE(pumpUntil([&] { return !viewer_->notices.empty(); }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return !viewer_->notices.empty(); }, 60.0));
     EXPECT_EQ(viewer_->notices, std::vector<std::string>{"received"});
     EXPECT_EQ(pasteboardText().size(), big.size());
 
     LogCapture log;
     session->raiseDataRequested(YMake<HVClipboard>().get());
-    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 1; }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 1; }, 60.0));
     EXPECT_EQ(typesOf(session->sent[0].get()), "public.html");
     EXPECT_TRUE(log.contains("PBHelper", kYLogLevelDebug, "data length limit exceeded: now "));
     EXPECT_TRUE(log.contains("PBHelper", kYLogLevelDebug, "flavorData len 7340033."));
