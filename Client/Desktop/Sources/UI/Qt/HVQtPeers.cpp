@@ -620,12 +620,36 @@ void HVQtWindowPeer::setContent(HVViewPeer* content)
 
 void HVQtWindowPeer::show()
 {
+    if (widget_->testAttribute(Qt::WA_DontShowOnScreen)) {
+        widget_->hide();
+        widget_->setAttribute(Qt::WA_DontShowOnScreen, false);
+    }
     widget_->show();
     widget_->raise();
     widget_->activateWindow();
 }
 
 void HVQtWindowPeer::hide() { widget_->hide(); }
+
+void HVQtWindowPeer::setBorderless(bool borderless) { widget_->setWindowFlag(Qt::FramelessWindowHint, borderless); }
+
+void HVQtWindowPeer::setOpaque(bool opaque)
+{
+    widget_->setAttribute(Qt::WA_TranslucentBackground, !opaque);
+    if (content_) content_->setAttribute(Qt::WA_TranslucentBackground, !opaque);
+}
+
+void HVQtWindowPeer::orderFront() { widget_->raise(); }
+
+void HVQtWindowPeer::prepareOffscreen()
+{
+    if (widget_->isVisible()) return;
+    // Shown as far as Qt is concerned, so its OpenGL widgets make their contexts, yet not mapped.
+    widget_->setAttribute(Qt::WA_DontShowOnScreen, true);
+    widget_->show();
+}
+
+void HVQtWindowPeer::miniaturize() { widget_->showMinimized(); }
 
 void HVQtWindowPeer::showAsSheetOf(HVWindowPeer* parent)
 {

@@ -160,6 +160,11 @@ public:
     void setKeyboardGrabbed(bool grabbed) override;
     void setMainMenu(HVMenu* menu) override;
     void setToolbar(HVToolbar* toolbar) override;
+    void setBorderless(bool borderless) override;
+    void setOpaque(bool opaque) override;
+    void orderFront() override;
+    void prepareOffscreen() override;
+    void miniaturize() override;
 
 private:
     QPointer<HVQtWindowWidget> widget_;
