@@ -1,0 +1,244 @@
+#include "Client/Desktop/Sources/Viewer/Window/HVCocoaMultiWindowRendererView.h"
+
+#include "Client/Desktop/Sources/UI/HVCursor.h"
+#include "Client/Desktop/Sources/UI/HVEvent.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVCocoaMultiWindowController.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVCocoaMultiWindowViewer.h"
+#include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YPerform.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "ZoduDideruz/Bitmap/YColor.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
+#include "ZoduDideruz/GLToolkit/YGLContextParams.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kHVMultiWindowRendererViewTag = "MultiWindowRendererViewOpenGL";
+// The scene draws the desktop rectangle unscaled from the view's top-left corner.
+constexpr int32_t kHVMultiWindowZoomMode = 3;
+// Below this a scroll delta is no scroll.
+constexpr float kHVMultiWindowScrollThreshold = 0.00001f;
+// A wheel that turns in steps: one line is this many points.
+constexpr float kHVMultiWindowLineScroll = 10.0f;
+
+} // namespace
+
+const YClassName HVCocoaMultiWindowRendererView::kClassName = "HVCocoaMultiWindowRendererView";
+
+HVCocoaMultiWindowRendererView::HVCocoaMultiWindowRendererView(YRect frame, YIntRect rendererFrame, YIntRect windowRect,
+                                                               HVCocoaMultiWindowViewer* viewer, HVWindow* window,
+                                                               HVUIWindow* uiWindow)
+    : HVOpenGLView(frame), viewer_(viewer), window_(window), uiWindow_(uiWindow), renderer_(YMake<HVGLRenderer>())
+{
+    uiWindow_->setContentView(this);
+    viewOpaque_ = !window_->hasInsets() && !window_->hasOwnFramebuffer();
+    if (window_->hasInsets()) renderer_->setBackground(YColor::colorWithRGBA(0, 0, 0, 0).get());
+    renderer_->setZoomMode(kHVMultiWindowZoomMode);
+    if (!viewOpaque_) renderer_->setTransparentMode(true);
+    rendererFrame_ = rendererFrame;
+    windowRect_ = windowRect;
+    scale_ = HVCocoaMultiWindowController::usableScale(window_->scale());
+    window_->setContentRect(windowRect);
+}
+
+HVCocoaMultiWindowRendererView::~HVCocoaMultiWindowRendererView()
+{
+    if (renderer_ && context_) {
+        context_->lock();
+        renderer_->cleanup();
+        context_->unlock();
+    } else if (renderer_) {
+        renderer_->cleanup();
+    }
+}
+
+void* HVCocoaMultiWindowRendererView::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    return HVOpenGLView::cast(name);
+}
+
+void HVCocoaMultiWindowRendererView::prepareOpenGL()
+{
+    // The scene's textures live in the first context; a later one cannot take them over.
+    if (context_) return;
+    createRenderer();
+}
+
+void HVCocoaMultiWindowRendererView::createRenderer()
+{
+    YGLContextParams params;
+    params.initDefaults();
+    params.contentsScale = backingScale();
+    context_ = YGLOSXOpenGLContext::create(params, openGLContext());
+    if (!context_ || !renderer_->attach(context_.get())) {
+        context_ = nullptr;
+        YLog(kHVMultiWindowRendererViewTag, this, kYLogLevelWarn, "OpenGL PF init error.");
+        if (viewer_) viewer_->rendererViewFailed("Required OpenGL PF not found");
+        return;
+    }
+    context_->lock();
+    setSwapInterval(1);
+    renderer_->setConnectionInfoCopyTitle(YStr("Copy to pasteboard").get());
+    renderer_->setObserveMode(false);
+    renderer_->setZoomMode(kHVMultiWindowZoomMode);
+    if (window_->hasInsets()) renderer_->setBackground(YColor::colorWithRGBA(0, 0, 0, 0).get());
+    applyRendererFrame();
+    renderer_->renderManager()->processPendingTransactions();
+    context_->unlock();
+    contextReady_ = true;
+}
+
+void HVCocoaMultiWindowRendererView::setRendererFrame(YIntRect rendererFrame, YIntRect windowRect, float scale)
+{
+    rendererFrame_ = rendererFrame;
+    windowRect_ = windowRect;
+    scale_ = HVCocoaMultiWindowController::usableScale(scale);
+    applyRendererFrame();
+    window_->setContentRect(windowRect);
+}
+
+void HVCocoaMultiWindowRendererView::applyRendererFrame()
+{
+    if (!renderer_->isAttached()) return;
+    const float contents = backingScale() / scale_;
+    // The scene counts from the view's top-left corner; the renderer frame from its bottom-left.
+    const double top = frame().height - double(rendererFrame_.y) / scale_ - double(rendererFrame_.height) / scale_;
+    renderer_->setFrame(contents, contents, contents,
+                        YRect{double(rendererFrame_.x) / scale_, top, double(rendererFrame_.width) / scale_,
+                              double(rendererFrame_.height) / scale_});
+}
+
+void HVCocoaMultiWindowRendererView::updateContentScale()
+{
+    if (renderer_->isAttached()) renderer_->setContentsScale(backingScale() / scale_);
+}
+
+void HVCocoaMultiWindowRendererView::renderFrame()
+{
+    if (!contextReady_ || !context_) return;
+    bool hostFrameWaits = false;
+    if (!window_->needsOrderSync(&hostFrameWaits)) return;
+    if (hostFrameWaits) {
+        if (!hostChangePosted_) {
+            hostChangePosted_ = true;
+            YPerformOnMainThread(YMakeSelector(this, &HVCocoaMultiWindowRendererView::changeHostWindow).get(), false);
+        }
+        return;
+    }
+    context_->lock();
+    const bool drawn = renderer_->needsFrame() && renderer_->render();
+    if (drawn) {
+        flushBuffer();
+        ++flushedFrames_;
+    }
+    context_->unlock();
+    if (drawn && !windowShown_) {
+        windowShown_ = true;
+        YPerformOnMainThread(YMakeSelector(this, &HVCocoaMultiWindowRendererView::showWindow).get(), false);
+    }
+}
+
+YSmartPtr<YBitmap> HVCocoaMultiWindowRendererView::captureContent()
+{
+    if (!contextReady_ || !context_) return nullptr;
+    context_->lock();
+    YSmartPtr<YBitmap> shot = renderer_->captureScreen(YIntSize{0, 0});
+    context_->unlock();
+    return shot;
+}
+
+void HVCocoaMultiWindowRendererView::drawOpenGL()
+{
+    if (contextReady_) renderer_->renderManager()->commitTransactions();
+    renderFrame();
+}
+
+void HVCocoaMultiWindowRendererView::changeHostWindow()
+{
+    hostChangePosted_ = false;
+    window_->lock();
+    const bool apply = window_->takePendingHostFrame();
+    const YIntRect local = window_->hostFrame();
+    window_->unlock();
+    if (apply && uiWindow_)
+        uiWindow_->setFrame(YRect{double(local.x), double(local.y), double(local.width), double(local.height)});
+}
+
+void HVCocoaMultiWindowRendererView::showWindow()
+{
+    if (!uiWindow_ || !viewer_) return;
+    YSmartPtr<HVCocoaMultiWindowViewer> viewer(viewer_);
+    uiWindow_->makeKeyAndOrderFront();
+    viewer->syncZOrder();
+    YPerformOnMainThread(YMakeSelector(viewer.get(), &HVCocoaMultiWindowViewer::applyCursorIfMouseOverWindow).get(),
+                         false);
+}
+
+void HVCocoaMultiWindowRendererView::cleanup()
+{
+    viewer_ = nullptr;
+    uiWindow_ = nullptr;
+}
+
+bool HVCocoaMultiWindowRendererView::isMouseInsideWindow() const
+{
+    if (!uiWindow_) return false;
+    const YPoint pointer = HVUIBackend::shared()->mouseLocation();
+    const YRect frame = uiWindow_->frame();
+    return pointer.x >= frame.x && pointer.x < frame.x + frame.width && pointer.y >= frame.y &&
+           pointer.y < frame.y + frame.height;
+}
+
+void HVCocoaMultiWindowRendererView::setCursor(HVCursor* cursor)
+{
+    cursor_ = cursor;
+    if (cursor && isMouseInsideWindow()) cursor->set();
+}
+
+YIntPoint HVCocoaMultiWindowRendererView::convertEventLocation(const HVEvent& event) const
+{
+    const YRect frame = uiWindow_ ? uiWindow_->frame() : YRect{};
+    const YPoint global{frame.x + event.locationInWindow.x, frame.y + event.locationInWindow.y};
+    return HVCocoaMultiWindowController::remotePoint(global, HVUIBackend::shared()->screens().mainScreenHeight(),
+                                                     HVCocoaMultiWindowController::kMenuBarHeight, window_->scale());
+}
+
+void HVCocoaMultiWindowRendererView::mouseMoved(const HVEvent& event)
+{
+    if (!viewer_) return;
+    const YIntPoint point = convertEventLocation(event);
+    viewer_->sendPointer(viewer_->buttonMask(), point.x, point.y);
+}
+
+void HVCocoaMultiWindowRendererView::scrollWheel(const HVEvent& event)
+{
+    float dx = float(event.scrollingDeltaX);
+    float dy = float(event.scrollingDeltaY);
+    if (!event.hasPreciseScrollingDeltas) {
+        dx = float(event.lineDeltaX) * kHVMultiWindowLineScroll;
+        dy = float(event.lineDeltaY) * kHVMultiWindowLineScroll;
+    }
+    if (!viewer_ || (std::fabs(dx) <= kHVMultiWindowScrollThreshold && std::fabs(dy) <= kHVMultiWindowScrollThreshold))
+        return;
+    const YIntPoint point = convertEventLocation(event);
+    viewer_->sendScroll(point.x, point.y, dx, dy);
+}
+
+void HVCocoaMultiWindowRendererView::mouseEntered(const HVEvent&)
+{
+    if (cursor_) cursor_->set();
+}
+
+void HVCocoaMultiWindowRendererView::mouseExited(const HVEvent&)
+{
+    HVCursor::arrowCursor()->set();
+}
