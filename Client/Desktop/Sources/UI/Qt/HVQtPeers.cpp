@@ -589,7 +589,13 @@ HVQtWindowPeer::~HVQtWindowPeer()
     if (widget_) delete widget_.data();
 }
 
-void HVQtWindowPeer::setGeometry(YRect rect) { widget_->setBodyGeometry(roundedQRect(rect)); }
+void HVQtWindowPeer::setGeometry(YRect rect)
+{
+    geometry_ = roundedQRect(rect);
+    QRect placed = geometry_;
+    if (offscreen_) placed.moveTo(kOffscreenOrigin);
+    widget_->setBodyGeometry(placed);
+}
 
 void HVQtWindowPeer::setMainMenu(HVMenu* menu) { widget_->setMenu(menu); }
 
@@ -620,9 +626,9 @@ void HVQtWindowPeer::setContent(HVViewPeer* content)
 
 void HVQtWindowPeer::show()
 {
-    if (widget_->testAttribute(Qt::WA_DontShowOnScreen)) {
-        widget_->hide();
-        widget_->setAttribute(Qt::WA_DontShowOnScreen, false);
+    if (offscreen_) {
+        offscreen_ = false;
+        widget_->setBodyGeometry(geometry_);
     }
     widget_->show();
     widget_->raise();
@@ -644,8 +650,12 @@ void HVQtWindowPeer::orderFront() { widget_->raise(); }
 void HVQtWindowPeer::prepareOffscreen()
 {
     if (widget_->isVisible()) return;
-    // Shown as far as Qt is concerned, so its OpenGL widgets make their contexts, yet not mapped.
-    widget_->setAttribute(Qt::WA_DontShowOnScreen, true);
+    // Mapped where no screen is, so its OpenGL widgets make their contexts; show moves it into
+    // place. (Mapping it later anew would make Qt replace those contexts.)
+    offscreen_ = true;
+    QRect placed = geometry_;
+    placed.moveTo(kOffscreenOrigin);
+    widget_->setBodyGeometry(placed);
     widget_->show();
 }
 

@@ -167,6 +167,9 @@ public:
     void miniaturize() override;
 
 private:
+    static constexpr QPoint kOffscreenOrigin{-30000, -30000};
     QPointer<HVQtWindowWidget> widget_;
     QPointer<QWidget> content_;
+    QRect geometry_;
+    bool offscreen_ = false;
 };

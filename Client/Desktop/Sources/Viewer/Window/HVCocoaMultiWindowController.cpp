@@ -250,8 +250,8 @@ void HVCocoaMultiWindowController::delayedSyncZOrder()
 void HVCocoaMultiWindowController::cleanup()
 {
     YSmartPtr<HVCocoaMultiWindowController> keep(this);
-    if (uiWindow_) uiWindow_->close();
     if (rendererView_) rendererView_->cleanup();
+    if (uiWindow_) uiWindow_->close();
     viewer_ = nullptr;
 }
 

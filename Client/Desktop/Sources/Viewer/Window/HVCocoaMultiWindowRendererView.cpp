@@ -11,13 +11,13 @@
 #include "RizuDuvadudova/YPerform.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
-#include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/Bitmap/YColor.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
 #include "ZoduDideruz/GLToolkit/YGLContextParams.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -49,15 +49,21 @@ HVCocoaMultiWindowRendererView::HVCocoaMultiWindowRendererView(YRect frame, YInt
     window_->setContentRect(windowRect);
 }
 
-HVCocoaMultiWindowRendererView::~HVCocoaMultiWindowRendererView()
+HVCocoaMultiWindowRendererView::~HVCocoaMultiWindowRendererView() { releaseScene(); }
+
+void HVCocoaMultiWindowRendererView::releaseScene()
 {
-    if (renderer_ && context_) {
-        context_->lock();
+    if (sceneReleased_) return;
+    sceneReleased_ = true;
+    contextReady_ = false;
+    if (!context_) {
         renderer_->cleanup();
-        context_->unlock();
-    } else if (renderer_) {
-        renderer_->cleanup();
+        return;
     }
+    context_->lock();
+    renderer_->cleanup();
+    context_->unlock();
+    context_ = nullptr;
 }
 
 void* HVCocoaMultiWindowRendererView::cast(YClassName name) const
@@ -68,9 +74,19 @@ void* HVCocoaMultiWindowRendererView::cast(YClassName name) const
 
 void HVCocoaMultiWindowRendererView::prepareOpenGL()
 {
+    // The toolkit's target may not exist yet while it prepares the context (Qt makes its frame
+    // buffer afterwards): the scene is built on the first frame step.
+    contextMade_ = true;
+}
+
+bool HVCocoaMultiWindowRendererView::ensureRenderer()
+{
+    if (contextReady_) return true;
     // The scene's textures live in the first context; a later one cannot take them over.
-    if (context_) return;
+    if (!contextMade_ || context_ || sceneReleased_ || !openGLContext()) return false;
+    std::lock_guard<YGLPlatformGLContext> lock(*openGLContext());
     createRenderer();
+    return contextReady_;
 }
 
 void HVCocoaMultiWindowRendererView::createRenderer()
@@ -124,7 +140,7 @@ void HVCocoaMultiWindowRendererView::updateContentScale()
 
 void HVCocoaMultiWindowRendererView::renderFrame()
 {
-    if (!contextReady_ || !context_) return;
+    if (!ensureRenderer() || !context_) return;
     bool hostFrameWaits = false;
     if (!window_->needsOrderSync(&hostFrameWaits)) return;
     if (hostFrameWaits) {
@@ -134,8 +150,10 @@ void HVCocoaMultiWindowRendererView::renderFrame()
         }
         return;
     }
+    if (!renderer_->needsFrame()) return;
     context_->lock();
-    const bool drawn = renderer_->needsFrame() && renderer_->render();
+    renderer_->invalidateGLState();
+    const bool drawn = renderer_->render();
     if (drawn) {
         flushBuffer();
         ++flushedFrames_;
@@ -147,18 +165,13 @@ void HVCocoaMultiWindowRendererView::renderFrame()
     }
 }
 
-YSmartPtr<YBitmap> HVCocoaMultiWindowRendererView::captureContent()
-{
-    if (!contextReady_ || !context_) return nullptr;
-    context_->lock();
-    YSmartPtr<YBitmap> shot = renderer_->captureScreen(YIntSize{0, 0});
-    context_->unlock();
-    return shot;
-}
-
 void HVCocoaMultiWindowRendererView::drawOpenGL()
 {
-    if (contextReady_) renderer_->renderManager()->commitTransactions();
+    if (!ensureRenderer()) return;
+    // The toolkit asks for the whole picture (shown, resized): the scene draws again though idle.
+    applyRendererFrame();
+    renderer_->renderManager()->commitTransactions();
+    renderer_->renderManager()->setNeedsRedraw();
     renderFrame();
 }
 
@@ -187,6 +200,8 @@ void HVCocoaMultiWindowRendererView::cleanup()
 {
     viewer_ = nullptr;
     uiWindow_ = nullptr;
+    // The scene's textures go while the window, and with it the context, is still there.
+    releaseScene();
 }
 
 bool HVCocoaMultiWindowRendererView::isMouseInsideWindow() const

@@ -17,7 +17,6 @@ class HVCocoaMultiWindowViewer;
 class HVCursor;
 class HVGLRenderer;
 class HVUIWindow;
-class YBitmap;
 class YGLOSXOpenGLContext;
 
 class HVCocoaMultiWindowRendererView : public HVOpenGLView {
@@ -35,6 +34,7 @@ public:
     // local frame follows a waiting host frame first; the window shows after the first drawn
     // frame; a frame with nothing drawn is not flushed.
     void renderFrame();
+    // Cuts the view off from the viewer and releases the scene's resources.
     void cleanup();
     void updateContentScale();
     HVCursor* cursor() const { return cursor_.get(); }
@@ -43,11 +43,9 @@ public:
     HVGLRenderer* renderer() const { return renderer_.get(); }
     bool isViewOpaque() const { return viewOpaque_; }
     bool isWindowShown() const { return windowShown_; }
-    bool isContextReady() const { return contextReady_; }
+    // The toolkit has made the context (the scene is built on it at the next frame step).
+    bool isContextReady() const { return contextMade_; }
     int64_t flushedFrames() const { return flushedFrames_; }
-    // The scene's layers as drawn (the window's part of the remote screen), null before the
-    // context is ready.
-    YSmartPtr<YBitmap> captureContent();
     // An event's place (in its window) as a remote desktop pixel.
     YIntPoint convertEventLocation(const HVEvent& event) const;
 
@@ -70,7 +68,10 @@ public:
     void otherMouseUp(const HVEvent&) override {}
 
 private:
+    // Builds the scene on the toolkit's context once it is there; true when the scene is ready.
+    bool ensureRenderer();
     void createRenderer();
+    void releaseScene();
     void applyRendererFrame();
     void changeHostWindow();
     void showWindow();
@@ -85,9 +86,11 @@ private:
     YIntRect rendererFrame_;
     YIntRect windowRect_;
     float scale_ = 1.0f;
+    bool contextMade_ = false;
     bool contextReady_ = false;
     bool windowShown_ = false;
     bool viewOpaque_ = true;
     bool hostChangePosted_ = false;
+    bool sceneReleased_ = false;
     int64_t flushedFrames_ = 0;
 };

@@ -19,6 +19,10 @@
 #include "Engine/RemoteConnection/Windows/HVNotifyIcon.h"
 #include "Engine/RemoteConnection/Windows/HVWindow.h"
 #include "Engine/ServerList/RFBServerSettings.h"
+#include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "ZoduDideruz/GLToolkit/YGLContext.h"
+#include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
+#include "ZoduDideruz/GLToolkit/YGLStateManager.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/GraphicsLeakSuppressions.h"
 #include "Tests/Support/RunLoopPump.h"
@@ -38,6 +42,7 @@ using halvane::test::solidBitmap;
 
 constexpr uint32_t kRed = 0xff0000ff;
 constexpr uint32_t kBlue = 0xffff0000;
+constexpr uint32_t kGreen = 0xff00ff00;
 
 class MultiWindowViewerTest : public testing::Test {
 protected:
@@ -101,16 +106,21 @@ protected:
 #define HALVANE_DRAW_OR_SKIP(...)                                                                                      \
     if (!drawUntilShown({__VA_ARGS__})) GTEST_SKIP() << "Mesa made no off-screen OpenGL context here"
 
-// The colour of a captured picture's pixel, RGBA from the low byte.
 std::string text(YRect r)
 {
     return std::to_string(int64_t(r.x)) + " " + std::to_string(int64_t(r.y)) + " " + std::to_string(int64_t(r.width)) +
            " " + std::to_string(int64_t(r.height));
 }
 
-uint32_t pixelAt(YBitmap* bitmap, int64_t x, int64_t y)
+// The colour the view last drew at a point from its top-left corner, RGBA from the low byte.
+uint32_t drawnPixel(HVCocoaMultiWindowRendererView* view, int32_t x, int32_t y)
 {
-    const uint8_t* p = bitmap->pixelsOfRow(y) + x * 4;
+    HVGLRenderer* renderer = view->renderer();
+    const int32_t height = int32_t(view->frame().height);
+    uint8_t p[4] = {0, 0, 0, 0};
+    renderer->renderContext()->lock();
+    renderer->renderManager()->stateManager()->readPixels(x, height - 1 - y, 1, 1, p, 0);
+    renderer->renderContext()->unlock();
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -131,6 +141,7 @@ TEST_F(MultiWindowViewerTest, TwoWindowsShowAfterTheirFirstFrameEachWithItsPart)
 {
     session()->paint(kRed, {0, 0, 500, 800});
     session()->paint(kBlue, {500, 0, 500, 800});
+    session()->paint(kGreen, {100, 50, 300, 100});
     create(3, {100, 50, 300, 200});
     create(7, {600, 300, 200, 150});
     ASSERT_TRUE(window(3) && window(7));
@@ -143,14 +154,11 @@ TEST_F(MultiWindowViewerTest, TwoWindowsShowAfterTheirFirstFrameEachWithItsPart)
     EXPECT_EQ(std::count(delegate->calls.begin(), delegate->calls.end(), "window loaded"), 1);
 
     HALVANE_DRAW_OR_SKIP(3, 7);
-    YSmartPtr<YBitmap> left = controller(3)->rendererView()->captureContent();
-    YSmartPtr<YBitmap> right = controller(7)->rendererView()->captureContent();
-    ASSERT_TRUE(left && right);
-    EXPECT_EQ(left->size(), (YIntSize{300, 200}));
-    EXPECT_EQ(right->size(), (YIntSize{200, 150}));
-    EXPECT_EQ(pixelAt(left.get(), 150, 100), kRed);
-    EXPECT_EQ(pixelAt(right.get(), 100, 75), kBlue);
 
+    // What each window drew: its own part of the desktop.
+    EXPECT_EQ(drawnPixel(controller(3)->rendererView(), 150, 40), kGreen) << "remote (250, 90)";
+    EXPECT_EQ(drawnPixel(controller(3)->rendererView(), 150, 160), kRed) << "remote (250, 210)";
+    EXPECT_EQ(drawnPixel(controller(7)->rendererView(), 100, 75), kBlue);
     // Nothing new on the desktop: no window flushes.
     const int64_t flushed = controller(3)->rendererView()->flushedFrames();
     for (int i = 0; i < 3; ++i) viewer->renderWindows();
@@ -181,11 +189,11 @@ TEST_F(MultiWindowViewerTest, AMoveTakesEffectBeforeTheFirstFrameAtTheNewSize)
     remote->setFrame({200, 100, 400, 300});
     session()->raise(session()->onWindowFrameChanged, remote.get());
     halvane::test::pumpPending();
-    EXPECT_EQ(text(window(3)->frame()), "200 400 400 300");
+    // The scene has no content yet: the new frame waits for it, and comes before the window shows.
     HALVANE_DRAW_OR_SKIP(3);
-    YSmartPtr<YBitmap> shown = controller(3)->rendererView()->captureContent();
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->size(), (YIntSize{400, 300}));
+    EXPECT_EQ(text(window(3)->frame()), "200 400 400 300");
+    EXPECT_EQ(text(controller(3)->rendererView()->frame()), "0 0 400 300");
+    EXPECT_EQ(drawnPixel(controller(3)->rendererView(), 390, 290), kRed);
 }
 
 // The z-order [3, 7, 5] with 7 active: 5 forward, then 7 key, then 3 in front; a minimised window
