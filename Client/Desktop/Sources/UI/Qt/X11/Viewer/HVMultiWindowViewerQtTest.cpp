@@ -214,3 +214,31 @@ TEST_F(MultiWindowViewerQt, NotifyIconsShowInTheTray)
                                            halvane::test::screenshotFolder() + "/multiwindow-tray-icons.png'",
                                        20, &out);
 }
+
+// A window with resize margins: the local window includes them, the remote window's own pixels
+// sit inside them, and the margins are drawn transparent.
+TEST_F(MultiWindowViewerQt, AWindowWithInsetsDrawsItsMarginsTransparent)
+{
+    const YIntRect frame{desktop.red().x, desktop.red().y, desktop.red().width, desktop.red().height};
+    YSmartPtr<HVWindow> remote = session()->window(9, frame);
+    HVWindowInsets margins;
+    margins.left = margins.right = margins.top = margins.bottom = 12;
+    remote->setInsets(margins);
+    session()->raise(session()->onWindowCreated, remote.get());
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return viewer->controllerForWindowId(9) != nullptr; }, 20.0));
+    ASSERT_TRUE(window(9));
+    EXPECT_FALSE(window(9)->isOpaque());
+    EXPECT_EQ(window(9)->frame().width, double(frame.width + 24));
+    ASSERT_TRUE(stepUntil([&] { return window(9)->isVisible(); })) << "the window never showed";
+    QImage shot;
+    EXPECT_TRUE(stepUntil([&] {
+        shot = halvane::test::viewerQtImport(xWindow(9), "multiwindow-insets");
+        return shot.width() == frame.width + 24 &&
+               halvane::test::viewerQtNear(shot.pixel(shot.width() / 2, shot.height() / 2), desktop.red().colour);
+    }));
+    if (shot.isNull()) return;
+    // The margins show nothing of the remote screen: transparent, or black without a compositor.
+    const QRgb margin = shot.pixel(4, shot.height() / 2);
+    EXPECT_TRUE(qAlpha(margin) == 0 || (qRed(margin) | qGreen(margin) | qBlue(margin)) == 0)
+        << halvane::test::viewerQtHex(margin);
+}
