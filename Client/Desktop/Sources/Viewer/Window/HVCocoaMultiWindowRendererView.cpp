@@ -40,9 +40,6 @@ HVCocoaMultiWindowRendererView::HVCocoaMultiWindowRendererView(YRect frame, YInt
 {
     uiWindow_->setContentView(this);
     viewOpaque_ = !window_->hasInsets() && !window_->hasOwnFramebuffer();
-    if (window_->hasInsets()) renderer_->setBackground(YColor::colorWithRGBA(0, 0, 0, 0).get());
-    renderer_->setZoomMode(kHVMultiWindowZoomMode);
-    if (!viewOpaque_) renderer_->setTransparentMode(true);
     rendererFrame_ = rendererFrame;
     windowRect_ = windowRect;
     scale_ = HVCocoaMultiWindowController::usableScale(window_->scale());
@@ -106,7 +103,8 @@ void HVCocoaMultiWindowRendererView::createRenderer()
     renderer_->setConnectionInfoCopyTitle(YStr("Copy to pasteboard").get());
     renderer_->setObserveMode(false);
     renderer_->setZoomMode(kHVMultiWindowZoomMode);
-    if (window_->hasInsets()) renderer_->setBackground(YColor::colorWithRGBA(0, 0, 0, 0).get());
+    // The margins around the remote window's own pixels show what lies behind the window.
+    if (window_->hasInsets()) renderer_->setBackground(YColor::clearColor().get());
     applyRendererFrame();
     renderer_->renderManager()->processPendingTransactions();
     context_->unlock();
