@@ -331,6 +331,24 @@ bool HVWindow::isActive() const
     return active_;
 }
 
+YIntSize HVWindow::desktopSize() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return desktopSize_;
+}
+
+void HVWindow::setDesktopSize(YIntSize size)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    desktopSize_ = size;
+}
+
+void HVWindow::setDirtyRect(YIntRect rect)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!ownFramebuffer_ && rect.width > 0 && rect.height > 0) layer_->addChangedRect(rect);
+}
+
 YIntPoint HVWindow::surfaceOrigin() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);

@@ -11,6 +11,7 @@
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YIntPoint.h"
 #include "RizuDuvadudova/YIntRect.h"
+#include "RizuDuvadudova/YIntSize.h"
 #include "RizuDuvadudova/YMutexInline.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
@@ -86,11 +87,22 @@ public:
     void setActive(bool active);
     bool isActive() const;
 
+    // The remote desktop's size, (0, 0) until the session gives it.
+    YIntSize desktopSize() const;
+    void setDesktopSize(YIntSize size);
+    // The changed part of the shared framebuffer (its own coordinates) for the layer's next
+    // frame; a window with its own framebuffer finds its changes there itself.
+    void setDirtyRect(YIntRect rect);
+
     YIntPoint surfaceOrigin() const;
     void setSurfaceOrigin(YIntPoint origin);
     HVWindowInsets insets() const;
     void setInsets(HVWindowInsets insets);
     bool hasInsets() const;
+    // The record's own (recursive) mutex, for a caller that changes several of its values as one
+    // step; the layer's mutex is taken after it, never before.
+    void lock() const { mutex_.lock(); }
+    void unlock() const { mutex_.unlock(); }
     // Brackets a session's write of the shared framebuffer for a window without its own.
     void beginSharedDraw();
     void endSharedDraw();
@@ -118,6 +130,7 @@ private:
     YSmartPtr<YArray> pendingSamples_;
     YIntRect contentRect_;
     YIntPoint surfaceOrigin_{0, 0};
+    YIntSize desktopSize_{0, 0};
     HVWindowInsets insets_;
     float scale_;
     bool moving_ = false;

@@ -88,6 +88,9 @@ public:
     // Whether a render call now would draw or change anything (a layer's new content, the
     // scene's work); false lets an idle display refresh pass without touching the context.
     bool needsFrame() const;
+    // Forgets what the state manager believes is bound: the toolkit drew with the context since
+    // (its own composition), with the context current.
+    void invalidateGLState() { onStateReset(); }
     void refreshRootArea();
     void setZoomMode(int32_t mode);
     int32_t zoomMode() const;

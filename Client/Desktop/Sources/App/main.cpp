@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVCocoaApplicationDelegate.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVCocoaMultiWindowViewer.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVApplicationMain.h"
@@ -74,7 +75,8 @@ int runApplication(int argc, char** argv)
     // Every input event passes the keyboard routing first.
     HVApplicationEvents::shared()->install();
     // Sessions show in viewer windows.
-    HVDispatcher::setViewerCreator([](HVServerConnection* connection, bool) -> YSmartPtr<HVViewerWithActions> {
+    HVDispatcher::setViewerCreator([](HVServerConnection* connection, bool multiWindow) -> YSmartPtr<HVViewerWithActions> {
+        if (multiWindow) return HVCocoaMultiWindowViewer::create(connection);
         return HVCocoaViewer::create(connection);
     });
     const int status = loop->run(argc, argv, [&delegate] {

@@ -94,6 +94,16 @@ public:
     virtual void setToolbar(HVToolbar* toolbar) = 0;
     // While grabbed, every key of the desktop goes to this window (its shortcuts included).
     virtual void setKeyboardGrabbed(bool grabbed) { (void)grabbed; }
+    // No title bar and no border; a window that is not opaque shows what lies behind it where
+    // its content is transparent. Set before the window first shows.
+    virtual void setBorderless(bool borderless) { (void)borderless; }
+    virtual void setOpaque(bool opaque) { (void)opaque; }
+    // In front of the other windows without taking the keyboard.
+    virtual void orderFront() {}
+    // The window's views get what they draw with (their OpenGL contexts) while the window stays
+    // off the screen; show puts it on the screen later.
+    virtual void prepareOffscreen() {}
+    virtual void miniaturize() {}
 };
 
 class HVStatusItemPeer {

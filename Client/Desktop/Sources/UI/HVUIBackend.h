@@ -59,6 +59,8 @@ public:
     virtual void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) = 0;
 
     virtual HVScreenGeometry screens() const = 0;
+    // Where the pointer is, in global bottom-left points (AppKit's mouseLocation).
+    virtual YPoint mouseLocation() const { return {0, 0}; }
     // The size a single line of text takes in the system font of that size.
     virtual YSize textSize(const YString* text, double fontSize) const = 0;
     // The same in the bold system font; toolkits without one measure the regular font.

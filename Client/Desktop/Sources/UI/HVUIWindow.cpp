@@ -10,6 +10,8 @@ const YClassName HVUIWindow::kClassName = "HVUIWindow";
 
 HVUIWindow::HVUIWindow(YRect frame)
 {
+    static int64_t lastNumber = 0;
+    windowNumber_ = ++lastNumber;
     frame_ = HVUIBackend::shared()->screens().constrainFrame(frame);
     setContentView(YMake<HVView>(YRect{0, 0, frame_.width, frame_.height}).get());
 }
@@ -108,6 +110,41 @@ void HVUIWindow::makeKeyAndOrderFront()
     HVApplication::shared()->windowShown(this);
     peer()->show();
     if (firstResponder_) firstResponder_->peer()->focus();
+}
+
+void HVUIWindow::prepareOffscreen()
+{
+    if (visible_) return;
+    layoutContent();
+    peer()->prepareOffscreen();
+}
+
+void HVUIWindow::orderFront()
+{
+    if (!visible_) {
+        HVUIWindow* key = HVApplication::shared()->keyWindow();
+        makeKeyAndOrderFront();
+        if (key && key != this) HVApplication::shared()->windowBecameKey(key);
+        return;
+    }
+    peer()->orderFront();
+}
+
+void HVUIWindow::miniaturize()
+{
+    if (visible_) peer()->miniaturize();
+}
+
+void HVUIWindow::setBorderless(bool borderless)
+{
+    borderless_ = borderless;
+    peer()->setBorderless(borderless);
+}
+
+void HVUIWindow::setOpaque(bool opaque)
+{
+    opaque_ = opaque;
+    peer()->setOpaque(opaque);
 }
 
 void HVUIWindow::orderOut()

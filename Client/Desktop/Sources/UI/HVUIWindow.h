@@ -23,6 +23,8 @@ public:
     void* cast(YClassName name) const override;
 
     YRect frame() const { return frame_; }
+    // The window's number among the program's windows, from 1 (AppKit's windowNumber).
+    int64_t windowNumber() const { return windowNumber_; }
     // Moves a frame that meets no screen onto the main screen's visible frame.
     void setFrame(YRect frame);
     // Pixels per point of the screen that holds most of the window (the main screen's when it
@@ -46,7 +48,20 @@ public:
     bool validateAction(std::string_view selector, bool* enabled) const override;
 
     void makeKeyAndOrderFront();
+    // The views get their OpenGL contexts now while the window stays off the screen: a window
+    // that shows only once its first frame is drawn.
+    void prepareOffscreen();
+    // Shown in front of the other windows; the key window stays key.
+    void orderFront();
     void orderOut();
+    // Minimised as the user would (the delegate hears it from the toolkit).
+    void miniaturize();
+    // Style: without title bar and border (AppKit's borderless style mask), and whether the
+    // content's transparent parts show what lies behind the window. Before the window shows.
+    void setBorderless(bool borderless);
+    bool isBorderless() const { return borderless_; }
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return opaque_; }
     bool isVisible() const { return visible_; }
     // Asks the delegate, then closes.
     void performClose();
@@ -130,6 +145,9 @@ private:
     bool visible_ = false;
     bool fullScreen_ = false;
     bool miniaturized_ = false;
+    bool borderless_ = false;
+    int64_t windowNumber_;
+    bool opaque_ = true;
     std::unique_ptr<HVWindowPeer> peer_;
     YSmartPtr<HVCursor> rectCursor_;
     YSmartPtr<HVToolbar> toolbar_;

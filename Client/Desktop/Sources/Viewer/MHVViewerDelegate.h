@@ -50,6 +50,10 @@ public:
     virtual void viewerClosed(YDictionary* windowState) = 0;
     virtual void setObserveMode(bool observe) = 0;
     virtual void setRendererScale(float scale) = 0;
+    // The multi-window viewer built its first local window.
+    virtual void viewerWindowLoaded() {}
+    // Whether the session takes input without the viewer window being key.
+    virtual void setViewerFocused(bool) {}
 
     virtual bool isObserving() const = 0;
     virtual bool isObserveOnly() const = 0;

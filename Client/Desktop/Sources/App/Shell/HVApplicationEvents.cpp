@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/Viewer/HVMultiWindowMouseTarget.h"
 #include "Engine/RemoteConnection/HVKeymap.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableString.h"
@@ -80,10 +81,10 @@ void HVApplicationEvents::reset()
     dispatcher_ = nullptr;
 }
 
-bool HVApplicationEvents::sendEvent(const HVEvent& event, HVUIWindow*)
+bool HVApplicationEvents::sendEvent(const HVEvent& event, HVUIWindow* window)
 {
     checkCapsLockState();
-    handleMWMouse(event);
+    handleMWMouse(event, window);
     if (event.type >= 1 && event.type <= 11) validateModifiersState(event.modifierFlags);
     if (event.type == kHVEventKeyDown || event.type == kHVEventKeyUp) return routeKey(event);
     if (event.type == kHVEventFlagsChanged && event.keyCode >= 0)
@@ -244,11 +245,46 @@ void HVApplicationEvents::checkCapsLockState()
     if (HVDispatcher* router = dispatcher()) router->capsLockStateChanged(false, on, false);
 }
 
-void HVApplicationEvents::handleMWMouse(const HVEvent&)
+namespace {
+
+bool isMouseButtonEvent(int32_t type)
 {
-    // The multi-window viewer's windows are the only ones that follow the mouse; until they
-    // exist no window does.
-    trackingMWNumber_ = -1;
+    switch (type) {
+    case kHVEventLeftMouseDown:
+    case kHVEventLeftMouseUp:
+    case kHVEventRightMouseDown:
+    case kHVEventRightMouseUp:
+    case kHVEventLeftMouseDragged:
+    case kHVEventRightMouseDragged:
+    case kHVEventOtherMouseDown:
+    case kHVEventOtherMouseUp:
+    case kHVEventOtherMouseDragged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+HVMultiWindowMouseTarget* mouseTargetOf(HVUIWindow* window)
+{
+    return window ? dynamic_cast<HVMultiWindowMouseTarget*>(window->delegate()) : nullptr;
+}
+
+} // namespace
+
+void HVApplicationEvents::handleMWMouse(const HVEvent& event, HVUIWindow* window)
+{
+    if (!isMouseButtonEvent(event.type)) return;
+    HVUIWindow* target = nullptr;
+    if (trackingMWNumber_ > 0)
+        for (HVUIWindow* shown : HVApplication::shared()->windows())
+            if (shown->windowNumber() == trackingMWNumber_ && mouseTargetOf(shown) &&
+                mouseTargetOf(shown)->clickedOverWindow())
+                target = shown;
+    // Otherwise the window under the pointer, the one the toolkit hands the event to.
+    if (!target) target = window;
+    HVMultiWindowMouseTarget* handler = mouseTargetOf(target);
+    trackingMWNumber_ = handler ? handler->handleMouseEvent(event.type) : -1;
 }
 
 void HVApplicationEvents::setKeyboardLockActive(bool active)

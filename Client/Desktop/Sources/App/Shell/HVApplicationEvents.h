@@ -60,7 +60,9 @@ private:
     // True when the key was consumed.
     bool routeKey(const HVEvent& event);
     void updatePair(int left, int right, bool flag, bool eventIsLeft);
-    void handleMWMouse(const HVEvent& event);
+    // The button events of the multi-window mode's local windows: a press that began over one
+    // stays with it until the left button comes up.
+    void handleMWMouse(const HVEvent& event, HVUIWindow* window);
 
     YSmartPtr<HVDispatcher> dispatcher_;
     std::array<bool, 8> modifiersState_{};

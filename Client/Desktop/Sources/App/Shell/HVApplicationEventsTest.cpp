@@ -13,6 +13,8 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
+#include "Client/Desktop/Sources/Viewer/HVMultiWindowMouseTarget.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/LogCapture.h"
@@ -352,3 +354,53 @@ TEST_F(ApplicationEventsTest, FocusingARecordWithoutAViewerChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A local window's delegate of the multi-window mode: it notes each button event and holds the
+// press as the controller does, answering its window's number while the left button is down.
+class RecordingMouseTarget : public HVWindowDelegate, public HVMultiWindowMouseTarget {
+public:
+    explicit RecordingMouseTarget(HVUIWindow* window) : window_(window) {}
+    int64_t handleMouseEvent(int32_t eventType) override
+    {
+        types.push_back(eventType);
+        if (eventType == kHVEventLeftMouseDown) clicked_ = true;
+        if (eventType == kHVEventLeftMouseUp) clicked_ = false;
+        return clicked_ ? window_->windowNumber() : -1;
+    }
+    bool clickedOverWindow() const override { return clicked_; }
+
+    std::vector<int32_t> types;
+
+private:
+    HVUIWindow* window_;
+    bool clicked_ = false;
+};
+
+} // namespace
+
+// A press over a multi-window mode window keeps its button events, also those the toolkit hands
+// to another window, until the left button comes up; moves and other windows' events go by.
+TEST_F(ApplicationEventsTest, AMultiWindowPressKeepsItsButtonEventsUntilTheRelease)
+{
+    YSmartPtr<HVUIWindow> local = YMake<HVUIWindow>(YRect{500, 0, 200, 100});
+    RecordingMouseTarget target(local.get());
+    local->setDelegate(&target);
+    local->makeKeyAndOrderFront();
+    auto button = [](int32_t type) {
+        HVEvent event;
+        event.type = type;
+        return event;
+    };
+    EXPECT_FALSE(events_->sendEvent(button(kHVEventLeftMouseDown), local.get()));
+    events_->sendEvent(button(kHVEventMouseMoved), window_.get());
+    events_->sendEvent(button(kHVEventLeftMouseDragged), window_.get());
+    events_->sendEvent(button(kHVEventLeftMouseUp), window_.get());
+    events_->sendEvent(button(kHVEventRightMouseDown), window_.get());
+    events_->sendEvent(button(kHVEventOtherMouseDown), local.get());
+    EXPECT_EQ(target.types, (std::vector<int32_t>{kHVEventLeftMouseDown, kHVEventLeftMouseDragged, kHVEventLeftMouseUp,
+                                                  kHVEventOtherMouseDown}));
+    local->setDelegate(nullptr);
+    local->close();
+}

@@ -240,6 +240,9 @@ private:
     // Turns the keyboard lock off when the session is in the raw mode with all shortcuts.
     void unlockKeyboardFor(HVServerConnection* connection);
     YSmartPtr<HVViewerWithActions> createViewer(HVServerConnection* connection);
+    // The entry leaves multi-window mode on and the session offers one local window per remote
+    // window.
+    static bool wantsMultiWindowViewer(HVServerConnection* connection);
     static void rebuildStatusMenu();
     bool openStoredURL(const YDictionary* parameters, bool fullscreen, YSmartPtr<YString>* error);
     // Lists what a link or a connection file would apply beyond the screen (secrets as "***")

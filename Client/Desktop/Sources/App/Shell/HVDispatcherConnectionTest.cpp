@@ -18,6 +18,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionMSRDP.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
+#include "Engine/RemoteConnection/Windows/WindowOperationsTestSupport.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "Engine/ServerList/HVServerList.h"
@@ -980,4 +981,69 @@ TEST_F(DispatcherConnectionTest, RecentConnectionsListTheLiveOnesThenTheSeparato
     EXPECT_EQ(shown[0], separator);
     EXPECT_EQ(shown[1].rfind("Desk (127.0.0.1", 0), 0u) << shown[1];
     EXPECT_EQ(shown[1].back(), ')');
+}
+
+namespace {
+
+// A session of a test entry kind with remote application windows; whether it offers one local
+// window per remote window is the test's choice.
+class DispatcherWindowsSession : public halvane::test::shell::TestKindSession<DispatcherWindowsSession>,
+                                 public halvane::test::RecordingWindowOperations {
+public:
+    static inline const char kDispatcherWindowsClassNameText[] = "DispatcherWindowsSession";
+    static inline const YClassName kSessionClassName = kDispatcherWindowsClassNameText;
+    static inline const char* const kType = "connectionTypeDispatcherWindows";
+    void* cast(YClassName name) const override
+    {
+        if (name == kSessionClassName) return self();
+        if (name == MHVWindowOperations::kClassName)
+            return const_cast<MHVWindowOperations*>(static_cast<const MHVWindowOperations*>(this));
+        return RecordingSession::cast(name);
+    }
+    YObject* object() const override { return const_cast<DispatcherWindowsSession*>(this); }
+};
+
+} // namespace
+
+// The multi-window viewer only for a session that offers it, while the entry leaves the mode on;
+// the RDP session, which answers no, and every other case get the ordinary viewer.
+TEST_F(DispatcherConnectionTest, TheMultiWindowViewerOnlyForASessionOfferingItWithTheModeOn)
+{
+    DispatcherWindowsSession::install();
+    std::vector<bool> asked;
+    HVDispatcher::setViewerCreator([&](HVServerConnection* connection, bool multiWindow) {
+        asked.push_back(multiWindow);
+        return YSmartPtr<HVViewerWithActions>(YMake<RecordingViewer>(connection).get());
+    });
+    struct Case {
+        const char* type;
+        bool offered;
+        bool disabled;
+        const char* log;
+    } cases[] = {
+        {DispatcherWindowsSession::kType, true, false, "creating MultiWindow viewer."},
+        {DispatcherWindowsSession::kType, true, true, "creating normal viewer."},
+        {DispatcherWindowsSession::kType, false, false, "creating normal viewer."},
+        {"connectionTypeRDP", false, false, "creating normal viewer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " offered " + std::to_string(c.offered) + " disabled " +
+                     std::to_string(c.disabled));
+        YSmartPtr<RFBServerSettings> entry = dispatcher_->createServerSettings(str(c.type), str("Apps"), str("127.0.0.1:9"));
+        ASSERT_TRUE(entry);
+        entry->setValueForKey(YNumber::numberWithBool(c.disabled).get(), str("rdp.disableRAILMultiwindow").get());
+        dispatcher_->connectToServer(entry, false, false);
+        HVServerConnection* serverConnection = record()->serverConnection();
+        if (DispatcherWindowsSession* fake = DispatcherWindowsSession::of(serverConnection->remoteConnection()))
+            fake->multipleWindows = c.offered;
+        else
+            ASSERT_TRUE(YCastPtr<RDPConnection>(serverConnection->remoteConnection()));
+        LogCapture log;
+        asked.clear();
+        dispatcher_->connectionInitialized(serverConnection);
+        EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, c.log));
+        EXPECT_EQ(asked, std::vector<bool>{std::string(c.log) != "creating normal viewer."});
+        dispatcher_->disconnect(serverConnection->settings());
+        ASSERT_EQ(dispatcher_->connections()->count(), 0u);
+    }
 }

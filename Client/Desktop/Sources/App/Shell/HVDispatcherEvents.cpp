@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -46,10 +47,21 @@ void HVDispatcher::setViewerCreator(ViewerCreator creator)
 
 YSmartPtr<HVViewerWithActions> HVDispatcher::createViewer(HVServerConnection* connection)
 {
-    // The RDP session answers no to the multi-window question, and no other session asks it.
-    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "creating normal viewer.");
-    if (viewerCreator()) return viewerCreator()(connection, false);
+    const bool multiWindow = wantsMultiWindowViewer(connection);
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug,
+         multiWindow ? "creating MultiWindow viewer." : "creating normal viewer.");
+    if (viewerCreator()) return viewerCreator()(connection, multiWindow);
     return YMake<HVStandInViewer>(connection);
+}
+
+bool HVDispatcher::wantsMultiWindowViewer(HVServerConnection* connection)
+{
+    // The RDP session answers no to the multi-window question.
+    HVCommonSettings* entry = connection->settings();
+    if (entry && entry->boolForKey(YStr("rdp.disableRAILMultiwindow").get())) return false;
+    HVRemoteConnection* session = connection->remoteConnection();
+    MHVWindowOperations* windows = session ? YCastPtr<MHVWindowOperations>(session) : nullptr;
+    return windows && windows->supportsMultipleWindows();
 }
 
 void HVDispatcher::unfocusFocused()

@@ -108,6 +108,8 @@ public:
     void relinquishFocus() override;
     void setObserveMode(bool observe) override;
     void notifyFirstWindowLoaded();
+    void viewerWindowLoaded() override { notifyFirstWindowLoaded(); }
+    void setViewerFocused(bool focused) override { setFocused(focused); }
     void setRendererScale(float scale) override;
 
     // Input of the viewer and of the dispatcher's keyboard routing. Each is filtered by the

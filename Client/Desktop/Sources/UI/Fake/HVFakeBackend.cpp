@@ -130,6 +130,10 @@ void HVFakeWindowPeer::hide()
     backend_->record("hide " + title);
 }
 
+void HVFakeWindowPeer::orderFront() { backend_->record("front " + title); }
+
+void HVFakeWindowPeer::miniaturize() { backend_->record("miniaturize " + title); }
+
 void HVFakeWindowPeer::showAsSheetOf(HVWindowPeer* parentPeer)
 {
     visible = true;

@@ -77,6 +77,8 @@ public:
     void beginAlertSheet(HVAlert* alert, HVUIWindow* window, std::function<void(int64_t)> completion) override;
     void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override { return screens_; }
+    YPoint mouseLocation() const override { return mouseLocation_; }
+    void setMouseLocation(YPoint point) { mouseLocation_ = point; }
     YSize textSize(const YString* text, double fontSize) const override;
     // Each line of the text (split at its line breaks) takes as many 16-point rows as its
     // measured width needs at that width.
@@ -131,6 +133,7 @@ public:
 
 private:
     HVScreenGeometry screens_;
+    YPoint mouseLocation_{0, 0};
     std::map<std::string, YSize> textSizes_;
     std::map<std::string, double> wrappedHeights_;
     std::deque<int64_t> alertAnswers_;

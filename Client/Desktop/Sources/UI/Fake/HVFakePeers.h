@@ -169,6 +169,14 @@ public:
     void showAsSheetOf(HVWindowPeer* value) override;
     void setFullScreen(bool value) override { fullScreen = value; }
     void setKeyboardGrabbed(bool value) override { keyboardGrabbed = value; }
+    void setBorderless(bool value) override { borderless = value; }
+    void setOpaque(bool value) override { opaque = value; }
+    void orderFront() override;
+    void prepareOffscreen() override
+    {
+        if (content) content->windowShown();
+    }
+    void miniaturize() override;
     // Keeps the menu bar's lines up to date with the model.
     void setMainMenu(HVMenu* menu) override;
     void setToolbar(HVToolbar* toolbar) override;
@@ -181,6 +189,8 @@ public:
     bool visible = false;
     bool fullScreen = false;
     bool keyboardGrabbed = false;
+    bool borderless = false;
+    bool opaque = true;
     HVFakeWindowPeer* sheetParent = nullptr;
     std::vector<std::string> menuBar;
     int menuBarRenders = 0;

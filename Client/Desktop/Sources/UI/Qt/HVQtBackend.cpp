@@ -23,6 +23,7 @@
 
 #include <cmath>
 
+#include <QCursor>
 #include <QApplication>
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>
@@ -184,6 +185,12 @@ void HVQtBackend::popUpContextMenu(HVMenu* menu, HVView* view, YPoint location)
 }
 
 HVScreenGeometry HVQtBackend::screens() const { return HVQtScreens::geometry(); }
+
+YPoint HVQtBackend::mouseLocation() const
+{
+    const QPoint pointer = QCursor::pos();
+    return screens().pointFromToolkit(YPoint{double(pointer.x()), double(pointer.y())});
+}
 
 std::unique_ptr<HVStatusItemPeer> HVQtBackend::makeStatusItemPeer(HVStatusItem* item)
 {

@@ -28,6 +28,7 @@ public:
     void beginAlertSheet(HVAlert* alert, HVUIWindow* window, std::function<void(int64_t)> completion) override;
     void popUpContextMenu(HVMenu* menu, HVView* view, YPoint location) override;
     HVScreenGeometry screens() const override;
+    YPoint mouseLocation() const override;
     YSize textSize(const YString* text, double fontSize) const override;
     YSize boldTextSize(const YString* text, double fontSize) const override;
     YSize wrappedTextSize(const YString* text, double fontSize, double width) const override;

@@ -600,7 +600,13 @@ HVQtWindowPeer::~HVQtWindowPeer()
     if (widget_) delete widget_.data();
 }
 
-void HVQtWindowPeer::setGeometry(YRect rect) { widget_->setBodyGeometry(roundedQRect(rect)); }
+void HVQtWindowPeer::setGeometry(YRect rect)
+{
+    geometry_ = roundedQRect(rect);
+    QRect placed = geometry_;
+    if (offscreen_) placed.moveTo(kOffscreenOrigin);
+    widget_->setBodyGeometry(placed);
+}
 
 void HVQtWindowPeer::setMainMenu(HVMenu* menu) { widget_->setMenu(menu); }
 
@@ -631,12 +637,40 @@ void HVQtWindowPeer::setContent(HVViewPeer* content)
 
 void HVQtWindowPeer::show()
 {
+    if (offscreen_) {
+        offscreen_ = false;
+        widget_->setBodyGeometry(geometry_);
+    }
     widget_->show();
     widget_->raise();
     widget_->activateWindow();
 }
 
 void HVQtWindowPeer::hide() { widget_->hide(); }
+
+void HVQtWindowPeer::setBorderless(bool borderless) { widget_->setWindowFlag(Qt::FramelessWindowHint, borderless); }
+
+void HVQtWindowPeer::setOpaque(bool opaque)
+{
+    widget_->setAttribute(Qt::WA_TranslucentBackground, !opaque);
+    if (content_) content_->setAttribute(Qt::WA_TranslucentBackground, !opaque);
+}
+
+void HVQtWindowPeer::orderFront() { widget_->raise(); }
+
+void HVQtWindowPeer::prepareOffscreen()
+{
+    if (widget_->isVisible()) return;
+    // Mapped where no screen is, so its OpenGL widgets make their contexts; show moves it into
+    // place. (Mapping it later anew would make Qt replace those contexts.)
+    offscreen_ = true;
+    QRect placed = geometry_;
+    placed.moveTo(kOffscreenOrigin);
+    widget_->setBodyGeometry(placed);
+    widget_->show();
+}
+
+void HVQtWindowPeer::miniaturize() { widget_->showMinimized(); }
 
 void HVQtWindowPeer::showAsSheetOf(HVWindowPeer* parent)
 {

@@ -160,8 +160,16 @@ public:
     void setKeyboardGrabbed(bool grabbed) override;
     void setMainMenu(HVMenu* menu) override;
     void setToolbar(HVToolbar* toolbar) override;
+    void setBorderless(bool borderless) override;
+    void setOpaque(bool opaque) override;
+    void orderFront() override;
+    void prepareOffscreen() override;
+    void miniaturize() override;
 
 private:
+    static constexpr QPoint kOffscreenOrigin{-30000, -30000};
     QPointer<HVQtWindowWidget> widget_;
     QPointer<QWidget> content_;
+    QRect geometry_;
+    bool offscreen_ = false;
 };

@@ -17,6 +17,7 @@
 #include "RizuDuvadudova/YSize.h"
 
 #include <cstdint>
+#include <vector>
 
 class HVClipboard;
 class HVCursor;
@@ -110,6 +111,8 @@ public:
     void resetCursorRects() override;
     HVCursor* cursor() const { return cursor_.get(); }
     HVCursor* lastRemoteCursor() const { return lastRemoteCursor_.get(); }
+    // A cursor image's straight RGBA bytes, rows from the top; empty for a format it cannot read.
+    static std::vector<uint8_t> cursorPixels(YBitmap* bitmap);
 
     // --- Input. Pointer events go to the scene first; what it leaves comes back in framebuffer
     // points and goes to the session with the button mask (1 left, 2 other, 4 right). Wheel and

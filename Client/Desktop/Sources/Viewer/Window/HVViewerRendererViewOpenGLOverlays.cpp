@@ -79,6 +79,11 @@ std::vector<uint8_t> overlaysCursorPixels(YBitmap* bitmap)
 
 } // namespace
 
+std::vector<uint8_t> HVViewerRendererViewOpenGL::cursorPixels(YBitmap* bitmap)
+{
+    return bitmap ? overlaysCursorPixels(bitmap) : std::vector<uint8_t>{};
+}
+
 // --- Notifiers.
 
 void HVViewerRendererViewOpenGL::showTextNotifier(const char* log, const char* text, double hold, bool always)
