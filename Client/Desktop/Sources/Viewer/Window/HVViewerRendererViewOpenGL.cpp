@@ -167,7 +167,7 @@ void HVViewerRendererViewOpenGL::cleanup()
     YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "cleanup.");
     cursor_ = nullptr;
     lastRemoteCursor_ = nullptr;
-    dragClipboard_ = nullptr;
+    dragImage_ = nullptr;
     stopDrawing();
     setFrameCallback(nullptr);
     unbindInput();

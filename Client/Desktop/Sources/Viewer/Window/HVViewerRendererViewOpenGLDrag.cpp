@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVDroppedFiles.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerDragImages.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
@@ -133,10 +134,16 @@ bool HVViewerRendererViewOpenGL::performDragOperation(const HVDraggingInfo&)
 
 // --- Drag out.
 
-void HVViewerRendererViewOpenGL::setDragClipboard(HVClipboard* clipboard)
+void HVViewerRendererViewOpenGL::setDragClipboard(HVClipboard* clipboard, HVImage* image)
 {
+    if (!clipboard) return;
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting drag pboard and image.");
-    dragClipboard_ = clipboard;
+    YMake<HVPasteboardHelper>()->fillPasteboard(YStr(HVPasteboardManager::kDragPboardName).get(), clipboard);
+    dragImage_ = image;
+    if (!dragImage_) {
+        YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting default drag image.");
+        dragImage_ = HVViewerDragImages::informationImage();
+    }
     sendDummyDraggingEvent();
 }
 
@@ -156,11 +163,10 @@ void HVViewerRendererViewOpenGL::dragOutFromPointer()
 
 bool HVViewerRendererViewOpenGL::startDragOut()
 {
-    if (!dragClipboard_) return false;
+    if (!dragImage_) return false;
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "starting Cocoa clipboard drag session.");
-    YSmartPtr<HVClipboard> clipboard = std::move(dragClipboard_);
-    YMake<HVPasteboardHelper>()->fillPasteboard(YStr(HVPasteboardManager::kDragPboardName).get(), clipboard.get());
-    return beginDraggingSession(this);
+    YSmartPtr<HVImage> image = std::move(dragImage_);
+    return beginDraggingSession(this, image.get());
 }
 
 uint64_t HVViewerRendererViewOpenGL::draggingSourceOperationMask(bool) { return kHVDragOperationCopy; }
