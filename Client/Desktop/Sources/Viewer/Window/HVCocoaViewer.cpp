@@ -324,16 +324,15 @@ void HVCocoaViewer::bindSession(HVRemoteConnection* s)
         apple->dragDataReceived.add(this, &HVCocoaViewer::onDragDataReceived);
 }
 
-// The remote computer's content of a drag out of the view: dragged on under the server's image.
-// Remote files would need a drop folder before the drop, which the desktop's drags do not give,
-// so they are not offered.
+// The remote computer's content of a drag out of the view: remote files, or clipboard contents
+// dragged on under the server's image.
 void HVCocoaViewer::onDragDataReceived(HVRemoteConnection*, HVAppleDrag* drag)
 {
     HVClipboard* clipboard = drag ? drag->clipboard() : nullptr;
     if (!delegate() || !rendererView_ || !clipboard) return;
     YSmartPtr<YMutableArray> remoteFiles = clipboard->peerFilePaths();
     if (remoteFiles && remoteFiles->count() > 0)
-        YLog(kHVCocoaViewerTag, this, kYLogLevelDebug, "drag out of %d remote files, not offered.", int(remoteFiles->count()));
+        rendererView_->setRemoteFilePaths(remoteFiles.get());
     else
         rendererView_->setDragClipboard(clipboard, HVViewerDragImages::imageWithPNG(clipboard->dragImageData().get()).get());
     drag->finishSession();

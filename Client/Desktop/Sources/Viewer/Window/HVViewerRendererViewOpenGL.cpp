@@ -168,6 +168,7 @@ void HVViewerRendererViewOpenGL::cleanup()
     cursor_ = nullptr;
     lastRemoteCursor_ = nullptr;
     dragImage_ = nullptr;
+    remoteFilePaths_ = nullptr;
     stopDrawing();
     setFrameCallback(nullptr);
     unbindInput();

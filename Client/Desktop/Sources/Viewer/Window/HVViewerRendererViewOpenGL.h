@@ -166,8 +166,13 @@ public:
     // pasteboard now and dragged from the pointer's place once the queued events have run, under
     // the image (without one, the information icon).
     void setDragClipboard(HVClipboard* clipboard, HVImage* image);
-    // The image the pending drag out will show; null when none is pending.
+    // Remote files the session reports for a drag out: they cannot be fetched into a folder known
+    // only at the drop, so the drag that follows carries nothing and shows the unavailable sign.
+    void setRemoteFilePaths(const YArray* paths);
+    // The image the pending clipboard drag out will show; null when none is pending.
     HVImage* dragImage() const { return dragImage_.get(); }
+    // The remote files of a pending file drag out, or null.
+    const YArray* remoteFilePaths() const { return remoteFilePaths_.get(); }
     uint64_t draggingSourceOperationMask(bool withinApplication) override;
     void draggingEnded(uint64_t operation) override;
 
@@ -250,8 +255,9 @@ private:
     YIntPoint dropPoint_{0, 0};
     // The last place of a left-button drag outside the view.
     YPoint lastOutsidePoint_{0, 0};
-    // A drag out is pending while its image is set.
+    // A clipboard drag out is pending while its image is set, a file drag while its paths are.
     YSmartPtr<HVImage> dragImage_;
+    YSmartPtr<YArray> remoteFilePaths_;
     // The last place of the pointer in the view, for focus requests without an event.
     YPoint lastViewPoint_{0, 0};
     YSmartPtr<HVTextField> textField_;

@@ -1,7 +1,8 @@
 // Drag and drop with the remote computer of a VNC session that has the Apple extension's drag
 // and drop: text, URLs and files dropped onto the view go to the session as the drag's clipboard,
 // and the drag's moves and release as a held left button, so that the remote side drops where
-// the pointer is; remote content the session fetched is dragged out as a pasteboard drag.
+// the pointer is; remote content the session fetched is dragged out as a pasteboard drag, remote
+// files as a drag of nothing under the unavailable sign.
 
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
@@ -139,11 +140,21 @@ void HVViewerRendererViewOpenGL::setDragClipboard(HVClipboard* clipboard, HVImag
     if (!clipboard) return;
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting drag pboard and image.");
     YMake<HVPasteboardHelper>()->fillPasteboard(YStr(HVPasteboardManager::kDragPboardName).get(), clipboard);
+    remoteFilePaths_ = nullptr;
     dragImage_ = image;
     if (!dragImage_) {
         YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting default drag image.");
         dragImage_ = HVViewerDragImages::informationImage();
     }
+    sendDummyDraggingEvent();
+}
+
+void HVViewerRendererViewOpenGL::setRemoteFilePaths(const YArray* paths)
+{
+    if (!paths) return;
+    YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting remote file paths to %s.", describe(paths).c_str());
+    dragImage_ = nullptr;
+    remoteFilePaths_ = YArray::arrayWithArray(paths);
     sendDummyDraggingEvent();
 }
 
@@ -163,6 +174,12 @@ void HVViewerRendererViewOpenGL::dragOutFromPointer()
 
 bool HVViewerRendererViewOpenGL::startDragOut()
 {
+    if (remoteFilePaths_) {
+        YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "FT not supported by server, inform user.");
+        remoteFilePaths_ = nullptr;
+        HVDragPasteboard::dragPasteboard()->declareTypes(YArray::array().get(), this);
+        return beginDraggingSession(this, HVViewerDragImages::unavailableImage().get());
+    }
     if (!dragImage_) return false;
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "starting Cocoa clipboard drag session.");
     YSmartPtr<HVImage> image = std::move(dragImage_);

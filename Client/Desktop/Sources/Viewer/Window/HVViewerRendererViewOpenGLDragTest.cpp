@@ -337,9 +337,10 @@ TEST_F(RendererViewDragTest, RemoteContentIsDraggedOutUnderTheInformationIcon)
     EXPECT_FALSE(view()->dragImage());
 }
 
-// The server's own image goes with its content; remote files start no drag (they could only be
-// fetched into a folder known before the drop), and the session's drag is still finished.
-TEST_F(RendererViewDragTest, TheServersImageGoesWithTheDragAndRemoteFilesStartNone)
+// The server's own image goes with its content. Remote files, which could only be fetched into a
+// folder known before the drop, are dragged as nothing under the unavailable sign; that drag's
+// end releases the remote button too.
+TEST_F(RendererViewDragTest, TheServersImageGoesWithTheDragAndRemoteFilesShowTheUnavailableSign)
 {
     HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
     dragOutOfTheView(window(), view());
@@ -362,12 +363,19 @@ TEST_F(RendererViewDragTest, TheServersImageGoesWithTheDragAndRemoteFilesStartNo
     const YPoint outside = dragOutOfTheView(window(), view());
     YSmartPtr<HVClipboard> files = YMake<HVClipboard>();
     files->setDataForType(HVClipboard::kFileURLType, YData::dataWithBytes("file:///Users/a/a.txt", 22).get());
+    session_->take();
     session_->replyToDragOut(files.get());
     pumpPending();
-    HVFakeUser::mouseDragged(window(), YPoint{outside.x + 5, outside.y});
-    pumpPending();
-    EXPECT_FALSE(backend_->pendingDrag());
-    EXPECT_FALSE(view()->dragImage());
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "FT not supported by server, inform user."));
     EXPECT_TRUE(dragClipboard()->isEmpty());
-    EXPECT_TRUE(log.contains("CocoaViewer", kYLogLevelDebug, "drag out of 1 remote files, not offered."));
+    EXPECT_FALSE(view()->remoteFilePaths());
+    drag = backend_->pendingDrag();
+    ASSERT_TRUE(drag && drag->image && drag->image->name());
+    EXPECT_EQ(std::string(drag->image->name()->UTF8String()), "NSStopProgressFreestandingTemplate");
+    EXPECT_TRUE(drag->flavors.empty());
+    EXPECT_EQ(HVFakeUser::finishDrag(window(), {outside, YPoint{outside.x + 10, outside.y}}), kHVDragOperationNone);
+    pumpPending();
+    const Lines lines = session_->take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 10), "pointer 0 ");
 }
