@@ -1,9 +1,11 @@
 #pragma once
 // The controller code the drag-and-drop tests run on every back end: a view that drags server
 // entries out (on its first mouse drag it writes the "application/hvservers" payload and starts
-// the drag) and a destination that takes them, each keeping a log of what it heard.
+// the drag, under its image when it has one) and a destination that takes them, each keeping a
+// log of what it heard.
 
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -33,7 +35,7 @@ public:
                                                            YArray::arrayWithObject(record.get()).get())
                                 .get(),
                             type.get());
-        beginDraggingSession(this);
+        beginDraggingSession(this, image.get());
     }
     uint64_t draggingSourceOperationMask(bool) override { return mask_; }
     void draggingEnded(uint64_t operation) override
@@ -43,6 +45,7 @@ public:
     }
 
     std::vector<uint64_t> ended;
+    YSmartPtr<HVImage> image;
 
 private:
     uint64_t mask_;

@@ -35,9 +35,10 @@ public:
     virtual void focus() = 0;
     // Drags over the view reach its role (HVView::userDragEntered and the rest).
     virtual void setAcceptsDrops(bool accepts) = 0;
-    // Starts dragging what the drag pasteboard holds, allowing the operations of the mask; `ended`
-    // gets the operation the drop carried out (none when nobody took it), possibly only later.
-    virtual void beginDrag(HVDragPasteboard* pasteboard, uint64_t operationMask,
+    // Starts dragging what the drag pasteboard holds, allowing the operations of the mask, under
+    // the pointer the image (null: the toolkit's own picture); `ended` gets the operation the drop
+    // carried out (none when nobody took it), possibly only later.
+    virtual void beginDrag(HVDragPasteboard* pasteboard, const HVImage* image, uint64_t operationMask,
                            std::function<void(uint64_t operation)> ended) = 0;
 };
 

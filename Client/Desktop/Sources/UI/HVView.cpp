@@ -371,13 +371,14 @@ bool HVView::userDropped(const HVDraggingInfo& info)
     return true;
 }
 
-bool HVView::beginDraggingSession(HVDraggingSource* source)
+bool HVView::beginDraggingSession(HVDraggingSource* source, const HVImage* image)
 {
     YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
-    if (!source || !pasteboard || pasteboard->types()->count() == 0) return false;
+    // A drag of nothing but its image shows that there is nothing to take.
+    if (!source || !pasteboard || (pasteboard->types()->count() == 0 && !image)) return false;
     dragSource_ = source;
     YSmartPtr<HVView> self(this);
-    peer()->beginDrag(pasteboard.get(), source->draggingSourceOperationMask(true),
+    peer()->beginDrag(pasteboard.get(), image, source->draggingSourceOperationMask(true),
                       [self](uint64_t operation) { self->userDragEnded(operation); });
     return true;
 }

@@ -148,8 +148,10 @@ public:
     bool userDropped(const HVDraggingInfo& info);
 
     // Drag source: drags what the drag pasteboard holds now (written just before), usually from
-    // mouseDragged; the source hears the end. False when no drag could start.
-    bool beginDraggingSession(HVDraggingSource* source);
+    // mouseDragged, showing the image under the pointer (null: the toolkit's own picture); the
+    // source hears the end. False when no drag could start (an empty pasteboard is dragged only
+    // with an image).
+    bool beginDraggingSession(HVDraggingSource* source, const HVImage* image = nullptr);
     HVDraggingSource* draggingSource() const { return dragSource_; }
     // The toolkit's report of the end of the view's drag.
     void userDragEnded(uint64_t operation);

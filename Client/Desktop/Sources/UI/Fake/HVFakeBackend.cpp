@@ -304,10 +304,11 @@ std::unique_ptr<HVViewPeer> HVFakeBackend::makeComboBoxPeer(HVComboBox* box)
     return peer;
 }
 
-void HVFakeViewPeer::beginDrag(HVDragPasteboard* pasteboard, uint64_t mask, std::function<void(uint64_t)> ended)
+void HVFakeViewPeer::beginDrag(HVDragPasteboard* pasteboard, const HVImage* image, uint64_t mask,
+                               std::function<void(uint64_t)> ended)
 {
     backend_->record("beginDrag " + std::to_string(mask));
-    backend_->startDrag(HVFakeDrag{pasteboard->flavors(), mask, view, std::move(ended)});
+    backend_->startDrag(HVFakeDrag{pasteboard->flavors(), mask, view, std::move(ended), const_cast<HVImage*>(image)});
 }
 
 std::unique_ptr<HVWindowPeer> HVFakeBackend::makeWindowPeer(HVUIWindow*) { return std::make_unique<HVFakeWindowPeer>(this); }

@@ -33,12 +33,14 @@ struct HVFakeAlertRecord {
     YSmartPtr<HVImage> icon;
 };
 
-// A drag a view started: what the drag pasteboard held then, the operations allowed, the view.
+// A drag a view started: what the drag pasteboard held then, the operations allowed, the view,
+// and the image under the pointer (null: the toolkit's own).
 struct HVFakeDrag {
     std::vector<HVDragPasteboard::Flavor> flavors;
     uint64_t operationMask = 0;
     HVView* source = nullptr;
     std::function<void(uint64_t)> ended;
+    YSmartPtr<HVImage> image;
 };
 
 // One recorded drawing call.

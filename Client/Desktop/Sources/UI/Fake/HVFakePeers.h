@@ -27,7 +27,7 @@ public:
     void setEnabled(bool value) override { enabled = value; }
     void focus() override { ++focusRequests; }
     void setAcceptsDrops(bool value) override { acceptsDrops = value; }
-    void beginDrag(HVDragPasteboard* pasteboard, uint64_t mask, std::function<void(uint64_t)> ended) override;
+    void beginDrag(HVDragPasteboard* pasteboard, const HVImage* image, uint64_t mask, std::function<void(uint64_t)> ended) override;
     // The view's window showed: the peer and those below it hear it.
     virtual void windowShown();
 

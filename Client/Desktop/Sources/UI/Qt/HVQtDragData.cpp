@@ -1,6 +1,8 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtDragData.h"
 
 #include "Client/Desktop/Sources/UI/HVDraggingInfo.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
@@ -69,4 +71,18 @@ uint64_t HVQtDragData::operationFor(Qt::DropAction action)
     case Qt::LinkAction: return kHVDragOperationLink;
     default: return kHVDragOperationNone;
     }
+}
+
+QPixmap HVQtDragData::pixmapOf(const HVImage* image, double devicePixelRatio)
+{
+    QImage pixels = HVQtImage(image);
+    if (pixels.isNull()) return QPixmap();
+    const double ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const YSize points = image->size();
+    const QSize wanted(int(points.width * ratio + 0.5), int(points.height * ratio + 0.5));
+    if (wanted.width() > 0 && wanted.height() > 0 && wanted != pixels.size())
+        pixels = pixels.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }

@@ -1,16 +1,18 @@
 #pragma once
 // What a drag carries between the drag pasteboard and Qt: flavours as MIME data and back (plain
 // text as UTF-8 "text/plain", types HVUniformTypes knows by their MIME type, the application's
-// own types such as "application/hvservers" as the MIME type they are), and AppKit's drag
-// operations as Qt's drop actions.
+// own types such as "application/hvservers" as the MIME type they are), AppKit's drag
+// operations as Qt's drop actions, and the drag's image as the pixmap under the pointer.
 
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 
+#include <QPixmap>
 #include <Qt>
 
 #include <cstdint>
 #include <vector>
 
+class HVImage;
 class QMimeData;
 
 class HVQtDragData {
@@ -26,4 +28,8 @@ public:
     // The one action an operation shows (the first of copy, move, link it holds).
     static Qt::DropAction actionFor(uint64_t operation);
     static uint64_t operationFor(Qt::DropAction action);
+
+    // The image at its size in points on a screen of the pixel ratio; a null pixmap for no image
+    // or one without pixels.
+    static QPixmap pixmapOf(const HVImage* image, double devicePixelRatio);
 };

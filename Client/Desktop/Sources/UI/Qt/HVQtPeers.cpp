@@ -446,11 +446,18 @@ void HVQtWidgetPeer::setAcceptsDrops(bool accepts)
     if (widget_) widget_->setAcceptDrops(accepts);
 }
 
-void HVQtWidgetPeer::beginDrag(HVDragPasteboard* pasteboard, uint64_t operationMask, std::function<void(uint64_t)> ended)
+void HVQtWidgetPeer::beginDrag(HVDragPasteboard* pasteboard, const HVImage* image, uint64_t operationMask,
+                               std::function<void(uint64_t)> ended)
 {
     if (!widget_) return ended(kHVDragOperationNone);
     auto* drag = new QDrag(widget_);
     drag->setMimeData(HVQtDragData::mimeDataOf(pasteboard->flavors()));
+    if (QPixmap pixmap = HVQtDragData::pixmapOf(image, widget_->devicePixelRatioF()); !pixmap.isNull()) {
+        drag->setPixmap(pixmap);
+        // The pointer holds the picture at its centre.
+        drag->setHotSpot(QPoint(int(pixmap.width() / pixmap.devicePixelRatio() / 2),
+                                int(pixmap.height() / pixmap.devicePixelRatio() / 2)));
+    }
     Qt::DropActions actions = HVQtDragData::actionsFor(operationMask);
     // Qt deletes the drag once it is over.
     Qt::DropAction done = drag->exec(actions, HVQtDragData::actionFor(operationMask));

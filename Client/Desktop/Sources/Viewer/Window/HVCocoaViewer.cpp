@@ -8,10 +8,14 @@
 #include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
 #include "Client/Desktop/Sources/Viewer/Printing/HVViewerPrintJobs.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVPlayerPanel.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerDragImages.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerMenus.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewMetal.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerWindowController.h"
+#include "Engine/RFB/Session/HVAppleDrag.h"
+#include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
+#include "Engine/RemoteConnection/HVClipboard.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInfo.h"
 #include "Engine/RemoteConnection/MHVPrinting.h"
@@ -246,6 +250,8 @@ void HVCocoaViewer::cleanup()
             locking->onLockStateChanged.removeTarget(this);
         if (auto* printing = static_cast<MHVPrinting*>(s->cast(MHVPrinting::kClassName)))
             printing->onPrintJob.removeTarget(this);
+        if (auto* apple = static_cast<MHVAppleRFBFeatures*>(s->cast(MHVAppleRFBFeatures::kClassName)))
+            apple->dragDataReceived.removeTarget(this);
         boundSession_ = nullptr;
     }
     HVViewerWithActions::cleanup();
@@ -314,6 +320,22 @@ void HVCocoaViewer::bindSession(HVRemoteConnection* s)
         locking->onLockStateChanged.add(this, &HVCocoaViewer::onLockStateChanged);
     if (auto* printing = static_cast<MHVPrinting*>(s->cast(MHVPrinting::kClassName)))
         printing->onPrintJob.add(this, &HVCocoaViewer::onPrintJob);
+    if (auto* apple = static_cast<MHVAppleRFBFeatures*>(s->cast(MHVAppleRFBFeatures::kClassName)))
+        apple->dragDataReceived.add(this, &HVCocoaViewer::onDragDataReceived);
+}
+
+// The remote computer's content of a drag out of the view: remote files, or clipboard contents
+// dragged on under the server's image.
+void HVCocoaViewer::onDragDataReceived(HVRemoteConnection*, HVAppleDrag* drag)
+{
+    HVClipboard* clipboard = drag ? drag->clipboard() : nullptr;
+    if (!delegate() || !rendererView_ || !clipboard) return;
+    YSmartPtr<YMutableArray> remoteFiles = clipboard->peerFilePaths();
+    if (remoteFiles && remoteFiles->count() > 0)
+        rendererView_->setRemoteFilePaths(remoteFiles.get());
+    else
+        rendererView_->setDragClipboard(clipboard, HVViewerDragImages::imageWithPNG(clipboard->dragImageData().get()).get());
+    drag->finishSession();
 }
 
 void HVCocoaViewer::onPrintJob(YString*, YData* document)

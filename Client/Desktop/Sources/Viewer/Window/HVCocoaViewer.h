@@ -2,14 +2,16 @@
 // The viewer of one session in a window: it owns the window controller and the OpenGL renderer
 // view over the session's HVGLRenderer, places the window from the entry's stored state, sets
 // the initial renderer scale, follows the session's events (size, cursor, settings, reconnects,
-// screen lock) on the main thread and forwards them to the renderer view, and completes the
-// zoom, cursor and connection-information actions of its base.
+// screen lock, drags out of an Apple server's screen) on the main thread and forwards them to
+// the renderer view, and completes the zoom, cursor and connection-information actions of its
+// base.
 //
 // Every event handler does nothing once cleanup has let the session go. Main thread only.
 
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "RizuDuvadudova/YRect.h"
 
+class HVAppleDrag;
 class HVGLRenderer;
 class HVPlayerPanel;
 class HVViewerPrintJobs;
@@ -97,6 +99,7 @@ private:
     void onAutoreconnectFinished(HVRemoteConnection* session);
     void onLockStateChanged(bool locked);
     void onPrintJob(YString* name, YData* document);
+    void onDragDataReceived(HVRemoteConnection* session, HVAppleDrag* drag);
 
     YSmartPtr<HVViewerWindowController> windowController_;
     YSmartPtr<HVViewerRendererViewOpenGL> rendererView_;

@@ -167,7 +167,8 @@ void HVViewerRendererViewOpenGL::cleanup()
     YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "cleanup.");
     cursor_ = nullptr;
     lastRemoteCursor_ = nullptr;
-    dragClipboard_ = nullptr;
+    dragImage_ = nullptr;
+    remoteFilePaths_ = nullptr;
     stopDrawing();
     setFrameCallback(nullptr);
     unbindInput();

@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include "Client/Desktop/Sources/UI/HVDraggingSource.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVOpenGLView.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "RizuDuvadudova/YIntPoint.h"
@@ -164,9 +165,17 @@ public:
     void draggingExited(const HVDraggingInfo& info) override;
     bool performDragOperation(const HVDraggingInfo& info) override;
     bool isDropActive() const { return dndActive_; }
-    // Remote content the session fetched for a drag out of the view: dragged from the pointer's
-    // place once the queued events have run.
-    void setDragClipboard(HVClipboard* clipboard);
+    // Remote content the session fetched for a drag out of the view: written to the drag
+    // pasteboard now and dragged from the pointer's place once the queued events have run, under
+    // the image (without one, the information icon).
+    void setDragClipboard(HVClipboard* clipboard, HVImage* image);
+    // Remote files the session reports for a drag out: they cannot be fetched into a folder known
+    // only at the drop, so the drag that follows carries nothing and shows the unavailable sign.
+    void setRemoteFilePaths(const YArray* paths);
+    // The image the pending clipboard drag out will show; null when none is pending.
+    HVImage* dragImage() const { return dragImage_.get(); }
+    // The remote files of a pending file drag out, or null.
+    const YArray* remoteFilePaths() const { return remoteFilePaths_.get(); }
     uint64_t draggingSourceOperationMask(bool withinApplication) override;
     void draggingEnded(uint64_t operation) override;
 
@@ -249,7 +258,9 @@ private:
     YIntPoint dropPoint_{0, 0};
     // The last place of a left-button drag outside the view.
     YPoint lastOutsidePoint_{0, 0};
-    YSmartPtr<HVClipboard> dragClipboard_;
+    // A clipboard drag out is pending while its image is set, a file drag while its paths are.
+    YSmartPtr<HVImage> dragImage_;
+    YSmartPtr<YArray> remoteFilePaths_;
     // The last place of the pointer in the view, for focus requests without an event.
     YPoint lastViewPoint_{0, 0};
     YSmartPtr<HVTextField> textField_;

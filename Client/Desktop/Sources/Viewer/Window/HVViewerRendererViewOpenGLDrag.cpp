@@ -1,11 +1,13 @@
 // Drag and drop with the remote computer of a VNC session that has the Apple extension's drag
 // and drop: text, URLs and files dropped onto the view go to the session as the drag's clipboard,
 // and the drag's moves and release as a held left button, so that the remote side drops where
-// the pointer is; remote content the session fetched is dragged out as a pasteboard drag.
+// the pointer is; remote content the session fetched is dragged out as a pasteboard drag, remote
+// files as a drag of nothing under the unavailable sign.
 
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVDroppedFiles.h"
+#include "Client/Desktop/Sources/Viewer/Window/HVViewerDragImages.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
@@ -133,10 +135,26 @@ bool HVViewerRendererViewOpenGL::performDragOperation(const HVDraggingInfo&)
 
 // --- Drag out.
 
-void HVViewerRendererViewOpenGL::setDragClipboard(HVClipboard* clipboard)
+void HVViewerRendererViewOpenGL::setDragClipboard(HVClipboard* clipboard, HVImage* image)
 {
+    if (!clipboard) return;
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting drag pboard and image.");
-    dragClipboard_ = clipboard;
+    YMake<HVPasteboardHelper>()->fillPasteboard(YStr(HVPasteboardManager::kDragPboardName).get(), clipboard);
+    remoteFilePaths_ = nullptr;
+    dragImage_ = image;
+    if (!dragImage_) {
+        YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting default drag image.");
+        dragImage_ = HVViewerDragImages::informationImage();
+    }
+    sendDummyDraggingEvent();
+}
+
+void HVViewerRendererViewOpenGL::setRemoteFilePaths(const YArray* paths)
+{
+    if (!paths) return;
+    YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "setting remote file paths to %s.", describe(paths).c_str());
+    dragImage_ = nullptr;
+    remoteFilePaths_ = YArray::arrayWithArray(paths);
     sendDummyDraggingEvent();
 }
 
@@ -156,11 +174,16 @@ void HVViewerRendererViewOpenGL::dragOutFromPointer()
 
 bool HVViewerRendererViewOpenGL::startDragOut()
 {
-    if (!dragClipboard_) return false;
+    if (remoteFilePaths_) {
+        YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "FT not supported by server, inform user.");
+        remoteFilePaths_ = nullptr;
+        HVDragPasteboard::dragPasteboard()->declareTypes(YArray::array().get(), this);
+        return beginDraggingSession(this, HVViewerDragImages::unavailableImage().get());
+    }
+    if (!dragImage_) return false;
     YLog(kHVViewerRendererViewOpenGLDragTag, this, kYLogLevelDebug, "starting Cocoa clipboard drag session.");
-    YSmartPtr<HVClipboard> clipboard = std::move(dragClipboard_);
-    YMake<HVPasteboardHelper>()->fillPasteboard(YStr(HVPasteboardManager::kDragPboardName).get(), clipboard.get());
-    return beginDraggingSession(this);
+    YSmartPtr<HVImage> image = std::move(dragImage_);
+    return beginDraggingSession(this, image.get());
 }
 
 uint64_t HVViewerRendererViewOpenGL::draggingSourceOperationMask(bool) { return kHVDragOperationCopy; }

@@ -4,7 +4,8 @@
 // refuses the drop; moves send a held left button, forced, at the framebuffer point; leaving ends
 // the drop and releases, dropping releases; observe mode refuses; file names that are no UTF-8
 // and payloads of the program's own types that are no valid payload are left out; and remote
-// content dragged out as a pasteboard drag.
+// content the session reports for a drag out dragged on as a pasteboard drag under the server's
+// image, else the information icon.
 
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 
@@ -14,21 +15,26 @@
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
 #include "Client/Desktop/Sources/UI/HVDragPasteboard.h"
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
 #include "Engine/RFB/Session/MHVAppleRFBFeatures.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+#include "ZoduDideruz/Image/YImageEncoder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,10 +85,28 @@ public:
         return kYResultOK;
     }
     YResult retrieveFiles(YObject*, YObject*) override { return kYResultOK; }
+    // The server's reply to a drag out, as the session takes it and reports it.
+    void replyToDragOut(const HVClipboard* content)
+    {
+        YSmartPtr<YData> scrap = content->appleScrapData();
+        drag->processServerDragReply(drag->startDragSession(), scrap.get());
+        fire(dragDataReceived, drag.get());
+    }
 
     YSmartPtr<HVAppleDrag> drag = YMake<HVAppleDrag>();
     YResult dropResult = kYResultOK;
 };
+
+// A PNG of one colour.
+YSmartPtr<YData> pngOfSize(int64_t width, int64_t height)
+{
+    YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    if (!bitmap || bitmap->setSize(width, height) != kYResultOK) return nullptr;
+    for (int64_t row = 0; row < height; ++row) std::memset(bitmap->pixelsOfRow(row), 0x80, size_t(width) * 4);
+    YSmartPtr<YMutableData> png = YMutableData::data();
+    if (YImageEncoder::encodeBitmap(bitmap.get(), png.get(), kYImageTypePNG) != kYResultOK) return nullptr;
+    return png;
+}
 
 HVDragPasteboard::Flavor flavor(const char* type, const std::string& bytes)
 {
@@ -264,24 +288,41 @@ TEST_F(RendererViewDragTest, FileNamesThatAreNoUTF8AreLeftOut)
     EXPECT_TRUE(session_->take().empty());
 }
 
-// Remote content the session fetched is dragged out from the pointer's place outside the view as
-// a pasteboard drag; its end releases the remote button.
-TEST_F(RendererViewDragTest, RemoteContentIsDraggedOutAsAPasteboardDrag)
+// A drag out of the view: pressed inside, dragged past the edge; the pointer waits outside.
+YPoint dragOutOfTheView(HVUIWindow* window, HVViewerRendererViewOpenGL* view)
+{
+    const YRect frame = view->frame();
+    const YPoint outside{frame.x + frame.width + 30, frame.y + 20};
+    HVFakeUser::mouseDown(window, view->convertPointToWindow({100, 100}));
+    HVFakeUser::mouseDragged(window, view->convertPointToWindow({120, 100}));
+    HVFakeUser::mouseDragged(window, outside);
+    pumpPending();
+    return outside;
+}
+
+// The content the session reports for a drag out is dragged on from the pointer's place outside
+// the view as a pasteboard drag; without an image of the server's it shows the information icon.
+// The drag's end releases the remote button, and the session's drag is finished.
+TEST_F(RendererViewDragTest, RemoteContentIsDraggedOutUnderTheInformationIcon)
 {
     HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
-    const YRect frame = view()->frame();
-    const YPoint outside{frame.x + frame.width + 30, frame.y + 20};
-    HVFakeUser::mouseDown(window(), inWindow(100, 100));
-    HVFakeUser::mouseDragged(window(), inWindow(120, 100));
-    HVFakeUser::mouseDragged(window(), outside);
-    pumpPending();
+    const YPoint outside = dragOutOfTheView(window(), view());
     session_->take();
     YSmartPtr<HVClipboard> remote = YMake<HVClipboard>();
     remote->setText(YStr("from the Mac").get());
     LogCapture log;
-    view()->setDragClipboard(remote.get());
+    session_->replyToDragOut(remote.get());
     pumpPending();
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "setting drag pboard and image."));
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "setting default drag image."));
     EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "starting Cocoa clipboard drag session."));
+    EXPECT_TRUE(dragClipboard()->isEmpty());
+    HVFakeDrag* drag = backend_->pendingDrag();
+    ASSERT_TRUE(drag && drag->image && drag->image->name());
+    EXPECT_EQ(std::string(drag->image->name()->UTF8String()), "NSInfo");
+    EXPECT_EQ(drag->image->size().width, 32);
+    EXPECT_EQ(drag->image->size().height, 32);
+    EXPECT_EQ(drag->operationMask, kHVDragOperationCopy);
     YSmartPtr<HVDragPasteboard> pasteboard = HVDragPasteboard::dragPasteboard();
     ASSERT_TRUE(pasteboard);
     YSmartPtr<YData> text = pasteboard->dataForType(YStr(HVClipboard::kUTF8TextType).get());
@@ -290,6 +331,50 @@ TEST_F(RendererViewDragTest, RemoteContentIsDraggedOutAsAPasteboardDrag)
     HVFakeUser::finishDrag(window(), {outside, YPoint{outside.x + 10, outside.y}});
     pumpPending();
     EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "DRAG OUT: Cocoa dragging session ended."));
+    const Lines lines = session_->take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 10), "pointer 0 ");
+    EXPECT_FALSE(view()->dragImage());
+}
+
+// The server's own image goes with its content. Remote files, which could only be fetched into a
+// folder known before the drop, are dragged as nothing under the unavailable sign; that drag's
+// end releases the remote button too.
+TEST_F(RendererViewDragTest, TheServersImageGoesWithTheDragAndRemoteFilesShowTheUnavailableSign)
+{
+    HALVANE_OPEN_DRAG_VIEWER_OR_SKIP();
+    dragOutOfTheView(window(), view());
+    YSmartPtr<HVClipboard> remote = YMake<HVClipboard>();
+    remote->setText(YStr("picture").get());
+    YSmartPtr<YData> png = pngOfSize(20, 10);
+    ASSERT_TRUE(png);
+    remote->setDataForType(HVClipboard::kDragImageType, png.get());
+    LogCapture log;
+    session_->replyToDragOut(remote.get());
+    pumpPending();
+    EXPECT_FALSE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "setting default drag image."));
+    HVFakeDrag* drag = backend_->pendingDrag();
+    ASSERT_TRUE(drag && drag->image);
+    EXPECT_EQ(drag->image->size().width, 20);
+    EXPECT_EQ(drag->image->size().height, 10);
+    HVFakeUser::finishDrag(window(), {});
+    pumpPending();
+
+    const YPoint outside = dragOutOfTheView(window(), view());
+    YSmartPtr<HVClipboard> files = YMake<HVClipboard>();
+    files->setDataForType(HVClipboard::kFileURLType, YData::dataWithBytes("file:///Users/a/a.txt", 22).get());
+    session_->take();
+    session_->replyToDragOut(files.get());
+    pumpPending();
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "FT not supported by server, inform user."));
+    EXPECT_TRUE(dragClipboard()->isEmpty());
+    EXPECT_FALSE(view()->remoteFilePaths());
+    drag = backend_->pendingDrag();
+    ASSERT_TRUE(drag && drag->image && drag->image->name());
+    EXPECT_EQ(std::string(drag->image->name()->UTF8String()), "NSStopProgressFreestandingTemplate");
+    EXPECT_TRUE(drag->flavors.empty());
+    EXPECT_EQ(HVFakeUser::finishDrag(window(), {outside, YPoint{outside.x + 10, outside.y}}), kHVDragOperationNone);
+    pumpPending();
     const Lines lines = session_->take();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().substr(0, 10), "pointer 0 ");

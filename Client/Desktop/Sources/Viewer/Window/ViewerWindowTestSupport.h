@@ -54,6 +54,8 @@ public:
     }
     void raiseAutoreconnectStarting() { fire(onAutoreconnectStarting); }
     void raiseAutoreconnectFinished() { fire(onAutoreconnectFinished); }
+    // The server's content for a drag out has filled the drag's clipboard.
+    void raiseDragDataReceived() { fire(dragDataReceived, drag.get()); }
 
     std::vector<std::string> calls;
     int32_t denial = 0;

@@ -1,7 +1,7 @@
 // Drag and drop through Qt's X11 drag on a real X server: xdotool presses the button in a view of
 // one window, moves to a view of another registered for "application/hvservers" and lets go; the
-// source's payload reaches the destination through the drag pasteboard and the source hears the
-// operation carried out.
+// source's payload reaches the destination through the drag pasteboard, the drag shows the
+// source's image under the pointer, and the source hears the operation carried out.
 
 #include "Client/Desktop/Sources/UI/HVDragTestViews.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -10,8 +10,11 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
 #include "Tests/Support/ExternalTool.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 
+#include <QDrag>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -57,6 +60,19 @@ public:
 
 std::string at(QPoint point) { return std::to_string(point.x()) + " " + std::to_string(point.y()); }
 
+// An opaque red square of 24 by 24 points.
+YSmartPtr<HVImage> redSquare()
+{
+    YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    if (!bitmap || bitmap->setSize(24, 24) != kYResultOK) return nullptr;
+    for (int row = 0; row < 24; ++row)
+        for (int column = 0; column < 24; ++column) {
+            uint8_t* pixel = bitmap->pixelsOfRow(row) + column * 4;
+            pixel[0] = 0xFF, pixel[1] = 0, pixel[2] = 0, pixel[3] = 0xFF;
+        }
+    return HVImage::imageWithBitmap(bitmap.get());
+}
+
 } // namespace
 
 TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
@@ -67,6 +83,8 @@ TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
     YSmartPtr<HVUIWindow> to = YMake<HVUIWindow>(YRect{420, 250, 200, 200});
     auto source = YMake<SignallingSourceView>(YRect{0, 0, 200, 200});
     auto target = YMake<ServerDropView>(YRect{50, 50, 100, 100}, kHVDragOperationCopy);
+    source->image = redSquare();
+    ASSERT_TRUE(source->image);
     from->contentView()->addSubview(source.get());
     to->contentView()->addSubview(target.get());
     from->makeKeyAndOrderFront();
@@ -77,6 +95,13 @@ TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
         return sourceWidget->window()->windowHandle()->isExposed() && targetWidget->window()->windowHandle()->isExposed();
     }, 30.0));
 
+    // Qt's drag runs its own loop; a timer there sees the drag's picture.
+    QImage dragged;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto* drag = sourceWidget->findChild<QDrag*>(); drag && dragged.isNull()) dragged = drag->pixmap().toImage();
+    });
+    look.start(20);
     QPoint press = sourceWidget->mapToGlobal(QPoint(100, 100));
     QPoint over = targetWidget->mapToGlobal(QPoint(40, 40));
     std::atomic<bool> moved{false};
@@ -102,6 +127,10 @@ TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
     ASSERT_EQ(failure, "");
     ASSERT_TRUE(ended) << "the drag did not end";
     EXPECT_EQ(source->ended, (std::vector<uint64_t>{kHVDragOperationCopy}));
+    ASSERT_FALSE(dragged.isNull()) << "no picture under the pointer";
+    const double ratio = sourceWidget->devicePixelRatioF();
+    EXPECT_EQ(dragged.size(), QSize(int(24 * ratio + 0.5), int(24 * ratio + 0.5)));
+    EXPECT_EQ(dragged.pixelColor(dragged.width() / 2, dragged.height() / 2), QColor(255, 0, 0));
     ASSERT_FALSE(target->calls.empty());
     EXPECT_EQ(target->calls.front(), "entered from a view");
     EXPECT_EQ(std::vector<std::string>(target->calls.end() - 3, target->calls.end()),

@@ -1,7 +1,8 @@
 // Files dropped onto the viewer of a session with the Apple server's drag and drop, on Qt under
 // Xvfb with openbox: xdotool drags from a view of a second window of the program, which offers
 // the files as a URI list, onto the remote screen; the files reach the drag's clipboard as local
-// files, the moves go out as a held left button and the drop releases it.
+// files, the moves go out as a held left button and the drop releases it. Dragged out of the
+// view, the content the session reports goes on as Qt's drag under the information icon.
 
 #include "Client/Desktop/Sources/UI/Qt/X11/Viewer/HVViewerWindowQtFixture.h"
 
@@ -11,14 +12,21 @@
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <QDrag>
+#include <QMimeData>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using halvane::test::processQtUntil;
@@ -129,4 +137,80 @@ TEST_F(ViewerDropQt, FilesDroppedFromASecondWindowReachTheDragAsFiles)
     EXPECT_EQ(held.substr(0, 2), "1 ");
     EXPECT_EQ(forced.back(), "0" + held.substr(1));
     other->close();
+}
+
+TEST_F(ViewerDropQt, ContentDraggedOutWithoutAnImageShowsTheInformationIcon)
+{
+    offersAppleDrag = true;
+    ASSERT_NO_FATAL_FAILURE(open(1024, 768));
+    delegate->pointer.clear();
+    const QPoint press = viewWidget()->mapToGlobal(QPoint(viewWidget()->width() / 2, viewWidget()->height() / 2));
+    const QPoint outside = viewWidget()->window()->mapToGlobal(QPoint(viewWidget()->window()->width() + 60, 40));
+
+    // Qt's drag runs its own loop; a timer there sees the drag and its picture.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool dragging = false;
+    QImage dragged;
+    QString text;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* drag = viewWidget()->findChild<QDrag*>();
+        if (!drag || !dragged.isNull()) return;
+        dragged = drag->pixmap().toImage();
+        if (drag->mimeData()) text = drag->mimeData()->text();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            dragging = true;
+        }
+        changed.notify_all();
+    });
+    look.start(20);
+    std::atomic<bool> pressed{false}, done{false};
+    std::string failure;
+    std::thread user([&] {
+        std::string out;
+        if (halvane::test::qtX11Display()->run("xdotool mousemove " + at(press) + " mousedown 1 mousemove " +
+                                                   at(press + QPoint(12, 0)) + " mousemove " + at(outside) +
+                                                   " mousemove " + at(outside + QPoint(8, 0)),
+                                               20, &out) != 0)
+            failure = "press: " + out;
+        pressed = true;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (failure.empty() && !changed.wait_for(lock, std::chrono::seconds(30), [&] { return dragging; }))
+                failure = "the drag did not start";
+        }
+        if (halvane::test::qtX11Display()->run("xdotool mousemove " + at(outside + QPoint(20, 10)) + " mouseup 1", 20, &out) != 0 &&
+            failure.empty())
+            failure = "release: " + out;
+        done = true;
+    });
+    ASSERT_TRUE(processQtUntil([&] { return pressed.load(); }, 30.0));
+    // The pointer left the view with the button held; now the server's content arrives.
+    ASSERT_TRUE(processQtUntil([&] {
+        return std::count_if(delegate->pointer.begin(), delegate->pointer.end(),
+                             [](const std::string& event) { return event.substr(0, 2) == "1 "; }) > 0;
+    }, 30.0));
+    halvane::test::LogCapture log;
+    delegate->session->drag->clipboard()->setText(YStr("from the Mac").get());
+    delegate->session->raiseDragDataReceived();
+    const bool ended = processQtUntil([&] { return done && log.contains("ViewerOpenGLView", kYLogLevelDebug,
+                                                                          "DRAG OUT: Cocoa dragging session ended."); },
+                                      60.0);
+    user.join();
+    ASSERT_EQ(failure, "");
+    ASSERT_TRUE(ended) << "the drag did not end";
+    EXPECT_TRUE(log.contains("ViewerOpenGLView", kYLogLevelDebug, "setting default drag image."));
+    EXPECT_EQ(text, QString("from the Mac"));
+    ASSERT_FALSE(dragged.isNull()) << "no picture under the pointer";
+    const double ratio = viewWidget()->devicePixelRatioF();
+    EXPECT_EQ(dragged.size(), QSize(int(32 * ratio + 0.5), int(32 * ratio + 0.5)));
+    // The disc's blue below the dot of the "i", left of its stem.
+    const QColor blue = dragged.pixelColor(int(8 * ratio), dragged.height() / 2);
+    EXPECT_GT(blue.blue(), 200);
+    EXPECT_LT(blue.red(), 100);
+    ASSERT_FALSE(delegate->pointer.empty());
+    EXPECT_EQ(delegate->pointer.back().substr(0, 2), "0 ");
+    EXPECT_EQ(delegate->pointer.back().substr(delegate->pointer.back().size() - 7), " forced");
 }

@@ -151,6 +151,7 @@ protected:
         delegate->session = YMake<ViewerWindowFakeSession>();
         delegate->session->setRenderer(renderer.get());
         delegate->session->entry = delegate->entry;
+        delegate->session->offersAppleDrag = offersAppleDrag;
         delegate->info = YMake<HVRemoteConnectionInfo>(delegate->session.get(), [this] {
             return double(clock->nowMicroseconds()) / 1e6;
         });
@@ -247,6 +248,8 @@ protected:
     YSmartPtr<HVCocoaViewer> viewer;
     // The entry's stored application-specific settings (its window state), when a test sets them.
     YSmartPtr<YMutableDictionary> entryAppSettings;
+    // Whether the session offers the Apple server's drag and drop from the start.
+    bool offersAppleDrag = false;
     QImage last;
 };
 
