@@ -160,6 +160,7 @@ public:
     void setKeyboardGrabbed(bool grabbed) override;
     void setMainMenu(HVMenu* menu) override;
     void setToolbar(HVToolbar* toolbar) override;
+    void setToolbarHiddenInFullScreen(bool hidden) override;
 
 private:
     QPointer<HVQtWindowWidget> widget_;
