@@ -93,6 +93,8 @@ public:
     virtual void setMainMenu(HVMenu* menu) = 0;
     // The toolbar above the content (null: none); shown again when the toolbar says it changed.
     virtual void setToolbar(HVToolbar* toolbar) = 0;
+    // A full-screen window that hides its toolbar: the content takes the toolbar's place too.
+    virtual void setToolbarHiddenInFullScreen(bool hidden) { (void)hidden; }
     // While grabbed, every key of the desktop goes to this window (its shortcuts included).
     virtual void setKeyboardGrabbed(bool grabbed) { (void)grabbed; }
     // No title bar and no border; a window that is not opaque shows what lies behind it where

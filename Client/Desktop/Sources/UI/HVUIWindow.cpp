@@ -256,7 +256,11 @@ void HVUIWindow::toggleFullScreen()
     bool entering = !fullScreen_;
     if (delegate_) entering ? delegate_->windowWillEnterFullScreen(this) : delegate_->windowWillExitFullScreen(this);
     fullScreen_ = entering;
+    const bool hidesToolbar = entering && delegate_ && delegate_->windowHidesToolbarInFullScreen(this);
+    if (hidesToolbar) peer()->setToolbarHiddenInFullScreen(true);
     peer()->setFullScreen(entering);
+    if (!entering && toolbarHiddenInFullScreen_) peer()->setToolbarHiddenInFullScreen(false);
+    toolbarHiddenInFullScreen_ = hidesToolbar;
     if (delegate_) entering ? delegate_->windowDidEnterFullScreen(this) : delegate_->windowDidExitFullScreen(this);
 }
 

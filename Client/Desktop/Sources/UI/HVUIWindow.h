@@ -107,6 +107,7 @@ public:
     HVUIWindow* sheetParent() const { return sheetParent_; }
 
     bool isFullScreen() const { return fullScreen_; }
+    // Entering full screen asks the delegate whether the toolbar hides meanwhile.
     void toggleFullScreen();
 
     // From the toolkit: the close box; a resize the user drags (the delegate may change the
@@ -144,6 +145,7 @@ private:
     std::function<void(int64_t)> sheetCompletion_;
     bool visible_ = false;
     bool fullScreen_ = false;
+    bool toolbarHiddenInFullScreen_ = false;
     bool miniaturized_ = false;
     bool borderless_ = false;
     int64_t windowNumber_;

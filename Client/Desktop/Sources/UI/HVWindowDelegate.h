@@ -22,6 +22,9 @@ public:
     virtual void windowWillStartLiveResize(HVUIWindow*) {}
     virtual void windowDidEndLiveResize(HVUIWindow*) {}
     virtual void windowWillEnterFullScreen(HVUIWindow*) {}
+    // The auto-hide-toolbar option of window:willUseFullScreenPresentationOptions:: true keeps
+    // the toolbar out of sight while the window fills the screen.
+    virtual bool windowHidesToolbarInFullScreen(HVUIWindow*) { return false; }
     virtual void windowDidEnterFullScreen(HVUIWindow*) {}
     virtual void windowWillExitFullScreen(HVUIWindow*) {}
     virtual void windowDidExitFullScreen(HVUIWindow*) {}

@@ -180,6 +180,7 @@ public:
     // Keeps the menu bar's lines up to date with the model.
     void setMainMenu(HVMenu* menu) override;
     void setToolbar(HVToolbar* toolbar) override;
+    void setToolbarHiddenInFullScreen(bool hidden) override { toolbarHiddenInFullScreen = hidden; }
     ~HVFakeWindowPeer() override;
 
     HVFakeBackend* backend_;
@@ -199,6 +200,7 @@ public:
     // The toolbar's items as shown (identifiers), empty while it is hidden or absent.
     std::vector<std::string> toolbarItems;
     int toolbarRenders = 0;
+    bool toolbarHiddenInFullScreen = false;
 };
 
 class HVFakeStatusItemPeer : public HVStatusItemPeer {

@@ -117,12 +117,19 @@ public:
                 tools_->addWidget(holder);
             }
         }
-        tools_->setVisible(shown);
-        place();
+        toolsWanted_ = shown;
+        showTools();
+    }
+    // In full screen the window is the screen's: the bar hidden there leaves the frame alone, and
+    // the window has its own size again when it comes back.
+    void setToolbarHiddenInFullScreen(bool hidden)
+    {
+        toolsHiddenInFullScreen_ = hidden;
+        showTools();
     }
     QWidget* body() const { return body_; }
-    // The height the bar was last given.
-    int barHeight() const { return placedBar_; }
+    // The height of the bars above the body as they are laid out.
+    int barHeight() const { return laidBar_; }
     // The frame is the body's: the bar goes above it.
     void setBodyGeometry(const QRect& body) { setGeometry(body.adjusted(0, -placedBar_, 0, 0)); }
     void setMenu(HVMenu* menu)
@@ -181,6 +188,11 @@ protected:
     }
 
 private:
+    void showTools()
+    {
+        tools_->setVisible(toolsWanted_ && !toolsHiddenInFullScreen_);
+        place();
+    }
     // The bar across the top, the body below it.
     // True when the bar's height changed and the window was moved for it.
     bool place()
@@ -188,7 +200,8 @@ private:
         int menuHeight = renderer_ ? bar_->sizeHint().height() : 0;
         int toolsHeight = tools_->isVisibleTo(this) ? tools_->sizeHint().height() : 0;
         int bar = menuHeight + toolsHeight;
-        bool moved = bar != placedBar_;
+        laidBar_ = bar;
+        bool moved = bar != placedBar_ && !toolsHiddenInFullScreen_;
         if (moved) {
             QRect body = geometry().adjusted(0, placedBar_, 0, 0);
             placedBar_ = bar;
@@ -205,7 +218,12 @@ private:
     QToolBar* tools_;
     std::vector<QPointer<QWidget>> placed_;
     QWidget* body_;
+    // The bars' height that the window's frame leaves above the body, and the height laid out
+    // now (less while full screen hides the toolbar).
     int placedBar_ = 0;
+    int laidBar_ = 0;
+    bool toolsWanted_ = false;
+    bool toolsHiddenInFullScreen_ = false;
     QPointer<HVQtMenuRenderer> renderer_;
 };
 
@@ -625,6 +643,8 @@ void HVQtWindowPeer::setToolbar(HVToolbar* toolbar)
     });
     widget_->setToolbar(toolbar);
 }
+
+void HVQtWindowPeer::setToolbarHiddenInFullScreen(bool hidden) { widget_->setToolbarHiddenInFullScreen(hidden); }
 
 void HVQtWindowPeer::setTitle(const YString* title) { widget_->setWindowTitle(qString(title)); }
 

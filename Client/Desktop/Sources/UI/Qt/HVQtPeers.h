@@ -165,6 +165,7 @@ public:
     void orderFront() override;
     void prepareOffscreen() override;
     void miniaturize() override;
+    void setToolbarHiddenInFullScreen(bool hidden) override;
 
 private:
     static constexpr QPoint kOffscreenOrigin{-30000, -30000};

@@ -466,6 +466,14 @@ void HVCocoaViewer::updateModels()
     HVViewerMenus::Menus menus = HVViewerMenus::build(this);
     HVUIWindow* window = windowController_ ? windowController_->window() : nullptr;
     if (window && HVApplication::shared()->keyWindow() == window) HVViewerMenus::install(menus);
+    if (!windowController_) return;
+    // A playback gets the player's controls; a live session its own, with the recording text.
+    if (isPlayingRecording()) {
+        windowController_->setToolbarModel(HVViewerActionsModel().playerToolbarModel(this));
+        return;
+    }
+    windowController_->setToolbarModel(HVViewerActionsModel().toolbarModel(this));
+    updateRecControl();
 }
 
 void HVCocoaViewer::requestLockMessage()

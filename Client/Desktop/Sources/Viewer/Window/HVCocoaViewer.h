@@ -47,7 +47,7 @@ public:
     void setAutofocusEnabled(bool enabled) override;
     void showObservingNotifier() override;
     void updateConnectionInfo() override;
-    // The View and Actions menus, installed while the window is key.
+    // The View and Actions menus, installed while the window is key, and the window's toolbar.
     void updateModels() override;
     void updateRecControl() override;
     // The player state to the panel (nothing without a playback); forced, the panel shows again.

@@ -7,6 +7,9 @@
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVCursor.h"
+#include "Client/Desktop/Sources/UI/HVImage.h"
+#include "Client/Desktop/Sources/UI/HVMenu.h"
+#include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerActionsModel.h"
@@ -464,6 +467,62 @@ TEST_F(CocoaViewerTest, EventsAfterCleanupChangeNothing)
     EXPECT_FALSE(viewer->isReconnecting());
 }
 
+TEST_F(CocoaViewerTest, ItsWindowShowsTheSessionsToolbarWhoseClipboardControlsReachTheSession)
+{
+    YSmartPtr<RFBServerSettings> rdp =
+        RFBServerSettings::settingsWithType(YStr("connectionTypeRDP"), YStr("Desk"), YStr("127.0.0.1"));
+    for (const char* key : {"clipboard.isAutoSyncAvailable", "clipboard.isAutoSyncEnabled", "clipboard.canUserSend",
+                            "clipboard.canUserRequest"})
+        rdp->setBool(true, YStr(key).get());
+    delegate->entry = rdp;
+    delegate->session->entry = rdp;
+    HALVANE_OPEN_VIEWER_OR_SKIP();
+    // Opening the viewer alone gives its window the toolbar of the session's model.
+    HVToolbar* toolbar = window()->toolbar();
+    ASSERT_TRUE(toolbar);
+    HVViewerToolbarController* toolbars = controller()->toolbarController();
+    EXPECT_EQ(toolbar, toolbars->toolbar());
+    EXPECT_TRUE(toolbars->model()->isEqual(HVViewerActionsModel().toolbarModel(viewer.get())));
+    EXPECT_EQ(HVFakeBackend::peerOf(window())->toolbarItems, toolbars->itemIdentifiers());
+
+    // The clipboard button first, and the Other menu's clipboard items, ask the session.
+    auto* clipboard = YCastPtr<HVSegmentedControl>(toolbar->items().front()->view());
+    ASSERT_TRUE(clipboard);
+    ASSERT_TRUE(clipboard->imageForSegment(0));
+    EXPECT_STREQ(YUTF8OrEmpty(clipboard->imageForSegment(0)->name()), "VTClipboardAutosyncTemplate");
+    EXPECT_TRUE(clipboard->performClickOnSegment(0));
+    auto* other = YCastPtr<HVSegmentedControl>(toolbar->items().back()->view());
+    ASSERT_TRUE(other && other->performClickOnSegment(0));
+    HVMenu* menu = backend->lastContextMenu();
+    ASSERT_TRUE(menu);
+    menu->update(nullptr);
+    for (const YSmartPtr<HVMenuItem>& item : menu->items()) {
+        const std::string title = YUTF8OrEmpty(item->title());
+        if (title == "Send Clipboard" || title == "Get Clipboard") EXPECT_TRUE(HVMenu::performItemAction(item.get(), nullptr));
+    }
+    EXPECT_EQ(delegate->sessionActions,
+              (std::vector<std::string>{"toggle clipboard auto sync", "send clipboard", "get clipboard"}));
+    // The same state again leaves the window's toolbar as it is.
+    viewer->updateModels();
+    EXPECT_EQ(window()->toolbar(), toolbar);
+
+    // Full screen hides it meanwhile.
+    window()->toggleFullScreen();
+    EXPECT_TRUE(HVFakeBackend::peerOf(window())->toolbarHiddenInFullScreen);
+    window()->toggleFullScreen();
+    EXPECT_FALSE(HVFakeBackend::peerOf(window())->toolbarHiddenInFullScreen);
+
+    // A playback shows the player's controls instead, hidden as the user left the toolbar.
+    toolbar->setVisible(false);
+    delegate->playback = true;
+    viewer->updateModels();
+    ASSERT_TRUE(window()->toolbar());
+    EXPECT_NE(window()->toolbar(), toolbar);
+    EXPECT_FALSE(window()->toolbar()->isVisible());
+    EXPECT_TRUE(toolbars->model()->isEqual(HVViewerActionsModel().playerToolbarModel(viewer.get())));
+    delegate->playback = false;
+}
+
 TEST_F(CocoaViewerTest, ItsMenusGoToTheMenuBarOnlyWhileItsWindowIsKey)
 {
     HALVANE_OPEN_VIEWER_OR_SKIP();
@@ -474,12 +533,9 @@ TEST_F(CocoaViewerTest, ItsMenusGoToTheMenuBarOnlyWhileItsWindowIsKey)
     other->userKeyChanged(true);
     viewer->updateModels();
     EXPECT_EQ(installs, 0);
-    // The window controller makes the toolbar from a model given it.
-    controller()->setToolbarModel(HVViewerActionsModel().toolbarModel(viewer.get()));
+    // The toolbar is the window's own: it comes whether the window is key or not.
     ASSERT_TRUE(window()->toolbar());
     EXPECT_EQ(window()->toolbar()->identifier(), "HVToolbar");
-    ASSERT_TRUE(controller()->toolbarController());
-    EXPECT_FALSE(controller()->toolbarController()->itemIdentifiers().empty());
 
     window()->userKeyChanged(true);
     EXPECT_GE(installs, 1);

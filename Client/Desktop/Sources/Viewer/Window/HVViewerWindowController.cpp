@@ -339,7 +339,12 @@ void HVViewerWindowController::windowWillClose(HVUIWindow*)
 void HVViewerWindowController::setToolbarModel(YDictionary* model)
 {
     if (!toolbarController_) toolbarController_ = YMake<HVViewerToolbarController>(viewer_);
-    if (toolbarController_->setModel(model) && window_) window_->setToolbar(toolbarController_->toolbar());
+    if (!toolbarController_->setModel(model) || !window_) return;
+    HVToolbar* shown = window_->toolbar();
+    HVToolbar* toolbar = toolbarController_->toolbar();
+    // The user's Hide Toolbar holds for the toolbar that the next change of items makes.
+    if (shown && shown != toolbar) toolbar->setVisible(shown->isVisible());
+    window_->setToolbar(toolbar);
 }
 
 void HVViewerWindowController::updateRecControl(const YString* text)

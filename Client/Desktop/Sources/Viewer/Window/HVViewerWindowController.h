@@ -38,7 +38,8 @@ public:
 
     void loadWindow();
     HVUIWindow* window() const { return window_.get(); }
-    // --- Toolbar: made from the viewer's model; a model of other items makes a new toolbar.
+    // --- Toolbar: made from the viewer's model; a model of other items makes a new toolbar, shown
+    // or hidden as the one it replaces.
     void setToolbarModel(YDictionary* model);
     void updateRecControl(const YString* text);
     HVViewerToolbarController* toolbarController() const { return toolbarController_.get(); }
@@ -85,6 +86,8 @@ public:
     void windowWillStartLiveResize(HVUIWindow* window) override;
     void windowDidEndLiveResize(HVUIWindow* window) override;
     void windowWillEnterFullScreen(HVUIWindow* window) override;
+    // The remote screen takes the whole screen: the toolbar hides meanwhile.
+    bool windowHidesToolbarInFullScreen(HVUIWindow*) override { return true; }
     void windowWillExitFullScreen(HVUIWindow* window) override;
     void windowDidExitFullScreen(HVUIWindow* window) override;
     void windowDidBecomeKey(HVUIWindow* window) override;

@@ -3,7 +3,7 @@
 // records pausing and resuming, answers a close denial when told, shows the entry as its own
 // settings and raises the reconnect events as a protocol's session thread does, and offers the
 // Apple server's drag and drop when told; and the viewer's delegate in place of the server
-// connection, recording what the viewer hands it.
+// connection, recording what the viewer hands it and the clipboard actions it asks for.
 
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
@@ -93,11 +93,17 @@ public:
         pointer.push_back(std::to_string(buttons) + " " + std::to_string(x) + " " + std::to_string(y) + (force ? " forced" : ""));
     }
 
+    void toggleClipboardAutoSync() override { sessionActions.push_back("toggle clipboard auto sync"); }
+    void sendClipboard() override { sessionActions.push_back("send clipboard"); }
+    void getClipboard() override { sessionActions.push_back("get clipboard"); }
+
     YSmartPtr<ViewerWindowFakeSession> session;
     YSmartPtr<HVRemoteConnectionInfo> info;
     YSmartPtr<RFBServerSettings> entry;
     std::vector<float> scales;
     std::vector<std::string> pointer;
+    // The clipboard actions asked of the session.
+    std::vector<std::string> sessionActions;
     int closes = 0;
     YSmartPtr<YDictionary> lastState;
     bool observing = false, playback = false;

@@ -1,20 +1,28 @@
 // The viewer window on Qt under Xvfb with openbox, drawn with Mesa's GLX at backing scale 1: the
-// remote screen fitted and one to one, the connection-info panel with its refresh once a second
-// of the test clock, the reconnect dimmer, the observing and lock notifiers, full screen with the
-// background pattern and with the black background; minimising with xdotool pauses the session.
+// remote screen fitted and one to one, the session's toolbar above it taking a click, the
+// connection-info panel with its refresh once a second of the test clock, the reconnect dimmer,
+// the observing and lock notifiers, full screen (the toolbar hidden) with the background pattern
+// and with the black background; minimising with xdotool pauses the session.
 // Each state's picture is read from the X server into the screenshot folder and checked at the
 // pixels that prove it.
 
 #include "Client/Desktop/Sources/UI/Qt/X11/Viewer/HVViewerWindowQtFixture.h"
 
+#include "Client/Desktop/Sources/UI/HVImage.h"
+#include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
+#include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Engine/ViewerScene/Widgets/HVGLConnectionInfoPanel.h"
 #include "Engine/ViewerScene/Widgets/HVGLReconnectScreen.h"
 #include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 
+#include <QToolBar>
+
 #include <algorithm>
+#include <string>
 
 using halvane::test::processQtPending;
 using halvane::test::processQtUntil;
+using halvane::test::qtX11Display;
 using halvane::test::ViewerWindowQt;
 using halvane::test::viewerQtHex;
 using halvane::test::viewerQtNear;
@@ -25,6 +33,9 @@ namespace {
 // fits the 1600 x 1200 screen.
 constexpr int64_t kViewerQtWidth = 1280;
 constexpr int64_t kViewerQtHeight = 800;
+
+// The window's tool bar, when it has one.
+QToolBar* viewerQtToolBar(QWidget* window) { return window ? window->findChild<QToolBar*>() : nullptr; }
 
 bool viewerQtDark(QRgb pixel) { return qRed(pixel) < 60 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
 // The notifiers' translucent dark grey bubble over the light remote window.
@@ -66,6 +77,44 @@ TEST_F(ViewerWindowQt, TheRemoteScreenFittedAndOneToOne)
             const QRgb pixel = last.pixel(viewRect().x() + int(x), viewRect().y() + int(y));
             EXPECT_EQ(pixel & 0xFFFFFF, desktop.colourAt(x, y)) << x << "," << y << " shown as " << viewerQtHex(pixel);
         }
+}
+
+TEST_F(ViewerWindowQt, TheSessionsToolbarShowsAboveTheRemoteScreenAndItsClicksReachTheSession)
+{
+    ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
+    if (IsSkipped()) return;
+    QToolBar* bar = viewerQtToolBar(viewWidget()->window());
+    ASSERT_TRUE(bar && bar->isVisible());
+    // The bar goes above the content, which keeps its fitted size.
+    EXPECT_EQ(viewWidget()->size(), QSize(1024, 640));
+    EXPECT_GE(viewRect().y(), bar->geometry().bottom());
+    HVToolbar* toolbar = window()->toolbar();
+    ASSERT_TRUE(toolbar);
+    HVSegmentedControl* modes = nullptr;
+    for (const YSmartPtr<HVToolbarItem>& item : toolbar->items()) {
+        auto* control = YCastPtr<HVSegmentedControl>(item->view());
+        HVImage* image = control && control->segmentCount() == 2 ? control->imageForSegment(1) : nullptr;
+        if (image && std::string(YUTF8OrEmpty(image->name())) == "VTObserveTemplate") modes = control;
+    }
+    ASSERT_TRUE(modes) << "no Control / Observe buttons";
+    QWidget* buttons = HVQtBackend::widgetOf(modes);
+    ASSERT_TRUE(buttons && buttons->isVisible());
+    auto barShown = [&](const QImage& shot) {
+        const QPoint at = buttons->mapTo(buttons->window(), QPoint(buttons->width() / 2, buttons->height() / 2));
+        return shows(shot, desktop.red()) && shot.rect().contains(at) && at.y() < viewRect().y();
+    };
+    EXPECT_TRUE(untilShown(barShown, "viewer-toolbar"));
+    expectPicture(last);
+
+    // A real click on the Observe half reaches the session and the toolbar follows it.
+    const QPoint observe = buttons->mapToGlobal(QPoint(buttons->width() * 3 / 4, buttons->height() / 2));
+    ASSERT_EQ(qtX11Display()->run("xdotool mousemove " + std::to_string(observe.x()) + " " + std::to_string(observe.y()) +
+                                      " click 1",
+                                  20),
+              0);
+    EXPECT_TRUE(processQtUntil([&] { return delegate->observing; }, 20.0)) << "the click did not reach the session";
+    EXPECT_TRUE(processQtUntil([&] { return modes->isSelectedForSegment(1) && !modes->isSelectedForSegment(0); }, 20.0));
+    EXPECT_EQ(window()->toolbar(), toolbar);
 }
 
 TEST_F(ViewerWindowQt, TheInfoPanelRefreshesEverySecondAndGivesWayToTheReconnectDimmer)
@@ -164,10 +213,15 @@ TEST_F(ViewerWindowQt, FullScreenShowsTheBackgroundPatternOrBlack)
 {
     ASSERT_NO_FATAL_FAILURE(open(kViewerQtWidth, kViewerQtHeight));
     if (IsSkipped()) return;
+    QToolBar* bar = viewerQtToolBar(viewWidget()->window());
+    ASSERT_TRUE(bar && bar->isVisible());
+    const QSize windowed = viewWidget()->size();
+    // The remote screen takes the whole screen: the toolbar hides meanwhile.
     window()->toggleFullScreen();
     ASSERT_TRUE(processQtUntil([&] { return viewWidget()->width() == kScreenWidth && viewWidget()->height() == kScreenHeight; }, 20.0))
         << viewWidget()->width() << " x " << viewWidget()->height();
     EXPECT_TRUE(view()->isFullscreenMode());
+    EXPECT_FALSE(bar->isVisible());
     // 1280 x 800 fitted into 1600 x 1200 leaves bands above and below, where the background
     // shows: the pattern's greys, never the remote screen's sky.
     auto band = [&](const QImage& shot, int y) { return shot.pixel(viewRect().center().x(), viewRect().y() + y); };
@@ -191,6 +245,14 @@ TEST_F(ViewerWindowQt, FullScreenShowsTheBackgroundPatternOrBlack)
     window()->toggleFullScreen();
     EXPECT_TRUE(processQtUntil([&] { return viewWidget()->width() < kScreenWidth; }, 20.0));
     EXPECT_FALSE(view()->isFullscreenMode());
+    // Back in its window, the toolbar shows again above the content, of the size it had (the
+    // ratio's rounding may add a pixel).
+    EXPECT_TRUE(bar->isVisible());
+    auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    EXPECT_TRUE(processQtUntil([&] {
+        return near(viewWidget()->width(), windowed.width()) && near(viewWidget()->height(), windowed.height());
+    }, 20.0)) << viewWidget()->width() << " x " << viewWidget()->height();
+    EXPECT_GE(viewRect().y(), bar->geometry().bottom());
 }
 
 TEST_F(ViewerWindowQt, MinimisingWithTheWindowManagerPausesTheSessionAndRestoringResumesIt)
