@@ -1,78 +1,37 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerToolbarImages.h"
 
-#include "Client/Desktop/Sources/UI/HVAppearance.h"
-#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+#include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 
 #include <cmath>
-#include <cstring>
-#include <functional>
 #include <string_view>
 
 namespace {
 
 constexpr int kHVViewerToolbarImageSide = 16;
 
-// Rows count from the top.
-struct HVViewerToolbarCanvas {
-    YBitmapGeneric* bitmap;
-    uint32_t ink;
-    void dot(int x, int y, uint32_t rgba) const
-    {
-        if (x < 0 || y < 0 || x >= kHVViewerToolbarImageSide || y >= kHVViewerToolbarImageSide) return;
-        uint8_t* pixel = bitmap->pixelsOfRow(y) + x * 4;
-        pixel[0] = uint8_t(rgba >> 24);
-        pixel[1] = uint8_t(rgba >> 16);
-        pixel[2] = uint8_t(rgba >> 8);
-        pixel[3] = uint8_t(rgba);
-    }
-    void fill(int x, int y, int width, int height) const { fill(x, y, width, height, ink); }
-    void fill(int x, int y, int width, int height, uint32_t rgba) const
-    {
-        for (int row = y; row < y + height; ++row)
-            for (int column = x; column < x + width; ++column) dot(column, row, rgba);
-    }
-    void frame(int x, int y, int width, int height) const
-    {
-        fill(x, y, width, 1);
-        fill(x, y + height - 1, width, 1);
-        fill(x, y, 1, height);
-        fill(x + width - 1, y, 1, height);
-    }
-    // A disc, or a ring of one pixel, around the centre.
-    void circle(double cx, double cy, double radius, bool filled, uint32_t rgba) const
-    {
-        for (int row = 0; row < kHVViewerToolbarImageSide; ++row)
-            for (int column = 0; column < kHVViewerToolbarImageSide; ++column) {
-                const double distance = std::hypot(column + 0.5 - cx, row + 0.5 - cy);
-                if (filled ? distance <= radius : std::fabs(distance - radius) < 0.6) dot(column, row, rgba);
-            }
-    }
-    void circle(double cx, double cy, double radius, bool filled) const { circle(cx, cy, radius, filled, ink); }
-};
-
-using HVViewerToolbarDrawing = void (*)(const HVViewerToolbarCanvas&);
+using HVViewerToolbarDrawing = void (*)(const HVIconCanvas&);
 
 const struct {
     const char* name;
     bool isTemplate;
     HVViewerToolbarDrawing draw;
 } kHVViewerToolbarDrawings[] = {
-    {"VTZoomActualTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTZoomActualTemplate", true, [](const HVIconCanvas& c) {
          c.frame(1, 2, 14, 12);
          c.fill(5, 5, 1, 6);
          c.fill(10, 5, 1, 6);
          c.fill(7, 6, 2, 1);
          c.fill(7, 9, 2, 1);
      }},
-    {"VTZoomFitTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTZoomFitTemplate", true, [](const HVIconCanvas& c) {
          c.frame(1, 2, 14, 12);
          c.fill(4, 5, 8, 6);
      }},
-    {"VTControlTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTControlTemplate", true, [](const HVIconCanvas& c) {
          for (int row = 0; row < 11; ++row) c.fill(4, 2 + row, row / 2 + 1 + (row < 8 ? row / 2 : 0), 1);
          c.fill(8, 11, 2, 4);
      }},
-    {"VTObserveTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTObserveTemplate", true, [](const HVIconCanvas& c) {
          for (int column = 1; column < 15; ++column) {
              const int half = int(std::lround(4.5 * std::sin((column - 0.5) * 3.14159 / 14.0)));
              c.dot(column, 8 - half, c.ink);
@@ -80,37 +39,37 @@ const struct {
          }
          c.circle(8, 8.5, 2.2, true);
      }},
-    {"VTClipboardAutosyncTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTClipboardAutosyncTemplate", true, [](const HVIconCanvas& c) {
          c.frame(2, 3, 12, 12);
          c.fill(5, 1, 6, 3);
          c.fill(5, 7, 6, 1);
          c.fill(5, 10, 6, 1);
      }},
-    {"VTLockTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTLockTemplate", true, [](const HVIconCanvas& c) {
          c.fill(3, 7, 10, 8);
          c.frame(5, 2, 6, 6);
      }},
-    {"VTUnlockTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTUnlockTemplate", true, [](const HVIconCanvas& c) {
          c.fill(3, 7, 10, 8);
          c.frame(8, 1, 6, 6);
          c.fill(8, 6, 1, 1, 0);
      }},
-    {"VTScreenshotTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTScreenshotTemplate", true, [](const HVIconCanvas& c) {
          c.frame(1, 4, 14, 10);
          c.fill(5, 2, 6, 2);
          c.circle(8, 9, 3, false);
      }},
-    {"VTSendCADTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTSendCADTemplate", true, [](const HVIconCanvas& c) {
          c.frame(0, 4, 16, 9);
          for (int column = 2; column < 14; column += 3) c.fill(column, 6, 2, 2);
          c.fill(4, 10, 8, 1);
      }},
-    {"VTConnectionInfoTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTConnectionInfoTemplate", true, [](const HVIconCanvas& c) {
          c.circle(8, 8, 7, false);
          c.fill(7, 4, 2, 2);
          c.fill(7, 7, 2, 5);
      }},
-    {"VTFileTransferTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTFileTransferTemplate", true, [](const HVIconCanvas& c) {
          c.fill(4, 3, 2, 11);
          c.fill(2, 5, 6, 1);
          c.fill(3, 4, 4, 1);
@@ -118,54 +77,54 @@ const struct {
          c.fill(8, 11, 6, 1);
          c.fill(9, 12, 4, 1);
      }},
-    {"VTChatTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTChatTemplate", true, [](const HVIconCanvas& c) {
          c.frame(1, 2, 14, 9);
          c.fill(4, 11, 2, 2);
          c.fill(3, 13, 1, 1);
      }},
-    {"VTDisplaysTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTDisplaysTemplate", true, [](const HVIconCanvas& c) {
          c.frame(1, 2, 14, 10);
          c.fill(7, 12, 2, 2);
          c.fill(4, 14, 8, 1);
      }},
-    {"VTOtherTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTOtherTemplate", true, [](const HVIconCanvas& c) {
          for (int column : {3, 8, 13}) c.circle(column, 8, 1.5, true);
      }},
-    {"VTScaleTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"VTScaleTemplate", true, [](const HVIconCanvas& c) {
          c.frame(1, 1, 14, 14);
          c.frame(1, 8, 7, 7);
          for (int i = 0; i < 5; ++i) c.dot(8 + i, 7 - i, c.ink);
          c.fill(10, 3, 3, 1);
          c.fill(12, 3, 1, 3);
      }},
-    {"vTemplate", true, [](const HVViewerToolbarCanvas& c) {
+    {"vTemplate", true, [](const HVIconCanvas& c) {
          for (int i = 0; i < 4; ++i) c.fill(4 + i, 6 + i, 8 - 2 * i, 1);
      }},
-    {"StatusNone", false, [](const HVViewerToolbarCanvas& c) { c.circle(8, 8, 5, false, 0x8C8C8CFF); }},
-    {"VTQMin", false, [](const HVViewerToolbarCanvas& c) { c.fill(5, 5, 6, 6, 0xD8D8D8FF); }},
-    {"VTQMax", false, [](const HVViewerToolbarCanvas& c) { c.fill(1, 1, 14, 14, 0xD8D8D8FF); }},
-    {"VTQMinLight", false, [](const HVViewerToolbarCanvas& c) { c.fill(5, 5, 6, 6, 0x4A4A4AFF); }},
-    {"VTQMaxLight", false, [](const HVViewerToolbarCanvas& c) { c.fill(1, 1, 14, 14, 0x4A4A4AFF); }},
-    {"VTSSQualityLow", false, [](const HVViewerToolbarCanvas& c) {
+    {"StatusNone", false, [](const HVIconCanvas& c) { c.circle(8, 8, 5, false, 0x8C8C8CFF); }},
+    {"VTQMin", false, [](const HVIconCanvas& c) { c.fill(5, 5, 6, 6, 0xD8D8D8FF); }},
+    {"VTQMax", false, [](const HVIconCanvas& c) { c.fill(1, 1, 14, 14, 0xD8D8D8FF); }},
+    {"VTQMinLight", false, [](const HVIconCanvas& c) { c.fill(5, 5, 6, 6, 0x4A4A4AFF); }},
+    {"VTQMaxLight", false, [](const HVIconCanvas& c) { c.fill(1, 1, 14, 14, 0x4A4A4AFF); }},
+    {"VTSSQualityLow", false, [](const HVIconCanvas& c) {
          c.fill(2, 2, 6, 6, 0x303030FF);
          c.fill(8, 8, 6, 6, 0x303030FF);
          c.fill(8, 2, 6, 6, 0xC8C8C8FF);
          c.fill(2, 8, 6, 6, 0xC8C8C8FF);
      }},
-    {"VTSSQualityHigh", false, [](const HVViewerToolbarCanvas& c) {
+    {"VTSSQualityHigh", false, [](const HVIconCanvas& c) {
          const uint32_t colours[] = {0xD9483BFF, 0xF2B632FF, 0x4CAF50FF, 0x3F7FD9FF};
          for (int i = 0; i < 4; ++i) c.fill(2 + (i % 2) * 6, 2 + (i / 2) * 6, 6, 6, colours[i]);
      }},
-    {"VTBPPLow", false, [](const HVViewerToolbarCanvas& c) {
+    {"VTBPPLow", false, [](const HVIconCanvas& c) {
          c.fill(2, 3, 6, 10, 0x3F7FD9FF);
          c.fill(8, 3, 6, 10, 0xD9483BFF);
      }},
-    {"VTBPPHigh", false, [](const HVViewerToolbarCanvas& c) {
+    {"VTBPPHigh", false, [](const HVIconCanvas& c) {
          const uint32_t colours[] = {0xD9483BFF, 0xF2B632FF, 0x4CAF50FF, 0x3F7FD9FF};
          for (int i = 0; i < 4; ++i) c.fill(0 + i * 4, 3, 4, 10, colours[i]);
      }},
-    {"VTRecIndicator", false, [](const HVViewerToolbarCanvas& c) { c.circle(8, 8, 5, true, 0xE0302AFF); }},
-    {"VTRecStopTemplate", true, [](const HVViewerToolbarCanvas& c) { c.fill(4, 4, 8, 8); }},
+    {"VTRecIndicator", false, [](const HVIconCanvas& c) { c.circle(8, 8, 5, true, 0xE0302AFF); }},
+    {"VTRecStopTemplate", true, [](const HVIconCanvas& c) { c.fill(4, 4, 8, 8); }},
 };
 
 } // namespace
@@ -173,18 +132,8 @@ const struct {
 YSmartPtr<HVImage> HVViewerToolbarImages::imageNamed(const char* name)
 {
     if (!name) return nullptr;
-    for (const auto& drawing : kHVViewerToolbarDrawings) {
-        if (std::string_view(name) != drawing.name) continue;
-        YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
-        if (!bitmap || bitmap->setSize(kHVViewerToolbarImageSide, kHVViewerToolbarImageSide) != kYResultOK) return nullptr;
-        for (int row = 0; row < kHVViewerToolbarImageSide; ++row)
-            std::memset(bitmap->pixelsOfRow(row), 0, kHVViewerToolbarImageSide * 4);
-        const uint32_t ink = !drawing.isTemplate ? 0 : HVAppearance::isDark() ? 0xE6E6E6FF : 0x3A3A3AFF;
-        drawing.draw(HVViewerToolbarCanvas{bitmap.get(), ink});
-        YSmartPtr<HVImage> image =
-            HVImage::imageWithBitmap(bitmap.get(), YSize{kHVViewerToolbarImageSide, kHVViewerToolbarImageSide});
-        if (image) image->setName(YString::stringWithUTF8String(name).get());
-        return image;
-    }
+    for (const auto& drawing : kHVViewerToolbarDrawings)
+        if (std::string_view(name) == drawing.name)
+            return HVIconCanvas::image(name, kHVViewerToolbarImageSide, drawing.isTemplate, drawing.draw);
     return nullptr;
 }

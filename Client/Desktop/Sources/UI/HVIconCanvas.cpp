@@ -1,0 +1,53 @@
+#include "Client/Desktop/Sources/UI/HVIconCanvas.h"
+
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+
+#include <cmath>
+#include <cstring>
+
+void HVIconCanvas::dot(int x, int y, uint32_t rgba) const
+{
+    if (x < 0 || y < 0 || x >= side || y >= side) return;
+    uint8_t* pixel = bitmap->pixelsOfRow(y) + x * 4;
+    pixel[0] = uint8_t(rgba >> 24);
+    pixel[1] = uint8_t(rgba >> 16);
+    pixel[2] = uint8_t(rgba >> 8);
+    pixel[3] = uint8_t(rgba);
+}
+
+void HVIconCanvas::fill(int x, int y, int width, int height, uint32_t rgba) const
+{
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column) dot(column, row, rgba);
+}
+
+void HVIconCanvas::frame(int x, int y, int width, int height) const
+{
+    fill(x, y, width, 1);
+    fill(x, y + height - 1, width, 1);
+    fill(x, y, 1, height);
+    fill(x + width - 1, y, 1, height);
+}
+
+void HVIconCanvas::circle(double cx, double cy, double radius, bool filled, uint32_t rgba) const
+{
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column) {
+            const double distance = std::hypot(column + 0.5 - cx, row + 0.5 - cy);
+            if (filled ? distance <= radius : std::fabs(distance - radius) < 0.6) dot(column, row, rgba);
+        }
+}
+
+YSmartPtr<HVImage> HVIconCanvas::image(const char* name, int side, bool isTemplate,
+                                       const std::function<void(const HVIconCanvas&)>& draw)
+{
+    YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
+    if (!bitmap || bitmap->setSize(side, side) != kYResultOK) return nullptr;
+    for (int row = 0; row < side; ++row) std::memset(bitmap->pixelsOfRow(row), 0, size_t(side) * 4);
+    const uint32_t ink = !isTemplate ? 0 : HVAppearance::isDark() ? 0xE6E6E6FF : 0x3A3A3AFF;
+    draw(HVIconCanvas{bitmap.get(), side, ink});
+    YSmartPtr<HVImage> image = HVImage::imageWithBitmap(bitmap.get(), YSize{double(side), double(side)});
+    if (image && name) image->setName(YString::stringWithUTF8String(name).get());
+    return image;
+}
