@@ -19,7 +19,8 @@ void HVIconCanvas::dot(int x, int y, uint32_t rgba) const
 void HVIconCanvas::fill(int x, int y, int width, int height, uint32_t rgba) const
 {
     for (int row = y; row < y + height; ++row)
-        for (int column = x; column < x + width; ++column) dot(column, row, rgba);
+        for (int column = x; column < x + width; ++column)
+            dot(column, row, rgba);
 }
 
 void HVIconCanvas::frame(int x, int y, int width, int height) const
@@ -44,7 +45,8 @@ YSmartPtr<HVImage> HVIconCanvas::image(const char* name, int side, bool isTempla
 {
     YSmartPtr<YBitmapGeneric> bitmap = YBitmapGeneric::bitmapWithFormat(kYBitmapFormatRGBA32);
     if (!bitmap || bitmap->setSize(side, side) != kYResultOK) return nullptr;
-    for (int row = 0; row < side; ++row) std::memset(bitmap->pixelsOfRow(row), 0, size_t(side) * 4);
+    for (int row = 0; row < side; ++row)
+        std::memset(bitmap->pixelsOfRow(row), 0, size_t(side) * 4);
     const uint32_t ink = !isTemplate ? 0 : HVAppearance::isDark() ? 0xE6E6E6FF : 0x3A3A3AFF;
     draw(HVIconCanvas{bitmap.get(), side, ink});
     YSmartPtr<HVImage> image = HVImage::imageWithBitmap(bitmap.get(), YSize{double(side), double(side)});

@@ -22,7 +22,10 @@ struct HVIconCanvas {
     void frame(int x, int y, int width, int height) const;
     // A disc, or a ring of one pixel, around the centre.
     void circle(double cx, double cy, double radius, bool filled, uint32_t rgba) const;
-    void circle(double cx, double cy, double radius, bool filled) const { circle(cx, cy, radius, filled, ink); }
+    void circle(double cx, double cy, double radius, bool filled) const
+    {
+        circle(cx, cy, radius, filled, ink);
+    }
 
     // The picture of that side the function draws on a clear square, named; null when no
     // bitmap of that size can be made.
