@@ -284,9 +284,12 @@ TEST(YNetScannerSubnetNamespace, StopLeavesNoWorkerAndAnUnknownNameFinishesEmpty
     EXPECT_GT(threadsNamed("YNetScanner"), 0);
     scanner->stop();
     EXPECT_FALSE(scanner->isScanning());
-    EXPECT_EQ(threadsNamed("YNetScannerICMP") + threadsNamed("YNetScannerPort") +
-                  threadsNamed("YNetScannerNetB"),
-              0);
+    // The workers are joined; a joined thread's kernel task can still be listed for a moment
+    // while the kernel reaps it, longer on a loaded machine.
+    const auto workers = [] {
+        return threadsNamed("YNetScannerICMP") + threadsNamed("YNetScannerPort") + threadsNamed("YNetScannerNetB");
+    };
+    EXPECT_TRUE(pumpUntil([&] { return workers() == 0; }, 30.0)) << workers();
     EXPECT_EQ(scanner->results()->count(), 0u);
     // The look-ups started for the answers are silenced too.
     clock.advanceSeconds(60);

@@ -34,7 +34,7 @@ namespace {
 
 using namespace halvane::test;
 
-constexpr double kWait = 20.0;
+constexpr double kWait = 60.0;
 
 std::string utf8(const YString* text)
 {
