@@ -59,6 +59,14 @@ YSmartPtr<HVClipboard> wantedTypes(std::initializer_list<const char*> types)
     return clipboard;
 }
 
+// The captured records, a line each, for a failure's message.
+std::string logText(const LogCapture& log)
+{
+    std::string text;
+    for (const LogRecord& record : log.records()) text += "[" + record.tag + "] " + record.message + "\n";
+    return text;
+}
+
 class ServerConnectionClipboardTest : public FeaturesConnectionTest {
 protected:
     void SetUp() override
@@ -216,12 +224,12 @@ TEST_F(ServerConnectionClipboardTest, AServerRequestIsAnsweredWithTheFirstTypeHe
                                               {YStr("public.html"), YData::dataWithBytes(html.data(), html.size()), 0}}}});
     LogCapture log;
     session->raiseDataRequested(wantedTypes({"public.rtf", "public.png", "public.html"}).get());
-    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 1; }, 60.0));
+    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 1; }, 60.0)) << logText(log);
     EXPECT_EQ(typesOf(session->sent[0].get()), "public.html");
     EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "CALLBACK: C->S: clipboard data requested."));
 
     session->raiseDataRequested(wantedTypes({"public.rtf", "public.tiff"}).get());
-    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 2; }, 60.0));
+    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 2; }, 60.0)) << logText(log);
     EXPECT_TRUE(session->sent[1]->isEmpty());
     EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "clipboard data fetch failed, returning empty clipboard."));
 
