@@ -5,7 +5,8 @@
 // Then, over socket streams (encrypted with the 16-byte KEY when given), it sends BYTES bytes of
 // the tests' pattern from SEND_SEED while it reads BYTES bytes, prints "received <sha-256>",
 // sends one byte "D" and waits for the other end's "D", which comes only once the other end has
-// read everything: then nothing sent is still on the way, and it exits with 0.
+// read everything; it then keeps the connection until the other end ends it (its own "D" may
+// still be on the way) and exits with 0.
 
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YThread.h"
@@ -70,7 +71,11 @@ int yudpPeerExchange(YSocketYUDP* socket, size_t bytes, uint32_t seed, const cha
     std::fflush(stdout);
     if (writing.get() != 0 || output->write("D", 1) != 0) return 4;
     const std::vector<uint8_t> done = readAll(input, 1, kYUDPPeerWait);
-    return done.size() == 1 && done[0] == 'D' ? 0 : 5;
+    if (done.size() != 1 || done[0] != 'D') return 5;
+    // Our own "D" may still be on the way (unacknowledged, to be sent again): the connection is
+    // kept until the other end, which has it by then, ends it.
+    readAll(input, 1, kYUDPPeerWait);
+    return 0;
 }
 
 } // namespace
