@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 void HVIconCanvas::dot(int x, int y, uint32_t rgba) const
 {
@@ -52,4 +53,14 @@ YSmartPtr<HVImage> HVIconCanvas::image(const char* name, int side, bool isTempla
     YSmartPtr<HVImage> image = HVImage::imageWithBitmap(bitmap.get(), YSize{double(side), double(side)});
     if (image && name) image->setName(YString::stringWithUTF8String(name).get());
     return image;
+}
+
+YSmartPtr<HVImage> HVIconDrawing::imageNamed(const char* name, int side,
+                                             std::span<const HVIconDrawing> drawings)
+{
+    if (!name) return nullptr;
+    for (const HVIconDrawing& drawing : drawings)
+        if (std::string_view(name) == drawing.name)
+            return HVIconCanvas::image(name, side, drawing.isTemplate, drawing.draw);
+    return nullptr;
 }

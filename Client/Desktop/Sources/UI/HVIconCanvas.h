@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 class YBitmapGeneric;
 
@@ -31,4 +32,14 @@ struct HVIconCanvas {
     // bitmap of that size can be made.
     static YSmartPtr<HVImage> image(const char* name, int side, bool isTemplate,
                                     const std::function<void(const HVIconCanvas&)>& draw);
+};
+
+// A named picture of an icon set and how it is drawn.
+struct HVIconDrawing {
+    const char* name;
+    bool isTemplate;
+    void (*draw)(const HVIconCanvas&);
+
+    // The set's picture of the name, drawn at that side; null for a name the set lacks.
+    static YSmartPtr<HVImage> imageNamed(const char* name, int side, std::span<const HVIconDrawing> drawings);
 };

@@ -2,8 +2,6 @@
 
 #include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 
-#include <string_view>
-
 namespace {
 
 constexpr int kHVSSImageSide = 16;
@@ -14,13 +12,7 @@ void arrow(const HVIconCanvas& c, bool up)
     for (int i = 0; i < 6; ++i) c.fill(8 - i - 1, up ? 4 + i : 11 - i, 2 * i + 2, 1);
 }
 
-using HVSSDrawing = void (*)(const HVIconCanvas&);
-
-const struct {
-    const char* name;
-    bool isTemplate;
-    HVSSDrawing draw;
-} kHVSSDrawings[] = {
+const HVIconDrawing kHVSSDrawings[] = {
     {"SSComputerTemplate", true, [](const HVIconCanvas& c) {
          c.frame(1, 2, 14, 9);
          c.fill(6, 12, 4, 1);
@@ -67,9 +59,6 @@ const struct {
 
 YSmartPtr<HVImage> HVServerSettingsImages::imageNamed(const char* name)
 {
-    if (!name) return nullptr;
-    for (const auto& drawing : kHVSSDrawings)
-        if (std::string_view(name) == drawing.name)
-            return HVIconCanvas::image(name, kHVSSImageSide, drawing.isTemplate, drawing.draw);
-    return nullptr;
+    return HVIconDrawing::imageNamed(name, kHVSSImageSide, kHVSSDrawings);
 }
+

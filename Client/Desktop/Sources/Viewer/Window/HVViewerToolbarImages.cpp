@@ -3,19 +3,12 @@
 #include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 
 #include <cmath>
-#include <string_view>
 
 namespace {
 
 constexpr int kHVViewerToolbarImageSide = 16;
 
-using HVViewerToolbarDrawing = void (*)(const HVIconCanvas&);
-
-const struct {
-    const char* name;
-    bool isTemplate;
-    HVViewerToolbarDrawing draw;
-} kHVViewerToolbarDrawings[] = {
+const HVIconDrawing kHVViewerToolbarDrawings[] = {
     {"VTZoomActualTemplate", true, [](const HVIconCanvas& c) {
          c.frame(1, 2, 14, 12);
          c.fill(5, 5, 1, 6);
@@ -131,9 +124,6 @@ const struct {
 
 YSmartPtr<HVImage> HVViewerToolbarImages::imageNamed(const char* name)
 {
-    if (!name) return nullptr;
-    for (const auto& drawing : kHVViewerToolbarDrawings)
-        if (std::string_view(name) == drawing.name)
-            return HVIconCanvas::image(name, kHVViewerToolbarImageSide, drawing.isTemplate, drawing.draw);
-    return nullptr;
+    return HVIconDrawing::imageNamed(name, kHVViewerToolbarImageSide, kHVViewerToolbarDrawings);
 }
+
