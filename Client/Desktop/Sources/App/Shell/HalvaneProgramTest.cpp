@@ -1493,9 +1493,7 @@ bool programOpenMenu(VNCTestDisplay& display, pid_t pid, const std::string& clic
 // entry's profile marked, and its "100 %" item, chosen with the pointer, is taken as its action
 // and reaches the session, although opening the menu took the session's focus. The menus are
 // waited for until the display maps them: a menu that has only begun to open takes no input yet.
-// Disabled while unreliable: in about one run in three the View menu opens but its Scale submenu
-// never does, the pointer resting on it for a minute (the menu logs no hover).
-TEST_F(HalvaneProgram, DISABLED_AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
+TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
 {
     for (const char* tool : {"xrdp", "openssl", "xdotool", "xprop", "xwd", "python3"})
         HALVANE_REQUIRE_TOOL(tool);
@@ -1518,21 +1516,25 @@ TEST_F(HalvaneProgram, DISABLED_AnRDPViewersScaleSubmenuMarksTheProfileAndTakesI
     ASSERT_TRUE(run.waitForText("activating viewer", 60)) << run.output();
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
     // The View menu (its title where the menu bar puts it), then its first item, the Scale
-    // submenu, which opens as the pointer rests on it. The pointer moves over the item until the
-    // submenu shows, as a menu just mapped may not follow it yet; a menu that went away meanwhile
-    // is opened again.
+    // submenu, opened from the keyboard (Down makes it the active item, Right opens it): the menu
+    // holds the keyboard once mapped, while a pointer resting on the item is not always seen as a
+    // hover by a menu just mapped. A menu that went away, or did not take the keys, is opened again.
     std::vector<ProgramMenu> menus;
     const std::string viewTitle = "mousemove --window " + viewer + " 161 9 click 1";
     ASSERT_EQ(xdotool(viewTitle), 0);
     int polls = 0;
+    bool keysGiven = false;
     const bool opened = programWaitUntil([&] {
         menus = programMenus(display_, run.pid());
         ++polls;
         if (menus.size() >= 2) return true;
-        if (menus.size() == 1) {
-            const ProgramMenu& view = menus.front();
-            xdotool("mousemove " + std::to_string(view.x + view.width / 2 + polls % 2) + " " + std::to_string(view.y + 12));
-        } else if (polls % 10 == 0) {
+        if (menus.size() == 1 && !keysGiven) {
+            xdotool("key Down Right");
+            keysGiven = true;
+            polls = 0;
+        } else if (polls % 20 == 0) {
+            if (menus.size() == 1) xdotool("key Escape");
+            keysGiven = false;
             xdotool(viewTitle);
         }
         return false;
