@@ -69,118 +69,100 @@ struct ChromaTables {
 };
 const ChromaTables chromaTables;
 
-constexpr uint32_t kChunk = 1024; // pixels; chunks start on even columns
-
-struct TermRows {
-    alignas(16) int16_t blue[kChunk];
-    alignas(16) int16_t green[kChunk];
-    alignas(16) int16_t red[kChunk];
-};
-
-// From chroma sample `from` on: each sample's terms for its two columns.
-void widenTermsPortable(const uint8_t* up, const uint8_t* vp, TermRows& t, uint32_t from, uint32_t count)
+// One pixel from its luma and its chroma sample's terms.
+inline uint32_t bgrxFromTerms(int32_t y, uint8_t u, uint8_t v)
 {
-    for (uint32_t i = from; 2 * i < count; i++) {
-        uint8_t u = up[i], v = vp[i];
-        int16_t b = chromaTables.blue[u], r = chromaTables.red[v];
-        int16_t g = int16_t((chromaTables.greenU[u] + chromaTables.greenV[v]) >> 8);
-        t.blue[2 * i] = t.blue[2 * i + 1] = b;
-        t.green[2 * i] = t.green[2 * i + 1] = g;
-        t.red[2 * i] = t.red[2 * i + 1] = r;
-    }
+    const int32_t green = (chromaTables.greenU[u] + chromaTables.greenV[v]) >> 8;
+    return uint32_t(std::clamp(y + chromaTables.blue[u], 0, 255)) | uint32_t(std::clamp(y + green, 0, 255)) << 8 |
+           uint32_t(std::clamp(y + chromaTables.red[v], 0, 255)) << 16 | 0xFF000000u;
 }
 
-#if defined(__SSE2__)
-void widenTermsStore(int16_t* to, __m128i terms)
-{
-    _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(terms, terms));
-    _mm_store_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi16(terms, terms));
-}
-
-// The tables' values eight samples at a time, in 16 bits: (475 u - 60800) >> 8 is
-// u - 238 + ((219 u + 128) >> 8) and (403 v - 51584) >> 8 is v - 202 + ((147 v + 128) >> 8), the
-// inner sums unsigned below 65536; the green sum lies within 16 bits whatever u and v are.
-void widenTerms(const uint8_t* up, const uint8_t* vp, TermRows& t, uint32_t count)
-{
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    const uint32_t samples = (count + 1) / 2;
-    uint32_t i = 0;
-    for (; i + 8 <= samples; i += 8) {
-        const __m128i u = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up + i)), zero);
-        const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vp + i)), zero);
-        const __m128i blue = _mm_add_epi16(
-            _mm_sub_epi16(u, _mm_set1_epi16(238)),
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(219)), half), 8));
-        const __m128i red = _mm_add_epi16(
-            _mm_sub_epi16(v, _mm_set1_epi16(202)),
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(147)), half), 8));
-        const __m128i green = _mm_srai_epi16(
-            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(-48)), _mm_set1_epi16(0x5400)),
-                          _mm_mullo_epi16(v, _mm_set1_epi16(-120))),
-            8);
-        widenTermsStore(t.blue + 2 * i, blue);
-        widenTermsStore(t.green + 2 * i, green);
-        widenTermsStore(t.red + 2 * i, red);
-    }
-    widenTermsPortable(up, vp, t, i, count);
-}
-#else
-void widenTerms(const uint8_t* up, const uint8_t* vp, TermRows& t, uint32_t count)
-{
-    widenTermsPortable(up, vp, t, 0, count);
-}
-#endif
-
-uint32_t rowFromTermsPortable(const uint8_t* yp, const TermRows& t, uint8_t* out, uint32_t from, uint32_t count)
+// Pixels from..count of a row, each column pair sharing a chroma sample.
+void yuv420RowPortable(const uint8_t* yp, const uint8_t* up, const uint8_t* vp, uint8_t* out, uint32_t from,
+                       uint32_t count)
 {
     for (uint32_t x = from; x < count; x++) {
-        int32_t y = yp[x];
-        uint32_t word = uint32_t(std::clamp(y + t.blue[x], 0, 255)) | (uint32_t(std::clamp(y + t.green[x], 0, 255)) << 8) |
-                        (uint32_t(std::clamp(y + t.red[x], 0, 255)) << 16) | 0xFF000000u;
+        const uint32_t word = bgrxFromTerms(yp[x], up[x / 2], vp[x / 2]);
         std::memcpy(out + 4 * size_t(x), &word, 4);
     }
-    return count;
 }
 
 #if defined(__SSE2__)
-// The same sums eight pixels at a time; packing to bytes saturates exactly as the clamp does.
-void rowFromTerms(const uint8_t* yp, const TermRows& t, uint8_t* out, uint32_t count)
+// The tables' terms of eight chroma samples in 16-bit lanes: (475 u - 60800) >> 8 is
+// u - 238 + ((219 u + 128) >> 8) and (403 v - 51584) >> 8 is v - 202 + ((147 v + 128) >> 8), the
+// inner sums unsigned below 65536; the green sum lies within 16 bits whatever u and v are.
+struct ChromaTerms8 {
+    __m128i blue, green, red;
+};
+
+inline ChromaTerms8 chromaTerms8(const uint8_t* up, const uint8_t* vp)
+{
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i u = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up)), zero);
+    const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(vp)), zero);
+    ChromaTerms8 t;
+    t.blue = _mm_add_epi16(_mm_sub_epi16(u, _mm_set1_epi16(238)),
+                           _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(219)), half), 8));
+    t.red = _mm_add_epi16(_mm_sub_epi16(v, _mm_set1_epi16(202)),
+                          _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(147)), half), 8));
+    t.green = _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(-48)), _mm_set1_epi16(0x5400)),
+                                           _mm_mullo_epi16(v, _mm_set1_epi16(-120))),
+                             8);
+    return t;
+}
+
+// Sixteen bytes of a channel: luma plus each chroma term twice, packing saturating as the clamp does.
+inline __m128i channel16(__m128i yLow, __m128i yHigh, __m128i terms)
+{
+    return _mm_packus_epi16(_mm_add_epi16(yLow, _mm_unpacklo_epi16(terms, terms)),
+                            _mm_add_epi16(yHigh, _mm_unpackhi_epi16(terms, terms)));
+}
+
+// Sixteen pixels of a row from their luma and the terms of their eight chroma samples.
+inline void bgrx16(const uint8_t* yp, const ChromaTerms8& t, uint8_t* out)
 {
     const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi8(char(0xFF));
-    uint32_t x = 0;
-    for (; x + 8 <= count; x += 8) {
-        __m128i y = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(yp + x)), zero);
-        __m128i b = _mm_add_epi16(y, _mm_load_si128(reinterpret_cast<const __m128i*>(t.blue + x)));
-        __m128i g = _mm_add_epi16(y, _mm_load_si128(reinterpret_cast<const __m128i*>(t.green + x)));
-        __m128i r = _mm_add_epi16(y, _mm_load_si128(reinterpret_cast<const __m128i*>(t.red + x)));
-        __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
-        __m128i ra = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), opaque);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(x)), _mm_unpacklo_epi16(bg, ra));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(x) + 16), _mm_unpackhi_epi16(bg, ra));
-    }
-    rowFromTermsPortable(yp, t, out, x, count);
-}
-#else
-void rowFromTerms(const uint8_t* yp, const TermRows& t, uint8_t* out, uint32_t count)
-{
-    rowFromTermsPortable(yp, t, out, 0, count);
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yp));
+    const __m128i yLow = _mm_unpacklo_epi8(y, zero), yHigh = _mm_unpackhi_epi8(y, zero);
+    const __m128i b = channel16(yLow, yHigh, t.blue), g = channel16(yLow, yHigh, t.green),
+                  r = channel16(yLow, yHigh, t.red);
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g), bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i raLow = _mm_unpacklo_epi8(r, opaque), raHigh = _mm_unpackhi_epi8(r, opaque);
+    auto* to = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(bgLow, raLow));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(bgLow, raLow));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
 }
 #endif
+
+// Two rows (the second may be missing) over one chroma row: each eight chroma samples' terms
+// serve the sixteen pixels above and below them.
+void yuv420RowPair(const uint8_t* y0, const uint8_t* y1, const uint8_t* up, const uint8_t* vp, uint8_t* out0,
+                   uint8_t* out1, uint32_t width)
+{
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= width; x += 16) {
+        const ChromaTerms8 t = chromaTerms8(up + x / 2, vp + x / 2);
+        bgrx16(y0 + x, t, out0 + 4 * size_t(x));
+        if (y1) bgrx16(y1 + x, t, out1 + 4 * size_t(x));
+    }
+#endif
+    yuv420RowPortable(y0, up, vp, out0, x, width);
+    if (y1) yuv420RowPortable(y1, up, vp, out1, x, width);
+}
 
 pstatus_t yuv420ToBgrx32(const uint8_t* const src[3], const uint32_t srcStep[3], uint8_t* dst, uint32_t dstStep,
                          const prim_size_t* roi)
 {
-    TermRows terms;
     const uint32_t width = roi->width, height = roi->height;
-    for (uint32_t y0 = 0; y0 < height; y0 += 2) {
-        const uint8_t* up = src[1] + size_t(y0 / 2) * srcStep[1];
-        const uint8_t* vp = src[2] + size_t(y0 / 2) * srcStep[2];
-        for (uint32_t x0 = 0; x0 < width; x0 += kChunk) {
-            uint32_t n = std::min(kChunk, width - x0);
-            widenTerms(up + x0 / 2, vp + x0 / 2, terms, n);
-            for (uint32_t y = y0; y < y0 + 2 && y < height; y++)
-                rowFromTerms(src[0] + size_t(y) * srcStep[0] + x0, terms, dst + size_t(y) * dstStep + 4 * size_t(x0), n);
-        }
+    for (uint32_t y = 0; y < height; y += 2) {
+        const uint8_t* y0 = src[0] + size_t(y) * srcStep[0];
+        const uint8_t* y1 = y + 1 < height ? y0 + srcStep[0] : nullptr;
+        uint8_t* out0 = dst + size_t(y) * dstStep;
+        yuv420RowPair(y0, y1, src[1] + size_t(y / 2) * srcStep[1], src[2] + size_t(y / 2) * srcStep[2], out0,
+                      y1 ? out0 + dstStep : nullptr, width);
     }
     return PRIMITIVES_SUCCESS;
 }

@@ -47,7 +47,7 @@ struct RFX_PROGRESSIVE_TILE {
     uint32_t x, y, width, height;
     uint8_t* data;    // 64 rows of 256 bytes
     int16_t* current; // the coefficients so far, laid out like a pooled buffer
-    int16_t* sign;    // the first pass's values, the signs the upgrades follow
+    uint64_t* sign;   // per component the bits of the values so far that are not zero and that are negative
     uint32_t pass;
     RFX_COMPONENT_CODEC_QUANT yBitPos, cbBitPos, crBitPos;
     RFX_COMPONENT_CODEC_QUANT yQuant, cbQuant, crQuant;
@@ -121,6 +121,6 @@ int progressive_tile_first_pass(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_BLOCK_
                                 RFX_PROGRESSIVE_TILE* tile);
 int progressive_tile_upgrade(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_BLOCK_REGION* region,
                              RFX_PROGRESSIVE_TILE* tile);
-// The three inverse reduce-extrapolate levels of one component, in place (4096 values at
-// buffer), with scratch room for 4096 more.
-void progressive_rfx_dwt_2d_inverse(int16_t* buffer, int16_t* scratch);
+// The three inverse reduce-extrapolate levels of one component: 4096 coefficients (left as they
+// are) to 4096 samples at out, with scratch room for 5500 values.
+void progressive_rfx_dwt_2d_inverse(const int16_t* coefficients, int16_t* out, int16_t* scratch);

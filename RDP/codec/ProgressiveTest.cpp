@@ -1,7 +1,8 @@
 // The progressive codec against a sender and a separate coefficient-level receiver written in
 // Python from the graphics pipeline's description (Tests/RDPCodec/progressive.py): after every
 // message of a first pass and two upgrades the listed tiles equal the receiver's pixel for pixel,
-// in both pixel orders, and end equal to the tiles decoded at full quality in one pass. Then one
+// in both pixel orders, and end equal to the tiles decoded at full quality in one pass; the inverse
+// wavelet alone equals the receiver's on loud coefficients. Then one
 // table of hand-built streams: the blocks' lengths and values, the region's tables and the tile
 // blocks to refuse.
 
@@ -212,6 +213,34 @@ TEST(Progressive, PassesMatchTheCoefficientDecoder)
             EXPECT_EQ(e[2], 0);
         }
     }
+}
+
+// The inverse wavelet alone on loud coefficients, among them ones whose sums leave 16 bits in one
+// level or all, against the receiver's exact arithmetic, where every stored sample wraps.
+TEST(Progressive, WaveletOfLoudCoefficients)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    std::string script = halvane::test::sourcePath("Tests/RDPCodec/progressive.py").string();
+    std::istringstream lines(halvane::test::runOnBytes("/usr/bin/python3 " + script + " idwt", {}));
+    auto samples = [](const std::string& hex) {
+        Bytes b = halvane::test::fromHex(hex);
+        std::vector<int16_t> v(b.size() / 2);
+        for (size_t i = 0; i < v.size(); i++)
+            v[i] = int16_t(b[2 * i] | b[2 * i + 1] << 8);
+        return v;
+    };
+    std::string word, name, coefficients, expected;
+    int sets = 0;
+    while (lines >> word >> name >> coefficients >> expected) {
+        std::vector<int16_t> in = samples(coefficients), out(4096), scratch(5500);
+        ASSERT_EQ(in.size(), 4096u) << name;
+        const std::vector<int16_t> before = in;
+        progressive_rfx_dwt_2d_inverse(in.data(), out.data(), scratch.data());
+        EXPECT_EQ(out, samples(expected)) << name;
+        EXPECT_EQ(in, before) << name << ": the coefficients are kept";
+        sets++;
+    }
+    EXPECT_EQ(sets, 6) << "sets from " << script;
 }
 
 TEST(Progressive, SurfacesAndGrid)

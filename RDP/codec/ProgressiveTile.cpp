@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using ProgressiveQuant = RFX_COMPONENT_CODEC_QUANT;
@@ -33,6 +37,7 @@ constexpr ProgressiveBand kProgressiveBands[10] = {
 };
 constexpr uint32_t kProgressiveLL3 = 4015;
 constexpr int kProgressiveTileBytes = 64 * 256;
+constexpr int kProgressiveCoefficients = 4096;
 
 ProgressiveQuant progressiveQuantSum(const ProgressiveQuant& a, const ProgressiveQuant& b)
 {
@@ -86,21 +91,70 @@ void progressiveStoreSets(RFX_PROGRESSIVE_TILE* tile, const ProgressiveTileQuant
     tile->crProgQuant = q.progressive->crQuantValues;
 }
 
+// The signs of a component's values so far, which the upgrades follow: bit i of the first 64
+// words is set for a value that is not zero, of the next 64 for a negative one.
+class ProgressiveSigns {
+public:
+    static constexpr int kWords = 2 * kProgressiveCoefficients / 64;
+    ProgressiveSigns(RFX_PROGRESSIVE_TILE* tile, int c) : words_(tile->sign + c * kWords) {}
+    bool nonZero(uint32_t i) const { return words_[i / 64] >> (i % 64) & 1; }
+    bool negative(uint32_t i) const { return words_[64 + i / 64] >> (i % 64) & 1; }
+    void set(uint32_t i, bool negative)
+    {
+        const uint64_t bit = uint64_t(1) << (i % 64);
+        words_[i / 64] |= bit;
+        words_[64 + i / 64] = negative ? words_[64 + i / 64] | bit : words_[64 + i / 64] & ~bit;
+    }
+    // Both sets from a first pass's values.
+    void store(const int16_t* values)
+    {
+        for (int w = 0; w < 64; w++) {
+            uint64_t nonZero = 0, negative = 0;
+            for (int part = 0; part < 4; part++) {
+                const uint32_t bits = part16(values + 64 * w + 16 * part);
+                nonZero |= uint64_t(bits & 0xFFFF) << (16 * part);
+                negative |= uint64_t(bits >> 16) << (16 * part);
+            }
+            words_[w] = nonZero, words_[64 + w] = negative;
+        }
+    }
+
+private:
+    // Sixteen values' non-zero bits, with their negative bits above them.
+    static uint32_t part16(const int16_t* v)
+    {
+#if defined(__SSE2__)
+        // Packing saturates, which keeps zero, sign and non-zero apart.
+        const __m128i bytes = _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 8)));
+        const uint32_t zero = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        return (~zero & 0xFFFF) | uint32_t(_mm_movemask_epi8(bytes)) << 16;
+#else
+        uint32_t bits = 0;
+        for (int i = 0; i < 16; i++)
+            bits |= uint32_t(v[i] != 0) << i | uint32_t(v[i] < 0) << (16 + i);
+        return bits;
+#endif
+    }
+    uint64_t* words_;
+};
+
 bool progressiveAllocateTile(RFX_PROGRESSIVE_TILE* tile)
 {
     if (!tile->data) tile->data = static_cast<uint8_t*>(_aligned_malloc(kProgressiveTileBytes, 16));
     if (!tile->current) tile->current = static_cast<int16_t*>(_aligned_malloc(kRfxBufferSize, 16));
-    if (!tile->sign) tile->sign = static_cast<int16_t*>(_aligned_malloc(kRfxBufferSize, 16));
+    if (!tile->sign)
+        tile->sign = static_cast<uint64_t*>(_aligned_malloc(3 * ProgressiveSigns::kWords * sizeof(uint64_t), 16));
     if (!tile->data || !tile->current || !tile->sign) return false;
     return true;
 }
 
-// Inverse wavelet of the three components in `buffer` and their colours into the tile.
+// Inverse wavelet of the tile's coefficients into `buffer` and their colours into the tile.
 void progressiveFinishTile(PROGRESSIVE_CONTEXT* context, RFX_PROGRESSIVE_TILE* tile, void* buffer,
                            void* scratch)
 {
     for (int c = 0; c < 3; c++)
-        progressive_rfx_dwt_2d_inverse(rfx_region(buffer, c), rfx_region(scratch, 0));
+        progressive_rfx_dwt_2d_inverse(rfx_region(tile->current, c), rfx_region(buffer, c), rfx_region(scratch, 0));
     const int16_t* planes[3] = {rfx_region(buffer, 0), rfx_region(buffer, 1), rfx_region(buffer, 2)};
     prim_size_t roi{64, 64};
     primitives_table* prims = primitives_get();
@@ -123,24 +177,39 @@ struct ProgressivePoolBuffers {
     }
 };
 
-void progressiveFirstComponent(RFX_PROGRESSIVE_TILE* tile, int c, const uint8_t* data, uint16_t length,
-                               int16_t* coefficients)
+// Each value shifted left (by 16 or more: to 0) into the coefficients, or added to them with
+// saturation when the pass is a difference.
+void progressiveShiftInto(const int16_t* values, uint32_t shift, int16_t* coefficients, uint32_t count,
+                          bool difference)
 {
-    primitives_table* prims = primitives_get();
-    int n = rfx_rlgr_decode(RLGR1, data, length, coefficients, 4096);
-    std::fill(coefficients + std::max(n, 0), coefficients + 4096, int16_t(0));
-    std::memcpy(rfx_region(tile->sign, c), coefficients, 4096 * sizeof(int16_t));
-    rfx_ll3_delta_decode(coefficients + kProgressiveLL3, 81);
-    const ProgressiveQuant& bitPos = *progressiveBitPos(tile, c);
-    for (const ProgressiveBand& band : kProgressiveBands) {
-        uint32_t shift = uint32_t(bitPos.*band.value) - 1;
-        if (shift)
-            prims->shift_left_int16(coefficients + band.offset, shift, coefficients + band.offset,
-                                    band.count);
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i amount = _mm_cvtsi32_si128(int(std::min(shift, 16u))); // 16 clears every lane
+    for (; i + 8 <= count; i += 8) {
+        __m128i v = _mm_sll_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), amount);
+        if (difference) v = _mm_adds_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(coefficients + i), v);
     }
+#endif
+    for (; i < count; i++) {
+        const int32_t shifted = shift >= 16 ? 0 : int16_t(uint16_t(values[i]) << shift);
+        coefficients[i] = int16_t(difference ? std::clamp(coefficients[i] + shifted, -32768, 32767) : shifted);
+    }
+}
+
+// The stream's values to the component's coefficients, through the scratch values.
+void progressiveFirstComponent(RFX_PROGRESSIVE_TILE* tile, int c, const uint8_t* data, uint16_t length,
+                               int16_t* values)
+{
+    int n = rfx_rlgr_decode(RLGR1, data, length, values, kProgressiveCoefficients);
+    std::fill(values + std::max(n, 0), values + kProgressiveCoefficients, int16_t(0));
+    ProgressiveSigns(tile, c).store(values);
+    rfx_ll3_delta_decode(values + kProgressiveLL3, 81);
+    const ProgressiveQuant& bitPos = *progressiveBitPos(tile, c);
     int16_t* current = rfx_region(tile->current, c);
-    if (tile->flags & 1) prims->add_sat_int16(coefficients, current, coefficients, 4096);
-    std::memcpy(current, coefficients, 4096 * sizeof(int16_t));
+    for (const ProgressiveBand& band : kProgressiveBands)
+        progressiveShiftInto(values + band.offset, uint32_t(bitPos.*band.value) - 1, current + band.offset,
+                             band.count, tile->flags & 1);
 }
 
 // Bits of a part of an upgrade, most significant first; a read past the end gives zeros and
@@ -236,22 +305,22 @@ bool progressiveUpgradeComponent(RFX_PROGRESSIVE_TILE* tile, int c, const Progre
     ProgressiveBitReader srlBits(part.srl, part.srlLength), rawBits(part.raw, part.rawLength);
     ProgressiveSrl srl(srlBits);
     int16_t* current = rfx_region(tile->current, c);
-    int16_t* sign = rfx_region(tile->sign, c);
+    ProgressiveSigns sign(tile, c);
     const ProgressiveQuant& oldBitPos = *progressiveBitPos(tile, c);
     for (const ProgressiveBand& band : kProgressiveBands) {
         uint32_t numBits = uint32_t(oldBitPos.*band.value - newBitPos.*band.value);
         uint32_t shift = uint32_t(newBitPos.*band.value) - 1;
         if (numBits == 0) continue;
         for (uint32_t i = band.offset; i < band.offset + band.count; i++) {
-            if (band.offset == kProgressiveLL3 || sign[i] != 0) {
+            if (band.offset == kProgressiveLL3 || sign.nonZero(i)) {
                 int64_t raw = rawBits.bits(numBits);
                 current[i] = progressiveAddShifted(
-                    current[i], sign[i] < 0 && band.offset != kProgressiveLL3 ? -raw : raw, shift);
+                    current[i], sign.negative(i) && band.offset != kProgressiveLL3 ? -raw : raw, shift);
                 continue;
             }
             int32_t value = srl.next(numBits);
             current[i] = progressiveAddShifted(current[i], value, shift);
-            if (value) sign[i] = int16_t(value);
+            if (value) sign.set(i, value < 0);
         }
     }
     if (srlBits.overrun() || rawBits.overrun()) return false;
@@ -301,8 +370,6 @@ int progressive_tile_upgrade(PROGRESSIVE_CONTEXT* context, PROGRESSIVE_BLOCK_REG
     progressiveStoreSets(tile, q);
     ProgressivePoolBuffers buffers(context->bufferPool);
     if (!buffers.work || !buffers.scratch) return -1;
-    for (int c = 0; c < 3; c++)
-        std::memcpy(rfx_region(buffers.work, c), rfx_region(tile->current, c), 4096 * sizeof(int16_t));
     progressiveFinishTile(context, tile, buffers.work, buffers.scratch);
     return 1;
 }

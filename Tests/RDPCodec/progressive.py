@@ -11,6 +11,10 @@ Usage:
                                tile the receiver lists after it (grid order, pixels B, G, R, 0xFF
                                in hex), and last "full COLUMN ROW PIXELS" for the tiles decoded at
                                full quality in one pass.
+  progressive.py idwt FILE      FILE is ignored. Prints for each of a few sets of coefficients,
+                               loud ones whose wavelet sums leave 16 bits among them, a line
+                               "idwt NAME COEFFICIENTS SAMPLES": the 4096 coefficients and the
+                               4096 samples of the inverse wavelet, 16-bit little-endian in hex.
 """
 import os
 import random
@@ -462,7 +466,37 @@ class Receiver:
         assert srl_used == len(srl_data) and (raw_bits.pos + 7) // 8 == len(raw_data)
 
 
+def loud_coefficients():
+    """Coefficient sets around and past the range where every wavelet sum fits 16 bits."""
+    rng = random.Random(31)
+    sets = []
+    # Every value within -8192..8191, the ends included: the sums of the later steps leave it.
+    edge = [rng.choice([-8192, 8191]) if rng.random() < 0.2 else rng.randrange(-8192, 8192) for _ in range(4096)]
+    sets.append(("edge", edge))
+    # High bands at -8192 under a lowest band at 8191, where the sums just fit, and at 8192, where
+    # they do not.
+    sets += [("low at %d" % v, [-8192] * 4015 + [v] * 81) for v in (8191, 8192)]
+    sets.append(("loud", [rng.randrange(-32768, 32768) for _ in range(4096)]))
+    # Small values with one loud one in the first level's bands: only that level's sums leave 16 bits.
+    one = [rng.randrange(-300, 300) for _ in range(4096)]
+    one[1500] = -32768
+    sets.append(("one loud", one))
+    # A loud lowest band under quiet others: the coarsest level's outputs feed the next ones.
+    low = [rng.randrange(-200, 200) for _ in range(4096)]
+    low[4015:] = [rng.choice([-1, 1]) * rng.randrange(12000, 32768) for _ in range(81)]
+    sets.append(("loud LL3", low))
+    return sets
+
+
+def s16_hex(values):
+    return struct.pack("<%dh" % len(values), *values).hex()
+
+
 def main():
+    if sys.argv[1:2] == ["idwt"]:
+        for name, c in loud_coefficients():
+            print("idwt %s %s %s" % (name.replace(" ", "_"), s16_hex(c), s16_hex(idwt(c)[:4096])))
+        return
     if sys.argv[1:2] != ["passes"]:
         sys.exit(__doc__)
     messages, full = sequence()
