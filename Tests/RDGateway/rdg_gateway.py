@@ -56,16 +56,37 @@ NTLM_OID = "1.3.6.1.4.1.311.2.2.10"
 
 
 LOG_FILE = None
+LOG_HELD = threading.local()  # .lines: a thread's lines held back until it next waits, or None
 
 
 def log(line):
-    # One descriptor for the process; every line is written through at once, since the tests read
+    held = getattr(LOG_HELD, "lines", None)
+    if held is not None:
+        held.append(line)
+    else:
+        write_log([line])
+
+
+def write_log(lines):
+    # One descriptor for the process; the lines are written through at once, since the tests read
     # the file while the gateway runs.
     global LOG_FILE
     with LOG_LOCK:
         if LOG_FILE is None:
             LOG_FILE = os.open("checks.log", os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
-        os.write(LOG_FILE, (line + "\n").encode())
+        os.write(LOG_FILE, "".join(line + "\n" for line in lines).encode())
+
+
+def hold_log():
+    """The calling thread's lines are held back until release_log()."""
+    if getattr(LOG_HELD, "lines", None) is None:
+        LOG_HELD.lines = []
+
+
+def release_log():
+    held, LOG_HELD.lines = getattr(LOG_HELD, "lines", None), None
+    if held:
+        write_log(held)
 
 
 def check(condition, what):
@@ -370,13 +391,22 @@ RTS_TYPES_BODY = {0: 4, 1: 24, 2: 4, 3: 16, 4: 4, 5: 4, 6: 4, 7: 0, 9: 0, 10: 0,
 def mic(ctx, data):
     # The raw call: the high-level one checks its arguments in Python at every use, which costs
     # more than the signature.
-    import gssapi.raw as raw
-    return raw.get_mic(ctx, data)
+    return gssapi_raw().get_mic(ctx, data)
 
 
 def verify_mic(ctx, data, signature):
-    import gssapi.raw as raw
-    raw.verify_mic(ctx, data, signature)
+    gssapi_raw().verify_mic(ctx, data, signature)
+
+
+def gssapi_raw():
+    global GSSAPI_RAW
+    if GSSAPI_RAW is None:
+        import gssapi.raw
+        GSSAPI_RAW = gssapi.raw
+    return GSSAPI_RAW
+
+
+GSSAPI_RAW = None
 
 
 def rpc_mode(*names):
@@ -466,6 +496,7 @@ class Connection:
         self.pending_message_call = None
         self.server = None
         self.requests_received = 0
+        self.data_calls = 0  # TsProxySendToServer calls
         self.last_ack = 0
         self.pinged = False
         self.ping_answered = False
@@ -495,18 +526,23 @@ class Connection:
                 channel.conn.sendall(data)
 
     def cork(self):
+        """Called by the IN channel's thread, whose log lines are held back as well."""
+        hold_log()
         with self.lock:
             self.corked = True
 
     def flush(self):
-        with self.lock:
-            self.corked = False
-            pending, self.pending = self.pending, []
-            while pending:
-                channel = pending[0][0]
-                count = next((i for i, (c, _) in enumerate(pending) if c is not channel), len(pending))
-                channel.conn.sendall(b"".join(data for _, data in pending[:count]))
-                pending = pending[count:]
+        try:
+            with self.lock:
+                self.corked = False
+                pending, self.pending = self.pending, []
+                while pending:
+                    channel = pending[0][0]
+                    count = next((i for i, (c, _) in enumerate(pending) if c is not channel), len(pending))
+                    channel.conn.sendall(b"".join(data for _, data in pending[:count]))
+                    pending = pending[count:]
+        finally:
+            release_log()
 
     def signed_response(self, call_id, stub, flags=3):
         with self.lock:
@@ -784,12 +820,13 @@ def rpc_request(vc, pdu):
         return False
     if (pdu[3] & 3) != 3 or struct.unpack_from("<I", pdu, 16)[0] != len(stub):
         check(False, "request is one whole fragment with its allocation hint")
-    handler = {1: ts_create_tunnel, 2: ts_authorize_tunnel, 3: ts_make_tunnel_call, 4: ts_create_channel,
-               6: ts_close, 7: ts_close, 8: ts_setup_pipe, 9: ts_send_to_server}.get(opnum)
+    handler = TS_PROXY_CALLS.get(opnum)
     if handler is None:
         check(False, "known opnum %d" % opnum)
         return False
-    log("call %d opnum %d" % (call_id, opnum))
+    if opnum != 9 or not vc.data_calls:
+        log("call %d opnum %d" % (call_id, opnum))  # of the data calls only the first
+    vc.data_calls += opnum == 9
     return handler(vc, call_id, stub)
 
 
@@ -955,6 +992,10 @@ def echo(vc, data):
     vc.echoed += len(data)
     if data == b"END":
         vc.signed_response(vc.pipe_call, struct.pack("<I", 0), 2)
+
+
+TS_PROXY_CALLS = {1: ts_create_tunnel, 2: ts_authorize_tunnel, 3: ts_make_tunnel_call, 4: ts_create_channel,
+                  6: ts_close, 7: ts_close, 8: ts_setup_pipe, 9: ts_send_to_server}
 
 
 def main():
