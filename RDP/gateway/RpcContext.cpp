@@ -8,6 +8,7 @@
 
 #include "RizuDuvadudova/YLog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -63,6 +64,22 @@ bool querySignatureSize(rdpRpcContext* rpc, uint32_t* size)
     }
     *size = sizes.cbMaxSignature;
     return true;
+}
+
+void putRequestHeader(const rdpRpcContext* rpc, uint8_t* pdu, uint16_t fragLength, uint16_t authLength,
+                      uint32_t callId, uint32_t stubLength, uint16_t opnum)
+{
+    rpcCommonHeader header;
+    header.ptype = kRpcPtypeRequest;
+    header.pfcFlags = kRpcPfcFirstFrag | kRpcPfcLastFrag;
+    std::memcpy(header.packedDrep, rpc->dataRepresentation, 4);
+    header.fragLength = fragLength;
+    header.authLength = authLength;
+    header.callId = callId;
+    rpc_header_write(pdu, header);
+    rpcContextPut32(pdu + 16, stubLength);
+    rpcContextPut16(pdu + 20, 0);
+    rpcContextPut16(pdu + 22, opnum);
 }
 
 } // namespace
@@ -136,49 +153,52 @@ size_t rpc_request_stub_capacity(const rdpRpcContext* rpc)
     return (rpc->maxTransmitFragment - framing) & ~size_t(3);
 }
 
-int64_t rpc_write(rdpRpcContext* rpc, const uint8_t* stub, size_t length, uint16_t opnum)
+bool rpc_append_request(rdpRpcContext* rpc, std::vector<uint8_t>& pdus, const uint8_t* head, size_t headLength,
+                        const uint8_t* body, size_t bodyLength, uint16_t opnum)
 {
     uint32_t signature = 0;
-    if (!querySignatureSize(rpc, &signature)) return -1;
+    if (!querySignatureSize(rpc, &signature)) return false;
+    const size_t length = headLength + bodyLength;
     const size_t offset = kRpcRequestHeaderLength + length;
     const size_t pad = (4 - offset % 4) % 4;
     const size_t trailerEnd = offset + pad + kRpcSecurityTrailerLength;
     const size_t fragLength = trailerEnd + signature;
-    if (fragLength > 0xFFFF) return -1;
+    if (fragLength > 0xFFFF) return false;
 
     const uint32_t callId = rpc->nextCallId++;
-    if (!rpc_client_add_call(rpc->client, callId, opnum)) return -1;
+    if (!rpc_client_add_call(rpc->client, callId, opnum)) return false;
     if (opnum == 8) rpc->pipeCallId = callId;
 
-    std::vector<uint8_t> pdu(fragLength, 0);
-    rpcCommonHeader header;
-    header.ptype = kRpcPtypeRequest;
-    header.pfcFlags = kRpcPfcFirstFrag | kRpcPfcLastFrag;
-    std::memcpy(header.packedDrep, rpc->dataRepresentation, 4);
-    header.fragLength = uint16_t(fragLength);
-    header.authLength = uint16_t(signature);
-    header.callId = callId;
-    rpc_header_write(pdu.data(), header);
-    rpcContextPut32(&pdu[16], uint32_t(length));
-    rpcContextPut16(&pdu[20], 0);
-    rpcContextPut16(&pdu[22], opnum);
-    if (length) std::memcpy(&pdu[kRpcRequestHeaderLength], stub, length);
-    uint8_t* trailer = &pdu[offset + pad];
+    const size_t start = pdus.size();
+    pdus.resize(start + fragLength, 0);
+    uint8_t* pdu = pdus.data() + start;
+    putRequestHeader(rpc, pdu, uint16_t(fragLength), uint16_t(signature), callId, uint32_t(length), opnum);
+    if (headLength) std::memcpy(pdu + kRpcRequestHeaderLength, head, headLength);
+    if (bodyLength) std::memcpy(pdu + kRpcRequestHeaderLength + headLength, body, bodyLength);
+    uint8_t* trailer = pdu + offset + pad;
     trailer[0] = kRpcContextAuthTypeNtlm;
     trailer[1] = kRpcContextAuthLevelPrivacy;
     trailer[2] = uint8_t(pad);
 
-    std::vector<uint8_t> token(signature, 0);
-    SecBuffer buffers[2] = {{ULONG(trailerEnd), SECBUFFER_DATA, pdu.data()},
-                            {ULONG(signature), SECBUFFER_TOKEN, token.data()}};
+    // The signature goes straight behind the trailer it covers.
+    SecBuffer buffers[2] = {{ULONG(trailerEnd), SECBUFFER_DATA, pdu}, {ULONG(signature), SECBUFFER_TOKEN, pdu + trailerEnd}};
     SecBufferDesc message{0, 2, buffers};
     const SECURITY_STATUS status =
         rpc->ntlm->table->EncryptMessage(&rpc->ntlm->context, 0, &message, rpc->sendSequence++);
     if (status != SEC_E_OK) {
         YLog(kRpcContextTag, nullptr, kYLogLevelDebug, "EncryptMessage status: 0x%08X\n", unsigned(status));
-        return -1;
+        pdus.resize(start);
+        return false;
     }
-    std::memcpy(&pdu[trailerEnd], token.data(), signature);
+    return true;
+}
+
+int64_t rpc_write(rdpRpcContext* rpc, const uint8_t* stub, size_t length, uint16_t opnum)
+{
+    std::vector<uint8_t> pdu;
+    // Under the IN channel's lock the sequence numbers go out in the order they were signed in.
+    std::lock_guard<std::recursive_mutex> hold(rpc->virtualConnection->defaultInChannel->lock);
+    if (!rpc_append_request(rpc, pdu, stub, length, nullptr, 0, opnum)) return -1;
     if (!rpc_client_send_pdu(rpc->client, rpc, pdu.data(), pdu.size())) return -1;
     return int64_t(length);
 }
@@ -209,13 +229,16 @@ bool rpc_client_send_pdu(RpcClient* client, rdpRpcContext* rpc, const uint8_t* p
     RpcInChannel* in = rpc->virtualConnection->defaultInChannel.get();
     std::lock_guard<std::recursive_mutex> hold(in->lock);
     if (!rpc_channel_write(in, pdu, length)) return false;
+    // The bytes may hold several PDUs one behind the other.
     rpcCommonHeader header;
-    if (rpc_header_read(pdu, length, &header)) {
+    for (size_t at = 0; at < length && rpc_header_read(pdu + at, length - at, &header);) {
+        const size_t fragment = std::min<size_t>(header.fragLength, length - at);
         if (rpcCall* call = rpc_client_find_call(client, header.callId)) call->callState = kRpcCallSent;
         if (header.ptype == kRpcPtypeRequest) {
-            in->bytesSent += int32_t(length);
-            in->senderAvailableWindow -= int32_t(length);
+            in->bytesSent += int32_t(fragment);
+            in->senderAvailableWindow -= int32_t(fragment);
         }
+        at += fragment;
     }
     return true;
 }

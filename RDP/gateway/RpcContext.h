@@ -136,6 +136,12 @@ YResult rpc_connect(rdpRpcContext* rpc, double timeout);
 YResult rpc_secure_bind(rdpRpcContext* rpc);
 // One signed request per call: the stub length, or -1. A stub too long for one request fails.
 int64_t rpc_write(rdpRpcContext* rpc, const uint8_t* stub, size_t length, uint16_t opnum);
+// Appends one signed request whose stub is `head` then `body` to `pdus` and registers its call,
+// for several requests to go out in one write: false (`pdus` as it was) when it cannot be made.
+// The caller holds the IN channel's lock until the requests are sent, so that they go out in the
+// order of their sequence numbers.
+bool rpc_append_request(rdpRpcContext* rpc, std::vector<uint8_t>& pdus, const uint8_t* head, size_t headLength,
+                        const uint8_t* body, size_t bodyLength, uint16_t opnum);
 // The most stub bytes one request may carry so that it fits maxTransmitFragment (0 when the
 // signature size is not known yet).
 size_t rpc_request_stub_capacity(const rdpRpcContext* rpc);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 const YClassName rdpTsg::kClassName = "rdpTsg";
 
@@ -41,11 +42,6 @@ public:
     {
         put16(uint16_t(v));
         put16(uint16_t(v >> 16));
-    }
-    void put32be(uint32_t v)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(uint8_t(v >> shift));
     }
     void putContext(const tsgContextHandle& context) { bytes.insert(bytes.end(), context.bytes, context.bytes + 20); }
     void putUnits(const std::vector<uint16_t>& units)
@@ -308,20 +304,41 @@ YResult tsg_wait(rdpTsg* tsg, double seconds)
     return rpc_channel_wait(tsg->rpc->virtualConnection->defaultOutChannel.get(), seconds);
 }
 
+namespace {
+
+// A TsProxySendToServer request for one buffer, appended to the requests to send.
+bool appendSendToServer(rdpTsg* tsg, std::vector<uint8_t>& pdus, const uint8_t* data, uint32_t length)
+{
+    uint8_t head[kTsgSendToServerHeader];
+    std::memcpy(head, tsg->channelContext.bytes, kTsgContextHandleLength);
+    ws_detail::store(head + 20, length + 4, std::endian::big);
+    ws_detail::store(head + 24, uint32_t(1), std::endian::big);
+    ws_detail::store(head + 28, length, std::endian::big);
+    return rpc_append_request(tsg->rpc, pdus, head, sizeof head, data, length, kTsProxySendToServer);
+}
+
+bool sendRequests(rdpTsg* tsg, std::vector<uint8_t>& pdus)
+{
+    const bool sent = pdus.empty() || rpc_client_send_pdu(tsg->rpc->client, tsg->rpc, pdus.data(), pdus.size());
+    pdus.clear();
+    if (!sent) tsgLog("rpc_write failed!\n");
+    return sent;
+}
+
+// The requests of one write go out together, in writes of about this many bytes.
+constexpr size_t kTsgSendBatch = 65536;
+
+} // namespace
+
 int64_t TsProxySendToServer(rdpTsg* tsg, const uint8_t* data, uint32_t length)
 {
-    TsgStub s;
-    s.bytes.reserve(kTsgSendToServerHeader + length);
-    s.putContext(tsg->channelContext);
-    s.put32be(length + 4);
-    s.put32be(1);
-    s.put32be(length);
-    s.bytes.insert(s.bytes.end(), data, data + length);
-    if (rpc_write(tsg->rpc, s.bytes.data(), s.bytes.size(), kTsProxySendToServer) < 0) {
+    std::lock_guard<std::recursive_mutex> hold(tsg->rpc->virtualConnection->defaultInChannel->lock);
+    if (!appendSendToServer(tsg, tsg->sendBuffer, data, length)) {
         tsgLog("rpc_write failed!\n");
         return -1;
     }
-    return int64_t(s.bytes.size());
+    if (!sendRequests(tsg, tsg->sendBuffer)) return -1;
+    return int64_t(kTsgSendToServerHeader + length);
 }
 
 int64_t tsg_write(rdpTsg* tsg, const uint8_t* data, uint64_t length)
@@ -329,10 +346,18 @@ int64_t tsg_write(rdpTsg* tsg, const uint8_t* data, uint64_t length)
     const size_t capacity = rpc_request_stub_capacity(tsg->rpc);
     if (capacity <= kTsgSendToServerHeader) return -1;
     const size_t most = capacity - kTsgSendToServerHeader;
+    std::lock_guard<std::recursive_mutex> hold(tsg->rpc->virtualConnection->defaultInChannel->lock);
+    std::vector<uint8_t>& pdus = tsg->sendBuffer;
+    pdus.clear();
     for (uint64_t sent = 0; sent < length;) {
         const uint32_t piece = uint32_t(std::min<uint64_t>(most, length - sent));
-        if (TsProxySendToServer(tsg, data + sent, piece) < 0) return -1;
+        if (!appendSendToServer(tsg, pdus, data + sent, piece)) {
+            tsgLog("rpc_write failed!\n");
+            pdus.clear();
+            return -1;
+        }
         sent += piece;
+        if ((pdus.size() >= kTsgSendBatch || sent == length) && !sendRequests(tsg, pdus)) return -1;
     }
     return int64_t(length);
 }

@@ -58,6 +58,8 @@ public:
     rdpRpcContext* rpc = nullptr;
     rpcPdu* pipePdu = nullptr;
     std::vector<uint16_t> machineName;
+    // The TsProxySendToServer requests of a write, kept for the next one.
+    std::vector<uint8_t> sendBuffer;
     int32_t state = kTsgInitial;
     bool holdingPdu = false;
     uint32_t pipeOffset = 0;
@@ -82,7 +84,8 @@ int64_t tsg_pipe_read(rdpTsg* tsg, uint8_t* buffer, uint64_t length);
 // Waits up to `seconds` for bytes of the gateway: 0, -2 after the time, -1.
 YResult tsg_wait(rdpTsg* tsg, double seconds);
 // Sends the bytes as as many TsProxySendToServer calls as keep each request within the
-// negotiated fragment size: the length, or -1.
+// negotiated fragment size, the requests written to the IN channel together (in writes of about
+// 64 KB): the length, or -1.
 int64_t tsg_write(rdpTsg* tsg, const uint8_t* data, uint64_t length);
 // One call with one buffer: the request's stub size (32 + length), or -1.
 int64_t TsProxySendToServer(rdpTsg* tsg, const uint8_t* data, uint32_t length);

@@ -55,10 +55,38 @@ GUID = re.compile(r"^\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{
 NTLM_OID = "1.3.6.1.4.1.311.2.2.10"
 
 
+LOG_FILE = None
+LOG_HELD = threading.local()  # .lines: a thread's lines held back until it next waits, or None
+
+
 def log(line):
+    held = getattr(LOG_HELD, "lines", None)
+    if held is not None:
+        held.append(line)
+    else:
+        write_log([line])
+
+
+def write_log(lines):
+    # One descriptor for the process; the lines are written through at once, since the tests read
+    # the file while the gateway runs.
+    global LOG_FILE
     with LOG_LOCK:
-        with open("checks.log", "a") as f:
-            f.write(line + "\n")
+        if LOG_FILE is None:
+            LOG_FILE = os.open("checks.log", os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
+        os.write(LOG_FILE, "".join(line + "\n" for line in lines).encode())
+
+
+def hold_log():
+    """The calling thread's lines are held back until release_log()."""
+    if getattr(LOG_HELD, "lines", None) is None:
+        LOG_HELD.lines = []
+
+
+def release_log():
+    held, LOG_HELD.lines = getattr(LOG_HELD, "lines", None), None
+    if held:
+        write_log(held)
 
 
 def check(condition, what):
@@ -360,6 +388,27 @@ CONNECTIONS_LOCK = threading.Condition()
 RTS_TYPES_BODY = {0: 4, 1: 24, 2: 4, 3: 16, 4: 4, 5: 4, 6: 4, 7: 0, 9: 0, 10: 0, 12: 16, 13: 4, 14: 4}
 
 
+def mic(ctx, data):
+    # The raw call: the high-level one checks its arguments in Python at every use, which costs
+    # more than the signature.
+    return gssapi_raw().get_mic(ctx, data)
+
+
+def verify_mic(ctx, data, signature):
+    gssapi_raw().verify_mic(ctx, data, signature)
+
+
+def gssapi_raw():
+    global GSSAPI_RAW
+    if GSSAPI_RAW is None:
+        import gssapi.raw
+        GSSAPI_RAW = gssapi.raw
+    return GSSAPI_RAW
+
+
+GSSAPI_RAW = None
+
+
 def rpc_mode(*names):
     return ARGS.rpc_mode in names
 
@@ -405,6 +454,10 @@ def recv_exact(conn, buffered, size):
     return buffered[:size], buffered[size:]
 
 
+def whole_pdu(buffered):
+    return len(buffered) >= 16 and len(buffered) >= struct.unpack_from("<H", buffered, 8)[0]
+
+
 def read_pdu(conn, buffered):
     header, buffered = recv_exact(conn, buffered, 16)
     if header is None:
@@ -443,6 +496,7 @@ class Connection:
         self.pending_message_call = None
         self.server = None
         self.requests_received = 0
+        self.data_calls = 0  # TsProxySendToServer calls
         self.last_ack = 0
         self.pinged = False
         self.ping_answered = False
@@ -452,12 +506,43 @@ class Connection:
         self.echoed = 0
         self.tunnel = b"\0" * 4 + os.urandom(16)
         self.channel = b"\0" * 4 + os.urandom(16)
+        self.corked = False
+        self.pending = []  # (OUT channel, bytes) written while corked, in their order
 
     def write(self, data, response=False):
         with self.lock:
-            self.out.conn.sendall(data)
+            self.send_on(self.out, data)
             if response:
                 self.out.sent_responses += len(data)
+
+    def send_on(self, channel, data):
+        """Writes to one OUT channel. While the IN channel's thread works through the PDUs it
+        already read, the writes are gathered and go out together before it waits for more, as
+        one TLS record rather than one for each PDU."""
+        with self.lock:
+            if self.corked:
+                self.pending.append((channel, data))
+            else:
+                channel.conn.sendall(data)
+
+    def cork(self):
+        """Called by the IN channel's thread, whose log lines are held back as well."""
+        hold_log()
+        with self.lock:
+            self.corked = True
+
+    def flush(self):
+        try:
+            with self.lock:
+                self.corked = False
+                pending, self.pending = self.pending, []
+                while pending:
+                    channel = pending[0][0]
+                    count = next((i for i, (c, _) in enumerate(pending) if c is not channel), len(pending))
+                    channel.conn.sendall(b"".join(data for _, data in pending[:count]))
+                    pending = pending[count:]
+        finally:
+            release_log()
 
     def signed_response(self, call_id, stub, flags=3):
         with self.lock:
@@ -467,8 +552,8 @@ class Connection:
             head = struct.pack("<BBBB4sHHIIHBB", 5, 0, 2, flags, b"\x10\0\0\0", length, 16, call_id,
                                len(stub), 0, 0, 0)
             data = head + stub + b"\0" * pad + struct.pack("<BBBBI", 0x0A, 5, pad, 0, 0)
-            pdu = data + self.ctx.get_signature(data)
-            self.out.conn.sendall(pdu)
+            pdu = data + mic(self.ctx, data)
+            self.send_on(self.out, pdu)
             self.out.sent_responses += len(pdu)
 
     def pipe(self, data, first):
@@ -493,6 +578,7 @@ def connection_for(cookie, create):
 
 def rpc_serve(conn, method, target, fields, buffered):
     channel = "rpc-out" if method == "RPC_OUT_DATA" else "rpc-in"
+    conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     check(target == RPC_URI and fields.get("user-agent") == "MSRPC" and fields.get("accept") == "application/rpc",
           channel + " request line and fields")
     check(fields.get("pragma") == (SESSION if channel == "rpc-out" else RESOURCE), channel + " pragma")
@@ -589,7 +675,7 @@ def recycle(vc):
     if not check(ok, "OUT_R2/C1 and OUT_R2/A7 arrived"):
         return
     with vc.lock:
-        vc.out.conn.sendall(rts(0x20, cmd(10)))
+        vc.send_on(vc.out, rts(0x20, cmd(10)))
         vc.out = vc.successor
         vc.recycling = False
         log("ok OUT channel recycled")
@@ -612,12 +698,18 @@ def rpc_in_channel(conn, buffered):
     with vc.events:
         vc.in_cookie = parsed[1][2][1]
         vc.events.notify_all()
-    while True:
-        pdu, buffered = read_pdu(conn, buffered)
-        if pdu is None:
-            break
-        if not rpc_in_pdu(vc, pdu):
-            break
+    try:
+        while True:
+            if not whole_pdu(buffered):
+                vc.flush()
+            pdu, buffered = read_pdu(conn, buffered)
+            if pdu is None:
+                break
+            vc.cork()
+            if not rpc_in_pdu(vc, pdu):
+                break
+    finally:
+        vc.flush()
     if vc.server:
         vc.server.close()
 
@@ -722,17 +814,19 @@ def rpc_request(vc, pdu):
         check(False, "request of %d bytes fits the fragment size %d" % (length, PROXY_MAX_RECV))
     try:
         with vc.lock:
-            vc.ctx.verify_signature(data, signature)
+            verify_mic(vc.ctx, data, signature)
     except Exception as error:
         check(False, "request signature of call %d: %s" % (call_id, " ".join(str(error).split())))
         return False
     if (pdu[3] & 3) != 3 or struct.unpack_from("<I", pdu, 16)[0] != len(stub):
         check(False, "request is one whole fragment with its allocation hint")
-    handler = {1: ts_create_tunnel, 2: ts_authorize_tunnel, 3: ts_make_tunnel_call, 4: ts_create_channel,
-               6: ts_close, 7: ts_close, 8: ts_setup_pipe, 9: ts_send_to_server}.get(opnum)
-    if not check(handler is not None, "known opnum %d" % opnum):
+    handler = TS_PROXY_CALLS.get(opnum)
+    if handler is None:
+        check(False, "known opnum %d" % opnum)
         return False
-    log("call %d opnum %d" % (call_id, opnum))
+    if opnum != 9 or not vc.data_calls:
+        log("call %d opnum %d" % (call_id, opnum))  # of the data calls only the first
+    vc.data_calls += opnum == 9
     return handler(vc, call_id, stub)
 
 
@@ -898,6 +992,10 @@ def echo(vc, data):
     vc.echoed += len(data)
     if data == b"END":
         vc.signed_response(vc.pipe_call, struct.pack("<I", 0), 2)
+
+
+TS_PROXY_CALLS = {1: ts_create_tunnel, 2: ts_authorize_tunnel, 3: ts_make_tunnel_call, 4: ts_create_channel,
+                  6: ts_close, 7: ts_close, 8: ts_setup_pipe, 9: ts_send_to_server}
 
 
 def main():
