@@ -172,7 +172,8 @@ TEST(NscEncoder, EncoderToDecoderGivesWhatThePythonModelPredicts)
     HALVANE_REQUIRE_TOOL("python3");
     for (uint32_t cs : {0u, 1u})
         for (uint32_t cll = 1; cll <= 7; cll++)
-            for (auto [w, h] : {std::pair{13u, 7u}, std::pair{1u, 1u}, std::pair{16u, 4u}, std::pair{5u, 6u}}) {
+            for (auto [w, h] : {std::pair{13u, 7u}, std::pair{1u, 1u}, std::pair{16u, 4u}, std::pair{5u, 6u},
+                                std::pair{37u, 5u}}) {
                 SCOPED_TRACE("cll " + std::to_string(cll) + " cs " + std::to_string(cs) + " " + std::to_string(w) +
                              "x" + std::to_string(h));
                 Bytes px = image(w, h, cll * 10 + cs + w);
