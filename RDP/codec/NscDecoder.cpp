@@ -113,6 +113,36 @@ void nscDecode(NSC_CONTEXT* context)
     }
 }
 
+#if defined(__SSE2__)
+// The literal bytes at `in` up to the first one that starts a run (equals the byte after it), at
+// most 16 and at most `limit`, copied to `out`: the count copied. Reads 17 bytes and writes 16.
+inline uint32_t copyLiterals(const uint8_t* in, uint8_t* out, uint32_t limit)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    const uint32_t starts = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, next)));
+    const uint32_t literals = starts ? uint32_t(__builtin_ctz(starts)) : 16;
+    return literals < limit ? literals : limit;
+}
+#endif
+
+// A run of `run` bytes, with `room` bytes of the plane from `out` on.
+inline void fillRun(uint8_t* out, uint8_t value, uint32_t run, uint32_t room)
+{
+#if defined(__SSE2__)
+    // Short runs (most are) in two stores; what they write past the run, later bytes write again.
+    if (run <= 32 && room >= 32) {
+        const __m128i fill = _mm_set1_epi8(char(value));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), fill);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), fill);
+        return;
+    }
+#endif
+    (void)room;
+    std::memset(out, value, run);
+}
+
 // NSCodec RLE into exactly `size` bytes; false when the input ends early or a run passes the
 // plane's body (the last 4 bytes are always raw).
 bool rleDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t size)
@@ -121,6 +151,16 @@ bool rleDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t size)
     const uint8_t* end = in + inSize;
     uint32_t left = size;
     while (left > 4) {
+#if defined(__SSE2__)
+        // A stretch of literals in one piece, while the input holds the 17 bytes read and the
+        // plane the 16 written; it stops short of the literal at five bytes left.
+        if (left >= 21 && end - in >= 17) {
+            const uint32_t literals = copyLiterals(in, out, left - 5);
+            in += literals;
+            out += literals;
+            left -= literals;
+        }
+#endif
         if (in >= end) return false;
         uint8_t value = *in++;
         if (left == 5) {
@@ -145,7 +185,7 @@ bool rleDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t size)
             in += 4;
         }
         if (run > left - 4) return false;
-        std::memset(out, value, run);
+        fillRun(out, value, run, left);
         out += run;
         left -= run;
     }
