@@ -104,7 +104,8 @@ bool planarRleLaterRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, co
     uint8_t last = 0;
 #if defined(__SSE2__)
     // Sixteen raw bytes and three pieces of the run, without a branch on the segment's kind or
-    // length, while the stream holds 16 bytes past the control byte.
+    // length (but for full runs, taken together), while the stream holds 16 bytes past the
+    // control byte.
     const __m128i low7 = _mm_set1_epi8(0x7F), one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
     while (x < width && end - src > 16) {
         if (*src == kFullRun) {
