@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void nsc_encode(NSC_CONTEXT* context, const uint8_t* bmpdata, int rowstride);
 
@@ -15,6 +18,81 @@ inline uint8_t clampByte(int v)
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// A chroma byte with the colour loss undone: shifted left within its byte, then signed.
+inline int chromaOf(uint8_t c, int shift)
+{
+    return int8_t(uint8_t(c << shift));
+}
+
+#if defined(__SSE2__)
+// Eight chroma bytes (the low half of `bytes`) as chromaOf's 16-bit values: each byte shifted
+// by 8 plus the colour loss (`count`) reaches the top of its word without the bits that leave the
+// byte, and the arithmetic shift back by 8 signs it.
+inline __m128i chromaWords(__m128i bytes, __m128i count)
+{
+    return _mm_srai_epi16(_mm_sll_epi16(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()), count), 8);
+}
+
+// Eight pixels' blue, green and red as 16-bit sums of luma and chroma (within -254..510).
+struct NscSums8 {
+    __m128i b, g, r;
+};
+
+inline NscSums8 nscSums8(__m128i luma, __m128i co, __m128i cg)
+{
+    const __m128i t = _mm_sub_epi16(luma, cg);
+    return {_mm_sub_epi16(t, co), _mm_add_epi16(luma, cg), _mm_add_epi16(t, co)};
+}
+#endif
+
+// One row of pixels from its planes' rows; under subsampling pixel x takes chroma x / 2.
+template <bool Sub>
+void nscDecodeRow(const uint8_t* __restrict yp, const uint8_t* __restrict cop, const uint8_t* __restrict cgp,
+                  const uint8_t* __restrict ap, uint8_t* __restrict out, uint32_t width, int shift)
+{
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels a step; the packs clamp to 0..255 as clampByte does.
+    const __m128i count = _mm_cvtsi32_si128(shift + 8), zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16) {
+        __m128i coLow, coHigh, cgLow, cgHigh;
+        if constexpr (Sub) {
+            const __m128i co = chromaWords(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cop + x / 2)), count);
+            const __m128i cg = chromaWords(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cgp + x / 2)), count);
+            coLow = _mm_unpacklo_epi16(co, co), coHigh = _mm_unpackhi_epi16(co, co);
+            cgLow = _mm_unpacklo_epi16(cg, cg), cgHigh = _mm_unpackhi_epi16(cg, cg);
+        } else {
+            const __m128i co = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cop + x));
+            const __m128i cg = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cgp + x));
+            coLow = chromaWords(co, count), coHigh = chromaWords(_mm_unpackhi_epi64(co, co), count);
+            cgLow = chromaWords(cg, count), cgHigh = chromaWords(_mm_unpackhi_epi64(cg, cg), count);
+        }
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yp + x));
+        const NscSums8 low = nscSums8(_mm_unpacklo_epi8(luma, zero), coLow, cgLow);
+        const NscSums8 high = nscSums8(_mm_unpackhi_epi8(luma, zero), coHigh, cgHigh);
+        const __m128i b = _mm_packus_epi16(low.b, high.b), g = _mm_packus_epi16(low.g, high.g);
+        const __m128i r = _mm_packus_epi16(low.r, high.r);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ap + x));
+        const __m128i bgLow = _mm_unpacklo_epi8(b, g), bgHigh = _mm_unpackhi_epi8(b, g);
+        const __m128i raLow = _mm_unpacklo_epi8(r, a), raHigh = _mm_unpackhi_epi8(r, a);
+        __m128i* to = reinterpret_cast<__m128i*>(out + 4 * size_t(x));
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(bgLow, raLow));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(bgLow, raLow));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    }
+#endif
+    for (; x < width; x++) {
+        const uint32_t c = Sub ? x / 2 : x;
+        const int luma = yp[x], co = chromaOf(cop[c], shift), cg = chromaOf(cgp[c], shift);
+        uint8_t* px = out + 4 * size_t(x);
+        px[0] = clampByte(luma - co - cg);
+        px[1] = clampByte(luma + cg);
+        px[2] = clampByte(luma + co - cg);
+        px[3] = ap[x];
+    }
+}
+
 void nscDecode(NSC_CONTEXT* context)
 {
     const bool sub = context->ChromaSubsamplingLevel != 0;
@@ -22,23 +100,47 @@ void nscDecode(NSC_CONTEXT* context)
     const uint32_t tw = (w + 7) & ~7u;
     const int shift = int(context->ColorLossLevel) - 1;
     uint8_t** planes = context->priv->PlaneBuffers;
-    uint8_t* out = context->BitmapData;
     for (uint32_t y = 0; y < h; y++) {
-        const uint8_t* yp = planes[0] + size_t(y) * (sub ? tw : w);
-        const uint8_t* cop = planes[1] + (sub ? size_t(y / 2) * (tw / 2) : size_t(y) * w);
-        const uint8_t* cgp = planes[2] + (sub ? size_t(y / 2) * (tw / 2) : size_t(y) * w);
+        uint8_t* out = context->BitmapData + size_t(y) * w * 4;
         const uint8_t* ap = planes[3] + size_t(y) * w;
-        for (uint32_t x = 0; x < w; x++) {
-            uint32_t c = sub ? x / 2 : x;
-            int luma = yp[x];
-            int co = int8_t(uint8_t(cop[c] << shift));
-            int cg = int8_t(uint8_t(cgp[c] << shift));
-            *out++ = clampByte(luma - co - cg);
-            *out++ = clampByte(luma + cg);
-            *out++ = clampByte(luma + co - cg);
-            *out++ = ap[x];
+        if (sub) {
+            const size_t chroma = size_t(y / 2) * (tw / 2);
+            nscDecodeRow<true>(planes[0] + size_t(y) * tw, planes[1] + chroma, planes[2] + chroma, ap, out, w, shift);
+        } else {
+            const size_t row = size_t(y) * w;
+            nscDecodeRow<false>(planes[0] + row, planes[1] + row, planes[2] + row, ap, out, w, shift);
         }
     }
+}
+
+#if defined(__SSE2__)
+// The literal bytes at `in` up to the first one that starts a run (equals the byte after it), at
+// most 16 and at most `limit`, copied to `out`: the count copied. Reads 17 bytes and writes 16.
+inline uint32_t copyLiterals(const uint8_t* in, uint8_t* out, uint32_t limit)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    const uint32_t starts = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, next)));
+    const uint32_t literals = starts ? uint32_t(__builtin_ctz(starts)) : 16;
+    return literals < limit ? literals : limit;
+}
+#endif
+
+// A run of `run` bytes, with `room` bytes of the plane from `out` on.
+inline void fillRun(uint8_t* out, uint8_t value, uint32_t run, uint32_t room)
+{
+#if defined(__SSE2__)
+    // Short runs (most are) in two stores; what they write past the run, later bytes write again.
+    if (run <= 32 && room >= 32) {
+        const __m128i fill = _mm_set1_epi8(char(value));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), fill);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), fill);
+        return;
+    }
+#endif
+    (void)room;
+    std::memset(out, value, run);
 }
 
 // NSCodec RLE into exactly `size` bytes; false when the input ends early or a run passes the
@@ -49,6 +151,16 @@ bool rleDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t size)
     const uint8_t* end = in + inSize;
     uint32_t left = size;
     while (left > 4) {
+#if defined(__SSE2__)
+        // A stretch of literals in one piece, while the input holds the 17 bytes read and the
+        // plane the 16 written; it stops short of the literal at five bytes left.
+        if (left >= 21 && end - in >= 17) {
+            const uint32_t literals = copyLiterals(in, out, left - 5);
+            in += literals;
+            out += literals;
+            left -= literals;
+        }
+#endif
         if (in >= end) return false;
         uint8_t value = *in++;
         if (left == 5) {
@@ -73,7 +185,7 @@ bool rleDecode(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t size)
             in += 4;
         }
         if (run > left - 4) return false;
-        std::memset(out, value, run);
+        fillRun(out, value, run, left);
         out += run;
         left -= run;
     }

@@ -86,6 +86,51 @@ TEST(NscDecoder, PlaneRulesAndChromaShifts)
     }
 }
 
+// A luma plane's RLE built token by token beside the bytes it stands for: literal stretches
+// shorter and longer than sixteen bytes, runs of every short length and long ones in both length
+// forms, and at five bytes left a literal equal to the raw bytes after it.
+TEST(NscDecoder, LiteralStretchesAndRunsOfEveryLength)
+{
+    Bytes rle, luma;
+    auto literals = [&](int n, uint8_t from) {
+        for (int i = 0; i < n; i++) {
+            rle.push_back(uint8_t(from + i));
+            luma.push_back(uint8_t(from + i));
+        }
+    };
+    auto run = [&](uint32_t n, uint8_t v) {
+        rle.insert(rle.end(), {v, v});
+        if (n <= 256) {
+            rle.push_back(uint8_t(n - 2));
+        } else {
+            rle.push_back(0xFF);
+            for (int k = 0; k < 4; k++) rle.push_back(uint8_t(n >> (8 * k)));
+        }
+        luma.insert(luma.end(), n, v);
+    };
+    literals(40, 1);
+    for (uint32_t n = 2; n <= 40; n++) {
+        run(n, uint8_t(0x80 + n));
+        literals(int(n % 19) + 1, 0x20);
+    }
+    run(256, 0xF0);
+    run(300, 0xF1);
+    literals(20, 0x40);
+    rle.insert(rle.end(), 5, 0x60);
+    luma.insert(luma.end(), 5, 0x60);
+    ASSERT_LT(rle.size(), luma.size());
+    const int w = int(luma.size());
+    std::string expected;
+    for (uint8_t l : luma) expected += hex(Bytes{l, l, l, 0xFF}.data(), 4);
+    Nsc c(nsc_context_new());
+    Bytes planes[4] = {rle, Bytes(luma.size(), 0), Bytes(luma.size(), 0), {}};
+    ASSERT_EQ(process(c.get(), w, 1, message(planes, 1, 0)), 1);
+    EXPECT_EQ(bitmap(c.get()), expected);
+    // Cut inside the first stretch of literals.
+    planes[0].resize(30);
+    EXPECT_LT(process(c.get(), w, 1, message(planes, 1, 0)), 0);
+}
+
 TEST(NscDecoder, ALargerMessageGrowsTheBuffersAndASmallerOneReusesThem)
 {
     Nsc c(nsc_context_new());
@@ -172,7 +217,8 @@ TEST(NscEncoder, EncoderToDecoderGivesWhatThePythonModelPredicts)
     HALVANE_REQUIRE_TOOL("python3");
     for (uint32_t cs : {0u, 1u})
         for (uint32_t cll = 1; cll <= 7; cll++)
-            for (auto [w, h] : {std::pair{13u, 7u}, std::pair{1u, 1u}, std::pair{16u, 4u}, std::pair{5u, 6u}}) {
+            for (auto [w, h] : {std::pair{13u, 7u}, std::pair{1u, 1u}, std::pair{16u, 4u}, std::pair{5u, 6u},
+                                std::pair{37u, 5u}}) {
                 SCOPED_TRACE("cll " + std::to_string(cll) + " cs " + std::to_string(cs) + " " + std::to_string(w) +
                              "x" + std::to_string(h));
                 Bytes px = image(w, h, cll * 10 + cs + w);

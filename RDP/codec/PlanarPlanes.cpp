@@ -32,6 +32,28 @@ inline uint8_t deltaOf(uint8_t b)
 // the longest run (47) in three 16-byte stores.
 constexpr size_t kPlanarRowSlack = 64;
 
+// The control byte of a run of 47 with no raw bytes: what encoders cut a long run into, so that
+// rows which change little are mostly these, one after the other.
+constexpr uint8_t kFullRun = 0xF2;
+constexpr uint32_t kFullRunLength = 47;
+
+// How many control bytes from src on are kFullRun, at most `limit`.
+inline uint32_t countFullRuns(const uint8_t* src, const uint8_t* end, uint32_t limit)
+{
+    uint32_t n = 0;
+#if defined(__SSE2__)
+    const __m128i full = _mm_set1_epi8(char(kFullRun));
+    while (n < limit && end - (src + n) >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n));
+        const uint32_t others = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, full))) & 0xFFFF;
+        if (others) return std::min(n + uint32_t(__builtin_ctz(others)), limit);
+        n += 16;
+    }
+#endif
+    while (n < limit && src + n < end && src[n] == kFullRun) n++;
+    return std::min(n, limit);
+}
+
 // What the planes of a thread's pictures are decoded into, kept between pictures.
 struct PlanarPlaneStorage {
     std::vector<uint8_t> rows[4];
@@ -71,19 +93,37 @@ bool planarRleFirstRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, ui
     return true;
 }
 
-// A later row of an RLE plane: the row above (`above`) plus the differences the row holds, into
-// `out`. Both rows have kPlanarRowSlack bytes past the width: segments are written in whole pieces,
-// and what a piece writes past its segment the next ones write again. False as planarRleFirstRow
-// is.
-bool planarRleLaterRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, const uint8_t* above, uint32_t width)
+// A later row of an RLE plane from pixel x on, where the segments before have no raw byte but
+// 0 (so that the last difference is 0): the row above (`above`) plus the differences the row
+// holds, into `out`. Both rows have kPlanarRowSlack bytes past the width: segments are written in
+// whole pieces, and what a piece writes past its segment the next ones write again. False as
+// planarRleFirstRow is.
+bool planarRleLaterRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, const uint8_t* above, uint32_t width,
+                       uint32_t x)
 {
-    uint32_t x = 0;
     uint8_t last = 0;
 #if defined(__SSE2__)
     // Sixteen raw bytes and three pieces of the run, without a branch on the segment's kind or
-    // length, while the stream holds 16 bytes past the control byte.
+    // length (but for full runs, taken together), while the stream holds 16 bytes past the
+    // control byte.
     const __m128i low7 = _mm_set1_epi8(0x7F), one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
     while (x < width && end - src > 16) {
+        if (*src == kFullRun) {
+            // Full runs one after the other in one stretch: the row above plus the last
+            // difference, in 16-byte pieces.
+            const uint32_t runs = countFullRuns(src, end, (width - x) / kFullRunLength);
+            if (runs) {
+                const uint32_t bytes = runs * kFullRunLength;
+                const __m128i fill = _mm_set1_epi8(char(last));
+                for (uint32_t i = 0; i < bytes; i += 16) {
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x + i));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + i), _mm_add_epi8(a, fill));
+                }
+                src += runs;
+                x += bytes;
+                continue;
+            }
+        }
         uint32_t raw, run;
         splitControl(*src++, raw, run);
         if (raw + run > width - x) return false;
@@ -117,24 +157,45 @@ bool planarRleLaterRow(const uint8_t*& src, const uint8_t* end, uint8_t* out, co
     return true;
 }
 
-// Whether the next row holds no raw byte but 0 (and is whole): then it is the row above, and
-// src moves past it.
-bool planarSkipUnchangedRow(const uint8_t*& src, const uint8_t* end, uint32_t width)
+// Whether the raw bytes at `at` (with `available` of them there) are all 0.
+inline bool planarRawZero(const uint8_t* at, size_t available, uint32_t raw)
+{
+#if defined(__SSE2__)
+    // A control byte allows at most 15.
+    if (available >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const uint32_t zero = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        const uint32_t wanted = (1u << raw) - 1;
+        return (zero & wanted) == wanted;
+    }
+#endif
+    for (uint32_t i = 0; i < raw; i++)
+        if (at[i] != 0) return false;
+    return true;
+}
+
+// The segments at the start of a later row that hold no raw byte but 0, and so repeat the row
+// above: src and x move past them, up to the first segment that changes something or breaks the
+// rules (left for the decoding to take or refuse). x reaching the width means the whole row
+// repeats the row above.
+void planarUnchangedPrefix(const uint8_t*& src, const uint8_t* end, uint32_t width, uint32_t& x)
 {
     const uint8_t* at = src;
-    uint32_t x = 0;
-    while (x < width) {
-        if (at >= end) return false;
+    while (x < width && at < end) {
+        if (*at == kFullRun) {
+            const uint32_t runs = countFullRuns(at, end, (width - x) / kFullRunLength);
+            at += runs;
+            x += runs * kFullRunLength;
+            if (runs) continue;
+        }
         uint32_t raw, run;
-        splitControl(*at++, raw, run);
-        if (raw + run > width - x || raw > size_t(end - at)) return false;
-        for (uint32_t i = 0; i < raw; i++)
-            if (at[i] != 0) return false;
-        at += raw;
+        splitControl(*at, raw, run);
+        const size_t available = size_t(end - at - 1);
+        if (raw + run > width - x || raw > available || !planarRawZero(at + 1, available, raw)) break;
+        at += 1 + raw;
         x += raw + run;
     }
     src = at;
-    return true;
 }
 
 // Byte c of every pixel of the row from bytes[c].
@@ -207,13 +268,17 @@ int64_t PlanarPlaneReader::readRle(int p, const uint8_t* src, size_t available)
             continue;
         }
         // A row that adds nothing is the row above (most rows of a picture, in some plane): it
-        // shares its bytes.
-        if (planarSkipUnchangedRow(at, end, width_)) {
+        // shares its bytes. Else the part that adds nothing is copied, and the rest decoded.
+        uint32_t x = 0;
+        planarUnchangedPrefix(at, end, width_, x);
+        if (x == width_) {
             offsets[y] = offsets[y - 1];
             continue;
         }
         uint8_t* out = planarRowAt(rows, used, width_ + kPlanarRowSlack);
-        if (!planarRleLaterRow(at, end, out, rows.data() + offsets[y - 1], width_)) return -1;
+        const uint8_t* above = rows.data() + offsets[y - 1];
+        std::memcpy(out, above, x);
+        if (!planarRleLaterRow(at, end, out, above, width_, x)) return -1;
         offsets[y] = used;
         used += width_;
     }

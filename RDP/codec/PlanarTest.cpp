@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -57,7 +58,7 @@ Image testImage(uint32_t width, uint32_t height, bool noise, uint32_t seed)
 
 std::vector<uint8_t> encode(const Image& im, uint32_t flags)
 {
-    Planar ctx(hrdp_bitmap_planar_context_new(flags, 64, 64));
+    Planar ctx(hrdp_bitmap_planar_context_new(flags, std::max(64u, im.width), std::max(64u, im.height)));
     uint32_t size = 0;
     uint8_t* out = hrdp_bitmap_compress_planar(ctx.get(), im.pixels.data(), HRDP_PIXEL_FORMAT_XRGB32, im.width,
                                                im.height, int32_t(im.width * 4), nullptr, &size);
@@ -213,6 +214,41 @@ TEST(Planar, RowsThatRepeatTheRowAboveDecodeLikeAnyOther)
     }
 }
 
+TEST(Planar, LongRowsOfFullRunsDecodeLikeAnyOther)
+{
+    // Rows wider than four runs of 47: rows equal to the one above, a row brighter than the one
+    // above by the same amount throughout (full runs repeating a difference), and rows changing
+    // in one pixel only, at the start, past the first full runs or at the end.
+    const uint32_t w = 203, h = 12;
+    Image im = testImage(w, h, true, 5);
+    for (uint32_t y = 1; y < h; y++) {
+        uint8_t* row = im.pixels.data() + size_t(y) * w * 4;
+        std::memcpy(row, im.row(y - 1), size_t(w) * 4);
+        if (y == 3)
+            for (uint32_t i = 0; i < w * 4; i++) row[i] = uint8_t(row[i] + 5);
+        static const uint32_t changed[] = {0, 150, w - 1, 47, 95};
+        if (y >= 5 && y < 10) row[changed[y - 5] * 4 + y % 4] ^= 0x21;
+    }
+    for (uint32_t flags : {0x10u, 0x30u}) {
+        SCOPED_TRACE("flags " + std::to_string(flags));
+        std::vector<uint8_t> stream = encode(im, flags);
+        ASSERT_EQ(stream[0], flags);
+        ASSERT_GT(std::count(stream.begin(), stream.end(), 0xF2), 20);
+        std::vector<uint8_t> expected = im.pixels;
+        if (flags & 0x20)
+            for (size_t i = 3; i < expected.size(); i += 4) expected[i] = 0xFF;
+        Planar ctx(hrdp_bitmap_planar_context_new(0, w, h));
+        std::vector<uint8_t> out(expected.size(), 0x5A);
+        uint8_t* dst = out.data();
+        ASSERT_EQ(planar_decompress(ctx.get(), stream.data(), uint32_t(stream.size()), &dst, HRDP_PIXEL_FORMAT_XRGB32,
+                                    int32_t(w * 4), 0, 0, int32_t(w), int32_t(h), true),
+                  1);
+        for (uint32_t y = 0; y < h; y++)
+            EXPECT_EQ(hex(out.data() + size_t(y) * w * 4, w * 4), hex(expected.data() + size_t(y) * w * 4, w * 4))
+                << "row " << y;
+    }
+}
+
 TEST(Planar, ThePythonReaderGetsTheEncodersPlanesBack)
 {
     HALVANE_REQUIRE_TOOL("python3");
@@ -326,6 +362,13 @@ TEST(Planar, BadStreamsFailBeforeAnyPixelIsWritten)
         {"row past the width", {0x30, 0x07, 0x07, 0x07, 0x07}, 6, 1},
         {"row short of the width", {0x30, 0x05, 0x05, 0x05, 0x05}, 6, 1},
         {"control byte 0x12 is 33 wide", {0x30, 0x12, 0x12, 0x12}, 32, 1},
+        {"full runs past the width", [] {
+             // Rows of 47 + 3, two runs of 47 and 3 + 47: taken as they come, the stream would
+             // be used up exactly.
+             std::vector<uint8_t> v = {0x30};
+             for (int p = 0; p < 3; p++) v.insert(v.end(), {0xF2, 0x03, 0xF2, 0xF2, 0x03, 0xF2});
+             return v;
+         }(), 50, 3},
         {"product overflow", {0x30, 0x00}, 0x7FFFFFFF, 0x7FFFFFFF},
         {"empty", {}, 6, 4},
         {"negative width", raw, -6, 4},
