@@ -12,6 +12,9 @@ const YClassName YSocketVirtual::kClassName = "YSocketVirtual";
 namespace {
 
 constexpr const char* kYSocketVirtualTag = "YSocketVirtual";
+// A write that may wait without limit waits for room in slices of this length, so that it sleeps
+// on the link's buffer instead of asking it again and again, and still sees its own cancel soon.
+constexpr double kYSocketVirtualUnlimitedWaitSlice = 0.05;
 
 } // namespace
 
@@ -150,7 +153,7 @@ YResult YSocketVirtual::pollWriteWithTimeout(double timeout)
     if (cancelled_) return kYResultCancelled;
     const uint64_t start = YMonotonicMicroseconds();
     auto remaining = [&] {
-        if (timeout < 0) return timeout;
+        if (timeout < 0) return kYSocketVirtualUnlimitedWaitSlice;
         const double spent = double(YMonotonicMicroseconds() - start) / 1e6;
         return spent >= timeout ? 0.0 : timeout - spent;
     };
