@@ -113,21 +113,32 @@ constexpr int kStreamCapacity = 8192;
 
 } // namespace
 
-int rfx_decode_tile(RFX_CONTEXT* context, RFX_TILE* tile, uint8_t* destination, int destinationStep)
+bool rfx_take_tile_buffers(RFX_CONTEXT* context, RfxTileBuffers* buffers)
 {
     wBufferPool* pool = context->priv->BufferPool;
-    void* planesBuffer = BufferPool_Take(pool, -1);
-    void* scratchBuffer = planesBuffer ? BufferPool_Take(pool, -1) : nullptr;
-    if (!scratchBuffer) {
-        if (planesBuffer) BufferPool_Return(pool, planesBuffer);
-        return -1;
-    }
-    int16_t* planes[3] = {rfx_region(planesBuffer, 0), rfx_region(planesBuffer, 1), rfx_region(planesBuffer, 2)};
-    int16_t* scratch = rfx_region(scratchBuffer, 0);
+    buffers->planes = BufferPool_Take(pool, -1);
+    buffers->scratch = buffers->planes ? BufferPool_Take(pool, -1) : nullptr;
+    if (buffers->scratch) return true;
+    if (buffers->planes) BufferPool_Return(pool, buffers->planes);
+    buffers->planes = nullptr;
+    return false;
+}
+
+void rfx_return_tile_buffers(RFX_CONTEXT* context, RfxTileBuffers* buffers)
+{
+    BufferPool_Return(context->priv->BufferPool, buffers->scratch);
+    BufferPool_Return(context->priv->BufferPool, buffers->planes);
+    buffers->planes = buffers->scratch = nullptr;
+}
+
+void rfx_decode_tile_with(RFX_CONTEXT* context, const RFX_TILE* tile, uint8_t* destination, int destinationStep,
+                          const RfxTileBuffers& buffers)
+{
+    int16_t* planes[3] = {rfx_region(buffers.planes, 0), rfx_region(buffers.planes, 1), rfx_region(buffers.planes, 2)};
+    int16_t* scratch = rfx_region(buffers.scratch, 0);
     decodeComponent(context, tile->YData, tile->YLen, quantisationSet(context, tile->quantIdxY), planes[0], scratch);
     decodeComponent(context, tile->CbData, tile->CbLen, quantisationSet(context, tile->quantIdxCb), planes[1], scratch);
     decodeComponent(context, tile->CrData, tile->CrLen, quantisationSet(context, tile->quantIdxCr), planes[2], scratch);
-    BufferPool_Return(pool, scratchBuffer);
 
     primitives_table* prims = primitives_get();
     const prim_size_t roi = {64, 64};
@@ -144,7 +155,14 @@ int rfx_decode_tile(RFX_CONTEXT* context, RFX_TILE* tile, uint8_t* destination, 
         break;
     default: break;
     }
-    BufferPool_Return(pool, planesBuffer);
+}
+
+int rfx_decode_tile(RFX_CONTEXT* context, RFX_TILE* tile, uint8_t* destination, int destinationStep)
+{
+    RfxTileBuffers buffers;
+    if (!rfx_take_tile_buffers(context, &buffers)) return -1;
+    rfx_decode_tile_with(context, tile, destination, destinationStep, buffers);
+    rfx_return_tile_buffers(context, &buffers);
     return 1;
 }
 
