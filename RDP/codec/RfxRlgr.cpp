@@ -189,36 +189,53 @@ bool decodeGolombRice(int mode, BitReader& in, Params& p, Output& out)
     return true;
 }
 
-// Bits ORed into a zero-filled buffer; bits past its end are dropped.
+// Bits ORed into a zero-filled buffer; bits past its end are dropped. They gather in a word, most
+// significant first, and go out a whole byte at a time.
 class BitWriter {
 public:
     BitWriter(uint8_t* out, int capacity) : out_(out), capacity_(uint64_t(capacity > 0 ? capacity : 0)) {}
 
+    // The low n bits of value, n at most 32.
     void put(uint32_t value, int n)
     {
-        for (int i = n - 1; i >= 0; i--) {
-            if ((value >> i) & 1) {
-                uint64_t byte = bit_ >> 3;
-                if (byte < capacity_) out_[byte] |= uint8_t(0x80u >> (bit_ & 7));
-            }
-            bit_++;
+        pending_ = (pending_ << n) | (uint64_t(value) & ((uint64_t(1) << n) - 1));
+        held_ += n;
+        while (held_ >= 8) {
+            held_ -= 8;
+            emit(uint8_t(pending_ >> held_));
         }
     }
     void ones(uint64_t n)
     {
         while (n > 0) {
-            int piece = int(std::min<uint64_t>(n, 16));
-            put((1u << piece) - 1, piece);
+            int piece = int(std::min<uint64_t>(n, 32));
+            put(uint32_t((uint64_t(1) << piece) - 1), piece);
             n -= uint64_t(piece);
         }
     }
-    void zeros(int n) { bit_ += uint64_t(n); }
-    int used() const { return int(std::min((bit_ + 7) >> 3, capacity_)); }
+    void zeros(int n) { put(0, n); }
+    // Writes out the partly filled last byte; the bytes used, at most the capacity.
+    int finish()
+    {
+        if (held_ > 0) {
+            emit(uint8_t(pending_ << (8 - held_)));
+            held_ = 0;
+        }
+        return int(std::min(written_, capacity_));
+    }
 
 private:
+    void emit(uint8_t byte)
+    {
+        if (written_ < capacity_) out_[written_] |= byte;
+        written_++;
+    }
+
     uint8_t* out_;
     uint64_t capacity_;
-    uint64_t bit_ = 0;
+    uint64_t written_ = 0; // bytes, those dropped past the capacity included
+    uint64_t pending_ = 0;
+    int held_ = 0; // bits in pending_ not yet written, fewer than 8 between calls
 };
 
 void writeGolombRice(BitWriter& out, Params& p, uint32_t value)
@@ -297,5 +314,5 @@ int rlgr_encode_coefficients(int mode, const int16_t* coefficients, int count, u
                 adjust(p.kp, 2 * kZeroUp, p.k);
         }
     }
-    return out.used();
+    return out.finish();
 }
