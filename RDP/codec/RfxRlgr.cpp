@@ -5,6 +5,7 @@
 #include "RDP/codec/RfxRlgr.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -94,6 +95,18 @@ public:
 private:
     void refill()
     {
+        if (avail_ > 56) return;
+        if (end_ - p_ >= 8) {
+            // Eight bytes at once; the bits of a byte only partly taken are taken again with it
+            // next time, and ORing them in twice changes nothing.
+            uint64_t next;
+            std::memcpy(&next, p_, 8);
+            window_ |= __builtin_bswap64(next) >> avail_;
+            const int bytes = (63 - avail_) >> 3;
+            p_ += bytes;
+            avail_ += bytes * 8;
+            return;
+        }
         while (avail_ <= 56 && p_ < end_) {
             window_ |= uint64_t(*p_++) << (56 - avail_);
             avail_ += 8;
@@ -250,7 +263,9 @@ void writeGolombRice(BitWriter& out, Params& p, uint32_t value)
 
 } // namespace
 
-int rfx_rlgr_decode(int mode, const uint8_t* input, int inputSize, int16_t* coefficients, int count)
+// Flattened: with every step inlined the reader's window stays in registers.
+__attribute__((flatten)) int rfx_rlgr_decode(int mode, const uint8_t* input, int inputSize, int16_t* coefficients,
+                                             int count)
 {
     if (!input || inputSize <= 0 || !coefficients || count <= 0) return 0;
     mode = mode == RLGR1 ? RLGR1 : RLGR3;
