@@ -97,8 +97,8 @@ private:
     {
         if (avail_ > 56) return;
         if (end_ - p_ >= 8) {
-            // Eight bytes at once; the bits of a byte only partly taken are taken again with it
-            // next time, and ORing them in twice changes nothing.
+            // Eight bytes at once. Only the bytes that fit whole are counted; the one that fits in
+            // part is loaded again next time, and ORing its bits in twice changes nothing.
             uint64_t next;
             std::memcpy(&next, p_, 8);
             window_ |= __builtin_bswap64(next) >> avail_;
