@@ -34,7 +34,7 @@ void rfx_return_tile_buffers(RFX_CONTEXT* context, RfxTileBuffers* buffers);
 void rfx_decode_tile_with(RFX_CONTEXT* context, const RFX_TILE* tile, uint8_t* destination, int destinationStep,
                           const RfxTileBuffers& buffers);
 
-// A tile and the context it is coded in, handed to a pool worker; result is the tile's outcome.
+// A tile the encoder hands to a pool worker and its context; result is the tile's outcome.
 struct RFX_TILE_WORK_PARAM {
     RFX_TILE* tile;
     RFX_CONTEXT* context;
