@@ -92,6 +92,22 @@ public:
         }
     }
 
+    // A whole Golomb-Rice code with a kr-bit remainder when the window holds all of it: its
+    // unary length and remainder, both consumed; false, nothing consumed, when it does not.
+    bool wholeCode(int kr, uint64_t& unary, uint32_t& remainder)
+    {
+        refill();
+        const uint64_t zeros = ~window_;
+        if (!zeros) return false;
+        const int ones = __builtin_clzll(zeros);
+        if (ones + 1 + kr > avail_) return false;
+        const uint64_t after = (window_ << ones) << 1;
+        remainder = kr ? uint32_t(after >> (64 - kr)) : 0;
+        unary = uint64_t(ones);
+        consume(ones + 1 + kr);
+        return true;
+    }
+
 private:
     void refill()
     {
@@ -129,7 +145,7 @@ bool readGolombRice(BitReader& in, Params& p, uint64_t& value)
     uint64_t unary;
     uint32_t remainder;
     int kr = p.kr;
-    if (!in.run(1, unary) || !in.get(kr, remainder)) return false;
+    if (!in.wholeCode(kr, unary, remainder) && (!in.run(1, unary) || !in.get(kr, remainder))) return false;
     value = (unary << kr) | remainder;
     adjustRemainder(p, unary);
     return true;
