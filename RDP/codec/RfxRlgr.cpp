@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kScale = 3; // k = kp >> 3
@@ -267,6 +271,21 @@ private:
     int held_ = 0; // bits in pending_ not yet written, fewer than 8 between calls
 };
 
+// The number of zero coefficients from i on, before the first non-zero one or the count.
+int zerosFrom(const int16_t* coefficients, int i, int count)
+{
+    const int start = i;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + i));
+        const int zero = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128()));
+        if (zero != 0xFFFF) return i - start + __builtin_ctz(~zero & 0xFFFF) / 2;
+    }
+#endif
+    while (i < count && coefficients[i] == 0) i++;
+    return i - start;
+}
+
 void writeGolombRice(BitWriter& out, Params& p, uint32_t value)
 {
     int kr = p.kr;
@@ -295,7 +314,9 @@ __attribute__((flatten)) int rfx_rlgr_decode(int mode, const uint8_t* input, int
     return out.written();
 }
 
-int rlgr_encode_coefficients(int mode, const int16_t* coefficients, int count, uint8_t* output, int capacity)
+// Flattened like the decoder, so the writer's word stays in registers.
+__attribute__((flatten)) int rlgr_encode_coefficients(int mode, const int16_t* coefficients, int count,
+                                                      uint8_t* output, int capacity)
 {
     if (!coefficients || count <= 0 || !output || capacity <= 0) return 0;
     mode = mode == RLGR1 ? RLGR1 : RLGR3;
@@ -304,11 +325,8 @@ int rlgr_encode_coefficients(int mode, const int16_t* coefficients, int count, u
     int i = 0;
     while (i < count) {
         if (p.k) {
-            int zeros = 0;
-            while (i < count && coefficients[i] == 0) {
-                zeros++;
-                i++;
-            }
+            int zeros = zerosFrom(coefficients, i, count);
+            i += zeros;
             while (zeros >= (1 << p.k)) {
                 out.zeros(1);
                 zeros -= 1 << p.k;
