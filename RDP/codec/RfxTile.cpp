@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The coefficients of one component from its stream. Those the stream does not reach are
@@ -89,6 +93,31 @@ void readPixel(const RFX_CONTEXT* context, const uint8_t* row, uint32_t x, int16
     }
 }
 
+#if defined(__SSE2__)
+// Byte `shift / 8` of each 32-bit pixel of two groups of four, as eight 16-bit values.
+inline __m128i channel(__m128i first, __m128i second, int shift)
+{
+    const __m128i low = _mm_set1_epi32(0xFF);
+    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(first, shift), low),
+                           _mm_and_si128(_mm_srli_epi32(second, shift), low));
+}
+
+// The first pixels of a row of four-byte pixels, eight at a time; returns how many it read.
+uint32_t readFourBytePixels(const uint8_t* row, uint32_t width, bool redFirst, int16_t* const out[3])
+{
+    const int redShift = redFirst ? 0 : 16, blueShift = redFirst ? 16 : 0;
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0] + x), channel(first, second, redShift));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1] + x), channel(first, second, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2] + x), channel(first, second, blueShift));
+    }
+    return x;
+}
+#endif
+
 // The tile's part of the image into the three planes, its last column and row repeated to 64.
 template <RDP_PIXEL_FORMAT Format>
 void readRows(const RFX_CONTEXT* context, const RFX_TILE* tile, uint32_t width, uint32_t height,
@@ -97,7 +126,12 @@ void readRows(const RFX_CONTEXT* context, const RFX_TILE* tile, uint32_t width, 
     for (uint32_t y = 0; y < height; y++) {
         const uint8_t* row = tile->data + size_t(y) * tile->scanline;
         int16_t* out[3] = {planes[0] + y * 64, planes[1] + y * 64, planes[2] + y * 64};
-        for (uint32_t x = 0; x < width; x++) {
+        uint32_t x = 0;
+#if defined(__SSE2__)
+        if (Format == RDP_PIXEL_FORMAT_B8G8R8A8 || Format == RDP_PIXEL_FORMAT_R8G8B8A8)
+            x = readFourBytePixels(row, width, Format == RDP_PIXEL_FORMAT_R8G8B8A8, out);
+#endif
+        for (; x < width; x++) {
             int16_t rgb[3];
             readPixel<Format>(context, row, x, rgb);
             for (int c = 0; c < 3; c++) out[c][x] = rgb[c];
