@@ -1,12 +1,15 @@
 // The RemoteFX message parser: header blocks kept in the context, data blocks in the order
 // FRAME_BEGIN, REGION, tile set, FRAME_END, and the tiles decoded inline or on the context's
-// pool. Each block is read through a stream of its own length, so no field is read from the
-// block after it; the tiles' component streams are checked against their tile block.
+// pool once the whole tile set has been read. Each block is read through a stream of its own
+// length, so no field is read from the block after it; the tiles' component streams are checked
+// against their tile block.
 
 #include "RDP/codec/RfxPrivate.h"
 #include "RDP/portability/ObjectPool.h"
 #include "RDP/portability/wStream.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -219,12 +222,6 @@ bool readQuantisation(RFX_CONTEXT* context, wStream* s, uint8_t numQuant)
     return true;
 }
 
-void decodeTileWork(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK)
-{
-    auto* param = static_cast<RFX_TILE_WORK_PARAM*>(context);
-    param->result = rfx_decode_tile(param->context, param->tile, param->tile->data, 256);
-}
-
 // The tile's header and streams from its block (the 6-byte block header already read).
 bool readTile(Parse& p, wStream* s, const uint8_t* tileStart, uint32_t blockLen, RFX_TILE* tile, int i, int n)
 {
@@ -259,8 +256,8 @@ bool readTile(Parse& p, wStream* s, const uint8_t* tileStart, uint32_t blockLen,
     return true;
 }
 
-// Reads every tile and decodes it or hands it to the pool; `submitted` counts the work items.
-bool readTiles(Parse& p, wStream* s, PTP_WORK* work, RFX_TILE_WORK_PARAM* params, int& submitted)
+// Reads every tile's header and finds its streams.
+bool readTiles(Parse& p, wStream* s)
 {
     RFX_CONTEXT* context = p.context;
     RFX_MESSAGE* message = p.message;
@@ -289,20 +286,63 @@ bool readTiles(Parse& p, wStream* s, PTP_WORK* work, RFX_TILE_WORK_PARAM* params
             return false;
         }
         if (!readTile(p, s, tileStart, blockLen, tile, i, n)) return false;
-        if (work) {
-            params[i] = {tile, context, 0};
-            work[i] = CreateThreadpoolWork(decodeTileWork, &params[i], &context->priv->ThreadPoolEnv);
-            if (!work[i]) {
-                rfx_warn(kTileSet, 12, "CreateThreadpoolWork failed.");
-                return false;
-            }
-            SubmitThreadpoolWork(work[i]);
-            submitted++;
-        } else if (rfx_decode_tile(context, tile, tile->data, 256) < 0) {
-            return false;
-        }
         ws_move_to(s, uint64_t(tileStart - s->data) + blockLen);
     }
+    return true;
+}
+
+// The tiles of a message shared out among the pool's workers: each run of the work claims the
+// next tile until none is left, so a worker the system holds back delays only the tile it is on,
+// and a message costs one queue round per worker rather than one per tile.
+struct TileShare {
+    RFX_CONTEXT* context;
+    RFX_TILE* const* tiles;
+    int count;
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+};
+
+void decodeShareWork(PTP_CALLBACK_INSTANCE, void* parameter, PTP_WORK)
+{
+    auto* share = static_cast<TileShare*>(parameter);
+    RfxTileBuffers buffers;
+    if (!rfx_take_tile_buffers(share->context, &buffers)) {
+        share->failed = true;
+        return;
+    }
+    for (int i; (i = share->next.fetch_add(1, std::memory_order_relaxed)) < share->count;)
+        rfx_decode_tile_with(share->context, share->tiles[i], share->tiles[i]->data, 256, buffers);
+    rfx_return_tile_buffers(share->context, &buffers);
+}
+
+bool decodeOnPool(RFX_CONTEXT* context, RFX_MESSAGE* message)
+{
+    RFX_CONTEXT_PRIV* priv = context->priv;
+    TileShare share;
+    share.context = context;
+    share.tiles = message->tiles;
+    share.count = message->numTiles;
+    PTP_WORK work = CreateThreadpoolWork(decodeShareWork, &share, &priv->ThreadPoolEnv);
+    if (!work) {
+        rfx_warn(kTileSet, 12, "CreateThreadpoolWork failed.");
+        return false;
+    }
+    const int runs = std::min<int>(std::max<int32_t>(ArrayList_Count(priv->ThreadPool->Threads), 1), share.count);
+    for (int i = 0; i < runs; i++) SubmitThreadpoolWork(work);
+    // Every run has finished before the tiles or the caller's data go away.
+    WaitForThreadpoolWorkCallbacks(work, FALSE);
+    CloseThreadpoolWork(work);
+    // A run that finished went on until no tile was left; none finishing means none was queued.
+    return !share.failed && share.next.load() >= share.count;
+}
+
+bool decodeInline(RFX_CONTEXT* context, RFX_MESSAGE* message)
+{
+    RfxTileBuffers buffers;
+    if (!rfx_take_tile_buffers(context, &buffers)) return false;
+    for (uint16_t i = 0; i < message->numTiles; i++)
+        rfx_decode_tile_with(context, message->tiles[i], message->tiles[i]->data, 256, buffers);
+    rfx_return_tile_buffers(context, &buffers);
     return true;
 }
 
@@ -334,27 +374,9 @@ bool processTileSet(Parse& p, wStream* s)
     message->tiles = static_cast<RFX_TILE**>(std::calloc(numTiles, sizeof(RFX_TILE*)));
     if (!message->tiles) return false;
     message->numTiles = numTiles;
-    PTP_WORK* work = nullptr;
-    RFX_TILE_WORK_PARAM* params = nullptr;
-    if (context->priv->UseThreads) {
-        work = static_cast<PTP_WORK*>(std::calloc(numTiles, sizeof(PTP_WORK)));
-        params = static_cast<RFX_TILE_WORK_PARAM*>(std::calloc(numTiles, sizeof(RFX_TILE_WORK_PARAM)));
-        if (!work || !params) {
-            std::free(work);
-            std::free(params);
-            return false;
-        }
-    }
-    int submitted = 0;
-    bool ok = readTiles(p, s, work, params, submitted);
-    // Every item handed to the pool is finished before the tiles or the caller's data go away.
-    for (int i = 0; i < submitted; i++) {
-        WaitForThreadpoolWorkCallbacks(work[i], FALSE);
-        CloseThreadpoolWork(work[i]);
-        if (params[i].result < 0) ok = false;
-    }
-    std::free(work);
-    std::free(params);
+    // Every tile is read before any is decoded, so a message that fails partway decodes nothing.
+    bool ok = readTiles(p, s) && (context->priv->UseThreads ? decodeOnPool(context, message)
+                                                              : decodeInline(context, message));
     for (uint16_t i = 0; i < numTiles; i++)
         if (RFX_TILE* tile = message->tiles[i]) {
             tile->YLen = tile->CbLen = tile->CrLen = 0;

@@ -43,6 +43,28 @@ inline void dwtStore(int16_t* p, __m128i v)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
+
+// The forward high-pass value (odd - ((even + next) >> 1)) >> 1, exact: with d the halved sum it
+// is (odd + ~d + 1) >> 1, the rounding average of odd and ~d, and ~d fits 16 bits where -d may
+// not. The result itself always fits.
+inline __m128i dwtForwardHigh(__m128i odd, __m128i even, __m128i next)
+{
+    return dwtAverageUp(odd, _mm_xor_si128(dwtAverageDown(even, next), _mm_set1_epi16(-1)));
+}
+
+// The forward low-pass value even + ((before + high) >> 1), wrapped.
+inline __m128i dwtForwardLow(__m128i even, __m128i before, __m128i high)
+{
+    return _mm_add_epi16(even, dwtAverageDown(before, high));
+}
+
+// The even and the odd values of 16 in a row, each set in the lanes' order.
+inline void dwtSplit(const int16_t* p, __m128i& even, __m128i& odd)
+{
+    const __m128i a = dwtLoad(p), b = dwtLoad(p + 8);
+    even = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+    odd = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+}
 #endif
 
 // One inverse lifting of w low and w high values into 2w outputs. The even outputs are made
@@ -89,6 +111,54 @@ void forwardLift(const int16_t* src, int step, int16_t* low, int16_t* high, int 
         low[n * outStep] = wrap(src[2 * n * step] + ((hPrev + h) >> 1));
     }
 }
+
+#if defined(__SSE2__)
+// forwardLift on one contiguous row of 2w values, w a multiple of 8: the values split into
+// even and odd first (the last even one repeated after them), then the high values (kept with
+// the first repeated before them), then the low ones.
+void forwardLiftRow(const int16_t* src, int16_t* low, int16_t* high, int w)
+{
+    int16_t even[32 + 8], odd[32], h[8 + 32];
+    for (int n = 0; n < w; n += 8) {
+        __m128i e, o;
+        dwtSplit(src + 2 * n, e, o);
+        dwtStore(even + n, e);
+        dwtStore(odd + n, o);
+    }
+    even[w] = even[w - 1];
+    for (int n = 0; n < w; n += 8) {
+        const __m128i hv = dwtForwardHigh(dwtLoad(odd + n), dwtLoad(even + n), dwtLoad(even + n + 1));
+        dwtStore(h + 8 + n, hv);
+        dwtStore(high + n, hv);
+    }
+    h[7] = h[8];
+    for (int n = 0; n < w; n += 8)
+        dwtStore(low + n, dwtForwardLow(dwtLoad(even + n), dwtLoad(h + 7 + n), dwtLoad(h + 8 + n)));
+}
+
+// The forward vertical pass row by row, every column at once: the high rows first, then the
+// low rows, each reading the high rows beside it.
+void forwardVertical(const int16_t* src, int16_t* L, int16_t* H, int w)
+{
+    const int t = 2 * w;
+    for (int n = 0; n < w; n++) {
+        const int16_t* even = src + 2 * n * t;
+        const int16_t* odd = even + t;
+        const int16_t* next = n + 1 < w ? even + 2 * t : even;
+        int16_t* h = H + n * t;
+        for (int x = 0; x < t; x += 8)
+            dwtStore(h + x, dwtForwardHigh(dwtLoad(odd + x), dwtLoad(even + x), dwtLoad(next + x)));
+    }
+    for (int n = 0; n < w; n++) {
+        const int16_t* even = src + 2 * n * t;
+        const int16_t* hPrev = H + (n > 0 ? n - 1 : 0) * t;
+        const int16_t* h = H + n * t;
+        int16_t* l = L + n * t;
+        for (int x = 0; x < t; x += 8)
+            dwtStore(l + x, dwtForwardLow(dwtLoad(even + x), dwtLoad(hPrev + x), dwtLoad(h + x)));
+    }
+}
+#endif
 
 } // namespace
 
@@ -157,11 +227,21 @@ void rfx_dwt_forward_level(int16_t* block, int16_t* scratch, int w)
     const int t = 2 * w;
     int16_t* L = scratch;
     int16_t* H = scratch + w * t;
-    for (int col = 0; col < t; col++) forwardLift(block + col, t, L + col, H + col, t, w);
     int16_t* hl = block;
     int16_t* lh = block + w * w;
     int16_t* hh = block + 2 * w * w;
     int16_t* ll = block + 3 * w * w;
+#if defined(__SSE2__)
+    if (w % 8 == 0) {
+        forwardVertical(block, L, H, w);
+        for (int row = 0; row < w; row++) {
+            forwardLiftRow(L + row * t, ll + row * w, hl + row * w, w);
+            forwardLiftRow(H + row * t, lh + row * w, hh + row * w, w);
+        }
+        return;
+    }
+#endif
+    for (int col = 0; col < t; col++) forwardLift(block + col, t, L + col, H + col, t, w);
     for (int row = 0; row < w; row++) {
         forwardLift(L + row * t, 1, ll + row * w, hl + row * w, 1, w);
         forwardLift(H + row * t, 1, lh + row * w, hh + row * w, 1, w);

@@ -1,5 +1,5 @@
-// The RemoteFX wavelet: the worked examples of a flat component and of one high-pass value, the
-// inverse against a Python model of the transform on random coefficients whose sums wrap at
+// The RemoteFX wavelet: the worked examples of a flat component and of one high-pass value, both
+// directions against a Python model of the transform on random coefficients whose sums wrap at
 // 16 bits (Tests/RDPCodec/rfx_dwt.py), and the lowest band's differential coding.
 
 #include "RDP/codec/RfxDwt.h"
@@ -49,28 +49,47 @@ Coefficients randomCoefficients(uint32_t seed, int16_t limit)
     return c;
 }
 
-TEST(RfxDwt, InverseAgreesWithThePythonModel)
+// Small values as a picture gives them, full 16-bit values whose sums wrap, and a sparse set of
+// the extremes.
+std::vector<Coefficients> modelCases()
 {
-    HALVANE_REQUIRE_TOOL("python3");
-    // Small values as a picture gives them, full 16-bit values whose sums wrap, and a sparse set.
     std::vector<Coefficients> cases = {randomCoefficients(1, 64), randomCoefficients(2, 2048),
                                        randomCoefficients(3, 0), randomCoefficients(4, 0)};
     Coefficients sparse(4096, 0);
     for (int i = 0; i < 4096; i += 37) sparse[i] = int16_t(i % 5 == 0 ? 32767 : -32768);
     cases.push_back(sparse);
+    return cases;
+}
+
+// Each case through the transform and through the Python model run with `option`.
+void expectModel(void (*transform)(int16_t*, int16_t*), const std::string& option)
+{
+    std::vector<Coefficients> cases = modelCases();
     std::string input;
     for (const Coefficients& c : cases) input += hex(c.data(), c.size() * 2) + "\n";
     std::string script = halvane::test::sourcePath("Tests/RDPCodec/rfx_dwt.py").string();
-    std::istringstream model(
-        halvane::test::runOnBytes("/usr/bin/python3 " + script, std::vector<uint8_t>(input.begin(), input.end())));
+    std::istringstream model(halvane::test::runOnBytes("/usr/bin/python3 " + script + option,
+                                                       std::vector<uint8_t>(input.begin(), input.end())));
     for (size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE("case " + std::to_string(i));
         Coefficients c = cases[i], scratch(4096, 0);
-        rfx_dwt_2d_inverse(c.data(), scratch.data());
+        transform(c.data(), scratch.data());
         std::string expected;
         ASSERT_TRUE(std::getline(model, expected));
         EXPECT_EQ(hex(c.data(), c.size() * 2), expected);
     }
+}
+
+TEST(RfxDwt, InverseAgreesWithThePythonModel)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    expectModel(rfx_dwt_2d_inverse, "");
+}
+
+TEST(RfxDwt, ForwardAgreesWithThePythonModel)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    expectModel(rfx_dwt_2d_forward, " --forward");
 }
 
 TEST(RfxDwt, ForwardThenInverseComesClose)

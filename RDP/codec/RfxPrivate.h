@@ -21,7 +21,20 @@ inline int16_t* rfx_region(void* buffer, int component)
     return reinterpret_cast<int16_t*>(static_cast<uint8_t*>(buffer) + component * kRfxRegionSize + kRfxRegionOffset);
 }
 
-// A tile and the context it is coded in, handed to a pool worker; result is the tile's outcome.
+// A pooled planes buffer and a pooled scratch buffer, taken once for a run of tiles.
+struct RfxTileBuffers {
+    void* planes;
+    void* scratch;
+};
+
+// False, nothing taken, when the buffer pool cannot give both.
+bool rfx_take_tile_buffers(RFX_CONTEXT* context, RfxTileBuffers* buffers);
+void rfx_return_tile_buffers(RFX_CONTEXT* context, RfxTileBuffers* buffers);
+// rfx_decode_tile with buffers the caller holds.
+void rfx_decode_tile_with(RFX_CONTEXT* context, const RFX_TILE* tile, uint8_t* destination, int destinationStep,
+                          const RfxTileBuffers& buffers);
+
+// A tile the encoder hands to a pool worker and its context; result is the tile's outcome.
 struct RFX_TILE_WORK_PARAM {
     RFX_TILE* tile;
     RFX_CONTEXT* context;

@@ -5,6 +5,11 @@
 #include "RDP/codec/RfxRlgr.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -91,9 +96,37 @@ public:
         }
     }
 
+    // A whole Golomb-Rice code with a kr-bit remainder when the window holds all of it: its
+    // unary length and remainder, both consumed; false, nothing consumed, when it does not.
+    bool wholeCode(int kr, uint64_t& unary, uint32_t& remainder)
+    {
+        refill();
+        const uint64_t zeros = ~window_;
+        if (!zeros) return false;
+        const int ones = __builtin_clzll(zeros);
+        if (ones + 1 + kr > avail_) return false;
+        const uint64_t after = (window_ << ones) << 1;
+        remainder = kr ? uint32_t(after >> (64 - kr)) : 0;
+        unary = uint64_t(ones);
+        consume(ones + 1 + kr);
+        return true;
+    }
+
 private:
     void refill()
     {
+        if (avail_ > 56) return;
+        if (end_ - p_ >= 8) {
+            // Eight bytes at once. Only the bytes that fit whole are counted; the one that fits in
+            // part is loaded again next time, and ORing its bits in twice changes nothing.
+            uint64_t next;
+            std::memcpy(&next, p_, 8);
+            window_ |= __builtin_bswap64(next) >> avail_;
+            const int bytes = (63 - avail_) >> 3;
+            p_ += bytes;
+            avail_ += bytes * 8;
+            return;
+        }
         while (avail_ <= 56 && p_ < end_) {
             window_ |= uint64_t(*p_++) << (56 - avail_);
             avail_ += 8;
@@ -116,7 +149,7 @@ bool readGolombRice(BitReader& in, Params& p, uint64_t& value)
     uint64_t unary;
     uint32_t remainder;
     int kr = p.kr;
-    if (!in.run(1, unary) || !in.get(kr, remainder)) return false;
+    if (!in.wholeCode(kr, unary, remainder) && (!in.run(1, unary) || !in.get(kr, remainder))) return false;
     value = (unary << kr) | remainder;
     adjustRemainder(p, unary);
     return true;
@@ -189,37 +222,69 @@ bool decodeGolombRice(int mode, BitReader& in, Params& p, Output& out)
     return true;
 }
 
-// Bits ORed into a zero-filled buffer; bits past its end are dropped.
+// Bits ORed into a zero-filled buffer; bits past its end are dropped. They gather in a word, most
+// significant first, and go out a whole byte at a time.
 class BitWriter {
 public:
     BitWriter(uint8_t* out, int capacity) : out_(out), capacity_(uint64_t(capacity > 0 ? capacity : 0)) {}
 
+    // The low n bits of value, n at most 32.
     void put(uint32_t value, int n)
     {
-        for (int i = n - 1; i >= 0; i--) {
-            if ((value >> i) & 1) {
-                uint64_t byte = bit_ >> 3;
-                if (byte < capacity_) out_[byte] |= uint8_t(0x80u >> (bit_ & 7));
-            }
-            bit_++;
+        pending_ = (pending_ << n) | (uint64_t(value) & ((uint64_t(1) << n) - 1));
+        held_ += n;
+        while (held_ >= 8) {
+            held_ -= 8;
+            emit(uint8_t(pending_ >> held_));
         }
     }
     void ones(uint64_t n)
     {
         while (n > 0) {
-            int piece = int(std::min<uint64_t>(n, 16));
-            put((1u << piece) - 1, piece);
+            int piece = int(std::min<uint64_t>(n, 32));
+            put(uint32_t((uint64_t(1) << piece) - 1), piece);
             n -= uint64_t(piece);
         }
     }
-    void zeros(int n) { bit_ += uint64_t(n); }
-    int used() const { return int(std::min((bit_ + 7) >> 3, capacity_)); }
+    void zeros(int n) { put(0, n); }
+    // Writes out the partly filled last byte; the bytes used, at most the capacity.
+    int finish()
+    {
+        if (held_ > 0) {
+            emit(uint8_t(pending_ << (8 - held_)));
+            held_ = 0;
+        }
+        return int(std::min(written_, capacity_));
+    }
 
 private:
+    void emit(uint8_t byte)
+    {
+        if (written_ < capacity_) out_[written_] |= byte;
+        written_++;
+    }
+
     uint8_t* out_;
     uint64_t capacity_;
-    uint64_t bit_ = 0;
+    uint64_t written_ = 0; // bytes, those dropped past the capacity included
+    uint64_t pending_ = 0;
+    int held_ = 0; // bits in pending_ not yet written, fewer than 8 between calls
 };
+
+// The number of zero coefficients from i on, before the first non-zero one or the count.
+int zerosFrom(const int16_t* coefficients, int i, int count)
+{
+    const int start = i;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + i));
+        const int zero = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128()));
+        if (zero != 0xFFFF) return i - start + __builtin_ctz(~zero & 0xFFFF) / 2;
+    }
+#endif
+    while (i < count && coefficients[i] == 0) i++;
+    return i - start;
+}
 
 void writeGolombRice(BitWriter& out, Params& p, uint32_t value)
 {
@@ -233,7 +298,9 @@ void writeGolombRice(BitWriter& out, Params& p, uint32_t value)
 
 } // namespace
 
-int rfx_rlgr_decode(int mode, const uint8_t* input, int inputSize, int16_t* coefficients, int count)
+// Flattened: with every step inlined the reader's window stays in registers.
+__attribute__((flatten)) int rfx_rlgr_decode(int mode, const uint8_t* input, int inputSize, int16_t* coefficients,
+                                             int count)
 {
     if (!input || inputSize <= 0 || !coefficients || count <= 0) return 0;
     mode = mode == RLGR1 ? RLGR1 : RLGR3;
@@ -247,7 +314,9 @@ int rfx_rlgr_decode(int mode, const uint8_t* input, int inputSize, int16_t* coef
     return out.written();
 }
 
-int rlgr_encode_coefficients(int mode, const int16_t* coefficients, int count, uint8_t* output, int capacity)
+// Flattened like the decoder, so the writer's word stays in registers.
+__attribute__((flatten)) int rlgr_encode_coefficients(int mode, const int16_t* coefficients, int count,
+                                                      uint8_t* output, int capacity)
 {
     if (!coefficients || count <= 0 || !output || capacity <= 0) return 0;
     mode = mode == RLGR1 ? RLGR1 : RLGR3;
@@ -256,11 +325,8 @@ int rlgr_encode_coefficients(int mode, const int16_t* coefficients, int count, u
     int i = 0;
     while (i < count) {
         if (p.k) {
-            int zeros = 0;
-            while (i < count && coefficients[i] == 0) {
-                zeros++;
-                i++;
-            }
+            int zeros = zerosFrom(coefficients, i, count);
+            i += zeros;
             while (zeros >= (1 << p.k)) {
                 out.zeros(1);
                 zeros -= 1 << p.k;
@@ -297,5 +363,5 @@ int rlgr_encode_coefficients(int mode, const int16_t* coefficients, int count, u
                 adjust(p.kp, 2 * kZeroUp, p.k);
         }
     }
-    return out.used();
+    return out.finish();
 }

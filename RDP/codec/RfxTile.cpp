@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The coefficients of one component from its stream. Those the stream does not reach are
@@ -50,30 +54,31 @@ inline int16_t widened5(uint32_t v)
     return int16_t((v << 3) | (v >> 2));
 }
 
-// Red, green and blue of pixel x of a row in the context's format; false when the format is not
-// one the encoder reads.
-bool readPixel(const RFX_CONTEXT* context, const uint8_t* row, uint32_t x, int16_t rgb[3])
+// Red, green and blue of pixel x of a row in the format (a template argument, so each reader's
+// row loop has its own pixel code).
+template <RDP_PIXEL_FORMAT Format>
+void readPixel(const RFX_CONTEXT* context, const uint8_t* row, uint32_t x, int16_t rgb[3])
 {
     const uint8_t* p;
-    switch (context->pixel_format) {
-    case RDP_PIXEL_FORMAT_B8G8R8A8: p = row + 4 * x; rgb[0] = p[2]; rgb[1] = p[1]; rgb[2] = p[0]; return true;
-    case RDP_PIXEL_FORMAT_R8G8B8A8: p = row + 4 * x; rgb[0] = p[0]; rgb[1] = p[1]; rgb[2] = p[2]; return true;
-    case RDP_PIXEL_FORMAT_B8G8R8: p = row + 3 * x; rgb[0] = p[2]; rgb[1] = p[1]; rgb[2] = p[0]; return true;
-    case RDP_PIXEL_FORMAT_R8G8B8: p = row + 3 * x; rgb[0] = p[0]; rgb[1] = p[1]; rgb[2] = p[2]; return true;
+    switch (Format) {
+    case RDP_PIXEL_FORMAT_B8G8R8A8: p = row + 4 * x; rgb[0] = p[2]; rgb[1] = p[1]; rgb[2] = p[0]; return;
+    case RDP_PIXEL_FORMAT_R8G8B8A8: p = row + 4 * x; rgb[0] = p[0]; rgb[1] = p[1]; rgb[2] = p[2]; return;
+    case RDP_PIXEL_FORMAT_B8G8R8: p = row + 3 * x; rgb[0] = p[2]; rgb[1] = p[1]; rgb[2] = p[0]; return;
+    case RDP_PIXEL_FORMAT_R8G8B8: p = row + 3 * x; rgb[0] = p[0]; rgb[1] = p[1]; rgb[2] = p[2]; return;
     case RDP_PIXEL_FORMAT_B5G6R5_LE:
     case RDP_PIXEL_FORMAT_R5G6B5_LE: {
         uint32_t v = uint32_t(row[2 * x]) | (uint32_t(row[2 * x + 1]) << 8);
         int16_t top = widened5(v >> 11), bottom = widened5(v & 0x1F);
-        bool blueTop = context->pixel_format == RDP_PIXEL_FORMAT_B5G6R5_LE;
+        bool blueTop = Format == RDP_PIXEL_FORMAT_B5G6R5_LE;
         rgb[0] = blueTop ? bottom : top;
         rgb[1] = int16_t(((v >> 5) & 0x3F) << 2);
         rgb[2] = blueTop ? top : bottom;
-        return true;
+        return;
     }
     case RDP_PIXEL_FORMAT_P4_PLANER:
     case RDP_PIXEL_FORMAT_P8: {
         uint32_t index = 0;
-        if (context->pixel_format == RDP_PIXEL_FORMAT_P8) {
+        if (Format == RDP_PIXEL_FORMAT_P8) {
             index = row[x];
         } else {
             const uint8_t* group = row + (x / 8) * 4;
@@ -83,29 +88,76 @@ bool readPixel(const RFX_CONTEXT* context, const uint8_t* row, uint32_t x, int16
         rgb[0] = entry[0];
         rgb[1] = entry[1];
         rgb[2] = entry[2];
-        return true;
+        return;
     }
-    default: return false;
     }
 }
 
+#if defined(__SSE2__)
+// Byte `shift / 8` of each 32-bit pixel of two groups of four, as eight 16-bit values.
+inline __m128i channel(__m128i first, __m128i second, int shift)
+{
+    const __m128i low = _mm_set1_epi32(0xFF);
+    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(first, shift), low),
+                           _mm_and_si128(_mm_srli_epi32(second, shift), low));
+}
+
+// The first pixels of a row of four-byte pixels, eight at a time; returns how many it read.
+uint32_t readFourBytePixels(const uint8_t* row, uint32_t width, bool redFirst, int16_t* const out[3])
+{
+    const int redShift = redFirst ? 0 : 16, blueShift = redFirst ? 16 : 0;
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0] + x), channel(first, second, redShift));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1] + x), channel(first, second, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2] + x), channel(first, second, blueShift));
+    }
+    return x;
+}
+#endif
+
 // The tile's part of the image into the three planes, its last column and row repeated to 64.
+template <RDP_PIXEL_FORMAT Format>
+void readRows(const RFX_CONTEXT* context, const RFX_TILE* tile, uint32_t width, uint32_t height,
+              int16_t* const planes[3])
+{
+    for (uint32_t y = 0; y < height; y++) {
+        const uint8_t* row = tile->data + size_t(y) * tile->scanline;
+        int16_t* out[3] = {planes[0] + y * 64, planes[1] + y * 64, planes[2] + y * 64};
+        uint32_t x = 0;
+#if defined(__SSE2__)
+        if (Format == RDP_PIXEL_FORMAT_B8G8R8A8 || Format == RDP_PIXEL_FORMAT_R8G8B8A8)
+            x = readFourBytePixels(row, width, Format == RDP_PIXEL_FORMAT_R8G8B8A8, out);
+#endif
+        for (; x < width; x++) {
+            int16_t rgb[3];
+            readPixel<Format>(context, row, x, rgb);
+            for (int c = 0; c < 3; c++) out[c][x] = rgb[c];
+        }
+        for (int c = 0; c < 3; c++) std::fill(out[c] + width, out[c] + 64, out[c][width - 1]);
+    }
+    for (uint32_t y = height; y < 64; y++)
+        for (int c = 0; c < 3; c++) std::memcpy(planes[c] + y * 64, planes[c] + (height - 1) * 64, 64 * sizeof(int16_t));
+}
+
+using RowReader = void (*)(const RFX_CONTEXT*, const RFX_TILE*, uint32_t, uint32_t, int16_t* const[3]);
+
+// By pixel format code.
+constexpr RowReader kRowReaders[8] = {
+    readRows<RDP_PIXEL_FORMAT_B8G8R8A8>,   readRows<RDP_PIXEL_FORMAT_R8G8B8A8>, readRows<RDP_PIXEL_FORMAT_B8G8R8>,
+    readRows<RDP_PIXEL_FORMAT_R8G8B8>,     readRows<RDP_PIXEL_FORMAT_B5G6R5_LE>, readRows<RDP_PIXEL_FORMAT_R5G6B5_LE>,
+    readRows<RDP_PIXEL_FORMAT_P4_PLANER>, readRows<RDP_PIXEL_FORMAT_P8>};
+
+// The tile's part of the image into the three planes; nothing for a format the encoder does not
+// read, or a palette format without a palette.
 void readTile(const RFX_CONTEXT* context, const RFX_TILE* tile, int16_t* const planes[3])
 {
     uint32_t width = std::min<uint32_t>(tile->width, 64), height = std::min<uint32_t>(tile->height, 64);
     bool palette = context->pixel_format == RDP_PIXEL_FORMAT_P4_PLANER || context->pixel_format == RDP_PIXEL_FORMAT_P8;
-    if (width < 1 || height < 1 || (palette && !context->palette)) return;
-    for (uint32_t y = 0; y < height; y++) {
-        const uint8_t* row = tile->data + size_t(y) * tile->scanline;
-        int16_t rgb[3];
-        for (uint32_t x = 0; x < width; x++) {
-            if (!readPixel(context, row, x, rgb)) return;
-            for (int c = 0; c < 3; c++) planes[c][y * 64 + x] = rgb[c];
-        }
-        for (int c = 0; c < 3; c++) std::fill(planes[c] + y * 64 + width, planes[c] + y * 64 + 64, planes[c][y * 64 + width - 1]);
-    }
-    for (uint32_t y = height; y < 64; y++)
-        for (int c = 0; c < 3; c++) std::memcpy(planes[c] + y * 64, planes[c] + (height - 1) * 64, 64 * sizeof(int16_t));
+    if (width < 1 || height < 1 || (palette && !context->palette) || unsigned(context->pixel_format) >= 8) return;
+    kRowReaders[context->pixel_format](context, tile, width, height, planes);
 }
 
 // Capacity of a component's stream: its whole region, so a busy component is not cut short.
@@ -113,21 +165,32 @@ constexpr int kStreamCapacity = 8192;
 
 } // namespace
 
-int rfx_decode_tile(RFX_CONTEXT* context, RFX_TILE* tile, uint8_t* destination, int destinationStep)
+bool rfx_take_tile_buffers(RFX_CONTEXT* context, RfxTileBuffers* buffers)
 {
     wBufferPool* pool = context->priv->BufferPool;
-    void* planesBuffer = BufferPool_Take(pool, -1);
-    void* scratchBuffer = planesBuffer ? BufferPool_Take(pool, -1) : nullptr;
-    if (!scratchBuffer) {
-        if (planesBuffer) BufferPool_Return(pool, planesBuffer);
-        return -1;
-    }
-    int16_t* planes[3] = {rfx_region(planesBuffer, 0), rfx_region(planesBuffer, 1), rfx_region(planesBuffer, 2)};
-    int16_t* scratch = rfx_region(scratchBuffer, 0);
+    buffers->planes = BufferPool_Take(pool, -1);
+    buffers->scratch = buffers->planes ? BufferPool_Take(pool, -1) : nullptr;
+    if (buffers->scratch) return true;
+    if (buffers->planes) BufferPool_Return(pool, buffers->planes);
+    buffers->planes = nullptr;
+    return false;
+}
+
+void rfx_return_tile_buffers(RFX_CONTEXT* context, RfxTileBuffers* buffers)
+{
+    BufferPool_Return(context->priv->BufferPool, buffers->scratch);
+    BufferPool_Return(context->priv->BufferPool, buffers->planes);
+    buffers->planes = buffers->scratch = nullptr;
+}
+
+void rfx_decode_tile_with(RFX_CONTEXT* context, const RFX_TILE* tile, uint8_t* destination, int destinationStep,
+                          const RfxTileBuffers& buffers)
+{
+    int16_t* planes[3] = {rfx_region(buffers.planes, 0), rfx_region(buffers.planes, 1), rfx_region(buffers.planes, 2)};
+    int16_t* scratch = rfx_region(buffers.scratch, 0);
     decodeComponent(context, tile->YData, tile->YLen, quantisationSet(context, tile->quantIdxY), planes[0], scratch);
     decodeComponent(context, tile->CbData, tile->CbLen, quantisationSet(context, tile->quantIdxCb), planes[1], scratch);
     decodeComponent(context, tile->CrData, tile->CrLen, quantisationSet(context, tile->quantIdxCr), planes[2], scratch);
-    BufferPool_Return(pool, scratchBuffer);
 
     primitives_table* prims = primitives_get();
     const prim_size_t roi = {64, 64};
@@ -144,7 +207,14 @@ int rfx_decode_tile(RFX_CONTEXT* context, RFX_TILE* tile, uint8_t* destination, 
         break;
     default: break;
     }
-    BufferPool_Return(pool, planesBuffer);
+}
+
+int rfx_decode_tile(RFX_CONTEXT* context, RFX_TILE* tile, uint8_t* destination, int destinationStep)
+{
+    RfxTileBuffers buffers;
+    if (!rfx_take_tile_buffers(context, &buffers)) return -1;
+    rfx_decode_tile_with(context, tile, destination, destinationStep, buffers);
+    rfx_return_tile_buffers(context, &buffers);
     return 1;
 }
 
