@@ -1,4 +1,5 @@
 #include "RDP/codec/Nsc.h"
+#include "RDP/codec/PixelInterleave.h"
 
 #include "RDP/portability/BufferPool.h"
 #include "RDP/portability/wStream.h"
@@ -73,13 +74,7 @@ void nscDecodeRow(const uint8_t* __restrict yp, const uint8_t* __restrict cop, c
         const __m128i b = _mm_packus_epi16(low.b, high.b), g = _mm_packus_epi16(low.g, high.g);
         const __m128i r = _mm_packus_epi16(low.r, high.r);
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ap + x));
-        const __m128i bgLow = _mm_unpacklo_epi8(b, g), bgHigh = _mm_unpackhi_epi8(b, g);
-        const __m128i raLow = _mm_unpacklo_epi8(r, a), raHigh = _mm_unpackhi_epi8(r, a);
-        __m128i* to = reinterpret_cast<__m128i*>(out + 4 * size_t(x));
-        _mm_storeu_si128(to, _mm_unpacklo_epi16(bgLow, raLow));
-        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(bgLow, raLow));
-        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+        storeInterleavedPixels16(out + 4 * size_t(x), b, g, r, a);
     }
 #endif
     for (; x < width; x++) {

@@ -1,4 +1,5 @@
 #include "RDP/codec/PlanarPlanes.h"
+#include "RDP/codec/PixelInterleave.h"
 
 #include <algorithm>
 #include <cstring>
@@ -214,13 +215,7 @@ void planarInterleaveRow(uint8_t* out, const uint8_t* const bytes[4], uint32_t w
         const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b1 + x));
         const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b2 + x));
         const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b3 + x));
-        const __m128i low01 = _mm_unpacklo_epi8(c0, c1), high01 = _mm_unpackhi_epi8(c0, c1);
-        const __m128i low23 = _mm_unpacklo_epi8(c2, c3), high23 = _mm_unpackhi_epi8(c2, c3);
-        __m128i* to = reinterpret_cast<__m128i*>(out + 4 * size_t(x));
-        _mm_storeu_si128(to, _mm_unpacklo_epi16(low01, low23));
-        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low01, low23));
-        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high01, high23));
-        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high01, high23));
+        storeInterleavedPixels16(out + 4 * size_t(x), c0, c1, c2, c3);
     }
 #endif
     for (; x < width; x++) {

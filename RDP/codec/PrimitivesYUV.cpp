@@ -4,6 +4,7 @@
 // An auxiliary frame's luma plane holds the height rounded up to a multiple of 16 rows (the
 // H.264 frame is padded so): its 8-row blocks carry the odd chroma rows of each 16-row group.
 
+#include "RDP/codec/PixelInterleave.h"
 #include "RDP/codec/PrimitivesGeneric.h"
 
 #include <algorithm>
@@ -124,15 +125,8 @@ inline void bgrx16(const uint8_t* yp, const ChromaTerms8& t, uint8_t* out)
     const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi8(char(0xFF));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yp));
     const __m128i yLow = _mm_unpacklo_epi8(y, zero), yHigh = _mm_unpackhi_epi8(y, zero);
-    const __m128i b = channel16(yLow, yHigh, t.blue), g = channel16(yLow, yHigh, t.green),
-                  r = channel16(yLow, yHigh, t.red);
-    const __m128i bgLow = _mm_unpacklo_epi8(b, g), bgHigh = _mm_unpackhi_epi8(b, g);
-    const __m128i raLow = _mm_unpacklo_epi8(r, opaque), raHigh = _mm_unpackhi_epi8(r, opaque);
-    auto* to = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(to, _mm_unpacklo_epi16(bgLow, raLow));
-    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(bgLow, raLow));
-    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    storeInterleavedPixels16(out, channel16(yLow, yHigh, t.blue), channel16(yLow, yHigh, t.green),
+                             channel16(yLow, yHigh, t.red), opaque);
 }
 #endif
 
