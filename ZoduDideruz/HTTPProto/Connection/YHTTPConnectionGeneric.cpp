@@ -176,13 +176,13 @@ void YHTTPConnectionGeneric::queueFailure(YHTTPSimpleConnection* exchange, YErro
 
 void YHTTPConnectionGeneric::queueNotice(NoticeKind kind, YHTTPSimpleConnection* exchange, YObject* argument)
 {
-    {
-        std::lock_guard<YMutexInline> lock(noticeMutex_);
-        notices_.push_back(Notice{kind, exchange, argument});
-        if (deliveryPosted_) return;
-        deliveryPosted_ = true;
-    }
-    // The posted call keeps this object alive until it has run (a dying one refuses it).
+    std::lock_guard<YMutexInline> lock(noticeMutex_);
+    notices_.push_back(Notice{kind, exchange, argument});
+    if (deliveryPosted_) return;
+    deliveryPosted_ = true;
+    // Posted with the queue locked: a delivery running now cannot hand on this notice (an end,
+    // after which the owner may let go of this object) before the post has taken its reference.
+    // The posted call keeps this object alive until it has run; a dying one refuses it.
     YPerformOnMainThread(YMakeSelector(this, &YHTTPConnectionGeneric::deliverNotices), false);
 }
 
