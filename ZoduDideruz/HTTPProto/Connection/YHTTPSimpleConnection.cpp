@@ -8,6 +8,7 @@
 #include "ZoduDideruz/Sockets/YSourceStreamBuffer.h"
 #include "ZoduDideruz/ZLib/YGUnZipStream.h"
 
+#include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YSelector.h"
@@ -27,6 +28,10 @@ constexpr int64_t kReadAheadCapacity = 65536;
 // The exchange thread lives for one request and calls no deep code (TLS included): a small stack
 // saves mapping and faulting the system's 8 MiB one per request.
 constexpr uint64_t kExchangeStackSize = 512 * 1024;
+// How long a thread left for the next exchange waits for one before it ends.
+constexpr double kWaitingLifetime = 5.0;
+// How long a new exchange waits for a successor being made before it makes its own thread.
+constexpr double kSuccessorWait = 0.1;
 
 bool isExactly(const YString* value, const char* expected)
 {
@@ -53,6 +58,155 @@ bool isDeadConnection(YResult result)
 }
 
 } // namespace
+
+// The system thread of one exchange: made for it, or made ahead and waiting for it.
+class YHTTPSimpleConnection::ExchangeThread : public YObject, public MCancellable {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    // The running thread that has taken the exchange, or null when no thread could start. The
+    // exchange runs once its caller lets go of its mutex.
+    static YSmartPtr<YThread> launch(YHTTPSimpleConnection* exchange);
+
+    void* cast(YClassName name) const override
+    {
+        if (name == MCancellable::kClassName)
+            return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
+        return YObject::cast(name);
+    }
+    // Shut-down: a waiting thread ends; a taken exchange is cancelled through its own entry.
+    void cancel() override
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        closed_ = true;
+        condition_.broadcast();
+    }
+
+    // Makes a thread to wait for the next exchange, unless one waits or is being made.
+    static void leaveSuccessor();
+
+private:
+    struct WaitingSlot {
+        YMutexInline mutex;
+        YSmartPtr<ExchangeThread> waiting;
+        bool making = false;
+        // Broadcast when a successor has been made (or could not be).
+        YConditionInline made;
+    };
+    // Never destroyed: a waiting thread may look at it while the process exits.
+    static WaitingSlot& waitingSlot()
+    {
+        static WaitingSlot* slot = new WaitingSlot;
+        return *slot;
+    }
+
+    YSmartPtr<YThread> startThread();
+    YSmartPtr<YThread> take(YHTTPSimpleConnection* exchange);
+    void body();
+    void forgetWaiting();
+
+    YMutexInline mutex_;
+    YConditionInline condition_;
+    YSmartPtr<YHTTPSimpleConnection> exchange_;
+    YSmartPtr<YThread> thread_;
+    // Takes no exchange any more: it has one, its wait ran out, or it was cancelled.
+    bool closed_ = false;
+};
+
+YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::launch(YHTTPSimpleConnection* exchange)
+{
+    YSmartPtr<ExchangeThread> waiting;
+    {
+        WaitingSlot& slot = waitingSlot();
+        std::lock_guard<YMutexInline> lock(slot.mutex);
+        // A successor being made is ready sooner than a thread made from the start.
+        while (slot.making && !slot.waiting) {
+            if (slot.made.wait(&slot.mutex, kSuccessorWait) == kYResultTimeout) break;
+        }
+        waiting = std::move(slot.waiting);
+    }
+    if (waiting) {
+        if (YSmartPtr<YThread> thread = waiting->take(exchange)) return thread;
+    }
+    YSmartPtr<ExchangeThread> fresh = YMake<ExchangeThread>();
+    fresh->exchange_ = exchange;
+    fresh->closed_ = true;
+    return fresh->startThread();
+}
+
+YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::startThread()
+{
+    YSmartPtr<YThread> thread =
+        YThread::threadWithTarget(YMakeSelector(this, &ExchangeThread::body), kYHTTPSimpleConnectionTag, true);
+    thread->setStackSize(kExchangeStackSize);
+    thread->addCancellable(this);
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        thread_ = thread;
+    }
+    if (thread->start() >= 0) return thread;
+    thread->removeCancellable(this);
+    std::lock_guard<YMutexInline> lock(mutex_);
+    thread_ = nullptr;
+    return nullptr;
+}
+
+YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::take(YHTTPSimpleConnection* exchange)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (closed_ || !thread_) return nullptr;
+    closed_ = true;
+    exchange_ = exchange;
+    condition_.broadcast();
+    return thread_;
+}
+
+void YHTTPSimpleConnection::ExchangeThread::body()
+{
+    YSmartPtr<YHTTPSimpleConnection> exchange;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        while (!closed_) {
+            if (condition_.wait(&mutex_, kWaitingLifetime) == kYResultTimeout) closed_ = true;
+        }
+        exchange = std::move(exchange_);
+    }
+    const bool ran = exchange != nullptr;
+    if (ran) exchange->run();
+    else forgetWaiting();
+    exchange = nullptr;
+    YSmartPtr<YThread> thread;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        thread = std::move(thread_);
+    }
+    if (!thread) return;
+    thread->removeCancellable(this);
+    // A thread that waited in vain leaves none: without exchanges the waiting threads die out.
+    if (ran && !thread->isCancelled()) leaveSuccessor();
+}
+
+void YHTTPSimpleConnection::ExchangeThread::forgetWaiting()
+{
+    WaitingSlot& slot = waitingSlot();
+    std::lock_guard<YMutexInline> lock(slot.mutex);
+    if (slot.waiting.get() == this) slot.waiting = nullptr;
+}
+
+void YHTTPSimpleConnection::ExchangeThread::leaveSuccessor()
+{
+    WaitingSlot& slot = waitingSlot();
+    {
+        std::lock_guard<YMutexInline> lock(slot.mutex);
+        if (slot.waiting || slot.making) return;
+        slot.making = true;
+    }
+    YSmartPtr<ExchangeThread> next = YMake<ExchangeThread>();
+    const bool started = next->startThread() != nullptr;
+    std::lock_guard<YMutexInline> lock(slot.mutex);
+    slot.making = false;
+    if (started) slot.waiting = next;
+    slot.made.broadcast();
+}
 
 YHTTPSimpleConnection::YHTTPSimpleConnection(const YHTTPRequest* request, bool keepAlive)
     : request_(const_cast<YHTTPRequest*>(request)), keepAlive_(keepAlive)
@@ -105,15 +259,14 @@ void YHTTPSimpleConnection::start()
     std::lock_guard<YMutexInline> lock(mutex_);
     if (started_) return;
     started_ = true;
-    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YHTTPSimpleConnection::run), kYHTTPSimpleConnectionTag, true);
-    thread_->setStackSize(kExchangeStackSize);
-    // Shut-down cancels the thread, and with it a blocked exchange; run lets go again.
-    thread_->addCancellable(this);
-    if (thread_->start() < 0) {
-        thread_->removeCancellable(this);
-        thread_ = nullptr;
+    thread_ = ExchangeThread::launch(this);
+    if (!thread_) {
         didFailWithError.call(this, YError::errorWithCode(kYResultFail));
+        return;
     }
+    // Shut-down cancels the thread, and with it a blocked exchange; run lets go again. The
+    // exchange waits for this mutex before its first step.
+    thread_->addCancellable(this);
 }
 
 void YHTTPSimpleConnection::cancel()
@@ -206,6 +359,7 @@ YResult YHTTPSimpleConnection::performExchange()
             entry_ = nullptr;
             continue;
         }
+        prepareNextThread();
         message = YHTTPMessage::message();
         const YResult head = readHead(message, reused);
         if (cancelled_) return kYResultCancelled;
@@ -214,6 +368,14 @@ YResult YHTTPSimpleConnection::performExchange()
         entry_ = nullptr;
     }
     return receive(message);
+}
+
+void YHTTPSimpleConnection::prepareNextThread()
+{
+    if (!thread_ || thread_->isCancelled()) return;
+    // While the server works on the request, this thread makes the next exchange's one.
+    Unlocked unlocked(mutex_);
+    ExchangeThread::leaveSuccessor();
 }
 
 YResult YHTTPSimpleConnection::readHead(YHTTPMessage* message, bool reused)
