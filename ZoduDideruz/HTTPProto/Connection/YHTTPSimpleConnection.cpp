@@ -474,7 +474,9 @@ YResult YHTTPSimpleConnection::readBody(YInputStream* body, int64_t length, bool
     int64_t left = length;
     while (!cancelled_ && (length < 0 || left > 0)) {
         const uint64_t size = length < 0 ? kPieceSize : std::min<uint64_t>(kPieceSize, uint64_t(left));
-        YSmartPtr<YMutableData> piece = YMutableData::dataWithLength(size);
+        // Reserved, not zeroed: the read fills what the piece keeps.
+        YSmartPtr<YMutableData> piece = YMutableData::dataWithCapacity(size);
+        if (!piece || piece->setLength(size) < 0) return kYResultFail;
         uint64_t count = 0;
         YResult result;
         YResult waited = kYResultOK;
