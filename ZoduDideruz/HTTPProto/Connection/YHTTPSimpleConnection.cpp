@@ -10,12 +10,14 @@
 
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMemory.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YSelector.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 const YClassName YHTTPSimpleConnection::kClassName = "YHTTPSimpleConnection";
 
@@ -48,6 +50,66 @@ public:
 
 private:
     YMutexInline& mutex_;
+};
+
+// Buffers of body pieces, kept for reuse: a download takes and lets go of one piece after
+// another, on two threads, and the allocator would otherwise hand the memory back to the system
+// and fault it in again every few pieces.
+class PieceBuffers {
+public:
+    static void* take()
+    {
+        PieceBuffers& pool = shared();
+        {
+            std::lock_guard<YMutexInline> lock(pool.mutex_);
+            if (!pool.free_.empty()) {
+                void* buffer = pool.free_.back();
+                pool.free_.pop_back();
+                return buffer;
+            }
+        }
+        return YMalloc(YHTTPSimpleConnection::kPieceSize);
+    }
+    static void give(void* buffer)
+    {
+        PieceBuffers& pool = shared();
+        {
+            std::lock_guard<YMutexInline> lock(pool.mutex_);
+            if (pool.free_.size() < kKept) {
+                pool.free_.push_back(buffer);
+                return;
+            }
+        }
+        YFree(buffer);
+    }
+
+private:
+    // Enough for the pieces of a few read-aheads in flight to the main thread.
+    static constexpr size_t kKept = 64;
+    // Never destroyed: pieces may be let go of while the process exits.
+    static PieceBuffers& shared()
+    {
+        static PieceBuffers* pool = new PieceBuffers;
+        return *pool;
+    }
+
+    YMutexInline mutex_;
+    std::vector<void*> free_;
+};
+
+// A body piece in a buffer of the pool, which it gives back when it goes.
+class BodyPiece final : public YData {
+public:
+    // Empty when no buffer could be had.
+    BodyPiece() : YData(PieceBuffers::take(), YHTTPSimpleConnection::kPieceSize, false, false) {}
+    ~BodyPiece() override
+    {
+        if (bytes_) PieceBuffers::give(bytes_);
+        bytes_ = nullptr;
+    }
+    uint8_t* buffer() { return bytes_; }
+    // Keeps the first bytes only.
+    void shorten(uint64_t length) { length_ = std::min(length_, length); }
 };
 
 // The ways a connection shows it died while idle: the server closed or reset it.
@@ -474,16 +536,15 @@ YResult YHTTPSimpleConnection::readBody(YInputStream* body, int64_t length, bool
     int64_t left = length;
     while (!cancelled_ && (length < 0 || left > 0)) {
         const uint64_t size = length < 0 ? kPieceSize : std::min<uint64_t>(kPieceSize, uint64_t(left));
-        // Reserved, not zeroed: the read fills what the piece keeps.
-        YSmartPtr<YMutableData> piece = YMutableData::dataWithCapacity(size);
-        if (!piece || piece->setLength(size) < 0) return kYResultFail;
+        YSmartPtr<BodyPiece> piece = YMake<BodyPiece>();
+        if (piece->length() < size) return kYResultFail;
         uint64_t count = 0;
         YResult result;
         YResult waited = kYResultOK;
         const double timeout = timeout_;
         {
             Unlocked unlocked(mutex_);
-            result = body->read(piece->mutableBytes(), size, &count);
+            result = body->read(piece->buffer(), size, &count);
             if (result == kYResultSocketEmpty) waited = body->waitForBytes(timeout);
         }
         if (result == kYResultSocketEmpty) {
@@ -499,7 +560,7 @@ YResult YHTTPSimpleConnection::readBody(YInputStream* body, int64_t length, bool
             return result;
         }
         if (count > 0) {
-            piece->setLength(count);
+            piece->shorten(count);
             if (!cancelled_) didReceiveData.call(this, piece);
             left -= int64_t(count);
         }
