@@ -178,7 +178,9 @@ void YHTTPConnectionGeneric::queueNotice(NoticeKind kind, YHTTPSimpleConnection*
 {
     std::lock_guard<YMutexInline> lock(noticeMutex_);
     notices_.push_back(Notice{kind, exchange, argument});
-    if (deliveryPosted_) return;
+    // The exchange follows its socket at once, without waiting, with the response or a failure,
+    // whose post takes both: one hop instead of two.
+    if (deliveryPosted_ || kind == NoticeKind::socket) return;
     deliveryPosted_ = true;
     // Posted with the queue locked: a delivery running now cannot hand on this notice (an end,
     // after which the owner may let go of this object) before the post has taken its reference.

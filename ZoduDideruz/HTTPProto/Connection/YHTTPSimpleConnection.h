@@ -13,6 +13,8 @@
 //
 // A body with a known length that ends early fails with -103; 204 and 304 replies carry no body.
 // The notices are fired on the exchange's thread with its mutex held; after cancel none is fired.
+// didOpenSocket is followed at once, with no wait between, by didReceiveResponse or
+// didFailWithError.
 //
 // Every exchange runs on a system thread of its own, which ends with it. Making a thread costs
 // more than a short exchange on a kept connection, so each exchange thread, while the server
