@@ -195,19 +195,20 @@ YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::launch(YHTTPSimpleConn
     return fresh->startThread();
 }
 
+// Shut-down cancels the thread, and with it a blocked exchange (run lets go again): registered
+// before the exchange is handed over, so that no cancel can fall between.
 YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::startThread()
 {
     YSmartPtr<YThread> thread =
         YThread::threadWithTarget(YMakeSelector(this, &ExchangeThread::body), kYHTTPSimpleConnectionTag, true);
     thread->setStackSize(kExchangeStackSize);
     thread->addCancellable(this);
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        thread_ = thread;
-    }
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (exchange_) thread->addCancellable(exchange_.get());
+    thread_ = thread;
     if (thread->start() >= 0) return thread;
     thread->removeCancellable(this);
-    std::lock_guard<YMutexInline> lock(mutex_);
+    if (exchange_) thread->removeCancellable(exchange_.get());
     thread_ = nullptr;
     return nullptr;
 }
@@ -215,8 +216,9 @@ YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::startThread()
 YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::take(YHTTPSimpleConnection* exchange)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (closed_ || !thread_) return nullptr;
+    if (closed_ || !thread_ || thread_->isCancelled()) return nullptr;
     closed_ = true;
+    thread_->addCancellable(exchange);
     exchange_ = exchange;
     condition_.broadcast();
     return thread_;
@@ -321,14 +323,9 @@ void YHTTPSimpleConnection::start()
     std::lock_guard<YMutexInline> lock(mutex_);
     if (started_) return;
     started_ = true;
+    // The exchange waits for this mutex before its first step.
     thread_ = ExchangeThread::launch(this);
-    if (!thread_) {
-        didFailWithError.call(this, YError::errorWithCode(kYResultFail));
-        return;
-    }
-    // Shut-down cancels the thread, and with it a blocked exchange; run lets go again. The
-    // exchange waits for this mutex before its first step.
-    thread_->addCancellable(this);
+    if (!thread_) didFailWithError.call(this, YError::errorWithCode(kYResultFail));
 }
 
 void YHTTPSimpleConnection::cancel()
