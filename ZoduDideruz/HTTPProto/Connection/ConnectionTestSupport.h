@@ -56,6 +56,8 @@ public:
     std::vector<std::string> events;
     std::string body;
     std::vector<uint64_t> pieces;
+    // The pieces themselves, held as a caller may hold them.
+    std::vector<YSmartPtr<YData>> kept;
     YSmartPtr<YHTTPResponse> response;
     YSmartPtr<YHTTPAuthChallenge> challenge;
     bool finished = false;
@@ -80,6 +82,7 @@ private:
     {
         body += bytesOf(data);
         pieces.push_back(data->length());
+        kept.push_back(data);
         note("data");
         if (cancelOnData) cancelOnData->cancel();
     }

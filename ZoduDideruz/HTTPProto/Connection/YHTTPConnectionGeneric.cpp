@@ -4,9 +4,11 @@
 
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YPerform.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cctype>
+#include <mutex>
 #include <string>
 
 const YClassName YHTTPConnectionGeneric::kClassName = "YHTTPConnectionGeneric";
@@ -91,6 +93,9 @@ void YHTTPConnectionGeneric::cancel()
     cancelled_ = true;
     if (exchange_) exchange_->cancel();
     exchange_ = nullptr;
+    std::deque<Notice> dropped;
+    std::lock_guard<YMutexInline> lock(noticeMutex_);
+    dropped.swap(notices_);
 }
 
 void YHTTPConnectionGeneric::setTimeout(double seconds)
@@ -133,13 +138,96 @@ void YHTTPConnectionGeneric::startExchange(YHTTPRequest* request, bool keepAlive
     exchange->setCookieManager(cookieManager_);
     exchange->setUseProxy(useProxy_);
     exchange->setValidatesCertificate(validatesCertificate_);
-    exchange->didOpenSocket.add(this, &YHTTPConnectionGeneric::handleSocket);
-    exchange->didReceiveResponse.add(this, &YHTTPConnectionGeneric::handleResponse);
-    exchange->didReceiveData.add(this, &YHTTPConnectionGeneric::handleData);
-    exchange->didFinishLoading.add(this, &YHTTPConnectionGeneric::handleFinish);
-    exchange->didFailWithError.add(this, &YHTTPConnectionGeneric::handleError);
+    // This object outlives every call of these: its destructor cancels the current exchange,
+    // which waits for a notice being fired, and an earlier exchange fires nothing after its end.
+    exchange->didOpenSocket.addSynchronous(this, &YHTTPConnectionGeneric::queueSocket);
+    exchange->didReceiveResponse.addSynchronous(this, &YHTTPConnectionGeneric::queueResponse);
+    exchange->didReceiveData.addSynchronous(this, &YHTTPConnectionGeneric::queueData);
+    exchange->didFinishLoading.addSynchronous(this, &YHTTPConnectionGeneric::queueFinish);
+    exchange->didFailWithError.addSynchronous(this, &YHTTPConnectionGeneric::queueFailure);
     exchange_ = exchange;
     exchange->start();
+}
+
+void YHTTPConnectionGeneric::queueSocket(YHTTPSimpleConnection* exchange, YSocket* socket)
+{
+    queueNotice(NoticeKind::socket, exchange, socket);
+}
+
+void YHTTPConnectionGeneric::queueResponse(YHTTPSimpleConnection* exchange, YHTTPResponse* response)
+{
+    queueNotice(NoticeKind::response, exchange, response);
+}
+
+void YHTTPConnectionGeneric::queueData(YHTTPSimpleConnection* exchange, YData* data)
+{
+    queueNotice(NoticeKind::data, exchange, data);
+}
+
+void YHTTPConnectionGeneric::queueFinish(YHTTPSimpleConnection* exchange)
+{
+    queueNotice(NoticeKind::finish, exchange, nullptr);
+}
+
+void YHTTPConnectionGeneric::queueFailure(YHTTPSimpleConnection* exchange, YError* error)
+{
+    queueNotice(NoticeKind::failure, exchange, error);
+}
+
+void YHTTPConnectionGeneric::queueNotice(NoticeKind kind, YHTTPSimpleConnection* exchange, YObject* argument)
+{
+    std::lock_guard<YMutexInline> lock(noticeMutex_);
+    notices_.push_back(Notice{kind, exchange, argument});
+    // The exchange follows its socket at once, without waiting, with the response or a failure,
+    // whose post takes both: one hop instead of two.
+    if (deliveryPosted_ || kind == NoticeKind::socket) return;
+    deliveryPosted_ = true;
+    // Posted with the queue locked: a delivery running now cannot hand on this notice (an end,
+    // after which the owner may let go of this object) before the post has taken its reference.
+    // The posted call keeps this object alive until it has run; a dying one refuses it.
+    YPerformOnMainThread(YMakeSelector(this, &YHTTPConnectionGeneric::deliverNotices), false);
+}
+
+void YHTTPConnectionGeneric::deliverNotices()
+{
+    for (;;) {
+        Notice notice;
+        {
+            std::lock_guard<YMutexInline> lock(noticeMutex_);
+            if (notices_.empty()) {
+                deliveryPosted_ = false;
+                return;
+            }
+            notice = std::move(notices_.front());
+            notices_.pop_front();
+            // With nothing left, a notice raised while this one is handled posts a call of its
+            // own, which a loop run inside the handler can serve.
+            if (notices_.empty()) deliveryPosted_ = false;
+        }
+        deliver(notice);
+    }
+}
+
+void YHTTPConnectionGeneric::deliver(const Notice& notice)
+{
+    YHTTPSimpleConnection* exchange = notice.exchange.get();
+    switch (notice.kind) {
+    case NoticeKind::socket:
+        handleSocket(exchange, YCastPtr<YSocket>(notice.argument.get()));
+        break;
+    case NoticeKind::response:
+        handleResponse(exchange, YCastPtr<YHTTPResponse>(notice.argument.get()));
+        break;
+    case NoticeKind::data:
+        handleData(exchange, YCastPtr<YData>(notice.argument.get()));
+        break;
+    case NoticeKind::finish:
+        handleFinish(exchange);
+        break;
+    case NoticeKind::failure:
+        handleError(exchange, YCastPtr<YError>(notice.argument.get()));
+        break;
+    }
 }
 
 bool YHTTPConnectionGeneric::isCurrent(const YHTTPSimpleConnection* exchange) const

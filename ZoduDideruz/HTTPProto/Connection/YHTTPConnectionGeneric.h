@@ -8,12 +8,19 @@
 // A redirect that cannot be followed (no Location, declined) and a 401 that gets no answer are
 // passed on as ordinary responses with their bodies, so every started connection still ends with
 // one finish or failure.
+//
+// The exchange's events join one queue in the order they happen; the first of a burst posts one
+// call to the main thread, which hands on everything queued by then. A download whose pieces
+// arrive faster than the main thread takes them so costs one hop for many pieces.
 
 #include "ZoduDideruz/HTTPProto/Connection/YHTTPConnection.h"
 #include "ZoduDideruz/HTTPProto/Connection/YHTTPDigestAuthChallenge.h"
 #include "ZoduDideruz/HTTPProto/Connection/YHTTPSimpleConnection.h"
 
 #include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YMutexInline.h"
+
+#include <deque>
 
 class YHTTPConnectionGeneric : public YHTTPConnection {
     Y_DECLARE_CLASS_NAME()
@@ -54,6 +61,24 @@ protected:
     virtual void handleError(YHTTPSimpleConnection* exchange, YError* error);
 
 private:
+    enum class NoticeKind { socket, response, data, finish, failure };
+    struct Notice {
+        NoticeKind kind;
+        YSmartPtr<YHTTPSimpleConnection> exchange;
+        YSmartPtr<YObject> argument;
+    };
+
+    // On the exchange's thread, with its mutex held.
+    void queueSocket(YHTTPSimpleConnection* exchange, YSocket* socket);
+    void queueResponse(YHTTPSimpleConnection* exchange, YHTTPResponse* response);
+    void queueData(YHTTPSimpleConnection* exchange, YData* data);
+    void queueFinish(YHTTPSimpleConnection* exchange);
+    void queueFailure(YHTTPSimpleConnection* exchange, YError* error);
+    void queueNotice(NoticeKind kind, YHTTPSimpleConnection* exchange, YObject* argument);
+    // On the main thread: the queued notices, oldest first, until none is left.
+    void deliverNotices();
+    void deliver(const Notice& notice);
+
     void startExchange(YHTTPRequest* request, bool keepAlive);
     // Whether a redirect response is to be followed (the proposed request asked for).
     bool beginRedirect(YHTTPResponse* response);
@@ -87,4 +112,8 @@ private:
     YSmartPtr<YHTTPCookieManager> cookieManager_;
     bool validatesCertificate_ = true;
     bool useProxy_ = true;
+    YMutexInline noticeMutex_;
+    std::deque<Notice> notices_;
+    // A delivery call is on its way or running and will take what is queued.
+    bool deliveryPosted_ = false;
 };

@@ -87,6 +87,19 @@ TEST_P(GenericNginxTest, BodiesArriveWholeInOrderedNotices)
     }
 }
 
+TEST_P(GenericNginxTest, PiecesHeldByTheCallerKeepTheirBytes)
+{
+    const std::string& content = files_[0].second;
+    YSmartPtr<Recorder> first = fetch(url("/file.bin"));
+    YSmartPtr<Recorder> second = fetch(url("/file.bin"));
+    for (Recorder* recorder : {first.get(), second.get()}) {
+        std::string joined;
+        for (const YSmartPtr<YData>& piece : recorder->kept) joined += bytesOf(piece);
+        EXPECT_EQ(recorder->kept.size(), recorder->pieces.size());
+        EXPECT_TRUE(joined == content) << "a held piece changed after its notice";
+    }
+}
+
 TEST_P(GenericNginxTest, KeptConnectionServesTheNextRequest)
 {
     YSmartPtr<Recorder> first = fetch(url("/next"));

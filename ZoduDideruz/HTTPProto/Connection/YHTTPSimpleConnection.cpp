@@ -8,13 +8,16 @@
 #include "ZoduDideruz/Sockets/YSourceStreamBuffer.h"
 #include "ZoduDideruz/ZLib/YGUnZipStream.h"
 
+#include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMemory.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YSelector.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 const YClassName YHTTPSimpleConnection::kClassName = "YHTTPSimpleConnection";
 
@@ -27,6 +30,10 @@ constexpr int64_t kReadAheadCapacity = 65536;
 // The exchange thread lives for one request and calls no deep code (TLS included): a small stack
 // saves mapping and faulting the system's 8 MiB one per request.
 constexpr uint64_t kExchangeStackSize = 512 * 1024;
+// How long a thread left for the next exchange waits for one before it ends.
+constexpr double kWaitingLifetime = 5.0;
+// How long a new exchange waits for a successor being made before it makes its own thread.
+constexpr double kSuccessorWait = 0.1;
 
 bool isExactly(const YString* value, const char* expected)
 {
@@ -45,6 +52,66 @@ private:
     YMutexInline& mutex_;
 };
 
+// Buffers of body pieces, kept for reuse: a download takes and lets go of one piece after
+// another, on two threads, and the allocator would otherwise hand the memory back to the system
+// and fault it in again every few pieces.
+class PieceBuffers {
+public:
+    static void* take()
+    {
+        PieceBuffers& pool = shared();
+        {
+            std::lock_guard<YMutexInline> lock(pool.mutex_);
+            if (!pool.free_.empty()) {
+                void* buffer = pool.free_.back();
+                pool.free_.pop_back();
+                return buffer;
+            }
+        }
+        return YMalloc(YHTTPSimpleConnection::kPieceSize);
+    }
+    static void give(void* buffer)
+    {
+        PieceBuffers& pool = shared();
+        {
+            std::lock_guard<YMutexInline> lock(pool.mutex_);
+            if (pool.free_.size() < kKept) {
+                pool.free_.push_back(buffer);
+                return;
+            }
+        }
+        YFree(buffer);
+    }
+
+private:
+    // Enough for the pieces of a few read-aheads in flight to the main thread.
+    static constexpr size_t kKept = 64;
+    // Never destroyed: pieces may be let go of while the process exits.
+    static PieceBuffers& shared()
+    {
+        static PieceBuffers* pool = new PieceBuffers;
+        return *pool;
+    }
+
+    YMutexInline mutex_;
+    std::vector<void*> free_;
+};
+
+// A body piece in a buffer of the pool, which it gives back when it goes.
+class BodyPiece final : public YData {
+public:
+    // Empty when no buffer could be had.
+    BodyPiece() : YData(PieceBuffers::take(), YHTTPSimpleConnection::kPieceSize, false, false) {}
+    ~BodyPiece() override
+    {
+        if (bytes_) PieceBuffers::give(bytes_);
+        bytes_ = nullptr;
+    }
+    uint8_t* buffer() { return bytes_; }
+    // Keeps the first bytes only.
+    void shorten(uint64_t length) { length_ = std::min(length_, length); }
+};
+
 // The ways a connection shows it died while idle: the server closed or reset it.
 bool isDeadConnection(YResult result)
 {
@@ -53,6 +120,157 @@ bool isDeadConnection(YResult result)
 }
 
 } // namespace
+
+// The system thread of one exchange: made for it, or made ahead and waiting for it.
+class YHTTPSimpleConnection::ExchangeThread : public YObject, public MCancellable {
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    // The running thread that has taken the exchange, or null when no thread could start. The
+    // exchange runs once its caller lets go of its mutex.
+    static YSmartPtr<YThread> launch(YHTTPSimpleConnection* exchange);
+
+    void* cast(YClassName name) const override
+    {
+        if (name == MCancellable::kClassName)
+            return const_cast<MCancellable*>(static_cast<const MCancellable*>(this));
+        return YObject::cast(name);
+    }
+    // Shut-down: a waiting thread ends; a taken exchange is cancelled through its own entry.
+    void cancel() override
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        closed_ = true;
+        condition_.broadcast();
+    }
+
+    // Makes a thread to wait for the next exchange, unless one waits or is being made.
+    static void leaveSuccessor();
+
+private:
+    struct WaitingSlot {
+        YMutexInline mutex;
+        YSmartPtr<ExchangeThread> waiting;
+        bool making = false;
+        // Broadcast when a successor has been made (or could not be).
+        YConditionInline made;
+    };
+    // Never destroyed: a waiting thread may look at it while the process exits.
+    static WaitingSlot& waitingSlot()
+    {
+        static WaitingSlot* slot = new WaitingSlot;
+        return *slot;
+    }
+
+    YSmartPtr<YThread> startThread();
+    YSmartPtr<YThread> take(YHTTPSimpleConnection* exchange);
+    void body();
+    void forgetWaiting();
+
+    YMutexInline mutex_;
+    YConditionInline condition_;
+    YSmartPtr<YHTTPSimpleConnection> exchange_;
+    YSmartPtr<YThread> thread_;
+    // Takes no exchange any more: it has one, its wait ran out, or it was cancelled.
+    bool closed_ = false;
+};
+
+YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::launch(YHTTPSimpleConnection* exchange)
+{
+    YSmartPtr<ExchangeThread> waiting;
+    {
+        WaitingSlot& slot = waitingSlot();
+        std::lock_guard<YMutexInline> lock(slot.mutex);
+        // A successor being made is ready sooner than a thread made from the start.
+        while (slot.making && !slot.waiting) {
+            if (slot.made.wait(&slot.mutex, kSuccessorWait) == kYResultTimeout) break;
+        }
+        waiting = std::move(slot.waiting);
+    }
+    if (waiting) {
+        if (YSmartPtr<YThread> thread = waiting->take(exchange)) return thread;
+    }
+    YSmartPtr<ExchangeThread> fresh = YMake<ExchangeThread>();
+    fresh->exchange_ = exchange;
+    fresh->closed_ = true;
+    return fresh->startThread();
+}
+
+// Shut-down cancels the thread, and with it a blocked exchange (run lets go again): registered
+// before the exchange is handed over, so that no cancel can fall between.
+YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::startThread()
+{
+    YSmartPtr<YThread> thread =
+        YThread::threadWithTarget(YMakeSelector(this, &ExchangeThread::body), kYHTTPSimpleConnectionTag, true);
+    thread->setStackSize(kExchangeStackSize);
+    thread->addCancellable(this);
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (exchange_) thread->addCancellable(exchange_.get());
+    thread_ = thread;
+    if (thread->start() >= 0) return thread;
+    thread->removeCancellable(this);
+    if (exchange_) thread->removeCancellable(exchange_.get());
+    thread_ = nullptr;
+    return nullptr;
+}
+
+YSmartPtr<YThread> YHTTPSimpleConnection::ExchangeThread::take(YHTTPSimpleConnection* exchange)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (closed_ || !thread_ || thread_->isCancelled()) return nullptr;
+    closed_ = true;
+    thread_->addCancellable(exchange);
+    exchange_ = exchange;
+    condition_.broadcast();
+    return thread_;
+}
+
+void YHTTPSimpleConnection::ExchangeThread::body()
+{
+    YSmartPtr<YHTTPSimpleConnection> exchange;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        while (!closed_) {
+            if (condition_.wait(&mutex_, kWaitingLifetime) == kYResultTimeout) closed_ = true;
+        }
+        exchange = std::move(exchange_);
+    }
+    const bool ran = exchange != nullptr;
+    if (ran) exchange->run();
+    else forgetWaiting();
+    exchange = nullptr;
+    YSmartPtr<YThread> thread;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        thread = std::move(thread_);
+    }
+    if (!thread) return;
+    thread->removeCancellable(this);
+    // A thread that waited in vain leaves none: without exchanges the waiting threads die out.
+    if (ran && !thread->isCancelled()) leaveSuccessor();
+}
+
+void YHTTPSimpleConnection::ExchangeThread::forgetWaiting()
+{
+    WaitingSlot& slot = waitingSlot();
+    std::lock_guard<YMutexInline> lock(slot.mutex);
+    if (slot.waiting.get() == this) slot.waiting = nullptr;
+}
+
+void YHTTPSimpleConnection::ExchangeThread::leaveSuccessor()
+{
+    WaitingSlot& slot = waitingSlot();
+    {
+        std::lock_guard<YMutexInline> lock(slot.mutex);
+        if (slot.waiting || slot.making) return;
+        slot.making = true;
+    }
+    YSmartPtr<ExchangeThread> next = YMake<ExchangeThread>();
+    const bool started = next->startThread() != nullptr;
+    std::lock_guard<YMutexInline> lock(slot.mutex);
+    slot.making = false;
+    if (started) slot.waiting = next;
+    slot.made.broadcast();
+}
 
 YHTTPSimpleConnection::YHTTPSimpleConnection(const YHTTPRequest* request, bool keepAlive)
     : request_(const_cast<YHTTPRequest*>(request)), keepAlive_(keepAlive)
@@ -105,15 +323,9 @@ void YHTTPSimpleConnection::start()
     std::lock_guard<YMutexInline> lock(mutex_);
     if (started_) return;
     started_ = true;
-    thread_ = YThread::threadWithTarget(YMakeSelector(this, &YHTTPSimpleConnection::run), kYHTTPSimpleConnectionTag, true);
-    thread_->setStackSize(kExchangeStackSize);
-    // Shut-down cancels the thread, and with it a blocked exchange; run lets go again.
-    thread_->addCancellable(this);
-    if (thread_->start() < 0) {
-        thread_->removeCancellable(this);
-        thread_ = nullptr;
-        didFailWithError.call(this, YError::errorWithCode(kYResultFail));
-    }
+    // The exchange waits for this mutex before its first step.
+    thread_ = ExchangeThread::launch(this);
+    if (!thread_) didFailWithError.call(this, YError::errorWithCode(kYResultFail));
 }
 
 void YHTTPSimpleConnection::cancel()
@@ -206,6 +418,7 @@ YResult YHTTPSimpleConnection::performExchange()
             entry_ = nullptr;
             continue;
         }
+        prepareNextThread();
         message = YHTTPMessage::message();
         const YResult head = readHead(message, reused);
         if (cancelled_) return kYResultCancelled;
@@ -214,6 +427,14 @@ YResult YHTTPSimpleConnection::performExchange()
         entry_ = nullptr;
     }
     return receive(message);
+}
+
+void YHTTPSimpleConnection::prepareNextThread()
+{
+    if (!thread_ || thread_->isCancelled()) return;
+    // While the server works on the request, this thread makes the next exchange's one.
+    Unlocked unlocked(mutex_);
+    ExchangeThread::leaveSuccessor();
 }
 
 YResult YHTTPSimpleConnection::readHead(YHTTPMessage* message, bool reused)
@@ -312,14 +533,15 @@ YResult YHTTPSimpleConnection::readBody(YInputStream* body, int64_t length, bool
     int64_t left = length;
     while (!cancelled_ && (length < 0 || left > 0)) {
         const uint64_t size = length < 0 ? kPieceSize : std::min<uint64_t>(kPieceSize, uint64_t(left));
-        YSmartPtr<YMutableData> piece = YMutableData::dataWithLength(size);
+        YSmartPtr<BodyPiece> piece = YMake<BodyPiece>();
+        if (piece->length() < size) return kYResultFail;
         uint64_t count = 0;
         YResult result;
         YResult waited = kYResultOK;
         const double timeout = timeout_;
         {
             Unlocked unlocked(mutex_);
-            result = body->read(piece->mutableBytes(), size, &count);
+            result = body->read(piece->buffer(), size, &count);
             if (result == kYResultSocketEmpty) waited = body->waitForBytes(timeout);
         }
         if (result == kYResultSocketEmpty) {
@@ -335,7 +557,7 @@ YResult YHTTPSimpleConnection::readBody(YInputStream* body, int64_t length, bool
             return result;
         }
         if (count > 0) {
-            piece->setLength(count);
+            piece->shorten(count);
             if (!cancelled_) didReceiveData.call(this, piece);
             left -= int64_t(count);
         }

@@ -13,6 +13,14 @@
 //
 // A body with a known length that ends early fails with -103; 204 and 304 replies carry no body.
 // The notices are fired on the exchange's thread with its mutex held; after cancel none is fired.
+// didOpenSocket is followed at once, with no wait between, by didReceiveResponse or
+// didFailWithError.
+//
+// Every exchange runs on a system thread of its own, which ends with it. Making a thread costs
+// more than a short exchange on a kept connection, so each exchange thread, while the server
+// works on its request (or at its end), leaves its successor waiting when none is: the next
+// exchange takes that thread and does not wait for the system to make one. A thread left waiting
+// ends after a few seconds.
 
 #include "ZoduDideruz/HTTPProto/Connection/YHTTPConnectionEntry.h"
 #include "ZoduDideruz/HTTPProto/YHTTPCookieManager.h"
@@ -57,10 +65,14 @@ public:
     YCallback<YHTTPSimpleConnection*, YError*> didFailWithError;
 
 private:
+    class ExchangeThread;
+
     void run();
     YResult performExchange();
     YResult openEntry();
     YResult sendRequest();
+    // On an exchange thread: leaves a thread waiting for the next exchange.
+    void prepareNextThread();
     // 0 with the head read; 1 when a reused connection turned out dead before any byte.
     YResult readHead(YHTTPMessage* message, bool reused);
     YResult receive(YHTTPMessage* message);
