@@ -97,12 +97,17 @@ protected:
         live->setClipboardCanSendPromises(promises);
         return FeaturesConnectionTest::connect(live.get());
     }
-    // Another application copies the text; true once the bridge told of it.
-    bool localCopy(const char* text)
+    // Another application copies these items; true once the bridge told of it.
+    bool localCopy(std::vector<Contents::Item> items)
     {
         const int seen = notices_->count;
-        general_->setItemsFromOtherApplication({{1, {{YStr("public.utf8-plain-text"), YData::dataWithBytes(text, strlen(text)), 0}}}});
+        general_->setItemsFromOtherApplication(std::move(items));
         return pumpUntil([&] { return notices_->count > seen; }, 60.0);
+    }
+    // Another application copies the text.
+    bool localCopy(const char* text)
+    {
+        return localCopy({{1, {{YStr("public.utf8-plain-text"), YData::dataWithBytes(text, strlen(text)), 0}}}});
     }
     // What the general pasteboard's first item holds as UTF-8 text.
     std::string pasteboardText() const
@@ -219,23 +224,25 @@ TEST_F(ServerConnectionClipboardTest, AServerRequestIsAnsweredWithTheFirstTypeHe
     FeaturesSession* session = connect(true, true, false);
     ASSERT_TRUE(session);
     const std::string html = "<b>bold</b>";
-    general_->setItemsFromOtherApplication({{1,
-                                             {{YStr("public.utf8-plain-text"), YData::dataWithBytes("plain", 5), 0},
-                                              {YStr("public.html"), YData::dataWithBytes(html.data(), html.size()), 0}}}});
+    // The copy itself goes to the server whole first (it takes no promises): the requests' answers follow it.
+    ASSERT_TRUE(localCopy({{1,
+                            {{YStr("public.utf8-plain-text"), YData::dataWithBytes("plain", 5), 0},
+                             {YStr("public.html"), YData::dataWithBytes(html.data(), html.size()), 0}}}}));
+    ASSERT_EQ(session->sent.size(), 1u);
     LogCapture log;
     session->raiseDataRequested(wantedTypes({"public.rtf", "public.png", "public.html"}).get());
-    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 1; }, 60.0)) << logText(log);
-    EXPECT_EQ(typesOf(session->sent[0].get()), "public.html");
+    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 2; }, 60.0)) << logText(log);
+    EXPECT_EQ(typesOf(session->sent[1].get()), "public.html");
     EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "CALLBACK: C->S: clipboard data requested."));
 
     session->raiseDataRequested(wantedTypes({"public.rtf", "public.tiff"}).get());
-    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 2; }, 60.0)) << logText(log);
-    EXPECT_TRUE(session->sent[1]->isEmpty());
+    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 3; }, 60.0)) << logText(log);
+    EXPECT_TRUE(session->sent[2]->isEmpty());
     EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelDebug, "clipboard data fetch failed, returning empty clipboard."));
 
     session->raiseDataRequested(YMake<HVClipboard>().get());
-    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 3; }, 60.0));
-    const std::string all = typesOf(session->sent[2].get());
+    ASSERT_TRUE(pumpUntil([&] { return session->sent.size() == 4; }, 60.0));
+    const std::string all = typesOf(session->sent[3].get());
     EXPECT_NE(all.find("public.utf8-plain-text"), std::string::npos) << all;
     EXPECT_NE(all.find("public.html"), std::string::npos) << all;
 }
