@@ -1,8 +1,8 @@
 #include "RDP/codec/Nsc.h"
-#include "RDP/codec/PixelInterleave.h"
 
 #include "RDP/portability/BufferPool.h"
 #include "RDP/portability/wStream.h"
+#include "RizuDuvadudova/Common/YPixelInterleave.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +74,7 @@ void nscDecodeRow(const uint8_t* __restrict yp, const uint8_t* __restrict cop, c
         const __m128i b = _mm_packus_epi16(low.b, high.b), g = _mm_packus_epi16(low.g, high.g);
         const __m128i r = _mm_packus_epi16(low.r, high.r);
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ap + x));
-        storeInterleavedPixels16(out + 4 * size_t(x), b, g, r, a);
+        YStoreInterleavedPixels16(out + 4 * size_t(x), b, g, r, a);
     }
 #endif
     for (; x < width; x++) {

@@ -1,5 +1,6 @@
 #include "RDP/codec/PlanarPlanes.h"
-#include "RDP/codec/PixelInterleave.h"
+
+#include "RizuDuvadudova/Common/YPixelInterleave.h"
 
 #include <algorithm>
 #include <cstring>
@@ -215,7 +216,7 @@ void planarInterleaveRow(uint8_t* out, const uint8_t* const bytes[4], uint32_t w
         const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b1 + x));
         const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b2 + x));
         const __m128i c3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b3 + x));
-        storeInterleavedPixels16(out + 4 * size_t(x), c0, c1, c2, c3);
+        YStoreInterleavedPixels16(out + 4 * size_t(x), c0, c1, c2, c3);
     }
 #endif
     for (; x < width; x++) {

@@ -4,8 +4,8 @@
 // An auxiliary frame's luma plane holds the height rounded up to a multiple of 16 rows (the
 // H.264 frame is padded so): its 8-row blocks carry the odd chroma rows of each 16-row group.
 
-#include "RDP/codec/PixelInterleave.h"
 #include "RDP/codec/PrimitivesGeneric.h"
+#include "RizuDuvadudova/Common/YPixelInterleave.h"
 
 #include <algorithm>
 #include <cstring>
@@ -125,7 +125,7 @@ inline void bgrx16(const uint8_t* yp, const ChromaTerms8& t, uint8_t* out)
     const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi8(char(0xFF));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yp));
     const __m128i yLow = _mm_unpacklo_epi8(y, zero), yHigh = _mm_unpackhi_epi8(y, zero);
-    storeInterleavedPixels16(out, channel16(yLow, yHigh, t.blue), channel16(yLow, yHigh, t.green),
+    YStoreInterleavedPixels16(out, channel16(yLow, yHigh, t.blue), channel16(yLow, yHigh, t.green),
                              channel16(yLow, yHigh, t.red), opaque);
 }
 #endif

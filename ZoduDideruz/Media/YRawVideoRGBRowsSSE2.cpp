@@ -1,5 +1,7 @@
 #include "ZoduDideruz/Media/YRawVideoRGBRows.h"
 
+#include "RizuDuvadudova/Common/YPixelInterleave.h"
+
 #if defined(__x86_64__) && defined(__SSE2__)
 
 #include <emmintrin.h>
@@ -42,13 +44,7 @@ void rawVideoRGBRowsStore(const uint8_t* y, const RawVideoRGBRowsTerms& t, bool 
     const __m128i red = channel(t.red), green = channel(t.green), blue = channel(t.blue);
     // Little-endian pixels: the low byte first, then the middle two, then 0.
     const __m128i first = bgr ? red : blue, third = bgr ? blue : red;
-    const __m128i lowPairs = _mm_unpacklo_epi8(first, green), highPairs = _mm_unpackhi_epi8(first, green);
-    const __m128i lowTop = _mm_unpacklo_epi8(third, zero), highTop = _mm_unpackhi_epi8(third, zero);
-    auto* pixels = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(pixels, _mm_unpacklo_epi16(lowPairs, lowTop));
-    _mm_storeu_si128(pixels + 1, _mm_unpackhi_epi16(lowPairs, lowTop));
-    _mm_storeu_si128(pixels + 2, _mm_unpacklo_epi16(highPairs, highTop));
-    _mm_storeu_si128(pixels + 3, _mm_unpackhi_epi16(highPairs, highTop));
+    YStoreInterleavedPixels16(out, first, green, third, zero);
 }
 
 } // namespace
