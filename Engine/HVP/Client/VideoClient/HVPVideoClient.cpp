@@ -62,7 +62,9 @@ YResult HVPVideoClient::start(HVPTransportSrc* source, HVPTransportDest* destina
     YLog(kHVPVideoClientTag, this, kYLogLevelDebug, "starting video");
     YSmartPtr<YData> name = YData::dataWithBytes("VIDEO", 5);
     openChannel(source, destination, name.get(), &channel_);
-    settings_ = settings;
+    // A copy of its own: the session's entry changes on the main thread (the clipboard's
+    // capabilities, live settings) while this client reads it on the transport's thread.
+    settings_ = settings ? RFBServerSettings::copyOf(settings) : nullptr;
     if (HVPRecording* recording = source->recording().get()) return recording->recordChannelOpen(uint64_t(channel_), name.get());
     return kYResultOK;
 }

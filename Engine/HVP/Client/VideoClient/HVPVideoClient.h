@@ -138,7 +138,7 @@ private:
     bool settingLocked(const char* key) const;
 
     bool stopped_ = false;
-    YSmartPtr<HVPSettings> settings_;
+    YSmartPtr<RFBServerSettings> settings_;
     bool playback_ = false;
     bool disableHardwareDecoding_;
     bool additionalDisplay_;
