@@ -4,7 +4,8 @@
 In every benchmark program each benchmark of ours is registered right before its reference; a
 benchmark with arguments ("BM_X/1024") pairs with the reference run of the same arguments. The
 ratio is our time over the reference's (below 1: faster than the reference); speed is its
-inverse. Real (wall or manual) time is compared, which is what every pair here measures.
+inverse. Real (wall or manual) time is compared, which is what every pair here measures. Runs
+with repetitions (--benchmark_repetitions) are compared by their medians.
 """
 import json
 import sys
@@ -17,10 +18,15 @@ def runs_of(path):
         data = json.load(f)
     runs = {}
     order = []
+    medians = set()
     for b in data.get("benchmarks", []):
-        if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+        if b.get("error_occurred"):
             continue
-        name = b["name"]
+        # With repetitions the median stands for a benchmark; without them its one run does.
+        median = b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median"
+        if b.get("run_type", "iteration") != "iteration" and not median:
+            continue
+        name = b.get("run_name", b["name"]) if median else b["name"]
         base, _, args = name.partition("/")
         # "/manual_time" or "/real_time" says how a run was timed, not what it ran: a benchmark
         # timed by hand pairs with a reference timed by the clock.
@@ -28,6 +34,10 @@ def runs_of(path):
         if base not in runs:
             runs[base] = {}
             order.append(base)
+        if (base, args) in medians and not median:
+            continue
+        if median:
+            medians.add((base, args))
         runs[base][args] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
     return order, runs
 
