@@ -25,8 +25,9 @@ namespace {
 
 const char* const kYHTTPSimpleConnectionTag = "YHTTPSimpleConnection";
 // The read-ahead kept with a connection: the head and chunk lines are read a byte at a time
-// from it, the body in pieces.
-constexpr int64_t kReadAheadCapacity = 65536;
+// from it, the body in pieces. A large download refills it with one system call for every
+// 256 KiB the kernel holds, which a quarter of that made about a third slower.
+constexpr int64_t kReadAheadCapacity = 262144;
 // The exchange thread lives for one request and calls no deep code (TLS included): a small stack
 // saves mapping and faulting the system's 8 MiB one per request.
 constexpr uint64_t kExchangeStackSize = 512 * 1024;
