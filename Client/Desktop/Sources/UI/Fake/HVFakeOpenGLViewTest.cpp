@@ -16,6 +16,7 @@
 
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/RunLoopPump.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,7 @@ class FakeOpenGLView : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Mesa's software renderer, on this thread, without a shader cache on disk.
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        halvane::test::prepareMesaEnvironment();
         backend = HVFakeBackend::install();
         // One screen of 1440 x 900 points at two pixels a point.
         backend->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 0, 1440, 875}, 2}});

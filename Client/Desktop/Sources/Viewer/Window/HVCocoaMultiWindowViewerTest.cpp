@@ -28,6 +28,7 @@
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,7 @@ protected:
     void SetUp() override
     {
         halvane::test::testHome();
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        halvane::test::prepareMesaEnvironment();
         backend = HVFakeBackend::install();
         // A main screen 1000 x 800; the pointer far off any window.
         backend->setScreens({HVScreen{{0, 0, 1000, 800}, {0, 0, 1000, 800}, 1}});

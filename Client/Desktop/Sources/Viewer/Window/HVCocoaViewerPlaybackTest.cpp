@@ -29,6 +29,7 @@
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/GLToolkit/YGLButton.h"
 #include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -79,9 +80,7 @@ protected:
     void SetUp() override
     {
         halvane::test::testHome();
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        halvane::test::prepareMesaEnvironment();
         backend = HVFakeBackend::install();
         backend->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}});
         delegate->entry = RFBServerSettings::settingsWithType(YStr("connectionTypeVESK"), YStr("live.hvrec"), YStr(""));

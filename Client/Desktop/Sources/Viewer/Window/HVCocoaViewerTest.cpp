@@ -34,6 +34,7 @@
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,7 @@ protected:
     void SetUp() override
     {
         halvane::test::testHome();
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        halvane::test::prepareMesaEnvironment();
         backend = HVFakeBackend::install();
         // A main screen 1440 x 900 with a 25-point panel at its top.
         backend->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}});

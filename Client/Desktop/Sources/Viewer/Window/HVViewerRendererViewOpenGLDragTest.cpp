@@ -31,6 +31,7 @@
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/Image/YImageEncoder.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -126,9 +127,7 @@ protected:
     void SetUp() override
     {
         testHome();
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("LP_NUM_THREADS", "0", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        halvane::test::prepareMesaEnvironment();
         backend_ = HVFakeBackend::install();
         backend_->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}});
         DragFakeSession::install();
