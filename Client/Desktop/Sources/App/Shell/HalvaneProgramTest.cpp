@@ -42,6 +42,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,12 +201,30 @@ protected:
     // Makes the first window whose title matches the active one, so the field with the focus has
     // the keyboard. A search can meet a window that goes away while it is read (BadWindow); it is
     // run again, a bounded number of times.
-    static int activate(const std::string& name)
+    int activate(const std::string& name)
     {
         int status = -1;
-        for (int attempt = 0; attempt < 10 && status != 0; ++attempt)
+        for (int attempt = 0; attempt < 10 && status != 0; ++attempt) {
             status = xdotool("search --sync --limit 1 --name '" + name + "' windowactivate --sync 2>/dev/null");
+            if (status == 0 && !focusedWindowMatches(name)) status = -1;
+        }
         return status;
+    }
+    // Whether, within 10 seconds, the window with the input focus has a title that matches, as
+    // xdotool's search does. The window manager can call a window active before the server gives
+    // it the focus, and keys typed in between go elsewhere. (A dialog and its sheet can share a
+    // title, so the title is compared, not the window the search found.)
+    bool focusedWindowMatches(const std::string& name)
+    {
+        const std::regex pattern(name, std::regex::extended | std::regex::icase);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            std::string title;
+            if (display_.run("xdotool getwindowfocus getwindowname", 10, &title) == 0 &&
+                std::regex_search(trimmed(title), pattern))
+                return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+        }
     }
     // Xvnc on a free port with the VNC password and the further arguments given.
     void startXvnc(VNCTestDisplay& server, const std::string& password, const std::vector<std::string>& arguments = {})
