@@ -985,10 +985,12 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
     EXPECT_GT(thumbHeight, 0);
     EXPECT_LE(thumbWidth, 290);
     EXPECT_LE(thumbHeight, 290);
-    // The row looks as it did before the session.
+    // The row looks as it did before the session, when the list had the keyboard: the list is
+    // given the input focus as well as activated, so that the picture is taken with the keyboard
+    // there whatever the window manager did with the focus when the viewer closed.
     RGBImage after;
     EXPECT_TRUE(programWaitUntil([&] {
-        display_.run("xdotool windowactivate --sync " + list, 10);
+        display_.run("xdotool windowactivate --sync " + list + " windowfocus --sync " + list, 10);
         after = listPicture();
         return programRoadStatusCell(after).rgb == programRoadStatusCell(idle).rgb;
     }, 30)) << run.output();
