@@ -136,7 +136,7 @@ void YDestStreamingBuffer::run()
     std::unique_lock<YMutexInline> lock(mutex_);
     while (!cancelled_) {
         if (callerFailure_ < 0) {
-            fail(callerFailure_, lock);
+            failAndEnd(callerFailure_, lock);
             return;
         }
         const int64_t length = ring_.contiguousReadLength();
@@ -153,7 +153,7 @@ void YDestStreamingBuffer::run()
         lock.lock();
         sending_ = false;
         if (result < 0) {
-            fail(result, lock);
+            failAndEnd(result, lock);
             return;
         }
         ring_.consume(length);
@@ -164,15 +164,22 @@ void YDestStreamingBuffer::run()
     }
 }
 
-void YDestStreamingBuffer::fail(YResult result, std::unique_lock<YMutexInline>& lock)
+void YDestStreamingBuffer::failAndEnd(YResult result, std::unique_lock<YMutexInline>& lock)
 {
     if (cancelled_) return;
     status_ = result;
     cancelled_ = true;
     spaceAvailable_.broadcast();
     lock.unlock();
+    // The listeners are told with a reference of this thread's own, so that an owner letting go
+    // meanwhile cannot destroy the stream under the call. An owner that has already let go of
+    // the last reference is destroying it and waits for this thread: nobody is left to tell, and
+    // a reference taken now would destroy it a second time.
+    if (!retainIfAlive()) return;
+    YSmartPtr<YDestStreamingBuffer> self = YSmartPtr<YDestStreamingBuffer>::adopt(this);
     failureListeners_.call(this, result);
-    lock.lock();
+    // The last reference may go here, with the lock let go: the stream is then destroyed on
+    // this thread, whose body touches nothing of it afterwards.
 }
 
 void YDestStreamingBuffer::close()

@@ -70,8 +70,9 @@ public:
 
 private:
     void run();
-    // The writer thread's reaction to a failed send, with the mutex held.
-    void fail(YResult result, std::unique_lock<YMutexInline>& lock);
+    // The writer thread's reaction to a failed send, its last step, with the mutex held: keeps
+    // the failure and tells the listeners (the mutex may be let go when it returns).
+    void failAndEnd(YResult result, std::unique_lock<YMutexInline>& lock);
 
     YResult status_ = 0;
     YConditionInline spaceAvailable_;

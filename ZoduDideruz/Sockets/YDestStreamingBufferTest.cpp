@@ -62,6 +62,12 @@ public:
         std::lock_guard<std::mutex> lock(gate_);
         return closed_;
     }
+    // Until the stream over it has closed it (bounded).
+    bool waitForClose()
+    {
+        std::unique_lock<std::mutex> lock(gate_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return closed_; });
+    }
 
     std::vector<uint8_t> received;
     int writesStarted = 0;
@@ -87,6 +93,37 @@ public:
     std::vector<std::pair<YDestStreamingBuffer*, YResult>> calls;
 };
 const YClassName FailureListener::kClassName = "FailureListener";
+
+// A listener that holds the writer thread in its call until it is let go.
+class HoldingFailureListener : public YObject {
+    Y_DECLARE_CLASS_NAME()
+public:
+    void onFailure(YDestStreamingBuffer*, YResult result)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        results.push_back(result);
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return released_; });
+    }
+    bool waitForCall()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return !results.empty(); });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    std::vector<YResult> results;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+};
+const YClassName HoldingFailureListener::kClassName = "HoldingFailureListener";
 
 std::vector<uint8_t> pattern(size_t length)
 {
@@ -139,6 +176,25 @@ TEST(YDestStreamingBuffer, ADestinationFailureIsKept)
     ASSERT_EQ(listener->calls.size(), 1u);
     EXPECT_EQ(listener->calls[0].first, buffer.get());
     EXPECT_EQ(listener->calls[0].second, kYResultSocketResetByPeer);
+}
+
+// The owner lets go of the stream while its writer thread tells the listeners of a failure:
+// the stream lives on until the call is over and is then destroyed on the writer thread (its
+// close reaches the destination), never while the thread still uses it.
+TEST(YDestStreamingBuffer, AnOwnerLettingGoWhileTheListenersAreToldLeavesTheStreamToTheWriterThread)
+{
+    auto destination = YMake<GatedDestination>(true, kYResultSocketResetByPeer);
+    auto listener = YMake<HoldingFailureListener>();
+    auto buffer = YMake<YDestStreamingBuffer>(destination.get(), 1024);
+    buffer->failureListeners().addSynchronous(listener.get(), &HoldingFailureListener::onFailure);
+    const uint8_t bytes[10] = {};
+    ASSERT_EQ(buffer->write(bytes, sizeof bytes), kYResultOK);
+    ASSERT_TRUE(listener->waitForCall());
+    buffer = nullptr;
+    EXPECT_FALSE(destination->wasClosed());
+    listener->release();
+    EXPECT_TRUE(destination->waitForClose());
+    EXPECT_EQ(listener->results, std::vector<YResult>{kYResultSocketResetByPeer});
 }
 
 TEST(YDestStreamingBuffer, WaitForSpaceAnswersByTheLowWaterMark)
