@@ -4,6 +4,8 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export HALVANE_FUZZ_SECONDS="${HALVANE_FUZZ_SECONDS:-20}"
+# A finding of UndefinedBehaviorSanitizer shows where it happened, as AddressSanitizer's do.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 "$top/scripts/build.sh" debug fuzz
 run_one() {
   local target="$1" name log corpus source seeds=()
