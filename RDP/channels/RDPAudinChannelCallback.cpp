@@ -168,7 +168,6 @@ bool RDPAudinChannelCallback::configureDevice(YAudioIn* device, uint32_t index)
     const YClassFactory* factory = plugin_->factory();
     const int64_t encoders = factory->implementationCount(true, YAudioEncoder::kClassName);
     YSmartPtr<YArray> supported = device->supportedTypes();
-    bool configured = false;
     for (int64_t e = 0; e < encoders; ++e) {
         YSmartPtr<YAudioEncoder> encoder = YAudioEncoder::create(factory, e);
         if (!encoder || encoder->setOutputType(type.get()) != 0) continue;
@@ -176,15 +175,15 @@ bool RDPAudinChannelCallback::configureDevice(YAudioIn* device, uint32_t index)
         for (uint64_t i = 0; supported && i < supported->count(); ++i) {
             YSmartPtr<YMediaType> input = supported->objectAtIndexAs<YMediaType>(i);
             if (!input || encoder->setInputType(input.get()) != 0) continue;
-            // The outcome is that of the device's last answer.
-            configured = device->setMediaType(input.get()) >= 0;
-            if (!configured) continue;
+            if (device->setMediaType(input.get()) < 0) continue;
+            // The first encoder the device can feed is kept: asking later ones would change the
+            // device's format under it, or undo the success when they are refused.
             YLog(kRDPAudinChannelCallbackTag, this, kYLogLevelDebug, "media type set");
             plugin_->setEncoder(encoder.get());
-            break;
+            return true;
         }
     }
-    return configured;
+    return false;
 }
 
 uint32_t RDPAudinChannelCallback::onOpen(const uint8_t* bytes, uint32_t size)

@@ -171,6 +171,15 @@ private:
     YSmartPtr<YMediaSample> pending_;
 };
 
+// An encoder to AAC that takes only AAC in: it accepts the listed AAC type, which the device then
+// refuses, so every attempt with it fails at the device.
+class RDPAudinTestAACInEncoder : public RDPAudinTestEncoder {
+public:
+    static YObject* make() { return new RDPAudinTestAACInEncoder(); }
+    YClassName className() const override { return "RDPAudinTestAACInEncoder"; }
+    YResult setInputType(YMediaType* type) override { return type && type->format() == kYMediaFormatMP4A ? 0 : -1; }
+};
+
 class RDPAudinPluginTest : public RDPDynVCTest {
 protected:
     void SetUp() override
@@ -348,6 +357,27 @@ TEST_F(RDPAudinPluginTest, AnEncoderServesAFormatTheDeviceCannotGive)
     EXPECT_TRUE(log.contains("Audin", kYLogLevelDebug, "encoder found - RDPAudinTestEncoder"));
     EXPECT_TRUE(log.contains("Audin", kYLogLevelDebug, "media type set"));
     ASSERT_NE(audin->encoder(), nullptr);
+    YSmartPtr<RDPAudinTestInput> device = RDPAudinTestInput::latest();
+    ASSERT_TRUE(device->type());
+    EXPECT_TRUE(device->type()->isCompatible(YMediaType::pcmType(2, 44100, 16).get()));
+    std::thread([&] { device->deliver(Bytes{9, 8}); }).join();
+    EXPECT_EQ(messages(), (std::vector<Bytes>{Bytes{5}, Bytes{6, 'A', 'A', 'C', 9, 8}}));
+}
+
+TEST_F(RDPAudinPluginTest, TheFirstEncoderTheDeviceCanFeedIsKept)
+{
+    factory->registerImplementation("RDPAudinTestEncoder", YAudioEncoder::kClassName, RDPAudinTestEncoder::make, 1);
+    factory->registerImplementation("RDPAudinTestAACInEncoder", YAudioEncoder::kClassName,
+                                    RDPAudinTestAACInEncoder::make, 2);
+    RDPAudinTestInput::listsAAC = true;
+    LogCapture log;
+    open();
+    message(halvane::test::fromHex("0201000000" "1d000000" "06a1020044ac000010b10200040010000200" "1210"));
+    EXPECT_EQ(message("open_0"), (Strings{R"({"id":7,"bytes":5,"value":0})", R"({"id":4,"bytes":5,"value":0})"}));
+    // The refusing one is never asked once the first served.
+    EXPECT_FALSE(log.contains("Audin", kYLogLevelDebug, "encoder found - RDPAudinTestAACInEncoder"));
+    ASSERT_NE(audin->encoder(), nullptr);
+    EXPECT_STREQ(audin->encoder()->className(), "RDPAudinTestEncoder");
     YSmartPtr<RDPAudinTestInput> device = RDPAudinTestInput::latest();
     ASSERT_TRUE(device->type());
     EXPECT_TRUE(device->type()->isCompatible(YMediaType::pcmType(2, 44100, 16).get()));
