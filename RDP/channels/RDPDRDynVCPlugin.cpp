@@ -1,8 +1,15 @@
 #include "RDP/channels/RDPDRDynVCPlugin.h"
 
 #include "RDP/channels/RDPDynVC.h"
+#include "RDP/core/RdpInstance.h"
+
+#include "RizuDuvadudova/YLog.h"
 
 #include "RizuDuvadudova/YStringShortcuts.h"
+
+namespace {
+constexpr uint32_t kRDPDRDynVCFramingLost = 13; // ERROR_INVALID_DATA
+}
 
 const YClassName RDPDRDynVCPlugin::kClassName = "RDPDRDynVCPlugin";
 
@@ -26,7 +33,7 @@ YSmartPtr<YString> RDPDRDynVCPlugin::channelName() const
 
 void RDPDRDynVCPlugin::onConnected()
 {
-    dynVC_ = YMake<RDPDynVC>(this, instance_);
+    dynVC_ = YMake<RDPDynVC>(this);
     dynVC_->loadPlugins(plugins_);
     dynVC_->connecting();
 }
@@ -39,4 +46,10 @@ void RDPDRDynVCPlugin::onDataReceived(wStream* stream)
 void RDPDRDynVCPlugin::onTerminated()
 {
     dynVC_ = nullptr;
+}
+
+void RDPDRDynVCPlugin::onFramingLost()
+{
+    YLog("RDPDynVC", this, kYLogLevelWarn, "drdynvc message lost to its channel framing; the session ends");
+    if (instance_) rdp_instance_set_last_error(instance_, kRDPDRDynVCFramingLost);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The static plugin of the channel "drdynvc". It has no thread of its own: once the channel is
 // connected it makes the dynamic channel manager (RDPDynVC) with the plugins it was given and
-// starts it, and hands it every received message on the session thread.
+// starts it, and hands it every received message on the session thread. A message lost to the
+// static channel's chunk framing ends the session; a bad message inside the channel does not.
 
 #include "RDP/channels/HVWTSPlugin.h"
 #include "RDP/client/RDPSVCPlugin.h"
@@ -23,6 +24,9 @@ public:
     void onConnected() override;
     void onDataReceived(wStream* stream) override;
     void onTerminated() override;
+    // The dynamic channels' create, close and fragment PDUs depend on each other: once one is lost
+    // the client's view of the channels can no longer be trusted, so the session ends.
+    void onFramingLost() override;
     bool wantsThread() const override { return false; }
     YSmartPtr<YString> channelName() const override;
     uint32_t channelOptions() const override { return kOptions; }

@@ -3,7 +3,6 @@
 #include "RDP/channels/RDPDVCMan.h"
 #include "RDP/channels/RDPDynVCCodec.h"
 #include "RDP/client/RDPChanMan.h"
-#include "RDP/core/RdpInstance.h"
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMemory.h"
@@ -34,7 +33,7 @@ YSmartPtr<wStream> rdpDynVCNewPDU(uint64_t capacity)
 
 const YClassName RDPDynVC::kClassName = "RDPDynVC";
 
-RDPDynVC::RDPDynVC(RDPSVCPlugin* plugin, rdpInstance* instance) : RDPChannel(plugin), instance_(instance)
+RDPDynVC::RDPDynVC(RDPSVCPlugin* plugin) : RDPChannel(plugin)
 {
     YLog(kRDPDynVCTag, this, kYLogLevelDebug, "created");
     manager_ = YMake<RDPDVCMan>(this);
@@ -68,8 +67,7 @@ void RDPDynVC::receive(YSmartPtr<wStream> stream)
 {
     wStream* s = stream.get();
     if (!s || !ws_has(s, 1)) {
-        YLog(kRDPDynVCTag, this, kYLogLevelWarn, "empty drdynvc PDU");
-        if (instance_) rdp_instance_set_last_error(instance_, kRDPDynVCInvalidData);
+        YLog(kRDPDynVCTag, this, kYLogLevelWarn, "empty drdynvc PDU dropped");
         return;
     }
     const uint8_t header = ws_get_u8(s);
@@ -78,8 +76,11 @@ void RDPDynVC::receive(YSmartPtr<wStream> stream)
         YLog(kRDPDynVCTag, this, kYLogLevelWarn, "unknown drdynvc cmd 0x%x", unsigned(command));
         return;
     }
+    // Each PDU is one whole static channel message, so a bad one costs only itself: data for a
+    // channel just closed is an ordinary race, and the next PDU is read as usual.
     const uint32_t status = dispatch(s, command, (header >> 2) & 0x3, header & 0x3);
-    if (status != 0 && instance_) rdp_instance_set_last_error(instance_, status);
+    if (status != 0)
+        YLog(kRDPDynVCTag, this, kYLogLevelWarn, "drdynvc cmd 0x%x dropped (%u)", unsigned(command), unsigned(status));
 }
 
 uint32_t RDPDynVC::dispatch(wStream* s, uint8_t command, uint8_t sp, uint8_t cbChId)

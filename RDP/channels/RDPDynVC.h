@@ -1,9 +1,10 @@
 #pragma once
 // The client side of the dynamic channel protocol inside the static channel "drdynvc": it reads
 // the server's capabilities, create, data-first, data and close PDUs, answers them, and writes
-// the plugins' messages as DATA_FIRST and DATA PDUs of at most 1600 bytes. Failures of received
-// PDUs are reported to the connection as its last error; the channels carry on with the next
-// PDU. Standard-error warnings start "Warning %s (%d): ". Log tag "RDPDynVC".
+// the plugins' messages as DATA_FIRST and DATA PDUs of at most 1600 bytes. A received PDU that
+// fails (unknown channel, too short, refused by its plugin) is logged and dropped; the channels
+// carry on with the next PDU. Standard-error warnings start "Warning %s (%d): ". Log tag
+// "RDPDynVC".
 
 #include "RDP/channels/HVWTSPlugin.h"
 #include "RDP/client/RDPChannel.h"
@@ -12,7 +13,6 @@
 #include <vector>
 
 class RDPDVCMan;
-class rdpInstance;
 
 class RDPDynVC : public RDPChannel {
     Y_DECLARE_CLASS_NAME()
@@ -21,7 +21,7 @@ public:
 
     enum Command : uint8_t { kCreate = 1, kDataFirst = 2, kData = 3, kClose = 4, kCapabilities = 5 };
 
-    RDPDynVC(RDPSVCPlugin* plugin, rdpInstance* instance);
+    explicit RDPDynVC(RDPSVCPlugin* plugin);
     ~RDPDynVC() override;
     void* cast(YClassName name) const override;
 
@@ -47,7 +47,6 @@ private:
     // The bytes of every PDU of one message together.
     static uint64_t writtenBytes(uint32_t channelId, uint32_t size);
 
-    rdpInstance* instance_; // the connection outlives its channels
     uint16_t version_ = 0;
     uint16_t priorityCharges_[4] = {};
     YSmartPtr<RDPDVCMan> manager_;

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     YSmartPtr<RDPDynVCFuzzPlugin> wts = YMake<RDPDynVCFuzzPlugin>();
     YSmartPtr<RDPDRDynVCPlugin> plugin = YMake<RDPDRDynVCPlugin>(nullptr, std::vector<YSmartPtr<HVWTSPlugin>>{});
-    YSmartPtr<RDPDynVC> dynVC = YMake<RDPDynVC>(plugin.get(), nullptr);
+    YSmartPtr<RDPDynVC> dynVC = YMake<RDPDynVC>(plugin.get());
     dynVC->loadPlugins({YSmartPtr<HVWTSPlugin>(wts.get())});
     dynVC->connecting();
     size_t at = 0;

@@ -1,6 +1,7 @@
 // The drdynvc manager on PDUs fed through a real static channel manager: capabilities, channel
 // creation and refusal, the id and length forms, fragmentation both ways, close, the order of
-// the plugin's calls, and bad PDUs that leave the manager working.
+// the plugin's calls, bad PDUs that are dropped while the session goes on, and lost static framing,
+// which ends it.
 
 #include "RDP/channels/RDPDVCMan.h"
 #include "RDP/channels/RDPDynVC.h"
@@ -221,7 +222,7 @@ TEST_F(RDPDynVCChannelTest, FragmentsAreReassembledWithinTheDeclaredLength)
     feed(rdpDynVCDataPDU(5, Bytes(6, 2)));
     EXPECT_TRUE(logs.contains("RDPDVCMan", kYLogLevelWarn, "data exceeding declared length!"));
     EXPECT_TRUE(recorder->messages.empty());
-    EXPECT_TRUE(lastErrorSet());
+    EXPECT_FALSE(lastErrorSet());
 
     // A second DATA_FIRST drops the first message; the one it starts arrives whole.
     feed({0x20, 5, 4, 9, 9});
@@ -264,7 +265,7 @@ TEST_F(RDPDynVCChannelTest, CloseReleasesTheChannelOnce)
     EXPECT_EQ(recorder->messages.size(), 1u);
 }
 
-TEST_F(RDPDynVCChannelTest, BadPDUsAreReportedAndTheNextOneIsHandled)
+TEST_F(RDPDynVCChannelTest, BadPDUsAreDroppedAndTheNextOneIsHandled)
 {
     openChannel(kRDPDynVCTestName);
     LogCapture logs;
@@ -286,16 +287,30 @@ TEST_F(RDPDynVCChannelTest, BadPDUsAreReportedAndTheNextOneIsHandled)
         {0x42, 5},          // close with its id cut short
     };
     for (const Bytes& pdu : shortPDUs) {
-        instance->context->core->lastResult = 0;
         EXPECT_TRUE(feed(pdu).empty());
-        EXPECT_TRUE(lastErrorSet()) << int(pdu[0]);
+        char text[40];
+        std::snprintf(text, sizeof text, "drdynvc cmd 0x%x dropped", unsigned(pdu[0] >> 4));
+        EXPECT_TRUE(logs.contains("RDPDynVC", kYLogLevelWarn, text)) << int(pdu[0]);
     }
-    // Data for an id that is not open fails and is reported.
-    instance->context->core->lastResult = 0;
+    // An empty message, data and a close for an id never opened, data for a channel just closed,
+    // and a message its plugin refuses: each is logged and costs only itself.
+    feed({});
+    EXPECT_TRUE(logs.contains("RDPDynVC", kYLogLevelWarn, "empty drdynvc PDU dropped"));
     feed(rdpDynVCDataPDU(77, {1}));
     EXPECT_TRUE(logs.contains("RDPDVCMan", kYLogLevelWarn, "ChannelId 77 not found!"));
-    EXPECT_TRUE(lastErrorSet());
-    EXPECT_TRUE(recorder->messages.empty());
+    feed({0x40, 77});
+    openChannel(kRDPDynVCTestName, 9);
+    feed({0x40, 9});
+    feed(rdpDynVCDataPDU(9, {1}));
+    feed({0x20, 9, 4, 1, 2});
+    EXPECT_TRUE(logs.contains("RDPDVCMan", kYLogLevelWarn, "ChannelId 9 not found!"));
+    recorder->dataStatus = 1;
+    feed(rdpDynVCDataPDU(5, {3}));
+    EXPECT_TRUE(logs.contains("RDPDynVC", kYLogLevelWarn, "channel 5 fail 1"));
+    recorder->dataStatus = 0;
+    EXPECT_FALSE(lastErrorSet());
+    ASSERT_EQ(recorder->messages.size(), 1u);
+    recorder->messages.clear();
     // The channel still works.
     feed(rdpDynVCDataPDU(5, {4, 2}));
     ASSERT_EQ(recorder->messages.size(), 1u);
@@ -307,7 +322,7 @@ TEST_F(RDPDynVCChannelTest, AnAnnouncedLengthBeyondTheCapIsRefusedAndItsBytesSki
     openChannel(kRDPDynVCTestName);
     // 0xFFFFFFFF announced in four bytes (Sp 2), then two more fragments of that message.
     feed({0x28, 5, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1});
-    EXPECT_TRUE(lastErrorSet());
+    EXPECT_FALSE(lastErrorSet());
     feed(rdpDynVCDataPDU(5, Bytes(1500, 1)));
     EXPECT_TRUE(recorder->messages.empty());
     // A message that begins after it is read again.
@@ -315,6 +330,38 @@ TEST_F(RDPDynVCChannelTest, AnAnnouncedLengthBeyondTheCapIsRefusedAndItsBytesSki
     feed(rdpDynVCDataPDU(5, {2, 3}));
     ASSERT_EQ(recorder->messages.size(), 1u);
     EXPECT_EQ(recorder->messages[0], (Bytes{1, 2, 3}));
+}
+
+TEST_F(RDPDynVCChannelTest, AMessageLostToTheStaticFramingEndsTheSession)
+{
+    openChannel(kRDPDynVCTestName);
+    const Bytes pdu = rdpDynVCDataPDU(5, {1, 2, 3, 4});
+    auto chunk = [&](const Bytes& bytes, uint32_t flags, uint64_t total) {
+        chanMan->receiveData(instance.get(), 1004, bytes.data(), bytes.size(), flags, total);
+    };
+    // Chunks that add up are one message, whatever their sizes.
+    chunk(Bytes(pdu.begin(), pdu.begin() + 3), kChannelFlagFirst, pdu.size());
+    chunk(Bytes(pdu.begin() + 3, pdu.end()), kChannelFlagLast, pdu.size());
+    ASSERT_EQ(recorder->messages.size(), 1u);
+    EXPECT_FALSE(lastErrorSet());
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint64_t>> chunks; // flags and announced total, pdu's halves
+    };
+    const Case cases[] = {
+        {"a chunk past its total", {{kChannelFlagFirst, 3}, {kChannelFlagLast, 3}}},
+        {"a message cut short", {{kChannelFlagFirst, 40}, {kChannelFlagLast, 40}}},
+        {"a chunk with no message begun", {{0, 6}, {kChannelFlagLast, 6}}},
+        {"a message too long to take", {{kChannelFlagFirst, 1ull << 40}, {kChannelFlagLast, 1ull << 40}}},
+    };
+    for (const Case& c : cases) {
+        instance->context->core->lastResult = 0;
+        chunk(Bytes(pdu.begin(), pdu.begin() + 3), c.chunks[0].first, c.chunks[0].second);
+        chunk(Bytes(pdu.begin() + 3, pdu.end()), c.chunks[1].first, c.chunks[1].second);
+        EXPECT_TRUE(lastErrorSet()) << c.what;
+        EXPECT_EQ(recorder->messages.size(), 1u) << c.what;
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The RDP session against the tests' own RDP server (Tests/RDPPeer/rdp_session_peer.py), which
 // takes it over TLS through the whole connection to the active state and then does what a test
 // asks: hands over an auto-reconnect cookie and drops the connection, refuses or stalls the
-// reconnects, reactivates at a new desktop size, logs the user off, or breaks the TLS handshake.
+// reconnects, reactivates at a new desktop size, logs the user off, breaks the TLS handshake, or
+// sends dynamic channel PDUs to be dropped and then breaks the "drdynvc" channel's framing.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
@@ -221,6 +222,24 @@ TEST_F(RDPConnectionPeerTest, CancelDuringABlockedReadEndsTheThreadAtOnce)
     EXPECT_TRUE(peerWrote("connection 2\nclosed\n")) << peerResults();
     EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
     EXPECT_FALSE(session->renderer->hasContent());
+}
+
+TEST_F(RDPConnectionPeerTest, StrayDynamicChannelPDUsAreDroppedAndOnlyLostChannelFramingEndsTheSession)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer({"session,dvc=stray,paint,end=dvc-broken"}));
+    ASSERT_NO_FATAL_FAILURE(connect(0));
+    // After PDUs for a channel never made, cut short, empty and of an unknown command, the client
+    // still answers a create request, and takes the close and a late DATA PDU for that channel.
+    ASSERT_TRUE(peerWrote("dvc caps-response 1\ndvc strays sent\ndvc create-response 3 0\n")) << peerResults();
+    ASSERT_TRUE(peerWrote("painted\n")) << peerResults();
+    sendInput();
+    ASSERT_TRUE(peerWrote("input\ndvc broken\n")) << session->recorder->all() << peerResults();
+    ASSERT_TRUE(session->recorder->waitFor("error -1")) << session->recorder->all() << peerResults();
+    session->rdp->thread()->join();
+    EXPECT_EQ(session->recorder->countOf("error"), 1u) << session->recorder->all();
+    EXPECT_TRUE(logs.contains("RDPDynVC", kYLogLevelWarn, "drdynvc message lost to its channel framing"))
+        << peerResults();
+    EXPECT_EQ(peer->readFile("results.txt").find("error"), std::string::npos) << peerResults();
 }
 
 } // namespace

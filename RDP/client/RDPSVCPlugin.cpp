@@ -151,40 +151,49 @@ void RDPSVCPlugin::receiveChunk(const uint8_t* data, uint64_t length, uint32_t f
 {
     if (flags & (kRDPSVCPluginSuspend | kRDPSVCPluginResume)) return;
     YSmartPtr<wStream> finished;
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        if (flags & kChannelFlagFirst) {
-            assembling_ = nullptr;
-            if (totalLength > kMaximumMessageBytes) {
-                YLog(kRDPSVCPluginTag, this, kYLogLevelWarn, "message of %llu bytes refused",
-                     static_cast<unsigned long long>(totalLength));
-                return;
-            }
-            YSmartPtr<wStream> stream = YMake<wStream>();
-            if (!stream->initWithCapacity(totalLength)) return;
-            ws_set_length(stream.get(), 0);
-            assembling_ = stream;
-            assemblingTotal_ = totalLength;
-        }
-        // A chunk without a message begun (its first chunk was refused or never came) is dropped.
-        if (!assembling_) return;
-        if (length > assemblingTotal_ - ws_position(assembling_.get())) {
-            YLog(kRDPSVCPluginTag, this, kYLogLevelWarn, "svc_plugin_process_received: chunk beyond the total");
-            assembling_ = nullptr;
-            return;
-        }
-        ws_set_length(assembling_.get(), assemblingTotal_);
-        if (length) ws_put_bytes(assembling_.get(), data, length);
-        if (!(flags & kChannelFlagLast)) return;
-        finished = assembling_;
-        assembling_ = nullptr;
-        if (ws_position(finished.get()) != assemblingTotal_) {
-            // Short of its total: the missing bytes would be read as zeros, so nothing goes on.
-            YLog(kRDPSVCPluginTag, this, kYLogLevelWarn, "svc_plugin_process_received: read error");
-            return;
-        }
+    if (!assembleChunk(data, length, flags, totalLength, &finished)) {
+        onFramingLost();
+        return;
     }
-    deliverMessage(finished);
+    if (finished) deliverMessage(finished);
+}
+
+bool RDPSVCPlugin::assembleChunk(const uint8_t* data, uint64_t length, uint32_t flags, uint64_t totalLength,
+                                 YSmartPtr<wStream>* finished)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (flags & kChannelFlagFirst) {
+        assembling_ = nullptr;
+        if (totalLength > kMaximumMessageBytes) {
+            YLog(kRDPSVCPluginTag, this, kYLogLevelWarn, "message of %llu bytes refused",
+                 static_cast<unsigned long long>(totalLength));
+            return false;
+        }
+        YSmartPtr<wStream> stream = YMake<wStream>();
+        if (!stream->initWithCapacity(totalLength)) return false;
+        ws_set_length(stream.get(), 0);
+        assembling_ = stream;
+        assemblingTotal_ = totalLength;
+    }
+    // A chunk without a message begun (its first chunk was refused or never came) is dropped.
+    if (!assembling_) return false;
+    if (length > assemblingTotal_ - ws_position(assembling_.get())) {
+        YLog(kRDPSVCPluginTag, this, kYLogLevelWarn, "svc_plugin_process_received: chunk beyond the total");
+        assembling_ = nullptr;
+        return false;
+    }
+    ws_set_length(assembling_.get(), assemblingTotal_);
+    if (length) ws_put_bytes(assembling_.get(), data, length);
+    if (!(flags & kChannelFlagLast)) return true;
+    YSmartPtr<wStream> whole = assembling_;
+    assembling_ = nullptr;
+    if (ws_position(whole.get()) != assemblingTotal_) {
+        // Short of its total: the missing bytes would be read as zeros, so nothing goes on.
+        YLog(kRDPSVCPluginTag, this, kYLogLevelWarn, "svc_plugin_process_received: read error");
+        return false;
+    }
+    *finished = whole;
+    return true;
 }
 
 void RDPSVCPlugin::dropQueue()

@@ -36,6 +36,10 @@ public:
     virtual void onEvent(RDP_EVENT* event) { hrdp_event_free(event); }
     virtual void onInterval() {}
     virtual void onTerminated() {}
+    // A received message was lost to broken chunk framing (refused as too long, a chunk past its
+    // total, cut short, or a chunk with no message begun). Most channels carry on with the next
+    // message; one whose messages depend on each other ends the session here.
+    virtual void onFramingLost() {}
     virtual bool wantsThread() const { return true; }
     virtual YSmartPtr<YString> channelName() const = 0;
     virtual uint32_t channelOptions() const = 0;
@@ -69,6 +73,10 @@ private:
     void threadBody();
     void queueItem(YSmartPtr<wStream> stream, RDP_EVENT* event);
     void deliverMessage(YSmartPtr<wStream> stream);
+    // Adds one chunk to the message being put together; the message once whole. False when the
+    // chunk broke the framing and a message was lost.
+    bool assembleChunk(const uint8_t* data, uint64_t length, uint32_t flags, uint64_t totalLength,
+                       YSmartPtr<wStream>* finished);
     bool takeItem(QueuedItem* item);
     void dropQueue();
 

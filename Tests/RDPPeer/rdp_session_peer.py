@@ -16,6 +16,13 @@ The Nth client connection takes the Nth ACTION:
   session[,OPTION...]  the whole sequence to the active state, then, in this order:
     cookie=HEX    a Save Session Info PDU (logon extended info) carrying an auto-reconnect cookie
                   (ARC_SC_PRIVATE_PACKET, logon id 7) with these 16 random bytes
+    dvc=stray     on the static channel "drdynvc" ([MS-RDPEDYC], drdynvc_pdus): the capabilities
+                  (version 1) and, once answered, PDUs a client must drop and survive: DATA,
+                  DATA_FIRST and CLOSE for channel 77 that was never created, a create request
+                  cut inside its channel id, an empty message and one of command 6 (compressed
+                  data); then a create request for channel 3, the display control channel
+                  ("Microsoft::Windows::RDS::DisplayControl"), and once answered its close and
+                  a DATA PDU for it after the close
     paint         a bitmap update: a 16 x 16 block at (0, 0), 16 bits per pixel
     then, once the client sent its first input PDU (fast-path or slow-path), END:
     end=drop      the connection closed with no goodbye (FIN, then the client's bytes are read
@@ -23,11 +30,14 @@ The Nth client connection takes the Nth ACTION:
     end=logoff    Set Error Info with ERRINFO_LOGOFF_BY_USER, then the MCS Disconnect Provider
                   Ultimatum (rn-user-requested), then the client is awaited
     end=WxH       Deactivate All, then a new capability exchange and finalization at that size
+    end=dvc-broken  on "drdynvc", a message announced as 40 bytes whose last chunk ends it at 12:
+                  the channel's own framing is lost; then the client is awaited
     (no end)      the client is awaited
 results.txt gets, per connection: "connection N", then as they happen: "tls", "info cookie none"
 or "info cookie L VERIFIER" (the logon id, and ok or wrong: HMAC-MD5 keyed with the 16 random
 bytes of the cookie this peer sent last, over 32 zero bytes, as enhanced security asks), "active",
-"cookie sent", "painted", "input", "dropped", "logged off", "reactivated WxH", "closed", or
+"cookie sent", "dvc caps-response V", "dvc strays sent", "dvc create-response ID STATUS",
+"painted", "input", "dropped", "logged off", "reactivated WxH", "dvc broken", "closed", or
 "error TEXT". A connection beyond the actions is
 recorded "unexpected N" and closed.
 """
@@ -40,6 +50,7 @@ import ssl
 import struct
 import sys
 
+from drdynvc_pdus import ClientReader, server_pdu
 from rdp_activation_peer import data_pdu, demand_active, share_control
 from rdp_peer import accept_client, read_exact, read_tpkt, requested_protocols
 from rdp_redirect_peer import data_block, mcs_connect_response, x224_data
@@ -52,6 +63,8 @@ USER_CHANNEL = 1040  # above every static channel (31 at most)
 FIRST_CHANNEL = 1004
 LOGON_ID = 7
 ERRINFO_LOGOFF_BY_USER = 0x0000000C
+CHANNEL_FLAG_FIRST, CHANNEL_FLAG_LAST = 0x01, 0x02
+DISPLAY_CONTROL = "Microsoft::Windows::RDS::DisplayControl"
 
 
 class Peer:
@@ -61,6 +74,7 @@ class Peer:
         self.conn = conn
         self.cookie = cookie
         self.pending = []
+        self.channels = []  # the client's static channel names, in the order of their ids
 
     # Server PDUs: MCS Send Data Indications from the server's channel 1002 to a channel.
     def send_mcs(self, channel, body):
@@ -69,6 +83,35 @@ class Peer:
 
     def send_share(self, body):
         self.send_mcs(IO_CHANNEL, body)
+
+    # One chunk of a static channel message: CHANNEL_PDU_HEADER (total length, flags), the bytes.
+    def send_chunk(self, name, data, flags, total):
+        channel = FIRST_CHANNEL + self.channels.index(name)
+        self.send_mcs(channel, struct.pack("<II", total, flags) + data)
+
+    def send_static(self, name, data):
+        self.send_chunk(name, data, CHANNEL_FLAG_FIRST | CHANNEL_FLAG_LAST, len(data))
+
+    def read_static(self, name):
+        """The next whole message the client sends on the named static channel; what comes on
+        other channels before it is kept for later reads."""
+        channel = FIRST_CHANNEL + self.channels.index(name)
+        kept = []
+        message = b""
+        try:
+            while True:
+                pdu = self.read()
+                if pdu is None:
+                    raise EOFError("closed while waiting on " + name)
+                if pdu[0] != "mcs" or pdu[2] != channel:
+                    kept.append(pdu)
+                    continue
+                (_, flags) = struct.unpack("<II", pdu[3][:8])
+                message += pdu[3][8:]
+                if flags & CHANNEL_FLAG_LAST:
+                    return message
+        finally:
+            self.pending = kept + self.pending
 
     # Client PDUs: ("fastpath", BYTES), ("mcs", CHOICE, CHANNEL, BODY), or None when it closed;
     # input read ahead during an activation comes first.
@@ -174,6 +217,7 @@ def read_tpkt_body(conn):
 def mcs_connect(peer, requested):
     initial = read_tpkt_body(peer.conn)
     names = client_channels(initial[3:])
+    peer.channels = names
     response = connect_response(requested, len(names))
     peer.conn.sendall(x224_data(response))
     joins = 0
@@ -242,6 +286,31 @@ def bitmap_update():
     return data_pdu(SHARE_ID, 2, struct.pack("<HH", 1, 1) + rectangle)
 
 
+def dvc_answer(peer):
+    lines = ClientReader().pdu(peer.read_static("drdynvc"))
+    results("dvc " + lines[0])
+
+
+def dvc_strays(peer):
+    peer.send_static("drdynvc", server_pdu(["caps", "1"]))
+    dvc_answer(peer)
+    for pdu in (server_pdu(["data", "77", "0102"]), bytes([0x20, 77, 8, 1]), server_pdu(["close", "77"]),
+                bytes([0x12, 3, 0]), b"", bytes([0x60, 3, 0])):
+        peer.send_static("drdynvc", pdu)
+    results("dvc strays sent")
+    peer.send_static("drdynvc", server_pdu(["create", "3", DISPLAY_CONTROL]))
+    dvc_answer(peer)
+    peer.send_static("drdynvc", server_pdu(["close", "3"]))
+    peer.send_static("drdynvc", server_pdu(["data", "3", "05000000"]))
+
+
+def dvc_broken(peer):
+    pdu = server_pdu(["data", "3", "010203"])
+    peer.send_chunk("drdynvc", pdu, CHANNEL_FLAG_FIRST, 40)
+    peer.send_chunk("drdynvc", pdu, CHANNEL_FLAG_LAST, 40)
+    results("dvc broken")
+
+
 def wait_for_input(peer):
     while True:
         pdu = peer.read()
@@ -282,6 +351,8 @@ def serve_session(peer, request, options, tls):
         peer.cookie = bytes.fromhex(options["cookie"])
         peer.send_share(save_session_cookie(peer.cookie))
         results("cookie sent")
+    if options.get("dvc") == "stray":
+        dvc_strays(peer)
     if "paint" in options:
         peer.send_share(bitmap_update())
         results("painted")
@@ -296,6 +367,8 @@ def serve_session(peer, request, options, tls):
         # Disconnect Provider Ultimatum, reason rn-user-requested (3).
         peer.conn.sendall(x224_data(bytes([(8 << 2) | (3 >> 1), (3 & 1) << 7])))
         results("logged off")
+    elif end == "dvc-broken":
+        dvc_broken(peer)
     elif end:
         width, height = (int(v) for v in end.split("x"))
         peer.send_share(share_control(6, struct.pack("<IH", SHARE_ID, 1) + b"\0"))
