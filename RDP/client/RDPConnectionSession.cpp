@@ -111,6 +111,8 @@ void RDPConnection::endAttempt(Lock&)
     if (gfxPlugin_) gfxPlugin_->setClientContext(nullptr);
     gfxPlugin_ = nullptr;
     gfxContext_ = nullptr;
+    // The GDI outlives the context (the framebuffer shows its pixels): its handlers go first.
+    if (gdi_) gdi_->detach();
     if (instance_ && instance_->context) {
         rdpInstanceContext* context = instance_->context;
         context->gdi = nullptr;

@@ -74,6 +74,7 @@ rdpGdi::rdpGdi() = default;
 
 rdpGdi::~rdpGdi()
 {
+    detach();
     delete primarySurface;
     delete tileSurface;
     delete imageSurface;
@@ -88,6 +89,15 @@ void* rdpGdi::cast(YClassName name) const
 {
     if (name == kClassName) return self();
     return YObject::cast(name);
+}
+
+void rdpGdi::detach()
+{
+    std::vector<std::function<void()>> removals;
+    removals.swap(removals_);
+    for (const std::function<void()>& remove : removals) remove();
+    if (sessionContext && sessionContext->gdi == this) sessionContext->gdi = nullptr;
+    sessionContext = nullptr;
 }
 
 void rdpGdi::init(rdpInstanceContext* context, uint32_t flags)
@@ -158,8 +168,8 @@ void rdpGdi::registerHandlers()
 {
     auto* update = static_cast<rdpUpdate*>(sessionContext->update);
     if (update) {
-        update->onPalette.add([this](const rdpPalette& palette) { applyPalette(palette); });
-        update->onSurfaceBits.add([this](void*, const rdpSurfaceBits& command) { drawSurfaceBits(command); });
+        addHandler(update->onPalette, [this](const rdpPalette& palette) { applyPalette(palette); });
+        addHandler(update->onSurfaceBits, [this](void*, const rdpSurfaceBits& command) { drawSurfaceBits(command); });
         registerOrderHandlers(update);
         if (auto* caches = static_cast<rdpCacheSet*>(sessionContext->cache)) {
             if (caches->brushCache) caches->brushCache->attach(update);

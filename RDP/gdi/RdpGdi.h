@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class rdpGdiBitmap;
 struct RFX_CONTEXT;
@@ -35,6 +36,10 @@ public:
 
     // Initialised from the context's settings and attached to its update object and caches.
     static YSmartPtr<rdpGdi> create(rdpInstanceContext* context, uint32_t colorFlags);
+    // Takes every handler it added out of the update object and the caches and leaves the
+    // context's GDI slot, so updates delivered later reach nothing of it. Called when it goes;
+    // an owner that frees the context first calls it before.
+    void detach();
     rdpGdi();
     ~rdpGdi() override;
     void* cast(YClassName name) const override;
@@ -82,6 +87,14 @@ public:
     rdpCodecs codecSet{};
 
 private:
+    // Adds the handler to the list and keeps its removal for detach; a list that belongs to a
+    // reference-counted object is kept alive by it until then.
+    template <class List, class Handler> void addHandler(List& list, Handler handler, YObject* listOwner = nullptr)
+    {
+        const typename List::Token token = list.add(std::move(handler));
+        YSmartPtr<YObject> owner(listOwner);
+        removals_.push_back([&list, token, owner] { list.remove(token); });
+    }
     void createPrimarySurface();
     void registerHandlers();
     void registerOrderHandlers(rdpUpdate* update);
@@ -99,4 +112,6 @@ private:
     // Gives the image surface the size and a buffer for a top-down picture at the surface depth.
     uint8_t* prepareImage(uint32_t imageWidth, uint32_t imageHeight);
     void copyImageToScreen(const rdpSurfaceBits& command);
+
+    std::vector<std::function<void()>> removals_;
 };

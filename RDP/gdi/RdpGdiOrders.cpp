@@ -47,26 +47,26 @@ void rdpGdiOrdersFillRect(GDI_DC* dc, int32_t x, int32_t y, int32_t w, int32_t h
 
 void rdpGdi::registerOrderHandlers(rdpUpdate* u)
 {
-    u->onSetBounds.add([this](void*, const rdpOrderBounds* bounds) { applyBounds(bounds); });
+    addHandler(u->onSetBounds, [this](void*, const rdpOrderBounds* bounds) { applyBounds(bounds); });
     rdpUpdatePrimary& p = u->primary;
-    p.onDstBlt.add([this](void*, rdpDstBltOrder* o) { drawDstBlt(o); });
-    p.onScrBlt.add([this](void*, rdpScrBltOrder* o) { drawScrBlt(o); });
-    p.onOpaqueRect.add([this](void*, rdpOpaqueRectOrder* o) { drawOpaqueRect(o); });
-    p.onMultiOpaqueRect.add([this](void*, rdpMultiOpaqueRectOrder* o) { drawMultiOpaqueRect(o); });
-    p.onLineTo.add([this](void*, rdpLineToOrder* o) { drawLineTo(o); });
-    p.onPolyline.add([this](void*, rdpPolylineOrder* o) { drawPolyline(o); });
-    p.onEllipseSC.add([this](void*, rdpEllipseSCOrder* o) { drawEllipseSC(o); });
-    p.onEllipseCB.add([this](void*, rdpEllipseCBOrder* o) { drawEllipseCB(o); });
+    addHandler(p.onDstBlt, [this](void*, rdpDstBltOrder* o) { drawDstBlt(o); });
+    addHandler(p.onScrBlt, [this](void*, rdpScrBltOrder* o) { drawScrBlt(o); });
+    addHandler(p.onOpaqueRect, [this](void*, rdpOpaqueRectOrder* o) { drawOpaqueRect(o); });
+    addHandler(p.onMultiOpaqueRect, [this](void*, rdpMultiOpaqueRectOrder* o) { drawMultiOpaqueRect(o); });
+    addHandler(p.onLineTo, [this](void*, rdpLineToOrder* o) { drawLineTo(o); });
+    addHandler(p.onPolyline, [this](void*, rdpPolylineOrder* o) { drawPolyline(o); });
+    addHandler(p.onEllipseSC, [this](void*, rdpEllipseSCOrder* o) { drawEllipseSC(o); });
+    addHandler(p.onEllipseCB, [this](void*, rdpEllipseCBOrder* o) { drawEllipseCB(o); });
     auto* caches = static_cast<rdpCacheSet*>(sessionContext->cache);
     if (!caches) return;
     if (rdpBrushCache* brushes = caches->brushCache.get()) {
-        brushes->onPatBlt.add([this](void*, rdpPatBltOrder* o) { drawPatBlt(o); });
-        brushes->onPolygonSC.add([this](void*, rdpPolygonSCOrder* o) { drawPolygonSC(o); });
-        brushes->onPolygonCB.add([this](void*, rdpPolygonCBOrder* o) { drawPolygonCB(o); });
+        addHandler(brushes->onPatBlt, [this](void*, rdpPatBltOrder* o) { drawPatBlt(o); }, brushes);
+        addHandler(brushes->onPolygonSC, [this](void*, rdpPolygonSCOrder* o) { drawPolygonSC(o); }, brushes);
+        addHandler(brushes->onPolygonCB, [this](void*, rdpPolygonCBOrder* o) { drawPolygonCB(o); }, brushes);
     }
     if (rdpBitmapCache* bitmaps = caches->bitmapCache.get()) {
-        bitmaps->onMemBlt.add([this](void*, rdpMemBltOrder* o) { drawMemBlt(o); });
-        bitmaps->onMem3Blt.add([this](void*, rdpMem3BltOrder* o) { drawMem3Blt(o); });
+        addHandler(bitmaps->onMemBlt, [this](void*, rdpMemBltOrder* o) { drawMemBlt(o); }, bitmaps);
+        addHandler(bitmaps->onMem3Blt, [this](void*, rdpMem3BltOrder* o) { drawMem3Blt(o); }, bitmaps);
     }
 }
 

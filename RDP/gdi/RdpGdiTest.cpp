@@ -1,8 +1,11 @@
 // The software GDI core: surface depth and format from the colour flags, resizes, palettes and
-// surface bits of each codec into the screen with what they record in its invalid area.
+// surface bits of each codec into the screen with what they record in its invalid area; a GDI
+// that goes before its context takes its handlers with it.
 
 #include "RDP/gdi/RdpGdi.h"
 
+#include "RDP/cache/RdpBitmapCache.h"
+#include "RDP/cache/RdpBrushCache.h"
 #include "RDP/codec/Rfx.h"
 #include "RDP/gdi/RdpGdiTestSupport.h"
 #include "RDP/portability/wStream.h"
@@ -218,6 +221,60 @@ TEST_F(RdpGdiTest, RemoteFxBitsDrawEachTileOncePerRectangleClippedToIt)
     EXPECT_EQ(invalid()->rect_list[1].left, 35);
     EXPECT_EQ(invalid()->rect_list[1].height, 24);
     EXPECT_EQ(gdi->primarySurface->bitmapContext->clip_region->empty, 1);
+}
+
+TEST_F(RdpGdiTest, AGdiThatGoesBeforeItsContextLeavesNoHandlerBehind)
+{
+    makeGdi(32, 0x21);
+    rdpUpdatePrimary& primary = update->primary;
+    rdpBrushCache* brushes = cacheSet->brushCache.get();
+    rdpBitmapCache* bitmaps = cacheSet->bitmapCache.get();
+    // Every list the GDI adds to, with the handlers it holds besides the GDI's (the caches' own).
+    const auto counts = [&] {
+        return std::vector<size_t>{update->onPalette.count(),   update->onSurfaceBits.count(),
+                                   update->onSetBounds.count(), primary.onDstBlt.count(),
+                                   primary.onScrBlt.count(),    primary.onOpaqueRect.count(),
+                                   primary.onMultiOpaqueRect.count(), primary.onLineTo.count(),
+                                   primary.onPolyline.count(),  primary.onEllipseSC.count(),
+                                   primary.onEllipseCB.count(), brushes->onPatBlt.count(),
+                                   brushes->onPolygonSC.count(), brushes->onPolygonCB.count(),
+                                   bitmaps->onMemBlt.count(),   bitmaps->onMem3Blt.count()};
+    };
+    const std::vector<size_t> withGdi = counts();
+    gdi = nullptr;
+    EXPECT_EQ(counts(), std::vector<size_t>(withGdi.size(), 0));
+    EXPECT_EQ(context->gdi, nullptr);
+
+    // Updates of every path the GDI drew on reach nothing of it (AddressSanitizer would see a
+    // handler of the GDI that went).
+    rdpPalette palette;
+    palette.numberColors = 256;
+    update->onPalette.fire(palette);
+    const uint32_t pixels[4] = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000};
+    rdpSurfaceBits bits{};
+    bits.bpp = 32;
+    bits.width = bits.height = 2;
+    bits.bitmapDataLength = sizeof pixels;
+    bits.bitmapData = reinterpret_cast<const uint8_t*>(pixels);
+    update->onSurfaceBits.fire(context, bits);
+    rdpOpaqueRectOrder rect{0, 0, 4, 4, 0x00FF00};
+    update->onSetBounds.fire(context, nullptr);
+    primary.onOpaqueRect.fire(context, &rect);
+    rdpPatBltOrder pattern{};
+    pattern.nWidth = pattern.nHeight = 4;
+    pattern.bRop = 0xF0;
+    primary.onPatBlt.fire(context, &pattern);
+    rdpMemBltOrder copy{};
+    copy.nWidth = copy.nHeight = 4;
+    copy.bRop = 0xCC;
+    primary.onMemBlt.fire(context, &copy);
+
+    // A GDI made next on the same context draws once, with only its own handlers.
+    gdi = rdpGdi::create(context, 0x21);
+    EXPECT_EQ(counts(), withGdi);
+    primary.onOpaqueRect.fire(context, &rect);
+    EXPECT_EQ(pixel(3, 3) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(invalid()->used, 1);
 }
 
 } // namespace

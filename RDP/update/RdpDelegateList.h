@@ -1,7 +1,10 @@
 #pragma once
 // An ordered list of handlers of one event: every handler added is called, in the order of adding,
-// with the event's arguments; adding one twice calls it twice. Handlers go only with the list.
+// with the event's arguments; adding one twice calls it twice. Adding gives a token with which
+// the one who added the handler takes it out again, so an object that goes before the list leaves
+// nothing behind that points at it.
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -9,17 +12,48 @@
 template <class... Args> class RdpDelegateList {
 public:
     using Handler = std::function<void(Args...)>;
+    using Token = uint64_t;
 
-    void add(Handler handler) { handlers_.push_back(std::move(handler)); }
+    Token add(Handler handler)
+    {
+        handlers_.push_back({++lastToken_, std::move(handler)});
+        return lastToken_;
+    }
+    // Takes out the handler the token was given for; a token already taken out, or cleared with
+    // the list, changes nothing. A handler taken out while the list fires is not called after.
+    void remove(Token token)
+    {
+        for (size_t i = 0; i < handlers_.size(); ++i) {
+            if (handlers_[i].token != token) continue;
+            if (firing_ > 0)
+                handlers_[i].handler = nullptr;
+            else
+                handlers_.erase(handlers_.begin() + long(i));
+            return;
+        }
+    }
     void fire(Args... args) const
     {
         // By index: a handler may add another one while the list fires.
+        ++firing_;
         for (size_t i = 0; i < handlers_.size(); ++i)
-            handlers_[i](args...);
+            if (handlers_[i].handler) handlers_[i].handler(args...);
+        --firing_;
     }
     void clear() { handlers_.clear(); }
-    size_t count() const { return handlers_.size(); }
+    size_t count() const
+    {
+        size_t live = 0;
+        for (const Entry& entry : handlers_) live += entry.handler ? 1 : 0;
+        return live;
+    }
 
 private:
-    std::vector<Handler> handlers_;
+    struct Entry {
+        Token token;
+        Handler handler;
+    };
+    std::vector<Entry> handlers_;
+    Token lastToken_ = 0;
+    mutable int firing_ = 0;
 };
