@@ -27,6 +27,18 @@ SharedLogger& shared()
     return *made;
 }
 
+// The shared logger's memory output, for the crash handler. Every output ever put here stays
+// alive for good (they are few), so the handler never reads one that has gone.
+std::atomic<YLoggerOutputMemory*> g_keptOutput{nullptr};
+
+void publishKeptOutput(YLoggerOutputMemory* output)
+{
+    static std::vector<YSmartPtr<YLoggerOutputMemory>>* published = new std::vector<YSmartPtr<YLoggerOutputMemory>>;
+    std::lock_guard<std::recursive_mutex> guard(shared().mutex);
+    if (output) published->emplace_back(output);
+    g_keptOutput.store(output, std::memory_order_release);
+}
+
 uint32_t currentThreadId()
 {
     thread_local uint32_t id = uint32_t(gettid());
@@ -73,6 +85,7 @@ void YLogger::releaseSharedLogger()
         if (s.logger->retainCount() > 1 && YLibraryVerbosity() > 2)
             YConsolePrint("[YLogger] warn clean with retain count > 1");
         released = std::move(s.logger);
+        g_keptOutput.store(nullptr, std::memory_order_release);
     }
     // Outputs close their files outside the shared mutex.
 }
@@ -138,7 +151,14 @@ void YLogger::setSystemLogLevel(int32_t level)
 void YLogger::setMemoryLineCount(int64_t count)
 {
     YSmartPtr<YLoggerOutputMemory> output = count > 0 ? YMake<YLoggerOutputMemory>(count) : nullptr;
+    if (isSharedLogger(this)) publishKeptOutput(output.get());
     replaceOutput(memory_, output.get());
+}
+
+size_t YLogger::copyKeptText(char* out, size_t capacity)
+{
+    const YLoggerOutputMemory* output = g_keptOutput.load(std::memory_order_acquire);
+    return output ? output->copyKeptText(out, capacity) : 0;
 }
 
 YSmartPtr<YArray> YLogger::memoryLines()

@@ -51,6 +51,10 @@ public:
     void setMemoryLineCount(int64_t count);
     // The memory output's lines, oldest first (a copy taken under the mutex), or null without one.
     YSmartPtr<YArray> memoryLines();
+    // The shared logger's kept lines as text for a crash report, into `out`; the bytes written, 0
+    // when it keeps none. Async-signal-safe: it takes no lock and allocates nothing, so a fatal
+    // signal on a thread that holds the logger's mutex still gets them.
+    static size_t copyKeptText(char* out, size_t capacity);
     // Appends an output; 0 (-5 for none).
     YResult addOutput(YLoggerOutput* output);
     // Records with this tag (compared by text) are dropped from then on.

@@ -313,6 +313,39 @@ TEST(YLogger, MemoryOutputKeepsTheNewestLines)
     EXPECT_FALSE(logger->memoryLines());
 }
 
+TEST(YLogger, TheKeptTextHoldsTheNewestWholeLinesInItsFixedRing)
+{
+    YSmartPtr<YLogger> logger = bareLogger();
+    logger->setMemoryLineCount(100);
+    YLoggerOutputMemory* memory = logger->memoryOutput();
+    std::vector<char> out(YLoggerOutputMemory::kKeptTextBytes);
+    auto kept = [&](size_t room) { return std::string(out.data(), memory->copyKeptText(out.data(), room)); };
+    EXPECT_EQ(kept(out.size()), "");
+
+    // The same lines as the memory output's, each with its newline, at most the line count.
+    for (int i = 0; i < 150; ++i) logger->log(kYLogLevelDebug, "Main", nullptr, "record %d", i);
+    std::string expected;
+    for (const std::string& line : memoryLines(logger)) expected += line + "\n";
+    EXPECT_EQ(kept(out.size()), expected);
+
+    // Room for less: the newest lines that fit whole.
+    const std::string small = kept(100);
+    ASSERT_FALSE(small.empty());
+    EXPECT_EQ(small.back(), '\n');
+    EXPECT_NE(small.find("record 149\n"), std::string::npos);
+    EXPECT_EQ(expected.compare(expected.size() - small.size(), small.size(), small), 0);
+
+    // Once the ring has gone round many times, and with a line longer than it keeps whole.
+    const std::string longLine(3 * YLoggerOutputMemory::kKeptLineBytes, 'x');
+    for (int i = 0; i < 2000; ++i) logger->log(kYLogLevelDebug, "Main", nullptr, "round %d %s", i, i == 1990 ? longLine.c_str() : "");
+    const std::string wrapped = kept(out.size());
+    const std::vector<std::string> lines = splitLines(wrapped);
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_NE(lines.front().find("round 1900 "), std::string::npos) << lines.front();
+    EXPECT_NE(lines.back().find("round 1999 "), std::string::npos) << lines.back();
+    EXPECT_EQ(lines[90].size(), YLoggerOutputMemory::kKeptLineBytes - 1);
+}
+
 TEST(YLogger, ReplacingAnOutputInItsPlaceWritesEachRecordOnce)
 {
     YSmartPtr<YLogger> logger = bareLogger();

@@ -272,12 +272,11 @@ void HVCocoaApplicationDelegate::applicationWillTerminate()
 
 void HVCocoaApplicationDelegate::appendKeptLogLines(YmCrashText& report)
 {
-    YSmartPtr<YLogger> logger = YLogger::sharedLogger();
-    YSmartPtr<YArray> lines = logger ? logger->memoryLines() : nullptr;
-    if (!lines) return;
+    // Runs in the fatal signal's handler: the lines come from the logger's fixed ring, in storage
+    // of the program's own, without the logger's mutex (the crashed thread may hold it).
+    static char kept[YLoggerOutputMemory::kKeptTextBytes];
+    const size_t length = YLogger::copyKeptText(kept, sizeof kept);
+    if (length == 0) return;
     report.append("\nLog:\n");
-    for (uint64_t i = 0; i < lines->count(); ++i) {
-        if (YSmartPtr<YString> line = lines->objectAtIndexAs<YString>(i)) report.append(line->UTF8String());
-        report.appendChar('\n');
-    }
+    report.append(kept, length);
 }

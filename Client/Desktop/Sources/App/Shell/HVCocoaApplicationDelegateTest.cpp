@@ -25,12 +25,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace halvane::test;
 
@@ -207,6 +211,50 @@ TEST_F(ApplicationDelegateTest, TheCrashReportEndsWithTheKeptLines)
     HVCocoaApplicationDelegate::appendKeptLogLines(bare);
     EXPECT_EQ(std::string(bare.data(), bare.length()), "Report");
     logger->setMemoryLineCount(100);
+}
+
+// An output that, once a record reaches it, never returns: the logger's mutex stays held.
+class HVStuckLogOutput : public YLoggerOutput {
+public:
+    HVStuckLogOutput() : YLoggerOutput(kYLogLevelDebug) {}
+    void write(const YLogRecord&) override
+    {
+        entered = true;
+        for (;;) pause();
+    }
+    std::atomic<bool> entered{false};
+};
+
+void hvCrashWithTheLoggerHeld()
+{
+    // A handler that waited for the mutex would hang: the alarm ends the child then.
+    alarm(20);
+    YSmartPtr<YLogger> logger = YLogger::sharedLogger();
+    logger->setMemoryLineCount(100);
+    YLog("Crashy", nullptr, kYLogLevelWarn, "the last words before the crash");
+    YSmartPtr<HVStuckLogOutput> stuck = YMake<HVStuckLogOutput>();
+    logger->addOutput(stuck.get());
+    std::thread([] { YLog("Crashy", nullptr, kYLogLevelWarn, "a line that never ends"); }).detach();
+    while (!stuck->entered) sched_yield();
+
+    struct sigaction action = {};
+    action.sa_handler = [](int) {
+        static char storage[96 * 1024];
+        YmCrashText report(storage, sizeof storage);
+        report.append("Report");
+        HVCocoaApplicationDelegate::appendKeptLogLines(report);
+        const ssize_t written = ::write(STDERR_FILENO, report.data(), report.length());
+        _exit(written > 0 ? 0 : 1);
+    };
+    sigaction(SIGABRT, &action, nullptr);
+    raise(SIGABRT);
+}
+
+TEST_F(ApplicationDelegateTest, TheKeptLinesReachACrashReportWhileAnotherThreadHoldsTheLogger)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hvCrashWithTheLoggerHeld(), testing::ExitedWithCode(0),
+                "Report\nLog:\n.*the last words before the crash\n");
 }
 
 TEST_F(ApplicationDelegateTest, WithoutAMasterPasswordLaunchingRunsTheStartupDecision)
