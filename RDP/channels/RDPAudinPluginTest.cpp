@@ -255,6 +255,24 @@ protected:
         return callback()->OnDataReceived(uint32_t(bytes.size()), bytes.data());
     }
 
+    // With the encoders the test registered: the device lists AAC (and refuses it), the server offers
+    // AAC 44.1 kHz stereo alone, and the open succeeds through the test encoder, which turns the
+    // device's PCM blocks into "AAC" ones.
+    void expectOpenThroughTheTestEncoder()
+    {
+        RDPAudinTestInput::listsAAC = true;
+        open();
+        message(halvane::test::fromHex("0201000000" "1d000000" "06a1020044ac000010b10200040010000200" "1210"));
+        EXPECT_EQ(message("open_0"), (Strings{R"({"id":7,"bytes":5,"value":0})", R"({"id":4,"bytes":5,"value":0})"}));
+        ASSERT_NE(audin->encoder(), nullptr);
+        EXPECT_STREQ(audin->encoder()->className(), "RDPAudinTestEncoder");
+        YSmartPtr<RDPAudinTestInput> device = RDPAudinTestInput::latest();
+        ASSERT_TRUE(device->type());
+        EXPECT_TRUE(device->type()->isCompatible(YMediaType::pcmType(2, 44100, 16).get()));
+        std::thread([&] { device->deliver(Bytes{9, 8}); }).join();
+        EXPECT_EQ(messages(), (std::vector<Bytes>{Bytes{5}, Bytes{6, 'A', 'A', 'C', 9, 8}}));
+    }
+
     YSmartPtr<YClassFactory> factory;
     YSmartPtr<RDPAudinPlugin> audin;
     Bytes assembling_;
@@ -349,19 +367,10 @@ TEST_F(RDPAudinPluginTest, WithoutADeviceOrAFormatItTakesTheOpenIsRefused)
 TEST_F(RDPAudinPluginTest, AnEncoderServesAFormatTheDeviceCannotGive)
 {
     factory->registerImplementation("RDPAudinTestEncoder", YAudioEncoder::kClassName, RDPAudinTestEncoder::make, 1);
-    RDPAudinTestInput::listsAAC = true;
     LogCapture log;
-    open();
-    message(halvane::test::fromHex("0201000000" "1d000000" "06a1020044ac000010b10200040010000200" "1210"));
-    EXPECT_EQ(message("open_0"), (Strings{R"({"id":7,"bytes":5,"value":0})", R"({"id":4,"bytes":5,"value":0})"}));
+    expectOpenThroughTheTestEncoder();
     EXPECT_TRUE(log.contains("Audin", kYLogLevelDebug, "encoder found - RDPAudinTestEncoder"));
     EXPECT_TRUE(log.contains("Audin", kYLogLevelDebug, "media type set"));
-    ASSERT_NE(audin->encoder(), nullptr);
-    YSmartPtr<RDPAudinTestInput> device = RDPAudinTestInput::latest();
-    ASSERT_TRUE(device->type());
-    EXPECT_TRUE(device->type()->isCompatible(YMediaType::pcmType(2, 44100, 16).get()));
-    std::thread([&] { device->deliver(Bytes{9, 8}); }).join();
-    EXPECT_EQ(messages(), (std::vector<Bytes>{Bytes{5}, Bytes{6, 'A', 'A', 'C', 9, 8}}));
 }
 
 TEST_F(RDPAudinPluginTest, TheFirstEncoderTheDeviceCanFeedIsKept)
@@ -369,20 +378,10 @@ TEST_F(RDPAudinPluginTest, TheFirstEncoderTheDeviceCanFeedIsKept)
     factory->registerImplementation("RDPAudinTestEncoder", YAudioEncoder::kClassName, RDPAudinTestEncoder::make, 1);
     factory->registerImplementation("RDPAudinTestAACInEncoder", YAudioEncoder::kClassName,
                                     RDPAudinTestAACInEncoder::make, 2);
-    RDPAudinTestInput::listsAAC = true;
     LogCapture log;
-    open();
-    message(halvane::test::fromHex("0201000000" "1d000000" "06a1020044ac000010b10200040010000200" "1210"));
-    EXPECT_EQ(message("open_0"), (Strings{R"({"id":7,"bytes":5,"value":0})", R"({"id":4,"bytes":5,"value":0})"}));
-    // The refusing one is never asked once the first served.
+    expectOpenThroughTheTestEncoder();
+    // The one after it, whose every input the device refuses, is never asked.
     EXPECT_FALSE(log.contains("Audin", kYLogLevelDebug, "encoder found - RDPAudinTestAACInEncoder"));
-    ASSERT_NE(audin->encoder(), nullptr);
-    EXPECT_STREQ(audin->encoder()->className(), "RDPAudinTestEncoder");
-    YSmartPtr<RDPAudinTestInput> device = RDPAudinTestInput::latest();
-    ASSERT_TRUE(device->type());
-    EXPECT_TRUE(device->type()->isCompatible(YMediaType::pcmType(2, 44100, 16).get()));
-    std::thread([&] { device->deliver(Bytes{9, 8}); }).join();
-    EXPECT_EQ(messages(), (std::vector<Bytes>{Bytes{5}, Bytes{6, 'A', 'A', 'C', 9, 8}}));
 }
 
 TEST_F(RDPAudinPluginTest, ASecondFormatsMessageReplacesTheListAndAFormatChangeKeepsSamplesFlowing)
