@@ -60,6 +60,14 @@ public:
     virtual void setPassword(const YString* password) = 0;
     virtual void setPassphrase(const YString* passphrase) = 0;
     virtual void setHostKeyAccepted(bool accepted) = 0;
+    // Why the last start refused the SSH host's key, in words for the user (the host, and for a
+    // changed key both fingerprints); null when no key was refused.
+    virtual YSmartPtr<YString> hostKeyRefusal() const = 0;
+
+    // The question for an unknown host key, in OpenSSH's words: "The authenticity of host ...
+    // can't be established.", the key's kind and SHA-256 fingerprint.
+    static YSmartPtr<YString> hostKeyQuestion(const YString* host, int32_t port, const YString* keyType,
+                                              const YString* fingerprint);
 
     YMutexInline& callbackMutex() const { return mutex_; }
 
@@ -71,8 +79,9 @@ public:
     YCallback<HVConnectorSSH*> passwordRequest;
     // The local forwarder failed (connector, code).
     YCallback<HVConnectorSSH*, int32_t> sshError;
-    // An SSH host key not seen before asks to be accepted (connector, host, port, fingerprint).
-    YCallback<HVConnectorSSH*, YString*, int32_t, YString*> hostKeyRequest;
+    // An SSH host key not seen before asks to be accepted (connector, host, port, the key's kind,
+    // its SHA-256 fingerprint in OpenSSH's form).
+    YCallback<HVConnectorSSH*, YString*, int32_t, YString*, YString*> hostKeyRequest;
 
 protected:
     mutable YMutexInline mutex_;

@@ -142,37 +142,65 @@ YSmartPtr<YString> HVConnectorSSHImpl::sshHostName() const
 
 YResult HVConnectorSSHImpl::checkHostKey(Lock& lock, YSSHSession* session)
 {
-    YSmartPtr<YString> fingerprint = session->hostKeyFingerprint();
+    YSmartPtr<YString> legacy = session->hostKeyFingerprint();
     YLog(kHVConnectorSSHImplTag, this, kYLogLevelInfo, "SSH host fingerprint [%s]",
-         fingerprint ? fingerprint->UTF8String() : "");
-    if (!fingerprint) return kYResultSSHFailed;
+         legacy ? legacy->UTF8String() : "");
+    YSmartPtr<YString> fingerprint = session->hostKeySHA256Fingerprint();
+    YSmartPtr<YString> keyType = session->hostKeyTypeName();
+    if (!fingerprint || !legacy) return kYResultSSHFailed;
     YSmartPtr<HVSSHKnownHosts> store = knownHosts_ ? knownHosts_ : HVSSHKnownHosts::defaultStore();
     YSmartPtr<YString> host = sshHostName();
+    const char* hostText = host ? host->UTF8String() : "";
     const int32_t port = static_cast<int32_t>(sshHost_->port());
+    hostKeyRefusal_ = nullptr;
     YSmartPtr<YString> known = store ? store->fingerprintForHost(host.get(), port) : nullptr;
     if (known) {
-        if (known->isEqualToString(fingerprint.get())) return kYResultOK;
+        // Keys accepted before SHA-256 fingerprints were kept are compared in their SHA-1 form.
+        const bool sha256 = known->hasPrefix(YStr("SHA256:").get());
+        if (known->isEqualToString(sha256 ? fingerprint.get() : legacy.get())) return kYResultOK;
         YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "SSH host key of %s port %d changed, accepted was [%s]",
-             host ? host->UTF8String() : "", port, known->UTF8String());
+             hostText, port, known->UTF8String());
+        hostKeyRefusal_ = YString::stringWithFormat(
+            "The SSH host key of %s (port %d) has changed: the key accepted before has the fingerprint %s, the "
+            "one offered now (%s) has %s. The connection was refused; someone may be listening in.",
+            hostText, int(port), known->UTF8String(), keyType ? keyType->UTF8String() : "unknown",
+            fingerprint->UTF8String());
         return kYResultSSHHostKeyChanged;
     }
     if (hostKeyRequest.isEmpty()) {
         YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "unknown SSH host key and nobody to accept it");
+        refuseHostKey(host.get(), port, keyType.get(), fingerprint.get());
         return kYResultSSHHostKeyNotAccepted;
     }
     hostKeyAnswered_ = hostKeyAccepted_ = false;
-    hostKeyRequest.call(this, host.get(), port, fingerprint.get());
+    hostKeyRequest.call(this, host.get(), port, keyType.get(), fingerprint.get());
     while (!hostKeyAnswered_ && !cancelled_)
         answered_.wait(lock);
     if (cancelled_) return kYResultCancelled;
     if (!hostKeyAccepted_) {
         YLog(kHVConnectorSSHImplTag, this, kYLogLevelInfo, "SSH host key refused");
+        refuseHostKey(host.get(), port, keyType.get(), fingerprint.get());
         return kYResultSSHHostKeyNotAccepted;
     }
     // Accepted for this connection even when it cannot be kept for the next.
     if (!store || store->setFingerprintForHost(fingerprint.get(), host.get(), port) < 0)
         YLog(kHVConnectorSSHImplTag, this, kYLogLevelWarn, "accepted SSH host key not remembered");
     return kYResultOK;
+}
+
+void HVConnectorSSHImpl::refuseHostKey(const YString* host, int32_t port, const YString* keyType,
+                                       const YString* fingerprint)
+{
+    hostKeyRefusal_ = YString::stringWithFormat(
+        "The authenticity of SSH host %s (port %d) can't be established: its %s key %s was not accepted.",
+        host ? host->UTF8String() : "", int(port), keyType ? keyType->UTF8String() : "unknown",
+        fingerprint ? fingerprint->UTF8String() : "");
+}
+
+YSmartPtr<YString> HVConnectorSSHImpl::hostKeyRefusal() const
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return hostKeyRefusal_;
 }
 
 YResult HVConnectorSSHImpl::authenticate(Lock& lock, YSSHSession* session, const YArray* methods)

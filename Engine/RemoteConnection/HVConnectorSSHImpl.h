@@ -36,6 +36,7 @@ public:
     void setPassword(const YString* password) override;
     void setPassphrase(const YString* passphrase) override;
     void setHostKeyAccepted(bool accepted) override;
+    YSmartPtr<YString> hostKeyRefusal() const override;
 
     // The keyboard-interactive responder: answers only a challenge of exactly one prompt that
     // contains "password:" (any letter case), with the stored password or else the one the user
@@ -51,6 +52,8 @@ private:
     using Lock = std::unique_lock<YMutexInline>;
 
     YResult checkHostKey(Lock& lock, YSSHSession* session);
+    // Keeps the words for an unknown key that was refused or could not be asked about.
+    void refuseHostKey(const YString* host, int32_t port, const YString* keyType, const YString* fingerprint);
     YResult authenticate(Lock& lock, YSSHSession* session, const YArray* methods);
     YResult authenticateWithKey(Lock& lock, YSSHSession* session);
     // Fires the request and waits for setPassword or setPassphrase; null when cancelled.
@@ -88,4 +91,5 @@ private:
     YSmartPtr<YString> authType_;
     YSmartPtr<YData> privateKey_;
     YSmartPtr<HVSSHKnownHosts> knownHosts_;
+    YSmartPtr<YString> hostKeyRefusal_;
 };

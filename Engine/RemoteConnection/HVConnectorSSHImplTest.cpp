@@ -54,12 +54,13 @@ public:
         note(&passphraseCount);
         if (onPassphrase) onPassphrase(connector);
     }
-    void hostKey(HVConnectorSSH* connector, YString* host, int32_t port, YString* fingerprint)
+    void hostKey(HVConnectorSSH* connector, YString* host, int32_t port, YString* keyType, YString* fingerprint)
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             hostKeyHost = host ? host->UTF8String() : "";
             hostKeyPort = port;
+            hostKeyType = keyType ? keyType->UTF8String() : "";
             hostKeyFingerprint = fingerprint ? fingerprint->UTF8String() : "";
         }
         note(&hostKeyCount);
@@ -101,7 +102,7 @@ public:
     }
 
     int establishingCount = 0, passwordCount = 0, passphraseCount = 0, hostKeyCount = 0, errorCount = 0;
-    std::string hostKeyHost, hostKeyFingerprint;
+    std::string hostKeyHost, hostKeyType, hostKeyFingerprint;
     int32_t hostKeyPort = 0;
     std::vector<int32_t> errors;
     std::function<void(HVConnectorSSH*)> onPassword, onPassphrase, onHostKey;
@@ -237,13 +238,24 @@ TEST_F(HVConnectorSSHImplTest, FirstHostKeyIsAskedForStoredAndLaterPassesWithout
     ASSERT_EQ(requests->count(&requests->hostKeyCount), 1);
     EXPECT_EQ(requests->hostKeyHost, "127.0.0.1");
     EXPECT_EQ(requests->hostKeyPort, server().port());
-    // The fingerprint is the SHA-1 of the host key blob, as OpenSSL computes it.
-    std::string expected =
+    // The kind and the SHA-256 fingerprint are those OpenSSH's ssh-keygen gives for the key:
+    // "256 SHA256:... host (ED25519)".
+    std::string openssh = shell("ssh-keygen -lf '" + server().path("host_ed25519.pub") + "'");
+    openssh.erase(openssh.find_last_not_of("\n") + 1);
+    EXPECT_EQ("256 " + requests->hostKeyFingerprint + " host (" + requests->hostKeyType + ")", openssh);
+    EXPECT_EQ(requests->hostKeyType, "ED25519");
+    const std::string expected = requests->hostKeyFingerprint;
+    // The log keeps the SHA-1 form, as OpenSSL computes it.
+    std::string sha1 =
         shell("echo '" + server().hostKeyBase64() + "' | base64 -d | openssl dgst -sha1 -c | sed 's/.*= //'");
-    expected.erase(expected.find_last_not_of("\n") + 1);
-    EXPECT_EQ(requests->hostKeyFingerprint, expected);
-    EXPECT_TRUE(
-        log.contains("HVConnectorSSHTunnel", kYLogLevelInfo, "SSH host fingerprint [" + expected + "]"));
+    sha1.erase(sha1.find_last_not_of("\n") + 1);
+    EXPECT_TRUE(log.contains("HVConnectorSSHTunnel", kYLogLevelInfo, "SSH host fingerprint [" + sha1 + "]"));
+    EXPECT_EQ(std::string(HVConnectorSSH::hostKeyQuestion(text("127.0.0.1").get(), server().port(),
+                                                          text("ED25519").get(), text(expected.c_str()).get())
+                              ->UTF8String()),
+              "The authenticity of host '127.0.0.1' (port " + std::to_string(server().port()) +
+                  ") can't be established.\nED25519 key fingerprint is " + expected +
+                  ".\nThis key is not known by any other names.");
 
     YSmartPtr<HVSSHKnownHosts> store = HVSSHKnownHosts::defaultStore();
     ASSERT_TRUE(store);
@@ -255,6 +267,14 @@ TEST_F(HVConnectorSSHImplTest, FirstHostKeyIsAskedForStoredAndLaterPassesWithout
     YSmartPtr<HVConnectorSSHImpl> again = YMake<HVConnectorSSHImpl>();
     requests->bind(again.get());
     EXPECT_EQ(start(true, again.get()), kYResultOK);
+    EXPECT_EQ(requests->count(&requests->hostKeyCount), 1);
+
+    // A key accepted by an older version, kept in its SHA-1 form, still passes without asking.
+    ASSERT_EQ(store->setFingerprintForHost(text(sha1.c_str()).get(), text("127.0.0.1").get(), server().port()),
+              kYResultOK);
+    YSmartPtr<HVConnectorSSHImpl> legacy = YMake<HVConnectorSSHImpl>();
+    requests->bind(legacy.get());
+    EXPECT_EQ(start(true, legacy.get()), kYResultOK);
     EXPECT_EQ(requests->count(&requests->hostKeyCount), 1);
 }
 
@@ -274,6 +294,24 @@ TEST_F(HVConnectorSSHImplTest, HostKeyNotMatchingOrNotAcceptedFailsBeforeAnyCred
     EXPECT_EQ(start(), kYResultSSHHostKeyChanged);
     EXPECT_EQ(requests->count(&requests->hostKeyCount), 0);
     EXPECT_EQ(requests->count(&requests->passwordCount), 0);
+    // The refusal names the host and both fingerprints.
+    std::string offered = shell("ssh-keygen -lf '" + server().path("host_ed25519.pub") + "' | cut -d' ' -f2");
+    offered.erase(offered.find_last_not_of("\n") + 1);
+    ASSERT_TRUE(connector->hostKeyRefusal());
+    const std::string refusal = connector->hostKeyRefusal()->UTF8String();
+    EXPECT_NE(refusal.find("127.0.0.1 (port " + std::to_string(server().port()) + ") has changed"), std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find("00:11:22:33:44:55:66:77:88:99:aa:bb:cc:dd:ee:ff:00:11:22:33"), std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find(offered), std::string::npos) << refusal << " " << offered;
+    // Nor does a stored SHA-256 fingerprint of another key let it through.
+    ASSERT_EQ(store->setFingerprintForHost(text("SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA").get(),
+                                           text("127.0.0.1").get(), server().port()),
+              kYResultOK);
+    YSmartPtr<HVConnectorSSHImpl> another = YMake<HVConnectorSSHImpl>();
+    requests->bind(another.get());
+    EXPECT_EQ(start(true, another.get()), kYResultSSHHostKeyChanged);
+    EXPECT_EQ(requests->count(&requests->hostKeyCount), 0);
     // The same key on another port of the host is a host not seen before; refused by the user.
     host->setPort(YNumber::numberWithInt(server().port()).get());
     struct Case {
@@ -294,6 +332,8 @@ TEST_F(HVConnectorSSHImplTest, HostKeyNotMatchingOrNotAcceptedFailsBeforeAnyCred
         seen->onHostKey = c.answer;
         EXPECT_EQ(start(true, fresh.get()), kYResultSSHHostKeyNotAccepted);
         EXPECT_EQ(seen->count(&seen->passwordCount), 0);
+        ASSERT_TRUE(fresh->hostKeyRefusal());
+        EXPECT_NE(std::string(fresh->hostKeyRefusal()->UTF8String()).find("can't be established"), std::string::npos);
         EXPECT_FALSE(store->fingerprintForHost(text("127.0.0.1").get(), server().port()));
     }
 }

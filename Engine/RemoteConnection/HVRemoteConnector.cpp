@@ -264,6 +264,16 @@ YSmartPtr<YObject> HVRemoteConnector::sshConnector() const
     return sshConnector_;
 }
 
+YSmartPtr<YString> HVRemoteConnector::sshHostKeyRefusal() const
+{
+    YSmartPtr<HVConnectorSSH> ssh;
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        ssh = sshConnector_;
+    }
+    return ssh ? ssh->hostKeyRefusal() : nullptr;
+}
+
 YSmartPtr<YObject> HVRemoteConnector::cloudTunnelClient() const
 {
     std::lock_guard<YMutexInline> lock(mutex_);

@@ -72,6 +72,8 @@ public:
     // cloud tunnel client (the HVP client of the last connected cloud attempt, an
     // MHVCloudTunnelClient; null before).
     YSmartPtr<YObject> sshConnector() const;
+    // Why the SSH tunnel refused the SSH host's key, in words for the user; null when it did not.
+    YSmartPtr<YString> sshHostKeyRefusal() const;
     virtual YSmartPtr<YObject> cloudTunnelClient() const;
     // The cloud gateway connector, made for an entry that connects through the cloud.
     YSmartPtr<HVConnectorGS> cloudGateway() const;

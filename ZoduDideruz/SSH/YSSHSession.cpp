@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YTime.h"
 
 #include <libssh2.h>
+#include <openssl/evp.h>
 
 #include <sys/socket.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 const char* const kYSSHSessionTag = "YSSHSession";
 constexpr size_t kHostKeyHashLength = 20;
+constexpr size_t kHostKeySHA256Length = 32;
 
 // The text's UTF-8 bytes, or "" for a null text.
 YSmartPtr<YString> stringFromBytes(const char* bytes, int length)
@@ -135,6 +137,33 @@ YSmartPtr<YString> YSSHSession::hostKeyFingerprint() const
         text += pair;
     }
     return YString::stringWithUTF8String(text.c_str());
+}
+
+YSmartPtr<YString> YSSHSession::hostKeySHA256Fingerprint() const
+{
+    const char* hash = libssh2_hostkey_hash(session_, LIBSSH2_HOSTKEY_HASH_SHA256);
+    if (!hash) return nullptr;
+    unsigned char encoded[4 * ((kHostKeySHA256Length + 2) / 3) + 1];
+    int length = EVP_EncodeBlock(encoded, reinterpret_cast<const unsigned char*>(hash), kHostKeySHA256Length);
+    while (length > 0 && encoded[length - 1] == '=') --length;
+    const std::string text = "SHA256:" + std::string(reinterpret_cast<const char*>(encoded), size_t(length));
+    return YString::stringWithUTF8String(text.c_str());
+}
+
+YSmartPtr<YString> YSSHSession::hostKeyTypeName() const
+{
+    size_t length = 0;
+    int type = LIBSSH2_HOSTKEY_TYPE_UNKNOWN;
+    if (!libssh2_session_hostkey(session_, &length, &type)) return nullptr;
+    switch (type) {
+    case LIBSSH2_HOSTKEY_TYPE_RSA: return YStr("RSA");
+    case LIBSSH2_HOSTKEY_TYPE_DSS: return YStr("DSA");
+    case LIBSSH2_HOSTKEY_TYPE_ECDSA_256:
+    case LIBSSH2_HOSTKEY_TYPE_ECDSA_384:
+    case LIBSSH2_HOSTKEY_TYPE_ECDSA_521: return YStr("ECDSA");
+    case LIBSSH2_HOSTKEY_TYPE_ED25519: return YStr("ED25519");
+    default: return YStr("unknown");
+    }
 }
 
 YSmartPtr<YArray> YSSHSession::authenticationMethods(const YString* user)

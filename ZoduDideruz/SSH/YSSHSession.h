@@ -42,6 +42,12 @@ public:
     YSmartPtr<YString> hostKeyFingerprint() const;
     // The SHA-1 of the host key blob, 20 bytes; null before the handshake.
     YSmartPtr<YData> hostKeyHash() const;
+    // The host key's SHA-256 fingerprint as OpenSSH writes it: "SHA256:" and the hash in base64
+    // without padding; null before the handshake.
+    YSmartPtr<YString> hostKeySHA256Fingerprint() const;
+    // The host key's kind as OpenSSH names it in fingerprints ("ED25519", "RSA", "ECDSA",
+    // "DSA"), "unknown" for another; null before the handshake.
+    YSmartPtr<YString> hostKeyTypeName() const;
     // The method names the server offers for the user. Null both when the server gives no list
     // and when it accepted the user without authentication: isAuthenticated tells them apart.
     YSmartPtr<YArray> authenticationMethods(const YString* user);

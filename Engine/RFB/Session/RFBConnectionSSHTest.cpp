@@ -53,7 +53,7 @@ public:
         YCastPtr<RFBConnection>(session)->setSecurityChoice(2, nullptr, text(kVNCPassword).get(), false);
     }
     void establishing(HVConnectorSSH*) { note("establishing"); }
-    void hostKey(HVConnectorSSH* ssh, YString*, int32_t, YString*)
+    void hostKey(HVConnectorSSH* ssh, YString*, int32_t, YString*, YString*)
     {
         note("host key");
         ssh->setHostKeyAccepted(true);

@@ -12,9 +12,11 @@
 #include "Engine/ServerList/HVSettingsFromURL.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
+#include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YError.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -108,8 +110,12 @@ int HVScreenshotCommand::run(double timeout)
     YSmartPtr<YURL> url = text ? YURL::URLWithString(text.get()) : nullptr;
     YSmartPtr<YError> error;
     playback_ = url_.find("://") == std::string::npos && ::access(url_.c_str(), F_OK) == 0;
+    // The parameters a link from elsewhere would have to have accepted (an SSH tunnel among them)
+    // apply at once: whoever runs the command typed them.
+    YSmartPtr<YDictionary> heldBack;
     YSmartPtr<RFBServerSettings> settings =
-        playback_ ? playbackSettings() : url ? HVSettingsFromURL::settingsFromURL(url.get(), &error, nullptr, nullptr) : nullptr;
+        playback_ ? playbackSettings() : url ? HVSettingsFromURL::settingsFromURL(url.get(), &error, nullptr, &heldBack) : nullptr;
+    if (settings && heldBack) settings->applyURLParameters(heldBack);
     if (playback_ && !settings) return status_;
     if (!settings) {
         YSmartPtr<YString> reason = error ? error->description() : nullptr;
@@ -143,6 +149,7 @@ int HVScreenshotCommand::run(double timeout)
     }
     YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
     args->settings = settings;
+    args->sshServer = settings->sshTunnelSettings();
     session_ = HVRemoteConnection::create(args.get());
     if (!session_) {
         fail(vnc ? "no VNC session is available" : rdp ? "no RDP session is available" : "no HVP session is available");
@@ -184,6 +191,7 @@ bool HVScreenshotCommand::addHandlers()
     session_->onError.add(this, &HVScreenshotCommand::sessionError);
     session_->onAuthResult.add(this, &HVScreenshotCommand::sessionAuthResult);
     session_->onFramebufferValidated.add(this, &HVScreenshotCommand::sessionValidated);
+    addSSHHandlers();
     if (isHVP_) return addHVPHandlers();
     if (MHVRemoteConnectionRFB* rfb = YCastPtr<MHVRemoteConnectionRFB>(session_.get())) {
         rfb->needsAuthentication.add(this, &HVScreenshotCommand::sessionNeedsAuthentication);
@@ -203,7 +211,8 @@ bool HVScreenshotCommand::addHandlers()
 
 void HVScreenshotCommand::sessionError(HVRemoteConnection*, int32_t code)
 {
-    fail(failureText(code));
+    const std::string hostKey = sshHostKeyFailure(code);
+    fail(hostKey.empty() ? failureText(code) : hostKey);
 }
 
 void HVScreenshotCommand::sessionAuthResult(HVRemoteConnection* session, int32_t code)

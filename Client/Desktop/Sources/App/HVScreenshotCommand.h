@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class HVConnectorSSH;
 class HVGLFrameBufferLayer;
 class HVPSettings;
 class HVRemoteConnection;
@@ -68,6 +69,10 @@ public:
     void sessionAuthTypesRequested(HVRemoteConnection* session, YArray* offered);
     void sessionSessionsAvailable(HVRemoteConnection* session, YArray* sessions);
     void sessionDesktopSizeRequest(HVRemoteConnection* session);
+    // The SSH tunnel's question about a host key not seen before, asked on the terminal.
+    void sshHostKeyRequest(HVConnectorSSH* ssh, YString* host, int32_t port, YString* keyType, YString* fingerprint);
+    void sshPasswordRequest(HVConnectorSSH* ssh);
+    void sshPassphraseRequest(HVConnectorSSH* ssh);
     // A rectangle an RDP paint changed (session thread).
     void painted(const YIntRect& rect);
 
@@ -79,6 +84,12 @@ private:
     static void askForFullColour(RFBSettings* entry);
     void fail(const std::string& line);
     bool addHandlers();
+    // SSH (HVScreenshotCommandSSH.cpp): the tunnel's host key question, and the line that tells
+    // why a host key was refused.
+    void addSSHHandlers();
+    std::string sshHostKeyFailure(int32_t code) const;
+    // The secret typed on the terminal; null (the job failed with `wanted`) without a terminal.
+    YSmartPtr<YString> askSSHSecret(const char* prompt, const std::string& wanted);
     YSmartPtr<HVGLFrameBufferLayer> pictureLayer() const;
     // The picture as rows for the PNG writer: the framebuffer layer's, else (HVP) the newest
     // picture of the video layer; false when there is none.

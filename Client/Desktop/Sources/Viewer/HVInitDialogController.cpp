@@ -141,6 +141,15 @@ void HVInitDialogController::requestSSHPassword()
     if (HVInitDialogWindowController* w = window()) w->requestSSHPassword();
 }
 
+void HVInitDialogController::requestSSHHostKey(YString* question, std::function<void(bool)> answered)
+{
+    if (HVInitDialogWindowController* w = window()) {
+        w->requestSSHHostKey(question, std::move(answered));
+        return;
+    }
+    if (answered) answered(false);
+}
+
 void HVInitDialogController::requestSessionSelect(YString* consoleUser, YString* userLoggingIn, bool wouldAsk,
                                                   bool wouldLogin)
 {

@@ -10,6 +10,7 @@
 #include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
+#include <functional>
 
 class HVCocoaInitDialogController;
 class HVInitDialogWindowController;
@@ -55,6 +56,8 @@ public:
     void requestSecurityType(YArray* types);
     void requestSSHKeyPassphrase();
     void requestSSHPassword();
+    // Without a window the key is refused at once.
+    void requestSSHHostKey(YString* question, std::function<void(bool accepted)> answered);
     // Nothing to show: the view shown before stays.
     void requestAMTPassword() {}
     // A missing user on the console is shown as "N/A".

@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
+#include <functional>
 
 class HVCocoaInitDialogController;
 class RFBServerSettings;
@@ -36,6 +37,9 @@ public:
     virtual void requestSecurityType(YArray* types) = 0;
     virtual void requestSSHKeyPassphrase() = 0;
     virtual void requestSSHPassword() = 0;
+    // Asks whether an SSH host key not seen before is accepted (the question's text in full); the
+    // answer comes once through `answered`.
+    virtual void requestSSHHostKey(YString* question, std::function<void(bool accepted)> answered) = 0;
     virtual void requestSessionSelect(YString* consoleUser, YString* userLoggingIn, bool wouldAsk,
                                       bool wouldLogin) = 0;
     virtual void showSessionSelectError() = 0;

@@ -183,6 +183,7 @@ public:
     YResult requestSecurityType(HVServerConnection* connection, YArray* types) override;
     YResult requestSSHKeyPassphrase(HVServerConnection* connection) override;
     YResult requestSSHPassword(HVServerConnection* connection) override;
+    YResult requestSSHHostKey(HVServerConnection* connection, HVConnectorSSH* connector, YString* question) override;
     YResult requestAMTPassword(HVServerConnection* connection) override;
     YResult requestSessionSelect(HVServerConnection* connection, YString* consoleUser, bool wouldAsk,
                                  bool wouldLogin) override;

@@ -1,7 +1,8 @@
 // The dispatcher's sessions: opening a stored entry against x11vnc to the first framebuffer and
 // dropping it (what is saved and when), a second open while connecting and once connected, file
 // transfer beside a normal session, the session flags from the default mode, quick connect, the
-// error paths, and the dialog's requests and answers against Xvnc with VNC authentication.
+// error paths, the dialog's requests and answers against Xvnc with VNC authentication, and the
+// SSH tunnel's host key question (sshd in front of x11vnc) with a changed key refused.
 
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
@@ -16,6 +17,7 @@
 #include "Engine/HVP/MHVRemoteConnectionHVP.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVSSHKnownHosts.h"
 #include "Engine/RemoteConnection/MHVRemoteConnectionMSRDP.h"
 #include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/RemoteConnection/Windows/WindowOperationsTestSupport.h"
@@ -35,6 +37,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YURL.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackPort.h"
@@ -45,6 +48,7 @@
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/Keychain/MKeychainVNCStuff.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
+#include "ZoduDideruz/SSH/SSHTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +254,19 @@ protected:
                           "\nsecurity_layer=tls\nmax_bpp=32\n" + extra +
                           "\n[Xvnc]\nname=Xvnc\nlib=libvnc.so\nusername=ask\npassword=ask\nip=127.0.0.1\nport=-1");
     }
+    // An entry named Tunnelled for the URL with its SSH tunnel, as a link the user accepted.
+    YSmartPtr<RFBServerSettings> tunnelEntry(const std::string& url) const
+    {
+        YSmartPtr<YError> error;
+        YSmartPtr<YDictionary> heldBack;
+        YSmartPtr<RFBServerSettings> entry =
+            HVSettingsFromURL::settingsFromURL(YURL::URLWithString(str(url.c_str())).get(), &error, nullptr, &heldBack);
+        if (!entry) return nullptr;
+        if (heldBack) entry->applyURLParameters(heldBack);
+        entry->setName(str("Tunnelled"));
+        entry->setCredentialStore(keychain_);
+        return entry;
+    }
     // An entry named Win for the address, its credentials in the test's keychain.
     YSmartPtr<RFBServerSettings> rdpEntry(const std::string& address) const
     {
@@ -268,6 +285,32 @@ protected:
     YSmartPtr<HVDispatcher> dispatcher_ = YMake<HVDispatcher>();
     std::vector<YSmartPtr<RecordingViewer>> viewers_;
 };
+
+// An entry for x11vnc behind the test sshd, logging in to the SSH host with its password; the
+// host key's SHA-256 fingerprint as ssh-keygen gives it.
+std::string tunnelURL(const VNCTestDisplay& display, const halvane::test::ssh::SSHServer& sshd)
+{
+    std::string password = halvane::test::ssh::SSHServer::kPassword;
+    for (size_t at = password.find(' '); at != std::string::npos; at = password.find(' ', at)) password.replace(at, 1, "%20");
+    return "vnc://127.0.0.1:" + std::to_string(display.port()) + "?sshTunnelHost=127.0.0.1&sshTunnelPort=" +
+           std::to_string(sshd.port()) + "&sshTunnelUsername=" + halvane::test::ssh::SSHServer::kUser +
+           "&sshTunnelPassword=" + password;
+}
+std::string hostKeyFingerprint(const halvane::test::ssh::SSHServer& sshd)
+{
+    const std::string line = trimmed(commandOutput("ssh-keygen -lf '" + sshd.path("host_ed25519.pub") + "'"));
+    const size_t first = line.find(' ');
+    return line.substr(first + 1, line.find(' ', first + 1) - first - 1);
+}
+// What SSHKnownHosts.plist holds for the host and port, as plistlib reads it; "none" without.
+std::string knownHostKey(const std::string& folder, int32_t port)
+{
+    const std::string input = folder + "/SSHKnownHosts.plist\n[127.0.0.1]:" + std::to_string(port) + "\n";
+    return trimmed(runPython("import os, plistlib, sys\npath, key = open(sys.argv[1]).read().split(\"\\n\")[:2]\n"
+                             "print(plistlib.load(open(path, \"rb\")).get(key, \"none\") if os.path.exists(path) "
+                             "else \"none\")\n",
+                             std::vector<uint8_t>(input.begin(), input.end())));
+}
 
 void startDisplay(VNCTestDisplay& display, VNCTestDisplay::Server server, const std::string& password = "")
 {
@@ -1047,3 +1090,62 @@ TEST_F(DispatcherConnectionTest, TheMultiWindowViewerOnlyForASessionOfferingItWi
         ASSERT_EQ(dispatcher_->connections()->count(), 0u);
     }
 }
+
+// A tunnel host whose key was never seen: the dialog asks in OpenSSH's words with the key's kind
+// and SHA-256 fingerprint; accepted, the key goes into SSHKnownHosts.plist and the session gets
+// its framebuffer. A key other than the one kept is refused without a question, the dialog naming
+// the host and both fingerprints.
+TEST_F(DispatcherConnectionTest, AnUnknownSSHHostKeyIsAskedInTheDialogAndAChangedOneRefusedWithBothFingerprints)
+{
+    HALVANE_REQUIRE_TOOL("ssh-keygen");
+    HALVANE_REQUIRE_TOOL("python3");
+    HALVANE_REQUIRE(access("/usr/sbin/sshd", X_OK) == 0, "tool missing: sshd");
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::X11vnc));
+    if (testing::Test::IsSkipped()) return;
+    halvane::test::ssh::SSHServer sshd;
+    ASSERT_EQ(sshd.start(), "");
+    const std::string fingerprint = hostKeyFingerprint(sshd);
+    ASSERT_EQ(fingerprint.rfind("SHA256:", 0), 0u) << fingerprint;
+
+    dispatcher_->connectToServer(tunnelEntry(tunnelURL(display, sshd)), false, false);
+    HVConnection* session = record();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(pumpUntil([&] { return window(session)->lastMessage().rfind("requestSSHHostKey ", 0) == 0; }, 30.0))
+        << window(session)->lastMessage() << sshd.log();
+    EXPECT_EQ(window(session)->lastMessage(),
+              "requestSSHHostKey The authenticity of host '127.0.0.1' (port " + std::to_string(sshd.port()) +
+                  ") can't be established.\nED25519 key fingerprint is " + fingerprint +
+                  ".\nThis key is not known by any other names.");
+    EXPECT_EQ(knownHostKey(dataFolder(), sshd.port()), "none");
+    ASSERT_TRUE(window(session)->answerSSHHostKey(true));
+    ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionFramebufferFetched, 30.0))
+        << window(session)->lastMessage() << sshd.log();
+    EXPECT_EQ(knownHostKey(dataFolder(), sshd.port()), fingerprint);
+    dispatcher_->terminate();
+
+    // The host's key is kept as another one now: refused at once, with both fingerprints.
+    const std::string other = "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    YSmartPtr<HVSSHKnownHosts> store = HVSSHKnownHosts::defaultStore();
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->setFingerprintForHost(str(other.c_str()).get(), str("127.0.0.1").get(), sshd.port()), kYResultOK);
+    dispatcher_ = YMake<HVDispatcher>();
+    dispatcher_->setKeychain(keychain_);
+    const char* argv[] = {"halvane"};
+    dispatcher_->init(1, argv);
+    dispatcher_->connectToServer(tunnelEntry(tunnelURL(display, sshd)), false, false);
+    HVConnection* refused = record();
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(pumpUntil([&] { return window(refused)->lastMessage().rfind("showError ", 0) == 0; }, 30.0))
+        << window(refused)->lastMessage();
+    const std::string shown = window(refused)->lastMessage();
+    EXPECT_NE(shown.find("The SSH host key of 127.0.0.1 (port " + std::to_string(sshd.port()) + ") has changed"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find(other), std::string::npos) << shown;
+    EXPECT_NE(shown.find(fingerprint), std::string::npos) << shown;
+    for (const std::string& message : window(refused)->messages())
+        EXPECT_EQ(message.rfind("requestSSHHostKey", 0), std::string::npos) << message;
+    EXPECT_EQ(knownHostKey(dataFolder(), sshd.port()), other);
+}
+

@@ -99,6 +99,21 @@ YResult HVDispatcher::requestSSHPassword(HVServerConnection* connection)
     return 0;
 }
 
+YResult HVDispatcher::requestSSHHostKey(HVServerConnection* connection, HVConnectorSSH* connector, YString* question)
+{
+    YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests SSH host key acceptance.",
+         static_cast<void*>(connection));
+    YSmartPtr<HVConnectorSSH> ssh(connector);
+    auto answered = [ssh](bool accepted) {
+        if (ssh) ssh->setHostKeyAccepted(accepted);
+    };
+    if (HVInitDialogController* dialog = dialogOf(connectionForServerConnection(connection)))
+        dialog->requestSSHHostKey(question, answered);
+    else
+        answered(false);
+    return 0;
+}
+
 YResult HVDispatcher::requestAMTPassword(HVServerConnection* connection)
 {
     YLog(kHVDispatcherDialogTag, this, kYLogLevelDebug, "connection {%p} requests AMT password.", static_cast<void*>(connection));

@@ -11,6 +11,7 @@
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/RemoteConnection/Windows/MHVWindowOperations.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDGServerSettings.h"
@@ -90,6 +91,10 @@ void HVDispatcher::connectionError(HVServerConnection* serverConnection, YResult
     HVRemoteConnection* session = serverConnection->remoteConnection();
     YSmartPtr<YString> detail = session ? session->errorMessage() : nullptr;
     YSmartPtr<YString> text = HVKeyStrings::errorDescription(code, detail);
+    // A refused SSH host key is told with the host and its fingerprints.
+    HVRemoteConnector* connector = session ? session->connector() : nullptr;
+    const bool hostKey = code == kYResultSSHHostKeyChanged || code == kYResultSSHHostKeyNotAccepted;
+    if (YSmartPtr<YString> refusal = hostKey && connector ? connector->sshHostKeyRefusal() : nullptr) text = refusal;
     // The code alone tells nothing of a file: a recording that is missing, cut short or damaged
     // says so first.
     if (serverConnection->isPlayback())

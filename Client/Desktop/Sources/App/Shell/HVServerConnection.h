@@ -154,6 +154,8 @@ public:
     void onSSHTunnelEstablishing(HVConnectorSSH* connector);
     void onSSHPassphraseRequest(HVConnectorSSH* connector);
     void onSSHPasswordRequest(HVConnectorSSH* connector);
+    void onSSHHostKeyRequest(HVConnectorSSH* connector, YString* host, int32_t port, YString* keyType,
+                             YString* fingerprint);
     void onError(HVRemoteConnection* session, int32_t code);
     void onAuthResult(HVRemoteConnection* session, int32_t code);
     void onFramebufferProgress(HVRemoteConnection* session, int32_t percent);

@@ -54,6 +54,7 @@ void HVServerConnection::bindSSHConnector()
     ssh->establishing.add(this, &HVServerConnection::onSSHTunnelEstablishing);
     ssh->passphraseRequest.add(this, &HVServerConnection::onSSHPassphraseRequest);
     ssh->passwordRequest.add(this, &HVServerConnection::onSSHPasswordRequest);
+    ssh->hostKeyRequest.add(this, &HVServerConnection::onSSHHostKeyRequest);
 }
 
 void HVServerConnection::bindConnection()
@@ -128,6 +129,17 @@ void HVServerConnection::onSSHPasswordRequest(HVConnectorSSH*)
     YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request SSH password.");
     setState(kHVServerConnectionSSHPasswordRequested);
     if (initDelegate_) initDelegate_->requestSSHPassword(this);
+}
+
+void HVServerConnection::onSSHHostKeyRequest(HVConnectorSSH* connector, YString* host, int32_t port,
+                                             YString* keyType, YString* fingerprint)
+{
+    YLog(kHVServerConnectionEventsTag, this, kYLogLevelDebug, "CALLBACK: request SSH host key acceptance.");
+    YSmartPtr<YString> question = HVConnectorSSH::hostKeyQuestion(host, port, keyType, fingerprint);
+    if (initDelegate_)
+        initDelegate_->requestSSHHostKey(this, connector, question.get());
+    else if (connector)
+        connector->setHostKeyAccepted(false);
 }
 
 void HVServerConnection::onError(HVRemoteConnection*, int32_t code)

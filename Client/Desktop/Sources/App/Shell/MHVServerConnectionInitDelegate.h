@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class HVConnectorSSH;
 class HVServerConnection;
 class YArray;
 class YObject;
@@ -21,6 +22,9 @@ public:
     virtual YResult requestSecurityType(HVServerConnection* connection, YArray* types) = 0;
     virtual YResult requestSSHKeyPassphrase(HVServerConnection* connection) = 0;
     virtual YResult requestSSHPassword(HVServerConnection* connection) = 0;
+    // An SSH host key not seen before: the question (OpenSSH's words) goes to the user, whose
+    // answer goes to the tunnel's connector (setHostKeyAccepted).
+    virtual YResult requestSSHHostKey(HVServerConnection* connection, HVConnectorSSH* connector, YString* question) = 0;
     virtual YResult requestAMTPassword(HVServerConnection* connection) = 0;
     virtual YResult requestSessionSelect(HVServerConnection* connection, YString* consoleUser, bool wouldAsk,
                                          bool wouldLogin) = 0;

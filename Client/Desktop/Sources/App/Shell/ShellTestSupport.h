@@ -107,6 +107,10 @@ public:
     }
     YResult requestSSHKeyPassphrase(HVServerConnection* c) override { return note(c, "sshPassphrase"); }
     YResult requestSSHPassword(HVServerConnection* c) override { return note(c, "sshPassword"); }
+    YResult requestSSHHostKey(HVServerConnection* c, HVConnectorSSH*, YString*) override
+    {
+        return note(c, "sshHostKey");
+    }
     YResult requestAMTPassword(HVServerConnection* c) override { return note(c, "amtPassword"); }
     YResult requestSessionSelect(HVServerConnection* c, YString*, bool, bool) override
     {

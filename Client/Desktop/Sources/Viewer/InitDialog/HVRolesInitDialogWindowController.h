@@ -48,6 +48,7 @@ public:
     void requestSecurityType(YArray* types) override;
     void requestSSHKeyPassphrase() override;
     void requestSSHPassword() override;
+    void requestSSHHostKey(YString* question, std::function<void(bool accepted)> answered) override;
     void requestSessionSelect(YString* consoleUser, YString* userLoggingIn, bool wouldAsk, bool wouldLogin) override;
     void showSessionSelectError() override;
     void requestRDPAuth(YString* userName, YString* password, YString* domain, bool needStore, bool isGateway) override;

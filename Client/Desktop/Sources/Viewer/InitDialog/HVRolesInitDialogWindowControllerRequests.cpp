@@ -2,6 +2,7 @@
 // action, the shade and the title of its row.
 
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
+#include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVHVPPasswordRequesterViewController.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVHVPSSRequesterViewController.h"
@@ -195,6 +196,25 @@ void HVRolesInitDialogWindowController::requestSSHPassword()
 {
     YLog(kHVInitDlgWndRequestsTag, nullptr, kYLogLevelDebug, "requesting SSH Password.");
     requestSSH(false);
+}
+
+void HVRolesInitDialogWindowController::requestSSHHostKey(YString* question, std::function<void(bool)> answered)
+{
+    YLog(kHVInitDlgWndRequestsTag, nullptr, kYLogLevelDebug, "requesting SSH host key acceptance.");
+    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
+    alert->setMessageText(YLocalizedString("Unknown SSH host key", "[Desktop] Init Dialog - SSH host key question").get());
+    YSmartPtr<YString> text = question ? YSmartPtr<YString>(question) : YString::string();
+    alert->setInformativeText(
+        text->stringByAppendingString(
+                YLocalizedString("\n\nAre you sure you want to continue connecting?",
+                                 "[Desktop] Init Dialog - SSH host key question")
+                    .get())
+            .get());
+    alert->addButtonWithTitle(YLocalizedString("Connect", "[Desktop] Init Dialog - SSH host key question").get());
+    alert->addButtonWithTitle(YLocalizedString("Cancel", "[Desktop] Init Dialog - SSH host key question").get());
+    alert->beginSheetModalForWindow(m_window.get(), [answered = std::move(answered)](int64_t code) {
+        if (answered) answered(code == kHVAlertFirstButtonReturn);
+    });
 }
 
 void HVRolesInitDialogWindowController::requestRDPAuth(YString* userName, YString* password, YString* domain, bool,

@@ -121,6 +121,21 @@ void HVRecordingInitDialogWindow::requestSSHPassword()
     note("requestSSHPassword");
 }
 
+void HVRecordingInitDialogWindow::requestSSHHostKey(YString* question, std::function<void(bool)> answered)
+{
+    note(std::string("requestSSHHostKey ") + (question ? question->UTF8String() : ""));
+    hostKeyAnswer_ = std::move(answered);
+}
+
+bool HVRecordingInitDialogWindow::answerSSHHostKey(bool accepted)
+{
+    std::function<void(bool)> answer = std::move(hostKeyAnswer_);
+    hostKeyAnswer_ = nullptr;
+    if (!answer) return false;
+    answer(accepted);
+    return true;
+}
+
 void HVRecordingInitDialogWindow::requestSessionSelect(YString* consoleUser, YString* userLoggingIn, bool wouldAsk,
                                                        bool wouldLogin)
 {

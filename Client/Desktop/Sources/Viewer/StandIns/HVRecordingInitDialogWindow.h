@@ -31,6 +31,8 @@ public:
     void requestSecurityType(YArray* types) override;
     void requestSSHKeyPassphrase() override;
     void requestSSHPassword() override;
+    // Kept until the test answers it (answerSSHHostKey).
+    void requestSSHHostKey(YString* question, std::function<void(bool accepted)> answered) override;
     void requestSessionSelect(YString* consoleUser, YString* userLoggingIn, bool wouldAsk, bool wouldLogin) override;
     void showSessionSelectError() override;
     void requestRDPAuth(YString* userName, YString* password, YString* domain, bool needStore,
@@ -40,6 +42,8 @@ public:
     void requestHVPSessionSelect(YArray* sessions) override;
 
     HVCocoaInitDialogController* bridge() const { return bridge_; }
+    // Answers the SSH host key question asked last; false when none is waiting.
+    bool answerSSHHostKey(bool accepted);
     const std::vector<std::string>& messages() const { return messages_; }
     const std::string& lastMessage() const;
     bool isVisible() const { return visible_; }
@@ -53,4 +57,5 @@ private:
     std::vector<std::string> messages_;
     bool visible_ = false;
     YSmartPtr<YArray> sessions_;
+    std::function<void(bool)> hostKeyAnswer_;
 };

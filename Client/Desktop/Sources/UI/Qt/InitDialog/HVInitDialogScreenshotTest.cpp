@@ -19,8 +19,10 @@
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/SSLStream/OpenSSL/YOpenSSLCertificate.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -195,6 +197,45 @@ TEST_P(InitDialogScreenshot, CertificateWindowForANewAndAChangedCertificate)
         EXPECT_EQ(isDarkPixel(image.pixel(3, 3)), dark);
         EXPECT_FALSE(driver->isShown(window->window()));
     }
+}
+
+// The SSH host key question is a sheet on the dialog: the question in OpenSSH's words, Connect
+// (the answer yes) and Cancel.
+TEST_P(InitDialogScreenshot, SSHHostKeyQuestionSheet)
+{
+    ASSERT_NE(window, nullptr);
+    dialog->showConnectingMessage();
+    int answers = 0;
+    bool accepted = false;
+    dialog->requestSSHHostKey(
+        shotText("The authenticity of host 'ssh.example.test' (port 22) can't be established.\n"
+                 "ED25519 key fingerprint is SHA256:n8aRVEP1Jd2uH4ZGM7Tkt4Pru1vGXpIhufTPWFRnDpo.\n"
+                 "This key is not known by any other names.").get(),
+        [&](bool yes) {
+            ++answers;
+            accepted = yes;
+        });
+    QMessageBox* box = nullptr;
+    halvane::test::processQtUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible()) box = found;
+        return box != nullptr;
+    });
+    ASSERT_NE(box, nullptr);
+    halvane::test::processQtPending();
+    EXPECT_TRUE(box->informativeText().contains("SHA256:n8aRVEP1Jd2uH4ZGM7Tkt4Pru1vGXpIhufTPWFRnDpo"));
+    EXPECT_FALSE(halvane::test::writeScreenshot(box, std::string("init-dialog-ssh-host-key") +
+                                                         (dark ? "-dark" : "-light"))
+                     .isNull());
+    ASSERT_EQ(box->buttons().size(), 2);
+    QAbstractButton* connect = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == "Connect") connect = button;
+    ASSERT_NE(connect, nullptr);
+    connect->click();
+    halvane::test::processQtUntil([&] { return answers > 0; });
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, InitDialogScreenshot, testing::Values(false, true), shotAppearance);
