@@ -1,7 +1,7 @@
 #pragma once
 // The SSH host keys the user accepted: one fingerprint for each SSH host and port (OpenSSH's
-// "SHA256:" form; a key accepted by an older version as twenty hex pairs joined by ":"),
-// SSH host and port, kept in a binary property list of its own in the data folder
+// "SHA256:" form; a key accepted by an older version as twenty hex pairs joined by ":"), kept
+// in a binary property list of its own in the data folder
 // ("SSHKnownHosts.plist"). Each change rewrites the whole file through a temporary file that is
 // renamed over it, so a reader sees the old list or the new one. Host names are compared without
 // regard to case.
