@@ -7,6 +7,8 @@
 #include "Engine/RemoteConnection/HubTestSupport.h"
 
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YData.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
@@ -183,6 +185,60 @@ TEST(HVConnectorGSImpl, ConnectsThroughTheHubAndCancelEndsTheThread)
     EXPECT_TRUE(peer.waitForText("closed.log", "tcp0 "));
     halvane::test::pumpPending();
     EXPECT_EQ(run.recorder->events().size(), 1u);
+}
+
+// The hub connection's stream key is the answer's "cryptkey" when "crypt" names AES-128-CBC and
+// the key has its 16 bytes; another cipher or no key leaves the streams as they are (and says
+// so); a key of another length is refused before any hub connection starts.
+TEST(HVConnectorGSImpl, TheAnswersKeyBecomesTheStreamKey)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    HALVANE_REQUIRE_PKI();
+    halvane::test::conninfo::SignedInCloud service;
+    ASSERT_EQ(service.failure(), "");
+    TestDaemon peer("fake-hub");
+    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"},
+                                std::string("{\"tcp0\":[") + kGatewayTestPeerInfo +
+                                    "],\"tcp0 starttunnel\":[{\"send\":{\"type\":\"response\",\"message\":"
+                                    "\"starttunnel\"}}]}"),
+              "");
+    const std::string key = "000102030405060708090a0b0c0d0e0f";
+    const struct {
+        std::string extra;
+        const char* key;
+        const char* logged;
+        int32_t level;
+        YResult failure;
+    } cases[] = {
+        {R"("crypt":"aes128_cbc","cryptkey":{"data":")" + key + "\"}", "000102030405060708090a0b0c0d0e0f", nullptr, 0, 0},
+        {R"("crypt":"chacha20","cryptkey":{"data":")" + key + "\"}", nullptr,
+         "stream cipher chacha20 is not aes128_cbc: the hub streams stay as they are", kYLogLevelWarn, 0},
+        {R"("crypt":"aes128_cbc")", nullptr, "the cloud service gave no stream key: the hub streams stay as they are", kYLogLevelInfo, 0},
+        {"", nullptr, "the cloud service gave no stream key: the hub streams stay as they are", kYLogLevelInfo, 0},
+        {R"("crypt":"aes128_cbc","cryptkey":{"data":"0001020304"})", nullptr, "the aes128_cbc stream key has 5 bytes, not 16",
+         kYLogLevelWarn, kYResultGSBadStreamKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        service.service().script(cloud::clientConnectScript({gatewayTestHubEntry(peer)}, "one-time", {}, c.extra));
+        halvane::test::LogCapture log;
+        GatewayRun run;
+        run.gateway->connect(YStr("agent-uid"), nullptr, true);
+        ASSERT_TRUE(run.waitForEvents(1));
+        halvane::test::pumpPending();
+        if (c.logged) EXPECT_TRUE(log.contains("HVConnectorGS", c.level, c.logged));
+        if (c.failure) {
+            EXPECT_EQ(run.recorder->events(), std::vector<std::string>{"failed " + std::to_string(c.failure)});
+            EXPECT_FALSE(run.gateway->hyperConnection());
+            continue;
+        }
+        EXPECT_EQ(run.recorder->events(), std::vector<std::string>{"connected"});
+        YSmartPtr<HVHyperConnection> connection = run.gateway->hyperConnection();
+        ASSERT_TRUE(connection);
+        YSmartPtr<YData> streamKey = connection->streamKey();
+        EXPECT_EQ(streamKey ? halvane::test::hex(streamKey->bytes(), streamKey->length()) : "none", c.key ? c.key : "none");
+        run.gateway->cancel();
+    }
 }
 
 // The hub connection can fail and still complete a path later: here the hub answers the tunnel

@@ -15,7 +15,9 @@ It logs what it receives to "agent.log" in its working directory, one JSON
 object a line: {"frame": {"type", "body"}} for control messages in message
 mode and {"packet": {"type", "channel", "payload"}} after the client's
 StartTransport (type 10) switched the session to transport packets; bytes as
-hex. {"event": ...} lines mark the connection and the end of the scenario.
+hex. {"event": ...} lines mark the connection and the end of the scenario. The bytes as they
+crossed the socket (enciphered, once a step switched encryption on) are appended to "wire_in.bin"
+and "wire_out.bin".
 
 Scenario: {"steps": [...]}, or {"connections": [{"steps": [...]}, ...]}: then the
 agent takes one client after another, each with the next entry's steps (the last
@@ -139,6 +141,12 @@ class Session:
         wire = self.crypt.seal(data) if self.crypt else data
         self.connection.sendall(wire)
         self.bytes_out += len(wire)
+        self.capture("wire_out.bin", wire)
+
+    @staticmethod
+    def capture(name, wire):
+        with open(name, "ab") as out:
+            out.write(wire)
 
     def receive(self):
         """The next plain bytes from the client; EOFError at its end."""
@@ -147,6 +155,7 @@ class Session:
             if not data:
                 raise EOFError
             self.bytes_in += len(data)
+            self.capture("wire_in.bin", data)
             if not self.crypt:
                 return data
             plain = self.crypt.open(data)
