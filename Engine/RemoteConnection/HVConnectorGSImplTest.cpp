@@ -53,6 +53,17 @@ const char* const kGatewayTestPeerInfo =
     "port\":4000,"
     "\"peerinfo\":{\"machineuid\":\"agent-uid\",\"external_ip\":\"127.0.0.1\",\"hyperversion\":\"1.1\"}}}";
 
+// The fake hub's script: the peer info on the first TCP stream, then `answer` (JSON actions,
+// comma-separated) to its "starttunnel".
+std::string gatewayTestHubScript(const std::string& answer)
+{
+    return std::string("{\"tcp0\":[") + kGatewayTestPeerInfo + "],\"tcp0 starttunnel\":[" + answer + "]}";
+}
+
+// The answer that grants the tunnel.
+const char* const kGatewayTestTunnelGranted =
+    "{\"send\":{\"type\":\"response\",\"message\":\"starttunnel\"}}";
+
 } // namespace
 
 // The request names the machine, the cipher and, only when the entry has one, the connect token.
@@ -147,10 +158,9 @@ TEST(HVConnectorGSImpl, ConnectsThroughTheHubAndCancelEndsTheThread)
     halvane::test::conninfo::SignedInCloud service;
     ASSERT_EQ(service.failure(), "");
     TestDaemon peer("fake-hub");
-    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"},
-                                std::string("{\"tcp0\":[") + kGatewayTestPeerInfo +
-                                    "],\"tcp0 starttunnel\":[{\"send\":{\"type\":\"response\",\"message\":"
-                                    "\"starttunnel\"}},{\"raw\":\"48454c4c4f\"}]}"),
+    ASSERT_EQ(hub::startFakeHub(
+                  peer, {"--tcp", "1"},
+                  gatewayTestHubScript(std::string(kGatewayTestTunnelGranted) + ",{\"raw\":\"48454c4c4f\"}")),
               "");
     service.service().script(cloud::clientConnectScript({gatewayTestHubEntry(peer)}, "one-time"));
     halvane::test::LogCapture log;
@@ -197,11 +207,7 @@ TEST(HVConnectorGSImpl, TheAnswersKeyBecomesTheStreamKey)
     halvane::test::conninfo::SignedInCloud service;
     ASSERT_EQ(service.failure(), "");
     TestDaemon peer("fake-hub");
-    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"},
-                                std::string("{\"tcp0\":[") + kGatewayTestPeerInfo +
-                                    "],\"tcp0 starttunnel\":[{\"send\":{\"type\":\"response\",\"message\":"
-                                    "\"starttunnel\"}}]}"),
-              "");
+    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"}, gatewayTestHubScript(kGatewayTestTunnelGranted)), "");
     const std::string key = "000102030405060708090a0b0c0d0e0f";
     const struct {
         std::string extra;
@@ -257,10 +263,9 @@ TEST(HVConnectorGSImpl, OnlyTheFirstOutcomeIsReported)
     const std::string candidate = "tcp://127.0.0.1:" + std::to_string(entry->localEndpoint()->port());
     TestDaemon peer("fake-hub");
     ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"},
-                                std::string("{\"tcp0\":[") + kGatewayTestPeerInfo +
-                                    "],\"tcp0 starttunnel\":[{\"send\":{\"type\":\"response\",\"message\":"
-                                    "\"candidates\",\"nat\":6,\"candidates\":[\"" +
-                                    candidate + "\"]}},{\"close\":true}]}"),
+                                gatewayTestHubScript("{\"send\":{\"type\":\"response\",\"message\":"
+                                                     "\"candidates\",\"nat\":6,\"candidates\":[\"" +
+                                                     candidate + "\"]}},{\"close\":true}")),
               "");
     service.service().script(cloud::clientConnectScript({gatewayTestHubEntry(peer)}, "one-time"));
     halvane::test::FakeClock clock;
