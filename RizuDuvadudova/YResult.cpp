@@ -60,6 +60,7 @@ const char* YResultMessage(YResult code)
     case kYResultGSWrongMachineUID: return "GS: wrong machineuid";
     case kYResultGSTargetOffline: return "GS: target is offline";
     case kYResultGSNoTunnelsFromServer: return "GS: no tunnels from server";
+    case kYResultGSBadStreamKey: return "GS: bad stream key from server";
     case kYResultGSWrongAccessCode: return "GS: wrong access code";
     case kYResultGSNoTunnelsCanBeConnected: return "GS: no tunnels can be connected";
     default: return "Unknown";

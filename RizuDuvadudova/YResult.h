@@ -88,6 +88,8 @@ inline constexpr YResult kYResultSSHHostKeyNotAccepted = -2117;
 inline constexpr YResult kYResultGSWrongMachineUID = -10001;
 inline constexpr YResult kYResultGSTargetOffline = -10002;
 inline constexpr YResult kYResultGSNoTunnelsFromServer = -10003;
+// The cloud service named the stream cipher but gave a key that cipher cannot take.
+inline constexpr YResult kYResultGSBadStreamKey = -10004;
 inline constexpr YResult kYResultGSWrongAccessCode = -10008;
 inline constexpr YResult kYResultGSNoTunnelsCanBeConnected = -10055;
 

@@ -102,14 +102,16 @@ private:
 
 // The fake cloud service's script: "clientconnect" answered with one tunnel of these entries and
 // the one-time token ("" leaves it out), after the faults given.
+// `extra`: further reply entries as JSON members ("\"crypt\":\"aes128_cbc\""; data as {"data": "HEX"}).
 inline std::string clientConnectScript(const std::vector<std::string>& entries, const std::string& token,
-                                       const std::vector<std::string>& faults = {})
+                                       const std::vector<std::string>& faults = {}, const std::string& extra = "")
 {
     std::string list;
     for (const std::string& entry : entries)
         list += std::string(list.empty() ? "" : ",") + "\"" + entry + "\"";
     std::string reply = entries.empty() ? "" : "\"tunnels\":[{\"entries\":[" + list + "]}]";
     if (!token.empty()) reply += std::string(reply.empty() ? "" : ",") + "\"token\":\"" + token + "\"";
+    if (!extra.empty()) reply += std::string(reply.empty() ? "" : ",") + extra;
     std::string faultList;
     for (const std::string& fault : faults)
         faultList += std::string(faultList.empty() ? "" : ",") + "\"" + fault + "\"";

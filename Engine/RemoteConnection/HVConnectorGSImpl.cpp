@@ -4,6 +4,7 @@
 
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YPerform.h"
@@ -12,6 +13,9 @@
 
 namespace {
 constexpr const char* kHVConnectorGSTag = "HVConnectorGS";
+// The one stream cipher the client asks for and applies: AES-128-CBC, with a 16-byte key.
+constexpr const char* kStreamCipher = "aes128_cbc";
+constexpr uint64_t kStreamKeyLength = 16;
 } // namespace
 
 const YClassName HVConnectorGSImpl::kClassName = "HVConnectorGSImpl";
@@ -81,7 +85,7 @@ void HVConnectorGSImpl::sendOnMainThread()
         if (cancelled_ || !session_) return;
         YSmartPtr<YMutableDictionary> body = YMutableDictionary::dictionary();
         body->setOptionalObjectForKey(machineUID_, YStr("machineuid"));
-        body->setObjectForKey(YStr("aes128_cbc"), YStr("crypt"));
+        body->setObjectForKey(YStr(kStreamCipher), YStr("crypt"));
         body->setOptionalObjectForKey(token_, YStr("token"));
         YLog(kHVConnectorGSTag, this, kYLogLevelDebug, "sending clientconnect to %Y", machineUID_.get());
         message = session_->newMessage(YStr("clientconnect"), body, false);
@@ -172,10 +176,37 @@ void HVConnectorGSImpl::onClientConnectAnswer(HVGSMessage* message, YDictionary*
         fail(kYResultGSNoTunnelsFromServer);
         return;
     }
-    startHyperConnection(lock, tunnels, token);
+    YSmartPtr<YData> key;
+    if (const YResult taken = streamKeyOfAnswer(answer, &key); taken < 0) {
+        fail(taken);
+        return;
+    }
+    startHyperConnection(lock, tunnels, token, key.get());
 }
 
-void HVConnectorGSImpl::startHyperConnection(Lock& lock, YArray* tunnels, YString* token)
+YResult HVConnectorGSImpl::streamKeyOfAnswer(YDictionary* answer, YSmartPtr<YData>* key)
+{
+    YSmartPtr<YString> cipher = YCast<YString>(answer->objectForKey(YStr("crypt")).get());
+    YSmartPtr<YData> bytes = YCast<YData>(answer->objectForKey(YStr("cryptkey")).get());
+    if (!cipher || !bytes) {
+        YLog(kHVConnectorGSTag, this, kYLogLevelInfo, "the cloud service gave no stream key: the hub streams stay as they are");
+        return kYResultOK;
+    }
+    if (!cipher->isEqualToString(YStr(kStreamCipher).get())) {
+        YLog(kHVConnectorGSTag, this, kYLogLevelWarn, "stream cipher %Y is not %s: the hub streams stay as they are", cipher.get(),
+             kStreamCipher);
+        return kYResultOK;
+    }
+    if (bytes->length() != kStreamKeyLength) {
+        YLog(kHVConnectorGSTag, this, kYLogLevelWarn, "the %s stream key has %llu bytes, not %llu", kStreamCipher,
+             (unsigned long long)bytes->length(), (unsigned long long)kStreamKeyLength);
+        return kYResultGSBadStreamKey;
+    }
+    *key = bytes;
+    return kYResultOK;
+}
+
+void HVConnectorGSImpl::startHyperConnection(Lock& lock, YArray* tunnels, YString* token, YData* streamKey)
 {
     YLog(kHVConnectorGSTag, this, kYLogLevelDebug, "starting hyper connection");
     YSmartPtr<HVHyperSettings> settings = YMake<HVHyperSettings>();
@@ -194,6 +225,8 @@ void HVConnectorGSImpl::startHyperConnection(Lock& lock, YArray* tunnels, YStrin
     hub_ = YMake<HVHyperConnection>(token, tunnels, session ? session->sessionID().get() : nullptr,
                                     session ? session->machineUID().get() : nullptr, machineUID_.get(),
                                     settings);
+    // Known before the hub's thread runs: the session reads it once the hub has connected.
+    hub_->setStreamKey(streamKey);
     hubCurrent_ = true;
     thread_ =
         YThread::threadWithTarget(YMakeSelector(this, &HVConnectorGSImpl::threadMain).get(), "Vevud", true);

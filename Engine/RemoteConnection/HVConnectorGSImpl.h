@@ -49,7 +49,11 @@ private:
     void releaseRequest(HVGSMessage* message);
     void onClientConnectAnswer(HVGSMessage* message, YDictionary* answer);
     void onClientConnectFailed(HVGSMessage* message, YResult code);
-    void startHyperConnection(Lock& lock, YArray* tunnels, YString* token);
+    // The hub connection, given the stream key (or null) before its thread starts.
+    void startHyperConnection(Lock& lock, YArray* tunnels, YString* token, YData* streamKey);
+    // The key of an answer naming "aes128_cbc" with a 16-byte "cryptkey"; null (logged) for an
+    // answer without one or naming another cipher; -10004 for a key of another length.
+    YResult streamKeyOfAnswer(YDictionary* answer, YSmartPtr<YData>* key);
     void fail(YResult code);
     bool takeOutcome(const char* what);
     void threadMain();

@@ -7,6 +7,8 @@
 #include "Engine/RemoteConnection/HubTestSupport.h"
 
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YData.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
@@ -50,6 +52,17 @@ const char* const kGatewayTestPeerInfo =
     "{\"send\":{\"type\":\"request\",\"message\":\"peerinfo\",\"external_ip\":\"127.0.0.1\",\"external_"
     "port\":4000,"
     "\"peerinfo\":{\"machineuid\":\"agent-uid\",\"external_ip\":\"127.0.0.1\",\"hyperversion\":\"1.1\"}}}";
+
+// The fake hub's script: the peer info on the first TCP stream, then `answer` (JSON actions,
+// comma-separated) to its "starttunnel".
+std::string gatewayTestHubScript(const std::string& answer)
+{
+    return std::string("{\"tcp0\":[") + kGatewayTestPeerInfo + "],\"tcp0 starttunnel\":[" + answer + "]}";
+}
+
+// The answer that grants the tunnel.
+const char* const kGatewayTestTunnelGranted =
+    "{\"send\":{\"type\":\"response\",\"message\":\"starttunnel\"}}";
 
 } // namespace
 
@@ -145,10 +158,9 @@ TEST(HVConnectorGSImpl, ConnectsThroughTheHubAndCancelEndsTheThread)
     halvane::test::conninfo::SignedInCloud service;
     ASSERT_EQ(service.failure(), "");
     TestDaemon peer("fake-hub");
-    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"},
-                                std::string("{\"tcp0\":[") + kGatewayTestPeerInfo +
-                                    "],\"tcp0 starttunnel\":[{\"send\":{\"type\":\"response\",\"message\":"
-                                    "\"starttunnel\"}},{\"raw\":\"48454c4c4f\"}]}"),
+    ASSERT_EQ(hub::startFakeHub(
+                  peer, {"--tcp", "1"},
+                  gatewayTestHubScript(std::string(kGatewayTestTunnelGranted) + ",{\"raw\":\"48454c4c4f\"}")),
               "");
     service.service().script(cloud::clientConnectScript({gatewayTestHubEntry(peer)}, "one-time"));
     halvane::test::LogCapture log;
@@ -185,6 +197,56 @@ TEST(HVConnectorGSImpl, ConnectsThroughTheHubAndCancelEndsTheThread)
     EXPECT_EQ(run.recorder->events().size(), 1u);
 }
 
+// The hub connection's stream key is the answer's "cryptkey" when "crypt" names AES-128-CBC and
+// the key has its 16 bytes; another cipher or no key leaves the streams as they are (and says
+// so); a key of another length is refused before any hub connection starts.
+TEST(HVConnectorGSImpl, TheAnswersKeyBecomesTheStreamKey)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    HALVANE_REQUIRE_PKI();
+    halvane::test::conninfo::SignedInCloud service;
+    ASSERT_EQ(service.failure(), "");
+    TestDaemon peer("fake-hub");
+    ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"}, gatewayTestHubScript(kGatewayTestTunnelGranted)), "");
+    const std::string key = "000102030405060708090a0b0c0d0e0f";
+    const struct {
+        std::string extra;
+        const char* key;
+        const char* logged;
+        int32_t level;
+        YResult failure;
+    } cases[] = {
+        {R"("crypt":"aes128_cbc","cryptkey":{"data":")" + key + "\"}", "000102030405060708090a0b0c0d0e0f", nullptr, 0, 0},
+        {R"("crypt":"chacha20","cryptkey":{"data":")" + key + "\"}", nullptr,
+         "stream cipher chacha20 is not aes128_cbc: the hub streams stay as they are", kYLogLevelWarn, 0},
+        {R"("crypt":"aes128_cbc")", nullptr, "the cloud service gave no stream key: the hub streams stay as they are", kYLogLevelInfo, 0},
+        {"", nullptr, "the cloud service gave no stream key: the hub streams stay as they are", kYLogLevelInfo, 0},
+        {R"("crypt":"aes128_cbc","cryptkey":{"data":"0001020304"})", nullptr, "the aes128_cbc stream key has 5 bytes, not 16",
+         kYLogLevelWarn, kYResultGSBadStreamKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        service.service().script(cloud::clientConnectScript({gatewayTestHubEntry(peer)}, "one-time", {}, c.extra));
+        halvane::test::LogCapture log;
+        GatewayRun run;
+        run.gateway->connect(YStr("agent-uid"), nullptr, true);
+        ASSERT_TRUE(run.waitForEvents(1));
+        halvane::test::pumpPending();
+        if (c.logged) EXPECT_TRUE(log.contains("HVConnectorGS", c.level, c.logged));
+        if (c.failure) {
+            EXPECT_EQ(run.recorder->events(), std::vector<std::string>{"failed " + std::to_string(c.failure)});
+            EXPECT_FALSE(run.gateway->hyperConnection());
+            continue;
+        }
+        EXPECT_EQ(run.recorder->events(), std::vector<std::string>{"connected"});
+        YSmartPtr<HVHyperConnection> connection = run.gateway->hyperConnection();
+        ASSERT_TRUE(connection);
+        YSmartPtr<YData> streamKey = connection->streamKey();
+        EXPECT_EQ(streamKey ? halvane::test::hex(streamKey->bytes(), streamKey->length()) : "none", c.key ? c.key : "none");
+        run.gateway->cancel();
+    }
+}
+
 // The hub connection can fail and still complete a path later: here the hub answers the tunnel
 // request with "tcp" candidates only and then goes, TCP attempts start with their 10 seconds (test
 // clock), after which the tunnel is asked of the closed hub (the failure); then the attempt's
@@ -201,10 +263,9 @@ TEST(HVConnectorGSImpl, OnlyTheFirstOutcomeIsReported)
     const std::string candidate = "tcp://127.0.0.1:" + std::to_string(entry->localEndpoint()->port());
     TestDaemon peer("fake-hub");
     ASSERT_EQ(hub::startFakeHub(peer, {"--tcp", "1"},
-                                std::string("{\"tcp0\":[") + kGatewayTestPeerInfo +
-                                    "],\"tcp0 starttunnel\":[{\"send\":{\"type\":\"response\",\"message\":"
-                                    "\"candidates\",\"nat\":6,\"candidates\":[\"" +
-                                    candidate + "\"]}},{\"close\":true}]}"),
+                                gatewayTestHubScript("{\"send\":{\"type\":\"response\",\"message\":"
+                                                     "\"candidates\",\"nat\":6,\"candidates\":[\"" +
+                                                     candidate + "\"]}},{\"close\":true}")),
               "");
     service.service().script(cloud::clientConnectScript({gatewayTestHubEntry(peer)}, "one-time"));
     halvane::test::FakeClock clock;

@@ -15,7 +15,7 @@
 #   {"faults": {"<message name>|token": ["fault", ...]},   one fault taken per request, in order
 #    "login": "...", "password": "...",                       the account (password in clear)
 #    "access_token": "...", "refresh_token": "...",          the tokens the service accepts
-#    "reply": {"<message name>": {extra reply entries; null removes one}}}
+#    "reply": {"<message name>": {extra reply entries; null removes one; {"data": "<hex>"} is data}}}
 # Faults of a message: "http500", "no_cookie" (register without Set-Cookie), "expired" (-10005),
 # "upgrade" (-10009), "status:<n>", "stall" (no answer until the client goes; then its name is
 # appended to "hangups.log"), "not_plist",
@@ -109,6 +109,17 @@ def plain(value):
     return value
 
 
+def from_script(value):
+    # Script values as the reply carries them: {"data": "<hex>"} is that data.
+    if isinstance(value, dict):
+        if set(value) == {'data'} and isinstance(value['data'], str):
+            return bytes.fromhex(value['data'])
+        return {k: from_script(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [from_script(v) for v in value]
+    return value
+
+
 def log(entry):
     with lock, open('requests.log', 'a') as f:
         f.write(json.dumps(entry) + '\n')
@@ -187,7 +198,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif name == 'machinelistupdate':
             self.hold_poll()
         else:
-            extra = script().get('reply', {}).get(name, {})
+            extra = from_script(script().get('reply', {}).get(name, {}))
             self.reply_plist(dict({'status': 0, 'echo': body if body is not None else ''}, **extra))
 
     def record(self, path, query, body, name=None, length=0, error=None):

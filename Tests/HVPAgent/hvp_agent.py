@@ -2,18 +2,22 @@
 
   hvp_agent.py SCENARIO    listens on 127.0.0.1 (a free port, written to the file
                            "port"), takes one client and runs the scenario's steps
-  hvp_agent.py --picture PNG [--codec yvs|h264] [--user NAME] [--port N]
+  hvp_agent.py --picture PNG [--codec yvs|h264] [--user NAME] [--port N] [--bad-frame yes]
                            the same with a built-in scenario: an agent whose one display
                            shows the PNG (width and height multiples of 16), sent once video
                            is asked for; without --user it asks for no authentication, with it
                            for a system logon (the credentials are logged, not checked); the
-                           port is also printed on standard output
+                           port is also printed on standard output. With --bad-frame (YVS
+                           only) the picture's frame comes after one that no decoder can take:
+                           a white 16x8 rectangle, then a tile of the invalid type 15
 
 It logs what it receives to "agent.log" in its working directory, one JSON
 object a line: {"frame": {"type", "body"}} for control messages in message
 mode and {"packet": {"type", "channel", "payload"}} after the client's
 StartTransport (type 10) switched the session to transport packets; bytes as
-hex. {"event": ...} lines mark the connection and the end of the scenario.
+hex. {"event": ...} lines mark the connection and the end of the scenario. The bytes as they
+crossed the socket (enciphered, once a step switched encryption on) are appended to "wire_in.bin"
+and "wire_out.bin".
 
 Scenario: {"steps": [...]}, or {"connections": [{"steps": [...]}, ...]}: then the
 agent takes one client after another, each with the next entry's steps (the last
@@ -137,6 +141,12 @@ class Session:
         wire = self.crypt.seal(data) if self.crypt else data
         self.connection.sendall(wire)
         self.bytes_out += len(wire)
+        self.capture("wire_out.bin", wire)
+
+    @staticmethod
+    def capture(name, wire):
+        with open(name, "ab") as out:
+            out.write(wire)
 
     def receive(self):
         """The next plain bytes from the client; EOFError at its end."""
@@ -145,6 +155,7 @@ class Session:
             if not data:
                 raise EOFError
             self.bytes_in += len(data)
+            self.capture("wire_in.bin", data)
             if not self.crypt:
                 return data
             plain = self.crypt.open(data)
@@ -239,7 +250,13 @@ class Session:
             raise ValueError("unknown step %r" % step)
 
 
-def picture_scenario(png, codec, user):
+# White tiles at the top left, then a tile whose type (15) the format does not have.
+BAD_YVS_FRAME = {"factor": 4, "clear": True, "rects": [
+    {"x": 0, "y": 0, "w": 16, "h": 8, "tiles": [{"t": "white"}, {"t": "white"}]},
+    {"x": 0, "y": 1, "w": 8, "h": 8, "tiles": [{"t": "raw", "type": 15}]}]}
+
+
+def picture_scenario(png, codec, user, bad_frame=False):
     """The steps of an agent that shows the PNG on its one display."""
     from PIL import Image
 
@@ -251,12 +268,15 @@ def picture_scenario(png, codec, user):
                              "modes": [{"id": 1, "physical": [width, height], "logical": [width, height],
                                         "scale": 1.0, "rate": 60.0}]}]}
     frame = {"ack": True, "time": 0.5}
+    frames = [frame]
     if codec == "yvs":
         frame["yvs"] = {"tables": "default", "factor": 4, "rects": [{"x": 0, "y": 0, "w": width, "h": height}]}
+        if bad_frame:
+            frames.insert(0, {"ack": True, "time": 0.25, "yvs": BAD_YVS_FRAME})
     video = {"result": 0, "replies": {
         "ClientHello": [{"type": "ServerInfo", "value": 1, "formats": [2, 1], "features": [1]}],
         "ClientInfo": [display],
-        "StartVideo": [{"video_stream": {"codec": codec, "png": os.path.abspath(png), "frames": [frame]}}]}}
+        "StartVideo": [{"video_stream": {"codec": codec, "png": os.path.abspath(png), "frames": frames}}]}}
     login = [{"challenge": "small"}, {"check_credentials": True}] if user else []
     return {"steps": [
         {"await_frame": 0}, {"frame": 1, "fields": {"version": [1, 3, 0]}, "framing": "legacy"},
@@ -274,12 +294,13 @@ def options(arguments):
     if arguments[0] != "--picture":
         with open(arguments[0]) as source:
             return json.load(source), 0
-    values = {"--codec": "yvs", "--user": None, "--port": "0"}
+    values = {"--codec": "yvs", "--user": None, "--port": "0", "--bad-frame": None}
     picture = arguments[1]
     rest = arguments[2:]
     for i in range(0, len(rest) - 1, 2):
         values[rest[i]] = rest[i + 1]
-    return picture_scenario(picture, values["--codec"], values["--user"]), int(values["--port"])
+    return (picture_scenario(picture, values["--codec"], values["--user"], values["--bad-frame"] == "yes"),
+            int(values["--port"]))
 
 
 def main(arguments):

@@ -11,6 +11,9 @@ so the target sees the relay as its peer, and sends the answers back to the clie
 Every choice comes from one seeded generator, so a run repeats.
 
 Usage: yudp_relay.py TARGET_PORT SEED [--reorder P] [--duplicate P] [--delay MS] [--drop-type T]
+                     [--loss P]
+With --loss every data datagram and acknowledgement (types 3 and 4), either way, is dropped with
+the probability P; connection set-up and disconnects pass.
 Writes its port to the file "port" of the working directory once it listens and appends what it
 did to special packets to the file "events" ("drop type 9 seq 5", "shift 5").
 """
@@ -32,6 +35,7 @@ def main():
     parser.add_argument("--duplicate", type=float, default=0.0)
     parser.add_argument("--delay", type=float, default=0.0, help="largest extra delay in ms")
     parser.add_argument("--drop-type", type=int, default=-1, help="drop the first datagram of this type from the client")
+    parser.add_argument("--loss", type=float, default=0.0, help="share of data and acknowledgements dropped")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
@@ -62,6 +66,8 @@ def main():
         heapq.heappush(pending, (due, order, out, datagram, address))
 
     def forward(direction, out, datagram, address):
+        if datagram and datagram[0] in (3, 4) and rng.random() < args.loss:
+            return
         if datagram and datagram[0] == 10 and len(datagram) >= 3:
             events.write("shift %d\n" % int.from_bytes(datagram[1:3], "big"))
         if rng.random() < args.duplicate:

@@ -214,7 +214,8 @@ YResult YSocketYUDP::readReady()
     case kYUDPSocketStateConnected:
         return queue_->hasReadable() ? kYResultOK : kYResultSocketEmpty;
     case kYUDPSocketStateClosed:
-        return kYResultEOF;
+        // What came before the peer's disconnect is read before the end.
+        return queue_->hasReadable() ? kYResultOK : kYResultEOF;
     case kYUDPSocketStateListening:
         return accepted_.empty() ? kYResultSocketEmpty : kYResultOK;
     default:
@@ -240,7 +241,7 @@ YResult YSocketYUDP::pollReadWithTimeout(double timeout)
             return ready;
         }
         case kYUDPSocketStateClosed:
-            return kYResultEOF;
+            return readReady();
         case kYUDPSocketStateFailed:
             YLog(kYSocketYUDPTag, this, kYLogLevelDebug, "pollReadWithTimeout: error state, failing");
             return error_;
@@ -324,12 +325,31 @@ YResult YSocketYUDP::ttl(int32_t*) const
 
 void YSocketYUDP::close()
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (cancelled_) return;
     cancelled_ = true;
     readWakeup_->signal();
     writeWakeup_->signal();
+    lingerLocked(&lock);
     disconnect();
+}
+
+void YSocketYUDP::lingerLocked(std::unique_lock<YMutexInline>* lock)
+{
+    // Acknowledgements wake the write waiters, so the wait ends as soon as the last one came.
+    const double deadline = yudpSocketNow() + kCloseLinger;
+    while (state_ == kYUDPSocketStateConnected && sender_ && !sender_->isDrained()) {
+        const uint64_t seen = writeWakeup_->generation();
+        double remaining = deadline - yudpSocketNow();
+        if (remaining <= 0) {
+            YLog(kYSocketYUDPTag, this, kYLogLevelInfo, "close: the peer did not acknowledge everything within %.0f s", kCloseLinger);
+            return;
+        }
+        if (YMonotonicClockIsReplaced()) remaining = std::min(remaining, kYSocketYUDPFakeClockSlice);
+        lock->unlock();
+        writeWakeup_->waitPast(seen, remaining);
+        lock->lock();
+    }
 }
 
 void YSocketYUDP::disconnect()
@@ -412,13 +432,16 @@ YResult YSocketYUDP::readFromChannel(uint8_t* channel, void* buffer, uint64_t ca
     if (count) *count = 0;
     std::lock_guard lock(mutex_);
     if (state_ == kYUDPSocketStateFailed) return error_;
-    if (state_ != kYUDPSocketStateConnected || cancelled_) return kYResultFail;
+    const bool connected = state_ == kYUDPSocketStateConnected;
+    if ((!connected && state_ != kYUDPSocketStateClosed) || cancelled_) return kYResultFail;
     uint64_t got = 0;
     bool prepared = false;
     YUDPPacket ack;
     queue_->read(channel, buffer, capacity, &got, &prepared, &ack);
     YResult result = kYResultOK;
-    if (prepared) result = sender_->sendAck(&ack, false, true);
+    // After the peer's disconnect nothing more goes to it; reads drain what arrived.
+    if (!connected && got == 0) return kYResultFail;
+    if (prepared && connected) result = sender_->sendAck(&ack, false, true);
     if (got == 0) return result < 0 ? result : kYResultSocketEmpty;
     addBytesRead(got);
     if (count) *count = got;
@@ -569,6 +592,8 @@ void YSocketYUDP::receivedAck(const YUDPPacket& packet)
     std::lock_guard lock(mutex_);
     if (state_ != kYUDPSocketStateConnected) return;
     sender_->handleAck(packet);
+    // A close may be waiting for the last acknowledgement.
+    if (cancelled_) writeWakeup_->signal();
 }
 
 void YSocketYUDP::receivedDisconnect(const YUDPPacket&)

@@ -5,6 +5,10 @@
 // a run loop's polls. One sender thread per connection; one receiver thread per datagram
 // socket, shared by a listener and the sockets it accepted.
 //
+// Close lingers: what was written still goes out, and the disconnect follows once the peer has
+// acknowledged all of it (or the linger time has passed). A socket closed by its peer still
+// gives what it had received before the end.
+//
 // States: 0 new, 1 connecting, 2 connected, 3 closed (a disconnect came, or close), 4
 // listening, 5 failed (-104 rejected, -107 no answer, -1501 the peer went silent, or the
 // datagram socket's error). 3 and 5 are final. A listener answers requests from new endpoints
@@ -21,6 +25,7 @@
 
 #include "RizuDuvadudova/MRunLoopSourcePoll.h"
 
+#include <mutex>
 #include <vector>
 
 class YData;
@@ -52,6 +57,8 @@ public:
     static constexpr uint64_t kReceiveCapacity = 1048576;
     static constexpr uint64_t kStreamLimit = 131072;
     static constexpr int32_t kSendBufferSize = 65536;
+    // How long close waits for the peer to acknowledge what was written, in seconds.
+    static constexpr double kCloseLinger = 5.0;
 
     // Over a new unbound datagram socket of the family; null when none can be made.
     static YSmartPtr<YSocketYUDP> socketWithFamily(YSocketFamily family);
@@ -87,6 +94,8 @@ public:
     YResult waitReadableOrWritable(bool* outReadable, bool* outWritable, double timeout) override;
     YSmartPtr<YSocketEndpoint> localEndpoint() const override;
     YSmartPtr<YSocketEndpoint> peerEndpoint() const override;
+    // Ends the caller's reads, writes and waits at once, then waits (at most kCloseLinger) until
+    // the peer has acknowledged every byte written, and sends the disconnect.
     void close() override;
     int32_t descriptor() const override;
     uint64_t totalBytesWritten() const override;
@@ -133,6 +142,8 @@ private:
     void senderFailed(YResult code);
     void failConnection(YResult code);
     void disconnect();
+    // Waits, releasing the lock, until the sender has everything acknowledged or the linger ends.
+    void lingerLocked(std::unique_lock<YMutexInline>* lock);
     // A connection packet in clear to the endpoint.
     void sendControl(uint8_t type, const YSocketEndpoint* to);
     YResult readReady();

@@ -97,6 +97,29 @@ TEST_P(YSocketYUDPLoss, TransfersEndEqual)
 INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, YSocketYUDPLoss, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
 
+// A close right after the last write, with a tenth of the data and acknowledgements lost either
+// way: the peer still reads every byte, and then the end.
+TEST(YSocketYUDPRelay, ThePeerReadsEverythingWrittenBeforeTheClose)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    TestDaemon relay("yudp-relay");
+    YSocketYUDPRelayEnds ends;
+    ASSERT_TRUE(yudpRelayConnect(&relay, {"74", "--loss", "0.1"}, &ends));
+    const std::vector<uint8_t> data = transferBytes(512 * 1024, 14);
+    auto clientOut = YSocketOutputStream::streamWithSocket(ends.client);
+    auto writing = std::async(std::launch::async, [&] {
+        const YResult written = writeAll(clientOut, data);
+        ends.client->close();
+        return written;
+    });
+    auto serverIn = YSocketInputStream::streamWithSocket(ends.server);
+    const std::vector<uint8_t> received = readAll(serverIn, data.size(), 60);
+    EXPECT_EQ(writing.get(), 0);
+    EXPECT_EQ(sha256(received.data(), received.size()), sha256(data.data(), data.size())) << received.size() << " bytes";
+    EXPECT_EQ(ends.server->pollReadWithTimeout(kBound), kYResultEOF);
+    EXPECT_EQ(ends.server->state(), kYUDPSocketStateClosed);
+}
+
 // Reads a whole message, waiting at most the bound.
 bool yudpRelayMessage(YSocketYUDP* socket, uint16_t* channel, std::string* bytes)
 {

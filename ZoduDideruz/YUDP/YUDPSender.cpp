@@ -686,6 +686,15 @@ int64_t YUDPSender::bytesInFlight()
     return queue_.bytesInFlight();
 }
 
+bool YUDPSender::isDrained()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!queue_.empty()) return false;
+    for (const YSmartPtr<YUDPDestStream>& stream : streams_)
+        if (stream && stream->bufferedBytes() > 0) return false;
+    return true;
+}
+
 size_t YUDPSender::queuedPackets()
 {
     std::lock_guard<YMutexInline> lock(mutex_);

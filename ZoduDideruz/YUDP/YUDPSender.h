@@ -86,6 +86,9 @@ public:
     YNetworkRateInfo rateInfo();
     // Payload bytes taken from the streams into data packets.
     uint64_t bytesTaken();
+    // Whether everything written has been sent and acknowledged (or given up, for messages):
+    // the streams are empty and no packet waits.
+    bool isDrained();
 
     // The state the tests look at.
     double retransmissionInterval();

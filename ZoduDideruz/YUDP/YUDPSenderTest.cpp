@@ -251,3 +251,33 @@ TEST(YUDPSender, ASecondAcknowledgementWithinFiftyMillisecondsIsHeld)
 }
 
 } // namespace
+
+// Close lingers on the socket's sender: the disconnect goes out only after the peer has
+// acknowledged what was written, or, when nothing comes, once the linger time has passed on the
+// test clock.
+TEST(YUDPSender, CloseSendsTheDisconnectAfterTheLastAcknowledgementOrTheLinger)
+{
+    for (bool acknowledged : {true, false}) {
+        SCOPED_TRACE(acknowledged ? "acknowledged" : "never acknowledged");
+        LogCapture log;
+        FakeClock clock;
+        YUDPSenderTestConnection connection;
+        const std::vector<uint8_t> bytes = transferBytes(1000, 5);
+        uint64_t count = 0;
+        ASSERT_EQ(connection.client->sendTo(bytes.data(), bytes.size(), &count, nullptr), 0);
+        YUDPPacket data;
+        ASSERT_TRUE(connection.peer.receiveType(kYUDPPacketData, &data));
+        auto closing = std::async(std::launch::async, [&] { connection.client->close(); });
+        yudpSenderTestLooked(clock);
+        EXPECT_FALSE(connection.peer.pending()) << "nothing before the acknowledgement";
+        if (acknowledged)
+            connection.sendToClient(ackBytes(data.sequenceNumber, data.transmissionNumber, 1048576));
+        else
+            clock.advanceSeconds(YSocketYUDP::kCloseLinger + 0.1);
+        YUDPPacket end;
+        EXPECT_TRUE(connection.peer.receiveType(kYUDPPacketDisconnect, &end));
+        closing.get();
+        EXPECT_EQ(connection.client->state(), kYUDPSocketStateClosed);
+        EXPECT_EQ(log.contains("YSocketYUDP", kYLogLevelInfo, "close: the peer did not acknowledge everything within 5 s"), !acknowledged);
+    }
+}

@@ -31,6 +31,9 @@ inline constexpr YResult kYResultHVPUnexpectedMessage = -10103;
 inline constexpr YResult kYResultHVPBrokenMessage = -10104;
 // Credentials of an authentication type this client cannot send.
 inline constexpr YResult kYResultHVPUnknownAuthType = -10122;
+// The agent answered the request for stream encryption with a failure: the session does not go
+// on in the clear.
+inline constexpr YResult kYResultHVPEncryptionRefused = -10140;
 // The agent refused the credentials and nobody listens for the reason.
 inline constexpr YResult kYResultHVPAuthFailed = -2050;
 
@@ -70,6 +73,9 @@ public:
     virtual std::vector<int64_t> serverFeatures() = 0;
     virtual std::vector<int64_t> serverMessageTypes() = 0;
     virtual int64_t roundTrip() = 0;
+    // Whether the agent agreed to the stream encryption, so that both directions are enciphered
+    // with the hub's stream key (on the socket's own packets, or by crypt streams).
+    virtual bool isStreamEncrypted() = 0;
     virtual void authenticate(const HVPClientAuthCredentials* credentials) = 0;
     virtual void selectSession(YString* sessionID) = 0;
     virtual YSmartPtr<YString> lastErrorText() = 0;

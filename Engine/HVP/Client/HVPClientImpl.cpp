@@ -167,6 +167,12 @@ std::vector<int64_t> HVPClientImpl::serverMessageTypes()
     return serverInfo_.messageTypes;
 }
 
+bool HVPClientImpl::isStreamEncrypted()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return streamEncrypted_;
+}
+
 int64_t HVPClientImpl::roundTrip()
 {
     std::lock_guard<YMutexInline> lock(mutex_);

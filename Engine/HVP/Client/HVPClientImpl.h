@@ -55,6 +55,7 @@ public:
     std::vector<int64_t> serverFeatures() override;
     std::vector<int64_t> serverMessageTypes() override;
     int64_t roundTrip() override;
+    bool isStreamEncrypted() override;
     void authenticate(const HVPClientAuthCredentials* credentials) override;
     void selectSession(YString* sessionID) override;
     YSmartPtr<YString> lastErrorText() override;
@@ -126,6 +127,7 @@ private:
     YSmartPtr<YMutableData> receiveBuffer_ = YMutableData::data();
     YSmartPtr<YData> streamKey_;
     bool encryptionWanted_ = false;
+    bool streamEncrypted_ = false;
     YSmartPtr<YString> configURL_;
     YSmartPtr<YSocketDispatcherVirtual> virtualDispatcher_;
     YSmartPtr<HVPClientAuthDH2> authenticator_;

@@ -16,6 +16,7 @@
 #include "ZoduDideruz/AppServices/YDeviceInfo.h"
 #include "ZoduDideruz/CryptStream/YCryptInputStream.h"
 #include "ZoduDideruz/CryptStream/YCryptOutputStream.h"
+#include "ZoduDideruz/YUDP/YSocketYUDP.h"
 
 #include <cstring>
 #include <mutex>
@@ -254,17 +255,32 @@ void HVPClientImpl::onEncryptionStarted(const uint8_t* bytes, uint64_t length)
 {
     HVPC_EncryptionStarted started;
     if (!decodedLocked(&started, bytes, length, kYResultHVPBrokenMessage, true)) return;
+    if (started.result != 0) {
+        // Asked for because the hub gave a key: the session never goes on in the clear.
+        YLog(kHVPClientImplTag, this, kYLogLevelWarn, "the agent refused the stream encryption (%d)", int(started.result));
+        state_ = kError;
+        lastErrorText_ = YString::stringWithFormat("the agent refused the stream encryption (%d)", int(started.result));
+        if (!cancelled_) errorCallback.call(kYResultHVPEncryptionRefused);
+        return;
+    }
     YLog(kHVPClientImplTag, this, kYLogLevelDebug, "server replied on encryption, starting");
     startStreamEncryption();
+    streamEncrypted_ = true;
     sendClientInfo();
 }
 
 void HVPClientImpl::startStreamEncryption()
 {
     if (transportDestination_->socketHasChannels()) {
-        // A socket with channels of its own (the peer-to-peer one) is keyed by the hub that made
-        // it; its streams stay as they are.
-        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "socket carries its own channels, streams stay");
+        // A socket with channels of its own (the peer-to-peer one) enciphers its packets itself;
+        // its streams stay as they are.
+        YSmartPtr<MMultichannelDest> channels = transportDestination_->multichannelDest();
+        YSocketYUDP* socket = channels ? YCastPtr<YSocketYUDP>(channels->object()) : nullptr;
+        YLog(kHVPClientImplTag, this, kYLogLevelDebug, "socket carries its own channels, %s", socket ? "keying it" : "streams stay");
+        if (socket) {
+            socket->enableWriteEncryption(streamKey_.get());
+            socket->enableReadEncryption(streamKey_.get());
+        }
         return;
     }
     wrapStreamsLocked();

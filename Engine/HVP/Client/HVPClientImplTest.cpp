@@ -160,6 +160,32 @@ TEST(HVPClientImpl, StreamKeyEncryptsBothDirections)
     ASSERT_TRUE(session.events->waitFor("error -9"));
     EXPECT_EQ(session.events->events(), std::vector<std::string>({"authTypes 5 6", "ready", "error -9"}));
     EXPECT_STREQ(YUTF8OrEmpty(session.client->lastErrorText().get()), "encrypted error");
+    EXPECT_TRUE(session.client->isStreamEncrypted());
+    // What crossed the socket after the switch holds neither text in the clear (the agent read
+    // the address above only after deciphering it).
+    EXPECT_EQ(session.agent.readFile("wire_in.bin").find("config.invalid"), std::string::npos);
+    EXPECT_EQ(session.agent.readFile("wire_out.bin").find("encrypted error"), std::string::npos);
+    EXPECT_EQ(session.agent.readFile("wire_out.bin").find("agentOS"), std::string::npos);
+}
+
+// An agent that answers the encryption request with a failure ends the login: the client sends
+// nothing more in the clear, and says why.
+TEST(HVPClientImpl, ARefusedEncryptionEndsTheLogin)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    YSmartPtr<HVHyperConnection> hub = hvp_client_test::hub(HVHyperConnection::kModeTunnel, "000102030405060708090a0b0c0d0e0f");
+    Session<> session("{\"steps\":[" + HVPClientImplTestHello("1,4,0", "varint") + R"(,
+        {"challenge":"rfc3526"},{"check_credentials":true},
+        {"frame":16,"fields":{"result":0}},
+        {"await_frame":18},{"frame":19,"fields":{"result":-3,"flag":0}}]})", hub.get());
+    session.client->connectAsync(101, nullptr);
+    ASSERT_TRUE(session.events->waitFor("authTypes 5 6"));
+    session.client->authenticate(HVPClientImplTestCredentials(6, "u", "s").get());
+    ASSERT_TRUE(session.events->waitFor("error -10140"));
+    EXPECT_EQ(session.client->state(), 9);
+    EXPECT_STREQ(YUTF8OrEmpty(session.client->lastErrorText().get()), "the agent refused the stream encryption (-3)");
+    EXPECT_FALSE(session.client->isStreamEncrypted());
+    EXPECT_EQ(session.agent.readFile("agent.log").find(R"("type": 40)"), std::string::npos) << "no client information";
 }
 
 // Session lists that finish without a choice: one session without "sessionID", a server that

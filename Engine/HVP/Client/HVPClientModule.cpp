@@ -10,7 +10,9 @@
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string>
 
 namespace {
 constexpr const char* kHVPClientModuleTag = "HVPClientModule";
@@ -106,6 +108,11 @@ void HVPClientModule::reportLocked(YResult code, const char* text)
     errorCallback.call(this, code, YStr(text).get());
 }
 
+int64_t HVPClientModule::messageLimit() const
+{
+    return kMessageLimit;
+}
+
 void HVPClientModule::receiveData(uint64_t, const uint8_t* bytes, uint64_t length)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
@@ -117,7 +124,17 @@ void HVPClientModule::receiveData(uint64_t, const uint8_t* bytes, uint64_t lengt
         int64_t messageLength = 0;
         YResult result = reader.readVarInt(&messageLength);
         if (result == kYResultInsufficientData) break;
-        if (result == kYResultOK && (messageLength < 0 || messageLength > kMessageLimit)) result = kYResultOverflow;
+        const int64_t limit = std::min(messageLimit(), kMessageLimit);
+        if (result == kYResultOK && messageLength < 0) result = kYResultOverflow;
+        if (result == kYResultOK && messageLength > limit) {
+            framingLost_ = true;
+            receiveBuffer_.clear();
+            receiveBuffer_.shrink_to_fit();
+            const std::string text = "a channel message of " + std::to_string(messageLength) + " bytes is above the " +
+                                     std::to_string(limit) + " this channel takes";
+            reportLocked(kYResultOverflow, text.c_str());
+            return;
+        }
         if (result < 0) {
             framingLost_ = true;
             receiveBuffer_.clear();
@@ -125,6 +142,8 @@ void HVPClientModule::receiveData(uint64_t, const uint8_t* bytes, uint64_t lengt
             return;
         }
         if (reader.remaining() < static_cast<uint64_t>(messageLength)) {
+            // Room for exactly the rest of this message: a long one is never held twice over.
+            receiveBuffer_.reserve(size_t(reader.position) + size_t(messageLength));
             reader.position = start;
             break;
         }
@@ -135,4 +154,7 @@ void HVPClientModule::receiveData(uint64_t, const uint8_t* bytes, uint64_t lengt
         if (result < 0) reportLocked(result, "decoding message fail");
     }
     receiveBuffer_.erase(receiveBuffer_.begin(), receiveBuffer_.begin() + static_cast<std::ptrdiff_t>(reader.position));
+    // The room a long message took goes with it.
+    if (receiveBuffer_.capacity() > kKeptBufferCapacity && receiveBuffer_.size() < receiveBuffer_.capacity() / 4)
+        receiveBuffer_.shrink_to_fit();
 }

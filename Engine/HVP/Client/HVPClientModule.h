@@ -5,8 +5,10 @@
 // stream and reports failures through one event list.
 //
 // A message the subclass refuses is reported and dropped; the ones after it are still handled.
-// A length that cannot be read, or one above kMessageLimit, leaves no way to find the next
-// message: the channel then stops taking data, after one report.
+// A length that cannot be read, or one above what the channel's kind of message can need
+// (messageLimit, at most kMessageLimit), leaves no way to find the next message: the channel then
+// stops taking data, after one report. A message is gathered in one buffer of its own size, so
+// that a long one is held once (and then in the form its subclass decodes it into).
 
 #include "Engine/HVP/HVPTransportDest.h"
 #include "Engine/HVP/HVPTransportSrc.h"
@@ -31,6 +33,8 @@ class HVPClientModule : public YObject, public MHVPTransportCallback, public MHV
     Y_IMPLEMENTS_INTERFACES()
 public:
     static constexpr int64_t kMessageLimit = 128 * 1024 * 1024;
+    // The receive buffer keeps at most this much room between messages.
+    static constexpr size_t kKeptBufferCapacity = 1024 * 1024;
 
     void* cast(YClassName name) const override;
 
@@ -38,6 +42,8 @@ public:
     YCallback<HVPClientModule*, int32_t, YString*> errorCallback;
 
     virtual int64_t channelNumber();
+    // The longest message the channel takes; kMessageLimit unless the kind needs less.
+    virtual int64_t messageLimit() const;
     // Appends the channel's bytes and hands every complete message to handleMessage.
     virtual void receiveData(uint64_t ignored, const uint8_t* bytes, uint64_t length);
     // One complete channel message; a negative result is reported as "decoding message fail".

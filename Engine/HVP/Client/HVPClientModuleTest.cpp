@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,15 @@ public:
     std::vector<std::string> seen;
     std::string opened;
 
+    int64_t limit = kMessageLimit;
+
     HVPClientModuleTestChannel() { errorCallback.addSynchronous(this, &HVPClientModuleTestChannel::onError); }
+    int64_t messageLimit() const override { return limit; }
+    size_t bufferCapacity()
+    {
+        std::lock_guard<YMutexInline> lock(mutex_);
+        return receiveBuffer_.capacity();
+    }
     YResult handleMessage(const uint8_t* bytes, uint64_t length) override
     {
         seen.push_back(length ? halvane::test::hex(bytes, length) : (bytes ? "empty with bytes" : "empty"));
@@ -122,14 +131,17 @@ TEST(HVPClientModule, RefusedMessageIsReportedOnceAndDropped)
     EXPECT_EQ(module->seen, std::vector<std::string>({"01", "ff02", "error -1 decoding message fail", "03", "04"}));
 }
 
-// A length that cannot be read (eleven bytes with the high bit) or one above 128 MiB loses the
-// message boundaries: one report, and the channel takes no more data.
+// A length that cannot be read (eleven bytes with the high bit), a negative one, or one above
+// 128 MiB or the channel's own limit loses the message boundaries: one report (saying how long
+// the message was), and the channel takes no more data.
 TEST(HVPClientModule, UnreadableLengthStopsTheChannel)
 {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         int32_t code;
+        const char* text = "decoding message fail";
+        int64_t limit = HVPClientModule::kMessageLimit;
     };
     YWriteByteBuffer tooLong;
     tooLong.writeVarInt(HVPClientModule::kMessageLimit + 1);
@@ -137,17 +149,38 @@ TEST(HVPClientModule, UnreadableLengthStopsTheChannel)
     negative.writeVarInt(-1);
     const std::vector<Case> cases = {
         {"eleven bytes", std::vector<uint8_t>(11, 0xFF), -4},
-        {"above 128 MiB", std::vector<uint8_t>(tooLong.bytes(), tooLong.bytes() + tooLong.length()), -4},
+        {"above 128 MiB", std::vector<uint8_t>(tooLong.bytes(), tooLong.bytes() + tooLong.length()), -4,
+         "a channel message of 134217729 bytes is above the 134217728 this channel takes"},
         {"negative", std::vector<uint8_t>(negative.bytes(), negative.bytes() + negative.length()), -4},
+        {"above the channel's own limit", HVPClientModuleTestMessages({std::vector<uint8_t>(101, 0x07)}), -4,
+         "a channel message of 101 bytes is above the 100 this channel takes", 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         YSmartPtr<HVPClientModuleTestChannel> module = YMake<HVPClientModuleTestChannel>();
+        module->limit = c.limit;
         module->transportData(1, c.bytes.data(), c.bytes.size());
         const std::vector<uint8_t> later = HVPClientModuleTestMessages({{0x05}});
         module->transportData(1, later.data(), later.size());
-        EXPECT_EQ(module->seen, std::vector<std::string>({"error " + std::to_string(c.code) + " decoding message fail"}));
+        EXPECT_EQ(module->seen, std::vector<std::string>({"error " + std::to_string(c.code) + " " + c.text}));
     }
+}
+
+// A long message arriving in pieces is gathered in room of its own size, and that room goes
+// once the message is handled.
+TEST(HVPClientModule, ALongMessageIsHeldOnce)
+{
+    YSmartPtr<HVPClientModuleTestChannel> module = YMake<HVPClientModuleTestChannel>();
+    const std::vector<uint8_t> stream = HVPClientModuleTestMessages({halvane::test::patternBytes(3 << 20, 5)});
+    const size_t piece = 64 * 1024;
+    for (size_t at = 0; at + piece < stream.size(); at += piece) {
+        module->transportData(1, stream.data() + at, piece);
+        EXPECT_LE(module->bufferCapacity(), stream.size()) << at;
+    }
+    const size_t rest = stream.size() % piece ? stream.size() % piece : piece;
+    module->transportData(1, stream.data() + stream.size() - rest, rest);
+    EXPECT_EQ(module->seen.size(), 1u);
+    EXPECT_LE(module->bufferCapacity(), HVPClientModule::kKeptBufferCapacity);
 }
 
 // The client core hands an open confirmation of a registered channel to its module.

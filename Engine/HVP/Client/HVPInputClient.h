@@ -40,6 +40,8 @@ public:
     void channelOpened(HVPTransportDest* destination, uint64_t channel, int64_t result) override;
     void channelClosed() override;
     YResult handleMessage(const uint8_t* bytes, uint64_t length) override;
+    // The agent's capabilities and input answers are short: 1 MiB is far more than they need.
+    int64_t messageLimit() const override { return 1024 * 1024; }
 
 private:
     // -120 unless started, else the message sent.

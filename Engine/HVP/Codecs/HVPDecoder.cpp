@@ -26,3 +26,8 @@ bool HVPDecoder::isReusable() const
 {
     return false;
 }
+
+bool HVPDecoder::isPictureWhole() const
+{
+    return true;
+}

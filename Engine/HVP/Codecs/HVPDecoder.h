@@ -22,6 +22,10 @@ public:
     virtual YSmartPtr<YString> codecName() const = 0;
     // Whether the video client may keep the decoder for a new stream.
     virtual bool isReusable() const;
+    // Whether the framebuffer holds a whole picture of the stream: every part of it drawn from
+    // state the decoder holds whole. A failed frame leaves it false until the stream has redrawn
+    // everything; a decoder that keeps no state between frames answers true.
+    virtual bool isPictureWhole() const;
 
     YObject* frameBufferLayer() const { return layer_.get(); }
     RFBFramebuffer* framebuffer() const { return framebuffer_.get(); }

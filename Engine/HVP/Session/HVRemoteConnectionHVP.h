@@ -343,7 +343,6 @@ private:
     void clipboardPromisesReceived(MHVPClipboardClient* client, HVClipboard* clipboard);
     void clipboardWaitingForData(MHVPClipboardClient* client);
     void clipboardDataReceived(MHVPClipboardClient* client, HVClipboard* clipboard);
-    bool clipboardExchangeAllowed() const;
 
     HVPSettings* hvp() const { return hvpSettings_.get(); }
 

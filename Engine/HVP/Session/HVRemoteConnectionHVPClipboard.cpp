@@ -25,19 +25,8 @@ bool hvpClipboardCapability(const YDictionary* caps, const char* key)
 
 } // namespace
 
-bool HVRemoteConnectionHVP::clipboardExchangeAllowed() const
-{
-    return (flags() & kHVInitFlagClipboard) != 0;
-}
-
 void HVRemoteConnectionHVP::startClipboard()
 {
-    if (!clipboardExchangeAllowed()) {
-        // No clipboard for this session: nothing to wait for.
-        clipboardReady_ = true;
-        checkChannelsReady();
-        return;
-    }
     YLog(kHVPClipboardTag, this, kYLogLevelDebug, "Starting clipboard");
     clipboardClient_ = YMake<HVPClipboardClient>();
     clipboardClient_->onStarted.add(this, &HVRemoteConnectionHVP::clipboardStarted);

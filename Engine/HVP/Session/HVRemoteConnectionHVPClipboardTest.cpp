@@ -8,6 +8,7 @@
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "RizuDuvadudova/YData.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,10 @@ TEST(HVRemoteConnectionHVPClipboard, TheEntrysFlagsFollowTheAgentAndThePolicy)
     }
 }
 
-// A refused clipboard channel leaves the session to start with every flag off; a session
-// without clipboard exchange opens no clipboard channel at all.
+// A refused clipboard channel leaves the session to start with every flag off. A session without
+// clipboard exchange (the headless job's) still opens the channel, and the channels are ready
+// (and the session tells of its authentication) only once it has answered: input up and the
+// layout known are not enough.
 TEST(HVRemoteConnectionHVPClipboard, WithoutAClipboardTheSessionStillStarts)
 {
     HALVANE_REQUIRE_TOOL("python3");
@@ -117,12 +120,23 @@ TEST(HVRemoteConnectionHVPClipboard, WithoutAClipboardTheSessionStillStarts)
     }
     {
         SCOPED_TRACE("no clipboard exchange");
-        Session session(hvp_session_test::script({AgentLogin()}), 0);
+        halvane::test::LogCapture logs;
+        Session session(hvp_session_test::script({HVRemoteConnectionHVPClipboardAgent(R"({"result":"cue"})")}), 0);
         ASSERT_TRUE(session.hvp);
-        ASSERT_TRUE(session.run()) << session.recorder->all();
-        EXPECT_EQ(session.agentLogCount(R"("name": "CLIPBOARD")"), 0u);
-        EXPECT_FALSE(session.hvp->clipboardClient());
-        EXPECT_EQ(session.hvp->requestClipboardData(nullptr), -1);
+        ASSERT_EQ(session.connection->start(), 0);
+        ASSERT_TRUE(session.agentLogged(R"("name": "CLIPBOARD")"));
+        ASSERT_TRUE(logs.waitForCount("HVPInputClient", "got server caps, inform we've started", 1, hvp_client_test::kBound));
+        ASSERT_TRUE(session.waitUntil([&] { return logs.contains("HVRemoteConnHVP", kYLogLevelDebug, "di in clientstarted"); }));
+        halvane::test::pumpPending();
+        EXPECT_EQ(session.hvp->state(), HVRemoteConnectionHVP::kHVPStateClientStarted);
+        EXPECT_FALSE(session.recorder->seen("auth 0"));
+        session.cue(R"({"confirm":"CLIPBOARD","result":0})");
+        ASSERT_TRUE(session.recorder->waitFor("auth 0"));
+        session.connection->continueWithInit();
+        ASSERT_TRUE(session.agentLogged(R"("type": "StartVideo")"));
+        session.cue(hvp_session_test::yvsStream(64, 48));
+        ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
+        EXPECT_TRUE(session.hvp->isClipboardActive());
     }
 }
 

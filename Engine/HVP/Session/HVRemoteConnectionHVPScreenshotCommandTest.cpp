@@ -161,6 +161,18 @@ TEST_F(HVRemoteConnectionHVPScreenshotCommand, RecordsAndPlaysBackIntoTheSamePic
     EXPECT_EQ(halvane::test::commandOutput("cmp '" + out + "' '" + again + "' && echo same"), "same\n");
 }
 
+// A first frame that cannot be decoded ends the job with one line and status 1, and no file,
+// although the good picture follows it.
+TEST_F(HVRemoteConnectionHVPScreenshotCommand, AFrameThatFailsIsNoPicture)
+{
+    startAgent({"--bad-frame", "yes"});
+    const std::string out = agent.path("never.png");
+    HVRemoteConnectionHVPScreenshotRun run = HVRemoteConnectionHVPScreenshotProgram("'hvp://127.0.0.1:" + port() + "' '" + out + "'");
+    EXPECT_EQ(run.status, 1) << agent.readFile("agent.log");
+    EXPECT_EQ(run.output, "halvane: the connection failed (error -1): a video frame could not be decoded\n");
+    EXPECT_NE(::access(out.c_str(), F_OK), 0);
+}
+
 // Each failure is one line and status 1, at once.
 TEST_F(HVRemoteConnectionHVPScreenshotCommand, FailuresEndWithOneLine)
 {

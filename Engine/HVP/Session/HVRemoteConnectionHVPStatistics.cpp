@@ -102,8 +102,13 @@ YSmartPtr<YDictionary> HVRemoteConnectionHVP::connectionInfo() const
         HVPStatisticsPut(out, "kRemoteConnectionTotalBytesIn", YNumber::numberWithUnsignedLongLong(socket->totalBytesRead()).get());
         HVPStatisticsPut(out, "kRemoteConnectionTotalBytesOut", YNumber::numberWithUnsignedLongLong(socket->totalBytesWritten()).get());
     }
-    if (settings() && settings()->useCloud())
+    if (settings() && settings()->useCloud()) {
         HVPStatisticsPut(out, "kRemoteConnectionCloudConnectionType", transportKindName().get());
+        // Through the hub the streams are enciphered only with the key the cloud service hands out.
+        const bool encrypted = client_ && client_->isStreamEncrypted();
+        HVPStatisticsPut(out, "kRemoteConnectionEncryption",
+                         YStr(encrypted ? "AES-128-CBC with the cloud's stream key" : "none (the cloud service gave no stream key)").get());
+    }
     if (client_) HVPStatisticsPut(out, "kRemoteConnectionHVPRTT", HVPStatisticsMilliseconds(client_->roundTrip()).get());
     if (mainDisplay_ && mainDisplay_->videoClient) {
         HVPStatisticsPut(out, "kRemoteConnectionHVPVideoDisplay0", videoStatistics(mainDisplay_->videoClient.get()).get());

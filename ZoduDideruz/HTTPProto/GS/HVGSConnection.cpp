@@ -90,14 +90,19 @@ double HVGSConnection::now()
     return static_cast<double>(YMonotonicMicroseconds()) / 1e6;
 }
 
+bool HVGSConnection::isSecureAddress(const YURL* url)
+{
+    const char* scheme = url && url->scheme() ? url->scheme()->UTF8String() : nullptr;
+    return scheme && strcasecmp(scheme, "https") == 0 && !isEmpty(url->host());
+}
+
 YResult HVGSConnection::setServiceURL(const YURL* url, const YString* productID, const YString* userAgentName,
                                       const YString* productVersion, int32_t clientKind,
                                       const YDictionary* extraEntries)
 {
     // Only TLS: the register body carries the password hash and the tokens, and every request
     // the session id.
-    const char* scheme = url && url->scheme() ? url->scheme()->UTF8String() : nullptr;
-    if (!scheme || strcasecmp(scheme, "https") != 0 || isEmpty(url->host())) {
+    if (!isSecureAddress(url)) {
         YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "bad GS url");
         return kYResultFail;
     }
@@ -399,6 +404,11 @@ void HVGSConnection::refreshAccessToken()
     if (!isEmpty(address))
         url = YURL::URLWithString(YString::stringWithFormat("%s?%s", HVGSUTF8Or(address, ""),
                                                             HVGSUTF8Or(YURL::queryStringFromDictionary(query), "")));
+    if (url && !isSecureAddress(url)) {
+        // The query carries both tokens: they go nowhere but over TLS, whatever the reply said.
+        YLog(kHVGSConnectionTag, this, kYLogLevelWarn, "the token address is not https, not refreshing");
+        url = nullptr;
+    }
     if (!url) {
         // Nowhere to refresh at: like a refresh that got no usable reply.
         YLog(kHVGSConnectionTag, this, kYLogLevelDebug, "no token address");

@@ -162,6 +162,8 @@ private:
     bool mayReconnect() const;
     void rebuildUserAgent();
     static double now();
+    // An https address with a host: the only kind the service and the token refresh are reached at.
+    static bool isSecureAddress(const YURL* url);
 
     YSmartPtr<YURL> serviceURL_;
     YSmartPtr<HVGSMessage> registerMessage_;

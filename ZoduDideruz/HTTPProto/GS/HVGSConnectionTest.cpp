@@ -219,18 +219,22 @@ TEST_F(HVGSConnectionLive, ARefusedRefreshIsWrongLoginAndStaysSoWithoutNewTokens
     EXPECT_FALSE(registers[1].bodyHas("access_token"));
 }
 
-// Token replies that cannot be read, and a token info without an address, are plain failures:
-// the tokens stay and a reconnect is scheduled.
+// Token replies that cannot be read, a token info without an address, and one whose address is
+// not https (the tokens would travel in the clear: nothing is sent there) are plain failures: the
+// tokens stay and a reconnect is scheduled.
 TEST_F(HVGSConnectionLive, UnusableTokenRepliesArePlainFailures)
 {
-    const char* scripts[] = {
+    const std::string plainAddress = "http://127.0.0.1:" + std::to_string(service_->plainPort()) + "/oauth/token";
+    const std::string scripts[] = {
         R"({"faults": {"token": ["not_json"]}})",
         R"({"faults": {"token": ["not_dict"]}})",
         R"({"faults": {"token": ["http500"]}})",
         R"({"reply": {"register": {"token_info": {"auth": "https://127.0.0.1/oauth/authorize"}}}})",
+        R"({"reply": {"register": {"token_info": {"token": ")" + plainAddress + R"("}}}})",
     };
-    for (const char* script : scripts) {
+    for (const std::string& script : scripts) {
         SCOPED_TRACE(script);
+        const size_t refreshes = service_->requests("token").size();
         service_->script(script);
         session_->stop();
         states_->states.clear();
@@ -241,6 +245,10 @@ TEST_F(HVGSConnectionLive, UnusableTokenRepliesArePlainFailures)
         EXPECT_EQ(states_->states, (States{"Connecting/LoggingIn", "NoConnection/NoLogin"}));
         EXPECT_EQ(utf8(session_->refreshToken()), "refresh-1");
         EXPECT_TRUE(log.contains("HVGSConnection", kYLogLevelDebug, "scheduling reconnect in 5.0 sec"));
+        if (script.find("http://") != std::string::npos) {
+            EXPECT_TRUE(log.contains("HVGSConnection", kYLogLevelWarn, "the token address is not https, not refreshing"));
+            EXPECT_EQ(service_->requests("token").size(), refreshes);
+        }
     }
 }
 

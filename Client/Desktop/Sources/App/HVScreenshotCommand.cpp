@@ -209,10 +209,18 @@ bool HVScreenshotCommand::addHandlers()
     return true;
 }
 
-void HVScreenshotCommand::sessionError(HVRemoteConnection*, int32_t code)
+void HVScreenshotCommand::sessionError(HVRemoteConnection* session, int32_t code)
 {
     const std::string hostKey = sshHostKeyFailure(code);
-    fail(hostKey.empty() ? failureText(code) : hostKey);
+    if (!hostKey.empty()) {
+        fail(hostKey);
+        return;
+    }
+    std::string line = failureText(code);
+    // An HVP session keeps what the agent or the failing channel said about the failure.
+    YSmartPtr<YString> detail = isHVP_ && session ? session->errorMessage() : nullptr;
+    if (detail && detail->length() > 0) line += std::string(": ") + detail->UTF8String();
+    fail(line);
 }
 
 void HVScreenshotCommand::sessionAuthResult(HVRemoteConnection* session, int32_t code)

@@ -53,6 +53,8 @@ public:
     void channelOpened(HVPTransportDest* destination, uint64_t channel, int64_t result) override;
     void channelClosed() override;
     YResult handleMessage(const uint8_t* bytes, uint64_t length) override;
+    // The data the client announces to accept, with room for the items' types and coding.
+    int64_t messageLimit() const override { return int64_t(kMaxSize) + 64 * 1024; }
 
     bool isAutoSyncAvailable();
     bool serverSupportsFiles();

@@ -58,6 +58,8 @@ public:
     void channelOpened(HVPTransportDest* destination, uint64_t channel, int64_t result) override;
     void channelClosed() override;
     YResult handleMessage(const uint8_t* bytes, uint64_t length) override;
+    // Coded sound comes in packets of a few milliseconds: 1 MiB is far more than one needs.
+    int64_t messageLimit() const override { return 1024 * 1024; }
 
     // The agent's encoding delay of the last sample and the sound buffered when it came, in
     // microseconds.

@@ -126,6 +126,8 @@ private:
     YResult decodeFrameLocked(HVPVideoMessageFrameData* frame, YMediaSample* sample, const HVPVideoFrameRecord& record,
                               int64_t* decodingDelay, bool* leave);
     void acknowledgeLocked(HVPVideoMessageFrameData* frame, const HVPVideoFrameRecord& record);
+    // Whether the stream's tile decoder, if any, holds a whole picture.
+    bool isPictureWholeLocked() const;
     void countFrameLocked();
 
     // Streams and layers (HVPVideoClientStream.cpp).
@@ -151,6 +153,8 @@ private:
     YSmartPtr<HVGLFrameBufferLayer> frameBufferLayer_;
     YIntRect displayRect_;
     YSmartPtr<HVPVideoClientStreamInfo> stream_;
+    // The text the error event carries for the failure that ends the thread, if it has one.
+    YSmartPtr<YString> failureDetail_;
     YSmartPtr<YObject> rendererObject_;
     MHVPRenderer* renderer_ = nullptr;
     int64_t frameCounter_ = 0;

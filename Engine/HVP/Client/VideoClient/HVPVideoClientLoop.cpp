@@ -21,6 +21,7 @@
 
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNull.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
 
 namespace {
@@ -57,7 +58,8 @@ void HVPVideoClient::videoLoop()
         const YResult result = handleQueuedLocked(message.get(), &leave);
         if (leave) break;
         if (result < 0) {
-            errorCallback.call(this, result, nullptr);
+            errorCallback.call(this, result, failureDetail_.get());
+            failureDetail_ = nullptr;
             break;
         }
         if (queue_->count() && queue_->objectAtIndex(0) == message.get()) queue_->removeObjectAtIndex(0);
@@ -163,8 +165,10 @@ YResult HVPVideoClient::processFrameLocked(HVPVideoMessageFrameData* frame, bool
     int64_t decodingDelay = record.decodingDelay;
     const YResult result = decodeFrameLocked(frame, sample.get(), record, &decodingDelay, leave);
     if (*leave) return kYResultCancelled;
+    // A frame that failed is no picture: the error ends the thread, and nothing is shown as new.
+    if (result < 0) return result;
     const uint64_t seen = goAheads_;
-    if (stream_ && stream_->newStream) {
+    if (stream_ && stream_->newStream && isPictureWholeLocked()) {
         stream_->newStream = false;
         newFrameCallback.call(this);
         if (!waitForGoAheadLocked(seen)) return *leave = true, kYResultCancelled;
@@ -189,7 +193,10 @@ YResult HVPVideoClient::decodeFrameLocked(HVPVideoMessageFrameData* frame, YMedi
         result = decoder->putSample(sample);
         mutex_.lock();
         if (stopped_) return *leave = true, kYResultCancelled;
-        if (result < 0) YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, stream->videoDecoder ? "video dec fail %d" : "hvp dec fail", result);
+        if (result < 0) {
+            YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, stream->videoDecoder ? "video dec fail %d" : "hvp dec fail", result);
+            failureDetail_ = YStr("a video frame could not be decoded");
+        }
         if (stream->videoDecoder && result >= 0) {
             MMediaSourcePull* pictures = YCastPtr<MMediaSourcePull>(stream->videoDecoder.get());
             while (YSmartPtr<YMediaSample> picture = pictures ? pictures->pullSample() : nullptr) {
@@ -200,9 +207,12 @@ YResult HVPVideoClient::decodeFrameLocked(HVPVideoMessageFrameData* frame, YMedi
                 }
             }
         }
-        if (stream->tileDecoder && result >= 0 && frameBufferLayer_ && framebuffer_) {
+        // Complete only while the decoder vouches for every part of the picture: a frame drawn
+        // over what a failed one left is not yet a picture of the remote screen.
+        if (stream->tileDecoder && frameBufferLayer_ && framebuffer_) {
+            const bool whole = result >= 0 && stream->tileDecoder->isPictureWhole();
             frameBufferLayer_->lock();
-            framebuffer_->setComplete(true);
+            framebuffer_->setComplete(whole);
             frameBufferLayer_->unlock();
         }
         if (stream->tileDecoder || result >= 0) acknowledgeLocked(frame, record);
@@ -212,6 +222,11 @@ YResult HVPVideoClient::decodeFrameLocked(HVPVideoMessageFrameData* frame, YMedi
     result = videoOut_ ? videoOut_->putSample(sample) : kYResultOK;
     if (result < 0) YLog(kHVPVideoClientLoopTag, this, kYLogLevelDebug, "video out fail");
     return result;
+}
+
+bool HVPVideoClient::isPictureWholeLocked() const
+{
+    return !stream_ || !stream_->tileDecoder || stream_->tileDecoder->isPictureWhole();
 }
 
 void HVPVideoClient::acknowledgeLocked(HVPVideoMessageFrameData* frame, const HVPVideoFrameRecord& record)

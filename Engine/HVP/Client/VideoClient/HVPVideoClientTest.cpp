@@ -506,6 +506,63 @@ TEST(HVPVideoClient, CursorCacheEventsAndFailures)
     EXPECT_EQ(stops, 2u);
 }
 
+// A frame the decoder refuses (a white rectangle, then a tile of type 15) is no picture: it is
+// acknowledged, the error event names the failure, the framebuffer stays incomplete, no frame is
+// announced, and the thread ends before the good frame behind it. A good frame that draws only
+// part of the screen is not announced either: the first announced frame is the one that makes
+// the picture whole.
+TEST(HVPVideoClient, AFrameThatFailsIsNeverAPicture)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::string whole = R"({"ack":true,"time":2.5,"yvs":{"rects":[{"x":0,"y":0,"w":32,"h":32}]}})";
+    const struct {
+        const char* what;
+        std::string first;
+        bool fails;
+    } cases[] = {
+        {"a bad frame first",
+         R"({"ack":true,"time":1.5,"yvs":{"tables":"default","factor":4,"rects":[{"x":0,"y":0,"w":16,"h":8,"tiles":[{"t":"white"},{"t":"white"}]},)"
+         R"({"x":0,"y":1,"w":8,"h":8,"tiles":[{"t":"raw","type":15}]}]}})",
+         true},
+        {"part of the screen first",
+         R"({"ack":true,"time":1.5,"yvs":{"tables":"default","factor":4,"rects":[{"x":0,"y":0,"w":16,"h":8,"tiles":[{"t":"white"},{"t":"white"}]}]}})",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HVPVideoClientTestLive live(false);
+        ASSERT_TRUE(live.started);
+        HVPVideoClient* video = live.video.get();
+        HVPVideoClientTestEvents* events = live.events.get();
+        live.sendDisplays(32, 32);
+        ASSERT_TRUE(events->recorder.waitFor("displays 1 1 custom"));
+        YSmartPtr<RFBFramebuffer> framebuffer = HVPVideoClientTestFramebuffer();
+        YSmartPtr<HVGLRenderer> renderer = HVPVideoClientTestRenderer();
+        video->setOutput(framebuffer.get(), renderer.get());
+        live.session.cue(R"({"video_stream":"VIDEO","stream":{"codec":"yvs","width":32,"height":32,"seed":2,"frames":[)" + c.first + "," +
+                         whole + "]}}");
+        ASSERT_TRUE(events->recorder.waitFor("media type 414"));
+        video->resume();
+        EXPECT_TRUE(live.session.agentLogged(R"("time": 1.5, "type": "FrameAck")"));
+        if (c.fails) {
+            ASSERT_TRUE(events->recorder.waitFor("error -1 a video frame could not be decoded"));
+            EXPECT_TRUE(hvp_channel_test::eventually([&] { return !video->hasVideoThread(); }));
+            EXPECT_FALSE(framebuffer->isComplete());
+            EXPECT_EQ(live.session.loggedMessages("FrameAck").size(), 1u);
+            EXPECT_EQ(events->recorder.entries(), std::vector<std::string>({"displays 1 1 custom", "media type 414",
+                                                                            "error -1 a video frame could not be decoded"}));
+        } else {
+            ASSERT_TRUE(events->recorder.waitFor("new frame"));
+            // Announced only after the second frame was drawn (the thread now waits for the go-ahead).
+            EXPECT_TRUE(live.session.agentLogged(R"("time": 2.5, "type": "FrameAck")"));
+            EXPECT_TRUE(framebuffer->isComplete());
+            HVPVideoClientTestExpectPicture(framebuffer.get(), HVPVideoClientTestRead(live.session.agent.path("picture1.rgba")),
+                                            HVPVideoClientTestRead(live.session.agent.path("tolerance1.bin")));
+        }
+        video->stop();
+    }
+}
+
 // On the test clock: a frame that waited 20 ms in the queue has a buffer delay of 20000 µs and
 // the statistics carry the frame's timing; with the rate last computed at T, the 26th frame at
 // T + 1.04 s sets it to 25.

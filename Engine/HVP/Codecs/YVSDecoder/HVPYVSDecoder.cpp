@@ -139,6 +139,7 @@ HVPYVSDecoder::HVPYVSDecoder()
     work_ = std::make_unique<HVPYVSWorkArea>();
     std::memset(work_.get(), 0, sizeof(HVPYVSWorkArea));
     cache_ = std::make_unique<uint8_t[]>(size_t(kCacheEntries) * kCacheEntryBytes);
+    wholeEntries_.assign(size_t(kCacheEntries), 0);
     buildDefaultHuffmanTables();
 }
 
@@ -205,11 +206,39 @@ YResult HVPYVSDecoder::setUpGrid(const YMediaType* type)
     tileColumns_ = (width + 7) / 8;
     tileRows_ = (height + 7) / 8;
     tiles_.assign(size_t(tileColumns_ * tileRows_), HVPYVSTileRecord{});
+    wholeTiles_.assign(tiles_.size(), 0);
+    missingTiles_ = int64_t(tiles_.size());
     setUp_ = true;
     return kYResultOK;
 }
 
 YResult HVPYVSDecoder::putSample(YMediaSample* sample)
+{
+    const YResult result = decodeFrame(sample);
+    if (result < 0) forgetWholeTiles();
+    return result;
+}
+
+bool HVPYVSDecoder::isPictureWhole() const
+{
+    return setUp_ && missingTiles_ == 0;
+}
+
+void HVPYVSDecoder::setTileWhole(int64_t index, bool whole)
+{
+    uint8_t& mark = wholeTiles_[size_t(index)];
+    if (mark == uint8_t(whole)) return;
+    missingTiles_ += whole ? -1 : 1;
+    mark = uint8_t(whole);
+}
+
+void HVPYVSDecoder::forgetWholeTiles()
+{
+    std::fill(wholeTiles_.begin(), wholeTiles_.end(), uint8_t(0));
+    missingTiles_ = int64_t(wholeTiles_.size());
+}
+
+YResult HVPYVSDecoder::decodeFrame(YMediaSample* sample)
 {
     if (!sample || !framebuffer()) return kYResultFail;
     if (sample->length() > uint64_t(INT32_MAX)) return kYResultFail;
@@ -355,14 +384,17 @@ YResult HVPYVSDecoder::decodeTileType(YBitStreamReader* reader, uint32_t type, c
     case 0:
     case 1:
         framebuffer()->fillRect32(type == 0 ? kHVPYVSDecoderBlack : kHVPYVSDecoderWhite, {x, y, width, height});
+        setTileWhole(index, true);
         break;
     case 2:
         Y_MEDIA_CHECK(kHVPYVSDecoderSource, hvpYVSDecoderReadColor(reader, colors));
         framebuffer()->fillRect32(hvpYVSDecoderCanvasColor(colors), {x, y, width, height});
+        setTileWhole(index, true);
         break;
     case 3:
         Y_MEDIA_CHECK(kHVPYVSDecoderSource,
                       decodeMask(reader, pixelWord(0, 0, 0), pixelWord(255, 255, 255), x, y));
+        setTileWhole(index, true);
         break;
     case 4:
         Y_MEDIA_CHECK(kHVPYVSDecoderSource, hvpYVSDecoderReadColor(reader, colors));
@@ -370,6 +402,7 @@ YResult HVPYVSDecoder::decodeTileType(YBitStreamReader* reader, uint32_t type, c
         Y_MEDIA_CHECK(kHVPYVSDecoderSource,
                       decodeMask(reader, pixelWord(colors[0], colors[1], colors[2]),
                                  pixelWord(colors[3], colors[4], colors[5]), x, y));
+        setTileWhole(index, true);
         break;
     case 5:
     case 6: {
@@ -379,19 +412,23 @@ YResult HVPYVSDecoder::decodeTileType(YBitStreamReader* reader, uint32_t type, c
                  int(row), left ? "left" : "above", left ? "x" : "y");
             return YMediaCodingFailure(kHVPYVSDecoderSource, __LINE__, kYResultFail);
         }
-        *record = tiles_[size_t(left ? index - 1 : index - tileColumns_)];
+        const int64_t neighbour = left ? index - 1 : index - tileColumns_;
+        *record = tiles_[size_t(neighbour)];
+        setTileWhole(index, wholeTiles_[size_t(neighbour)] != 0);
         framebuffer()->copyBlock8x8(int16_t(left ? x - 8 : x), int16_t(left ? y : y - 8), int16_t(x), int16_t(y));
         return kYResultOK;
     }
     case 7:
-        Y_MEDIA_CHECK(kHVPYVSDecoderSource, decodeDCTTile(reader, record, rect.step, x, y, width, height));
+        Y_MEDIA_CHECK(kHVPYVSDecoderSource, decodeDCTTile(reader, index, rect.step, x, y, width, height));
         break;
     case 8:
-        Y_MEDIA_CHECK(kHVPYVSDecoderSource, decodeCacheReference(reader, record, x, y, width, height));
+        Y_MEDIA_CHECK(kHVPYVSDecoderSource, decodeCacheReference(reader, index, x, y, width, height));
         break;
     case 9:
-        if (record->cacheIndex < kCacheEntries)
+        if (record->cacheIndex < kCacheEntries) {
             record->count = cache_[size_t(record->cacheIndex) * kCacheEntryBytes + 384];
+            if (!wholeEntries_[record->cacheIndex]) setTileWhole(index, false);
+        }
         return kYResultOK;
     case 10: {
         uint16_t length = 0;
@@ -432,9 +469,10 @@ YResult HVPYVSDecoder::decodeMask(YBitStreamReader* reader, uint32_t zero, uint3
     return kYResultOK;
 }
 
-YResult HVPYVSDecoder::decodeDCTTile(YBitStreamReader* reader, HVPYVSTileRecord* record, int32_t step, int64_t x,
-                                     int64_t y, int64_t width, int64_t height)
+YResult HVPYVSDecoder::decodeDCTTile(YBitStreamReader* reader, int64_t index, int32_t step, int64_t x, int64_t y,
+                                     int64_t width, int64_t height)
 {
+    HVPYVSTileRecord* record = &tiles_[size_t(index)];
     uint16_t newBlock = 0, cacheUpdate = 0;
     Y_MEDIA_CHECK(kHVPYVSDecoderSource, reader->readBits(1, &newBlock));
     Y_MEDIA_CHECK(kHVPYVSDecoderSource, reader->readBits(1, &cacheUpdate));
@@ -458,26 +496,31 @@ YResult HVPYVSDecoder::decodeDCTTile(YBitStreamReader* reader, HVPYVSTileRecord*
             Y_MEDIA_CHECK(kHVPYVSDecoderSource, decodeACBand(reader, &ac, coefficients, first, count, newBlock != 0));
     }
     hvpYVSDecoderCopyCoefficients(record->coefficients, work);
+    // A new block is whole by itself; a refinement is as whole as what it refines.
+    if (newBlock) setTileWhole(index, true);
+    const bool whole = wholeTiles_[size_t(index)] != 0;
     if (newBlock) {
-        storeCacheEntry(cacheNext_, uint8_t(count));
+        storeCacheEntry(cacheNext_, uint8_t(count), true);
         cacheValid_ = std::min(cacheValid_ + 1, kCacheEntries);
         cacheNext_ = cacheNext_ + 1 == kCacheEntries ? 0 : cacheNext_ + 1;
     }
-    if (cacheUpdate && record->cacheIndex < kCacheEntries) storeCacheEntry(record->cacheIndex, uint8_t(count));
+    if (cacheUpdate && record->cacheIndex < kCacheEntries) storeCacheEntry(record->cacheIndex, uint8_t(count), whole);
     renderBlock(x, y, width, height);
     return kYResultOK;
 }
 
-void HVPYVSDecoder::storeCacheEntry(int32_t index, uint8_t count)
+void HVPYVSDecoder::storeCacheEntry(int32_t index, uint8_t count, bool whole)
 {
     uint8_t* entry = &cache_[size_t(index) * kCacheEntryBytes];
     hvpYVSDecoderCopyCoefficients(entry, work_->coefficients);
     entry[384] = count;
+    wholeEntries_[size_t(index)] = uint8_t(whole);
 }
 
-YResult HVPYVSDecoder::decodeCacheReference(YBitStreamReader* reader, HVPYVSTileRecord* record, int64_t x, int64_t y,
-                                            int64_t width, int64_t height)
+YResult HVPYVSDecoder::decodeCacheReference(YBitStreamReader* reader, int64_t tile, int64_t x, int64_t y, int64_t width,
+                                            int64_t height)
 {
+    HVPYVSTileRecord* record = &tiles_[size_t(tile)];
     uint16_t index = 0;
     Y_MEDIA_CHECK(kHVPYVSDecoderSource, reader->readBits(16, &index));
     if (int32_t(index) >= cacheValid_) {
@@ -488,6 +531,7 @@ YResult HVPYVSDecoder::decodeCacheReference(YBitStreamReader* reader, HVPYVSTile
     hvpYVSDecoderCopyCoefficients(work_->coefficients, entry);
     record->cacheIndex = index;
     record->count = entry[384];
+    setTileWhole(tile, wholeEntries_[index] != 0);
     hvpYVSDecoderCopyCoefficients(record->coefficients, work_->coefficients);
     renderBlock(x, y, width, height);
     return kYResultOK;

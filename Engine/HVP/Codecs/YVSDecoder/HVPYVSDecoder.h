@@ -8,6 +8,11 @@
 // The Huffman tables, the quantisation factor, the cache and one record per tile persist from
 // frame to frame. A frame that fails keeps what its earlier rectangles drew and what it changed
 // before the failure; the failing rectangle is not added to the changed rectangle.
+//
+// The decoder also knows which tiles it has drawn from whole state: a fill, a mask, a new DCT
+// block or a reference to a cache entry that was itself whole, or a copy of such a tile. A
+// failed frame leaves the state the stream's later frames build on unknown, so every tile counts
+// as missing again until the stream has drawn it anew; only then is the picture whole.
 
 #include "Engine/HVP/Codecs/HVPDecoder.h"
 #include "Engine/HVP/Codecs/YVSDecoder/YVSHuffmanTable.h"
@@ -61,6 +66,9 @@ public:
     // Decodes one frame: 0, -10 for a frame cut short, -1 for anything else malformed, for a
     // media type without a usable size, or for a framebuffer without 32-bit pixels.
     YResult putSample(YMediaSample* sample) override;
+    // True once every tile of the video has been drawn from whole state since the decoder began
+    // or since its last failed frame.
+    bool isPictureWhole() const override;
 
     // Huffman coding --------------------------------------------------------------------------
     // Builds the decoding form from 17 count bytes (byte 0 unused) and 256 symbol bytes, which the
@@ -101,18 +109,23 @@ private:
 
     YResult chooseOptimizations();
     YResult setUpGrid(const YMediaType* type);
+    YResult decodeFrame(YMediaSample* sample);
     YResult readHeader(YBitStreamReader* reader);
     YResult readHuffmanTables(YBitStreamReader* reader);
     YResult decodeRect(YBitStreamReader* reader);
     YResult decodeTile(YBitStreamReader* reader, const Rect& rect, int64_t column, int64_t row, uint16_t* run);
     YResult decodeTileType(YBitStreamReader* reader, uint32_t type, const Rect& rect, int64_t column, int64_t row,
                            uint16_t* run);
-    YResult decodeDCTTile(YBitStreamReader* reader, HVPYVSTileRecord* record, int32_t step, int64_t x, int64_t y,
-                          int64_t width, int64_t height);
-    YResult decodeCacheReference(YBitStreamReader* reader, HVPYVSTileRecord* record, int64_t x, int64_t y,
-                                 int64_t width, int64_t height);
+    // Both take the tile's grid index.
+    YResult decodeDCTTile(YBitStreamReader* reader, int64_t index, int32_t step, int64_t x, int64_t y, int64_t width,
+                          int64_t height);
+    YResult decodeCacheReference(YBitStreamReader* reader, int64_t tile, int64_t x, int64_t y, int64_t width,
+                                 int64_t height);
     YResult decodeMask(YBitStreamReader* reader, uint32_t zero, uint32_t one, int64_t x, int64_t y);
-    void storeCacheEntry(int32_t index, uint8_t count);
+    void storeCacheEntry(int32_t index, uint8_t count, bool whole);
+    void setTileWhole(int64_t index, bool whole);
+    // After a failed frame: no tile is known to be whole.
+    void forgetWholeTiles();
     void renderBlock(int64_t x, int64_t y, int64_t width, int64_t height);
     // A colour as the bitmap stores it.
     uint32_t pixelWord(uint8_t red, uint8_t green, uint8_t blue) const;
@@ -131,6 +144,10 @@ private:
     int32_t cacheNext_ = 0;
     int32_t cacheValid_ = 0;
     std::vector<HVPYVSTileRecord> tiles_;
+    // Per tile and per cache entry: drawn from (or holding) whole state.
+    std::vector<uint8_t> wholeTiles_;
+    std::vector<uint8_t> wholeEntries_;
+    int64_t missingTiles_ = 0;
     HVMVSIDCTKernel idct_ = mvs_opt_jpeg_idct_x86_64;
     HVMVSConvertKernel convert_ = mvs_opt_ycc_xrgb_convert_x86_64;
     const HVMVSIDCTConstants* idctConstants_ = &kHVMVSIDCTConstants;

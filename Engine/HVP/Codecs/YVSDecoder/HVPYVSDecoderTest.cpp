@@ -467,6 +467,45 @@ TEST(HVPYVSDecoder, BadTilesAndRectangles)
     }
 }
 
+// The picture is whole once every tile has been drawn from whole state: a fill, a new block, a
+// reference to a whole cache entry, or a copy of a whole tile. A failed frame makes every tile
+// missing again; a copy of a missing tile and a cache entry updated from one stay missing, while
+// entries made before the failure still count.
+TEST(HVPYVSDecoder, WholePictureAfterAFailedFrame)
+{
+    YVSFixture f(16, 8);
+    const std::string newBlock = "0111 10 00 00 00 ", refineAndUpdate = "0111 01 1010 00 00 ";
+    const std::string entry0 = "1000 " + decoderTestField(0, 16);
+    const std::string failing = "000 " + decoderTestRect(0, 0, 8, 8) + "1111 10";
+    const struct {
+        std::string frame;
+        YResult result;
+        bool whole;
+        const char* what;
+    } steps[] = {
+        {"000 " + decoderTestRect(0, 0, 8, 8) + "0001 10", 0, false, "one of two tiles"},
+        {"000 " + decoderTestRect(1, 0, 8, 8) + "0101 10", 0, true, "the second a copy of the first"},
+        {failing, -1, false, "a failed frame"},
+        {"000 " + decoderTestRect(1, 0, 8, 8) + "0101 10", 0, false, "a copy of a missing tile"},
+        {"000 " + decoderTestRect(0, 0, 8, 8) + "0000 10", 0, false, "the copied tile stays missing"},
+        {"000 " + decoderTestRect(1, 0, 8, 8) + "0101 10", 0, true, "copied again from a whole tile"},
+        {"000 " + decoderTestRect(0, 0, 16, 8, 1) + newBlock + entry0 + " 10", 0, true, "a new block and its entry"},
+        {failing, -1, false, "another failed frame"},
+        {"000 " + decoderTestRect(0, 0, 16, 8, 1) + entry0 + entry0 + " 10", 0, true, "the entry from before the failure"},
+        {failing, -1, false, "a third failed frame"},
+        {"000 " + decoderTestRect(1, 0, 8, 8, 1) + refineAndUpdate + "10", 0, false, "a missing tile refined into the entry"},
+        {"000 " + decoderTestRect(0, 0, 16, 8, 1) + entry0 + entry0 + " 10", 0, false, "references to that entry"},
+        {"000 " + decoderTestRect(0, 0, 16, 8, 1) + newBlock + newBlock + "10", 0, true, "new blocks everywhere"},
+    };
+    EXPECT_FALSE(f.decoder->isPictureWhole()) << "nothing drawn yet";
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        // A Huffman symbol is looked up with 8 bits in hand: padding after the end tag.
+        EXPECT_EQ(f.put(yvsBits(step.frame + " 00000000")), step.result);
+        EXPECT_EQ(f.decoder->isPictureWhole(), step.whole);
+    }
+}
+
 TEST(HVPYVSDecoder, BadVideoSizesAndFramebuffers)
 {
     const struct {
