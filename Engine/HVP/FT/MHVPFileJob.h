@@ -1,0 +1,18 @@
+#pragma once
+// One asynchronous file operation. It is made unstarted; the caller attaches its handlers to the
+// kind's event list(s), then starts it once. Exactly one result event follows (unless the job is
+// cancelled), delivered to every handler in attachment order, on the main thread for handlers
+// added without an executor.
+
+#include "RizuDuvadudova/MObject.h"
+
+class MHVPFileJob : public MObject {
+public:
+    static const YClassName kClassName; // "MHVPFileJob"
+
+    virtual void start() = 0;
+
+protected:
+    MHVPFileJob() = default;
+    ~MHVPFileJob() = default;
+};
