@@ -8,6 +8,7 @@
 #include "RizuDuvadudova/YFileAttributes.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "Tests/Support/ExternalCommand.h"
+#include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/SourcePath.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,18 @@ TEST(HVPFileProto, HostileLengthsAndValuesAreRefused)
         {"4200" "00" "0261" "00" "02" "02", "error -10"},          // a date bit with no date
     };
     for (const Case& c : cases) EXPECT_EQ(dump(halvane::test::fromHex(c.hex)), c.error) << c.hex;
+}
+
+// The agent side's own checks of its coder and of its FILE peer, so a misreading that the client
+// and the agent share still fails somewhere.
+TEST(HVPFileProto, TheAgentsOwnTestsPass)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    const std::string folder = halvane::test::sourcePath("Tests/HVPAgent").string();
+    const std::string output = halvane::test::commandOutput(
+        "cd '" + folder + "' && /usr/bin/python3 -m unittest -q test_file_messages test_file_peer 2>&1; echo status $?");
+    EXPECT_NE(output.find("status 0"), std::string::npos) << output;
+    EXPECT_NE(output.find("OK"), std::string::npos) << output;
 }
 
 } // namespace
