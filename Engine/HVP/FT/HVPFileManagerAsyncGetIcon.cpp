@@ -15,7 +15,7 @@ HVPFileManagerAsyncGetIcon::HVPFileManagerAsyncGetIcon(int64_t jobId, HVPFileMan
 void* HVPFileManagerAsyncGetIcon::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobGetIcon>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobGetIcon>(this, name)) return kind;
     return HVPFileManagerAsyncJob::cast(name);
 }
 

@@ -31,14 +31,6 @@ protected:
     HVPFileManagerAsyncJob(int64_t jobId, HVPFileManagerAsync* manager);
     // Queues the job with its manager (the start of every kind).
     void submit();
-    // The cast of a kind's interface and of MHVPFileJob through it; null for other names.
-    template <class Kind, class Job> static void* kindCast(const Job* job, YClassName name)
-    {
-        const Kind* kind = static_cast<const Kind*>(job);
-        if (name == Kind::kClassName) return const_cast<Kind*>(kind);
-        if (name == MHVPFileJob::kClassName) return const_cast<MHVPFileJob*>(static_cast<const MHVPFileJob*>(kind));
-        return nullptr;
-    }
 
 private:
     const int64_t jobId_;

@@ -18,7 +18,7 @@ HVPFileManagerAsyncOp::HVPFileManagerAsyncOp(int64_t jobId, HVPFileManagerAsync*
 void* HVPFileManagerAsyncOp::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobWithResult>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobWithResult>(this, name)) return kind;
     return HVPFileManagerAsyncJob::cast(name);
 }
 

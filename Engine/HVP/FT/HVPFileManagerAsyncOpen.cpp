@@ -14,7 +14,7 @@ HVPFileManagerAsyncOpen::HVPFileManagerAsyncOpen(int64_t jobId, HVPFileManagerAs
 void* HVPFileManagerAsyncOpen::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobOpen>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobOpen>(this, name)) return kind;
     return HVPFileManagerAsyncJob::cast(name);
 }
 

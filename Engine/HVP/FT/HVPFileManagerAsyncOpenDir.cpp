@@ -14,7 +14,7 @@ HVPFileManagerAsyncOpenDir::HVPFileManagerAsyncOpenDir(int64_t jobId, HVPFileMan
 void* HVPFileManagerAsyncOpenDir::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobOpenDir>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobOpenDir>(this, name)) return kind;
     return HVPFileManagerAsyncJob::cast(name);
 }
 

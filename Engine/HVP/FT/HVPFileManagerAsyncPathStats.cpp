@@ -16,7 +16,7 @@ HVPFileManagerAsyncPathStats::HVPFileManagerAsyncPathStats(int64_t jobId, HVPFil
 void* HVPFileManagerAsyncPathStats::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobPathStats>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobPathStats>(this, name)) return kind;
     if (name == MHVPFTUtilsStatsProgress::kClassName)
         return const_cast<MHVPFTUtilsStatsProgress*>(static_cast<const MHVPFTUtilsStatsProgress*>(this));
     return HVPFileManagerAsyncJob::cast(name);

@@ -13,7 +13,7 @@ HVPFileManagerAsyncRead::HVPFileManagerAsyncRead(int64_t jobId, HVPFileManagerAs
 void* HVPFileManagerAsyncRead::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobRead>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobRead>(this, name)) return kind;
     return HVPFileManagerAsyncJob::cast(name);
 }
 

@@ -17,7 +17,7 @@ HVPFileManagerAsyncReadDir::HVPFileManagerAsyncReadDir(int64_t jobId, HVPFileMan
 void* HVPFileManagerAsyncReadDir::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobReadDir>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobReadDir>(this, name)) return kind;
     return HVPFileManagerAsyncJob::cast(name);
 }
 

@@ -13,7 +13,7 @@ HVPFileManagerAsyncWrite::HVPFileManagerAsyncWrite(int64_t jobId, HVPFileManager
 void* HVPFileManagerAsyncWrite::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobWrite>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobWrite>(this, name)) return kind;
     return HVPFileManagerAsyncJob::cast(name);
 }
 

@@ -16,3 +16,13 @@ protected:
     MHVPFileJob() = default;
     ~MHVPFileJob() = default;
 };
+
+// The cast of a job class to its kind's interface and to MHVPFileJob through it (the kind face);
+// null for any other name.
+template <class Kind, class Job> void* HVPFileJobKindCast(const Job* job, YClassName name)
+{
+    const Kind* kind = static_cast<const Kind*>(job);
+    if (name == Kind::kClassName) return const_cast<Kind*>(kind);
+    if (name == MHVPFileJob::kClassName) return const_cast<MHVPFileJob*>(static_cast<const MHVPFileJob*>(kind));
+    return nullptr;
+}

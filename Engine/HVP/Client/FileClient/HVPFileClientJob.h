@@ -41,13 +41,6 @@ protected:
     // Registers the job with its client and sends its request (the start of every kind).
     void submit();
 
-    template <class Kind, class Job> static void* kindCast(const Job* job, YClassName name)
-    {
-        const Kind* kind = static_cast<const Kind*>(job);
-        if (name == Kind::kClassName) return const_cast<Kind*>(kind);
-        if (name == MHVPFileJob::kClassName) return const_cast<MHVPFileJob*>(static_cast<const MHVPFileJob*>(kind));
-        return nullptr;
-    }
 
 private:
     const int64_t jobId_;

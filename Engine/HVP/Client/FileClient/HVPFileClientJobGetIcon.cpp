@@ -16,7 +16,7 @@ HVPFileClientJobGetIcon::HVPFileClientJobGetIcon(int64_t jobId, HVPFileClient* c
 void* HVPFileClientJobGetIcon::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobGetIcon>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobGetIcon>(this, name)) return kind;
     return HVPFileClientJob::cast(name);
 }
 

@@ -16,7 +16,7 @@ HVPFileClientJobOpen::HVPFileClientJobOpen(int64_t jobId, HVPFileClient* client,
 void* HVPFileClientJobOpen::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobOpen>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobOpen>(this, name)) return kind;
     return HVPFileClientJob::cast(name);
 }
 

@@ -16,7 +16,7 @@ HVPFileClientJobOpenDir::HVPFileClientJobOpenDir(int64_t jobId, HVPFileClient* c
 void* HVPFileClientJobOpenDir::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobOpenDir>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobOpenDir>(this, name)) return kind;
     return HVPFileClientJob::cast(name);
 }
 

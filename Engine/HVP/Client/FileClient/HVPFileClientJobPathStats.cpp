@@ -13,7 +13,7 @@ HVPFileClientJobPathStats::HVPFileClientJobPathStats(int64_t jobId, HVPFileClien
 void* HVPFileClientJobPathStats::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobPathStats>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobPathStats>(this, name)) return kind;
     return HVPFileClientJob::cast(name);
 }
 

@@ -15,7 +15,7 @@ HVPFileClientJobRead::HVPFileClientJobRead(int64_t jobId, HVPFileClient* client,
 void* HVPFileClientJobRead::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobRead>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobRead>(this, name)) return kind;
     return HVPFileClientJob::cast(name);
 }
 

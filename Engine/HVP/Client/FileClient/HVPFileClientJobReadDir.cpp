@@ -15,7 +15,7 @@ HVPFileClientJobReadDir::HVPFileClientJobReadDir(int64_t jobId, HVPFileClient* c
 void* HVPFileClientJobReadDir::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobReadDir>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobReadDir>(this, name)) return kind;
     return HVPFileClientJob::cast(name);
 }
 

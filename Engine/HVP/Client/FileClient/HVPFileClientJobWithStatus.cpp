@@ -7,7 +7,7 @@ const YClassName HVPFileClientJobWithStatus::kClassName = "HVPFileClientJobWithS
 void* HVPFileClientJobWithStatus::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobWithResult>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobWithResult>(this, name)) return kind;
     return HVPFileClientJob::cast(name);
 }
 

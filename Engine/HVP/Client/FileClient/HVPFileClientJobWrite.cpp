@@ -15,7 +15,7 @@ HVPFileClientJobWrite::HVPFileClientJobWrite(int64_t jobId, HVPFileClient* clien
 void* HVPFileClientJobWrite::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (void* kind = kindCast<MHVPFileJobWrite>(this, name)) return kind;
+    if (void* kind = HVPFileJobKindCast<MHVPFileJobWrite>(this, name)) return kind;
     return HVPFileClientJob::cast(name);
 }
 
