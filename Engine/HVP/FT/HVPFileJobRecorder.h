@@ -4,6 +4,7 @@
 // handlers in the order they ran. The events are read on the main thread once waited for.
 
 #include "Engine/HVP/FT/MHVPFileAsync.h"
+#include "Engine/HVP/FT/MHVPFileJobShares.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YThread.h"
@@ -93,6 +94,13 @@ public:
         e.first = static_cast<uint64_t>(cacheId);
         e.data = data;
         e.text = path;
+        push(e);
+    }
+
+    void shared(MHVPFileJobShares* job, YResult result, YArray* shares)
+    {
+        JobEvent e = make("shares", job, result);
+        e.entries = shares;
         push(e);
     }
 

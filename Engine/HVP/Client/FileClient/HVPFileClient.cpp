@@ -10,6 +10,7 @@
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobOpenDir.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobPathStats.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobRead.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobShares.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobReadDir.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobWrite.h"
 #include "RizuDuvadudova/YData.h"
@@ -172,6 +173,11 @@ YSmartPtr<MHVPFileJobGetIcon> HVPFileClient::getIcon(const YString* path)
     return YMake<HVPFileClientJobGetIcon>(nextJobId(), this, path);
 }
 
+YSmartPtr<MHVPFileJobShares> HVPFileClient::getShares()
+{
+    return YMake<HVPFileClientJobShares>(nextJobId(), this);
+}
+
 void HVPFileClient::cancelJob(MObject* job)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
@@ -284,6 +290,7 @@ YResult HVPFileClient::dispatch(uint8_t type, int64_t id, YReadByteBuffer* reade
     case kHVPFileOpenDirectoryReply:
     case kHVPFileReadDirectoryReply:
     case kHVPFilePathStatsReply:
+    case kHVPFileGetSharesReply:
         return handleReply(type, id, reader);
     default:
         return kYResultFail;

@@ -11,6 +11,7 @@
 #include "Engine/HVP/Client/FileClient/HVPFileClientJob.h"
 #include "Engine/HVP/Client/HVPClientModule.h"
 #include "Engine/HVP/FT/MHVPFileAsync.h"
+#include "Engine/HVP/FT/MHVPFileJobShares.h"
 #include "Engine/HVP/MHVPFileClient.h"
 #include "Engine/HVP/Protocol/File/HVPFileProto.h"
 #include "RizuDuvadudova/Common/YWriteByteBuffer.h"
@@ -53,6 +54,8 @@ public:
     YSmartPtr<MHVPFileJobWithResult> moveItem(const YString* source, const YString* destination) override;
     YSmartPtr<MHVPFileJobPathStats> pathStats(const YString* path) override;
     YSmartPtr<MHVPFileJobGetIcon> getIcon(const YString* path) override;
+    // The shares of the remote computer.
+    YSmartPtr<MHVPFileJobShares> getShares();
     // Marks the job cancelled; it stays in the table until its answer comes, which only removes it.
     void cancelJob(MObject* job) override;
 

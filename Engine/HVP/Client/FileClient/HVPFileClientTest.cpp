@@ -266,6 +266,34 @@ TEST_F(HVPFileClientTest, RepliesReachTheirJobsAndEachKindTakesAStatus)
     EXPECT_FALSE(client_->hasActiveJobs());
 }
 
+TEST_F(HVPFileClientTest, SharesComeInTheAgentsOrderOrAsAFailedStatus)
+{
+    ready();
+    YSmartPtr<MHVPFileJobShares> listed = client_->getShares();
+    listed->onResult.add(recorder_.get(), &HVPFileJobRecorder::shared);
+    listed->start();
+    EXPECT_EQ(client_->takeSent(), std::vector<std::string>{"3200"});
+    std::vector<std::string> reply = pythonMessages(R"({"type":51,"id":0,"shares":[
+      {"name":"Home","path":"/home/u","flags":23,"native_path":"C:\\Users\\u"},
+      {"name":"Disk","path":"/mnt/d","flags":7,"native_path":"D:\\"}]})");
+    ASSERT_EQ(reply.size(), 1u);
+    feed(reply[0]);
+    JobEvent e = waitForEvent(1);
+    ASSERT_EQ(e.result, 0);
+    ASSERT_EQ(e.entries->count(), 2u);
+    YSmartPtr<HVPFileClientShare> home = e.entries->objectAtIndexAs<HVPFileClientShare>(0);
+    EXPECT_STREQ(home->description()->UTF8String(), "<FileClientShare: [/home/u], [Home], flags 0x00000017>\n");
+    EXPECT_STREQ(home->nativePath->UTF8String(), "C:\\Users\\u");
+
+    YSmartPtr<MHVPFileJobShares> refused = client_->getShares();
+    refused->onResult.add(recorder_.get(), &HVPFileJobRecorder::shared);
+    refused->start();
+    feed("0302" "07" "00");
+    JobEvent failed = waitForEvent(2);
+    EXPECT_EQ(failed.result, -8);
+    EXPECT_FALSE(failed.entries);
+}
+
 TEST_F(HVPFileClientTest, FaultyAnswersAreCaughtWithoutTouchingTheCallersBuffer)
 {
     ready();
