@@ -12,6 +12,7 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YString.h"
+#include "Tests/Support/AsNobody.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestHome.h"
@@ -368,19 +369,6 @@ TEST(YFileManager, RemovesFilesLinksAndTreesWithoutFollowingLinks)
     EXPECT_EQ(readFile(outside + "/keep"), "k");
 }
 
-// Runs `body` in a child that has become the unprivileged user nobody; its exit status.
-template <class Body> int asNobody(Body body)
-{
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
-
 TEST(YFileManager, ATreeRemovalGoesOnPastAnUnreadableFolder)
 {
     HALVANE_REQUIRE(::getuid() == 0, "needs root to become another user");
@@ -397,7 +385,7 @@ TEST(YFileManager, ATreeRemovalGoesOnPastAnUnreadableFolder)
     ASSERT_EQ(run("chown -R 65534:65534 '" + base + "' && echo ok"), "ok\n");
     ASSERT_EQ(::chmod((base + "/closed").c_str(), 0300), 0);
     YSmartPtr<YFileManager> files = manager();
-    int status = asNobody([&] {
+    int status = halvane::test::asNobody([&] {
         halvane::test::LogCapture log;
         YResult result = files->removeItemAtPath(str(base).get());
         if (result != -8) std::fprintf(stderr, "removal result %d\n", result);

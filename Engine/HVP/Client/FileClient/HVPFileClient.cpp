@@ -1,0 +1,330 @@
+#include "Engine/HVP/Client/FileClient/HVPFileClient.h"
+
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobGetIcon.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobClose.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobCloseDir.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobCreateDir.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobDelete.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobMove.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobOpen.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobOpenDir.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobPathStats.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobRead.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobShares.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobReadDir.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobWrite.h"
+#include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/Sockets/MStreamPriority.h"
+
+const YClassName HVPFileClient::kClassName = "HVPFileClient";
+
+namespace {
+
+const char* const kHVPFileClientTag = "HVPFileClient";
+
+} // namespace
+
+YObject* HVPFileClient::create()
+{
+    return new HVPFileClient();
+}
+
+HVPFileClient::HVPFileClient() = default;
+
+HVPFileClient::~HVPFileClient()
+{
+    YLog(kHVPFileClientTag, this, kYLogLevelDebug, "~HVPFileClient %p", static_cast<void*>(this));
+}
+
+void* HVPFileClient::cast(YClassName name) const
+{
+    if (name == kClassName) return self();
+    if (name == MHVPFileClient::kClassName) return const_cast<MHVPFileClient*>(static_cast<const MHVPFileClient*>(this));
+    if (name == MHVPFileAsync::kClassName) return const_cast<MHVPFileAsync*>(static_cast<const MHVPFileAsync*>(this));
+    return HVPClientModule::cast(name);
+}
+
+// Channel -------------------------------------------------------------------------------------
+
+void HVPFileClient::start(HVPTransportSrc* source, HVPTransportDest* destination)
+{
+    YLog(kHVPFileClientTag, this, kYLogLevelDebug, "starting file");
+    if (!source) return;
+    openChannel(source, destination, YData::dataWithBytes("FILE", 4).get(), nullptr);
+}
+
+void HVPFileClient::channelOpened(HVPTransportDest* destination, uint64_t channel, int64_t result)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (destination) takeChannelStreamLocked(destination, channel);
+    if (MStreamPriority* priority = channelStream_ ? YCastPtr<MStreamPriority>(channelStream_.get()) : nullptr)
+        priority->setPriority(kStreamPriority);
+    if (result < 0) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "file open failed");
+        errorCallback.call(this, static_cast<int32_t>(result), YStr("open channel fail").get());
+        return;
+    }
+    YLog(kHVPFileClientTag, this, kYLogLevelDebug, "file opened");
+    awaitingCapabilities_ = true;
+    HVPFileMsgClientCaps caps;
+    caps.flags = kClientCapabilities;
+    send(0, caps);
+}
+
+void HVPFileClient::channelClosed()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    errorCallback.call(this, static_cast<int32_t>(kYResultEOF), nullptr);
+}
+
+void HVPFileClient::stop()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    for (const auto& job : jobs_) {
+        if (!job->isCancelled()) YLog(kHVPFileClientTag, this, kYLogLevelDebug, "NON CANCELLED JOB %p", job.get());
+        job->markCancelled();
+    }
+    jobs_.clear();
+    closeChannel(channel_);
+}
+
+uint16_t HVPFileClient::capabilities()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return serverCaps_.capability;
+}
+
+bool HVPFileClient::hasActiveJobs()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    for (const auto& job : jobs_)
+        if (!job->isCancelled()) return true;
+    return false;
+}
+
+// Jobs ----------------------------------------------------------------------------------------
+
+int64_t HVPFileClient::nextJobId()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return nextJobId_++;
+}
+
+YSmartPtr<MHVPFileJobOpen> HVPFileClient::openFile(const YString* path, uint8_t access, uint8_t disposition)
+{
+    return YMake<HVPFileClientJobOpen>(nextJobId(), this, path, access, disposition);
+}
+
+YSmartPtr<MHVPFileJobRead> HVPFileClient::readFile(uint32_t handle, uint64_t offset, void* buffer, uint32_t length)
+{
+    return YMake<HVPFileClientJobRead>(nextJobId(), this, handle, offset, buffer, length);
+}
+
+YSmartPtr<MHVPFileJobWrite> HVPFileClient::writeFile(uint32_t handle, uint64_t offset, const void* bytes,
+                                                     uint64_t length)
+{
+    return YMake<HVPFileClientJobWrite>(nextJobId(), this, handle, offset, bytes, length);
+}
+
+YSmartPtr<MHVPFileJobWithResult> HVPFileClient::closeFile(uint32_t handle)
+{
+    return YMake<HVPFileClientJobClose>(nextJobId(), this, handle);
+}
+
+YSmartPtr<MHVPFileJobOpenDir> HVPFileClient::openDirectory(const YString* path)
+{
+    return YMake<HVPFileClientJobOpenDir>(nextJobId(), this, path);
+}
+
+YSmartPtr<MHVPFileJobReadDir> HVPFileClient::readDirectory(uint32_t handle, uint32_t maximumCount)
+{
+    return YMake<HVPFileClientJobReadDir>(nextJobId(), this, handle, maximumCount);
+}
+
+YSmartPtr<MHVPFileJobWithResult> HVPFileClient::closeDirectory(uint32_t handle)
+{
+    return YMake<HVPFileClientJobCloseDir>(nextJobId(), this, handle);
+}
+
+YSmartPtr<MHVPFileJobWithResult> HVPFileClient::createDirectory(const YString* path, bool withIntermediates)
+{
+    return YMake<HVPFileClientJobCreateDir>(nextJobId(), this, path, withIntermediates);
+}
+
+YSmartPtr<MHVPFileJobWithResult> HVPFileClient::deleteItem(const YString* path)
+{
+    return YMake<HVPFileClientJobDelete>(nextJobId(), this, path);
+}
+
+YSmartPtr<MHVPFileJobWithResult> HVPFileClient::moveItem(const YString* source, const YString* destination)
+{
+    return YMake<HVPFileClientJobMove>(nextJobId(), this, source, destination);
+}
+
+YSmartPtr<MHVPFileJobPathStats> HVPFileClient::pathStats(const YString* path)
+{
+    return YMake<HVPFileClientJobPathStats>(nextJobId(), this, path);
+}
+
+YSmartPtr<MHVPFileJobGetIcon> HVPFileClient::getIcon(const YString* path)
+{
+    return YMake<HVPFileClientJobGetIcon>(nextJobId(), this, path);
+}
+
+YSmartPtr<MHVPFileJobShares> HVPFileClient::getShares()
+{
+    return YMake<HVPFileClientJobShares>(nextJobId(), this);
+}
+
+void HVPFileClient::cancelJob(MObject* job)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    auto* ours = job ? static_cast<HVPFileClientJob*>(job->cast(HVPFileClientJob::kClassName)) : nullptr;
+    if (!ours || ours->client() != this || ours->isCancelled()) return;
+    ours->markCancelled();
+}
+
+void HVPFileClient::startJob(HVPFileClientJob* job)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    jobs_.push_back(YSmartPtr<HVPFileClientJob>(job));
+    YResult sent = job->sendRequest();
+    if (sent < 0) {
+        // Nothing will answer a request that never left: the job fails at once.
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "job %lld not sent: %d", (long long)job->jobId(), sent);
+        YSmartPtr<HVPFileClientJob> hold(job);
+        removeJob(job);
+        job->deliverStatus(sent, nullptr);
+    }
+}
+
+void HVPFileClient::removeJob(HVPFileClientJob* job)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    job->markCancelled();
+    for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+        if (it->get() == job) {
+            jobs_.erase(it);
+            return;
+        }
+    }
+}
+
+YSmartPtr<HVPFileClientJob> HVPFileClient::findJob(int64_t id)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    for (const auto& job : jobs_)
+        if (job->jobId() == id) return job;
+    return nullptr;
+}
+
+YResult HVPFileClient::resultForWireResult(int64_t code)
+{
+    switch (code) {
+    case 0:
+        return kYResultOK;
+    case -2:
+        return kYResultEOF;
+    case -4:
+        return kYResultNoPermission;
+    case -5:
+        return kYResultInvalidArguments;
+    case -7:
+        return kYResultNotImplemented;
+    case -8:
+        return kYResultFileExists;
+    case -9:
+        return kYResultFileNotFound;
+    case -10:
+        return kYResultFileQuotaExceeded;
+    case -11:
+        return kYResultFileNoSpace;
+    default:
+        return kYResultFail;
+    }
+}
+
+// Dispatching ---------------------------------------------------------------------------------
+
+YResult HVPFileClient::handleMessage(const uint8_t* bytes, uint64_t length)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    if (!bytes || length == 0) return kYResultInsufficientData;
+    YReadByteBuffer reader(bytes, length);
+    uint8_t type = 0;
+    int64_t id = 0;
+    YResult result = HVPFileReadEnvelope(&reader, &type, &id);
+    if (result < 0) return result;
+    if (awaitingCapabilities_) return handleServerCaps(type, &reader);
+    return dispatch(type, id, &reader);
+}
+
+YResult HVPFileClient::handleServerCaps(uint8_t type, YReadByteBuffer* reader)
+{
+    if (type != kHVPFileServerCaps) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Unexpected message %d, failing", type);
+        errorCallback.call(this, static_cast<int32_t>(kYResultFail), YStr("Unexpected message").get());
+        return kYResultOK;
+    }
+    HVPFileMsgServerCaps caps;
+    YResult result = caps.decode(reader);
+    if (result < 0) return result;
+    serverCaps_ = caps;
+    YLog(kHVPFileClientTag, this, kYLogLevelDebug, "got server caps");
+    awaitingCapabilities_ = false;
+    onStarted.call(this);
+    return kYResultOK;
+}
+
+YResult HVPFileClient::dispatch(uint8_t type, int64_t id, YReadByteBuffer* reader)
+{
+    switch (type) {
+    case kHVPFileStatus:
+        return handleStatus(id, reader);
+    case kHVPFileOpenFileReply:
+    case kHVPFileReadFileReply:
+    case kHVPFileWriteFileReply:
+    case kHVPFileGetIconReply:
+    case kHVPFileOpenDirectoryReply:
+    case kHVPFileReadDirectoryReply:
+    case kHVPFilePathStatsReply:
+    case kHVPFileGetSharesReply:
+        return handleReply(type, id, reader);
+    default:
+        return kYResultFail;
+    }
+}
+
+YResult HVPFileClient::handleStatus(int64_t id, YReadByteBuffer* reader)
+{
+    HVPFileMsgStatus status;
+    YResult result = status.decode(reader);
+    if (result < 0) return result;
+    YSmartPtr<HVPFileClientJob> job = findJob(id);
+    if (!job) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Got status %d for job %lld, job not found",
+             static_cast<int>(status.result), (long long)id);
+        return kYResultOK;
+    }
+    const bool cancelled = job->isCancelled();
+    removeJob(job.get());
+    if (!cancelled) job->deliverStatus(resultForWireResult(status.result), status.secondText.get());
+    return kYResultOK;
+}
+
+YResult HVPFileClient::handleReply(uint8_t type, int64_t id, YReadByteBuffer* reader)
+{
+    YSmartPtr<HVPFileClientJob> job = findJob(id);
+    if (!job) return kYResultFail;
+    if (job->isCancelled()) {
+        removeJob(job.get());
+        return kYResultOK;
+    }
+    bool finished = true;
+    YResult result = job->handleReply(type, reader, &finished);
+    // -1 is a reply of another kind; a decode failure keeps the job for stop to drop.
+    if (result == kYResultFail ? job->removedOnMismatch() : (result >= 0 && finished)) removeJob(job.get());
+    return result;
+}

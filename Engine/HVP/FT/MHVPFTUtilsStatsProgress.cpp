@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFTUtilsStatsProgress.h"
+
+const YClassName MHVPFTUtilsStatsProgress::kClassName = "MHVPFTUtilsStatsProgress";

@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileAsync.h"
+
+const YClassName MHVPFileAsync::kClassName = "MHVPFileAsync";

@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileCancellator.h"
+
+const YClassName MHVPFileCancellator::kClassName = "MHVPFileCancellator";

@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJob.h"
+
+const YClassName MHVPFileJob::kClassName = "MHVPFileJob";

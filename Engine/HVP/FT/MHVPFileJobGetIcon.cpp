@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJobGetIcon.h"
+
+const YClassName MHVPFileJobGetIcon::kClassName = "MHVPFileJobGetIcon";

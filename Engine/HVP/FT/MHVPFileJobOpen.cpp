@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJobOpen.h"
+
+const YClassName MHVPFileJobOpen::kClassName = "MHVPFileJobOpen";

@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJobOpenDir.h"
+
+const YClassName MHVPFileJobOpenDir::kClassName = "MHVPFileJobOpenDir";

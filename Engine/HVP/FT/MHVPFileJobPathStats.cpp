@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJobPathStats.h"
+
+const YClassName MHVPFileJobPathStats::kClassName = "MHVPFileJobPathStats";

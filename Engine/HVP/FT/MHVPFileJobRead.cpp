@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJobRead.h"
+
+const YClassName MHVPFileJobRead::kClassName = "MHVPFileJobRead";

@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJobReadDir.h"
+
+const YClassName MHVPFileJobReadDir::kClassName = "MHVPFileJobReadDir";

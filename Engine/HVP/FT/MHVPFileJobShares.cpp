@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJobShares.h"
+
+const YClassName MHVPFileJobShares::kClassName = "MHVPFileJobShares";

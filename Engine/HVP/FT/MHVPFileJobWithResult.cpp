@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJobWithResult.h"
+
+const YClassName MHVPFileJobWithResult::kClassName = "MHVPFileJobWithResult";

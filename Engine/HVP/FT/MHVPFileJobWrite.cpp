@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJobWrite.h"
+
+const YClassName MHVPFileJobWrite::kClassName = "MHVPFileJobWrite";

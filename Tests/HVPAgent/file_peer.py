@@ -1,0 +1,221 @@
+"""The agent's end of the HVP "FILE" channel, serving a folder of this machine.
+
+FilePeer(root) answers the client's requests as the channel's description pairs them: the
+capabilities with the server's (the path separator is configurable, "/" by default); open, read,
+write and open and read directory with their replies (failures in the result field); the closes,
+create, delete and move with a status; icon, shares and path statistics with their replies, or
+a status on failure. Remote paths name items under the root: "/a/b" is root/a/b, and a path that
+would leave the root fails with "no such item". Handles are the peer's own, from 1.
+
+handle(message) takes one message (type, id, body) and returns the list of reply messages.
+"""
+
+import os
+import shutil
+import stat
+
+from file_messages import Reader, decode_body, encode_message
+
+OK, FAIL, EOF, BAD_HANDLE, DENIED, INVALID, EXISTS, MISSING = 0, -1, -2, -3, -4, -5, -8, -9
+
+KINDS = [(stat.S_ISDIR, 1), (stat.S_ISREG, 2), (stat.S_ISLNK, 3), (stat.S_ISSOCK, 4),
+         (stat.S_ISCHR, 5), (stat.S_ISBLK, 6), (stat.S_ISFIFO, 7)]
+
+
+def item_type(mode):
+    return next((kind for test, kind in KINDS if test(mode)), 0)
+
+
+def wire_code(error):
+    if isinstance(error, FileExistsError):
+        return EXISTS
+    if isinstance(error, FileNotFoundError):
+        return MISSING
+    if isinstance(error, PermissionError):
+        return DENIED
+    return FAIL
+
+
+class FilePeer:
+    def __init__(self, root, separator="/", stats_progress=3, shares=None):
+        self.root = os.path.realpath(root)
+        self.separator = separator
+        self.stats_progress = stats_progress
+        self.shares = shares if shares is not None else [
+            {"name": "Root", "path": "/", "flags": 3, "native_path": separator}]
+        self.handles = {}
+        self.next_handle = 1
+        self.requests = []
+
+    # Paths -------------------------------------------------------------------------------
+
+    def local(self, path):
+        if path is None:
+            raise FileNotFoundError("no path")
+        parts = [p for p in path.replace(self.separator, "/").split("/") if p not in ("", ".")]
+        if ".." in parts:
+            raise FileNotFoundError("outside the root")
+        return os.path.join(self.root, *parts) if parts else self.root
+
+    def add_handle(self, value):
+        handle = self.next_handle
+        self.next_handle += 1
+        self.handles[handle] = value
+        return handle
+
+    # Replies -----------------------------------------------------------------------------
+
+    @staticmethod
+    def reply(message_type, message_id, **fields):
+        return encode_message(dict(fields, type=message_type, id=message_id))
+
+    def status(self, message_id, result, text=None):
+        return self.reply(3, message_id, result=result, second=text)
+
+    def handle(self, message):
+        reader = Reader(message)
+        message_type = reader.u8()
+        message_id = reader.varint()
+        request = decode_body(message_type, reader)
+        self.requests.append(dict(request, id=message_id))
+        serve = getattr(self, "serve_%d" % message_type, None)
+        if serve is None:
+            return [self.status(message_id, -7)]
+        return serve(message_id, request)
+
+    def serve_1(self, message_id, request):
+        return [self.reply(2, 0, flags=1, values=[], capability=ord(self.separator))]
+
+    def serve_10(self, message_id, request):
+        try:
+            path = self.local(request["path"])
+            if request["access"] == 1:
+                handle_file = open(path, "rb")
+            elif request["access"] == 2:
+                exists = os.path.lexists(path)
+                if request["disposition"] == 0 and exists:
+                    raise FileExistsError(path)
+                if request["disposition"] in (2, 4) and not exists:
+                    raise FileNotFoundError(path)
+                handle_file = open(path, "wb")
+            else:
+                return [self.reply(11, message_id, result=INVALID, handle=0, size=0)]
+            size = os.fstat(handle_file.fileno()).st_size
+            return [self.reply(11, message_id, result=OK, handle=self.add_handle(handle_file), size=size)]
+        except OSError as error:
+            return [self.reply(11, message_id, result=wire_code(error), handle=0, size=0)]
+
+    def open_file(self, handle):
+        value = self.handles.get(handle)
+        return value if value is not None and not isinstance(value, list) else None
+
+    def serve_12(self, message_id, request):
+        handle_file = self.open_file(request["handle"])
+        if handle_file is None:
+            return [self.reply(13, message_id, result=BAD_HANDLE, data="")]
+        data = handle_file.read(request["length"])
+        return [self.reply(13, message_id, result=OK if data else EOF, data=data.hex())]
+
+    def serve_14(self, message_id, request):
+        handle_file = self.open_file(request["handle"])
+        if handle_file is None:
+            return [self.reply(15, message_id, result=BAD_HANDLE, written=0)]
+        written = handle_file.write(bytes.fromhex(request["data"]))
+        return [self.reply(15, message_id, result=OK, written=written)]
+
+    def serve_18(self, message_id, request):
+        handle_file = self.open_file(request["handle"])
+        if handle_file is None:
+            return [self.status(message_id, BAD_HANDLE, "unknown handle")]
+        handle_file.close()
+        del self.handles[request["handle"]]
+        return [self.status(message_id, OK)]
+
+    def serve_19(self, message_id, request):
+        try:
+            os.lstat(self.local(request["path"]))
+        except OSError as error:
+            return [self.status(message_id, wire_code(error), "no icon")]
+        return [self.reply(20, message_id)]
+
+    def serve_30(self, message_id, request):
+        try:
+            path = self.local(request["path"])
+            names = sorted(os.listdir(path))
+        except OSError as error:
+            return [self.reply(31, message_id, result=wire_code(error), handle=0)]
+        return [self.reply(31, message_id, result=OK, handle=self.add_handle([path, names]))]
+
+    def entry(self, folder, name):
+        info = os.lstat(os.path.join(folder, name))
+        entry = {"item_type": item_type(info.st_mode), "name": name, "hidden": name.startswith("."),
+                 "size": info.st_size}
+        if stat.S_ISLNK(info.st_mode):
+            try:
+                entry["link_type"] = item_type(os.stat(os.path.join(folder, name)).st_mode)
+            except OSError:
+                pass
+        return entry
+
+    def serve_32(self, message_id, request):
+        listing = self.handles.get(request["handle"])
+        if not isinstance(listing, list):
+            return [self.reply(33, message_id, result=BAD_HANDLE)]
+        folder, names = listing
+        batch, listing[1] = names[:request["maximum"]], names[request["maximum"]:]
+        if not batch:
+            return [self.reply(33, message_id, result=EOF)]
+        return [self.reply(33, message_id, result=OK, entries=[self.entry(folder, name) for name in batch])]
+
+    def serve_34(self, message_id, request):
+        if not isinstance(self.handles.get(request["handle"]), list):
+            return [self.status(message_id, BAD_HANDLE, "unknown handle")]
+        del self.handles[request["handle"]]
+        return [self.status(message_id, OK)]
+
+    def filesystem_status(self, message_id, action):
+        try:
+            action()
+        except OSError as error:
+            return [self.status(message_id, wire_code(error), str(error.strerror))]
+        return [self.status(message_id, OK)]
+
+    def serve_36(self, message_id, request):
+        path = self.local(request["path"])
+        return self.filesystem_status(
+            message_id, lambda: os.makedirs(path) if request["intermediates"] else os.mkdir(path))
+
+    def serve_40(self, message_id, request):
+        def remove():
+            path = self.local(request["path"])
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
+        return self.filesystem_status(message_id, remove)
+
+    def serve_42(self, message_id, request):
+        return self.filesystem_status(
+            message_id, lambda: os.rename(self.local(request["source"]), self.local(request["destination"])))
+
+    def serve_43(self, message_id, request):
+        try:
+            top = self.local(request["path"])
+            os.lstat(top)
+        except OSError as error:
+            return [self.status(message_id, wire_code(error), request["path"])]
+        counts = {"bytes": 0, "files": 0, "forks": 0, "folders": 0, "links": 0}
+        for folder, dirs, names in os.walk(top, followlinks=False):
+            counts["folders"] += 1
+            for name in dirs + names:
+                path = os.path.join(folder, name)
+                if os.path.islink(path):
+                    counts["links"] += 1
+                elif not os.path.isdir(path):
+                    counts["files"] += 1
+                    counts["bytes"] += os.lstat(path).st_size
+        replies = [self.reply(44, message_id, final=0, **counts) for _ in range(self.stats_progress)]
+        return replies + [self.reply(44, message_id, final=1, **counts)]
+
+    def serve_50(self, message_id, request):
+        return [self.reply(51, message_id, shares=self.shares)]

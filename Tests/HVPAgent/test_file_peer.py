@@ -1,0 +1,82 @@
+"""The FILE channel peer against a folder made here, through its own message coder."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from file_messages import decode_message, encode_message  # noqa: E402
+from file_peer import FilePeer  # noqa: E402
+
+
+class FilePeerTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.root = self.folder.name
+        os.mkdir(os.path.join(self.root, "sub"))
+        with open(os.path.join(self.root, "a.txt"), "wb") as out:
+            out.write(b"hello world")
+        os.symlink("sub", os.path.join(self.root, "link"))
+        self.peer = FilePeer(self.root)
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def ask(self, **record):
+        return [decode_message(reply) for reply in self.peer.handle(encode_message(record))]
+
+    def test_capabilities_name_the_separator(self):
+        self.assertEqual(self.ask(type=1, id=0, flags=1)[0]["capability"], ord("/"))
+        backslash = FilePeer(self.root, separator="\\").handle(encode_message({"type": 1, "id": 0, "flags": 1}))[0]
+        self.assertEqual(backslash[-2:].hex(), "b801")
+
+    def test_files_open_read_write_and_close(self):
+        opened = self.ask(type=10, id=1, disposition=1, access=1, path="/a.txt")[0]
+        self.assertEqual((opened["result"], opened["size"]), (0, 11))
+        first = self.ask(type=12, id=2, handle=opened["handle"], offset=0, length=5)[0]
+        self.assertEqual(bytes.fromhex(first["data"]), b"hello")
+        self.ask(type=12, id=3, handle=opened["handle"], offset=0, length=100)
+        self.assertEqual(self.ask(type=12, id=4, handle=opened["handle"], offset=0, length=100)[0]["result"], -2)
+        self.assertEqual(self.ask(type=18, id=5, handle=opened["handle"])[0]["result"], 0)
+        self.assertEqual(self.ask(type=18, id=6, handle=opened["handle"])[0]["result"], -3)
+        self.assertEqual(self.ask(type=10, id=7, disposition=0, access=2, path="/a.txt")[0]["result"], -8)
+        self.assertEqual(self.ask(type=10, id=8, disposition=2, access=2, path="/new")[0]["result"], -9)
+        written = self.ask(type=10, id=9, disposition=1, access=2, path="/new")[0]
+        self.assertEqual(self.ask(type=14, id=10, handle=written["handle"], offset=0, data="4142")[0]["written"], 2)
+        self.ask(type=18, id=11, handle=written["handle"])
+        with open(os.path.join(self.root, "new"), "rb") as source:
+            self.assertEqual(source.read(), b"AB")
+
+    def test_listing_in_batches(self):
+        opened = self.ask(type=30, id=1, path="/")[0]
+        first = self.ask(type=32, id=2, handle=opened["handle"], maximum=2)[0]
+        self.assertEqual([e["name"] for e in first["entries"]], ["a.txt", "link"])
+        self.assertEqual(first["entries"][1]["link_type"], 1)
+        rest = self.ask(type=32, id=3, handle=opened["handle"], maximum=2)[0]
+        self.assertEqual([e["item_type"] for e in rest["entries"]], [1])
+        self.assertEqual(self.ask(type=32, id=4, handle=opened["handle"], maximum=2)[0], {"type": 33, "id": 4, "result": -2})
+        self.assertEqual(self.ask(type=34, id=5, handle=opened["handle"])[0]["result"], 0)
+
+    def test_items_are_created_deleted_and_moved_inside_the_root(self):
+        self.assertEqual(self.ask(type=36, id=1, path="/x/y", intermediates=True)[0]["result"], 0)
+        self.assertEqual(self.ask(type=36, id=2, path="/x", intermediates=False)[0]["result"], -8)
+        self.assertEqual(self.ask(type=42, id=3, source="/x", destination="/z")[0]["result"], 0)
+        self.assertTrue(os.path.isdir(os.path.join(self.root, "z", "y")))
+        self.assertEqual(self.ask(type=40, id=4, path="/z")[0]["result"], 0)
+        self.assertEqual(self.ask(type=40, id=5, path="/../etc")[0]["result"], -9)
+        self.assertEqual(self.peer.requests[-1]["path"], "/../etc")
+
+    def test_statistics_icons_and_shares(self):
+        replies = self.ask(type=43, id=1, path="/")
+        self.assertEqual([r["final"] for r in replies], [0, 0, 0, 1])
+        self.assertEqual((replies[-1]["files"], replies[-1]["folders"], replies[-1]["links"], replies[-1]["bytes"]),
+                         (1, 2, 1, 11))
+        self.assertEqual(self.ask(type=43, id=2, path="/missing")[0]["result"], -9)
+        self.assertEqual(self.ask(type=19, id=3, path="/a.txt")[0], {"type": 20, "id": 3})
+        self.assertEqual(self.ask(type=50, id=4)[0]["shares"][0]["path"], "/")
+
+
+if __name__ == "__main__":
+    unittest.main()
