@@ -140,7 +140,9 @@ void HVGLMultiViewerItem::setDefaultsFromRenderManager(YGLRenderManager* manager
     smallSpinner_ = HVGLSpinner::create(manager);
     smallSpinner_->applyVisible(false);
     addPart(smallSpinner_.get(), this);
+    // Shown only when the session fails: the placeholder dims the picture while it is.
     errorIcon_ = YGLSprite::create(manager);
+    errorIcon_->applyVisible(false);
     addPart(errorIcon_.get(), this);
     footer_ = HVGLMultiViewerFooter::create(manager);
     addPart(footer_.get(), this);

@@ -104,6 +104,7 @@ protected:
         recorder = YMake<MultiViewerRecorder>();
         recorder->bind(renderer.get());
         frames(2);
+        recorder->take();
     }
     void TearDown() override
     {
