@@ -3,6 +3,7 @@
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerItem.h"
 
 #include "ZoduDideruz/GLToolkit/YGLBar.h"
+#include "ZoduDideruz/GLToolkit/YGLPageNavHolder.h"
 #include "ZoduDideruz/GLToolkit/YGLRectValue.h"
 #include "ZoduDideruz/GLToolkit/YGLRenderManager.h"
 #include "ZoduDideruz/GLToolkit/YGLTapEvent.h"
@@ -422,6 +423,13 @@ void HVGLMultiViewerPager::renderChildren(YGLRenderInfo* info)
         else renderNode(child, info);
     }
     if (found) renderNode(last, info);
+}
+
+void HVGLMultiViewerPager::layoutNavigation(YRect rect)
+{
+    YGLPageRenderTree::layoutNavigation(rect);
+    if (zoomTarget_ || zoomMode_ == 1)
+        if (YGLPageNavHolder* navigation = navigationHolder()) navigation->applyVisible(false);
 }
 
 void HVGLMultiViewerPager::onItemTransactionFinished(YGLObject* object, int32_t key)

@@ -104,6 +104,10 @@ public:
     YCallback<> zoomFinishedObservers;
     YCallback<YRect> frameObservers;
 
+protected:
+    // The page dots stay hidden while an item zooms in or fills the page.
+    void layoutNavigation(YRect rect) override;
+
 private:
     struct Tiles {
         double tileWidth = 0;

@@ -393,7 +393,7 @@ void HVGLMultiViewerRenderer::setErrorText(YString* text)
 void HVGLMultiViewerRenderer::centreErrorText(YRect rect)
 {
     if (!(rect.width > 0) || !(rect.height > 0) || !errorLabel_) return;
-    YSize size = errorLabel_->textSize();
+    YSize size = errorLabel_->currentTextSize();
     errorLabel_->setFrame({(rect.width - size.width) * 0.5, (rect.height - size.height) * 0.5, size.width, size.height});
 }
 
