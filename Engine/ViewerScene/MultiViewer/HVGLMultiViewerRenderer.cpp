@@ -429,14 +429,18 @@ bool HVGLMultiViewerRenderer::renderFrame()
 {
     if (!renderManager_) return false;
     bool redraw = false, sizeChanged = false;
-    const YMutableArray* children = pager_->appliedChildren();
-    YSmartPtr<YArray> list = children ? YArray::arrayWithArray(children) : YArray::array();
-    for (uint64_t i = 0; i < list->count(); ++i) {
-        HVGLMultiViewerItem* item = YCastPtr<HVGLMultiViewerItem>(list->objectAtIndex(i));
-        if (!item || pager_->isCulled(item->worldBoundingBox())) continue;
-        if (item->updateLayers(&sizeChanged)) redraw = true;
+    {
+        // The scene's lock before any layer's, as in the drawing pass.
+        std::lock_guard<YMutexInline> guard(renderManager_->mutex());
+        const YMutableArray* children = pager_->appliedChildren();
+        YSmartPtr<YArray> list = children ? YArray::arrayWithArray(children) : YArray::array();
+        for (uint64_t i = 0; i < list->count(); ++i) {
+            HVGLMultiViewerItem* item = YCastPtr<HVGLMultiViewerItem>(list->objectAtIndex(i));
+            if (!item || pager_->isCulled(item->worldBoundingBox())) continue;
+            if (item->updateLayers(&sizeChanged)) redraw = true;
+        }
+        if (sizeChanged) pager_->setRelayoutOnPrepare();
     }
-    if (sizeChanged) pager_->setRelayoutOnPrepare();
     if (redraw) renderManager_->setNeedsRedraw();
     return renderManager_->renderFrame();
 }
