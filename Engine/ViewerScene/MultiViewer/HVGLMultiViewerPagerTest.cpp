@@ -111,23 +111,18 @@ TEST_F(HVGLMultiViewerPagerTest, WithoutItemsThereAreNoPagesAndNothingToScroll)
 TEST_F(HVGLMultiViewerPagerTest, AnAreaThatHoldsNoTileStillHasOneColumnAndOneRow)
 {
     // Before any layout a grid position is defined too.
-    prepareMesaEnvironment();
     std::string error;
-    YSmartPtr<YGLEGLContext> probe = YGLEGLContext::create(8, 8, &error);
-    ASSERT_TRUE(probe) << error;
-    probe->lock();
-    YGLContextParams params;
-    params.initDefaults();
-    YSmartPtr<YGLContext> probeContext = YGLOSXOpenGLContext::create(params, probe.get());
+    LockedGLContext probe = makeLockedGLContext(8, 8, &error);
+    ASSERT_TRUE(probe.platform) << error;
     {
-        auto fresh = YMake<HVGLMultiViewerRenderer>(probeContext.get());
+        auto fresh = YMake<HVGLMultiViewerRenderer>(probe.context.get());
         EXPECT_EQ(fresh->pager()->gridSize(), (YIntSize{0, 0}));
         HVGLMultiViewerGridPosition before = fresh->pager()->gridPosition(5);
         EXPECT_EQ(before.page, 5);
         EXPECT_EQ(before.column, 0);
         fresh->cleanup();
     }
-    probe->unlock();
+    probe.platform->unlock();
 
     ASSERT_NO_FATAL_FAILURE(start(120, 90, 3));
     EXPECT_EQ(pager()->gridSize(), (YIntSize{1, 1}));

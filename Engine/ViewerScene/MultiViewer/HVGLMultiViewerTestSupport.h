@@ -86,16 +86,13 @@ protected:
     void start(int32_t width, int32_t height, int32_t items, bool testClock = true)
     {
         if (testClock) clock.emplace();
-        prepareMesaEnvironment();
         std::string error;
         viewWidth = width;
         viewHeight = height;
-        platform = YGLEGLContext::create(width, height, &error);
-        ASSERT_TRUE(platform) << "no OpenGL context: " << error << "\n" << eglInfoReport();
-        platform->lock();
-        YGLContextParams params;
-        params.initDefaults();
-        context = YGLOSXOpenGLContext::create(params, platform.get());
+        LockedGLContext made = makeLockedGLContext(width, height, &error);
+        platform = made.platform;
+        context = made.context;
+        ASSERT_TRUE(platform) << "no OpenGL context: " << error;
         renderer = YMake<HVGLMultiViewerRenderer>(context.get());
         ASSERT_TRUE(renderer->renderManager()->stateManager());
         renderer->setItemsCount(items);
