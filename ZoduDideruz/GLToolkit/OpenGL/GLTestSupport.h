@@ -57,6 +57,29 @@ inline std::string eglInfoReport()
     return text.empty() ? "(eglinfo printed nothing; is mesa-utils installed?)" : text;
 }
 
+// A llvmpipe context of the size, locked on the calling thread, with the graphics context over
+// it; both null (and the reason in error, with what eglinfo reports) when none can be made.
+struct LockedGLContext {
+    YSmartPtr<YGLEGLContext> platform;
+    YSmartPtr<YGLOSXOpenGLContext> context;
+};
+
+inline LockedGLContext makeLockedGLContext(int32_t width, int32_t height, std::string* error)
+{
+    prepareMesaEnvironment();
+    LockedGLContext made;
+    made.platform = YGLEGLContext::create(width, height, error);
+    if (!made.platform) {
+        if (error) *error += "\n" + eglInfoReport();
+        return made;
+    }
+    made.platform->lock();
+    YGLContextParams params;
+    params.initDefaults();
+    made.context = YGLOSXOpenGLContext::create(params, made.platform.get());
+    return made;
+}
+
 // One RGBA pixel as read back.
 using Pixel = std::array<uint8_t, 4>;
 
