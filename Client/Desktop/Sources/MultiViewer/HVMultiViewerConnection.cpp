@@ -16,6 +16,7 @@
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/SSHServerSettings.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 
@@ -125,6 +126,7 @@ void HVMultiViewerConnection::establish()
         return;
     }
     bindSession();
+    if (renderer_) remoteConnection_->setRenderer(renderer_);
     remoteConnection_->start();
 }
 
@@ -199,6 +201,8 @@ void HVMultiViewerConnection::unbindSession()
 
 void HVMultiViewerConnection::setRenderer(MHVPRenderer* renderer)
 {
+    rendererObject_ = renderer ? renderer->object() : nullptr;
+    renderer_ = renderer;
     if (remoteConnection_) remoteConnection_->setRenderer(renderer);
 }
 

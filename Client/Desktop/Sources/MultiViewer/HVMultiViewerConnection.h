@@ -45,9 +45,11 @@ public:
     // The keys applyQualityLevel writes.
     static const char* const kQualityKeys[3];
 
-    // Creates and starts the session; without an implementation for the settings it stays
-    // without one.
+    // Creates and starts the session, with the renderer given before; without an implementation
+    // for the settings it stays without one.
     void establish();
+    // Given before establish, the renderer is kept and handed to the session before it starts,
+    // so that the session never reaches its first screen without a place to draw it.
     void setRenderer(MHVPRenderer* renderer);
     void drop();
     void setQualityLevel(int32_t level);
@@ -101,6 +103,8 @@ private:
     MHVMultiViewerConnectionDelegate* delegate_ = nullptr;
     YSmartPtr<HVServerList> serverList_;
     YSmartPtr<RFBServerSettings> settings_;
+    YSmartPtr<YObject> rendererObject_;
+    MHVPRenderer* renderer_ = nullptr;
     YSmartPtr<HVRemoteConnection> remoteConnection_;
     // Interfaces of the session object, which remoteConnection_ keeps alive.
     MHVRemoteConnectionRFB* rfb_ = nullptr;

@@ -153,9 +153,14 @@ void HVMultiViewerController::establishConnections()
     if (dying_ || !viewer_) return;
     for (uint64_t i = 0; i < connections_->count(); ++i) {
         YSmartPtr<HVMultiViewerConnection> connection(YCastPtr<HVMultiViewerConnection>(connections_->objectAtIndex(i)));
-        connection->establish();
-        connection->setRenderer(viewer_->rendererForItem(int32_t(i)));
+        establishItem(int32_t(i), connection);
     }
+}
+
+void HVMultiViewerController::establishItem(int32_t index, HVMultiViewerConnection* connection)
+{
+    if (viewer_) connection->setRenderer(viewer_->rendererForItem(index));
+    connection->establish();
 }
 
 HVMultiViewerConnection* HVMultiViewerController::connectionAt(int32_t index) const
@@ -231,8 +236,7 @@ void HVMultiViewerController::reconnectItem(int32_t index)
     YSmartPtr<HVMultiViewerConnection> connection = makeConnection(settings);
     connections_->replaceObjectAtIndex(uint64_t(index), connection);
     old->drop();
-    connection->establish();
-    if (viewer_) connection->setRenderer(viewer_->rendererForItem(index));
+    establishItem(index, connection);
     updateToolbarForItem(index);
 }
 

@@ -117,6 +117,7 @@ public:
 private:
     void readProperties();
     void establishConnections();
+    void establishItem(int32_t index, HVMultiViewerConnection* connection);
     YSmartPtr<HVMultiViewerConnection> makeConnection(RFBServerSettings* settings);
     bool addEntry(RFBServerSettings* entry);
     HVMultiViewerConnection* connectionAt(int32_t index) const;

@@ -159,8 +159,7 @@ void HVMultiViewerController::serversDropped(YArray* uids)
         viewer_->setItemCount(int64_t(connections_->count()), true);
         setItemTitle(index, settings);
         setItemStatus(index, "Connecting...", true, false);
-        connection->establish();
-        connection->setRenderer(viewer_->rendererForItem(index));
+        establishItem(index, connection);
     }
     updateItemCount(false);
 }

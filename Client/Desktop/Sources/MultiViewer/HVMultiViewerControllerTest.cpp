@@ -62,7 +62,7 @@ TEST_F(ControllerTest, AdmissionAndStart)
     for (int32_t i = 0; i < 2; ++i) {
         ASSERT_TRUE(session(i));
         EXPECT_EQ(session(i)->initFlags, 0x4008u);
-        EXPECT_EQ(session(i)->calls, (std::vector<std::string>{"start", "renderer"}));
+        EXPECT_EQ(session(i)->calls, (std::vector<std::string>{"renderer", "start"}));
         EXPECT_EQ(session(i)->hostsTable.get(), list_->resolvedHostAddresses());
     }
 }
@@ -179,7 +179,7 @@ TEST_F(ControllerTest, AnAuthenticationErrorReconnectsTheItem)
     ASSERT_TRUE(settings);
     EXPECT_EQ(utf8(settings->name()), "Lab");
     EXPECT_FALSE(settings->vncPassword());
-    EXPECT_EQ(session(2)->calls, (std::vector<std::string>{"start", "renderer"}));
+    EXPECT_EQ(session(2)->calls, (std::vector<std::string>{"renderer", "start"}));
 
     // Events of the replaced connection reach nobody.
     recording().clear();
@@ -370,6 +370,6 @@ TEST_F(ControllerTest, DroppedServers)
     EXPECT_EQ(recording().last("title 1"), "title 1 Lab");
     EXPECT_EQ(status(1), "Connecting... 1 0");
     ASSERT_TRUE(session(1));
-    EXPECT_EQ(session(1)->calls, (std::vector<std::string>{"start", "renderer"}));
+    EXPECT_EQ(session(1)->calls, (std::vector<std::string>{"renderer", "start"}));
     EXPECT_EQ(recording().last("window count"), "window count 2");
 }

@@ -237,7 +237,7 @@ TEST_F(PromptsTest, AnswersWithoutTheirKeys)
     open({vnc("Desk")});
     viewer()->sheetSecurityDataReady(YMutableDictionary::dictionary());
     viewer()->sheetCancelled();
-    EXPECT_EQ(session(0)->calls, (std::vector<std::string>{"start", "renderer"}));
+    EXPECT_EQ(session(0)->calls, (std::vector<std::string>{"renderer", "start"}));
     session(0)->raiseSecurityTypes({2});
     settle();
     viewer()->sheetSecurityDataReady(answer({{"username", YNumber::numberWithInt(5)}}));

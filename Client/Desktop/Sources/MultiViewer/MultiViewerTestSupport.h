@@ -51,7 +51,8 @@ struct Recording {
     bool openGLFails = false;
     bool noWindow = false;
     int32_t selected = -1;
-    bool renderers = true;
+    // Each item's renderer: a recording one, or the class factory's (which real sessions draw in).
+    bool factoryRenderers = false;
     std::vector<YSmartPtr<YDictionary>> requests;
     YSmartPtr<YDictionary> optionsShown;
     HVMVCocoaViewer* viewer = nullptr;
@@ -220,10 +221,11 @@ public:
     int32_t indexOfSelectedItem() const override { return recording().selected; }
     MHVPRenderer* rendererForItem(int32_t index) override
     {
-        if (!recording().renderers) return nullptr;
-        YSmartPtr<ItemRenderer>& renderer = renderers_[index];
+        YSmartPtr<YObject>& renderer = renderers_[index];
+        if (!renderer && recording().factoryRenderers)
+            renderer = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
         if (!renderer) renderer = YMake<ItemRenderer>(index);
-        return renderer.get();
+        return YCastPtr<MHVPRenderer>(renderer.get());
     }
     void setTitle(const YString* title, int32_t index) override { item("title", index, utf8(title)); }
     void setSubtitle(const YString* subtitle, int32_t index) override
@@ -247,7 +249,7 @@ private:
     {
         note(std::string(what) + " " + std::to_string(index) + (value.empty() ? "" : " " + value));
     }
-    std::map<int32_t, YSmartPtr<ItemRenderer>> renderers_;
+    std::map<int32_t, YSmartPtr<YObject>> renderers_;
 };
 
 // Registers the recordings once for the program and resets what they recorded.
