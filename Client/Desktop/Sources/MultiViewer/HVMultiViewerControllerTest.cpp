@@ -5,7 +5,7 @@
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
 #include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
-#include "Engine/ServerList/HVCloudSettings.h"
+#include "Engine/ServerList/SSHServerSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/LogCapture.h"
@@ -372,4 +372,28 @@ TEST_F(ControllerTest, DroppedServers)
     ASSERT_TRUE(session(1));
     EXPECT_EQ(session(1)->calls, (std::vector<std::string>{"renderer", "start"}));
     EXPECT_EQ(recording().last("window count"), "window count 2");
+
+}
+
+// The SSH host an entry names is the server list's; a UID that names no host leaves none, and an
+// entry without a UID keeps its own tunnel keys.
+TEST_F(ControllerTest, TheSSHHostIsFoundByItsUID)
+{
+    YSmartPtr<SSHServerSettings> host = YMake<SSHServerSettings>(nullptr);
+    host->setHost(text("127.0.0.1"));
+    host->setUsername(text("tunnel"));
+    list_->saveSSHServer(host);
+    YSmartPtr<RFBServerSettings> named = vnc("Named");
+    named->setValueForKey(host->uid(), text("ssh.tunnelUID"));
+    YSmartPtr<RFBServerSettings> gone = vnc("Gone");
+    gone->setValueForKey(text("no-such-host"), text("ssh.tunnelUID"));
+    YSmartPtr<RFBServerSettings> own = vnc("Own");
+    own->setBool(true, text("ssh.useTunnel"));
+    own->setSSHTunnelHost(text("10.9.8.7"));
+    open({named, gone, own});
+    ASSERT_TRUE(session(0)->sshHost);
+    EXPECT_EQ(utf8(session(0)->sshHost->uid()), utf8(host->uid()));
+    EXPECT_FALSE(session(1)->sshHost);
+    ASSERT_TRUE(session(2)->sshHost);
+    EXPECT_EQ(utf8(session(2)->sshHost->host()), "10.9.8.7");
 }
