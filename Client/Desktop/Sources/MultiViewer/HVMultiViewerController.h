@@ -14,6 +14,7 @@
 #include "RizuDuvadudova/YString.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class HVMVCocoaViewer;
@@ -148,6 +149,10 @@ private:
     int32_t requestType(const YDictionary* request) const;
     void useCredentialsFlag(const YDictionary* answer);
     void answerSSH(YDictionary* answer, int32_t requestKind);
+    void answerPending(const std::function<void(int32_t)>& answerItem,
+                       const std::function<bool(const YDictionary*)>& suits, const char* checking, bool logSuitable);
+    void answerCredentials(int32_t type, int32_t requestKind, const char* offeredKey, const char* status,
+                           const std::function<void(HVMultiViewerConnection*)>& go);
 
     YSmartPtr<HVServerList> serverList_;
     YSmartPtr<YMutableArray> entries_ = YMutableArray::array();

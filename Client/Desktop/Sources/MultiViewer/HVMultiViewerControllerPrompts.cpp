@@ -187,6 +187,46 @@ void HVMultiViewerController::sheetSkip()
     deferPendingRequest();
 }
 
+// The shown item alone, or with the flag every waiting request the answer suits (the shown one
+// always: it is the one answered), each answered, then finalized together.
+void HVMultiViewerController::answerPending(const std::function<void(int32_t)>& answerItem,
+                                            const std::function<bool(const YDictionary*)>& suits,
+                                            const char* checking, bool logSuitable)
+{
+    if (!useTheseCredentials_) {
+        answerItem(currentRequest_);
+        return finalizePendingRequest();
+    }
+    YLog(kHVMultiViewerControllerPromptsTag, this, kYLogLevelDebug, "%s", checking);
+    YSmartPtr<YMutableArray> suitable = YMutableArray::array();
+    for (uint64_t i = 0; i < pendingRequests_->count(); ++i) {
+        auto* request = YCastPtr<YDictionary>(pendingRequests_->objectAtIndex(i));
+        if (i != 0 && !suits(request)) continue;
+        if (logSuitable)
+            promptLog(this, "connection %d: have selected type in available, so check credentials.", requestIndex(request));
+        suitable->addObject(const_cast<YDictionary*>(request));
+        answerItem(requestIndex(request));
+    }
+    finalizePendingRequests(suitable);
+}
+
+// A type-and-credentials answer: to requests of the kind whose offered types hold the chosen one.
+void HVMultiViewerController::answerCredentials(int32_t type, int32_t requestKind, const char* offeredKey,
+                                                const char* status,
+                                                const std::function<void(HVMultiViewerConnection*)>& go)
+{
+    auto answerItem = [&](int32_t index) {
+        proceed(index, status);
+        if (HVMultiViewerConnection* connection = connectionAt(index)) go(connection);
+        updateToolbarForItem(index);
+    };
+    auto suits = [&](const YDictionary* request) {
+        return requestType(request) == requestKind &&
+               containsNumber(YCastPtr<YArray>(request->objectForKey(promptText(offeredKey))), type);
+    };
+    answerPending(answerItem, suits, "checking this credentials on all suitable pending connections.", true);
+}
+
 void HVMultiViewerController::sheetSecurityDataReady(YDictionary* answer)
 {
     YLog(kHVMultiViewerControllerPromptsTag, this, kYLogLevelDebug, "viewer: security data ready.");
@@ -199,30 +239,9 @@ void HVMultiViewerController::sheetSecurityDataReady(YDictionary* answer)
     useCredentialsFlag(answer);
     // The Apple types that ask the remote user for permission.
     const char* status = type == 31 || type == 32 ? "Waiting for remote user..." : "Authenticating...";
-    auto answerItem = [&](int32_t index) {
-        proceed(index, status);
-        if (HVMultiViewerConnection* connection = connectionAt(index))
-            connection->continueWithSecurity(type, userName, password, store);
-        updateToolbarForItem(index);
-    };
-    if (!useTheseCredentials_) {
-        answerItem(currentRequest_);
-        return finalizePendingRequest();
-    }
-    YLog(kHVMultiViewerControllerPromptsTag, this, kYLogLevelDebug,
-         "checking this credentials on all suitable pending connections.");
-    YSmartPtr<YMutableArray> suitable = YMutableArray::array();
-    for (uint64_t i = 0; i < pendingRequests_->count(); ++i) {
-        auto* request = YCastPtr<YDictionary>(pendingRequests_->objectAtIndex(i));
-        // The shown request is the one answered, whatever it offered.
-        const bool shown = i == 0;
-        if (!shown && requestType(request) != kRequestSecurityType) continue;
-        if (!shown && !containsNumber(YCastPtr<YArray>(request->objectForKey(promptText("availableTypes"))), type)) continue;
-        promptLog(this, "connection %d: have selected type in available, so check credentials.", requestIndex(request));
-        suitable->addObject(const_cast<YDictionary*>(request));
-        answerItem(requestIndex(request));
-    }
-    finalizePendingRequests(suitable);
+    answerCredentials(type, kRequestSecurityType, "availableTypes", status, [&](HVMultiViewerConnection* connection) {
+        connection->continueWithSecurity(type, userName, password, store);
+    });
 }
 
 void HVMultiViewerController::sheetSessionSelected(bool virtualSession)
@@ -250,21 +269,11 @@ void HVMultiViewerController::answerSSH(YDictionary* answer, int32_t requestKind
         proceed(index, status);
         updateToolbarForItem(index);
     };
-    if (!useTheseCredentials_) {
-        answerItem(currentRequest_);
-        return finalizePendingRequest();
-    }
-    YLog(kHVMultiViewerControllerPromptsTag, this, kYLogLevelDebug,
-         passphrase ? "checking this passphrase on all suitable pending connections."
-                    : "checking this password on all suitable pending connections.");
-    YSmartPtr<YMutableArray> suitable = YMutableArray::array();
-    for (uint64_t i = 0; i < pendingRequests_->count(); ++i) {
-        auto* request = YCastPtr<YDictionary>(pendingRequests_->objectAtIndex(i));
-        if (requestType(request) != requestKind) continue;
-        suitable->addObject(const_cast<YDictionary*>(request));
-        answerItem(requestIndex(request));
-    }
-    finalizePendingRequests(suitable);
+    auto suits = [&](const YDictionary* request) { return requestType(request) == requestKind; };
+    answerPending(answerItem, suits,
+                  passphrase ? "checking this passphrase on all suitable pending connections."
+                             : "checking this password on all suitable pending connections.",
+                  false);
 }
 
 void HVMultiViewerController::sheetSSHKeyPassphraseReady(YDictionary* answer)
@@ -291,31 +300,11 @@ void HVMultiViewerController::sheetHVPAuthDataReady(YDictionary* answer)
     YString* password = answerString(answer, "hvpPassword");
     const bool store = answerBool(answer, "storeAuth");
     useCredentialsFlag(answer);
+    // The types that ask the remote user for permission.
     const char* status = type == 2 || type == 3 ? "Waiting for remote user..." : "Authenticating...";
-    auto answerItem = [&](int32_t index) {
-        proceed(index, status);
-        if (HVMultiViewerConnection* connection = connectionAt(index))
-            connection->continueWithHVPAuth(type, userName, password, store);
-        updateToolbarForItem(index);
-    };
-    if (!useTheseCredentials_) {
-        answerItem(currentRequest_);
-        return finalizePendingRequest();
-    }
-    YLog(kHVMultiViewerControllerPromptsTag, this, kYLogLevelDebug,
-         "checking this credentials on all suitable pending connections.");
-    YSmartPtr<YMutableArray> suitable = YMutableArray::array();
-    for (uint64_t i = 0; i < pendingRequests_->count(); ++i) {
-        auto* request = YCastPtr<YDictionary>(pendingRequests_->objectAtIndex(i));
-        // The shown request is the one answered, whatever it offered.
-        const bool shown = i == 0;
-        if (!shown && requestType(request) != kRequestHVPAuth) continue;
-        if (!shown && !containsNumber(YCastPtr<YArray>(request->objectForKey(promptText("authTypes"))), type)) continue;
-        promptLog(this, "connection %d: have selected type in available, so check credentials.", requestIndex(request));
-        suitable->addObject(const_cast<YDictionary*>(request));
-        answerItem(requestIndex(request));
-    }
-    finalizePendingRequests(suitable);
+    answerCredentials(type, kRequestHVPAuth, "authTypes", status, [&](HVMultiViewerConnection* connection) {
+        connection->continueWithHVPAuth(type, userName, password, store);
+    });
 }
 
 void HVMultiViewerController::sheetHVPSessionSelected(YDictionary* answer)

@@ -18,6 +18,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
+#include "Engine/RemoteConnection/RemoteConnectionTestSupport.h"
 #include "Engine/ServerList/HVCommonSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
@@ -80,36 +81,6 @@ inline Recording& recording()
     static Recording state;
     return state;
 }
-
-// A renderer for each item, as the grid keeps them.
-class ItemRenderer : public YObject, public MHVPRenderer {
-public:
-    static inline const char kClassNameText[] = "MultiViewerItemRenderer";
-    static inline const YClassName kClassName = kClassNameText;
-    YClassName className() const override { return kClassName; }
-    Y_IMPLEMENTS_INTERFACES()
-public:
-    explicit ItemRenderer(int32_t index) : index(index) {}
-    void* cast(YClassName name) const override
-    {
-        if (name == kClassName) return self();
-        if (name == MHVPRenderer::kClassName || name == MObject::kClassName)
-            return const_cast<MHVPRenderer*>(static_cast<const MHVPRenderer*>(this));
-        return YObject::cast(name);
-    }
-    YSmartPtr<YGLContext> renderContext() const override { return nullptr; }
-    void setTransparentMode(bool) override {}
-    void setWindowMode() override {}
-    bool hasContent() const override { return false; }
-    void addLayer(HVPLayer*) override {}
-    void removeLayer(HVPLayer*) override {}
-    YIntRect desktopRect() const override { return rect_; }
-    void setDesktopRect(YIntRect rect) override { rect_ = rect; }
-    const int32_t index;
-
-private:
-    YIntRect rect_{0, 0, 0, 0};
-};
 
 class RecordingWindowController : public YObject, public MHVMVWindowController {
 public:
@@ -222,10 +193,12 @@ public:
     MHVPRenderer* rendererForItem(int32_t index) override
     {
         YSmartPtr<YObject>& renderer = renderers_[index];
-        if (!renderer && recording().factoryRenderers)
+        if (renderer) return rendererOf(renderer);
+        if (recording().factoryRenderers)
             renderer = YClassFactory::sharedFactory()->createInstance(true, MHVPRenderer::kClassName);
-        if (!renderer) renderer = YMake<ItemRenderer>(index);
-        return YCastPtr<MHVPRenderer>(renderer.get());
+        else
+            renderer = YMake<remote_connection_test::FixedRenderer>(YIntRect{0, 0, 0, 0});
+        return rendererOf(renderer);
     }
     void setTitle(const YString* title, int32_t index) override { item("title", index, utf8(title)); }
     void setSubtitle(const YString* subtitle, int32_t index) override
@@ -244,6 +217,11 @@ public:
     void setUserIconVisible(bool visible) override { note(std::string("user icons ") + (visible ? "1" : "0")); }
 
 private:
+    static MHVPRenderer* rendererOf(YObject* object)
+    {
+        if (auto* fixed = YCastPtr<remote_connection_test::FixedRenderer>(object)) return fixed;
+        return YCastPtr<MHVPRenderer>(object);
+    }
     static void note(const std::string& call) { recording().calls.push_back(call); }
     static void item(const char* what, int32_t index, const std::string& value)
     {
