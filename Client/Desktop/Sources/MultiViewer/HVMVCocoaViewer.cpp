@@ -40,6 +40,12 @@ HVMVCocoaViewer::~HVMVCocoaViewer()
 {
     viewerLog(kYLogLevelDebug, "destructor.");
     if (gridView_) gridView_->cleanup();
+    // The window usually reports its closing from one of its own handlers, which is still on the
+    // stack here: its objects go on a later turn of the main loop.
+    if (YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory()) {
+        if (windowObject_) factory->retainObjectForInterval(windowObject_, 0);
+        if (gridObject_) factory->retainObjectForInterval(gridObject_, 0);
+    }
     viewError_ = nullptr;
     gridView_ = nullptr;
     gridObject_ = nullptr;
