@@ -81,6 +81,8 @@ void* HVDispatcher::cast(YClassName name) const
         return const_cast<MHVServerConnectionInitDelegate*>(static_cast<const MHVServerConnectionInitDelegate*>(this));
     if (name == MHVInitDialogDelegate::kClassName)
         return const_cast<MHVInitDialogDelegate*>(static_cast<const MHVInitDialogDelegate*>(this));
+    if (name == MHVMultiViewerDispatcher::kClassName)
+        return const_cast<MHVMultiViewerDispatcher*>(static_cast<const MHVMultiViewerDispatcher*>(this));
     return YObject::cast(name);
 }
 

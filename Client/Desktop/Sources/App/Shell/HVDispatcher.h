@@ -8,6 +8,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/MHVServerConnectionDelegate.h"
 #include "Client/Desktop/Sources/App/Shell/MHVServerConnectionInitDelegate.h"
+#include "Client/Desktop/Sources/MultiViewer/MHVMultiViewerDispatcher.h"
 #include "Client/Desktop/Sources/Viewer/MHVInitDialogDelegate.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YObject.h"
@@ -30,7 +31,8 @@ class YKeychain;
 class HVDispatcher : public YObject,
                      public MHVServerConnectionDelegate,
                      public MHVServerConnectionInitDelegate,
-                     public MHVInitDialogDelegate {
+                     public MHVInitDialogDelegate,
+                     public MHVMultiViewerDispatcher {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -104,7 +106,7 @@ public:
     void cloudKeychainChanged(MKeychainCloud* keychain);
 
     // Opening sessions.
-    void connectToServer(HVCommonSettings* settings, bool observe, bool curtain);
+    void connectToServer(HVCommonSettings* settings, bool observe, bool curtain) override;
     void connectToServerWithUID(const YString* uid);
     void quickConnect(const YString* machineUID, bool isFileTransfer);
     void connectFileTransfer(HVCommonSettings* settings);
@@ -131,7 +133,7 @@ public:
     // out), a found computer the stored entry it matches. Kept while its window is open.
     void openMultiViewer(YArray* entries);
     // Forgets a multi-viewer whose window closed; nothing while shutting down.
-    void removeMultiViewerController(HVMultiViewerController* controller);
+    void removeMultiViewerController(HVMultiViewerController* controller) override;
 
     // Open sessions, in opening order, and the open multi-viewer controllers.
     void addConnection(YObject* connection);

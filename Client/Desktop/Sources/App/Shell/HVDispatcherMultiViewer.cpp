@@ -1,7 +1,7 @@
 // Multi-viewers: the entries a multi-viewer shows, and the list of those whose window is open.
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVMultiViewerController.h"
+#include "Client/Desktop/Sources/MultiViewer/HVMultiViewerController.h"
 #include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -30,7 +30,7 @@ void HVDispatcher::openMultiViewer(YArray* entries)
         }
         shown->addObject(entry);
     }
-    YSmartPtr<HVMultiViewerController> controller = YMake<HVMultiViewerController>(shown.get(), serverList_.get());
+    YSmartPtr<HVMultiViewerController> controller = YMake<HVMultiViewerController>(shown.get(), serverList_.get(), this);
     if (controller->start() && multiViewers_) multiViewers_->addObject(controller.get());
 }
 

@@ -1,8 +1,9 @@
 // Multi-viewers opened by the dispatcher: the entries each shows and the list of those whose
-// window is open, against the stand-in controller.
+// window is open, with the multi-viewer's recording window and grid.
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVMultiViewerController.h"
+#include "Client/Desktop/Sources/MultiViewer/HVMultiViewerController.h"
+#include "Client/Desktop/Sources/MultiViewer/MultiViewerTestSupport.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Engine/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
@@ -13,6 +14,7 @@
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RunLoopPump.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ protected:
     void SetUp() override
     {
         fake_ = HVFakeBackend::install();
-        HVMultiViewerController::setStartsWindow(true);
+        halvane::test::multiviewer::installRecordings();
         dispatcher_->setKeychain(keychain_);
         const char* argv[] = {"halvane"};
         dispatcher_->init(1, argv);
@@ -46,7 +48,7 @@ protected:
     void TearDown() override
     {
         dispatcher_->terminate();
-        HVMultiViewerController::setStartsWindow(true);
+        halvane::test::multiviewer::recording().openGLFails = false;
     }
 
     YSmartPtr<RFBServerSettings> stored(const char* type, const char* name)
@@ -80,7 +82,7 @@ protected:
     static std::vector<std::string> shown(const HVMultiViewerController* controller)
     {
         std::vector<std::string> out;
-        YArray* servers = controller->servers();
+        YArray* servers = controller->entries();
         for (uint64_t i = 0; servers && i < servers->count(); ++i) {
             auto* entry = YCastPtr<HVCommonSettings>(servers->objectAtIndex(i));
             out.push_back(multiViewerUTF8(entry->name()) + " " + multiViewerUTF8(entry->connectionType()));
@@ -128,16 +130,33 @@ TEST_F(DispatcherMultiViewerTest, EachEntryShowsWhatItStandsFor)
 TEST_F(DispatcherMultiViewerTest, OnlyStartedControllersAreKeptUntilTheirWindowCloses)
 {
     YSmartPtr<YMutableArray> entries = YMutableArray::arrayWithObject(stored("connectionTypeVNC", "Desk").get());
-    const size_t before = HVMultiViewerController::liveControllers().size();
-    HVMultiViewerController::setStartsWindow(false);
-    dispatcher_->openMultiViewer(entries);
-    EXPECT_EQ(dispatcher_->multiViewerControllers()->count(), 0u);
-    EXPECT_EQ(HVMultiViewerController::liveControllers().size(), before);
+    auto destroyed = [](const LogCapture& log) {
+        size_t count = 0;
+        for (const auto& line : log.records()) count += line.tag == "MVController" && line.message.rfind("dtor {", 0) == 0;
+        return count;
+    };
+    {
+        LogCapture log;
+        halvane::test::multiviewer::recording().openGLFails = true;
+        dispatcher_->openMultiViewer(entries);
+        EXPECT_EQ(dispatcher_->multiViewerControllers()->count(), 0u);
+        EXPECT_EQ(destroyed(log), 1u);
+        halvane::test::multiviewer::recording().openGLFails = false;
+    }
 
-    HVMultiViewerController::setStartsWindow(true);
+    LogCapture started;
     dispatcher_->openMultiViewer(entries);
     dispatcher_->openMultiViewer(YMutableArray::array());
+    // The posted establishing steps hold their controllers until they have run.
     ASSERT_EQ(dispatcher_->multiViewerControllers()->count(), 2u);
+    EXPECT_TRUE(halvane::test::pumpUntil([&] {
+        size_t count = 0;
+        YArray* open = dispatcher_->multiViewerControllers();
+        for (const auto& line : started.records())
+            count += line.message == "establishing connections." &&
+                     (line.context == open->objectAtIndex(0) || line.context == open->objectAtIndex(1));
+        return count == 2;
+    }));
     YSmartPtr<HVMultiViewerController> first(
         YCastPtr<HVMultiViewerController>(dispatcher_->multiViewerControllers()->objectAtIndex(0)));
     LogCapture log;
@@ -148,7 +167,19 @@ TEST_F(DispatcherMultiViewerTest, OnlyStartedControllersAreKeptUntilTheirWindowC
     for (const auto& line : log.records()) removals += line.message == "removing multiviewer controller.";
     EXPECT_EQ(removals, 1u);
     first = nullptr;
+    EXPECT_EQ(destroyed(log), 1u);
 
     dispatcher_->terminate();
-    EXPECT_EQ(HVMultiViewerController::liveControllers().size(), before);
+    EXPECT_EQ(destroyed(log), 2u);
+}
+
+// The multi-viewer's requests reach the dispatcher: its window closing forgets the controller.
+TEST_F(DispatcherMultiViewerTest, AClosingWindowForgetsItsController)
+{
+    dispatcher_->openMultiViewer(YMutableArray::arrayWithObject(stored("connectionTypeVNC", "Desk").get()));
+    ASSERT_EQ(dispatcher_->multiViewerControllers()->count(), 1u);
+    HVMVCocoaViewer* viewer = halvane::test::multiviewer::recording().viewer;
+    ASSERT_TRUE(viewer);
+    viewer->windowWillClose();
+    EXPECT_EQ(dispatcher_->multiViewerControllers()->count(), 0u);
 }

@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/MultiViewer/MHVMVWindowController.h"
+
+const YClassName MHVMVWindowController::kClassName = "HVMVWindowController";

@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/MultiViewer/MHVMultiViewerDispatcher.h"
+
+const YClassName MHVMultiViewerDispatcher::kClassName = "MHVMultiViewerDispatcher";
