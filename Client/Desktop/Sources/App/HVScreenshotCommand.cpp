@@ -201,8 +201,14 @@ bool HVScreenshotCommand::addHandlers()
     return true;
 }
 
-void HVScreenshotCommand::sessionError(HVRemoteConnection*, int32_t code)
+void HVScreenshotCommand::sessionError(HVRemoteConnection* session, int32_t code)
 {
+    // An RDP session that knows why it ended says it in its own words.
+    YSmartPtr<YString> reason = isRDP_ && session ? session->errorMessage() : nullptr;
+    if (reason && reason->length() > 0) {
+        fail(reason->UTF8String());
+        return;
+    }
     fail(failureText(code));
 }
 
@@ -300,11 +306,16 @@ bool HVScreenshotCommand::takePicture(std::vector<uint8_t>* rows, YPNGWriter::Pi
     layer->lock();
     YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
     YBitmap* source = framebuffer ? framebuffer->bitmap() : nullptr;
-    if (source && source->pixels() && source->size().width > 0 && source->size().height > 0) {
+    // The rows are copied as the source lays them out, in the format it names; a source whose
+    // pixel size is not its format's gives no picture rather than one read past its end.
+    if (source && source->pixels() && source->size().width > 0 && source->size().height > 0 &&
+        YBitmapIsKnownFormat(source->pixelFormat()) &&
+        source->bytesPerPixel() == YBitmapBytesPerPixel(source->pixelFormat()) &&
+        source->bytesPerRow() >= source->size().width * source->bytesPerPixel()) {
         pixels->width = source->size().width;
         pixels->height = source->size().height;
         pixels->format = source->pixelFormat();
-        pixels->bytesPerRow = pixels->width * YBitmapBytesPerPixel(pixels->format);
+        pixels->bytesPerRow = pixels->width * source->bytesPerPixel();
         rows->resize(static_cast<size_t>(pixels->bytesPerRow * pixels->height));
         for (int64_t y = 0; y < pixels->height; ++y)
             std::memcpy(rows->data() + y * pixels->bytesPerRow, source->pixelsOfRow(y),
