@@ -247,7 +247,7 @@ bool openSecurity(rdpCore* core, wStream* s)
     if (!core->settings->useStandardSecurity) return true;
     uint16_t flags = 0;
     if (!rdp_security_flags_get(s, &flags)) return false;
-    if (!(flags & kSecEncrypt)) return true;
+    if (!(flags & kSecEncrypt)) return !rdp_plain_pdu_refused(core);
     if (rdp_decrypt(core, s, uint32_t(ws_remaining(s)), flags)) return true;
     rdp_log(kRdpCapabilitiesTag, "rdp_decrypt failed\n");
     return false;
