@@ -3,6 +3,7 @@
 // an RD gateway, when given) with a headless renderer, and a recorder of its events that notes the thread each fired on.
 
 #include "RDP/client/RDPConnection.h"
+#include "RDP/core/RdpTestPki.h"
 
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
@@ -14,6 +15,8 @@
 #include "RizuDuvadudova/YURL.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SourcePath.h"
+#include "Tests/Support/TestDaemon.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 
@@ -29,6 +32,17 @@
 #include <vector>
 
 namespace halvane::test::rdp {
+
+// Starts the tests' RDP session server (Tests/RDPPeer/rdp_session_peer.py) on a free port with the
+// test certificate, each client connection taking the next action; empty once it listens, else
+// why not.
+inline std::string startSessionPeer(halvane::test::TestDaemon& peer, const std::vector<std::string>& actions)
+{
+    std::vector<std::string> argv = {"python3", halvane::test::sourcePath("Tests/RDPPeer/rdp_session_peer.py").string(),
+                                     "0", rdpPki("server.pem"), rdpPki("server.key")};
+    argv.insert(argv.end(), actions.begin(), actions.end());
+    return peer.start(argv, 0);
+}
 
 inline constexpr double kRDPConnectionBound = 30.0;
 

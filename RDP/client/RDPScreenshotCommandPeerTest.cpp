@@ -4,6 +4,7 @@
 // that picture (exact at 24 and 32 bits, within the 16-bit surface's precision otherwise); a
 // depth RDP does not have ends with one clear line. On success nothing at all is printed.
 
+#include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
 
 #include "Tests/Support/ExternalCommand.h"
@@ -74,11 +75,7 @@ protected:
     void startPeer(const std::vector<std::string>& actions)
     {
         peer = std::make_unique<halvane::test::TestDaemon>("rdp-session-peer");
-        std::vector<std::string> argv = {"python3",
-                                         halvane::test::sourcePath("Tests/RDPPeer/rdp_session_peer.py").string(), "0",
-                                         rdpPki("server.pem"), rdpPki("server.key")};
-        argv.insert(argv.end(), actions.begin(), actions.end());
-        ASSERT_EQ(peer->start(argv, 0), "");
+        ASSERT_EQ(halvane::test::rdp::startSessionPeer(*peer, actions), "");
         out = peer->path("screen.png");
     }
 
