@@ -99,8 +99,12 @@ YSmartPtr<YDictionary> rdpChoiceItem(const YString* key)
         return select(texts({"rdp.RemoteFXMode.video", "rdp.RemoteFXMode.image"}),
                       titles({{"Video", "RDP RemoteFX mode video"}, {"Image", "RDP RemoteFX mode image"}}));
     if (sameText(key, "rdp.colorDepth"))
-        return select(numbers({16, 32}),
-                      titles({{"16 bits", "HV settings bpp 16"}, {"32 bits", "HV settings bpp 32"}}));
+        return select(numbers({8, 15, 16, 24, 32}),
+                      titles({{"8 bits", "HV settings bpp 8"},
+                              {"15 bits", "HV settings bpp 15"},
+                              {"16 bits", "HV settings bpp 16"},
+                              {"24 bits", "HV settings bpp 24"},
+                              {"32 bits", "HV settings bpp 32"}}));
     if (sameText(key, "rdp.keyboardMode"))
         return select(texts({"vnc.keyboardModeUnicode", "vnc.keyboardModeKeysyms"}), nullptr);
     return nullptr;

@@ -495,7 +495,8 @@ TEST_F(RDPSettingsTest, FormItemsDescribeEveryRDPKey)
          "friendlyValues=[None,All Files,Home Folder,Documents Folder,Custom Folder]"},
         {"rdp.RemoteFXMode",
          "select values=[rdp.RemoteFXMode.video,rdp.RemoteFXMode.image] friendlyValues=[Video,Image]"},
-        {"rdp.colorDepth", "select values=[16,32] friendlyValues=[16 bits,32 bits]"},
+        {"rdp.colorDepth",
+         "select values=[8,15,16,24,32] friendlyValues=[8 bits,15 bits,16 bits,24 bits,32 bits]"},
         {"rdp.redirectDisksCustomFolderBookmark", "sandboxFolderBookmark"},
         {"rdp.redirectDisksCustomFolder", "folderpath"},
         // The base's answers stay.

@@ -171,16 +171,28 @@ void rdpBitmapCache::cacheBitmap(rdpCacheBitmapOrder* order)
                  order->bitmapDataStream, order->bitmapLength, order->compressed, 0);
 }
 
+namespace {
+
+// The depth of a cached bitmap's pixels: the revision 2 and 3 orders have no code for 15 bits, so
+// in a 15-bit session their 16-bit code stands for the session's 5-5-5 pixels.
+uint32_t rdpBitmapCacheOrderDepth(uint32_t orderBpp, uint32_t sessionBpp)
+{
+    if (orderBpp == 0 || (orderBpp == 16 && sessionBpp == 15)) return sessionBpp;
+    return orderBpp;
+}
+
+} // namespace
+
 void rdpBitmapCache::cacheBitmapV2(rdpCacheBitmapV2Order* order)
 {
-    if (order->bitmapBpp == 0) order->bitmapBpp = settings->colorDepth;
+    order->bitmapBpp = rdpBitmapCacheOrderDepth(order->bitmapBpp, settings->colorDepth);
     storeDecoded(order->cacheId, order->cacheIndex, order->bitmapWidth, order->bitmapHeight, order->bitmapBpp,
                  order->bitmapDataStream, order->bitmapLength, order->compressed, 0);
 }
 
 void rdpBitmapCache::cacheBitmapV3(rdpCacheBitmapV3Order* order)
 {
-    if (order->bpp == 0) order->bpp = settings->colorDepth;
+    order->bpp = rdpBitmapCacheOrderDepth(order->bpp, settings->colorDepth);
     const rdpBitmapDataEx& data = order->bitmapData;
     storeDecoded(order->cacheId, order->cacheIndex, data.width, data.height, order->bpp, data.data, data.length,
                  true, data.codecID);

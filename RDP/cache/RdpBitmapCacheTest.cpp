@@ -11,6 +11,7 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -170,10 +171,10 @@ TEST_F(RdpBitmapCacheTest, Mem3BltDrawsWithItsCachedBrushAsAPatternOrNotAtAll)
     EXPECT_EQ(journal.calls, (std::vector<std::string>{"Mem3Blt style 3 bpp 16 data 90"}));
     EXPECT_EQ(order.brush.style, 0x84u);
     journal.calls.clear();
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     order.brush.index = 5;
     update->primary.onMem3Blt.fire(context, &order);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "invalid brush (0 bpp) at index: 0x0005\n");
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.cache"), "invalid brush (0 bpp) at index: 0x0005\n");
     EXPECT_TRUE(journal.calls.empty());
 }
 

@@ -1,4 +1,5 @@
 #include "RDP/cache/RdpBrushCache.h"
+#include "RDP/portability/WinLog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,13 +40,13 @@ uint8_t* rdpBrushCache::lookup(uint32_t index, uint32_t* bpp)
 {
     const bool mono = *bpp == 1;
     if (index >= (mono ? monoSlotCount : slotCount)) {
-        std::fprintf(stderr, "invalid brush (%d bpp) index: 0x%04X\n", int(*bpp), index);
+        wpl_log("hrdp.cache", kYLogLevelDebug, "invalid brush (%d bpp) index: 0x%04X\n", int(*bpp), index);
         return nullptr;
     }
     rdpBrushSlot& slot = mono ? monoSlots[index] : slots[index];
     *bpp = slot.bpp;
     if (!slot.pattern) {
-        std::fprintf(stderr, "invalid brush (%d bpp) at index: 0x%04X\n", int(slot.bpp), index);
+        wpl_log("hrdp.cache", kYLogLevelDebug, "invalid brush (%d bpp) at index: 0x%04X\n", int(slot.bpp), index);
         return nullptr;
     }
     return slot.pattern;
@@ -55,7 +56,7 @@ void rdpBrushCache::store(uint32_t index, uint8_t* pattern, uint32_t bpp)
 {
     const bool mono = bpp == 1;
     if (index >= (mono ? monoSlotCount : slotCount)) {
-        std::fprintf(stderr, "invalid brush (%d bpp) index: 0x%04X\n", int(bpp), index);
+        wpl_log("hrdp.cache", kYLogLevelDebug, "invalid brush (%d bpp) index: 0x%04X\n", int(bpp), index);
         std::free(pattern);
         return;
     }

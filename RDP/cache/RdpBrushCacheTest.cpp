@@ -9,6 +9,7 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -59,11 +60,11 @@ TEST_F(RdpBrushCacheTest, CacheBrushKeepsEightRowsAtItsDepthInItsTable)
     ASSERT_NE(mono, nullptr);
     EXPECT_EQ(mono[7], 8);
     EXPECT_EQ(mono[8], 0);
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     cacheBrush(64, 32);
     bpp = 1;
     EXPECT_EQ(cache->lookup(64, &bpp), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.cache"),
               "invalid brush (32 bpp) index: 0x0040\ninvalid brush (1 bpp) index: 0x0040\n");
 }
 
@@ -77,10 +78,10 @@ TEST_F(RdpBrushCacheTest, CachedBrushesAreResolvedForTheDrawingAndEmptySlotsDrop
     update->primary.onPatBlt.fire(context, &patBlt);
     EXPECT_EQ(patBlt.brush.style, 0x83u);
     EXPECT_EQ(patBlt.brush.data[0], 1);
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     patBlt.brush.index = 3;
     update->primary.onPatBlt.fire(context, &patBlt);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "invalid brush (0 bpp) at index: 0x0003\n");
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.cache"), "invalid brush (0 bpp) at index: 0x0003\n");
     rdpPatBltOrder solid{};
     solid.brush.style = 0;
     update->primary.onPatBlt.fire(context, &solid);

@@ -1,4 +1,5 @@
 #include "RDP/cache/RdpNineGridCache.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/core/RdpSettings.h"
 
@@ -32,17 +33,17 @@ void* rdpNineGridCache::cast(YClassName name) const
 void* rdpNineGridCache::lookup(uint32_t index)
 {
     if (index >= slotCount) {
-        std::fprintf(stderr, "invalid NineGrid index: 0x%04X\n", index);
+        wpl_log("hrdp.cache", kYLogLevelDebug, "invalid NineGrid index: 0x%04X\n", index);
         return nullptr;
     }
-    if (!slots[index]) std::fprintf(stderr, "invalid NineGrid at index: 0x%04X\n", index);
+    if (!slots[index]) wpl_log("hrdp.cache", kYLogLevelDebug, "invalid NineGrid at index: 0x%04X\n", index);
     return slots[index];
 }
 
 void rdpNineGridCache::store(uint32_t index, void* entry)
 {
     if (index >= slotCount) {
-        std::fprintf(stderr, "invalid NineGrid index: 0x%04X\n", index);
+        wpl_log("hrdp.cache", kYLogLevelDebug, "invalid NineGrid index: 0x%04X\n", index);
         std::free(entry);
         return;
     }

@@ -2,6 +2,7 @@
 // bound on their sizes and total.
 
 #include "RDP/cache/RdpOffscreenCache.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/cache/RdpBitmapObject.h"
 #include "RDP/core/RdpInstance.h"
@@ -64,7 +65,7 @@ rdpBitmapObject* rdpOffscreenCache::lookup(uint32_t index)
 bool rdpOffscreenCache::store(uint32_t index, rdpBitmapObject* bitmap)
 {
     if (index >= slotCount) {
-        std::fprintf(stderr, "invalid offscreen bitmap index: 0x%04X\n", index);
+        wpl_log("hrdp.cache", kYLogLevelDebug, "invalid offscreen bitmap index: 0x%04X\n", index);
         return false;
     }
     remove(index);
@@ -75,7 +76,7 @@ bool rdpOffscreenCache::store(uint32_t index, rdpBitmapObject* bitmap)
 void rdpOffscreenCache::remove(uint32_t index)
 {
     if (index >= slotCount) {
-        std::fprintf(stderr, "invalid offscreen bitmap index (delete): 0x%04X\n", index);
+        wpl_log("hrdp.cache", kYLogLevelDebug, "invalid offscreen bitmap index (delete): 0x%04X\n", index);
         return;
     }
     if (!slots[index]) return;

@@ -9,6 +9,7 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -116,21 +117,22 @@ TEST_F(RdpOffscreenCacheTest, SurfacesOutsideTheAnnouncedSizeAreRefusedAndTheirS
 
 TEST_F(RdpOffscreenCacheTest, IndexesOutOfRangeAreWrittenToStandardError)
 {
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     create(1, 8, 8, {2000, 3});
     cache->remove(2000);
     EXPECT_FALSE(cache->store(2000, nullptr));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "invalid offscreen bitmap index (delete): 0x07D0\n"
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.cache"), "invalid offscreen bitmap index (delete): 0x07D0\n"
                                                       "invalid offscreen bitmap index (delete): 0x07D0\n"
                                                       "invalid offscreen bitmap index: 0x07D0\n");
     rdpNineGridCache* nineGrid = cacheSet->nineGridCache.get();
-    testing::internal::CaptureStderr();
+    diagnostics.reset();
+    diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_EQ(nineGrid->lookup(256), nullptr);
     EXPECT_EQ(nineGrid->lookup(0), nullptr);
     nineGrid->store(256, std::malloc(4));
     nineGrid->store(1, std::malloc(4));
     EXPECT_NE(nineGrid->lookup(1), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.cache"),
               "invalid NineGrid index: 0x0100\ninvalid NineGrid at index: 0x0000\ninvalid NineGrid index: 0x0100\n");
 }
 

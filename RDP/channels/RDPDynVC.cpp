@@ -1,4 +1,5 @@
 #include "RDP/channels/RDPDynVC.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/channels/RDPDVCMan.h"
 #include "RDP/channels/RDPDynVCCodec.h"
@@ -18,7 +19,7 @@ constexpr uint32_t kRDPDynVCCreateRefused = 0xFFFFFFFF;
 
 void rdpDynVCWarning(const char* operation, int line, int32_t code)
 {
-    std::fprintf(stderr, "Warning %s (%d): VirtualChannelWrite failed %d\n", operation, line, int(code));
+    wpl_log("hrdp.channels", kYLogLevelDebug, "Warning %s (%d): VirtualChannelWrite failed %d\n", operation, line, int(code));
 }
 
 // A new stream for one outgoing PDU, positioned at its start.
@@ -251,7 +252,7 @@ uint32_t RDPDynVC::pushEvent(RDP_EVENT* event)
 {
     const int32_t pushed = sendEvent(event);
     if (pushed != CHANNEL_RC_OK) {
-        std::fprintf(stderr, "Warning %s (%d): pVirtualChannelEventPush failed %d\n", "pushEvent", 120, int(pushed));
+        wpl_log("hrdp.channels", kYLogLevelDebug, "Warning %s (%d): pVirtualChannelEventPush failed %d\n", "pushEvent", 120, int(pushed));
         return 1;
     }
     return 0;

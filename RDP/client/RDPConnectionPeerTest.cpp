@@ -46,11 +46,7 @@ protected:
     void startPeer(const std::vector<std::string>& actions)
     {
         peer = std::make_unique<halvane::test::TestDaemon>("rdp-session-peer");
-        std::vector<std::string> argv = {"python3",
-                                         halvane::test::sourcePath("Tests/RDPPeer/rdp_session_peer.py").string(), "0",
-                                         rdpPki("server.pem"), rdpPki("server.key")};
-        argv.insert(argv.end(), actions.begin(), actions.end());
-        ASSERT_EQ(peer->start(argv, 0), "");
+        ASSERT_EQ(halvane::test::rdp::startSessionPeer(*peer, actions), "");
         port = peer->port();
     }
     void makeSession(uint32_t flags)

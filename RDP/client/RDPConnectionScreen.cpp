@@ -30,11 +30,13 @@ namespace {
 
 constexpr const char* kRDPConnectionScreenTag = "RDPConnection";
 
+// Depths up to 16 bits are drawn on a 5-6-5 surface with red in the high bits, the one 16-bit
+// order that the framebuffer, the viewer's textures and the pictures all read; 8-bit colours come
+// from the palette, 15-bit pixels are widened. Deeper colour is drawn on a 32-bit surface.
 uint32_t rdpConnectionScreenColorFlags(uint32_t depth)
 {
-    if (depth == 8) return 11;
-    if (depth == 15 || depth == 16) return 9;
-    return 33;
+    if (depth <= 16) return kRdpGdiAlpha | kRdpGdiSurface16;
+    return kRdpGdiAlpha | kRdpGdiSurface32;
 }
 
 GDI_INVALID_AREA* rdpConnectionScreenInvalid(rdpGdi* gdi)

@@ -166,9 +166,11 @@ YResult RDPConnection::prepareInstance()
 YResult RDPConnection::connectFailure(YResult r)
 {
     rdpCore* core = instance_->context->core;
-    // A plain failure of the library (a socket's, a stream's, the TLS layer's) is read from the
-    // stack's record.
-    if (r == -1 || r > -1000 || (r <= kYSSLErrorNegotiation && r >= kYSSLErrorAltName)) {
+    // A plain failure of the library (a stream's, the TLS layer's) is read from the stack's record;
+    // a socket that could not reach the server keeps its own reason.
+    const bool unreached = r == kYResultSocketConnectionRefused || r == kYResultSocketHostUnreachable ||
+                           r == kYResultNetworkUnreachable;
+    if (!unreached && (r == -1 || r > -1000 || (r <= kYSSLErrorNegotiation && r >= kYSSLErrorAltName))) {
         switch (core->connectFailureCode) {
         case 10001: case 10002: case 10003: r = kResultConnectionError; break;
         case 10008: r = kResultTlsError; break;
@@ -178,13 +180,13 @@ YResult RDPConnection::connectFailure(YResult r)
         }
     }
     YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "connect failed with %d", int(r));
+    if (core->lastResultText) errorText_ = core->lastResultText;
     if (r == kResultAuthFailed) {
         fire(onAuthResult, int32_t(kResultAuthFailed));
         return kYResultCancelled;
     }
     const int32_t last = rdp_instance_get_last_error(instance_.get());
-    if (last < 0 && r != kResultTlsError && r != kResultConnectionError) r = last;
-    if (core->lastResultText) errorText_ = core->lastResultText;
+    if (last < 0 && r != kResultTlsError && r != kResultConnectionError && !unreached) r = last;
     return r;
 }
 

@@ -188,6 +188,9 @@ void RDPConnection::applyEntrySettingsLocked(Lock& lock, rdpClientSettings* s)
     auto on = [entry](const char* key) { return entry->boolForKey(YStr(key).get()); };
     copyCredentials(s);
     s->colorDepth = uint32_t(entry->intForKey(YStr("rdp.colorDepth").get()));
+    // A depth RDP does not have (from an imported file, say) asks for full colour instead.
+    if (s->colorDepth != 8 && s->colorDepth != 15 && s->colorDepth != 16 && s->colorDepth != 24)
+        s->colorDepth = 32;
     s->consoleSession = on("rdp.consoleSession");
     rdpConnectionSettingsCopyText(&s->alternateShell, entry->stringForKey(YStr("rdp.alternateShell").get()).get());
     rdpConnectionSettingsCopyText(&s->shellWorkingDirectory,

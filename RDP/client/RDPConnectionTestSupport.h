@@ -3,6 +3,7 @@
 // an RD gateway, when given) with a headless renderer, and a recorder of its events that notes the thread each fired on.
 
 #include "RDP/client/RDPConnection.h"
+#include "RDP/core/RdpTestPki.h"
 
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
@@ -14,6 +15,8 @@
 #include "RizuDuvadudova/YURL.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SourcePath.h"
+#include "Tests/Support/TestDaemon.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 
@@ -29,6 +32,17 @@
 #include <vector>
 
 namespace halvane::test::rdp {
+
+// Starts the tests' RDP session server (Tests/RDPPeer/rdp_session_peer.py) on a free port with the
+// test certificate, each client connection taking the next action; empty once it listens, else
+// why not.
+inline std::string startSessionPeer(halvane::test::TestDaemon& peer, const std::vector<std::string>& actions)
+{
+    std::vector<std::string> argv = {"python3", halvane::test::sourcePath("Tests/RDPPeer/rdp_session_peer.py").string(),
+                                     "0", rdpPki("server.pem"), rdpPki("server.key")};
+    argv.insert(argv.end(), actions.begin(), actions.end());
+    return peer.start(argv, 0);
+}
 
 inline constexpr double kRDPConnectionBound = 30.0;
 
@@ -169,8 +183,9 @@ struct RDPTestSession {
 
 // Pixels of the session's framebuffer that differ from the picture, or -1 when the sizes or the
 // pixel size do not fit: 32-bit pixels hold 0xRRGGBB in their low bytes, 16-bit ones 5-6-5, to
-// which the picture is reduced.
-inline long framebufferDifferences(RDPTestSession& session, const halvane::test::RGBImage& truth)
+// which the picture is reduced; a picture sent at 15 bits a pixel keeps five bits of green, which
+// the 5-6-5 surface widens by repeating its top bit.
+inline long framebufferDifferences(RDPTestSession& session, const halvane::test::RGBImage& truth, int wireDepth = 0)
 {
     std::lock_guard<YMutexInline> lock(session.connection->sessionMutex());
     YSmartPtr<RFBFramebuffer> framebuffer = session.rdp->framebuffer();
@@ -185,7 +200,8 @@ inline long framebufferDifferences(RDPTestSession& session, const halvane::test:
             uint32_t v = 0;
             std::memcpy(&v, row + x * bytes, size_t(bytes));
             uint32_t rgb = truth.at(x, y);
-            if (bytes == 2) rgb = ((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F);
+            const uint32_t green = wireDepth == 15 ? ((rgb >> 11) & 0x1F) << 1 | ((rgb >> 15) & 1) : (rgb >> 10) & 0x3F;
+            if (bytes == 2) rgb = ((rgb >> 19) & 0x1F) << 11 | green << 5 | ((rgb >> 3) & 0x1F);
             count += (bytes == 2 ? v & 0xFFFF : v & 0xFFFFFF) != rgb;
         }
     }
@@ -213,9 +229,9 @@ inline bool becomesTrue(double seconds, const std::function<bool()>& done)
 // The comparison repeated until the framebuffer equals the picture or the bound passes. The last
 // count of differences goes to `differ`.
 inline bool framebufferBecomes(RDPTestSession& session, const halvane::test::RGBImage& truth, double seconds,
-                               long* differ)
+                               long* differ, int wireDepth = 0)
 {
-    return becomesTrue(seconds, [&] { return (*differ = framebufferDifferences(session, truth)) == 0; });
+    return becomesTrue(seconds, [&] { return (*differ = framebufferDifferences(session, truth, wireDepth)) == 0; });
 }
 
 // The peak signal-to-noise ratio in dB of the session's 32-bit framebuffer against the picture,

@@ -81,7 +81,7 @@ TEST_F(RDPConnectionXorgScreenTest, TheFramebufferShowsTheXDisplay)
     struct Case {
         int depth;
         bool compression;
-    } cases[] = {{32, false}, {32, true}, {24, false}, {16, true}};
+    } cases[] = {{32, false}, {32, true}, {24, false}, {16, true}, {15, true}, {15, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.depth << " bits, compression " << c.compression);
         ASSERT_NO_FATAL_FAILURE(logIn([&c](RDPSettings* entry) {
@@ -93,7 +93,8 @@ TEST_F(RDPConnectionXorgScreenTest, TheFramebufferShowsTheXDisplay)
             const halvane::test::RGBImage truth = shown(picture);
             ASSERT_FALSE(truth.empty());
             long differ = 0;
-            EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(*session, truth, kRDPConnectionXorgScreenBound, &differ))
+            EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(*session, truth, kRDPConnectionXorgScreenBound, &differ,
+                                                               c.depth))
                 << differ << " pixels differ";
         }
         EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();

@@ -151,8 +151,7 @@ TEST_F(RDPScreenshotCommandTest, RefusalsAndFailuresEndWithOneLineAndNoFile)
         {"password without a terminal", false, url(std::string(XrdpSessionServer::kUser) + "@") + " " +
                                                    rdpScreenshotQuoted(out),
          "halvane: the URL holds no password for the user and there is no terminal to ask for it"},
-        {"refused port", false, "rdp://127.0.0.1:1 " + rdpScreenshotQuoted(out),
-         "halvane: the connection to the server failed"},
+        {"refused port", false, "rdp://127.0.0.1:1 " + rdpScreenshotQuoted(out), "halvane: the connection was refused"},
         {"no host", false, "rdp:// " + rdpScreenshotQuoted(out), "halvane: cannot read the URL"},
     };
     for (const Case& c : cases) {

@@ -16,7 +16,10 @@ YBitmapPixelFormat YBitmapRDPGDI::formatForGdiCode(uint32_t code)
 YBitmapRDPGDI::YBitmapRDPGDI(rdpGdi* gdi) : gdi_(gdi)
 {
     const YBitmapPixelFormat format = gdi ? formatForGdiCode(gdi->surfaceFormat) : -1;
-    if (format >= 0) YBitmap::setPixelFormat(format);
+    // A surface in a format no bitmap reader has, or whose pixel size is not that format's, is
+    // not shown at all: read in another format it would be read past its end.
+    readable_ = format >= 0 && gdi->surfaceBytesPerPixel == YBitmapBytesPerPixel(format);
+    if (readable_) YBitmap::setPixelFormat(format);
 }
 
 void* YBitmapRDPGDI::cast(YClassName name) const
@@ -50,7 +53,7 @@ int64_t YBitmapRDPGDI::bytesPerRow() const
 
 uint8_t* YBitmapRDPGDI::pixels() const
 {
-    return gdi_ ? gdi_->primaryPixels : nullptr;
+    return gdi_ && readable_ ? gdi_->primaryPixels : nullptr;
 }
 
 uint8_t* YBitmapRDPGDI::pixelsOfRow(int64_t y) const
@@ -66,5 +69,5 @@ YIntSize YBitmapRDPGDI::size() const
 
 int64_t YBitmapRDPGDI::dataSize() const
 {
-    return gdi_ && gdi_->primaryPixels ? bytesPerRow() * gdi_->height : -1;
+    return pixels() ? bytesPerRow() * gdi_->height : -1;
 }

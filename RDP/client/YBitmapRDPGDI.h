@@ -31,4 +31,5 @@ public:
 
 private:
     YSmartPtr<rdpGdi> gdi_;
+    bool readable_ = false;
 };

@@ -2,6 +2,7 @@
 // the processor count, and the message records both halves hand out.
 
 #include "RDP/codec/Primitives.h"
+#include "RDP/portability/WinLog.h"
 #include "RDP/codec/RfxDwt.h"
 #include "RDP/codec/RfxPrivate.h"
 #include "RDP/portability/BufferPool.h"
@@ -88,7 +89,7 @@ void rfx_warn(const char* step, int place, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    std::fprintf(stderr, "Warning %s (%d): %s\n", step, place, text);
+    wpl_log("hrdp.codec", kYLogLevelDebug, "Warning %s (%d): %s\n", step, place, text);
 }
 
 bool rfx_reserve_work(RFX_CONTEXT* context, size_t count)

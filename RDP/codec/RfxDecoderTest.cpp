@@ -11,6 +11,7 @@
 #include "RDP/portability/BufferPool.h"
 #include "RDP/portability/WinSysInfo.h"
 #include "RDP/portability/wStream.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -194,9 +195,9 @@ TEST_F(RfxDecoder, RefusedMessagesWarnAndGiveNothing)
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
         Context c(rfx_context_new(false));
-        testing::internal::CaptureStderr();
+        auto diagnostics = std::make_unique<halvane::test::LogCapture>();
         RFX_MESSAGE* m = process(c.get(), t.message);
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = diagnostics->messagesOf("hrdp.codec");
         EXPECT_EQ(m, nullptr);
         rfx_message_free(c.get(), m);
         EXPECT_NE(err.find(t.warning), std::string::npos) << err;
@@ -208,9 +209,8 @@ TEST_F(RfxDecoder, HeaderBitsOfAFailedMessage)
 {
     // A header block decoded before the failure stays; a failed one is cleared.
     Context c(rfx_context_new(false));
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_EQ(process(c.get(), rfx::join({rfx::sync(), rfx::codecVersions(), rfx::channels({{0, 0, 9}})})), nullptr);
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(c->decodedHeaderBlocks, uint32_t(RFX_DECODED_SYNC | RFX_DECODED_VERSIONS));
 }
 
@@ -251,9 +251,9 @@ TEST_F(RfxDecoder, RegionAndTileSetShapes)
             Context c(rfx_context_new(false));
             Bytes m = t.message;
             m.insert(m.end(), trailing, 0xEE);
-            testing::internal::CaptureStderr();
+            auto diagnostics = std::make_unique<halvane::test::LogCapture>();
             Message result{c.get(), process(c.get(), m)};
-            std::string err = testing::internal::GetCapturedStderr();
+            std::string err = diagnostics->messagesOf("hrdp.codec");
             ASSERT_TRUE(result.message) << err;
             ASSERT_EQ(rfx_message_get_rect_count(result.message), t.rects.size());
             for (size_t i = 0; i < t.rects.size(); i++) {
@@ -268,10 +268,10 @@ TEST_F(RfxDecoder, RegionAndTileSetShapes)
                 EXPECT_EQ(err, "");
         }
     Context c(rfx_context_new(false));
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_EQ(rfx_process_message(c.get(), nullptr, 10), nullptr);
     EXPECT_EQ(rfx_process_message(c.get(), h.data(), 0), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.codec"), "");
 }
 
 TEST_F(RfxDecoder, EncodedTileComesBackAndShortStreamsShowNothingOfIt)
@@ -435,9 +435,9 @@ TEST_F(RfxThreads, LaterTileFailingWaitsForTheSubmittedOnes)
         all.push_back(last);
         Bytes m = rfx::join({h, rfx::frameBegin(), rfx::region({{0, 0, 512, 128}}), rfx::tileSet(all), rfx::frameEnd()});
         Context c(rfx_context_new(false));
-        testing::internal::CaptureStderr();
+        auto diagnostics = std::make_unique<halvane::test::LogCapture>();
         EXPECT_EQ(process(c.get(), m), nullptr);
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("tile 8/9"), std::string::npos);
+        EXPECT_NE(diagnostics->messagesOf("hrdp.codec").find("tile 8/9"), std::string::npos);
         // The tiles went back to the pool and the context decodes on.
         Message again{c.get(), process(c.get(), rfx::join({rfx::frameBegin(), rfx::region({{0, 0, 512, 64}}),
                                                            rfx::tileSet(tiles), rfx::frameEnd()}))};

@@ -49,6 +49,13 @@ bool capsTakeBitmap(wStream* s, rdpClientSettings* settings)
     ws_advance(s, 2);
     const uint16_t resize = ws_get_u16(s);
     ws_advance(s, 8);
+    // Only these depths have pixels a bitmap can be decoded into; any other would be drawn with
+    // a format that neither the surface nor its readers have.
+    if (preferredBpp != 8 && preferredBpp != 15 && preferredBpp != 16 && preferredBpp != 24 && preferredBpp != 32) {
+        rdp_log(kRdpCapabilitiesTag, "refused colour depth %u", unsigned(preferredBpp));
+        settings->refusedColorDepth = int32_t(preferredBpp);
+        return false;
+    }
     if (preferredBpp != settings->colorDepth) settings->colorDepth = preferredBpp;
     if (resize == 0) settings->allowResize = false;
     if (!settings->allowResize) return true;
@@ -240,7 +247,7 @@ bool openSecurity(rdpCore* core, wStream* s)
     if (!core->settings->useStandardSecurity) return true;
     uint16_t flags = 0;
     if (!rdp_security_flags_get(s, &flags)) return false;
-    if (!(flags & kSecEncrypt)) return true;
+    if (!(flags & kSecEncrypt)) return !rdp_plain_pdu_refused(core);
     if (rdp_decrypt(core, s, uint32_t(ws_remaining(s)), flags)) return true;
     rdp_log(kRdpCapabilitiesTag, "rdp_decrypt failed\n");
     return false;
@@ -290,8 +297,12 @@ bool caps_take_demand_active_body(rdpCore* core, wStream* s, uint16_t pduSource)
     ws_advance(s, sourceDescriptorLength);
     const uint16_t count = ws_get_u16(s);
     ws_advance(s, 2);
+    settings->refusedColorDepth = -1;
     if (!caps_take_sets(s, settings, count)) {
         rdp_log(kRdpCapabilitiesTag, "rdp_read_capability_sets failed\n");
+        if (settings->refusedColorDepth >= 0)
+            core->lastResultText = YString::stringWithFormat(
+                "the server asks for %d bits a pixel, a colour depth RDP does not have", settings->refusedColorDepth);
         return false;
     }
     return true;

@@ -338,34 +338,46 @@ YResult connectOnce(rdpCore* core, YObject* parameters, double timeout)
     return 0;
 }
 
+bool failRedirection(rdpCore* core, const char* reason)
+{
+    core->lastResultText = YString::stringWithUTF8String(reason);
+    return false;
+}
+
 // The new objects and the record's target for the next connection; false (with the reason) when
-// the limit is reached or the record names no target.
-bool prepareRedirection(rdpCore* core, uint32_t followed)
+// the limit is reached, the record names no target, or it leads back to where it came from again.
+bool prepareRedirection(rdpCore* core)
 {
     core->redirectionPending = false;
+    const uint32_t followed = ++core->redirectionsFollowed;
     if (followed > kRdpMaxRedirections) {
         rdp_log(kConnectionTag, "more than %u redirections in one connection", unsigned(kRdpMaxRedirections));
-        core->lastResultText = YString::stringWithUTF8String("the servers redirected the connection too many times");
-        return false;
+        return failRedirection(core, "the servers redirected the connection too many times");
     }
+    const std::string left = core->settings->serverHost ? core->settings->serverHost : "";
     if (!rdp_core_renew_connection(core)) return false;
-    if (!rdp_redirection_apply(core)) {
-        core->lastResultText = YString::stringWithUTF8String("the server redirected the connection without a target");
-        return false;
+    if (!rdp_redirection_apply(core))
+        return failRedirection(core, "the server redirected the connection without a target");
+    const char* target = core->settings->serverHost ? core->settings->serverHost : "";
+    if (left == target) {
+        if (core->redirectedToItself) {
+            rdp_log(kConnectionTag, "redirection %u leads back to %s again", unsigned(followed), target);
+            return failRedirection(core, "the server redirected the connection to itself again");
+        }
+        core->redirectedToItself = true;
     }
-    rdp_log(kConnectionTag, "following redirection %u to %s", unsigned(followed),
-            core->settings->serverHost ? core->settings->serverHost : "");
+    rdp_log(kConnectionTag, "following redirection %u to %s", unsigned(followed), target);
     rdp_enter_state(core, kRdpStateInitial);
     return true;
 }
 
 // Runs the sequence, then each redirection the servers ask for, up to the limit.
-YResult connectFollowing(rdpCore* core, YObject* parameters, double timeout, uint32_t followed)
+YResult connectFollowing(rdpCore* core, YObject* parameters, double timeout)
 {
     for (;;) {
         const YResult result = connectOnce(core, parameters, timeout);
         if (!core->redirectionPending) return result;
-        if (!prepareRedirection(core, ++followed)) return kYResultFail;
+        if (!prepareRedirection(core)) return kYResultFail;
         // The target is reached directly; the first server's connector does not lead there.
         parameters = nullptr;
     }
@@ -375,13 +387,15 @@ YResult connectFollowing(rdpCore* core, YObject* parameters, double timeout, uin
 
 YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout)
 {
-    return connectFollowing(core, parameters, timeout, 0);
+    core->redirectionsFollowed = 0;
+    core->redirectedToItself = false;
+    return connectFollowing(core, parameters, timeout);
 }
 
 YResult rdp_follow_redirection(rdpCore* core, double timeout)
 {
-    if (!prepareRedirection(core, 1)) return kYResultFail;
-    return connectFollowing(core, nullptr, timeout, 1);
+    if (!prepareRedirection(core)) return kYResultFail;
+    return connectFollowing(core, nullptr, timeout);
 }
 
 bool rdp_client_activate(rdpCore* core, wStream* body, uint16_t pduSource)

@@ -85,6 +85,10 @@ struct rdpCore {
     // A redirection packet read inside the receive callback asks for a new connection; the
     // connection loop follows it once the callback has returned and the old transport is idle.
     bool redirectionPending = false;
+    // Redirections followed since the connection began (the active session's own included), and
+    // whether one of them led back to the address it came from.
+    uint32_t redirectionsFollowed = 0;
+    bool redirectedToItself = false;
     int32_t lastResult = 0;
     bool disconnectRequested = false;
     int32_t connectFailureCode = 0;
@@ -108,13 +112,14 @@ bool rdp_client_finish_activation(rdpCore* core, uint32_t width, uint32_t height
 // The update object's desktop-resize delegates and its order-state reset.
 void rdp_core_desktop_resized(rdpCore* core);
 void rdp_core_clear_order_state(rdpCore* core);
-// How many redirections one connection attempt follows before it gives up, so that servers that
-// send the client to each other cannot keep it for ever.
-inline constexpr uint32_t kRdpMaxRedirections = 5;
+// How many redirections one connection follows before it gives up, so that servers that send the
+// client to each other cannot keep it for ever. A redirection back to the address it came from (a
+// broker handing over a routing token) is followed once.
+inline constexpr uint32_t kRdpMaxRedirections = 10;
 inline constexpr double kRdpRedirectionTimeout = 60.0;
 // Follows the pending redirection: the transport, negotiation, MCS and licensing objects made
 // anew, the record's target, user, domain and password cookie put into the settings, then the
-// connection sequence run again (further redirections counted with this one).
+// connection sequence run again (counted with every redirection since the connection began).
 YResult rdp_follow_redirection(rdpCore* core, double timeout);
 // Closes and frees the connection's transport, negotiation, MCS and licensing objects and the
 // cipher state, and makes new ones for the next connection; false when they cannot be made.

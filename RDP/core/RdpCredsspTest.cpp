@@ -100,20 +100,33 @@ TEST_F(RdpCredsspTest, ThreeLegsEchoAndCredentials)
 
 TEST_F(RdpCredsspTest, ServerErrorCodes)
 {
+    // Each refusal of the credentials names itself; other codes leave the text to the caller.
     struct Case {
         const char* code;
         YResult result;
         bool failureLog;
+        const char* text;
     } cases[] = {
-        {"0xC000006D", kRdpNlaAuthenticationFailed, true},
-        {"0xC0000224", kRdpNlaPasswordMustChange, false},
-        {"0xC000005E", kRdpNlaNoLogonServers, false},
+        {"0xC000006D", kRdpNlaAuthenticationFailed, true, "the server refused the user name or password"},
+        {"0xC0000224", kRdpNlaPasswordMustChange, false, "the account's password has expired and must be changed"},
+        {"0xC0000071", kRdpNlaAuthenticationFailed, true, "the account's password has expired and must be changed"},
+        {"0xC0000234", kRdpNlaAuthenticationFailed, true, "the account is locked"},
+        {"0xC0000072", kRdpNlaAuthenticationFailed, true, "the account is disabled"},
+        {"0xC000006F", kRdpNlaAuthenticationFailed, true, "the account may not log on at this time or from this computer"},
+        {"0xC000005E", kRdpNlaNoLogonServers, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         startAcceptor(std::string("error:") + c.code);
         LogCapture logs;
+        core->lastResultText = nullptr;
         EXPECT_EQ(connect(), c.result);
+        if (c.text) {
+            ASSERT_TRUE(core->lastResultText);
+            EXPECT_STREQ(core->lastResultText->UTF8String(), c.text);
+        } else {
+            EXPECT_FALSE(core->lastResultText);
+        }
         EXPECT_EQ(
             logs.contains("rdpTransport", kYLogLevelDebug, "Authentication failure, check credentials."),
             c.failureLog);

@@ -312,6 +312,8 @@ bool licensing_take_pdu(rdpLicensingState* license, wStream* s)
         return false;
     }
     if (!(flags & kSecLicensePkt)) {
+        // Licensing PDUs may come in the clear; any other PDU keeps to the agreed encryption.
+        if (!(flags & kSecEncrypt) && rdp_plain_pdu_refused(core)) return false;
         if (!(flags & kSecEncrypt)) ws_back(s, 4);
         if (rdp_incoming_stray_pdu(core, s)) return true;
         rdp_log(kRdpLicenseTag, "Unexpected license packet.\n");

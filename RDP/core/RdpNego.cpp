@@ -1,4 +1,5 @@
 #include "RDP/core/RdpNego.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/core/RdpSettings.h"
 #include "RDP/core/Tpkt.h"
@@ -417,7 +418,7 @@ int32_t rdp_nego_read_response(rdpTransport*, wStream* s, void* extra)
             n->state = enabled(n, kRdpProtocolRdp) ? kNegoStateFinal : kNegoStateFail;
             if (n->state == kNegoStateFinal) n->chosenProtocol = kRdpProtocolRdp;
         } else {
-            std::fprintf(stderr, "invalid negotiation response\n");
+            wpl_log("hrdp.core", kYLogLevelDebug, "invalid negotiation response\n");
             n->state = kNegoStateFail;
         }
         return 0;

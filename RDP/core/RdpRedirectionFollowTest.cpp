@@ -2,7 +2,8 @@
 // redirection PDU (share control form, or SEC_REDIRECTION_PKT under RDP security), and the client
 // connects again to the target it names (another loopback address on the same port, the peer or
 // xrdp) with the user, domain and routing token of the packet; LB_NOREDIRECT keeps the
-// connection; servers that keep redirecting are left after five redirections.
+// connection; servers that keep redirecting are left after ten redirections, and one that sends
+// the client back to itself the second time it does.
 
 #include "RDP/core/RdpConnectionTestSupport.h"
 #include "RDP/core/RdpNego.h"
@@ -57,6 +58,8 @@ protected:
             << peer->readFile("results.txt") << peer->output();
         return peer->readFile("results.txt");
     }
+
+    void followsItselfOnce(const char* kind);
 
     int port = 0;
     std::unique_ptr<halvane::test::TestDaemon> peer;
@@ -145,15 +148,49 @@ TEST_F(RdpRedirectionFollowTest, AnActiveSessionMovesToTheTarget)
     EXPECT_TRUE(peer->waitForText("results.txt", "info user=alice", kRedirectionFollowTimeout)) << recorded;
 }
 
-TEST_F(RdpRedirectionFollowTest, FiveRedirectionsAtMostThenAClearFailure)
+TEST_F(RdpRedirectionFollowTest, TenRedirectionsAtMostThenAClearFailure)
 {
-    std::vector<std::string> actions(7, "none,redirect,addr=127.0.0.1");
-    startPeer(actions, "127.0.0.1");
+    // Each server sends the client to the other one.
+    std::vector<std::string> actions;
+    for (int i = 0; i < 12; ++i) actions.push_back(i % 2 ? "none,redirect,addr=127.0.0.1" : "none,redirect,addr=127.0.0.2");
+    startPeer(actions);
+    halvane::test::LogCapture logs;
     EXPECT_LT(rdp_run_connection(core, nullptr, kRedirectionFollowTimeout), 0);
     ASSERT_TRUE(core->lastResultText);
     EXPECT_STREQ(core->lastResultText->UTF8String(), "the servers redirected the connection too many times");
-    const std::string recorded = results("connection 6 127.0.0.1\n");
-    EXPECT_EQ(recorded.find("connection 7"), std::string::npos) << recorded;
+    const std::string recorded = results("connection 11 127.0.0.1\n");
+    EXPECT_EQ(recorded.find("connection 12"), std::string::npos) << recorded;
+    EXPECT_TRUE(logs.contains("rdpConnection", kYLogLevelDebug, "following redirection 10 to 127.0.0.1"));
+}
+
+// A server that sends the client back to itself is followed once: the second time ends the
+// connection, whether it comes before the connection is active or from the active session.
+void RdpRedirectionFollowTest::followsItselfOnce(const char* kind)
+{
+    const std::string action = std::string("none,") + kind + ",addr=127.0.0.1";
+    startPeer({action, action, action}, "127.0.0.1");
+    YResult result = rdp_run_connection(core, nullptr, kRedirectionFollowTimeout);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (result >= 0 && std::chrono::steady_clock::now() < deadline) {
+        bool arrived = false;
+        result = rdp_instance_check_fds(core, &arrived);
+        if (result >= 0 && !arrived) rdp_transport_wait(core->transport, 1.0);
+    }
+    EXPECT_LT(result, 0);
+    ASSERT_TRUE(core->lastResultText);
+    EXPECT_STREQ(core->lastResultText->UTF8String(), "the server redirected the connection to itself again");
+    const std::string recorded = results("connection 2 127.0.0.1\n");
+    EXPECT_EQ(recorded.find("connection 3"), std::string::npos) << recorded;
+}
+
+TEST_F(RdpRedirectionFollowTest, ARedirectionToItselfIsFollowedOnce)
+{
+    followsItselfOnce("redirect");
+}
+
+TEST_F(RdpRedirectionFollowTest, AnActiveSessionRedirectedToItselfIsFollowedOnce)
+{
+    followsItselfOnce("activate-redirect");
 }
 
 // The target is a real server: xrdp on the other loopback address, reached over TLS.

@@ -1,4 +1,5 @@
 #include "RDP/core/RdpSecurity.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpLog.h"
@@ -82,7 +83,7 @@ void tripleHash(const uint8_t* secret, char first, const uint8_t* r1, const uint
 
 void establishFipsKeys(const uint8_t* cr, const uint8_t* sr, rdpCore* core)
 {
-    std::fputs("FIPS Compliant encryption level.\n", stderr);
+    wpl_log("hrdp.core", kYLogLevelDebug, "%s", "FIPS Compliant encryption level.\n");
     core->settings->fastPathInputOn = false;
     uint8_t e[21];
     uint8_t d[21];

@@ -83,6 +83,8 @@ struct rdpClientSettings {
     uint32_t desktopWidth;
     uint32_t desktopHeight;
     uint32_t colorDepth;
+    // A depth the server's Bitmap set asked for that has no pixel format (-1 when none was).
+    int32_t refusedColorDepth;
     uint32_t connectionKind;
     uint32_t clientBuildNumber;
     char* clientComputerName;         // 32 bytes

@@ -100,6 +100,10 @@ bool rdp_incoming_stray_pdu(rdpCore* core, wStream* s);
 // Decrypts and checks the length bytes behind the cursor (the signature first); flags are the PDU's
 // security flags. The stream ends at the plain data afterwards.
 bool rdp_decrypt(rdpCore* core, wStream* s, uint32_t length, uint16_t flags);
+// Whether a server PDU without the encryption flag has to be refused: standard security runs at a
+// level that enciphers the server's data too (client-compatible, high or FIPS). A refusal is logged
+// and becomes the connection's reason.
+bool rdp_plain_pdu_refused(rdpCore* core);
 // The stream stands behind the share control header and ends with the data PDU. 0 or -1.
 int32_t rdp_recv_data_pdu(rdpCore* core, wStream* s);
 bool rdp_incoming_message_pdu(rdpCore* core, wStream* s, uint16_t flags);

@@ -249,6 +249,8 @@ int32_t rdp_incoming_slow_path_pdu(rdpCore* core, wStream* s)
                 rdp_log(kRdpShareReceiveTag, "rdp_decrypt failed");
                 return -1;
             }
+        } else if (rdp_plain_pdu_refused(core)) {
+            return -1;
         }
         // The packet's own flags field is the security header's; the reader's result is the PDU's.
         if (flags & kSecRedirectionPkt) {
@@ -289,6 +291,7 @@ int32_t rdp_incoming_fast_path_pdu(rdpCore* core, wStream* s)
         const uint16_t flags = (encryptionFlags & 1) ? kSecSecureChecksum : 0;
         if (!rdp_decrypt(core, s, uint32_t(rest), flags)) return -1;
     } else {
+        if (rdp_plain_pdu_refused(core)) return -1;
         ws_set_length(s, headerLength + rest);
     }
     core->fastpath->securityFlags = encryptionFlags;
@@ -304,6 +307,18 @@ bool rdp_incoming_stray_pdu(rdpCore* core, wStream* s)
     if (header.type == kPduTypeData) return rdp_recv_data_pdu(core, s) == 0;
     if (header.type == kPduTypeServerRedirection) return rdp_redirection_enhanced(core, s);
     return false;
+}
+
+bool rdp_plain_pdu_refused(rdpCore* core)
+{
+    const rdpClientSettings* settings = core->settings;
+    // Level 1 (low) enciphers only what the client sends.
+    if (!settings->useStandardSecurity || !core->encryptionOn || settings->serverEncryptionLevel < 2) return false;
+    rdp_log(kRdpShareReceiveTag, "FATAL: a server PDU without encryption at encryption level %u",
+            unsigned(settings->serverEncryptionLevel));
+    core->lastResultText =
+        YString::stringWithUTF8String("the server sent data without the encryption the connection agreed on");
+    return true;
 }
 
 bool rdp_decrypt(rdpCore* core, wStream* s, uint32_t length, uint16_t flags)

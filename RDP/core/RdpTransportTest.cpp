@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <memory>
 
 namespace {
 
@@ -133,9 +134,9 @@ TEST(RdpTransport, HeadersThatCannotStartAPduFail)
         // The next PDU is behind it: nothing of it is taken, nothing delivered.
         pair.send(row.bytes + kTpkt);
         LogCapture logs;
-        testing::internal::CaptureStderr();
         EXPECT_EQ(pair.check(), -1);
-        const std::string dump = testing::internal::GetCapturedStderr();
+        // The bytes that were not understood are dumped at the debug level only.
+        const std::string dump = logs.messagesOf("hrdp.hexdump");
         EXPECT_TRUE(logs.contains("rdpTransport", kYLogLevelDebug,
                                   "transport_check_fds: protocol error, not a TPKT or Fast Path header.\n"));
         if (row.extraLog) EXPECT_TRUE(logs.contains("rdpTransport", kYLogLevelDebug, row.extraLog));

@@ -1,4 +1,5 @@
 #include "RDP/core/Tpkt.h"
+#include "RDP/portability/WinLog.h"
 
 #include <cstdio>
 
@@ -55,7 +56,7 @@ bool tpdu_get_connection_request(wStream* s, uint8_t* li)
 {
     uint8_t code = 0;
     if (!tpdu_get_header(s, &code, li) || code != kX224ConnectionRequest) {
-        std::fprintf(stderr, "Error: expected X224_TPDU_CONNECTION_REQUEST\n");
+        wpl_log("hrdp.core", kYLogLevelDebug, "Error: expected X224_TPDU_CONNECTION_REQUEST\n");
         return false;
     }
     return true;
@@ -70,7 +71,7 @@ bool tpdu_get_connection_confirm(wStream* s, uint8_t* li)
 {
     uint8_t code = 0;
     if (!tpdu_get_header(s, &code, li) || code != kX224ConnectionConfirm) {
-        std::fprintf(stderr, "Error: expected X224_TPDU_CONNECTION_CONFIRM\n");
+        wpl_log("hrdp.core", kYLogLevelDebug, "Error: expected X224_TPDU_CONNECTION_CONFIRM\n");
         return false;
     }
     // The variable part follows the 6 fixed bytes that LI counts.

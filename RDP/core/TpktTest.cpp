@@ -5,8 +5,10 @@
 #include "RDP/core/FastPathHeader.h"
 
 #include "RDP/encoding/StreamForTests.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -61,13 +63,14 @@ TEST(Tpdu, WrongCodePrintsExpectedText)
 {
     uint8_t li = 0;
     Reading data("02f080");
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_FALSE(tpdu_get_connection_confirm(&data.stream, &li));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: expected X224_TPDU_CONNECTION_CONFIRM\n");
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.core"), "Error: expected X224_TPDU_CONNECTION_CONFIRM\n");
     Reading confirm("06d00000000000");
-    testing::internal::CaptureStderr();
+    diagnostics.reset();
+    diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_FALSE(tpdu_get_connection_request(&confirm.stream, &li));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: expected X224_TPDU_CONNECTION_REQUEST\n");
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.core"), "Error: expected X224_TPDU_CONNECTION_REQUEST\n");
 }
 
 TEST(FastPathHeader, Lengths)

@@ -1,4 +1,5 @@
 #include "RDP/encoding/Ber.h"
+#include "RDP/portability/WinLog.h"
 
 #include <cstdio>
 
@@ -226,11 +227,11 @@ BOOL ber_read_integer(wStream* s, unsigned int* value)
         return TRUE;
     }
     if (length == 8) {
-        fprintf(stderr, "%s: should implement reading an 8 bytes integer\n", "ber_read_integer");
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "%s: should implement reading an 8 bytes integer\n", "ber_read_integer");
         return restore.fail();
     }
     if (length < 1 || length > 4) {
-        fprintf(stderr, "%s: should implement reading an integer with length=%d\n", "ber_read_integer",
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "%s: should implement reading an integer with length=%d\n", "ber_read_integer",
                 length);
         return restore.fail();
     }

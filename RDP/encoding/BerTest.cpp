@@ -5,12 +5,14 @@
 #include "RDP/encoding/StreamForTests.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+#include <memory>
 
 namespace {
 
@@ -140,14 +142,15 @@ TEST(Ber, UnsupportedIntegerLengthsAreReportedOnStandardError)
 {
     unsigned int integer = 0;
     Reading eight("02080102030405060708");
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_FALSE(ber_read_integer(&eight.stream, &integer));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.encoding"),
               "ber_read_integer: should implement reading an 8 bytes integer\n");
     Reading five("02050102030405");
-    testing::internal::CaptureStderr();
+    diagnostics.reset();
+    diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_FALSE(ber_read_integer(&five.stream, &integer));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.encoding"),
               "ber_read_integer: should implement reading an integer with length=5\n");
 }
 

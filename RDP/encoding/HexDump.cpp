@@ -1,22 +1,27 @@
 #include "RDP/encoding/HexDump.h"
 
+#include "RizuDuvadudova/YLog.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 void wpl_HexDump(const BYTE* data, size_t length)
 {
     for (size_t offset = 0; offset < length; offset += 16) {
         const size_t count = length - offset < 16 ? length - offset : 16;
-        fprintf(stderr, "%04zx ", offset);
-        for (size_t i = 0; i < count; ++i)
-            fprintf(stderr, "%02x ", data[offset + i]);
-        for (size_t i = count; i < 16; ++i)
-            fputs("   ", stderr);
+        char cell[24];
+        std::snprintf(cell, sizeof cell, "%04zx ", offset);
+        std::string row = cell;
+        for (size_t i = 0; i < 16; ++i) {
+            if (i < count) std::snprintf(cell, sizeof cell, "%02x ", data[offset + i]);
+            row += i < count ? cell : "   ";
+        }
         for (size_t i = 0; i < count; ++i) {
             const BYTE c = data[offset + i];
-            fputc(c >= 0x20 && c <= 0x7E ? c : '.', stderr);
+            row += c >= 0x20 && c <= 0x7E ? char(c) : '.';
         }
-        fputc('\n', stderr);
+        YLog("hrdp.hexdump", nullptr, kYLogLevelDebug, "%s", row.c_str());
     }
 }
 

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-// Writes the bytes to standard error, 16 a line: the offset ("%04x "), each byte ("%02x "), three
-// spaces for each byte a short last line lacks, the bytes as characters ('.' for any outside
-// 0x20..0x7E) and a line feed.
+// Logs the bytes at debug level under the tag "hrdp.hexdump" (only the logging options show them),
+// 16 a record: the offset ("%04x "), each byte ("%02x "), three spaces for each byte a short last
+// row lacks, and the bytes as characters ('.' for any outside 0x20..0x7E).
 void wpl_HexDump(const BYTE* data, size_t length);
 
 // A new NUL-terminated text (the caller frees it) of upper-case digits, two a byte, each pair

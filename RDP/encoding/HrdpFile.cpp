@@ -1,4 +1,5 @@
 #include "RDP/encoding/HrdpFile.h"
+#include "RDP/portability/WinLog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,7 +32,7 @@ BOOL hrdp_bitmap_write(const char* path, const BYTE* data, int width, int height
     if (imageSize > 0xFFFFFFFFull - 54) return FALSE;
     FILE* file = fopen(path, "w+b");
     if (!file) {
-        fprintf(stderr, "failed to open file %s\n", path);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "failed to open file %s\n", path);
         return FALSE;
     }
     BYTE header[54] = {'B', 'M'};

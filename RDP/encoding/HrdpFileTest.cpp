@@ -3,6 +3,7 @@
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/TestHome.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <vector>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -33,10 +35,10 @@ TEST(HrdpFile, BitmapOpensInPilWithItsSizeAndPixels)
         bytes));
     EXPECT_EQ(seen, "BMP (3, 2)\n[(255, 0, 0), (0, 255, 0), (0, 0, 255), (30, 20, 10), (60, 50, 40), (90, 80, 70)]");
 
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_FALSE(hrdp_bitmap_write((fs::path(halvane::test::testHome()) / "no/such/x.bmp").c_str(), pixels.data(), 3, 2,
                                    32));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("failed to open file "), std::string::npos);
+    EXPECT_NE(diagnostics->messagesOf("hrdp.encoding").find("failed to open file "), std::string::npos);
 }
 
 TEST(HrdpFile, PrivateFolderAndSeparators)

@@ -1,4 +1,5 @@
 #include "RDP/encoding/HrdpSocket.h"
+#include "RDP/portability/WinLog.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,17 +17,17 @@ int hrdp_uds_connect(const char* path)
     address.sun_family = AF_UNIX;
     if (!path || strlen(path) >= sizeof address.sun_path) {
         errno = ENAMETOOLONG;
-        perror("connect");
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "%s: %s", "connect", std::strerror(errno));
         return -1;
     }
     strcpy(address.sun_path, path);
     const int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0) {
-        perror("socket");
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "%s: %s", "socket", std::strerror(errno));
         return -1;
     }
     if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        perror("connect");
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "%s: %s", "connect", std::strerror(errno));
         close(descriptor);
         return -1;
     }
@@ -38,7 +39,7 @@ int hrdp_tcp_read(int socket, BYTE* buffer, size_t size)
     const ssize_t got = recv(socket, buffer, size, MSG_DONTWAIT);
     if (got > 0) return int(got);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
-    if (got < 0) perror("recv");
+    if (got < 0) wpl_log("hrdp.encoding", kYLogLevelDebug, "%s: %s", "recv", std::strerror(errno));
     return -1;
 }
 
@@ -47,14 +48,14 @@ int hrdp_tcp_write(int socket, const BYTE* buffer, size_t size)
     const ssize_t sent = send(socket, buffer, size, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent >= 0) return int(sent);
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
-    perror("send");
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "%s: %s", "send", std::strerror(errno));
     return -1;
 }
 
 BOOL hrdp_tcp_wait_read(int socket)
 {
     if (socket <= 0) {
-        fprintf(stderr, "Invalid socket to watch: %d\n", socket);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "Invalid socket to watch: %d\n", socket);
         return FALSE;
     }
     pollfd watched = {socket, POLLIN, 0};

@@ -1,6 +1,7 @@
 #include "RDP/encoding/HrdpSocket.h"
 
 #include "Tests/Support/TestHome.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <memory>
 
 TEST(HrdpSocket, ReadsAndWritesOverASocketPair)
 {
@@ -31,10 +33,10 @@ TEST(HrdpSocket, ReadsAndWritesOverASocketPair)
     EXPECT_TRUE(hrdp_tcp_disconnect(pair[1]));
     while (hrdp_tcp_read(pair[0], buffer, sizeof buffer) > 0) {
     }
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_EQ(hrdp_tcp_read(pair[0], buffer, sizeof buffer), -1); // end of the stream
     EXPECT_FALSE(hrdp_tcp_wait_read(0));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Invalid socket to watch: 0\n"), std::string::npos);
+    EXPECT_NE(diagnostics->messagesOf("hrdp.encoding").find("Invalid socket to watch: 0\n"), std::string::npos);
     EXPECT_FALSE(hrdp_tcp_disconnect(-1));
     close(pair[0]);
 
@@ -70,9 +72,9 @@ TEST(HrdpSocket, LocalConnectionAndAPathThatDoesNotFit)
 
     // A path one byte too long for the address fails instead of reaching a cut name.
     const std::string tooLong = path + std::string(sizeof address.sun_path - path.size(), 'x');
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_EQ(hrdp_uds_connect(tooLong.c_str()), -1);
     EXPECT_EQ(hrdp_uds_connect((path + ".missing").c_str()), -1);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = diagnostics->messagesOf("hrdp.encoding");
     EXPECT_NE(errors.find("connect"), std::string::npos);
 }

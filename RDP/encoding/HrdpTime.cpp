@@ -1,4 +1,5 @@
 #include "RDP/encoding/HrdpTime.h"
+#include "RDP/portability/WinLog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,25 +54,25 @@ void profiler_exit(PROFILER* profiler) { stopwatch_stop(profiler->stopwatch); }
 
 void profiler_print_header()
 {
-    fprintf(stderr, "\n");
-    fprintf(stderr, "                                             |-----------------------|\n");
-    fprintf(stderr, "                PROFILER                     |    elapsed seconds    |\n");
-    fprintf(stderr, "|--------------------------------------------|-----------------------|\n");
-    fprintf(stderr, "| code section                  | iterations |     total |      avg. |\n");
-    fprintf(stderr, "|-------------------------------|------------|-----------|-----------|\n");
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "\n");
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "                                             |-----------------------|\n");
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "                PROFILER                     |    elapsed seconds    |\n");
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "|--------------------------------------------|-----------------------|\n");
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "| code section                  | iterations |     total |      avg. |\n");
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "|-------------------------------|------------|-----------|-----------|\n");
 }
 
 void profiler_print(PROFILER* profiler)
 {
     const double seconds = stopwatch_get_elapsed_time_in_seconds(profiler->stopwatch);
     const uint32_t count = profiler->stopwatch->count;
-    fprintf(stderr, "| %-30.30s| %'10lu | %'9f | %'9f |\n", profiler->name, (unsigned long)count, seconds,
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "| %-30.30s| %'10lu | %'9f | %'9f |\n", profiler->name, (unsigned long)count, seconds,
             count ? seconds / count : 0.0);
 }
 
 void profiler_print_footer()
 {
-    fprintf(stderr, "|--------------------------------------------------------------------|\n");
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "|--------------------------------------------------------------------|\n");
 }
 
 uint64_t hrdp_windows_gmtime()

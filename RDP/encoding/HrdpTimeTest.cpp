@@ -1,8 +1,10 @@
 #include "RDP/encoding/HrdpTime.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
+#include <memory>
 
 TEST(HrdpTime, WindowsTimeStamps)
 {
@@ -32,11 +34,11 @@ TEST(HrdpTime, StopwatchAndProfilerTable)
     EXPECT_EQ(seconds, 2u);
     EXPECT_EQ(useconds, 500000u);
     EXPECT_DOUBLE_EQ(stopwatch_get_elapsed_time_in_seconds(profiler->stopwatch), 2.5);
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     profiler_print_header();
     profiler_print(profiler);
     profiler_print_footer();
-    const std::string table = testing::internal::GetCapturedStderr();
+    const std::string table = diagnostics->messagesOf("hrdp.encoding");
     EXPECT_NE(table.find("PROFILER"), std::string::npos);
     EXPECT_NE(table.find("elapsed seconds"), std::string::npos);
     EXPECT_NE(table.find("|-------------------------------|------------|-----------|-----------|\n"), std::string::npos);

@@ -1,4 +1,5 @@
 #include "RDP/encoding/Msusb.h"
+#include "RDP/portability/WinLog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,37 +178,37 @@ BOOL msusb_msinterface_replace(MSUSB_CONFIG_DESCRIPTOR* config, uint32_t index, 
 
 void msusb_msconfig_dump(const MSUSB_CONFIG_DESCRIPTOR* config)
 {
-    fprintf(stderr, "=================MsConfig:========================\n");
-    fprintf(stderr, "wTotalLength:%d\n", config->wTotalLength);
-    fprintf(stderr, "bConfigurationValue:%d\n", config->bConfigurationValue);
-    fprintf(stderr, "ConfigurationHandle:0x%x\n", config->ConfigurationHandle);
-    fprintf(stderr, "InitCompleted:%d\n", config->InitCompleted);
-    fprintf(stderr, "MsOutSize:%d\n", config->MsOutSize);
-    fprintf(stderr, "NumInterfaces:%d\n\n", config->NumInterfaces);
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "=================MsConfig:========================\n");
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "wTotalLength:%d\n", config->wTotalLength);
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "bConfigurationValue:%d\n", config->bConfigurationValue);
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "ConfigurationHandle:0x%x\n", config->ConfigurationHandle);
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "InitCompleted:%d\n", config->InitCompleted);
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "MsOutSize:%d\n", config->MsOutSize);
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "NumInterfaces:%d\n\n", config->NumInterfaces);
     for (uint32_t i = 0; i < config->NumInterfaces; i++) {
         const MSUSB_INTERFACE_DESCRIPTOR* f = config->MsInterfaces[i];
-        fprintf(stderr, "\tInterfase: %d\n", f->InterfaceNumber);
-        fprintf(stderr, "\tLength: %d\n", f->Length);
-        fprintf(stderr, "\tNumberOfPipesExpected: %d\n", f->NumberOfPipesExpected);
-        fprintf(stderr, "\tAlternateSetting: %d\n", f->AlternateSetting);
-        fprintf(stderr, "\tNumberOfPipes: %d\n", f->NumberOfPipes);
-        fprintf(stderr, "\tInterfaceHandle: 0x%x\n", f->InterfaceHandle);
-        fprintf(stderr, "\tbInterfaceClass: 0x%x\n", f->bInterfaceClass);
-        fprintf(stderr, "\tbInterfaceSubClass: 0x%x\n", f->bInterfaceSubClass);
-        fprintf(stderr, "\tbInterfaceProtocol: 0x%x\n", f->bInterfaceProtocol);
-        fprintf(stderr, "\tInitCompleted: %d\n\n", f->InitCompleted);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "\tInterfase: %d\n", f->InterfaceNumber);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "\tLength: %d\n", f->Length);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "\tNumberOfPipesExpected: %d\n", f->NumberOfPipesExpected);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "\tAlternateSetting: %d\n", f->AlternateSetting);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "\tNumberOfPipes: %d\n", f->NumberOfPipes);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "\tInterfaceHandle: 0x%x\n", f->InterfaceHandle);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "\tbInterfaceClass: 0x%x\n", f->bInterfaceClass);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "\tbInterfaceSubClass: 0x%x\n", f->bInterfaceSubClass);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "\tbInterfaceProtocol: 0x%x\n", f->bInterfaceProtocol);
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "\tInitCompleted: %d\n\n", f->InitCompleted);
         for (uint32_t k = 0; k < f->NumberOfPipes; k++) {
             const MSUSB_PIPE_DESCRIPTOR* p = f->MsPipes[k];
-            fprintf(stderr, "\t\tPipe: %d\n", k);
-            fprintf(stderr, "\t\tMaximumPacketSize: 0x%x\n", p->MaximumPacketSize);
-            fprintf(stderr, "\t\tMaximumTransferSize: 0x%x\n", p->MaximumTransferSize);
-            fprintf(stderr, "\t\tPipeFlags: 0x%x\n", p->PipeFlags);
-            fprintf(stderr, "\t\tPipeHandle: 0x%x\n", p->PipeHandle);
-            fprintf(stderr, "\t\tbEndpointAddress: 0x%x\n", p->bEndpointAddress);
-            fprintf(stderr, "\t\tbInterval: %d\n", p->bInterval);
-            fprintf(stderr, "\t\tPipeType: 0x%x\n", p->PipeType);
-            fprintf(stderr, "\t\tInitCompleted: %d\n\n", p->InitCompleted);
+            wpl_log("hrdp.encoding", kYLogLevelDebug, "\t\tPipe: %d\n", k);
+            wpl_log("hrdp.encoding", kYLogLevelDebug, "\t\tMaximumPacketSize: 0x%x\n", p->MaximumPacketSize);
+            wpl_log("hrdp.encoding", kYLogLevelDebug, "\t\tMaximumTransferSize: 0x%x\n", p->MaximumTransferSize);
+            wpl_log("hrdp.encoding", kYLogLevelDebug, "\t\tPipeFlags: 0x%x\n", p->PipeFlags);
+            wpl_log("hrdp.encoding", kYLogLevelDebug, "\t\tPipeHandle: 0x%x\n", p->PipeHandle);
+            wpl_log("hrdp.encoding", kYLogLevelDebug, "\t\tbEndpointAddress: 0x%x\n", p->bEndpointAddress);
+            wpl_log("hrdp.encoding", kYLogLevelDebug, "\t\tbInterval: %d\n", p->bInterval);
+            wpl_log("hrdp.encoding", kYLogLevelDebug, "\t\tPipeType: 0x%x\n", p->PipeType);
+            wpl_log("hrdp.encoding", kYLogLevelDebug, "\t\tInitCompleted: %d\n\n", p->InitCompleted);
         }
     }
-    fprintf(stderr, "==================================================\n");
+    wpl_log("hrdp.encoding", kYLogLevelDebug, "==================================================\n");
 }

@@ -2,11 +2,13 @@
 
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
+#include <memory>
 
 namespace {
 
@@ -153,9 +155,9 @@ TEST(Msusb, ReplaceAndFree)
     EXPECT_TRUE(msusb_msinterface_replace(config, 0, interface)); // the old one is freed
     EXPECT_EQ(config->MsInterfaces[0], interface);
     EXPECT_FALSE(msusb_msinterface_replace(config, 1, nullptr));
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     msusb_msconfig_dump(config);
-    const std::string dump = testing::internal::GetCapturedStderr();
+    const std::string dump = diagnostics->messagesOf("hrdp.encoding");
     EXPECT_EQ(dump.rfind("=================MsConfig:========================\n", 0), 0u);
     EXPECT_NE(dump.find("\t\tMaximumPacketSize: 0x8\n"), std::string::npos);
     EXPECT_NE(dump.find("\n" + std::string(50, '=') + "\n"), std::string::npos);

@@ -1,10 +1,12 @@
 #include "RDP/encoding/Pcap.h"
+#include "RDP/portability/WinLog.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 
@@ -40,7 +42,7 @@ rdp_pcap* pcap_open(const char* name, BOOL write)
 {
     FILE* file = write ? createPrivate(name) : fopen(name, "re");
     if (!file) {
-        perror("opening pcap dump");
+        wpl_log("hrdp.encoding", kYLogLevelDebug, "%s: %s", "opening pcap dump", std::strerror(errno));
         return nullptr;
     }
     auto* pcap = static_cast<rdp_pcap*>(calloc(1, sizeof(rdp_pcap)));

@@ -3,6 +3,7 @@
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/TestHome.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <vector>
+#include <memory>
 
 namespace {
 
@@ -134,9 +136,7 @@ TEST(Pcap, TruncatedOrOverlongFilesEndTheReading)
     };
     for (const Case& c : cases) {
         writeBytes(file, c.bytes);
-        testing::internal::CaptureStderr();
         rdp_pcap* pcap = pcap_open(file.c_str(), FALSE);
-        testing::internal::GetCapturedStderr();
         ASSERT_EQ(pcap != nullptr, c.opens) << c.what;
         if (!pcap) continue;
         EXPECT_EQ(bool(pcap_has_next_record(pcap)), c.hasNext) << c.what;
@@ -145,7 +145,7 @@ TEST(Pcap, TruncatedOrOverlongFilesEndTheReading)
         EXPECT_EQ(record.data, nullptr) << c.what;
         pcap_close(pcap);
     }
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_EQ(pcap_open(path("missing/x.pcap").c_str(), FALSE), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("opening pcap dump"), std::string::npos);
+    EXPECT_NE(diagnostics->messagesOf("hrdp.encoding").find("opening pcap dump"), std::string::npos);
 }

@@ -3,6 +3,7 @@
 
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/TestHome.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -117,12 +119,12 @@ TEST(HexDump, SeventeenBytesMakeTwoLines)
         data[i] = BYTE('A' + i);
     data[3] = 0x00;
     data[16] = 0x7F;
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     wpl_HexDump(data, sizeof data);
     const std::string expected = "0000 41 42 43 00 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 ABC.EFGHIJKLMNOP\n"
                                  "0010 7f " +
                                  std::string(15 * 3, ' ') + ".\n";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.hexdump"), expected);
 }
 
 TEST(HexDump, BinToHexStringWithAndWithoutSpaces)

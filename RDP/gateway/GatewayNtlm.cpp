@@ -1,4 +1,5 @@
 #include "RDP/gateway/GatewayNtlm.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/encoding/Base64.h"
 #include "RDP/portability/WinString.h"
@@ -33,7 +34,7 @@ bool gateway_ntlm_setup(rdpGatewayNtlm* ntlm, bool http, const char* user, const
 
     SECURITY_STATUS status = ntlm->table->QuerySecurityPackageInfo(const_cast<char*>("NTLM"), &ntlm->packageInfo);
     if (status != SEC_E_OK) {
-        std::fprintf(stderr, "QuerySecurityPackageInfo status: 0x%08X\n", unsigned(status));
+        wpl_log("hrdp.gateway", kYLogLevelDebug, "QuerySecurityPackageInfo status: 0x%08X\n", unsigned(status));
         return false;
     }
     ntlm->maxTokenSize = ntlm->packageInfo->cbMaxToken;
@@ -41,7 +42,7 @@ bool gateway_ntlm_setup(rdpGatewayNtlm* ntlm, bool http, const char* user, const
                                                    &ntlm->identity, nullptr, nullptr, &ntlm->credentials,
                                                    &ntlm->expiry);
     if (status != SEC_E_OK) {
-        std::fprintf(stderr, "AcquireCredentialsHandle status: 0x%08X\n", unsigned(status));
+        wpl_log("hrdp.gateway", kYLogLevelDebug, "AcquireCredentialsHandle status: 0x%08X\n", unsigned(status));
         return false;
     }
     ntlm->haveContext = false;
@@ -115,7 +116,7 @@ bool gateway_ntlm_step(rdpGatewayNtlm* ntlm)
         if (ntlm->table->CompleteAuthToken) ntlm->table->CompleteAuthToken(&ntlm->context, &ntlm->outputDesc);
         if (ntlm->table->QueryContextAttributes(&ntlm->context, SECPKG_ATTR_SIZES, &ntlm->contextSizes) !=
             SEC_E_OK) {
-            std::fprintf(stderr, "QueryContextAttributes SECPKG_ATTR_SIZES failure\n");
+            wpl_log("hrdp.gateway", kYLogLevelDebug, "QueryContextAttributes SECPKG_ATTR_SIZES failure\n");
             if (hadInput) freeInputToken(ntlm);
             return false;
         }

@@ -3,6 +3,7 @@
 // FlowControlAck share their flags and count, and only their command tells them apart.
 
 #include "RDP/gateway/RtsPdu.h"
+#include "RDP/portability/WinLog.h"
 #include "RDP/portability/wStream.h"
 
 #include <cstdio>
@@ -154,8 +155,8 @@ uint32_t rts_signature_lookup(const rtsSignature& signature, const rtsSignatureE
 
 void rts_signature_dump(const rtsSignature& signature)
 {
-    fprintf(stderr, "RTS PDU Signature: Flags: 0x%04X NumberOfCommands: %d\n", signature.flags,
+    wpl_log("hrdp.gateway", kYLogLevelDebug, "RTS PDU Signature: Flags: 0x%04X NumberOfCommands: %d\n", signature.flags,
             int(signature.numberOfCommands));
     const rtsSignatureEntry* entry = nullptr;
-    if (rts_signature_lookup(signature, &entry)) fprintf(stderr, "Identified %s RTS PDU\n", entry->name);
+    if (rts_signature_lookup(signature, &entry)) wpl_log("hrdp.gateway", kYLogLevelDebug, "Identified %s RTS PDU\n", entry->name);
 }

@@ -1,4 +1,5 @@
 #include "RDP/gdi/GdiBitBlt.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/gdi/GdiObjects.h"
 #include "RDP/gdi/GdiRegion.h"
@@ -71,7 +72,7 @@ struct Family<uint32_t> {
     static bool knows(uint32_t) { return true; }
     static PFrom pFrom(const RopEntry& e) { return e.p; }
     static uint32_t brushColour(GDI_DC* dc, GDI_COLOR c, uint32_t) { return gdi_get_color_32bpp(dc, c); }
-    static void unknown(const char* call, uint32_t rop) { std::fprintf(stderr, "%s: unknown rop: 0x%08X\n", call, rop); }
+    static void unknown(const char* call, uint32_t rop) { wpl_log("hrdp.gdi", kYLogLevelDebug, "%s: unknown rop: 0x%08X\n", call, rop); }
 };
 
 template <>

@@ -1,4 +1,5 @@
 #include "RDP/portability/NdrClient.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/portability/WinRpc.h"
 
@@ -64,7 +65,7 @@ void sizeBaseType(MIDL_STUB_MESSAGE* msg, BYTE code)
 void sizePointer(MIDL_STUB_MESSAGE* msg, BYTE* pointer, PFORMAT_STRING format)
 {
     const BYTE type = format[0], attributes = format[1];
-    if (type == FC_FP) fprintf(stderr, "warning: FC_FP unimplemented\n");
+    if (type == FC_FP) wpl_log("hrdp.portability", kYLogLevelDebug, "warning: FC_FP unimplemented\n");
     if (type != FC_RP) {
         align(msg, 4);
         msg->BufferLength += 4;
@@ -119,7 +120,7 @@ void sizeSimpleStruct(MIDL_STUB_MESSAGE* msg, BYTE* memory, PFORMAT_STRING forma
     if (format[0] == FC_PSTRUCT && format[4] == FC_PP && !msg->IgnoreEmbeddedPointers) {
         sizePointerLayout(msg, memory, format + 4);
     }
-    fprintf(stderr, "warning: NdrSimpleStructBufferSize unimplemented\n");
+    wpl_log("hrdp.portability", kYLogLevelDebug, "warning: NdrSimpleStructBufferSize unimplemented\n");
 }
 
 // The buffer bytes of a complex structure's members, up to FC_END.
@@ -138,10 +139,10 @@ DWORD complexMemberSize(PFORMAT_STRING members)
         } else if (code >= FC_STRUCTPAD1 && code <= FC_STRUCTPAD7) {
             size += DWORD(code - FC_STRUCTPAD1 + 1);
         } else if (code == FC_EMBEDDED_COMPLEX) {
-            fprintf(stderr, "warning: NdrComplexStructMemberSize FC_EMBEDDED_COMPLEX unimplemented\n");
+            wpl_log("hrdp.portability", kYLogLevelDebug, "warning: NdrComplexStructMemberSize FC_EMBEDDED_COMPLEX unimplemented\n");
             members += 3; // memory padding and the type offset
         } else {
-            fprintf(stderr, "warning: NdrComplexStructMemberSize 0x%02X unimplemented\n", code);
+            wpl_log("hrdp.portability", kYLogLevelDebug, "warning: NdrComplexStructMemberSize 0x%02X unimplemented\n", code);
         }
     }
     return size;
@@ -151,7 +152,7 @@ DWORD complexMemberSize(PFORMAT_STRING members)
 void sizeComplexStruct(MIDL_STUB_MESSAGE* msg, PFORMAT_STRING format)
 {
     if (format[0] != FC_BOGUS_STRUCT) {
-        fprintf(stderr, "error: expected FC_BOGUS_STRUCT, got 0x%02X\n", format[0]);
+        wpl_log("hrdp.portability", kYLogLevelDebug, "error: expected FC_BOGUS_STRUCT, got 0x%02X\n", format[0]);
         return;
     }
     align(msg, DWORD(format[1]) + 1);
@@ -164,9 +165,9 @@ void sizeComplexStruct(MIDL_STUB_MESSAGE* msg, PFORMAT_STRING format)
         PFORMAT_STRING array = format + 4 + arrayOffset;
         // The array's conformance descriptor follows its header; its own sizing is not offered.
         if (array[4] == FC_CALLBACK || array[5] == FC_CALLBACK) {
-            fprintf(stderr, "warning: NdrpComputeConformance FC_CALLBACK unimplemented\n");
+            wpl_log("hrdp.portability", kYLogLevelDebug, "warning: NdrpComputeConformance FC_CALLBACK unimplemented\n");
         }
-        fprintf(stderr, "warning: NdrComplexStructBufferSize array_type: 0x%02X unimplemented\n", array[0]);
+        wpl_log("hrdp.portability", kYLogLevelDebug, "warning: NdrComplexStructBufferSize array_type: 0x%02X unimplemented\n", array[0]);
     }
 }
 
@@ -206,7 +207,7 @@ void sizeType(MIDL_STUB_MESSAGE* msg, BYTE* memory, PFORMAT_STRING format)
     } else if (code == FC_BOGUS_STRUCT) {
         sizeComplexStruct(msg, format);
     } else if (const char* name = unsizedWarning(code)) {
-        fprintf(stderr, "warning: %s unimplemented\n", name);
+        wpl_log("hrdp.portability", kYLogLevelDebug, "warning: %s unimplemented\n", name);
     }
 }
 
@@ -236,29 +237,29 @@ std::string attributeNames(uint16_t attributes)
 PFORMAT_STRING describeHeaders(PFORMAT_STRING format, BYTE* parameterCount, uint16_t* stackSize)
 {
     *stackSize = u16(format + 8);
-    fprintf(stderr, "Oi Header: HandleType: 0x%02X OiFlags: 0x%02X ProcNum: %d StackSize: 0x%04X\n", format[0],
+    wpl_log("hrdp.portability", kYLogLevelDebug, "Oi Header: HandleType: 0x%02X OiFlags: 0x%02X ProcNum: %d StackSize: 0x%04X\n", format[0],
             format[1], u16(format + 6), *stackSize);
-    fprintf(stderr, format[0] ? "Implicit Handle\n" : "Explicit Handle\n");
+    wpl_log("hrdp.portability", kYLogLevelDebug, format[0] ? "Implicit Handle\n" : "Explicit Handle\n");
     PFORMAT_STRING oi2 = format + (format[0] ? 10 : 16);
     const BYTE oi2Flags = oi2[4];
     *parameterCount = oi2[5];
-    fprintf(stderr, "Oi2 Header: Oi2Flags: 0x%02X, NumberParams: %d ClientBufferSize: %d ServerBufferSize: %d\n",
+    wpl_log("hrdp.portability", kYLogLevelDebug, "Oi2 Header: Oi2Flags: 0x%02X, NumberParams: %d ClientBufferSize: %d ServerBufferSize: %d\n",
             oi2Flags, *parameterCount, u16(oi2), u16(oi2 + 2));
     static const std::pair<BYTE, const char*> oi2Names[] = {{0x02, "ClientMustSize"}, {0x01, "ServerMustSize"},
                                                             {0x20, "HasAsyncUiid"},   {0x80, "HasAsyncHandle"},
                                                             {0x04, "HasReturn"},      {0x08, "HasPipes"},
                                                             {0x40, "HasExtensions"}};
-    fprintf(stderr, "Oi2Flags: %s\n", flagNames(oi2Flags, oi2Names, 7).c_str());
+    wpl_log("hrdp.portability", kYLogLevelDebug, "Oi2Flags: %s\n", flagNames(oi2Flags, oi2Names, 7).c_str());
     PFORMAT_STRING next = oi2 + 6;
     if (oi2Flags & 0x40) {
         const BYTE size = next[0], flags2 = next[1];
-        fprintf(stderr, "Extensions: Size: %d, flags2: 0x%02X\n", size, flags2);
+        wpl_log("hrdp.portability", kYLogLevelDebug, "Extensions: Size: %d, flags2: 0x%02X\n", size, flags2);
         static const std::pair<BYTE, const char*> extNames[] = {{0x01, "HasNewCorrDesc"},
                                                                 {0x02, "ClientCorrCheck"},
                                                                 {0x04, "ServerCorrCheck"},
                                                                 {0x08, "HasNotify"},
                                                                 {0x10, "HasNotify2"}};
-        fprintf(stderr, "ExtFlags: %s\n", flagNames(flags2, extNames, 5).c_str());
+        wpl_log("hrdp.portability", kYLogLevelDebug, "ExtFlags: %s\n", flagNames(flags2, extNames, 5).c_str());
         next += size;
     }
     return next;
@@ -290,21 +291,19 @@ CLIENT_CALL_RETURN NdrClientCall2(const MIDL_STUB_DESC* stub, PFORMAT_STRING for
     MIDL_STUB_MESSAGE msg{};
     msg.StackTop = arguments;
     msg.StubDesc = stub;
-    fprintf(stderr, "Params = \n{\n");
+    wpl_log("hrdp.portability", kYLogLevelDebug, "Params = \n{\n");
     for (BYTE i = 0; i < count; i++, parameter += 6) {
         const uint16_t attributes = u16(parameter), offset = u16(parameter + 2);
         PFORMAT_STRING type = attributes & 0x40 ? parameter + 4 : stub->pFormatTypes + u16(parameter + 4);
-        fprintf(stderr, "\t#%d\t", i);
-        fprintf(stderr, " type %s (0x%02X) ", NdrFormatCharName(type[0]), type[0]);
-        fprintf(stderr, "%s", attributeNames(attributes).c_str());
+        wpl_log("hrdp.portability", kYLogLevelDebug, "\t#%d\t type %s (0x%02X) %s", i, NdrFormatCharName(type[0]), type[0],
+                attributeNames(attributes).c_str());
         if (attributes & 0x08) {
             BYTE* argument = offset / 8 < 64 ? static_cast<BYTE*>(arguments[offset / 8]) : nullptr;
             sizeType(&msg, argument, type);
         }
-        fprintf(stderr, "\n");
     }
-    fprintf(stderr, "}\n");
-    fprintf(stderr, "stubMsg BufferLength: %d\n", int(msg.BufferLength));
+    wpl_log("hrdp.portability", kYLogLevelDebug, "}\n");
+    wpl_log("hrdp.portability", kYLogLevelDebug, "stubMsg BufferLength: %d\n", int(msg.BufferLength));
     CLIENT_CALL_RETURN result;
     result.Simple = 0;
     return result;

@@ -1,8 +1,10 @@
 #include "RDP/portability/NdrClient.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <memory>
 
 namespace {
 
@@ -42,9 +44,9 @@ const unsigned char kReferenceToStruct[] = {0x11, 0x00, 0x02, 0x00}; // FC_RP, o
 std::string call(const MIDL_STUB_DESC& stub, const unsigned char* format, void* a0, void* a1, void* a2, void* a3,
                  void* a4)
 {
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_EQ(NdrClientCall2(&stub, format, a0, a1, a2, a3, a4).Simple, 0);
-    return testing::internal::GetCapturedStderr();
+    return diagnostics->messagesOf("hrdp.portability");
 }
 
 } // namespace
@@ -92,10 +94,10 @@ TEST(NdrClient, SizesStructuresAndWarnsAboutWhatItCannotSize)
                       "Oi2 Header: Oi2Flags: 0x02, NumberParams: 3 ClientBufferSize: 0 ServerBufferSize: 8\n"
                       "Oi2Flags: ClientMustSize, \n"
                       "Params = \n{\n"
-                      "\t#0\t type FC_RP (0x11) IsIn, MustFree, MustSize, warning: NdrSimpleStructBufferSize "
-                      "unimplemented\n\n"
-                      "\t#1\t type FC_C_CSTRING (0x22) IsIn, MustFree, MustSize, warning: "
-                      "NdrConformantStringBufferSize unimplemented\n\n"
+                      "\t#0\t type FC_RP (0x11) IsIn, MustFree, MustSize, \n"
+                      "warning: NdrSimpleStructBufferSize unimplemented\n"
+                      "\t#1\t type FC_C_CSTRING (0x22) IsIn, MustFree, MustSize, \n"
+                      "warning: NdrConformantStringBufferSize unimplemented\n"
                       "\t#2\t type FC_BOGUS_STRUCT (0x1A) IsIn, MustFree, MustSize, \n"
                       "}\n"
                       "stubMsg BufferLength: 29\n"); // 12 + (4, aligned to 8, 8, 1)

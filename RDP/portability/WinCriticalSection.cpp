@@ -1,4 +1,5 @@
 #include "RDP/portability/WinCriticalSection.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/portability/WinSysInfo.h"
 #include "RDP/portability/WinThread.h"
@@ -46,7 +47,7 @@ void InitializeCriticalSection(CRITICAL_SECTION* section) { InitializeCriticalSe
 
 BOOL InitializeCriticalSectionEx(CRITICAL_SECTION* section, DWORD spinCount, DWORD flags)
 {
-    if (flags) std::fprintf(stderr, "warning: InitializeCriticalSectionEx Flags unimplemented\n");
+    if (flags) wpl_log("hrdp.portability", kYLogLevelDebug, "warning: InitializeCriticalSectionEx Flags unimplemented\n");
     section->DebugInfo = nullptr;
     section->LockCount = -1;
     section->RecursionCount = 0;

@@ -1,4 +1,5 @@
 #include "RDP/portability/WinFilePattern.h"
+#include "RDP/portability/WinLog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,7 +61,7 @@ BOOL FilePatternMatchA(LPCSTR name, LPCSTR pattern)
     if (std::strcmp(pattern, "*") == 0 || std::strcmp(pattern, "*.*") == 0) return TRUE;
     for (const char* p = pattern; *p; ++p) {
         if (isDosSpecial(p)) {
-            std::fprintf(stderr, "warning: unimplemented '~' pattern match\n");
+            wpl_log("hrdp.portability", kYLogLevelDebug, "warning: unimplemented '~' pattern match\n");
             return TRUE;
         }
     }

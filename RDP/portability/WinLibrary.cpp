@@ -1,4 +1,5 @@
 #include "RDP/portability/WinLibrary.h"
+#include "RDP/portability/WinLog.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -6,14 +7,14 @@
 HMODULE LoadLibraryA(LPCSTR path)
 {
     HMODULE library = path ? dlopen(path, RTLD_LAZY | RTLD_LOCAL) : nullptr;
-    if (!library) std::fprintf(stderr, "LoadLibraryA: %s\n", path ? dlerror() : "no path");
+    if (!library) wpl_log("hrdp.portability", kYLogLevelDebug, "LoadLibraryA: %s\n", path ? dlerror() : "no path");
     return library;
 }
 
 HMODULE LoadLibraryExA(LPCSTR path, HANDLE, DWORD)
 {
     HMODULE library = path ? dlopen(path, RTLD_LAZY | RTLD_LOCAL) : nullptr;
-    if (!library) std::fprintf(stderr, "LoadLibraryA: failed to open %s: %s\n", path ? path : "(null)", path ? dlerror() : "no path");
+    if (!library) wpl_log("hrdp.portability", kYLogLevelDebug, "LoadLibraryA: failed to open %s: %s\n", path ? path : "(null)", path ? dlerror() : "no path");
     return library;
 }
 
@@ -24,7 +25,7 @@ FARPROC GetProcAddress(HMODULE library, LPCSTR name)
     void* symbol = dlsym(library, name);
     if (!symbol) {
         const char* reason = dlerror();
-        std::fprintf(stderr, "GetProcAddress: could not find procedure %s: %s\n", name, reason ? reason : "null symbol");
+        wpl_log("hrdp.portability", kYLogLevelDebug, "GetProcAddress: could not find procedure %s: %s\n", name, reason ? reason : "null symbol");
     }
     return symbol;
 }

@@ -1,4 +1,5 @@
 #include "RDP/portability/WinRegistry.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/portability/WinConfigurationFolder.h"
 #include "RDP/portability/WinConversion.h"
@@ -140,11 +141,11 @@ bool parseValue(std::string_view line, RegistryValue* value)
         std::string_view data = text.substr(prefix.text.size());
         if (prefix.type == REG_DWORD) return parseNumber(data, &value->number);
         if (prefix.type == REG_SZ) return quoted(data, &value->text);
-        std::fprintf(stderr, "unimplemented format: %s\n", wpl::registryTypeName(prefix.type));
+        wpl_log("hrdp.portability", kYLogLevelDebug, "unimplemented format: %s\n", wpl::registryTypeName(prefix.type));
         return true;
     }
     value->type = REG_NONE;
-    std::fprintf(stderr, "unimplemented format: %s\n", wpl::registryTypeName(REG_NONE));
+    wpl_log("hrdp.portability", kYLogLevelDebug, "unimplemented format: %s\n", wpl::registryTypeName(REG_NONE));
     return true;
 }
 
@@ -319,15 +320,16 @@ void registryDump()
     std::lock_guard guard(registryLock());
     if (!loaded()) return;
     for (const RegistryKey& key : loaded()->keys) {
-        std::fprintf(stderr, "[%s]\n", key.name.c_str());
+        wpl_log("hrdp.portability", kYLogLevelDebug, "[%s]\n", key.name.c_str());
         for (const RegistryValue& value : key.values) {
-            std::fprintf(stderr, "\"%s\"=", value.name.c_str());
             if (value.type == REG_DWORD) {
-                std::fprintf(stderr, "dword:%08X\n", unsigned(value.number));
+                wpl_log("hrdp.portability", kYLogLevelDebug, "\"%s\"=dword:%08X", value.name.c_str(),
+                        unsigned(value.number));
             } else if (value.type == REG_SZ) {
-                std::fprintf(stderr, "\"%s\"\n", value.text.c_str());
+                wpl_log("hrdp.portability", kYLogLevelDebug, "\"%s\"=\"%s\"", value.name.c_str(), value.text.c_str());
             } else {
-                std::fprintf(stderr, "unimplemented format: %s\n", registryTypeName(value.type));
+                wpl_log("hrdp.portability", kYLogLevelDebug, "\"%s\"=unimplemented format: %s", value.name.c_str(),
+                        registryTypeName(value.type));
             }
         }
     }

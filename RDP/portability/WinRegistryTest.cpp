@@ -3,6 +3,7 @@
 #include "RDP/portability/WinConfigurationFolder.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestHome.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+#include <memory>
 
 namespace {
 
@@ -82,11 +84,11 @@ TEST_F(Registry, ReadsTheStackSwitchesWithEitherLineEnd)
     for (const std::string& text : {fixture(), withCrLf(fixture())}) {
         wpl::registryUnload();
         write(text);
-        testing::internal::CaptureStderr();
+        auto diagnostics = std::make_unique<halvane::test::LogCapture>();
         HKEY ntlm = open(REGISTRY_KEY_NTLM);
-        const std::string diagnostics = testing::internal::GetCapturedStderr();
-        EXPECT_NE(diagnostics.find("unimplemented format: REG_BINARY\n"), std::string::npos) << diagnostics;
-        EXPECT_NE(diagnostics.find("unimplemented format: REG_NONE\n"), std::string::npos) << diagnostics;
+        const std::string logged = diagnostics->messagesOf("hrdp.portability");
+        EXPECT_NE(logged.find("unimplemented format: REG_BINARY\n"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("unimplemented format: REG_NONE\n"), std::string::npos) << logged;
 
         EXPECT_EQ(number(ntlm, "NTLMv2"), 0u);
         EXPECT_EQ(number(ntlm, "UseMIC"), 1u);
@@ -199,9 +201,9 @@ TEST_F(Registry, DumpWritesTheFileFormatBack)
 {
     write("[HKEY_LOCAL_MACHINE\\A]\n\"n\"=dword:1f\n\"s\"=\"t\"\n\"b\"=hex:00\n");
     open("A");
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     wpl::registryDump();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.portability"),
               "[HKEY_LOCAL_MACHINE\\A]\n\"n\"=dword:0000001F\n\"s\"=\"t\"\n\"b\"=unimplemented format: REG_BINARY\n");
 }
 

@@ -1,4 +1,5 @@
 #include "RDP/portability/WinRpc.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RizuDuvadudova/YRandom.h"
 
@@ -129,4 +130,4 @@ RPC_STATUS RpcStringFreeW(RPC_WSTR* text)
 void* MIDL_user_allocate(size_t size) { return malloc(size); }
 void MIDL_user_free(void* memory) { free(memory); }
 
-void RpcRaiseException(RPC_STATUS code) { fprintf(stderr, "RpcRaiseException: 0x%08luX\n", (unsigned long)DWORD(code)); }
+void RpcRaiseException(RPC_STATUS code) { wpl_log("hrdp.portability", kYLogLevelDebug, "RpcRaiseException: 0x%08luX\n", (unsigned long)DWORD(code)); }

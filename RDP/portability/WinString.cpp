@@ -1,4 +1,5 @@
 #include "RDP/portability/WinString.h"
+#include "RDP/portability/WinLog.h"
 
 #include <unicode/uchar.h>
 
@@ -26,7 +27,7 @@ char* _strdup(const char* text)
 {
     if (!text) return nullptr;
     char* copy = strdup(text);
-    if (!copy) std::perror("strdup");
+    if (!copy) wpl_log("hrdp.portability", kYLogLevelDebug, "%s: %s", "strdup", std::strerror(errno));
     return copy;
 }
 
@@ -36,7 +37,7 @@ WCHAR* _wcsdup(const WCHAR* text)
     size_t bytes = (_wcslen(text) + 1) * sizeof(WCHAR);
     auto* copy = static_cast<WCHAR*>(std::malloc(bytes));
     if (!copy) {
-        std::perror("wcsdup");
+        wpl_log("hrdp.portability", kYLogLevelDebug, "%s: %s", "wcsdup", std::strerror(errno));
         return nullptr;
     }
     std::memcpy(copy, text, bytes);
@@ -99,7 +100,7 @@ namespace {
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-void unimplemented(const char* name) { std::fprintf(stderr, "%s unimplemented!\n", name); }
+void unimplemented(const char* name) { wpl_log("hrdp.portability", kYLogLevelDebug, "%s unimplemented!\n", name); }
 
 } // namespace
 

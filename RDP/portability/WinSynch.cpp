@@ -1,4 +1,5 @@
 #include "RDP/portability/WinSynch.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/portability/WinHandle.h"
 #include "RDP/portability/WinPoll.h"
@@ -58,10 +59,10 @@ bool readable(int descriptor)
 
 HANDLE createEvent(BOOL manualReset, const char* creator)
 {
-    if (!manualReset) std::fprintf(stderr, "%s: auto-reset events not yet implemented\n", creator);
+    if (!manualReset) wpl_log("hrdp.portability", kYLogLevelDebug, "%s: auto-reset events not yet implemented\n", creator);
     int descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (descriptor < 0) {
-        std::fprintf(stderr, "CreateEventW: failed to create event\n");
+        wpl_log("hrdp.portability", kYLogLevelDebug, "CreateEventW: failed to create event\n");
         return nullptr;
     }
     auto* event = new WinEvent(descriptor, false);
@@ -72,7 +73,7 @@ HANDLE createEvent(BOOL manualReset, const char* creator)
 
 HANDLE attachEvent(BOOL manualReset, int descriptor)
 {
-    if (!manualReset) std::fprintf(stderr, "CreateFileDescriptorEventW: auto-reset events not yet implemented\n");
+    if (!manualReset) wpl_log("hrdp.portability", kYLogLevelDebug, "CreateFileDescriptorEventW: auto-reset events not yet implemented\n");
     if (descriptor < 0) return nullptr;
     auto* event = new WinEvent(descriptor, true);
     HANDLE handle = wpl_Handle_Insert(HANDLE_TYPE_EVENT, event);
@@ -85,7 +86,7 @@ HANDLE createSemaphore(LONG initialCount)
     if (initialCount < 0) return nullptr;
     int descriptor = eventfd(unsigned(initialCount), EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
     if (descriptor < 0) {
-        std::fprintf(stderr, "CreateSemaphoreW: failed to create semaphore\n");
+        wpl_log("hrdp.portability", kYLogLevelDebug, "CreateSemaphoreW: failed to create semaphore\n");
         return nullptr;
     }
     auto* semaphore = new WinSemaphore(descriptor);
@@ -218,7 +219,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
 {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) return WAIT_FAILED;
-    if (waitAll) std::fprintf(stderr, "WaitForMultipleObjects: bWaitAll not yet implemented\n");
+    if (waitAll) wpl_log("hrdp.portability", kYLogLevelDebug, "WaitForMultipleObjects: bWaitAll not yet implemented\n");
     int descriptors[MAXIMUM_WAIT_OBJECTS];
     bool semaphore[MAXIMUM_WAIT_OBJECTS];
     for (DWORD i = 0; i < count; ++i) {

@@ -1,4 +1,5 @@
 #include "RDP/portability/WinSysInfo.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RizuDuvadudova/YCPUInfo.h"
 #include "RizuDuvadudova/YTime.h"
@@ -110,7 +111,7 @@ BOOL GetComputerNameExA(COMPUTER_NAME_FORMAT format, LPSTR buffer, DWORD* size)
 
 BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT, LPWSTR, DWORD*)
 {
-    std::fprintf(stderr, "GetComputerNameExW unimplemented\n");
+    wpl_log("hrdp.portability", kYLogLevelDebug, "GetComputerNameExW unimplemented\n");
     return FALSE;
 }
 
@@ -136,6 +137,6 @@ BOOL GetVersionExA(OSVERSIONINFOA* info)
 
 BOOL GetVersionExW(void*)
 {
-    std::fprintf(stderr, "GetVersionExW unimplemented\n");
+    wpl_log("hrdp.portability", kYLogLevelDebug, "GetVersionExW unimplemented\n");
     return FALSE;
 }

@@ -1,4 +1,5 @@
 #include "RDP/portability/WinThreadPool.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/portability/WinHandle.h"
 #include "RDP/portability/WinSynch.h"
@@ -190,7 +191,7 @@ void WaitForThreadpoolWorkCallbacks(PTP_WORK work, BOOL)
 {
     PTP_POOL pool = poolOf(work);
     if (!pool || WaitForSingleObject(CountdownEvent_WaitHandle(pool->WorkComplete), INFINITE) != WAIT_OBJECT_0) {
-        std::fprintf(stderr, "WaitForThreadpoolWorkCallbacks: error waiting on work completion\n");
+        wpl_log("hrdp.portability", kYLogLevelDebug, "WaitForThreadpoolWorkCallbacks: error waiting on work completion\n");
     }
 }
 

@@ -1,6 +1,7 @@
 // Fast-path updates: headers, decompression, reassembly and the update codes.
 
 #include "RDP/update/RdpFastPath.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/codec/BulkDecompression.h"
 #include "RizuDuvadudova/YLog.h"
@@ -150,7 +151,7 @@ int32_t recv_update(rdpFastPathState* state, uint8_t updateCode, uint32_t size, 
         if (!update_parse_pointer_new(s, &pointer.newPointer)) return -1;
         return firePointer(update, pointer.newHandler);
     default:
-        std::fprintf(stderr, "Warning %s (%d): unknown updateCode 0x%X\n", "recv_update", 260, unsigned(updateCode));
+        wpl_log("hrdp.update", kYLogLevelDebug, "Warning %s (%d): unknown updateCode 0x%X\n", "recv_update", 260, unsigned(updateCode));
         return 0;
     }
 }

@@ -6,12 +6,14 @@
 
 #include "RDP/codec/BulkDecompression.h"
 #include "RDP/codec/MppcCompressor.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+#include <memory>
 
 namespace {
 
@@ -87,9 +89,9 @@ TEST_F(RdpFastPathTest, FragmentsAreHandedOverOnceWithTheSummedSizeAndTheLastCod
 
 TEST_F(RdpFastPathTest, UnknownCodesAreSkippedWithTheirWarning)
 {
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_EQ(process(fastPathUpdate(12, 0, {1, 2, 3}) + fastPathUpdate(7, 0, {}) + fastPathUpdate(5, 0, {})), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning recv_update (260): unknown updateCode 0xC\n"
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.update"), "Warning recv_update (260): unknown updateCode 0xC\n"
                                                       "Warning recv_update (260): unknown updateCode 0x7\n");
     EXPECT_EQ(events, (std::vector<std::string>{"begin", "system 0", "end"}));
 }
@@ -125,9 +127,8 @@ TEST_F(RdpFastPathTest, FailuresEndThePdu)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
-        testing::internal::CaptureStderr();
+        auto diagnostics = std::make_unique<halvane::test::LogCapture>();
         EXPECT_EQ(process(c.body + fastPathUpdate(6, 0, {})), -1);
-        testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(events.begin(), events.end(), "end"), 0);
         EXPECT_EQ(std::count(events.begin(), events.end(), "system 32512"), 0) << "nothing after the failure";
     }

@@ -1,4 +1,5 @@
 #include "RDP/update/RdpRail.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/core/RdpSettings.h"
 #include "RDP/update/RdpUpdate.h"
@@ -22,11 +23,11 @@ bool rdpRailIconSlotValid(const rdpWindowIconCache* cache, uint32_t cacheId, uin
 {
     const uint32_t id = cacheId & 0xFF, entry = cacheEntry & 0xFFFF;
     if (id >= cache->cacheCount) {
-        std::fprintf(stderr, "invalid window icon cache id:%d\n", int(id));
+        wpl_log("hrdp.update", kYLogLevelDebug, "invalid window icon cache id:%d\n", int(id));
         return false;
     }
     if (entry >= cache->entriesPerCache) {
-        std::fprintf(stderr, "invalid window icon cache index:%d in cache id:%d\n", int(entry), int(id));
+        wpl_log("hrdp.update", kYLogLevelDebug, "invalid window icon cache index:%d in cache id:%d\n", int(entry), int(id));
         return false;
     }
     return true;

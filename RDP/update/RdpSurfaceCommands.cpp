@@ -3,6 +3,7 @@
 // capture file, and a capture file replayed through the same reader.
 
 #include "RDP/update/RdpUpdate.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/core/RdpSettings.h"
 #include "RDP/encoding/Pcap.h"
@@ -71,7 +72,7 @@ int32_t update_recv_surfcmds(rdpUpdate* update, uint32_t size, wStream* s)
         case kCmdStreamSurfaceBits: used = surfaceBits(update, type, s); break;
         case kCmdFrameMarker: used = frameMarker(update, s); break;
         default:
-            std::fprintf(stderr, "Warning %s (%d): unknown cmdType 0x%X\n", "update_recv_surfcmds", 118, unsigned(type));
+            wpl_log("hrdp.update", kYLogLevelDebug, "Warning %s (%d): unknown cmdType 0x%X\n", "update_recv_surfcmds", 118, unsigned(type));
             return -1;
         }
         if (used < 0 || used > size) return -1;

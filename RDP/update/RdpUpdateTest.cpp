@@ -8,6 +8,7 @@
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/TestHome.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <memory>
 
 namespace {
 
@@ -182,9 +184,9 @@ TEST_F(RdpUpdateObjectTest, SurfaceCommandRuns)
     EXPECT_EQ(events, (std::vector<std::string>{"bits 1 3 xy", "bits 6 3 z"}));
     EXPECT_EQ(surfaceCommands({1, 0}), 0) << "a run of two bytes does nothing";
 
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_EQ(surfaceCommands({9, 0, 0, 0}), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning update_recv_surfcmds (118): unknown cmdType 0x9\n");
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.update"), "Warning update_recv_surfcmds (118): unknown cmdType 0x9\n");
     UpdateBytes cut = surfaceBitsBytes({'a', 'b'});
     cut.pop_back();
     EXPECT_EQ(surfaceCommands(cut), -1) << "data past the run";

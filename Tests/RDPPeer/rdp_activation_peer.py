@@ -40,9 +40,9 @@ def capset(kind, body):
     return struct.pack("<HH", kind, 4 + len(body)) + body
 
 
-def demand_active(share_id, width, height):
+def demand_active(share_id, width, height, bpp=16):
     general = capset(1, struct.pack("<HHHHHHHHHBB", 1, 3, 0x200, 0, 0, 0x0401, 0, 0, 0, 1, 1))
-    bitmap = capset(2, struct.pack("<HHHHHHHHHBBHH", 16, 1, 1, 1, width, height, 0, 1, 1, 0, 0, 1, 0))
+    bitmap = capset(2, struct.pack("<HHHHHHHHHBBHH", bpp, 1, 1, 1, width, height, 0, 1, 1, 0, 0, 1, 0))
     input_set = capset(13, struct.pack("<HHIIII", 0x0029, 0, 0x409, 4, 0, 12) + bytes(64))
     sets = general + bitmap + input_set
     body = struct.pack("<IHH", share_id, 4, 4 + len(sets)) + b"RDP\0" + struct.pack("<HH", 3, 0) + sets

@@ -17,6 +17,8 @@ connection, whichever address it reached, takes the Nth ACTION, a comma-separate
             (the capability exchange and finalization, then wait for the client to close) or
             activate-redirect (the redirection PDU once the connection is active)
   noredirect        LB_NOREDIRECT is set in the packet; the connection then goes on as activate
+  plain             with rc4 and activate: the Demand Active is sent without SEC_ENCRYPT, which the
+                    encryption level (client compatible) does not allow
   addr=A, fqdn=F, netbios=N, user=U, domain=D, lb=HEX, cookie=HEX   the packet's fields
   session=N         the packet's session id
 results.txt gets, per connection: "connection N HOST", "request HEX" (the X.224 connection
@@ -27,7 +29,7 @@ import socket
 import struct
 import sys
 
-from rdp_activation_peer import serve_round
+from rdp_activation_peer import demand_active, serve_round
 from rdp_peer import accept_client, read_tpkt
 from rdp_security_peer import (SEC_ENCRYPT, Key, Rc4Direction, license_pdu, mac, blob, read_pdu, results,
                                security_exchange, send_pdu, session_keys)
@@ -216,7 +218,13 @@ def serve(conn, action):
             wait_for_close(conn)
             return
     if security is not None:
-        raise ValueError("the activation is only served without encryption")
+        if "plain" not in options:
+            raise ValueError("the activation is only served without encryption")
+        # The Demand Active in the clear, although the encryption level enciphers the server's data.
+        send_pdu(conn, struct.pack("<HH", 0, 0) + demand_active(0x103EA, 1024, 768))
+        results("plain")
+        wait_for_close(conn)
+        return
     wrong = serve_round(conn, 0x103EA, 1024, 768)
     if wrong:
         raise ValueError(wrong)

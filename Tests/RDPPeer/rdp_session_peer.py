@@ -14,6 +14,12 @@ The Nth client connection takes the Nth ACTION:
   stall       read the connection request and send nothing more, until the client goes
   tls-broken  select TLS, then answer the client's TLS hello with bytes that are no TLS record
   session[,OPTION...]  the whole sequence to the active state, then, in this order:
+    bpp=N         the Demand Active's Bitmap set asks for N bits a pixel (16 by default)
+    size=WxH      the desktop size of the Demand Active (1024x768 by default)
+    noise         fast-path output a client passes over: an update of the unknown code 15
+                  (MS-RDPBCGR 2.2.9.1.2.1)
+    picture       the whole desktop painted at the session's depth with the test picture (below),
+                  after a palette update when the depth is 8
     cookie=HEX    a Save Session Info PDU (logon extended info) carrying an auto-reconnect cookie
                   (ARC_SC_PRIVATE_PACKET, logon id 7) with these 16 random bytes
     dvc=stray     on the static channel "drdynvc" ([MS-RDPEDYC], drdynvc_pdus): the capabilities
@@ -33,6 +39,9 @@ The Nth client connection takes the Nth ACTION:
     end=dvc-broken  on "drdynvc", a message announced as 40 bytes whose last chunk ends it at 12:
                   the channel's own framing is lost; then the client is awaited
     (no end)      the client is awaited
+The test picture: pixel (x, y) is red (4x) % 256, green (5y) % 256, blue (2(x + y)) % 256; at 8
+bits a pixel it is index (x + 3y) % 256 of a palette whose entry i is red i, green 255 - i, blue
+(7i) % 256. At 15 and 16 bits each channel keeps its top 5 (green 6 at 16) bits.
 results.txt gets, per connection: "connection N", then as they happen: "tls", "info cookie none"
 or "info cookie L VERIFIER" (the logon id, and ok or wrong: HMAC-MD5 keyed with the 16 random
 bytes of the cookie this peer sent last, over 32 zero bytes, as enhanced security asks), "active",
@@ -253,10 +262,10 @@ def info_cookie(info, last_cookie):
     return "info cookie %d %s length %d version %d" % (logon, "ok" if verifier == expected else "wrong", cb, version)
 
 
-def activate(peer, share_id, width, height):
-    """A Demand Active at the size, the client's Confirm Active up to its Font List, and the
-    server's finalization PDUs."""
-    peer.send_share(demand_active(share_id, width, height))
+def activate(peer, share_id, width, height, bpp=16):
+    """A Demand Active at the size and depth, the client's Confirm Active up to its Font List, and
+    the server's finalization PDUs."""
+    peer.send_share(demand_active(share_id, width, height, bpp))
     first = peer.read_share()
     if first is None or first[0] != 3:
         raise ValueError("expected a Confirm Active, got %s" % (first,))
@@ -311,6 +320,45 @@ def dvc_broken(peer):
     results("dvc broken")
 
 
+def picture_pixel(x, y, bpp):
+    """The test picture's pixel at (x, y) in the wire's form for that depth."""
+    if bpp == 8:
+        return bytes([(x + 3 * y) % 256])
+    red, green, blue = (4 * x) % 256, (5 * y) % 256, (2 * (x + y)) % 256
+    if bpp == 15:
+        return struct.pack("<H", (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3)
+    if bpp == 16:
+        return struct.pack("<H", (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3)
+    if bpp == 24:
+        return bytes([blue, green, red])
+    return bytes([blue, green, red, 0xFF])
+
+
+def palette_update():
+    entries = b"".join(bytes([i, 255 - i, (7 * i) % 256]) for i in range(256))
+    return data_pdu(SHARE_ID, 2, struct.pack("<HHI", 2, 0, 256) + entries)
+
+
+def picture_updates(width, height, bpp):
+    """Bitmap updates of the test picture, uncompressed, a band of rows each; rows from the bottom.
+    The width is expected to be a multiple of 4, so that no row needs padding."""
+    band = max(1, 12000 // (width * ((bpp + 7) // 8)))
+    updates = []
+    for top in range(0, height, band):
+        rows = min(band, height - top)
+        pixels = b"".join(picture_pixel(x, y, bpp) for y in reversed(range(top, top + rows)) for x in range(width))
+        rectangle = struct.pack("<9H", 0, top, width - 1, top + rows - 1, width, rows, bpp, 0, len(pixels)) + pixels
+        updates.append(data_pdu(SHARE_ID, 2, struct.pack("<HH", 1, 1) + rectangle))
+    return updates
+
+
+def fast_path_output(updates):
+    """A fast-path output PDU (no encryption) of (update code, data) pairs, unfragmented."""
+    body = b"".join(bytes([code]) + struct.pack("<H", len(data)) + data for code, data in updates)
+    total = len(body) + 3
+    return bytes([0, 0x80 | (total >> 8), total & 0xFF]) + body
+
+
 def wait_for_input(peer):
     while True:
         pdu = peer.read()
@@ -345,8 +393,19 @@ def serve_session(peer, request, options, tls):
         raise ValueError("not a client info PDU: flags 0x%04x" % flags)
     results(info_cookie(body[3][4:], peer.cookie))
     peer.send_mcs(IO_CHANNEL, license_pdu(0xFF, struct.pack("<II", 7, 2) + blob(4, b"")))
-    activate(peer, SHARE_ID, 1024, 768)
+    width, height = (int(v) for v in options.get("size", "1024x768").split("x"))
+    bpp = int(options.get("bpp", "16"))
+    activate(peer, SHARE_ID, width, height, bpp)
     results("active")
+    if "noise" in options:
+        peer.conn.sendall(fast_path_output([(15, b"\0" * 4)]))
+        results("noise")
+    if "picture" in options:
+        if bpp == 8:
+            peer.send_share(palette_update())
+        for update in picture_updates(width, height, bpp):
+            peer.send_share(update)
+        results("pictured")
     if "cookie" in options:
         peer.cookie = bytes.fromhex(options["cookie"])
         peer.send_share(save_session_cookie(peer.cookie))

@@ -78,6 +78,14 @@ bool LogCapture::waitForCount(const std::string& tag, const std::string& text, s
     });
 }
 
+std::string LogCapture::messagesOf(const std::string& tag) const
+{
+    std::string text;
+    for (const LogRecord& record : records())
+        if (record.tag == tag) text += record.message + "\n";
+    return text;
+}
+
 void LogCapture::clear()
 {
     std::lock_guard<std::mutex> guard(sink_->mutex);

@@ -39,6 +39,8 @@ public:
     // Waits (at most the bound) until that many records of the tag, of any level, contain the
     // text. True when they came.
     bool waitForCount(const std::string& tag, const std::string& text, size_t count, double seconds) const;
+    // The messages of the tag's records, each followed by a line end, in the order logged.
+    std::string messagesOf(const std::string& tag) const;
     void clear();
 
 private:

@@ -1,4 +1,5 @@
 #include "RDP/portability/sspi/Ntlm.h"
+#include "RDP/portability/WinLog.h"
 #include "RDP/portability/sspi/SspiRandom.h"
 
 #include "RDP/encoding/HexDump.h"
@@ -86,13 +87,13 @@ SECURITY_STATUS checkHeader(const BYTE* token, size_t size, UINT type)
 {
     if (size < 12) return SEC_E_INVALID_TOKEN;
     if (std::memcmp(token, kSignature, 8) != 0) {
-        std::fprintf(stderr, "Unexpected NTLM signature: %.8s, expected:%s\n", reinterpret_cast<const char*>(token),
+        wpl_log("hrdp.sspi", kYLogLevelDebug, "Unexpected NTLM signature: %.8s, expected:%s\n", reinterpret_cast<const char*>(token),
                      "NTLMSSP");
         return SEC_E_INVALID_TOKEN;
     }
     const UINT found = get32(token + 8);
     if (found != type) {
-        std::fprintf(stderr, "Unexpected NTLM message type: %d, expected: %d\n", int(found), int(type));
+        wpl_log("hrdp.sspi", kYLogLevelDebug, "Unexpected NTLM message type: %d, expected: %d\n", int(found), int(type));
         return SEC_E_INVALID_TOKEN;
     }
     return SEC_E_OK;
@@ -435,10 +436,10 @@ SECURITY_STATUS ntlm_read_authenticate(NtlmContext* context, const SecBuffer* to
         std::memset(context->AuthenticateMessage.data() + micOffset, 0, 16);
         ntlm_compute_message_integrity_check(context, context->MessageIntegrityCheck);
         if (CRYPTO_memcmp(context->MessageIntegrityCheck, p + micOffset, 16) != 0) {
-            std::fprintf(stderr, "Message Integrity Check (MIC) verification failed!\n");
-            std::fprintf(stderr, "Expected MIC:\n");
+            wpl_log("hrdp.sspi", kYLogLevelDebug, "Message Integrity Check (MIC) verification failed!\n");
+            wpl_log("hrdp.sspi", kYLogLevelDebug, "Expected MIC:\n");
             wpl_HexDump(context->MessageIntegrityCheck, 16);
-            std::fprintf(stderr, "Actual MIC:\n");
+            wpl_log("hrdp.sspi", kYLogLevelDebug, "Actual MIC:\n");
             wpl_HexDump(p + micOffset, 16);
             return SEC_E_MESSAGE_ALTERED;
         }

@@ -6,10 +6,12 @@
 #include "RDP/portability/sspi/NtlmPeerForTests.h"
 
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -157,9 +159,9 @@ TEST(NtlmPeer, AlteredWrappedMessageIsRefused)
     ASSERT_GT(theirs.size(), 20u);
     theirs[18] ^= 0x01;
     ByteVector opened;
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     EXPECT_EQ(client.unseal(0, theirs, &opened), SEC_E_MESSAGE_ALTERED);
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = diagnostics->messagesOf("hrdp.sspi");
     EXPECT_NE(lines.find("signature verification failed, something nasty is going on!\n"), std::string::npos);
     EXPECT_NE(lines.find("Expected Signature:\n"), std::string::npos);
     EXPECT_NE(lines.find("Actual Signature:\n"), std::string::npos);

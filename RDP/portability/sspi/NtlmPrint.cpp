@@ -1,4 +1,5 @@
 #include "RDP/portability/sspi/Ntlm.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/encoding/HexDump.h"
 #include "RDP/portability/NtlmVersion.h"
@@ -16,13 +17,13 @@ const char* const kAvNames[] = {"MsvAvEOL",         "MsvAvNbComputerName", "MsvA
 
 void ntlm_print_version_info(const NTLM_VERSION_INFO* version)
 {
-    std::fprintf(stderr, "VERSION =\n{\n");
-    std::fprintf(stderr, "\tProductMajorVersion: %d\n", version->ProductMajorVersion);
-    std::fprintf(stderr, "\tProductMinorVersion: %d\n", version->ProductMinorVersion);
-    std::fprintf(stderr, "\tProductBuild: %d\n", version->ProductBuild);
-    std::fprintf(stderr, "\tReserved: 0x%02X%02X%02X\n", version->Reserved[0], version->Reserved[1],
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "VERSION =\n{\n");
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "\tProductMajorVersion: %d\n", version->ProductMajorVersion);
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "\tProductMinorVersion: %d\n", version->ProductMinorVersion);
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "\tProductBuild: %d\n", version->ProductBuild);
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "\tReserved: 0x%02X%02X%02X\n", version->Reserved[0], version->Reserved[1],
                  version->Reserved[2]);
-    std::fprintf(stderr, "\tNTLMRevisionCurrent: 0x%02X\n", version->NTLMRevisionCurrent);
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "\tNTLMRevisionCurrent: 0x%02X\n", version->NTLMRevisionCurrent);
 }
 
 void ntlm_print_message_field(const char* name, const BYTE* message, size_t size, size_t at)
@@ -32,23 +33,23 @@ void ntlm_print_message_field(const char* name, const BYTE* message, size_t size
     const USHORT maxLength = ntlmU16At(message + at + 2);
     const UINT offset = UINT(message[at + 4]) | UINT(message[at + 5]) << 8 | UINT(message[at + 6]) << 16 |
                         UINT(message[at + 7]) << 24;
-    std::fprintf(stderr, "%s (Len: %d MaxLen: %d BufferOffset: %d)\n", name, length, maxLength, int(offset));
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "%s (Len: %d MaxLen: %d BufferOffset: %d)\n", name, length, maxLength, int(offset));
     if (length && offset <= size && length <= size - offset) wpl_HexDump(message + offset, length);
 }
 
 void ntlm_print_av_pairs(const BYTE* list, size_t length)
 {
-    std::fprintf(stderr, "AV_PAIRs =\n{\n");
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "AV_PAIRs =\n{\n");
     size_t offset = 0;
     while (offset + 4 <= length) {
         const USHORT id = ntlmU16At(list + offset);
         const USHORT size = ntlmU16At(list + offset + 2);
         if (id == MsvAvEOL || size > length - offset - 4) break;
-        std::fprintf(stderr, "\t%s AvId: %d AvLen: %d\n", id < 11 ? kAvNames[id] : "Unknown", id, size);
+        wpl_log("hrdp.sspi", kYLogLevelDebug, "\t%s AvId: %d AvLen: %d\n", id < 11 ? kAvNames[id] : "Unknown", id, size);
         wpl_HexDump(list + offset + 4, size);
         offset += 4 + size;
     }
-    std::fprintf(stderr, "}\n");
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "}\n");
 }
 
 void ntlm_print_negotiate_flags(UINT flags)
@@ -64,8 +65,8 @@ void ntlm_print_negotiate_flags(UINT flags)
         "NTLMSSP_NEGOTIATE_LM_KEY", "NTLMSSP_NEGOTIATE_DATAGRAM", "NTLMSSP_NEGOTIATE_SEAL",
         "NTLMSSP_NEGOTIATE_SIGN", "NTLMSSP_RESERVED10", "NTLMSSP_REQUEST_TARGET", "NTLMSSP_NEGOTIATE_OEM",
         "NTLMSSP_NEGOTIATE_UNICODE"};
-    std::fprintf(stderr, "negotiateFlags \"0x%08X\"{\n", flags);
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "negotiateFlags \"0x%08X\"{\n", flags);
     for (int i = 31; i >= 0; --i)
-        if (flags & (1u << i)) std::fprintf(stderr, "\t%s (%d),\n", names[31 - i], i);
-    std::fprintf(stderr, "}\n");
+        if (flags & (1u << i)) wpl_log("hrdp.sspi", kYLogLevelDebug, "\t%s (%d),\n", names[31 - i], i);
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "}\n");
 }

@@ -1,4 +1,5 @@
 #include "RDP/portability/sspi/Ntlm.h"
+#include "RDP/portability/WinLog.h"
 
 #include "RDP/encoding/HexDump.h"
 
@@ -55,10 +56,10 @@ void sequenceBytes(ULONG sequence, BYTE seq[4])
 SECURITY_STATUS compare(const BYTE expected[16], const BYTE* actual)
 {
     if (CRYPTO_memcmp(expected, actual, 16) == 0) return SEC_E_OK;
-    std::fprintf(stderr, "signature verification failed, something nasty is going on!\n");
-    std::fprintf(stderr, "Expected Signature:\n");
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "signature verification failed, something nasty is going on!\n");
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "Expected Signature:\n");
     wpl_HexDump(expected, 16);
-    std::fprintf(stderr, "Actual Signature:\n");
+    wpl_log("hrdp.sspi", kYLogLevelDebug, "Actual Signature:\n");
     wpl_HexDump(actual, 16);
     return SEC_E_MESSAGE_ALTERED;
 }

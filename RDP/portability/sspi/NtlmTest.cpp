@@ -14,11 +14,13 @@
 #include "RDP/portability/WinSysInfo.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/SourcePath.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <memory>
 
 namespace {
 
@@ -350,9 +352,9 @@ TEST(Ntlm, BadChallengesAreRefused)
         ByteVector negotiate, authenticate;
         ASSERT_EQ(client.step(nullptr, &negotiate), SEC_I_CONTINUE_NEEDED);
         // The token is copied to a buffer of its exact size, so a read past it is caught.
-        testing::internal::CaptureStderr();
+        auto diagnostics = std::make_unique<halvane::test::LogCapture>();
         EXPECT_EQ(client.step(&c.token, &authenticate), SEC_E_INVALID_TOKEN);
-        const std::string lines = testing::internal::GetCapturedStderr();
+        const std::string lines = diagnostics->messagesOf("hrdp.sspi");
         if (c.line) EXPECT_EQ(lines, c.line);
         // The failed CHALLENGE changed nothing: the good one still completes.
         EXPECT_EQ(client.step(&good, &authenticate), SEC_I_COMPLETE_NEEDED);
@@ -413,9 +415,8 @@ TEST(Ntlm, SignaturesWithoutSealingAreChecked)
         ASSERT_EQ(MakeSignature(client.context(), 0, &desc, sequence), SEC_E_OK);
         EXPECT_EQ(hex(data, 6), "7369676e6564"); // signed, not sealed
         if (alter) data[0] = 'S';
-        testing::internal::CaptureStderr();
+        auto diagnostics = std::make_unique<halvane::test::LogCapture>();
         EXPECT_EQ(VerifySignature(server.context(), &desc, sequence, nullptr), alter ? SEC_E_MESSAGE_ALTERED : SEC_E_OK);
-        testing::internal::GetCapturedStderr();
     }
 }
 
@@ -431,9 +432,9 @@ TEST(Ntlm, ServerRoleRefusesAnAlteredMic)
         ASSERT_EQ(client.step(&challenge, &authenticate), SEC_I_COMPLETE_NEEDED);
         ASSERT_GT(authenticate.size(), 88u);
         if (flip) authenticate[72 + 3] ^= 0x01; // the MIC follows the version field
-        testing::internal::CaptureStderr();
+        auto diagnostics = std::make_unique<halvane::test::LogCapture>();
         const SECURITY_STATUS status = server.step(&authenticate, &none);
-        const std::string lines = testing::internal::GetCapturedStderr();
+        const std::string lines = diagnostics->messagesOf("hrdp.sspi");
         if (!flip) {
             EXPECT_EQ(status, SEC_I_COMPLETE_NEEDED);
             continue;
@@ -477,27 +478,30 @@ TEST(Ntlm, NtHashMarkerGivesThePasswordsKey)
 
 TEST(Ntlm, DiagnosticPrinters)
 {
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     ntlm_print_negotiate_flags(NTLMSSP_NEGOTIATE_56 | NTLMSSP_NEGOTIATE_UNICODE);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.sspi"),
               "negotiateFlags \"0x80000001\"{\n\tNTLMSSP_NEGOTIATE_56 (31),\n\tNTLMSSP_NEGOTIATE_UNICODE (0),\n}\n");
     const ByteVector pairs = fromHex(kExamplePairs);
-    testing::internal::CaptureStderr();
+    diagnostics.reset();
+    diagnostics = std::make_unique<halvane::test::LogCapture>();
     ntlm_print_av_pairs(pairs.data(), pairs.size());
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = diagnostics->messagesOf("hrdp.sspi");
     EXPECT_EQ(lines.rfind("AV_PAIRs =\n{\n\tMsvAvNbDomainName AvId: 2 AvLen: 12\n", 0), 0u);
     EXPECT_NE(lines.find("\tMsvAvNbComputerName AvId: 1 AvLen: 12\n"), std::string::npos);
     EXPECT_EQ(lines.substr(lines.size() - 2), "}\n");
     const NTLM_VERSION_INFO version{6, 1, 7601, {0, 0, 0}, 15};
-    testing::internal::CaptureStderr();
+    diagnostics.reset();
+    diagnostics = std::make_unique<halvane::test::LogCapture>();
     ntlm_print_version_info(&version);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.sspi"),
               "VERSION =\n{\n\tProductMajorVersion: 6\n\tProductMinorVersion: 1\n\tProductBuild: 7601\n"
               "\tReserved: 0x000000\n\tNTLMRevisionCurrent: 0x0F\n");
     const ByteVector challenge = challengeMessage(kExampleFlags, fromHex("0011223344556677"), pairs);
-    testing::internal::CaptureStderr();
+    diagnostics.reset();
+    diagnostics = std::make_unique<halvane::test::LogCapture>();
     ntlm_print_message_field("TargetName", challenge.data(), challenge.size(), 12);
-    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("TargetName (Len: 12 MaxLen: 12 BufferOffset: 56)\n", 0), 0u);
+    EXPECT_EQ(diagnostics->messagesOf("hrdp.sspi").rfind("TargetName (Len: 12 MaxLen: 12 BufferOffset: 56)\n", 0), 0u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/TestDaemon.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <memory>
 
 namespace {
 
@@ -122,7 +124,7 @@ TEST(Schannel, ClientCompletesAHandshakeWithOpensslServer)
     SchannelSide client(false);
     ASSERT_EQ(client.acquired(), SEC_E_OK);
     Bytes out;
-    testing::internal::CaptureStderr(); // the want-read lines of every waiting step
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>(); // the want-read lines of every waiting step
     // Too little room for the ClientHello keeps it for the next call.
     SECURITY_STATUS status = client.step(nullptr, &out, 16);
     EXPECT_EQ(status, SEC_E_INSUFFICIENT_MEMORY);
@@ -141,7 +143,7 @@ TEST(Schannel, ClientCompletesAHandshakeWithOpensslServer)
         ASSERT_FALSE(in.empty()) << "the server sent nothing";
         status = client.step(&in, &out);
     }
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = diagnostics->messagesOf("hrdp.sspi");
     EXPECT_EQ(status, SEC_E_OK);
     EXPECT_TRUE(SSL_is_init_finished(client.tls()->ssl));
     EXPECT_GE(SSL_version(client.tls()->ssl), TLS1_2_VERSION); // the library's default versions
@@ -156,7 +158,7 @@ TEST(Schannel, ServerRoleNeedsItsFilesAndThenAnswersOurClient)
     ASSERT_TRUE(makeCertificate(folder));
     SchannelSide client(false);
     Bytes hello, answer;
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     ASSERT_EQ(client.step(nullptr, &hello), SEC_I_CONTINUE_NEEDED);
     {
         SchannelSide server(true);
@@ -174,7 +176,6 @@ TEST(Schannel, ServerRoleNeedsItsFilesAndThenAnswersOurClient)
         fromClient = client.step(&answer, &back);
         fromServer = server.step(&back, &answer);
     }
-    testing::internal::GetCapturedStderr();
     schannel_set_server_files(nullptr, nullptr);
     EXPECT_EQ(fromClient, SEC_E_OK);
     EXPECT_EQ(fromServer, SEC_E_OK);
@@ -200,9 +201,8 @@ TEST(Schannel, AttributesAndMessageCalls)
     EXPECT_EQ(QueryCredentialsAttributesA(client.credentials(), 89, &protocols), SEC_E_UNSUPPORTED_FUNCTION);
 
     Bytes hello;
-    testing::internal::CaptureStderr();
+    auto diagnostics = std::make_unique<halvane::test::LogCapture>();
     ASSERT_EQ(client.step(nullptr, &hello), SEC_I_CONTINUE_NEEDED);
-    testing::internal::GetCapturedStderr();
     SecPkgContext_Sizes sizes{};
     ASSERT_EQ(QueryContextAttributesA(client.context(), SECPKG_ATTR_SIZES, &sizes), SEC_E_OK);
     EXPECT_EQ(sizes.cbMaxToken, 24576u);

@@ -1,4 +1,5 @@
 #include "RDP/portability/sspi/SchannelTls.h"
+#include "RDP/portability/WinLog.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -25,13 +26,13 @@ bool attach(SchannelContext* context)
 {
     context->ssl = SSL_new(context->sslContext);
     if (!context->ssl) {
-        std::fprintf(stderr, "SSL_new failed\n");
+        wpl_log("hrdp.sspi", kYLogLevelDebug, "SSL_new failed\n");
         return false;
     }
     context->fromPeer = BIO_new(BIO_s_mem());
     context->toPeer = BIO_new(BIO_s_mem());
     if (!context->fromPeer || !context->toPeer) {
-        std::fprintf(stderr, "BIO_new failed\n");
+        wpl_log("hrdp.sspi", kYLogLevelDebug, "BIO_new failed\n");
         BIO_free(context->fromPeer);
         BIO_free(context->toPeer);
         context->fromPeer = context->toPeer = nullptr;
@@ -49,7 +50,7 @@ bool makeContext(SchannelContext* context, const SSL_METHOD* method)
 {
     context->sslContext = SSL_CTX_new(method);
     if (!context->sslContext) {
-        std::fprintf(stderr, "SSL_CTX_new failed\n");
+        wpl_log("hrdp.sspi", kYLogLevelDebug, "SSL_CTX_new failed\n");
         return false;
     }
     SSL_CTX_set_options(context->sslContext, SSL_OP_NO_COMPRESSION | SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS);
@@ -75,12 +76,12 @@ bool schannel_tls_setup_server(SchannelContext* context, const char* keyPath, co
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
     if (!makeContext(context, TLS_server_method())) return false;
     if (SSL_CTX_use_PrivateKey_file(context->sslContext, keyPath, SSL_FILETYPE_PEM) != 1) {
-        std::fprintf(stderr, "SSL_CTX_use_RSAPrivateKey_file failed\n");
+        wpl_log("hrdp.sspi", kYLogLevelDebug, "SSL_CTX_use_RSAPrivateKey_file failed\n");
         return false;
     }
     if (!attach(context)) return false;
     if (SSL_use_certificate_file(context->ssl, certificatePath, SSL_FILETYPE_PEM) != 1) {
-        std::fprintf(stderr, "SSL_use_certificate_file failed\n");
+        wpl_log("hrdp.sspi", kYLogLevelDebug, "SSL_use_certificate_file failed\n");
         return false;
     }
     return true;
@@ -103,9 +104,15 @@ SECURITY_STATUS schannel_tls_step(SchannelContext* context, PSecBufferDesc input
     const int result = SSL_do_handshake(context->ssl);
     if (result <= 0) {
         const int error = SSL_get_error(context->ssl, result);
-        std::fprintf(stderr, context->server ? "SSL_accept error: %s\n" : "SSL_connect error: %s\n",
-                     errorName(error));
-        if (error == SSL_ERROR_SSL) ERR_print_errors_fp(stdout);
+        wpl_log("hrdp.sspi", kYLogLevelDebug, context->server ? "SSL_accept error: %s\n" : "SSL_connect error: %s\n",
+                errorName(error));
+        if (error == SSL_ERROR_SSL)
+            ERR_print_errors_cb(
+                [](const char* line, size_t length, void*) {
+                    wpl_log("hrdp.sspi", kYLogLevelDebug, "%.*s", int(length), line);
+                    return 1;
+                },
+                nullptr);
         failed = error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE;
     }
 

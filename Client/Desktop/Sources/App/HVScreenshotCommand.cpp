@@ -216,6 +216,12 @@ void HVScreenshotCommand::sessionError(HVRemoteConnection* session, int32_t code
         fail(hostKey);
         return;
     }
+    // An RDP session that knows why it ended says it in its own words.
+    YSmartPtr<YString> reason = isRDP_ && session ? session->errorMessage() : nullptr;
+    if (reason && reason->length() > 0) {
+        fail(reason->UTF8String());
+        return;
+    }
     std::string line = failureText(code);
     // An HVP session keeps what the agent or the failing channel said about the failure.
     YSmartPtr<YString> detail = isHVP_ && session ? session->errorMessage() : nullptr;
@@ -309,39 +315,56 @@ YSmartPtr<HVGLFrameBufferLayer> HVScreenshotCommand::pictureLayer() const
     return nullptr;
 }
 
-bool HVScreenshotCommand::takePicture(std::vector<uint8_t>* rows, YPNGWriter::Pixels* pixels) const
+int HVScreenshotCommand::encodePicture(YMutableData* png) const
 {
     YSmartPtr<HVGLFrameBufferLayer> layer = pictureLayer();
-    if (!layer) return isHVP_ && hvpVideoPicture(rows, pixels);
-    // The rows as they are, copied under the lock; the encoder converts them once, outside it.
+    std::vector<uint8_t> rows;
+    YPNGWriter::Pixels pixels;
+    if (!layer) {
+        if (!isHVP_ || !hvpVideoPicture(&rows, &pixels)) return 0;
+        return YPNGWriter::writeOpaque(pixels, png) < 0 ? -1 : 1;
+    }
+    // Encoded from the screen itself under the layer's lock: a copy of a large screen would
+    // double what the job holds. The rows are read as the source lays them out, in the format it
+    // names; a source whose pixel size is not its format's gives no picture rather than one read
+    // past its end.
+    int result = 0;
     layer->lock();
     YSmartPtr<RFBFramebuffer> framebuffer = layer->framebuffer();
     YBitmap* source = framebuffer ? framebuffer->bitmap() : nullptr;
-    if (source && source->pixels() && source->size().width > 0 && source->size().height > 0) {
-        pixels->width = source->size().width;
-        pixels->height = source->size().height;
-        pixels->format = source->pixelFormat();
-        pixels->bytesPerRow = pixels->width * YBitmapBytesPerPixel(pixels->format);
-        rows->resize(static_cast<size_t>(pixels->bytesPerRow * pixels->height));
-        for (int64_t y = 0; y < pixels->height; ++y)
-            std::memcpy(rows->data() + y * pixels->bytesPerRow, source->pixelsOfRow(y),
-                        static_cast<size_t>(pixels->bytesPerRow));
-        pixels->bytes = rows->data();
+    if (source && source->pixels() && source->size().width > 0 && source->size().height > 0 &&
+        YBitmapIsKnownFormat(source->pixelFormat()) &&
+        source->bytesPerPixel() == YBitmapBytesPerPixel(source->pixelFormat()) &&
+        source->bytesPerRow() >= source->size().width * source->bytesPerPixel()) {
+        pixels.width = source->size().width;
+        pixels.height = source->size().height;
+        pixels.format = source->pixelFormat();
+        pixels.bytes = source->pixelsOfRow(0);
+        pixels.bytesPerRow = source->bytesPerRow();
+        // Rows that do not follow each other in memory (a flipped bitmap) are copied in order.
+        if (pixels.height > 1 && source->pixelsOfRow(1) != pixels.bytes + pixels.bytesPerRow) {
+            pixels.bytesPerRow = pixels.width * source->bytesPerPixel();
+            rows.resize(static_cast<size_t>(pixels.bytesPerRow * pixels.height));
+            for (int64_t y = 0; y < pixels.height; ++y)
+                std::memcpy(rows.data() + y * pixels.bytesPerRow, source->pixelsOfRow(y),
+                            static_cast<size_t>(pixels.bytesPerRow));
+            pixels.bytes = rows.data();
+        }
+        result = YPNGWriter::writeOpaque(pixels, png) < 0 ? -1 : 1;
     }
     layer->unlock();
-    return pixels->bytes != nullptr;
+    return result;
 }
 
 bool HVScreenshotCommand::writePicture()
 {
-    std::vector<uint8_t> rows;
-    YPNGWriter::Pixels pixels;
-    if (!takePicture(&rows, &pixels)) {
+    YSmartPtr<YMutableData> png = YMutableData::data();
+    const int encoded = encodePicture(png.get());
+    if (encoded == 0) {
         fail("the session has no picture");
         return false;
     }
-    YSmartPtr<YMutableData> png = YMutableData::data();
-    if (YPNGWriter::writeOpaque(pixels, png.get()) < 0) {
+    if (encoded < 0) {
         fail("the picture could not be encoded as PNG");
         return false;
     }

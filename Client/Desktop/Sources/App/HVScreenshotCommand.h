@@ -91,9 +91,9 @@ private:
     // The secret typed on the terminal; null (the job failed with `wanted`) without a terminal.
     YSmartPtr<YString> askSSHSecret(const char* prompt, const std::string& wanted);
     YSmartPtr<HVGLFrameBufferLayer> pictureLayer() const;
-    // The picture as rows for the PNG writer: the framebuffer layer's, else (HVP) the newest
-    // picture of the video layer; false when there is none.
-    bool takePicture(std::vector<uint8_t>* rows, YPNGWriter::Pixels* pixels) const;
+    // The picture encoded as PNG onto `png`: the framebuffer layer's, else (HVP) the newest
+    // picture of the video layer; 1 when encoded, 0 when there is none, -1 when it cannot be.
+    int encodePicture(YMutableData* png) const;
     bool writePicture();
     // RDP (HVScreenshotCommandRDP.cpp): the entry's credentials and colour from the URL and the
     // terminal, the paint watch, and whether the picture can be taken now.
