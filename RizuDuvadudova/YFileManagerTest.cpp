@@ -372,7 +372,6 @@ TEST(YFileManager, RemovesFilesLinksAndTreesWithoutFollowingLinks)
 TEST(YFileManager, ATreeRemovalGoesOnPastAnUnreadableFolder)
 {
     HALVANE_REQUIRE(::getuid() == 0, "needs root to become another user");
-    ASSERT_EQ(::chmod(testHome().c_str(), 0755), 0);
     std::string owned = testHome() + "/owned";
     std::string base = owned + "/tree";
     ASSERT_EQ(::mkdir(owned.c_str(), 0755), 0);
@@ -385,9 +384,10 @@ TEST(YFileManager, ATreeRemovalGoesOnPastAnUnreadableFolder)
     ASSERT_EQ(run("chown -R 65534:65534 '" + base + "' && echo ok"), "ok\n");
     ASSERT_EQ(::chmod((base + "/closed").c_str(), 0300), 0);
     YSmartPtr<YFileManager> files = manager();
-    int status = halvane::test::asNobody([&] {
+    // Reached from inside its folder: the temporary folder above it may be closed to nobody.
+    int status = halvane::test::asNobodyIn(owned, [&] {
         halvane::test::LogCapture log;
-        YResult result = files->removeItemAtPath(str(base).get());
+        YResult result = files->removeItemAtPath(str("tree").get());
         if (result != -8) std::fprintf(stderr, "removal result %d\n", result);
         return (result == -8 ? 1 : 0) | (log.contains("FileManagerPosix", 3, "dnr") ? 2 : 0);
     });
