@@ -663,7 +663,7 @@ TEST_F(HVConnectorSSHImplTest, KeyboardInteractiveOnlyServer)
         EXPECT_EQ(requests->count(&requests->passwordCount), c.requests);
         if (c.expected != kYResultOK) continue;
         // The server says which way the user came in.
-        EXPECT_TRUE(waitForLogCount(server(), "Accepted keyboard-interactive/pam for halvtest", before + 1));
+        EXPECT_TRUE(server().waitForLogCount("Accepted keyboard-interactive/pam for halvtest", before + 1));
         expectChannelEchoes();
     }
 }

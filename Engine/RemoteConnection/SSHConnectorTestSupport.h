@@ -8,10 +8,8 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace halvane::test::ssh {
@@ -77,29 +75,8 @@ inline int signalConnections(const SSHServer& server, int signalNumber)
     return static_cast<int>(family.size()) - 1;
 }
 
-inline size_t countOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-// Waits (bounded) until the server's log holds the text at least `count` times.
-inline bool waitForLogCount(const SSHServer& server, const std::string& part, size_t count,
-                            double seconds = 20)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (countOf(server.log(), part) < count) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        // The log is filled by the server's own reader thread, which offers no wait of its own.
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-// Adds the two restricted ports to the running server and has it read its configuration again
-// (sshd restarts itself in place on SIGHUP); an empty answer means it listens on them.
+// Adds the two restricted ports to the server's configuration and starts a fresh sshd on it; an
+// empty answer means it listens on them.
 inline std::string addRestrictedPorts(SSHServer& server, RestrictedPorts* ports)
 {
     ports->keyboardInteractiveOnly = freeLoopbackPort();
@@ -114,14 +91,7 @@ inline std::string addRestrictedPorts(SSHServer& server, RestrictedPorts* ports)
            << "Match LocalPort " << ports->publicKeyOnly << "\n"
            << "    PasswordAuthentication no\n    KbdInteractiveAuthentication no\n";
     config.close();
-    int pid = listenerProcess(server);
-    if (pid <= 0) return "no sshd listener found";
-    const size_t before = countOf(server.log(), "Server listening on");
-    kill(pid, SIGHUP);
-    // Three listening lines more: the restarted server on each of its addresses (the first
-    // one is the server's own port).
-    if (!waitForLogCount(server, "Server listening on", before + 3))
-        return "sshd did not restart: " + server.log();
+    if (std::string failure = server.restart(); !failure.empty()) return "sshd did not restart: " + failure;
     return {};
 }
 

@@ -54,6 +54,14 @@ inline std::string readFile(const std::string& path)
     return text.str();
 }
 
+inline size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 using halvane::test::freeLoopbackPort;
 
 class SSHServer {
@@ -109,16 +117,22 @@ public:
 
     void stop()
     {
-        if (pid_ > 0) {
-            killTree(SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-        if (drain_.joinable()) drain_.join();
-        if (output_ >= 0) close(output_);
-        output_ = -1;
+        stopServer();
         if (!dir_.empty()) shell("rm -rf '" + dir_ + "'");
         dir_.clear();
+    }
+
+    // Ends this sshd and starts a new one on the configuration file as it now stands; an empty
+    // answer means the new one listens on every address the file names. (A reload by SIGHUP would
+    // restart sshd in place, and a login arriving meanwhile could meet it half restarted.)
+    std::string restart()
+    {
+        stopServer();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = false;
+        }
+        return launch();
     }
 
     // Kills sshd and every process it made (each connection has its own).
@@ -146,6 +160,14 @@ public:
                                  [&] { return log_.find(text) != std::string::npos || ended_; }) &&
                log_.find(text) != std::string::npos;
     }
+    // Whether the log holds the text at least `count` times within the time-out.
+    bool waitForLogCount(const std::string& text, size_t count, double timeoutSeconds = 20) const
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                          [&] { return countOf(log_, text) >= count || ended_; });
+        return countOf(log_, text) >= count;
+    }
     // The base64 field of the host key's .pub file.
     std::string hostKeyBase64() const
     {
@@ -164,8 +186,28 @@ public:
     }
 
 private:
+    void stopServer()
+    {
+        if (pid_ > 0) {
+            killTree(SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        if (drain_.joinable()) drain_.join();
+        if (output_ >= 0) close(output_);
+        output_ = -1;
+    }
+
+    // Starts sshd and waits until it has said it listens on each address of its configuration.
     std::string launch()
     {
+        size_t addresses = 0;
+        {
+            std::istringstream config(readFile(dir_ + "/sshd_config"));
+            for (std::string line; std::getline(config, line);)
+                addresses += line.rfind("ListenAddress ", 0) == 0 ? 1 : 0;
+        }
+        const size_t before = countOf(log(), "Server listening on");
         int pipeEnds[2];
         if (pipe2(pipeEnds, O_CLOEXEC) != 0) return "no pipe";
         std::string command = "mount --bind '" + dir_ + "/passwd' /etc/passwd && mount --bind '" + dir_ +
@@ -188,11 +230,9 @@ private:
         output_ = pipeEnds[0];
         drain_ = std::thread([this] { drainOutput(); });
         std::unique_lock<std::mutex> lock(mutex_);
-        bool up = changed_.wait_for(lock, std::chrono::seconds(20), [this] {
-            return log_.find("Server listening on") != std::string::npos || ended_;
-        });
-        if (!up || log_.find("Server listening on") == std::string::npos)
-            return "sshd did not start: " + log_;
+        auto listening = [&] { return countOf(log_, "Server listening on") >= before + addresses; };
+        bool up = changed_.wait_for(lock, std::chrono::seconds(20), [&] { return listening() || ended_; });
+        if (!up || !listening()) return "sshd did not start: " + log_;
         return {};
     }
 
