@@ -53,8 +53,8 @@ protected:
     void SetUp() override
     {
         HALVANE_REQUIRE_TOOL("python3");
-        if (trimmed(runPython("import cryptography\nprint(1)\n", {})) != "1")
-            GTEST_SKIP() << "python3-cryptography is missing";
+        HALVANE_REQUIRE(trimmed(runPython("import cryptography\nprint(1)\n", {})) == "1",
+                        "python3-cryptography is missing");
     }
 };
 

@@ -17,6 +17,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "ZoduDideruz/PasswordStrength/YPasswordStrength.h"
+#include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(MasterPasswordTest, TheGateShowsTheRequesterAWrongPasswordShakesItAndTheR
     YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
     ASSERT_NE(dispatcher, nullptr);
     // While locked, the main window waits and the requester shows instead.
-    if (!dispatcher->isHoldingMainWindow()) GTEST_SKIP() << "the start-up already continued in this run";
+    HALVANE_REQUIRE(dispatcher->isHoldingMainWindow(), "the start-up already continued in this run");
     auto* shown = YCastPtr<HVMasterPasswordRequesterControllerCocoa>(model()->requester());
     ASSERT_NE(shown, nullptr);
     HVUIWindow* window = shown->window();

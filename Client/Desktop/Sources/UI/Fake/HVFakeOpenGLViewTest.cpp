@@ -17,6 +17,7 @@
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/RunLoopPump.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
+#include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(FakeOpenGLView, TheContextComesWithTheWindowAndTheHostDrawsAtItsBackingSc
     EXPECT_FALSE(view->makeContext(YGLHostPixelFormat(), &error));
     EXPECT_NE(error.find("window first shows"), std::string::npos) << error;
     EXPECT_EQ(view->prepares, 0);
-    if (!show()) GTEST_SKIP() << "no off-screen OpenGL context: " << peer()->contextError;
+    HALVANE_REQUIRE(show(), "no off-screen OpenGL context: " << peer()->contextError);
     EXPECT_EQ(view->prepares, 1);
     ASSERT_TRUE(view->hostView) << view->error;
     EXPECT_EQ(view->host(), view->hostView.get());
@@ -173,7 +174,7 @@ TEST_F(FakeOpenGLView, FramesTickAfterSwapsOrOnTheRefreshTimerAndNeverFaster)
 TEST_F(FakeOpenGLView, TicksAskTheHostForFramesThatPresentOnlyWhenTheSceneChanged)
 {
     FakeClock clock;
-    if (!show()) GTEST_SKIP() << "no off-screen OpenGL context: " << peer()->contextError;
+    HALVANE_REQUIRE(show(), "no off-screen OpenGL context: " << peer()->contextError);
     YSmartPtr<YGLRenderTree> tree = YGLRenderTree::create(manager());
     tree->setFrame(YRect{0, 0, 200, 100});
     manager()->addRenderer(tree.get());
@@ -202,7 +203,7 @@ TEST_F(FakeOpenGLView, TicksAskTheHostForFramesThatPresentOnlyWhenTheSceneChange
 
 TEST_F(FakeOpenGLView, PointerInputReachesTheSceneInItsPointsFromTheViewsBottomLeft)
 {
-    if (!show()) GTEST_SKIP() << "no off-screen OpenGL context: " << peer()->contextError;
+    HALVANE_REQUIRE(show(), "no off-screen OpenGL context: " << peer()->contextError);
     std::vector<std::string> log;
     YSmartPtr<YGLRenderTree> tree = YGLRenderTree::create(manager());
     tree->setFrame(YRect{0, 0, 200, 100});

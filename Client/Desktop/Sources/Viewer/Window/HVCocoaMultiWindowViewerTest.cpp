@@ -29,6 +29,7 @@
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
+#include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ protected:
 };
 
 #define HALVANE_DRAW_OR_SKIP(...)                                                                                      \
-    if (!drawUntilShown({__VA_ARGS__})) GTEST_SKIP() << "Mesa made no off-screen OpenGL context here"
+    HALVANE_REQUIRE(drawUntilShown({__VA_ARGS__}), "Mesa made no off-screen OpenGL context here")
 
 std::string text(YRect r)
 {

@@ -30,6 +30,7 @@
 #include "ZoduDideruz/GLToolkit/YGLButton.h"
 #include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
+#include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ protected:
 };
 
 #define HALVANE_OPEN_VIEWER_OR_SKIP()                                                                                  \
-    if (!open()) GTEST_SKIP() << "Mesa made no off-screen OpenGL context here"
+    HALVANE_REQUIRE(open(), "Mesa made no off-screen OpenGL context here")
 
 TEST_F(CocoaViewerPlaybackTest, ThePanelIsInTheSceneOnlyForAPlaybackAndShowsThePlayersState)
 {

@@ -35,6 +35,7 @@
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
+#include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ protected:
 };
 
 #define HALVANE_OPEN_VIEWER_OR_SKIP()                                                                                  \
-    if (!open()) GTEST_SKIP() << "Mesa made no off-screen OpenGL context here"
+    HALVANE_REQUIRE(open(), "Mesa made no off-screen OpenGL context here")
 
 } // namespace
 

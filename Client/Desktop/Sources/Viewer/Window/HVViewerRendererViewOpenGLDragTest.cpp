@@ -32,6 +32,7 @@
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/Image/YImageEncoder.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
+#include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,7 @@ protected:
 };
 
 #define HALVANE_OPEN_DRAG_VIEWER_OR_SKIP()                                                                             \
-    if (!open()) GTEST_SKIP() << "Mesa made no off-screen OpenGL context here"
+    HALVANE_REQUIRE(open(), "Mesa made no off-screen OpenGL context here")
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
+#include "Tests/Support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ protected:
 };
 
 #define HALVANE_OPEN_INPUT_VIEWER_OR_SKIP(...)                                                                         \
-    if (!open(__VA_ARGS__)) GTEST_SKIP() << "Mesa made no off-screen OpenGL context here"
+    HALVANE_REQUIRE(open(__VA_ARGS__), "Mesa made no off-screen OpenGL context here")
 
 TEST_F(RendererViewInputTest, ButtonsGoThroughTheSceneWithTheirMask)
 {
