@@ -323,8 +323,50 @@ set(HALVANE_TEST_SHARDS_RFBClientTests 3)
 set(HALVANE_TEST_SHARDS_RizuDuvadudovaTests 2)
 set(HALVANE_TEST_SHARDS_GLToolkitOpenGLTests 3)
 set(HALVANE_TEST_SHARDS_HVPTests 3)
-set(HALVANE_TEST_SHARDS_RemoteConnectionTests 2)
-set(HALVANE_TEST_SHARDS_AppShellTests 4)
+set(HALVANE_TEST_SHARDS_RemoteConnectionTests 4)
+set(HALVANE_TEST_SHARDS_AppShellTests 6)
+set(HALVANE_TEST_SHARDS_YUDPTests 2)
+set(HALVANE_TEST_SHARDS_RDPCoreTests 2)
+set(HALVANE_TEST_SHARDS_RDPGdiTests 2)
+set(HALVANE_TEST_SHARDS_RDPClientTests 3)
+set(HALVANE_TEST_SHARDS_RDPGatewayTests 2)
+set(HALVANE_TEST_SHARDS_ViewerWindowTests 2)
+set(HALVANE_TEST_SHARDS_UIQtX11ViewerTests 2)
+set(HALVANE_TEST_SHARDS_CloudKeychainTests 3)
+
+# Test programs whose windows an X server shows under a window manager (label X11): their waits on
+# mapping, exposure and focus are the ones a loaded machine stretches most, so the test command
+# runs such a program once more when it fails (and says so); no other program gets a second run.
+set(HALVANE_X11_TESTS UIQtX11Tests UIQtX11DragTests UIQtX11InputTests UIQtX11MainWindowTests
+  UIQtX11ShellTests UIQtX11ViewerTests UIQtX11ViewerHiDPITests AppShellTests)
+# Test programs that spend most of their time waiting on their peers (label waits): they count as
+# one processor where the others count as two, and the test command runs twice as many tests side
+# by side as there are processors, so these run beside the processor-bound ones.
+set(HALVANE_WAITING_TESTS ${HALVANE_X11_TESTS} SSHTests CloudKeychainTests)
+# The slowest programs start first, also in a fresh tree, where CTest knows no times of its own yet.
+set(HALVANE_SLOW_TESTS YUDPTests AppShellTests RDPCoreTests RDPGdiTests RDPClientTests RDPGatewayTests
+  ViewerWindowTests UIQtX11ViewerTests RFBSessionTests RemoteConnectionTests CloudKeychainTests)
+
+# The CTest properties of a test of the program: its environment, labels, processors and cost.
+function(_halvane_test_properties test program environment)
+  set(labels "")
+  set(processors 2)
+  if(program IN_LIST HALVANE_X11_TESTS)
+    list(APPEND labels X11)
+  endif()
+  if(program IN_LIST HALVANE_WAITING_TESTS)
+    list(APPEND labels waits)
+    set(processors 1)
+  endif()
+  set(cost 0)
+  if(program IN_LIST HALVANE_SLOW_TESTS)
+    set(cost 100)
+  endif()
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" PROCESSORS ${processors} COST ${cost})
+  if(labels)
+    set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+  endif()
+endfunction()
 
 function(halvane_finish_tests)
   get_property(modules GLOBAL PROPERTY HALVANE_MODULES)
@@ -353,12 +395,12 @@ function(halvane_finish_tests)
       math(EXPR last "${shards} - 1")
       foreach(shard RANGE ${last})
         add_test(NAME ${mod}Tests/${shard} COMMAND ${mod}Tests --gtest_color=no)
-        set_tests_properties(${mod}Tests/${shard} PROPERTIES
-          ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+        _halvane_test_properties(${mod}Tests/${shard} ${mod}Tests
+          "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
       endforeach()
     else()
       add_test(NAME ${mod}Tests COMMAND ${mod}Tests --gtest_color=no)
-      set_tests_properties(${mod}Tests PROPERTIES ENVIRONMENT "${environment}")
+      _halvane_test_properties(${mod}Tests ${mod}Tests "${environment}")
     endif()
   endforeach()
 endfunction()

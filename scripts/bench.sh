@@ -5,11 +5,14 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$top/scripts/setup.sh" >&2
-"$top/scripts/build.sh" release >&2
 out="$top/build-release/bench-results"
 mkdir -p "$out"
-if [ "$#" -gt 0 ]; then programs=("$@"); else
+if [ "$#" -gt 0 ]; then
+  programs=("$@")
+  "$top/scripts/build.sh" release "${programs[@]}" >&2
+else
   mapfile -t programs < <(cd "$top/bench" && ls ./*.cpp | xargs -n1 basename | sed 's/\.cpp$//')
+  "$top/scripts/build.sh" release bench >&2
 fi
 for program in "${programs[@]}"; do
   echo "== $program" >&2

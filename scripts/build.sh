@@ -2,9 +2,10 @@
 # Configures and builds one build tree: scripts/build.sh [debug|release|tsan] [target...]
 #   debug    build/          clang, AddressSanitizer + UndefinedBehaviorSanitizer, line tables only:
 #                            every test program (the tests' tree); the target `fuzz` builds every
-#                            libFuzzer target there (scripts/fuzz.sh does)
-#   release  build-release/  optimized (-O3, assertions off, no sanitizers): the program and the
-#                            benchmark programs
+#                            libFuzzer target there (scripts/fuzz.sh does), the target `bench` the
+#                            benchmark programs (the test command does, so that they keep compiling)
+#   release  build-release/  optimized (-O3, assertions off, no sanitizers): the program; the target
+#                            `bench` builds the benchmark programs (scripts/bench.sh does)
 #   tsan     build-tsan/     clang, ThreadSanitizer: only the threaded tests' programs, made of the
 #                            test files that hold the tests scripts/tsan-tests.txt lists
 # Without targets the tree's whole set is built.
@@ -19,7 +20,7 @@ case "$kind" in
     dir="$top/build"
     CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-      -DHALVANE_SANITIZE=ON -DHALVANE_FUZZ=ON >/dev/null
+      -DHALVANE_SANITIZE=ON -DHALVANE_FUZZ=ON -DHALVANE_BENCH=ON >/dev/null
     ;;
   release)
     dir="$top/build-release"

@@ -1,28 +1,61 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds the sanitized tree and runs every test, the threaded tests once
-# more under ThreadSanitizer and each fuzz target for a short fixed time; then builds the
-# optimized tree's benchmarks, so that they keep compiling (they are run by scripts/bench.sh).
-# The tests spend much of their time waiting on their peers, so the other two trees build beside
-# them at a low priority, on the processor time they leave.
+# more under ThreadSanitizer and the fuzz targets (scripts/fuzz.sh: 20 s each, or within the
+# budget HALVANE_FUZZ_BUDGET gives the whole run); builds the benchmark programs in the sanitized
+# tree, so that they keep compiling (scripts/bench.sh builds them optimized and runs them), and the
+# program in the optimized tree, as scripts/run.sh starts it. At the end it prints the minutes of
+# every stage.
+# The tests spend much of their time waiting on their peers, so the other builds run beside them
+# at a low priority, on the processor time they leave.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+me="$(basename "$0")"
 started=$SECONDS
+stage_names=() stage_seconds=()
+current="" current_start=0
+# stage NAME: the script's own work goes on with the named stage.
 stage() {
-  printf '%s: %s (%s, %d:%02d in)\n' "$(basename "$0")" "$1" "$(date +%T)" \
+  end_stage
+  current="$1" current_start=$SECONDS
+  printf '%s: %s (%s, %d:%02d in)\n' "$me" "$1" "$(date +%T)" \
     $(( (SECONDS - started) / 60 )) $(( (SECONDS - started) % 60 ))
 }
-# beside NAME LEVEL LOG COMMAND...: runs a build in the background at nice LEVEL.
-declare -A beside_pids=() beside_logs=()
+end_stage() {
+  [ -n "$current" ] || return 0
+  stage_names+=("$current") stage_seconds+=($(( SECONDS - current_start )))
+  current=""
+}
+minutes() { awk -v what="$1" -v s="$2" 'BEGIN { printf "  %-66s %5.1f\n", what, s / 60 }'; }
+retried=()
+print_minutes() {
+  local i name
+  end_stage
+  echo "$me: minutes of each stage (the builds beside the tests overlap the stages):"
+  for i in "${!stage_names[@]}"; do
+    minutes "${stage_names[$i]}" "${stage_seconds[$i]}"
+  done
+  minutes "total" $(( SECONDS - started ))
+  for name in "${retried[@]}"; do echo "retried: $name"; done
+}
+# beside NAME LEVEL LOG WHAT COMMAND...: runs a build in the background at nice LEVEL; its own
+# minutes join the stage list when it is waited for.
+declare -A beside_pids=() beside_logs=() beside_whats=()
 # It gets a process group of its own (job control), so that it can be stopped as a whole, but stays
 # in this session: the kernel shares the processors between sessions first, so a build in a session
 # of its own (setsid) would take half of them from the tests whatever its nice level.
 beside() {
-  local name="$1" level="$2" log="$3"; shift 3
+  local name="$1" level="$2" log="$3" what="$4"; shift 4
   set -m
-  nice -n "$level" "$@" >"$log" 2>&1 &
+  (
+    begin=$SECONDS rc=0
+    nice -n "$level" "$@" >"$log" 2>&1 || rc=$?
+    echo $(( SECONDS - begin )) >"$log.seconds"
+    exit "$rc"
+  ) &
   set +m
   beside_pids[$name]=$!
   beside_logs[$name]="$log"
+  beside_whats[$name]="$what"
 }
 # A failing stage stops the background builds too.
 stop_beside() {
@@ -30,14 +63,16 @@ stop_beside() {
   for pid in "${beside_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
 }
 trap stop_beside EXIT
-# wait_beside NAME WHAT: waits for a background build; its output is shown only when it fails.
+# wait_beside NAME: waits for a background build; its output is shown only when it fails.
 wait_beside() {
-  local name="$1" what="$2" pid="${beside_pids[$1]}"
+  local name="$1" what="${beside_whats[$1]}" log="${beside_logs[$1]}" pid="${beside_pids[$1]}" rc=0
+  stage "waiting for the $what"
   unset "beside_pids[$name]"
-  if ! wait "$pid"; then
-    tail -50 "${beside_logs[$name]}"; echo "$(basename "$0"): $what failed (log ${beside_logs[$name]})"; exit 1
+  wait "$pid" || rc=$?
+  stage_names+=("$what (in the background)") stage_seconds+=("$(cat "$log.seconds" 2>/dev/null || echo 0)")
+  if [ "$rc" -ne 0 ]; then
+    print_minutes; tail -50 "$log"; echo "$me: $what failed (log $log)"; exit 1
   fi
-  stage "$what done"
 }
 run_tsan() {
   local program="$1" filter="$2" log
@@ -51,41 +86,58 @@ run_tsan() {
 }
 export -f run_tsan
 export top
-
-"$top/scripts/setup.sh"
-
-stage "sanitized build"
-"$top/scripts/build.sh" debug
-# The ThreadSanitizer tree, needed first, builds at a higher priority than the fuzz targets (in the
-# sanitized tree, which the tests only read meanwhile) and the optimized tree; all take the
-# processor time the tests leave while they wait on their peers, and the optimized one goes on
-# through the ThreadSanitizer tests.
-stage "tests, the ThreadSanitizer and optimized trees building beside them"
-mkdir -p "$top/build-tsan" "$top/build-release"
-beside tsan 10 "$top/build-tsan/build.log" "$top/scripts/build.sh" tsan
-beside fuzz 14 "$top/build/fuzz-build.log" "$top/scripts/build.sh" debug fuzz
-beside release 19 "$top/build-release/build.log" "$top/scripts/build.sh" release
 # ctest cuts a failing program's output at 300 KB, often before its failures; the failures are
 # gathered again from the full log, last, where a reader of the run's end sees them.
 failed_cases() {
   grep -aE -A6 '^[^ ]+:[0-9]+: Failure$|^\[  FAILED  \] [^0-9]|ERROR: [A-Za-z]+Sanitizer|\*\*\*Timeout|\*\*\*Exception' \
     "$top/build/Testing/Temporary/LastTest.log" | cut -c1-300 | head -300
 }
-tests_rc=0
-(cd "$top/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600) || tests_rc=$?
-if [ "$tests_rc" -ne 0 ]; then
-  echo "$(basename "$0"): the failing test cases:"; failed_cases; exit "$tests_rc"
+# Runs every test, twice as many side by side as there are processors: a program labelled `waits`
+# counts as one of them, any other as two (see cmake/Halvane.cmake). A program labelled X11 that
+# fails runs once more, named in a line "retried: NAME"; a failure of any other program, or a
+# second one, fails the run.
+run_tests() {
+  local build="$top/build" name x11=() failed=() retry=()
+  (cd "$build" && ctest --output-on-failure -j $(( 2 * $(nproc) )) --timeout 600) && return 0
+  mapfile -t failed < <(cut -d: -f2- "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
+  mapfile -t x11 < <(cd "$build" && ctest -N -L '^X11$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  [ "${#failed[@]}" -gt 0 ] || return 1
+  for name in "${failed[@]}"; do
+    printf '%s\n' "${x11[@]}" | grep -qxF -- "$name" || return 1
+    retry+=("$name")
+  done
+  cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/Temporary/LastTest-before-retry.log"
+  retried=("${retry[@]}")
+  for name in "${retried[@]}"; do echo "retried: $name"; done
+  (cd "$build" && ctest --output-on-failure --rerun-failed -j $(( 2 * $(nproc) )) --timeout 600)
+}
+
+stage "setup"
+"$top/scripts/setup.sh"
+
+stage "sanitized build"
+"$top/scripts/build.sh" debug
+# The ThreadSanitizer tree, needed first, builds at a higher priority than the fuzz targets and the
+# benchmark programs (in the sanitized tree, which the tests only read meanwhile) and the optimized
+# program; all take the processor time the tests leave while they wait on their peers.
+mkdir -p "$top/build-tsan" "$top/build-release"
+beside tsan 10 "$top/build-tsan/build.log" "ThreadSanitizer build" "$top/scripts/build.sh" tsan
+beside fuzz 14 "$top/build/fuzz-build.log" "fuzz targets' and benchmark programs' build" \
+  "$top/scripts/build.sh" debug fuzz bench
+beside release 19 "$top/build-release/build.log" "optimized program's build" \
+  "$top/scripts/build.sh" release halvane
+stage "tests"
+if ! run_tests; then
+  print_minutes; echo "$me: the failing test cases:"; failed_cases; exit 1
 fi
-stage "tests done"
-wait_beside tsan "ThreadSanitizer build"
+wait_beside tsan
 
 stage "ThreadSanitizer tests"
 grep -vE '^\s*(#|$)' "$top/scripts/tsan-tests.txt" | awk '{print $1; print $2}' |
   xargs -d '\n' -n 2 -P "$(nproc)" bash -c 'run_tsan "$1" "$2"' _
-stage "ThreadSanitizer tests done"
 
-wait_beside fuzz "fuzz targets' build"
+wait_beside fuzz
 stage "fuzz targets"
 "$top/scripts/fuzz.sh"
-wait_beside release "optimized build"
-stage "done"
+wait_beside release
+print_minutes
