@@ -91,6 +91,10 @@ TEST_P(HVHyperUDPCases, ClassifiesTheTranslation)
     ASSERT_EQ(hub::startReflectors(peer, c.modes), "");
     const std::vector<int> ports = hub::hubPorts(peer, "ports");
     ASSERT_EQ(ports.size(), c.modes.size());
+    // The test clock holds the repeat timer still: each reflector gets one probe and the prober
+    // waits for its answer, however long a loaded machine keeps it, instead of moving on to the
+    // next reflector on time alone and meeting the late reply there.
+    halvane::test::FakeClock clock;
     HubProbeRun run;
     run.start(hubProbeTestTargets(ports));
     ASSERT_TRUE(run.finish());
@@ -362,6 +366,8 @@ TEST_P(HVHyperUDPBehindNAT, ClassifiesARealTranslation)
     internet.run([&] { started = hub::startReflectors(peer, {"echo", "echo"}, "10.88.0.2"); });
     ASSERT_EQ(started, "");
 
+    // The prober waits for each reflector's answer, as in the table above.
+    halvane::test::FakeClock clock;
     HubProbeRun run;
     run.start(hubProbeTestTargets(hub::hubPorts(peer, "ports"), "10.88.0.2"));
     ASSERT_TRUE(run.finish());
