@@ -342,7 +342,7 @@ set(HALVANE_X11_TESTS UIQtX11Tests UIQtX11DragTests UIQtX11InputTests UIQtX11Mai
 # Test programs that spend most of their time waiting on their peers (label waits): they count as
 # one processor where the others count as two, and the test command runs twice as many tests side
 # by side as there are processors, so these run beside the processor-bound ones.
-set(HALVANE_WAITING_TESTS ${HALVANE_X11_TESTS} SSHTests CloudKeychainTests)
+set(HALVANE_WAITING_TESTS ${HALVANE_X11_TESTS} SSHTests CloudKeychainTests RemoteConnectionTests)
 # The slowest programs start first, also in a fresh tree, where CTest knows no times of its own yet.
 set(HALVANE_SLOW_TESTS YUDPTests AppShellTests RDPCoreTests RDPGdiTests RDPClientTests RDPGatewayTests
   ViewerWindowTests UIQtX11ViewerTests RFBSessionTests RemoteConnectionTests CloudKeychainTests)
