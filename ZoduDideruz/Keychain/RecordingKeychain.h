@@ -121,9 +121,13 @@ public:
         return nullptr;
     }
 
+    // A keyring that is not running, as the dialogs see it.
+    bool isReachable() override { return reachable; }
+
     std::vector<YSmartPtr<YMutableDictionary>> items;
     int reads = 0;
     int writes = 0;
+    bool reachable = true;
 
 private:
     static bool matches(const YMutableDictionary* item, const YDictionary* query)

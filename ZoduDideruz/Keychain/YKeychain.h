@@ -72,6 +72,10 @@ public:
     // Deletes every item of the service. 0 or -1 (-5 for a null service).
     virtual YResult removePasswordForService(const YString* service);
 
+    // Whether a store answers now; false when none is reachable (no keyring running), so that a
+    // caller can say so before it offers to keep a secret.
+    virtual bool isReachable() { return true; }
+
     // Primitives. 0 on success, -1 on any failure (nothing matching included), -5 for a bad
     // dictionary; out values are replaced only on success.
     // The attributes of the first matching item, without its secret.

@@ -119,8 +119,8 @@ bool HVActionsController::performApplicationAction(int32_t identifier)
         if (YSmartPtr<HVPlatformHelper> platform = actionsPlatform()) platform->showAboutPanel();
         return true;
     case 102:
-        // The support, microblog and social pages have no address on this platform yet.
         logAction("leave feedback.");
+        if (YSmartPtr<HVPlatformHelper> platform = actionsPlatform()) platform->openSupportPage();
         return true;
     case 103: {
         logAction("preferences.");
@@ -154,9 +154,11 @@ bool HVActionsController::performApplicationAction(int32_t identifier)
         return true;
     case 151:
         logAction("twitter.");
+        if (YSmartPtr<HVPlatformHelper> platform = actionsPlatform()) platform->openMicroblogPage();
         return true;
     case 152:
         logAction("facebook.");
+        if (YSmartPtr<HVPlatformHelper> platform = actionsPlatform()) platform->openSocialNetworkPage();
         return true;
     default:
         return false;

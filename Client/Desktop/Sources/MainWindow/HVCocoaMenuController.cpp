@@ -121,6 +121,7 @@ HVCocoaMenuController::HVCocoaMenuController()
     gSharedMenuController = this;
     retain();
     buildMenu();
+    updateWebPageItems();
     disableMenuItemsAtStartup();
     localizeThis();
     YNotificationCenter::defaultCenter()->addObserver(
@@ -310,6 +311,21 @@ void HVCocoaMenuController::updateControls()
 {
     YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
     menuItemSetEnabled(item(kFile, 208), dispatcher && dispatcher->hasStoredServers());
+    updateWebPageItems();
+}
+
+void HVCocoaMenuController::updateWebPageItems()
+{
+    YSmartPtr<HVPlatformHelper> platform = HVPlatformHelper::instance();
+    const struct {
+        int64_t menu;
+        int64_t tag;
+        HVWebPage page;
+    } items[] = {{kApplication, 102, HVWebPage::support},
+                 {kHelp, 2, HVWebPage::socialNetwork},
+                 {kHelp, 3, HVWebPage::microblog}};
+    for (const auto& each : items)
+        if (HVMenuItem* shown = item(each.menu, each.tag)) shown->setHidden(!platform || !platform->webPageAddress(each.page));
 }
 
 void HVCocoaMenuController::updateWindowControls(HVUIWindow* window)
@@ -336,6 +352,7 @@ void HVCocoaMenuController::updateWindowControls(HVUIWindow* window)
 
 void HVCocoaMenuController::windowDidBecomeKey(YNotification* notification)
 {
+    updateWebPageItems();
     updateWindowControls(notification ? YCastPtr<HVUIWindow>(notification->sender()) : nullptr);
 }
 
@@ -495,8 +512,10 @@ bool HVCocoaMenuController::performAction(std::string_view selector, YObject* se
     else if (selector == "newConnectionMenuItemAction:") newConnectionMenuItemAction(item);
     else if (selector == "openHelpPage:") {
         if ((platform = HVPlatformHelper::instance())) platform->openHelp(nullptr);
-    } else if (selector == "openFacebookPage:" || selector == "openTwitterPage:") {
-        // The social pages have no address on this platform: nothing opens.
+    } else if (selector == "openFacebookPage:") {
+        if ((platform = HVPlatformHelper::instance())) platform->openSocialNetworkPage();
+    } else if (selector == "openTwitterPage:") {
+        if ((platform = HVPlatformHelper::instance())) platform->openMicroblogPage();
     } else {
         return HVResponder::performAction(selector, sender);
     }

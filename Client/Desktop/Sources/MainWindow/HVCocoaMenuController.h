@@ -40,6 +40,8 @@ public:
     static void menuItemSetEnabled(HVMenuItem* item, bool enabled);
     void updateFullscreenMenuItemTitle(uint64_t styleMask);
     void updateControls();
+    // Hides the feedback and social items whose page has no address.
+    void updateWebPageItems();
     void updateWindowControls(HVUIWindow* window);
     void setViewMenu(HVMenu* menu);
     void setActionsMenu(HVMenu* menu);

@@ -1,15 +1,17 @@
 // The main menu: its numbered items, the start-up set disabled until the main window is ready,
 // the export item following the stored entries, the Window menu following the key window, the
 // window-title items storing their setting, the View menu's full-screen item, the Account menu's
-// states, the recent connections and the new-connection menu's numbers.
+// states, the recent connections, the new-connection menu's numbers and the project pages.
 
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuBridge.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
+#include "Tests/Support/RecordingXdgOpen.h"
 
 using namespace halvane::test;
 using namespace halvane::test::mainwindow;
@@ -236,4 +238,41 @@ TEST_F(MenuControllerTest, RecentConnectionsAndTheNewConnectionMenu)
     HVServerSettingsController* editor = openEditor();
     EXPECT_EQ(utf8(editor->settings()->connectionType().get()), "connectionTypeHVP");
     finishEditor(false);
+}
+
+// The feedback, microblog and social-network items show only while their page has an address,
+// and each opens its own page in the browser, from the menu as from its number.
+TEST_F(MenuControllerTest, TheProjectPageItemsShowWithAnAddressAndOpenItInTheBrowser)
+{
+    const char* keys[] = {"HVSupportURL", "HVMicroblogURL", "HVSocialNetworkURL"};
+    auto hidden = [&] {
+        return std::vector<bool>{item(HVCocoaMenuController::kApplication, 102)->isHidden(),
+                                 item(HVCocoaMenuController::kHelp, 3)->isHidden(),
+                                 item(HVCocoaMenuController::kHelp, 2)->isHidden()};
+    };
+    for (const char* key : keys) app_->removeObjectForKey(YStr(key).get());
+    menu->updateWebPageItems();
+    EXPECT_EQ(hidden(), (std::vector<bool>{true, true, true}));
+
+    RecordingXdgOpen browser;
+    app_->setObjectForKey(YStr("https://www.halvane.org/feedback").get(), YStr(keys[0]).get());
+    app_->setObjectForKey(YStr("https://www.halvane.org/news").get(), YStr(keys[1]).get());
+    menu->updateWebPageItems();
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true}));
+    app_->setObjectForKey(YStr("https://www.halvane.org/community").get(), YStr(keys[2]).get());
+    menu->updateWebPageItems();
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false}));
+
+    EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kApplication, 102), nullptr));
+    EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kHelp, 3), nullptr));
+    EXPECT_TRUE(HVMenu::performItemAction(item(HVCocoaMenuController::kHelp, 2), nullptr));
+    YSmartPtr<HVActionsController> actions = HVActionsController::instance();
+    ASSERT_TRUE(actions);
+    actions->performMenuAction(151);
+    actions->performMenuAction(152);
+    EXPECT_EQ(browser.calls(), "https://www.halvane.org/feedback\nhttps://www.halvane.org/news\n"
+                               "https://www.halvane.org/community\nhttps://www.halvane.org/news\n"
+                               "https://www.halvane.org/community\n");
+    for (const char* key : keys) app_->removeObjectForKey(YStr(key).get());
+    menu->updateWebPageItems();
 }

@@ -112,6 +112,9 @@ void HVMainWindowControllerCocoa::newConnectionAction()
     HVUIBackend* backend = HVUIBackend::shared();
     if (!backend || !m_toolbarNewConnectionButton) return;
     YSmartPtr<HVMenu> menu = HVNewConnectionMenu::newConnectionMenu();
+    // The button sits in the toolbar, outside the window's views, so the chain from it never
+    // reaches the window that makes the entries: the items are sent to the window itself.
+    for (const YSmartPtr<HVMenuItem>& item : menu->items()) item->setTarget(window());
     backend->popUpContextMenu(menu, m_toolbarNewConnectionButton,
                               YPoint{0, m_toolbarNewConnectionButton->frame().height + 2});
 }

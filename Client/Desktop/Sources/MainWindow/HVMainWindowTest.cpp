@@ -93,7 +93,19 @@ TEST_F(MainWindowWindowTest, TheToolbarsButtonsShowTheSidebarAndTheNewConnection
     auto* newConnection = YCastPtr<HVButton>(toolbar->items()[1]->view());
     ASSERT_TRUE(newConnection && newConnection->performClick());
     ASSERT_TRUE(fake_->lastContextMenu());
-    EXPECT_EQ(HVFakeBackend::describe(fake_->lastContextMenu()), (std::vector<std::string>{"VNC", "RDP", "VESK"}));
+    HVMenu* kinds = fake_->lastContextMenu();
+    EXPECT_EQ(HVFakeBackend::describe(kinds), (std::vector<std::string>{"VNC", "RDP", "VESK"}));
+    // The items are validated and sent as the toolkit does, from the button the menu drops from:
+    // each kind is offered and makes its entry in the settings sheet.
+    kinds->update(newConnection);
+    const char* types[] = {"connectionTypeVNC", "connectionTypeRDP", "connectionTypeHVP"};
+    for (size_t kind = 0; kind < 3; ++kind) {
+        EXPECT_TRUE(kinds->items()[kind]->isEnabled()) << kind;
+        ASSERT_TRUE(HVMenu::performItemAction(kinds->items()[kind].get(), newConnection)) << kind;
+        ASSERT_EQ(openEditorCount(), 1u) << kind;
+        EXPECT_EQ(utf8(openEditor()->settings()->connectionType().get()), types[kind]);
+        finishEditor(false);
+    }
 }
 
 // The view selector shows the stored mode; a segment chosen stores its mode and the list takes it,

@@ -287,6 +287,19 @@ void YKeychainLinux::registerClass()
     YClassFactory::sharedFactory()->registerImplementation(kClassName, YKeychain::kClassName, createYKeychainLinux, 1);
 }
 
+// A search that matches nothing: an open connection alone does not show that the keyring
+// daemon behind it still answers.
+bool YKeychainLinux::isReachable()
+{
+    YSmartPtr<YMutableDictionary> probe = YMutableDictionary::dictionary();
+    probe->setObjectForKey(YString::stringWithUTF8String(kYKeychainClassGenericPassword).get(),
+                           YString::stringWithUTF8String(kYKeychainClass).get());
+    probe->setObjectForKey(YString::stringWithUTF8String("reachability probe").get(),
+                           YString::stringWithUTF8String(kYKeychainService).get());
+    YSmartPtr<YArray> items;
+    return copyAllAttributes(probe.get(), &items) == kYResultOK;
+}
+
 SecretService* YKeychainLinux::service()
 {
     if (service_ && g_dbus_connection_is_closed(g_dbus_proxy_get_connection(G_DBUS_PROXY(service_))))

@@ -28,6 +28,8 @@ public:
     // Another limit for the calls of this keychain (tests use a short one against a stalled peer).
     void setCallTimeout(double seconds) { callTimeout_ = seconds; }
 
+    // Whether the Secret Service answers a search now.
+    bool isReachable() override;
     YResult copyAttributes(const YDictionary* query, YSmartPtr<YDictionary>* attributes) override;
     YResult copyAllAttributes(const YDictionary* query, YSmartPtr<YArray>* items) override;
     YResult copyData(const YDictionary* query, YSmartPtr<YData>* data) override;

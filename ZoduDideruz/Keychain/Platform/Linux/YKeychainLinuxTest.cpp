@@ -315,10 +315,13 @@ TEST_F(KeychainLinux, BadQueriesAreRefusedAndChangeNothing)
 TEST_F(KeychainLinux, ReconnectsAfterTheKeyringDaemonRestarts)
 {
     ASSERT_EQ(keychain_->setPassword(D("one").get(), S("n").get()), kYResultOK);
+    EXPECT_TRUE(keychain_->isReachable());
     session_->stopKeyring();
+    EXPECT_FALSE(keychain_->isReachable());
     EXPECT_FALSE(keychain_->passwordForAccount(S("n").get()));
     EXPECT_EQ(keychain_->setPassword(D("lost").get(), S("n").get()), kYResultFail);
     ASSERT_EQ(session_->startKeyring(), "");
+    EXPECT_TRUE(keychain_->isReachable());
     ASSERT_EQ(keychain_->setPassword(D("two").get(), S("n").get()), kYResultOK);
     EXPECT_EQ(bytesOf(keychain_->passwordForAccount(S("n").get()).get()), "two");
 }
@@ -376,7 +379,8 @@ void operateWithoutBus()
                      keychain->addOrUpdate(query.get(), query.get()) == kYResultFail &&
                      keychain->setPassword(D("p").get(), S("n").get()) == kYResultFail &&
                      keychain->removePasswordForService(S("s").get()) == kYResultFail &&
-                     !keychain->passwordForService(S("s").get()) && !attributes && !items && !data;
+                     !keychain->passwordForService(S("s").get()) && !keychain->isReachable() && !attributes &&
+                     !items && !data;
     bool prompt = std::chrono::steady_clock::now() - started < std::chrono::seconds(5);
     std::error_code ignored;
     bool nothingWritten = std::filesystem::is_empty(halvane::test::testHome() + "/.local/share", ignored) ||

@@ -11,6 +11,10 @@ class HVClipboard;
 class HVShortcutMapping;
 class YBitmap;
 
+// The pages of the project the menus offer besides the help: the support (feedback) page, the
+// microblog page and the social-network page.
+enum class HVWebPage { support, microblog, socialNetwork };
+
 struct HVIntegerSize {
     int64_t width = 0;
     int64_t height = 0;
@@ -68,6 +72,12 @@ public:
         openURL(address);
         return 0;
     }
+    // The page's configured address, or null when none is set (its menu items are then hidden).
+    virtual YSmartPtr<YString> webPageAddress(HVWebPage page) = 0;
+    // Each opens its page's address in the browser; nothing without one.
+    virtual void openSupportPage() = 0;
+    virtual void openMicroblogPage() = 0;
+    virtual void openSocialNetworkPage() = 0;
     virtual void showAboutPanel() = 0;
     virtual void checkForUpdates() = 0;
     // 0 when the file manager shows the file, -1 for a missing file or a refusal.

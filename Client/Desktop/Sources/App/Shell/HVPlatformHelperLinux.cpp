@@ -266,6 +266,27 @@ YResult HVPlatformHelperLinux::openURLInBrowser(const YString* address)
     return runProgram({"xdg-open", HVPlatformHelperLinuxUTF8(address)}, false) == 0 ? kYResultOK : kYResultFail;
 }
 
+YSmartPtr<YString> HVPlatformHelperLinux::webPageAddress(HVWebPage page)
+{
+    const char* key = page == HVWebPage::support     ? "HVSupportURL"
+                      : page == HVWebPage::microblog ? "HVMicroblogURL"
+                                                     : "HVSocialNetworkURL";
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    YSmartPtr<YString> address = settings ? YAppSettings::stringForKey(settings.get(), YStr(key).get()) : nullptr;
+    const std::string text = HVPlatformHelperLinuxUTF8(address.get());
+    const std::string scheme = "https://";
+    if (text.rfind(scheme, 0) != 0 || text.size() <= scheme.size()) return nullptr;
+    return address;
+}
+
+void HVPlatformHelperLinux::openWebPage(HVWebPage page)
+{
+    YSmartPtr<YString> address = webPageAddress(page);
+    if (!address) return;
+    YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "opening \"%s\".", address->UTF8String());
+    openURL(address.get());
+}
+
 void HVPlatformHelperLinux::showAboutPanel()
 {
     YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "showing about panel.");

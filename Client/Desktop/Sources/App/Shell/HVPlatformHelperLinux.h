@@ -52,6 +52,12 @@ public:
     void searchHelp(const YString* text) override;
     void openURL(const YString* address) override;
     YResult openURLInBrowser(const YString* address) override;
+    // From the settings "HVSupportURL", "HVMicroblogURL" and "HVSocialNetworkURL"; only an https
+    // address is taken, since the browser is handed whatever the setting says.
+    YSmartPtr<YString> webPageAddress(HVWebPage page) override;
+    void openSupportPage() override { openWebPage(HVWebPage::support); }
+    void openMicroblogPage() override { openWebPage(HVWebPage::microblog); }
+    void openSocialNetworkPage() override { openWebPage(HVWebPage::socialNetwork); }
     void showAboutPanel() override;
     void checkForUpdates() override;
     int32_t revealFile(const YString* path, const YString* rootFolder) override;
@@ -78,6 +84,7 @@ public:
 private:
     static YObject* create();
     YSmartPtr<YBitmap> loadImageFile(const std::string& fileName);
+    void openWebPage(HVWebPage page);
     // Runs a program found on PATH with the arguments, without a shell, and waits for it; its
     // exit status, or -1. A quiet one writes its output nowhere.
     static int runProgram(const std::vector<std::string>& arguments, bool quiet);

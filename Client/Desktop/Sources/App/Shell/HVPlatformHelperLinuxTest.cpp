@@ -124,6 +124,47 @@ TEST_F(PlatformHelperTest, WebPagesAndHelpReachTheDesktopWithTheirTextEncoded)
     EXPECT_NE(access((testHome() + "/x").c_str(), F_OK), 0);
 }
 
+// The feedback and social pages open only from an https address set in the settings; with none
+// (the default) or another scheme nothing opens and the page reports no address.
+TEST_F(PlatformHelperTest, TheProjectPagesOpenOnlyTheirConfiguredHttpsAddress)
+{
+    YSmartPtr<YAppSettings> settings = YAppSettings::sharedSettings();
+    ASSERT_NE(settings, nullptr);
+    RecordingXdgOpen xdgOpen;
+    const struct {
+        const char* key;
+        HVWebPage page;
+        void (HVPlatformHelperLinux::*open)();
+    } pages[] = {{"HVSupportURL", HVWebPage::support, &HVPlatformHelperLinux::openSupportPage},
+                 {"HVMicroblogURL", HVWebPage::microblog, &HVPlatformHelperLinux::openMicroblogPage},
+                 {"HVSocialNetworkURL", HVWebPage::socialNetwork, &HVPlatformHelperLinux::openSocialNetworkPage}};
+    const struct {
+        const char* setting;
+        bool taken;
+    } addresses[] = {{"https://www.halvane.org/feedback?from=app", true},
+                     {"http://www.halvane.org/feedback", false},
+                     {"file:///usr/share/applications/evil.desktop", false},
+                     {"https://", false},
+                     {"", false}};
+    std::string expected;
+    for (const auto& page : pages) {
+        EXPECT_EQ(helper_->webPageAddress(page.page), nullptr) << page.key;
+        ((*helper_).*page.open)();
+        for (const auto& address : addresses) {
+            settings->setObjectForKey(str(address.setting).get(), str(page.key).get());
+            EXPECT_EQ(helper_->webPageAddress(page.page) != nullptr, address.taken) << page.key << " " << address.setting;
+            LogCapture log;
+            ((*helper_).*page.open)();
+            if (!address.taken) continue;
+            expected += std::string(address.setting) + "\n";
+            EXPECT_TRUE(log.contains("HVPlatformHelper", kYLogLevelDebug,
+                                     std::string("opening \"") + address.setting + "\"."));
+        }
+        settings->removeObjectForKey(str(page.key).get());
+    }
+    EXPECT_EQ(xdgOpen.calls(), expected);
+}
+
 TEST_F(PlatformHelperTest, ModifierAndShortcutTextsFollowTheTable)
 {
     struct Case {

@@ -136,6 +136,8 @@ TEST_F(PreferencesTest, BetaUpdatesGiveTheUpdaterTheTestingFeedWithoutANotificat
 
 TEST_F(PreferencesTest, TurningTheMenuBarIconOffRemovesItAtOnce)
 {
+    // Named for what it is on this desktop, under the setting's own key.
+    EXPECT_EQ(utf8(prefs->m_showIconInMenubarSwitch->title()), "Show icon in the system tray");
     registerTrayIcon();
     gTrayIcon.clear();
     EXPECT_TRUE(prefs->m_showIconInMenubarSwitch->performClick());

@@ -202,7 +202,8 @@ void HVAppSettingsWindowControllerCocoa::buildKeyboardPane()
 void HVAppSettingsWindowControllerCocoa::localizeGeneralAndViewer()
 {
     HVPrefsSetLabel(m_systemLabel.get(), "System:");
-    HVPrefsSetSwitch(m_showIconInMenubarSwitch.get(), "Show icon in Menu Bar");
+    // The menu bar's status item is an icon in the desktop's system tray here.
+    HVPrefsSetSwitch(m_showIconInMenubarSwitch.get(), "Show icon in the system tray");
     YSmartPtr<YString> autostart = YLocalizedString("Start %@ at system startup", "[Mac] App Settings - switch; product name");
     m_autostartSwitch->setTitle(YString::stringWithFormat(autostart->UTF8String(), YStr("Halvane 6").get()).get());
     HVPrefsSetLabel(m_serverListLabel.get(), "Computer List:");

@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLocalizedString.h"
+#include "ZoduDideruz/Keychain/YKeychain.h"
 
 namespace {
 
@@ -114,6 +115,23 @@ YSmartPtr<HVButton> HVInitDialogRequesterViewController::makeSwitch(const char* 
     button->setButtonType(HVButtonType::switchButton);
     button->setTitle(YLocalizedString(title, comment).get());
     button->setState(on);
+    return button;
+}
+
+YSmartPtr<HVButton> HVInitDialogRequesterViewController::makeSaveSwitch(const char* title, const char* comment, YRect frame,
+                                                                       bool on)
+{
+    YSmartPtr<YKeychain> keychain = YKeychain::sharedKeychain();
+    m_keyringUnreachable = !keychain || !keychain->isReachable();
+    YSmartPtr<HVButton> button = makeSwitch(title, comment, frame, on && !m_keyringUnreachable);
+    if (!m_keyringUnreachable) return button;
+    button->setEnabled(false);
+    button->setTitle(YString::stringWithFormat("%s %s", YLocalizedString(title, comment)->UTF8String(),
+                                               YLocalizedString("(no keyring running)", "Password Requester - switch")->UTF8String())
+                         .get());
+    button->setToolTip(YLocalizedString("Passwords are kept in the desktop's keyring (Secret Service), and none is running.",
+                                        "Password Requester - switch")
+                           .get());
     return button;
 }
 

@@ -30,7 +30,8 @@ public:
     virtual YSmartPtr<YString> username() const { return YString::string(); }
     virtual YSmartPtr<YString> password() const;
     virtual YSmartPtr<YString> domain() const { return YString::string(); }
-    bool storeAuth() const { return m_storeAuthSwitch && m_storeAuthSwitch->state(); }
+    // False while no keyring answers, whatever the switch shows.
+    bool storeAuth() const { return m_storeAuthSwitch && !m_keyringUnreachable && m_storeAuthSwitch->state(); }
     bool useTheseCredentials() const;
 
     // The "Show password" switch: the password field is made anew, plain or secure, in the same
@@ -50,6 +51,10 @@ public:
     static YSmartPtr<HVTextField> makeLabelWithText(const YString* text, YRect frame, bool rightAligned);
     YSmartPtr<HVTextField> makeField(YRect frame, bool secure, const YString* text);
     YSmartPtr<HVButton> makeSwitch(const char* title, const char* comment, YRect frame, bool on);
+    // The switch that keeps the password in the keyring: while none answers (no Secret Service
+    // running) it is off and disabled, and its title and tool tip say so, since nothing could be
+    // kept.
+    YSmartPtr<HVButton> makeSaveSwitch(const char* title, const char* comment, YRect frame, bool on);
     // A property of the dictionary; a missing boolean reads as false.
     static bool boolProperty(const YDictionary* properties, const char* key);
 
@@ -63,6 +68,8 @@ protected:
     YSmartPtr<HVView> m_view;
     YSmartPtr<HVTextField> m_passwordField;
     YSmartPtr<HVButton> m_storeAuthSwitch;
+    // No keyring answered when the save switch was made: it is off and disabled, and says why.
+    bool m_keyringUnreachable = false;
     YSmartPtr<HVButton> m_showPasswordSwitch;
     YSmartPtr<HVButton> m_useTheseCredentialsSwitch;
     HVView* m_focusedField = nullptr;

@@ -1,6 +1,6 @@
 // The connection dialog's requesters on the recording fake: their layouts, the fields each type
 // brings, what is pre-filled and focused, validity, and the keys and clicks that reach the
-// delegate.
+// delegate; the save switch while no keyring is running.
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
@@ -13,10 +13,13 @@
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YNumber.h"
+#include "ZoduDideruz/Keychain/RecordingKeychain.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,18 @@ YSmartPtr<YArray> requestersNumbers(std::initializer_list<int> values)
     for (int value : values) array->addObject(YNumber::numberWithInt(value).get());
     return array;
 }
+
+// The shared keychain is one in memory from the start, so a test can take its keyring away.
+class RequestersKeychainEnvironment : public testing::Environment {
+public:
+    static YObject* create() { return new halvane::test::RecordingKeychain(); }
+    void SetUp() override
+    {
+        YClassFactory::sharedFactory()->registerImplementation(halvane::test::RecordingKeychain::kClassName,
+                                                              YKeychain::kClassName, &create, -1);
+    }
+};
+testing::Environment* const gRequestersKeychainEnvironment = testing::AddGlobalTestEnvironment(new RequestersKeychainEnvironment);
 
 class Requesters : public testing::Test {
 protected:
@@ -416,4 +431,41 @@ TEST_F(Requesters, SessionListWithoutConsoleOrValidValues)
     YSmartPtr<HVHVPSSRequesterViewController> empty = YMake<HVHVPSSRequesterViewController>(nullptr);
     EXPECT_EQ(empty->view()->frame().height, 60);
     EXPECT_EQ(empty->selectedSessionID(), nullptr);
+}
+
+// With no keyring running, each requester's "Save password" is off and disabled and says why, and
+// the answer never asks for saving, even where the entry wanted it; with the keyring back it is
+// offered as before.
+TEST_F(Requesters, SavePasswordSaysWhenNoKeyringRunsAndNeverAsksToSave)
+{
+    auto* keychain = YCastPtr<halvane::test::RecordingKeychain>(YKeychain::sharedKeychain().get());
+    ASSERT_NE(keychain, nullptr);
+    YSmartPtr<YMutableDictionary> ssh = YMutableDictionary::dictionary();
+    ssh->setBoolForKey(true, requestersText("needStoreAuth").get());
+    const struct {
+        const char* kind;
+        std::function<YSmartPtr<HVInitDialogRequesterViewController>()> make;
+    } requesters[] = {
+        {"vnc", [&] { return YSmartPtr<HVInitDialogRequesterViewController>(YMake<HVPasswordRequesterViewController>(vncProperties({2}))); }},
+        {"ssh", [&] { return YSmartPtr<HVInitDialogRequesterViewController>(YMake<HVSSHPasswordRequesterViewController>(ssh)); }},
+        {"rdp", [&] {
+             return YSmartPtr<HVInitDialogRequesterViewController>(
+                 YMake<HVRDPPasswordRequesterViewController>(nullptr, nullptr, nullptr, true));
+         }},
+    };
+    for (bool reachable : {false, true}) {
+        keychain->reachable = reachable;
+        for (const auto& row : requesters) {
+            YSmartPtr<HVInitDialogRequesterViewController> requester = row.make();
+            requester->view();
+            HVButton* save = requester->storeAuthSwitch();
+            ASSERT_NE(save, nullptr) << row.kind;
+            EXPECT_EQ(save->isEnabled(), reachable) << row.kind;
+            EXPECT_EQ(save->state() != 0, reachable) << row.kind;
+            EXPECT_EQ(requester->storeAuth(), reachable) << row.kind;
+            const std::string title = requestersUTF8(save->title());
+            EXPECT_EQ(title, reachable ? "Save password" : "Save password (no keyring running)") << row.kind;
+        }
+    }
+    keychain->reachable = true;
 }

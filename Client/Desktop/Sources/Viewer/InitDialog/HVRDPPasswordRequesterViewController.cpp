@@ -36,7 +36,7 @@ void HVRDPPasswordRequesterViewController::loadView()
     m_usernameField = makeField(YRect{80, 110, 360, 24}, false, m_username.get());
     m_passwordField = makeField(YRect{80, 78, 360, 24}, true, m_password.get());
     m_domainField = makeField(YRect{80, 46, 360, 24}, false, m_domain.get());
-    m_storeAuthSwitch = makeSwitch("Save password", kHVRDPRequesterSwitchComment, YRect{80, 20, 360, 18}, m_needStoreAuth);
+    m_storeAuthSwitch = makeSaveSwitch("Save password", kHVRDPRequesterSwitchComment, YRect{80, 20, 360, 18}, m_needStoreAuth);
     m_showPasswordSwitch = makeSwitch("Show password", kHVRDPRequesterSwitchComment, YRect{80, 0, 360, 18}, false);
     m_showPasswordSwitch->setAction([this](HVControl*) { showPasswordAction(); });
     YSmartPtr<HVTextField> usernameLabel = makeLabel("Username:", kHVRDPRequesterLabelComment, YRect{0, 109, 76, 22}, true);

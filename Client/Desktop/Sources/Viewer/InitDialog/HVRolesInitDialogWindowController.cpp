@@ -52,7 +52,7 @@ HVRolesInitDialogWindowController::~HVRolesInitDialogWindowController()
         m_window->setDelegate(nullptr);
         m_window->setKeyHandler(nullptr);
     }
-    for (HVButton* button : {m_actionButton.get(), m_connectingButton.get(), m_sessionSelectGuestButton.get(),
+    for (HVButton* button : {m_actionButton.get(), m_cancelButton.get(), m_connectingButton.get(), m_sessionSelectGuestButton.get(),
                              m_sessionSelectVirtualButton.get()})
         if (button) button->setAction(nullptr);
 }
@@ -85,6 +85,11 @@ void HVRolesInitDialogWindowController::loadWindow()
     m_actionButton = YMake<HVButton>(YRect{kHVInitDlgWndWidth - 20 - 110, 16, 110, 28});
     m_actionButton->setHidden(true);
     m_dialogView->addSubview(m_actionButton.get());
+    m_cancelButton = YMake<HVButton>(YRect{kHVInitDlgWndWidth - 20 - 110 - 12 - 110, 16, 110, 28});
+    m_cancelButton->setTitle(YLocalizedString("Cancel", "Init Dialog - button").get());
+    m_cancelButton->setAction([this](HVControl*) { requesterEscPressed(); });
+    m_cancelButton->setHidden(true);
+    m_dialogView->addSubview(m_cancelButton.get());
     m_authHeaderView = YMake<HVView>(YRect{0, 0, kHVInitDlgWndWidth, HVInitDialogView::kHeaderBandHeight});
     m_authLabel = YCast<HVInitDialogTextField>(HVInitDlgWndLabel(YRect{86, 0, 376, 17}, 13, HVTextAlignment::left).get());
     m_authHeaderView->addSubview(m_authLabel.get());

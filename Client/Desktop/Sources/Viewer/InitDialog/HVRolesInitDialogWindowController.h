@@ -82,6 +82,8 @@ public:
     HVInitDialog* window() const { return m_window.get(); }
     HVInitDialogView* dialogView() const { return m_dialogView.get(); }
     HVButton* actionButton() const { return m_actionButton.get(); }
+    // Beside the action button while credentials are asked for; it cancels as Escape does.
+    HVButton* cancelButton() const { return m_cancelButton.get(); }
     HVView* contentView() const { return m_contentView.get(); }
     HVView* authHeaderView() const { return m_authHeaderView.get(); }
     HVInitDialogTextField* authLabel() const { return m_authLabel.get(); }
@@ -119,7 +121,8 @@ private:
     void loadConnectingAndProgressViews();
     void loadErrorAndSessionViews();
     // The action button, close action, shade and title every message and request starts with.
-    void present(bool buttonShown, const char* buttonTitle, std::function<void()> action, int32_t closeAction, int32_t shade);
+    void present(bool buttonShown, const char* buttonTitle, std::function<void()> action, int32_t closeAction, int32_t shade,
+                 bool cancelShown = false);
     void showConnecting(const char* text);
     void showErrorText(const YString* text);
     YSmartPtr<YMutableDictionary> typedRequesterProperties(const char* typesKey, YArray* types) const;
@@ -138,6 +141,7 @@ private:
     YSmartPtr<HVInitDialog> m_window;
     YSmartPtr<HVInitDialogView> m_dialogView;
     YSmartPtr<HVButton> m_actionButton;
+    YSmartPtr<HVButton> m_cancelButton;
     YSmartPtr<HVView> m_contentView;
     bool m_isAuthDialog = false;
     YSmartPtr<HVView> m_authHeaderView;

@@ -42,9 +42,10 @@ YSmartPtr<YString> HVInitDlgWndText(const char* text, const char* comment) { ret
 } // namespace
 
 void HVRolesInitDialogWindowController::present(bool buttonShown, const char* buttonTitle, std::function<void()> action,
-                                                int32_t closeAction, int32_t shade)
+                                                int32_t closeAction, int32_t shade, bool cancelShown)
 {
     m_actionButton->setHidden(!buttonShown);
+    m_cancelButton->setHidden(!cancelShown);
     if (buttonTitle) m_actionButton->setTitle(HVInitDlgWndText(buttonTitle, kHVInitDlgWndButtonComment).get());
     m_actionButton->setAction(action ? [action](HVControl*) { action(); } : HVControl::Action());
     m_closeAction = closeAction;
@@ -155,7 +156,7 @@ YSmartPtr<YMutableDictionary> HVRolesInitDialogWindowController::typedRequesterP
 void HVRolesInitDialogWindowController::requestSecurityType(YArray* types)
 {
     YLog(kHVInitDlgWndRequestsTag, nullptr, kYLogLevelDebug, "requesting Security Type.");
-    present(true, "Connect", [this] { securityDataReadyAction(); }, 0, 2);
+    present(true, "Connect", [this] { securityDataReadyAction(); }, 0, 2, true);
     setWindowTitle(HVInitDlgWndText("Authentication", kHVInitDlgWndLabelComment).get());
     YSmartPtr<YMutableDictionary> properties = typedRequesterProperties("availableTypes", types);
     if (m_settings) properties->setObjectForKey(m_settings.get(), HVInitDlgWndRequestsKey("settings").get());
@@ -166,7 +167,7 @@ void HVRolesInitDialogWindowController::requestSecurityType(YArray* types)
 void HVRolesInitDialogWindowController::requestHVPAuth(YArray* types)
 {
     YLog(kHVInitDlgWndRequestsTag, nullptr, kYLogLevelDebug, "requesting HVP Auth Type.");
-    present(true, "Connect", [this] { hvpAuthDataReadyAction(); }, 0, 2);
+    present(true, "Connect", [this] { hvpAuthDataReadyAction(); }, 0, 2, true);
     setWindowTitle(HVInitDlgWndText("Authentication", kHVInitDlgWndLabelComment).get());
     YSmartPtr<YMutableDictionary> properties = typedRequesterProperties("authTypes", types);
     YSmartPtr<HVHVPPasswordRequesterViewController> requester = YMake<HVHVPPasswordRequesterViewController>(properties.get());
@@ -175,7 +176,7 @@ void HVRolesInitDialogWindowController::requestHVPAuth(YArray* types)
 
 void HVRolesInitDialogWindowController::requestSSH(bool keyPassphrase)
 {
-    present(true, "Connect", [this, keyPassphrase] { sendSSHAnswer(keyPassphrase ? 2 : 3); }, 0, 2);
+    present(true, "Connect", [this, keyPassphrase] { sendSSHAnswer(keyPassphrase ? 2 : 3); }, 0, 2, true);
     setWindowTitle(HVInitDlgWndText("SSH Authentication", kHVInitDlgWndLabelComment).get());
     YSmartPtr<YMutableDictionary> properties = YMutableDictionary::dictionary();
     properties->setBoolForKey(keyPassphrase, HVInitDlgWndRequestsKey("isKeyPassphraseRequester").get());
@@ -220,7 +221,7 @@ void HVRolesInitDialogWindowController::requestSSHHostKey(YString* question, std
 void HVRolesInitDialogWindowController::requestRDPAuth(YString* userName, YString* password, YString* domain, bool,
                                                        bool isGateway)
 {
-    present(true, "Connect", [this] { rdpAuthDataReadyAction(); }, 0, 2);
+    present(true, "Connect", [this] { rdpAuthDataReadyAction(); }, 0, 2, true);
     setWindowTitle(HVInitDlgWndText(isGateway ? "RDP Gateway Authentication" : "RDP Authentication", kHVInitDlgWndLabelComment).get());
     // The request's own store flag is not consulted: the application's default decides.
     YSmartPtr<HVRDPPasswordRequesterViewController> requester = YMake<HVRDPPasswordRequesterViewController>(

@@ -180,6 +180,9 @@ TEST_F(InitDialogWindow, EveryMessageShowsItsViewButtonCloseActionShadeAndTitle)
         EXPECT_EQ(view->superview(), window->contentView());
         EXPECT_EQ(window->actionButton()->isHidden(), !row.buttonShown);
         if (row.buttonTitle) EXPECT_EQ(windowTestUTF8(window->actionButton()->title()), row.buttonTitle);
+        // Every request for credentials can be cancelled by a button, not only by Escape.
+        const bool asksCredentials = row.buttonTitle && std::string(row.buttonTitle) == "Connect";
+        EXPECT_EQ(window->cancelButton()->isHidden(), !asksCredentials);
         EXPECT_EQ(window->closeAction(), row.closeAction);
         EXPECT_EQ(window->dialogView()->shadeType(), row.shade);
         EXPECT_EQ(title(), row.title);
@@ -338,6 +341,10 @@ TEST_F(InitDialogWindow, EscapeAndTheCloseBoxCancelWhileConnectingAndCloseAfterA
          [&] { HVFakeUser::clickCloseBox(window->window()); }, "close"},
         {"escape in a requester's field", [&] { dialog->requestSSHPassword(); },
          [&] { HVFakeUser::command(window->activeRequester()->passwordField(), "cancelOperation:"); }, "cancel"},
+        {"cancel button of the password request", [&] { dialog->requestSecurityType(windowTestNumbers({2}).get()); },
+         [&] { ASSERT_TRUE(HVFakeUser::click(window->cancelButton())); }, "cancel"},
+        {"cancel button of the rdp request", [&] { dialog->requestRDPAuth(windowTestText("bob").get(), nullptr, nullptr, false); },
+         [&] { ASSERT_TRUE(HVFakeUser::click(window->cancelButton())); }, "cancel"},
     };
     for (const Case& item : cases) {
         recorder->events.clear();

@@ -35,7 +35,7 @@ void HVSSHPasswordRequesterViewController::loadView()
     m_label->setFrameSize(YSize{fit.width + 4, m_label->frame().height});
     double x = m_label->frame().width + 4, width = 440 - x;
     m_passwordField = makeField(YRect{x, 44 + raise, width, 24}, true, nullptr);
-    m_storeAuthSwitch = makeSwitch("Save password", kHVSSHRequesterComment, YRect{x, 20 + raise, width, 18}, m_needStoreAuth);
+    m_storeAuthSwitch = makeSaveSwitch("Save password", kHVSSHRequesterComment, YRect{x, 20 + raise, width, 18}, m_needStoreAuth);
     m_showPasswordSwitch = makeSwitch("Show password", kHVSSHRequesterComment, YRect{x, raise, width, 18}, false);
     m_showPasswordSwitch->setAction([this](HVControl*) { showPasswordAction(); });
     for (HVView* view : {static_cast<HVView*>(m_label.get()), static_cast<HVView*>(m_passwordField.get()),

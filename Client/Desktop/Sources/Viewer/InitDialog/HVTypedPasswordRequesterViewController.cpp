@@ -61,7 +61,7 @@ void HVTypedPasswordRequesterViewController::loadView()
         m_view->addSubview(m_radioButtons.get());
     }
     if (m_showSaveCredentialsSwitch) {
-        m_storeAuthSwitch = makeSwitch(saveSwitchTitle(), saveSwitchComment(), YRect{0, 0, kHVTypedRequesterWidth, 18}, false);
+        m_storeAuthSwitch = makeSaveSwitch(saveSwitchTitle(), saveSwitchComment(), YRect{0, 0, kHVTypedRequesterWidth, 18}, false);
         m_view->addSubview(m_storeAuthSwitch.get());
     }
     m_showPasswordSwitch = makeSwitch("Show password", "Password Requester - switch", YRect{0, 0, kHVTypedRequesterWidth, 18}, false);
@@ -139,7 +139,7 @@ void HVTypedPasswordRequesterViewController::updateControls()
         m_focusedField = focusesPassword(usernamePrefilled, passwordPrefilled) ? m_passwordField.get() : m_usernameField.get();
     else if (m_passwordField)
         m_focusedField = m_passwordField.get();
-    if (m_storeAuthSwitch) m_storeAuthSwitch->setState(m_shouldSaveCredentials);
+    if (m_storeAuthSwitch) m_storeAuthSwitch->setState(m_shouldSaveCredentials && !m_keyringUnreachable);
     updateLayout();
 }
 
