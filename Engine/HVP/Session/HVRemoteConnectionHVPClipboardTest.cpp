@@ -7,6 +7,7 @@
 #include "Engine/HVP/Client/Clipboard/HVPClipboardClient.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "RizuDuvadudova/YData.h"
+#include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
 
