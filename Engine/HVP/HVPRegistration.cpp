@@ -1,7 +1,8 @@
 // Registers the client core under "HVPClient", the printer channel client under
-// "MHVPPrinterClient" and the HVP session under "HVRemoteConnection"; the other HVP classes are
+// "MHVPPrinterClient", the file channel client under "MHVPFileClient" and the HVP session under "HVRemoteConnection"; the other HVP classes are
 // made directly by their users.
 
+#include "Engine/HVP/Client/FileClient/HVPFileClient.h"
 #include "Engine/HVP/Client/HVPClientImpl.h"
 #include "Engine/HVP/Client/PrinterClient/HVPPrinterClient.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
@@ -10,5 +11,6 @@ void halvaneRegisterHVP()
 {
     HVPClientImpl::registerClass();
     HVPPrinterClient::registerClass();
+    HVPFileClient::registerClass();
     HVRemoteConnectionHVP::registerClass();
 }

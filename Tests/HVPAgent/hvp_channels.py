@@ -17,6 +17,11 @@ answered "once" unless "replies_always" is set); a reply {"video_stream": STREAM
 that picture as the cue of that name does. ChannelClose (52) is logged as
 {"closed": number}.
 
+The "FILE" channel is served by file_peer.py instead of "replies": {"root": FOLDER
+(the agent's folder by default), "separator": "/" | "\\", "stats_progress": N,
+"reverse_reads": N} — with "reverse_reads" the answers to the first N reads are
+held and then sent last first.
+
 Cues: the agent creates the FIFO "cues" in its folder; each line written to
 it is one JSON step, run as soon as it arrives:
   {"send": NAME, "message": {...}}      a message in the peer's JSON form
@@ -45,10 +50,12 @@ import select
 import struct
 import time
 
+import file_messages
 import sound_messages
 import sound_stream
 import video_frames
 import video_messages
+from file_peer import FilePeer
 from hvp_wire import cut_frame, decode_body, encode_body, frame, take_varint, write_varint
 from tagged_binary import (DATA, FLOAT, DOUBLE, INTEGER, NESTED, NULL, STRING, CodingError, Decoder,
                            Encoder)
@@ -254,6 +261,32 @@ class PrinterPeer:
         return out
 
 
+class FileChannelPeer:
+    """The FILE channel: messages in file_messages.py's records, answered by a FilePeer."""
+
+    def __init__(self, config):
+        self.peer = FilePeer(config.get("root", os.getcwd()), separator=config.get("separator", "/"),
+                             stats_progress=config.get("stats_progress", 3))
+        self.reverse_reads = config.get("reverse_reads", 0)
+        self.held = []
+
+    def decode(self, data):
+        return file_messages.decode_message(data)
+
+    def encode(self, message):
+        return file_messages.encode_message(message)
+
+    def answer(self, data):
+        answers = self.peer.handle(data)
+        if self.reverse_reads and data[0] == 12:
+            self.held.append(answers)
+            if len(self.held) < self.reverse_reads:
+                return []
+            self.reverse_reads = 0
+            answers = [message for held in reversed(self.held) for message in held]
+        return answers
+
+
 class VideoPeer:
     """Video messages in the forms of video_messages.py; a FrameData sample may name its bytes
     by "file" (a path the agent reads) instead of "bytes"."""
@@ -282,12 +315,17 @@ class SoundPeer:
 
 PEERS = {"INPUT": InputPeer, "CLIPBOARD": ClipboardPeer, "PRINTER": PrinterPeer, "VIDEO": VideoPeer,
          "SOUND": SoundPeer}
+# Peers that take the channel's configuration.
+CONFIGURED_PEERS = {"FILE": FileChannelPeer}
 
 
 class Channel:
     def __init__(self, name, number, config):
         self.name, self.number, self.config = name, number, config
-        self.peer = PEERS[name]() if name in PEERS else None
+        if name in CONFIGURED_PEERS:
+            self.peer = CONFIGURED_PEERS[name](config)
+        else:
+            self.peer = PEERS[name]() if name in PEERS else None
         self.pending = b""
         self.messages = []
         self.answered = set()
@@ -407,7 +445,10 @@ class ChannelServer:
             entry["error"] = str(error)
         channel.messages.append(decoded)
         self.session.record({"channel": entry})
-        if decoded is not None:
+        if decoded is not None and hasattr(channel.peer, "answer"):
+            for data in channel.peer.answer(message):
+                self.send_data(channel, data)
+        elif decoded is not None:
             self.reply(channel, str(decoded["type"]))
 
     def reply(self, channel, name):
@@ -433,7 +474,9 @@ class ChannelServer:
         raise ValueError("no open channel " + name)
 
     def send_message(self, channel, message):
-        data = channel.peer.encode(message)
+        self.send_data(channel, channel.peer.encode(message))
+
+    def send_data(self, channel, data):
         self.session.send(write_packet(0, channel.number, write_varint(len(data)) + data))
 
     def read_cues(self):

@@ -13,6 +13,7 @@
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobShares.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobReadDir.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobWrite.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -25,6 +26,11 @@ namespace {
 const char* const kHVPFileClientTag = "HVPFileClient";
 
 } // namespace
+
+void HVPFileClient::registerClass()
+{
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, MHVPFileClient::kClassName, &create, 1);
+}
 
 YObject* HVPFileClient::create()
 {

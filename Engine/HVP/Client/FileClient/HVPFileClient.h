@@ -27,6 +27,8 @@ public:
     static constexpr int32_t kStreamPriority = 1;
     static constexpr uint32_t kClientCapabilities = 1;
 
+    // Under "MHVPFileClient", the session's file client.
+    static void registerClass();
     static YObject* create();
     HVPFileClient();
     ~HVPFileClient() override;

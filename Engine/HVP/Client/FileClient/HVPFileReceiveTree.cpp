@@ -1,0 +1,187 @@
+#include "Engine/HVP/Client/FileClient/HVPFileReceiveTree.h"
+
+#include "RizuDuvadudova/YDate.h"
+#include "RizuDuvadudova/YFileAttributes.h"
+#include "RizuDuvadudova/YFileManager.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YResultPosix.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr mode_t kOwnerWhileFilling = S_IRWXU;
+constexpr mode_t kKeptModeBits = 0777;
+
+bool isOneComponent(const YString* name, std::string* out)
+{
+    const char* text = name ? name->UTF8String() : nullptr;
+    if (!text) return false;
+    *out = text;
+    return !out->empty() && *out != "." && *out != ".." && out->find('/') == std::string::npos;
+}
+
+YResult creationResult()
+{
+    return errno == EEXIST ? kYResultFileExists : YResultPosix::lastError();
+}
+
+// The mode of an attribute block, kept to the permission bits; `fallback` without one.
+mode_t permissions(const YDictionary* attributes, mode_t fallback)
+{
+    YSmartPtr<YNumber> number =
+        attributes ? attributes->numberForKey(YFileAttributeString(kYFilePosixPermissions).get()) : nullptr;
+    return number ? static_cast<mode_t>(number->unsignedIntValue() & kKeptModeBits) : fallback;
+}
+
+timespec timeOf(const YDictionary* attributes, const char* key)
+{
+    YSmartPtr<YDate> date = attributes ? attributes->objectForKeyAs<YDate>(YFileAttributeString(key).get()) : nullptr;
+    if (!date) return timespec{0, UTIME_OMIT};
+    const double seconds = date->timeIntervalSince1970();
+    const double whole = std::floor(seconds);
+    return timespec{static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
+}
+
+// Access and modification dates on the item's own descriptor; failures are not the session's.
+void applyDates(int fd, const YDictionary* attributes)
+{
+    const timespec times[2] = {timeOf(attributes, kYFileManagerAccessDate),
+                               timeOf(attributes, kYFileManagerFileModificationDate)};
+    if (times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) (void)futimens(fd, times);
+}
+
+} // namespace
+
+HVPFileReceiveTree::~HVPFileReceiveTree()
+{
+    closeAll();
+}
+
+YResult HVPFileReceiveTree::open(const std::string& destination)
+{
+    closeAll();
+    root_ = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return root_ < 0 ? YResultPosix::lastError() : 0;
+}
+
+YResult HVPFileReceiveTree::createFolder(const YString* name, YDictionary* attributes)
+{
+    std::string component;
+    if (!isOneComponent(name, &component)) return kYResultInvalidArguments;
+    completeFile();
+    if (mkdirat(top(), component.c_str(), kOwnerWhileFilling) != 0) return creationResult();
+    const int fd = openat(top(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return YResultPosix::lastError();
+    // The creation mask may have taken owner bits away.
+    (void)fchmod(fd, kOwnerWhileFilling);
+    folders_.push_back(Folder{fd, component, attributes});
+    return 0;
+}
+
+YResult HVPFileReceiveTree::createLink(const YString* name, const YString* target, const YDictionary* attributes)
+{
+    std::string component;
+    if (!isOneComponent(name, &component)) return kYResultInvalidArguments;
+    const char* destination = target ? target->UTF8String() : nullptr;
+    if (!destination || !*destination) return kYResultInvalidArguments;
+    completeFile();
+    if (symlinkat(destination, top(), component.c_str()) != 0) return creationResult();
+    // A link's own dates; its mode means nothing here.
+    const timespec times[2] = {timeOf(attributes, kYFileManagerAccessDate),
+                               timeOf(attributes, kYFileManagerFileModificationDate)};
+    if (times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT)
+        (void)utimensat(top(), component.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return 0;
+}
+
+YResult HVPFileReceiveTree::createFile(const YString* name, int64_t size, YDictionary* attributes)
+{
+    std::string component;
+    if (!isOneComponent(name, &component) || size < 0) return kYResultInvalidArguments;
+    completeFile();
+    const int fd = openat(top(), component.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return creationResult();
+    (void)fchmod(fd, permissions(attributes, 0644));
+    file_ = fd;
+    fileName_ = component;
+    fileSize_ = size;
+    fileWritten_ = 0;
+    fileAttributes_ = attributes;
+    if (size == 0) completeFile();
+    return 0;
+}
+
+YResult HVPFileReceiveTree::writeData(const uint8_t* bytes, uint64_t length)
+{
+    if (file_ < 0 || length > static_cast<uint64_t>(fileSize_ - fileWritten_)) return kYResultFileNotFound;
+    uint64_t done = 0;
+    while (done < length) {
+        const ssize_t wrote = ::write(file_, bytes + done, length - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return kYResultIncomplete;
+        done += static_cast<uint64_t>(wrote);
+    }
+    fileWritten_ += static_cast<int64_t>(length);
+    if (fileWritten_ == fileSize_) completeFile();
+    return 0;
+}
+
+YResult HVPFileReceiveTree::levelUp()
+{
+    if (folders_.empty()) return kYResultNoPermission;
+    completeFile();
+    Folder folder = folders_.back();
+    folders_.pop_back();
+    (void)fchmod(folder.fd, permissions(folder.attributes.get(), 0755));
+    applyDates(folder.fd, folder.attributes.get());
+    ::close(folder.fd);
+    return 0;
+}
+
+void HVPFileReceiveTree::finish()
+{
+    completeFile();
+    while (!folders_.empty()) levelUp();
+}
+
+void HVPFileReceiveTree::abandon()
+{
+    if (file_ >= 0) {
+        ::close(file_);
+        file_ = -1;
+        (void)unlinkat(top(), fileName_.c_str(), 0);
+    }
+    closeAll();
+}
+
+std::string HVPFileReceiveTree::currentFolder() const
+{
+    std::string path;
+    for (const Folder& folder : folders_) path += (path.empty() ? "" : "/") + folder.name;
+    return path;
+}
+
+void HVPFileReceiveTree::completeFile()
+{
+    if (file_ < 0) return;
+    applyDates(file_, fileAttributes_.get());
+    ::close(file_);
+    file_ = -1;
+    fileAttributes_ = nullptr;
+}
+
+void HVPFileReceiveTree::closeAll()
+{
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
+    for (Folder& folder : folders_) ::close(folder.fd);
+    folders_.clear();
+    if (root_ >= 0) ::close(root_);
+    root_ = -1;
+}

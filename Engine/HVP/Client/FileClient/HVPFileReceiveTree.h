@@ -1,0 +1,67 @@
+#pragma once
+// The local end of a receive session: rebuilds the agent's tree inside a destination folder.
+// Every item is made relative to an open descriptor of the folder being filled (openat with
+// O_CREAT, O_EXCL and O_NOFOLLOW, mkdirat, symlinkat), so a name that exists already, a link
+// included, fails with -503 and no link made earlier is ever followed. Modes are kept to 0777
+// (no setuid, setgid or sticky bit) and applied on the item's own descriptor. A folder keeps
+// owner write while it is filled; its mode and dates land when it is left (level up or finish),
+// a file's dates when it is complete.
+//
+// Not thread-safe: the session calls it under the client's mutex.
+
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YResult.h"
+#include "RizuDuvadudova/YString.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HVPFileReceiveTree {
+public:
+    HVPFileReceiveTree() = default;
+    ~HVPFileReceiveTree();
+    HVPFileReceiveTree(const HVPFileReceiveTree&) = delete;
+    HVPFileReceiveTree& operator=(const HVPFileReceiveTree&) = delete;
+
+    // Opens the destination folder (given by the user, so a link to it is followed).
+    YResult open(const std::string& destination);
+    // -5 for a name that is not one component ("", ".", "..", one holding "/"); -503 when the
+    // name exists; else the errno result of making it.
+    YResult createFolder(const YString* name, YDictionary* attributes);
+    YResult createLink(const YString* name, const YString* target, const YDictionary* attributes);
+    // The file becomes the current one; a previous one is completed.
+    YResult createFile(const YString* name, int64_t size, YDictionary* attributes);
+    // Appends to the current file: -506 without one or past its announced size (nothing
+    // written), -6 for a short write. The file is complete, and no longer current, at its size.
+    YResult writeData(const uint8_t* bytes, uint64_t length);
+    // Leaves the folder entered last, applying its mode and dates; -8 at the top.
+    YResult levelUp();
+    // Completes the current file and leaves every folder still entered.
+    void finish();
+    // Deletes a half-written current file and closes everything, applying nothing more.
+    void abandon();
+
+    int32_t depth() const { return static_cast<int32_t>(folders_.size()); }
+    bool hasCurrentFile() const { return file_ >= 0; }
+    // The path of the folder being filled, relative to the destination; "" at the top.
+    std::string currentFolder() const;
+
+private:
+    struct Folder {
+        int fd = -1;
+        std::string name;
+        YSmartPtr<YDictionary> attributes;
+    };
+    int top() const { return folders_.empty() ? root_ : folders_.back().fd; }
+    void completeFile();
+    void closeAll();
+
+    int root_ = -1;
+    std::vector<Folder> folders_;
+    int file_ = -1;
+    std::string fileName_;
+    int64_t fileSize_ = 0;
+    int64_t fileWritten_ = 0;
+    YSmartPtr<YDictionary> fileAttributes_;
+};
