@@ -1,0 +1,81 @@
+#pragma once
+// The cells of the dialog pane: one message (with a sender line when it is the first of its
+// run), a day separator, and the typing row. Each set call replaces everything the cell shows,
+// so nothing of a previous row survives reuse.
+
+#include "Client/Desktop/Sources/Chat/Window/HVChatURLTextField.h"
+#include "Client/Desktop/Sources/UI/HVProgressIndicator.h"
+
+class YDate;
+class YDictionary;
+
+// "HH:mm" and "dd MMMM" (day and full month name) of a date in the local time zone.
+YSmartPtr<YString> HVChatTimeText(const YDate* date);
+YSmartPtr<YString> HVChatDayText(const YDate* date);
+
+class HVChatMessageCellView : public HVView {
+    Y_DECLARE_CLASS_NAME()
+public:
+    // Fixed parts of a message row's height, and what the text's width leaves of the row's.
+    static constexpr double kFirstExtraHeight = 51;
+    static constexpr double kNotFirstExtraHeight = 20;
+    static constexpr double kTextWidthInset = 116;
+    static constexpr double kTextFontSize = 12;
+
+    static YSmartPtr<HVChatMessageCellView> cellForFirstMessage();
+    static YSmartPtr<HVChatMessageCellView> cellForNotFirstMessage();
+
+    explicit HVChatMessageCellView(bool first);
+    void* cast(YClassName name) const override;
+
+    // Null: nothing happens.
+    void setMessage(const YDictionary* message, bool own);
+
+    HVTextField* fromTextField() const { return m_fromTextField.get(); }
+    HVTextField* dateTextField() const { return m_dateTextField.get(); }
+    HVTextField* messageTextView() const { return m_messageTextView.get(); }
+    HVView* errorIconView() const { return m_errorIconView.get(); }
+    HVProgressIndicator* sendingIndicator() const { return m_sendingIndicator.get(); }
+
+    void layout() override;
+
+private:
+    bool m_first;
+    YSmartPtr<HVChatURLTextField> m_fromTextField;
+    YSmartPtr<HVChatURLTextField> m_dateTextField;
+    YSmartPtr<HVChatURLTextField> m_messageTextView;
+    YSmartPtr<HVView> m_errorIconView;
+    YSmartPtr<HVProgressIndicator> m_sendingIndicator;
+};
+
+class HVChatMessageDateCellView : public HVView {
+    Y_DECLARE_CLASS_NAME()
+public:
+    HVChatMessageDateCellView();
+    void* cast(YClassName name) const override;
+
+    void setDate(const YDate* date);
+    HVTextField* textField() const { return m_textField.get(); }
+    void layout() override;
+    void drawRect(HVGraphics& graphics, YRect dirtyRect) override;
+
+private:
+    YSmartPtr<HVChatURLTextField> m_textField;
+};
+
+class HVChatMessageTypingCellView : public HVView {
+    Y_DECLARE_CLASS_NAME()
+public:
+    HVChatMessageTypingCellView();
+    void* cast(YClassName name) const override;
+
+    bool isTyping() const { return m_typing; }
+    // Shows "Typing..." in the middle of the row, or hides it.
+    void setTyping(bool typing);
+    HVTextField* textField() const { return m_textField.get(); }
+    void layout() override;
+
+private:
+    bool m_typing = false;
+    YSmartPtr<HVChatURLTextField> m_textField;
+};
