@@ -1,17 +1,20 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
 #include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
+#include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
 #include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVNetScannerView.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVServerListView.h"
+#include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -54,9 +57,14 @@ void HVMainWindowBridge::activate()
     if (m_windowController) m_windowController->activate();
 }
 
+// One chat window for the program, over the cloud list's session when the cloud is allowed.
 void HVMainWindowBridge::createChatWindow()
 {
-    m_chatWindowCreated = true;
+    if (m_chatWindowController) return;
+    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
+    HVNetScannerInet* cloud = list && HVGlobalPolicy::isCloudAllowed() ? list->cloudScanner() : nullptr;
+    m_chatWindowController = YMake<HVChatWindowController>(nullptr, cloud, YStr("Halvane"), false, nullptr);
 }
 
 void HVMainWindowBridge::storeSettings()
@@ -129,17 +137,25 @@ void HVMainWindowBridge::renameServer()
 void HVMainWindowBridge::showChat()
 {
     YLog(kHVMainWindowBridgeTag, this, kYLogLevelDebug, "showing chat.");
+    createChatWindow();
+    m_chatWindowController->showWindow();
 }
 
 void HVMainWindowBridge::showFirstUnreadChat()
 {
     YLog(kHVMainWindowBridgeTag, this, kYLogLevelDebug, "showing first unread chat.");
+    createChatWindow();
+    m_chatWindowController->openFirstUnreadChat();
+    m_chatWindowController->showWindow();
 }
 
 void HVMainWindowBridge::showChatForMachineUID(const YString* machineUid)
 {
     YLog(kHVMainWindowBridgeTag, this, kYLogLevelDebug, "showing chat for machineUID: %s.",
          machineUid ? YUTF8OrEmpty(machineUid) : "(null)");
+    createChatWindow();
+    m_chatWindowController->openChatForMachineUID(machineUid);
+    m_chatWindowController->showWindow();
 }
 
 void HVMainWindowBridge::hubAction(const YString* machineUid, const YString* action)

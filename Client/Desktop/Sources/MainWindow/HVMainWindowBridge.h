@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
+class HVChatWindowController;
 class HVMainWindowControllerCocoa;
 class HVNetScanner;
 class HVNetScannerInet;
@@ -22,6 +23,8 @@ public:
     void* cast(YClassName name) const override;
 
     HVMainWindowControllerCocoa* windowController() const { return m_windowController; }
+    // The chat window's controller, made by createChatWindow (null before).
+    HVChatWindowController* chatWindowController() const { return m_chatWindowController.get(); }
 
     void updateAppSettings();
     void activate();
@@ -56,6 +59,5 @@ public:
 
 private:
     YSmartPtr<HVMainWindowControllerCocoa> m_windowController;
-    // The chat window comes with the chat; until then the bridge only notes the requests.
-    bool m_chatWindowCreated = false;
+    YSmartPtr<HVChatWindowController> m_chatWindowController;
 };

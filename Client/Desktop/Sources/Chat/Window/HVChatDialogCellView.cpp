@@ -16,13 +16,11 @@ constexpr double kMarkSide = 11;
 
 HVChatDialogCellView::HVChatDialogCellView()
     : m_titleField(HVChatURLTextField::label(14)), m_subtitleField(HVChatURLTextField::label(12)),
-      m_unreadCountBadge(YMake<HVChatDialogBadgeButton>(YRect{0, 0, 15, 16})), m_typingIcon(YMake<HVView>(YRect{0, 0, kMarkSide, kMarkSide})),
-      m_statusIcon(YMake<HVView>(YRect{0, 0, kMarkSide, kMarkSide}))
+      m_unreadCountBadge(YMake<HVChatDialogBadgeButton>(YRect{0, 0, 15, 16})), m_typingIcon(YMake<HVChatIconView>("icon_typing", kMarkSide)),
+      m_statusIcon(YMake<HVChatIconView>("mark_offline", kMarkSide))
 {
     setIdentifier(YStr("dialog_cell"));
-    m_typingIcon->setIdentifier(YStr("icon_typing"));
     m_typingIcon->setHidden(true);
-    m_statusIcon->setIdentifier(YStr("mark_offline"));
     m_unreadCountBadge->setHidden(true);
     for (HVView* view : std::initializer_list<HVView*>{m_statusIcon, m_titleField, m_subtitleField, m_typingIcon, m_unreadCountBadge})
         addSubview(view);
@@ -62,7 +60,7 @@ void HVChatDialogCellView::setDialog(HVChatDialog* dialog)
 void HVChatDialogCellView::updateData()
 {
     if (!m_dialog) return;
-    m_statusIcon->setIdentifier(YStr(m_dialog->isOnline() ? "mark_online" : "mark_offline"));
+    m_statusIcon->setImageName(m_dialog->isOnline() ? "mark_online" : "mark_offline");
     m_titleField->setStringValue(m_dialog->title());
     m_subtitleField->setStringValue(m_dialog->subtitle());
     setUnreadCount(m_dialog->unreadCount());
@@ -92,7 +90,7 @@ void HVChatDialogCellView::dialogDidUpdateTypingStatus(HVChatDialog*, bool typin
 void HVChatDialogCellView::dialogDidUpdateOnlineStatus(HVChatDialog*)
 {
     if (!m_dialog) return;
-    m_statusIcon->setIdentifier(YStr(m_dialog->isOnline() ? "mark_online" : "mark_offline"));
+    m_statusIcon->setImageName(m_dialog->isOnline() ? "mark_online" : "mark_offline");
     m_subtitleField->setStringValue(m_dialog->subtitle());
 }
 

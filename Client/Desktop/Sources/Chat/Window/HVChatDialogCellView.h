@@ -3,6 +3,7 @@
 // and the unread badge. It follows its dialog's unread, typing and status lists while it shows
 // the dialog.
 
+#include "Client/Desktop/Sources/Chat/Window/HVChatIconView.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatURLTextField.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 
@@ -40,8 +41,8 @@ private:
     YSmartPtr<HVChatURLTextField> m_titleField;
     YSmartPtr<HVChatURLTextField> m_subtitleField;
     YSmartPtr<HVButton> m_unreadCountBadge;
-    YSmartPtr<HVView> m_typingIcon;
-    YSmartPtr<HVView> m_statusIcon;
+    YSmartPtr<HVChatIconView> m_typingIcon;
+    YSmartPtr<HVChatIconView> m_statusIcon;
 };
 
 // The badge passes clicks on to the row, so a click on it selects the row.

@@ -79,7 +79,7 @@ YSmartPtr<HVChatMessageCellView> HVChatMessageCellView::cellForNotFirstMessage()
 
 HVChatMessageCellView::HVChatMessageCellView(bool first)
     : m_first(first), m_dateTextField(HVChatURLTextField::label(10)), m_messageTextView(HVChatURLTextField::label(kTextFontSize)),
-      m_errorIconView(YMake<HVView>(YRect{0, 0, kErrorIconSide, kErrorIconSide})), m_sendingIndicator(YMake<HVProgressIndicator>())
+      m_errorIconView(YMake<HVChatIconView>("icon_error", kErrorIconSide)), m_sendingIndicator(YMake<HVProgressIndicator>())
 {
     setIdentifier(YStr(first ? "first_message_cell" : "not_first_message_cell"));
     if (first) {
@@ -94,7 +94,10 @@ HVChatMessageCellView::HVChatMessageCellView(bool first)
     text.truncatesTail = false;
     m_messageTextView->setTextStyle(text);
     setColor(m_dateTextField.get(), secondaryLabelColor());
-    m_errorIconView->setIdentifier(YStr("icon_error"));
+    HVTextStyle timeStyle = m_dateTextField->textStyle();
+    timeStyle.alignment = HVTextAlignment::right;
+    timeStyle.truncatesTail = false;
+    m_dateTextField->setTextStyle(timeStyle);
     m_errorIconView->setToolTip(YLocalizedString("Message was not sent", "[Mac] Chat - error icon tooltip"));
     m_errorIconView->setHidden(true);
     m_sendingIndicator->setDisplayedWhenStopped(false);
@@ -138,7 +141,9 @@ void HVChatMessageCellView::layout()
     double spinnerLeft = timeLeft - 12 - kSpinnerSide;
     double top = m_first ? 12 : 10;
     double rowTop = b.height - (m_first ? 17 : 12);
-    m_dateTextField->setFrame(YRect{timeLeft, rowTop - 14, kTimeWidth, 14});
+    // The toolkit's face may need more than the 30-point column: the time grows to the left
+    // into the spinner's gap rather than being cut.
+    m_dateTextField->setFrame(YRect{timeLeft - 10, rowTop - 14, kTimeWidth + 10, 14});
     m_errorIconView->setFrame(YRect{timeLeft - 11 - kErrorIconSide, rowTop - kErrorIconSide, kErrorIconSide, kErrorIconSide});
     m_sendingIndicator->setFrame(YRect{spinnerLeft, b.height - (m_first ? 18 : 13) - kSpinnerSide, kSpinnerSide, kSpinnerSide});
     double textTop = b.height - top;

@@ -3,6 +3,7 @@
 // run), a day separator, and the typing row. Each set call replaces everything the cell shows,
 // so nothing of a previous row survives reuse.
 
+#include "Client/Desktop/Sources/Chat/Window/HVChatIconView.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatURLTextField.h"
 #include "Client/Desktop/Sources/UI/HVProgressIndicator.h"
 
@@ -44,7 +45,7 @@ private:
     YSmartPtr<HVChatURLTextField> m_fromTextField;
     YSmartPtr<HVChatURLTextField> m_dateTextField;
     YSmartPtr<HVChatURLTextField> m_messageTextView;
-    YSmartPtr<HVView> m_errorIconView;
+    YSmartPtr<HVChatIconView> m_errorIconView;
     YSmartPtr<HVProgressIndicator> m_sendingIndicator;
 };
 

@@ -1,0 +1,3 @@
+// The chat window's Qt tests register nothing of their own.
+
+void halvaneRegisterUIQtChat() {}
