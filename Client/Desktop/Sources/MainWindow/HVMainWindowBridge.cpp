@@ -15,6 +15,7 @@
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVServerListView.h"
 #include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -57,14 +58,19 @@ void HVMainWindowBridge::activate()
     if (m_windowController) m_windowController->activate();
 }
 
-// One chat window for the program, over the cloud list's session when the cloud is allowed.
+// One chat window for the program, over the cloud list's session when the cloud is allowed,
+// with the desktop's notifications where the program has them.
 void HVMainWindowBridge::createChatWindow()
 {
     if (m_chatWindowController) return;
     YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
     HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
     HVNetScannerInet* cloud = list && HVGlobalPolicy::isCloudAllowed() ? list->cloudScanner() : nullptr;
-    m_chatWindowController = YMake<HVChatWindowController>(nullptr, cloud, YStr("Halvane"), false, nullptr);
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    YSmartPtr<HVChatNotifier> notifier;
+    if (factory && factory->implementationCount(true, HVChatNotifier::kClassName) > 0)
+        notifier = YCast<HVChatNotifier>(factory->createInstance(true, HVChatNotifier::kClassName).get());
+    m_chatWindowController = YMake<HVChatWindowController>(nullptr, cloud, YStr("Halvane"), false, notifier);
 }
 
 void HVMainWindowBridge::storeSettings()

@@ -16,13 +16,13 @@ class HVChatNotifier : public YObject {
 public:
     void* cast(YClassName name) const override;
 
-    // Posts a notification with the actions "default" and "View Message"; replaces the one of
-    // that id (0: none). Answers the new notification's id, 0 when it could not be posted.
-    virtual uint32_t post(const YString* summary, const YString* body, const YString* chatUID, uint32_t replacesId) = 0;
+    // Posts a notification whose action reads "View Message", in the place of the one it posted
+    // last for that chatuid.
+    virtual void post(const YString* summary, const YString* body, const YString* chatUID) = 0;
     // Closes every notification this notifier posted that is still shown.
     virtual void closeAll() = 0;
-    // The unread label: null for none, else "1" to "99" or "99+".
-    virtual void setUnreadLabel(const YString* label) = 0;
+    // The unread total and its label: null for none, else "1" to "99" or "99+".
+    virtual void setUnreadCount(long long count, const YString* label) = 0;
 
     // The user invoked a notification's action; the chatuid it was posted for.
     YCallback<YString*> onActionInvoked;

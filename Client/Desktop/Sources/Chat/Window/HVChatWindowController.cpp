@@ -190,7 +190,7 @@ void HVChatWindowController::chatDidUpdateUnreadCount(HVChat*, long long count)
 
 void HVChatWindowController::updateBadge()
 {
-    if (m_notifier) m_notifier->setUnreadLabel(unreadLabel());
+    if (m_notifier) m_notifier->setUnreadCount(m_unreadCount, unreadLabel());
 }
 
 void HVChatWindowController::activate()
@@ -227,18 +227,14 @@ void HVChatWindowController::postNotification(HVChatDialog* dialog, const YStrin
     YSmartPtr<YString> subtitle = YLocalizedString("Message from %@", "[Mac] Chat - user notification subtitle; cloud id (email)")
                                       ->stringByReplacingOccurrencesOfString(YStr("%@"), from ? from : YString::string().get());
     YSmartPtr<YString> body = subtitle->stringByAppendingFormat("\n%s", YUTF8OrEmpty(text));
-    YSmartPtr<YString> chatUID = dialog ? dialog->chatUID() : nullptr;
-    std::string key = chatUID ? YUTF8OrEmpty(chatUID) : "";
     YLog(kTag, this, kYLogLevelDebug, "posting user notification.");
-    uint32_t id = m_notifier->post(m_alertTitle, body, chatUID, key.empty() ? 0 : m_notificationIds[key]);
-    if (!key.empty() && id) m_notificationIds[key] = id;
+    m_notifier->post(m_alertTitle, body, dialog ? dialog->chatUID() : nullptr);
 }
 
 void HVChatWindowController::notificationActionInvoked(YString* chatUID)
 {
     YLog(kTag, this, kYLogLevelDebug, "didActivateNotification: (reason: %d).", 1);
     if (m_notifier) m_notifier->closeAll();
-    m_notificationIds.clear();
     activate();
     if (chatUID) m_dialogListViewController->selectDialog(m_chat->dialogForChatUID(chatUID));
 }

@@ -13,8 +13,6 @@
 #include "Client/Desktop/Sources/Chat/Window/HVChatWindowControllerDelegate.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 
-#include <map>
-
 class HVChat;
 class MHVChatDelegate;
 
@@ -87,6 +85,4 @@ private:
     YSmartPtr<YString> m_pendingMachineUID;
     bool m_shouldShowWindowOnNewMessage;
     bool m_windowKey = false;
-    // The id of each dialog's last notification, so that a newer one takes its place.
-    std::map<std::string, uint32_t> m_notificationIds;
 };

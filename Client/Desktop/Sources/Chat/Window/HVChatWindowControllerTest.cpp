@@ -23,17 +23,18 @@ using namespace halvane::test::chat;
 
 class RecordingNotifier : public HVChatNotifier {
 public:
-    uint32_t post(const YString* summary, const YString* body, const YString* chatUID, uint32_t replacesId) override
+    void post(const YString* summary, const YString* body, const YString* chatUID) override
     {
-        posted.push_back(utf8(summary) + "|" + utf8(body) + "|" + utf8(chatUID) + "|replaces " + std::to_string(replacesId));
-        return ++lastId;
+        posted.push_back(utf8(summary) + "|" + utf8(body) + "|" + utf8(chatUID));
     }
     void closeAll() override { ++closed; }
-    void setUnreadLabel(const YString* label) override { labels.push_back(label ? utf8(label) : "none"); }
+    void setUnreadCount(long long count, const YString* label) override
+    {
+        labels.push_back(std::to_string(count) + ":" + (label ? utf8(label) : "none"));
+    }
 
     std::vector<std::string> posted;
     std::vector<std::string> labels;
-    uint32_t lastId = 0;
     int closed = 0;
 };
 
@@ -228,15 +229,15 @@ TEST_F(HVChatWindowControllerTest, UnreadLabelsAndNotifications)
     struct Case {
         long long total;
         const char* label;
-    } cases[] = {{0, "none"}, {1, "1"}, {99, "99"}, {100, "99+"}, {250, "99+"}};
+    } cases[] = {{0, "0:none"}, {1, "1:1"}, {99, "99:99"}, {100, "100:99+"}, {250, "250:99+"}};
     for (const Case& c : cases) {
         transport->deliver(dict({{"tag", s("iq")},
                                  {"content", arr({dict({{"query", s("set-unread-counts")}, {"counts", dict({{"C4", num(c.total)}})}})})}}));
         EXPECT_EQ(notifier->labels.back(), c.label) << c.total;
     }
 
-    // Key window: nothing posted. Not key: one notification per dialog, the newer in the place
-    // of the older; delivered or read messages post nothing.
+    // Key window: nothing posted. Not key: one notification per message of the dialog (the
+    // notifier puts the newer in the place of the older); delivered or read messages post nothing.
     controller->window()->userKeyChanged(true);
     message("C1", 1, "ann@x", "seen");
     controller->window()->userKeyChanged(false);
@@ -245,8 +246,8 @@ TEST_F(HVChatWindowControllerTest, UnreadLabelsAndNotifications)
     message("C2", 4, "bob@x", "read elsewhere", 2);
     message("C2", 5, "bob@x", "delivered elsewhere", 1);
     ASSERT_EQ(notifier->posted.size(), 2u);
-    EXPECT_EQ(notifier->posted[0], "Halvane Cloud|Message from ann@x\nhello|C1|replaces 0");
-    EXPECT_EQ(notifier->posted[1], "Halvane Cloud|Message from ann@x\nagain|C1|replaces 1");
+    EXPECT_EQ(notifier->posted[0], "Halvane Cloud|Message from ann@x\nhello|C1");
+    EXPECT_EQ(notifier->posted[1], "Halvane Cloud|Message from ann@x\nagain|C1");
 
     // The action brings the window forward and selects the dialog; one for a dialog that is
     // gone selects nothing.

@@ -1,3 +1,9 @@
-// The chat window's Qt tests register nothing of their own.
+// The chat's desktop side on the session bus, made by the main window under the abstract
+// notifier's name.
 
-void halvaneRegisterUIQtChat() {}
+#include "Client/Desktop/Sources/UI/Qt/Chat/HVQtChatNotifier.h"
+
+void halvaneRegisterUIQtChat()
+{
+    HVQtChatNotifier::registerClass();
+}
