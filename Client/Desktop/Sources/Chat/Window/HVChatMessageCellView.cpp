@@ -44,7 +44,7 @@ HVColorValue redColor()
     return HVColorValue{1.0, 0.23, 0.19, 1};
 }
 
-void setColor(HVTextField* field, HVColorValue color)
+template <class Field> void setColor(Field* field, HVColorValue color)
 {
     HVTextStyle style = field->textStyle();
     style.color = color;
@@ -78,21 +78,15 @@ YSmartPtr<HVChatMessageCellView> HVChatMessageCellView::cellForNotFirstMessage()
 }
 
 HVChatMessageCellView::HVChatMessageCellView(bool first)
-    : m_first(first), m_dateTextField(HVChatURLTextField::label(10)), m_messageTextView(HVChatURLTextField::label(kTextFontSize)),
+    : m_first(first), m_dateTextField(HVChatURLTextField::label(10)),
+      m_messageTextView(YMake<HVChatMessageTextView>(HVTextStyle{kTextFontSize, labelColor(), HVTextAlignment::left, false, false, true, false})),
       m_errorIconView(YMake<HVChatIconView>("icon_error", kErrorIconSide)), m_sendingIndicator(YMake<HVProgressIndicator>())
 {
     setIdentifier(YStr(first ? "first_message_cell" : "not_first_message_cell"));
     if (first) {
-        m_fromTextField = HVChatURLTextField::label(12);
-        HVTextStyle style = m_fromTextField->textStyle();
-        style.bold = true;
-        m_fromTextField->setTextStyle(style);
+        m_fromTextField = YMake<HVChatMessageTextView>(HVTextStyle{12, labelColor(), HVTextAlignment::left, false, true, false, true});
         addSubview(m_fromTextField.get());
     }
-    HVTextStyle text = m_messageTextView->textStyle();
-    text.wraps = true;
-    text.truncatesTail = false;
-    m_messageTextView->setTextStyle(text);
     setColor(m_dateTextField.get(), secondaryLabelColor());
     HVTextStyle timeStyle = m_dateTextField->textStyle();
     timeStyle.alignment = HVTextAlignment::right;

@@ -4,6 +4,7 @@
 // so nothing of a previous row survives reuse.
 
 #include "Client/Desktop/Sources/Chat/Window/HVChatIconView.h"
+#include "Client/Desktop/Sources/Chat/Window/HVChatMessageTextView.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatURLTextField.h"
 #include "Client/Desktop/Sources/UI/HVProgressIndicator.h"
 
@@ -32,9 +33,9 @@ public:
     // Null: nothing happens.
     void setMessage(const YDictionary* message, bool own);
 
-    HVTextField* fromTextField() const { return m_fromTextField.get(); }
+    HVChatMessageTextView* fromTextField() const { return m_fromTextField.get(); }
     HVTextField* dateTextField() const { return m_dateTextField.get(); }
-    HVTextField* messageTextView() const { return m_messageTextView.get(); }
+    HVChatMessageTextView* messageTextView() const { return m_messageTextView.get(); }
     HVView* errorIconView() const { return m_errorIconView.get(); }
     HVProgressIndicator* sendingIndicator() const { return m_sendingIndicator.get(); }
 
@@ -42,9 +43,9 @@ public:
 
 private:
     bool m_first;
-    YSmartPtr<HVChatURLTextField> m_fromTextField;
+    YSmartPtr<HVChatMessageTextView> m_fromTextField;
     YSmartPtr<HVChatURLTextField> m_dateTextField;
-    YSmartPtr<HVChatURLTextField> m_messageTextView;
+    YSmartPtr<HVChatMessageTextView> m_messageTextView;
     YSmartPtr<HVChatIconView> m_errorIconView;
     YSmartPtr<HVProgressIndicator> m_sendingIndicator;
 };
