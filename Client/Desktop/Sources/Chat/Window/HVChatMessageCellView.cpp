@@ -9,6 +9,8 @@
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "RizuDuvadudova/YTime.h"
+#include "RizuDuvadudova/YTimer.h"
 
 #include <cmath>
 #include <ctime>
@@ -195,14 +197,13 @@ void HVChatMessageDateCellView::drawRect(HVGraphics& graphics, YRect dirtyRect)
     graphics.setAntialiasing(true);
 }
 
-HVChatMessageTypingCellView::HVChatMessageTypingCellView() : m_textField(HVChatURLTextField::label(10))
+HVChatMessageTypingCellView::HVChatMessageTypingCellView()
+    : m_text(YLocalizedString("Typing...", "[Mac] Chat Window - typing label"))
 {
     setIdentifier(YStr("typing_message_cell"));
-    m_textField->setStringValue(YLocalizedString("Typing...", "[Mac] Chat Window - typing label"));
-    setColor(m_textField.get(), secondaryLabelColor());
-    m_textField->setHidden(true);
-    addSubview(m_textField.get());
 }
+
+HVChatMessageTypingCellView::~HVChatMessageTypingCellView() { stopTimer(); }
 
 void* HVChatMessageTypingCellView::cast(YClassName name) const
 {
@@ -213,11 +214,54 @@ void* HVChatMessageTypingCellView::cast(YClassName name) const
 void HVChatMessageTypingCellView::setTyping(bool typing)
 {
     m_typing = typing;
-    m_textField->setHidden(!typing);
+    const double offset = typing ? 0 : kHiddenOffset;
+    const double alpha = typing ? 1 : 0;
+    stopTimer();
+    if (m_offset == offset && m_alpha == alpha) return;
+    m_fromOffset = m_offset;
+    m_fromAlpha = m_alpha;
+    m_started = YMonotonicMicroseconds();
+    m_timer = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVChatMessageTypingCellView::tick).get(), true, nullptr,
+                                     1.0 / 60);
 }
 
-void HVChatMessageTypingCellView::layout()
+void HVChatMessageTypingCellView::tick(YTimer*)
 {
+    const double targetOffset = m_typing ? 0 : kHiddenOffset;
+    const double targetAlpha = m_typing ? 1 : 0;
+    double fraction = static_cast<double>(YMonotonicMicroseconds() - m_started) / 1e6 / kAnimationDuration;
+    if (fraction >= 1) {
+        stopTimer();
+        moveTo(targetOffset, targetAlpha);
+        return;
+    }
+    // Eased in and out, as the platform's default animation timing is.
+    double eased = fraction * fraction * (3 - 2 * fraction);
+    moveTo(m_fromOffset + (targetOffset - m_fromOffset) * eased, m_fromAlpha + (targetAlpha - m_fromAlpha) * eased);
+}
+
+void HVChatMessageTypingCellView::moveTo(double offset, double alpha)
+{
+    m_offset = offset;
+    m_alpha = alpha;
+    setNeedsDisplay();
+}
+
+void HVChatMessageTypingCellView::stopTimer()
+{
+    if (m_timer) m_timer->invalidate();
+    m_timer = nullptr;
+}
+
+void HVChatMessageTypingCellView::drawRect(HVGraphics& graphics, YRect dirtyRect)
+{
+    HVView::drawRect(graphics, dirtyRect);
+    if (m_alpha <= 0) return;
     YRect b = bounds();
-    m_textField->setFrame(YRect{19, (b.height - 14) / 2, std::max(0.0, b.width - 39), 14});
+    HVTextStyle style;
+    style.fontSize = 10;
+    style.color = secondaryLabelColor();
+    style.color.alpha *= m_alpha;
+    // Bottom-left origin: an offset below the middle is a smaller y.
+    graphics.drawText(m_text, YRect{19, (b.height - 14) / 2 - m_offset, std::max(0.0, b.width - 39), 14}, style);
 }

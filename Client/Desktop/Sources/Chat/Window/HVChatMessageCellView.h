@@ -65,19 +65,43 @@ private:
     YSmartPtr<HVChatURLTextField> m_textField;
 };
 
+class YTimer;
+
 class HVChatMessageTypingCellView : public HVView {
     Y_DECLARE_CLASS_NAME()
 public:
+    // The label slides into the middle of the row while it fades in, and back down out of
+    // sight while it fades out, in this many seconds.
+    static constexpr double kAnimationDuration = 0.1;
+    // How far below the middle of the row the hidden label stands.
+    static constexpr double kHiddenOffset = 38;
+
     HVChatMessageTypingCellView();
+    ~HVChatMessageTypingCellView() override;
     void* cast(YClassName name) const override;
 
     bool isTyping() const { return m_typing; }
-    // Shows "Typing..." in the middle of the row, or hides it.
+    // Shows "Typing..." in the middle of the row, or hides it, animated from where the label
+    // stands now; the same value twice leaves it where it goes.
     void setTyping(bool typing);
-    HVTextField* textField() const { return m_textField.get(); }
-    void layout() override;
+    YString* text() const { return m_text.get(); }
+    // Points below the middle of the row, and the opacity, of the label at this moment.
+    double labelOffset() const { return m_offset; }
+    double labelAlpha() const { return m_alpha; }
+    bool isAnimating() const { return m_timer != nullptr; }
+    void drawRect(HVGraphics& graphics, YRect dirtyRect) override;
 
 private:
+    void tick(YTimer* timer);
+    void moveTo(double offset, double alpha);
+    void stopTimer();
+
     bool m_typing = false;
-    YSmartPtr<HVChatURLTextField> m_textField;
+    YSmartPtr<YString> m_text;
+    double m_offset = kHiddenOffset;
+    double m_alpha = 0;
+    double m_fromOffset = kHiddenOffset;
+    double m_fromAlpha = 0;
+    uint64_t m_started = 0;
+    YSmartPtr<YTimer> m_timer;
 };

@@ -13,6 +13,7 @@
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/RunLoopPump.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,43 @@ TEST_F(HVChatWindowControllerTest, TypingNoticesAtMostOncePerSecond)
     clock.advanceSeconds(1.5 - 0.5);
     type("y");
     EXPECT_EQ(notices(), 1u);
+}
+
+TEST_F(HVChatWindowControllerTest, TypingRowSlidesAndFades)
+{
+    logInThree();
+    select("C1");
+    auto* typing = YCastPtr<HVChatMessageTypingCellView>(controller->dialogViewController()->viewOfRow(0, true));
+    ASSERT_TRUE(typing);
+    EXPECT_EQ(typing->labelOffset(), HVChatMessageTypingCellView::kHiddenOffset);
+    EXPECT_EQ(typing->labelAlpha(), 0);
+
+    // The peer types: half-way through the tenth of a second the label is on its way up and
+    // half seen; at the end it stands in the middle, fully seen, and the animation is over.
+    transport->deliver(dict({{"chatuid", s("C1")}, {"tag", s("presence")}, {"content", arr({dict({{"type", s("typing")}})})}}));
+    ASSERT_TRUE(typing->isTyping());
+    clock.advanceSeconds(0.05);
+    pumpPending();
+    EXPECT_GT(typing->labelOffset(), 0);
+    EXPECT_LT(typing->labelOffset(), HVChatMessageTypingCellView::kHiddenOffset);
+    EXPECT_GT(typing->labelAlpha(), 0);
+    EXPECT_LT(typing->labelAlpha(), 1);
+    // Stopped half-way, it goes back down from where it stands.
+    typing->setTyping(false);
+    double from = typing->labelOffset();
+    clock.advanceSeconds(0.02);
+    pumpPending();
+    EXPECT_GT(typing->labelOffset(), from);
+    typing->setTyping(true);
+    clock.advanceSeconds(0.11);
+    pumpPending();
+    EXPECT_EQ(typing->labelOffset(), 0);
+    EXPECT_EQ(typing->labelAlpha(), 1);
+    EXPECT_FALSE(typing->isAnimating());
+    // Typing again leaves it in place.
+    typing->setTyping(true);
+    EXPECT_FALSE(typing->isAnimating());
+    EXPECT_EQ(typing->labelOffset(), 0);
 }
 
 TEST_F(HVChatWindowControllerTest, RowsHeightsAndCells)

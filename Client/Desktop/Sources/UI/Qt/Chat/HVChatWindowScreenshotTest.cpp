@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/Chat/HVChat.h"
 #include "Client/Desktop/Sources/Chat/HVChatDialog.h"
 #include "Client/Desktop/Sources/Chat/HVChatTestSupport.h"
+#include "Client/Desktop/Sources/Chat/Window/HVChatMessageCellView.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
@@ -111,6 +112,10 @@ TEST_P(ChatScreenshot, ConversationOverTwoDays)
     receive(4, "me@example.com", "This one did not go out.", localTime(0, 9, 41), 4);
     controller->chat()->dialogForChatUID(s("C1"))->sendText(s("And this one is on its way."));
     transport->deliver(dict({{"chatuid", s("C1")}, {"tag", s("presence")}, {"content", arr({dict({{"type", s("typing")}})})}}));
+    // The typing label has slid into place.
+    auto* typing = YCastPtr<HVChatMessageTypingCellView>(controller->dialogViewController()->viewOfRow(0, false));
+    ASSERT_TRUE(typing);
+    EXPECT_TRUE(processQtUntil([&] { return !typing->isAnimating(); }));
     shot("conversation");
 }
 
