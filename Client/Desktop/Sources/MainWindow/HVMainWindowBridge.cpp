@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
 #include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
@@ -70,7 +71,13 @@ void HVMainWindowBridge::createChatWindow()
     YSmartPtr<HVChatNotifier> notifier;
     if (factory && factory->implementationCount(true, HVChatNotifier::kClassName) > 0)
         notifier = YCast<HVChatNotifier>(factory->createInstance(true, HVChatNotifier::kClassName).get());
-    m_chatWindowController = YMake<HVChatWindowController>(nullptr, cloud, YStr("Halvane"), false, notifier);
+    m_chatWindowController = YMake<HVChatWindowController>(this, cloud, YStr("Halvane"), false, notifier);
+}
+
+void HVMainWindowBridge::chatWindowOpenLink(const std::string& url)
+{
+    if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
+        helper->openURL(YString::stringWithUTF8String(url.c_str()).get());
 }
 
 void HVMainWindowBridge::storeSettings()

@@ -3,6 +3,7 @@
 // controller (which builds the window at once, without showing it) and hands each request on.
 // Null arguments and missing window parts end an operation quietly. Main thread only.
 
+#include "Client/Desktop/Sources/Chat/Window/HVChatWindowControllerDelegate.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
@@ -15,7 +16,7 @@ class HVNetScannerView;
 class HVServerListView;
 class HVUIWindow;
 
-class HVMainWindowBridge : public YObject {
+class HVMainWindowBridge : public YObject, public HVChatWindowControllerDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
     explicit HVMainWindowBridge(HVServerListView* serverListView);
@@ -29,6 +30,8 @@ public:
     void updateAppSettings();
     void activate();
     void createChatWindow();
+    // A link clicked in a chat message opens in the browser or mail program.
+    void chatWindowOpenLink(const std::string& url) override;
     void storeSettings();
     YSmartPtr<HVNetScanner> currentScanner() const;
     void searchServers();

@@ -166,7 +166,7 @@ double HVChatDialogViewController::rowHeightHint(const YDictionary* message, int
     HVUIBackend* backend = HVUIBackend::shared();
     if (body && body->length() && backend) {
         double width = std::max(1.0, m_view->tableView()->bounds().width - HVChatMessageCellView::kTextWidthInset);
-        textHeight = backend->wrappedTextSize(body, HVChatMessageCellView::kTextFontSize, width).height;
+        textHeight = HVChatMessageTextView::textHeight(body, HVChatMessageCellView::kTextFontSize, width);
     }
     return textHeight + (first || remembered ? HVChatMessageCellView::kFirstExtraHeight : HVChatMessageCellView::kNotFirstExtraHeight);
 }
@@ -210,6 +210,7 @@ YSmartPtr<HVView> HVChatDialogViewController::tableViewViewForTableColumnRow(HVT
     if (!cell) cell = first ? HVChatMessageCellView::cellForFirstMessage() : HVChatMessageCellView::cellForNotFirstMessage();
     YSmartPtr<YDictionary> message = YCast<YDictionary>(content.get());
     cell->setMessage(message, isOwn(message));
+    cell->messageTextView()->setLinkHandler(m_linkHandler);
     return cell;
 }
 

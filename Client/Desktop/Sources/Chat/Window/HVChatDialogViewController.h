@@ -9,6 +9,8 @@
 #include "Client/Desktop/Sources/Chat/Window/HVChatDialogView.h"
 
 #include <optional>
+#include <string>
+#include <functional>
 
 class HVChatDialog;
 class YIndexSet;
@@ -30,6 +32,8 @@ public:
 
     HVChatDialogView* dialogView() const { return m_view.get(); }
     HVChatDialog* dialog() const { return m_dialog.get(); }
+    // What a click on a link in a message does with its address.
+    void setLinkHandler(std::function<void(const std::string& url)> handler) { m_linkHandler = std::move(handler); }
 
     // The same conversation again changes nothing; another clears the input and shows the
     // newest rows; null shows the select-chat placeholder.
@@ -71,6 +75,7 @@ private:
     YSmartPtr<YMutableSet> m_firstMessageTmpUids;
     // Monotonic seconds of the last typing notice; none since the dialog was set.
     std::optional<double> m_lastTyping;
+    std::function<void(const std::string&)> m_linkHandler;
     bool m_typing = false;
     bool m_historyRequestedByScrolling = false;
 };

@@ -81,7 +81,8 @@ YSmartPtr<HVChatMessageCellView> HVChatMessageCellView::cellForNotFirstMessage()
 
 HVChatMessageCellView::HVChatMessageCellView(bool first)
     : m_first(first), m_dateTextField(HVChatURLTextField::label(10)),
-      m_messageTextView(YMake<HVChatMessageTextView>(HVTextStyle{kTextFontSize, labelColor(), HVTextAlignment::left, false, false, true, false})),
+      m_messageTextView(YMake<HVChatMessageTextView>(HVTextStyle{kTextFontSize, labelColor(), HVTextAlignment::left, false, false, true, false},
+                                                      true)),
       m_errorIconView(YMake<HVChatIconView>("icon_error", kErrorIconSide)), m_sendingIndicator(YMake<HVProgressIndicator>())
 {
     setIdentifier(YStr(first ? "first_message_cell" : "not_first_message_cell"));

@@ -54,6 +54,9 @@ HVChatWindowController::HVChatWindowController(HVChatWindowControllerDelegate* d
     m_dialogListViewController->setChat(m_chat);
     m_dialogListViewController->setDelegate(this);
     m_dialogViewController = YMake<HVChatDialogViewController>();
+    m_dialogViewController->setLinkHandler([this](const std::string& url) {
+        if (m_delegate) m_delegate->chatWindowOpenLink(url);
+    });
     m_dialogListViewController->updateDialogs();
 
     m_window->setDelegate(this);

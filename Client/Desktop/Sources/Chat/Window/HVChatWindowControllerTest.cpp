@@ -403,6 +403,45 @@ TEST_F(HVChatWindowControllerTest, TypingRowSlidesAndFades)
     EXPECT_EQ(typing->labelOffset(), 0);
 }
 
+TEST_F(HVChatWindowControllerTest, LinksInMessagesOpenThroughTheDelegate)
+{
+    struct OpeningDelegate : HVChatWindowControllerDelegate {
+        std::vector<std::string> opened;
+        void chatWindowOpenLink(const std::string& url) override { opened.push_back(url); }
+    };
+    // Outlives the controller, which the fixture lets go after the test.
+    static OpeningDelegate delegate;
+    delegate.opened.clear();
+    controller = nullptr;
+    controller = YMake<HVChatWindowController>(&delegate, transport.get(), s("Halvane"), false, notifier.get());
+    logInThree();
+    select("C1");
+    message("C1", 10, "ann@x", "see www.example.com/build, then mail bob@example.com");
+    HVChatDialogViewController* pane = controller->dialogViewController();
+    auto* cell = YCastPtr<HVChatMessageCellView>(pane->viewOfRow(1, true));
+    ASSERT_TRUE(cell);
+    HVChatMessageTextView* text = cell->messageTextView();
+    ASSERT_EQ(text->links().size(), 2u);
+
+    // Laid out piece by piece (7 points a character, 16 a line on the fake) at 30 characters:
+    // "see www.example.com/build, " on the first line, "then mail bob@example.com" on the
+    // second; the row is as high as the lines the view draws.
+    text->setFrame(YRect{30, 0, 7 * 30, 100});
+    double top = text->bounds().height;
+    text->clickAt(YPoint{7 * 2, top - 8});
+    EXPECT_TRUE(delegate.opened.empty());
+    text->clickAt(YPoint{7 * 5, top - 8});
+    text->clickAt(YPoint{7 * 12, top - 16 - 8});
+    text->clickAt(YPoint{7 * 2, top - 16 - 8});
+    EXPECT_EQ(delegate.opened, (std::vector<std::string>{"http://www.example.com/build", "mailto:bob@example.com"}));
+    EXPECT_EQ(HVChatMessageTextView::textHeight(text->stringValue(), HVChatMessageCellView::kTextFontSize, 7 * 30), 16 * 2);
+    // The links draw blue and underlined, the rest in the text colour.
+    std::vector<std::string> underlined;
+    for (const HVFakeDrawing& drawing : HVFakeBackend::draw(text))
+        if (drawing.op == "text" && drawing.style.underline) underlined.push_back(drawing.text);
+    EXPECT_EQ(underlined, (std::vector<std::string>{"www.example.com/build", "bob@example.com"}));
+}
+
 TEST_F(HVChatWindowControllerTest, RowsHeightsAndCells)
 {
     logInThree();
