@@ -382,4 +382,12 @@ TEST_F(MainWindowControllerTest, ChatRequestsOpenTheOneChatWindow)
     controller_->showFirstUnreadChat();
     EXPECT_TRUE(chat->window()->isVisible());
     EXPECT_EQ(bridge->chatWindowController(), chat);
+
+    // A reopen of the program opens the chat window while unread messages are counted, and the
+    // main window otherwise.
+    EXPECT_FALSE(controller_->hasUnreadChats());
+    chat->chatDidUpdateUnreadCount(chat->chat(), 3);
+    EXPECT_TRUE(controller_->hasUnreadChats());
+    chat->chatDidUpdateUnreadCount(chat->chat(), 0);
+    EXPECT_FALSE(controller_->hasUnreadChats());
 }
