@@ -1,17 +1,22 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
 #include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
+#include "Engine/NetScanner/HVNetScannerInet.h"
 #include "Engine/NetScanner/Sidebar/HVNetScanner.h"
 #include "Engine/NetScanner/Sidebar/HVNetScannerStored.h"
 #include "Engine/ServerList/HVNetScannerView.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVServerListView.h"
+#include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -54,9 +59,25 @@ void HVMainWindowBridge::activate()
     if (m_windowController) m_windowController->activate();
 }
 
+// One chat window for the program, over the cloud list's session when the cloud is allowed,
+// with the desktop's notifications where the program has them.
 void HVMainWindowBridge::createChatWindow()
 {
-    m_chatWindowCreated = true;
+    if (m_chatWindowController) return;
+    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    HVServerList* list = dispatcher ? dispatcher->serverList() : nullptr;
+    HVNetScannerInet* cloud = list && HVGlobalPolicy::isCloudAllowed() ? list->cloudScanner() : nullptr;
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    YSmartPtr<HVChatNotifier> notifier;
+    if (factory && factory->implementationCount(true, HVChatNotifier::kClassName) > 0)
+        notifier = YCast<HVChatNotifier>(factory->createInstance(true, HVChatNotifier::kClassName).get());
+    m_chatWindowController = YMake<HVChatWindowController>(this, cloud, YStr("Halvane"), false, notifier);
+}
+
+void HVMainWindowBridge::chatWindowOpenLink(const std::string& url)
+{
+    if (YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance())
+        helper->openURL(YString::stringWithUTF8String(url.c_str()).get());
 }
 
 void HVMainWindowBridge::storeSettings()
@@ -129,17 +150,25 @@ void HVMainWindowBridge::renameServer()
 void HVMainWindowBridge::showChat()
 {
     YLog(kHVMainWindowBridgeTag, this, kYLogLevelDebug, "showing chat.");
+    createChatWindow();
+    m_chatWindowController->showWindow();
 }
 
 void HVMainWindowBridge::showFirstUnreadChat()
 {
     YLog(kHVMainWindowBridgeTag, this, kYLogLevelDebug, "showing first unread chat.");
+    createChatWindow();
+    m_chatWindowController->openFirstUnreadChat();
+    m_chatWindowController->showWindow();
 }
 
 void HVMainWindowBridge::showChatForMachineUID(const YString* machineUid)
 {
     YLog(kHVMainWindowBridgeTag, this, kYLogLevelDebug, "showing chat for machineUID: %s.",
          machineUid ? YUTF8OrEmpty(machineUid) : "(null)");
+    createChatWindow();
+    m_chatWindowController->openChatForMachineUID(machineUid);
+    m_chatWindowController->showWindow();
 }
 
 void HVMainWindowBridge::hubAction(const YString* machineUid, const YString* action)

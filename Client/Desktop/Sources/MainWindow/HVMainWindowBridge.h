@@ -3,10 +3,12 @@
 // controller (which builds the window at once, without showing it) and hands each request on.
 // Null arguments and missing window parts end an operation quietly. Main thread only.
 
+#include "Client/Desktop/Sources/Chat/Window/HVChatWindowControllerDelegate.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 
+class HVChatWindowController;
 class HVMainWindowControllerCocoa;
 class HVNetScanner;
 class HVNetScannerInet;
@@ -14,7 +16,7 @@ class HVNetScannerView;
 class HVServerListView;
 class HVUIWindow;
 
-class HVMainWindowBridge : public YObject {
+class HVMainWindowBridge : public YObject, public HVChatWindowControllerDelegate {
     Y_DECLARE_CLASS_NAME()
 public:
     explicit HVMainWindowBridge(HVServerListView* serverListView);
@@ -22,10 +24,14 @@ public:
     void* cast(YClassName name) const override;
 
     HVMainWindowControllerCocoa* windowController() const { return m_windowController; }
+    // The chat window's controller, made by createChatWindow (null before).
+    HVChatWindowController* chatWindowController() const { return m_chatWindowController.get(); }
 
     void updateAppSettings();
     void activate();
     void createChatWindow();
+    // A link clicked in a chat message opens in the browser or mail program.
+    void chatWindowOpenLink(const std::string& url) override;
     void storeSettings();
     YSmartPtr<HVNetScanner> currentScanner() const;
     void searchServers();
@@ -56,6 +62,5 @@ public:
 
 private:
     YSmartPtr<HVMainWindowControllerCocoa> m_windowController;
-    // The chat window comes with the chat; until then the bridge only notes the requests.
-    bool m_chatWindowCreated = false;
+    YSmartPtr<HVChatWindowController> m_chatWindowController;
 };

@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVNotificator.h"
+#include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/HVCloudSignIn.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
@@ -219,6 +220,12 @@ void HVMainWindowController::logoutScanner()
 void HVMainWindowController::showChat()
 {
     if (m_bridge) m_bridge->showChat();
+}
+
+bool HVMainWindowController::hasUnreadChats()
+{
+    HVChatWindowController* chat = m_bridge ? m_bridge->chatWindowController() : nullptr;
+    return chat && chat->unreadLabel();
 }
 
 void HVMainWindowController::showFirstUnreadChat()

@@ -67,7 +67,8 @@ public:
     void refreshScanner();
     void logoutScanner();
     void showChat();
-    void showFirstUnreadChat();
+    bool hasUnreadChats() override;
+    void showFirstUnreadChat() override;
     void showChatForMachineUID(const YString* machineUid);
     // The hub page of the machine and the action in the browser; without its address an alert
     // tells so.

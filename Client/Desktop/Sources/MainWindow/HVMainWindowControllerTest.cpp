@@ -3,6 +3,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
+#include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordRequesterController.h"
 #include "Engine/NetScanner/HVCloudDomain.h"
@@ -361,4 +362,32 @@ TEST_F(MainWindowControllerTest, CloudComputersAreRemovedAfterTheWarningAndOnlyT
     EXPECT_EQ(cloud()->removals[0]->count(), 2u);
     EXPECT_TRUE(cloud()->removals[0]->containsObject(YStr("M1")));
     EXPECT_TRUE(cloud()->removals[0]->containsObject(YStr("M2")));
+}
+
+TEST_F(MainWindowControllerTest, ChatRequestsOpenTheOneChatWindow)
+{
+    controller_->activate();
+    HVMainWindowBridge* bridge = controller_->bridge();
+    ASSERT_TRUE(bridge);
+    HVChatWindowController* chat = bridge->chatWindowController();
+    ASSERT_TRUE(chat);
+    EXPECT_FALSE(chat->window()->isVisible());
+    LogCapture log;
+    controller_->showChatForMachineUID(YStr("M1"));
+    EXPECT_TRUE(chat->window()->isVisible());
+    EXPECT_EQ(utf8(chat->window()->title()), "Halvane Chat");
+    EXPECT_TRUE(log.contains("ChatWindow", kYLogLevelDebug, "opening chat for machineUID: M1."));
+    chat->window()->orderOut();
+    controller_->showChat();
+    controller_->showFirstUnreadChat();
+    EXPECT_TRUE(chat->window()->isVisible());
+    EXPECT_EQ(bridge->chatWindowController(), chat);
+
+    // A reopen of the program opens the chat window while unread messages are counted, and the
+    // main window otherwise.
+    EXPECT_FALSE(controller_->hasUnreadChats());
+    chat->chatDidUpdateUnreadCount(chat->chat(), 3);
+    EXPECT_TRUE(controller_->hasUnreadChats());
+    chat->chatDidUpdateUnreadCount(chat->chat(), 0);
+    EXPECT_FALSE(controller_->hasUnreadChats());
 }

@@ -196,7 +196,11 @@ void HVCocoaApplicationDelegate::openFiles(const YArray* paths)
 
 void HVCocoaApplicationDelegate::handleReopen()
 {
-    if (YSmartPtr<MHVMainWindow> controller = MHVMainWindow::shared())
+    YSmartPtr<MHVMainWindow> controller = MHVMainWindow::shared();
+    if (!controller) return;
+    if (controller->hasUnreadChats())
+        controller->showFirstUnreadChat();
+    else
         controller->activate();
 }
 

@@ -342,8 +342,16 @@ TEST_F(ApplicationDelegateTest, ALaterStartsWordsAreURLsOrFilesAndNoneIsAReopen)
     delegate_.handleForwardedArguments(words);
     EXPECT_EQ(queued(), (std::vector<std::string>{"vnc://127.0.0.1:5901", "/tmp/first.vncloc"}));
 
-    delegate_.handleForwardedArguments(YMutableArray::array());
     YSmartPtr<HVStandInMainWindow> controller = HVStandInMainWindow::shared();
+    ASSERT_TRUE(controller);
+    // With unread chats a reopen opens the first of them instead of the main window.
+    controller->unreadChats = true;
+    delegate_.handleForwardedArguments(YMutableArray::array());
+    EXPECT_EQ(controller->firstUnreadChatShown, 1);
+    EXPECT_FALSE(controller->window() && controller->window()->isVisible());
+    controller->unreadChats = false;
+    delegate_.handleForwardedArguments(YMutableArray::array());
+    EXPECT_EQ(controller->firstUnreadChatShown, 1);
     ASSERT_TRUE(controller->window());
     EXPECT_TRUE(controller->window()->isVisible());
     EXPECT_EQ(HVApplication::shared()->keyWindow(), controller->window());

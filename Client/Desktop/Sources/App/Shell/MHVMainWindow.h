@@ -22,6 +22,10 @@ public:
     // The dispatcher tells these; the window takes no action on either.
     virtual void sessionFramebufferFetched(const YString*) {}
     virtual void viewerClosed(const YString*) {}
+    // Whether the chat holds unread messages (the launcher shows their count); a reopen of the
+    // program then opens the first unread chat instead of the main window.
+    virtual bool hasUnreadChats() { return false; }
+    virtual void showFirstUnreadChat() { activate(); }
 
 protected:
     ~MHVMainWindow() = default;

@@ -46,7 +46,8 @@ void HVQtGraphics::drawText(const YString* text, YRect rect, const HVTextStyle& 
     font.setBold(style.bold);
     painter_->setFont(font);
     painter_->setPen(qColor(style.color));
-    int alignment = Qt::AlignVCenter | (style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
+    int vertical = style.wraps ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter;
+    int alignment = vertical | (style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
                                         : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft);
     painter_->drawText(qRectF(flipped(rect)), alignment, qString(text));
 }

@@ -29,6 +29,11 @@ public:
     // The connection state of the entry with the UID changed; the UIDs told so far, in order.
     void connectionStateChanged(const YString* uid) override;
     void reloadRecentConnections() override {}
+    // What a test sets for hasUnreadChats; showFirstUnreadChat counts its calls (no window).
+    bool unreadChats = false;
+    int firstUnreadChatShown = 0;
+    bool hasUnreadChats() override { return unreadChats; }
+    void showFirstUnreadChat() override { ++firstUnreadChatShown; }
     YMutableArray* changedConnectionStates() const { return changedStates_; }
     // Null until the first activation.
     HVUIWindow* window() const { return window_; }

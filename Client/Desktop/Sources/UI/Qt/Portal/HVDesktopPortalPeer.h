@@ -22,7 +22,8 @@ public:
     static constexpr const char* kPython = "/usr/bin/python3";
     static constexpr int kTimeoutMilliseconds = 10000;
 
-    DesktopPortalPeer() = default;
+    // Another test server of the same command protocol may be named instead of the portal.
+    explicit DesktopPortalPeer(std::string scriptPath = script()) : scriptPath_(std::move(scriptPath)) {}
     DesktopPortalPeer(const DesktopPortalPeer&) = delete;
     DesktopPortalPeer& operator=(const DesktopPortalPeer&) = delete;
     ~DesktopPortalPeer() { stop(); }
@@ -39,7 +40,7 @@ public:
         int output[2];
         if (pipe2(input, O_CLOEXEC) != 0) return false;
         if (pipe2(output, O_CLOEXEC) != 0) return false;
-        std::string path = script();
+        std::string path = scriptPath_;
         std::vector<char*> argv = {const_cast<char*>(kPython), path.data(), nullptr};
         pid_ = fork();
         if (pid_ == 0) {
@@ -57,11 +58,13 @@ public:
     }
 
     // True when the portal carried the command out.
-    bool command(const std::string& line)
+    bool command(const std::string& line) { return ask(line) == "ok"; }
+    // The line the server answered the command with; empty when none came.
+    std::string ask(const std::string& line)
     {
         std::string sent = line + "\n";
-        if (write(toPortal_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return false;
-        return readLineWithin(fromPortal_, kTimeoutMilliseconds) == "ok";
+        if (write(toPortal_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return {};
+        return readLineWithin(fromPortal_, kTimeoutMilliseconds);
     }
 
     // Asks the portal to leave the bus and waits until it has ended.
@@ -78,6 +81,7 @@ public:
     }
 
 private:
+    std::string scriptPath_;
     pid_t pid_ = -1;
     int toPortal_ = -1;
     int fromPortal_ = -1;

@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/Chat/MHVChat.h"
+
+const YClassName MHVChat::kClassName = "MHVChat";

@@ -1,0 +1,144 @@
+// The chat window on Qt offscreen, light and dark: signed out, no dialog selected, a
+// conversation over two days with a waiting and a failed message and the typing row, the list
+// filtered by a search, and a long message; each written into the build's screenshot folder.
+
+#include "Client/Desktop/Sources/Chat/HVChat.h"
+#include "Client/Desktop/Sources/Chat/HVChatDialog.h"
+#include "Client/Desktop/Sources/Chat/HVChatTestSupport.h"
+#include "Client/Desktop/Sources/Chat/Window/HVChatMessageCellView.h"
+#include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVRoleDriver.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace halvane::test;
+using namespace halvane::test::chat;
+
+YSmartPtr<YDictionary> person(const char* uid, const char* name, YSmartPtr<YObject> lastSeen = nullptr)
+{
+    return dict({{"uid", s(uid)}, {"name", s(name)}, {"machineuid", s("M")}, {"lastseen", lastSeen}});
+}
+
+class ChatScreenshot : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        driver = makeQtRoleDriver();
+        driver->install();
+        dark = GetParam();
+        QApplication::setPalette(screenshotPalette(dark));
+        HVQtAppearance::update();
+        driver->settle();
+        HVChat::shared()->clearSelectedDialog();
+        controller = YMake<HVChatWindowController>(nullptr, transport, s("Halvane Cloud"), false, nullptr);
+        controller->showWindow();
+    }
+    void TearDown() override
+    {
+        controller->window()->close();
+        controller = nullptr;
+        driver->settle();
+        QApplication::setPalette(screenshotPalette(false));
+        HVAppearance::setDark(false);
+        HVUIBackend::setShared(nullptr);
+    }
+    void logIn()
+    {
+        transport->setState(true, true);
+        YSmartPtr<YMutableArray> chats = arr({
+            dict({{"chatuid", s("C1")}, {"counter", num(2)}, {"participants", arr({person("ann@example.com", "Ann")})}}),
+            dict({{"chatuid", s("C2")}, {"counter", num(12)}, {"participants", arr({person("bob@example.com", "Bob", date(800000000))})}}),
+            dict({{"chatuid", s("C3")}, {"participants", arr({person("jo@example.com", "Joanne", s("never"))})}}),
+            dict({{"chatuid", s("C4")}, {"participants", arr({person("dan@example.com", "Dan"), person("eve@example.com", "Eve")})}}),
+        });
+        YSmartPtr<YDictionary> item = dict({{"query", s("set-chats")}, {"selfuid", s("me@example.com")}, {"chats", chats}});
+        transport->deliver(dict({{"tag", s("iq")}, {"content", arr({item})}}));
+        driver->settle();
+    }
+    void receive(long long uid, const char* from, const char* body, double ts, long long status = 2)
+    {
+        transport->deliver(dict({{"chatuid", s("C1")}, {"tag", s("message")},
+                                 {"content", arr({dict({{"uid", num(uid)}, {"from", s(from)}, {"body", s(body)},
+                                                        {"status", num(status)}, {"ts", date(ts)}})})}}));
+    }
+    void shot(const std::string& state)
+    {
+        driver->settle();
+        QWidget* widget = HVQtBackend::widgetOf(controller->window());
+        processQtUntil([&] { return widget && widget->isVisible(); });
+        processQtPending();
+        QImage image = writeScreenshot(widget, "chat-" + state + (dark ? "-dark" : "-light"));
+        ASSERT_FALSE(image.isNull()) << state;
+        EXPECT_EQ(image.width(), 800) << state;
+    }
+
+    std::unique_ptr<HVRoleDriver> driver;
+    bool dark = false;
+    YSmartPtr<RecordingChatTransport> transport = YMake<RecordingChatTransport>();
+    YSmartPtr<HVChatWindowController> controller;
+};
+
+TEST_P(ChatScreenshot, SignedOut)
+{
+    transport->setState(true, false);
+    shot("signed-out");
+}
+
+TEST_P(ChatScreenshot, NoDialogSelected)
+{
+    logIn();
+    shot("no-dialog");
+}
+
+TEST_P(ChatScreenshot, ConversationOverTwoDays)
+{
+    logIn();
+    controller->dialogListViewController()->selectDialog(controller->chat()->dialogForChatUID(s("C1")));
+    receive(1, "ann@example.com", "Hello! Did the build go through yesterday? See www.example.com/build, please.", localTime(1, 17, 5));
+    receive(2, "me@example.com", "Yes, all green.", localTime(1, 17, 9));
+    receive(3, "ann@example.com", "Great, thanks.", localTime(0, 9, 30));
+    receive(4, "me@example.com", "This one did not go out.", localTime(0, 9, 41), 4);
+    controller->chat()->dialogForChatUID(s("C1"))->sendText(s("And this one is on its way."));
+    transport->deliver(dict({{"chatuid", s("C1")}, {"tag", s("presence")}, {"content", arr({dict({{"type", s("typing")}})})}}));
+    // The typing label has slid into place.
+    auto* typing = YCastPtr<HVChatMessageTypingCellView>(controller->dialogViewController()->viewOfRow(0, false));
+    ASSERT_TRUE(typing);
+    EXPECT_TRUE(processQtUntil([&] { return !typing->isAnimating(); }));
+    shot("conversation");
+}
+
+TEST_P(ChatScreenshot, ListFilteredBySearch)
+{
+    logIn();
+    HVTextField* field = controller->searchView()->searchField();
+    field->setStringValue(s("ann"));
+    controller->controlTextDidChange(field);
+    shot("search");
+}
+
+TEST_P(ChatScreenshot, LongMessage)
+{
+    logIn();
+    controller->dialogListViewController()->selectDialog(controller->chat()->dialogForChatUID(s("C1")));
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "a long message that wraps over many lines ";
+    receive(1, "ann@example.com", text.c_str(), localTime(0, 10, 0));
+    shot("long-message");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearance, ChatScreenshot, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; });
+
+} // namespace
