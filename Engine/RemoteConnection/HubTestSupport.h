@@ -1,8 +1,10 @@
 #pragma once
 // Peers and recorders of the hub tests: the fake hub and the UDP reflectors under
-// Tests/CloudService (each in a folder of its own, on ports it picks), the lines they log, and
-// recorders for the callback lists of the hub classes.
+// Tests/CloudService (each in a folder of its own, on ports it picks), the lines they log,
+// recorders for the callback lists of the hub classes, and the answering side of a session
+// through the hub (this system's own hub connection relaying its streams to a server's port).
 
+#include "Engine/RemoteConnection/HVHyperConnection.h"
 #include "Engine/RemoteConnection/HVHyperP2P.h"
 #include "Engine/RemoteConnection/HVHyperProto.h"
 #include "Engine/RemoteConnection/HVHyperUDP.h"
@@ -13,12 +15,19 @@
 #include "Tests/Support/RunLoopPump.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
+#include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
+#include "ZoduDideruz/Sockets/YSocketInputStream.h"
+#include "ZoduDideruz/Sockets/YSocketOutputStream.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace halvane::test::hub {
@@ -214,6 +223,111 @@ public:
 
     int connects = 0, failures = 0;
     YSmartPtr<YSocketEndpoint> last;
+};
+
+// Copies bytes from one stream to the other until either ends or the relay stops.
+inline void hubRelayCopy(YInputStream* from, YOutputStream* to, const std::atomic<bool>& stopping)
+{
+    char buffer[16384];
+    while (!stopping) {
+        YResult waited = from->waitForBytes(0.2);
+        if (waited == -102) continue;
+        if (waited < 0) return;
+        uint64_t count = 0;
+        YResult read = from->read(buffer, sizeof buffer, &count);
+        if (count > 0 && to->write(buffer, count) < 0) return;
+        if (read < 0 && read != -102) return;
+    }
+}
+
+// The answering side: this system's hub connection on a run loop of its own thread, greeting
+// the hub with the token; once connected, its streams are relayed to the server's port.
+class HubAnsweringSide : public YObject {
+public:
+    HubAnsweringSide(const YArray* tunnels, int32_t serverPort, const std::string& token)
+        : serverPort_(serverPort), token_(token)
+    {
+        thread_ =
+            std::thread([this, tunnels = YSmartPtr<YArray>(const_cast<YArray*>(tunnels))] { run(tunnels); });
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return loop_ != nullptr; });
+    }
+    ~HubAnsweringSide() override { stop(); }
+
+    void stop()
+    {
+        stopping_ = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (loop_) loop_->stop();
+        }
+        if (thread_.joinable()) thread_.join();
+        for (std::thread& relay : relays_)
+            if (relay.joinable()) relay.join();
+        relays_.clear();
+        if (server_) server_->close();
+    }
+    int32_t mode()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return connection_ ? connection_->mode() : -1;
+    }
+    std::vector<YResult> failures()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return failures_;
+    }
+
+    void connected(HVHyperConnection*, YInputStream* input, YOutputStream* output)
+    {
+        server_ = YSocketPosix::streamSocket(kYSocketFamilyIPv4);
+        if (!server_ || server_->connectWithTimeout(
+                         YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), serverPort_), 5.0) < 0)
+            return;
+        YSmartPtr<YInputStream> serverIn = YSocketInputStream::streamWithSocket(server_);
+        YSmartPtr<YOutputStream> serverOut = YSocketOutputStream::streamWithSocket(server_);
+        YSmartPtr<YInputStream> in(input);
+        YSmartPtr<YOutputStream> out(output);
+        relays_.emplace_back([this, in, serverOut] { hubRelayCopy(in, serverOut, stopping_); });
+        relays_.emplace_back([this, serverIn, out] { hubRelayCopy(serverIn, out, stopping_); });
+    }
+    void failed(HVHyperConnection*, YResult code)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failures_.push_back(code);
+    }
+
+private:
+    void run(YSmartPtr<YArray> tunnels)
+    {
+        YSmartPtr<YRunLoop> loop = YRunLoop::create();
+        YSmartPtr<HVHyperConnection> connection = YMake<HVHyperConnection>(
+            YStr(token_.c_str()), tunnels, YStr("agent-session"), YStr("agent-uid"), nullptr, nullptr);
+        connection->connected.addSynchronous(this, &HubAnsweringSide::connected);
+        connection->failed.addSynchronous(this, &HubAnsweringSide::failed);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            loop_ = loop;
+            connection_ = connection;
+        }
+        changed_.notify_all();
+        connection->start(loop);
+        while (!stopping_ && !loop->isStopped())
+            loop->runWithTimeout(0.2);
+        connection->stop();
+    }
+
+    int32_t serverPort_;
+    std::string token_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    YSmartPtr<YRunLoop> loop_;
+    YSmartPtr<HVHyperConnection> connection_;
+    std::vector<YResult> failures_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::vector<std::thread> relays_;
+    YSmartPtr<YSocketPosix> server_;
 };
 
 } // namespace halvane::test::hub

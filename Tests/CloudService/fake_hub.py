@@ -6,7 +6,7 @@
 # mean nothing: the byte stream is what counts).
 #
 # Usage: fake_hub.py [--tcp N] [--ws] [--wss CERT KEY] [--silent-tcp N] [--pair] [--bind ADDRESS]
-#                    [--strip NAME:KEY]
+#                    [--strip NAME:KEY] [--capture]
 # Run in a folder of its own (the test's daemon folder). It listens on 127.0.0.1 (or ADDRESS) ports
 # it picks
 # itself and writes them to files: "tcp_ports" (one line per TCP listener, named tcp0, tcp1, ...),
@@ -42,6 +42,8 @@
 # message goes to the other side's first stream still open; after a "starttunnel" response the two
 # streams it passed between carry raw bytes both ways (the relayed tunnel). With --strip, relayed
 # responses of that name lose that key (an older agent's form); messages.log keeps what was read.
+# With --capture the raw bytes a relayed tunnel carries, both ways as they come, are appended to
+# "tunnel.bin" (what anybody on the hub's path would read).
 import asyncio, json, os, plistlib, ssl, struct, sys
 
 
@@ -91,12 +93,15 @@ class Pairing:
         sides = self.sides.setdefault(token, {'client': [], 'agent': []})
         sides[role].append(connection)
         connection.sides = sides
+        told = []
         if sides['client'] and sides['agent']:
             for side, other in (('client', 'agent'), ('agent', 'client')):
                 for stream in sides[side]:
                     if not getattr(stream, 'told', False):
                         stream.told = True
                         stream.write(message_bytes(peerinfo(stream, sides[other][0])))
+                        told.append(stream)
+        return told
 
     def target(self, connection):
         other = 'agent' if connection.role == 'client' else 'client'
@@ -121,6 +126,7 @@ class Connection:
     counter = 0
     pairing = None
     stripped = {}
+    capture = False
 
     def __init__(self, listener, peer, write, drain, close):
         Connection.counter += 1
@@ -144,6 +150,9 @@ class Connection:
     async def feed(self, data):
         """Takes bytes of the stream; logs each whole message and plays the script after the first."""
         if self.raw:
+            if Connection.capture:
+                with open('tunnel.bin', 'ab') as f:
+                    f.write(data)
             self.raw.write(data)
             await self.raw.drain()
             return True
@@ -207,7 +216,9 @@ class Connection:
 
     async def relay(self, decoded, body):
         if self.messages == 1:
-            Connection.pairing.greeted(self, decoded)
+            # A WebSocket stream sends what was written only when drained.
+            for stream in Connection.pairing.greeted(self, decoded):
+                await stream.drain()
             return
         other = Connection.pairing.target(self)
         if not other:
@@ -221,6 +232,9 @@ class Connection:
             self.raw, other.raw = other, self
             rest, self.buffer = self.buffer, b''
             if rest:
+                if Connection.capture:
+                    with open('tunnel.bin', 'ab') as f:
+                        f.write(rest)
                 other.write(rest)
         await other.drain()
 
@@ -306,6 +320,8 @@ async def main():
             Connection.pairing = Pairing()
         elif option == '--bind':
             bind = args.pop(0)
+        elif option == '--capture':
+            Connection.capture = True
         elif option == '--strip':
             name, _, key = args.pop(0).partition(':')
             Connection.stripped[name] = key

@@ -17,7 +17,7 @@ mode and {"packet": {"type", "channel", "payload"}} after the client's
 StartTransport (type 10) switched the session to transport packets; bytes as
 hex. {"event": ...} lines mark the connection and the end of the scenario. The bytes as they
 crossed the socket (enciphered, once a step switched encryption on) are appended to "wire_in.bin"
-and "wire_out.bin".
+and "wire_out.bin"; what it sent is also appended in the clear to "plain_out.bin".
 
 Scenario: {"steps": [...]}, or {"connections": [{"steps": [...]}, ...]}: then the
 agent takes one client after another, each with the next entry's steps (the last
@@ -138,6 +138,7 @@ class Session:
         self.bytes_out = 0
 
     def send(self, data):
+        self.capture("plain_out.bin", data)
         wire = self.crypt.seal(data) if self.crypt else data
         self.connection.sendall(wire)
         self.bytes_out += len(wire)

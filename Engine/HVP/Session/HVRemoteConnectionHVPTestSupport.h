@@ -50,6 +50,9 @@ struct AgentLogin {
     std::string channels;
     // Steps after the login, instead of serving the channels.
     std::string instead;
+    // The hub's stream key (hex): the agent agrees to the encryption the client then asks for,
+    // and both directions are enciphered with it from its answer on.
+    std::string streamKey;
 };
 
 inline std::string displayInfoJSON(int id, int x, int width, int height)
@@ -98,6 +101,8 @@ inline std::string loginSteps(const AgentLogin& login)
     steps += R"(,{"frame":16,"fields":{"result":)" + std::to_string(login.result) +
              (login.token.empty() ? "" : R"(,"token":")" + login.token + "\"") + "}}";
     if (login.result != 0) return steps;
+    if (!login.streamKey.empty())
+        steps += R"(,{"await_frame":18},{"frame":19,"fields":{"result":0,"flag":0}},{"encrypt":")" + login.streamKey + "\"}";
     steps += R"(,{"await_frame":40},{"frame":41,"fields":{"systemName":")" + login.systemName +
              R"(","systemVersion":"1","features":)" + login.features + R"(,"messageTypes":)" + login.messageTypes + "}}";
     if (!login.sessions.empty())

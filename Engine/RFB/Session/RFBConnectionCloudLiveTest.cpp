@@ -16,20 +16,13 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/VNCTestDisplay.h"
-#include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
-#include "ZoduDideruz/Sockets/YSocketInputStream.h"
-#include "ZoduDideruz/Sockets/YSocketOutputStream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace halvane::test;
@@ -41,109 +34,6 @@ namespace cloud = halvane::test::cloud;
 namespace hub = halvane::test::hub;
 
 constexpr const char* kCloudLiveToken = "pair-token";
-
-// Copies bytes from one stream to the other until either ends or the relay stops.
-void cloudLiveCopy(YInputStream* from, YOutputStream* to, const std::atomic<bool>& stopping)
-{
-    char buffer[16384];
-    while (!stopping) {
-        YResult waited = from->waitForBytes(0.2);
-        if (waited == -102) continue;
-        if (waited < 0) return;
-        uint64_t count = 0;
-        YResult read = from->read(buffer, sizeof buffer, &count);
-        if (count > 0 && to->write(buffer, count) < 0) return;
-        if (read < 0 && read != -102) return;
-    }
-}
-
-// The answering side: this system's hub connection on a run loop of its own thread; once
-// connected, its streams are relayed to the VNC server's port.
-class CloudLiveAgent : public YObject {
-public:
-    CloudLiveAgent(const YArray* tunnels, int32_t vncPort) : vncPort_(vncPort)
-    {
-        thread_ =
-            std::thread([this, tunnels = YSmartPtr<YArray>(const_cast<YArray*>(tunnels))] { run(tunnels); });
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return loop_ != nullptr; });
-    }
-    ~CloudLiveAgent() override { stop(); }
-
-    void stop()
-    {
-        stopping_ = true;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (loop_) loop_->stop();
-        }
-        if (thread_.joinable()) thread_.join();
-        for (std::thread& relay : relays_)
-            if (relay.joinable()) relay.join();
-        relays_.clear();
-        if (vnc_) vnc_->close();
-    }
-    int32_t mode()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return connection_ ? connection_->mode() : -1;
-    }
-    std::vector<YResult> failures()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return failures_;
-    }
-
-    void connected(HVHyperConnection*, YInputStream* input, YOutputStream* output)
-    {
-        vnc_ = YSocketPosix::streamSocket(kYSocketFamilyIPv4);
-        if (!vnc_ || vnc_->connectWithTimeout(
-                         YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), vncPort_), 5.0) < 0)
-            return;
-        YSmartPtr<YInputStream> vncIn = YSocketInputStream::streamWithSocket(vnc_);
-        YSmartPtr<YOutputStream> vncOut = YSocketOutputStream::streamWithSocket(vnc_);
-        YSmartPtr<YInputStream> in(input);
-        YSmartPtr<YOutputStream> out(output);
-        relays_.emplace_back([this, in, vncOut] { cloudLiveCopy(in, vncOut, stopping_); });
-        relays_.emplace_back([this, vncIn, out] { cloudLiveCopy(vncIn, out, stopping_); });
-    }
-    void failed(HVHyperConnection*, YResult code)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        failures_.push_back(code);
-    }
-
-private:
-    void run(YSmartPtr<YArray> tunnels)
-    {
-        YSmartPtr<YRunLoop> loop = YRunLoop::create();
-        YSmartPtr<HVHyperConnection> connection = YMake<HVHyperConnection>(
-            YStr(kCloudLiveToken), tunnels, YStr("agent-session"), YStr("agent-uid"), nullptr, nullptr);
-        connection->connected.addSynchronous(this, &CloudLiveAgent::connected);
-        connection->failed.addSynchronous(this, &CloudLiveAgent::failed);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            loop_ = loop;
-            connection_ = connection;
-        }
-        changed_.notify_all();
-        connection->start(loop);
-        while (!stopping_ && !loop->isStopped())
-            loop->runWithTimeout(0.2);
-        connection->stop();
-    }
-
-    int32_t vncPort_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    YSmartPtr<YRunLoop> loop_;
-    YSmartPtr<HVHyperConnection> connection_;
-    std::vector<YResult> failures_;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
-    std::vector<std::thread> relays_;
-    YSmartPtr<YSocketPosix> vnc_;
-};
 
 // The cloud road's log lines, for a failure's message.
 std::string cloudLiveLog(const LogCapture& log)
@@ -254,8 +144,8 @@ TEST_P(RFBConnectionCloudLive, ReachesTheServerThroughTheHub)
     });
     ASSERT_TRUE(shown) << display.error();
     LogCapture log;
-    YSmartPtr<CloudLiveAgent> agent;
-    onSideB([&] { agent = YMake<CloudLiveAgent>(hub::hubTunnels(entries), display.port()); });
+    YSmartPtr<hub::HubAnsweringSide> agent;
+    onSideB([&] { agent = YMake<hub::HubAnsweringSide>(hub::hubTunnels(entries), display.port(), kCloudLiveToken); });
 
     Session session(display.port(), withSecurityNone([](RFBSettings* entry) {
                         entry->setAgentKind(str("agent.useCloud").get());

@@ -1,0 +1,158 @@
+// An HVP session through the cloud hub: the fake cloud service answers "clientconnect" with the
+// fake hub, which pairs this session's hub connection with the answering side (this system's own
+// hub connection, relaying its streams to the HVP agent) by token and carries the relayed tunnel,
+// by TCP or WebSocket, keeping what it relays. With the service's stream key the session asks
+// for encryption and the agent, given the same key, agrees: nothing the two exchange after the
+// login crosses the hub readable. Without a key the session runs as before, in the clear, and
+// the connection information says so.
+
+#include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
+
+#include "Engine/RemoteConnection/CloudTestSupport.h"
+#include "Engine/RemoteConnection/ConnInfoTestSupport.h"
+#include "Engine/RemoteConnection/HubTestSupport.h"
+#include "RizuDuvadudova/YDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+namespace cloud = halvane::test::cloud;
+namespace hub = halvane::test::hub;
+using hvp_session_test::AgentLogin;
+using hvp_session_test::Session;
+
+constexpr const char* kHVPCloudToken = "hvp-pair-token";
+constexpr const char* kHVPCloudKey = "8f1e2d3c4b5a69788796a5b4c3d2e1f0";
+constexpr const char* kHVPCloudPassword = "Wren-7-quartz";
+constexpr const char* kHVPCloudPhrase = "violet harbour lights at noon";
+
+// The runs of 16 bytes of `secret` that are found in `wire` and not in `known` (bytes that
+// legitimately crossed in the clear before).
+size_t HVPCloudSharedRuns(const std::string& secret, const std::string& wire, const std::string& known)
+{
+    constexpr size_t run = 16;
+    auto runsOf = [](const std::string& bytes) {
+        std::unordered_set<std::string_view> runs;
+        for (size_t i = 0; i + run <= bytes.size(); ++i) runs.insert(std::string_view(bytes).substr(i, run));
+        return runs;
+    };
+    const std::unordered_set<std::string_view> onWire = runsOf(wire), before = runsOf(known);
+    size_t shared = 0;
+    for (size_t i = 0; i + run <= secret.size(); ++i) {
+        const std::string_view piece = std::string_view(secret).substr(i, run);
+        shared += onWire.count(piece) && !before.count(piece);
+    }
+    return shared;
+}
+
+struct HVPCloudCase {
+    const char* name;
+    bool webSocket;
+    // The "clientconnect" answer's entries besides the tunnels and the token.
+    const char* answer;
+    bool encrypted;
+    const char* panel;
+};
+
+class HVRemoteConnectionHVPCloud : public testing::TestWithParam<HVPCloudCase> {};
+
+TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
+{
+    const HVPCloudCase& c = GetParam();
+    HALVANE_REQUIRE_TOOL("python3");
+    HALVANE_REQUIRE_PKI();
+    halvane::test::conninfo::SignedInCloud service;
+    ASSERT_EQ(service.failure(), "");
+    halvane::test::TestDaemon relay("fake-hub");
+    const std::vector<std::string> options =
+        c.webSocket ? std::vector<std::string>{"--tcp", "0", "--ws", "--pair", "--capture"}
+                    : std::vector<std::string>{"--tcp", "1", "--pair", "--capture"};
+    ASSERT_EQ(hub::startFakeHub(relay, options), "");
+    const std::vector<std::string> entries = {
+        c.webSocket ? "ws://127.0.0.1:" + std::to_string(hub::hubPorts(relay, "ws_port").at(0)) + "/hub"
+                    : "tcp://127.0.0.1:" + std::to_string(hub::hubPorts(relay, "tcp_ports").at(0))};
+    service.service().script(cloud::clientConnectScript(entries, kHVPCloudToken, {}, c.answer));
+
+    AgentLogin login;
+    login.types = "06";
+    login.challenge = true;
+    if (c.encrypted) login.streamKey = kHVPCloudKey;
+    halvane::test::LogCapture log;
+    Session session(hvp_session_test::script({login}), kHVInitFlagClipboard, [](HVPSettings* entry) {
+        entry->setAgentKind(YStr("agent.useCloud").get());
+        entry->setAgentMachineUID(YStr("agent-uid").get());
+    });
+    ASSERT_TRUE(session.hvp);
+    YSmartPtr<hub::HubAnsweringSide> answering =
+        YMake<hub::HubAnsweringSide>(hub::hubTunnels(entries).get(), session.agent.port(), kHVPCloudToken);
+    ASSERT_EQ(session.connection->start(), 0);
+    ASSERT_TRUE(session.recorder->waitFor("auth types 6")) << session.recorder->all();
+    YSmartPtr<HVPClientAuthCredentials> answer = YMake<HVPClientAuthCredentials>();
+    answer->type = 6;
+    answer->login = YStr("jo");
+    answer->secret = YStr(kHVPCloudPassword);
+    session.hvp->authenticate(answer.get());
+    ASSERT_TRUE(session.recorder->waitFor("auth 0")) << session.recorder->all();
+    session.connection->continueWithInit();
+    ASSERT_TRUE(session.agentLogged(R"("type": "StartVideo")"));
+    session.cue(hvp_session_test::yvsStream(64, 48));
+    ASSERT_TRUE(session.recorder->waitFor("validated")) << session.recorder->all();
+    session.connection->continueWithInit();
+    // The agent read the credentials and the typed phrase, so it deciphered with the same key.
+    EXPECT_TRUE(session.agentLogged(std::string(R"("login": "jo", "secret": ")") + kHVPCloudPassword + "\""));
+    EXPECT_EQ(session.hvp->sendString(YStr(kHVPCloudPhrase).get()), 0);
+    ASSERT_TRUE(session.agentLogged(std::string(R"("text": ")") + kHVPCloudPhrase + "\""));
+
+    YSmartPtr<YDictionary> info = session.hvp->connectionInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(hub::hubText(info->objectForKey(YStr("kRemoteConnectionEncryption")).get()), c.panel);
+    EXPECT_EQ(hub::hubText(info->objectForKey(YStr("kRemoteConnectionCloudConnectionType")).get()), "Relay");
+    if (!c.encrypted) {
+        EXPECT_TRUE(log.contains("HVConnectorGS", kYLogLevelInfo,
+                                 "the cloud service gave no stream key: the hub streams stay as they are"));
+        EXPECT_EQ(session.agent.readFile("agent.log").find(R"("type": 18})"), std::string::npos) << "no encryption asked for";
+    }
+
+    // What crossed the hub: the tunnel's bytes both ways, and the agent's socket.
+    const std::string tunnel = relay.readFile("tunnel.bin");
+    const std::string wireIn = session.agent.readFile("wire_in.bin"), wireOut = session.agent.readFile("wire_out.bin");
+    const std::string plainOut = session.agent.readFile("plain_out.bin");
+    ASSERT_FALSE(tunnel.empty());
+    // From the agent's server information on: the channels, the picture's frame among them.
+    const size_t loggedIn = plainOut.find("agentOS");
+    ASSERT_NE(loggedIn, std::string::npos);
+    const std::string screen = plainOut.substr(loggedIn), clear = plainOut.substr(0, loggedIn);
+    ASSERT_GT(screen.size(), 256u);
+    for (const std::string* wire : {&tunnel, &wireIn}) {
+        EXPECT_EQ(wire->find(kHVPCloudPassword), std::string::npos);
+        EXPECT_EQ(wire->find(kHVPCloudPhrase) != std::string::npos, !c.encrypted);
+    }
+    for (const std::string* wire : {&tunnel, &wireOut}) {
+        const size_t shared = HVPCloudSharedRuns(screen, *wire, clear);
+        if (c.encrypted) EXPECT_EQ(shared, 0u);
+        else EXPECT_GT(shared, screen.size() / 2) << "the clear session is what the hub relays";
+    }
+
+    session.connection->cancel();
+    answering->stop();
+    EXPECT_TRUE(answering->failures().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, HVRemoteConnectionHVPCloud,
+    testing::Values(
+        HVPCloudCase{"RelayedTCP", false, R"("crypt":"aes128_cbc","cryptkey":{"data":"8f1e2d3c4b5a69788796a5b4c3d2e1f0"})", true,
+                     "AES-128-CBC with the cloud's stream key"},
+        HVPCloudCase{"RelayedWebSocket", true, R"("crypt":"aes128_cbc","cryptkey":{"data":"8f1e2d3c4b5a69788796a5b4c3d2e1f0"})",
+                     true, "AES-128-CBC with the cloud's stream key"},
+        HVPCloudCase{"RelayedTCPWithoutKey", false, R"("crypt":"aes128_cbc")", false,
+                     "none (the cloud service gave no stream key)"}),
+    [](const testing::TestParamInfo<HVPCloudCase>& info) { return std::string(info.param.name); });
+
+} // namespace
