@@ -1,0 +1,28 @@
+#pragma once
+// Lists the remote computer's shares. Always a remote task; its separator is the remote side's.
+
+#include "Client/Desktop/Sources/FileManager/HVFXTask.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClient.h"
+#include "RizuDuvadudova/YArray.h"
+
+class HVFXSharesTask : public HVFXTask {
+    Y_DECLARE_CLASS_NAME()
+public:
+    explicit HVFXSharesTask(HVPFileClient* client);
+    void* cast(YClassName name) const override;
+
+    void start() override;
+    YSmartPtr<YString> name() const override;
+
+    YSmartPtr<HVPFileClient> fileClient;
+    YSmartPtr<MHVPFileJob> currentJob;
+    // HVPFileClientShare objects; null until loaded.
+    YSmartPtr<YArray> shares;
+
+protected:
+    const char* cancelText() const override { return "Shares: canceled."; }
+    void cancelJobs() override;
+
+private:
+    void loaded(MHVPFileJobShares* job, YResult code, YArray* list);
+};
