@@ -16,7 +16,7 @@ const char* const kEventContext = "[Desktop] FT Task - event";
 
 HVFXBrowseDirTask::HVFXBrowseDirTask(bool local, MHVPFileAsync* files, const YString* pathSeparator,
                                      const YString* folder)
-    : HVFXTask(local, pathSeparator), fileManager(files), path(const_cast<YString*>(folder))
+    : HVFXTask(local, pathSeparator, files), path(const_cast<YString*>(folder))
 {
     isVisible = false;
     errorPath = path;
@@ -46,12 +46,6 @@ void HVFXBrowseDirTask::start()
     fireStateChanged();
 }
 
-void HVFXBrowseDirTask::cancelJobs()
-{
-    if (currentJob) fileManager->cancelJob(currentJob.get());
-    currentJob = nullptr;
-}
-
 void HVFXBrowseDirTask::fireResultEvent(const char* key, YResult code)
 {
     fireEventFormat(key, "[Desktop] File Operation - event", YResultMessage(code));
@@ -59,13 +53,12 @@ void HVFXBrowseDirTask::fireResultEvent(const char* key, YResult code)
 
 void HVFXBrowseDirTask::opened(MHVPFileJobOpenDir* job, YResult code, uint32_t handle)
 {
-    if (isFinished || currentJob.get() != static_cast<MHVPFileJob*>(job)) return;
+    if (!isCurrentJob(job)) return;
     YLog(kTag, this, kYLogLevelDebug, "{%p} OpenDir result: %d, handle %u.", static_cast<void*>(this), code, handle);
     if (code != 0) {
         fireResultEvent("Browse: open error: %s", code);
         result = code;
         isVisible = true;
-        currentJob = nullptr;
         finish();
         return;
     }
@@ -83,7 +76,7 @@ void HVFXBrowseDirTask::readNext()
 
 void HVFXBrowseDirTask::read(MHVPFileJobReadDir* job, YResult code, YArray* batch)
 {
-    if (isFinished || currentJob.get() != static_cast<MHVPFileJob*>(job)) return;
+    if (!isCurrentJob(job)) return;
     YLog(kTag, this, kYLogLevelDebug, "{%p} ReadDir result: %d, entries: %d.", static_cast<void*>(this), code,
          batch ? static_cast<int>(batch->count()) : 0);
     result = code;
@@ -113,7 +106,7 @@ void HVFXBrowseDirTask::closeFolder()
 
 void HVFXBrowseDirTask::closed(MHVPFileJobWithResult* job, YResult code, YString*)
 {
-    if (isFinished || currentJob.get() != static_cast<MHVPFileJob*>(job)) return;
+    if (!isCurrentJob(job)) return;
     YLog(kTag, this, kYLogLevelDebug, "{%p} CloseDir result: %d.", static_cast<void*>(this), code);
     if (result == kYResultEOF) result = 0;
     if (code != 0) {
@@ -127,6 +120,5 @@ void HVFXBrowseDirTask::closed(MHVPFileJobWithResult* job, YResult code, YString
         fireEventFormat("Browse: done, got %llu item(s).", kEventContext,
                         static_cast<unsigned long long>(entries->count()));
     }
-    currentJob = nullptr;
     finish();
 }

@@ -18,15 +18,12 @@ public:
     void start() override;
     YSmartPtr<YString> name() const override;
 
-    MHVPFileAsync* fileManager; // not retained: the controller owns the managers
     YSmartPtr<YString> path;
-    YSmartPtr<MHVPFileJob> currentJob;
     uint32_t directoryHandle = 0;
     YSmartPtr<YMutableArray> entries = YMutableArray::array();
 
 protected:
     const char* cancelText() const override { return "Browse: canceled."; }
-    void cancelJobs() override;
 
 private:
     void opened(MHVPFileJobOpenDir* job, YResult code, uint32_t handle);

@@ -8,7 +8,7 @@ const YClassName HVFXCreateDirTask::kClassName = "HVFXCreateDirTask";
 
 HVFXCreateDirTask::HVFXCreateDirTask(bool local, MHVPFileAsync* files, const YString* pathSeparator,
                                      const YString* folder)
-    : HVFXTask(local, pathSeparator), fileManager(files), path(const_cast<YString*>(folder))
+    : HVFXTask(local, pathSeparator, files), path(const_cast<YString*>(folder))
 {
     errorPath = path;
 }
@@ -36,15 +36,9 @@ void HVFXCreateDirTask::start()
     fireStateChanged();
 }
 
-void HVFXCreateDirTask::cancelJobs()
-{
-    if (currentJob) fileManager->cancelJob(currentJob.get());
-    currentJob = nullptr;
-}
-
 void HVFXCreateDirTask::created(MHVPFileJobWithResult* job, YResult code, YString* text)
 {
-    if (isFinished || currentJob.get() != static_cast<MHVPFileJob*>(job)) return;
+    if (!isCurrentJob(job)) return;
     YLog("FXTask", this, kYLogLevelDebug, "CreateDir result: %d (%s).", code, text ? text->UTF8String() : "NULL");
     if (code != 0) {
         fireEventFormat("Create: error: %s", "[Desktop] FT Task - event", YResultMessage(code));
@@ -53,6 +47,5 @@ void HVFXCreateDirTask::created(MHVPFileJobWithResult* job, YResult code, YStrin
         fireEvent(YLocalizedString("Create: done.", "[Desktop] FT Task - event").get());
     }
     result = code;
-    currentJob = nullptr;
     finish();
 }

@@ -13,13 +13,10 @@ public:
     void start() override;
     YSmartPtr<YString> name() const override;
 
-    MHVPFileAsync* fileManager; // not retained: the controller owns the managers
     YSmartPtr<YString> path;
-    YSmartPtr<MHVPFileJob> currentJob;
 
 protected:
     const char* cancelText() const override { return "Create: canceled."; }
-    void cancelJobs() override;
 
 private:
     void created(MHVPFileJobWithResult* job, YResult code, YString* text);

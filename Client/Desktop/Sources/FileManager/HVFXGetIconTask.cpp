@@ -7,7 +7,7 @@
 const YClassName HVFXGetIconTask::kClassName = "HVFXGetIconTask";
 
 HVFXGetIconTask::HVFXGetIconTask(bool local, MHVPFileAsync* files, const YString* pathSeparator, const YString* item)
-    : HVFXTask(local, pathSeparator), fileManager(files), path(const_cast<YString*>(item))
+    : HVFXTask(local, pathSeparator, files), path(const_cast<YString*>(item))
 {
     isVisible = false;
 }
@@ -29,8 +29,7 @@ void HVFXGetIconTask::start()
 
 void HVFXGetIconTask::cancel(bool silent)
 {
-    if (currentJob) fileManager->cancelJob(currentJob.get());
-    currentJob = nullptr;
+    cancelJobs();
     if (silent) return;
     result = kYResultCancelled;
     isFinished = true;
@@ -38,7 +37,7 @@ void HVFXGetIconTask::cancel(bool silent)
 
 void HVFXGetIconTask::fetched(MHVPFileJobGetIcon* job, YResult code, int64_t cacheId, YData* data, YString*)
 {
-    if (isFinished || currentJob.get() != static_cast<MHVPFileJob*>(job)) return;
+    if (!isCurrentJob(job)) return;
     YLog("FXTask", this, kYLogLevelDebug, "GetIcon (%s) result: %d, cacheID: %lld, data length: %llu.",
          path ? path->UTF8String() : "NULL", code, static_cast<long long>(cacheId),
          static_cast<unsigned long long>(data ? data->length() : 0));

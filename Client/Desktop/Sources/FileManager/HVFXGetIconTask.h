@@ -15,9 +15,7 @@ public:
     void cancel(bool silent) override;
     YSmartPtr<YString> name() const override { return nullptr; }
 
-    MHVPFileAsync* fileManager; // not retained: the controller owns the managers
     YSmartPtr<YString> path;
-    YSmartPtr<MHVPFileJob> currentJob;
     int64_t iconCacheId = 0;
     YSmartPtr<YData> iconData;
 

@@ -16,7 +16,7 @@ YSmartPtr<YString> recordKey(const char* text)
 
 HVFXMultiPathTask::HVFXMultiPathTask(bool local, MHVPFileAsync* files, const YString* pathSeparator,
                                      const YArray* itemPaths)
-    : HVFXTask(local, pathSeparator), fileManager(files),
+    : HVFXTask(local, pathSeparator, files),
       paths(itemPaths ? YArray::arrayWithArray(itemPaths) : YArray::array())
 {
     remainingCount = paths->count();

@@ -14,7 +14,6 @@ public:
     // The share of paths whose result came; -1 without paths.
     float progress() const override;
 
-    MHVPFileAsync* fileManager; // not retained: the controller owns the managers
     YSmartPtr<YArray> paths;
     YSmartPtr<YMutableArray> pendingJobs = YMutableArray::array();
     uint64_t remainingCount = 0;

@@ -8,7 +8,7 @@ const YClassName HVFXRenameTask::kClassName = "HVFXRenameTask";
 
 HVFXRenameTask::HVFXRenameTask(bool local, MHVPFileAsync* files, const YString* pathSeparator, const YString* from,
                                const YString* to)
-    : HVFXTask(local, pathSeparator), fileManager(files), oldPath(const_cast<YString*>(from)),
+    : HVFXTask(local, pathSeparator, files), oldPath(const_cast<YString*>(from)),
       newPath(const_cast<YString*>(to))
 {
 }
@@ -42,15 +42,9 @@ void HVFXRenameTask::start()
     fireStateChanged();
 }
 
-void HVFXRenameTask::cancelJobs()
-{
-    if (currentJob) fileManager->cancelJob(currentJob.get());
-    currentJob = nullptr;
-}
-
 void HVFXRenameTask::moved(MHVPFileJobWithResult* job, YResult code, YString* text)
 {
-    if (isFinished || currentJob.get() != static_cast<MHVPFileJob*>(job)) return;
+    if (!isCurrentJob(job)) return;
     YLog("FXTask", this, kYLogLevelDebug, "Rename result: %d (%s).", code, text ? text->UTF8String() : "NULL");
     if (code != 0) {
         fireEventFormat("Rename: error: %s", "[Desktop] FT Task - event", YResultMessage(code));
@@ -60,6 +54,5 @@ void HVFXRenameTask::moved(MHVPFileJobWithResult* job, YResult code, YString* te
         fireEvent(YLocalizedString("Rename: done.", "[Desktop] FT Task - event").get());
     }
     result = code;
-    currentJob = nullptr;
     finish();
 }

@@ -14,14 +14,11 @@ public:
     void start() override;
     YSmartPtr<YString> name() const override;
 
-    MHVPFileAsync* fileManager; // not retained: the controller owns the managers
     YSmartPtr<YString> oldPath;
     YSmartPtr<YString> newPath;
-    YSmartPtr<MHVPFileJob> currentJob;
 
 protected:
     const char* cancelText() const override { return "Rename: canceled."; }
-    void cancelJobs() override;
 
 private:
     void moved(MHVPFileJobWithResult* job, YResult code, YString* text);

@@ -20,7 +20,7 @@ YSmartPtr<YString> separatorOf(HVPFileClient* client)
 } // namespace
 
 HVFXSharesTask::HVFXSharesTask(HVPFileClient* client)
-    : HVFXTask(false, separatorOf(client).get()), fileClient(client)
+    : HVFXTask(false, separatorOf(client).get(), client), fileClient(client)
 {
     isVisible = false;
 }
@@ -47,15 +47,9 @@ void HVFXSharesTask::start()
     fireStateChanged();
 }
 
-void HVFXSharesTask::cancelJobs()
-{
-    if (currentJob) fileClient->cancelJob(currentJob.get());
-    currentJob = nullptr;
-}
-
 void HVFXSharesTask::loaded(MHVPFileJobShares* job, YResult code, YArray* list)
 {
-    if (isFinished || currentJob.get() != static_cast<MHVPFileJob*>(job)) return;
+    if (!isCurrentJob(job)) return;
     if (code < 0) {
         YSmartPtr<YString> word = YLocalizedString("Shares: error:", "[Desktop] FT Task - event; error follows");
         fireEvent(YString::stringWithFormat("%s %s", word->UTF8String(), YResultMessage(code)).get());
@@ -65,6 +59,5 @@ void HVFXSharesTask::loaded(MHVPFileJobShares* job, YResult code, YArray* list)
                         static_cast<int>(shares->count()));
     }
     result = code;
-    currentJob = nullptr;
     finish();
 }

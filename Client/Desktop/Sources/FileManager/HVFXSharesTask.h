@@ -15,13 +15,11 @@ public:
     YSmartPtr<YString> name() const override;
 
     YSmartPtr<HVPFileClient> fileClient;
-    YSmartPtr<MHVPFileJob> currentJob;
     // HVPFileClientShare objects; null until loaded.
     YSmartPtr<YArray> shares;
 
 protected:
     const char* cancelText() const override { return "Shares: canceled."; }
-    void cancelJobs() override;
 
 private:
     void loaded(MHVPFileJobShares* job, YResult code, YArray* list);

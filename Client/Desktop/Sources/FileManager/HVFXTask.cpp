@@ -20,8 +20,8 @@ const char* lastComponentText(const YString* path, YSmartPtr<YString>& hold)
 
 } // namespace
 
-HVFXTask::HVFXTask(bool local, const YString* pathSeparator)
-    : separator(const_cast<YString*>(pathSeparator)), isLocal(local)
+HVFXTask::HVFXTask(bool local, const YString* pathSeparator, MHVPFileAsync* files)
+    : separator(const_cast<YString*>(pathSeparator)), isLocal(local), fileManager(files)
 {
     if (!separator) separator = YString::stringWithUTF8String("/");
 }
@@ -40,6 +40,12 @@ void HVFXTask::cancel(bool silent)
     isFinished = true;
     fireStateChanged();
     if (const char* text = cancelText()) fireEvent(YLocalizedString(text, "[Desktop] FT Task - event").get());
+}
+
+void HVFXTask::cancelJobs()
+{
+    if (currentJob && fileManager) fileManager->cancelJob(currentJob.get());
+    currentJob = nullptr;
 }
 
 HVFXTaskState HVFXTask::state() const
@@ -118,6 +124,7 @@ void HVFXTask::fireStateChanged()
 
 void HVFXTask::finish()
 {
+    currentJob = nullptr;
     isFinished = true;
     fireStateChanged();
 }

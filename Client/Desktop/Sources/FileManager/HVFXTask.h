@@ -4,12 +4,15 @@
 // change of its state; the task list shows it by name, state and status text. Handlers are
 // called at once, in the order they were attached, on the thread that fires them.
 
+#include "Engine/HVP/FT/MHVPFileAsync.h"
 #include "RizuDuvadudova/YCallback.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YTypes.h"
 
 #include <cstdint>
+
+class YArray;
 
 // The state a task reports: the first three for every task, the other two for a transfer.
 enum HVFXTaskState : int32_t {
@@ -39,7 +42,7 @@ public:
 
     // The name of an image of the task list for a state.
     static const char* imageNameForState(HVFXTaskState state);
-    // The "/"-separated path written with the separator; "NULL" never (null gives an empty text).
+    // The "/"-separated path written with the separator; a null path gives the empty text.
     static YSmartPtr<YString> pathWithSeparator(const YString* path, const YString* separator);
 
     YSmartPtr<YString> separator;
@@ -48,12 +51,16 @@ public:
     bool isFinished = false;
     YResult result = 0;
     YSmartPtr<YString> errorPath;
+    // The operation set the task's jobs come from; not retained: the controller owns it.
+    MHVPFileAsync* fileManager = nullptr;
+    // The job whose result the task waits for (single-job kinds).
+    YSmartPtr<MHVPFileJob> currentJob;
 
     YCallback<HVFXTask*, YString*> onEvent;
     YCallback<HVFXTask*> onStateChanged;
 
 protected:
-    HVFXTask(bool local, const YString* pathSeparator);
+    HVFXTask(bool local, const YString* pathSeparator, MHVPFileAsync* files);
 
     void fireEvent(const YString* text);
     // The localised key with the context, formatted.
@@ -66,12 +73,14 @@ protected:
     // The kind's text after a non-silent cancel; null for none.
     virtual const char* cancelText() const { return nullptr; }
     // Stops the kind's jobs through its file manager and forgets them.
-    virtual void cancelJobs() {}
+    virtual void cancelJobs();
+    // A result belongs to the task while it runs and waits for that job.
+    bool isCurrentJob(const MHVPFileJob* job) const { return !isFinished && currentJob.get() == job; }
     // Marks the task finished and tells its state.
     void finish();
 };
 
-// The localised key "<base>" for local or remote form, " (" + last component + ")" after it.
+// A task name: the localised key, then " (" + the path's last component + ")".
 YSmartPtr<YString> HVFXTaskNameWithComponent(const char* key, const YString* path);
-// "<key>" then " (last component of the first)" for fewer than two paths, else " (%llu items)".
-YSmartPtr<YString> HVFXTaskNameWithPaths(const char* key, const class YArray* paths);
+// The same with the first path for fewer than two paths, else the key and " (%llu items)".
+YSmartPtr<YString> HVFXTaskNameWithPaths(const char* key, const YArray* paths);
