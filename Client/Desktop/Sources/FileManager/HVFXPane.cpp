@@ -402,3 +402,67 @@ bool HVFXPane::isSelectionOneFolder() const
     if (selection.size() != 1 || *selection.begin() >= rows->count()) return false;
     return YCastPtr<YDictionary>(rows->objectAtIndex(*selection.begin()))->boolForKey(rowKey("isDir").get());
 }
+
+YSmartPtr<HVFXTask> HVFXPane::renameRow(uint64_t row, const YString* newName)
+{
+    YLog(kPaneTag, this, kYLogLevelInfo, "%s: rename: %llu, [%s].", side(), static_cast<unsigned long long>(row),
+         newName ? newName->UTF8String() : "NULL");
+    if (!currentFolder || row >= rows->count() || !newName) return nullptr;
+    YSmartPtr<YString> oldName = nameOf(YCastPtr<YDictionary>(rows->objectAtIndex(row)));
+    if (oldName->isEqualToString(newName)) {
+        YLog(kPaneTag, this, kYLogLevelInfo, "name was not changed.");
+        return nullptr;
+    }
+    // A name with a separator in it would move the item elsewhere.
+    std::string name = newName->UTF8String();
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        YLog(kPaneTag, this, kYLogLevelWarn, "rename: [%s] is not a plain name.", name.c_str());
+        return nullptr;
+    }
+    YLog(kPaneTag, this, kYLogLevelInfo, "%s: renaming.", side());
+    YSmartPtr<HVFXRenameTask> task = YMake<HVFXRenameTask>(
+        isLocal, fileManager, separator.get(), rowPath(row).get(),
+        HVPFTUtils::childPath(currentFolder.get(), newName).get());
+    task->onStateChanged.addSynchronous(this, &HVFXPane::renamed);
+    listener_->paneStartedTask(this, task.get());
+    task->start();
+    return task;
+}
+
+void HVFXPane::renamed(HVFXTask* task)
+{
+    if (!task->isFinished) return;
+    task->onStateChanged.removeTarget(this);
+    auto* rename = YCastPtr<HVFXRenameTask>(task);
+    if (!rename || task->result != 0) return;
+    selectAfterPath = rename->newPath;
+    if (currentFolder) listFolder(currentFolder.get());
+}
+
+uint64_t HVFXPane::selectedFileBytes() const
+{
+    uint64_t total = 0;
+    for (uint64_t index : selection) {
+        if (index >= rows->count()) continue;
+        YDictionary* row = YCastPtr<YDictionary>(rows->objectAtIndex(index));
+        int64_t size = row->longLongForKey(rowKey("size").get());
+        if (!row->boolForKey(rowKey("isDir").get()) && size > 0) total += static_cast<uint64_t>(size);
+    }
+    return total;
+}
+
+YSmartPtr<YString> HVFXLargeTransferWarning(uint64_t bytes)
+{
+    if (bytes <= 1048576) return nullptr;
+    YSmartPtr<YString> amount;
+    if (bytes > 1073741823) {
+        YSmartPtr<YString> format = YLocalizedString("%.2f GB", "[Desktop] FT - large transfer amount");
+        amount = YString::stringWithFormat(format->UTF8String(), static_cast<double>(bytes) / 1073741824.0);
+    } else {
+        YSmartPtr<YString> format = YLocalizedString("%.1f MB", "[Desktop] FT - large transfer amount");
+        amount = YString::stringWithFormat(format->UTF8String(), static_cast<double>(bytes) / 1048576.0);
+    }
+    YSmartPtr<YString> text =
+        YLocalizedString("This will transfer large amount of data (%s).", "[Desktop] FT - large transfer warning");
+    return YString::stringWithFormat(text->UTF8String(), amount->UTF8String());
+}

@@ -4,6 +4,7 @@
 // as folder tasks on the pane's operation set; what changes is told to the listener.
 
 #include "Client/Desktop/Sources/FileManager/HVFXBrowseDirTask.h"
+#include "Client/Desktop/Sources/FileManager/HVFXRenameTask.h"
 #include "Engine/HVP/FT/MHVPFileAsync.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YMutableArray.h"
@@ -22,7 +23,8 @@ public:
     virtual void paneRowsChanged(HVFXPane* pane, const std::set<uint64_t>& selection, bool scroll) = 0;
     // What the window enables may have changed.
     virtual void paneControlsChanged(HVFXPane* pane) = 0;
-    // A task of the pane was started (the task list keeps it while it runs).
+    // A task of the pane is starting; the listener keeps it until it ends (the pane keeps only its
+    // folder listing).
     virtual void paneStartedTask(HVFXPane* pane, HVFXTask* task) = 0;
 
 protected:
@@ -69,6 +71,11 @@ public:
     void setSelection(const std::set<uint64_t>& rowIndexes);
     void setShowHidden(bool show);
     void saveSelection();
+    // Renames a row of the current folder; the same name, or a name that is not one plain
+    // component, starts nothing and answers null.
+    YSmartPtr<HVFXTask> renameRow(uint64_t row, const YString* newName);
+    // The sum of the sizes of the selected rows that are not folders.
+    uint64_t selectedFileBytes() const;
 
     YSmartPtr<YArray> pathItems() const;
     // The full path of a row of the current folder; null on the shares list.
@@ -103,11 +110,15 @@ private:
     std::set<uint64_t> selectionAfterListing(bool sharesList);
     void listFolder(const YString* path);
     void listed(HVFXTask* task);
+    void renamed(HVFXTask* task);
     // The folders behind the path items after the first, in "/" form, with their texts.
     void pathItemTargets(std::vector<YSmartPtr<YString>>& texts, std::vector<YSmartPtr<YString>>& paths) const;
 
     HVFXPaneListener* listener_;
 };
+
+// Null up to 1 MiB; above, "This will transfer large amount of data (%s)." with the amount.
+YSmartPtr<YString> HVFXLargeTransferWarning(uint64_t bytes);
 
 // The row orders: folder rows by name or size, share rows volumes first then by native path.
 bool HVFXFolderRowBefore(const YDictionary* a, const YDictionary* b, bool bySize, bool ascending);

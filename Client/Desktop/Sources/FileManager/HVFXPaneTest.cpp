@@ -35,12 +35,17 @@ public:
         scrolls.push_back(scroll);
     }
     void paneControlsChanged(HVFXPane*) override { ++controlChanges; }
-    void paneStartedTask(HVFXPane*, HVFXTask*) override { ++tasks; }
+    void paneStartedTask(HVFXPane*, HVFXTask* task) override
+    {
+        ++tasks;
+        started.emplace_back(task);
+    }
 
     std::vector<std::set<uint64_t>> selections;
     std::vector<bool> scrolls;
     int controlChanges = 0;
     int tasks = 0;
+    std::vector<YSmartPtr<HVFXTask>> started;
 };
 
 class HVFXPaneTest : public ::testing::Test {
@@ -242,6 +247,37 @@ TEST(HVFXRowOrder, BySizeFoldersComeFirstAndCountingFoldersAfterSizedOnes)
     // By name: without regard to case, reversed when descending.
     EXPECT_TRUE(HVFXFolderRowBefore(big.get(), unknown.get(), false, true));
     EXPECT_FALSE(HVFXFolderRowBefore(big.get(), unknown.get(), false, false));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HVFXPaneTest, RenamingToTheSameNameStartsNothingAndANewNameIsSelected)
+{
+    YSmartPtr<HVFXPane> pane = makePane();
+    pane->down(rowNamed(pane.get(), "Root (" + root_ + ")"));
+    settle(pane.get());
+    int tasks = listener_.tasks;
+    EXPECT_FALSE(pane->renameRow(rowNamed(pane.get(), "b.txt"), str("b.txt").get()));
+    EXPECT_FALSE(pane->renameRow(rowNamed(pane.get(), "b.txt"), str("../b.txt").get()));
+    EXPECT_EQ(listener_.tasks, tasks);
+
+    YSmartPtr<HVFXTask> task = pane->renameRow(rowNamed(pane.get(), "b.txt"), str("c.txt").get());
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(halvane::test::pumpUntil(
+        [&] { return task->isFinished && !pane->busy && rowNamed(pane.get(), "c.txt") < pane->rows->count(); }));
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/c.txt"));
+    EXPECT_EQ(listener_.selections.back(), std::set<uint64_t>{rowNamed(pane.get(), "c.txt")});
+}
+
+TEST(HVFXLargeTransferWarning, StartsAboveOneMebibyte)
+{
+    EXPECT_FALSE(HVFXLargeTransferWarning(1048576));
+    EXPECT_EQ(utf8(HVFXLargeTransferWarning(1048577).get()), "This will transfer large amount of data (1.0 MB).");
+    EXPECT_EQ(utf8(HVFXLargeTransferWarning(1073741823).get()),
+              "This will transfer large amount of data (1024.0 MB).");
+    EXPECT_EQ(utf8(HVFXLargeTransferWarning(3221225472ull).get()), "This will transfer large amount of data (3.00 GB).");
 }
 
 } // namespace
