@@ -1,0 +1,3 @@
+// The file manager's tasks register nothing with the class factory: the controller makes them.
+
+void halvaneRegisterFileManager() {}
