@@ -276,9 +276,11 @@ void HVServerListViewController::curtainAction()
 
 void HVServerListViewController::multiViewAction()
 {
-    // The multi-viewer comes with its own window; the selection it would show is logged.
     YLog(kHVServerListActionsTag, this, kYLogLevelDebug, "multi-view of %d computer(s).",
          int(selectedServersCount()));
+    YSmartPtr<YArray> entries = selectedServersSettings();
+    YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
+    if (dispatcher && entries && entries->count() > 0) dispatcher->openMultiViewer(entries.get());
 }
 
 void HVServerListViewController::renameAction()

@@ -72,6 +72,7 @@ public:
 
     // Where loadImage looks; HALVANE_RESOURCES when set, else the source tree's resource folder.
     void setResourceFolder(const std::string& folder) { resourceFolder_ = folder; }
+    const std::string& resourceFolder() const { return resourceFolder_; }
     // The help and feed addresses.
     static const char* const kWebServer;
     static const char* const kDownloadServer;

@@ -1,0 +1,79 @@
+#pragma once
+// The multi-viewer window: made in code (content 800 x 600, no smaller than 640 x 480; Linux
+// window managers form no tab groups, so it is never tabbed), titled with the product name, the
+// number of computers observed and, while a credential request is up, whose it is and what it
+// asks for. It reports becoming key and closing to the bridge, hides the toolbar in full screen,
+// and holds the grid view the bridge gives it as its content.
+//
+// Main thread only.
+
+#include "Client/Desktop/Sources/MultiViewer/MHVMVWindowController.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
+#include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YString.h"
+
+class HVMVWindowController : public YObject, public MHVMVWindowController, public HVWindowDelegate {
+    Y_DECLARE_CLASS_NAME()
+    Y_IMPLEMENTS_INTERFACES()
+public:
+    static constexpr double kContentWidth = 800;
+    static constexpr double kContentHeight = 600;
+    static constexpr double kMinimumWidth = 640;
+    static constexpr double kMinimumHeight = 480;
+
+    HVMVWindowController();
+    ~HVMVWindowController() override;
+    void* cast(YClassName name) const override;
+    static YObject* create();
+
+    // --- The bridge's interface.
+    void initWithViewer(HVMVCocoaViewer* viewer) override;
+    bool contentRect(YRect* rect) const override;
+    void setContentView(MHVMVRendererView* view) override;
+    void center() override;
+    void makeKeyAndOrderFront() override;
+    void performClose() override;
+    void setItemWidth(double width) override { itemWidth_ = width; }
+    void setQuality(int32_t quality) override { quality_ = quality; }
+    void setItemCount(int64_t count) override;
+    void setSlideshowEnabled(bool) override {}
+    void setSlideshowPlaying(bool) override {}
+    void setObserveEnabled(bool, bool, bool) override {}
+    void setRemoveEnabled(bool) override {}
+    void showOptionsSheet(YDictionary* properties) override;
+    void requestSecurityType(YDictionary* request) override;
+    void requestSessionSelect(YDictionary* request) override;
+    void requestSSHKeyPassphrase(YDictionary* request) override;
+    void requestSSHPassword(YDictionary* request) override;
+    void requestHVPAuthType(YDictionary* request) override;
+    void requestHVPSessionSelect(YDictionary* request) override;
+    void setShowSkipButton(bool show) override { showSkip_ = show; }
+
+    // --- Title.
+    // Null or empty clears the second part of the title.
+    void setWindowTitle(const YString* extra);
+    void updateWindowTitle();
+    HVUIWindow* window() const { return window_.get(); }
+    double itemWidth() const { return itemWidth_; }
+    int32_t quality() const { return quality_; }
+
+    // --- The window's delegate.
+    void windowDidBecomeKey(HVUIWindow* window) override;
+    void windowWillClose(HVUIWindow* window) override;
+    YSize windowWillResizeToSize(HVUIWindow* window, YSize proposed) override;
+    bool windowHidesToolbarInFullScreen(HVUIWindow*) override { return true; }
+
+private:
+    void loadWindow();
+    // The request's "name" and the kind of question, as the title's second part.
+    void presentRequest(YDictionary* request, const char* kind);
+
+    HVMVCocoaViewer* viewer_ = nullptr;
+    YSmartPtr<HVUIWindow> window_;
+    YSmartPtr<YString> windowTitleExtra_;
+    int64_t itemCount_ = 0;
+    double itemWidth_ = 0;
+    int32_t quality_ = 0;
+    bool showSkip_ = false;
+};

@@ -1,0 +1,213 @@
+// The multi-viewer window with its OpenGL grid view, made by the real bridge of a started
+// controller on the fake toolkit and Mesa's off-screen OpenGL: the window's size and title, the
+// scene with one item per computer drawing frames, each connection drawing into its item, a
+// missing image failing the start, the user's pointer, wheel, keys and dropped servers reaching
+// the scene and the bridge, and the window's closing ending the multi-viewer.
+
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVWindowController.h"
+
+#include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
+#include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
+#include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
+#include "Client/Desktop/Sources/UI/HVDragPayloads.h"
+#include "Client/Desktop/Sources/UI/HVEvent.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerRenderer.h"
+#include "RizuDuvadudova/YDictionary.h"
+#include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
+#include "Tests/Support/LogCapture.h"
+#include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace halvane::test;
+using namespace halvane::test::multiviewer;
+
+namespace {
+
+class MVWindowTest : public MultiViewerFixture {
+protected:
+    void SetUp() override
+    {
+        prepareMesaEnvironment();
+        backend_ = HVFakeBackend::install();
+        backend_->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, 1}});
+        MultiViewerFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        MultiViewerFixture::TearDown();
+        HVMVRendererViewOpenGL::setImageFolder("");
+        pumpPending();
+        HVUIBackend::setShared(nullptr);
+    }
+    HVMVWindowController* window() const
+    {
+        return controller_ && controller_->viewer() ? YCastPtr<HVMVWindowController>(controller_->viewer()->windowController()->object())
+                                                    : nullptr;
+    }
+    HVMVRendererViewOpenGL* grid() const
+    {
+        return controller_ && controller_->viewer() ? YCastPtr<HVMVRendererViewOpenGL>(controller_->viewer()->gridView()->object())
+                                                    : nullptr;
+    }
+    HVGLMultiViewerRenderer* scene() const { return grid() ? grid()->renderer() : nullptr; }
+    HVEvent key(int32_t code, int32_t type, bool repeat = false) const
+    {
+        HVEvent event;
+        event.type = type;
+        event.keyCode = code;
+        event.isARepeat = repeat;
+        return event;
+    }
+    HVEvent wheel(double dx, double dy, uint32_t phase = 0, uint32_t momentum = 0) const
+    {
+        HVEvent event;
+        event.type = kHVEventScrollWheel;
+        event.scrollingDeltaX = dx;
+        event.scrollingDeltaY = dy;
+        event.phase = phase;
+        event.momentumPhase = momentum;
+        return event;
+    }
+
+    YSmartPtr<HVFakeBackend> backend_;
+};
+
+TEST_F(MVWindowTest, TheWindowShowsTheGridOfItsComputersAndItsClosingEndsTheMultiViewer)
+{
+    open({vnc("Office"), vnc("Lab"), vnc("Home")});
+    ASSERT_NE(window(), nullptr);
+    ASSERT_NE(scene(), nullptr);
+    HVUIWindow* shown = window()->window();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->frame().width, 800);
+    EXPECT_EQ(shown->frame().height, 600);
+    EXPECT_EQ(utf8(shown->title()), "Halvane 6 - Observing (3)");
+    EXPECT_EQ(shown->contentView(), static_cast<HVView*>(grid()));
+    EXPECT_EQ(scene()->itemsCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_NE(scene()->rendererForItem(i), nullptr) << i;
+    // Frames are drawn, and shown only when the scene drew one.
+    ASSERT_TRUE(pumpUntil([&] { return grid()->swappedFrames() > 0; }, 10));
+    EXPECT_EQ(HVFakeUser::resize(shown, YSize{300, 200}).width, 640);
+
+    HVMultiViewerController* closing = controller_.get();
+    shown->performClose();
+    pumpPending();
+    ASSERT_EQ(dispatcher_.removed.size(), 1u);
+    EXPECT_EQ(dispatcher_.removed[0], closing);
+}
+
+TEST_F(MVWindowTest, TheTitleNamesTheComputerWhoseQuestionIsUp)
+{
+    open({vnc("Office")});
+    ASSERT_NE(window(), nullptr);
+    YSmartPtr<YMutableDictionary> request = YMutableDictionary::dictionary();
+    request->setObjectForKey(YStr("Office").get(), YStr("name").get());
+    window()->setItemCount(5);
+    window()->requestSSHPassword(request.get());
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (5) - Office: SSH Password");
+    window()->setWindowTitle(nullptr);
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (5)");
+    EXPECT_TRUE(window()->windowHidesToolbarInFullScreen(window()->window()));
+}
+
+TEST_F(MVWindowTest, AMissingOrBrokenImageFailsTheStart)
+{
+    auto* helper = YCastPtr<HVPlatformHelperLinux>(HVPlatformHelper::instance().get());
+    ASSERT_NE(helper, nullptr);
+    const std::string folder = testHome() + "/mv-images";
+    // The program's images, one of them broken.
+    auto copyImages = [&] {
+        std::filesystem::create_directories(folder);
+        for (const auto& file : std::filesystem::directory_iterator(helper->resourceFolder()))
+            if (file.path().filename().string().rfind("mv_", 0) == 0)
+                std::filesystem::copy_file(file.path(), folder + "/" + file.path().filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
+    };
+    HVMVRendererViewOpenGL::setImageFolder(folder);
+    struct Case {
+        const char* file;
+        const char* error;
+    };
+    for (const Case& c : {Case{"mv_error.png", "normal image loading error: mv_error.png."},
+                          Case{"mv_shadow_2x.png", "HIDPI image loading error: mv_shadow_2x.png."}}) {
+        SCOPED_TRACE(c.file);
+        copyImages();
+        // Not a PNG.
+        std::filesystem::resize_file(folder + "/" + c.file, 10);
+        LogCapture log;
+        YSmartPtr<YMutableArray> entries = YMutableArray::arrayWithObject(vnc("Office").get());
+        YSmartPtr<HVMultiViewerController> failed = YMake<HVMultiViewerController>(entries.get(), list_.get(), &dispatcher_);
+        EXPECT_FALSE(failed->start());
+        EXPECT_TRUE(log.contains("MVRendererOpenGL", kYLogLevelWarn, c.error));
+        pumpPending();
+    }
+}
+
+TEST_F(MVWindowTest, KeysWheelAndPointerReachTheScene)
+{
+    open({vnc("Office"), vnc("Lab"), vnc("Home")});
+    ASSERT_NE(scene(), nullptr);
+    HVMVRendererViewOpenGL* view = grid();
+    // Held right arrow: nothing on the first press, one move per repeat, one more on release.
+    view->keyDown(key(124, kHVEventKeyDown));
+    EXPECT_EQ(scene()->selectedIndex(), -1);
+    view->keyDown(key(124, kHVEventKeyDown, true));
+    const int32_t repeated = scene()->selectedIndex();
+    EXPECT_NE(repeated, -1);
+    view->keyUp(key(124, kHVEventKeyUp));
+    EXPECT_EQ(scene()->selectedIndex(), repeated + 1);
+    // Keys outside the table do nothing.
+    view->keyUp(key(-1, kHVEventKeyUp));
+    view->keyUp(key(999, kHVEventKeyUp));
+    EXPECT_EQ(scene()->selectedIndex(), repeated + 1);
+    // Escape clears the selection.
+    view->keyUp(key(53, kHVEventKeyUp));
+    EXPECT_EQ(scene()->selectedIndex(), -1);
+    pumpPending();
+    // A press and release without movement taps; a drag pans and cancels the slideshow.
+    controller_->viewer()->setSlideshowPlaying(true);
+    HVFakeUser::mouseDown(window()->window(), YPoint{5, 5});
+    HVFakeUser::mouseUp(window()->window(), YPoint{5, 5});
+    pumpPending();
+    EXPECT_TRUE(controller_->viewer()->isSlideshowPlaying());
+    HVFakeUser::mouseDown(window()->window(), YPoint{5, 5});
+    HVFakeUser::mouseDragged(window()->window(), YPoint{50, 5});
+    HVFakeUser::mouseUp(window()->window(), YPoint{50, 5});
+    pumpPending();
+    EXPECT_FALSE(controller_->viewer()->isSlideshowPlaying());
+    // Momentum and empty wheel events change nothing; huge deltas turn one page at most.
+    for (const HVEvent& event : {wheel(0, 0), wheel(0, -1, 0, kHVEventPhaseChanged), wheel(0, -1e9), wheel(0, 1e9)})
+        view->scrollWheel(event);
+    pumpPending();
+    EXPECT_EQ(scene()->itemsCount(), 3);
+}
+
+TEST_F(MVWindowTest, DroppedServersReachTheBridgeByTheirUIDs)
+{
+    open({vnc("Office")});
+    ASSERT_NE(grid(), nullptr);
+    HVUIWindow* shown = window()->window();
+    YSmartPtr<YMutableArray> records = YMutableArray::array();
+    for (const char* uid : {"uid-b", "uid-a"}) {
+        YSmartPtr<YMutableDictionary> record = YMutableDictionary::dictionary();
+        record->setObjectForKey(YStr(uid).get(), YStr("serveruid").get());
+        records->addObject(record.get());
+    }
+    LogCapture log;
+    YSmartPtr<YData> payload = HVDragPayloads::archiveServers(YStr("group").get(), records.get());
+    EXPECT_NE(HVFakeUser::dropFromOutside(shown, {YPoint{100, 100}}, {{YStr(HVDragPayloads::kServersType), payload}}), 0u);
+    EXPECT_TRUE(log.contains("MVRendererOpenGL", kYLogLevelDebug, "DROP: perform."));
+    // Another type is refused at entry.
+    EXPECT_EQ(HVFakeUser::dropFromOutside(shown, {YPoint{100, 100}}, {{YStr("text/plain"), YData::dataWithBytes("x", 1)}}), 0u);
+}
+
+} // namespace
