@@ -126,7 +126,7 @@ TEST_F(RDPConnectionReconnectTest, TheWaitsDoubleUpTo16SecondsAndTheTwentiethAtt
     ASSERT_NO_FATAL_FAILURE(connect(true));
     xrdp->daemon().kill();
     ASSERT_TRUE(waits.begun(1));
-    ASSERT_TRUE(waits.advanceUntil(*session->recorder, "error -1502", 16.0)) << session->recorder->all();
+    ASSERT_TRUE(waits.advanceUntil(*session->recorder, "error -104", 16.0)) << session->recorder->all();
     std::vector<std::string> expected{"2.00 ", "4.00 ", "8.00 "};
     expected.resize(19, "16.00");
     EXPECT_EQ(waits.logged(), expected);

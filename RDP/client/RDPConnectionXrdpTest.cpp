@@ -183,7 +183,7 @@ TEST_F(RDPConnectionXrdpTest, ARefusedPortIsAConnectionError)
     const int port = halvane::test::freeLoopbackPort();
     RDPTestSession session("rdp://127.0.0.1:" + std::to_string(port));
     ASSERT_EQ(session.connection->start(), 0);
-    ASSERT_TRUE(session.recorder->waitFor("error -1502")) << session.recorder->all();
+    ASSERT_TRUE(session.recorder->waitFor("error -104")) << session.recorder->all();
 }
 
 TEST_F(RDPConnectionXrdpTest, CancelWhileTheFirstFrameWaitsEndsTheThreadWithoutAnError)
