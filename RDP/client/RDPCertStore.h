@@ -1,6 +1,7 @@
 #pragma once
 // The server certificates the user accepted, per host and port: the entry's "rdp.certStore"
-// dictionary from "host:port" to the certificate's bytes. A stored certificate that equals the
+// dictionary from "host:port" to the certificate's bytes (the text "unencrypted" for a server
+// accepted without any encryption). A stored certificate that equals the
 // offered one is taken without asking.
 
 #include "RizuDuvadudova/YData.h"

@@ -24,11 +24,17 @@ bool rdpConnectionOpsEmpty(const YString* text)
     return !text || text->length() == 0;
 }
 
-// The bytes to pin: a TLS certificate's DER form, or the key blob of standard security.
+// The bytes to pin: a TLS certificate's DER form, the key blob of standard security, or for a
+// session without encryption (no key at all) the text "unencrypted", which no key is.
 YSmartPtr<YData> rdpConnectionOpsCertificateBytes(YObject* certificate)
 {
     if (YSSLCertificate* tls = YCastPtr<YSSLCertificate>(certificate)) return tls->derData();
-    return YCast<YData>(certificate);
+    YSmartPtr<YData> key = YCast<YData>(certificate);
+    if (key && key->length() == 0) {
+        static const char kUnencrypted[] = "unencrypted";
+        return YData::dataWithBytes(kUnencrypted, sizeof kUnencrypted - 1);
+    }
+    return key;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // reconnects, reactivates at a new desktop size, logs the user off, breaks the TLS handshake, or
 // sends dynamic channel PDUs to be dropped and then breaks the "drdynvc" channel's framing.
 
+#include "RDP/client/RDPCertStore.h"
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpConnectionTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
@@ -236,6 +237,40 @@ TEST_F(RDPConnectionPeerTest, StrayDynamicChannelPDUsAreDroppedAndOnlyLostChanne
     EXPECT_TRUE(logs.contains("RDPDynVC", kYLogLevelWarn, "drdynvc message lost to its channel framing"))
         << peerResults();
     EXPECT_EQ(peer->readFile("results.txt").find("error"), std::string::npos) << peerResults();
+}
+
+// A server that answers the TLS offer with standard RDP security, or with no negotiation response
+// at all, and then encrypts nothing is asked about before anything of the user's leaves; once
+// accepted the answer is kept for the host and port, and the next connection is not asked.
+TEST_F(RDPConnectionPeerTest, AnUnencryptedServerIsAskedAboutOnceAndRememberedForItsHostAndPort)
+{
+    for (const char* security : {"rdp", "bare"}) {
+        SCOPED_TRACE(security);
+        const std::string action = std::string("session,paint,security=") + security;
+        ASSERT_NO_FATAL_FAILURE(startPeer({action, action}));
+        ASSERT_NO_FATAL_FAILURE(makeSession(0));
+        ASSERT_EQ(session->connection->start(), 0);
+        ASSERT_TRUE(session->recorder->waitFor("certificate 127.0.0.1 new")) << session->recorder->all() << peerResults();
+        EXPECT_EQ(peer->readFile("results.txt").find("info cookie"), std::string::npos) << peerResults();
+        session->rdp->acceptCertificate();
+        ASSERT_TRUE(session->recorder->waitFor("auth 0")) << session->recorder->all() << peerResults();
+        session->connection->continueWithInit();
+        ASSERT_TRUE(session->recorder->waitFor("validated")) << session->recorder->all() << peerResults();
+        const YSmartPtr<YString> storeKey = YStr("rdp.certStore");
+        YSmartPtr<YDictionary> stored = session->connection->settingsCopy()->dictionaryForKey(storeKey.get());
+        YSmartPtr<YData> kept = YMake<RDPCertStore>(stored.get())->certificate(YStr("127.0.0.1").get(), port);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->isEqual(YData::dataWithBytes("unencrypted", 11).get()));
+        session.reset();
+
+        session = std::make_unique<RDPTestSession>(
+            "rdp://127.0.0.1:" + std::to_string(port),
+            [&](RDPSettings* entry) { entry->setValueForKey(stored.get(), storeKey.get()); });
+        ASSERT_EQ(session->connection->start(), 0);
+        ASSERT_TRUE(session->recorder->waitFor("auth 0")) << session->recorder->all() << peerResults();
+        EXPECT_EQ(session->recorder->countOf("certificate"), 0u) << session->recorder->all();
+        session.reset();
+    }
 }
 
 } // namespace

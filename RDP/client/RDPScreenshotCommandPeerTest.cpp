@@ -188,4 +188,20 @@ TEST_F(RDPScreenshotCommandPeerTest, ADepthRDPDoesNotHaveEndsWithOneLineAndNoFil
     }
 }
 
+// Without TLS and without encryption there is no terminal here to ask whether to go on in the
+// clear: one line says so, no picture is written and the server has had nothing of the user's.
+TEST_F(RDPScreenshotCommandPeerTest, AnUnencryptedServerWithNoTerminalToAskEndsWithOneLine)
+{
+    for (const char* security : {"rdp", "bare"}) {
+        SCOPED_TRACE(security);
+        ASSERT_NO_FATAL_FAILURE(startPeer({std::string("session,size=64x48,bpp=32,picture,security=") + security}));
+        const PeerScreenshotRun result = run(url());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "halvane: the session would not be encrypted and there is no terminal to ask\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(::access(out.c_str(), F_OK), 0) << "a file was written";
+        EXPECT_EQ(peer->readFile("results.txt").find("info cookie"), std::string::npos) << peer->readFile("results.txt");
+    }
+}
+
 } // namespace

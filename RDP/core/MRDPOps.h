@@ -20,6 +20,8 @@ public:
     virtual bool askCredentials(YSmartPtr<YString>* username, YSmartPtr<YString>* password,
                                 YSmartPtr<YString>* domain) = 0;
     // Whether a certificate the system did not trust is accepted; gateway 1 for the RD gateway's.
+    // The certificate is a TLS one, the bytes of standard security's server key (which nothing
+    // vouches for), or empty data when the session would not be encrypted at all.
     virtual bool acceptServerCertificate(YObject* endpoint, YObject* certificate, int32_t gateway) = 0;
     // Static virtual channel data (first chunk 0x01, last 0x02).
     virtual int32_t deliverChannelData(uint16_t channelId, const uint8_t* data, uint64_t length,

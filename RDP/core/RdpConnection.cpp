@@ -98,19 +98,24 @@ YSmartPtr<YData> serverCertificateData(const rdpClientSettings* settings)
 }
 
 // Nothing authenticates a server under standard security: its key goes to the session to accept
-// (and pin) before any credential leaves, as an untrusted TLS certificate does.
+// (and pin) before any credential leaves, as an untrusted TLS certificate does. At encryption
+// level none there is no key and nothing is enciphered: the session is asked with empty data
+// whether to go on in the clear, which no setting of the certificates' skips.
 bool serverCertificateAccepted(rdpCore* core)
 {
     rdpClientSettings* settings = core->settings;
-    if (settings->chosenProtocol != kRdpProtocolRdp || settings->ignoreCert) return true;
-    YSmartPtr<YData> certificate = serverCertificateData(settings);
+    if (settings->chosenProtocol != kRdpProtocolRdp) return true;
+    const bool unencrypted = settings->serverEncryptionLevel == 0;
+    if (settings->ignoreCert && !unencrypted) return true;
+    YSmartPtr<YData> certificate = unencrypted ? YData::dataWithBytes("", 0) : serverCertificateData(settings);
     if (!certificate) return true;
     rdpInstance* instance = core->instance;
     if (instance && instance->ops &&
         instance->ops->acceptServerCertificate(core->nego->endpoint.get(), certificate.get(), 0))
         return true;
-    rdp_log(kConnectionTag, "server certificate refused");
-    core->lastResultText = YString::stringWithUTF8String("the server's certificate was not accepted");
+    rdp_log(kConnectionTag, "%s", unencrypted ? "unencrypted session refused" : "server certificate refused");
+    core->lastResultText = YString::stringWithUTF8String(
+        unencrypted ? "the session would not be encrypted; not accepted" : "the server's certificate was not accepted");
     return false;
 }
 

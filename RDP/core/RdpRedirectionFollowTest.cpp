@@ -36,6 +36,8 @@ protected:
         HALVANE_REQUIRE_TOOL("python3");
         RdpConnectionTest::SetUp();
         useTestCredentials();
+        // The peer's servers encrypt nothing: going on in the clear is accepted for each of them.
+        ops->certificateAccepted = true;
     }
 
     // The peer on 127.0.0.1 (and 127.0.0.2 unless told otherwise), each connection taking the

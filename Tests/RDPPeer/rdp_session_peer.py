@@ -14,6 +14,10 @@ The Nth client connection takes the Nth ACTION:
   stall       read the connection request and send nothing more, until the client goes
   tls-broken  select TLS, then answer the client's TLS hello with bytes that are no TLS record
   session[,OPTION...]  the whole sequence to the active state, then, in this order:
+    security=S    how the X.224 confirm answers the client's offer: tls (the default), rdp (a
+                  negotiation response selecting standard RDP security, PROTOCOL_RDP) or bare (a
+                  confirm without a negotiation response); without TLS the session runs in the
+                  clear, the server security data saying encryption method and level none
     bpp=N         the Demand Active's Bitmap set asks for N bits a pixel (16 by default)
     size=WxH      the desktop size of the Demand Active (1024x768 by default)
     noise         fast-path output a client passes over: an update of the unknown code 15
@@ -42,7 +46,8 @@ The Nth client connection takes the Nth ACTION:
 The test picture: pixel (x, y) is red (4x) % 256, green (5y) % 256, blue (2(x + y)) % 256; at 8
 bits a pixel it is index (x + 3y) % 256 of a palette whose entry i is red i, green 255 - i, blue
 (7i) % 256. At 15 and 16 bits each channel keeps its top 5 (green 6 at 16) bits.
-results.txt gets, per connection: "connection N", then as they happen: "tls", "info cookie none"
+results.txt gets, per connection: "connection N", then as they happen: "tls" (or "standard
+security" or "no negotiation"), "info cookie none"
 or "info cookie L VERIFIER" (the logon id, and ok or wrong: HMAC-MD5 keyed with the 16 random
 bytes of the cookie this peer sent last, over 32 zero bytes, as enhanced security asks), "active",
 "cookie sent", "dvc caps-response V", "dvc strays sent", "dvc create-response ID STATUS",
@@ -380,9 +385,19 @@ def wait_for_close(peer):
 
 
 def serve_session(peer, request, options, tls):
-    peer.conn.sendall(confirm(1))
-    peer.conn = tls.wrap_socket(peer.conn, server_side=True)
-    results("tls")
+    security = options.get("security", "tls")
+    if security == "tls":
+        peer.conn.sendall(confirm(1))
+        peer.conn = tls.wrap_socket(peer.conn, server_side=True)
+        results("tls")
+    elif security == "rdp":
+        peer.conn.sendall(confirm(0))
+        results("standard security")
+    elif security == "bare":
+        peer.conn.sendall(bare_confirm())
+        results("no negotiation")
+    else:
+        raise ValueError("unknown security " + security)
     # The server core data repeats the protocols the request offered.
     mcs_connect(peer, requested_protocols(request) or 0)
     body = peer.read()
@@ -439,6 +454,11 @@ def serve_session(peer, request, options, tls):
 def confirm(selected):
     negotiation = struct.pack("<BBHI", 2, 0, 8, selected)
     tpdu = bytes([6 + len(negotiation), 0xD0, 0, 0, 0x12, 0x34, 0]) + negotiation
+    return struct.pack(">BBH", 3, 0, 4 + len(tpdu)) + tpdu
+
+
+def bare_confirm():
+    tpdu = bytes([6, 0xD0, 0, 0, 0x12, 0x34, 0])
     return struct.pack(">BBH", 3, 0, 4 + len(tpdu)) + tpdu
 
 

@@ -40,26 +40,70 @@ bool hvScreenshotRDPEmpty(const YString* text)
     return !text || text->length() == 0;
 }
 
-// The question's words about a certificate nothing trusts; empty when it is no certificate.
-std::string hvScreenshotRDPCertificateText(YObject* certificate, const YString* host, bool changed,
-                                           std::string* fingerprint)
+// The terminal's question about a server the system cannot vouch for, and the lines that end the
+// job when it cannot be asked or is refused.
+struct HVScreenshotRDPQuestion {
+    std::string text;
+    std::string unaskable;
+    std::string refused;
+};
+
+std::string hvScreenshotRDPDetailsText(const HVCertificateDetails& details)
 {
-    YSmartPtr<YData> der;
-    if (YSSLCertificate* tls = YCastPtr<YSSLCertificate>(certificate))
-        der = tls->derData();
-    else
-        der = YCast<YData>(certificate);
+    return "  Subject: " + details.subject + "\n  Issuer: " + details.issuer + "\n  Valid from " + details.notBefore +
+           " to " + details.notAfter + "\n  SHA-256: " + details.sha256Fingerprint + "\n";
+}
+
+// A TLS certificate nothing trusts; none when it cannot be read.
+std::optional<HVScreenshotRDPQuestion> hvScreenshotRDPTLSQuestion(const YData* der, const std::string& name,
+                                                                  bool changed)
+{
     std::optional<HVCertificateDetails> details =
-        der ? HVCertificateDetails::fromDER(static_cast<const uint8_t*>(der->bytes()), size_t(der->length()))
-            : std::nullopt;
-    if (!details) return "";
-    *fingerprint = details->sha256Fingerprint;
+        HVCertificateDetails::fromDER(static_cast<const uint8_t*>(der->bytes()), size_t(der->length()));
+    if (!details) return std::nullopt;
+    return HVScreenshotRDPQuestion{
+        (changed ? "The certificate of " + name + " is not the one accepted before for it.\n"
+                 : "The certificate of " + name + " is not trusted.\n") +
+            hvScreenshotRDPDetailsText(*details),
+        "the server's certificate is not trusted (SHA-256 " + details->sha256Fingerprint +
+            ") and there is no terminal to ask",
+        "the server's certificate was not accepted"};
+}
+
+// A server without TLS: standard security's key (in any form, an X.509 one shown with its
+// details), or no key at all when nothing would be encrypted.
+HVScreenshotRDPQuestion hvScreenshotRDPStandardQuestion(const YData* key, const std::string& name, bool changed)
+{
+    if (key->length() == 0)
+        return HVScreenshotRDPQuestion{"The session with " + name +
+                                           " would not be encrypted at all: what is typed and shown can be read and "
+                                           "changed on the way.\n",
+                                       "the session would not be encrypted and there is no terminal to ask",
+                                       "the unencrypted session was not accepted"};
+    const uint8_t* bytes = static_cast<const uint8_t*>(key->bytes());
+    const size_t length = size_t(key->length());
+    std::optional<HVCertificateDetails> details = HVCertificateDetails::fromDER(bytes, length);
+    const std::string fingerprint =
+        details ? details->sha256Fingerprint : HVCertificateDetails::fingerprintOf(bytes, length);
+    std::string text = name + " uses standard RDP security, not TLS: the server cannot prove its identity.\n";
+    if (changed) text += "Its key is not the one accepted before for it.\n";
+    text += details ? hvScreenshotRDPDetailsText(*details) : "  SHA-256 of its key: " + fingerprint + "\n";
+    return HVScreenshotRDPQuestion{text,
+                                   "the server cannot prove its identity (standard RDP security, SHA-256 " +
+                                       fingerprint + ") and there is no terminal to ask",
+                                   "the server's standard RDP security was not accepted"};
+}
+
+std::optional<HVScreenshotRDPQuestion> hvScreenshotRDPQuestionFor(YObject* certificate, const YString* host,
+                                                                  bool changed)
+{
     const std::string name = YUTF8OrEmpty(host);
-    std::string text = changed ? "The certificate of " + name + " is not the one accepted before for it.\n"
-                               : "The certificate of " + name + " is not trusted.\n";
-    text += "  Subject: " + details->subject + "\n  Issuer: " + details->issuer + "\n  Valid from " +
-            details->notBefore + " to " + details->notAfter + "\n  SHA-256: " + details->sha256Fingerprint + "\n";
-    return text;
+    if (YSSLCertificate* tls = YCastPtr<YSSLCertificate>(certificate)) {
+        YSmartPtr<YData> der = tls->derData();
+        return der ? hvScreenshotRDPTLSQuestion(der.get(), name, changed) : std::nullopt;
+    }
+    if (YData* key = YCastPtr<YData>(certificate)) return hvScreenshotRDPStandardQuestion(key, name, changed);
+    return std::nullopt;
 }
 
 } // namespace
@@ -155,19 +199,18 @@ void HVScreenshotCommand::sessionCertificateCheck(HVRemoteConnection* session, Y
 {
     MHVRemoteConnectionRDP* rdp = YCastPtr<MHVRemoteConnectionRDP>(session);
     if (!rdp || done_) return;
-    std::string fingerprint;
-    const std::string text = hvScreenshotRDPCertificateText(certificate, host, changed, &fingerprint);
-    if (text.empty()) {
+    const std::optional<HVScreenshotRDPQuestion> question = hvScreenshotRDPQuestionFor(certificate, host, changed);
+    if (!question) {
         fail("the server's certificate cannot be read; not accepted");
         return;
     }
     std::string answer;
-    if (!HVTerminal::askLine(text, "Type yes to accept it and go on: ", &answer)) {
-        fail("the server's certificate is not trusted (SHA-256 " + fingerprint + ") and there is no terminal to ask");
+    if (!HVTerminal::askLine(question->text, "Type yes to accept it and go on: ", &answer)) {
+        fail(question->unaskable);
         return;
     }
     if (strcasecmp(answer.c_str(), "yes") != 0) {
-        fail("the server's certificate was not accepted");
+        fail(question->refused);
         return;
     }
     rdp->acceptCertificate();

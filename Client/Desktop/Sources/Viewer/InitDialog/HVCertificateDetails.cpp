@@ -49,14 +49,22 @@ std::optional<HVCertificateDetails> HVCertificateDetails::fromDER(const uint8_t*
     details.issuer = HVCertificateDetailsName(X509_get_issuer_name(certificate.get()));
     details.notBefore = HVCertificateDetailsTime(X509_get0_notBefore(certificate.get()));
     details.notAfter = HVCertificateDetailsTime(X509_get0_notAfter(certificate.get()));
+    details.sha256Fingerprint = fingerprintOf(bytes, length);
+    if (details.sha256Fingerprint.empty()) return std::nullopt;
+    return details;
+}
+
+std::string HVCertificateDetails::fingerprintOf(const uint8_t* bytes, size_t length)
+{
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    if (EVP_Digest(bytes, length, digest, &digestLength, EVP_sha256(), nullptr) != 1) return std::nullopt;
+    if (EVP_Digest(bytes, length, digest, &digestLength, EVP_sha256(), nullptr) != 1) return {};
     static const char kHex[] = "0123456789ABCDEF";
+    std::string fingerprint;
     for (unsigned int i = 0; i < digestLength; ++i) {
-        if (i) details.sha256Fingerprint += ':';
-        details.sha256Fingerprint += kHex[digest[i] >> 4];
-        details.sha256Fingerprint += kHex[digest[i] & 15];
+        if (i) fingerprint += ':';
+        fingerprint += kHex[digest[i] >> 4];
+        fingerprint += kHex[digest[i] & 15];
     }
-    return details;
+    return fingerprint;
 }

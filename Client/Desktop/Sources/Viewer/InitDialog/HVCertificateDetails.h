@@ -20,4 +20,6 @@ struct HVCertificateDetails {
 
     // Nothing for null, empty or malformed bytes, or bytes left over after the certificate.
     static std::optional<HVCertificateDetails> fromDER(const uint8_t* bytes, size_t length);
+    // The SHA-256 of any bytes in the fingerprint's form; empty when it cannot be computed.
+    static std::string fingerprintOf(const uint8_t* bytes, size_t length);
 };
