@@ -23,6 +23,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
 
+#include "Tests/Support/GraphicsLeakSuppressions.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
