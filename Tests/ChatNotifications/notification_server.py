@@ -3,7 +3,7 @@
 DBUS_SESSION_BUS_ADDRESS (a private bus the test started).
 
 It owns "org.freedesktop.Notifications" and serves the interface of that name at
-"/org/freedesktop/Notifications" as the Desktop Notifications Specification describes it:
+"/org/freedesktop/Notifications" as desktops serve it:
 Notify (a new id from 1 up, or the replaced id when replaces_id names a notification it shows),
 CloseNotification (signals NotificationClosed with reason 3), GetCapabilities and
 GetServerInformation. It also listens for the launcher signal
