@@ -12,7 +12,7 @@ namespace halvane::test {
 // True once the predicate held (it is tested before every iteration and after the last one). The
 // default bound is for waits that should succeed: on a loaded two-core machine with sanitizers a
 // peer can take many seconds to answer, and a passing wait ends as soon as its predicate holds.
-bool pumpUntil(const std::function<bool()>& predicate, double timeoutSeconds = 30.0, YRunLoop* loop = nullptr);
+bool pumpUntil(const std::function<bool()>& predicate, double timeoutSeconds = 60.0, YRunLoop* loop = nullptr);
 // Serves everything that is ready now (performs, events, due delayed calls), without waiting.
 void pumpPending(YRunLoop* loop = nullptr);
 

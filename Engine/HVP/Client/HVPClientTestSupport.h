@@ -26,7 +26,7 @@
 
 namespace hvp_client_test {
 
-constexpr double kBound = 20.0;
+constexpr double kBound = 60.0;
 
 inline std::string agentFolder()
 {

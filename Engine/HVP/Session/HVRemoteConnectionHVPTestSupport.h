@@ -33,7 +33,7 @@
 
 namespace hvp_session_test {
 
-constexpr double kBound = 20.0;
+constexpr double kBound = 60.0;
 
 // What one client of the agent meets: the offered types (hex bytes), a challenge for
 // credentials, the result of the login with its token, the server information, a session

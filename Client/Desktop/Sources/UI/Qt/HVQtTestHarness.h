@@ -20,8 +20,9 @@ QPalette screenshotPalette(bool dark);
 // Makes the application on first use (on the main thread) and hosts the main run loop in it.
 void ensureQtApplication();
 // Runs Qt's event loop (and with it the main run loop) until the predicate holds or the real
-// time-out passes; true when it held. Never sleeps: it blocks in the event loop.
-bool processQtUntil(const std::function<bool()>& predicate, double timeoutSeconds = 5.0);
+// time-out passes; true when it held. Never sleeps: it blocks in the event loop. The default bound
+// is for waits that should succeed, sized for a loaded two-core machine with sanitizers.
+bool processQtUntil(const std::function<bool()>& predicate, double timeoutSeconds = 30.0);
 // Serves what is ready now without waiting.
 void processQtPending();
 // Renders the widget into an image and writes it as <folder>/<name>.png; the image.

@@ -15,7 +15,7 @@
 namespace halvane::test {
 
 // True when openbox manages the screen (it has set the root window's _NET_SUPPORTING_WM_CHECK),
-// asked again by xprop for at most ten seconds. It is started on the first call, with the
+// asked again by xprop for at most a minute. It is started on the first call, with the
 // configuration file that call names (openbox's own defaults without one).
 inline bool qtX11WindowManagerRunning(const std::string& configFile = std::string())
 {
@@ -25,7 +25,7 @@ inline bool qtX11WindowManagerRunning(const std::string& configFile = std::strin
         if (!configFile.empty()) command.insert(command.end(), {"--config-file", configFile});
         if (!display || !display->spawn(command)) return false;
         auto begin = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(10)) {
+        while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(60)) {
             std::string out;
             display->run("xprop -root _NET_SUPPORTING_WM_CHECK", 5, &out);
             if (out.find("window id") != std::string::npos) return true;
@@ -39,13 +39,14 @@ inline bool qtX11WindowManagerRunning(const std::string& configFile = std::strin
 
 // The start of a test that needs Qt on the X display under openbox: skips without Xvfb, openbox or
 // the test's own tools (named as arguments), fails when a peer does not come up, and leaves the
-// Qt back end installed afresh.
+// Qt back end installed afresh. The window manager comes first, as in a desktop session: Qt reads
+// what the window manager supports when it connects.
 #define HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER(...)                                                        \
     do {                                                                                                 \
         for (const char* tool : {"Xvfb", "openbox", __VA_ARGS__}) HALVANE_REQUIRE_TOOL(tool);            \
         ASSERT_TRUE(::halvane::test::qtX11Display()) << "Xvfb did not start";                            \
+        ASSERT_TRUE(::halvane::test::qtX11WindowManagerRunning()) << "openbox did not take the screen";  \
         ::halvane::test::ensureQtApplication();                                                          \
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));                               \
-        ASSERT_TRUE(::halvane::test::qtX11WindowManagerRunning()) << "openbox did not take the screen";  \
         HVUIBackend::setShared(nullptr);                                                                 \
     } while (0)
