@@ -284,18 +284,27 @@ public:
         if (!server_ || server_->connectWithTimeout(
                          YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), serverPort_), 5.0) < 0)
             return;
-        YSmartPtr<YInputStream> serverIn = YSocketInputStream::streamWithSocket(server_);
-        YSmartPtr<YOutputStream> serverOut = YSocketOutputStream::streamWithSocket(server_);
-        YSmartPtr<YInputStream> in(input);
-        YSmartPtr<YOutputStream> out(output);
-        relays_.emplace_back([this, in, serverOut] { hubRelayCopy(in, serverOut, stopping_); });
-        relays_.emplace_back([this, serverIn, out] { hubRelayCopy(serverIn, out, stopping_); });
+        relay(input, output, YSocketInputStream::streamWithSocket(server_), YSocketOutputStream::streamWithSocket(server_));
     }
     void failed(HVHyperConnection*, YResult code)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         failures_.push_back(code);
     }
+
+protected:
+    // Starts the threads that carry the hub streams' bytes to the server and back (run on the
+    // hub connection's thread once it connected); stop() joins whatever is in relays_. A side
+    // that overrides it calls stop() from its own destructor.
+    virtual void relay(YSmartPtr<YInputStream> in, YSmartPtr<YOutputStream> out, YSmartPtr<YInputStream> serverIn,
+                       YSmartPtr<YOutputStream> serverOut)
+    {
+        relays_.emplace_back([this, in, serverOut] { hubRelayCopy(in, serverOut, stopping_); });
+        relays_.emplace_back([this, serverIn, out] { hubRelayCopy(serverIn, out, stopping_); });
+    }
+
+    std::atomic<bool> stopping_{false};
+    std::vector<std::thread> relays_;
 
 private:
     void run(YSmartPtr<YArray> tunnels)
@@ -324,9 +333,7 @@ private:
     YSmartPtr<YRunLoop> loop_;
     YSmartPtr<HVHyperConnection> connection_;
     std::vector<YResult> failures_;
-    std::atomic<bool> stopping_{false};
     std::thread thread_;
-    std::vector<std::thread> relays_;
     YSmartPtr<YSocketPosix> server_;
 };
 
