@@ -27,7 +27,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace halvane::test::hub {
@@ -114,6 +116,25 @@ inline std::string hubText(const YObject* object)
     YString* text = YCastPtr<YString>(object);
     if (text && text->UTF8String()) return text->UTF8String();
     return object ? YDescriptionText(object) : "";
+}
+
+// The runs of 16 bytes of `secret` that are found in `wire` and not in `known` (bytes that
+// legitimately crossed in the clear before): what a capture gives away of a session.
+inline size_t hubSharedRuns(const std::string& secret, const std::string& wire, const std::string& known)
+{
+    constexpr size_t run = 16;
+    auto runsOf = [](const std::string& bytes) {
+        std::unordered_set<std::string_view> runs;
+        for (size_t i = 0; i + run <= bytes.size(); ++i) runs.insert(std::string_view(bytes).substr(i, run));
+        return runs;
+    };
+    const std::unordered_set<std::string_view> onWire = runsOf(wire), before = runsOf(known);
+    size_t shared = 0;
+    for (size_t i = 0; i + run <= secret.size(); ++i) {
+        const std::string_view piece = std::string_view(secret).substr(i, run);
+        shared += onWire.count(piece) && !before.count(piece);
+    }
+    return shared;
 }
 
 // A shell in one namespace: this one (halvane::test::sh) or a peer's.

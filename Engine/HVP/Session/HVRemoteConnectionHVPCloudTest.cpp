@@ -20,8 +20,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -38,25 +36,6 @@ constexpr const char* kHVPCloudPhrase = "violet harbour lights at noon";
 constexpr const char* kHVPCloudKeyAnswer = R"("crypt":"aes128_cbc","cryptkey":{"data":"8f1e2d3c4b5a69788796a5b4c3d2e1f0"})";
 constexpr const char* kHVPCloudKeyPanel = "AES-128-CBC with the cloud's stream key";
 constexpr const char* kHVPCloudNoKeyPanel = "none (the cloud service gave no stream key)";
-
-// The runs of 16 bytes of `secret` that are found in `wire` and not in `known` (bytes that
-// legitimately crossed in the clear before).
-size_t HVPCloudSharedRuns(const std::string& secret, const std::string& wire, const std::string& known)
-{
-    constexpr size_t run = 16;
-    auto runsOf = [](const std::string& bytes) {
-        std::unordered_set<std::string_view> runs;
-        for (size_t i = 0; i + run <= bytes.size(); ++i) runs.insert(std::string_view(bytes).substr(i, run));
-        return runs;
-    };
-    const std::unordered_set<std::string_view> onWire = runsOf(wire), before = runsOf(known);
-    size_t shared = 0;
-    for (size_t i = 0; i + run <= secret.size(); ++i) {
-        const std::string_view piece = std::string_view(secret).substr(i, run);
-        shared += onWire.count(piece) && !before.count(piece);
-    }
-    return shared;
-}
 
 struct HVPCloudCase {
     const char* name;
@@ -161,7 +140,7 @@ TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
         EXPECT_EQ(wire->find(kHVPCloudPhrase) != std::string::npos, !c.encrypted);
     }
     for (const std::string* wire : {&tunnel, &wireOut}) {
-        const size_t shared = HVPCloudSharedRuns(screen, *wire, clear);
+        const size_t shared = hub::hubSharedRuns(screen, *wire, clear);
         if (c.encrypted) EXPECT_EQ(shared, 0u);
         else EXPECT_GT(shared, screen.size() / 2) << "the clear session is what the hub relays";
     }
