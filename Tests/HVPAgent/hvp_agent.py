@@ -56,7 +56,7 @@ Login steps (hvp_login.py):
   {"virtual_dispatcher": {"replies": [[TYPE, {...}], ...]}}
       serves virtual sockets over the connection (virtual_socket_peer's echo mode): the
       connection to port 0 carries control messages, each answered with the next reply; the
-      others echo
+      others echo, or with "pipe": PORT are relays to that port (hvp_virtual.py)
 After the last step the agent keeps reading (and logging) until the client
 closes.
 """
@@ -259,7 +259,7 @@ class Session:
         elif "pipe" in step:
             self.pipe(step["pipe"])
         elif "virtual_dispatcher" in step:
-            AgentPeer(self, step["virtual_dispatcher"].get("replies", [])).serve()
+            AgentPeer(self, step["virtual_dispatcher"].get("replies", []), step["virtual_dispatcher"].get("pipe")).serve()
             self.connection.close()
             self.connection = None
         elif "frame_in_packets" in step:

@@ -1,11 +1,14 @@
-// A VNC server relayed through the cloud hub as a VNC entry of the cloud reaches it: the cloud
-// road's HVP client (the real one, made by the connector over the hub streams) says hello asking
-// for encryption and relays the entry's port in place. The fake cloud service answers
+// A VNC server and an RDP server relayed through the cloud hub as entries of the cloud reach
+// them: the cloud road's HVP client (the real one, made by the connector over the hub streams)
+// says hello asking for encryption and relays the entry's port, in place for VNC, over virtual
+// sockets for RDP (a tunnel-mode hub cannot open further connections). The fake cloud service answers
 // "clientconnect" with the fake hub, which pairs the connector with the answering side (this
 // system's hub connection, relaying to the HVP agent) and keeps what the tunnel carries; the
-// agent, given the service's stream key, agrees to encrypt and pipes the relay to x11vnc. Over
-// the relay the test speaks VNC itself: a full screen in raw pixels and a clipboard text. With
-// the key none of those bytes crosses the hub readable; without one they all do, as before.
+// agent, given the service's stream key, agrees to encrypt and pipes the relay to x11vnc or
+// xrdp. Over the relay the test speaks to the server itself: for VNC a full screen in raw pixels
+// and a clipboard text, for RDP the connection request with the user's name in its cookie and
+// the server's confirm. With the key none of those bytes crosses the hub readable; without one
+// they all do, as before.
 
 #include "Engine/RemoteConnection/CloudTestSupport.h"
 #include "Engine/RemoteConnection/ConnInfoTestSupport.h"
@@ -17,11 +20,13 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/VNCTestDisplay.h"
+#include "Tests/Support/XrdpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,16 +39,22 @@ namespace hub = halvane::test::hub;
 constexpr const char* kRelayToken = "vnc-pair-token";
 constexpr const char* kRelayKey = "00112233445566778899aabbccddeeff";
 constexpr const char* kRelayClipboard = "amber lanterns over the quay";
+constexpr const char* kRelayUser = "amber-lanterns-over-the-quay";
 
 // The agent: hello (version 1.3, then the varint framing), with the key the encryption request
-// agreed to, then the relay request accepted and piped to the VNC server.
-std::string relayAgentScript(bool encrypted, int vncPort)
+// agreed to, then the relay request accepted and piped to the server: in place, or over the
+// virtual dispatcher whose channel zero carries the request.
+std::string relayAgentScript(bool encrypted, bool virtualSockets, int port)
 {
     std::string steps = R"({"await_frame":0},{"frame":1,"fields":{"version":[1,3,0]},"framing":"legacy"},{"framing":"varint"},)";
     if (encrypted)
         steps += R"({"await_frame":6},{"frame":7,"fields":{"result":0,"flag":0}},{"encrypt":")" + std::string(kRelayKey) + "\"},";
-    steps += R"({"await_frame":2},{"decode":2},{"frame":3,"fields":{"result":0,"encrypted":0}},{"pipe":)" +
-             std::to_string(vncPort) + "}";
+    if (virtualSockets)
+        steps += R"({"await_frame":8},{"frame":9,"fields":{"result":0}},)"
+                 R"({"virtual_dispatcher":{"replies":[[3,{"result":0,"encrypted":0}]],"pipe":)" + std::to_string(port) + "}}";
+    else
+        steps += R"({"await_frame":2},{"decode":2},{"frame":3,"fields":{"result":0,"encrypted":0}},{"pipe":)" +
+                 std::to_string(port) + "}";
     return "{\"steps\":[" + steps + "]}";
 }
 
@@ -108,15 +119,115 @@ std::string relayVNCScreen(YInputStream* in, YOutputStream* out, std::string* er
     return pixels;
 }
 
+// An RDP client's first message over the relayed streams: the X.224 connection request with
+// the user's name in its cookie, asking for TLS and network-level authentication. The server's
+// connection confirm whole, or "" with the reason in *error.
+std::string relayRDPConfirm(YInputStream* in, YOutputStream* out, std::string* error)
+{
+    const std::string cookie = std::string("Cookie: mstshash=") + kRelayUser + "\r\n";
+    const std::string negotiation("\x01\x00\x08\x00\x03\x00\x00\x00", 8);
+    const std::string x224 = std::string(1, char(6 + cookie.size() + negotiation.size())) + std::string("\xe0\x00\x00\x00\x00\x00", 6) +
+                             cookie + negotiation;
+    const size_t length = 4 + x224.size();
+    const std::string request = std::string{'\x03', '\x00', char(length >> 8), char(length & 0xFF)} + x224;
+    if (out->write(request.data(), request.size()) < 0) return *error = "the request was not sent", "";
+    in->setTimeout(hub::kHubBound);
+    std::string confirm(4, '\0');
+    uint64_t got = 0;
+    if (in->readFully(confirm.data(), 4, &got) < 0 || confirm[0] != '\x03') return *error = "no TPKT header", "";
+    const size_t total = size_t(uint8_t(confirm[2])) << 8 | uint8_t(confirm[3]);
+    if (total < 7) return *error = "a TPKT too short", "";
+    confirm.resize(total);
+    if (in->readFully(confirm.data() + 4, total - 4, &got) < 0) return *error = "a confirm cut short", "";
+    if (uint8_t(confirm[5]) != 0xD0) return *error = "no connection confirm", "";
+    return confirm;
+}
+
 struct RelayCase {
     const char* name;
     const char* answer;
     bool encrypted;
 };
 
+// The cloud service, the hub, the agent and the answering side for one relay to the port; run()
+// takes the connector's cloud road, the hello and the relay as a session's thread runs them,
+// while this thread serves the main loop, and then talks to the server over the relay.
+struct CloudRelay {
+    using Talk = std::function<std::string(YInputStream*, YOutputStream*, std::string*)>;
+
+    CloudRelay(const RelayCase& c, bool virtualSockets, int port) : port(port), virtualSockets(virtualSockets)
+    {
+        if (!service.failure().empty() || !hub::startFakeHub(relay, {"--tcp", "1", "--pair", "--capture"}).empty()) return;
+        const std::vector<std::string> entries = {"tcp://127.0.0.1:" + std::to_string(hub::hubPorts(relay, "tcp_ports").at(0))};
+        service.service().script(cloud::clientConnectScript(entries, kRelayToken, {}, c.answer));
+        agent.writeFile("scenario.json", relayAgentScript(c.encrypted, virtualSockets, port));
+        if (!agent.start({"/usr/bin/python3", halvane::test::sourcePath("Tests/HVPAgent/hvp_agent.py").string(), "scenario.json"}, 0)
+                 .empty())
+            return;
+        answering = YMake<hub::HubAnsweringSide>(hub::hubTunnels(entries).get(), agent.port(), kRelayToken);
+        YSmartPtr<RFBServerSettings> entry = RFBServerSettings::settingsWithType(
+            YStr(virtualSockets ? "connectionTypeRDP" : "connectionTypeVNC").get(), YStr("entry").get(), YStr("agent.example.test").get());
+        entry->setAgentKind(YStr("agent.useCloud"));
+        entry->setAgentMachineUID(YStr("agent-uid"));
+        connector = HVRemoteConnector::create(entry.get(), nullptr, nullptr, 0);
+    }
+    ~CloudRelay()
+    {
+        if (connector) connector->cancel();
+        if (answering) answering->stop();
+    }
+    bool ready() const { return connector != nullptr; }
+
+    // What the server answered; "" with the step that failed in *error.
+    std::string run(const Talk& talk, std::string* error)
+    {
+        std::atomic<bool> done{false};
+        std::string answer;
+        std::thread session([&] {
+            YResult result = connector->connectViaCloud();
+            YSmartPtr<YObject> client = result == 0 ? connector->cloudTunnelClient() : nullptr;
+            MHVCloudTunnelClient* tunnel = client ? YCastPtr<MHVCloudTunnelClient>(client.get()) : nullptr;
+            YSmartPtr<YInputStream> in;
+            YSmartPtr<YOutputStream> out;
+            if (result < 0 || !tunnel) *error = "cloud connect " + std::to_string(result);
+            else if ((result = tunnel->handshake(true)) < 0) *error = "hello " + std::to_string(result);
+            else if ((result = tunnel->startRelay(uint16_t(port), !virtualSockets, &in, &out)) < 0) *error = "relay " + std::to_string(result);
+            else answer = talk(in.get(), out.get(), error);
+            done = true;
+        });
+        if (!halvane::test::pumpUntil([&] { return done.load(); }, hub::kHubBound * 3)) {
+            *error = "no end";
+            connector->cancel();
+        }
+        session.join();
+        return answer;
+    }
+
+    // What the tunnel carried both ways, and the server's bytes among what the agent sent in the
+    // clear (from the first of `start` on) with the bytes it sent before them.
+    std::string tunnel() const { return relay.readFile("tunnel.bin"); }
+    bool serverBytes(const std::string& start, std::string* server, std::string* before) const
+    {
+        const std::string plain = agent.readFile("plain_out.bin");
+        const size_t at = plain.find(start);
+        if (at == std::string::npos) return false;
+        *server = plain.substr(at);
+        *before = plain.substr(0, at);
+        return true;
+    }
+    bool encryptionAsked() const { return agent.readFile("agent.log").find(R"("type": 6})") != std::string::npos; }
+
+    int port;
+    bool virtualSockets;
+    halvane::test::conninfo::SignedInCloud service;
+    halvane::test::TestDaemon relay{"fake-hub"}, agent{"hvp-relay-agent"};
+    YSmartPtr<hub::HubAnsweringSide> answering;
+    YSmartPtr<HVRemoteConnector> connector;
+};
+
 class HVPClientImplCloudRelay : public testing::TestWithParam<RelayCase> {};
 
-TEST_P(HVPClientImplCloudRelay, AVNCServerRelayedThroughTheHubIsEnciphered)
+TEST_P(HVPClientImplCloudRelay, AVNCServerInPlace)
 {
     const RelayCase& c = GetParam();
     for (const std::string& tool : halvane::test::VNCTestDisplay::missingTools(halvane::test::VNCTestDisplay::Server::X11vnc))
@@ -125,46 +236,10 @@ TEST_P(HVPClientImplCloudRelay, AVNCServerRelayedThroughTheHubIsEnciphered)
     HALVANE_REQUIRE_PKI();
     halvane::test::VNCTestDisplay display;
     ASSERT_TRUE(display.start({}) && display.drawPattern(2)) << display.error();
-    halvane::test::conninfo::SignedInCloud service;
-    ASSERT_EQ(service.failure(), "");
-    halvane::test::TestDaemon relay("fake-hub"), agent("hvp-relay-agent");
-    ASSERT_EQ(hub::startFakeHub(relay, {"--tcp", "1", "--pair", "--capture"}), "");
-    const std::vector<std::string> entries = {"tcp://127.0.0.1:" + std::to_string(hub::hubPorts(relay, "tcp_ports").at(0))};
-    service.service().script(cloud::clientConnectScript(entries, kRelayToken, {}, c.answer));
-    agent.writeFile("scenario.json", relayAgentScript(c.encrypted, display.port()));
-    ASSERT_EQ(agent.start({"/usr/bin/python3", halvane::test::sourcePath("Tests/HVPAgent/hvp_agent.py").string(), "scenario.json"}, 0), "");
-    YSmartPtr<hub::HubAnsweringSide> answering =
-        YMake<hub::HubAnsweringSide>(hub::hubTunnels(entries).get(), agent.port(), kRelayToken);
-
-    YSmartPtr<RFBServerSettings> entry =
-        RFBServerSettings::settingsWithType(YStr("connectionTypeVNC").get(), YStr("entry").get(), YStr("agent.example.test").get());
-    entry->setAgentKind(YStr("agent.useCloud"));
-    entry->setAgentMachineUID(YStr("agent-uid"));
-    entry->setPort(display.port());
-    YSmartPtr<HVRemoteConnector> connector = HVRemoteConnector::create(entry.get(), nullptr, nullptr, 0);
-    // The connector's cloud road, the hello and the relay as a VNC session's thread runs them,
-    // while this thread serves the main loop.
-    std::atomic<bool> done{false};
-    YResult connected = 1, hello = 1, relayed = 1;
-    std::string screen, failure;
-    std::thread session([&] {
-        connected = connector->connectViaCloud();
-        YSmartPtr<YObject> client = connected == 0 ? connector->cloudTunnelClient() : nullptr;
-        MHVCloudTunnelClient* tunnel = client ? YCastPtr<MHVCloudTunnelClient>(client.get()) : nullptr;
-        YSmartPtr<YInputStream> in;
-        YSmartPtr<YOutputStream> out;
-        if (tunnel && (hello = tunnel->handshake(true)) == 0 &&
-            (relayed = tunnel->startRelay(uint16_t(display.port()), true, &in, &out)) == 0)
-            screen = relayVNCScreen(in.get(), out.get(), &failure);
-        done = true;
-    });
-    const bool finished = halvane::test::pumpUntil([&] { return done.load(); }, hub::kHubBound * 3);
-    if (!finished) connector->cancel();
-    session.join();
-    ASSERT_TRUE(finished);
-    ASSERT_EQ(connected, 0);
-    ASSERT_EQ(hello, 0);
-    ASSERT_EQ(relayed, 0);
+    CloudRelay road(c, false, display.port());
+    ASSERT_TRUE(road.ready()) << road.service.failure() << road.relay.output() << road.agent.output();
+    std::string failure;
+    const std::string screen = road.run(relayVNCScreen, &failure);
     ASSERT_EQ(failure, "");
     // The screen as the X server has it.
     const halvane::test::RGBImage shown = display.screenshot();
@@ -176,26 +251,46 @@ TEST_P(HVPClientImplCloudRelay, AVNCServerRelayedThroughTheHubIsEnciphered)
     }
     EXPECT_EQ(differing, 0);
     // The agent read the relay request and the clipboard text, so it deciphered with the key.
-    EXPECT_TRUE(agent.waitForText("agent.log", R"("port": )" + std::to_string(display.port())));
-    EXPECT_TRUE(agent.waitForText("plain_in.bin", kRelayClipboard));
-    EXPECT_EQ(agent.readFile("agent.log").find(R"("type": 6})") != std::string::npos, c.encrypted)
-        << "encryption asked for only with a key";
+    EXPECT_TRUE(road.agent.waitForText("agent.log", R"("port": )" + std::to_string(display.port())));
+    EXPECT_TRUE(road.agent.waitForText("plain_in.bin", kRelayClipboard));
+    EXPECT_EQ(road.encryptionAsked(), c.encrypted) << "encryption asked for only with a key";
 
-    // What crossed the hub: every byte of the tunnel both ways.
-    const std::string tunnel = relay.readFile("tunnel.bin");
-    const std::string plainOut = agent.readFile("plain_out.bin");
-    const size_t server = plainOut.find("RFB 003.008\n");
-    ASSERT_NE(server, std::string::npos);
-    const std::string fromServer = plainOut.substr(server), clear = plainOut.substr(0, server);
+    const std::string tunnel = road.tunnel();
+    std::string server, before;
+    ASSERT_TRUE(road.serverBytes("RFB 003.008\n", &server, &before));
     EXPECT_EQ(tunnel.find(kRelayClipboard) != std::string::npos, !c.encrypted);
     EXPECT_EQ(tunnel.find("RFB 003.008") != std::string::npos, !c.encrypted);
-    const size_t shared = hub::hubSharedRuns(fromServer, tunnel, clear);
+    const size_t shared = hub::hubSharedRuns(server, tunnel, before);
     if (c.encrypted) EXPECT_EQ(shared, 0u);
-    else EXPECT_GT(shared, fromServer.size() / 2) << "the clear relay is what the hub carries";
+    else EXPECT_GT(shared, server.size() / 2) << "the clear relay is what the hub carries";
+    road.answering->stop();
+    EXPECT_TRUE(road.answering->failures().empty());
+}
 
-    connector->cancel();
-    answering->stop();
-    EXPECT_TRUE(answering->failures().empty());
+TEST_P(HVPClientImplCloudRelay, AnRDPServerOverVirtualSockets)
+{
+    const RelayCase& c = GetParam();
+    HALVANE_REQUIRE_TOOL("xrdp");
+    HALVANE_REQUIRE_TOOL("python3");
+    HALVANE_REQUIRE_PKI();
+    halvane::test::XrdpServer xrdp;
+    ASSERT_EQ(xrdp.start(), "");
+    CloudRelay road(c, true, xrdp.port());
+    ASSERT_TRUE(road.ready()) << road.service.failure() << road.relay.output() << road.agent.output();
+    std::string failure;
+    const std::string confirm = road.run(relayRDPConfirm, &failure);
+    ASSERT_EQ(failure, "");
+    // The agent read the request, so it deciphered with the key.
+    EXPECT_TRUE(road.agent.waitForText("plain_in.bin", kRelayUser));
+    EXPECT_EQ(road.encryptionAsked(), c.encrypted) << "encryption asked for only with a key";
+
+    const std::string tunnel = road.tunnel();
+    EXPECT_EQ(tunnel.find(kRelayUser) != std::string::npos, !c.encrypted);
+    std::string server, before;
+    ASSERT_TRUE(road.serverBytes(confirm, &server, &before));
+    EXPECT_EQ(hub::hubSharedRuns(confirm, tunnel, before) > 0, !c.encrypted);
+    road.answering->stop();
+    EXPECT_TRUE(road.answering->failures().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
