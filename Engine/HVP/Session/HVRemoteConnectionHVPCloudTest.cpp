@@ -115,6 +115,17 @@ TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
     ASSERT_TRUE(info);
     EXPECT_EQ(hub::hubText(info->objectForKey(YStr("kRemoteConnectionEncryption")).get()), c.panel);
     EXPECT_EQ(hub::hubText(info->objectForKey(YStr("kRemoteConnectionCloudConnectionType")).get()), c.path);
+    if (!c.webSocket && !c.peerToPeer) {
+        // The hub's TCP stream sends the session's small writes (frame acknowledgements, input)
+        // at once, as the agent's own socket does.
+        YSmartPtr<HVPClient> client = session.hvp->client();
+        YSmartPtr<YSocketInputStream> hubStream = client ? YSocketInputStream::fromStreamChain(client->inputStream().get()) : nullptr;
+        YSmartPtr<YSocket> hubSocket = hubStream ? hubStream->socket() : nullptr;
+        ASSERT_TRUE(hubSocket);
+        bool noDelay = false;
+        EXPECT_EQ(hubSocket->noDelay(&noDelay), 0);
+        EXPECT_TRUE(noDelay);
+    }
     EXPECT_EQ(answering->bridged(), c.peerToPeer);
     EXPECT_EQ(answering->keyed(), c.peerToPeer && c.encrypted);
     if (!c.encrypted) {
