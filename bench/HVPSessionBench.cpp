@@ -20,6 +20,7 @@
 
 #include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
 #include "Engine/HVP/Codecs/YVSDecoder/HVPYVSDecoder.h"
+#include "Engine/HVP/HVPTestFraming.h"
 #include "Engine/HVP/Protocol/Video/HVPVideoMessageFrameData.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
@@ -104,33 +105,10 @@ std::string HVPSessionBenchScenario()
            R"(]}}]}},"INPUT":{"result":0,"replies":{"ClientCaps":[{"type":"ServerCaps","flag":true}]}},"CLIPBOARD":{"result":0}}}}]})";
 }
 
-// A zigzag varint at *at; false while it is cut off (or longer than ten bytes).
-bool HVPSessionBenchVarint(const std::vector<uint8_t>& data, size_t* at, int64_t* value)
-{
-    uint64_t n = 0;
-    for (int count = 0; count < 10; ++count) {
-        if (*at >= data.size()) return false;
-        const uint8_t byte = data[(*at)++];
-        n |= uint64_t(byte & 0x7F) << (7 * count);
-        if (!(byte & 0x80)) {
-            *value = int64_t(n >> 1) ^ -int64_t(n & 1);
-            return true;
-        }
-    }
-    return false;
-}
-
-void HVPSessionBenchPutVarint(std::vector<uint8_t>* out, int64_t value)
-{
-    uint64_t n = (uint64_t(value) << 1) ^ uint64_t(value >> 63);
-    for (; n >= 0x80; n >>= 7) out->push_back(uint8_t(n | 0x80));
-    out->push_back(uint8_t(n));
-}
-
 // The bytes after their varint length.
 void HVPSessionBenchPutCounted(std::vector<uint8_t>* out, const std::vector<uint8_t>& bytes)
 {
-    HVPSessionBenchPutVarint(out, int64_t(bytes.size()));
+    HVPTestPutVarint(out, int64_t(bytes.size()));
     out->insert(out->end(), bytes.begin(), bytes.end());
 }
 
@@ -138,7 +116,7 @@ void HVPSessionBenchPutCounted(std::vector<uint8_t>* out, const std::vector<uint
 std::vector<uint8_t> HVPSessionBenchDataPacket(int64_t channel, const std::vector<uint8_t>& payload)
 {
     std::vector<uint8_t> packet{0};
-    HVPSessionBenchPutVarint(&packet, channel);
+    HVPTestPutVarint(&packet, channel);
     HVPSessionBenchPutCounted(&packet, payload);
     return packet;
 }
@@ -155,7 +133,7 @@ std::vector<uint8_t> HVPSessionBenchChannelPacket(int64_t channel, const std::ve
 std::vector<uint8_t> HVPSessionBenchControlPacket(int64_t type, const std::vector<uint8_t>& body)
 {
     std::vector<uint8_t> frame, payload;
-    HVPSessionBenchPutVarint(&frame, type);
+    HVPTestPutVarint(&frame, type);
     frame.insert(frame.end(), body.begin(), body.end());
     HVPSessionBenchPutCounted(&payload, frame);
     return HVPSessionBenchDataPacket(0, payload);
@@ -166,7 +144,7 @@ int64_t HVPSessionBenchMessageType(const std::vector<uint8_t>& message)
 {
     size_t at = 1;
     int64_t type = -1;
-    if (message.empty() || message[0] != 0 || !HVPSessionBenchVarint(message, &at, &type)) return -1;
+    if (message.empty() || message[0] != 0 || !HVPTestTakeVarint(message, &at, &type)) return -1;
     return type;
 }
 
@@ -233,18 +211,9 @@ public:
 private:
     bool cutFrame(std::vector<Item>* out)
     {
-        size_t at = 0, end = 0;
-        int64_t length = 0, type = 0;
-        if (mode_ == 0) {
-            if (pending_.size() < 4) return false;
-            type = pending_[0] | pending_[1] << 8;
-            end = 4 + size_t(pending_[2] | pending_[3] << 8);
-        } else {
-            if (!HVPSessionBenchVarint(pending_, &at, &length) || length < 0) return false;
-            end = at + size_t(length);
-            if (!HVPSessionBenchVarint(pending_, &at, &type)) return false;
-        }
-        if (pending_.size() < end) return false;
+        size_t end = 0;
+        int64_t type = 0;
+        if (!HVPTestFrameAt(pending_, mode_ == 0, &type, &end)) return false;
         Item frame{Item::kFrame, type, 0, std::vector<uint8_t>(pending_.begin(), pending_.begin() + ptrdiff_t(end))};
         pending_.erase(pending_.begin(), pending_.begin() + ptrdiff_t(end));
         if (mode_ == 0) mode_ = 1;
@@ -257,7 +226,7 @@ private:
     {
         size_t at = 1;
         int64_t channel = 0, length = 0;
-        if (pending_.empty() || !HVPSessionBenchVarint(pending_, &at, &channel) || !HVPSessionBenchVarint(pending_, &at, &length) ||
+        if (pending_.empty() || !HVPTestTakeVarint(pending_, &at, &channel) || !HVPTestTakeVarint(pending_, &at, &length) ||
             length < 0 || pending_.size() - at < size_t(length))
             return false;
         const size_t end = at + size_t(length);
@@ -280,9 +249,9 @@ private:
         for (;;) {
             size_t at = 0;
             int64_t length = 0, type = 0;
-            if (!HVPSessionBenchVarint(buffer, &at, &length) || length < 0 || buffer.size() - at < size_t(length)) return;
+            if (!HVPTestTakeVarint(buffer, &at, &length) || length < 0 || buffer.size() - at < size_t(length)) return;
             const size_t end = at + size_t(length);
-            if (!HVPSessionBenchVarint(buffer, &at, &type) || at > end) return;
+            if (!HVPTestTakeVarint(buffer, &at, &type) || at > end) return;
             Item control{Item::kControl, type, 0, std::vector<uint8_t>(buffer.begin() + ptrdiff_t(at), buffer.begin() + ptrdiff_t(end))};
             buffer.erase(buffer.begin(), buffer.begin() + ptrdiff_t(end));
             if (type == kHVPSessionBenchChannelOpen) control.channel = nameChannel(control.bytes);
@@ -295,7 +264,7 @@ private:
     {
         size_t at = 0;
         int64_t channel = 0, count = 0;
-        if (!HVPSessionBenchVarint(body, &at, &channel) || !HVPSessionBenchVarint(body, &at, &count) || count < 0 ||
+        if (!HVPTestTakeVarint(body, &at, &channel) || !HVPTestTakeVarint(body, &at, &count) || count < 0 ||
             body.size() - at < size_t(count))
             return -1;
         names_[channel].assign(body.begin() + ptrdiff_t(at), body.begin() + ptrdiff_t(at + size_t(count)));
@@ -308,7 +277,7 @@ private:
         for (;;) {
             size_t at = done;
             int64_t length = 0;
-            if (!HVPSessionBenchVarint(buffer, &at, &length) || length < 0 || buffer.size() - at < size_t(length)) break;
+            if (!HVPTestTakeVarint(buffer, &at, &length) || length < 0 || buffer.size() - at < size_t(length)) break;
             Item message{Item::kChannelMessage, 0, channel,
                          std::vector<uint8_t>(buffer.begin() + ptrdiff_t(at), buffer.begin() + ptrdiff_t(at + size_t(length)))};
             message.type = HVPSessionBenchMessageType(message.bytes);
@@ -365,7 +334,7 @@ struct HVPSessionBenchRecording {
             // OpenConfirm: the channel, then the result.
             size_t at = 0;
             int64_t channel = 0, result = 0;
-            if (HVPSessionBenchVarint(item.bytes, &at, &channel) && HVPSessionBenchVarint(item.bytes, &at, &result))
+            if (HVPTestTakeVarint(item.bytes, &at, &channel) && HVPTestTakeVarint(item.bytes, &at, &result))
                 openResults[client.nameOf(channel)] = result;
         } else {
             transport.push_back({client.kinds("control"), std::move(item.bytes), item.kind == Item::kControl ? item.type : -1});
@@ -667,8 +636,8 @@ private:
         for (const int64_t channel : unconfirmed_) {
             const auto result = recording_.openResults.find(fromClient_.nameOf(channel));
             std::vector<uint8_t> body;
-            HVPSessionBenchPutVarint(&body, channel);
-            HVPSessionBenchPutVarint(&body, result == recording_.openResults.end() ? kHVPSessionBenchRefused : result->second);
+            HVPTestPutVarint(&body, channel);
+            HVPTestPutVarint(&body, result == recording_.openResults.end() ? kHVPSessionBenchRefused : result->second);
             append(HVPSessionBenchControlPacket(kHVPSessionBenchOpenConfirm, body));
         }
         unconfirmed_.clear();

@@ -10,6 +10,7 @@
 // answers the encryption request: reading at once (the client enciphers from that answer on),
 // writing from the agent's next bytes (the answer itself crosses in the clear).
 
+#include "Engine/HVP/HVPTestFraming.h"
 #include "Engine/RemoteConnection/HubTestSupport.h"
 
 #include "RizuDuvadudova/YData.h"
@@ -23,8 +24,7 @@
 
 namespace hvp_session_test {
 
-// Cuts the frames of one direction of the login: the first with the 4-byte header (type and
-// length, little-endian), the later ones a zigzag varint length, then the type as a varint.
+// Cuts one direction of the session: the frames of the login, then transport packets.
 class HubBridgeFrames {
 public:
     struct Frame {
@@ -35,18 +35,9 @@ public:
     // The next whole frame from what was added; false while there is none.
     bool next(Frame* frame)
     {
-        size_t at = 0, end = 0;
-        int64_t length = 0, type = 0;
-        if (first_) {
-            if (pending_.size() < 4) return false;
-            type = pending_[0] | pending_[1] << 8;
-            end = 4 + size_t(pending_[2] | pending_[3] << 8);
-        } else {
-            if (!varint(pending_, &at, &length) || length < 0) return false;
-            end = at + size_t(length);
-            if (!varint(pending_, &at, &type)) return false;
-        }
-        if (pending_.size() < end) return false;
+        size_t end = 0;
+        int64_t type = 0;
+        if (!HVPTestFrameAt(pending_, first_, &type, &end)) return false;
         first_ = false;
         frame->type = type;
         frame->bytes.assign(pending_.begin(), pending_.begin() + ptrdiff_t(end));
@@ -66,8 +57,8 @@ public:
     {
         size_t at = 1;
         int64_t time = 0, length = 0;
-        if (pending_.empty() || !varint(pending_, &at, channel) || ((pending_[0] & 0x80) && !varint(pending_, &at, &time)) ||
-            !varint(pending_, &at, &length) || length < 0 || pending_.size() - at < size_t(length))
+        if (pending_.empty() || !HVPTestTakeVarint(pending_, &at, channel) || ((pending_[0] & 0x80) && !HVPTestTakeVarint(pending_, &at, &time)) ||
+            !HVPTestTakeVarint(pending_, &at, &length) || length < 0 || pending_.size() - at < size_t(length))
             return false;
         *type = pending_[0] & 0x7F;
         payload->assign(pending_.begin() + ptrdiff_t(at), pending_.begin() + ptrdiff_t(at + size_t(length)));
@@ -75,31 +66,12 @@ public:
         return true;
     }
 
-    static bool varint(const std::vector<uint8_t>& data, size_t* at, int64_t* value)
-    {
-        uint64_t n = 0;
-        for (int count = 0; count < 10 && *at < data.size(); ++count) {
-            const uint8_t byte = data[(*at)++];
-            n |= uint64_t(byte & 0x7F) << (7 * count);
-            if (!(byte & 0x80)) {
-                *value = int64_t(n >> 1) ^ -int64_t(n & 1);
-                return true;
-            }
-        }
-        return false;
-    }
-    static void putVarint(std::vector<uint8_t>* out, int64_t value)
-    {
-        uint64_t n = (uint64_t(value) << 1) ^ uint64_t(value >> 63);
-        for (; n >= 0x80; n >>= 7) out->push_back(uint8_t(n | 0x80));
-        out->push_back(uint8_t(n));
-    }
     // A data packet (type 0) of the channel.
     static std::vector<uint8_t> dataPacket(int64_t channel, const uint8_t* bytes, size_t length)
     {
         std::vector<uint8_t> packet{0};
-        putVarint(&packet, channel);
-        putVarint(&packet, int64_t(length));
+        HVPTestPutVarint(&packet, channel);
+        HVPTestPutVarint(&packet, int64_t(length));
         packet.insert(packet.end(), bytes, bytes + length);
         return packet;
     }
