@@ -10,12 +10,22 @@
 // fixed order, so their numbers differ from the recorded ones), each piece once the client sent
 // those kinds; afterwards it sends the recorded frame messages again and again while the
 // session runs.
+//
+// The encrypted variant runs the same session with the stream key a cloud hub hands out: the
+// cloud road's gateway is a stand-in here that connects to the replaying peer by loopback TCP and
+// gives the session a hub connection holding the key, so the session asks for encryption after
+// the login as it does through the hub; the peer agrees as the agent does and enciphers both
+// directions from its answer on (AES-128-CBC, the stream format of the agent's encrypted stream).
+// Its ratio to the plain one is the cost of the encryption to the session.
 
 #include "Engine/HVP/Client/VideoClient/HVPVideoClient.h"
 #include "Engine/HVP/Codecs/YVSDecoder/HVPYVSDecoder.h"
+#include "Engine/HVP/HVPTestFraming.h"
 #include "Engine/HVP/Protocol/Video/HVPVideoMessageFrameData.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVP.h"
 #include "Engine/HVP/Session/HVRemoteDisplay.h"
+#include "Engine/RemoteConnection/HVConnectorGS.h"
+#include "Engine/RemoteConnection/HVHyperConnection.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionFlags.h"
 #include "Engine/RemoteConnection/HVRemoteConnectionInitArgs.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
@@ -29,14 +39,21 @@
 #include "ZoduDideruz/Media/YMediaSample.h"
 #include "ZoduDideruz/Media/YMediaTypeConstants.h"
 #include "ZoduDideruz/Media/YMutableMediaType.h"
+#include "ZoduDideruz/Sockets/Platform/Linux/YSocketPosix.h"
+#include "ZoduDideruz/Sockets/YSocketInputStream.h"
+#include "ZoduDideruz/Sockets/YSocketOutputStream.h"
 
+#include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YCallback.h"
+#include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YPerform.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YURL.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include "bench/main/BenchLoopback.h"
 
@@ -52,6 +69,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -87,33 +105,10 @@ std::string HVPSessionBenchScenario()
            R"(]}}]}},"INPUT":{"result":0,"replies":{"ClientCaps":[{"type":"ServerCaps","flag":true}]}},"CLIPBOARD":{"result":0}}}}]})";
 }
 
-// A zigzag varint at *at; false while it is cut off (or longer than ten bytes).
-bool HVPSessionBenchVarint(const std::vector<uint8_t>& data, size_t* at, int64_t* value)
-{
-    uint64_t n = 0;
-    for (int count = 0; count < 10; ++count) {
-        if (*at >= data.size()) return false;
-        const uint8_t byte = data[(*at)++];
-        n |= uint64_t(byte & 0x7F) << (7 * count);
-        if (!(byte & 0x80)) {
-            *value = int64_t(n >> 1) ^ -int64_t(n & 1);
-            return true;
-        }
-    }
-    return false;
-}
-
-void HVPSessionBenchPutVarint(std::vector<uint8_t>* out, int64_t value)
-{
-    uint64_t n = (uint64_t(value) << 1) ^ uint64_t(value >> 63);
-    for (; n >= 0x80; n >>= 7) out->push_back(uint8_t(n | 0x80));
-    out->push_back(uint8_t(n));
-}
-
 // The bytes after their varint length.
 void HVPSessionBenchPutCounted(std::vector<uint8_t>* out, const std::vector<uint8_t>& bytes)
 {
-    HVPSessionBenchPutVarint(out, int64_t(bytes.size()));
+    HVPTestPutVarint(out, int64_t(bytes.size()));
     out->insert(out->end(), bytes.begin(), bytes.end());
 }
 
@@ -121,7 +116,7 @@ void HVPSessionBenchPutCounted(std::vector<uint8_t>* out, const std::vector<uint
 std::vector<uint8_t> HVPSessionBenchDataPacket(int64_t channel, const std::vector<uint8_t>& payload)
 {
     std::vector<uint8_t> packet{0};
-    HVPSessionBenchPutVarint(&packet, channel);
+    HVPTestPutVarint(&packet, channel);
     HVPSessionBenchPutCounted(&packet, payload);
     return packet;
 }
@@ -138,7 +133,7 @@ std::vector<uint8_t> HVPSessionBenchChannelPacket(int64_t channel, const std::ve
 std::vector<uint8_t> HVPSessionBenchControlPacket(int64_t type, const std::vector<uint8_t>& body)
 {
     std::vector<uint8_t> frame, payload;
-    HVPSessionBenchPutVarint(&frame, type);
+    HVPTestPutVarint(&frame, type);
     frame.insert(frame.end(), body.begin(), body.end());
     HVPSessionBenchPutCounted(&payload, frame);
     return HVPSessionBenchDataPacket(0, payload);
@@ -149,7 +144,7 @@ int64_t HVPSessionBenchMessageType(const std::vector<uint8_t>& message)
 {
     size_t at = 1;
     int64_t type = -1;
-    if (message.empty() || message[0] != 0 || !HVPSessionBenchVarint(message, &at, &type)) return -1;
+    if (message.empty() || message[0] != 0 || !HVPTestTakeVarint(message, &at, &type)) return -1;
     return type;
 }
 
@@ -216,18 +211,9 @@ public:
 private:
     bool cutFrame(std::vector<Item>* out)
     {
-        size_t at = 0, end = 0;
-        int64_t length = 0, type = 0;
-        if (mode_ == 0) {
-            if (pending_.size() < 4) return false;
-            type = pending_[0] | pending_[1] << 8;
-            end = 4 + size_t(pending_[2] | pending_[3] << 8);
-        } else {
-            if (!HVPSessionBenchVarint(pending_, &at, &length) || length < 0) return false;
-            end = at + size_t(length);
-            if (!HVPSessionBenchVarint(pending_, &at, &type)) return false;
-        }
-        if (pending_.size() < end) return false;
+        size_t end = 0;
+        int64_t type = 0;
+        if (!HVPTestFrameAt(pending_, mode_ == 0, &type, &end)) return false;
         Item frame{Item::kFrame, type, 0, std::vector<uint8_t>(pending_.begin(), pending_.begin() + ptrdiff_t(end))};
         pending_.erase(pending_.begin(), pending_.begin() + ptrdiff_t(end));
         if (mode_ == 0) mode_ = 1;
@@ -240,7 +226,7 @@ private:
     {
         size_t at = 1;
         int64_t channel = 0, length = 0;
-        if (pending_.empty() || !HVPSessionBenchVarint(pending_, &at, &channel) || !HVPSessionBenchVarint(pending_, &at, &length) ||
+        if (pending_.empty() || !HVPTestTakeVarint(pending_, &at, &channel) || !HVPTestTakeVarint(pending_, &at, &length) ||
             length < 0 || pending_.size() - at < size_t(length))
             return false;
         const size_t end = at + size_t(length);
@@ -263,9 +249,9 @@ private:
         for (;;) {
             size_t at = 0;
             int64_t length = 0, type = 0;
-            if (!HVPSessionBenchVarint(buffer, &at, &length) || length < 0 || buffer.size() - at < size_t(length)) return;
+            if (!HVPTestTakeVarint(buffer, &at, &length) || length < 0 || buffer.size() - at < size_t(length)) return;
             const size_t end = at + size_t(length);
-            if (!HVPSessionBenchVarint(buffer, &at, &type) || at > end) return;
+            if (!HVPTestTakeVarint(buffer, &at, &type) || at > end) return;
             Item control{Item::kControl, type, 0, std::vector<uint8_t>(buffer.begin() + ptrdiff_t(at), buffer.begin() + ptrdiff_t(end))};
             buffer.erase(buffer.begin(), buffer.begin() + ptrdiff_t(end));
             if (type == kHVPSessionBenchChannelOpen) control.channel = nameChannel(control.bytes);
@@ -278,7 +264,7 @@ private:
     {
         size_t at = 0;
         int64_t channel = 0, count = 0;
-        if (!HVPSessionBenchVarint(body, &at, &channel) || !HVPSessionBenchVarint(body, &at, &count) || count < 0 ||
+        if (!HVPTestTakeVarint(body, &at, &channel) || !HVPTestTakeVarint(body, &at, &count) || count < 0 ||
             body.size() - at < size_t(count))
             return -1;
         names_[channel].assign(body.begin() + ptrdiff_t(at), body.begin() + ptrdiff_t(at + size_t(count)));
@@ -291,7 +277,7 @@ private:
         for (;;) {
             size_t at = done;
             int64_t length = 0;
-            if (!HVPSessionBenchVarint(buffer, &at, &length) || length < 0 || buffer.size() - at < size_t(length)) break;
+            if (!HVPTestTakeVarint(buffer, &at, &length) || length < 0 || buffer.size() - at < size_t(length)) break;
             Item message{Item::kChannelMessage, 0, channel,
                          std::vector<uint8_t>(buffer.begin() + ptrdiff_t(at), buffer.begin() + ptrdiff_t(at + size_t(length)))};
             message.type = HVPSessionBenchMessageType(message.bytes);
@@ -348,7 +334,7 @@ struct HVPSessionBenchRecording {
             // OpenConfirm: the channel, then the result.
             size_t at = 0;
             int64_t channel = 0, result = 0;
-            if (HVPSessionBenchVarint(item.bytes, &at, &channel) && HVPSessionBenchVarint(item.bytes, &at, &result))
+            if (HVPTestTakeVarint(item.bytes, &at, &channel) && HVPTestTakeVarint(item.bytes, &at, &result))
                 openResults[client.nameOf(channel)] = result;
         } else {
             transport.push_back({client.kinds("control"), std::move(item.bytes), item.kind == Item::kControl ? item.type : -1});
@@ -418,15 +404,146 @@ void HVPSessionBenchRelay(int listener, int agentPort, HVPSessionBenchRecording*
     close(agent);
 }
 
+// The key the stand-in gateway's hub connection holds, as the cloud service hands one out.
+constexpr uint8_t kHVPSessionBenchKey[16] = {0x8f, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a, 0x69, 0x78,
+                                             0x87, 0x96, 0xa5, 0xb4, 0xc3, 0xd2, 0xe1, 0xf0};
+// The agent's EncryptionStarted (19) in the varint framing: result 0, flag 0.
+const std::vector<uint8_t> kHVPSessionBenchEncryptionStarted = {0x0C, 0x26, 0, 0, 0, 0, 0};
+
+// Both directions of the encrypted stream under one key, as the agent keeps them: AES-128 in CBC
+// mode from a zero vector, one chain each way; first a block of anything, then each piece of at
+// most 32766 bytes as its 2-byte big-endian length, the bytes and padding to the block.
+class HVPSessionBenchCipher {
+public:
+    explicit HVPSessionBenchCipher(const uint8_t* key)
+    {
+        const uint8_t vector[16] = {};
+        EVP_EncryptInit_ex(seal_, EVP_aes_128_cbc(), nullptr, key, vector);
+        EVP_DecryptInit_ex(open_, EVP_aes_128_cbc(), nullptr, key, vector);
+        EVP_CIPHER_CTX_set_padding(seal_, 0);
+        EVP_CIPHER_CTX_set_padding(open_, 0);
+    }
+    ~HVPSessionBenchCipher()
+    {
+        EVP_CIPHER_CTX_free(seal_);
+        EVP_CIPHER_CTX_free(open_);
+    }
+    HVPSessionBenchCipher(const HVPSessionBenchCipher&) = delete;
+    HVPSessionBenchCipher& operator=(const HVPSessionBenchCipher&) = delete;
+
+    std::vector<uint8_t> seal(const std::vector<uint8_t>& data)
+    {
+        std::vector<uint8_t> plain;
+        plain.reserve(data.size() + data.size() / 2048 + 64);
+        if (!sentFirst_) plain.assign(16, 0x5A);
+        sentFirst_ = true;
+        for (size_t at = 0; at < data.size(); at += kPiece) {
+            const size_t length = std::min(kPiece, data.size() - at);
+            plain.push_back(uint8_t(length >> 8));
+            plain.push_back(uint8_t(length));
+            plain.insert(plain.end(), data.begin() + ptrdiff_t(at), data.begin() + ptrdiff_t(at + length));
+            plain.resize((plain.size() + 15) / 16 * 16, 0);
+        }
+        std::vector<uint8_t> out(plain.size());
+        int written = 0;
+        EVP_EncryptUpdate(seal_, out.data(), &written, plain.data(), int(plain.size()));
+        out.resize(size_t(written));
+        return out;
+    }
+    // The bytes of the pieces that the ciphertext so far completes.
+    std::vector<uint8_t> open(const uint8_t* data, size_t length)
+    {
+        cipherIn_.insert(cipherIn_.end(), data, data + length);
+        const size_t whole = cipherIn_.size() / 16 * 16;
+        const size_t had = plainIn_.size();
+        plainIn_.resize(had + whole);
+        int written = 0;
+        EVP_DecryptUpdate(open_, plainIn_.data() + had, &written, cipherIn_.data(), int(whole));
+        plainIn_.resize(had + size_t(written));
+        cipherIn_.erase(cipherIn_.begin(), cipherIn_.begin() + ptrdiff_t(whole));
+        std::vector<uint8_t> out;
+        size_t at = 0;
+        if (!readFirst_) {
+            if (plainIn_.size() < 16) return out;
+            at = 16;
+            readFirst_ = true;
+        }
+        while (plainIn_.size() - at >= 2) {
+            const size_t piece = size_t(plainIn_[at]) << 8 | plainIn_[at + 1];
+            const size_t size = (piece + 2 + 15) / 16 * 16;
+            if (plainIn_.size() - at < size) break;
+            out.insert(out.end(), plainIn_.begin() + ptrdiff_t(at + 2), plainIn_.begin() + ptrdiff_t(at + 2 + piece));
+            at += size;
+        }
+        plainIn_.erase(plainIn_.begin(), plainIn_.begin() + ptrdiff_t(at));
+        return out;
+    }
+
+private:
+    static constexpr size_t kPiece = 32766;
+    EVP_CIPHER_CTX* seal_ = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX* open_ = EVP_CIPHER_CTX_new();
+    bool sentFirst_ = false, readFirst_ = false;
+    std::vector<uint8_t> cipherIn_, plainIn_;
+};
+
+// The cloud road's gateway without the cloud: it connects to the replaying peer by loopback TCP
+// and hands out a hub connection that holds only the stream key, as the hub's answer gives one.
+class HVPSessionBenchGateway : public HVConnectorGS {
+public:
+    static inline const YClassName kClassName = "HVPSessionBenchGateway";
+    YClassName className() const override { return kClassName; }
+    void* cast(YClassName name) const override { return name == kClassName ? self() : HVConnectorGS::cast(name); }
+
+    // Ahead of the real gateway (priority 1), once per program; the sessions of cloud entries
+    // reach the peer on this port from then on.
+    static void registerFor(int port)
+    {
+        peerPort = port;
+        static std::once_flag once;
+        std::call_once(once, [] {
+            YClassFactory::sharedFactory()->registerImplementation(
+                kClassName, HVConnectorGS::kClassName, [] { return static_cast<YObject*>(new HVPSessionBenchGateway()); }, 0);
+        });
+    }
+
+    void connect(const YString*, const YString*, bool) override
+    {
+        hub_ = YMake<HVHyperConnection>(YStr("bench-token"), YArray::array(), YStr("bench-session"), YStr("bench-client"),
+                                        YStr("bench-agent"), nullptr);
+        hub_->setStreamKey(YData::dataWithBytes(kHVPSessionBenchKey, sizeof kHVPSessionBenchKey).get());
+        socket_ = YSocketPosix::streamSocket(kYSocketFamilyIPv4);
+        if (!socket_ || socket_->connectWithTimeout(YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), peerPort).get(),
+                                                    kHVPSessionBenchBound) < 0)
+            return failed.call(this, kYResultFail);
+        connected.call(this, YSocketInputStream::streamWithSocket(socket_).get(), YSocketOutputStream::streamWithSocket(socket_).get());
+    }
+    void removeAllCallbacks() override
+    {
+        connected.clear();
+        failed.clear();
+    }
+    void cancel() override {}
+    YSmartPtr<HVHyperConnection> hyperConnection() override { return hub_; }
+    void sendClientConnect() override {}
+
+private:
+    static inline std::atomic<int> peerPort{0};
+    YSmartPtr<HVHyperConnection> hub_;
+    YSmartPtr<YSocketPosix> socket_;
+};
+
 // The agent's replay: answers one session as the agent did (the login in order, each channel
 // the client opens as the agent answered the opening of that name, then its messages on the
 // number this client gave it), then sends the frame messages once for every byte written to its
 // cue pipe, and reads what the client sends until it closes, firing `acknowledged` with the
-// count so far at each of the client's frame acknowledgements.
+// count so far at each of the client's frame acknowledgements. Encrypting, it answers the
+// client's EncryptionStart (18) as the agent does and enciphers both ways from then on.
 class HVPSessionBenchPeer {
 public:
-    explicit HVPSessionBenchPeer(const HVPSessionBenchRecording& recording) : recording_(recording)
+    HVPSessionBenchPeer(const HVPSessionBenchRecording& recording, bool encrypting) : recording_(recording)
     {
+        if (encrypting) cipher_ = std::make_unique<HVPSessionBenchCipher>(kHVPSessionBenchKey);
         listener_ = halvane::bench::listenLoopback(1, &port_);
         if (pipe2(cue_, O_CLOEXEC) != 0) cue_[0] = cue_[1] = -1;
         thread_ = std::thread([this] { serve(); });
@@ -439,6 +556,7 @@ public:
         close(listener_);
     }
     int port() const { return port_; }
+    bool enciphering() const { return enciphering_; }
     YCallback<int64_t> acknowledged;
     void sendFrames()
     {
@@ -463,7 +581,7 @@ private:
                 pollfd wait{client, POLLIN, 0};
                 if (poll(&wait, 1, int(kHVPSessionBenchBound * 1000)) != 1 || !receive(client)) return false;
             }
-            if (!HVPSessionBenchSendAll(client, piece.bytes)) return false;
+            if (!send(client, piece.bytes)) return false;
         }
         return true;
     }
@@ -476,15 +594,29 @@ private:
             if (both[0].revents && !receive(client)) return;
             if (both[1].revents) {
                 char cue = 0;
-                if (read(cue_[0], &cue, 1) != 1 || !HVPSessionBenchSendAll(client, frameBatch())) return;
+                if (read(cue_[0], &cue, 1) != 1 || !send(client, frameBatch())) return;
             }
         }
+    }
+    bool send(int client, const std::vector<uint8_t>& bytes)
+    {
+        return HVPSessionBenchSendAll(client, enciphering_ ? cipher_->seal(bytes) : bytes);
     }
     bool receive(int client)
     {
         const ssize_t n = recv(client, buffer_.data(), buffer_.size(), 0);
         if (n <= 0) return false;
-        for (const HVPSessionBenchStream::Item& item : fromClient_.feed(buffer_.data(), size_t(n))) {
+        std::vector<uint8_t> plain;
+        if (enciphering_) plain = cipher_->open(buffer_.data(), size_t(n));
+        else plain.assign(buffer_.begin(), buffer_.begin() + n);
+        const std::vector<HVPSessionBenchStream::Item> items = fromClient_.feed(plain.data(), plain.size());
+        // The client asks for encryption once logged in and sends nothing more until the answer,
+        // which goes in the clear.
+        if (cipher_ && !enciphering_ && fromClient_.kinds().count("frame 18")) {
+            if (!HVPSessionBenchSendAll(client, kHVPSessionBenchEncryptionStarted)) return false;
+            enciphering_ = true;
+        }
+        for (const HVPSessionBenchStream::Item& item : items) {
             if (item.kind == HVPSessionBenchStream::Item::kControl && item.type == kHVPSessionBenchChannelOpen && item.channel >= 0) {
                 opened_[fromClient_.nameOf(item.channel)] = item.channel;
                 unconfirmed_.push_back(item.channel);
@@ -504,8 +636,8 @@ private:
         for (const int64_t channel : unconfirmed_) {
             const auto result = recording_.openResults.find(fromClient_.nameOf(channel));
             std::vector<uint8_t> body;
-            HVPSessionBenchPutVarint(&body, channel);
-            HVPSessionBenchPutVarint(&body, result == recording_.openResults.end() ? kHVPSessionBenchRefused : result->second);
+            HVPTestPutVarint(&body, channel);
+            HVPTestPutVarint(&body, result == recording_.openResults.end() ? kHVPSessionBenchRefused : result->second);
             append(HVPSessionBenchControlPacket(kHVPSessionBenchOpenConfirm, body));
         }
         unconfirmed_.clear();
@@ -520,7 +652,7 @@ private:
             const HVPSessionBenchRecording::Piece& piece = recording_.transport[transportSent_];
             append(piece.type < 0 ? piece.bytes : HVPSessionBenchControlPacket(piece.type, piece.bytes));
         }
-        return out.empty() || HVPSessionBenchSendAll(client, out);
+        return out.empty() || send(client, out);
     }
     // The frame messages on the video channel's number, made once.
     const std::vector<uint8_t>& frameBatch()
@@ -534,6 +666,9 @@ private:
     }
 
     const HVPSessionBenchRecording& recording_;
+    std::unique_ptr<HVPSessionBenchCipher> cipher_;
+    // Written by the peer's thread, read by the benchmark's.
+    std::atomic<bool> enciphering_{false};
     int listener_ = -1;
     int port_ = 0;
     int cue_[2] = {-1, -1};
@@ -576,14 +711,22 @@ public:
 };
 const YClassName HVPSessionBenchWatcher::kClassName = "HVPSessionBenchWatcher";
 
-// A session for 127.0.0.1:port, watched and started, with an unattached renderer.
+// A session for 127.0.0.1:port, watched and started, with an unattached renderer; through the
+// cloud, an entry of a cloud machine (whose gateway, the stand-in, reaches the port).
 struct HVPSessionBenchSession {
-    explicit HVPSessionBenchSession(int port)
+    explicit HVPSessionBenchSession(int port, bool throughCloud = false)
     {
         YSmartPtr<YError> error;
         const std::string url = "halvane://127.0.0.1:" + std::to_string(port) + "?type=hvp";
         YSmartPtr<HVRemoteConnectionInitArgs> args = YMake<HVRemoteConnectionInitArgs>();
-        args->settings = HVSettingsFromURL::settingsFromURL(YURL::URLWithString(YStr(url.c_str()).get()).get(), &error, nullptr, nullptr);
+        YSmartPtr<RFBServerSettings> entry =
+            HVSettingsFromURL::settingsFromURL(YURL::URLWithString(YStr(url.c_str()).get()).get(), &error, nullptr, nullptr);
+        if (throughCloud && entry) {
+            HVPSessionBenchGateway::registerFor(port);
+            entry->setAgentKind(YStr("agent.useCloud").get());
+            entry->setAgentMachineUID(YStr("bench-agent").get());
+        }
+        args->settings = entry;
         args->flags = kHVInitFlagNoConnectionInfoUpload;
         connection = HVRemoteConnection::create(args.get());
         hvp = YCastPtr<HVRemoteConnectionHVP>(connection.get());
@@ -646,11 +789,11 @@ const HVPSessionBenchRecording& HVPSessionBenchRecorded()
 
 bool HVPSessionBenchHaveRecording() { return !HVPSessionBenchRecorded().login.empty(); }
 
-void BM_HVPSessionYVSFrames(benchmark::State& state)
+void HVPSessionBenchFrames(benchmark::State& state, bool encrypted)
 {
     if (!HVPSessionBenchHaveRecording()) return state.SkipWithError("no session recorded from the agent");
-    std::unique_ptr<HVPSessionBenchPeer> peer = std::make_unique<HVPSessionBenchPeer>(HVPSessionBenchRecorded());
-    std::unique_ptr<HVPSessionBenchSession> session = std::make_unique<HVPSessionBenchSession>(peer->port());
+    std::unique_ptr<HVPSessionBenchPeer> peer = std::make_unique<HVPSessionBenchPeer>(HVPSessionBenchRecorded(), encrypted);
+    std::unique_ptr<HVPSessionBenchSession> session = std::make_unique<HVPSessionBenchSession>(peer->port(), encrypted);
     HVPSessionBenchWatcher* watcher = session->watcher.get();
     peer->acknowledged.add(watcher, &HVPSessionBenchWatcher::acknowledged);
     const auto acknowledgedAll = [&](int64_t target) {
@@ -660,6 +803,7 @@ void BM_HVPSessionYVSFrames(benchmark::State& state)
     // Running, and every frame of the replayed start acknowledged.
     if (!session->run() || !acknowledgedAll(kHVPSessionBenchFrames))
         return state.SkipWithError("the session did not run against the replayed agent");
+    if (peer->enciphering() != encrypted) return state.SkipWithError("the session's encryption is not what was asked");
     int64_t target = kHVPSessionBenchFrames;
     for (auto _ : state) {
         peer->sendFrames();
@@ -671,7 +815,19 @@ void BM_HVPSessionYVSFrames(benchmark::State& state)
     peer.reset();
     session.reset();
 }
+
+void BM_HVPSessionYVSFrames(benchmark::State& state)
+{
+    HVPSessionBenchFrames(state, false);
+}
 BENCHMARK(BM_HVPSessionYVSFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same session with the hub's stream key: both directions enciphered after the login.
+void BM_HVPSessionYVSFramesEncrypted(benchmark::State& state)
+{
+    HVPSessionBenchFrames(state, true);
+}
+BENCHMARK(BM_HVPSessionYVSFramesEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HVPSessionDecoderAlone(benchmark::State& state)
 {

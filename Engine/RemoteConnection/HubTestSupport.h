@@ -27,7 +27,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace halvane::test::hub {
@@ -114,6 +116,25 @@ inline std::string hubText(const YObject* object)
     YString* text = YCastPtr<YString>(object);
     if (text && text->UTF8String()) return text->UTF8String();
     return object ? YDescriptionText(object) : "";
+}
+
+// The runs of 16 bytes of `secret` that are found in `wire` and not in `known` (bytes that
+// legitimately crossed in the clear before): what a capture gives away of a session.
+inline size_t hubSharedRuns(const std::string& secret, const std::string& wire, const std::string& known)
+{
+    constexpr size_t run = 16;
+    auto runsOf = [](const std::string& bytes) {
+        std::unordered_set<std::string_view> runs;
+        for (size_t i = 0; i + run <= bytes.size(); ++i) runs.insert(std::string_view(bytes).substr(i, run));
+        return runs;
+    };
+    const std::unordered_set<std::string_view> onWire = runsOf(wire), before = runsOf(known);
+    size_t shared = 0;
+    for (size_t i = 0; i + run <= secret.size(); ++i) {
+        const std::string_view piece = std::string_view(secret).substr(i, run);
+        shared += onWire.count(piece) && !before.count(piece);
+    }
+    return shared;
 }
 
 // A shell in one namespace: this one (halvane::test::sh) or a peer's.
@@ -284,18 +305,27 @@ public:
         if (!server_ || server_->connectWithTimeout(
                          YSocketEndpoint::endpointWithString(YStr("127.0.0.1"), serverPort_), 5.0) < 0)
             return;
-        YSmartPtr<YInputStream> serverIn = YSocketInputStream::streamWithSocket(server_);
-        YSmartPtr<YOutputStream> serverOut = YSocketOutputStream::streamWithSocket(server_);
-        YSmartPtr<YInputStream> in(input);
-        YSmartPtr<YOutputStream> out(output);
-        relays_.emplace_back([this, in, serverOut] { hubRelayCopy(in, serverOut, stopping_); });
-        relays_.emplace_back([this, serverIn, out] { hubRelayCopy(serverIn, out, stopping_); });
+        relay(input, output, YSocketInputStream::streamWithSocket(server_), YSocketOutputStream::streamWithSocket(server_));
     }
     void failed(HVHyperConnection*, YResult code)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         failures_.push_back(code);
     }
+
+protected:
+    // Starts the threads that carry the hub streams' bytes to the server and back (run on the
+    // hub connection's thread once it connected); stop() joins whatever is in relays_. A side
+    // that overrides it calls stop() from its own destructor.
+    virtual void relay(YSmartPtr<YInputStream> in, YSmartPtr<YOutputStream> out, YSmartPtr<YInputStream> serverIn,
+                       YSmartPtr<YOutputStream> serverOut)
+    {
+        relays_.emplace_back([this, in, serverOut] { hubRelayCopy(in, serverOut, stopping_); });
+        relays_.emplace_back([this, serverIn, out] { hubRelayCopy(serverIn, out, stopping_); });
+    }
+
+    std::atomic<bool> stopping_{false};
+    std::vector<std::thread> relays_;
 
 private:
     void run(YSmartPtr<YArray> tunnels)
@@ -324,9 +354,7 @@ private:
     YSmartPtr<YRunLoop> loop_;
     YSmartPtr<HVHyperConnection> connection_;
     std::vector<YResult> failures_;
-    std::atomic<bool> stopping_{false};
     std::thread thread_;
-    std::vector<std::thread> relays_;
     YSmartPtr<YSocketPosix> server_;
 };
 

@@ -71,7 +71,9 @@ YResult openThroughCloud(rdpTcp* tcp, HVRemoteConnector* connector, const RFBSer
     MHVPRelayClient* relay = YCastPtr<MHVPRelayClient>(session.get());
     if (!relay) return kYResultFail;
     if (!reuse) {
-        if (const YResult hello = relay->handshake(false); hello < 0) return hello;
+        // Encryption asked for: with the hub's stream key the agent connection, and so the
+        // relay's virtual sockets over it, is enciphered on a relayed or peer-to-peer path.
+        if (const YResult hello = relay->handshake(true); hello < 0) return hello;
     }
     const int64_t port = settings ? settings->port() : kDefaultRdpPort;
     return relay->startRelay(int32_t(port), false, &tcp->input, &tcp->output);

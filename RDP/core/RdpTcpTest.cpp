@@ -419,7 +419,7 @@ TEST(RdpTcpCloud, FirstConnectHelloAndRelayThenStraightToTheRelay)
         YSmartPtr<rdpTcp> first = rdp_tcp_new();
         ASSERT_EQ(rdp_tcp_open_via_connector(first.get(), connector.get()), 0);
         EXPECT_TRUE(first->input && first->output);
-        EXPECT_EQ(connector->calls, (std::vector<std::string>{"connectViaCloud", "handshake 0", relay}));
+        EXPECT_EQ(connector->calls, (std::vector<std::string>{"connectViaCloud", "handshake 1", relay}));
 
         LogCapture logs;
         connector->calls.clear();
@@ -443,7 +443,7 @@ TEST(RdpTcpCloud, FailuresOfEachServiceAreReturned)
     YSmartPtr<CloudConnectorStandIn> hello = YMake<CloudConnectorStandIn>(entry.get());
     hello->relay->helloResult = -3;
     EXPECT_EQ(rdp_tcp_open_via_connector(tcp.get(), hello.get()), -3);
-    EXPECT_EQ(hello->calls, (std::vector<std::string>{"connectViaCloud", "handshake 0"}));
+    EXPECT_EQ(hello->calls, (std::vector<std::string>{"connectViaCloud", "handshake 1"}));
 
     YSmartPtr<CloudConnectorStandIn> relay = YMake<CloudConnectorStandIn>(entry.get());
     relay->relay->relayResult = -1234;

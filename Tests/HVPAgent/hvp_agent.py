@@ -50,10 +50,13 @@ Login steps (hvp_login.py):
   {"raw_frame": TYPE, "body": HEX}   a frame with the body as given
   {"decode": TYPE}             logs the last message of TYPE decoded: {"decoded": {...}}
   {"encrypt": KEYHEX}          both directions go through the encrypted stream from here
+  {"pipe": PORT}               the rest of the connection is a relay to 127.0.0.1:PORT (an
+                               in-place relay), through the encrypted stream when one is on: the
+                               client's bytes in the clear are appended to "plain_in.bin"
   {"virtual_dispatcher": {"replies": [[TYPE, {...}], ...]}}
       serves virtual sockets over the connection (virtual_socket_peer's echo mode): the
       connection to port 0 carries control messages, each answered with the next reply; the
-      others echo
+      others echo, or with "pipe": PORT are relays to that port (hvp_virtual.py)
 After the last step the agent keeps reading (and logging) until the client
 closes.
 """
@@ -64,6 +67,7 @@ import plistlib
 import socket
 import struct
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -193,6 +197,41 @@ class Session:
                     self.transport = True
             self.pending = self.pending[used:]
 
+    def pipe(self, port):
+        server = socket.create_connection(("127.0.0.1", port))
+
+        def from_server():
+            try:
+                while True:
+                    data = server.recv(65536)
+                    if not data:
+                        break
+                    self.send(data)
+            except OSError:
+                pass
+            finally:
+                try:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+        copier = threading.Thread(target=from_server, daemon=True)
+        copier.start()
+        try:
+            while True:
+                data, self.pending = self.pending, b""
+                if data:
+                    self.capture("plain_in.bin", data)
+                    server.sendall(data)
+                self.pending = self.receive()
+        except (EOFError, OSError):
+            pass
+        server.close()
+        copier.join(30)
+        self.record({"event": "pipe ended"})
+        self.connection.close()
+        self.connection = None
+
     def framed(self, step, message_type, fields):
         return frame(message_type, encode_body(message_type, fields), self.varint)
 
@@ -217,8 +256,10 @@ class Session:
             self.record({"decoded": decode_body(step["decode"], self.await_frame(step["decode"]))})
         elif "encrypt" in step:
             self.crypt = CryptLayer(bytes.fromhex(step["encrypt"]))
+        elif "pipe" in step:
+            self.pipe(step["pipe"])
         elif "virtual_dispatcher" in step:
-            AgentPeer(self, step["virtual_dispatcher"].get("replies", [])).serve()
+            AgentPeer(self, step["virtual_dispatcher"].get("replies", []), step["virtual_dispatcher"].get("pipe")).serve()
             self.connection.close()
             self.connection = None
         elif "frame_in_packets" in step:

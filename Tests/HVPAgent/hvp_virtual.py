@@ -1,16 +1,20 @@
 """Virtual sockets over the agent's connection after a VirtualDispatcherReply, as the peer
 dispatcher of Tests/VirtualSocketPeer serves them (echo mode: ports 0 and 1 accepted, data
 echoed). The connection to port 0 is the control channel: its data are framed control
-messages, logged like the others and answered with the scenario's replies in order."""
+messages, logged like the others and answered with the scenario's replies in order. With a
+"pipe" port, a connection to virtual port 1 is a relay to that port of 127.0.0.1 instead of an
+echo (the client's bytes in the clear are appended to "plain_in.bin")."""
 
 import os
+import socket
 import struct
 import sys
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "VirtualSocketPeer"))
 
 from hvp_wire import cut_frame, encode_body, frame  # noqa: E402
-from virtual_socket_peer import DATA, REQUEST, Peer  # noqa: E402
+from virtual_socket_peer import DATA, DISCONNECT, REQUEST, Peer  # noqa: E402
 
 
 class _SessionLink:
@@ -33,12 +37,30 @@ class _SessionLink:
 
 
 class AgentPeer(Peer):
-    def __init__(self, session, replies):
+    def __init__(self, session, replies, pipe=None):
         super().__init__(_SessionLink(session), "echo")
         self.session = session
         self.replies = list(replies)
         self.control = None
         self.control_bytes = b""
+        self.pipe = pipe
+        self.servers = {}
+
+    def connect_pipe(self, number):
+        server = socket.create_connection(("127.0.0.1", self.pipe))
+        self.servers[number] = server
+
+        def from_server():
+            try:
+                while True:
+                    data = server.recv(16384)
+                    if not data:
+                        break
+                    self.send(DATA, number, data)
+            except OSError:
+                pass
+
+        threading.Thread(target=from_server, daemon=True).start()
 
     def handle(self, kind, number, payload):
         if kind == REQUEST and len(payload) >= 2 and struct.unpack("<H", payload[:2])[0] == 0 \
@@ -47,7 +69,16 @@ class AgentPeer(Peer):
         if kind == DATA and number == self.control:
             self.control_message(payload)
             return
+        if kind == DATA and number in self.servers:
+            self.session.capture("plain_in.bin", payload)
+            self.servers[number].sendall(payload)
+            return
+        if kind == DISCONNECT and number in self.servers:
+            self.servers.pop(number).close()
         super().handle(kind, number, payload)
+        if kind == REQUEST and self.pipe and number in self.connections and number != self.control \
+                and number not in self.servers:
+            self.connect_pipe(number)
 
     def control_message(self, payload):
         self.control_bytes += payload

@@ -210,7 +210,10 @@ YResult HVRemoteConnectionHVP::connectTransport(YSmartPtr<HVPClient>* client)
         // The cloud road leaves its logged-in client behind; without one there is nothing to drive.
         *client = YCast<HVPClient>(connector->cloudTunnelClient().get());
         if (!*client) return kYResultFail;
-        networkEndpoint_ = YSocketInputStream::fromStreamChain((*client)->inputStream().get());
+        YSmartPtr<YSocketInputStream> hubStream = YSocketInputStream::fromStreamChain((*client)->inputStream().get());
+        networkEndpoint_ = hubStream;
+        // The hub's TCP streams carry the same small writes as the agent's socket below.
+        if (YSmartPtr<YSocket> hubSocket = hubStream ? hubStream->socket() : nullptr) hubSocket->setNoDelay();
         return result;
     }
     YSmartPtr<YSocket> socket = connector->socketConnector() ? connector->socketConnector()->socket() : nullptr;

@@ -3,9 +3,12 @@
 // hub connection, relaying its streams to the HVP agent) by token and carries the relayed tunnel,
 // by TCP or WebSocket, keeping what it relays. With the service's stream key the session asks
 // for encryption and the agent, given the same key, agrees: nothing the two exchange after the
-// login crosses the hub readable. Without a key the session runs as before, in the clear, and
-// the connection information says so.
+// login crosses the hub readable. On the peer-to-peer path (UDP reflectors, and a second
+// interface besides the loopback) the YUDP sockets encipher instead, each side keying its own
+// as the agent answers; everything UDP in the test's network is kept. Without a key the session
+// runs as before, in the clear, and the connection information says so.
 
+#include "Engine/HVP/Session/HVPHubBridgeTestSupport.h"
 #include "Engine/HVP/Session/HVRemoteConnectionHVPTestSupport.h"
 
 #include "Engine/RemoteConnection/CloudTestSupport.h"
@@ -15,9 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -31,33 +33,19 @@ constexpr const char* kHVPCloudToken = "hvp-pair-token";
 constexpr const char* kHVPCloudKey = "8f1e2d3c4b5a69788796a5b4c3d2e1f0";
 constexpr const char* kHVPCloudPassword = "Wren-7-quartz";
 constexpr const char* kHVPCloudPhrase = "violet harbour lights at noon";
-
-// The runs of 16 bytes of `secret` that are found in `wire` and not in `known` (bytes that
-// legitimately crossed in the clear before).
-size_t HVPCloudSharedRuns(const std::string& secret, const std::string& wire, const std::string& known)
-{
-    constexpr size_t run = 16;
-    auto runsOf = [](const std::string& bytes) {
-        std::unordered_set<std::string_view> runs;
-        for (size_t i = 0; i + run <= bytes.size(); ++i) runs.insert(std::string_view(bytes).substr(i, run));
-        return runs;
-    };
-    const std::unordered_set<std::string_view> onWire = runsOf(wire), before = runsOf(known);
-    size_t shared = 0;
-    for (size_t i = 0; i + run <= secret.size(); ++i) {
-        const std::string_view piece = std::string_view(secret).substr(i, run);
-        shared += onWire.count(piece) && !before.count(piece);
-    }
-    return shared;
-}
+constexpr const char* kHVPCloudKeyAnswer = R"("crypt":"aes128_cbc","cryptkey":{"data":"8f1e2d3c4b5a69788796a5b4c3d2e1f0"})";
+constexpr const char* kHVPCloudKeyPanel = "AES-128-CBC with the cloud's stream key";
+constexpr const char* kHVPCloudNoKeyPanel = "none (the cloud service gave no stream key)";
 
 struct HVPCloudCase {
     const char* name;
     bool webSocket;
+    bool peerToPeer;
     // The "clientconnect" answer's entries besides the tunnels and the token.
     const char* answer;
     bool encrypted;
     const char* panel;
+    const char* path;
 };
 
 class HVRemoteConnectionHVPCloud : public testing::TestWithParam<HVPCloudCase> {};
@@ -67,6 +55,15 @@ TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
     const HVPCloudCase& c = GetParam();
     HALVANE_REQUIRE_TOOL("python3");
     HALVANE_REQUIRE_PKI();
+    std::unique_ptr<halvane::test::PeerNamespace> other;
+    halvane::test::TestDaemon capture("udp-capture"), reflectors("udp-reflector");
+    if (c.peerToPeer) {
+        HALVANE_RUN_IN_NAMESPACES();
+        ASSERT_TRUE(halvane::test::sh("echo 1 > /proc/sys/net/ipv6/conf/default/disable_ipv6"));
+        other = std::make_unique<halvane::test::PeerNamespace>();
+        ASSERT_TRUE(other->entered() && other->link());
+        ASSERT_EQ(capture.start({"/usr/bin/python3", hub::hubScript("udp_capture.py")}, 0), "");
+    }
     halvane::test::conninfo::SignedInCloud service;
     ASSERT_EQ(service.failure(), "");
     halvane::test::TestDaemon relay("fake-hub");
@@ -74,23 +71,28 @@ TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
         c.webSocket ? std::vector<std::string>{"--tcp", "0", "--ws", "--pair", "--capture"}
                     : std::vector<std::string>{"--tcp", "1", "--pair", "--capture"};
     ASSERT_EQ(hub::startFakeHub(relay, options), "");
-    const std::vector<std::string> entries = {
+    std::vector<std::string> entries = {
         c.webSocket ? "ws://127.0.0.1:" + std::to_string(hub::hubPorts(relay, "ws_port").at(0)) + "/hub"
                     : "tcp://127.0.0.1:" + std::to_string(hub::hubPorts(relay, "tcp_ports").at(0))};
+    if (c.peerToPeer) {
+        ASSERT_EQ(hub::startReflectors(reflectors, {"echo", "echo"}), "");
+        for (int port : hub::hubPorts(reflectors, "ports")) entries.push_back("udp://127.0.0.1:" + std::to_string(port));
+    }
     service.service().script(cloud::clientConnectScript(entries, kHVPCloudToken, {}, c.answer));
 
     AgentLogin login;
     login.types = "06";
     login.challenge = true;
     if (c.encrypted) login.streamKey = kHVPCloudKey;
+    login.agentEnciphers = !c.peerToPeer;
     halvane::test::LogCapture log;
     Session session(hvp_session_test::script({login}), kHVInitFlagClipboard, [](HVPSettings* entry) {
         entry->setAgentKind(YStr("agent.useCloud").get());
         entry->setAgentMachineUID(YStr("agent-uid").get());
     });
     ASSERT_TRUE(session.hvp);
-    YSmartPtr<hub::HubAnsweringSide> answering =
-        YMake<hub::HubAnsweringSide>(hub::hubTunnels(entries).get(), session.agent.port(), kHVPCloudToken);
+    YSmartPtr<hvp_session_test::HubBridge> answering = YMake<hvp_session_test::HubBridge>(
+        hub::hubTunnels(entries).get(), session.agent.port(), kHVPCloudToken, c.encrypted ? kHVPCloudKey : "");
     ASSERT_EQ(session.connection->start(), 0);
     ASSERT_TRUE(session.recorder->waitFor("auth types 6")) << session.recorder->all();
     YSmartPtr<HVPClientAuthCredentials> answer = YMake<HVPClientAuthCredentials>();
@@ -112,16 +114,31 @@ TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
     YSmartPtr<YDictionary> info = session.hvp->connectionInfo();
     ASSERT_TRUE(info);
     EXPECT_EQ(hub::hubText(info->objectForKey(YStr("kRemoteConnectionEncryption")).get()), c.panel);
-    EXPECT_EQ(hub::hubText(info->objectForKey(YStr("kRemoteConnectionCloudConnectionType")).get()), "Relay");
+    EXPECT_EQ(hub::hubText(info->objectForKey(YStr("kRemoteConnectionCloudConnectionType")).get()), c.path);
+    if (!c.webSocket && !c.peerToPeer) {
+        // The hub's TCP stream sends the session's small writes (frame acknowledgements, input)
+        // at once, as the agent's own socket does.
+        YSmartPtr<HVPClient> client = session.hvp->client();
+        YSmartPtr<YSocketInputStream> hubStream = client ? YSocketInputStream::fromStreamChain(client->inputStream().get()) : nullptr;
+        YSmartPtr<YSocket> hubSocket = hubStream ? hubStream->socket() : nullptr;
+        ASSERT_TRUE(hubSocket);
+        bool noDelay = false;
+        EXPECT_EQ(hubSocket->noDelay(&noDelay), 0);
+        EXPECT_TRUE(noDelay);
+    }
+    EXPECT_EQ(answering->bridged(), c.peerToPeer);
+    EXPECT_EQ(answering->keyed(), c.peerToPeer && c.encrypted);
     if (!c.encrypted) {
         EXPECT_TRUE(log.contains("HVConnectorGS", kYLogLevelInfo,
                                  "the cloud service gave no stream key: the hub streams stay as they are"));
         EXPECT_EQ(session.agent.readFile("agent.log").find(R"("type": 18})"), std::string::npos) << "no encryption asked for";
     }
 
-    // What crossed the hub: the tunnel's bytes both ways, and the agent's socket.
-    const std::string tunnel = relay.readFile("tunnel.bin");
-    const std::string wireIn = session.agent.readFile("wire_in.bin"), wireOut = session.agent.readFile("wire_out.bin");
+    // What crossed: relayed, the tunnel's bytes both ways and the agent's socket; peer to peer,
+    // every datagram (the agent's socket is its own computer's there).
+    const std::string tunnel = c.peerToPeer ? capture.readFile("udp.bin") : relay.readFile("tunnel.bin");
+    const std::string wireIn = c.peerToPeer ? tunnel : session.agent.readFile("wire_in.bin");
+    const std::string wireOut = c.peerToPeer ? tunnel : session.agent.readFile("wire_out.bin");
     const std::string plainOut = session.agent.readFile("plain_out.bin");
     ASSERT_FALSE(tunnel.empty());
     // From the agent's server information on: the channels, the picture's frame among them.
@@ -134,7 +151,7 @@ TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
         EXPECT_EQ(wire->find(kHVPCloudPhrase) != std::string::npos, !c.encrypted);
     }
     for (const std::string* wire : {&tunnel, &wireOut}) {
-        const size_t shared = HVPCloudSharedRuns(screen, *wire, clear);
+        const size_t shared = hub::hubSharedRuns(screen, *wire, clear);
         if (c.encrypted) EXPECT_EQ(shared, 0u);
         else EXPECT_GT(shared, screen.size() / 2) << "the clear session is what the hub relays";
     }
@@ -146,13 +163,13 @@ TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, HVRemoteConnectionHVPCloud,
-    testing::Values(
-        HVPCloudCase{"RelayedTCP", false, R"("crypt":"aes128_cbc","cryptkey":{"data":"8f1e2d3c4b5a69788796a5b4c3d2e1f0"})", true,
-                     "AES-128-CBC with the cloud's stream key"},
-        HVPCloudCase{"RelayedWebSocket", true, R"("crypt":"aes128_cbc","cryptkey":{"data":"8f1e2d3c4b5a69788796a5b4c3d2e1f0"})",
-                     true, "AES-128-CBC with the cloud's stream key"},
-        HVPCloudCase{"RelayedTCPWithoutKey", false, R"("crypt":"aes128_cbc")", false,
-                     "none (the cloud service gave no stream key)"}),
+    testing::Values(HVPCloudCase{"RelayedTCP", false, false, kHVPCloudKeyAnswer, true, kHVPCloudKeyPanel, "Relay"},
+                    HVPCloudCase{"RelayedWebSocket", true, false, kHVPCloudKeyAnswer, true, kHVPCloudKeyPanel, "Relay"},
+                    HVPCloudCase{"RelayedTCPWithoutKey", false, false, R"("crypt":"aes128_cbc")", false,
+                                 kHVPCloudNoKeyPanel, "Relay"},
+                    HVPCloudCase{"PeerToPeer", false, true, kHVPCloudKeyAnswer, true, kHVPCloudKeyPanel, "UDP"},
+                    HVPCloudCase{"PeerToPeerWithoutKey", false, true, R"("crypt":"aes128_cbc")", false,
+                                 kHVPCloudNoKeyPanel, "UDP"}),
     [](const testing::TestParamInfo<HVPCloudCase>& info) { return std::string(info.param.name); });
 
 } // namespace

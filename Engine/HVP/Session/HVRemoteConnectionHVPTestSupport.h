@@ -53,6 +53,9 @@ struct AgentLogin {
     // The hub's stream key (hex): the agent agrees to the encryption the client then asks for,
     // and both directions are enciphered with it from its answer on.
     std::string streamKey;
+    // Whether the agent enciphers its stream itself; on the peer-to-peer path the socket that
+    // carries the session (the answering side's) does instead.
+    bool agentEnciphers = true;
 };
 
 inline std::string displayInfoJSON(int id, int x, int width, int height)
@@ -102,7 +105,8 @@ inline std::string loginSteps(const AgentLogin& login)
              (login.token.empty() ? "" : R"(,"token":")" + login.token + "\"") + "}}";
     if (login.result != 0) return steps;
     if (!login.streamKey.empty())
-        steps += R"(,{"await_frame":18},{"frame":19,"fields":{"result":0,"flag":0}},{"encrypt":")" + login.streamKey + "\"}";
+        steps += R"(,{"await_frame":18},{"frame":19,"fields":{"result":0,"flag":0}})" +
+                 (login.agentEnciphers ? R"(,{"encrypt":")" + login.streamKey + "\"}" : std::string());
     steps += R"(,{"await_frame":40},{"frame":41,"fields":{"systemName":")" + login.systemName +
              R"(","systemVersion":"1","features":)" + login.features + R"(,"messageTypes":)" + login.messageTypes + "}}";
     if (!login.sessions.empty())
