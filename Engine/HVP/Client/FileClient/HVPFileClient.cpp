@@ -184,6 +184,21 @@ YSmartPtr<MHVPFileJobShares> HVPFileClient::getShares()
     return YMake<HVPFileClientJobShares>(nextJobId(), this);
 }
 
+YSmartPtr<MHVPFileJobSession> HVPFileClient::sendItems(const YArray*, const YString*)
+{
+    return nullptr;
+}
+
+YSmartPtr<MHVPFileJobSession> HVPFileClient::receiveItems(const YArray*, const YString*)
+{
+    return nullptr;
+}
+
+YResult HVPFileClient::sessionStatistics(MObject*, HVPFileSessionStatistics*)
+{
+    return kYResultNotFound;
+}
+
 void HVPFileClient::cancelJob(MObject* job)
 {
     std::lock_guard<YMutexInline> lock(mutex_);

@@ -11,12 +11,16 @@
 #include "Engine/HVP/Client/FileClient/HVPFileClientJob.h"
 #include "Engine/HVP/Client/HVPClientModule.h"
 #include "Engine/HVP/FT/MHVPFileAsync.h"
+#include "Engine/HVP/FT/HVPFileSessionStatistics.h"
+#include "Engine/HVP/FT/MHVPFileJobSession.h"
 #include "Engine/HVP/FT/MHVPFileJobShares.h"
 #include "Engine/HVP/MHVPFileClient.h"
 #include "Engine/HVP/Protocol/File/HVPFileProto.h"
 #include "RizuDuvadudova/Common/YWriteByteBuffer.h"
 
 #include <cstdint>
+
+class YArray;
 #include <mutex>
 #include <vector>
 
@@ -58,6 +62,14 @@ public:
     YSmartPtr<MHVPFileJobGetIcon> getIcon(const YString* path) override;
     // The shares of the remote computer.
     YSmartPtr<MHVPFileJobShares> getShares();
+    // Transfer sessions, made unstarted like every job. Send copies the local paths (as given)
+    // into the remote folder, on the client's worker thread; receive rebuilds the remote paths
+    // inside the local folder as the agent's messages come.
+    YSmartPtr<MHVPFileJobSession> sendItems(const YArray* localPaths, const YString* remoteFolder);
+    YSmartPtr<MHVPFileJobSession> receiveItems(const YArray* remotePaths, const YString* localFolder);
+    // Copies a session's running figures into the record: 0, or -9 when the job (any of its
+    // interfaces) is no session of this client, the record then untouched.
+    YResult sessionStatistics(MObject* job, HVPFileSessionStatistics* record);
     // Marks the job cancelled; it stays in the table until its answer comes, which only removes it.
     void cancelJob(MObject* job) override;
 
