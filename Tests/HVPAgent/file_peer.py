@@ -10,7 +10,8 @@ would leave the root fails with "no such item". Handles are the peer's own, from
 Transfer sessions (file_sessions.py): a start-send-session (60) rebuilds the client's tree in
 the named folder, safely, and its finish is answered with a status 0 (a fault of the stream with
 the fault's status); a start-receive-session (61) is answered with the whole tree at the paths,
-or, when `session_script` is given, with those records instead (each given the session's id):
+or, when `session_script` is given, with those records instead (each given the session's id; a
+dict of record lists is keyed by the first path asked for):
 hostile trees and cancels are written that way. `sessions` keeps what every session received.
 
 handle(message) takes one message (type, id, body) and returns the list of reply messages.
@@ -253,7 +254,9 @@ class FilePeer:
 
     def serve_61(self, message_id, request):
         self.sessions[message_id] = {"receive": request["paths"]}
-        if self.session_script is not None:
+        if isinstance(self.session_script, dict):
+            records = self.session_script.get(request["paths"][0] if request["paths"] else "", [])
+        elif self.session_script is not None:
             records = self.session_script
         else:
             try:

@@ -82,25 +82,44 @@ class SessionError(Exception):
         self.code = code
 
 
+def apply_attributes(fd, attributes, fallback):
+    """Permission bits (without setuid, setgid and sticky) and dates, on the item's descriptor."""
+    os.fchmod(fd, attributes.get("permissions", fallback) & 0o777)
+    info = os.fstat(fd)
+    times = [info.st_atime_ns, info.st_mtime_ns]
+    for index, name in enumerate(("access", "modification")):
+        if name in attributes:
+            times[index] = (attributes[name] + MS_2001) * 1000000
+    os.utime(fd, ns=tuple(times))
+
+
 class TreeReceiver:
     """The receiving side: every item is made relative to the descriptor of the folder being
-    filled, with O_EXCL and O_NOFOLLOW, so no name is replaced and no link is entered."""
+    filled, with O_EXCL and O_NOFOLLOW, so no name is replaced and no link is entered. A folder
+    stays writable while it is filled and gets its attributes when it is left, a file when it is
+    complete."""
 
     def __init__(self, folder):
         self.folders = [os.open(folder, os.O_RDONLY | os.O_DIRECTORY)]
+        self.folder_attributes = [None]
         self.file = None
+        self.file_attributes = {}
         self.left = 0
         self.totals = None
         self.items = []
 
     def close(self):
         self.close_file()
+        while len(self.folders) > 1:
+            apply_attributes(self.folders[-1], self.folder_attributes.pop(), 0o755)
+            os.close(self.folders.pop())
         for fd in self.folders:
             os.close(fd)
         self.folders = []
 
     def close_file(self):
         if self.file is not None:
+            apply_attributes(self.file, self.file_attributes, 0o644)
             os.close(self.file)
             self.file = None
 
@@ -123,6 +142,7 @@ class TreeReceiver:
             self.close_file()
             if len(self.folders) == 1:
                 raise SessionError(LEVEL)
+            apply_attributes(self.folders[-1], self.folder_attributes.pop(), 0o755)
             os.close(self.folders.pop())
 
     def create(self, record):
@@ -131,16 +151,18 @@ class TreeReceiver:
         if name in ("", ".", "..") or "/" in name:
             raise SessionError(INVALID)
         top = self.folders[-1]
-        mode = record.get("attributes", {}).get("permissions", 0o644) & 0o777
+        attributes = record.get("attributes", {})
         self.items.append((record["kind"], name))
         try:
             if record["kind"] == 2:
                 os.mkdir(name, 0o700, dir_fd=top)
                 self.folders.append(os.open(name, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW, dir_fd=top))
+                self.folder_attributes.append(attributes)
             elif record["kind"] == 1:
                 os.symlink(record["target"], name, dir_fd=top)
             elif record["kind"] == 0:
-                self.file = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, mode, dir_fd=top)
+                self.file = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600, dir_fd=top)
+                self.file_attributes = attributes
                 self.left = record["size"]
                 if self.left == 0:
                     self.close_file()
