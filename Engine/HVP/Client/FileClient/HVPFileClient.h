@@ -4,9 +4,15 @@
 // event. After the channel opens the client announces its capabilities (flags 1) and accepts
 // nothing but the server's until they come; then onStarted fires once and jobs may start.
 //
+// Transfer sessions copy whole trees: a send session waits in the send queue for the client's
+// worker thread ("HVPFileClient"), which walks the local items into the channel and pauses while
+// the transport holds more than kSendBacklogLimit bytes; a receive session is fed by the
+// dispatcher as the agent's messages come.
+//
 // Locking: the client's mutex (the module's) guards the job table, the counter, the capability
-// fields and every send; the framing holds it for the whole of each received message. Result
-// events fire under it; their handlers run later on the main thread.
+// fields, the send queue, the worker and every send; the framing holds it for the whole of each
+// received message, and the worker between its disk reads and flow-control pauses. Result events
+// fire under it; their handlers run later on the main thread.
 
 #include "Engine/HVP/Client/FileClient/HVPFileClientJob.h"
 #include "Engine/HVP/Client/HVPClientModule.h"
