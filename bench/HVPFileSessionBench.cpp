@@ -47,7 +47,8 @@ const std::string& sessionBenchFolder()
 std::vector<uint8_t> benchChunk()
 {
     std::vector<uint8_t> chunk(kSessionBenchChunk);
-    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 131 + 7);
+    for (size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = static_cast<uint8_t>(i * 131 + 7);
     return chunk;
 }
 
@@ -162,7 +163,8 @@ void BM_FileSessionReceive(benchmark::State& state)
         client->feed(HVPFileMsgSessionFinish{}, id);
         HVPFileSessionStatistics stats;
         client->sessionStatistics(job.get(), &stats);
-        if (stats.bytesDone != kSessionBenchBytes) state.SkipWithError("the session did not receive everything");
+        if (stats.bytesDone != kSessionBenchBytes)
+            state.SkipWithError("the session did not receive everything");
     }
     client->stop();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSessionBenchBytes));
@@ -259,7 +261,8 @@ void BM_FileSessionSendReadWrite(benchmark::State& state)
             written += static_cast<uint64_t>(got);
         }
         close(fd);
-        while (socket.drained < written) std::this_thread::yield();
+        while (socket.drained < written)
+            std::this_thread::yield();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSessionBenchBytes));
 }

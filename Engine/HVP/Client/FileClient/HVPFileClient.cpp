@@ -1,25 +1,25 @@
 #include "Engine/HVP/Client/FileClient/HVPFileClient.h"
 
-#include "Engine/HVP/Client/FileClient/HVPFileClientJobGetIcon.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobClose.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobCloseDir.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobCreateDir.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobDelete.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobGetIcon.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobMove.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobOpen.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobOpenDir.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobPathStats.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobRead.h"
-#include "Engine/HVP/Client/FileClient/HVPFileClientJobShares.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobReadDir.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobShares.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobWrite.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientSessionJob.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientSessionSender.h"
 #include "Engine/HVP/FT/HVPFTUtils.h"
-#include "RizuDuvadudova/YSelector.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YSelector.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Sockets/MStreamPriority.h"
 
@@ -33,7 +33,8 @@ const char* const kHVPFileClientTag = "HVPFileClient";
 
 void HVPFileClient::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, MHVPFileClient::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, MHVPFileClient::kClassName, &create,
+                                                           1);
 }
 
 YObject* HVPFileClient::create()
@@ -51,8 +52,10 @@ HVPFileClient::~HVPFileClient()
 void* HVPFileClient::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (name == MHVPFileClient::kClassName) return const_cast<MHVPFileClient*>(static_cast<const MHVPFileClient*>(this));
-    if (name == MHVPFileAsync::kClassName) return const_cast<MHVPFileAsync*>(static_cast<const MHVPFileAsync*>(this));
+    if (name == MHVPFileClient::kClassName)
+        return const_cast<MHVPFileClient*>(static_cast<const MHVPFileClient*>(this));
+    if (name == MHVPFileAsync::kClassName)
+        return const_cast<MHVPFileAsync*>(static_cast<const MHVPFileAsync*>(this));
     return HVPClientModule::cast(name);
 }
 
@@ -72,7 +75,8 @@ void HVPFileClient::channelOpened(HVPTransportDest* destination, uint64_t channe
         takeChannelStreamLocked(destination, channel);
         rateInfo_ = destination->networkRateInfo();
     }
-    if (MStreamPriority* priority = channelStream_ ? YCastPtr<MStreamPriority>(channelStream_.get()) : nullptr)
+    if (MStreamPriority* priority =
+            channelStream_ ? YCastPtr<MStreamPriority>(channelStream_.get()) : nullptr)
         priority->setPriority(kStreamPriority);
     if (result < 0) {
         YLog(kHVPFileClientTag, this, kYLogLevelDebug, "file open failed");
@@ -96,7 +100,8 @@ void HVPFileClient::stop()
 {
     std::unique_lock<YMutexInline> lock(mutex_);
     for (const auto& job : jobs_) {
-        if (!job->isCancelled()) YLog(kHVPFileClientTag, this, kYLogLevelDebug, "NON CANCELLED JOB %p", job.get());
+        if (!job->isCancelled())
+            YLog(kHVPFileClientTag, this, kYLogLevelDebug, "NON CANCELLED JOB %p", job.get());
         job->markCancelled();
     }
     jobs_.clear();
@@ -140,7 +145,8 @@ YSmartPtr<MHVPFileJobOpen> HVPFileClient::openFile(const YString* path, uint8_t 
     return YMake<HVPFileClientJobOpen>(nextJobId(), this, path, access, disposition);
 }
 
-YSmartPtr<MHVPFileJobRead> HVPFileClient::readFile(uint32_t handle, uint64_t offset, void* buffer, uint32_t length)
+YSmartPtr<MHVPFileJobRead> HVPFileClient::readFile(uint32_t handle, uint64_t offset, void* buffer,
+                                                   uint32_t length)
 {
     return YMake<HVPFileClientJobRead>(nextJobId(), this, handle, offset, buffer, length);
 }
@@ -206,7 +212,8 @@ YSmartPtr<MHVPFileJobSession> HVPFileClient::sendItems(const YArray* localPaths,
     return HVPFileClientSessionJob::sendSession(nextJobId(), this, localPaths, remoteFolder);
 }
 
-YSmartPtr<MHVPFileJobSession> HVPFileClient::receiveItems(const YArray* remotePaths, const YString* localFolder)
+YSmartPtr<MHVPFileJobSession> HVPFileClient::receiveItems(const YArray* remotePaths,
+                                                          const YString* localFolder)
 {
     YSmartPtr<YString> paths = remotePaths ? remotePaths->description() : nullptr;
     YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Start receive session %s -> %s",
@@ -218,7 +225,8 @@ YSmartPtr<MHVPFileJobSession> HVPFileClient::receiveItems(const YArray* remotePa
 YResult HVPFileClient::sessionStatistics(MObject* job, HVPFileSessionStatistics* record)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    auto* session = job ? static_cast<HVPFileClientSessionJob*>(job->cast(HVPFileClientSessionJob::kClassName)) : nullptr;
+    auto* session =
+        job ? static_cast<HVPFileClientSessionJob*>(job->cast(HVPFileClientSessionJob::kClassName)) : nullptr;
     if (!session || session->client() != this || !record) return kYResultNotFound;
     *record = session->statistics();
     return kYResultOK;
@@ -242,7 +250,8 @@ void HVPFileClient::startSendSession(HVPFileClientSessionJob* job)
     if (job->isCancelled()) return;
     sendQueue_.push_back(YSmartPtr<HVPFileClientSessionJob>(job));
     if (!worker_) {
-        worker_ = YThread::threadWithTarget(YMakeSelector(this, &HVPFileClient::workerLoop).get(), "HVPFileClient", true);
+        worker_ = YThread::threadWithTarget(YMakeSelector(this, &HVPFileClient::workerLoop).get(),
+                                            "HVPFileClient", true);
         if (!worker_ || worker_->start() < 0) {
             YLog(kHVPFileClientTag, this, kYLogLevelWarn, "the worker thread could not be started");
             worker_ = nullptr;
@@ -291,7 +300,8 @@ void HVPFileClient::startJob(HVPFileClientJob* job)
     YResult sent = job->sendRequest();
     if (sent < 0) {
         // Nothing will answer a request that never left: the job fails at once.
-        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "job %lld not sent: %d", (long long)job->jobId(), sent);
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "job %lld not sent: %d", (long long)job->jobId(),
+             sent);
         YSmartPtr<HVPFileClientJob> hold(job);
         removeJob(job);
         job->deliverStatus(sent, nullptr);
@@ -506,8 +516,8 @@ YResult HVPFileClient::handleSessionStatistics(int64_t id, YReadByteBuffer* read
         return kYResultOK;
     }
     if (session->isCancelled()) {
-        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "handleSessionStatistics: session %lld is already cancelled",
-             (long long)id);
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug,
+             "handleSessionStatistics: session %lld is already cancelled", (long long)id);
         return kYResultOK;
     }
     session->setTotals(totals);

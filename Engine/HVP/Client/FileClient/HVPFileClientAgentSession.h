@@ -23,7 +23,8 @@ struct ServedSession {
         served = session.agent.path("served");
         std::filesystem::create_directories(served + "/sub");
         std::ofstream(served + "/a.txt") << "hello world";
-        for (int i = 0; i < 10; ++i) std::ofstream(served + "/sub/f" + std::to_string(i)) << std::string(i, 'x');
+        for (int i = 0; i < 10; ++i)
+            std::ofstream(served + "/sub/f" + std::to_string(i)) << std::string(i, 'x');
         client = YMake<HVPFileClient>();
         client->start(session.source(), session.destination());
         started = halvane::test::pumpUntil([&] { return client->capabilities() != 0; });

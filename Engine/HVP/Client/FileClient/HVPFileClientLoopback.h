@@ -52,7 +52,8 @@ public:
         int64_t length = 0;
         while (reader.remaining() > 0 && reader.readVarInt(&length) == 0 && length >= 0 &&
                static_cast<uint64_t>(length) <= reader.remaining()) {
-            messages.push_back(halvane::test::hex(reader.bytes + reader.position, static_cast<size_t>(length)));
+            messages.push_back(
+                halvane::test::hex(reader.bytes + reader.position, static_cast<size_t>(length)));
             reader.position += static_cast<uint64_t>(length);
         }
         sent_->setLength(0);

@@ -4,7 +4,7 @@
 
 #include "Engine/HVP/Client/FileClient/HVPFileClientAgentSession.h"
 
-#include "RizuDuvadudova/YMutableArray.h"
+#include "Engine/HVP/FT/HVPFTTestSupport.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -27,32 +26,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-YSmartPtr<YArray> paths(const std::vector<std::string>& texts)
-{
-    YSmartPtr<YMutableArray> array = YMutableArray::array();
-    for (const std::string& text : texts) array->addObject(YStr(text.c_str()).get());
-    return array;
-}
-
 std::string compareTrees(const std::string& left, const std::string& right)
 {
     const std::string tool = halvane::test::sourcePath("Tests/HVPAgent/file_tree_compare.py").string();
     std::string out = halvane::test::commandOutput("python3 '" + tool + "' '" + left + "' '" + right + "'");
-    while (!out.empty() && out.back() == '\n') out.pop_back();
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
     return out;
-}
-
-std::string contentOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A tree of every kind of item: folders (one empty, one read-only), files of 0, 11 and 600,000
 // bytes, a link inside and a dangling one.
-void makeMixedTree(const std::string& top)
+void makeSessionTree(const std::string& top)
 {
     fs::create_directories(top + "/empty");
     fs::create_directories(top + "/deep/er");
@@ -60,7 +45,8 @@ void makeMixedTree(const std::string& top)
     std::ofstream(top + "/zero").close();
     std::ofstream(top + "/deep/er/text") << "hello world";
     std::string big(600000, '\0');
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 7919) >> 3);
     std::ofstream(top + "/deep/big", std::ios::binary) << big;
     std::ofstream(top + "/locked/inside") << "in a read-only folder";
     fs::create_symlink("deep/er/text", top + "/link");
@@ -72,7 +58,8 @@ void makeMixedTree(const std::string& top)
 void unlock(const std::string& folder)
 {
     std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(folder, ignored); it != fs::recursive_directory_iterator(); ++it)
+    for (auto it = fs::recursive_directory_iterator(folder, ignored);
+         it != fs::recursive_directory_iterator(); ++it)
         if (it->is_directory() && !it->is_symlink()) ::chmod(it->path().c_str(), 0700);
 }
 
@@ -89,11 +76,11 @@ SessionRun run(ServedSession& s, YSmartPtr<MHVPFileJobSession> job)
     job->onResult.add(s.recorder.get(), &HVPFileJobRecorder::finished);
     job->start();
     SessionRun out;
-    out.ended = halvane::test::pumpUntil([&] {
-        return s.recorder->eventCount() > before && s.recorder->events.back().kind == "result";
-    });
+    out.ended = halvane::test::pumpUntil(
+        [&] { return s.recorder->eventCount() > before && s.recorder->events.back().kind == "result"; });
     for (size_t i = before; i < s.recorder->events.size(); ++i)
-        (s.recorder->events[i].kind == "item" ? out.items.push_back(s.recorder->events[i]) : void(out.result = s.recorder->events[i]));
+        (s.recorder->events[i].kind == "item" ? out.items.push_back(s.recorder->events[i])
+                                              : void(out.result = s.recorder->events[i]));
     return out;
 }
 
@@ -122,16 +109,16 @@ TEST_F(HVPFileClientSessionAgent, AMixedTreeSentArrivesEqual)
     HALVANE_REQUIRE_TOOL("python3");
     ServedSession s;
     ASSERT_TRUE(s.started);
-    makeMixedTree(local_ + "/tree");
+    makeSessionTree(local_ + "/tree");
     std::ofstream(local_ + "/single") << "one file";
     fs::create_directories(s.served + "/dest");
-    YSmartPtr<MHVPFileJobSession> job =
-        s.client->sendItems(paths({local_ + "/tree", local_ + "/single"}).get(), YStr("/dest").get());
+    YSmartPtr<MHVPFileJobSession> job = s.client->sendItems(
+        hvpft_test::stringArray({local_ + "/tree", local_ + "/single"}).get(), YStr("/dest").get());
     SessionRun done = run(s, job);
     ASSERT_TRUE(done.ended);
     EXPECT_EQ(done.result.result, 0);
     EXPECT_EQ(compareTrees(local_ + "/tree", s.served + "/dest/tree"), "equal");
-    EXPECT_EQ(contentOf(s.served + "/dest/single"), "one file");
+    EXPECT_EQ(hvpft_test::readFile(s.served + "/dest/single"), "one file");
     // Folders tree, deep, er, empty, locked; files big, text, inside, zero, single; two links.
     EXPECT_EQ(done.items.size(), 12u);
     HVPFileSessionStatistics stats;
@@ -141,7 +128,8 @@ TEST_F(HVPFileClientSessionAgent, AMixedTreeSentArrivesEqual)
     EXPECT_EQ(stats.symbolicLinksDone, 2u);
     EXPECT_EQ(stats.bytesDone, stats.totalBytes);
     EXPECT_EQ(stats.totalBytes, 600000u + 11u + 21u + 8u);
-    EXPECT_TRUE(s.session.agentLogged(R"("bytes": 600040, "files": 5, "folders": 5, "forks": 0, "id": 0, "links": 2)"));
+    EXPECT_TRUE(s.session.agentLogged(
+        R"("bytes": 600040, "files": 5, "folders": 5, "forks": 0, "id": 0, "links": 2)"));
     EXPECT_FALSE(s.client->hasActiveJobs());
     unlock(s.served);
 }
@@ -151,14 +139,14 @@ TEST_F(HVPFileClientSessionAgent, AMixedTreeReceivedArrivesEqual)
     HALVANE_REQUIRE_TOOL("python3");
     ServedSession s;
     ASSERT_TRUE(s.started);
-    makeMixedTree(s.served + "/tree");
-    YSmartPtr<MHVPFileJobSession> job =
-        s.client->receiveItems(paths({"//tree/", "/a.txt"}).get(), YStr((local_ + "/in").c_str()).get());
+    makeSessionTree(s.served + "/tree");
+    YSmartPtr<MHVPFileJobSession> job = s.client->receiveItems(
+        hvpft_test::stringArray({"//tree/", "/a.txt"}).get(), YStr((local_ + "/in").c_str()).get());
     SessionRun done = run(s, job);
     ASSERT_TRUE(done.ended);
     EXPECT_EQ(done.result.result, 0);
     EXPECT_EQ(compareTrees(s.served + "/tree", local_ + "/in/tree"), "equal");
-    EXPECT_EQ(contentOf(local_ + "/in/a.txt"), "hello world");
+    EXPECT_EQ(hvpft_test::readFile(local_ + "/in/a.txt"), "hello world");
     EXPECT_TRUE(s.session.agentLogged(R"("paths": ["/tree", "/a.txt"])"));
     ASSERT_FALSE(done.items.empty());
     EXPECT_EQ(done.items.front().text->UTF8String(), std::string("tree"));
@@ -180,13 +168,17 @@ TEST_F(HVPFileClientSessionAgent, HostileStreamsChangeNothingOutside)
     std::ofstream(outside + "/secret") << "untouched";
     const std::string o = outside;
     const std::string script = R"(,"session_script":{
-        "/linkthenfile":[{"type":66,"kind":1,"name":"x","target":")" + o + R"(/secret"},
+        "/linkthenfile":[{"type":66,"kind":1,"name":"x","target":")" +
+                               o + R"(/secret"},
                          {"type":66,"kind":0,"name":"x","size":4},{"type":67,"data":"6576696c"},{"type":62}],
-        "/dangling":[{"type":66,"kind":1,"name":"y","target":")" + o + R"(/made"},
+        "/dangling":[{"type":66,"kind":1,"name":"y","target":")" +
+                               o + R"(/made"},
                      {"type":66,"kind":0,"name":"y","size":4},{"type":67,"data":"6576696c"},{"type":62}],
-        "/linkthenfolder":[{"type":66,"kind":1,"name":"d","target":")" + o + R"(/folder"},
+        "/linkthenfolder":[{"type":66,"kind":1,"name":"d","target":")" +
+                               o + R"(/folder"},
                            {"type":66,"kind":2,"name":"d"},{"type":66,"kind":0,"name":"f","size":0},{"type":68},{"type":62}],
-        "/absolute":[{"type":66,"kind":0,"name":")" + o + R"(/secret","size":0},{"type":62}],
+        "/absolute":[{"type":66,"kind":0,"name":")" +
+                               o + R"(/secret","size":0},{"type":62}],
         "/modes":[{"type":65,"bytes":1,"files":1,"forks":0,"folders":1,"links":0},
                   {"type":66,"kind":2,"name":"sticky","attributes":{"permissions":1023}},
                   {"type":66,"kind":0,"name":"setid","size":1,"attributes":{"permissions":3565}},
@@ -206,11 +198,12 @@ TEST_F(HVPFileClientSessionAgent, HostileStreamsChangeNothingOutside)
                           Case{"/absolute", -5}, Case{"/modes", 0}}) {
         const std::string into = local_ + "/in" + c.path;
         fs::create_directories(into);
-        SessionRun done = run(s, s.client->receiveItems(paths({c.path}).get(), YStr(into.c_str()).get()));
+        SessionRun done =
+            run(s, s.client->receiveItems(hvpft_test::stringArray({c.path}).get(), YStr(into.c_str()).get()));
         ASSERT_TRUE(done.ended) << c.path;
         EXPECT_EQ(done.result.result, c.result) << c.path;
     }
-    EXPECT_EQ(contentOf(outside + "/secret"), "untouched");
+    EXPECT_EQ(hvpft_test::readFile(outside + "/secret"), "untouched");
     EXPECT_FALSE(fs::exists(outside + "/made"));
     EXPECT_TRUE(fs::is_empty(outside + "/folder"));
     EXPECT_EQ(fs::read_symlink(local_ + "/in/dangling/y"), outside + "/made");
@@ -225,34 +218,34 @@ TEST_F(HVPFileClientSessionAgent, HostileStreamsChangeNothingOutside)
     EXPECT_EQ(info.st_mode & 07777, 0555u);
     ASSERT_EQ(::lstat((modes + "/ro/sub").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0555u);
-    EXPECT_EQ(contentOf(modes + "/ro/one"), "01");
+    EXPECT_EQ(hvpft_test::readFile(modes + "/ro/one"), "01");
     EXPECT_TRUE(fs::exists(modes + "/ro/sub/two"));
 
     // The agent's cancel: answered with -3 (its -14), no result, the file written stays.
     fs::create_directories(local_ + "/in/agentcancel");
-    YSmartPtr<MHVPFileJobSession> cancelled =
-        s.client->receiveItems(paths({"/agentcancel"}).get(), YStr((local_ + "/in/agentcancel").c_str()).get());
+    YSmartPtr<MHVPFileJobSession> cancelled = s.client->receiveItems(
+        hvpft_test::stringArray({"/agentcancel"}).get(), YStr((local_ + "/in/agentcancel").c_str()).get());
     cancelled->onResult.add(s.recorder.get(), &HVPFileJobRecorder::finished);
     cancelled->start();
     EXPECT_TRUE(s.session.agentLogged(R"("result": -14, "second": null, "type": 3)"));
     EXPECT_TRUE(halvane::test::pumpUntil([&] { return !s.client->hasActiveJobs(); }));
-    EXPECT_EQ(contentOf(local_ + "/in/agentcancel/kept"), "ok");
+    EXPECT_EQ(hvpft_test::readFile(local_ + "/in/agentcancel/kept"), "ok");
 }
 
 // The user's cancel of a half-written file: the file goes, the agent hears 64, no result fires.
 TEST_F(HVPFileClientSessionAgent, AUserCancelMidFileRemovesItAndTellsTheAgent)
 {
     HALVANE_REQUIRE_TOOL("python3");
-    ServedSession s(R"(,"session_script":[{"type":66,"kind":0,"name":"half","size":10},{"type":67,"data":"6162636465"}])");
+    ServedSession s(
+        R"(,"session_script":[{"type":66,"kind":0,"name":"half","size":10},{"type":67,"data":"6162636465"}])");
     ASSERT_TRUE(s.started);
     YSmartPtr<MHVPFileJobSession> job =
-        s.client->receiveItems(paths({"/any"}).get(), YStr((local_ + "/in").c_str()).get());
+        s.client->receiveItems(hvpft_test::stringArray({"/any"}).get(), YStr((local_ + "/in").c_str()).get());
     job->onResult.add(s.recorder.get(), &HVPFileJobRecorder::finished);
     job->start();
     HVPFileSessionStatistics stats;
-    ASSERT_TRUE(halvane::test::pumpUntil([&] {
-        return s.client->sessionStatistics(job.get(), &stats) == 0 && stats.bytesDone == 5;
-    }));
+    ASSERT_TRUE(halvane::test::pumpUntil(
+        [&] { return s.client->sessionStatistics(job.get(), &stats) == 0 && stats.bytesDone == 5; }));
     ASSERT_TRUE(fs::exists(local_ + "/in/half"));
     s.client->cancelJob(job.get());
     EXPECT_FALSE(fs::exists(local_ + "/in/half"));

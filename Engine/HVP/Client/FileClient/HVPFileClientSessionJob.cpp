@@ -27,7 +27,8 @@ YSmartPtr<YArray> normalizedPaths(const YArray* paths)
     YSmartPtr<YMutableArray> array = YMutableArray::array();
     const uint64_t count = paths ? paths->count() : 0;
     for (uint64_t i = 0; i < count; ++i)
-        if (YSmartPtr<YString> path = HVPFileClientJobWithStatus::normalizedPath(paths->objectAtIndexAs<YString>(i).get()))
+        if (YSmartPtr<YString> path =
+                HVPFileClientJobWithStatus::normalizedPath(paths->objectAtIndexAs<YString>(i).get()))
             array->addObject(path.get());
     return array;
 }
@@ -41,26 +42,29 @@ std::string textOf(const YString* text)
 } // namespace
 
 YSmartPtr<HVPFileClientSessionJob> HVPFileClientSessionJob::sendSession(int64_t jobId, HVPFileClient* client,
-                                                                       const YArray* localPaths,
-                                                                       const YString* remoteFolder)
+                                                                        const YArray* localPaths,
+                                                                        const YString* remoteFolder)
 {
-    YSmartPtr<YArray> items = localPaths ? YSmartPtr<YArray>(const_cast<YArray*>(localPaths)) : YArray::array();
+    YSmartPtr<YArray> items =
+        localPaths ? YSmartPtr<YArray>(const_cast<YArray*>(localPaths)) : YArray::array();
     return YSmartPtr<HVPFileClientSessionJob>(
         new HVPFileClientSessionJob(jobId, client, false, items, arrayOf(remoteFolder)));
 }
 
-YSmartPtr<HVPFileClientSessionJob> HVPFileClientSessionJob::receiveSession(int64_t jobId, HVPFileClient* client,
-                                                                          const YArray* remotePaths,
-                                                                          const YString* localFolder)
+YSmartPtr<HVPFileClientSessionJob> HVPFileClientSessionJob::receiveSession(int64_t jobId,
+                                                                           HVPFileClient* client,
+                                                                           const YArray* remotePaths,
+                                                                           const YString* localFolder)
 {
     YSmartPtr<YString> folder = HVPFileClientJobWithStatus::normalizedPath(localFolder);
-    return YSmartPtr<HVPFileClientSessionJob>(
-        new HVPFileClientSessionJob(jobId, client, true, arrayOf(folder.get()), normalizedPaths(remotePaths)));
+    return YSmartPtr<HVPFileClientSessionJob>(new HVPFileClientSessionJob(
+        jobId, client, true, arrayOf(folder.get()), normalizedPaths(remotePaths)));
 }
 
 HVPFileClientSessionJob::HVPFileClientSessionJob(int64_t jobId, HVPFileClient* client, bool receive,
                                                  YSmartPtr<YArray> items, YSmartPtr<YArray> targets)
-    : HVPFileClientJob(jobId, client), receive_(receive), items_(std::move(items)), targets_(std::move(targets))
+    : HVPFileClientJob(jobId, client), receive_(receive), items_(std::move(items)),
+      targets_(std::move(targets))
 {
 }
 
@@ -82,11 +86,12 @@ void HVPFileClientSessionJob::start()
         return;
     }
     // The folder to fill is opened before the agent is asked for anything.
-    const std::string destination = textOf(items_->count() ? items_->objectAtIndexAs<YString>(0).get() : nullptr);
+    const std::string destination =
+        textOf(items_->count() ? items_->objectAtIndexAs<YString>(0).get() : nullptr);
     const YResult opened = destination.empty() ? kYResultInvalidArguments : tree_.open(destination);
     if (opened < 0) {
-        YLog(kHVPFileSessionTag, this, kYLogLevelDebug, "cannot open the destination %s: %d", destination.c_str(),
-             opened);
+        YLog(kHVPFileSessionTag, this, kYLogLevelDebug, "cannot open the destination %s: %d",
+             destination.c_str(), opened);
         markCancelled();
         onResult.call(this, opened, nullptr);
         return;
@@ -152,7 +157,8 @@ void HVPFileClientSessionJob::addBytes(uint64_t count)
         sampled_ = true;
     } else if (now - sampleTime_ >= kSpeedSampleMicroseconds) {
         const double seconds = static_cast<double>(now - sampleTime_) / 1000000.0;
-        statistics_.speed = static_cast<uint64_t>(static_cast<double>(statistics_.bytesDone - sampleBytes_) / seconds);
+        statistics_.speed =
+            static_cast<uint64_t>(static_cast<double>(statistics_.bytesDone - sampleBytes_) / seconds);
     } else {
         return;
     }
@@ -237,7 +243,8 @@ YResult HVPFileClientSessionJob::receiveFileData(const HVPFileMsgSessionFileData
     }
     const YResult result = tree_.writeData(data.data, data.length);
     if (result < 0) {
-        if (result == kYResultIncomplete) YLog(kHVPFileSessionTag, this, kYLogLevelDebug, "Mismated written file size, fail");
+        if (result == kYResultIncomplete)
+            YLog(kHVPFileSessionTag, this, kYLogLevelDebug, "Mismated written file size, fail");
         failSession(result, nullptr);
         return 0;
     }
@@ -254,7 +261,8 @@ YResult HVPFileClientSessionJob::receiveLevelUp()
         return 0;
     }
     const std::string folder = tree_.currentFolder();
-    YLog(kHVPFileSessionTag, this, kYLogLevelDebug, "level up to %s", folder.empty() ? "(null)" : folder.c_str());
+    YLog(kHVPFileSessionTag, this, kYLogLevelDebug, "level up to %s",
+         folder.empty() ? "(null)" : folder.c_str());
     return 0;
 }
 
@@ -267,7 +275,8 @@ void HVPFileClientSessionJob::receiveFinish()
 void HVPFileClientSessionJob::cancelReceive()
 {
     if (tree_.hasCurrentFile()) {
-        const std::string path = textOf(items_->objectAtIndexAs<YString>(0).get()) + "/" + tree_.currentFilePath();
+        const std::string path =
+            textOf(items_->objectAtIndexAs<YString>(0).get()) + "/" + tree_.currentFilePath();
         YLog(kHVPFileSessionTag, this, kYLogLevelDebug, "removing last job incomplete file %s", path.c_str());
         tree_.discardCurrentFile();
     }

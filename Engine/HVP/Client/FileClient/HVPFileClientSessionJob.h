@@ -30,10 +30,11 @@ public:
 
     // Send: the local paths as given and the remote folder. Receive: the remote paths and the
     // local folder, each rebuilt from its components.
-    static YSmartPtr<HVPFileClientSessionJob> sendSession(int64_t jobId, HVPFileClient* client,
-                                                          const YArray* localPaths, const YString* remoteFolder);
+    static YSmartPtr<HVPFileClientSessionJob>
+    sendSession(int64_t jobId, HVPFileClient* client, const YArray* localPaths, const YString* remoteFolder);
     static YSmartPtr<HVPFileClientSessionJob> receiveSession(int64_t jobId, HVPFileClient* client,
-                                                             const YArray* remotePaths, const YString* localFolder);
+                                                             const YArray* remotePaths,
+                                                             const YString* localFolder);
     ~HVPFileClientSessionJob() override;
     void* cast(YClassName name) const override;
 

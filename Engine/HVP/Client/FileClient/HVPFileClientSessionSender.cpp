@@ -61,8 +61,8 @@ void HVPFileClientSessionSender::serve()
 YResult HVPFileClientSessionSender::sendAll()
 {
     HVPFileSendTree tree(
-        job_->jobId(), [this](const uint8_t* bytes, uint64_t length) { return client_->sendMessage(bytes, length); },
-        this);
+        job_->jobId(),
+        [this](const uint8_t* bytes, uint64_t length) { return client_->sendMessage(bytes, length); }, this);
     const uint64_t count = job_->items()->count();
     for (uint64_t i = 0; i < count; ++i) {
         YSmartPtr<YString> path = job_->items()->objectAtIndexAs<YString>(i);

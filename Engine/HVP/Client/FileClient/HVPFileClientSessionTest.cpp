@@ -4,9 +4,9 @@
 
 #include "Engine/HVP/Client/FileClient/HVPFileClientLoopback.h"
 
+#include "Engine/HVP/FT/HVPFTTestSupport.h"
 #include "Engine/HVP/FT/HVPFileJobRecorder.h"
 #include "RizuDuvadudova/YFileAttributes.h"
-#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -29,13 +29,6 @@ using hvpft_test::LoopbackFileClient;
 namespace {
 
 namespace fs = std::filesystem;
-
-YSmartPtr<YArray> paths(const std::vector<std::string>& texts)
-{
-    YSmartPtr<YMutableArray> array = YMutableArray::array();
-    for (const std::string& text : texts) array->addObject(YStr(text.c_str()).get());
-    return array;
-}
 
 std::string textOf(const YString* text)
 {
@@ -60,12 +53,13 @@ std::string describe(const std::string& hex)
     } else if (type == kHVPFileStartReceiveSession) {
         HVPFileMsgStartReceiveSession m;
         if (m.decode(&reader) == 0)
-            for (uint64_t i = 0; i < m.paths->count(); ++i) out += " " + textOf(m.paths->objectAtIndexAs<YString>(i).get());
+            for (uint64_t i = 0; i < m.paths->count(); ++i)
+                out += " " + textOf(m.paths->objectAtIndexAs<YString>(i).get());
     } else if (type == kHVPFileSessionStatistics) {
         HVPFileMsgSessionStatistics m;
         if (m.decode(&reader) == 0)
-            out += " b" + std::to_string(m.bytes) + " f" + std::to_string(m.files) + " d" + std::to_string(m.folders) +
-                   " l" + std::to_string(m.symbolicLinks);
+            out += " b" + std::to_string(m.bytes) + " f" + std::to_string(m.files) + " d" +
+                   std::to_string(m.folders) + " l" + std::to_string(m.symbolicLinks);
     } else if (type == kHVPFileSessionCreateItem) {
         HVPFileMsgSessionCreateItem m;
         if (m.decode(&reader) == 0) {
@@ -83,11 +77,13 @@ std::string describe(const std::string& hex)
 YSmartPtr<YDictionary> modeBlock(unsigned mode)
 {
     YSmartPtr<YMutableDictionary> block = YMutableDictionary::dictionary();
-    block->setObjectForKey(YNumber::numberWithUnsignedInt(mode).get(), YFileAttributeString(kYFilePosixPermissions).get());
+    block->setObjectForKey(YNumber::numberWithUnsignedInt(mode).get(),
+                           YFileAttributeString(kYFilePosixPermissions).get());
     return block;
 }
 
-HVPFileMsgSessionCreateItem item(uint8_t kind, const char* name, int64_t size = 0, const char* target = nullptr)
+HVPFileMsgSessionCreateItem item(uint8_t kind, const char* name, int64_t size = 0,
+                                 const char* target = nullptr)
 {
     HVPFileMsgSessionCreateItem m;
     m.kind = kind;
@@ -144,7 +140,8 @@ protected:
     {
         std::vector<std::string> all;
         halvane::test::pumpUntil([&] {
-            for (const std::string& hex : client_->takeSent()) all.push_back(describe(hex));
+            for (const std::string& hex : client_->takeSent())
+                all.push_back(describe(hex));
             return !all.empty() && all.back() == until;
         });
         return all;
@@ -152,7 +149,8 @@ protected:
     std::vector<std::string> sent()
     {
         std::vector<std::string> all;
-        for (const std::string& hex : client_->takeSent()) all.push_back(describe(hex));
+        for (const std::string& hex : client_->takeSent())
+            all.push_back(describe(hex));
         return all;
     }
     YSmartPtr<MHVPFileJobSession> session(YSmartPtr<MHVPFileJobSession> job)
@@ -164,7 +162,8 @@ protected:
     }
     YSmartPtr<MHVPFileJobSession> receive(const std::vector<std::string>& remote = {"/r"})
     {
-        YSmartPtr<MHVPFileJobSession> job = session(client_->receiveItems(paths(remote).get(), YStr((folder_ + "/in").c_str()).get()));
+        YSmartPtr<MHVPFileJobSession> job = session(client_->receiveItems(
+            hvpft_test::stringArray(remote).get(), YStr((folder_ + "/in").c_str()).get()));
         client_->takeSent();
         return job;
     }
@@ -179,8 +178,9 @@ protected:
     {
         std::vector<std::string> out;
         for (const JobEvent& e : recorder_->events)
-            out.push_back(e.kind == "item" ? "item " + std::to_string(e.first) + " " + textOf(e.text.get())
-                                           : e.kind + " " + std::to_string(e.result) + " " + textOf(e.text.get()));
+            out.push_back(e.kind == "item"
+                              ? "item " + std::to_string(e.first) + " " + textOf(e.text.get())
+                              : e.kind + " " + std::to_string(e.result) + " " + textOf(e.text.get()));
         return out;
     }
     // A job answered by a status, as a marker that every event posted before it has run.
@@ -212,11 +212,12 @@ TEST_F(HVPFileClientSessionTest, ASendSessionWritesTheTreeAndEndsWithTheAgentsAn
     fs::create_directories(local + "/empty");
     std::ofstream(local + "/zero").close();
     std::ofstream(local + "/big", std::ios::binary) << std::string(600000, 'b');
-    YSmartPtr<MHVPFileJobSession> job =
-        session(client_->sendItems(paths({local + "/empty", local + "/zero", local + "/big"}).get(), YStr("/dest").get()));
-    EXPECT_EQ(sentUntil("62"),
-              (std::vector<std::string>{"60 /dest", "65 b600000 f2 d1 l0", "66 k2 empty", "68", "66 k0 zero 0",
-                                        "66 k0 big 600000", "67 262144", "67 262144", "67 75712", "62"}));
+    YSmartPtr<MHVPFileJobSession> job = session(
+        client_->sendItems(hvpft_test::stringArray({local + "/empty", local + "/zero", local + "/big"}).get(),
+                           YStr("/dest").get()));
+    EXPECT_EQ(sentUntil("62"), (std::vector<std::string>{"60 /dest", "65 b600000 f2 d1 l0", "66 k2 empty",
+                                                         "68", "66 k0 zero 0", "66 k0 big 600000",
+                                                         "67 262144", "67 262144", "67 75712", "62"}));
     ASSERT_TRUE(recorder_->waitFor(3));
     EXPECT_EQ(events(), (std::vector<std::string>{"item 0 empty", "item 1 zero", "item 1 big"}));
     HVPFileSessionStatistics stats = statisticsOf(job.get());
@@ -244,11 +245,14 @@ TEST_F(HVPFileClientSessionTest, ItemPathsStartAtTheTopItemsName)
     fs::create_directories(local + "/inner");
     std::ofstream(local + "/inner/f") << "abc";
     fs::create_symlink("inner/f", local + "/l");
-    YSmartPtr<MHVPFileJobSession> job = session(client_->sendItems(paths({local}).get(), YStr("/d").get()));
-    EXPECT_EQ(sentUntil("62"), (std::vector<std::string>{"60 /d", "65 b3 f1 d2 l1", "66 k2 top", "66 k2 inner",
-                                                          "66 k0 f 3", "67 3", "68", "66 k1 l -> inner/f", "68", "62"}));
+    YSmartPtr<MHVPFileJobSession> job =
+        session(client_->sendItems(hvpft_test::stringArray({local}).get(), YStr("/d").get()));
+    EXPECT_EQ(sentUntil("62"),
+              (std::vector<std::string>{"60 /d", "65 b3 f1 d2 l1", "66 k2 top", "66 k2 inner", "66 k0 f 3",
+                                        "67 3", "68", "66 k1 l -> inner/f", "68", "62"}));
     ASSERT_TRUE(recorder_->waitFor(4));
-    EXPECT_EQ(events(), (std::vector<std::string>{"item 0 top", "item 0 top/inner", "item 1 top/inner/f", "item 2 top/l"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"item 0 top", "item 0 top/inner", "item 1 top/inner/f",
+                                                  "item 2 top/l"}));
     EXPECT_EQ(statisticsOf(job.get()).symbolicLinksDone, 1u);
 }
 
@@ -256,8 +260,10 @@ TEST_F(HVPFileClientSessionTest, SendingWaitsWhileTheTransportHoldsTooMuch)
 {
     std::ofstream(folder_ + "/local/f", std::ios::binary) << std::string(1000, 'x');
     client_->backlog->waiting = HVPFileClient::kSendBacklogLimit + 1;
-    YSmartPtr<MHVPFileJobSession> job = session(client_->sendItems(paths({folder_ + "/local/f"}).get(), YStr("/d").get()));
-    EXPECT_EQ(sentUntil("66 k0 f 1000"), (std::vector<std::string>{"60 /d", "65 b1000 f1 d0 l0", "66 k0 f 1000"}));
+    YSmartPtr<MHVPFileJobSession> job =
+        session(client_->sendItems(hvpft_test::stringArray({folder_ + "/local/f"}).get(), YStr("/d").get()));
+    EXPECT_EQ(sentUntil("66 k0 f 1000"),
+              (std::vector<std::string>{"60 /d", "65 b1000 f1 d0 l0", "66 k0 f 1000"}));
     // The worker has looked at the backlog again and again and sent nothing more.
     const uint64_t asked = client_->backlog->asked;
     ASSERT_TRUE(halvane::test::pumpUntil([&] { return client_->backlog->asked > asked + 3; }));
@@ -273,13 +279,15 @@ TEST_F(HVPFileClientSessionTest, CancelAndStopEndASendSessionWithoutAResult)
 {
     std::ofstream(folder_ + "/local/f", std::ios::binary) << std::string(1000, 'x');
     client_->backlog->waiting = HVPFileClient::kSendBacklogLimit + 1;
-    YSmartPtr<MHVPFileJobSession> job = session(client_->sendItems(paths({folder_ + "/local/f"}).get(), YStr("/d").get()));
+    YSmartPtr<MHVPFileJobSession> job =
+        session(client_->sendItems(hvpft_test::stringArray({folder_ + "/local/f"}).get(), YStr("/d").get()));
     sentUntil("66 k0 f 1000");
     client_->cancelJob(job.get());
     EXPECT_EQ(sentUntil("3 -14"), std::vector<std::string>{"3 -14"});
     EXPECT_FALSE(client_->hasActiveJobs());
 
-    YSmartPtr<MHVPFileJobSession> second = session(client_->sendItems(paths({folder_ + "/local/f"}).get(), YStr("/d").get()));
+    YSmartPtr<MHVPFileJobSession> second =
+        session(client_->sendItems(hvpft_test::stringArray({folder_ + "/local/f"}).get(), YStr("/d").get()));
     sentUntil("66 k0 f 1000");
     client_->stop();
     settle();
@@ -292,7 +300,8 @@ TEST_F(HVPFileClientSessionTest, AMissingLocalItemFailsTheSendSession)
 {
     halvane::test::LogCapture log;
     const std::string missing = folder_ + "/local/missing";
-    YSmartPtr<MHVPFileJobSession> job = session(client_->sendItems(paths({missing}).get(), YStr("/d").get()));
+    YSmartPtr<MHVPFileJobSession> job =
+        session(client_->sendItems(hvpft_test::stringArray({missing}).get(), YStr("/d").get()));
     EXPECT_EQ(sentUntil("3 -1"), (std::vector<std::string>{"60 /d", "3 -1"}));
     ASSERT_TRUE(recorder_->waitFor(1));
     EXPECT_EQ(events(), std::vector<std::string>{"result -1 " + missing});
@@ -302,8 +311,8 @@ TEST_F(HVPFileClientSessionTest, AMissingLocalItemFailsTheSendSession)
 
 TEST_F(HVPFileClientSessionTest, AReceiveSessionRebuildsTheTreeAndAnswersTheFinish)
 {
-    YSmartPtr<MHVPFileJobSession> job =
-        session(client_->receiveItems(paths({"//r//a/", "/b"}).get(), YStr((folder_ + "//in/").c_str()).get()));
+    YSmartPtr<MHVPFileJobSession> job = session(client_->receiveItems(
+        hvpft_test::stringArray({"//r//a/", "/b"}).get(), YStr((folder_ + "//in/").c_str()).get()));
     EXPECT_EQ(sent(), std::vector<std::string>{"61 /r/a /b"});
     const int64_t id = idOf(job.get());
     EXPECT_EQ(statisticsOf(job.get()).totalsKnown, 0);
@@ -328,7 +337,8 @@ TEST_F(HVPFileClientSessionTest, AReceiveSessionRebuildsTheTreeAndAnswersTheFini
     feed(HVPFileMsgSessionFinish{}, id);
     EXPECT_EQ(sent(), std::vector<std::string>{"3 0"});
     ASSERT_TRUE(recorder_->waitFor(5));
-    EXPECT_EQ(events(), (std::vector<std::string>{"item 0 d", "item 1 d/f", "item 2 l", "item 1 z", "result 0 (null)"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"item 0 d", "item 1 d/f", "item 2 l", "item 1 z",
+                                                  "result 0 (null)"}));
 
     const std::string in = folder_ + "/in";
     std::string content;
@@ -379,14 +389,17 @@ TEST_F(HVPFileClientSessionTest, FaultsOfTheReceivedStreamFailTheSession)
         halvane::test::LogCapture log;
         YSmartPtr<MHVPFileJobSession> job = receive();
         const int64_t id = idOf(job.get());
-        for (const auto& created : c.items) feed(created, id);
-        for (int i = 0; i < c.levelUps; ++i) feed(HVPFileMsgSessionLevelUp{}, id);
+        for (const auto& created : c.items)
+            feed(created, id);
+        for (int i = 0; i < c.levelUps; ++i)
+            feed(HVPFileMsgSessionLevelUp{}, id);
         if (c.dataAfter) feedData("1", id);
         feedData("2", id);
         feedData("3", id);
         EXPECT_EQ(sent(), std::vector<std::string>{c.status}) << c.status;
-        EXPECT_TRUE(log.contains("HVPFileClient", 3,
-                                 "handleSessionFileData: session " + std::to_string(id) + " is already cancelled"));
+        EXPECT_TRUE(
+            log.contains("HVPFileClient", 3,
+                         "handleSessionFileData: session " + std::to_string(id) + " is already cancelled"));
         EXPECT_FALSE(client_->hasActiveJobs());
         ASSERT_TRUE(recorder_->waitFor(seen + 1));
         seen = recorder_->eventCount();
@@ -415,10 +428,12 @@ TEST_F(HVPFileClientSessionTest, AUserCancelDeletesTheHalfWrittenFileAndTellsThe
     EXPECT_EQ(sent(), std::vector<std::string>{"64"});
     EXPECT_FALSE(fs::exists(folder_ + "/in/half"));
     EXPECT_TRUE(fs::exists(folder_ + "/in/whole"));
-    EXPECT_TRUE(log.contains("HVPFileClient", 3, "removing last job incomplete file " + folder_ + "/in/half"));
+    EXPECT_TRUE(
+        log.contains("HVPFileClient", 3, "removing last job incomplete file " + folder_ + "/in/half"));
     feedData("fghij", id);
-    EXPECT_TRUE(log.contains("HVPFileClient", 3,
-                             "handleSessionFileData: session " + std::to_string(id) + " is already cancelled"));
+    EXPECT_TRUE(
+        log.contains("HVPFileClient", 3,
+                     "handleSessionFileData: session " + std::to_string(id) + " is already cancelled"));
     // The agent's answer removes the session silently.
     HVPFileMsgStatus answer;
     answer.result = -14;
@@ -459,7 +474,8 @@ TEST_F(HVPFileClientSessionTest, MessagesOfAnUnknownSessionAreAnswered)
     EXPECT_TRUE(log.contains("HVPFileClient", 3, "Bad session for cancel 99"));
     // A send session takes none of the sending side's messages.
     std::ofstream(folder_ + "/local/f") << "x";
-    YSmartPtr<MHVPFileJobSession> job = session(client_->sendItems(paths({folder_ + "/local/f"}).get(), YStr("/d").get()));
+    YSmartPtr<MHVPFileJobSession> job =
+        session(client_->sendItems(hvpft_test::stringArray({folder_ + "/local/f"}).get(), YStr("/d").get()));
     sentUntil("62");
     feed(item(HVPFileMsgSessionCreateItem::kFile, "g"), idOf(job.get()));
     EXPECT_EQ(sent(), std::vector<std::string>{"3 -12"});
@@ -474,10 +490,12 @@ TEST_F(HVPFileClientSessionTest, StatisticsAreOnlyForSessionsOfThisClient)
     EXPECT_EQ(client_->sessionStatistics(open.get(), &record), -9);
     EXPECT_EQ(record.filesDone, 7u);
     YSmartPtr<LoopbackFileClient> other = YMake<LoopbackFileClient>();
-    YSmartPtr<MHVPFileJobSession> foreign = other->receiveItems(paths({"/r"}).get(), YStr("/tmp").get());
+    YSmartPtr<MHVPFileJobSession> foreign =
+        other->receiveItems(hvpft_test::stringArray({"/r"}).get(), YStr("/tmp").get());
     EXPECT_EQ(client_->sessionStatistics(foreign.get(), &record), -9);
     EXPECT_EQ(client_->sessionStatistics(nullptr, &record), -9);
-    YSmartPtr<MHVPFileJobSession> own = client_->receiveItems(paths({"/r"}).get(), YStr("/tmp").get());
+    YSmartPtr<MHVPFileJobSession> own =
+        client_->receiveItems(hvpft_test::stringArray({"/r"}).get(), YStr("/tmp").get());
     EXPECT_EQ(client_->sessionStatistics(own.get(), &record), 0);
     EXPECT_EQ(record.filesDone, 0u);
     EXPECT_EQ(own->cast(MHVPFileJobWithResult::kClassName), static_cast<MHVPFileJobWithResult*>(own.get()));

@@ -1,7 +1,8 @@
 #include "Engine/HVP/Client/FileClient/HVPFileSendTree.h"
 
-#include "Engine/HVP/Protocol/File/HVPFileProto.h"
 #include "Engine/HVP/FT/MHVPFileJobSession.h"
+#include "Engine/HVP/Protocol/File/HVPFileProto.h"
+#include "RizuDuvadudova/Common/YWriteByteBuffer.h"
 #include "RizuDuvadudova/YDate.h"
 #include "RizuDuvadudova/YFileAttributes.h"
 #include "RizuDuvadudova/YLog.h"
@@ -9,7 +10,6 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResultPosix.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
-#include "RizuDuvadudova/Common/YWriteByteBuffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,7 +30,8 @@ double secondsOf(const timespec& time)
 std::string lastComponent(const std::string& path)
 {
     std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
     const size_t slash = trimmed.rfind('/');
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
@@ -168,7 +169,8 @@ YResult HVPFileSendTree::sendFileData(int fd, uint64_t size)
     while (sent < size) {
         observer_->beforeBlocking();
         ssize_t got = 0;
-        do got = ::read(fd, buffer_.data(), std::min<uint64_t>(kChunkSize, size - sent));
+        do
+            got = ::read(fd, buffer_.data(), std::min<uint64_t>(kChunkSize, size - sent));
         while (got < 0 && errno == EINTR);
         const YResult readResult = got < 0 ? YResultPosix::lastError() : 0;
         YResult result = observer_->afterBlocking();
