@@ -482,6 +482,17 @@ TEST_F(HVPFileClientSessionTest, MessagesOfAnUnknownSessionAreAnswered)
     EXPECT_FALSE(fs::exists(folder_ + "/local/g"));
 }
 
+// A destination that cannot be opened fails the session before the agent is asked anything.
+TEST_F(HVPFileClientSessionTest, AReceiveIntoAMissingFolderFailsAtOnce)
+{
+    session(client_->receiveItems(hvpft_test::stringArray({"/r"}).get(),
+                                  YStr((folder_ + "/missing").c_str()).get()));
+    ASSERT_TRUE(recorder_->waitFor(1));
+    EXPECT_EQ(events(), std::vector<std::string>{"result -506 (null)"});
+    EXPECT_EQ(sent(), std::vector<std::string>{});
+    EXPECT_FALSE(client_->hasActiveJobs());
+}
+
 TEST_F(HVPFileClientSessionTest, StatisticsAreOnlyForSessionsOfThisClient)
 {
     YSmartPtr<MHVPFileJobOpen> open = client_->openFile(YStr("/a").get(), 1, 1);
