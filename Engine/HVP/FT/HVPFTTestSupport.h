@@ -2,6 +2,7 @@
 // Helpers of the file-transfer tests: trees made in the test's temporary home, Python's os.walk
 // and os.lstat as a second opinion.
 
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YString.h"
 #include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/TestHome.h"
@@ -16,12 +17,20 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace hvpft_test {
 
 inline YSmartPtr<YString> str(const std::string& text)
 {
     return YString::stringWithUTF8String(text.c_str());
+}
+
+inline YSmartPtr<YArray> stringArray(const std::vector<std::string>& texts)
+{
+    YSmartPtr<YMutableArray> array = YMutableArray::array();
+    for (const std::string& text : texts) array->addObject(str(text).get());
+    return array;
 }
 
 inline void writeFile(const std::string& path, const std::string& bytes)

@@ -1,21 +1,25 @@
 #include "Engine/HVP/Client/FileClient/HVPFileClient.h"
 
-#include "Engine/HVP/Client/FileClient/HVPFileClientJobGetIcon.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobClose.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobCloseDir.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobCreateDir.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobDelete.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobGetIcon.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobMove.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobOpen.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobOpenDir.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobPathStats.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobRead.h"
-#include "Engine/HVP/Client/FileClient/HVPFileClientJobShares.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobReadDir.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientJobShares.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobWrite.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientSessionJob.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientSessionSender.h"
+#include "Engine/HVP/FT/HVPFTUtils.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YSelector.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Sockets/MStreamPriority.h"
 
@@ -29,7 +33,8 @@ const char* const kHVPFileClientTag = "HVPFileClient";
 
 void HVPFileClient::registerClass()
 {
-    YClassFactory::sharedFactory()->registerImplementation(kClassName, MHVPFileClient::kClassName, &create, 1);
+    YClassFactory::sharedFactory()->registerImplementation(kClassName, MHVPFileClient::kClassName, &create,
+                                                           1);
 }
 
 YObject* HVPFileClient::create()
@@ -47,8 +52,10 @@ HVPFileClient::~HVPFileClient()
 void* HVPFileClient::cast(YClassName name) const
 {
     if (name == kClassName) return self();
-    if (name == MHVPFileClient::kClassName) return const_cast<MHVPFileClient*>(static_cast<const MHVPFileClient*>(this));
-    if (name == MHVPFileAsync::kClassName) return const_cast<MHVPFileAsync*>(static_cast<const MHVPFileAsync*>(this));
+    if (name == MHVPFileClient::kClassName)
+        return const_cast<MHVPFileClient*>(static_cast<const MHVPFileClient*>(this));
+    if (name == MHVPFileAsync::kClassName)
+        return const_cast<MHVPFileAsync*>(static_cast<const MHVPFileAsync*>(this));
     return HVPClientModule::cast(name);
 }
 
@@ -64,8 +71,12 @@ void HVPFileClient::start(HVPTransportSrc* source, HVPTransportDest* destination
 void HVPFileClient::channelOpened(HVPTransportDest* destination, uint64_t channel, int64_t result)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (destination) takeChannelStreamLocked(destination, channel);
-    if (MStreamPriority* priority = channelStream_ ? YCastPtr<MStreamPriority>(channelStream_.get()) : nullptr)
+    if (destination) {
+        takeChannelStreamLocked(destination, channel);
+        rateInfo_ = destination->networkRateInfo();
+    }
+    if (MStreamPriority* priority =
+            channelStream_ ? YCastPtr<MStreamPriority>(channelStream_.get()) : nullptr)
         priority->setPriority(kStreamPriority);
     if (result < 0) {
         YLog(kHVPFileClientTag, this, kYLogLevelDebug, "file open failed");
@@ -87,12 +98,23 @@ void HVPFileClient::channelClosed()
 
 void HVPFileClient::stop()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::unique_lock<YMutexInline> lock(mutex_);
     for (const auto& job : jobs_) {
-        if (!job->isCancelled()) YLog(kHVPFileClientTag, this, kYLogLevelDebug, "NON CANCELLED JOB %p", job.get());
+        if (!job->isCancelled())
+            YLog(kHVPFileClientTag, this, kYLogLevelDebug, "NON CANCELLED JOB %p", job.get());
         job->markCancelled();
     }
     jobs_.clear();
+    if (YSmartPtr<YThread> worker = worker_) {
+        worker->cancel();
+        workerCondition_.broadcast();
+        // The worker takes the mutex between its steps: it is released while the worker ends.
+        lock.unlock();
+        if (YThread::currentThread().get() != worker.get()) worker->join();
+        lock.lock();
+        worker_ = nullptr;
+    }
+    sendQueue_.clear();
     closeChannel(channel_);
 }
 
@@ -123,7 +145,8 @@ YSmartPtr<MHVPFileJobOpen> HVPFileClient::openFile(const YString* path, uint8_t 
     return YMake<HVPFileClientJobOpen>(nextJobId(), this, path, access, disposition);
 }
 
-YSmartPtr<MHVPFileJobRead> HVPFileClient::readFile(uint32_t handle, uint64_t offset, void* buffer, uint32_t length)
+YSmartPtr<MHVPFileJobRead> HVPFileClient::readFile(uint32_t handle, uint64_t offset, void* buffer,
+                                                   uint32_t length)
 {
     return YMake<HVPFileClientJobRead>(nextJobId(), this, handle, offset, buffer, length);
 }
@@ -184,12 +207,90 @@ YSmartPtr<MHVPFileJobShares> HVPFileClient::getShares()
     return YMake<HVPFileClientJobShares>(nextJobId(), this);
 }
 
+YSmartPtr<MHVPFileJobSession> HVPFileClient::sendItems(const YArray* localPaths, const YString* remoteFolder)
+{
+    return HVPFileClientSessionJob::sendSession(nextJobId(), this, localPaths, remoteFolder);
+}
+
+YSmartPtr<MHVPFileJobSession> HVPFileClient::receiveItems(const YArray* remotePaths,
+                                                          const YString* localFolder)
+{
+    YSmartPtr<YString> paths = remotePaths ? remotePaths->description() : nullptr;
+    YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Start receive session %s -> %s",
+         paths && paths->UTF8String() ? paths->UTF8String() : "(null)",
+         localFolder && localFolder->UTF8String() ? localFolder->UTF8String() : "(null)");
+    return HVPFileClientSessionJob::receiveSession(nextJobId(), this, remotePaths, localFolder);
+}
+
+YResult HVPFileClient::sessionStatistics(MObject* job, HVPFileSessionStatistics* record)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    auto* session =
+        job ? static_cast<HVPFileClientSessionJob*>(job->cast(HVPFileClientSessionJob::kClassName)) : nullptr;
+    if (!session || session->client() != this || !record) return kYResultNotFound;
+    *record = session->statistics();
+    return kYResultOK;
+}
+
 void HVPFileClient::cancelJob(MObject* job)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
     auto* ours = job ? static_cast<HVPFileClientJob*>(job->cast(HVPFileClientJob::kClassName)) : nullptr;
     if (!ours || ours->client() != this || ours->isCancelled()) return;
     ours->markCancelled();
+    // A send session is stopped by the worker at its next check.
+    auto* session = static_cast<HVPFileClientSessionJob*>(ours->cast(HVPFileClientSessionJob::kClassName));
+    if (session && session->isReceive()) session->cancelReceive();
+}
+
+void HVPFileClient::startSendSession(HVPFileClientSessionJob* job)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    startJob(job);
+    if (job->isCancelled()) return;
+    sendQueue_.push_back(YSmartPtr<HVPFileClientSessionJob>(job));
+    if (!worker_) {
+        worker_ = YThread::threadWithTarget(YMakeSelector(this, &HVPFileClient::workerLoop).get(),
+                                            "HVPFileClient", true);
+        if (!worker_ || worker_->start() < 0) {
+            YLog(kHVPFileClientTag, this, kYLogLevelWarn, "the worker thread could not be started");
+            worker_ = nullptr;
+        }
+    }
+    workerCondition_.broadcast();
+}
+
+bool HVPFileClient::workerCancelled() const
+{
+    return worker_ && worker_->isCancelled();
+}
+
+void HVPFileClient::workerLoop()
+{
+    std::unique_lock<YMutexInline> lock(mutex_);
+    YSmartPtr<YThread> self = YThread::currentThread();
+    while (!self->isCancelled()) {
+        if (sendQueue_.empty()) {
+            workerCondition_.wait(&mutex_, -1);
+            continue;
+        }
+        YSmartPtr<HVPFileClientSessionJob> job = sendQueue_.front();
+        HVPFileClientSessionSender(this, job.get(), &mutex_).serve();
+        if (!sendQueue_.empty() && sendQueue_.front() == job) sendQueue_.erase(sendQueue_.begin());
+    }
+}
+
+bool HVPFileClient::canSendMore()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return !rateInfo_ || rateInfo_->rateInfo().bytesWaiting <= kSendBacklogLimit;
+}
+
+void HVPFileClient::sendStatus(int64_t id, YResult result)
+{
+    HVPFileMsgStatus status;
+    status.result = HVPFTUtils::wireResultForResult(result);
+    send(id, status);
 }
 
 void HVPFileClient::startJob(HVPFileClientJob* job)
@@ -199,7 +300,8 @@ void HVPFileClient::startJob(HVPFileClientJob* job)
     YResult sent = job->sendRequest();
     if (sent < 0) {
         // Nothing will answer a request that never left: the job fails at once.
-        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "job %lld not sent: %d", (long long)job->jobId(), sent);
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "job %lld not sent: %d", (long long)job->jobId(),
+             sent);
         YSmartPtr<HVPFileClientJob> hold(job);
         removeJob(job);
         job->deliverStatus(sent, nullptr);
@@ -224,6 +326,12 @@ YSmartPtr<HVPFileClientJob> HVPFileClient::findJob(int64_t id)
     for (const auto& job : jobs_)
         if (job->jobId() == id) return job;
     return nullptr;
+}
+
+YSmartPtr<HVPFileClientSessionJob> HVPFileClient::findSession(int64_t id)
+{
+    YSmartPtr<HVPFileClientJob> job = findJob(id);
+    return job ? YCastPtr<HVPFileClientSessionJob>(job.get()) : nullptr;
 }
 
 YResult HVPFileClient::resultForWireResult(int64_t code)
@@ -298,6 +406,13 @@ YResult HVPFileClient::dispatch(uint8_t type, int64_t id, YReadByteBuffer* reade
     case kHVPFilePathStatsReply:
     case kHVPFileGetSharesReply:
         return handleReply(type, id, reader);
+    case kHVPFileSessionFinish:
+    case kHVPFileSessionCancel:
+    case kHVPFileSessionStatistics:
+    case kHVPFileSessionCreateItem:
+    case kHVPFileSessionFileData:
+    case kHVPFileSessionLevelUp:
+        return handleSessionMessage(type, id, reader);
     default:
         return kYResultFail;
     }
@@ -333,4 +448,108 @@ YResult HVPFileClient::handleReply(uint8_t type, int64_t id, YReadByteBuffer* re
     // -1 is a reply of another kind; a decode failure keeps the job for stop to drop.
     if (result == kYResultFail ? job->removedOnMismatch() : (result >= 0 && finished)) removeJob(job.get());
     return result;
+}
+
+// Transfer sessions ---------------------------------------------------------------------------
+
+YSmartPtr<HVPFileClientSessionJob> HVPFileClient::receivingSession(int64_t id, const char* unknownLog,
+                                                                   const char* cancelledLog)
+{
+    YSmartPtr<HVPFileClientSessionJob> session = findSession(id);
+    // Only a receive session takes the messages of the sending side.
+    if (!session || !session->isReceive()) {
+        if (unknownLog) YLog(kHVPFileClientTag, this, kYLogLevelDebug, "%s", unknownLog);
+        sendStatus(id, kYResultNotFound);
+        return nullptr;
+    }
+    if (session->isCancelled()) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, cancelledLog, (long long)id);
+        return nullptr;
+    }
+    return session;
+}
+
+YResult HVPFileClient::handleSessionMessage(uint8_t type, int64_t id, YReadByteBuffer* reader)
+{
+    switch (type) {
+    case kHVPFileSessionFinish:
+        return handleSessionFinish(id);
+    case kHVPFileSessionCancel:
+        return handleSessionCancel(id);
+    case kHVPFileSessionStatistics:
+        return handleSessionStatistics(id, reader);
+    case kHVPFileSessionCreateItem: {
+        HVPFileMsgSessionCreateItem item;
+        YResult result = item.decode(reader);
+        if (result < 0) return result;
+        YSmartPtr<HVPFileClientSessionJob> session = receivingSession(
+            id, "bad session from server", "handleSessionCreateItem: session %lld is already cancelled");
+        return session ? session->receiveCreateItem(item) : kYResultOK;
+    }
+    case kHVPFileSessionFileData: {
+        HVPFileMsgSessionFileData data;
+        YResult result = data.decode(reader);
+        if (result < 0) return result;
+        YSmartPtr<HVPFileClientSessionJob> session =
+            receivingSession(id, nullptr, "handleSessionFileData: session %lld is already cancelled");
+        return session ? session->receiveFileData(data) : kYResultOK;
+    }
+    default: {
+        YSmartPtr<HVPFileClientSessionJob> session =
+            receivingSession(id, nullptr, "handleSessionLevelUp: session %lld is already cancelled");
+        return session ? session->receiveLevelUp() : kYResultOK;
+    }
+    }
+}
+
+YResult HVPFileClient::handleSessionStatistics(int64_t id, YReadByteBuffer* reader)
+{
+    HVPFileMsgSessionStatistics totals;
+    YResult result = totals.decode(reader);
+    if (result < 0) return result;
+    YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Got stats: files %lld, folders %lld, forks %lld",
+         (long long)totals.files, (long long)totals.folders, (long long)totals.forks);
+    YSmartPtr<HVPFileClientSessionJob> session = findSession(id);
+    if (!session || !session->isReceive()) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "bad session from server");
+        sendStatus(id, kYResultBadDescriptor);
+        return kYResultOK;
+    }
+    if (session->isCancelled()) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug,
+             "handleSessionStatistics: session %lld is already cancelled", (long long)id);
+        return kYResultOK;
+    }
+    session->setTotals(totals);
+    return kYResultOK;
+}
+
+YResult HVPFileClient::handleSessionFinish(int64_t id)
+{
+    YSmartPtr<HVPFileClientSessionJob> session = findSession(id);
+    if (!session || !session->isReceive()) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Bad session for finish %lld", (long long)id);
+        sendStatus(id, kYResultNotFound);
+        return kYResultOK;
+    }
+    YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Session finish %lld", (long long)id);
+    sendStatus(id, kYResultOK);
+    session->receiveFinish();
+    removeJob(session.get());
+    return kYResultOK;
+}
+
+YResult HVPFileClient::handleSessionCancel(int64_t id)
+{
+    YSmartPtr<HVPFileClientSessionJob> session = findSession(id);
+    if (!session) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Bad session for cancel %lld", (long long)id);
+        sendStatus(id, kYResultNotFound);
+        return kYResultOK;
+    }
+    sendStatus(id, kYResultCancelled);
+    session->closeTree();
+    // Removed, the session reads as cancelled: a send session's worker stops at its next check.
+    removeJob(session.get());
+    return kYResultOK;
 }

@@ -1,15 +1,21 @@
 // Hands arbitrary input, cut into channel messages, to a file client whose channel is open and
 // whose capabilities came, with a job of every kind waiting for its answer: every reply, status
-// and unknown message must stay within its bytes and reach only jobs of its own kind.
+// and unknown message must stay within its bytes and reach only jobs of its own kind. A receive
+// session (id 12) rebuilds whatever the input's session messages describe inside a fresh folder,
+// removed after the run.
 #include "Engine/HVP/Client/FileClient/HVPFileClient.h"
 
 #include "Engine/HVP/Client/HVPChannelFuzzSupport.h"
 #include "RizuDuvadudova/YDataOutputStream.h"
+#include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,6 +24,23 @@ class HVPFileClientFuzzClient : public HVPFileClient {
 public:
     HVPFileClientFuzzClient() { channelStream_ = YMake<YDataOutputStream>(YMutableData::data().get()); }
 };
+
+// A fresh folder for each run's receive session.
+std::string receiveFolder()
+{
+    std::string base = (std::filesystem::temp_directory_path() / "halvane-file-client-fuzz-XXXXXX").string();
+    return mkdtemp(base.data()) ? base : std::string();
+}
+
+void removeFolder(const std::string& folder)
+{
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(folder, ignored);
+}
 
 } // namespace
 
@@ -42,8 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     jobs.push_back(client->moveItem(YStr("/a").get(), YStr("/b").get()));
     jobs.push_back(client->pathStats(YStr("/").get()));
     jobs.push_back(client->getIcon(YStr("/i").get()));
+    const std::string folder = receiveFolder();
+    YSmartPtr<YMutableArray> remote = YMutableArray::array();
+    remote->addObject(YStr("/r").get());
+    jobs.push_back(client->receiveItems(remote.get(), YStr(folder.c_str()).get()));
     for (auto& job : jobs) job->start();
     hvp_channel_fuzz::deliverAll(client.get(), data, size);
     client->stop();
+    removeFolder(folder);
     return 0;
 }

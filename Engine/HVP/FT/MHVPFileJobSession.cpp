@@ -1,0 +1,3 @@
+#include "Engine/HVP/FT/MHVPFileJobSession.h"
+
+const YClassName MHVPFileJobSession::kClassName = "MHVPFileJobSession";
