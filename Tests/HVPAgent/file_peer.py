@@ -7,6 +7,13 @@ create, delete and move with a status; icon, shares and path statistics with the
 a status on failure. Remote paths name items under the root: "/a/b" is root/a/b, and a path that
 would leave the root fails with "no such item". Handles are the peer's own, from 1.
 
+Transfer sessions (file_sessions.py): a start-send-session (60) rebuilds the client's tree in
+the named folder, safely, and its finish is answered with a status 0 (a fault of the stream with
+the fault's status); a start-receive-session (61) is answered with the whole tree at the paths,
+or, when `session_script` is given, with those records instead (each given the session's id; a
+dict of record lists is keyed by the first path asked for):
+hostile trees and cancels are written that way. `sessions` keeps what every session received.
+
 handle(message) takes one message (type, id, body) and returns the list of reply messages.
 """
 
@@ -15,8 +22,10 @@ import shutil
 import stat
 
 from file_messages import Reader, decode_body, encode_message
+from file_sessions import SessionError, TreeReceiver, tree_messages
 
 OK, FAIL, EOF, BAD_HANDLE, DENIED, INVALID, EXISTS, MISSING = 0, -1, -2, -3, -4, -5, -8, -9
+NO_SESSION, CANCELLED = -12, -14
 
 KINDS = [(stat.S_ISDIR, 1), (stat.S_ISREG, 2), (stat.S_ISLNK, 3), (stat.S_ISSOCK, 4),
          (stat.S_ISCHR, 5), (stat.S_ISBLK, 6), (stat.S_ISFIFO, 7)]
@@ -37,8 +46,11 @@ def wire_code(error):
 
 
 class FilePeer:
-    def __init__(self, root, separator="/", stats_progress=3, shares=None):
+    def __init__(self, root, separator="/", stats_progress=3, shares=None, session_script=None):
         self.root = os.path.realpath(root)
+        self.session_script = session_script
+        self.receivers = {}
+        self.sessions = {}
         self.separator = separator
         self.stats_progress = stats_progress
         self.shares = shares if shares is not None else [
@@ -219,3 +231,63 @@ class FilePeer:
 
     def serve_50(self, message_id, request):
         return [self.reply(51, message_id, shares=self.shares)]
+
+    # Transfer sessions ---------------------------------------------------------------------
+
+    def serve_3(self, message_id, request):
+        self.end_session(message_id, request["result"])
+        return []
+
+    def end_session(self, message_id, result):
+        receiver = self.receivers.pop(message_id, None)
+        if receiver is not None:
+            receiver.close()
+        self.sessions.setdefault(message_id, {})["result"] = result
+
+    def serve_60(self, message_id, request):
+        try:
+            self.receivers[message_id] = TreeReceiver(self.local(request["folder"]))
+        except OSError as error:
+            return [self.status(message_id, wire_code(error))]
+        self.sessions[message_id] = {"send": request["folder"]}
+        return []
+
+    def serve_61(self, message_id, request):
+        self.sessions[message_id] = {"receive": request["paths"]}
+        if isinstance(self.session_script, dict):
+            records = self.session_script.get(request["paths"][0] if request["paths"] else "", [])
+        elif self.session_script is not None:
+            records = self.session_script
+        else:
+            try:
+                paths = [self.local(path) for path in request["paths"]]
+                for path in paths:
+                    os.lstat(path)
+            except OSError as error:
+                return [self.status(message_id, wire_code(error))]
+            records = tree_messages(paths)
+        return [encode_message(dict(record, id=message_id)) for record in records]
+
+    def take(self, message_id, request):
+        receiver = self.receivers.get(message_id)
+        if receiver is None:
+            return [self.status(message_id, NO_SESSION)]
+        try:
+            receiver.take(request)
+        except SessionError as error:
+            self.end_session(message_id, error.code)
+            return [self.status(message_id, error.code)]
+        self.sessions[message_id]["totals"] = receiver.totals
+        return []
+
+    serve_65 = serve_66 = serve_67 = serve_68 = take
+
+    def serve_62(self, message_id, request):
+        if message_id not in self.receivers:
+            return [self.status(message_id, NO_SESSION)]
+        self.end_session(message_id, OK)
+        return [self.status(message_id, OK)]
+
+    def serve_64(self, message_id, request):
+        self.end_session(message_id, CANCELLED)
+        return [self.status(message_id, CANCELLED)]

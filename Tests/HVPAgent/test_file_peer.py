@@ -1,5 +1,6 @@
 """The FILE channel peer against a folder made here, through its own message coder."""
 
+import filecmp
 import os
 import sys
 import tempfile
@@ -76,6 +77,42 @@ class FilePeerTest(unittest.TestCase):
         self.assertEqual(self.ask(type=43, id=2, path="/missing")[0]["result"], -9)
         self.assertEqual(self.ask(type=19, id=3, path="/a.txt")[0], {"type": 20, "id": 3})
         self.assertEqual(self.ask(type=50, id=4)[0]["shares"][0]["path"], "/")
+
+    def test_a_tree_sent_in_a_session_is_rebuilt_and_finished(self):
+        with open(os.path.join(self.root, "sub", "big"), "wb") as out:
+            out.write(os.urandom(600000))
+        os.mkdir(os.path.join(self.root, "in"))
+        sent = self.ask(type=61, id=7, paths=["/sub", "/a.txt", "/link"])
+        self.assertEqual([r["type"] for r in sent], [65, 66, 66, 67, 67, 67, 68, 66, 67, 66, 62])
+        self.assertEqual([len(r["data"]) // 2 for r in sent if r["type"] == 67], [262144, 262144, 75712, 11])
+        self.assertEqual((sent[0]["files"], sent[0]["folders"], sent[0]["links"]), (2, 1, 1))
+        self.assertEqual(self.ask(type=60, id=8, folder="/in"), [])
+        for record in sent[:-1]:
+            self.assertEqual(self.ask(**dict(record, id=8)), [])
+        self.assertEqual(self.ask(type=62, id=8)[0]["result"], 0)
+        self.assertTrue(filecmp.cmp(os.path.join(self.root, "sub", "big"), os.path.join(self.root, "in", "sub", "big"),
+                                    shallow=False))
+        self.assertEqual(os.readlink(os.path.join(self.root, "in", "link")), "sub")
+        self.assertEqual(self.peer.sessions[8]["result"], 0)
+
+    def test_the_receiving_side_refuses_what_would_leave_or_replace(self):
+        os.mkdir(os.path.join(self.root, "in"))
+        cases = [([{"type": 66, "kind": 0, "name": name, "size": 0}], -5) for name in ("..", "a/b", "")]
+        cases += [([{"type": 66, "kind": 1, "name": "x", "target": "/etc"}, {"type": 66, "kind": 2, "name": "x"}], -8),
+                  ([{"type": 68}], -4), ([{"type": 67, "data": "00"}], -9)]
+        for number, (records, code) in enumerate(cases):
+            session = 100 + number
+            self.ask(type=60, id=session, folder="/in")
+            replies = [reply for record in records for reply in self.ask(**dict(record, id=session))]
+            self.assertEqual([(r["type"], r["result"]) for r in replies], [(3, code)], records)
+            for name in os.listdir(os.path.join(self.root, "in")):
+                os.remove(os.path.join(self.root, "in", name))
+        self.assertEqual(self.ask(type=67, id=999, data="00")[0]["result"], -12)
+
+    def test_a_script_answers_a_receive_session(self):
+        peer = FilePeer(self.root, session_script=[{"type": 64}])
+        replies = [decode_message(r) for r in peer.handle(encode_message({"type": 61, "id": 3, "paths": ["/x"]}))]
+        self.assertEqual(replies, [{"type": 64, "id": 3}])
 
 
 if __name__ == "__main__":

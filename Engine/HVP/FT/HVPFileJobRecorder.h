@@ -4,6 +4,7 @@
 // handlers in the order they ran. The events are read on the main thread once waited for.
 
 #include "Engine/HVP/FT/MHVPFileAsync.h"
+#include "Engine/HVP/FT/MHVPFileJobSession.h"
 #include "Engine/HVP/FT/MHVPFileJobShares.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YData.h"
@@ -101,6 +102,15 @@ public:
     {
         JobEvent e = make("shares", job, result);
         e.entries = shares;
+        push(e);
+    }
+
+    // A transfer session's item: the kind in `first`, the item path in `text`.
+    void item(MHVPFileJobSession* job, int32_t kind, YString* path)
+    {
+        JobEvent e = make("item", job, 0);
+        e.first = static_cast<uint64_t>(kind);
+        e.text = path;
         push(e);
     }
 

@@ -22,6 +22,7 @@
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YThread.h"
 #include "RizuDuvadudova/YTime.h"
+#include "RizuDuvadudova/YTimer.h"
 #include "ZoduDideruz/Bitmap/YBitmapGeneric.h"
 #include "ZoduDideruz/Image/YImageDecoder.h"
 #include "ZoduDideruz/ProxyClients/YSocketConnector.h"

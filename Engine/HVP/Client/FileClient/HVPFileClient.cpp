@@ -13,6 +13,10 @@
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobShares.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobReadDir.h"
 #include "Engine/HVP/Client/FileClient/HVPFileClientJobWrite.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientSessionJob.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientSessionSender.h"
+#include "Engine/HVP/FT/HVPFTUtils.h"
+#include "RizuDuvadudova/YSelector.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
@@ -64,7 +68,10 @@ void HVPFileClient::start(HVPTransportSrc* source, HVPTransportDest* destination
 void HVPFileClient::channelOpened(HVPTransportDest* destination, uint64_t channel, int64_t result)
 {
     std::lock_guard<YMutexInline> lock(mutex_);
-    if (destination) takeChannelStreamLocked(destination, channel);
+    if (destination) {
+        takeChannelStreamLocked(destination, channel);
+        rateInfo_ = destination->networkRateInfo();
+    }
     if (MStreamPriority* priority = channelStream_ ? YCastPtr<MStreamPriority>(channelStream_.get()) : nullptr)
         priority->setPriority(kStreamPriority);
     if (result < 0) {
@@ -87,12 +94,22 @@ void HVPFileClient::channelClosed()
 
 void HVPFileClient::stop()
 {
-    std::lock_guard<YMutexInline> lock(mutex_);
+    std::unique_lock<YMutexInline> lock(mutex_);
     for (const auto& job : jobs_) {
         if (!job->isCancelled()) YLog(kHVPFileClientTag, this, kYLogLevelDebug, "NON CANCELLED JOB %p", job.get());
         job->markCancelled();
     }
     jobs_.clear();
+    if (YSmartPtr<YThread> worker = worker_) {
+        worker->cancel();
+        workerCondition_.broadcast();
+        // The worker takes the mutex between its steps: it is released while the worker ends.
+        lock.unlock();
+        if (YThread::currentThread().get() != worker.get()) worker->join();
+        lock.lock();
+        worker_ = nullptr;
+    }
+    sendQueue_.clear();
     closeChannel(channel_);
 }
 
@@ -184,19 +201,27 @@ YSmartPtr<MHVPFileJobShares> HVPFileClient::getShares()
     return YMake<HVPFileClientJobShares>(nextJobId(), this);
 }
 
-YSmartPtr<MHVPFileJobSession> HVPFileClient::sendItems(const YArray*, const YString*)
+YSmartPtr<MHVPFileJobSession> HVPFileClient::sendItems(const YArray* localPaths, const YString* remoteFolder)
 {
-    return nullptr;
+    return HVPFileClientSessionJob::sendSession(nextJobId(), this, localPaths, remoteFolder);
 }
 
-YSmartPtr<MHVPFileJobSession> HVPFileClient::receiveItems(const YArray*, const YString*)
+YSmartPtr<MHVPFileJobSession> HVPFileClient::receiveItems(const YArray* remotePaths, const YString* localFolder)
 {
-    return nullptr;
+    YSmartPtr<YString> paths = remotePaths ? remotePaths->description() : nullptr;
+    YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Start receive session %s -> %s",
+         paths && paths->UTF8String() ? paths->UTF8String() : "(null)",
+         localFolder && localFolder->UTF8String() ? localFolder->UTF8String() : "(null)");
+    return HVPFileClientSessionJob::receiveSession(nextJobId(), this, remotePaths, localFolder);
 }
 
-YResult HVPFileClient::sessionStatistics(MObject*, HVPFileSessionStatistics*)
+YResult HVPFileClient::sessionStatistics(MObject* job, HVPFileSessionStatistics* record)
 {
-    return kYResultNotFound;
+    std::lock_guard<YMutexInline> lock(mutex_);
+    auto* session = job ? static_cast<HVPFileClientSessionJob*>(job->cast(HVPFileClientSessionJob::kClassName)) : nullptr;
+    if (!session || session->client() != this || !record) return kYResultNotFound;
+    *record = session->statistics();
+    return kYResultOK;
 }
 
 void HVPFileClient::cancelJob(MObject* job)
@@ -205,6 +230,58 @@ void HVPFileClient::cancelJob(MObject* job)
     auto* ours = job ? static_cast<HVPFileClientJob*>(job->cast(HVPFileClientJob::kClassName)) : nullptr;
     if (!ours || ours->client() != this || ours->isCancelled()) return;
     ours->markCancelled();
+    // A send session is stopped by the worker at its next check.
+    auto* session = static_cast<HVPFileClientSessionJob*>(ours->cast(HVPFileClientSessionJob::kClassName));
+    if (session && session->isReceive()) session->cancelReceive();
+}
+
+void HVPFileClient::startSendSession(HVPFileClientSessionJob* job)
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    startJob(job);
+    if (job->isCancelled()) return;
+    sendQueue_.push_back(YSmartPtr<HVPFileClientSessionJob>(job));
+    if (!worker_) {
+        worker_ = YThread::threadWithTarget(YMakeSelector(this, &HVPFileClient::workerLoop).get(), "HVPFileClient", true);
+        if (!worker_ || worker_->start() < 0) {
+            YLog(kHVPFileClientTag, this, kYLogLevelWarn, "the worker thread could not be started");
+            worker_ = nullptr;
+        }
+    }
+    workerCondition_.broadcast();
+}
+
+bool HVPFileClient::workerCancelled() const
+{
+    return worker_ && worker_->isCancelled();
+}
+
+void HVPFileClient::workerLoop()
+{
+    std::unique_lock<YMutexInline> lock(mutex_);
+    YSmartPtr<YThread> self = YThread::currentThread();
+    while (!self->isCancelled()) {
+        if (sendQueue_.empty()) {
+            workerCondition_.wait(&mutex_, -1);
+            continue;
+        }
+        YSmartPtr<HVPFileClientSessionJob> job = sendQueue_.front();
+        HVPFileClientSessionSender(this, job.get(), &mutex_).serve();
+        if (!sendQueue_.empty() && sendQueue_.front() == job) sendQueue_.erase(sendQueue_.begin());
+    }
+}
+
+bool HVPFileClient::canSendMore()
+{
+    std::lock_guard<YMutexInline> lock(mutex_);
+    return !rateInfo_ || rateInfo_->rateInfo().bytesWaiting <= kSendBacklogLimit;
+}
+
+void HVPFileClient::sendStatus(int64_t id, YResult result)
+{
+    HVPFileMsgStatus status;
+    status.result = HVPFTUtils::wireResultForResult(result);
+    send(id, status);
 }
 
 void HVPFileClient::startJob(HVPFileClientJob* job)
@@ -239,6 +316,12 @@ YSmartPtr<HVPFileClientJob> HVPFileClient::findJob(int64_t id)
     for (const auto& job : jobs_)
         if (job->jobId() == id) return job;
     return nullptr;
+}
+
+YSmartPtr<HVPFileClientSessionJob> HVPFileClient::findSession(int64_t id)
+{
+    YSmartPtr<HVPFileClientJob> job = findJob(id);
+    return job ? YCastPtr<HVPFileClientSessionJob>(job.get()) : nullptr;
 }
 
 YResult HVPFileClient::resultForWireResult(int64_t code)
@@ -313,6 +396,13 @@ YResult HVPFileClient::dispatch(uint8_t type, int64_t id, YReadByteBuffer* reade
     case kHVPFilePathStatsReply:
     case kHVPFileGetSharesReply:
         return handleReply(type, id, reader);
+    case kHVPFileSessionFinish:
+    case kHVPFileSessionCancel:
+    case kHVPFileSessionStatistics:
+    case kHVPFileSessionCreateItem:
+    case kHVPFileSessionFileData:
+    case kHVPFileSessionLevelUp:
+        return handleSessionMessage(type, id, reader);
     default:
         return kYResultFail;
     }
@@ -348,4 +438,108 @@ YResult HVPFileClient::handleReply(uint8_t type, int64_t id, YReadByteBuffer* re
     // -1 is a reply of another kind; a decode failure keeps the job for stop to drop.
     if (result == kYResultFail ? job->removedOnMismatch() : (result >= 0 && finished)) removeJob(job.get());
     return result;
+}
+
+// Transfer sessions ---------------------------------------------------------------------------
+
+YSmartPtr<HVPFileClientSessionJob> HVPFileClient::receivingSession(int64_t id, const char* unknownLog,
+                                                                   const char* cancelledLog)
+{
+    YSmartPtr<HVPFileClientSessionJob> session = findSession(id);
+    // Only a receive session takes the messages of the sending side.
+    if (!session || !session->isReceive()) {
+        if (unknownLog) YLog(kHVPFileClientTag, this, kYLogLevelDebug, "%s", unknownLog);
+        sendStatus(id, kYResultNotFound);
+        return nullptr;
+    }
+    if (session->isCancelled()) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, cancelledLog, (long long)id);
+        return nullptr;
+    }
+    return session;
+}
+
+YResult HVPFileClient::handleSessionMessage(uint8_t type, int64_t id, YReadByteBuffer* reader)
+{
+    switch (type) {
+    case kHVPFileSessionFinish:
+        return handleSessionFinish(id);
+    case kHVPFileSessionCancel:
+        return handleSessionCancel(id);
+    case kHVPFileSessionStatistics:
+        return handleSessionStatistics(id, reader);
+    case kHVPFileSessionCreateItem: {
+        HVPFileMsgSessionCreateItem item;
+        YResult result = item.decode(reader);
+        if (result < 0) return result;
+        YSmartPtr<HVPFileClientSessionJob> session = receivingSession(
+            id, "bad session from server", "handleSessionCreateItem: session %lld is already cancelled");
+        return session ? session->receiveCreateItem(item) : kYResultOK;
+    }
+    case kHVPFileSessionFileData: {
+        HVPFileMsgSessionFileData data;
+        YResult result = data.decode(reader);
+        if (result < 0) return result;
+        YSmartPtr<HVPFileClientSessionJob> session =
+            receivingSession(id, nullptr, "handleSessionFileData: session %lld is already cancelled");
+        return session ? session->receiveFileData(data) : kYResultOK;
+    }
+    default: {
+        YSmartPtr<HVPFileClientSessionJob> session =
+            receivingSession(id, nullptr, "handleSessionLevelUp: session %lld is already cancelled");
+        return session ? session->receiveLevelUp() : kYResultOK;
+    }
+    }
+}
+
+YResult HVPFileClient::handleSessionStatistics(int64_t id, YReadByteBuffer* reader)
+{
+    HVPFileMsgSessionStatistics totals;
+    YResult result = totals.decode(reader);
+    if (result < 0) return result;
+    YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Got stats: files %lld, folders %lld, forks %lld",
+         (long long)totals.files, (long long)totals.folders, (long long)totals.forks);
+    YSmartPtr<HVPFileClientSessionJob> session = findSession(id);
+    if (!session || !session->isReceive()) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "bad session from server");
+        sendStatus(id, kYResultBadDescriptor);
+        return kYResultOK;
+    }
+    if (session->isCancelled()) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "handleSessionStatistics: session %lld is already cancelled",
+             (long long)id);
+        return kYResultOK;
+    }
+    session->setTotals(totals);
+    return kYResultOK;
+}
+
+YResult HVPFileClient::handleSessionFinish(int64_t id)
+{
+    YSmartPtr<HVPFileClientSessionJob> session = findSession(id);
+    if (!session || !session->isReceive()) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Bad session for finish %lld", (long long)id);
+        sendStatus(id, kYResultNotFound);
+        return kYResultOK;
+    }
+    YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Session finish %lld", (long long)id);
+    sendStatus(id, kYResultOK);
+    session->receiveFinish();
+    removeJob(session.get());
+    return kYResultOK;
+}
+
+YResult HVPFileClient::handleSessionCancel(int64_t id)
+{
+    YSmartPtr<HVPFileClientSessionJob> session = findSession(id);
+    if (!session) {
+        YLog(kHVPFileClientTag, this, kYLogLevelDebug, "Bad session for cancel %lld", (long long)id);
+        sendStatus(id, kYResultNotFound);
+        return kYResultOK;
+    }
+    sendStatus(id, kYResultCancelled);
+    session->closeTree();
+    // Removed, the session reads as cancelled: a send session's worker stops at its next check.
+    removeJob(session.get());
+    return kYResultOK;
 }

@@ -17,10 +17,14 @@
 #include "Engine/HVP/MHVPFileClient.h"
 #include "Engine/HVP/Protocol/File/HVPFileProto.h"
 #include "RizuDuvadudova/Common/YWriteByteBuffer.h"
+#include "RizuDuvadudova/YCondition.h"
+#include "RizuDuvadudova/YThread.h"
+#include "ZoduDideruz/Sockets/MNetworkRateInfo.h"
 
 #include <cstdint>
 
 class YArray;
+class HVPFileClientSessionJob;
 #include <mutex>
 #include <vector>
 
@@ -30,6 +34,8 @@ class HVPFileClient : public HVPClientModule, public MHVPFileClient, public MHVP
 public:
     static constexpr int32_t kStreamPriority = 1;
     static constexpr uint32_t kClientCapabilities = 1;
+    // Sending file data pauses while the transport holds more than this.
+    static constexpr int64_t kSendBacklogLimit = 524288;
 
     // Under "MHVPFileClient", the session's file client.
     static void registerClass();
@@ -91,6 +97,13 @@ public:
     void startJob(HVPFileClientJob* job);
     void removeJob(HVPFileClientJob* job);
     YSmartPtr<HVPFileClientJob> findJob(int64_t id);
+    YSmartPtr<HVPFileClientSessionJob> findSession(int64_t id);
+    // A status with the wire form of the result and no texts.
+    void sendStatus(int64_t id, YResult result);
+    // Registers a send session, sends its start and queues it for the worker thread.
+    void startSendSession(HVPFileClientSessionJob* job);
+    // The transport holds at most kSendBacklogLimit bytes not yet sent (always, without a measure).
+    bool canSendMore();
     // The result of a code of the file channel.
     static YResult resultForWireResult(int64_t code);
 
@@ -100,9 +113,25 @@ private:
     YResult handleServerCaps(uint8_t type, YReadByteBuffer* reader);
     YResult handleStatus(int64_t id, YReadByteBuffer* reader);
     YResult handleReply(uint8_t type, int64_t id, YReadByteBuffer* reader);
+    YResult handleSessionMessage(uint8_t type, int64_t id, YReadByteBuffer* reader);
+    YResult handleSessionFinish(int64_t id);
+    YResult handleSessionCancel(int64_t id);
+    YResult handleSessionStatistics(int64_t id, YReadByteBuffer* reader);
+    // A receive session for a message of the sending side; null after answering it.
+    YSmartPtr<HVPFileClientSessionJob> receivingSession(int64_t id, const char* unknownLog, const char* cancelledLog);
+    void workerLoop();
+    bool workerCancelled() const;
 
     HVPFileMsgServerCaps serverCaps_;
     bool awaitingCapabilities_ = false;
     int64_t nextJobId_ = 0;
     std::vector<YSmartPtr<HVPFileClientJob>> jobs_;
+    // Send sessions waiting for the worker, oldest first.
+    std::vector<YSmartPtr<HVPFileClientSessionJob>> sendQueue_;
+    YSmartPtr<YThread> worker_;
+    YConditionInline workerCondition_;
+
+protected:
+    // The transport's measure of what it holds, for flow control (taken when the channel opens).
+    YSmartPtr<MNetworkRateInfo> rateInfo_;
 };

@@ -1,9 +1,8 @@
 // The file client over a real HVP session: the agent (Tests/HVPAgent) serves a folder of its own
 // on the "FILE" channel and every job of the remote pane runs against it.
 
-#include "Engine/HVP/Client/FileClient/HVPFileClient.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientAgentSession.h"
 
-#include "Engine/HVP/Client/HVPChannelTestSupport.h"
 #include "Engine/HVP/FT/HVPFileDirEntry.h"
 #include "Engine/HVP/FT/HVPFileJobRecorder.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -17,51 +16,11 @@
 #include <set>
 #include <string>
 
-using hvp_channel_test::LoggedInSession;
 using hvpft_test::HVPFileJobRecorder;
 using hvpft_test::JobEvent;
-
-namespace {
+using hvpft_test::ServedSession;
 
 namespace fs = std::filesystem;
-
-// A session whose agent serves its folder "served" (made here, with a.txt, sub/ and ten
-// numbered files) through the file client.
-struct ServedSession {
-    explicit ServedSession(const std::string& extra = "")
-        : session(R"({"FILE":{"result":0,"root":"served")" + extra + "}}")
-    {
-        served = session.agent.path("served");
-        fs::create_directories(served + "/sub");
-        std::ofstream(served + "/a.txt") << "hello world";
-        for (int i = 0; i < 10; ++i) std::ofstream(served + "/sub/f" + std::to_string(i)) << std::string(i, 'x');
-        client = YMake<HVPFileClient>();
-        client->start(session.source(), session.destination());
-        started = halvane::test::pumpUntil([&] { return client->capabilities() != 0; });
-    }
-    ~ServedSession() { client->stop(); }
-
-    template <class Job> JobEvent run(YSmartPtr<Job> job)
-    {
-        const size_t before = recorder->eventCount();
-        job->start();
-        EXPECT_TRUE(recorder->waitFor(before + 1));
-        return recorder->events.back();
-    }
-    JobEvent finish(YSmartPtr<MHVPFileJobWithResult> job)
-    {
-        job->onResult.add(recorder.get(), &HVPFileJobRecorder::finished);
-        return run(job);
-    }
-
-    LoggedInSession session;
-    std::string served;
-    YSmartPtr<HVPFileJobRecorder> recorder = YMake<HVPFileJobRecorder>();
-    YSmartPtr<HVPFileClient> client;
-    bool started = false;
-};
-
-} // namespace
 
 // Other tests of this program may put a stand-in ahead of it; the file client is among the
 // implementations the session can make.

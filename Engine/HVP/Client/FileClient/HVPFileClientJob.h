@@ -40,7 +40,8 @@ protected:
     HVPFileClientJob(int64_t jobId, HVPFileClient* client);
     // Registers the job with its client and sends its request (the start of every kind).
     void submit();
-
+    // The job's own lock, for the fields of a kind.
+    YMutexInline& jobMutex() { return mutex_; }
 
 private:
     const int64_t jobId_;

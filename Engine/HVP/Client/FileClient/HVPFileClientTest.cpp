@@ -2,7 +2,7 @@
 // and what the client sends is read back from its channel stream and compared with the Python
 // coder of the channel (Tests/HVPAgent/file_messages.py).
 
-#include "Engine/HVP/Client/FileClient/HVPFileClient.h"
+#include "Engine/HVP/Client/FileClient/HVPFileClientLoopback.h"
 
 #include "Engine/HVP/FT/HVPFileJobRecorder.h"
 #include "RizuDuvadudova/YDataOutputStream.h"
@@ -20,37 +20,10 @@
 #include <vector>
 
 using hvpft_test::HVPFileJobRecorder;
+using hvpft_test::LoopbackFileClient;
 using hvpft_test::JobEvent;
 
 namespace {
-
-// A file client whose channel stream is a buffer the test reads.
-class LoopbackFileClient : public HVPFileClient {
-public:
-    LoopbackFileClient()
-    {
-        sent_ = YMutableData::data();
-        channelStream_ = YMake<YDataOutputStream>(sent_.get());
-    }
-    // The messages sent since the last call, without their length prefixes, in hex.
-    std::vector<std::string> takeSent()
-    {
-        std::lock_guard<YMutexInline> lock(mutex_);
-        std::vector<std::string> messages;
-        YReadByteBuffer reader(sent_->bytes(), sent_->length());
-        int64_t length = 0;
-        while (reader.remaining() > 0 && reader.readVarInt(&length) == 0 && length >= 0 &&
-               static_cast<uint64_t>(length) <= reader.remaining()) {
-            messages.push_back(halvane::test::hex(reader.bytes + reader.position, static_cast<size_t>(length)));
-            reader.position += static_cast<uint64_t>(length);
-        }
-        sent_->setLength(0);
-        return messages;
-    }
-
-private:
-    YSmartPtr<YMutableData> sent_;
-};
 
 class ClientEvents : public YObject {
 public:

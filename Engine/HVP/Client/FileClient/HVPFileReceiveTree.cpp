@@ -150,14 +150,39 @@ void HVPFileReceiveTree::finish()
     while (!folders_.empty()) levelUp();
 }
 
+bool HVPFileReceiveTree::hasItem(const YString* name) const
+{
+    std::string component;
+    struct stat info {};
+    return isOneComponent(name, &component) && fstatat(top(), component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void HVPFileReceiveTree::discardCurrentFile()
+{
+    if (file_ < 0) return;
+    ::close(file_);
+    file_ = -1;
+    fileAttributes_ = nullptr;
+    (void)unlinkat(top(), fileName_.c_str(), 0);
+}
+
 void HVPFileReceiveTree::abandon()
 {
-    if (file_ >= 0) {
-        ::close(file_);
-        file_ = -1;
-        (void)unlinkat(top(), fileName_.c_str(), 0);
-    }
+    discardCurrentFile();
     closeAll();
+}
+
+bool HVPFileReceiveTree::isValidName(const YString* name)
+{
+    std::string component;
+    return isOneComponent(name, &component);
+}
+
+std::string HVPFileReceiveTree::currentFilePath() const
+{
+    if (file_ < 0) return "";
+    const std::string folder = currentFolder();
+    return folder.empty() ? fileName_ : folder + "/" + fileName_;
 }
 
 std::string HVPFileReceiveTree::currentFolder() const

@@ -39,13 +39,21 @@ public:
     YResult levelUp();
     // Completes the current file and leaves every folder still entered.
     void finish();
+    // Whether anything, a dangling link included, has the name in the folder being filled.
+    bool hasItem(const YString* name) const;
+    // Closes and deletes a half-written current file.
+    void discardCurrentFile();
     // Deletes a half-written current file and closes everything, applying nothing more.
     void abandon();
 
+    // One path component: not empty, not "." or "..", no "/".
+    static bool isValidName(const YString* name);
     int32_t depth() const { return static_cast<int32_t>(folders_.size()); }
     bool hasCurrentFile() const { return file_ >= 0; }
     // The path of the folder being filled, relative to the destination; "" at the top.
     std::string currentFolder() const;
+    // The current file's path relative to the destination; "" without one.
+    std::string currentFilePath() const;
 
 private:
     struct Folder {

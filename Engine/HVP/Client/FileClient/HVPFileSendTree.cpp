@@ -1,8 +1,10 @@
 #include "Engine/HVP/Client/FileClient/HVPFileSendTree.h"
 
 #include "Engine/HVP/Protocol/File/HVPFileProto.h"
+#include "Engine/HVP/FT/MHVPFileJobSession.h"
 #include "RizuDuvadudova/YDate.h"
 #include "RizuDuvadudova/YFileAttributes.h"
+#include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YResultPosix.h"
@@ -17,6 +19,8 @@
 #include <unistd.h>
 
 namespace {
+
+const char* const kHVPFileSendTreeTag = "HVPFileClient";
 
 double secondsOf(const timespec& time)
 {
@@ -47,7 +51,10 @@ YResult listFolder(const std::string& path, std::vector<std::string>* names)
 
 } // namespace
 
-HVPFileSendTree::HVPFileSendTree(int64_t id, Sink sink) : id_(id), sink_(std::move(sink)) {}
+HVPFileSendTree::HVPFileSendTree(int64_t id, Sink sink, Observer* observer)
+    : id_(id), sink_(std::move(sink)), observer_(observer ? observer : &defaultObserver_)
+{
+}
 
 template <class Message> YResult HVPFileSendTree::send(const Message& message)
 {
@@ -72,75 +79,113 @@ YSmartPtr<YDictionary> HVPFileSendTree::attributesOf(const std::string& path)
 
 YResult HVPFileSendTree::sendItem(const std::string& path)
 {
+    return sendEntry(path, lastComponent(path));
+}
+
+YResult HVPFileSendTree::sendEntry(const std::string& path, const std::string& itemPath)
+{
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return YResultPosix::lastError();
-    const std::string name = lastComponent(path);
-    if (S_ISLNK(info.st_mode)) return sendLink(path, name);
-    if (S_ISDIR(info.st_mode)) return sendFolder(path, name);
-    if (S_ISREG(info.st_mode)) return sendFile(path, name);
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? kYResultFail : YResultPosix::lastError();
+    if (S_ISLNK(info.st_mode)) return sendLink(path, itemPath);
+    if (S_ISDIR(info.st_mode)) return sendFolder(path, itemPath);
+    if (S_ISREG(info.st_mode)) return sendFile(path, itemPath);
     return 0;
 }
 
-YResult HVPFileSendTree::sendLink(const std::string& path, const std::string& name)
+YResult HVPFileSendTree::sendLink(const std::string& path, const std::string& itemPath)
 {
+    observer_->itemStarted(kHVPFileSessionItemSymbolicLink, itemPath);
+    YLog(kHVPFileSendTreeTag, this, kYLogLevelDebug, "sending symlink %s", path.c_str());
     std::string target(PATH_MAX, '\0');
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return YResultPosix::lastError();
+    if (length < 0) {
+        YLog(kHVPFileSendTreeTag, this, kYLogLevelDebug, "failed to obtain symlink dest");
+        return YResultPosix::lastError();
+    }
     target.resize(static_cast<size_t>(length));
     HVPFileMsgSessionCreateItem item;
     item.kind = HVPFileMsgSessionCreateItem::kLink;
-    item.name = YStr(name.c_str());
+    item.name = YStr(lastComponent(path).c_str());
     item.linkTarget = YStr(target.c_str());
     item.attributes = attributesOf(path);
-    return send(item);
+    YResult result = send(item);
+    if (result == 0) observer_->itemSent(kHVPFileSessionItemSymbolicLink);
+    return result;
 }
 
-YResult HVPFileSendTree::sendFolder(const std::string& path, const std::string& name)
+YResult HVPFileSendTree::sendFolder(const std::string& path, const std::string& itemPath)
 {
+    observer_->itemStarted(kHVPFileSessionItemFolder, itemPath);
+    YLog(kHVPFileSendTreeTag, this, kYLogLevelDebug, "sending dir %s", path.c_str());
     HVPFileMsgSessionCreateItem item;
     item.kind = HVPFileMsgSessionCreateItem::kFolder;
-    item.name = YStr(name.c_str());
+    item.name = YStr(lastComponent(path).c_str());
     item.attributes = attributesOf(path);
     YResult result = send(item);
+    if (result < 0) return result;
+    observer_->itemSent(kHVPFileSessionItemFolder);
     std::vector<std::string> names;
-    if (result == 0) result = listFolder(path, &names);
-    for (size_t i = 0; result == 0 && i < names.size(); ++i) result = sendItem(path + "/" + names[i]);
-    return result < 0 ? result : send(HVPFileMsgSessionLevelUp{});
+    observer_->beforeBlocking();
+    result = listFolder(path, &names);
+    const YResult resumed = observer_->afterBlocking();
+    if (resumed < 0) return resumed;
+    for (size_t i = 0; result == 0 && i < names.size(); ++i)
+        result = sendEntry(path + "/" + names[i], itemPath + "/" + names[i]);
+    if (result < 0) return result;
+    YLog(kHVPFileSendTreeTag, this, kYLogLevelDebug, "levelup");
+    return send(HVPFileMsgSessionLevelUp{});
 }
 
-YResult HVPFileSendTree::sendFile(const std::string& path, const std::string& name)
+YResult HVPFileSendTree::sendFile(const std::string& path, const std::string& itemPath)
 {
+    observer_->itemStarted(kHVPFileSessionItemFile, itemPath);
+    YLog(kHVPFileSendTreeTag, this, kYLogLevelDebug, "sending file %s", path.c_str());
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return YResultPosix::lastError();
+    if (fd < 0) {
+        YLog(kHVPFileSendTreeTag, this, kYLogLevelDebug, "Fail on create read handle, stopping");
+        return YResultPosix::lastError();
+    }
     struct stat info {};
     YResult result = ::fstat(fd, &info) == 0 ? 0 : YResultPosix::lastError();
     HVPFileMsgSessionCreateItem item;
     item.kind = HVPFileMsgSessionCreateItem::kFile;
-    item.name = YStr(name.c_str());
+    item.name = YStr(lastComponent(path).c_str());
     item.size = info.st_size;
     item.attributes = attributesOf(path);
     if (result == 0) result = send(item);
-    buffer_.resize(kChunkSize);
-    uint64_t sent = 0;
-    const uint64_t size = static_cast<uint64_t>(info.st_size);
-    while (result == 0 && sent < size) {
-        const ssize_t got = ::read(fd, buffer_.data(), std::min<uint64_t>(kChunkSize, size - sent));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            result = YResultPosix::lastError();
-            break;
-        }
-        // Shorter than it was when announced.
-        if (got == 0) {
-            result = kYResultFail;
-            break;
-        }
-        HVPFileMsgSessionFileData data;
-        data.data = buffer_.data();
-        data.length = static_cast<uint64_t>(got);
-        result = send(data);
-        sent += static_cast<uint64_t>(got);
+    if (result == 0) {
+        observer_->itemSent(kHVPFileSessionItemFile);
+        result = sendFileData(fd, static_cast<uint64_t>(info.st_size));
     }
     ::close(fd);
     return result;
+}
+
+YResult HVPFileSendTree::sendFileData(int fd, uint64_t size)
+{
+    buffer_.resize(kChunkSize);
+    uint64_t sent = 0;
+    while (sent < size) {
+        observer_->beforeBlocking();
+        ssize_t got = 0;
+        do got = ::read(fd, buffer_.data(), std::min<uint64_t>(kChunkSize, size - sent));
+        while (got < 0 && errno == EINTR);
+        const YResult readResult = got < 0 ? YResultPosix::lastError() : 0;
+        YResult result = observer_->afterBlocking();
+        if (result < 0) return result;
+        if (readResult < 0) {
+            YLog(kHVPFileSendTreeTag, this, kYLogLevelDebug, "Fail on read, stopping");
+            return readResult;
+        }
+        // Shorter than it was when announced.
+        if (got == 0) return kYResultFail;
+        if ((result = observer_->readyToSend()) < 0) return result;
+        HVPFileMsgSessionFileData data;
+        data.data = buffer_.data();
+        data.length = static_cast<uint64_t>(got);
+        if ((result = send(data)) < 0) return result;
+        sent += static_cast<uint64_t>(got);
+        observer_->bytesSent(static_cast<uint64_t>(got));
+    }
+    return 0;
 }
