@@ -231,3 +231,40 @@ TEST(HVFXControllerActions, CleanupCancelsSilentlyAndRemovesTheCopies)
     EXPECT_EQ(rig.window->calls.size(), calls);
     EXPECT_EQ(rig.transfers.sessions.size(), 1u);
 }
+
+// The same copies through the file client's own sessions: a file and a folder sent into the
+// agent's folder arrive whole, a remote file fetched for Quick Look arrives in the private folder.
+TEST(HVFXControllerActions, TransfersThroughTheAgentArriveWhole)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    ControllerRig rig(true, true);
+    ASSERT_TRUE(rig.started);
+    ASSERT_TRUE(rig.enterLocal());
+    ASSERT_TRUE(rig.enterRemote());
+    HVFXController* fx = rig.controller.get();
+    fx->localSend({rig.localRow("b.bin"), rig.localRow("docs")}, -1);
+    YSmartPtr<HVFXSessionTask> send = rig.last<HVFXSessionTask>();
+    ASSERT_TRUE(send);
+    EXPECT_EQ(std::string(send->name()->UTF8String()).rfind("Send (2 items)", 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return send->isFinished; }));
+    EXPECT_EQ(send->result, 0) << send->progressString()->UTF8String();
+    EXPECT_EQ(hvpft_test::readFile(rig.served + "/b.bin"), "hello world");
+    EXPECT_EQ(hvpft_test::readFile(rig.served + "/docs/x.txt"), std::string(3000, 'x'));
+    EXPECT_TRUE(rig.hasEvent("Transfer: creating directory: docs"));
+    EXPECT_TRUE(rig.hasEvent("Transfer: copying file: docs/x.txt"));
+    // The folder's listing afterwards adds its own lines.
+    bool done = false;
+    for (const std::string& event : rig.events()) done = done || event.rfind("Transfer: done (", 0) == 0;
+    EXPECT_TRUE(done);
+    ASSERT_TRUE(rig.remoteIdle());
+    ASSERT_TRUE(pumpUntil([&] { return rowIndex(fx->remoteRows(), "docs") >= 0; }));
+    EXPECT_EQ(send->statistics.bytesDone, 3011u);
+
+    fx->remoteQuickLook({rig.remoteRow("a.txt")});
+    ASSERT_TRUE(pumpUntil([&] { return !rig.window->callsStarting("quickLookReady").empty(); }));
+    const std::string ready = rig.window->callsStarting("quickLookReady")[0];
+    const std::string path = ready.substr(std::string("quickLookReady ").size());
+    EXPECT_EQ(path.rfind(fx->connectionFolder() + "/", 0), 0u) << path;
+    EXPECT_EQ(hvpft_test::readFile(path), "remote a");
+    EXPECT_EQ(modeOf(path) & 0111, 0u);
+}

@@ -3,7 +3,7 @@
 // one volume of a mount table made here) and whose remote pane works on the HVP agent's FILE
 // peer, serving its own folder with "\" as the remote separator; transfers go to sessions the
 // test drives, the window is a recording one. Without the agent the file client is never
-// started, so every remote request fails at once.
+// started, so every remote request fails at once. Real transfers go through the file client.
 
 #include "Client/Desktop/Sources/FileManager/HVFXController.h"
 #include "Client/Desktop/Sources/FileManager/HVFXControllerTestSupport.h"
@@ -51,7 +51,7 @@ inline bool rowFlag(YArray* rows, int64_t row, const char* key)
 }
 
 struct ControllerRig {
-    explicit ControllerRig(bool withAgent = true) : transfers(withAgent ? '\\' : '/')
+    explicit ControllerRig(bool withAgent = true, bool realTransfers = false) : transfers(withAgent ? '\\' : '/')
     {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         base = hvpft_test::folder("fx-" + test);
@@ -86,7 +86,7 @@ struct ControllerRig {
         options.temporaryBase = base + "/tmp";
         options.mountTable = base + "/mountinfo";
         options.labelFolder = base + "/labels";
-        options.transfers = &transfers;
+        options.transfers = realTransfers ? nullptr : &transfers;
         controller->start(nullptr, client.get(), settings.get(), options);
     }
     ~ControllerRig()
