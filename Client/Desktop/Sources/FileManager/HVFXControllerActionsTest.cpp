@@ -152,9 +152,7 @@ TEST(HVFXControllerActions, SendAndReceiveGoToTheOtherPane)
 {
     HALVANE_REQUIRE_TOOL("python3");
     ControllerRig rig;
-    ASSERT_TRUE(rig.started);
-    ASSERT_TRUE(rig.enterLocal());
-    ASSERT_TRUE(rig.enterRemote());
+    ASSERT_TRUE(rig.inBothFolders());
     HVFXController* fx = rig.controller.get();
     fx->localSend({rig.localRow("a.txt")}, -1);
     fx->localSend({rig.localRow("a.txt"), rig.localRow("b.bin")}, static_cast<int64_t>(rig.remoteRow("sub")));
@@ -238,9 +236,7 @@ TEST(HVFXControllerActions, TransfersThroughTheAgentArriveWhole)
 {
     HALVANE_REQUIRE_TOOL("python3");
     ControllerRig rig(true, true);
-    ASSERT_TRUE(rig.started);
-    ASSERT_TRUE(rig.enterLocal());
-    ASSERT_TRUE(rig.enterRemote());
+    ASSERT_TRUE(rig.inBothFolders());
     HVFXController* fx = rig.controller.get();
     fx->localSend({rig.localRow("b.bin"), rig.localRow("docs")}, -1);
     YSmartPtr<HVFXSessionTask> send = rig.last<HVFXSessionTask>();

@@ -117,6 +117,8 @@ struct ControllerRig {
         controller->remoteDown(0);
         return remoteIdle() && remotePane()->isInFolder();
     }
+    // The agent answered, and both panes show a folder.
+    bool inBothFolders() { return started && enterLocal() && enterRemote(); }
     uint64_t localRow(const std::string& name) { return static_cast<uint64_t>(rowIndex(localPane()->rows.get(), name)); }
     uint64_t remoteRow(const std::string& name)
     {

@@ -129,27 +129,20 @@ void HVFXController::transferFinished(HVFXTask* task)
     YSmartPtr<HVFXTask> hold(task);
     HVFXPane* destination = task->isLocal ? remote_.get() : local_.get();
     destination->relist();
-    if (task == quickLookTask_.get()) {
-        YSmartPtr<YArray> files = quickLookFiles_;
-        quickLookTask_ = nullptr;
-        quickLookFiles_ = nullptr;
-        if (task->result == 0) {
-            for (uint64_t i = 0; files && i < files->count(); ++i)
-                HVFXTemporaryFolders::dropExecuteBits(YCastPtr<YString>(files->objectAtIndex(i))->UTF8String());
-            bridge_->quickLookFilesReady(files.get());
-            removeTask(task);
-        }
-    } else if (task == openTask_.get()) {
-        YSmartPtr<YArray> files = filesToOpen_;
-        openTask_ = nullptr;
-        filesToOpen_ = nullptr;
-        if (task->result == 0) {
-            for (uint64_t i = 0; files && i < files->count(); ++i)
-                HVFXTemporaryFolders::dropExecuteBits(YCastPtr<YString>(files->objectAtIndex(i))->UTF8String());
-            bridge_->openFiles(files.get());
-            removeTask(task);
-        }
-    }
+    const bool quickLook = task == quickLookTask_.get();
+    if (!quickLook && task != openTask_.get()) return;
+    YSmartPtr<YArray> files = quickLook ? quickLookFiles_ : filesToOpen_;
+    (quickLook ? quickLookTask_ : openTask_) = nullptr;
+    (quickLook ? quickLookFiles_ : filesToOpen_) = nullptr;
+    if (task->result != 0) return;
+    // Copies fetched to be looked at or opened are never run as programs.
+    for (uint64_t i = 0; files && i < files->count(); ++i)
+        HVFXTemporaryFolders::dropExecuteBits(YCastPtr<YString>(files->objectAtIndex(i))->UTF8String());
+    if (quickLook)
+        bridge_->quickLookFilesReady(files.get());
+    else
+        bridge_->openFiles(files.get());
+    removeTask(task);
 }
 
 void HVFXController::cancelTask(HVFXTask* task)

@@ -193,9 +193,7 @@ TEST(HVFXController, ASizeComputationCancelsTheLastOfItsSideOnly)
 {
     HALVANE_REQUIRE_TOOL("python3");
     ControllerRig rig;
-    ASSERT_TRUE(rig.started);
-    ASSERT_TRUE(rig.enterLocal());
-    ASSERT_TRUE(rig.enterRemote());
+    ASSERT_TRUE(rig.inBothFolders());
     HVFXController* fx = rig.controller.get();
     YSmartPtr<YArray> remoteSub = YArray::arrayWithObject(str("/sub").get());
     YSmartPtr<YArray> docs = YArray::arrayWithObject(str(rig.local + "/docs").get());

@@ -114,6 +114,7 @@ void HVFXSessionTask::finished(MHVPFileJobWithResult* session, YResult code, YSt
         fireEvent(YString::stringWithFormat("%s (%s)", done->UTF8String(), speed->UTF8String()).get());
     }
     client_->sessionStatistics(job.get(), &statistics);
+    if (statistics.currentItem && statistics.currentItem->length() > 0) errorPath = statistics.currentItem;
     result = code < 0 ? code : 0;
     isFinished = true;
     job = nullptr;
@@ -154,14 +155,7 @@ float HVFXSessionTask::progress() const
 YSmartPtr<YString> HVFXSessionTask::progressString() const
 {
     const char* context = "[Desktop] FT Task - progress string";
-    if (isFinished) {
-        if (result == kYResultCancelled) return YLocalizedString("Canceled", context);
-        if (result == 0) return YLocalizedString("Done", context);
-        YSmartPtr<YString> format = YLocalizedString("error: %s", "[Desktop] FT Task - progress string; path precedes");
-        YSmartPtr<YString> error = YString::stringWithFormat(format->UTF8String(), YResultMessage(result));
-        if (!statistics.currentItem || statistics.currentItem->length() == 0) return error;
-        return YString::stringWithFormat("%s: %s", statistics.currentItem->UTF8String(), error->UTF8String());
-    }
+    if (isFinished) return HVFXTask::progressString();
     if (statistics.totalsKnown == 0) return YLocalizedString("Preparing", context);
     YSmartPtr<YString> speed = HVRemoteConnectionInfo::rateString(static_cast<float>(statistics.speed));
     if (!statistics.currentItem) return YString::stringWithFormat("(%s)", speed->UTF8String());
