@@ -46,7 +46,7 @@ HVFXController::HVFXController() = default;
 HVFXController::~HVFXController()
 {
     YLog(kControllerTag, this, kYLogLevelDebug, "destructor.");
-    if (!cleanedUp_ && local_) cleanup();
+    if (!cleanedUp_ && local_) tearDown();
 }
 
 void* HVFXController::cast(YClassName name) const
@@ -106,7 +106,9 @@ void HVFXController::showWindow()
 void HVFXController::windowClosed()
 {
     YLogAction(kControllerTag, this, "window closed.");
-    if (owner_) owner_->viewerClosed(nullptr);
+    // The closing ends a session that has no viewer of its own (file transfer only); a session
+    // with a viewer goes on without its file manager window.
+    if (owner_ && !owner_->viewer()) owner_->viewerClosed(nullptr);
 }
 
 // Navigation -------------------------------------------------------------------------------

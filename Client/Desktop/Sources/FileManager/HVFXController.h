@@ -55,6 +55,7 @@ public:
     // Builds both panes, lists the local shares and asks the remote computer for its shares.
     void start(HVServerConnection* owner, HVPFileClient* client, HVCommonSettings* settings, const Options& options);
     void showWindow();
+    // The window closed: a session without a viewer window ends with it.
     void windowClosed();
 
     // Navigation ---------------------------------------------------------------------------
@@ -168,6 +169,8 @@ private:
     void removeTask(HVFXTask* task);
     void eventTick(YTimer* timer);
     void stopEventTimer();
+    // The clean-up itself, also from the destructor.
+    void tearDown();
     void cancelSizeTask(bool local);
     void applySizes(bool local, const YDictionary* results);
     void rowsOfPaneChanged(HVFXPane* pane, bool scroll);

@@ -264,3 +264,27 @@ TEST(HVFXControllerActions, TransfersThroughTheAgentArriveWhole)
     EXPECT_EQ(hvpft_test::readFile(path), "remote a");
     EXPECT_EQ(modeOf(path) & 0111, 0u);
 }
+
+// A controller let go of without a clean-up still cancels its work and removes its folder.
+TEST(HVFXControllerActions, AControllerLetGoOfCleansUpAfterItself)
+{
+    const std::string base = hvpft_test::folder("fx-dropped");
+    YSmartPtr<HVPFileClient> client = YMake<HVPFileClient>();
+    hvfx_test::FakeTransfers transfers;
+    YSmartPtr<hvfx_test::RecordingWindow> window = YMake<hvfx_test::RecordingWindow>();
+    std::string folder;
+    {
+        YSmartPtr<HVFXController> fx = YMake<HVFXController>();
+        HVFXController::Options options;
+        options.window = window.get();
+        options.temporaryBase = base;
+        options.mountTable = base + "/none";
+        options.transfers = &transfers;
+        fx->start(nullptr, client.get(), nullptr, options);
+        folder = fx->connectionFolder();
+        EXPECT_TRUE(std::filesystem::exists(folder));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(window->calls.back(), "close");
+    halvane::test::pumpPending();
+}

@@ -256,6 +256,11 @@ void HVFXController::cleanup()
 {
     if (cleanedUp_) return;
     YSmartPtr<HVFXController> hold(this);
+    tearDown();
+}
+
+void HVFXController::tearDown()
+{
     YLog(kTasksTag, this, kYLogLevelInfo, "cleanup.");
     cleanedUp_ = true;
     if (bridge_) bridge_->close();
