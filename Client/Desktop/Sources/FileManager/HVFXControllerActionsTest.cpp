@@ -6,14 +6,19 @@
 
 #include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
 #include "Client/Desktop/Sources/FileManager/HVFXSessionTask.h"
+#include "Engine/HVP/FT/HVPFileClientShare.h"
 #include "Engine/HVP/FT/HVPFileDirEntry.h"
 #include "RizuDuvadudova/YLog.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 
@@ -287,4 +292,42 @@ TEST(HVFXControllerActions, AControllerLetGoOfCleansUpAfterItself)
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_EQ(window->calls.back(), "close");
     halvane::test::pumpPending();
+}
+
+// With no file manager on the session bus, reveal opens the folder that holds the item; a share
+// row reveals the share's folder.
+TEST(HVFXControllerActions, RevealWithoutADesktopFileManagerOpensTheParentFolder)
+{
+    HALVANE_REQUIRE(access("/usr/bin/dbus-daemon", X_OK) == 0 && access("/usr/bin/dbus-send", X_OK) == 0,
+                    "dbus-daemon and dbus-send");
+    halvane::test::PrivateSessionBus bus;
+    ASSERT_EQ(bus.start(), "");
+    ControllerRig rig(false);
+    rig.controller->localReveal(0);
+    EXPECT_EQ(rig.window->callsStarting("open "), (std::vector<std::string>{"open " + rig.base}));
+    ASSERT_TRUE(rig.enterLocal());
+    rig.controller->localReveal(rig.localRow("a.txt"));
+    EXPECT_EQ(rig.window->callsStarting("open ").back(), "open " + rig.local);
+}
+
+// Share records without a name or a path from the peer are listed and lead nowhere.
+TEST(HVFXControllerActions, SharesWithoutNamesOrPathsLeadNowhere)
+{
+    ControllerRig rig(false);
+    ASSERT_TRUE(rig.remoteIdle());
+    YSmartPtr<HVPFileClientShare> bare = YMake<HVPFileClientShare>();
+    YSmartPtr<HVPFileClientShare> named = YMake<HVPFileClientShare>();
+    named->name = str("Data");
+    rig.remotePane()->setShares(YArray::arrayWithObjects({bare.get(), named.get()}).get());
+    HVFXController* fx = rig.controller.get();
+    ASSERT_EQ(fx->remoteRows()->count(), 2u);
+    const uint64_t tasks = fx->allTasks()->count();
+    fx->remoteDown(0);
+    fx->remoteDown(1);
+    fx->requestIcon(0, false);
+    fx->remoteOpen({0});
+    fx->remoteSend({0, 1}, -1);
+    EXPECT_FALSE(fx->isRemoteInFolder());
+    EXPECT_EQ(fx->allTasks()->count(), tasks);
+    EXPECT_TRUE(rig.transfers.sessions.empty());
 }

@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/FileManager/HVFXGetIconTask.h"
 #include "Engine/HVP/FT/HVPFileClientShare.h"
 #include "Engine/HVP/FT/HVPFileDirEntry.h"
+#include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YResult.h"
 #include "Tests/Support/ExternalTool.h"
@@ -243,6 +244,24 @@ TEST(HVFXController, SameNameRenameAndARepeatedIconRequestStartNothingNew)
     EXPECT_EQ(rig.count<HVFXGetIconTask>(), 1);
     fx->requestIcon(rig.localRow("a.txt"), true);
     EXPECT_EQ(rig.count<HVFXGetIconTask>(), 2);
-    // Icon tasks never show: they leave the list when they end.
+    // Icon tasks never show: they leave the list when they end, their row told.
     ASSERT_TRUE(pumpUntil([&] { return rig.count<HVFXGetIconTask>() == 0; }));
+    EXPECT_EQ(rig.window->count("localItem " + std::to_string(rig.localRow("b.bin"))), 1u);
+    EXPECT_EQ(rig.window->count("localItem " + std::to_string(rig.localRow("a.txt"))), 1u);
+}
+
+// The session's server connection finds the controller through the class factory.
+TEST(HVFXController, IsTheRegisteredFileManagerOfASession)
+{
+    YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
+    ASSERT_GT(factory->implementationCount(true, MHVFXController::kClassName), 0);
+    YSmartPtr<YObject> made = factory->createInstance(true, MHVFXController::kClassName);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->cast(HVFXController::kClassName));
+    MHVFXController* fx = YCastPtr<MHVFXController>(made.get());
+    ASSERT_TRUE(fx);
+    // Without a file client it builds nothing and has no window.
+    fx->setUp(nullptr, nullptr, nullptr);
+    EXPECT_EQ(fx->window(), nullptr);
+    fx->cleanup();
 }
