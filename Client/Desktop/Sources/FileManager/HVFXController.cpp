@@ -82,16 +82,17 @@ void HVFXController::start(HVServerConnection* owner, HVPFileClient* client, HVC
         transfers_ = ownTransfers_.get();
     }
     YSmartPtr<YString> uid = settings ? settings->serverUid() : nullptr;
-    YResult made = HVFXTemporaryFolders::makeConnectionFolder(uid ? uid->UTF8String() : "", options.temporaryBase,
-                                                              &connectionFolder_);
+    YResult made = HVFXTemporaryFolders::makeConnectionFolder(uid ? uid->UTF8String() : "",
+                                                              options.temporaryBase, &connectionFolder_);
     if (made == 0)
-        YLog(kControllerTag, this, kYLogLevelDebug, "creating connection temp folder: [%s].", connectionFolder_.c_str());
+        YLog(kControllerTag, this, kYLogLevelDebug, "creating connection temp folder: [%s].",
+             connectionFolder_.c_str());
     else
         YLog(kControllerTag, this, kYLogLevelWarn, "temp folder [%s] creation error: %s.",
              options.temporaryBase.empty() ? "HVFT_" : options.temporaryBase.c_str(), YResultMessage(made));
     local_ = YMake<HVFXPane>(true, localManager_.get(), YString::stringWithUTF8String("/").get(), this);
-    remote_ = YMake<HVFXPane>(false, client, HVFXTask::separatorForCode(client ? client->capabilities() : 0).get(),
-                              this);
+    remote_ = YMake<HVFXPane>(false, client,
+                              HVFXTask::separatorForCode(client ? client->capabilities() : 0).get(), this);
     bridge_ = std::make_unique<HVFXWindowControllerBridge>(this, options.window);
     if (!options.mountTable.empty()) bridge_->setVolumeSources(options.mountTable, options.labelFolder);
     updateLocalShares();
@@ -149,7 +150,8 @@ void HVFXController::toggleShowHidden()
 void HVFXController::updateLocalShares()
 {
     YLog(kControllerTag, this, kYLogLevelInfo, "local: updating shares.");
-    YSmartPtr<YArray> shares = HVFXLocalShares::shares(bridge_->localVolumes(), YSystemDirectories::instance().get());
+    YSmartPtr<YArray> shares =
+        HVFXLocalShares::shares(bridge_->localVolumes(), YSystemDirectories::instance().get());
     local_->setShares(shares.get());
     bridge_->updateControls();
 }
@@ -193,7 +195,8 @@ bool HVFXController::canDropOnRemote(int64_t row) const
     if (remote_->busy) return false;
     if (row < 0) return remote_->isInFolder();
     if (static_cast<uint64_t>(row) >= remote_->rows->count()) return false;
-    return YCastPtr<YDictionary>(remote_->rows->objectAtIndex(static_cast<uint64_t>(row)))->boolForKey(controllerKey("isDir").get());
+    return YCastPtr<YDictionary>(remote_->rows->objectAtIndex(static_cast<uint64_t>(row)))
+        ->boolForKey(controllerKey("isDir").get());
 }
 
 bool HVFXController::canActOn(const HVFXPane* pane) const
@@ -246,8 +249,9 @@ void HVFXController::applySizes(bool local, const YDictionary* results)
         YDictionary* result = path ? YCastPtr<YDictionary>(results->objectForKey(path.get())) : nullptr;
         if (!result) continue;
         YMutableDictionary* row = YCastPtr<YMutableDictionary>(pane->rows->objectAtIndex(i));
-        row->setObjectForKey(YNumber::numberWithBool(result->boolForKey(controllerKey("isRunning").get())).get(),
-                             controllerKey("isSizeNotReady").get());
+        row->setObjectForKey(
+            YNumber::numberWithBool(result->boolForKey(controllerKey("isRunning").get())).get(),
+            controllerKey("isSizeNotReady").get());
         if (result->longLongForKey(controllerKey("status").get()) != 0) {
             row->setObjectForKey(YString::stringWithUTF8String("").get(), controllerKey("sizeString").get());
         } else if (result->objectForKey(controllerKey("bytes").get())) {

@@ -53,7 +53,8 @@ public:
         HVFXTransferClient* transfers = nullptr;
     };
     // Builds both panes, lists the local shares and asks the remote computer for its shares.
-    void start(HVServerConnection* owner, HVPFileClient* client, HVCommonSettings* settings, const Options& options);
+    void start(HVServerConnection* owner, HVPFileClient* client, HVCommonSettings* settings,
+               const Options& options);
     void showWindow();
     // The window closed: a session without a viewer window ends with it.
     void windowClosed();
@@ -132,7 +133,10 @@ public:
     YSmartPtr<YArray> tasks() const;
     YMutableArray* events() const { return events_.get(); }
     YSmartPtr<YString> eventsText() const;
-    YSmartPtr<YString> largeTransferWarning() const { return HVFXLargeTransferWarning(remote_->selectedFileBytes()); }
+    YSmartPtr<YString> largeTransferWarning() const
+    {
+        return HVFXLargeTransferWarning(remote_->selectedFileBytes());
+    }
     bool canClose() const;
 
     // For tests and the window's own checks.

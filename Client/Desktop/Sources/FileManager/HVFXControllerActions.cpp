@@ -9,8 +9,8 @@
 #include "Client/Desktop/Sources/FileManager/HVFXGetIconTask.h"
 #include "Client/Desktop/Sources/FileManager/HVFXSessionTask.h"
 #include "Client/Desktop/Sources/FileManager/HVFXTemporaryFolders.h"
-#include "Engine/HVP/FT/HVPFileClientShare.h"
 #include "Engine/HVP/FT/HVPFTUtils.h"
+#include "Engine/HVP/FT/HVPFileClientShare.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -55,20 +55,23 @@ YSmartPtr<YString> HVFXController::rowPathOrShare(const HVFXPane* pane, uint64_t
     YDictionary* entry = rowAt(pane, row);
     if (!entry || !pane->shares) return nullptr;
     uint64_t index = static_cast<uint64_t>(entry->longLongForKey(actionsKey("shareIndex").get()));
-    auto* share = index < pane->shares->count() ? YCastPtr<HVPFileClientShare>(pane->shares->objectAtIndex(index))
-                                                : nullptr;
+    auto* share = index < pane->shares->count()
+                      ? YCastPtr<HVPFileClientShare>(pane->shares->objectAtIndex(index))
+                      : nullptr;
     return share ? share->path : nullptr;
 }
 
 void HVFXController::createFolder(HVFXPane* pane, const YString* name)
 {
     YLogAction(kActionsTag, this, "%s: create.", sideName(pane));
-    if (cleanedUp_ || !pane->isInFolder() || !name || !HVFXTemporaryFolders::isPlainComponent(name->UTF8String()))
+    if (cleanedUp_ || !pane->isInFolder() || !name ||
+        !HVFXTemporaryFolders::isPlainComponent(name->UTF8String()))
         return;
     YSmartPtr<YString> path = HVPFTUtils::childPath(pane->currentFolder.get(), name);
     YLog(kActionsTag, this, kYLogLevelInfo, "%s: creating dir: [%s].", sideName(pane), path->UTF8String());
-    runTask(YMake<HVFXCreateDirTask>(pane->isLocal, pane->fileManager, pane->separator.get(), path.get()).get(),
-            pane->isLocal);
+    runTask(
+        YMake<HVFXCreateDirTask>(pane->isLocal, pane->fileManager, pane->separator.get(), path.get()).get(),
+        pane->isLocal);
 }
 
 void HVFXController::deleteRows(HVFXPane* pane, const std::set<uint64_t>& rows)
@@ -76,8 +79,10 @@ void HVFXController::deleteRows(HVFXPane* pane, const std::set<uint64_t>& rows)
     YLogAction(kActionsTag, this, "%s: delete.", sideName(pane));
     YSmartPtr<YMutableArray> paths = rowPaths(pane, rows);
     if (cleanedUp_ || paths->count() == 0) return;
-    YLog(kActionsTag, this, kYLogLevelInfo, "%s: deleting: %s", sideName(pane), paths->description()->UTF8String());
-    runTask(YMake<HVFXDeleteItemsTask>(pane->isLocal, pane->fileManager, pane->separator.get(), paths.get()).get(),
+    YLog(kActionsTag, this, kYLogLevelInfo, "%s: deleting: %s", sideName(pane),
+         paths->description()->UTF8String());
+    runTask(YMake<HVFXDeleteItemsTask>(pane->isLocal, pane->fileManager, pane->separator.get(), paths.get())
+                .get(),
             pane->isLocal);
 }
 
@@ -102,7 +107,8 @@ void HVFXController::localSendPaths(const YArray* paths, int64_t remoteRow)
 void HVFXController::remoteSend(const std::set<uint64_t>& rows, int64_t localRow)
 {
     YLogAction(kActionsTag, this, "remote: send.");
-    YSmartPtr<YString> folder = localRow < 0 ? local_->currentFolder : local_->rowPath(static_cast<uint64_t>(localRow));
+    YSmartPtr<YString> folder =
+        localRow < 0 ? local_->currentFolder : local_->rowPath(static_cast<uint64_t>(localRow));
     receive(rowPaths(remote_.get(), rows).get(), folder.get(), kHVFXSessionOrdinary);
 }
 
@@ -110,10 +116,12 @@ void HVFXController::send(const YArray* localPaths, const YString* remoteFolder)
 {
     if (cleanedUp_ || !localPaths || localPaths->count() == 0 || !remoteFolder) return;
     YLog(kActionsTag, this, kYLogLevelInfo, "sending: %s", localPaths->description()->UTF8String());
-    runTask(YMake<HVFXSessionTask>(true, transfers_, localPaths, remoteFolder, kHVFXSessionOrdinary).get(), false);
+    runTask(YMake<HVFXSessionTask>(true, transfers_, localPaths, remoteFolder, kHVFXSessionOrdinary).get(),
+            false);
 }
 
-YSmartPtr<HVFXTask> HVFXController::receive(const YArray* remotePaths, const YString* localFolder, int32_t kind)
+YSmartPtr<HVFXTask> HVFXController::receive(const YArray* remotePaths, const YString* localFolder,
+                                            int32_t kind)
 {
     if (cleanedUp_ || !remotePaths || remotePaths->count() == 0 || !localFolder) return nullptr;
     YLog(kActionsTag, this, kYLogLevelInfo, "receiving: %s", remotePaths->description()->UTF8String());
@@ -127,7 +135,9 @@ YSmartPtr<HVFXTask> HVFXController::receive(const YArray* remotePaths, const YSt
 std::string HVFXController::makeTaskFolder()
 {
     std::string folder;
-    YResult made = connectionFolder_.empty() ? kYResultFail : HVFXTemporaryFolders::makeTaskFolder(connectionFolder_, &folder);
+    YResult made = connectionFolder_.empty()
+                       ? kYResultFail
+                       : HVFXTemporaryFolders::makeTaskFolder(connectionFolder_, &folder);
     if (made == 0) {
         YLog(kActionsTag, this, kYLogLevelDebug, "creating task temp folder: [%s].", folder.c_str());
         return folder;
@@ -191,7 +201,8 @@ void HVFXController::quickLook(HVFXPane* pane, const std::set<uint64_t>& rows)
     if (files.empty()) return;
     if (pane->isLocal) {
         YSmartPtr<YMutableArray> paths = YMutableArray::array();
-        for (uint64_t row : files) paths->addObject(pane->rowPath(row).get());
+        for (uint64_t row : files)
+            paths->addObject(pane->rowPath(row).get());
         bridge_->quickLookLocalFiles(paths.get());
         return;
     }
@@ -199,7 +210,8 @@ void HVFXController::quickLook(HVFXPane* pane, const std::set<uint64_t>& rows)
     if (folder.empty()) return;
     FetchList list = fetchList(pane, files, folder, this);
     if (list.remotePaths->count() == 0) return;
-    if (receive(list.remotePaths.get(), YString::stringWithUTF8String(folder.c_str()).get(), kHVFXSessionQuickLook))
+    if (receive(list.remotePaths.get(), YString::stringWithUTF8String(folder.c_str()).get(),
+                kHVFXSessionQuickLook))
         quickLookFiles_ = list.localPaths;
 }
 
@@ -223,13 +235,15 @@ void HVFXController::open(HVFXPane* pane, const std::set<uint64_t>& rows)
     }
     if (!files.empty() && pane->isLocal) {
         YSmartPtr<YMutableArray> paths = YMutableArray::array();
-        for (uint64_t row : files) paths->addObject(pane->rowPath(row).get());
+        for (uint64_t row : files)
+            paths->addObject(pane->rowPath(row).get());
         bridge_->openLocalFiles(paths.get());
     } else if (!files.empty()) {
         std::string folder = makeTaskFolder();
         FetchList list = folder.empty() ? FetchList() : fetchList(pane, files, folder, this);
         if (list.remotePaths->count() > 0 &&
-            receive(list.remotePaths.get(), YString::stringWithUTF8String(folder.c_str()).get(), kHVFXSessionOpen))
+            receive(list.remotePaths.get(), YString::stringWithUTF8String(folder.c_str()).get(),
+                    kHVFXSessionOpen))
             filesToOpen_ = list.localPaths;
     }
     if (firstFolder) leaving(pane->isLocal)->down(*firstFolder);
@@ -241,7 +255,9 @@ void HVFXController::localReveal(uint64_t row)
     if (cleanedUp_) return;
     if (!local_->isInFolder()) {
         YDictionary* entry = rowAt(local_.get(), row);
-        if (entry) local_->currentShare = static_cast<uint64_t>(entry->longLongForKey(actionsKey("shareIndex").get()));
+        if (entry)
+            local_->currentShare =
+                static_cast<uint64_t>(entry->longLongForKey(actionsKey("shareIndex").get()));
     }
     YSmartPtr<YString> path = rowPathOrShare(local_.get(), row);
     if (path) bridge_->revealInFinder(path.get());
@@ -251,9 +267,11 @@ void HVFXController::computeSizes(bool local, const YArray* paths)
 {
     if (cleanedUp_ || !paths || paths->count() == 0) return;
     HVFXPane* pane = paneOf(local);
-    YLog(kActionsTag, this, kYLogLevelInfo, "%s: getting stats: %s", sideName(pane), paths->description()->UTF8String());
+    YLog(kActionsTag, this, kYLogLevelInfo, "%s: getting stats: %s", sideName(pane),
+         paths->description()->UTF8String());
     cancelSizeTask(local);
-    YSmartPtr<HVFXStatsTask> task = YMake<HVFXStatsTask>(local, pane->fileManager, pane->separator.get(), paths);
+    YSmartPtr<HVFXStatsTask> task =
+        YMake<HVFXStatsTask>(local, pane->fileManager, pane->separator.get(), paths);
     sizeTaskOf(local) = task;
     runTask(task.get(), local);
 }

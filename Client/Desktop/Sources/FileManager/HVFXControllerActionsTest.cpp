@@ -91,7 +91,8 @@ TEST(HVFXControllerActions, QuickLookOfAFolderAndTwoRemoteFiles)
     EXPECT_EQ(modeOf(folder + "/a.txt"), 0644u);
     EXPECT_EQ(rig.count<HVFXSessionTask>(), 0);
     EXPECT_FALSE(fx->quickLookTask());
-    ASSERT_TRUE(pumpUntil([&] { return !rowFlag(fx->remoteRows(), rowIndex(fx->remoteRows(), "sub"), "isSizeNotReady"); }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return !rowFlag(fx->remoteRows(), rowIndex(fx->remoteRows(), "sub"), "isSizeNotReady"); }));
     EXPECT_EQ(rowText(fx->remoteRows(), rowIndex(fx->remoteRows(), "sub"), "sizeString"), "4.9 KB");
 
     // Local files are previewed where they are.
@@ -138,7 +139,8 @@ TEST(HVFXControllerActions, OpenEntersTheFirstFolderAndOpensTheFiles)
     hvpft_test::writeFile(session->destination + "/a.txt", "copy");
     session->finish(0);
     ASSERT_TRUE(pumpUntil([&] { return !rig.window->callsStarting("open ").empty(); }));
-    EXPECT_EQ(rig.window->callsStarting("open "), (std::vector<std::string>{"open " + session->destination + "/a.txt"}));
+    EXPECT_EQ(rig.window->callsStarting("open "),
+              (std::vector<std::string>{"open " + session->destination + "/a.txt"}));
     EXPECT_FALSE(fx->openTask());
     EXPECT_EQ(rig.count<HVFXSessionTask>(), 0);
 
@@ -255,7 +257,8 @@ TEST(HVFXControllerActions, TransfersThroughTheAgentArriveWhole)
     EXPECT_TRUE(rig.hasEvent("Transfer: copying file: docs/x.txt"));
     // The folder's listing afterwards adds its own lines.
     bool done = false;
-    for (const std::string& event : rig.events()) done = done || event.rfind("Transfer: done (", 0) == 0;
+    for (const std::string& event : rig.events())
+        done = done || event.rfind("Transfer: done (", 0) == 0;
     EXPECT_TRUE(done);
     ASSERT_TRUE(rig.remoteIdle());
     ASSERT_TRUE(pumpUntil([&] { return rowIndex(fx->remoteRows(), "docs") >= 0; }));

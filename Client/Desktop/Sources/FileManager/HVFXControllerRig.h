@@ -24,7 +24,8 @@ namespace hvfx_test {
 
 inline std::string rowName(YArray* rows, uint64_t i)
 {
-    YSmartPtr<YString> name = YCastPtr<YDictionary>(rows->objectAtIndex(i))->stringForKey(hvpft_test::str("name").get());
+    YSmartPtr<YString> name =
+        YCastPtr<YDictionary>(rows->objectAtIndex(i))->stringForKey(hvpft_test::str("name").get());
     return name ? name->UTF8String() : "";
 }
 
@@ -39,19 +40,20 @@ inline int64_t rowIndex(YArray* rows, const std::string& name)
 inline std::string rowText(YArray* rows, int64_t row, const char* key)
 {
     if (row < 0) return "<no row>";
-    YSmartPtr<YString> text =
-        YCastPtr<YDictionary>(rows->objectAtIndex(static_cast<uint64_t>(row)))->stringForKey(hvpft_test::str(key).get());
+    YSmartPtr<YString> text = YCastPtr<YDictionary>(rows->objectAtIndex(static_cast<uint64_t>(row)))
+                                  ->stringForKey(hvpft_test::str(key).get());
     return text ? text->UTF8String() : "<null>";
 }
 
 inline bool rowFlag(YArray* rows, int64_t row, const char* key)
 {
-    return row >= 0 &&
-           YCastPtr<YDictionary>(rows->objectAtIndex(static_cast<uint64_t>(row)))->boolForKey(hvpft_test::str(key).get());
+    return row >= 0 && YCastPtr<YDictionary>(rows->objectAtIndex(static_cast<uint64_t>(row)))
+                           ->boolForKey(hvpft_test::str(key).get());
 }
 
 struct ControllerRig {
-    explicit ControllerRig(bool withAgent = true, bool realTransfers = false) : transfers(withAgent ? '\\' : '/')
+    explicit ControllerRig(bool withAgent = true, bool realTransfers = false)
+        : transfers(withAgent ? '\\' : '/')
     {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         base = hvpft_test::folder("fx-" + test);
@@ -61,7 +63,8 @@ struct ControllerRig {
         hvpft_test::writeFile(local + "/b.bin", "hello world");
         hvpft_test::writeFile(local + "/docs/x.txt", std::string(3000, 'x'));
         hvpft_test::writeFile(local + "/.secret", "s");
-        hvpft_test::writeFile(base + "/mountinfo", "22 1 8:1 / " + local + " rw,relatime - ext4 /dev/null rw\n");
+        hvpft_test::writeFile(base + "/mountinfo",
+                              "22 1 8:1 / " + local + " rw,relatime - ext4 /dev/null rw\n");
         std::filesystem::create_directories(base + "/labels");
         std::filesystem::create_directories(base + "/tmp");
         client = YMake<HVPFileClient>();
@@ -119,7 +122,10 @@ struct ControllerRig {
     }
     // The agent answered, and both panes show a folder.
     bool inBothFolders() { return started && enterLocal() && enterRemote(); }
-    uint64_t localRow(const std::string& name) { return static_cast<uint64_t>(rowIndex(localPane()->rows.get(), name)); }
+    uint64_t localRow(const std::string& name)
+    {
+        return static_cast<uint64_t>(rowIndex(localPane()->rows.get(), name));
+    }
     uint64_t remoteRow(const std::string& name)
     {
         return static_cast<uint64_t>(rowIndex(remotePane()->rows.get(), name));
@@ -128,7 +134,8 @@ struct ControllerRig {
     {
         int n = 0;
         YMutableArray* all = controller->allTasks();
-        for (uint64_t i = 0; i < all->count(); ++i) n += YCastPtr<Kind>(all->objectAtIndex(i)) != nullptr;
+        for (uint64_t i = 0; i < all->count(); ++i)
+            n += YCastPtr<Kind>(all->objectAtIndex(i)) != nullptr;
         return n;
     }
     template <class Kind> Kind* last() const

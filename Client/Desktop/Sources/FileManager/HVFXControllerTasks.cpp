@@ -85,7 +85,8 @@ bool HVFXController::taskFinished(HVFXTask* task, bool local)
             remote_->setShares(shares->shares.get());
         } else {
             YLog(kTasksTag, this, kYLogLevelWarn, "failed to get shares, terminating.");
-            bridge_->failWithMessage(YLocalizedString("Failed to get shares list", "[Desktop] FT - error").get());
+            bridge_->failWithMessage(
+                YLocalizedString("Failed to get shares list", "[Desktop] FT - error").get());
         }
         return true;
     }
@@ -117,7 +118,8 @@ void HVFXController::iconFinished(HVFXTask* task, bool local)
         YSmartPtr<YString> path = rowPathOrShare(pane, i);
         if (!path || !path->isEqualToString(icon->path.get())) continue;
         YCastPtr<YMutableDictionary>(pane->rows->objectAtIndex(i))
-            ->setObjectForKey(YNumber::numberWithLongLong(icon->iconCacheId).get(), tasksKey("iconCacheID").get());
+            ->setObjectForKey(YNumber::numberWithLongLong(icon->iconCacheId).get(),
+                              tasksKey("iconCacheID").get());
         lastRow = static_cast<int64_t>(i);
     }
     if (lastRow >= 0) updateItem(pane, static_cast<uint64_t>(lastRow));
@@ -217,8 +219,8 @@ void HVFXController::addEvent(const YString* text)
         tasksKey("logLine").get());
     events_->addObject(entry.get());
     if (eventTimer_) return;
-    eventTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVFXController::eventTick).get(), true, nullptr,
-                                         kEventRefreshInterval);
+    eventTimer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVFXController::eventTick).get(), true,
+                                         nullptr, kEventRefreshInterval);
     eventsShown_ = events_->count();
     bridge_->updateEvents();
 }
@@ -243,7 +245,8 @@ YSmartPtr<YString> HVFXController::eventsText() const
 {
     std::string text;
     for (uint64_t i = 0; i < events_->count(); ++i) {
-        YSmartPtr<YString> line = YCastPtr<YDictionary>(events_->objectAtIndex(i))->stringForKey(tasksKey("logLine").get());
+        YSmartPtr<YString> line =
+            YCastPtr<YDictionary>(events_->objectAtIndex(i))->stringForKey(tasksKey("logLine").get());
         if (i > 0) text += "\r\n";
         if (line) text += line->UTF8String();
     }
@@ -284,7 +287,8 @@ void HVFXController::tearDown()
     if (localManager_) localManager_->stop();
     stopEventTimer();
     if (connectionFolder_.empty()) return;
-    YLog(kTasksTag, this, kYLogLevelInfo, "removing connection temp folder: [%s].", connectionFolder_.c_str());
+    YLog(kTasksTag, this, kYLogLevelInfo, "removing connection temp folder: [%s].",
+         connectionFolder_.c_str());
     YResult removed = HVFXTemporaryFolders::removeFolder(connectionFolder_);
     if (removed != 0)
         YLog(kTasksTag, this, kYLogLevelWarn, "connection temp folder [%s] remove error: %s.",

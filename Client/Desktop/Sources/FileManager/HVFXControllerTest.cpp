@@ -31,7 +31,8 @@ namespace {
 std::vector<std::string> texts(const YArray* items)
 {
     std::vector<std::string> out;
-    for (uint64_t i = 0; items && i < items->count(); ++i) out.push_back(YCastPtr<YString>(items->objectAtIndex(i))->UTF8String());
+    for (uint64_t i = 0; items && i < items->count(); ++i)
+        out.push_back(YCastPtr<YString>(items->objectAtIndex(i))->UTF8String());
     return out;
 }
 

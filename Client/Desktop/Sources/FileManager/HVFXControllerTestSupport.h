@@ -27,7 +27,8 @@ inline std::string joined(const YArray* paths)
 inline std::string indexes(const std::set<uint64_t>& rows)
 {
     std::string text;
-    for (uint64_t row : rows) text += (text.empty() ? "" : ",") + std::to_string(row);
+    for (uint64_t row : rows)
+        text += (text.empty() ? "" : ",") + std::to_string(row);
     return text;
 }
 
@@ -94,7 +95,8 @@ public:
     size_t count(const std::string& call) const
     {
         size_t n = 0;
-        for (const std::string& c : calls) n += c == call;
+        for (const std::string& c : calls)
+            n += c == call;
         return n;
     }
 
@@ -116,7 +118,8 @@ public:
             return const_cast<MHVPFileJobSession*>(static_cast<const MHVPFileJobSession*>(this));
         if (name == MHVPFileJobWithResult::kClassName)
             return const_cast<MHVPFileJobWithResult*>(static_cast<const MHVPFileJobWithResult*>(this));
-        if (name == MHVPFileJob::kClassName) return const_cast<MHVPFileJob*>(static_cast<const MHVPFileJob*>(this));
+        if (name == MHVPFileJob::kClassName)
+            return const_cast<MHVPFileJob*>(static_cast<const MHVPFileJob*>(this));
         return YObject::cast(name);
     }
     void start() override { started = true; }
@@ -161,7 +164,8 @@ public:
     void cancelJob(MObject* job) override
     {
         for (const auto& session : sessions)
-            if (static_cast<MObject*>(static_cast<MHVPFileJobSession*>(session.get())) == job) session->cancelled = true;
+            if (static_cast<MObject*>(static_cast<MHVPFileJobSession*>(session.get())) == job)
+                session->cancelled = true;
     }
 
     std::vector<YSmartPtr<FakeSession>> sessions;

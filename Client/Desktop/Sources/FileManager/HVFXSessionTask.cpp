@@ -53,13 +53,18 @@ void HVFXSessionTask::start()
         fireEvent(YLocalizedString("Transfer: receiving...", kEventContext).get());
         job = client_->receiveItems(sources.get(), destination.get());
     }
+    if (!job) {
+        result = kYResultFail;
+        finish();
+        return;
+    }
     job->onItem.add(this, &HVFXSessionTask::item);
     job->onResult.add(this, &HVFXSessionTask::finished);
     job->start();
     fireStateChanged();
     // The figures are sampled only while the task runs; the timer goes with the job.
-    if (job) timer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVFXSessionTask::tick).get(), true, nullptr,
-                                             kStatisticsInterval);
+    timer_ = YTimer::scheduledTimer(YMakeSelectorMethod(this, &HVFXSessionTask::tick).get(), true, nullptr,
+                                    kStatisticsInterval);
 }
 
 void HVFXSessionTask::tick(YTimer*)
@@ -92,10 +97,10 @@ void HVFXSessionTask::item(MHVPFileJobSession* session, int32_t itemKind, YStrin
     if (isFinished || session != job.get()) return;
     YLog(kSessionTaskTag, this, kYLogLevelDebug, "%s task: session op: %d, [%s]", directionWord(), itemKind,
          text(path));
-    const char* key = itemKind == kHVPFileSessionItemFolder           ? "Transfer: creating directory:"
-                      : itemKind == kHVPFileSessionItemFile           ? "Transfer: copying file:"
-                      : itemKind == kHVPFileSessionItemSymbolicLink   ? "Transfer: creating symlink:"
-                                                                      : "Transfer: unknown operation:";
+    const char* key = itemKind == kHVPFileSessionItemFolder         ? "Transfer: creating directory:"
+                      : itemKind == kHVPFileSessionItemFile         ? "Transfer: copying file:"
+                      : itemKind == kHVPFileSessionItemSymbolicLink ? "Transfer: creating symlink:"
+                                                                    : "Transfer: unknown operation:";
     YSmartPtr<YString> word = YLocalizedString(key, "[Desktop] FT Task - event; path follows");
     fireEvent(YString::stringWithFormat("%s %s", word->UTF8String(), path ? path->UTF8String() : "").get());
 }
@@ -103,7 +108,8 @@ void HVFXSessionTask::item(MHVPFileJobSession* session, int32_t itemKind, YStrin
 void HVFXSessionTask::finished(MHVPFileJobWithResult* session, YResult code, YString*)
 {
     if (isFinished || !job || session != static_cast<MHVPFileJobWithResult*>(job.get())) return;
-    YLog(kSessionTaskTag, this, kYLogLevelInfo, "%s task: result: %d.", directionWord(), static_cast<int>(code));
+    YLog(kSessionTaskTag, this, kYLogLevelInfo, "%s task: result: %d.", directionWord(),
+         static_cast<int>(code));
     stopTimer();
     if (code < 0) {
         YSmartPtr<YString> format = YLocalizedString("Transfer: error: %s", kEventContext);
@@ -136,9 +142,9 @@ YSmartPtr<YString> HVFXSessionTask::name() const
     YSmartPtr<YString> named = sources->count() == 0 ? YLocalizedString(key, "[Desktop] FT Task - name")
                                                      : HVFXTaskNameWithPaths(key, sources.get());
     if (isFinished || statistics.totalsKnown != 1) return named;
-    double percent = statistics.totalBytes == 0
-                         ? 0.0
-                         : 100.0 * static_cast<double>(statistics.bytesDone) / static_cast<double>(statistics.totalBytes);
+    double percent = statistics.totalBytes == 0 ? 0.0
+                                                : 100.0 * static_cast<double>(statistics.bytesDone) /
+                                                      static_cast<double>(statistics.totalBytes);
     YSmartPtr<YString> format = YLocalizedString("%.0f %%", "[Desktop] FT Task - percentage");
     YSmartPtr<YString> shown = YString::stringWithFormat(format->UTF8String(), percent);
     return YString::stringWithFormat("%s: %s [%s / %s]", named->UTF8String(), shown->UTF8String(),
@@ -149,7 +155,8 @@ YSmartPtr<YString> HVFXSessionTask::name() const
 float HVFXSessionTask::progress() const
 {
     if (statistics.totalBytes == 0) return 0;
-    return static_cast<float>(static_cast<double>(statistics.bytesDone) / static_cast<double>(statistics.totalBytes));
+    return static_cast<float>(static_cast<double>(statistics.bytesDone) /
+                              static_cast<double>(statistics.totalBytes));
 }
 
 YSmartPtr<YString> HVFXSessionTask::progressString() const

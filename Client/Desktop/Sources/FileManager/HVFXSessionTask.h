@@ -23,8 +23,8 @@ class HVFXSessionTask : public HVFXTask {
 public:
     // `sending`: local sources into a remote folder; else remote sources into a local folder.
     // The client is not retained.
-    HVFXSessionTask(bool sending, HVFXTransferClient* client, const YArray* sourcePaths, const YString* destinationFolder,
-                    int32_t sessionKind);
+    HVFXSessionTask(bool sending, HVFXTransferClient* client, const YArray* sourcePaths,
+                    const YString* destinationFolder, int32_t sessionKind);
     ~HVFXSessionTask() override;
     void* cast(YClassName name) const override;
 

@@ -26,7 +26,8 @@ std::string text(const YString* value)
 YSmartPtr<YArray> paths(const std::vector<std::string>& list)
 {
     YSmartPtr<YMutableArray> array = YMutableArray::array();
-    for (const std::string& path : list) array->addObject(YString::stringWithUTF8String(path.c_str()).get());
+    for (const std::string& path : list)
+        array->addObject(YString::stringWithUTF8String(path.c_str()).get());
     return array;
 }
 
@@ -90,8 +91,8 @@ TEST(HVFXSessionTask, NamesTellTheKindAndTheItems)
     };
     FakeTransfers transfers;
     for (const Case& c : cases) {
-        YSmartPtr<HVFXSessionTask> task =
-            YMake<HVFXSessionTask>(c.sending, &transfers, paths(c.sources).get(), YString::stringWithUTF8String("/d").get(), c.kind);
+        YSmartPtr<HVFXSessionTask> task = YMake<HVFXSessionTask>(
+            c.sending, &transfers, paths(c.sources).get(), YString::stringWithUTF8String("/d").get(), c.kind);
         EXPECT_EQ(text(task->name().get()), c.name);
         EXPECT_TRUE(task->isVisible);
     }
@@ -131,9 +132,10 @@ TEST(HVFXSessionTask, ShowsPreparingThenTheFiguresAndEndsDone)
     r.session->finish(0);
     ASSERT_TRUE(halvane::test::pumpUntil([&] { return r.task->isFinished; }));
     EXPECT_EQ(r.watcher->events,
-              (std::vector<std::string>{"Transfer: sending...", "Transfer: creating directory: docs",
-                                        "Transfer: copying file: docs/notes.pdf", "Transfer: creating symlink: docs/link",
-                                        "Transfer: unknown operation: docs/odd", "Transfer: done (1.00 MB/s)"}));
+              (std::vector<std::string>{
+                  "Transfer: sending...", "Transfer: creating directory: docs",
+                  "Transfer: copying file: docs/notes.pdf", "Transfer: creating symlink: docs/link",
+                  "Transfer: unknown operation: docs/odd", "Transfer: done (1.00 MB/s)"}));
     EXPECT_EQ(r.task->state(), kHVFXTaskStateSuccess);
     EXPECT_EQ(text(r.task->progressString().get()), "Done");
     EXPECT_EQ(text(r.task->name().get()), "Send (notes.pdf)");
@@ -155,7 +157,8 @@ TEST(HVFXSessionTask, AFailureNamesTheLastItemAndTheError)
     EXPECT_EQ(r.watcher->events.front(), "Transfer: receiving...");
     EXPECT_EQ(r.watcher->events.back(), std::string("Transfer: error: ") + YResultMessage(kYResultFail));
     EXPECT_EQ(r.task->state(), kHVFXTaskStateFailure);
-    EXPECT_EQ(text(r.task->progressString().get()), std::string("big.iso: error: ") + YResultMessage(kYResultFail));
+    EXPECT_EQ(text(r.task->progressString().get()),
+              std::string("big.iso: error: ") + YResultMessage(kYResultFail));
 }
 
 // A cancel ends the task at once; what the session still sends is not heard. A silent cancel

@@ -7,7 +7,8 @@ uint16_t HVFXFileClientTransfers::separatorCode()
     return client_->capabilities();
 }
 
-YSmartPtr<MHVPFileJobSession> HVFXFileClientTransfers::sendItems(const YArray* localPaths, const YString* remoteFolder)
+YSmartPtr<MHVPFileJobSession> HVFXFileClientTransfers::sendItems(const YArray* localPaths,
+                                                                 const YString* remoteFolder)
 {
     return client_->sendItems(localPaths, remoteFolder);
 }

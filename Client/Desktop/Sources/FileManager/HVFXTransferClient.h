@@ -20,8 +20,10 @@ public:
     virtual ~HVFXTransferClient() = default;
     // The character code of the remote computer's path separator; 0 until known.
     virtual uint16_t separatorCode() = 0;
-    virtual YSmartPtr<MHVPFileJobSession> sendItems(const YArray* localPaths, const YString* remoteFolder) = 0;
-    virtual YSmartPtr<MHVPFileJobSession> receiveItems(const YArray* remotePaths, const YString* localFolder) = 0;
+    virtual YSmartPtr<MHVPFileJobSession> sendItems(const YArray* localPaths,
+                                                    const YString* remoteFolder) = 0;
+    virtual YSmartPtr<MHVPFileJobSession> receiveItems(const YArray* remotePaths,
+                                                       const YString* localFolder) = 0;
     virtual YResult sessionStatistics(MObject* job, HVPFileSessionStatistics* record) = 0;
     virtual void cancelJob(MObject* job) = 0;
 };
@@ -32,7 +34,8 @@ public:
     explicit HVFXFileClientTransfers(HVPFileClient* client) : client_(client) {}
     uint16_t separatorCode() override;
     YSmartPtr<MHVPFileJobSession> sendItems(const YArray* localPaths, const YString* remoteFolder) override;
-    YSmartPtr<MHVPFileJobSession> receiveItems(const YArray* remotePaths, const YString* localFolder) override;
+    YSmartPtr<MHVPFileJobSession> receiveItems(const YArray* remotePaths,
+                                               const YString* localFolder) override;
     YResult sessionStatistics(MObject* job, HVPFileSessionStatistics* record) override;
     void cancelJob(MObject* job) override;
 

@@ -18,7 +18,8 @@ const char* const kBridgeTag = "FXControllerMac";
 YSmartPtr<YObject> makeWindow()
 {
     YSmartPtr<YClassFactory> factory = YClassFactory::sharedFactory();
-    if (!factory || factory->implementationCount(true, MHVFXWindowController::kClassName) == 0) return nullptr;
+    if (!factory || factory->implementationCount(true, MHVFXWindowController::kClassName) == 0)
+        return nullptr;
     return factory->createInstance(true, MHVFXWindowController::kClassName);
 }
 
@@ -156,7 +157,8 @@ void HVFXWindowControllerBridge::failWithMessage(YString* message)
     if (MHVFXWindowController* w = live()) w->failWithMessage(message);
 }
 
-void HVFXWindowControllerBridge::setVolumeSources(const std::string& mountTable, const std::string& labelFolder)
+void HVFXWindowControllerBridge::setVolumeSources(const std::string& mountTable,
+                                                  const std::string& labelFolder)
 {
     mountTable_ = mountTable;
     labelFolder_ = labelFolder;

@@ -27,7 +27,8 @@ namespace {
 YSmartPtr<YArray> pathList(const std::vector<std::string>& list)
 {
     YSmartPtr<YMutableArray> array = YMutableArray::array();
-    for (const std::string& path : list) array->addObject(str(path).get());
+    for (const std::string& path : list)
+        array->addObject(str(path).get());
     return array;
 }
 
@@ -73,7 +74,8 @@ TEST(HVFXWindowControllerBridge, OpeningGoesOnPastAFileWithoutAnApplication)
     EXPECT_EQ(window->callsStarting("open "),
               (std::vector<std::string>{"open /t/a.txt", "open /t/b.odd", "open /t/c.png"}));
     size_t failures = 0;
-    for (const auto& record : log.records()) failures += record.message.find("failed.") != std::string::npos;
+    for (const auto& record : log.records())
+        failures += record.message.find("failed.") != std::string::npos;
     EXPECT_EQ(failures, 1u);
     EXPECT_TRUE(log.contains("FXControllerMac", kYLogLevelInfo, "openFile (/t/b.odd) failed."));
     bridge.openLocalFiles(pathList({"/t/b.odd"}).get());
@@ -107,8 +109,8 @@ TEST(HVFXWindowControllerBridge, PassesEachCallOnUntilClosed)
     bridge.failWithMessage(nullptr);
     bridge.close();
     EXPECT_EQ(window->calls,
-              (std::vector<std::string>{"init", "show", "controls", "localItems [1,2] scroll", "remoteItems []",
-                                        "localItem 3", "remoteItem 4", "tasks", "events", "icon 7 remote",
-                                        "quickLookReady /q/a", "quickLookLocal /l/b,/l/c",
+              (std::vector<std::string>{"init", "show", "controls", "localItems [1,2] scroll",
+                                        "remoteItems []", "localItem 3", "remoteItem 4", "tasks", "events",
+                                        "icon 7 remote", "quickLookReady /q/a", "quickLookLocal /l/b,/l/c",
                                         "fail Failed to get shares list", "cleanup", "close"}));
 }
