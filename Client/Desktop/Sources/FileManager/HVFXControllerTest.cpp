@@ -251,6 +251,38 @@ TEST(HVFXController, SameNameRenameAndARepeatedIconRequestStartNothingNew)
     EXPECT_EQ(rig.window->count("localItem " + std::to_string(rig.localRow("a.txt"))), 1u);
 }
 
+// Making, renaming and deleting on the remote pane reach the agent's folder; a made or renamed
+// folder is selected in the listing that follows, and the remote tasks' events fill the log.
+TEST(HVFXController, FolderWorkOnTheRemotePaneReachesTheAgent)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    ControllerRig rig;
+    ASSERT_TRUE(rig.started);
+    ASSERT_TRUE(rig.enterRemote());
+    HVFXController* fx = rig.controller.get();
+    auto selected = [&](const std::string& name) {
+        const int64_t row = rowIndex(fx->remoteRows(), name);
+        return row >= 0 && rig.remotePane()->selection == std::set<uint64_t>{static_cast<uint64_t>(row)};
+    };
+    fx->remoteCreateFolder(str("made").get());
+    ASSERT_TRUE(pumpUntil([&] { return selected("made"); }));
+    EXPECT_TRUE(std::filesystem::is_directory(rig.served + "/made"));
+    EXPECT_TRUE(rig.hasEvent("Create: done."));
+
+    fx->remoteRename(rig.remoteRow("made"), str("renamed").get());
+    ASSERT_TRUE(pumpUntil([&] { return selected("renamed"); }));
+    EXPECT_TRUE(std::filesystem::is_directory(rig.served + "/renamed"));
+    EXPECT_TRUE(rig.hasEvent("Rename: done."));
+
+    fx->remoteDelete({rig.remoteRow("renamed"), rig.remoteRow("a.txt"), rig.remoteRow("b.txt")});
+    ASSERT_TRUE(pumpUntil([&] { return rig.hasEvent("Delete: done.") && rowIndex(fx->remoteRows(), "a.txt") < 0; }));
+    EXPECT_TRUE(rig.hasEvent("Deleting 3 items:"));
+    EXPECT_FALSE(std::filesystem::exists(rig.served + "/renamed"));
+    EXPECT_FALSE(std::filesystem::exists(rig.served + "/a.txt"));
+    EXPECT_TRUE(std::filesystem::exists(rig.served + "/sub"));
+    EXPECT_EQ(rowIndex(fx->remoteRows(), "renamed"), -1);
+}
+
 // The session's server connection finds the controller through the class factory.
 TEST(HVFXController, IsTheRegisteredFileManagerOfASession)
 {
