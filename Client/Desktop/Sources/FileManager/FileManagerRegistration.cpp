@@ -1,3 +1,7 @@
-// The file manager's tasks register nothing with the class factory: the controller makes them.
+#include "Client/Desktop/Sources/FileManager/HVFXController.h"
 
-void halvaneRegisterFileManager() {}
+// The session's file manager; its tasks are made by the controller, not the class factory.
+void halvaneRegisterFileManager()
+{
+    HVFXController::registerClass();
+}

@@ -373,6 +373,11 @@ void HVFXPane::setSort(uint8_t key, uint8_t ascending)
     if (key == sortKey && ascending == sortAscending) return;
     sortKey = key;
     sortAscending = ascending;
+    resort();
+}
+
+void HVFXPane::resort()
+{
     saveSelection();
     sortRows();
     std::set<uint64_t> chosen;
@@ -381,6 +386,11 @@ void HVFXPane::setSort(uint8_t key, uint8_t ascending)
             chosen.insert(i);
     selection = chosen;
     listener_->paneRowsChanged(this, chosen, false);
+}
+
+void HVFXPane::relist()
+{
+    if (currentFolder) listFolder(currentFolder.get());
 }
 
 void HVFXPane::setSelection(const std::set<uint64_t>& rowIndexes)

@@ -68,6 +68,10 @@ public:
     // Lists the current folder again keeping the selection by name; false on the shares list.
     bool reload();
     void setSort(uint8_t key, uint8_t ascending);
+    // Sorts the rows again keeping the selection by name; told without scrolling.
+    void resort();
+    // Lists the current folder again as it stands (nothing on the shares list).
+    void relist();
     void setSelection(const std::set<uint64_t>& rowIndexes);
     void setShowHidden(bool show);
     void saveSelection();

@@ -6,21 +6,8 @@
 
 const YClassName HVFXSharesTask::kClassName = "HVFXSharesTask";
 
-namespace {
-
-YSmartPtr<YString> separatorOf(HVPFileClient* client)
-{
-    uint16_t character = client ? client->capabilities() : 0;
-    if (character == 0) character = '/';
-    // The separator is one UTF-16 code unit.
-    const uint8_t bytes[2] = {static_cast<uint8_t>(character >> 8), static_cast<uint8_t>(character & 0xff)};
-    return YString::stringWithBytes(bytes, sizeof bytes, kYStringEncodingUTF16BE);
-}
-
-} // namespace
-
 HVFXSharesTask::HVFXSharesTask(HVPFileClient* client)
-    : HVFXTask(false, separatorOf(client).get(), client), fileClient(client)
+    : HVFXTask(false, separatorForCode(client ? client->capabilities() : 0).get(), client), fileClient(client)
 {
     isVisible = false;
 }

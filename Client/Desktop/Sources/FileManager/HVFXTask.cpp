@@ -95,6 +95,13 @@ YSmartPtr<YString> HVFXTask::pathWithSeparator(const YString* path, const YStrin
     return path->stringByReplacingOccurrencesOfString(slash.get(), separator);
 }
 
+YSmartPtr<YString> HVFXTask::separatorForCode(uint16_t code)
+{
+    if (code == 0) code = '/';
+    const uint8_t bytes[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xff)};
+    return YString::stringWithBytes(bytes, sizeof bytes, kYStringEncodingUTF16BE);
+}
+
 YSmartPtr<YString> HVFXTask::shown(const YString* path) const
 {
     return pathWithSeparator(path, separator.get());

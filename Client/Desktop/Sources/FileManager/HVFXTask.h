@@ -44,6 +44,8 @@ public:
     static const char* imageNameForState(HVFXTaskState state);
     // The "/"-separated path written with the separator; a null path gives the empty text.
     static YSmartPtr<YString> pathWithSeparator(const YString* path, const YString* separator);
+    // The one character of a path-separator code (UTF-16); 0, not yet known, gives "/".
+    static YSmartPtr<YString> separatorForCode(uint16_t code);
 
     YSmartPtr<YString> separator;
     bool isLocal = true;

@@ -1,0 +1,3 @@
+#include "Client/Desktop/Sources/FileManager/MHVFXWindowController.h"
+
+const YClassName MHVFXWindowController::kClassName = "HVFXWindowController";
