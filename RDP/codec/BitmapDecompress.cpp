@@ -1,6 +1,5 @@
 #include "RDP/codec/BitmapDecompress.h"
 
-#include "RDP/codec/ColorConversion.h"
 #include "RDP/codec/InterleavedRle.h"
 #include "RDP/codec/PlanarPlanes.h"
 
