@@ -86,14 +86,18 @@ public:
     RleDecoder(const uint8_t* src, uint32_t srcSize, uint8_t* window, size_t windowBytes, size_t pixels,
                size_t rowPixels, uint32_t white, uint8_t* topDown)
         : src_(src), srcEnd_(src + srcSize), base_(window), dst_(window),
-          dstEnd_(window + std::min(windowBytes, pixels * N)), rowDelta_(rowPixels * N), white_(white), fg_(white),
-          topDown_(topDown), total_(pixels * N), windowBytes_(windowBytes), sliding_(topDown && windowBytes < total_),
-          flushAt_(sliding_ ? window + windowBytes - kReserve : dstEnd_)
+          dstEnd_(window + std::min(windowBytes, pixels * N)), rowDelta_(rowPixels * N), white_(white),
+          fg_(white), topDown_(topDown), total_(pixels * N), windowBytes_(windowBytes),
+          sliding_(topDown && windowBytes < total_),
+          slideAt_(sliding_ ? window + windowBytes - kReserve : dstEnd_)
     {
     }
 
     // The smallest window that decodes a picture of rows of rowBytes in pieces.
-    static size_t windowBytesFor(size_t rowBytes) { return 2 * rowBytes + kReserve + std::max(kSpare, 2 * rowBytes); }
+    static size_t windowBytesFor(size_t rowBytes)
+    {
+        return 2 * rowBytes + kReserve + std::max(kSpare, 2 * rowBytes);
+    }
 
     bool run()
     {
@@ -106,7 +110,7 @@ public:
                 firstLine_ = false;
                 insertFgPel_ = false;
             }
-            if (sliding_ && dst_ >= flushAt_) slide();
+            if (sliding_ && dst_ >= slideAt_) slide();
             uint8_t header = *src_;
             if constexpr (Wide) {
                 if (uint8_t(header - 0x60) < 0x40 && size_t(srcEnd_ - src_) >= 2 + N) {
@@ -168,7 +172,7 @@ private:
         done_ = keep;
         dst_ -= offset;
         dstEnd_ = base_ + std::min(windowBytes_, total_ - done_);
-        flushAt_ = base_ + windowBytes_ - kReserve;
+        slideAt_ = base_ + windowBytes_ - kReserve;
     }
 
 #if defined(__SSE2__)
@@ -192,8 +196,9 @@ private:
         uint8_t* dst = dst_;
         const uint8_t* const srcEnd = srcEnd_;
         const uint8_t* const dstEnd = dstEnd_;
-        const uint8_t* const flushAt = flushAt_;
-        while (size_t(srcEnd - src) > kShortOrderStore && size_t(dstEnd - dst) >= kShortOrderStore && dst < flushAt) {
+        const uint8_t* const slideAt = slideAt_;
+        while (size_t(srcEnd - src) > kShortOrderStore && size_t(dstEnd - dst) >= kShortOrderStore &&
+               dst < slideAt) {
             const uint8_t header = *src;
             const size_t n = header & 0x1F;
             if (uint8_t(header - 0x60) >= 0x40 || n == 0) break;
@@ -503,14 +508,14 @@ private:
     size_t total_;
     size_t windowBytes_;
     bool sliding_;
-    uint8_t* flushAt_;
+    uint8_t* slideAt_;
     size_t done_ = 0;       // bytes of the picture slid out of the window
     size_t copiedRows_ = 0; // rows copied top down
 };
 
 template <int N, bool Wide>
-bool decodeWith(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height, uint32_t white,
-                uint8_t* topDown)
+bool decodeWith(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
+                uint32_t white, uint8_t* topDown)
 {
     const size_t pixels = size_t(width) * height;
     uint8_t* window = dst;

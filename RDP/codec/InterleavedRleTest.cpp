@@ -17,7 +17,8 @@ class InterleavedRleTestStream {
 public:
     // A stream ends after an order with a chance of one in `endOneIn`; with `longOrders` some
     // MEGA_MEGA orders run up to 65535 pixels.
-    InterleavedRleTestStream(std::mt19937& rng, int pixelBytes, uint32_t endOneIn = 64, bool longOrders = false)
+    InterleavedRleTestStream(std::mt19937& rng, int pixelBytes, uint32_t endOneIn = 64,
+                             bool longOrders = false)
         : rng_(rng), pixelBytes_(pixelBytes), endOneIn_(endOneIn), longOrders_(longOrders)
     {
     }
@@ -161,16 +162,18 @@ TEST(InterleavedRle, TopDownDecodingIsTheBottomUpPictureFlipped)
         const std::vector<uint8_t> stream = maker.make(size_t(width) * height);
         const size_t line = size_t(width) * pixelBytes;
         std::vector<uint8_t> topDown(line * height, 0xAA), portable(topDown);
-        const bool topDownResult = interleaved_rle_decode_top_down(stream.data(), uint32_t(stream.size()),
-                                                                   topDown.data(), width, height, pixelBytes, white);
-        const bool portableResult = interleaved_rle_decode_portable(stream.data(), uint32_t(stream.size()),
-                                                                    portable.data(), width, height, pixelBytes, white);
+        const bool topDownResult = interleaved_rle_decode_top_down(
+            stream.data(), uint32_t(stream.size()), topDown.data(), width, height, pixelBytes, white);
+        const bool portableResult = interleaved_rle_decode_portable(
+            stream.data(), uint32_t(stream.size()), portable.data(), width, height, pixelBytes, white);
         ASSERT_EQ(topDownResult, portableResult) << "round " << round;
         if (!topDownResult) continue;
         for (uint32_t y = 0; y < height; y++)
-            ASSERT_TRUE(std::equal(topDown.begin() + ptrdiff_t(y * line), topDown.begin() + ptrdiff_t((y + 1) * line),
+            ASSERT_TRUE(std::equal(topDown.begin() + ptrdiff_t(y * line),
+                                   topDown.begin() + ptrdiff_t((y + 1) * line),
                                    portable.begin() + ptrdiff_t((height - 1 - y) * line)))
-                << "round " << round << ": row " << y << " of " << width << " x " << height << " at " << pixelBytes;
+                << "round " << round << ": row " << y << " of " << width << " x " << height << " at "
+                << pixelBytes;
         decoded++;
     }
     EXPECT_GT(decoded, 15);
