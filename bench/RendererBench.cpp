@@ -154,10 +154,16 @@ void BM_TexSubImageOneTile(benchmark::State& state)
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    // The renderer's uploads leave the framebuffer's row length set; the tile's bytes are its own
+    // rows, and the renderer gets its setting back after.
+    GLint rowLength = 0;
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     for (auto _ : state) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 256, GL_BGRA, GL_UNSIGNED_BYTE, bytes.data());
         glFinish();
     }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     glDeleteTextures(1, &texture);
     state.SetBytesProcessed(int64_t(state.iterations()) * 256 * 256 * 4);
 }
