@@ -4,6 +4,8 @@
 //   changed rectangle, uploads its tiles, the scene is drawn, finished), against one
 //   glTexSubImage2D of the same bytes into one texture, also finished (target: at least 0.3 of
 //   its rate);
+// - a frame with one changed 256 x 256 tile, against one glTexSubImage2D of that tile (target: at
+//   least 0.3 of its rate);
 // - the framebuffer-to-texture part of that frame (the holder's step that takes the changed
 //   rectangle and uploads the tiles under it, no drawing), against a memcpy of the same bytes
 //   (target: at least 0.5 of its rate);
@@ -127,6 +129,45 @@ void BM_TexSubImageFullFrame(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRendererBenchBytes));
 }
 BENCHMARK(BM_TexSubImageFullFrame)->Unit(benchmark::kMillisecond);
+
+// One changed 256 x 256 tile of the frame through the renderer (the layer takes the changed
+// rectangle, uploads that tile, the scene is drawn, finished), against one glTexSubImage2D of the
+// tile's bytes into a texture of its size, also finished (target: at least 0.3 of its rate, once
+// a frame draws only what changed).
+void BM_RendererOneTileFrame(benchmark::State& state)
+{
+    if (!rendererBenchReady(state)) return;
+    RendererBenchScene& scene = rendererBenchScene();
+    for (auto _ : state) {
+        scene.framebuffer->addDirtyRect({512, 256, 256, 256});
+        scene.frame();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 256 * 256 * 4);
+}
+BENCHMARK(BM_RendererOneTileFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_TexSubImageOneTile(benchmark::State& state)
+{
+    if (!rendererBenchReady(state)) return;
+    std::vector<uint8_t> bytes(size_t(256) * 256 * 4, 0x66);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    // The renderer's uploads leave the framebuffer's row length set; the tile's bytes are its own
+    // rows, and the renderer gets its setting back after.
+    GLint rowLength = 0;
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (auto _ : state) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 256, GL_BGRA, GL_UNSIGNED_BYTE, bytes.data());
+        glFinish();
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glDeleteTextures(1, &texture);
+    state.SetBytesProcessed(int64_t(state.iterations()) * 256 * 256 * 4);
+}
+BENCHMARK(BM_TexSubImageOneTile)->Unit(benchmark::kMicrosecond);
 
 void BM_RendererTileUploads(benchmark::State& state)
 {

@@ -1,13 +1,11 @@
 #include "RDP/codec/BitmapDecompress.h"
 
-#include "RDP/codec/ColorConversion.h"
 #include "RDP/codec/InterleavedRle.h"
 #include "RDP/codec/PlanarPlanes.h"
 
 #include "RizuDuvadudova/YLog.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -48,14 +46,7 @@ bool rleBitmap(const uint8_t* src, uint32_t size, uint8_t* dst, uint32_t width, 
 {
     int bytes = bpp == 8 ? 1 : bpp == 24 ? 3 : 2;
     uint32_t white = bpp == 8 ? 0xFF : bpp == 15 ? 0x7FFF : bpp == 16 ? 0xFFFF : 0xFFFFFF;
-    size_t line = size_t(width) * bytes;
-    // One buffer per thread, kept between bitmaps: a fresh one each time costs more than the
-    // decoding. The decoder zeroes what the stream leaves unset, so nothing stale reaches the screen.
-    thread_local std::vector<uint8_t> temp;
-    if (temp.size() < line * height) temp.resize(line * height);
-    bool ok = interleaved_rle_decode(src, size, temp.data(), width, height, bytes, white);
-    if (ok) hrdp_bitmap_flip(temp.data(), dst, int(line), int(height));
-    return ok;
+    return interleaved_rle_decode_top_down(src, size, dst, width, height, bytes, white);
 }
 
 } // namespace

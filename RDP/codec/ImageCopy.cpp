@@ -4,6 +4,7 @@
 #include "RDP/codec/PixelPacking.h"
 
 #include <cstring>
+#include <cwchar>
 #include <utility>
 
 namespace {
@@ -370,8 +371,16 @@ int hrdp_image_fill(uint8_t* pDstData, uint32_t DstFormat, int32_t nDstStep, int
     if (hrdp_format_bytes(DstFormat) != 4 || !pDstData || nXDst < 0 || nYDst < 0 || nWidth <= 0 || nHeight <= 0)
         return 0;
     if (nDstStep < 0) nDstStep = nWidth * 4;
+    // Rows on a word boundary go through wmemset, the C library's wide fill, at memset's speed.
+    static_assert(sizeof(wchar_t) == 4, "a wide character holds one 32-bit pixel");
+    wchar_t wide;
+    std::memcpy(&wide, &color, sizeof wide);
     for (int32_t y = 0; y < nHeight; y++) {
         uint8_t* row = pDstData + size_t(nYDst + y) * size_t(nDstStep) + size_t(nXDst) * 4;
+        if ((reinterpret_cast<uintptr_t>(row) & 3) == 0) {
+            std::wmemset(reinterpret_cast<wchar_t*>(row), wide, size_t(nWidth));
+            continue;
+        }
         for (int32_t x = 0; x < nWidth; x++) store32(row + 4 * size_t(x), color);
     }
     return 0;

@@ -231,4 +231,20 @@ TEST(ImageCopy, FillOnlyFourByteFormats)
     EXPECT_EQ(image, before);
 }
 
+// Rows on and off a word boundary (a buffer start of every offset, an odd row step) get the same
+// bytes.
+TEST(ImageCopy, FillGivesTheSameBytesAtEveryAlignment)
+{
+    const uint32_t colour = 0x11223344;
+    for (size_t offset = 0; offset < 4; offset++) {
+        std::vector<uint8_t> bytes(4 + 13 * 4, 0xEE), expected(bytes);
+        for (int y = 1; y < 4; y++)
+            for (int x = 0; x < 2; x++)
+                std::memcpy(&expected[offset + size_t(y) * 13 + 4 + size_t(x) * 4], &colour, 4);
+        EXPECT_EQ(hrdp_image_fill(bytes.data() + offset, HRDP_PIXEL_FORMAT_XRGB32, 13, 1, 1, 2, 3, colour),
+                  0);
+        EXPECT_EQ(bytes, expected) << "offset " << offset;
+    }
+}
+
 } // namespace

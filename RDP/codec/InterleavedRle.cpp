@@ -1,7 +1,9 @@
 #include "RDP/codec/InterleavedRle.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -79,10 +81,22 @@ template <int N> struct Pixels {
 // stream leaves unset clears the rest, and nothing reads ahead of the order being written.
 template <int N, bool Wide> class RleDecoder {
 public:
-    RleDecoder(const uint8_t* src, uint32_t srcSize, uint8_t* dst, size_t pixels, size_t rowPixels, uint32_t white)
-        : src_(src), srcEnd_(src + srcSize), start_(dst), dst_(dst), dstEnd_(dst + pixels * N),
-          rowDelta_(rowPixels * N), white_(white), fg_(white)
+    // The picture is decoded into `window` (windowBytes long, at least windowBytesFor() when less
+    // than the picture); with `topDown` each finished row is copied there, rows top down.
+    RleDecoder(const uint8_t* src, uint32_t srcSize, uint8_t* window, size_t windowBytes, size_t pixels,
+               size_t rowPixels, uint32_t white, uint8_t* topDown)
+        : src_(src), srcEnd_(src + srcSize), base_(window), dst_(window),
+          dstEnd_(window + std::min(windowBytes, pixels * N)), rowDelta_(rowPixels * N), white_(white),
+          fg_(white), topDown_(topDown), total_(pixels * N), windowBytes_(windowBytes),
+          sliding_(topDown && windowBytes < total_),
+          slideAt_(sliding_ ? window + windowBytes - kReserve : dstEnd_)
     {
+    }
+
+    // The smallest window that decodes a picture of rows of rowBytes in pieces.
+    static size_t windowBytesFor(size_t rowBytes)
+    {
+        return 2 * rowBytes + kReserve + std::max(kSpare, 2 * rowBytes);
     }
 
     bool run()
@@ -92,10 +106,11 @@ public:
                 shortColorOrders();
                 if (src_ >= srcEnd_) break;
             }
-            if (firstLine_ && size_t(dst_ - start_) >= rowDelta_) {
+            if (firstLine_ && position() >= rowDelta_) {
                 firstLine_ = false;
                 insertFgPel_ = false;
             }
+            if (sliding_ && dst_ >= slideAt_) slide();
             uint8_t header = *src_;
             if constexpr (Wide) {
                 if (uint8_t(header - 0x60) < 0x40 && size_t(srcEnd_ - src_) >= 2 + N) {
@@ -111,10 +126,55 @@ public:
         return true;
     }
 
-    // Zeroes the pixels the stream left unwritten.
-    void clearRest() { std::memset(dst_, 0, size_t(dstEnd_ - dst_)); }
+    // Zeroes the pixels the stream left unwritten, and copies the rows not yet copied top down.
+    void finish()
+    {
+        for (;;) {
+            std::memset(dst_, 0, size_t(dstEnd_ - dst_));
+            dst_ = dstEnd_;
+            if (!sliding_ || position() >= total_) break;
+            slide();
+        }
+        if (topDown_) copyRowsBefore(total_ / rowDelta_);
+    }
 
 private:
+    // Room for the longest order (a dithered run of twice 65535 pixels) and the wide stores past
+    // its end: the window slides before an order that starts closer than this to its end.
+    static constexpr size_t kReserve = 2 * 65535 * N + 128;
+    // What the window holds beyond two rows and the reserve; each slide moves two rows at most.
+    static constexpr size_t kSpare = 128 * 1024;
+
+    // Bytes of the picture before dst_.
+    size_t position() const { return done_ + size_t(dst_ - base_); }
+
+    // Every byte before dst_ is final (no order writes behind its start): the rows before `row`
+    // go to the top-down copy.
+    void copyRowsBefore(size_t row)
+    {
+        const size_t rows = total_ / rowDelta_;
+        for (; copiedRows_ < row; copiedRows_++) {
+            uint8_t* to = topDown_ + (rows - 1 - copiedRows_) * rowDelta_;
+            const uint8_t* from = base_ + (copiedRows_ * rowDelta_ - done_);
+            std::memcpy(to, from, rowDelta_);
+        }
+    }
+
+    // Copies the finished rows out and moves the last of them (the row above the current one) and
+    // the current row's pixels to the window's start.
+    void slide()
+    {
+        const size_t row = position() / rowDelta_;
+        copyRowsBefore(row);
+        const size_t keep = (row ? row - 1 : 0) * rowDelta_;
+        const size_t offset = keep - done_;
+        std::memmove(base_, base_ + offset, size_t(dst_ - base_) - offset);
+        done_ = keep;
+        dst_ -= offset;
+        dstEnd_ = base_ + std::min(windowBytes_, total_ - done_);
+        slideAt_ = base_ + windowBytes_ - kReserve;
+    }
+
 #if defined(__SSE2__)
     static constexpr bool kHasShortColorOrders = N == 1 || N == 2;
 #else
@@ -136,7 +196,9 @@ private:
         uint8_t* dst = dst_;
         const uint8_t* const srcEnd = srcEnd_;
         const uint8_t* const dstEnd = dstEnd_;
-        while (size_t(srcEnd - src) > kShortOrderStore && size_t(dstEnd - dst) >= kShortOrderStore) {
+        const uint8_t* const slideAt = slideAt_;
+        while (size_t(srcEnd - src) > kShortOrderStore && size_t(dstEnd - dst) >= kShortOrderStore &&
+               dst < slideAt) {
             const uint8_t header = *src;
             const size_t n = header & 0x1F;
             if (uint8_t(header - 0x60) >= 0x40 || n == 0) break;
@@ -434,7 +496,7 @@ private:
 
     const uint8_t* src_;
     const uint8_t* srcEnd_;
-    uint8_t* start_;
+    uint8_t* base_;
     uint8_t* dst_;
     uint8_t* dstEnd_;
     size_t rowDelta_;
@@ -442,26 +504,46 @@ private:
     uint32_t fg_;
     bool firstLine_ = true;
     bool insertFgPel_ = false;
+    uint8_t* topDown_;
+    size_t total_;
+    size_t windowBytes_;
+    bool sliding_;
+    uint8_t* slideAt_;
+    size_t done_ = 0;       // bytes of the picture slid out of the window
+    size_t copiedRows_ = 0; // rows copied top down
 };
 
 template <int N, bool Wide>
-bool decodeWith(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height, uint32_t white)
+bool decodeWith(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
+                uint32_t white, uint8_t* topDown)
 {
-    RleDecoder<N, Wide> decoder(src, srcSize, dst, size_t(width) * height, width, white);
+    const size_t pixels = size_t(width) * height;
+    uint8_t* window = dst;
+    size_t windowBytes = pixels * N;
+    if (topDown) {
+        // One window per thread, kept between bitmaps: a fresh one each time costs more than the
+        // decoding, and one that fits the processor's cache makes the top-down copy the only
+        // pass over memory.
+        thread_local std::vector<uint8_t> kept;
+        windowBytes = std::min(windowBytes, RleDecoder<N, Wide>::windowBytesFor(size_t(width) * N));
+        if (kept.size() < windowBytes) kept.resize(windowBytes);
+        window = kept.data();
+    }
+    RleDecoder<N, Wide> decoder(src, srcSize, window, windowBytes, pixels, width, white, topDown);
     if (!decoder.run()) return false;
-    decoder.clearRest();
+    decoder.finish();
     return true;
 }
 
 template <bool Wide>
 bool decodeAtDepth(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
-                   int bytesPerPixel, uint32_t whitePixel)
+                   int bytesPerPixel, uint32_t whitePixel, uint8_t* topDown = nullptr)
 {
     if (!src || !dst || width == 0 || height == 0) return false;
     switch (bytesPerPixel) {
-    case 1: return decodeWith<1, Wide>(src, srcSize, dst, width, height, whitePixel);
-    case 2: return decodeWith<2, Wide>(src, srcSize, dst, width, height, whitePixel);
-    case 3: return decodeWith<3, Wide>(src, srcSize, dst, width, height, whitePixel);
+    case 1: return decodeWith<1, Wide>(src, srcSize, dst, width, height, whitePixel, topDown);
+    case 2: return decodeWith<2, Wide>(src, srcSize, dst, width, height, whitePixel, topDown);
+    case 3: return decodeWith<3, Wide>(src, srcSize, dst, width, height, whitePixel, topDown);
     default: return false;
     }
 }
@@ -472,6 +554,12 @@ bool interleaved_rle_decode(const uint8_t* src, uint32_t srcSize, uint8_t* dst, 
                             int bytesPerPixel, uint32_t whitePixel)
 {
     return decodeAtDepth<true>(src, srcSize, dst, width, height, bytesPerPixel, whitePixel);
+}
+
+bool interleaved_rle_decode_top_down(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width,
+                                     uint32_t height, int bytesPerPixel, uint32_t whitePixel)
+{
+    return decodeAtDepth<true>(src, srcSize, dst, width, height, bytesPerPixel, whitePixel, dst);
 }
 
 bool interleaved_rle_decode_portable(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width,

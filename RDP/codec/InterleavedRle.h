@@ -10,6 +10,12 @@
 bool interleaved_rle_decode(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width, uint32_t height,
                             int bytesPerPixel, uint32_t whitePixel);
 
+// The same decoding with the rows of `dst` top down: the stream's first row is the last row of
+// `dst`. The picture is decoded through a window of a few rows that stays in the processor's
+// cache, each finished row copied to its place. On false `dst` may hold some rows of the picture.
+bool interleaved_rle_decode_top_down(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width,
+                                     uint32_t height, int bytesPerPixel, uint32_t whitePixel);
+
 // The same decoding one pixel at a time, the reference the wide writes are checked against.
 bool interleaved_rle_decode_portable(const uint8_t* src, uint32_t srcSize, uint8_t* dst, uint32_t width,
                                      uint32_t height, int bytesPerPixel, uint32_t whitePixel);

@@ -15,14 +15,20 @@ namespace {
 
 class InterleavedRleTestStream {
 public:
-    InterleavedRleTestStream(std::mt19937& rng, int pixelBytes) : rng_(rng), pixelBytes_(pixelBytes) {}
+    // A stream ends after an order with a chance of one in `endOneIn`; with `longOrders` some
+    // MEGA_MEGA orders run up to 65535 pixels.
+    InterleavedRleTestStream(std::mt19937& rng, int pixelBytes, uint32_t endOneIn = 64,
+                             bool longOrders = false)
+        : rng_(rng), pixelBytes_(pixelBytes), endOneIn_(endOneIn), longOrders_(longOrders)
+    {
+    }
 
     // Orders for about `pixels` pixels; the pixel count of each order is drawn at random.
     std::vector<uint8_t> make(size_t pixels)
     {
         bytes_.clear();
         size_t done = 0;
-        while (done < pixels + 3 && rng_() % 64) done += order();
+        while (done < pixels + 3 && rng_() % endOneIn_) done += order();
         // Now and then a stream cut anywhere.
         if (rng_() % 10 == 0 && !bytes_.empty()) bytes_.resize(rng_() % bytes_.size());
         return bytes_;
@@ -86,6 +92,7 @@ private:
         case 8: { // MEGA_MEGA forms
             static const uint8_t mega[] = {0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF6, 0xF7, 0xF8};
             const uint8_t h = mega[rng_() % 8];
+            if (longOrders_ && rng_() % 8 == 0) n = 1 + rng_() % 65535;
             bytes_.insert(bytes_.end(), {h, uint8_t(n), uint8_t(n >> 8)});
             if (h == 0xF3 || h == 0xF6 || h == 0xF7) pixel();
             if (h == 0xF2 || h == 0xF7) maskBytes(n);
@@ -109,6 +116,8 @@ private:
 
     std::mt19937& rng_;
     int pixelBytes_;
+    uint32_t endOneIn_;
+    bool longOrders_;
     std::vector<uint8_t> bytes_;
 };
 
@@ -135,6 +144,39 @@ TEST(InterleavedRle, WideWritesDecodeAsPixelByPixelDoes)
     }
     // Enough of them decode whole for the comparison to mean something.
     EXPECT_GT(decoded, 1000);
+}
+
+// The top-down form decodes large pictures through a window smaller than the picture: what it
+// gives is the one-pixel-at-a-time picture with its rows in the other order, pictures smaller
+// than the window and larger ones, streams that end early (the rest zeroed) or fail.
+TEST(InterleavedRle, TopDownDecodingIsTheBottomUpPictureFlipped)
+{
+    std::mt19937 rng(20261217);
+    int decoded = 0;
+    for (int round = 0; round < 60; round++) {
+        const int pixelBytes = 1 + round % 3;
+        const bool large = round % 4 != 0;
+        const uint32_t width = 1 + rng() % (large ? 3000 : 200), height = 1 + rng() % (large ? 400 : 30);
+        const uint32_t white = pixelBytes == 1 ? 0xFF : pixelBytes == 2 ? 0xFFFF : 0xFFFFFF;
+        InterleavedRleTestStream maker(rng, pixelBytes, round % 2 ? 100000 : 64, true);
+        const std::vector<uint8_t> stream = maker.make(size_t(width) * height);
+        const size_t line = size_t(width) * pixelBytes;
+        std::vector<uint8_t> topDown(line * height, 0xAA), portable(topDown);
+        const bool topDownResult = interleaved_rle_decode_top_down(
+            stream.data(), uint32_t(stream.size()), topDown.data(), width, height, pixelBytes, white);
+        const bool portableResult = interleaved_rle_decode_portable(
+            stream.data(), uint32_t(stream.size()), portable.data(), width, height, pixelBytes, white);
+        ASSERT_EQ(topDownResult, portableResult) << "round " << round;
+        if (!topDownResult) continue;
+        for (uint32_t y = 0; y < height; y++)
+            ASSERT_TRUE(std::equal(topDown.begin() + ptrdiff_t(y * line),
+                                   topDown.begin() + ptrdiff_t((y + 1) * line),
+                                   portable.begin() + ptrdiff_t((height - 1 - y) * line)))
+                << "round " << round << ": row " << y << " of " << width << " x " << height << " at "
+                << pixelBytes;
+        decoded++;
+    }
+    EXPECT_GT(decoded, 15);
 }
 
 } // namespace

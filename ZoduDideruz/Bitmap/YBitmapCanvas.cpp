@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 const YClassName YBitmapCanvas::kClassName = "YBitmapCanvas";
 
@@ -71,15 +72,23 @@ void fill32(const YPixelSurface& surface, YIntRect rect, uint32_t pixel)
     }
 }
 
-// Pairs of pixels go as one 32-bit store where the row position allows; the result equals
-// pixel-by-pixel filling.
+// Pairs of pixels go as one 32-bit word where the row position allows, through wmemset (the C
+// library's wide fill runs at memset's speed); the result equals pixel-by-pixel filling.
 void fill16(const YPixelSurface& surface, YIntRect rect, uint16_t pixel)
 {
+    static_assert(sizeof(wchar_t) == 4, "a wide character holds two 16-bit pixels");
     uint32_t pair = static_cast<uint32_t>(pixel) | static_cast<uint32_t>(pixel) << 16;
+    wchar_t wide;
+    std::memcpy(&wide, &pair, sizeof wide);
     for (int64_t y = rect.y; y < rect.y + rect.height; ++y) {
         uint8_t* row = surface.at(rect.x, y);
         int64_t x = 0;
         if (rect.width > 0 && (reinterpret_cast<uintptr_t>(row) & 3) != 0) YStore16(row, pixel), x = 1;
+        int64_t pairs = (rect.width - x) / 2;
+        if ((reinterpret_cast<uintptr_t>(row + x * 2) & 3) == 0) {
+            std::wmemset(reinterpret_cast<wchar_t*>(row + x * 2), wide, static_cast<size_t>(pairs));
+            x += pairs * 2;
+        }
         for (; x + 1 < rect.width; x += 2)
             YStore32(row + x * 2, pair);
         if (x < rect.width) YStore16(row + x * 2, pixel);

@@ -15,7 +15,10 @@ class YMutableData;
 
 class YPNGWriter {
 public:
-    static constexpr int kCompressionLevel = 1;
+    // zlib's level, measured on a 1920 x 1080 desktop of text windows: 1 gives twice the size of
+    // ImageMagick's PNG of it, 4 one and a half times, 5 within a sixth of it for about 15 ms
+    // more than 1, and 6 and up add time for little.
+    static constexpr int kCompressionLevel = 5;
 
     // Rows top down in one of the four bitmap formats; the fourth byte of 32-bit pixels is
     // padding and not read.
