@@ -50,7 +50,7 @@ public:
     bool waitUntilStarted()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return started; });
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return started; });
     }
 
     std::mutex mutex;
@@ -95,13 +95,28 @@ TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
         return sourceWidget->window()->windowHandle()->isExposed() && targetWidget->window()->windowHandle()->isExposed();
     }, 30.0));
 
-    // Qt's drag runs its own loop; a timer there sees the drag's picture.
+    // Qt's drag runs its own loop; a timer there sees the drag's picture, and the hand waits for
+    // that before it moves on (a quick machine ends the whole drag between two ticks).
     QImage dragged;
+    std::mutex seenMutex;
+    std::condition_variable seenChanged;
+    bool seen = false;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
-        if (auto* drag = sourceWidget->findChild<QDrag*>(); drag && dragged.isNull()) dragged = drag->pixmap().toImage();
+        auto* drag = sourceWidget->findChild<QDrag*>();
+        if (!drag || !dragged.isNull()) return;
+        dragged = drag->pixmap().toImage();
+        {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            seen = true;
+        }
+        seenChanged.notify_all();
     });
-    look.start(20);
+    look.start(5);
+    auto waitUntilSeen = [&] {
+        std::unique_lock<std::mutex> lock(seenMutex);
+        return seenChanged.wait_for(lock, std::chrono::seconds(30), [&] { return seen; });
+    };
     QPoint press = sourceWidget->mapToGlobal(QPoint(100, 100));
     QPoint over = targetWidget->mapToGlobal(QPoint(40, 40));
     std::atomic<bool> moved{false};
@@ -114,6 +129,8 @@ TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
             failure = "press: " + out;
         else if (!source->waitUntilStarted())
             failure = "the drag did not start";
+        else if (!waitUntilSeen())
+            failure = "the drag showed no picture";
         // Several moves over the target, as a hand makes them, then the release.
         else if (halvane::test::qtX11Display()->run("xdotool mousemove " + at(over) + " mousemove " +
                                                         at(over + QPoint(5, 5)) + " mousemove " +
@@ -122,7 +139,7 @@ TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
             failure = "drop: " + out;
         moved = true;
     });
-    bool ended = halvane::test::processQtUntil([&] { return moved && !source->ended.empty(); }, 20.0);
+    bool ended = halvane::test::processQtUntil([&] { return moved && !source->ended.empty(); }, 90.0);
     user.join();
     ASSERT_EQ(failure, "");
     ASSERT_TRUE(ended) << "the drag did not end";
