@@ -417,7 +417,9 @@ TEST_F(RfxThreads, RegistrySizesThePool)
               int32_t(std::max<DWORD>(4, info.dwNumberOfProcessors)));
     rfx::useRegistry("\"MinThreadCount\"=dword:0000000c\n\"MaxThreadCount\"=dword:00000010\n");
     Context raised(rfx_context_new(false));
-    EXPECT_EQ(ArrayList_Count(raised->priv->ThreadPool->Threads), int32_t(std::max<DWORD>(12, info.dwNumberOfProcessors)));
+    // The registry's minimum takes the place of the number of processors, also on a machine with
+    // more of them than it names.
+    EXPECT_EQ(ArrayList_Count(raised->priv->ThreadPool->Threads), 12);
     EXPECT_EQ(raised->priv->ThreadPool->Maximum, 16);
 }
 
