@@ -57,6 +57,12 @@ protected:
     void fillPixel(int32_t size, uint32_t pixel, YIntRect rect);
     // Copies tightly packed pixels of the given size through the matching framebuffer copy.
     void copyPixels(int32_t size, const uint8_t* pixels, YIntRect rect);
+    // The sub-rectangles of a Hextile tile (plain or ZlibHex): `count` records of a pixel when
+    // `coloured` (it becomes the foreground), then x-y and width-height nibbles, each filled cut
+    // to the tile. The caller has checked that the records are there; returns the foreground
+    // after the last one.
+    uint32_t fillHextileSubrects(int32_t size, YIntRect tile, const uint8_t* records, uint64_t count, bool coloured,
+                                 uint32_t foreground);
     // The RRE family: count (u32), background, then count sub-rectangles of pixel and x, y, w, h
     // as u16 (RRE) or u8 (compact, CoRRE). Sub-rectangles are read in bounded chunks (the count
     // comes from the server) and clipped to the rectangle.

@@ -78,14 +78,6 @@ YResult RFBDecoderHextile::decodeTile(int32_t size, YIntRect tile)
     const uint64_t count = *at;
     // At most 255 x 6 = 1530 bytes.
     RFB_DECODER_TRY(kRFBDecoderHextileFile, in->readIntoBuffer(count * step, false));
-    const uint8_t* sub = in->buffer();
-    for (uint64_t i = 0; i < count; ++i, sub += step) {
-        if (coloured) foreground_ = loadPixel(sub, size);
-        const uint8_t xy = sub[step - 2];
-        const uint8_t wh = sub[step - 1];
-        YIntRect part{tile.x + (xy >> 4), tile.y + (xy & 15), (wh >> 4) + 1, (wh & 15) + 1};
-        part = YIntRectIntersection(part, tile);
-        if (part.width > 0 && part.height > 0) fillPixel(size, foreground_, part);
-    }
+    foreground_ = fillHextileSubrects(size, tile, in->buffer(), count, coloured, foreground_);
     return kYResultOK;
 }

@@ -144,13 +144,6 @@ YResult RFBDecoderZlibHex::drawBody(int32_t size, YIntRect tile, uint8_t subenco
     const uint64_t step = coloured ? pixel + 2 : 2;
     const uint64_t count = *at++;
     if (length - headerLength < count * step) return fail(kRFBDecoderZlibHexFile, __LINE__, kYResultFBInvalidMessageFormat);
-    for (uint64_t i = 0; i < count; ++i, at += step) {
-        if (coloured) foreground_ = loadPixel(at, size);
-        const uint8_t xy = at[step - 2];
-        const uint8_t wh = at[step - 1];
-        YIntRect part{tile.x + (xy >> 4), tile.y + (xy & 15), (wh >> 4) + 1, (wh & 15) + 1};
-        part = YIntRectIntersection(part, tile);
-        if (part.width > 0 && part.height > 0) fillPixel(size, foreground_, part);
-    }
+    foreground_ = fillHextileSubrects(size, tile, at, count, coloured, foreground_);
     return kYResultOK;
 }
