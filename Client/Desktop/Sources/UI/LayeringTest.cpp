@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -332,9 +334,9 @@ class LayeringFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("halvane-layering-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        std::string pattern = (fs::temp_directory_path() / "halvane-layering-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
     }
     void TearDown() override { fs::remove_all(root_); }
 
