@@ -135,21 +135,6 @@ uint32_t RFBDecoder::loadPixel(const uint8_t* bytes, int32_t size)
     }
 }
 
-uint32_t RFBDecoder::fillHextileSubrects(int32_t size, YIntRect tile, const uint8_t* records, uint64_t count,
-                                         bool coloured, uint32_t foreground)
-{
-    const uint64_t step = coloured ? static_cast<uint64_t>(size) + 2 : 2;
-    for (uint64_t i = 0; i < count; ++i, records += step) {
-        if (coloured) foreground = loadPixel(records, size);
-        const uint8_t xy = records[step - 2];
-        const uint8_t wh = records[step - 1];
-        YIntRect part{tile.x + (xy >> 4), tile.y + (xy & 15), (wh >> 4) + 1, (wh & 15) + 1};
-        part = YIntRectIntersection(part, tile);
-        if (part.width > 0 && part.height > 0) fillPixel(size, foreground, part);
-    }
-    return foreground;
-}
-
 void RFBDecoder::fillPixel(int32_t size, uint32_t pixel, YIntRect rect)
 {
     switch (size) {

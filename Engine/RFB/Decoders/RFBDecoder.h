@@ -87,8 +87,21 @@ protected:
     // `coloured` (it becomes the foreground), then x-y and width-height nibbles, each filled cut
     // to the tile. The caller has checked that the records are there; returns the foreground
     // after the last one.
+    // Inline: the tiles' inner loop.
     uint32_t fillHextileSubrects(int32_t size, YIntRect tile, const uint8_t* records, uint64_t count, bool coloured,
-                                 uint32_t foreground);
+                                 uint32_t foreground)
+    {
+        const uint64_t step = coloured ? static_cast<uint64_t>(size) + 2 : 2;
+        for (uint64_t i = 0; i < count; ++i, records += step) {
+            if (coloured) foreground = loadPixel(records, size);
+            const uint8_t xy = records[step - 2];
+            const uint8_t wh = records[step - 1];
+            YIntRect part{tile.x + (xy >> 4), tile.y + (xy & 15), (wh >> 4) + 1, (wh & 15) + 1};
+            part = YIntRectIntersection(part, tile);
+            if (part.width > 0 && part.height > 0) fillPixel(size, foreground, part);
+        }
+        return foreground;
+    }
     // The RRE family: count (u32), background, then count sub-rectangles of pixel and x, y, w, h
     // as u16 (RRE) or u8 (compact, CoRRE). Sub-rectangles are read in bounded chunks (the count
     // comes from the server) and clipped to the rectangle.
