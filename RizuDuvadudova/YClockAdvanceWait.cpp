@@ -2,7 +2,15 @@
 
 #include "RizuDuvadudova/YTime.h"
 
+#include <algorithm>
 #include <mutex>
+
+namespace {
+void wakeConditionOnClockAdvance(void* condition)
+{
+    static_cast<YConditionInline*>(condition)->broadcast();
+}
+} // namespace
 
 YClockAdvanceWait::YClockAdvanceWait()
 {
@@ -32,4 +40,21 @@ void YClockAdvanceWait::advanced(void* context)
     std::lock_guard<YMutexInline> guard(wait->mutex_);
     ++wait->generation_;
     wait->condition_.broadcast();
+}
+
+bool YClockAdvanceWait::waitOnCondition(YConditionInline& condition, YMutexInline& mutex, double seconds,
+                                        const std::function<bool()>& done)
+{
+    const uint64_t deadline = YMonotonicMicroseconds() + static_cast<uint64_t>(seconds * 1e6);
+    const bool observed = YAddMonotonicClockObserver(&wakeConditionOnClockAdvance, &condition);
+    bool held = done();
+    for (uint64_t now = YMonotonicMicroseconds(); !held && now < deadline; now = YMonotonicMicroseconds()) {
+        double left = static_cast<double>(deadline - now) / 1e6;
+        // Without the observer a jump of the clock is seen at the latest after a tenth of a second.
+        if (!observed || YMonotonicClockIsReplaced()) left = std::min(left, 0.1);
+        condition.wait(&mutex, left);
+        held = done();
+    }
+    if (observed) YRemoveMonotonicClockObserver(&wakeConditionOnClockAdvance, &condition);
+    return held;
 }

@@ -7,6 +7,7 @@
 #include "RizuDuvadudova/YMutexInline.h"
 
 #include <cstdint>
+#include <functional>
 
 class YClockAdvanceWait {
 public:
@@ -19,6 +20,12 @@ public:
     uint64_t generation();
     // Waits up to `seconds` of real time unless the clock moved since `seen` was taken.
     void waitPast(uint64_t seen, double seconds);
+
+    // Waits on a condition of the caller's (its mutex held) until `done` holds or `seconds` of
+    // the monotonic clock have passed; a jump of a test's clock wakes the wait, which reads the
+    // clock again. True when `done` held.
+    static bool waitOnCondition(YConditionInline& condition, YMutexInline& mutex, double seconds,
+                                const std::function<bool()>& done);
 
 private:
     static void advanced(void* context);

@@ -1,18 +1,45 @@
 # One function makes a library of a module folder, its GoogleTest program and its fuzz targets.
 #
-#   halvane_module(NAME <name> [DEPENDS <module>...] [LIBS <target>...])
+#   halvane_module(NAME <name> [DEPENDS <module>...] [TEST_DEPENDS <module>...] [TEST_ONLY]
+#                  [FILES <file>...] [EXCEPT <file>...] [LIBS <target>...])
 #
 # Sources are every .cpp below the calling folder except *Test.cpp (the module's test program),
 # *Fuzz.cpp (libFuzzer targets) and folders that hold another module. Each module defines
 # `void halvaneRegister<name>()` in <name>Registration.cpp; test, fuzz and benchmark programs call
 # the registration functions of every module they link, dependencies first, before anything else
 # (static initialisers are not relied on: a static library drops unreferenced objects).
+#
+# How a module states what it needs (LayeringTest in Client/Desktop/Sources/UI checks all of it):
+# - DEPENDS names every module whose headers the module's library files include, unless another
+#   module of the list already depends on it. A module sits in one layer, the top folder of its
+#   CMakeLists.txt: RizuDuvadudova (the foundation) < ZoduDideruz (shared modules) < Engine < RDP
+#   < Client. It depends only on modules of its own layer or lower ones, and never on a module
+#   that depends on it, through any path.
+# - TEST_DEPENDS names what only its tests and fuzz targets include (test servers, the UI's
+#   recording fake, the stand-ins): they link and register it, the library and the program not.
+# - TEST_ONLY marks a library that only test programs link (a test double): the program leaves
+#   it out, and no module names it among its DEPENDS.
+# - FILES (paths below the source tree) takes files of another module's folder into this library,
+#   where a type several layers share must sit lower than its folder: the files keep their folder
+#   and name, and the folder's own module lists the same files in EXCEPT.
+# - A type that would close a cycle moves to the lower module that way, or behind an interface that
+#   the lower module names and the higher one registers in the class factory.
 
 define_property(GLOBAL PROPERTY HALVANE_MODULES BRIEF_DOCS "modules in definition order" FULL_DOCS "-")
 
 function(halvane_module)
-  cmake_parse_arguments(M "" "NAME" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(M "TEST_ONLY" "NAME" "DEPENDS;TEST_DEPENDS;FILES;EXCEPT;LIBS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  set(excepted "")
+  foreach(file IN LISTS M_EXCEPT)
+    list(APPEND excepted "${CMAKE_SOURCE_DIR}/${file}")
+  endforeach()
+  list(REMOVE_ITEM all_sources ${excepted})
+  foreach(file IN LISTS M_FILES)
+    if(file MATCHES "\\.cpp$")
+      list(APPEND all_sources "${CMAKE_SOURCE_DIR}/${file}")
+    endif()
+  endforeach()
   set(lib_sources "")
   set(test_sources "")
   set(fuzz_sources "")
@@ -21,6 +48,9 @@ function(halvane_module)
     # A sub-folder with its own CMakeLists.txt is another module.
     get_filename_component(rel_dir "${rel}" DIRECTORY)
     set(nested FALSE)
+    if(rel MATCHES "^\\.\\./")
+      set(rel_dir "")
+    endif()
     set(probe "${rel_dir}")
     while(NOT probe STREQUAL "")
       if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${probe}/CMakeLists.txt")
@@ -51,6 +81,10 @@ function(halvane_module)
   target_link_libraries(${M_NAME} PUBLIC ${M_DEPENDS} ${M_LIBS} Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY HALVANE_MODULES ${M_NAME})
   set_property(GLOBAL PROPERTY HALVANE_DEPS_${M_NAME} "${M_DEPENDS}")
+  set_property(GLOBAL PROPERTY HALVANE_TEST_DEPS_${M_NAME} "${M_TEST_DEPENDS}")
+  if(M_TEST_ONLY)
+    set_property(GLOBAL APPEND PROPERTY HALVANE_TEST_ONLY_MODULES ${M_NAME})
+  endif()
   set_property(GLOBAL PROPERTY HALVANE_TESTS_${M_NAME} "${test_sources}")
   set_property(GLOBAL PROPERTY HALVANE_FUZZ_${M_NAME} "${fuzz_sources}")
   # Qt's targets compile with -fPIC, which a precompiled header must share (see halvane_test_pch).
@@ -66,6 +100,29 @@ function(halvane_module_closure out name)
   set(order "")
   _halvane_visit(${name})
   set(${out} "${order}" PARENT_SCOPE)
+endfunction()
+
+# The modules a module's test program and fuzz targets need: its own closure, then what its
+# TEST_DEPENDS need, dependencies first, each once.
+function(halvane_test_closure out name)
+  set(seen "")
+  set(order "")
+  _halvane_visit(${name})
+  get_property(test_deps GLOBAL PROPERTY HALVANE_TEST_DEPS_${name})
+  foreach(dep IN LISTS test_deps)
+    _halvane_visit(${dep})
+  endforeach()
+  set(${out} "${order}" PARENT_SCOPE)
+endfunction()
+
+# The modules the program links: every module but the test-only ones.
+function(halvane_program_modules out)
+  get_property(modules GLOBAL PROPERTY HALVANE_MODULES)
+  get_property(test_only GLOBAL PROPERTY HALVANE_TEST_ONLY_MODULES)
+  if(test_only)
+    list(REMOVE_ITEM modules ${test_only})
+  endif()
+  set(${out} "${modules}" PARENT_SCOPE)
 endfunction()
 
 macro(_halvane_visit mod)
@@ -379,11 +436,12 @@ function(halvane_finish_tests)
     if(HALVANE_TSAN)
       halvane_tsan_sources(tests ${mod}Tests "${tests}")
     endif()
-    halvane_module_closure(closure ${mod})
+    halvane_test_closure(closure ${mod})
+    get_property(test_deps GLOBAL PROPERTY HALVANE_TEST_DEPS_${mod})
     halvane_registration_source(reg ${mod}Tests ${closure})
     halvane_batch_sources(batched ${mod}Tests ${HALVANE_TEST_BATCH} TEST ${tests})
     add_executable(${mod}Tests ${batched} ${reg})
-    target_link_libraries(${mod}Tests PRIVATE ${mod} HalvaneTestSupport HalvaneTestMain GTest::gmock)
+    target_link_libraries(${mod}Tests PRIVATE ${mod} ${test_deps} HalvaneTestSupport HalvaneTestMain GTest::gmock)
     halvane_use_test_pch(${mod}Tests "${pch}" "${closure}")
     set(environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     set(shards 1)
@@ -415,7 +473,7 @@ function(halvane_finish_fuzz)
     if(NOT fuzzers)
       continue()
     endif()
-    halvane_module_closure(closure ${mod})
+    halvane_test_closure(closure ${mod})
     halvane_registration_source(reg ${mod}Fuzz ${closure})
     # An object library, so the fuzz initialiser is always linked (a static one would be dropped).
     add_library(${mod}FuzzRegistration OBJECT ${reg} "${CMAKE_SOURCE_DIR}/Tests/Support/FuzzInit.cpp")

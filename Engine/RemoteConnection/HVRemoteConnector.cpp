@@ -9,6 +9,7 @@
 #include "Engine/ServerList/SSHServerSettings.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YClassFactory.h"
+#include "RizuDuvadudova/YClockAdvanceWait.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
@@ -38,11 +39,6 @@ bool equalsText(const YString* text, const char* expected)
 {
     YSmartPtr<YString> other = YStr(expected);
     return text && text->isEqualToString(other.get());
-}
-
-void wakeCloudWaitOnClockAdvance(void* condition)
-{
-    static_cast<YConditionInline*>(condition)->broadcast();
 }
 
 } // namespace
@@ -169,22 +165,8 @@ YResult HVRemoteConnector::connectViaCloud()
 // false when the cloud wait's time ran out.
 bool HVRemoteConnector::waitForGateway(std::unique_lock<YMutexInline>& lock)
 {
-    const uint64_t deadline = YMonotonicMicroseconds() + static_cast<uint64_t>(kCloudTimeout * 1e6);
-    // A test's clock jumps instead of running: it wakes the wait, which then reads it again.
-    const bool observed = YAddMonotonicClockObserver(&wakeCloudWaitOnClockAdvance, &condition_);
-    bool answered = true;
-    while (!gatewayAnswered_ && !cancelled_) {
-        const uint64_t now = YMonotonicMicroseconds();
-        if (now >= deadline) {
-            answered = false;
-            break;
-        }
-        double left = static_cast<double>(deadline - now) / 1e6;
-        if (!observed || YMonotonicClockIsReplaced()) left = std::min(left, 0.1);
-        condition_.wait(lock.mutex(), left);
-    }
-    if (observed) YRemoveMonotonicClockObserver(&wakeCloudWaitOnClockAdvance, &condition_);
-    return answered;
+    return YClockAdvanceWait::waitOnCondition(condition_, *lock.mutex(), kCloudTimeout,
+                                              [&] { return gatewayAnswered_ || cancelled_; });
 }
 
 void HVRemoteConnector::onGatewayConnected(HVConnectorGS* gateway, YInputStream* input, YOutputStream* output)

@@ -1,4 +1,5 @@
 #include "RDP/client/RDPChannel.h"
+#include "RDP/client/RDPChanMan.h"
 
 const YClassName RDPChannel::kClassName = "RDPChannel";
 

@@ -381,7 +381,7 @@ int64_t RDPConnection::reconnectAttempt() const
 double RDPConnection::reconnectWait() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnectWait_;
+    return reconnectBackOff_.next();
 }
 
 YSmartPtr<YThread> RDPConnection::thread() const

@@ -15,6 +15,7 @@
 
 #include "RDP/cache/MRDPPointerCallbacks.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
+#include "Engine/RemoteConnection/HVReconnectBackOff.h"
 #include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "RDP/core/MRDPOps.h"
 #include "RDP/core/RdpSettings.h"
@@ -27,6 +28,7 @@
 #include "RDP/client/RDPRailWindows.h"
 #include "RDP/update/RdpRail.h"
 #include "RizuDuvadudova/YCondition.h"
+#include "RizuDuvadudova/YResult.h"
 
 #include <cstdint>
 #include <deque>
@@ -67,11 +69,12 @@ public:
     static constexpr double kLoopWait = 0.01;
     static constexpr double kMaximumReconnectWait = 16.0;
     static constexpr int64_t kMaximumReconnectAttempts = 20;
-    static constexpr YResult kResultConnectionError = -1502;
-    static constexpr YResult kResultAuthFailed = -2050;
+    // The codes every protocol's session shares come from the one list (YResult.h).
+    static constexpr YResult kResultConnectionError = kYResultRFBClientConnectionError;
+    static constexpr YResult kResultAuthFailed = kYResultRFBClientAuthFailed;
     static constexpr YResult kResultTlsError = -3013;
     static constexpr YResult kResultReconnecting = -1504;
-    static constexpr YResult kResultNotReady = -120;
+    static constexpr YResult kResultNotReady = kYResultNotReady;
 
     // What the session thread hands to the stack's input module, seen just before each call:
     // the kind ("key", "unicode", "pointer", "extended pointer"), the flags and the code or the
@@ -316,7 +319,7 @@ private:
     bool layerAdded_ = false;
     bool reconnecting_ = false;
     int64_t attempt_ = 0;
-    double reconnectWait_ = 2.0;
+    HVReconnectBackOff reconnectBackOff_{2.0, kMaximumReconnectWait};
     rdpReconnectCookie savedCookie_{};
     bool firstFrameDone_ = false;
     bool paintingEnabled_ = true;

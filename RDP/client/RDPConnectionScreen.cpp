@@ -145,7 +145,7 @@ void RDPConnection::endPaint()
     if (reconnecting_) {
         reconnecting_ = false;
         attempt_ = 0;
-        reconnectWait_ = 1.0;
+        reconnectBackOff_.restart(1.0);
         fire(onAutoreconnectFinished);
         return;
     }

@@ -15,6 +15,7 @@
 
 #include "Engine/RemoteConnection/HVRemoteConnector.h"
 #include "Engine/ServerList/RDPSettings.h"
+#include "RizuDuvadudova/YClockAdvanceWait.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
@@ -28,11 +29,6 @@ namespace {
 constexpr const char* kRDPConnectionSessionTag = "RDPConnection";
 // The stack's context with room for the session's own fields.
 constexpr uint64_t kRDPConnectionSessionContextBytes = 128;
-
-void rdpConnectionSessionWake(void* condition)
-{
-    static_cast<YConditionInline*>(condition)->broadcast();
-}
 
 } // namespace
 
@@ -63,9 +59,8 @@ void RDPConnection::threadMain()
         }
         if (attempt_ != 0) {
             YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***",
-                 reconnectWait_);
-            const double wait = reconnectWait_;
-            reconnectWait_ = std::min(reconnectWait_ * 2, kMaximumReconnectWait);
+                 reconnectBackOff_.next());
+            const double wait = reconnectBackOff_.take();
             if (waitReconnectDelay(lock, wait) < 0) break;
         }
         ++attempt_;
@@ -93,15 +88,7 @@ void RDPConnection::saveServerCookie()
 
 YResult RDPConnection::waitReconnectDelay(Lock& lock, double seconds)
 {
-    const uint64_t deadline = YMonotonicMicroseconds() + uint64_t(seconds * 1e6);
-    // A test's clock jumps instead of running: the jump wakes the wait, which reads the clock again.
-    const bool observed = YAddMonotonicClockObserver(&rdpConnectionSessionWake, &answerCondition_);
-    for (uint64_t now = YMonotonicMicroseconds(); now < deadline && !cancelled_; now = YMonotonicMicroseconds()) {
-        double left = double(deadline - now) / 1e6;
-        if (!observed || YMonotonicClockIsReplaced()) left = std::min(left, 0.1);
-        answerCondition_.wait(lock.mutex(), left);
-    }
-    if (observed) YRemoveMonotonicClockObserver(&rdpConnectionSessionWake, &answerCondition_);
+    YClockAdvanceWait::waitOnCondition(answerCondition_, *lock.mutex(), seconds, [&] { return cancelled_; });
     return cancelled_ ? kYResultCancelled : kYResultOK;
 }
 

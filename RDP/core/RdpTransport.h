@@ -120,7 +120,7 @@ inline constexpr uint32_t kNtStatusNoLogonServers = 0xC000005E;
 inline constexpr uint32_t kNtStatusPasswordMustChange = 0xC0000224;
 inline constexpr YResult kRdpNlaNoLogonServers = -3014;
 inline constexpr YResult kRdpNlaPasswordMustChange = -3012;
-inline constexpr YResult kRdpNlaAuthenticationFailed = -2050;
+inline constexpr YResult kRdpNlaAuthenticationFailed = kYResultRFBClientAuthFailed;
 
 // TLS, then CredSSP: 0, the TLS failure, -1 when NLA is off in the settings, -3014 for a server
 // without logon servers, -3012 for a password that must change, -2050 for any other failure.

@@ -20,8 +20,9 @@
 #include "RizuDuvadudova/MCancellable.h"
 #include "RizuDuvadudova/YArray.h"
 #include "RizuDuvadudova/YMutexInline.h"
+#include "RizuDuvadudova/YResult.h"
 
-inline constexpr YResult kYResultAddressResolveError = -1500;
+inline constexpr YResult kYResultAddressResolveError = kYResultRFBClientAddressResolveError;
 
 // Makes the socket for an address family in place of a TCP socket.
 class YSocketFactory : public YObject {

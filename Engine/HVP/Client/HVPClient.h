@@ -18,6 +18,7 @@
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YObject.h"
 #include "RizuDuvadudova/YOutputStream.h"
+#include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
 #include "ZoduDideruz/Sockets/YSocket.h"
 #include "ZoduDideruz/Sockets/YSocketEndpoint.h"
@@ -35,7 +36,7 @@ inline constexpr YResult kYResultHVPUnknownAuthType = -10122;
 // on in the clear.
 inline constexpr YResult kYResultHVPEncryptionRefused = -10140;
 // The agent refused the credentials and nobody listens for the reason.
-inline constexpr YResult kYResultHVPAuthFailed = -2050;
+inline constexpr YResult kYResultHVPAuthFailed = kYResultRFBClientAuthFailed;
 
 // The connector knows it as its cloud tunnel client (MHVCloudTunnelClient).
 class HVPClient : public YObject, public MHVCloudTunnelClient {

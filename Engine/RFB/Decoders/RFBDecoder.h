@@ -57,6 +57,51 @@ protected:
     void fillPixel(int32_t size, uint32_t pixel, YIntRect rect);
     // Copies tightly packed pixels of the given size through the matching framebuffer copy.
     void copyPixels(int32_t size, const uint8_t* pixels, YIntRect rect);
+    // A Hextile tile's subencoding bits (plain or ZlibHex), and the length of the background,
+    // foreground and sub-rectangle count that follow it.
+    static constexpr uint8_t kHextileRaw = 1;
+    static constexpr uint8_t kHextileBackgroundSpecified = 2;
+    static constexpr uint8_t kHextileForegroundSpecified = 4;
+    static constexpr uint8_t kHextileAnySubrects = 8;
+    static constexpr uint8_t kHextileSubrectsColoured = 16;
+    static uint64_t hextileHeaderLength(uint8_t subencoding, int32_t size)
+    {
+        const uint64_t pixel = static_cast<uint64_t>(size);
+        return ((subencoding & kHextileBackgroundSpecified) ? pixel : 0) +
+               ((subencoding & kHextileForegroundSpecified) ? pixel : 0) + ((subencoding & kHextileAnySubrects) ? 1 : 0);
+    }
+    // The 16 x 16 tiles of a rectangle, row by row, the last of a row or column smaller; stops at
+    // the first failure.
+    template <typename Decode>
+    static YResult forEachHextileTile(YIntRect rect, Decode decode)
+    {
+        for (int64_t y = 0; y < rect.height; y += 16)
+            for (int64_t x = 0; x < rect.width; x += 16) {
+                YIntRect tile{rect.x + x, rect.y + y, rect.width - x < 16 ? rect.width - x : 16,
+                              rect.height - y < 16 ? rect.height - y : 16};
+                if (YResult result = decode(tile); result < 0) return result;
+            }
+        return kYResultOK;
+    }
+    // The sub-rectangles of a Hextile tile (plain or ZlibHex): `count` records of a pixel when
+    // `coloured` (it becomes the foreground), then x-y and width-height nibbles, each filled cut
+    // to the tile. The caller has checked that the records are there; returns the foreground
+    // after the last one.
+    // Inline: the tiles' inner loop.
+    uint32_t fillHextileSubrects(int32_t size, YIntRect tile, const uint8_t* records, uint64_t count, bool coloured,
+                                 uint32_t foreground)
+    {
+        const uint64_t step = coloured ? static_cast<uint64_t>(size) + 2 : 2;
+        for (uint64_t i = 0; i < count; ++i, records += step) {
+            if (coloured) foreground = loadPixel(records, size);
+            const uint8_t xy = records[step - 2];
+            const uint8_t wh = records[step - 1];
+            YIntRect part{tile.x + (xy >> 4), tile.y + (xy & 15), (wh >> 4) + 1, (wh & 15) + 1};
+            part = YIntRectIntersection(part, tile);
+            if (part.width > 0 && part.height > 0) fillPixel(size, foreground, part);
+        }
+        return foreground;
+    }
     // The RRE family: count (u32), background, then count sub-rectangles of pixel and x, y, w, h
     // as u16 (RRE) or u8 (compact, CoRRE). Sub-rectangles are read in bounded chunks (the count
     // comes from the server) and clipped to the rectangle.

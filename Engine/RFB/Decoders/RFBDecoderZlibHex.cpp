@@ -8,11 +8,6 @@ const YClassName RFBDecoderZlibHex::kClassName = "RFBDecoderZlibHex";
 namespace {
 
 constexpr const char* kRFBDecoderZlibHexFile = "Engine/RFB/Decoders/RFBDecoderZlibHex";
-constexpr uint8_t kRaw = 1;
-constexpr uint8_t kBackgroundSpecified = 2;
-constexpr uint8_t kForegroundSpecified = 4;
-constexpr uint8_t kAnySubrects = 8;
-constexpr uint8_t kSubrectsColoured = 16;
 constexpr uint8_t kZlibRaw = 0x20;
 constexpr uint8_t kZlibHex = 0x40;
 // What one tile may inflate to; the largest body (255 coloured 32-bit sub-rectangles) is 1539.
@@ -61,13 +56,7 @@ YResult RFBDecoderZlibHex::decode32(const RFBPixelFormat&, YIntRect rect)
 
 YResult RFBDecoderZlibHex::decodeTiles(int32_t size, YIntRect rect)
 {
-    for (int64_t y = 0; y < rect.height; y += 16)
-        for (int64_t x = 0; x < rect.width; x += 16) {
-            YIntRect tile{rect.x + x, rect.y + y, rect.width - x < 16 ? rect.width - x : 16,
-                          rect.height - y < 16 ? rect.height - y : 16};
-            if (YResult result = decodeTile(size, tile); result < 0) return result;
-        }
-    return kYResultOK;
+    return forEachHextileTile(rect, [&](YIntRect tile) { return decodeTile(size, tile); });
 }
 
 YResult RFBDecoderZlibHex::inflateTileData(YZLibHelper* inflater, uint32_t* produced)
@@ -93,7 +82,7 @@ YResult RFBDecoderZlibHex::decodeTile(int32_t size, YIntRect tile)
     uint8_t subencoding = 0;
     RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->readExactly(&subencoding, 1));
     const uint64_t rawBytes = static_cast<uint64_t>(tile.width * tile.height * size);
-    if (subencoding & kRaw) {
+    if (subencoding & kHextileRaw) {
         RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->readIntoBuffer(rawBytes, false));
         copyPixels(size, in->buffer(), tile);
         return kYResultOK;
@@ -113,13 +102,11 @@ YResult RFBDecoderZlibHex::decodeTile(int32_t size, YIntRect tile)
     }
     // A plain tile: its body gathered from the network, then drawn as a compressed one is.
     uint8_t body[kLongestBody];
-    const uint64_t headerLength = ((subencoding & kBackgroundSpecified) ? size : 0) +
-                                  ((subencoding & kForegroundSpecified) ? size : 0) +
-                                  ((subencoding & kAnySubrects) ? 1 : 0);
+    const uint64_t headerLength = hextileHeaderLength(subencoding, size);
     RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->readExactly(body, headerLength));
     uint64_t length = headerLength;
-    if (subencoding & kAnySubrects) {
-        const uint64_t step = (subencoding & kSubrectsColoured) ? static_cast<uint64_t>(size) + 2 : 2;
+    if (subencoding & kHextileAnySubrects) {
+        const uint64_t step = (subencoding & kHextileSubrectsColoured) ? static_cast<uint64_t>(size) + 2 : 2;
         const uint64_t rest = body[headerLength - 1] * step;
         RFB_DECODER_TRY(kRFBDecoderZlibHexFile, in->readExactly(body + headerLength, rest));
         length += rest;
@@ -131,26 +118,17 @@ YResult RFBDecoderZlibHex::drawBody(int32_t size, YIntRect tile, uint8_t subenco
                                     uint64_t length)
 {
     const uint64_t pixel = static_cast<uint64_t>(size);
-    const uint64_t headerLength = ((subencoding & kBackgroundSpecified) ? pixel : 0) +
-                                  ((subencoding & kForegroundSpecified) ? pixel : 0) +
-                                  ((subencoding & kAnySubrects) ? 1 : 0);
+    const uint64_t headerLength = hextileHeaderLength(subencoding, size);
     if (length < headerLength) return fail(kRFBDecoderZlibHexFile, __LINE__, kYResultFBInvalidMessageFormat);
     const uint8_t* at = body;
-    if (subencoding & kBackgroundSpecified) background_ = loadPixel(at, size), at += size;
+    if (subencoding & kHextileBackgroundSpecified) background_ = loadPixel(at, size), at += size;
     fillPixel(size, background_, tile);
-    if (subencoding & kForegroundSpecified) foreground_ = loadPixel(at, size), at += size;
-    if (!(subencoding & kAnySubrects)) return kYResultOK;
-    const bool coloured = subencoding & kSubrectsColoured;
+    if (subencoding & kHextileForegroundSpecified) foreground_ = loadPixel(at, size), at += size;
+    if (!(subencoding & kHextileAnySubrects)) return kYResultOK;
+    const bool coloured = subencoding & kHextileSubrectsColoured;
     const uint64_t step = coloured ? pixel + 2 : 2;
     const uint64_t count = *at++;
     if (length - headerLength < count * step) return fail(kRFBDecoderZlibHexFile, __LINE__, kYResultFBInvalidMessageFormat);
-    for (uint64_t i = 0; i < count; ++i, at += step) {
-        if (coloured) foreground_ = loadPixel(at, size);
-        const uint8_t xy = at[step - 2];
-        const uint8_t wh = at[step - 1];
-        YIntRect part{tile.x + (xy >> 4), tile.y + (xy & 15), (wh >> 4) + 1, (wh & 15) + 1};
-        part = YIntRectIntersection(part, tile);
-        if (part.width > 0 && part.height > 0) fillPixel(size, foreground_, part);
-    }
+    foreground_ = fillHextileSubrects(size, tile, at, count, coloured, foreground_);
     return kYResultOK;
 }

@@ -15,6 +15,7 @@
 // Locking: the session's mutex guards its state and is never held while it calls the manager.
 
 #include "RizuDuvadudova/YObject.h"
+#include "RizuDuvadudova/YResult.h"
 #include "RizuDuvadudova/YString.h"
 
 #include <condition_variable>
@@ -50,7 +51,7 @@ public:
     static constexpr uint16_t kErrorFailed = 5;
     static constexpr uint16_t kErrorAccessDenied = 1000;
     // "File: access denied".
-    static constexpr YResult kResultAccessDenied = -501;
+    static constexpr YResult kResultAccessDenied = kYResultFileAccessDenied;
 
     RFBAppleFileTransferSession(uint32_t sessionId, RFBAppleFileTransferManagerImpl* manager, RFBNetworkDest* writer);
     ~RFBAppleFileTransferSession() override;

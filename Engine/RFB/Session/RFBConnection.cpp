@@ -112,7 +112,7 @@ int64_t RFBConnection::reconnectCount() const
 double RFBConnection::reconnectDelay() const
 {
     std::lock_guard<YMutexInline> lock(sessionMutex());
-    return reconnectDelay_;
+    return reconnectBackOff_.next();
 }
 
 bool RFBConnection::isWaitingToReconnect() const
@@ -366,7 +366,7 @@ void RFBConnection::rfbClientDidUpdateFramebuffer(RFBClient*, bool complete, YIn
         firstFrame_ = true;
         YLog(kRFBConnectionTag, this, kYLogLevelDebug, "finished reconnect");
         reconnectCount_ = 0;
-        reconnectDelay_ = 1.0;
+        reconnectBackOff_.restart(1.0);
         reconnecting_ = false;
         reconnectFinished_ = true;
         fire(onAutoreconnectFinished);

@@ -24,9 +24,11 @@
 #include "Engine/RemoteConnection/MHVClipboardOperations.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
+#include "Engine/RemoteConnection/HVReconnectBackOff.h"
 #include "RizuDuvadudova/YCondition.h"
 #include "RizuDuvadudova/YInputStream.h"
 #include "RizuDuvadudova/YOutputStream.h"
+#include "RizuDuvadudova/YResult.h"
 
 #include <array>
 #include <cstdint>
@@ -68,8 +70,8 @@ public:
         kStateCancelled = 7,
     };
     // Results of this session beyond the reader's.
-    static constexpr YResult kResultConnectionError = -1502;
-    static constexpr YResult kResultAuthAuthFailed = -2050;
+    static constexpr YResult kResultConnectionError = kYResultRFBClientConnectionError;
+    static constexpr YResult kResultAuthAuthFailed = kYResultRFBClientAuthFailed;
     static constexpr YResult kResultAuthChoiceAbandoned = -2052;
     static constexpr YResult kResultNeedsUserDuringReconnect = -2070;
     // Loop timing: one wait for server data, and the age after which a request is made anew.
@@ -247,7 +249,7 @@ private:
     bool reconnectFinished_ = false;
     bool waitingToReconnect_ = false;
     int64_t reconnectCount_ = 0;
-    double reconnectDelay_ = 2.0;
+    HVReconnectBackOff reconnectBackOff_{2.0, kMaximumReconnectDelay};
 
     // Security over TLS (Vino's and VeNCrypt's), the server's identity checks and their pins.
 public:

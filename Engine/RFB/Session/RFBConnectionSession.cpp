@@ -13,6 +13,7 @@
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
+#include "RizuDuvadudova/YClockAdvanceWait.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
@@ -55,28 +56,11 @@ void RFBConnection::sessionBody()
     resetForConnect(lock);
 }
 
-namespace {
-void wakeOnClockAdvance(void* condition)
-{
-    static_cast<YConditionInline*>(condition)->broadcast();
-}
-} // namespace
-
 YResult RFBConnection::waitReconnectDelay(Lock& lock, double seconds)
 {
-    const uint64_t deadline = YMonotonicMicroseconds() + static_cast<uint64_t>(seconds * 1e6);
-    // A test's clock jumps instead of running: it wakes the wait, which then reads it again.
-    const bool observed = YAddMonotonicClockObserver(&wakeOnClockAdvance, &continueCondition_);
     waitingToReconnect_ = true;
-    for (uint64_t now = YMonotonicMicroseconds(); now < deadline && !cancelledLocked();
-         now = YMonotonicMicroseconds()) {
-        double left = static_cast<double>(deadline - now) / 1e6;
-        // Without the observer a jump of the clock is seen at the latest after a tenth of a second.
-        if (!observed || YMonotonicClockIsReplaced()) left = std::min(left, 0.1);
-        continueCondition_.wait(lock.mutex(), left);
-    }
+    YClockAdvanceWait::waitOnCondition(continueCondition_, *lock.mutex(), seconds, [&] { return cancelledLocked(); });
     waitingToReconnect_ = false;
-    if (observed) YRemoveMonotonicClockObserver(&wakeOnClockAdvance, &continueCondition_);
     return cancelledLocked() ? kYResultCancelled : kYResultOK;
 }
 
@@ -105,9 +89,9 @@ YResult RFBConnection::retryDropped(Lock& lock, YResult result)
             framebuffer_->setScale(1.0);
             layer_->unlock();
         }
-        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***", reconnectDelay_);
-        const double delay = reconnectDelay_;
-        reconnectDelay_ = std::min(reconnectDelay_ * 2, kMaximumReconnectDelay);
+        YLog(kRFBConnectionSessionTag, this, kYLogLevelDebug, "*** WAITING %2.2f SEC BEFORE RECONNECT ***",
+             reconnectBackOff_.next());
+        const double delay = reconnectBackOff_.take();
         if (waitReconnectDelay(lock, delay) < 0) return kYResultCancelled;
         // Every attempt gets a connector of its own, made as the session's first one was; the old
         // one is cancelled so that nothing it still holds outlives the dropped connection.

@@ -1,7 +1,3 @@
-#include "Client/Desktop/Sources/Viewer/StandIns/HVRecordingInitDialogWindow.h"
-#include "RizuDuvadudova/YClassFactory.h"
-
-void halvaneRegisterViewer()
-{
-    HVRecordingInitDialogWindow::registerClass(YClassFactory::sharedFactory().get());
-}
+// The viewer's models register nothing with the class factory: the connection dialog's window
+// comes from the toolkit, or in tests from the stand-in (ViewerStandIns).
+void halvaneRegisterViewer() {}

@@ -2,7 +2,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVEventsHelperLinux.h"
 #include "Client/Desktop/Sources/App/Shell/HVNotificator.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVStandInMainWindow.h"
 #include "RizuDuvadudova/YClassFactory.h"
 
 void halvaneRegisterAppShell()
@@ -12,5 +11,4 @@ void halvaneRegisterAppShell()
     HVPlatformHelperLinux::registerClass(factory.get());
     HVEventsHelperLinux::registerClass(factory.get());
     HVNotificator::registerClass(factory.get());
-    HVStandInMainWindow::registerClass(factory.get());
 }

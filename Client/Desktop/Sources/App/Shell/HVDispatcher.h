@@ -37,9 +37,11 @@ class HVDispatcher : public YObject,
     Y_IMPLEMENTS_INTERFACES()
 public:
     // Makes the viewer of an initialised session (multi-window when asked); the toolkit's viewer
-    // installs one, a stand-in serves until then.
+    // installs one. Without one the fallback makes it (the tests' stand-in registers itself so),
+    // and without either the session has no viewer.
     using ViewerCreator = std::function<YSmartPtr<HVViewerWithActions>(HVServerConnection*, bool multiWindow)>;
     static void setViewerCreator(ViewerCreator creator);
+    static void setFallbackViewerCreator(ViewerCreator creator);
     // Rebuilds the status-bar menu, which lists the recent connections and marks the live ones;
     // the main window's module installs it, and without one nothing is rebuilt.
     using StatusMenuRebuilder = std::function<void()>;

@@ -6,7 +6,6 @@
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
-#include "Client/Desktop/Sources/App/Shell/StandIns/HVStandInViewer.h"
 #include "Client/Desktop/Sources/Settings/HVKeyStrings.h"
 #include "Client/Desktop/Sources/Viewer/HVInitDialogController.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
@@ -39,11 +38,22 @@ HVDispatcher::ViewerCreator& viewerCreator()
     return creator;
 }
 
+HVDispatcher::ViewerCreator& fallbackViewerCreator()
+{
+    static HVDispatcher::ViewerCreator creator;
+    return creator;
+}
+
 } // namespace
 
 void HVDispatcher::setViewerCreator(ViewerCreator creator)
 {
     viewerCreator() = std::move(creator);
+}
+
+void HVDispatcher::setFallbackViewerCreator(ViewerCreator creator)
+{
+    fallbackViewerCreator() = std::move(creator);
 }
 
 YSmartPtr<HVViewerWithActions> HVDispatcher::createViewer(HVServerConnection* connection)
@@ -52,7 +62,8 @@ YSmartPtr<HVViewerWithActions> HVDispatcher::createViewer(HVServerConnection* co
     YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug,
          multiWindow ? "creating MultiWindow viewer." : "creating normal viewer.");
     if (viewerCreator()) return viewerCreator()(connection, multiWindow);
-    return YMake<HVStandInViewer>(connection);
+    if (fallbackViewerCreator()) return fallbackViewerCreator()(connection, multiWindow);
+    return nullptr;
 }
 
 bool HVDispatcher::wantsMultiWindowViewer(HVServerConnection* connection)
