@@ -64,10 +64,12 @@ closes.
 import json
 import os
 import plistlib
+import select
 import socket
 import struct
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -140,6 +142,25 @@ class Session:
         self.challenge = None
         self.bytes_in = 0
         self.bytes_out = 0
+
+    def close_gracefully(self):
+        """Ends the connection with a FIN the client reads after everything sent before it.
+
+        Closing a socket that still holds unread bytes of the client makes the kernel answer with
+        a reset, and a reset can throw away what the client had not read yet. So the sending side
+        is shut first and what the client still sends is read until it closes too, or until it
+        has been silent for two seconds (ten at most).
+        """
+        try:
+            self.connection.shutdown(socket.SHUT_WR)
+            deadline = time.monotonic() + 10.0
+            while time.monotonic() < deadline:
+                ready, _, _ = select.select([self.connection], [], [], 2.0)
+                if not ready or not self.connection.recv(65536):
+                    break
+        except OSError:
+            pass
+        self.connection.close()
 
     def send(self, data):
         self.capture("plain_out.bin", data)
@@ -286,7 +307,7 @@ class Session:
         elif step.get("count_bytes"):
             self.record({"bytes": {"in": self.bytes_in, "out": self.bytes_out}})
         elif step.get("close"):
-            self.connection.close()
+            self.close_gracefully()
             self.connection = None
         elif set(step) != {"framing"}:
             raise ValueError("unknown step %r" % step)
