@@ -68,6 +68,8 @@ inline constexpr YResult kYResultFBDecoderInternalError = -1002;
 inline constexpr YResult kYResultRFBClientAddressResolveError = -1500;
 inline constexpr YResult kYResultRFBClientConnectionTimeout = -1501;
 inline constexpr YResult kYResultRFBClientConnectionError = -1502;
+// What a session answers to input, clipboard and other calls while it reconnects.
+inline constexpr YResult kYResultRFBClientReconnecting = -1504;
 inline constexpr YResult kYResultRFBClientProtocolVersionStringInvalid = -2000;
 inline constexpr YResult kYResultRFBClientProtocolVersionUnsupported = -2001;
 inline constexpr YResult kYResultRFBClientManagementApplicationOpen = -2002;

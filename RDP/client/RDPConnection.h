@@ -73,7 +73,7 @@ public:
     static constexpr YResult kResultConnectionError = kYResultRFBClientConnectionError;
     static constexpr YResult kResultAuthFailed = kYResultRFBClientAuthFailed;
     static constexpr YResult kResultTlsError = -3013;
-    static constexpr YResult kResultReconnecting = -1504;
+    static constexpr YResult kResultReconnecting = kYResultRFBClientReconnecting;
     static constexpr YResult kResultNotReady = kYResultNotReady;
 
     // What the session thread hands to the stack's input module, seen just before each call:

@@ -139,7 +139,7 @@ public:
     YSmartPtr<HVGLFrameBufferLayer> frameBufferLayer() const;
 
     // Live settings, picture quality and input --------------------------------------------------
-    static constexpr YResult kResultReconnecting = -1504;
+    static constexpr YResult kResultReconnecting = kYResultRFBClientReconnecting;
     // What the entry asks of the server: the encodings list (clipboard: init flag 0x1), the pixel
     // depth sent in SetPixelFormat and the depth the reader decodes into.
     static std::vector<int32_t> encodingsFor(const RFBSettings* entry, bool clipboard);
