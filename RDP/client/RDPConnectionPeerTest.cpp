@@ -273,4 +273,57 @@ TEST_F(RDPConnectionPeerTest, AnUnencryptedServerIsAskedAboutOnceAndRememberedFo
     }
 }
 
+// A server that refuses the log-on of the Client Info's credentials says why in a Logon Errors
+// field, or (as xrdp does) ends the session without a word: each ending is an authentication
+// failure that names itself, never followed by a reconnect (which would be refused again); a
+// server that told of a log-on before it ended, or a Client Info without a password, ends the
+// session as a plain disconnect.
+TEST_F(RDPConnectionPeerTest, ARefusedLogonNamesItself)
+{
+    const std::string unconfirmed = "the server ended the session before it reported a log-on: the user name or "
+                                    "password may have been refused";
+    const std::string cookie = std::string("session,cookie=") + kRDPConnectionPeerTestFirstCookie;
+    struct Case {
+        std::string action;
+        bool password;
+        std::string text;
+    } cases[] = {
+        {"session,logon=refused", true, unconfirmed},
+        {"session,logon=error:C000006D:0", true, "the server refused the user name or password"},
+        {"session,logon=error:C0000234:0", true, "the account is locked"},
+        {"session,logon=error:C0000071:1", true, "the account's password has expired and must be changed"},
+        {"session,logon=error:C000015B:2", true, "the server refused the log-on"},
+        {cookie + ",logon=error:C000006D:0", true, "the server refused the user name or password"},
+        {"session,logon=error:FFFFFFFE:5", true, ""},
+        {cookie + ",logon=refused", true, ""},
+        {"session,logon=refused", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action + (c.password ? " with a password" : " without one"));
+        ASSERT_NO_FATAL_FAILURE(startPeer({c.action}));
+        session = std::make_unique<RDPTestSession>(
+            "rdp://127.0.0.1:" + std::to_string(port),
+            [&](RDPSettings* entry) {
+                if (!c.password) return;
+                entry->setValueForKey(YStr("user").get(), YStr("rdp.username").get());
+                entry->setValueForKey(YStr("secret").get(), YStr("rdp.password").get());
+            },
+            0x8);
+        ASSERT_TRUE(session->rdp);
+        ASSERT_EQ(session->connection->start(), 0);
+        ASSERT_TRUE(session->recorder->waitFor("auth 0")) << session->recorder->all() << peerResults();
+        session->connection->continueWithInit();
+        ASSERT_TRUE(peerWrote("logon refused\n")) << peerResults();
+        ASSERT_TRUE(session->recorder->waitFor(c.text.empty() ? "error 0" : "error -2050"))
+            << session->recorder->all() << peerResults();
+        session->rdp->thread()->join();
+        YSmartPtr<YString> text = session->connection->errorMessage();
+        EXPECT_EQ(text ? text->UTF8String() : std::string(), c.text) << session->recorder->all();
+        EXPECT_EQ(session->recorder->countOf("error"), 1u) << session->recorder->all();
+        EXPECT_EQ(session->recorder->countOf("reconnect"), 0u) << session->recorder->all();
+        EXPECT_EQ(peerResults().find("connection 2"), std::string::npos) << peerResults();
+        session.reset();
+    }
+}
+
 } // namespace

@@ -4,7 +4,8 @@
 // "yes", then writes the session's screen as a PNG equal to xwd of the X display. Without a
 // terminal, or with another answer, it fails with one line and writes nothing. Under standard RDP
 // security, at each of xrdp's encryption levels, it asks about the server's own key (or about a
-// session without encryption) and, accepted, writes the same picture.
+// session without encryption) and, accepted, writes the same picture. A wrong password that xrdp
+// refuses by ending the session is named in the one line.
 
 #include "RDP/core/RdpTestPki.h"
 
@@ -234,6 +235,25 @@ TEST_F(RDPScreenshotCommandTest, RefusalsAndFailuresEndWithOneLineAndNoFile)
         EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
         EXPECT_NE(::access(out.c_str(), F_OK), 0) << "a file was written";
     }
+}
+
+// xrdp set to require the client's credentials refuses a wrong password by ending the session
+// without a word (after its log window showed the attempt): the one line says so.
+TEST_F(RDPScreenshotCommandTest, AWrongPasswordEndsWithTheLogonNamed)
+{
+    server = std::make_unique<XrdpSessionServer>();
+    ASSERT_EQ(server->start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" +
+                                rdpPki("server.key") + "\nrequire_credentials=true\nmax_bpp=32\n",
+                            "exec sleep 3600\n"),
+              "");
+    const RDPScreenshotRun run = rdpScreenshotOnTerminal(
+        url(std::string(XrdpSessionServer::kUser) + ":wrong@") + " " + rdpScreenshotQuoted(out), {{"Type yes", "yes"}});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("halvane: the server ended the session before it reported a log-on: the user name or "
+                              "password may have been refused"),
+              std::string::npos)
+        << run.output << server->daemon().readFile("xrdp.log");
+    EXPECT_NE(::access(out.c_str(), F_OK), 0) << "a file was written";
 }
 
 } // namespace

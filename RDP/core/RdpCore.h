@@ -91,6 +91,13 @@ struct rdpCore {
     bool redirectedToItself = false;
     int32_t lastResult = 0;
     bool disconnectRequested = false;
+    // The Client Info carried the user's password for the server's own log-on (not NLA's), and
+    // whether the server has since told of a log-on (a Save Session Info that is no refusal).
+    bool logonPasswordSent = false;
+    bool logonNotified = false;
+    // The server refused the log-on (said so, or ended the session as above): the session ends
+    // as an authentication failure with lastResultText saying why.
+    bool logonRefused = false;
     int32_t connectFailureCode = 0;
     YSmartPtr<YString> lastResultText;
 };

@@ -26,6 +26,11 @@ The Nth client connection takes the Nth ACTION:
                   after a palette update when the depth is 8
     cookie=HEX    a Save Session Info PDU (logon extended info) carrying an auto-reconnect cookie
                   (ARC_SC_PRIVATE_PACKET, logon id 7) with these 16 random bytes
+    logon=L       the log-on's outcome told as a server refusing it would, then the MCS Disconnect
+                  Provider Ultimatum (rn-user-requested) without a Set Error Info: refused (nothing
+                  before the ultimatum, as xrdp does) or error:TYPE:DATA (a Save Session Info PDU,
+                  logon extended info with only the Logon Errors field, 2.2.10.1.1.4.1.1: the
+                  notification type and data in hex)
     dvc=stray     on the static channel "drdynvc" ([MS-RDPEDYC], drdynvc_pdus): the capabilities
                   (version 1) and, once answered, PDUs a client must drop and survive: DATA,
                   DATA_FIRST and CLOSE for channel 77 that was never created, a create request
@@ -50,7 +55,7 @@ results.txt gets, per connection: "connection N", then as they happen: "tls" (or
 security" or "no negotiation"), "info cookie none"
 or "info cookie L VERIFIER" (the logon id, and ok or wrong: HMAC-MD5 keyed with the 16 random
 bytes of the cookie this peer sent last, over 32 zero bytes, as enhanced security asks), "active",
-"cookie sent", "dvc caps-response V", "dvc strays sent", "dvc create-response ID STATUS",
+"cookie sent", "logon refused", "dvc caps-response V", "dvc strays sent", "dvc create-response ID STATUS",
 "painted", "input", "dropped", "logged off", "reactivated WxH", "dvc broken", "closed", or
 "error TEXT". A connection beyond the actions is
 recorded "unexpected N" and closed.
@@ -293,6 +298,19 @@ def save_session_cookie(random_bits):
     return data_pdu(SHARE_ID, 38, struct.pack("<I", 3) + extended)
 
 
+def refuse_logon(peer, how):
+    if how.startswith("error:"):
+        _, kind, data = how.split(":")
+        field = struct.pack("<III", 8, int(kind, 16), int(data, 16))
+        fields = struct.pack("<I", 2) + field  # LOGON_EX_LOGONERRORS only
+        extended = struct.pack("<H", 2 + len(fields)) + fields + bytes(570)
+        peer.send_share(data_pdu(SHARE_ID, 38, struct.pack("<I", 3) + extended))
+    elif how != "refused":
+        raise ValueError("unknown logon " + how)
+    peer.conn.sendall(x224_data(bytes([(8 << 2) | (3 >> 1), (3 & 1) << 7])))
+    results("logon refused")
+
+
 def bitmap_update():
     # One uncompressed 16 x 16 rectangle at 16 bits per pixel (5-6-5), rows from the bottom.
     pixels = struct.pack("<H", 0xF800) * (16 * 16)
@@ -425,6 +443,10 @@ def serve_session(peer, request, options, tls):
         peer.cookie = bytes.fromhex(options["cookie"])
         peer.send_share(save_session_cookie(peer.cookie))
         results("cookie sent")
+    if "logon" in options:
+        refuse_logon(peer, options["logon"])
+        wait_for_close(peer)
+        return
     if options.get("dvc") == "stray":
         dvc_strays(peer)
     if "paint" in options:
