@@ -177,6 +177,35 @@ TEST_F(RDPConnectionPeerTest, AReactivationAtANewSizeGivesAFreshFramebufferOfTha
     EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
 }
 
+// A reactivation that takes a 32-bit desktop to 8 bits gives the GDI a new screen of the 8-bit
+// session's pixel size (5-6-5) and the picture painted after it comes out in its palette's
+// colours, whether the palette was sent before the deactivation or after the reactivation; the
+// size is the same, so no size change is told.
+TEST_F(RDPConnectionPeerTest, AReactivationFrom32To8BitsTakesTheNewDepthAndItsPalette)
+{
+    using halvane::test::rdp::peerTestImage;
+    for (const char* palette : {"", ",palette=before"}) {
+        SCOPED_TRACE(palette);
+        ASSERT_NO_FATAL_FAILURE(startPeer({std::string("session,size=64x48,bpp=32,picture") + palette + ",end=64x48x8"}));
+        ASSERT_NO_FATAL_FAILURE(connect(0));
+        long differ = -1;
+        EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(*session, peerTestImage(64, 48, 32), kRDPConnectionPeerTestBound,
+                                                           &differ))
+            << differ;
+        EXPECT_EQ(session->rdp->framebuffer()->bitmap()->bytesPerPixel(), 4);
+        sendInput();
+        ASSERT_TRUE(peerWrote("pictured again\n")) << peerResults();
+        EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(*session, peerTestImage(64, 48, 8), kRDPConnectionPeerTestBound,
+                                                           &differ, 8))
+            << differ;
+        EXPECT_EQ(session->rdp->framebuffer()->bitmap()->bytesPerPixel(), 2);
+        EXPECT_EQ(session->rdp->gdi()->sessionBpp, 8);
+        EXPECT_EQ(session->recorder->countOf("size "), 0u) << session->recorder->all();
+        EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
+        session.reset();
+    }
+}
+
 TEST_F(RDPConnectionPeerTest, ALogOffEndsTheSessionOnceWithoutAReconnect)
 {
     ASSERT_NO_FATAL_FAILURE(

@@ -1,8 +1,8 @@
 // The RDP session logged in to a real X session (xrdp, xrdp-sesman, Xorg with xorgxrdp) with the
 // entry's user name and password: the first painted frame is validated, and the framebuffer shows
-// the X display's root window as xwd reads it, at each colour depth (16 bits compared in 5-6-5)
-// and with bulk compression, for both of the session's pictures; through RemoteFX (lossy) it comes
-// close to it. A custom desktop size of the entry is the X display's size.
+// the X display's root window as xwd reads it, at each colour depth (8, 15 and 16 bits compared
+// in 5-6-5) and with bulk compression, for both of the session's pictures; through RemoteFX
+// (lossy) it comes close to it. A custom desktop size of the entry is the X display's size.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
@@ -81,13 +81,15 @@ TEST_F(RDPConnectionXorgScreenTest, TheFramebufferShowsTheXDisplay)
     struct Case {
         int depth;
         bool compression;
-    } cases[] = {{32, false}, {32, true}, {24, false}, {16, true}, {15, true}, {15, false}};
+    } cases[] = {{8, true}, {8, false}, {32, false}, {32, true}, {24, false}, {16, true}, {15, true}, {15, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.depth << " bits, compression " << c.compression);
         ASSERT_NO_FATAL_FAILURE(logIn([&c](RDPSettings* entry) {
             entry->setInt(c.depth, YStr("rdp.colorDepth").get());
             entry->setBool(c.compression, YStr("rdp.compression").get());
         }));
+        // xrdp takes the depth asked for (at 8 bits with a palette of its own).
+        EXPECT_EQ(session->rdp->gdi()->sessionBpp, c.depth);
         for (int picture = 1; picture <= 2; ++picture) {
             SCOPED_TRACE(picture);
             const halvane::test::RGBImage truth = shown(picture);

@@ -44,7 +44,11 @@ The Nth client connection takes the Nth ACTION:
                   until it goes)
     end=logoff    Set Error Info with ERRINFO_LOGOFF_BY_USER, then the MCS Disconnect Provider
                   Ultimatum (rn-user-requested), then the client is awaited
-    end=WxH       Deactivate All, then a new capability exchange and finalization at that size
+    end=WxH[xBPP] Deactivate All, then a new capability exchange and finalization at that size (and
+                  depth, 16 by default); with picture the new screen is painted again at the new
+                  depth, after a palette update when it is 8 unless palette=before
+    palette=before  the palette update goes out before the Deactivate All instead of after the
+                  reactivation
     end=dvc-broken  on "drdynvc", a message announced as 40 bytes whose last chunk ends it at 12:
                   the channel's own framing is lost; then the client is awaited
     (no end)      the client is awaited
@@ -56,7 +60,8 @@ security" or "no negotiation"), "info cookie none"
 or "info cookie L VERIFIER" (the logon id, and ok or wrong: HMAC-MD5 keyed with the 16 random
 bytes of the cookie this peer sent last, over 32 zero bytes, as enhanced security asks), "active",
 "cookie sent", "logon refused", "dvc caps-response V", "dvc strays sent", "dvc create-response ID STATUS",
-"painted", "input", "dropped", "logged off", "reactivated WxH", "dvc broken", "closed", or
+"painted", "input", "dropped", "logged off", "reactivated WxH[xBPP]", "pictured again", "dvc broken",
+"closed", or
 "error TEXT". A connection beyond the actions is
 recorded "unexpected N" and closed.
 """
@@ -466,10 +471,20 @@ def serve_session(peer, request, options, tls):
     elif end == "dvc-broken":
         dvc_broken(peer)
     elif end:
-        width, height = (int(v) for v in end.split("x"))
+        width, height, *depth = (int(v) for v in end.split("x"))
+        bpp = depth[0] if depth else 16
+        palette_before = options.get("palette") == "before"
+        if palette_before:
+            peer.send_share(palette_update())
         peer.send_share(share_control(6, struct.pack("<IH", SHARE_ID, 1) + b"\0"))
-        activate(peer, SHARE_ID + 1, width, height)
-        results("reactivated %dx%d" % (width, height))
+        activate(peer, SHARE_ID + 1, width, height, bpp)
+        results("reactivated " + end)
+        if "picture" in options:
+            if bpp == 8 and not palette_before:
+                peer.send_share(palette_update())
+            for update in picture_updates(width, height, bpp):
+                peer.send_share(update)
+            results("pictured again")
     wait_for_close(peer)
 
 
