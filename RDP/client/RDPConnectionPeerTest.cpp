@@ -355,4 +355,26 @@ TEST_F(RDPConnectionPeerTest, ARefusedLogonNamesItself)
     }
 }
 
+// An entry without the security negotiation (an imported file's "negotiate security layer:i:0")
+// sends a connection request without a negotiation request, and the server that then speaks
+// standard RDP security without encryption is asked about like any other before anything of the
+// user's leaves.
+TEST_F(RDPConnectionPeerTest, WithoutTheNegotiationTheServerIsAskedAboutAsAnyOtherWithoutTls)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer({"session,paint,security=bare"}));
+    session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(port), [](RDPSettings* entry) {
+        entry->setBool(false, YStr("rdp.negotiateSecurityLayer").get());
+    });
+    ASSERT_TRUE(session->rdp);
+    ASSERT_EQ(session->connection->start(), 0);
+    ASSERT_TRUE(session->recorder->waitFor("certificate 127.0.0.1 new")) << session->recorder->all() << peerResults();
+    EXPECT_NE(peerResults().find("no negotiation (requested None)\n"), std::string::npos) << peerResults();
+    EXPECT_EQ(peerResults().find("info cookie"), std::string::npos) << peerResults();
+    session->rdp->acceptCertificate();
+    ASSERT_TRUE(session->recorder->waitFor("auth 0")) << session->recorder->all() << peerResults();
+    session->connection->continueWithInit();
+    ASSERT_TRUE(session->recorder->waitFor("validated")) << session->recorder->all() << peerResults();
+    EXPECT_EQ(session->recorder->countOf("certificate"), 1u) << session->recorder->all();
+}
+
 } // namespace

@@ -56,7 +56,8 @@ The test picture: pixel (x, y) is red (4x) % 256, green (5y) % 256, blue (2(x + 
 bits a pixel it is index (x + 3y) % 256 of a palette whose entry i is red i, green 255 - i, blue
 (7i) % 256. At 15 and 16 bits each channel keeps its top 5 (green 6 at 16) bits.
 results.txt gets, per connection: "connection N", then as they happen: "tls" (or "standard
-security" or "no negotiation"), "info cookie none"
+security" or "no negotiation (requested P)", P the protocols of the client's negotiation request,
+None without one), "info cookie none"
 or "info cookie L VERIFIER" (the logon id, and ok or wrong: HMAC-MD5 keyed with the 16 random
 bytes of the cookie this peer sent last, over 32 zero bytes, as enhanced security asks), "active",
 "cookie sent", "logon refused", "dvc caps-response V", "dvc strays sent", "dvc create-response ID STATUS",
@@ -418,7 +419,7 @@ def serve_session(peer, request, options, tls):
         results("standard security")
     elif security == "bare":
         peer.conn.sendall(bare_confirm())
-        results("no negotiation")
+        results("no negotiation (requested %s)" % requested_protocols(request))
     else:
         raise ValueError("unknown security " + security)
     # The server core data repeats the protocols the request offered.
