@@ -91,9 +91,11 @@ struct rdpCore {
     bool redirectedToItself = false;
     int32_t lastResult = 0;
     bool disconnectRequested = false;
-    // The Client Info carried the user's password for the server's own log-on (not NLA's), and
-    // whether the server has since told of a log-on (a Save Session Info that is no refusal).
+    // The Client Info carried the user's password for the server's own log-on (not NLA's), when it
+    // went, and whether the server has since told of a log-on (a Save Session Info that is no
+    // refusal).
     bool logonPasswordSent = false;
+    uint64_t logonPasswordSentAt = 0;
     bool logonNotified = false;
     // The server refused the log-on (said so, or ended the session as above): the session ends
     // as an authentication failure with lastResultText saying why.

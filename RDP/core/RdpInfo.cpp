@@ -11,6 +11,7 @@
 #include "RDP/core/RdpTimeZone.h"
 #include "RDP/core/RdpUnicode.h"
 #include "RDP/encoding/Crypto.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <cstring>
 #include <vector>
@@ -215,5 +216,6 @@ bool info_send_packet(rdpCore* core)
     core->logonPasswordSent = protectedRoad && settings->autoLogon && settings->password && settings->password[0] &&
                               settings->chosenProtocol != kRdpProtocolNla &&
                               settings->chosenProtocol != kRdpProtocolNlaExtended;
+    core->logonPasswordSentAt = YMonotonicMicroseconds();
     return rdp_channel_pdu_send(core, s, kMcsGlobalChannelId);
 }

@@ -16,6 +16,7 @@
 #include "RDP/encoding/Per.h"
 #include "RDP/update/RdpFastPath.h"
 #include "RDP/update/RdpUpdate.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <cstring>
 
@@ -214,7 +215,8 @@ bool rdp_mcs_header_get(rdpCore* core, wStream* s, uint16_t* length, uint16_t* c
         rdp_log(kRdpShareReceiveTag, "DisconnectProviderUltimatum: reason %u", unsigned(reason));
         core->disconnectRequested = true;
         // Some servers (xrdp among them) refuse a log-on by ending the session without a word.
-        if (!core->lastResultText && core->logonPasswordSent && !core->logonNotified) {
+        if (!core->lastResultText && core->logonPasswordSent && !core->logonNotified &&
+            YMonotonicMicroseconds() - core->logonPasswordSentAt < kRdpLogonRefusalMicroseconds) {
             core->lastResultText = YString::stringWithUTF8String(kRdpLogonUnconfirmedText);
             core->logonRefused = true;
         }
