@@ -1,6 +1,8 @@
 // Bitmap updates painted into the software GDI's screen against copying their bytes:
 //   a full-screen uncompressed 32-bit bitmap update of 1920 x 1080 in 64 x 64 rectangles, through
 //   the bitmap cache's painting (row flip, conversion and blit)   target: >= 0.25x memcpy of its bytes
+//   the same update at 16 and at 8 bits a pixel (through the palette), into the 16-bit screen
+//   those sessions have, against the 32-bit update (the same pixels)   target: >= 0.8x the 32-bit
 
 #include "RDP/cache/RdpCacheSet.h"
 #include "RDP/core/RdpInstance.h"
@@ -36,7 +38,7 @@ const YClassName NullOps::kClassName = "RDPGdiUpdateBenchOps";
 struct ScreenUpdate {
     std::vector<uint8_t> wire;
     rdpBitmapUpdate update;
-    ScreenUpdate()
+    explicit ScreenUpdate(uint32_t bpp = 32)
     {
         for (uint32_t top = 0; top < kRdpGdiUpdateHeight; top += kRdpGdiUpdateTile)
             for (uint32_t left = 0; left < kRdpGdiUpdateWidth; left += kRdpGdiUpdateTile) {
@@ -47,8 +49,8 @@ struct ScreenUpdate {
                 r.height = std::min(kRdpGdiUpdateTile, kRdpGdiUpdateHeight - top);
                 r.destRight = left + r.width - 1;
                 r.destBottom = top + r.height - 1;
-                r.bitsPerPixel = 32;
-                r.bitmapLength = r.width * r.height * 4;
+                r.bitsPerPixel = bpp;
+                r.bitmapLength = r.width * r.height * ((bpp + 7) / 8);
                 update.rectangles.push_back(r);
             }
         size_t total = 0;
@@ -64,7 +66,9 @@ struct ScreenUpdate {
     }
 };
 
-void BM_GdiBitmapUpdate(benchmark::State& state)
+// The update at the depth, into the screen a session at that depth has (16 bits a pixel up to
+// 16, else 32); counted in bytes and in pixels.
+void runUpdate(benchmark::State& state, uint32_t bpp)
 {
     YSmartPtr<rdpInstance> instance = YMake<rdpInstance>();
     YSmartPtr<NullOps> ops = YMake<NullOps>();
@@ -73,12 +77,18 @@ void BM_GdiBitmapUpdate(benchmark::State& state)
     rdpInstanceContext* context = instance->context;
     context->settings->desktopWidth = kRdpGdiUpdateWidth;
     context->settings->desktopHeight = kRdpGdiUpdateHeight;
-    context->settings->colorDepth = 32;
+    context->settings->colorDepth = bpp;
     rdpCacheSet* caches = rdpCacheSet::create(context);
     context->cache = caches;
     {
-        YSmartPtr<rdpGdi> gdi = rdpGdi::create(context, 0x23);
-        ScreenUpdate screen;
+        YSmartPtr<rdpGdi> gdi = rdpGdi::create(context, bpp <= 16 ? 0x09 : 0x23);
+        ScreenUpdate screen(bpp);
+        if (bpp == 8) {
+            rdpPalette palette;
+            palette.numberColors = 256;
+            for (uint32_t i = 0; i < 256; ++i) palette.entries[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(7 * i)};
+            gdi->applyPalette(palette);
+        }
         auto* update = static_cast<rdpUpdate*>(context->update);
         GDI_INVALID_AREA* invalid = gdi->primarySurface->bitmapContext->invalid_area;
         for (auto _ : state) {
@@ -89,6 +99,7 @@ void BM_GdiBitmapUpdate(benchmark::State& state)
             benchmark::ClobberMemory();
         }
         state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(screen.wire.size()));
+        state.SetItemsProcessed(int64_t(state.iterations()) * kRdpGdiUpdateWidth * kRdpGdiUpdateHeight);
         update->onBitmapUpdate.clear();
         update->onPalette.clear();
         update->onSurfaceBits.clear();
@@ -97,6 +108,11 @@ void BM_GdiBitmapUpdate(benchmark::State& state)
     rdpCacheSet::destroy(caches);
     context->cache = nullptr;
     rdp_context_free(instance.get());
+}
+
+void BM_GdiBitmapUpdate(benchmark::State& state)
+{
+    runUpdate(state, 32);
 }
 
 void BM_GdiBitmapUpdate_Memcpy(benchmark::State& state)
@@ -110,7 +126,20 @@ void BM_GdiBitmapUpdate_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(screen.wire.size()));
 }
 
+// The argument's depth, and its reference: the 32-bit update of the same screen.
+void BM_GdiBitmapUpdateAtDepth(benchmark::State& state)
+{
+    runUpdate(state, uint32_t(state.range(0)));
+}
+
+void BM_GdiBitmapUpdateAtDepth_At32(benchmark::State& state)
+{
+    runUpdate(state, 32);
+}
+
 } // namespace
 
 BENCHMARK(BM_GdiBitmapUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdiBitmapUpdate_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiBitmapUpdateAtDepth)->Arg(16)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdiBitmapUpdateAtDepth_At32)->Arg(16)->Arg(8)->Unit(benchmark::kMillisecond);

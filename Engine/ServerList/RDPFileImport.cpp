@@ -109,6 +109,7 @@ constexpr BoolKey kBoolKeys[] = {
     {"Themes", "rdp.enableTheming", false},
     {"disable cursor setting", "rdp.enableCursorSettings", true},
     {"connect to console", "rdp.consoleSession", false},
+    {"negotiate security layer", "rdp.negotiateSecurityLayer", false},
     {"remoteapplicationmode", "rdp.remoteAppMode", false},
     {"RemoteApplication", "rdp.remoteAppMode", false},
 };

@@ -230,6 +230,22 @@ TEST_F(RDPFileImportTest, DesktopSizes)
     EXPECT_EQ(none->intForKey(str("rdp.desktopHeight")), 768);
 }
 
+// A file that turns the security negotiation off keeps it off in the entry; on or absent, the
+// entry negotiates.
+TEST_F(RDPFileImportTest, TheSecurityNegotiationFollowsTheFile)
+{
+    const struct {
+        const char* line;
+        bool negotiates;
+    } cases[] = {{"negotiate security layer:i:0\n", false}, {"negotiate security layer:i:1\n", true}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        YSmartPtr<RFBServerSettings> settings = importOK(dataOf(std::string("full address:s:H\n") + c.line));
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->boolForKey(str("rdp.negotiateSecurityLayer")), c.negotiates);
+    }
+}
+
 TEST_F(RDPFileImportTest, RiskySettingsComeBackAndStayOff)
 {
     std::string text = "full address:s:H\n"

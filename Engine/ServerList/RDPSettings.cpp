@@ -79,6 +79,7 @@ void RDPSettings::addDeviceKeys(YMutableArray* keys) const
                    "rdp.desktopWidth",
                    "rdp.desktopHeight",
                    "rdp.consoleSession",
+                   "rdp.negotiateSecurityLayer",
                    "rdp.performanceProfile",
                    "rdp.colorDepth",
                    "rdp.enableWallpaper",
@@ -124,7 +125,8 @@ YSmartPtr<YObject> RDPSettings::defaultValueForKey(const YString* key) const
     if (sameText(key, "rdp.colorDepth")) return YNumber::numberWithInt(32);
     if (isOneOf(key, {"rdp.needStoreAuth", "rdp.tsgNeedStoreAuth", "rdp.enableWallpaper",
                       "rdp.enableFullWindowDrag", "rdp.enableMenuAnimations", "rdp.enableTheming",
-                      "rdp.enableCursorShadow", "rdp.enableCursorSettings", "rdp.enableFontSmoothing"}))
+                      "rdp.enableCursorShadow", "rdp.enableCursorSettings", "rdp.enableFontSmoothing",
+                      "rdp.negotiateSecurityLayer"}))
         return YNumber::numberTrue();
     if (isOneOf(key,
                 {"rdp.consoleSession", "rdp.enableDesktopComposition", "rdp.compression", "rdp.enableNSCodec",

@@ -158,6 +158,7 @@ TEST_F(RDPSettingsTest, GatewayAndRemoteAppKeysAreSharedOnlyWhileSwitchedOn)
                                                  "rdp.desktopWidth",
                                                  "rdp.desktopHeight",
                                                  "rdp.consoleSession",
+                                                 "rdp.negotiateSecurityLayer",
                                                  "rdp.performanceProfile",
                                                  "rdp.colorDepth",
                                                  "rdp.enableWallpaper",

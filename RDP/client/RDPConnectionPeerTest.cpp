@@ -177,6 +177,35 @@ TEST_F(RDPConnectionPeerTest, AReactivationAtANewSizeGivesAFreshFramebufferOfTha
     EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
 }
 
+// A reactivation that takes a 32-bit desktop to 8 bits gives the GDI a new screen of the 8-bit
+// session's pixel size (5-6-5) and the picture painted after it comes out in its palette's
+// colours, whether the palette was sent before the deactivation or after the reactivation; the
+// size is the same, so no size change is told.
+TEST_F(RDPConnectionPeerTest, AReactivationFrom32To8BitsTakesTheNewDepthAndItsPalette)
+{
+    using halvane::test::rdp::peerTestImage;
+    for (const char* palette : {"", ",palette=before"}) {
+        SCOPED_TRACE(palette);
+        ASSERT_NO_FATAL_FAILURE(startPeer({std::string("session,size=64x48,bpp=32,picture") + palette + ",end=64x48x8"}));
+        ASSERT_NO_FATAL_FAILURE(connect(0));
+        long differ = -1;
+        EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(*session, peerTestImage(64, 48, 32), kRDPConnectionPeerTestBound,
+                                                           &differ))
+            << differ;
+        EXPECT_EQ(session->rdp->framebuffer()->bitmap()->bytesPerPixel(), 4);
+        sendInput();
+        ASSERT_TRUE(peerWrote("pictured again\n")) << peerResults();
+        EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(*session, peerTestImage(64, 48, 8), kRDPConnectionPeerTestBound,
+                                                           &differ, 8))
+            << differ;
+        EXPECT_EQ(session->rdp->framebuffer()->bitmap()->bytesPerPixel(), 2);
+        EXPECT_EQ(session->rdp->gdi()->sessionBpp, 8);
+        EXPECT_EQ(session->recorder->countOf("size "), 0u) << session->recorder->all();
+        EXPECT_EQ(session->recorder->countOf("error"), 0u) << session->recorder->all();
+        session.reset();
+    }
+}
+
 TEST_F(RDPConnectionPeerTest, ALogOffEndsTheSessionOnceWithoutAReconnect)
 {
     ASSERT_NO_FATAL_FAILURE(
@@ -271,6 +300,81 @@ TEST_F(RDPConnectionPeerTest, AnUnencryptedServerIsAskedAboutOnceAndRememberedFo
         EXPECT_EQ(session->recorder->countOf("certificate"), 0u) << session->recorder->all();
         session.reset();
     }
+}
+
+// A server that refuses the log-on of the Client Info's credentials says why in a Logon Errors
+// field, or (as xrdp does) ends the session without a word: each ending is an authentication
+// failure that names itself, never followed by a reconnect (which would be refused again); a
+// server that told of a log-on before it ended, or a Client Info without a password, ends the
+// session as a plain disconnect.
+TEST_F(RDPConnectionPeerTest, ARefusedLogonNamesItself)
+{
+    const std::string unconfirmed = "the server ended the session before it reported a log-on: the user name or "
+                                    "password may have been refused";
+    const std::string cookie = std::string("session,cookie=") + kRDPConnectionPeerTestFirstCookie;
+    struct Case {
+        std::string action;
+        bool password;
+        std::string text;
+    } cases[] = {
+        {"session,logon=refused", true, unconfirmed},
+        {"session,logon=error:C000006D:0", true, "the server refused the user name or password"},
+        {"session,logon=error:C0000234:0", true, "the account is locked"},
+        {"session,logon=error:C0000071:1", true, "the account's password has expired and must be changed"},
+        {"session,logon=error:C000015B:2", true, "the server refused the log-on"},
+        {cookie + ",logon=error:C000006D:0", true, "the server refused the user name or password"},
+        {"session,logon=error:FFFFFFFE:5", true, ""},
+        {cookie + ",logon=refused", true, ""},
+        {"session,logon=refused", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action + (c.password ? " with a password" : " without one"));
+        ASSERT_NO_FATAL_FAILURE(startPeer({c.action}));
+        session = std::make_unique<RDPTestSession>(
+            "rdp://127.0.0.1:" + std::to_string(port),
+            [&](RDPSettings* entry) {
+                if (!c.password) return;
+                entry->setValueForKey(YStr("user").get(), YStr("rdp.username").get());
+                entry->setValueForKey(YStr("secret").get(), YStr("rdp.password").get());
+            },
+            0x8);
+        ASSERT_TRUE(session->rdp);
+        ASSERT_EQ(session->connection->start(), 0);
+        ASSERT_TRUE(session->recorder->waitFor("auth 0")) << session->recorder->all() << peerResults();
+        session->connection->continueWithInit();
+        ASSERT_TRUE(peerWrote("logon refused\n")) << peerResults();
+        ASSERT_TRUE(session->recorder->waitFor(c.text.empty() ? "error 0" : "error -2050"))
+            << session->recorder->all() << peerResults();
+        session->rdp->thread()->join();
+        YSmartPtr<YString> text = session->connection->errorMessage();
+        EXPECT_EQ(text ? text->UTF8String() : std::string(), c.text) << session->recorder->all();
+        EXPECT_EQ(session->recorder->countOf("error"), 1u) << session->recorder->all();
+        EXPECT_EQ(session->recorder->countOf("reconnect"), 0u) << session->recorder->all();
+        EXPECT_EQ(peerResults().find("connection 2"), std::string::npos) << peerResults();
+        session.reset();
+    }
+}
+
+// An entry without the security negotiation (an imported file's "negotiate security layer:i:0")
+// sends a connection request without a negotiation request, and the server that then speaks
+// standard RDP security without encryption is asked about like any other before anything of the
+// user's leaves.
+TEST_F(RDPConnectionPeerTest, WithoutTheNegotiationTheServerIsAskedAboutAsAnyOtherWithoutTls)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer({"session,paint,security=bare"}));
+    session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(port), [](RDPSettings* entry) {
+        entry->setBool(false, YStr("rdp.negotiateSecurityLayer").get());
+    });
+    ASSERT_TRUE(session->rdp);
+    ASSERT_EQ(session->connection->start(), 0);
+    ASSERT_TRUE(session->recorder->waitFor("certificate 127.0.0.1 new")) << session->recorder->all() << peerResults();
+    EXPECT_NE(peerResults().find("no negotiation (requested None)\n"), std::string::npos) << peerResults();
+    EXPECT_EQ(peerResults().find("info cookie"), std::string::npos) << peerResults();
+    session->rdp->acceptCertificate();
+    ASSERT_TRUE(session->recorder->waitFor("auth 0")) << session->recorder->all() << peerResults();
+    session->connection->continueWithInit();
+    ASSERT_TRUE(session->recorder->waitFor("validated")) << session->recorder->all() << peerResults();
+    EXPECT_EQ(session->recorder->countOf("certificate"), 1u) << session->recorder->all();
 }
 
 } // namespace

@@ -165,11 +165,20 @@ void RDPConnection::desktopResized()
     std::lock_guard<YMutexInline> lock(sessionMutex());
     const rdpClientSettings* s = instance_->context->settings;
     const int32_t width = int32_t(s->desktopWidth), height = int32_t(s->desktopHeight);
-    YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "swDesktopResize to %d:%d", width, height);
+    const int32_t depth = int32_t(s->colorDepth);
+    YLog(kRDPConnectionScreenTag, this, kYLogLevelDebug, "swDesktopResize to %d:%d at %d bits", width, height, depth);
+    const bool sized = width != gdi_->width || height != gdi_->height;
     const YIntRect whole{0, 0, width, height};
     if (MHVPRenderer* renderer = this->renderer()) renderer->setDesktopRect(whole);
     layer_->lock();
     videoLayer_->lockLayer();
+    const uint32_t format = gdi_->surfaceFormat;
+    gdi_->changeDepth(depth, rdpConnectionScreenColorFlags(uint32_t(depth)));
+    // A surface of another pixel format is shown through a bitmap made for that format.
+    if (gdi_->surfaceFormat != format) {
+        gdiBitmap_ = YMake<YBitmapRDPGDI>(gdi_.get());
+        framebuffer_->setBitmap(gdiBitmap_.get());
+    }
     gdi_->resize(width, height);
     videoLayer_->setFrameRect(whole);
     layer_->setFrameRect(whole);
@@ -179,7 +188,7 @@ void RDPConnection::desktopResized()
     framebuffer_->setScale(1.0);
     videoLayer_->unlockLayer();
     layer_->unlock();
-    fire(onSizeChanged, int64_t(width), int64_t(height));
+    if (sized) fire(onSizeChanged, int64_t(width), int64_t(height));
 }
 
 void RDPConnection::pointerSet(const rdpPointerShape* shape)

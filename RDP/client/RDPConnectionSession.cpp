@@ -73,9 +73,10 @@ void RDPConnection::threadMain()
     endAttempt(lock);
 }
 
-bool RDPConnection::shouldReconnect(YResult) const
+bool RDPConnection::shouldReconnect(YResult r) const
 {
-    return (flags() & 0x8) && savedCookie_.cbLen != 0 && attempt_ < kMaximumReconnectAttempts;
+    // A refused log-on would be refused again.
+    return r != kResultAuthFailed && (flags() & 0x8) && savedCookie_.cbLen != 0 && attempt_ < kMaximumReconnectAttempts;
 }
 
 void RDPConnection::saveServerCookie()
@@ -211,6 +212,7 @@ YResult RDPConnection::sessionLoop(Lock& lock)
         if (rdp_instance_should_disconnect(instance)) {
             YLog(kRDPConnectionSessionTag, this, kYLogLevelDebug, "shall disconnect");
             if (core->lastResultText) errorText_ = core->lastResultText;
+            if (core->logonRefused) return kResultAuthFailed;
             return rdp_instance_get_last_error(instance);
         }
         if (runState_ == kPaused) {

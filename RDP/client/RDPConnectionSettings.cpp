@@ -192,6 +192,14 @@ void RDPConnection::applyEntrySettingsLocked(Lock& lock, rdpClientSettings* s)
     if (s->colorDepth != 8 && s->colorDepth != 15 && s->colorDepth != 16 && s->colorDepth != 24)
         s->colorDepth = 32;
     s->consoleSession = on("rdp.consoleSession");
+    // Without the negotiation (an imported file's "negotiate security layer:i:0") the connection
+    // request offers nothing, which a server takes for standard RDP security; that server is then
+    // asked about as any server without TLS is.
+    if (!on("rdp.negotiateSecurityLayer")) {
+        s->negotiateSecurity = false;
+        s->allowNlaExtended = s->allowNlaSecurity = s->allowTlsSecurity = false;
+        s->allowRdpSecurity = true;
+    }
     rdpConnectionSettingsCopyText(&s->alternateShell, entry->stringForKey(YStr("rdp.alternateShell").get()).get());
     rdpConnectionSettingsCopyText(&s->shellWorkingDirectory,
                                   entry->stringForKey(YStr("rdp.shellWorkingDirectory").get()).get());

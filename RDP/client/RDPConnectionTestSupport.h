@@ -181,6 +181,31 @@ struct RDPTestSession {
     YSmartPtr<RDPConnectionRecorder> recorder;
 };
 
+// The session peer's test picture at (x, y) as 0xRRGGBB (see rdp_session_peer.py): at 8 bits a
+// pixel the colour of its palette entry.
+inline uint32_t peerTestPicture(int x, int y, int bpp)
+{
+    if (bpp == 8) {
+        const uint32_t i = uint32_t(x + 3 * y) % 256;
+        return i << 16 | (255 - i) << 8 | (7 * i) % 256;
+    }
+    return uint32_t(4 * x) % 256 << 16 | uint32_t(5 * y) % 256 << 8 | uint32_t(2 * (x + y)) % 256;
+}
+
+// The whole test picture of that size.
+inline halvane::test::RGBImage peerTestImage(int width, int height, int bpp)
+{
+    halvane::test::RGBImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgb = peerTestPicture(x, y, bpp);
+            image.rgb.insert(image.rgb.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+        }
+    return image;
+}
+
 // Pixels of the session's framebuffer that differ from the picture, or -1 when the sizes or the
 // pixel size do not fit: 32-bit pixels hold 0xRRGGBB in their low bytes, 16-bit ones 5-6-5, to
 // which the picture is reduced; a picture sent at 15 bits a pixel keeps five bits of green, which

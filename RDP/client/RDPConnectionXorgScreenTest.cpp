@@ -1,8 +1,9 @@
 // The RDP session logged in to a real X session (xrdp, xrdp-sesman, Xorg with xorgxrdp) with the
 // entry's user name and password: the first painted frame is validated, and the framebuffer shows
-// the X display's root window as xwd reads it, at each colour depth (16 bits compared in 5-6-5)
-// and with bulk compression, for both of the session's pictures; through RemoteFX (lossy) it comes
-// close to it. A custom desktop size of the entry is the X display's size.
+// the X display's root window as xwd reads it, at each colour depth (8, 15 and 16 bits compared
+// in 5-6-5) and with bulk compression, for both of the session's pictures; through RemoteFX
+// (lossy) it comes close to it. A custom desktop size of the entry is the X display's size. The X
+// session's own end is a plain end of the RDP session.
 
 #include "RDP/client/RDPConnectionTestSupport.h"
 #include "RDP/core/RdpTestPki.h"
@@ -81,13 +82,15 @@ TEST_F(RDPConnectionXorgScreenTest, TheFramebufferShowsTheXDisplay)
     struct Case {
         int depth;
         bool compression;
-    } cases[] = {{32, false}, {32, true}, {24, false}, {16, true}, {15, true}, {15, false}};
+    } cases[] = {{8, true}, {8, false}, {32, false}, {32, true}, {24, false}, {16, true}, {15, true}, {15, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.depth << " bits, compression " << c.compression);
         ASSERT_NO_FATAL_FAILURE(logIn([&c](RDPSettings* entry) {
             entry->setInt(c.depth, YStr("rdp.colorDepth").get());
             entry->setBool(c.compression, YStr("rdp.compression").get());
         }));
+        // xrdp takes the depth asked for (at 8 bits with a palette of its own).
+        EXPECT_EQ(session->rdp->gdi()->sessionBpp, c.depth);
         for (int picture = 1; picture <= 2; ++picture) {
             SCOPED_TRACE(picture);
             const halvane::test::RGBImage truth = shown(picture);
@@ -140,6 +143,31 @@ TEST_F(RDPConnectionXorgScreenTest, ACustomSizeEntryGivesAnXDisplayOfThatSize)
     long differ = 0;
     EXPECT_TRUE(halvane::test::rdp::framebufferBecomes(*session, truth, kRDPConnectionXorgScreenBound, &differ))
         << differ << " pixels differ";
+}
+
+// The user's X session ending (its start script returns, well after the log-on) ends the RDP
+// session as a plain end: no refused log-on is made of xrdp's silent goodbye.
+TEST_F(RDPConnectionXorgScreenTest, TheSessionsOwnEndIsNoRefusedLogon)
+{
+    server = std::make_unique<halvane::test::XrdpSessionServer>();
+    ASSERT_EQ(server->start("security_layer=tls\ncertificate=" + rdpPki("server.pem") + "\nkey_file=" +
+                                rdpPki("server.key") + "\nmax_bpp=32\n",
+                            "sleep 22\n"),
+              "");
+    session = std::make_unique<RDPTestSession>(
+        "rdp://127.0.0.1:" + std::to_string(server->port()), [](RDPSettings* entry) {
+            entry->setValueForKey(YStr(halvane::test::XrdpSessionServer::kUser).get(), YStr("rdp.username").get());
+            entry->setValueForKey(YStr(halvane::test::XrdpSessionServer::kPassword).get(), YStr("rdp.password").get());
+        });
+    ASSERT_EQ(session->connection->start(), 0);
+    ASSERT_TRUE(session->recorder->waitFor("auth 0", kRDPConnectionXorgScreenBound)) << session->recorder->all();
+    session->connection->continueWithInit();
+    ASSERT_TRUE(session->recorder->waitFor("validated", kRDPConnectionXorgScreenBound)) << session->recorder->all();
+    session->connection->continueWithInit();
+    ASSERT_TRUE(session->recorder->waitFor("error 0", 2 * kRDPConnectionXorgScreenBound)) << session->recorder->all();
+    YSmartPtr<YString> text = session->connection->errorMessage();
+    EXPECT_FALSE(text && text->length()) << text->UTF8String();
+    EXPECT_EQ(session->recorder->countOf("error"), 1u) << session->recorder->all();
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 namespace {
 
 using halvane::test::commandOutput;
+using halvane::test::rdp::peerTestPicture;
 using halvane::test::rdp::rdpPki;
 
 constexpr int kPictureWidth = 64;
@@ -51,16 +52,6 @@ from PIL import Image
 picture = Image.open(sys.argv[1]); picture.load()
 print(picture.size[0], picture.size[1], picture.convert("RGB").tobytes().hex())
 )";
-
-// The peer's test picture at (x, y) as 0xRRGGBB (see rdp_session_peer.py).
-uint32_t peerTestPicture(int x, int y, int bpp)
-{
-    if (bpp == 8) {
-        const uint32_t i = uint32_t(x + 3 * y) % 256;
-        return i << 16 | (255 - i) << 8 | (7 * i) % 256;
-    }
-    return uint32_t(4 * x) % 256 << 16 | uint32_t(5 * y) % 256 << 8 | uint32_t(2 * (x + y)) % 256;
-}
 
 class RDPScreenshotCommandPeerTest : public ::testing::Test {
 protected:

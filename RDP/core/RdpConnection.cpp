@@ -247,7 +247,9 @@ bool stepDemandActive(rdpCore* core, wStream* s)
     bool otherType = false;
     const uint32_t width = core->settings->desktopWidth;
     const uint32_t height = core->settings->desktopHeight;
-    if (caps_take_demand_active(core, s, &otherType)) return rdp_client_finish_activation(core, width, height);
+    const uint32_t depth = core->settings->colorDepth;
+    if (caps_take_demand_active(core, s, &otherType))
+        return rdp_client_finish_activation(core, width, height, depth);
     if (otherType && rdp_incoming_stray_pdu(core, s)) return true;
     rdp_log(kRdpConnectionTag, "rdp_client_connect_demand_active failed");
     return false;
@@ -408,18 +410,21 @@ bool rdp_client_activate(rdpCore* core, wStream* body, uint16_t pduSource)
     rdpClientSettings* settings = core->settings;
     const uint32_t width = settings->desktopWidth;
     const uint32_t height = settings->desktopHeight;
+    const uint32_t depth = settings->colorDepth;
     if (!caps_take_demand_active_body(core, body, pduSource)) return false;
-    return rdp_client_finish_activation(core, width, height);
+    return rdp_client_finish_activation(core, width, height, depth);
 }
 
-bool rdp_client_finish_activation(rdpCore* core, uint32_t width, uint32_t height)
+bool rdp_client_finish_activation(rdpCore* core, uint32_t width, uint32_t height, uint32_t depth)
 {
     rdpClientSettings* settings = core->settings;
     if (core->disconnectRequested) return true;
     if (!caps_send_confirm_active(core)) return false;
     // Both sides have announced it now; the PDUs from here on carry the salted MAC.
     if (core->encryptionOn && settings->saltedMac && settings->serverSaltedMac) core->saltedMacOn = true;
-    if (settings->desktopWidth != width || settings->desktopHeight != height) rdp_core_desktop_resized(core);
+    // A new colour depth needs a new screen surface as a new size does.
+    if (settings->desktopWidth != width || settings->desktopHeight != height || settings->colorDepth != depth)
+        rdp_core_desktop_resized(core);
     rdp_enter_state(core, kRdpStateFinalization);
     rdp_core_clear_order_state(core);
     return rdp_step_finalize(core);

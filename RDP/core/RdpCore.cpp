@@ -103,6 +103,9 @@ bool rdp_core_renew_connection(rdpCore* core)
 {
     rdp_transport_close(core->transport);
     core->disconnectRequested = false;
+    core->logonPasswordSent = false;
+    core->logonNotified = false;
+    core->logonRefused = false;
     rdp_security_free_ciphers(core);
     core->encryptionOn = false;
     core->saltedMacOn = false;

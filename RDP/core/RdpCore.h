@@ -91,6 +91,15 @@ struct rdpCore {
     bool redirectedToItself = false;
     int32_t lastResult = 0;
     bool disconnectRequested = false;
+    // The Client Info carried the user's password for the server's own log-on (not NLA's), when it
+    // went, and whether the server has since told of a log-on (a Save Session Info that is no
+    // refusal).
+    bool logonPasswordSent = false;
+    uint64_t logonPasswordSentAt = 0;
+    bool logonNotified = false;
+    // The server refused the log-on (said so, or ended the session as above): the session ends
+    // as an authentication failure with lastResultText saying why.
+    bool logonRefused = false;
     int32_t connectFailureCode = 0;
     YSmartPtr<YString> lastResultText;
 };
@@ -105,10 +114,10 @@ void rdp_core_record_connect_failure(rdpCore* core, int32_t code);
 // parameters are one); 0 once the connection is active, negative otherwise.
 YResult rdp_run_connection(rdpCore* core, YObject* parameters, double timeout);
 // The activation after a Demand Active: its body read, the Confirm Active sent, the desktop-resize
-// delegates fired when the size changed from the one before the read, state 9 and the client's
-// finalization PDUs. The second form follows a Demand Active already read.
+// delegates fired when the size or the colour depth changed from the one before the read, state 9
+// and the client's finalization PDUs. The second form follows a Demand Active already read.
 bool rdp_client_activate(rdpCore* core, wStream* body, uint16_t pduSource);
-bool rdp_client_finish_activation(rdpCore* core, uint32_t width, uint32_t height);
+bool rdp_client_finish_activation(rdpCore* core, uint32_t width, uint32_t height, uint32_t depth);
 // The update object's desktop-resize delegates and its order-state reset.
 void rdp_core_desktop_resized(rdpCore* core);
 void rdp_core_clear_order_state(rdpCore* core);

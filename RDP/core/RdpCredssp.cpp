@@ -1,4 +1,5 @@
 #include "RDP/core/RdpCredssp.h"
+#include "RDP/core/RdpLogonRefusal.h"
 
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpSettings.h"
@@ -165,29 +166,6 @@ rdpInstance* instanceOf(const rdpCredssp* c)
     return c->settings ? c->settings->owner : nullptr;
 }
 
-// What the server's refusal of the credentials says, for the status codes of a log-on that
-// names the reason; null for any other code.
-const char* credsspRefusalText(uint32_t status)
-{
-    switch (status) {
-    case 0xC000006D: // STATUS_LOGON_FAILURE
-    case 0xC0000064: // STATUS_NO_SUCH_USER
-    case 0xC000006A: // STATUS_WRONG_PASSWORD
-        return "the server refused the user name or password";
-    case 0xC0000071: // STATUS_PASSWORD_EXPIRED
-    case 0xC0000224: // STATUS_PASSWORD_MUST_CHANGE
-        return "the account's password has expired and must be changed";
-    case 0xC0000234: return "the account is locked"; // STATUS_ACCOUNT_LOCKED_OUT
-    case 0xC0000072: return "the account is disabled"; // STATUS_ACCOUNT_DISABLED
-    case 0xC0000193: return "the account has expired"; // STATUS_ACCOUNT_EXPIRED
-    case 0xC000006E: // STATUS_ACCOUNT_RESTRICTION
-    case 0xC000006F: // STATUS_INVALID_LOGON_HOURS
-    case 0xC0000070: // STATUS_INVALID_WORKSTATION
-        return "the account may not log on at this time or from this computer";
-    default: return nullptr;
-    }
-}
-
 // Receives a TSRequest and reports a server error code; 0, or -1.
 int32_t receive(rdpCredssp* c)
 {
@@ -195,7 +173,7 @@ int32_t receive(rdpCredssp* c)
     if (c->errorCode != 0) {
         log("SPNEGO failed with NTSTATUS: %08X", c->errorCode);
         rdp_instance_set_last_error(instanceOf(c), c->errorCode);
-        if (const char* text = credsspRefusalText(c->errorCode))
+        if (const char* text = rdp_logon_refusal_text(c->errorCode))
             rdp_instance_set_last_error_text(instanceOf(c), YString::stringWithUTF8String(text).get());
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include "RDP/core/RdpCore.h"
 #include "RDP/core/RdpLog.h"
+#include "RDP/core/RdpLogonRefusal.h"
 #include "RDP/core/RdpMcs.h"
 #include "RDP/core/RdpNego.h"
 #include "RDP/core/RdpSecurity.h"
@@ -10,6 +11,7 @@
 #include "RDP/core/RdpTimeZone.h"
 #include "RDP/core/RdpUnicode.h"
 #include "RDP/encoding/Crypto.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <cstring>
 #include <vector>
@@ -153,15 +155,31 @@ bool takeLogonV2(wStream* s)
     return rdp_skip(s, uint64_t(domain) + user);
 }
 
-bool takeExtendedLogon(wStream* s, rdpClientSettings* settings)
+// The Logon Errors field: its length, the notification type and data. A refusal becomes the
+// connection's last error text; a session notice is only logged.
+bool takeLogonErrors(rdpCore* core, wStream* s)
+{
+    if (!ws_has(s, 12)) return false;
+    ws_advance(s, 4); // cbFieldData
+    const uint32_t type = ws_get_u32(s);
+    const uint32_t data = ws_get_u32(s);
+    rdp_log(kRdpInfoTag, "logon errors: type 0x%08X data 0x%08X", unsigned(type), unsigned(data));
+    const char* text = rdp_logon_error_text(type, data);
+    if (!text) return true;
+    core->lastResultText = YString::stringWithUTF8String(text);
+    core->logonRefused = true;
+    return true;
+}
+
+bool takeExtendedLogon(rdpCore* core, wStream* s)
 {
     if (!ws_has(s, 6)) return false;
     ws_advance(s, 2); // Length
     const uint32_t fields = ws_get_u32(s);
     if (fields & 0x1) {
-        if (!rdp_skip(s, 4) || !info_take_server_cookie(s, settings)) return false;
+        if (!rdp_skip(s, 4) || !info_take_server_cookie(s, core->settings)) return false;
     }
-    if ((fields & 0x2) && !rdp_skip(s, 12)) return false;
+    if ((fields & 0x2) && !takeLogonErrors(core, s)) return false;
     return rdp_skip(s, 570);
 }
 
@@ -171,13 +189,16 @@ bool info_take_save_session(rdpCore* core, wStream* s)
 {
     if (!ws_has(s, 4)) return false;
     const uint32_t type = ws_get_u32(s);
+    bool read = true;
     switch (type) {
     case 0:
-    case 2: return rdp_skip(s, 576);
-    case 1: return takeLogonV2(s);
-    case 3: return takeExtendedLogon(s, core->settings);
-    default: return true;
+    case 2: read = rdp_skip(s, 576); break;
+    case 1: read = takeLogonV2(s); break;
+    case 3: read = takeExtendedLogon(core, s); break;
+    default: break;
     }
+    if (read && !core->logonRefused) core->logonNotified = true;
+    return read;
 }
 
 bool info_send_packet(rdpCore* core)
@@ -192,5 +213,9 @@ bool info_send_packet(rdpCore* core)
     wStream* s = rdp_pdu_stream_begin(core);
     if (!s) return false;
     info_put_packet(s, settings, protectedRoad);
+    core->logonPasswordSent = protectedRoad && settings->autoLogon && settings->password && settings->password[0] &&
+                              settings->chosenProtocol != kRdpProtocolNla &&
+                              settings->chosenProtocol != kRdpProtocolNlaExtended;
+    core->logonPasswordSentAt = YMonotonicMicroseconds();
     return rdp_channel_pdu_send(core, s, kMcsGlobalChannelId);
 }

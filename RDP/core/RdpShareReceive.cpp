@@ -8,6 +8,7 @@
 #include "RDP/core/RdpInstance.h"
 #include "RDP/core/RdpRedirection.h"
 #include "RDP/core/RdpLog.h"
+#include "RDP/core/RdpLogonRefusal.h"
 #include "RDP/core/RdpMcs.h"
 #include "RDP/core/RdpSecurity.h"
 #include "RDP/core/RdpShare.h"
@@ -15,6 +16,7 @@
 #include "RDP/encoding/Per.h"
 #include "RDP/update/RdpFastPath.h"
 #include "RDP/update/RdpUpdate.h"
+#include "RizuDuvadudova/YTime.h"
 
 #include <cstring>
 
@@ -212,6 +214,12 @@ bool rdp_mcs_header_get(rdpCore* core, wStream* s, uint16_t* length, uint16_t* c
         const uint8_t reason = uint8_t(((s->cursor[-1] & 1) << 1) | (ws_get_u8(s) >> 7));
         rdp_log(kRdpShareReceiveTag, "DisconnectProviderUltimatum: reason %u", unsigned(reason));
         core->disconnectRequested = true;
+        // Some servers (xrdp among them) refuse a log-on by ending the session without a word.
+        if (!core->lastResultText && core->logonPasswordSent && !core->logonNotified &&
+            YMonotonicMicroseconds() - core->logonPasswordSentAt < kRdpLogonRefusalMicroseconds) {
+            core->lastResultText = YString::stringWithUTF8String(kRdpLogonUnconfirmedText);
+            core->logonRefused = true;
+        }
         return true;
     }
     uint16_t initiator = 0;

@@ -10,6 +10,7 @@
 #include "RDP/codec/MppcCompressor.h"
 
 #include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,33 @@ TEST_F(RdpShareTest, AfterTheDisconnectUltimatumEveryPduPassesUnread)
     EXPECT_EQ(receive(serverPdu(Bytes{1, 0, 0x17, 0})), 0);
     EXPECT_EQ(receive(serverPdu(errorInfo(3))), 0);
     EXPECT_EQ(core->lastResult, 0) << "nothing was read";
+}
+
+// A server that ends the session soon after the Client Info carried the password, before any
+// log-on notice, is taken to have refused the log-on; one that ends it later, or after telling of
+// a log-on, ends a session that was logged on.
+TEST_F(RdpShareTest, AnUltimatumSoonAfterThePasswordIsARefusedLogon)
+{
+    struct Case {
+        double after;
+        bool notified;
+        bool refused;
+    } cases[] = {{3, false, true}, {19, false, true}, {21, false, false}, {3, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.after << " s, notified " << c.notified);
+        halvane::test::FakeClock clock;
+        core->disconnectRequested = false;
+        core->lastResultText = nullptr;
+        core->logonRefused = false;
+        core->logonPasswordSent = true;
+        core->logonPasswordSentAt = clock.nowMicroseconds();
+        core->logonNotified = c.notified;
+        clock.advanceSeconds(c.after);
+        EXPECT_EQ(receive(Bytes{3, 0, 0, 9, 2, 0xF0, 0x80, 0x21, 0x80}), 0);
+        EXPECT_TRUE(core->disconnectRequested);
+        EXPECT_EQ(core->logonRefused, c.refused);
+        EXPECT_EQ(core->lastResultText != nullptr, c.refused);
+    }
 }
 
 TEST_F(RdpShareTest, JoinConfirmsMustComeInOrder)

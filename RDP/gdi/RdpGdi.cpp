@@ -106,25 +106,12 @@ void rdpGdi::init(rdpInstanceContext* context, uint32_t flags)
     const rdpClientSettings* settings = context->settings;
     width = int32_t(settings->desktopWidth);
     height = int32_t(settings->desktopHeight);
-    sessionBpp = int32_t(settings->colorDepth);
-    surfaceBpp = rdpGdiSurfaceDepth(sessionBpp, flags);
-    surfaceBytesPerPixel = bytesPerPixel(surfaceBpp);
-
     baseContext = gdi_GetDC();
-    baseContext->pixel_bits = surfaceBpp;
-    baseContext->pixel_bytes = surfaceBytesPerPixel;
     colorConverter = hrdp_clrconv_new(flags & (kRdpGdiAlpha | kRdpGdiSwapRedBlue | kRdpGdiRgb555));
     baseContext->alpha_mode = colorConverter->alpha;
     baseContext->swap_red_blue = colorConverter->invert;
     baseContext->rgb555 = colorConverter->rgb555;
-
-    const bool swap = (flags & kRdpGdiSwapRedBlue) != 0;
-    if (surfaceBytesPerPixel == 4)
-        surfaceFormat = swap ? 0x20020888 : 0x20010888;
-    else if (surfaceBytesPerPixel == 2)
-        surfaceFormat = swap ? 0x10020565 : 0x10010565;
-    else
-        surfaceFormat = 0x20010888;
+    takeDepth(int32_t(settings->colorDepth), flags);
 
     // The context's GDI slot is where the bitmap objects find the GDI.
     if (!context->gdi) context->gdi = this;
@@ -140,6 +127,41 @@ void rdpGdi::init(rdpInstanceContext* context, uint32_t flags)
     rdp_codecs_init(&codecSet, context);
     remoteFxDecoder = rfx_context_new(false);
     nsCodecDecoder = nsc_context_new();
+}
+
+void rdpGdi::takeDepth(int32_t newSessionBpp, uint32_t flags)
+{
+    sessionBpp = newSessionBpp;
+    surfaceBpp = rdpGdiSurfaceDepth(sessionBpp, flags);
+    surfaceBytesPerPixel = bytesPerPixel(surfaceBpp);
+    baseContext->pixel_bits = surfaceBpp;
+    baseContext->pixel_bytes = surfaceBytesPerPixel;
+    const bool swap = (flags & kRdpGdiSwapRedBlue) != 0;
+    if (surfaceBytesPerPixel == 4)
+        surfaceFormat = swap ? 0x20020888 : 0x20010888;
+    else if (surfaceBytesPerPixel == 2)
+        surfaceFormat = swap ? 0x10020565 : 0x10010565;
+    else
+        surfaceFormat = 0x20010888;
+}
+
+void rdpGdi::changeDepth(int32_t newSessionBpp, uint32_t colorFlags)
+{
+    if (!primarySurface || newSessionBpp == sessionBpp) return;
+    const int32_t oldSurfaceBpp = surfaceBpp;
+    takeDepth(newSessionBpp, colorFlags);
+    if (surfaceBpp == oldSurfaceBpp) return;
+    // Every surface of the GDI's own is made anew in the new pixel size; drawing goes to the new
+    // screen (an offscreen surface chosen before was made at the old size).
+    delete primarySurface;
+    delete tileSurface;
+    delete imageSurface;
+    primarySurface = nullptr;
+    primaryPixels = nullptr;
+    drawingSurface = nullptr;
+    createPrimarySurface();
+    tileSurface = new rdpGdiBitmap(this, kRdpGdiTile, kRdpGdiTile);
+    imageSurface = new rdpGdiBitmap(this, kRdpGdiTile, kRdpGdiTile);
 }
 
 void rdpGdi::createPrimarySurface()

@@ -47,6 +47,11 @@ public:
     virtual void init(rdpInstanceContext* context, uint32_t colorFlags);
     // A new, cleared screen surface of that size; the same size changes nothing.
     virtual void resize(int32_t newWidth, int32_t newHeight);
+    // The session's new colour depth after a reactivation, with the colour flags for it: pictures
+    // and order colours are read at it from now on, and where it needs another pixel size the
+    // screen (and the GDI's work surfaces) are made anew, cleared, in that size. The colour
+    // converter stays, so a palette sent before the change holds after it.
+    virtual void changeDepth(int32_t newSessionBpp, uint32_t colorFlags);
     virtual void noteFrameMarker();
 
     void applyPalette(const rdpPalette& palette);
@@ -95,6 +100,7 @@ private:
         YSmartPtr<YObject> owner(listOwner);
         removals_.push_back([&list, token, owner] { list.remove(token); });
     }
+    void takeDepth(int32_t newSessionBpp, uint32_t flags);
     void createPrimarySurface();
     void registerHandlers();
     void registerOrderHandlers(rdpUpdate* update);

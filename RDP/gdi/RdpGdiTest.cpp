@@ -1,6 +1,6 @@
-// The software GDI core: surface depth and format from the colour flags, resizes, palettes and
-// surface bits of each codec into the screen with what they record in its invalid area; a GDI
-// that goes before its context takes its handlers with it.
+// The software GDI core: surface depth and format from the colour flags, resizes, depth changes,
+// palettes and surface bits of each codec into the screen with what they record in its invalid
+// area; a GDI that goes before its context takes its handlers with it.
 
 #include "RDP/gdi/RdpGdi.h"
 
@@ -77,6 +77,44 @@ TEST_F(RdpGdiTest, AResizeReplacesTheScreenUnlessTheSizeStaysAndKeepsAnOffscreen
     EXPECT_EQ(gdi->drawingSurface, offscreen);
     update->onSwitchSurface.fire(context, 0xFFFF);
     EXPECT_EQ(gdi->drawingSurface, gdi->primarySurface);
+}
+
+// A reactivation at another depth: a new pixel size makes every surface of the GDI anew (the
+// screen cleared, drawing back on it, the palette kept); the same pixel size keeps the screen and
+// changes only the depth pictures are read at.
+TEST_F(RdpGdiTest, ADepthChangeRemakesTheSurfacesOnlyForAnotherPixelSize)
+{
+    makeGdi(32, 0x21, 64, 48);
+    rdpPalette palette;
+    palette.numberColors = 256;
+    palette.entries[6] = {0x30, 0x20, 0x10};
+    update->onPalette.fire(palette);
+    uint8_t* pixels = gdi->primaryPixels;
+    gdi->changeDepth(24, 0x21);
+    EXPECT_EQ(gdi->sessionBpp, 24);
+    EXPECT_EQ(gdi->primaryPixels, pixels);
+    EXPECT_EQ(gdi->surfaceBytesPerPixel, 4);
+
+    rdpCreateOffscreenBitmapOrder order{};
+    order.id = 7;
+    order.cx = order.cy = 16;
+    update->altsec.onCreateOffscreenBitmap.fire(context, &order);
+    update->onSwitchSurface.fire(context, 7);
+    ASSERT_NE(gdi->drawingSurface, gdi->primarySurface);
+    gdi->changeDepth(8, 0x09);
+    EXPECT_EQ(gdi->sessionBpp, 8);
+    EXPECT_EQ(gdi->surfaceBpp, 16);
+    EXPECT_EQ(gdi->surfaceBytesPerPixel, 2);
+    EXPECT_EQ(gdi->surfaceFormat, 0x10010565u);
+    EXPECT_EQ(screen()->pixel_bits, 16);
+    EXPECT_EQ(screen()->width, 64);
+    EXPECT_EQ(gdi->primaryPixels, screen()->pixels);
+    EXPECT_EQ(gdi->drawingSurface, gdi->primarySurface);
+    EXPECT_EQ(gdi->tileSurface->bitmapSurface->pixel_bits, 16);
+    EXPECT_EQ(gdi->imageSurface->bitmapSurface->pixel_bits, 16);
+    EXPECT_EQ(pixel(63, 47), 0u);
+    ASSERT_NE(invalid(), nullptr);
+    EXPECT_EQ(color_convert_to_rgb32(6, 8, gdi->colorConverter), 0x102030u);
 }
 
 TEST_F(RdpGdiTest, APaletteUpdateFeedsTheColoursOfEightBitPixels)

@@ -26,6 +26,11 @@ The Nth client connection takes the Nth ACTION:
                   after a palette update when the depth is 8
     cookie=HEX    a Save Session Info PDU (logon extended info) carrying an auto-reconnect cookie
                   (ARC_SC_PRIVATE_PACKET, logon id 7) with these 16 random bytes
+    logon=L       the log-on's outcome told as a server refusing it would, then the MCS Disconnect
+                  Provider Ultimatum (rn-user-requested) without a Set Error Info: refused (nothing
+                  before the ultimatum, as xrdp does) or error:TYPE:DATA (a Save Session Info PDU,
+                  logon extended info with only the Logon Errors field, 2.2.10.1.1.4.1.1: the
+                  notification type and data in hex)
     dvc=stray     on the static channel "drdynvc" ([MS-RDPEDYC], drdynvc_pdus): the capabilities
                   (version 1) and, once answered, PDUs a client must drop and survive: DATA,
                   DATA_FIRST and CLOSE for channel 77 that was never created, a create request
@@ -39,7 +44,11 @@ The Nth client connection takes the Nth ACTION:
                   until it goes)
     end=logoff    Set Error Info with ERRINFO_LOGOFF_BY_USER, then the MCS Disconnect Provider
                   Ultimatum (rn-user-requested), then the client is awaited
-    end=WxH       Deactivate All, then a new capability exchange and finalization at that size
+    end=WxH[xBPP] Deactivate All, then a new capability exchange and finalization at that size (and
+                  depth, 16 by default); with picture the new screen is painted again at the new
+                  depth, after a palette update when it is 8 unless palette=before
+    palette=before  the palette update goes out before the Deactivate All instead of after the
+                  reactivation
     end=dvc-broken  on "drdynvc", a message announced as 40 bytes whose last chunk ends it at 12:
                   the channel's own framing is lost; then the client is awaited
     (no end)      the client is awaited
@@ -47,11 +56,13 @@ The test picture: pixel (x, y) is red (4x) % 256, green (5y) % 256, blue (2(x + 
 bits a pixel it is index (x + 3y) % 256 of a palette whose entry i is red i, green 255 - i, blue
 (7i) % 256. At 15 and 16 bits each channel keeps its top 5 (green 6 at 16) bits.
 results.txt gets, per connection: "connection N", then as they happen: "tls" (or "standard
-security" or "no negotiation"), "info cookie none"
+security" or "no negotiation (requested P)", P the protocols of the client's negotiation request,
+None without one), "info cookie none"
 or "info cookie L VERIFIER" (the logon id, and ok or wrong: HMAC-MD5 keyed with the 16 random
 bytes of the cookie this peer sent last, over 32 zero bytes, as enhanced security asks), "active",
-"cookie sent", "dvc caps-response V", "dvc strays sent", "dvc create-response ID STATUS",
-"painted", "input", "dropped", "logged off", "reactivated WxH", "dvc broken", "closed", or
+"cookie sent", "logon refused", "dvc caps-response V", "dvc strays sent", "dvc create-response ID STATUS",
+"painted", "input", "dropped", "logged off", "reactivated WxH[xBPP]", "pictured again", "dvc broken",
+"closed", or
 "error TEXT". A connection beyond the actions is
 recorded "unexpected N" and closed.
 """
@@ -293,6 +304,19 @@ def save_session_cookie(random_bits):
     return data_pdu(SHARE_ID, 38, struct.pack("<I", 3) + extended)
 
 
+def refuse_logon(peer, how):
+    if how.startswith("error:"):
+        _, kind, data = how.split(":")
+        field = struct.pack("<III", 8, int(kind, 16), int(data, 16))
+        fields = struct.pack("<I", 2) + field  # LOGON_EX_LOGONERRORS only
+        extended = struct.pack("<H", 2 + len(fields)) + fields + bytes(570)
+        peer.send_share(data_pdu(SHARE_ID, 38, struct.pack("<I", 3) + extended))
+    elif how != "refused":
+        raise ValueError("unknown logon " + how)
+    peer.conn.sendall(x224_data(bytes([(8 << 2) | (3 >> 1), (3 & 1) << 7])))
+    results("logon refused")
+
+
 def bitmap_update():
     # One uncompressed 16 x 16 rectangle at 16 bits per pixel (5-6-5), rows from the bottom.
     pixels = struct.pack("<H", 0xF800) * (16 * 16)
@@ -395,7 +419,7 @@ def serve_session(peer, request, options, tls):
         results("standard security")
     elif security == "bare":
         peer.conn.sendall(bare_confirm())
-        results("no negotiation")
+        results("no negotiation (requested %s)" % requested_protocols(request))
     else:
         raise ValueError("unknown security " + security)
     # The server core data repeats the protocols the request offered.
@@ -425,6 +449,10 @@ def serve_session(peer, request, options, tls):
         peer.cookie = bytes.fromhex(options["cookie"])
         peer.send_share(save_session_cookie(peer.cookie))
         results("cookie sent")
+    if "logon" in options:
+        refuse_logon(peer, options["logon"])
+        wait_for_close(peer)
+        return
     if options.get("dvc") == "stray":
         dvc_strays(peer)
     if "paint" in options:
@@ -444,10 +472,20 @@ def serve_session(peer, request, options, tls):
     elif end == "dvc-broken":
         dvc_broken(peer)
     elif end:
-        width, height = (int(v) for v in end.split("x"))
+        width, height, *depth = (int(v) for v in end.split("x"))
+        bpp = depth[0] if depth else 16
+        palette_before = options.get("palette") == "before"
+        if palette_before:
+            peer.send_share(palette_update())
         peer.send_share(share_control(6, struct.pack("<IH", SHARE_ID, 1) + b"\0"))
-        activate(peer, SHARE_ID + 1, width, height)
-        results("reactivated %dx%d" % (width, height))
+        activate(peer, SHARE_ID + 1, width, height, bpp)
+        results("reactivated " + end)
+        if "picture" in options:
+            if bpp == 8 and not palette_before:
+                peer.send_share(palette_update())
+            for update in picture_updates(width, height, bpp):
+                peer.send_share(update)
+            results("pictured again")
     wait_for_close(peer)
 
 

@@ -5,7 +5,7 @@
 #include "HVScreenshotCommand.h"
 #include "HVTerminal.h"
 
-#include "Client/Desktop/Sources/Viewer/InitDialog/HVCertificateDetails.h"
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPServerIdentity.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "RDP/client/MHVRemoteConnectionRDP.h"
 #include "RDP/client/RDPConnection.h"
@@ -13,12 +13,10 @@
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
-#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "RizuDuvadudova/YTime.h"
 #include "RizuDuvadudova/YURL.h"
-#include "ZoduDideruz/SSLStream/YSSLCertificate.h"
 
 #include <algorithm>
 #include <optional>
@@ -54,56 +52,40 @@ std::string hvScreenshotRDPDetailsText(const HVCertificateDetails& details)
            " to " + details.notAfter + "\n  SHA-256: " + details.sha256Fingerprint + "\n";
 }
 
-// A TLS certificate nothing trusts; none when it cannot be read.
-std::optional<HVScreenshotRDPQuestion> hvScreenshotRDPTLSQuestion(const YData* der, const std::string& name,
+// The question for what the server offered; none when it cannot be read.
+std::optional<HVScreenshotRDPQuestion> hvScreenshotRDPQuestionFor(YObject* certificate, const YString* host,
                                                                   bool changed)
 {
-    std::optional<HVCertificateDetails> details =
-        HVCertificateDetails::fromDER(static_cast<const uint8_t*>(der->bytes()), size_t(der->length()));
-    if (!details) return std::nullopt;
-    return HVScreenshotRDPQuestion{
-        (changed ? "The certificate of " + name + " is not the one accepted before for it.\n"
-                 : "The certificate of " + name + " is not trusted.\n") +
-            hvScreenshotRDPDetailsText(*details),
-        "the server's certificate is not trusted (SHA-256 " + details->sha256Fingerprint +
-            ") and there is no terminal to ask",
-        "the server's certificate was not accepted"};
-}
-
-// A server without TLS: standard security's key (in any form, an X.509 one shown with its
-// details), or no key at all when nothing would be encrypted.
-HVScreenshotRDPQuestion hvScreenshotRDPStandardQuestion(const YData* key, const std::string& name, bool changed)
-{
-    if (key->length() == 0)
+    const std::string name = YUTF8OrEmpty(host);
+    const HVRDPServerIdentity identity = HVRDPServerIdentity::of(certificate);
+    switch (identity.kind) {
+    case HVRDPServerIdentity::Kind::unreadable:
+        return std::nullopt;
+    case HVRDPServerIdentity::Kind::tlsCertificate:
+        return HVScreenshotRDPQuestion{
+            (changed ? "The certificate of " + name + " is not the one accepted before for it.\n"
+                     : "The certificate of " + name + " is not trusted.\n") +
+                hvScreenshotRDPDetailsText(*identity.details),
+            "the server's certificate is not trusted (SHA-256 " + identity.fingerprint +
+                ") and there is no terminal to ask",
+            "the server's certificate was not accepted"};
+    case HVRDPServerIdentity::Kind::unencrypted:
         return HVScreenshotRDPQuestion{"The session with " + name +
                                            " would not be encrypted at all: what is typed and shown can be read and "
                                            "changed on the way.\n",
                                        "the session would not be encrypted and there is no terminal to ask",
                                        "the unencrypted session was not accepted"};
-    const uint8_t* bytes = static_cast<const uint8_t*>(key->bytes());
-    const size_t length = size_t(key->length());
-    std::optional<HVCertificateDetails> details = HVCertificateDetails::fromDER(bytes, length);
-    const std::string fingerprint =
-        details ? details->sha256Fingerprint : HVCertificateDetails::fingerprintOf(bytes, length);
+    case HVRDPServerIdentity::Kind::standardSecurity:
+        break;
+    }
     std::string text = name + " uses standard RDP security, not TLS: the server cannot prove its identity.\n";
     if (changed) text += "Its key is not the one accepted before for it.\n";
-    text += details ? hvScreenshotRDPDetailsText(*details) : "  SHA-256 of its key: " + fingerprint + "\n";
+    text += identity.details ? hvScreenshotRDPDetailsText(*identity.details)
+                             : "  SHA-256 of its key: " + identity.fingerprint + "\n";
     return HVScreenshotRDPQuestion{text,
                                    "the server cannot prove its identity (standard RDP security, SHA-256 " +
-                                       fingerprint + ") and there is no terminal to ask",
+                                       identity.fingerprint + ") and there is no terminal to ask",
                                    "the server's standard RDP security was not accepted"};
-}
-
-std::optional<HVScreenshotRDPQuestion> hvScreenshotRDPQuestionFor(YObject* certificate, const YString* host,
-                                                                  bool changed)
-{
-    const std::string name = YUTF8OrEmpty(host);
-    if (YSSLCertificate* tls = YCastPtr<YSSLCertificate>(certificate)) {
-        YSmartPtr<YData> der = tls->derData();
-        return der ? hvScreenshotRDPTLSQuestion(der.get(), name, changed) : std::nullopt;
-    }
-    if (YData* key = YCastPtr<YData>(certificate)) return hvScreenshotRDPStandardQuestion(key, name, changed);
-    return std::nullopt;
 }
 
 } // namespace

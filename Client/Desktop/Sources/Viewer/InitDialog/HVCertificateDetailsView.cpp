@@ -27,22 +27,54 @@ YSmartPtr<HVInitDialogTextField> HVCertificateDetailsLabel(const YString* text, 
     return field;
 }
 
+// A fingerprint as lines of eight bytes: the wrap of a text without spaces is not measured as it
+// is drawn, which cut its last line off.
+std::string HVCertificateDetailsFingerprintLines(const std::string& fingerprint)
+{
+    std::string lines = fingerprint;
+    int colons = 0;
+    for (char& c : lines)
+        if (c == ':' && ++colons % 8 == 0) c = '\n';
+    return lines;
+}
+
 } // namespace
 
 HVCertificateDetailsView::HVCertificateDetailsView(const YData* der, double width) : HVView(YRect{0, 0, width, 0})
 {
-    if (der) m_details = HVCertificateDetails::fromDER(static_cast<const uint8_t*>(der->bytes()), der->length());
+    HVRDPServerIdentity identity;
+    if (der) identity.details = HVCertificateDetails::fromDER(static_cast<const uint8_t*>(der->bytes()), der->length());
+    if (identity.details) identity.kind = HVRDPServerIdentity::Kind::tlsCertificate;
+    addRows(identity, width);
+}
+
+HVCertificateDetailsView::HVCertificateDetailsView(const HVRDPServerIdentity& identity, double width)
+    : HVView(YRect{0, 0, width, 0})
+{
+    addRows(identity, width);
+}
+
+void HVCertificateDetailsView::addRows(const HVRDPServerIdentity& identity, double width)
+{
+    using Kind = HVRDPServerIdentity::Kind;
+    m_details = identity.details;
     // Rows from the top; the view's height is known once they are placed.
     double top = kHVCertificateDetailsGap;
-    if (!m_details) {
+    if (identity.kind == Kind::unencrypted) {
+        addRow("Encryption:", YLocalizedString("None: everything would be sent in the clear.", kHVCertificateDetailsComment)->UTF8String(),
+               &top, width);
+    } else if (identity.kind == Kind::standardSecurity) {
+        addRow("Security:", YLocalizedString("Standard RDP security (no TLS)", kHVCertificateDetailsComment)->UTF8String(),
+               &top, width);
+        if (m_details)
+            addCertificateRows(&top, width);
+        else
+            addRow("Key SHA-256:", HVCertificateDetailsFingerprintLines(identity.fingerprint), &top, width);
+    } else if (m_details) {
+        addCertificateRows(&top, width);
+    } else {
         addRow("Certificate:", YLocalizedString("The certificate cannot be shown.", kHVCertificateDetailsComment)->UTF8String(),
                &top, width);
-    } else {
-        addRow("Subject:", m_details->subject, &top, width);
-        addRow("Issuer:", m_details->issuer, &top, width);
-        addRow("Valid from:", m_details->notBefore, &top, width);
-        addRow("Valid until:", m_details->notAfter, &top, width);
-        addRow("SHA-256:", m_details->sha256Fingerprint, &top, width);
     }
     double height = top;
     setFrameSize(YSize{width, height});
@@ -51,6 +83,15 @@ HVCertificateDetailsView::HVCertificateDetailsView(const YData* der, double widt
         YRect frame = subview->frame();
         subview->setFrameOrigin(YPoint{frame.x, height - frame.y - frame.height});
     }
+}
+
+void HVCertificateDetailsView::addCertificateRows(double* top, double width)
+{
+    addRow("Subject:", m_details->subject, top, width);
+    addRow("Issuer:", m_details->issuer, top, width);
+    addRow("Valid from:", m_details->notBefore, top, width);
+    addRow("Valid until:", m_details->notAfter, top, width);
+    addRow("SHA-256:", HVCertificateDetailsFingerprintLines(m_details->sha256Fingerprint), top, width);
 }
 
 void* HVCertificateDetailsView::cast(YClassName name) const

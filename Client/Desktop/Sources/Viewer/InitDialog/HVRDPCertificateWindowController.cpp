@@ -41,9 +41,9 @@ void HVRDPCertificateScrollView::tile()
     m_documentView->setFrame(viewRectForContent(0, 0, width, m_documentView->frame().height));
 }
 
-HVRDPCertificateWindowController::HVRDPCertificateWindowController(const YData* certificate, const YString* labelText,
-                                                                   const YString* windowTitle)
-    : m_certificate(certificate ? YSmartPtr<YData>(const_cast<YData*>(certificate)) : nullptr),
+HVRDPCertificateWindowController::HVRDPCertificateWindowController(const HVRDPServerIdentity& identity,
+                                                                   const YString* labelText, const YString* windowTitle)
+    : m_identity(identity),
       m_labelText(HVCopyString(labelText)), m_windowTitle(HVCopyString(windowTitle))
 {
     m_window = YMake<HVRDPCertificateWindow>(YRect{0, 0, kHVRDPCertWndWidth, kHVRDPCertWndHeight});
@@ -88,7 +88,7 @@ void HVRDPCertificateWindowController::awakeFromNib()
     YRect frame = m_window->frame();
     m_window->setFrame(YRect{frame.x, frame.y, kHVRDPCertWndWidth, height});
     m_button->setTitle(YLocalizedString("Accept", "[Mac] Init Dialog - RDP cert acceptance window").get());
-    m_detailsView = YMake<HVCertificateDetailsView>(m_certificate.get(), 400);
+    m_detailsView = YMake<HVCertificateDetailsView>(m_identity, 400);
     m_scrollView->setDocumentView(m_detailsView.get());
     m_scrollView->layoutSubtreeIfNeeded();
     m_window->makeFirstResponder(m_button.get());

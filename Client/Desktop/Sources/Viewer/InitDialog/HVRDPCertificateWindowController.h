@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVCertificateDetailsView.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPCertificateWindow.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPCertificateWindowDelegate.h"
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPServerIdentity.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogTextField.h"
 #include "RizuDuvadudova/YData.h"
 
@@ -34,8 +35,10 @@ class HVRDPCertificateWindowController : public YObject, public HVWindowDelegate
 public:
     static constexpr double kDetailsMaxWidth = 600;
 
-    // The certificate's DER bytes (null when there are none), the question and the title.
-    HVRDPCertificateWindowController(const YData* certificate, const YString* labelText, const YString* windowTitle);
+    // What the server offered (its certificate, its standard security key, or nothing to encrypt
+    // with), the question and the title.
+    HVRDPCertificateWindowController(const HVRDPServerIdentity& identity, const YString* labelText,
+                                     const YString* windowTitle);
     ~HVRDPCertificateWindowController() override;
     void* cast(YClassName name) const override;
 
@@ -56,7 +59,7 @@ public:
 private:
     void awakeFromNib();
 
-    YSmartPtr<YData> m_certificate;
+    HVRDPServerIdentity m_identity;
     YSmartPtr<YString> m_labelText;
     YSmartPtr<YString> m_windowTitle;
     HVRDPCertificateWindowDelegate* m_delegate = nullptr;

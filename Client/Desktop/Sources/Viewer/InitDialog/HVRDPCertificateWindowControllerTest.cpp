@@ -202,6 +202,66 @@ TEST_F(CertificateWindow, UnreadableCertificateShowsTheQuestionWithoutDetails)
     EXPECT_TRUE(window->certificateWindowController()->window()->isVisible());
 }
 
+// Without TLS the question says what the server lacks: standard RDP security's key (RDP's own
+// form shown by its SHA-256, an X.509 one with its details), or no encryption at all.
+TEST_F(CertificateWindow, StandardSecurityAndUnencryptedSessionsAreAskedAsSuch)
+{
+    std::string x509 = certTestMake("standard");
+    ASSERT_FALSE(x509.empty());
+    // A proprietary server certificate: dwVersion 1, the RSA1 public key blob and a signature blob.
+    std::vector<uint8_t> proprietary = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 6, 0, 0x5c, 0, 'R', 'S', 'A', '1', 0x48, 0, 0, 0};
+    proprietary.resize(100, 0xA5);
+    std::string keyPath = halvane::test::testHome() + "/proprietary.bin";
+    std::ofstream(keyPath, std::ios::binary).write(reinterpret_cast<const char*>(proprietary.data()), proprietary.size());
+    // Python's hashlib as the second opinion on the key's fingerprint.
+    std::string keyPrint = certTestOutput("python3 -c \"import hashlib,sys; print(':'.join('%02X' % b for b in "
+                                          "hashlib.sha256(open(sys.argv[1], 'rb').read()).digest()))\" '" + keyPath + "'");
+    ASSERT_EQ(keyPrint.size(), 95u);
+    // Shown as four lines of eight bytes.
+    for (size_t colon : {23u, 47u, 71u}) keyPrint[colon] = '\n';
+    std::vector<uint8_t> der = certTestRead(x509);
+    const std::string standard = "Host 'rdp.test' uses standard RDP security, not TLS: the server cannot prove its "
+                                 "identity. Do you want to continue?";
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool changed;
+        std::string question;
+        std::vector<std::string> values;
+    } cases[] = {
+        {proprietary, false, standard, {"Standard RDP security (no TLS)", keyPrint}},
+        {proprietary, true,
+         "Warning! The key of host 'rdp.test' has changed! It uses standard RDP security, not TLS, and cannot prove "
+         "its identity. Do you want to continue?",
+         {"Standard RDP security (no TLS)", keyPrint}},
+        {der, false, standard, {"Standard RDP security (no TLS)", "O=Halvane Tests,CN=rdp.test"}},
+        {{}, false,
+         "The session with host 'rdp.test' would not be encrypted at all: what you type and see could be read and "
+         "changed on the way. Do you want to continue?",
+         {"None: everything would be sent in the clear."}},
+    };
+    for (const Case& item : cases) {
+        recorder->events.clear();
+        YSmartPtr<YData> data = YData::dataWithBytes(item.bytes.data(), item.bytes.size());
+        dialog->requestRDPCertificateAcceptance(certTestText("rdp.test").get(), data.get(), item.changed);
+        HVRDPCertificateWindowController* question = window->certificateWindowController();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(certTestUTF8(question->label()->stringValue()), item.question);
+        const auto& fields = question->detailsView()->valueFields();
+        ASSERT_GE(fields.size(), item.values.size()) << item.question;
+        for (size_t i = 0; i < item.values.size(); ++i)
+            EXPECT_EQ(certTestUTF8(fields[i]->stringValue()), item.values[i]) << item.question;
+        if (item.bytes == der) {
+            EXPECT_EQ(fields.size(), 6u);
+            EXPECT_EQ("sha256 Fingerprint=" + question->detailsView()->details()->sha256Fingerprint,
+                      certTestOutput("openssl x509 -inform DER -noout -fingerprint -sha256 -in '" + x509 + "'"));
+        } else {
+            EXPECT_EQ(fields.size(), item.values.size());
+        }
+        ASSERT_TRUE(HVFakeUser::click(question->button()));
+        EXPECT_EQ(recorder->events, (std::vector<std::string>{"accepted"}));
+    }
+}
+
 TEST_F(CertificateWindow, DialogClosingFirstLeavesTheCertificateWindowWithoutDelegate)
 {
     dialog->requestRDPCertificateAcceptance(certTestText("rdp.test").get(), nullptr, false);

@@ -9,6 +9,7 @@
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogImages.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVPasswordRequesterViewController.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPPasswordRequesterViewController.h"
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVRDPServerIdentity.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVRolesInitDialogWindowController.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVSSHPasswordRequesterViewController.h"
 #include "Engine/ServerList/RFBServerSettings.h"
@@ -16,7 +17,6 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
-#include "ZoduDideruz/SSLStream/YSSLCertificate.h"
 
 #include <algorithm>
 
@@ -38,6 +38,26 @@ bool HVInitDlgWndSaveCredentialsByDefault()
 }
 
 YSmartPtr<YString> HVInitDlgWndText(const char* text, const char* comment) { return YLocalizedString(text, comment); }
+
+// The certificate window's question: a TLS certificate nothing vouches for, a server under
+// standard RDP security that cannot prove who it is, or a session nothing would encrypt.
+const char* rdpServerQuestion(HVRDPServerIdentity::Kind kind, bool isChanged)
+{
+    switch (kind) {
+    case HVRDPServerIdentity::Kind::unencrypted:
+        return "The session with host '%@' would not be encrypted at all: what you type and see could be read and "
+               "changed on the way. Do you want to continue?";
+    case HVRDPServerIdentity::Kind::standardSecurity:
+        return isChanged ? "Warning! The key of host '%@' has changed! It uses standard RDP security, not TLS, and "
+                           "cannot prove its identity. Do you want to continue?"
+                         : "Host '%@' uses standard RDP security, not TLS: the server cannot prove its identity. Do "
+                           "you want to continue?";
+    default:
+        return isChanged ? "Warning! The certificate for host '%@' has changed! Do you want to continue?"
+                         : "The certificate for host '%@' cannot be verified back to root certificate. Do you want to "
+                           "continue?";
+    }
+}
 
 } // namespace
 
@@ -300,13 +320,11 @@ void HVRolesInitDialogWindowController::requestRDPCertificateAcceptance(YString*
     present(true, "Accept", [this] { rdpCertificateAcceptedAction(); }, 0, 2);
     m_actionButton->setEnabled(true);
     setWindowTitle(HVInitDlgWndText("RDP Certificate", kHVInitDlgWndLabelComment).get());
-    auto* sslCertificate = YCastPtr<YSSLCertificate>(certificate);
-    YSmartPtr<YData> der = sslCertificate ? sslCertificate->derData() : nullptr;
-    const char* question = isChanged ? "Warning! The certificate for host '%@' has changed! Do you want to continue?"
-                                     : "The certificate for host '%@' cannot be verified back to root certificate. Do you want to continue?";
-    YSmartPtr<YString> text = YString::stringWithFormat(YLocalizedString(question, "").get(), host ? host : YString::string().get());
+    const HVRDPServerIdentity identity = HVRDPServerIdentity::of(certificate);
+    YSmartPtr<YString> text = YString::stringWithFormat(YLocalizedString(rdpServerQuestion(identity.kind, isChanged), "").get(),
+                                                        host ? host : YString::string().get());
     if (m_certificateWindowController) m_certificateWindowController->setDelegate(nullptr);
-    m_certificateWindowController = YMake<HVRDPCertificateWindowController>(der.get(), text.get(), m_window->title());
+    m_certificateWindowController = YMake<HVRDPCertificateWindowController>(identity, text.get(), m_window->title());
     m_certificateWindowController->setDelegate(this);
     HVUIWindow* window = m_certificateWindowController->window();
     HVScreenGeometry screens = HVUIBackend::shared()->screens();

@@ -32,6 +32,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -196,6 +197,27 @@ TEST_P(InitDialogScreenshot, CertificateWindowForANewAndAChangedCertificate)
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(isDarkPixel(image.pixel(3, 3)), dark);
         EXPECT_FALSE(driver->isShown(window->window()));
+    }
+}
+
+// Without TLS: a server under standard RDP security (its key in RDP's own form) and a session
+// that nothing would encrypt, each worded as such.
+TEST_P(InitDialogScreenshot, CertificateWindowForStandardSecurityAndNoEncryption)
+{
+    ASSERT_NE(window, nullptr);
+    dialog->showConnectingMessage();
+    std::vector<uint8_t> key = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 6, 0, 0x5c, 0, 'R', 'S', 'A', '1'};
+    key.resize(100, 0xA5);
+    for (bool encrypted : {true, false}) {
+        YSmartPtr<YData> offered = encrypted ? YData::dataWithBytes(key.data(), key.size()) : YData::dataWithBytes("", 0);
+        dialog->requestRDPCertificateAcceptance(shotText("rdp.test").get(), offered.get(), false);
+        HVRDPCertificateWindowController* question = window->certificateWindowController();
+        ASSERT_NE(question, nullptr);
+        const std::string label = question->label()->stringValue()->UTF8String();
+        EXPECT_NE(label.find(encrypted ? "standard RDP security" : "would not be encrypted"), std::string::npos) << label;
+        QImage image = shot(question->window(), encrypted ? "certificate-standard-security" : "certificate-unencrypted");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(isDarkPixel(image.pixel(3, 3)), dark);
     }
 }
 
