@@ -6,10 +6,12 @@
 #include "Client/Desktop/Sources/Chat/HVChatDialog.h"
 #include "Client/Desktop/Sources/Chat/HVChatTestSupport.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatDialogCellView.h"
+#include "Client/Desktop/Sources/Chat/Window/HVChatFade.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatMessageCellView.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
+#include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 
 #include "Tests/Support/FakeClock.h"
@@ -401,6 +403,62 @@ TEST_F(HVChatWindowControllerTest, TypingRowSlidesAndFades)
     typing->setTyping(true);
     EXPECT_FALSE(typing->isAnimating());
     EXPECT_EQ(typing->labelOffset(), 0);
+}
+
+TEST_F(HVChatWindowControllerTest, NewRowsFadeInAndAPageOfHistoryDoesNot)
+{
+    logInThree();
+    select("C1");
+    HVChatDialogViewController* pane = controller->dialogViewController();
+    auto fading = [&] {
+        std::vector<double> alphas;
+        for (int64_t row = 1; row < pane->rowCount(); ++row) {
+            HVView* view = pane->viewOfRow(row, false);
+            HVChatFade* fade = nullptr;
+            if (auto* cell = YCastPtr<HVChatMessageCellView>(view)) fade = cell->fade();
+            if (auto* date = YCastPtr<HVChatMessageDateCellView>(view)) fade = date->fade();
+            if (fade && fade->isRunning()) alphas.push_back(fade->alpha());
+        }
+        return alphas;
+    };
+    auto deliver = [&](std::vector<long long> uids, int daysAgo) {
+        YSmartPtr<YMutableArray> content = YMutableArray::array();
+        for (long long uid : uids)
+            content->addObject(dict({{"uid", num(uid)}, {"from", s("ann@x")}, {"body", s("hello")}, {"status", num(0)},
+                                     {"ts", date(localTime(daysAgo, 12, int(uid % 60)))}}));
+        transport->deliver(dict({{"chatuid", s("C1")}, {"tag", s("message")}, {"content", content}}));
+    };
+
+    // A message fades in from nothing, half-way it is half seen, then it stands fully drawn.
+    deliver({100}, 0);
+    ASSERT_EQ(pane->rowCount(), 2);
+    EXPECT_EQ(fading(), (std::vector<double>{0}));
+    auto* cell = YCastPtr<HVChatMessageCellView>(pane->viewOfRow(1, false));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->messageTextView()->textStyle().color.alpha, 0);
+    clock.advanceSeconds(HVChatFade::kDuration / 2);
+    pumpPending();
+    ASSERT_EQ(fading().size(), 1u);
+    EXPECT_GT(fading()[0], 0.2);
+    EXPECT_LT(fading()[0], 0.8);
+    clock.advanceSeconds(HVChatFade::kDuration);
+    pumpPending();
+    EXPECT_TRUE(fading().empty());
+    EXPECT_EQ(cell->messageTextView()->textStyle().color.alpha, HVColor::isDarkTheme() ? 1 : 0.85);
+
+    // Two messages at once fade in.
+    deliver({101, 102}, 0);
+    ASSERT_EQ(pane->rowCount(), 4);
+    EXPECT_EQ(fading().size(), 2u);
+    clock.advanceSeconds(HVChatFade::kDuration * 2);
+    pumpPending();
+
+    // A page of 30 of the day before (and their separator) comes in without animation.
+    std::vector<long long> page;
+    for (long long uid = 30; uid >= 1; --uid) page.push_back(uid);
+    deliver(page, 1);
+    ASSERT_EQ(pane->rowCount(), 4 + 31);
+    EXPECT_TRUE(fading().empty());
 }
 
 TEST_F(HVChatWindowControllerTest, LinksInMessagesOpenThroughTheDelegate)
