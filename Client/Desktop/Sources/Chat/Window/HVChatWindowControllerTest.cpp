@@ -500,6 +500,48 @@ TEST_F(HVChatWindowControllerTest, LinksInMessagesOpenThroughTheDelegate)
     EXPECT_EQ(underlined, (std::vector<std::string>{"www.example.com/build", "bob@example.com"}));
 }
 
+// A word of several pieces (a link inside brackets) and a link wider than the line wrap: the
+// word moves to the next line and is broken where a line ends, and nothing draws past the
+// view's right edge. On the fake a character is 7 points and a line 16; the view is 12
+// characters wide.
+TEST_F(HVChatWindowControllerTest, WordsWiderThanTheLineWrapInsteadOfOverflowing)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> drawn;
+        double height;
+        std::string clickedOnLastLine;
+    } cases[] = {
+        {"see (www.example.com).", {"see", "(", "www.example", ".com", ")."}, 16 * 3, "http://www.example.com"},
+        {"www.abcdefghijklmnopqrstuvwxyz.com", {"www.abcdefgh", "ijklmnopqrst", "uvwxyz.com"}, 16 * 3,
+         "http://www.abcdefghijklmnopqrstuvwxyz.com"},
+        // Exactly the line's width stays on it.
+        {"a www.b.com!", {"a", "www.b.com", "!"}, 16, "http://www.b.com"},
+    };
+    const double width = 7 * 12;
+    HVTextStyle style;
+    style.fontSize = HVChatMessageCellView::kTextFontSize;
+    for (const Case& c : cases) {
+        std::vector<std::string> opened;
+        YSmartPtr<HVChatMessageTextView> view = YMake<HVChatMessageTextView>(style, true);
+        view->setLinkHandler([&](const std::string& url) { opened.push_back(url); });
+        view->setStringValue(s(c.text));
+        double height = HVChatMessageTextView::textHeight(view->stringValue(), HVChatMessageCellView::kTextFontSize, width);
+        EXPECT_EQ(height, c.height) << c.text;
+        view->setFrame(YRect{0, 0, width, height});
+        std::vector<std::string> drawn;
+        for (const HVFakeDrawing& drawing : HVFakeBackend::draw(view)) {
+            if (drawing.op != "text") continue;
+            drawn.push_back(drawing.text);
+            EXPECT_LE(drawing.rect.x + drawing.rect.width, width + 1) << c.text << ": " << drawing.text;
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.text;
+        // The last line's second character belongs to the link in every case.
+        view->clickAt(YPoint{7 * 2.5, 8});
+        EXPECT_EQ(opened, std::vector<std::string>{c.clickedOnLastLine}) << c.text;
+    }
+}
+
 TEST_F(HVChatWindowControllerTest, RowsHeightsAndCells)
 {
     logInThree();
