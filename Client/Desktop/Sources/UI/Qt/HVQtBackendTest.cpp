@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -287,4 +288,75 @@ TEST_F(QtBackend, ATablesWidgetHoldsOnlyTheCellsOfItsVisibleRows)
     table->setDataSource(nullptr);
     table->setDelegate(nullptr);
     window->close();
+}
+
+namespace {
+
+// The texts of the items of the bar's menu with that title, "" for a bar without it.
+std::vector<std::string> barMenuItems(HVUIWindow* window, const char* title)
+{
+    QMenuBar* bar = HVQtBackend::widgetOf(window)->findChild<QMenuBar*>();
+    std::vector<std::string> texts;
+    if (!bar || bar->isHidden()) return {"(no bar)"};
+    for (QAction* top : bar->actions()) {
+        if (top->text() != QLatin1String(title) || !top->menu()) continue;
+        for (QAction* action : top->menu()->actions()) texts.push_back(action->text().toStdString());
+    }
+    return texts;
+}
+
+YSmartPtr<HVMenu> menuOf(const char* title, std::initializer_list<const char*> items)
+{
+    YSmartPtr<HVMenu> menu = YMake<HVMenu>(text(title).get());
+    for (const char* item : items) menu->addItem(YMake<HVMenuItem>(text(item).get(), "noAction:", ""));
+    return menu;
+}
+
+} // namespace
+
+// One main menu for the program, but each window's bar shows its own View menu where it has
+// one (two viewers side by side each show theirs, whichever is key), the main menu's where it
+// has none, and a dialog's bar shows nothing.
+TEST_F(QtBackend, EachWindowsBarShowsItsOwnMenusAndADialogsNone)
+{
+    YSmartPtr<HVMenu> main = YMake<HVMenu>(text("Main").get());
+    for (YSmartPtr<HVMenu> submenu : {menuOf("File", {"Open"}), menuOf("View", {"Full Screen"})}) {
+        YSmartPtr<HVMenuItem> top = YMake<HVMenuItem>(submenu->title(), "", "");
+        top->setSubmenu(submenu);
+        main->addItem(top);
+    }
+    HVApplication::shared()->setMainMenu(main);
+    YSmartPtr<HVUIWindow> first = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    YSmartPtr<HVUIWindow> second = YMake<HVUIWindow>(YRect{320, 0, 300, 200});
+    YSmartPtr<HVUIWindow> plain = YMake<HVUIWindow>(YRect{0, 300, 300, 200});
+    YSmartPtr<HVUIWindow> dialog = YMake<HVUIWindow>(YRect{320, 300, 300, 200});
+    dialog->setShowsMainMenu(false);
+    YSmartPtr<HVMenu> firstView = menuOf("View", {"Zoom Fit", "Full Screen"});
+    first->setMenuBarSubmenu(1, firstView);
+    second->setMenuBarSubmenu(1, menuOf("View", {"Zoom Actual"}));
+    for (HVUIWindow* window : {first.get(), second.get(), plain.get(), dialog.get()}) window->makeKeyAndOrderFront();
+    halvane::test::processQtPending();
+
+    using Items = std::vector<std::string>;
+    EXPECT_EQ(barMenuItems(first, "View"), (Items{"Zoom Fit", "Full Screen"}));
+    EXPECT_EQ(barMenuItems(second, "View"), (Items{"Zoom Actual"}));
+    EXPECT_EQ(barMenuItems(plain, "View"), (Items{"Full Screen"}));
+    EXPECT_EQ(barMenuItems(first, "File"), (Items{"Open"}));
+    EXPECT_EQ(barMenuItems(dialog, "File"), (Items{"(no bar)"}));
+
+    // A change of a window's own menu shows in its bar alone; a new menu in its place too; none
+    // gives the main menu's back.
+    firstView->addItem(YMake<HVMenuItem>(text("Scale").get(), "noAction:", ""));
+    halvane::test::processQtPending();
+    EXPECT_EQ(barMenuItems(first, "View"), (Items{"Zoom Fit", "Full Screen", "Scale"}));
+    EXPECT_EQ(barMenuItems(second, "View"), (Items{"Zoom Actual"}));
+    second->setMenuBarSubmenu(1, menuOf("View", {"Zoom Fit"}));
+    halvane::test::processQtPending();
+    EXPECT_EQ(barMenuItems(second, "View"), (Items{"Zoom Fit"}));
+    first->setMenuBarSubmenu(1, nullptr);
+    halvane::test::processQtPending();
+    EXPECT_EQ(barMenuItems(first, "View"), (Items{"Full Screen"}));
+
+    for (HVUIWindow* window : {first.get(), second.get(), plain.get(), dialog.get()}) window->close();
+    HVApplication::shared()->setMainMenu(nullptr);
 }

@@ -137,8 +137,15 @@ public:
         delete renderer_.data();
         bar_->clear();
         bar_->setVisible(menu != nullptr);
-        if (menu) renderer_ = new HVQtMenuRenderer(menu, bar_, [this]() -> HVResponder* { return window_->firstResponder(); });
+        if (menu)
+            renderer_ = new HVQtMenuRenderer(
+                menu, bar_, [this]() -> HVResponder* { return window_->firstResponder(); },
+                [this](int64_t index) { return window_ ? window_->menuBarSubmenu(index) : nullptr; });
         place();
+    }
+    void menuBarSubmenusChanged()
+    {
+        if (renderer_) renderer_->substitutesChanged();
     }
 
 protected:
@@ -634,6 +641,8 @@ void HVQtWindowPeer::setGeometry(YRect rect)
 }
 
 void HVQtWindowPeer::setMainMenu(HVMenu* menu) { widget_->setMenu(menu); }
+
+void HVQtWindowPeer::menuBarSubmenusChanged() { widget_->menuBarSubmenusChanged(); }
 
 void HVQtWindowPeer::setToolbar(HVToolbar* toolbar)
 {
