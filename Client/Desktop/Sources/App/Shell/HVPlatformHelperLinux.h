@@ -63,6 +63,7 @@ public:
     int32_t revealFile(const YString* path, const YString* rootFolder) override;
     YSmartPtr<YString> modifierDisplayName(const YString* modifier) override;
     YSmartPtr<YString> modifierSymbolName(const YString* modifier) override;
+    YSmartPtr<YString> localModifierName(const YString* modifier) override;
     YSmartPtr<YString> shortcutSourceText(const HVShortcutMapping* mapping, bool words) override;
     YSmartPtr<YString> shortcutTargetText(const HVShortcutMapping* mapping, bool words) override;
     int32_t loadImage(const YString* name) override;
@@ -81,6 +82,8 @@ public:
 
     // The text of a modifier mask and keysym, in words or symbols.
     static YSmartPtr<YString> shortcutText(uint16_t modifiers, uint16_t keysym, bool words);
+    // In the names of this keyboard's keys, Ctrl, Alt, Shift and Super, as the desktop writes them.
+    static YSmartPtr<YString> localShortcutText(uint16_t modifiers, uint16_t keysym, bool words);
 
 private:
     static YObject* create();
