@@ -1,5 +1,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
 
+#include "Client/Desktop/Sources/App/Shell/HVAboutWindowController.h"
+
 #include "Client/Desktop/Sources/Settings/HVShortcutMapping.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
@@ -301,16 +303,7 @@ void HVPlatformHelperLinux::openWebPage(HVWebPage page)
 void HVPlatformHelperLinux::showAboutPanel()
 {
     YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "showing about panel.");
-    YSmartPtr<YString> version = YString::stringWithFormat("%s%s", HALVANE_BUILD_NUMBER, " Zull");
-    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
-    alert->setAlertStyle(HVAlertStyle::informational);
-    alert->setMessageText(YStr("Halvane").get());
-    alert->setInformativeText(YString::stringWithFormat("Version %s (%s)\n%s", HALVANE_SHORT_VERSION,
-                                                        version->UTF8String(),
-                                                        "Copyright \u00A9 The Halvane developers")
-                                  .get());
-    alert->addButtonWithTitle(YLocalizedString("OK", "Button").get());
-    alert->runModal();
+    HVAboutWindowController::shared(resourceFolder_)->showWindow();
 }
 
 void HVPlatformHelperLinux::checkForUpdates()
