@@ -360,3 +360,22 @@ TEST_F(QtBackend, EachWindowsBarShowsItsOwnMenusAndADialogsNone)
     for (HVUIWindow* window : {first.get(), second.get(), plain.get(), dialog.get()}) window->close();
     HVApplication::shared()->setMainMenu(nullptr);
 }
+
+// A pasteboard made before the toolkit's application (as the program prepares its services
+// first) still hears another application's change once the application runs: in a process of
+// its own, where no application exists yet.
+TEST(QtPasteboardBeforeTheApplication, HearsTheClipboardOnceTheApplicationRuns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            YSmartPtr<HVQtPasteboard> early = YMake<HVQtPasteboard>();
+            early->synchronize();
+            halvane::test::ensureQtApplication();
+            halvane::test::processQtPending();
+            QApplication::clipboard()->setText("from another application");
+            bool heard = halvane::test::processQtUntil([&] { return early->synchronize() & HVPasteboard::kModified; }, 20);
+            std::exit(heard ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
