@@ -393,6 +393,16 @@ TEST_F(MainWindowControllerTest, ChatRequestsOpenTheOneChatWindow)
     EXPECT_FALSE(controller_->hasUnreadChats());
 }
 
+// The sidebar's Log Out signs out of the cloud as the Account menu's item does.
+TEST_F(MainWindowControllerTest, TheSidebarsLogOutSignsOutOfTheCloud)
+{
+    controller_->activate();
+    LogCapture log;
+    controller_->logoutScanner();
+    EXPECT_TRUE(log.contains("MainWndCtrlCocoa", kYLogLevelInfo, "action: log out of the cloud."));
+    EXPECT_TRUE(log.contains("HVServerList", kYLogLevelDebug, "logging out"));
+}
+
 // The tray icon's tool tip carries the unread label, also into an icon shown later.
 TEST_F(MainWindowControllerTest, TheTrayIconsToolTipShowsTheUnreadCount)
 {

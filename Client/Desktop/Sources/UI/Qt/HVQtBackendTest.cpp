@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVTableView.h"
+#include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -378,4 +380,54 @@ TEST(QtPasteboardBeforeTheApplication, HearsTheClipboardOnceTheApplicationRuns)
             std::exit(heard ? 0 : 3);
         },
         testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// A control of its own that turns a press and release into its action, as the sidebar's items do.
+class ClickableItem : public HVControl {
+public:
+    using HVControl::HVControl;
+    void mouseDown(const HVEvent&) override { ++presses; }
+    void mouseUp(const HVEvent&) override { sendAction(); }
+    int presses = 0;
+};
+
+} // namespace
+
+// A click on a control's label (a text field that is not edited) is the control's: it acts on
+// one click, and a double click selects no text of the label.
+TEST_F(QtBackend, AClickOnALabelInsideAControlIsTheControls)
+{
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    YSmartPtr<ClickableItem> item = YMake<ClickableItem>(YRect{10, 10, 200, 40});
+    int actions = 0;
+    item->setAction([&](HVControl*) { ++actions; });
+    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{5, 5, 150, 30});
+    label->setStringValue(text("Quick Connect"));
+    label->setEditable(false);
+    label->setBezeled(false);
+    item->addSubview(label);
+    window->contentView()->addSubview(item);
+    window->makeKeyAndOrderFront();
+    halvane::test::processQtPending();
+    QWidget* labelWidget = HVQtBackend::widgetOf(label.get());
+    ASSERT_TRUE(labelWidget);
+    QTest::mouseClick(labelWidget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    halvane::test::processQtPending();
+    EXPECT_EQ(item->presses, 1);
+    EXPECT_EQ(actions, 1);
+    QTest::mouseDClick(labelWidget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    halvane::test::processQtPending();
+    auto* edit = qobject_cast<QLineEdit*>(labelWidget);
+    if (!edit) edit = labelWidget->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(edit->hasSelectedText());
+    // An editable field keeps its clicks.
+    const int presses = item->presses;
+    label->setEditable(true);
+    QTest::mouseClick(labelWidget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    halvane::test::processQtPending();
+    EXPECT_EQ(item->presses, presses);
+    window->close();
 }
