@@ -431,3 +431,28 @@ TEST_F(QtBackend, AClickOnALabelInsideAControlIsTheControls)
     EXPECT_EQ(item->presses, presses);
     window->close();
 }
+
+// A point of the layouts is one of Qt's pixels: text of 30 points is about 30 pixels high at
+// every dpi (Qt's own points would make it 40 at 96 dpi), in fields and in measurements alike.
+TEST_F(QtBackend, FontSizesArePixelsAsTheLayoutsCountThem)
+{
+    HVUIBackend* backend = HVUIBackend::shared();
+    YSize size = backend->textSize(text("Username:"), 30);
+    EXPECT_GE(size.height, 30);
+    EXPECT_LT(size.height, 38);
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    YSmartPtr<HVTextField> field = YMake<HVTextField>(YRect{10, 10, 200, 40});
+    HVTextStyle style;
+    style.fontSize = 13;
+    field->setTextStyle(style);
+    window->contentView()->addSubview(field);
+    window->makeKeyAndOrderFront();
+    halvane::test::processQtPending();
+    QWidget* widget = HVQtBackend::widgetOf(field.get());
+    ASSERT_TRUE(widget);
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    if (!edit) edit = widget->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->font().pixelSize(), 13);
+    window->close();
+}

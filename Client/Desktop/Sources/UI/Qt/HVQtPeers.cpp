@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtDragData.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtFontSize.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
@@ -533,7 +534,7 @@ void HVQtTextFieldPeer::setTextStyle(const HVTextStyle& style)
 {
     style_ = style;
     QFont font = lineEdit()->font();
-    font.setPointSizeF(style.fontSize);
+    HVQtSetFontSize(font, style.fontSize);
     lineEdit()->setFont(font);
     lineEdit()->setAlignment(style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
                              : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft);
