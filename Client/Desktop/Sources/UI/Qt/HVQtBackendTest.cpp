@@ -384,6 +384,15 @@ TEST(QtPasteboardBeforeTheApplication, HearsTheClipboardOnceTheApplicationRuns)
 
 namespace {
 
+// The toolkit's line edit that draws a shown field.
+QLineEdit* lineEditOf(HVTextField* field)
+{
+    QWidget* widget = HVQtBackend::widgetOf(field);
+    if (!widget) return nullptr;
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    return edit ? edit : widget->findChild<QLineEdit*>();
+}
+
 // A control of its own that turns a press and release into its action, as the sidebar's items do.
 class ClickableItem : public HVControl {
 public:
@@ -411,7 +420,7 @@ TEST_F(QtBackend, AClickOnALabelInsideAControlIsTheControls)
     window->contentView()->addSubview(item);
     window->makeKeyAndOrderFront();
     halvane::test::processQtPending();
-    QWidget* labelWidget = HVQtBackend::widgetOf(label.get());
+    QLineEdit* labelWidget = lineEditOf(label);
     ASSERT_TRUE(labelWidget);
     QTest::mouseClick(labelWidget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
     halvane::test::processQtPending();
@@ -419,10 +428,7 @@ TEST_F(QtBackend, AClickOnALabelInsideAControlIsTheControls)
     EXPECT_EQ(actions, 1);
     QTest::mouseDClick(labelWidget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
     halvane::test::processQtPending();
-    auto* edit = qobject_cast<QLineEdit*>(labelWidget);
-    if (!edit) edit = labelWidget->findChild<QLineEdit*>();
-    ASSERT_TRUE(edit);
-    EXPECT_FALSE(edit->hasSelectedText());
+    EXPECT_FALSE(labelWidget->hasSelectedText());
     // An editable field keeps its clicks.
     const int presses = item->presses;
     label->setEditable(true);
@@ -448,10 +454,7 @@ TEST_F(QtBackend, FontSizesArePixelsAsTheLayoutsCountThem)
     window->contentView()->addSubview(field);
     window->makeKeyAndOrderFront();
     halvane::test::processQtPending();
-    QWidget* widget = HVQtBackend::widgetOf(field.get());
-    ASSERT_TRUE(widget);
-    auto* edit = qobject_cast<QLineEdit*>(widget);
-    if (!edit) edit = widget->findChild<QLineEdit*>();
+    QLineEdit* edit = lineEditOf(field);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->font().pixelSize(), 13);
     window->close();
