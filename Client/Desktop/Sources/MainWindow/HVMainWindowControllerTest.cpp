@@ -426,5 +426,7 @@ TEST_F(MainWindowControllerTest, TheTrayIconsToolTipShowsTheUnreadCount)
     tray->setShowIconInMenubar(false);
     tray->setShowIconInMenubar(true);
     EXPECT_EQ(toolTip(), "Halvane (12 unread)");
+    // The shared tray outlives the test.
+    chat->chatDidUpdateUnreadCount(chat->chat(), 0);
     tray->setShowIconInMenubar(false);
 }

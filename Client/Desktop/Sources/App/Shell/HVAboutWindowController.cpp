@@ -11,20 +11,12 @@ const YClassName HVAboutWindowController::kClassName = "HVAboutWindowController"
 
 namespace {
 
-YSmartPtr<HVAboutWindowController> gAboutController;
-
 constexpr uint32_t kBezel = 0x30343CFF;
 constexpr uint32_t kScreen = 0x2F7BE0FF;
 constexpr uint32_t kScreenLight = 0x6FA8F0FF;
 constexpr uint32_t kStand = 0x8A9099FF;
 
 } // namespace
-
-YSmartPtr<HVAboutWindowController> HVAboutWindowController::shared(const std::string& resourceFolder)
-{
-    if (!gAboutController) gAboutController = YMake<HVAboutWindowController>(resourceFolder);
-    return gAboutController;
-}
 
 HVAboutWindowController::HVAboutWindowController(const std::string& resourceFolder)
     : m_window(YMake<HVUIWindow>(YRect{0, 0, kWidth, kHeight}))

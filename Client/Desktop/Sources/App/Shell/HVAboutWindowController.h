@@ -1,7 +1,7 @@
 #pragma once
 // The About window: the program's icon, its name, the version with its build, the copyright and
 // the licence the program comes with (the first paragraph of the resources' "LICENSE" file; no
-// line when there is none). One window for the program, brought forward when asked again.
+// line when there is none). The platform helper keeps one, brought forward when asked again.
 
 #include "Client/Desktop/Sources/UI/HVPictureView.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
@@ -16,8 +16,6 @@ public:
     static constexpr double kHeight = 270;
     static constexpr int kIconSide = 64;
 
-    // The one controller, made on first use, over the resources folder it was first asked with.
-    static YSmartPtr<HVAboutWindowController> shared(const std::string& resourceFolder);
     explicit HVAboutWindowController(const std::string& resourceFolder);
     void* cast(YClassName name) const override;
 

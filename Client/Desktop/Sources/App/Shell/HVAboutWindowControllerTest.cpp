@@ -60,10 +60,11 @@ TEST_F(AboutWindowTest, ThePlatformHelpersAboutItemOpensTheOneWindow)
 {
     YSmartPtr<HVPlatformHelperLinux> helper = YMake<HVPlatformHelperLinux>();
     helper->showAboutPanel();
-    YSmartPtr<HVAboutWindowController> about = HVAboutWindowController::shared("");
+    HVAboutWindowController* about = helper->aboutController();
+    ASSERT_TRUE(about);
     ASSERT_TRUE(about->window()->isVisible());
     EXPECT_TRUE(fake_->alerts().empty());
     helper->showAboutPanel();
-    EXPECT_EQ(HVAboutWindowController::shared("").get(), about.get());
+    EXPECT_EQ(helper->aboutController(), about);
     about->window()->close();
 }

@@ -1,7 +1,5 @@
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
 
-#include "Client/Desktop/Sources/App/Shell/HVAboutWindowController.h"
-
 #include "Client/Desktop/Sources/Settings/HVShortcutMapping.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
@@ -303,7 +301,8 @@ void HVPlatformHelperLinux::openWebPage(HVWebPage page)
 void HVPlatformHelperLinux::showAboutPanel()
 {
     YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "showing about panel.");
-    HVAboutWindowController::shared(resourceFolder_)->showWindow();
+    if (!aboutController_) aboutController_ = YMake<HVAboutWindowController>(resourceFolder_);
+    aboutController_->showWindow();
 }
 
 void HVPlatformHelperLinux::checkForUpdates()

@@ -4,6 +4,7 @@
 // through dbus-send), images from the resource folder. Registered under "HVPlatformHelper" with
 // priority 1. Main thread only.
 
+#include "Client/Desktop/Sources/App/Shell/HVAboutWindowController.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 
@@ -74,6 +75,7 @@ public:
     // Where loadImage looks; HALVANE_RESOURCES when set, else the source tree's resource folder.
     void setResourceFolder(const std::string& folder) { resourceFolder_ = folder; }
     const std::string& resourceFolder() const { return resourceFolder_; }
+    HVAboutWindowController* aboutController() const { return aboutController_.get(); }
     // The help and feed addresses.
     static const char* const kWebServer;
     static const char* const kDownloadServer;
@@ -98,4 +100,6 @@ private:
     YSmartPtr<YMutableDictionary> hiDPIImages_;
     YMutableDictionary* currentImages_ = nullptr;
     std::string resourceFolder_;
+    // The About window, made when first asked for.
+    YSmartPtr<HVAboutWindowController> aboutController_;
 };
