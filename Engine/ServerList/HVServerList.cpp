@@ -548,11 +548,18 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
     if (previous) previous = previous->lastPathComponent();
     YSmartPtr<YData> data;
     auto* entry = YCastPtr<RFBServerSettings>(settings);
+    bool credentialsSaved = true;
     if (entry && entry->isScreenType()) {
         // An entry made without a keychain keeps its secrets in the list's, rather than losing them.
         if (!entry->credentialStore()) entry->setCredentialStore(cloudKeychain_.get());
         entry->prepareCredentialsForSave();
-        entry->saveCredentials();
+        // The entry itself is still written: only its secrets are missing, and the entry in
+        // memory keeps them (and the change) for this session.
+        if (YResult saved = entry->saveCredentials(); saved != kYResultOK) {
+            YLog(kHVServerListTag, this, kYLogLevelWarn, "the keyring did not take the credentials of %s (%d)",
+                 printable(uid), int(saved));
+            credentialsSaved = false;
+        }
         if (deviceStorage_) deviceStorage_->setDataForKey(entry->deviceKeysData(), newName);
         data = entry->sharedKeysData();
     } else {
@@ -562,6 +569,7 @@ YResult HVServerList::writeServerFile(HVCommonSettings* settings)
     if (result != kYResultOK) return result;
     rememberFileName(uid, newName);
     indexFolderName(uid, newName);
+    if (!credentialsSaved) onCredentialsNotSaved.call(this, settings);
     // The file of an older name goes only once the new one holds the entry.
     if (previous && !previous->isEqualToString(newName)) {
         YLog(kHVServerListTag, this, kYLogLevelDebug, "removing previous file %s", previous->UTF8String());

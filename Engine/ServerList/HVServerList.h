@@ -320,6 +320,9 @@ public:
     YCallback<HVServerList*> onQuickConnectHistoryChanged;
     YCallback<HVServerList*> onSSHServersChanged;
     YCallback<HVServerList*> onRDGatewaysChanged;
+    // The keyring took none of an entry's secrets as it was saved (it went away or refused):
+    // the entry is stored without them, and the user is to be told.
+    YCallback<HVServerList*, HVCommonSettings*> onCredentialsNotSaved;
     YCallback<HVServerList*, int32_t, YObject*> onCloudStorageEvent;
     // The cloud storage failed; the argument is the error text.
     YCallback<HVServerList*, YString*> onCloudStorageError;

@@ -267,6 +267,37 @@ TEST_F(HVServerListTest, SavingWritesSharedAndDeviceFilesAndTheItem)
     EXPECT_TRUE(loaded->isEqual(entry));
 }
 
+// The keyring goes away between the dialog and the save: the entry is still stored (without
+// its password), the list tells whoever listens, and the password is not claimed as kept.
+TEST_F(HVServerListTest, AKeyringThatRefusesTheSecretsLeavesTheEntryStoredAndSaysSo)
+{
+    HALVANE_REQUIRE_TOOL("python3");
+    YSmartPtr<HVServerList> list = startedList();
+    struct Listener : YObject {
+        std::vector<std::string> told;
+        void notSaved(HVServerList*, HVCommonSettings* settings) { told.push_back(utf8(settings->serverUid())); }
+    };
+    YSmartPtr<Listener> listener = YMake<Listener>();
+    list->onCredentialsNotSaved.addSynchronous(listener.get(), &Listener::notSaved);
+    keychain->refusesWrites = true;
+    YSmartPtr<RFBServerSettings> entry = newEntry("Desk", "D-1");
+    entry->setNeedStoreAuth(true);
+    entry->setValueForKey(str("s3cret"), str("vncPassword"));
+    list->saveServer(entry);
+    EXPECT_EQ(listener->told, std::vector<std::string>{"D-1"});
+    EXPECT_TRUE(fs::exists(shared("D-1.hvserver")));
+    EXPECT_FALSE(keychain->item(kYKeychainService, str("D-1")));
+    EXPECT_EQ(readPlist(deviceFile("D-1.hvserver")).find("s3cret"), std::string::npos);
+
+    // With a keyring that answers, a later change saves the secrets and nobody is told.
+    keychain->refusesWrites = false;
+    entry->setValueForKey(str("n3w"), str("vncPassword"));
+    list->saveServer(entry);
+    EXPECT_EQ(listener->told.size(), 1u);
+    ASSERT_TRUE(keychain->item(kYKeychainService, str("D-1")));
+    list->onCredentialsNotSaved.removeTarget(listener.get());
+}
+
 TEST_F(HVServerListTest, AnEqualEntryWritesNothing)
 {
     YSmartPtr<HVServerList> list = startedList();

@@ -74,6 +74,7 @@ TEST_F(HVSettingsFromURLTest, TypeNameAndAddress)
         {"halvane://H?type=hvp", "connectionTypeHVP", "H", nullptr},
         {"halvane://H?type=rdp", "connectionTypeRDP", "H", nullptr},
         {"rdp://H", "connectionTypeRDP", "H", nullptr},
+        {"rdp://bob:p%40ss@H", "connectionTypeRDP", "H", nullptr},
         {"vnc://[::1]:5901", "connectionTypeVNC", "::1", nullptr},
         {"halvane://?host=Q&type=vnc", "connectionTypeVNC", "Q", nullptr},
         {"vnc://" + cloud("m1"), "connectionTypeVNC", "m1", "m1"},
@@ -211,6 +212,16 @@ TEST_F(HVSettingsFromURLTest, RiskyParametersAreHeldBack)
     make("vnc://H?fitAndLockScreen=1", &heldBack);
     ASSERT_TRUE(heldBack);
     EXPECT_EQ(heldBack->count(), 0);
+}
+
+// An RDP URL's user information is the computer's login.
+TEST_F(HVSettingsFromURLTest, AnRDPURLsUserInformationIsTheLogin)
+{
+    YSmartPtr<RFBServerSettings> settings = make("rdp://bob:p%40ss@H:3390");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(value(settings, "rdp.username"), "bob");
+    EXPECT_EQ(value(settings, "rdp.password"), "p@ss");
+    EXPECT_EQ(value(settings, "rdp.port"), "3390");
 }
 
 TEST_F(HVSettingsFromURLTest, LogMasksSecrets)

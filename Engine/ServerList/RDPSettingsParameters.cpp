@@ -100,6 +100,11 @@ void RDPSettings::applyCredentialParameters(const YDictionary* parameters)
         setValueForKey(username, text("rdp.username"));
         copyText(this, parameters, "rdpPassword", "rdp.password");
         copyText(this, parameters, "rdpDomain", "rdp.domain");
+    } else if (YSmartPtr<YString> user = urlUserInfo(parameters, "urlUser")) {
+        // The URL's own user information ("rdp://user:secret@host").
+        loadCredentialsIfNeeded();
+        setValueForKey(user, text("rdp.username"));
+        if (YSmartPtr<YString> secret = urlUserInfo(parameters, "urlPassword")) setValueForKey(secret, text("rdp.password"));
     }
     if (YSmartPtr<YString> username = parameter(parameters, "rdgUsername")) {
         loadCredentialsIfNeeded();

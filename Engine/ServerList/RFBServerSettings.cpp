@@ -687,6 +687,14 @@ YSmartPtr<YString> stringParameter(const YDictionary* parameters, const char* na
 
 } // namespace
 
+YSmartPtr<YString> RFBServerSettings::urlUserInfo(const YDictionary* parameters, const char* key)
+{
+    YSmartPtr<YString> value = parameters ? parameters->stringForKey(text(key)) : nullptr;
+    if (!value || value->length() == 0) return nullptr;
+    YSmartPtr<YString> decoded = value->stringByReplacingPercentEscapes();
+    return decoded ? decoded : value;
+}
+
 void RFBServerSettings::applyURLTunnel(const YDictionary* parameters)
 {
     YSmartPtr<YString> username = stringParameter(parameters, "sshTunnelUsername");

@@ -172,6 +172,9 @@ public:
     void setSSHTunnelNeedStoreAuth(bool store);
 
 protected:
+    // The user or the password of a connection URL's user information ("urlUser",
+    // "urlPassword"), its percent escapes decoded; null when the URL has none or it is empty.
+    static YSmartPtr<YString> urlUserInfo(const YDictionary* parameters, const char* key);
     // Marks the secrets as changed, so that the next save rewrites the item.
     void markCredentialsChanged() { credentialsChanged_ = true; }
 

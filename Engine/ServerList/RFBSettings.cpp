@@ -355,6 +355,17 @@ void RFBSettings::applyCredentialParameters(const YDictionary* parameters)
         loadCredentialsIfNeeded();
         setSecurityType(kSecurityTypeVeNCryptPlain);
         setPlainUsername(plain, parameter("unixPassword"));
+    } else if (YSmartPtr<YString> secret = urlUserInfo(parameters, "urlPassword")) {
+        // The URL's own user information ("vnc://:secret@host", "vnc://user:secret@host"): a
+        // password alone is the VNC password, a user with it the Mac's account login.
+        loadCredentialsIfNeeded();
+        if (YSmartPtr<YString> user = urlUserInfo(parameters, "urlUser")) {
+            setSecurityType(kSecurityTypeApple);
+            setAppleUsername(user, secret);
+        } else {
+            setSecurityType(kSecurityTypeVNC);
+            setVncPassword(secret);
+        }
     }
 }
 

@@ -371,6 +371,40 @@ TEST_F(RFBSettingsTest, KeyListsFollowTheirOrderAndSessionKeysStayInMemory)
               "hideLocalCursor False");
 }
 
+// A URL's own user information is used: a password alone is the VNC password, a user with it the
+// Mac account's login; a credential parameter of the query comes first.
+TEST_F(RFBSettingsTest, TheURLsUserInformationGivesTheCredentials)
+{
+    auto parameters = [](const char* user, const char* password, const char* vncPassword) {
+        YSmartPtr<YMutableDictionary> result = YMutableDictionary::dictionary();
+        result->setOptionalObjectForKey(user ? str(user) : nullptr, str("urlUser"));
+        result->setOptionalObjectForKey(password ? str(password) : nullptr, str("urlPassword"));
+        result->setOptionalObjectForKey(vncPassword ? str(vncPassword) : nullptr, str("vncPassword"));
+        return result;
+    };
+    YSmartPtr<RFBSettings> plain = vnc();
+    plain->applyURLParameters(parameters(nullptr, "s%20cret", nullptr));
+    EXPECT_EQ(plain->securityType(), RFBSettings::kSecurityTypeVNC);
+    EXPECT_EQ(utf8(plain->vncPassword()), "s cret");
+
+    YSmartPtr<RFBSettings> mac = vnc();
+    mac->applyURLParameters(parameters("ann", "pw", nullptr));
+    EXPECT_EQ(mac->securityType(), RFBSettings::kSecurityTypeApple);
+    EXPECT_EQ(utf8(mac->appleUsername()), "ann");
+    EXPECT_EQ(utf8(mac->applePassword()), "pw");
+
+    YSmartPtr<RFBSettings> query = vnc();
+    query->applyURLParameters(parameters(nullptr, "u", "q"));
+    EXPECT_EQ(utf8(query->vncPassword()), "q");
+
+    // A user without a password changes nothing.
+    YSmartPtr<RFBSettings> user = vnc();
+    int32_t before = user->securityType();
+    user->applyURLParameters(parameters("ann", nullptr, nullptr));
+    EXPECT_EQ(user->securityType(), before);
+    EXPECT_FALSE(user->hasVncPassword());
+}
+
 TEST_F(RFBSettingsTest, OnlyTheChosenSecurityTypesCredentialsAreExported)
 {
     YSmartPtr<RFBSettings> settings = vnc();

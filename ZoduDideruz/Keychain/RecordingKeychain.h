@@ -81,6 +81,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> lock(mutex());
         ++writes;
+        if (refusesWrites) return kYResultFail;
         if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
         std::erase_if(items, [&](const auto& item) { return matches(item, query); });
         return kYResultOK;
@@ -90,6 +91,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> lock(mutex());
         ++writes;
+        if (refusesWrites) return kYResultFail;
         if (YResult checked = checkAttributes(query); checked != kYResultOK) return checked;
         if (YResult checked = checkAttributes(attributes); checked != kYResultOK) return checked;
         for (auto& item : items) {
@@ -128,6 +130,8 @@ public:
     int reads = 0;
     int writes = 0;
     bool reachable = true;
+    // A keyring that went away after the dialog: every write fails.
+    bool refusesWrites = false;
 
 private:
     static bool matches(const YMutableDictionary* item, const YDictionary* query)

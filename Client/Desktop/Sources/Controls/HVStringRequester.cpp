@@ -25,6 +25,7 @@ HVStringRequester::HVStringRequester()
 
     // The window of the nib: a label over the field, Cancel and OK at the bottom right.
     m_window = YMake<HVUIWindow>(YRect{0, 0, 400, 120});
+    m_window->setShowsMainMenu(false);
     HVView* content = m_window->contentView();
     m_label = YMake<HVTextField>(YRect{20, 78, 360, 22});
     m_label->setEditable(false);

@@ -129,9 +129,9 @@ HVCocoaMenuController::HVCocoaMenuController()
         YStr("NSWindowDidBecomeKeyNotification").get(), nullptr);
     HVApplication::shared()->setMainMenu(m_menu);
     // A viewer in front hands its session's menus here, its numbered items sent to this controller.
-    HVViewerMenus::setMainMenu(this, [this](HVMenu* view, HVMenu* actions) {
-        setViewMenu(view);
-        setActionsMenu(actions);
+    HVViewerMenus::setMainMenu(this, [this](HVUIWindow* window, HVMenu* view, HVMenu* actions) {
+        setViewMenu(view, window);
+        setActionsMenu(actions, window);
     });
 }
 
@@ -356,7 +356,7 @@ void HVCocoaMenuController::windowDidBecomeKey(YNotification* notification)
     updateWindowControls(notification ? YCastPtr<HVUIWindow>(notification->sender()) : nullptr);
 }
 
-void HVCocoaMenuController::setViewMenu(HVMenu* menu)
+void HVCocoaMenuController::setViewMenu(HVMenu* menu, HVUIWindow* window)
 {
     if (!menu || !m_menu) return;
     menu->setTitle(YLocalizedString("View", "[Mac] Main Menu - view menu title").get());
@@ -365,14 +365,16 @@ void HVCocoaMenuController::setViewMenu(HVMenu* menu)
     fullScreen->setTag(kHVMenuFullScreenItem);
     fullScreen->setKeyEquivalentModifierMask(kHVEventModifierControl | kHVEventModifierCommand);
     menu->addItem(fullScreen);
-    m_menu->items()[kView]->setSubmenu(menu);
+    if (window) window->setMenuBarSubmenu(kView, menu);
+    else m_menu->items()[kView]->setSubmenu(menu);
 }
 
-void HVCocoaMenuController::setActionsMenu(HVMenu* menu)
+void HVCocoaMenuController::setActionsMenu(HVMenu* menu, HVUIWindow* window)
 {
     if (!menu || !m_menu) return;
     menu->setTitle(YLocalizedString("Actions", "[Mac] Main Menu - actions menu title").get());
-    m_menu->items()[kActions]->setSubmenu(menu);
+    if (window) window->setMenuBarSubmenu(kActions, menu);
+    else m_menu->items()[kActions]->setSubmenu(menu);
 }
 
 void HVCocoaMenuController::updateCloudMenu(HVNetScannerInet* scanner)

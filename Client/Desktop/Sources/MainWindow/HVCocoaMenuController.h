@@ -3,7 +3,7 @@
 // Help menus with their numbered items, rendered into every window's menu bar. It localises the
 // items, keeps the start-up set disabled until the main window is ready, follows the key window
 // (the toolbar and title items of the Window menu), shows the cloud sign-in state, lists the
-// recent connections, takes the View and Actions menus the window in front supplies, and turns
+// recent connections, puts the View and Actions menus a window supplies into its own bar, and turns
 // every numbered item into an application action. One shared instance; main thread only.
 
 #include "Client/Desktop/Sources/UI/HVMenu.h"
@@ -43,8 +43,10 @@ public:
     // Hides the feedback and social items whose page has no address.
     void updateWebPageItems();
     void updateWindowControls(HVUIWindow* window);
-    void setViewMenu(HVMenu* menu);
-    void setActionsMenu(HVMenu* menu);
+    // A window's View and Actions menus go to its own menu bar; without a window to the main
+    // menu, which the windows without their own show.
+    void setViewMenu(HVMenu* menu, HVUIWindow* window = nullptr);
+    void setActionsMenu(HVMenu* menu, HVUIWindow* window = nullptr);
     void updateCloudMenu(HVNetScannerInet* scanner);
     // The Account menu for a cloud state code.
     void updateCloudMenuForState(int32_t state);

@@ -186,6 +186,19 @@ TEST_F(MenuControllerTest, TheViewMenuGetsFullScreenAndTheAccountMenuShowsTheClo
     menu->updateFullscreenMenuItemTitle(1u << 14);
     EXPECT_EQ(utf8(fullScreen->title()), "Exit Full Screen");
 
+    // A window's View and Actions go to its own bar; the main menu's stay for the others.
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    YSmartPtr<HVMenu> own = YMake<HVMenu>(YStr("Anything").get());
+    YSmartPtr<HVMenu> ownActions = YMake<HVMenu>(YStr("Anything").get());
+    menu->setViewMenu(own, window);
+    menu->setActionsMenu(ownActions, window);
+    EXPECT_EQ(window->menuBarSubmenu(HVCocoaMenuController::kView), own.get());
+    EXPECT_EQ(window->menuBarSubmenu(HVCocoaMenuController::kActions), ownActions.get());
+    EXPECT_EQ(utf8(ownActions->title()), "Actions");
+    EXPECT_EQ(utf8(own->items().back()->title()), "Enter Full Screen");
+    EXPECT_EQ(menu->submenu(HVCocoaMenuController::kView), view.get());
+    EXPECT_NE(menu->submenu(HVCocoaMenuController::kActions), ownActions.get());
+
     const int64_t account = HVCocoaMenuController::kAccount;
     const struct {
         int32_t state;

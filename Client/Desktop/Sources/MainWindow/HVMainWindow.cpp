@@ -190,15 +190,14 @@ void HVMainWindow::updateViewMenu()
     columnsItem->setSubmenu(columns);
     menu->addItem(columnsItem);
     m_viewMenu = menu;
-    // The menu bar shows the View menu of the window in front.
-    if (HVApplication::shared()->keyWindow() == this) HVCocoaMenuController::shared()->setViewMenu(menu);
+    // The window's own bar shows its View menu, whichever window is in front.
+    HVCocoaMenuController::shared()->setViewMenu(menu, this);
 }
 
 void HVMainWindow::updateActionsMenu()
 {
     m_actionsMenu = m_serverListController ? m_serverListController->actionsMenu() : nullptr;
-    if (m_actionsMenu && HVApplication::shared()->keyWindow() == this)
-        HVCocoaMenuController::shared()->setActionsMenu(m_actionsMenu);
+    if (m_actionsMenu) HVCocoaMenuController::shared()->setActionsMenu(m_actionsMenu, this);
 }
 
 void HVMainWindow::selectInitialScanner()

@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
+#include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
 #include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindow.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowControllerCocoa.h"
@@ -72,6 +73,13 @@ void HVMainWindowBridge::createChatWindow()
     if (factory && factory->implementationCount(true, HVChatNotifier::kClassName) > 0)
         notifier = YCast<HVChatNotifier>(factory->createInstance(true, HVChatNotifier::kClassName).get());
     m_chatWindowController = YMake<HVChatWindowController>(this, cloud, YStr("Halvane"), false, notifier);
+}
+
+void HVMainWindowBridge::chatWindowDidChangeUnreadMessages(bool)
+{
+    YSmartPtr<HVTrayMenuController> tray = HVTrayMenuController::instance();
+    if (tray && tray->itemController() && m_chatWindowController)
+        tray->itemController()->setUnreadLabel(m_chatWindowController->unreadLabel());
 }
 
 void HVMainWindowBridge::chatWindowOpenLink(const std::string& url)

@@ -32,6 +32,8 @@ public:
     void createChatWindow();
     // A link clicked in a chat message opens in the browser or mail program.
     void chatWindowOpenLink(const std::string& url) override;
+    // The unread label goes to the tray icon's tool tip.
+    void chatWindowDidChangeUnreadMessages(bool hasUnread) override;
     void storeSettings();
     YSmartPtr<HVNetScanner> currentScanner() const;
     void searchServers();

@@ -198,9 +198,12 @@ void HVMainWindowControllerCocoa::refreshScannerAction()
     if (m_serverListView && m_serverListView->serverList()) m_serverListView->serverList()->updateScanner(scanner);
 }
 
+// As the Account menu's Log out: the list ends the cloud session and forgets its computers.
 void HVMainWindowControllerCocoa::logoutScannerAction()
 {
-    YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelDebug, "logout of the cloud scanner comes with the cloud sign-in.");
+    YLog(kHVMainWindowControllerCocoaTag, this, kYLogLevelInfo, "action: log out of the cloud.");
+    HVServerList* list = m_serverListView ? m_serverListView->serverList() : nullptr;
+    if (list) list->logout();
 }
 
 void HVMainWindowControllerCocoa::hubAction(const YString* action, const YString* machineUid)

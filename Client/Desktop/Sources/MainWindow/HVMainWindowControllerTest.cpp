@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVConnection.h"
 #include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
+#include "Client/Desktop/Sources/MainWindow/HVTrayMenuController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/Settings/HVMasterPasswordRequesterController.h"
 #include "Engine/NetScanner/HVCloudDomain.h"
@@ -390,4 +391,42 @@ TEST_F(MainWindowControllerTest, ChatRequestsOpenTheOneChatWindow)
     EXPECT_TRUE(controller_->hasUnreadChats());
     chat->chatDidUpdateUnreadCount(chat->chat(), 0);
     EXPECT_FALSE(controller_->hasUnreadChats());
+}
+
+// The sidebar's Log Out signs out of the cloud as the Account menu's item does.
+TEST_F(MainWindowControllerTest, TheSidebarsLogOutSignsOutOfTheCloud)
+{
+    controller_->activate();
+    LogCapture log;
+    controller_->logoutScanner();
+    EXPECT_TRUE(log.contains("MainWndCtrlCocoa", kYLogLevelInfo, "action: log out of the cloud."));
+    EXPECT_TRUE(log.contains("HVServerList", kYLogLevelDebug, "logging out"));
+}
+
+// The tray icon's tool tip carries the unread label, also into an icon shown later.
+TEST_F(MainWindowControllerTest, TheTrayIconsToolTipShowsTheUnreadCount)
+{
+    controller_->activate();
+    HVChatWindowController* chat = controller_->bridge()->chatWindowController();
+    ASSERT_TRUE(chat);
+    YSmartPtr<HVTrayMenuController> tray = HVTrayMenuController::instance();
+    ASSERT_TRUE(tray);
+    tray->setShowIconInMenubar(true);
+    auto toolTip = [&] {
+        EXPECT_EQ(fake_->statusItems().size(), 1u);
+        return fake_->statusItems().empty() ? std::string() : fake_->statusItems()[0]->toolTip;
+    };
+    EXPECT_EQ(toolTip(), "Halvane");
+    for (auto [count, text] : std::vector<std::pair<long long, const char*>>{
+             {1, "Halvane (1 unread)"}, {99, "Halvane (99 unread)"}, {250, "Halvane (99+ unread)"}, {0, "Halvane"}}) {
+        chat->chatDidUpdateUnreadCount(chat->chat(), count);
+        EXPECT_EQ(toolTip(), text) << count;
+    }
+    chat->chatDidUpdateUnreadCount(chat->chat(), 12);
+    tray->setShowIconInMenubar(false);
+    tray->setShowIconInMenubar(true);
+    EXPECT_EQ(toolTip(), "Halvane (12 unread)");
+    // The shared tray outlives the test.
+    chat->chatDidUpdateUnreadCount(chat->chat(), 0);
+    tray->setShowIconInMenubar(false);
 }

@@ -1,6 +1,7 @@
 // The main window: its first size and the saved frame, the search field, the View menu, how
 // the sort setting and the view mode re-sort, and what it saves and restores of the selection.
 
+#include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakePeers.h"
 #include "Engine/ServerList/HVServerListView.h"
@@ -151,10 +152,12 @@ TEST_F(MainWindowWindowTest, TheViewMenuFollowsTheSettingsAndTheRows)
                               "Grid\tCmd+3 (disabled)", "-", "Sort by Name\tCtrl+Cmd+1", "Sort by Address\tCtrl+Cmd+2",
                               "Sort by Online Status\tCtrl+Cmd+3 [on]", "Sort by OS\tCtrl+Cmd+4",
                               "Sort by Protocols\tCtrl+Cmd+5", "-", "Hide Sidebar\tOpt+Cmd+S", "-", "Columns", "  OS [on]",
-                              "  Username [on]", "  Protocols [on]"}));
+                              "  Username [on]", "  Protocols [on]", "-", "Enter Full Screen\tCtrl+Cmd+F"}));
     std::vector<int64_t> tags;
     for (const auto& item : window()->viewMenu()->items()) tags.push_back(item->tag());
-    EXPECT_EQ(tags, (std::vector<int64_t>{408, 0, 413, 401, 402, 0, 403, 404, 405, 414, 415, 0, 407, 0, 0}));
+    EXPECT_EQ(tags, (std::vector<int64_t>{408, 0, 413, 401, 402, 0, 403, 404, 405, 414, 415, 0, 407, 0, 0, 0, 5555}));
+    // It is the window's own, in its own bar, whether or not the window is key.
+    EXPECT_EQ(window()->menuBarSubmenu(HVCocoaMenuController::kView), window()->viewMenu());
 
     storedEntry("Desk");
     YAppSettings::setIntForKey(app_, 7, YStr("mac.serversSortType"));

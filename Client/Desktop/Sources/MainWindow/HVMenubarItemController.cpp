@@ -102,7 +102,22 @@ void HVMenubarItemController::setIconVisible(bool visible)
     m_statusItem = HVStatusBar::systemStatusBar()->statusItemWithLength(24);
     m_statusItem->setImage(trayIcon());
     m_statusItem->setHighlightMode(true);
+    m_statusItem->setToolTip(toolTip());
     rebuildMenu();
+}
+
+void HVMenubarItemController::setUnreadLabel(const YString* label)
+{
+    m_unreadLabel = const_cast<YString*>(label);
+    if (m_statusItem) m_statusItem->setToolTip(toolTip());
+}
+
+YSmartPtr<YString> HVMenubarItemController::toolTip() const
+{
+    YSmartPtr<YString> name = YStr("Halvane");
+    if (!m_unreadLabel || !m_unreadLabel->length()) return name;
+    return YString::stringWithFormat(YLocalizedString("%@ (%@ unread)", "Tray icon - tool tip; product name, unread messages").get(),
+                                     name.get(), m_unreadLabel.get());
 }
 
 void HVMenubarItemController::rebuildMenu()

@@ -30,6 +30,10 @@ public:
 
     void setIconVisible(bool visible);
     void rebuildMenu();
+    // The chat's unread label (null for none, else "1" to "99" or "99+"), shown in the icon's
+    // tool tip beside the program's name; kept while no icon is shown.
+    void setUnreadLabel(const YString* label);
+    YSmartPtr<YString> toolTip() const;
     HVStatusItem* statusItem() const { return m_statusItem; }
     // The menu last built (also while no icon holds it).
     HVMenu* lastMenu() const { return m_lastMenu; }
@@ -38,4 +42,5 @@ private:
     YSmartPtr<HVStatusItem> m_statusItem;
     YSmartPtr<HVMenubarItemCocoaController> m_cocoaController;
     YSmartPtr<HVMenu> m_lastMenu;
+    YSmartPtr<YString> m_unreadLabel;
 };

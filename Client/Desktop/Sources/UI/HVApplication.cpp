@@ -30,7 +30,8 @@ HVUIWindow* HVApplication::mainWindow() const
 void HVApplication::setMainMenu(HVMenu* menu)
 {
     mainMenu_ = menu;
-    for (HVUIWindow* window : windows_) window->peer()->setMainMenu(menu);
+    for (HVUIWindow* window : windows_)
+        if (window->showsMainMenu()) window->peer()->setMainMenu(menu);
 }
 
 HVResponder* HVApplication::firstResponderOfKeyWindow()

@@ -91,6 +91,8 @@ public:
     virtual void setFullScreen(bool fullScreen) = 0;
     // The application's menu, rendered into this window's own menu bar (null: none).
     virtual void setMainMenu(HVMenu* menu) = 0;
+    // The window's own menus in place of the main menu's changed (HVUIWindow::menuBarSubmenu).
+    virtual void menuBarSubmenusChanged() {}
     // The toolbar above the content (null: none); shown again when the toolbar says it changed.
     virtual void setToolbar(HVToolbar* toolbar) = 0;
     // A full-screen window that hides its toolbar: the content takes the toolbar's place too.

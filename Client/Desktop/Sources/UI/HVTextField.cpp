@@ -165,8 +165,11 @@ bool HVTextField::acceptsClick() const
     if (editing_) return true;
     // The table hands the keyboard to the field it edits.
     if (const HVUIWindow* owner = window(); owner && owner->firstResponder() == this) return true;
-    for (const HVView* view = superview(); view; view = view->superview())
+    for (const HVView* view = superview(); view; view = view->superview()) {
         if (YCastPtr<HVTableView>(view)) return false;
+        // A label inside a control is part of what the user clicks: the control takes it.
+        if (!editable_ && YCastPtr<HVControl>(view)) return false;
+    }
     return true;
 }
 

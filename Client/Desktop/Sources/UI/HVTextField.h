@@ -88,7 +88,8 @@ public:
     // Whether a press (and the toolkit's keyboard) goes to the field itself. A field in a table
     // row takes them only while it is being edited or the table handed it the keyboard to edit
     // it: otherwise the click is the table's (it selects the row, and a click on the selected
-    // row's field starts the edit).
+    // row's field starts the edit). A label (not editable) inside a control leaves its clicks
+    // to the control.
     bool acceptsClick() const;
 
 protected:

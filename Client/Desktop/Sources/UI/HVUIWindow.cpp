@@ -36,10 +36,34 @@ HVWindowPeer* HVUIWindow::peer()
         peer_->setGeometry(contentToolkitRect());
         if (title_) peer_->setTitle(title_.get());
         if (contentView_) peer_->setContent(contentView_->peer());
-        if (!sheetParent_ && HVApplication::shared()->mainMenu()) peer_->setMainMenu(HVApplication::shared()->mainMenu());
+        if (!sheetParent_ && showsMainMenu_ && HVApplication::shared()->mainMenu())
+            peer_->setMainMenu(HVApplication::shared()->mainMenu());
         if (toolbar_) peer_->setToolbar(toolbar_.get());
     }
     return peer_.get();
+}
+
+void HVUIWindow::setMenuBarSubmenu(int64_t index, HVMenu* menu)
+{
+    auto found = menuBarSubmenus_.find(index);
+    if (found != menuBarSubmenus_.end() && found->second.get() == menu) return;
+    if (menu) menuBarSubmenus_[index] = menu;
+    else if (found != menuBarSubmenus_.end()) menuBarSubmenus_.erase(found);
+    else return;
+    if (peer_) peer_->menuBarSubmenusChanged();
+}
+
+HVMenu* HVUIWindow::menuBarSubmenu(int64_t index) const
+{
+    auto found = menuBarSubmenus_.find(index);
+    return found == menuBarSubmenus_.end() ? nullptr : found->second.get();
+}
+
+void HVUIWindow::setShowsMainMenu(bool shows)
+{
+    if (showsMainMenu_ == shows) return;
+    showsMainMenu_ = shows;
+    if (peer_ && !sheetParent_) peer_->setMainMenu(shows ? HVApplication::shared()->mainMenu() : nullptr);
 }
 
 double HVUIWindow::backingScaleFactor() const

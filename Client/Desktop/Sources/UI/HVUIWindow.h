@@ -5,12 +5,14 @@
 // "user..." calls, which ask the delegate as AppKit would.
 // (HVWindow is the record of a remote application window, Engine/RemoteConnection/Windows.)
 
+#include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVResponder.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class HVTextField;
@@ -125,6 +127,15 @@ public:
     // shows, and the toolkit's own cursor where there is none.
     void userMouseMoved(YPoint point);
 
+    // The window's own menus in its menu bar, by the index of the main menu's top-level item
+    // each stands in for (a viewer's View and Actions): every window's bar shows its own, and
+    // the main menu's where it has none. Null gives the main menu's back.
+    void setMenuBarSubmenu(int64_t index, HVMenu* menu);
+    HVMenu* menuBarSubmenu(int64_t index) const;
+    // Whether the window's bar shows the main menu at all: a dialog's shows none.
+    void setShowsMainMenu(bool shows);
+    bool showsMainMenu() const { return showsMainMenu_; }
+
     HVWindowPeer* peer();
     // Every key of the desktop comes to this window while grabbed.
     void setKeyboardGrabbed(bool grabbed) { peer()->setKeyboardGrabbed(grabbed); }
@@ -153,4 +164,6 @@ private:
     std::unique_ptr<HVWindowPeer> peer_;
     YSmartPtr<HVCursor> rectCursor_;
     YSmartPtr<HVToolbar> toolbar_;
+    std::map<int64_t, YSmartPtr<HVMenu>> menuBarSubmenus_;
+    bool showsMainMenu_ = true;
 };

@@ -208,6 +208,7 @@ void HVDispatcher::createServerList(const YString* serviceURL)
     serverList_->onSSHServersChanged.add(this, &HVDispatcher::tunnelListUpdated);
     serverList_->onRDGatewaysChanged.add(this, &HVDispatcher::tunnelListUpdated);
     serverList_->onCloudStorageError.add(this, &HVDispatcher::cloudStorageError);
+    serverList_->onCredentialsNotSaved.add(this, &HVDispatcher::credentialsNotSaved);
 }
 
 void HVDispatcher::terminate()
@@ -223,6 +224,7 @@ void HVDispatcher::terminate()
         serverList_->onRecentServersChanged.removeTarget(this);
         serverList_->onSSHServersChanged.removeTarget(this);
         serverList_->onRDGatewaysChanged.removeTarget(this);
+        serverList_->onCredentialsNotSaved.removeTarget(this);
         serverList_->onCloudStorageError.removeTarget(this);
         serverList_->cloudKeychain()->stateChanged.removeTarget(this);
     }
@@ -325,6 +327,19 @@ void HVDispatcher::cloudStorageError(HVServerList*, YString* error)
     }
     HVPostAppSettingsChanged();
     showAlert(YLocalizedString("Cloud storage error", "Alert - title"), error);
+}
+
+void HVDispatcher::credentialsNotSaved(HVServerList*, HVCommonSettings* settings)
+{
+    YSmartPtr<YString> name = settings ? settings->name() : nullptr;
+    YLog(kHVDispatcherTag, this, kYLogLevelWarn, "the password of [%s] was not saved: no keyring took it.",
+         HVPrintable(name, "(null)"));
+    YSmartPtr<YString> format = YLocalizedString(
+        "No keyring took the password of \u201C%@\u201D. The computer is saved without it: start the desktop's "
+        "keyring and enter the password again to keep it.",
+        "Alert - message; computer name");
+    showAlert(YLocalizedString("Password not saved", "Alert - title"),
+              YString::stringWithFormat(format.get(), name ? name.get() : YStr("").get()));
 }
 
 void HVDispatcher::cloudKeychainChanged(MKeychainCloud* keychain)

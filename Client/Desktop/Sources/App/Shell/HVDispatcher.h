@@ -103,6 +103,8 @@ public:
     void historyUpdated(HVServerList* list, YArray* history);
     void tunnelListUpdated(HVServerList* list);
     void cloudStorageError(HVServerList* list, YString* error);
+    // The keyring took none of an entry's passwords as it was saved: the user hears it.
+    void credentialsNotSaved(HVServerList* list, HVCommonSettings* settings);
     void cloudKeychainStateChanged(int32_t state);
     // The server list's cloud keychain changed its state.
     void cloudKeychainChanged(MKeychainCloud* keychain);

@@ -368,6 +368,17 @@ TEST_F(DispatcherTest, ACloudStorageErrorFallsBackToTheFolderAndTellsTheUser)
     EXPECT_EQ(fake_->alerts().back().buttons, (std::vector<std::string>{"OK"}));
 }
 
+// A keyring that went away while a computer was saved: the user is told, by the computer's name.
+TEST_F(DispatcherTest, APasswordTheKeyringDidNotTakeIsToldToTheUser)
+{
+    init();
+    YSmartPtr<RFBServerSettings> entry = RFBServerSettings::settingsWithType(str("connectionTypeVNC"), str("Desk"), str("h"));
+    dispatcher_->serverList()->onCredentialsNotSaved.call(dispatcher_->serverList(), entry.get());
+    ASSERT_TRUE(pumpUntil([&] { return !fake_->alerts().empty(); }));
+    EXPECT_EQ(fake_->alerts().back().message, "Password not saved");
+    EXPECT_NE(fake_->alerts().back().informative.find("\u201CDesk\u201D"), std::string::npos) << fake_->alerts().back().informative;
+}
+
 TEST_F(DispatcherTest, OnlyTheBadCloudKeychainStatesTurnItOff)
 {
     struct Case {

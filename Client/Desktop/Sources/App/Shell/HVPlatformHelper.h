@@ -84,6 +84,10 @@ public:
     virtual int32_t revealFile(const YString* path, const YString* rootFolder) = 0;
     virtual YSmartPtr<YString> modifierDisplayName(const YString* modifier) = 0;
     virtual YSmartPtr<YString> modifierSymbolName(const YString* modifier) = 0;
+    // The key of this computer's keyboard that gives the modifier ("Super" for the Command
+    // modifier): what a user presses here, where the two names above name the remote's.
+    virtual YSmartPtr<YString> localModifierName(const YString* modifier) = 0;
+    // The shortcut pressed here, in the local keys' names (joined by "+" unless in words).
     virtual YSmartPtr<YString> shortcutSourceText(const HVShortcutMapping* mapping, bool words) = 0;
     virtual YSmartPtr<YString> shortcutTargetText(const HVShortcutMapping* mapping, bool words) = 0;
     // 0 when the image loaded at both resolutions, else -1.

@@ -56,6 +56,17 @@ const ModifierName kModifiers[] = {{"modifier_shift", "Shift", "\u21E7 Shift"},
                                    {"modifier_cmd", "Cmd", "\u2318 Cmd"},
                                    {"modifier_win", "Win", nullptr}};
 
+// The keys of this computer's keyboard for each modifier: the Command modifier is the Super
+// key here (the Windows logo key), and a right-hand key is named as its left one.
+const ModifierName kLocalModifiers[] = {{"modifier_shift", "Shift", nullptr}, {"modifier_alt", "Alt", nullptr},
+                                        {"modifier_ctrl", "Ctrl", nullptr},   {"modifier_cmd", "Super", nullptr},
+                                        {"modifier_win", "Super", nullptr}};
+
+YSmartPtr<YString> localKeyName(const char* word)
+{
+    return YLocalizedString(word, "KeyMap modifier - a key of this computer's keyboard");
+}
+
 } // namespace
 
 HVPlatformHelperLinux::HVPlatformHelperLinux()
@@ -290,16 +301,8 @@ void HVPlatformHelperLinux::openWebPage(HVWebPage page)
 void HVPlatformHelperLinux::showAboutPanel()
 {
     YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "showing about panel.");
-    YSmartPtr<YString> version = YString::stringWithFormat("%s%s", HALVANE_BUILD_NUMBER, " Zull");
-    YSmartPtr<HVAlert> alert = YMake<HVAlert>();
-    alert->setAlertStyle(HVAlertStyle::informational);
-    alert->setMessageText(YStr("Halvane").get());
-    alert->setInformativeText(YString::stringWithFormat("Version %s (%s)\n%s", HALVANE_SHORT_VERSION,
-                                                        version->UTF8String(),
-                                                        "Copyright \u00A9 The Halvane developers")
-                                  .get());
-    alert->addButtonWithTitle(YLocalizedString("OK", "Button").get());
-    alert->runModal();
+    if (!aboutController_) aboutController_ = YMake<HVAboutWindowController>(resourceFolder_);
+    aboutController_->showWindow();
 }
 
 void HVPlatformHelperLinux::checkForUpdates()
@@ -348,6 +351,39 @@ YSmartPtr<YString> HVPlatformHelperLinux::modifierSymbolName(const YString* modi
     return modifier ? YSmartPtr<YString>(const_cast<YString*>(modifier)) : YStr("");
 }
 
+YSmartPtr<YString> HVPlatformHelperLinux::localModifierName(const YString* modifier)
+{
+    std::string name = HVPlatformHelperLinuxUTF8(modifier);
+    const std::string suffix = "_right";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.resize(name.size() - suffix.size());
+    for (const ModifierName& entry : kLocalModifiers)
+        if (name == entry.name) return localKeyName(entry.word);
+    return modifier ? YSmartPtr<YString>(const_cast<YString*>(modifier)) : YStr("");
+}
+
+YSmartPtr<YString> HVPlatformHelperLinux::localShortcutText(uint16_t modifiers, uint16_t keysym, bool words)
+{
+    static const struct {
+        uint16_t bit;
+        const char* word;
+    } kOrder[] = {{0x04, "Ctrl"}, {0x02, "Alt"}, {0x01, "Shift"}, {0x08, "Super"}, {0x10, "Super"}};
+    std::string text;
+    bool super = false;
+    for (const auto& entry : kOrder) {
+        if (!(modifiers & entry.bit)) continue;
+        // The Command and the Windows bits are both the Super key here.
+        if (entry.word == std::string("Super")) {
+            if (super) continue;
+            super = true;
+        }
+        text += HVPlatformHelperLinuxUTF8(localKeyName(entry.word).get()) + (words ? " " : "+");
+    }
+    YSmartPtr<RFBKeymapStrings> names = RFBKeymapStrings::shared();
+    if (names) text += HVPlatformHelperLinuxUTF8(names->nameForKeyCode(keysym).get());
+    return YStr(text.c_str());
+}
+
 YSmartPtr<YString> HVPlatformHelperLinux::shortcutText(uint16_t modifiers, uint16_t keysym, bool words)
 {
     static const struct {
@@ -371,7 +407,7 @@ YSmartPtr<YString> HVPlatformHelperLinux::shortcutText(uint16_t modifiers, uint1
 
 YSmartPtr<YString> HVPlatformHelperLinux::shortcutSourceText(const HVShortcutMapping* mapping, bool words)
 {
-    return mapping ? shortcutText(mapping->fromModifiers, mapping->fromXKeysym, words) : YStr("");
+    return mapping ? localShortcutText(mapping->fromModifiers, mapping->fromXKeysym, words) : YStr("");
 }
 
 YSmartPtr<YString> HVPlatformHelperLinux::shortcutTargetText(const HVShortcutMapping* mapping, bool words)

@@ -4,6 +4,7 @@
 // through dbus-send), images from the resource folder. Registered under "HVPlatformHelper" with
 // priority 1. Main thread only.
 
+#include "Client/Desktop/Sources/App/Shell/HVAboutWindowController.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
 
@@ -63,6 +64,7 @@ public:
     int32_t revealFile(const YString* path, const YString* rootFolder) override;
     YSmartPtr<YString> modifierDisplayName(const YString* modifier) override;
     YSmartPtr<YString> modifierSymbolName(const YString* modifier) override;
+    YSmartPtr<YString> localModifierName(const YString* modifier) override;
     YSmartPtr<YString> shortcutSourceText(const HVShortcutMapping* mapping, bool words) override;
     YSmartPtr<YString> shortcutTargetText(const HVShortcutMapping* mapping, bool words) override;
     int32_t loadImage(const YString* name) override;
@@ -73,6 +75,7 @@ public:
     // Where loadImage looks; HALVANE_RESOURCES when set, else the source tree's resource folder.
     void setResourceFolder(const std::string& folder) { resourceFolder_ = folder; }
     const std::string& resourceFolder() const { return resourceFolder_; }
+    HVAboutWindowController* aboutController() const { return aboutController_.get(); }
     // The help and feed addresses.
     static const char* const kWebServer;
     static const char* const kDownloadServer;
@@ -81,6 +84,8 @@ public:
 
     // The text of a modifier mask and keysym, in words or symbols.
     static YSmartPtr<YString> shortcutText(uint16_t modifiers, uint16_t keysym, bool words);
+    // In the names of this keyboard's keys, Ctrl, Alt, Shift and Super, as the desktop writes them.
+    static YSmartPtr<YString> localShortcutText(uint16_t modifiers, uint16_t keysym, bool words);
 
 private:
     static YObject* create();
@@ -95,4 +100,6 @@ private:
     YSmartPtr<YMutableDictionary> hiDPIImages_;
     YMutableDictionary* currentImages_ = nullptr;
     std::string resourceFolder_;
+    // The About window, made when first asked for.
+    YSmartPtr<HVAboutWindowController> aboutController_;
 };

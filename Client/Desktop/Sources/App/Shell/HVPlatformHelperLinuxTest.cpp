@@ -179,10 +179,15 @@ TEST_F(PlatformHelperTest, ModifierAndShortcutTextsFollowTheTable)
         EXPECT_EQ(utf8(helper_->modifierSymbolName(str(c.modifier).get()).get()), c.symbol) << c.modifier;
     }
 
-    // Every modifier bit, in the order Shift, Ctrl, Alt, Cmd, Win whatever the bits' order.
+    // The keys pressed here: every modifier bit by this keyboard's key, in the desktop's order
+    // Ctrl, Alt, Shift, Super whatever the bits' order (Command and Windows are both Super).
     YSmartPtr<HVShortcutMapping> all = YMake<HVShortcutMapping>(0x1F, 0x0061, 0x0C, 0xFF09, true);
-    EXPECT_EQ(utf8(helper_->shortcutSourceText(all.get(), true).get()), "Shift Ctrl Alt Cmd Win A");
-    EXPECT_EQ(utf8(helper_->shortcutSourceText(all.get(), false).get()), "\u21E7\u2303\u2325\u2318WA");
+    EXPECT_EQ(utf8(helper_->shortcutSourceText(all.get(), true).get()), "Ctrl Alt Shift Super A");
+    EXPECT_EQ(utf8(helper_->shortcutSourceText(all.get(), false).get()), "Ctrl+Alt+Shift+Super+A");
+    for (auto [modifier, local] : std::vector<std::pair<const char*, const char*>>{
+             {"modifier_cmd", "Super"}, {"modifier_cmd_right", "Super"}, {"modifier_alt_right", "Alt"},
+             {"modifier_ctrl", "Ctrl"}, {"modifier_shift", "Shift"}, {"modifier_win", "Super"}, {"modifier_null", "modifier_null"}})
+        EXPECT_EQ(utf8(helper_->localModifierName(str(modifier).get()).get()), local) << modifier;
     EXPECT_EQ(utf8(helper_->shortcutTargetText(all.get(), true).get()), "Ctrl Cmd Tab");
     EXPECT_EQ(utf8(helper_->shortcutTargetText(all.get(), false).get()), "\u2303\u2318Tab");
     YSmartPtr<HVShortcutMapping> plain = YMake<HVShortcutMapping>(0, 0xFFBE, 0x10, 0xFFBE, true);

@@ -1330,9 +1330,10 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsT
             ASSERT_EQ(xdotool("key ctrl+a BackSpace"), 0);
             ASSERT_EQ(xdotool("type --delay 30 " + text), 0);
         };
-        if (attempt == 1) ASSERT_NO_FATAL_FAILURE(fill(135, "alice"));
-        ASSERT_NO_FATAL_FAILURE(fill(167, password));
-        ASSERT_NO_FATAL_FAILURE(fill(199, "TESTDOM"));
+        // The dialog has no menu bar: its content starts at the window's top.
+        if (attempt == 1) ASSERT_NO_FATAL_FAILURE(fill(117, "alice"));
+        ASSERT_NO_FATAL_FAILURE(fill(149, password));
+        ASSERT_NO_FATAL_FAILURE(fill(181, "TESTDOM"));
         ASSERT_EQ(xdotool("key Return"), 0);
     };
     ASSERT_NO_FATAL_FAILURE(answer("Wrong-9", 1));

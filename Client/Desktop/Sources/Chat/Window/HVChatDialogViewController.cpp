@@ -201,6 +201,7 @@ YSmartPtr<HVView> HVChatDialogViewController::tableViewViewForTableColumnRow(HVT
         YSmartPtr<HVChatMessageDateCellView> cell =
             YCast<HVChatMessageDateCellView>(tableView->makeViewWithIdentifier(YStr("date_separator_message_cell"), this).get());
         if (!cell) cell = YMake<HVChatMessageDateCellView>();
+        cell->fade()->stop();
         cell->setDate(date);
         return cell;
     }
@@ -209,14 +210,23 @@ YSmartPtr<HVView> HVChatDialogViewController::tableViewViewForTableColumnRow(HVT
         tableView->makeViewWithIdentifier(YStr(first ? "first_message_cell" : "not_first_message_cell"), this).get());
     if (!cell) cell = first ? HVChatMessageCellView::cellForFirstMessage() : HVChatMessageCellView::cellForNotFirstMessage();
     YSmartPtr<YDictionary> message = YCast<YDictionary>(content.get());
+    cell->fade()->stop();
     cell->setMessage(message, isOwn(message));
     cell->messageTextView()->setLinkHandler(m_linkHandler);
     return cell;
 }
 
-void HVChatDialogViewController::dialogDidInsertRows(HVChatDialog*, YIndexSet*)
+// A message or two fade in; a page of history comes in at once, as a batch that large would
+// only flicker.
+void HVChatDialogViewController::dialogDidInsertRows(HVChatDialog*, YIndexSet* rows)
 {
     reload();
+    if (!rows || rows->count() >= kFadedInsertionLimit) return;
+    for (uint64_t index = rows->firstIndex(); index != static_cast<uint64_t>(YNotFound); index = rows->indexGreaterThanIndex(index)) {
+        HVView* view = viewOfRow(static_cast<int64_t>(index) + 1, false);
+        if (HVChatMessageCellView* cell = YCastPtr<HVChatMessageCellView>(view)) cell->fade()->start();
+        else if (HVChatMessageDateCellView* date = YCastPtr<HVChatMessageDateCellView>(view)) date->fade()->start();
+    }
 }
 
 void HVChatDialogViewController::dialogDidUpdateRows(HVChatDialog*, YIndexSet* rows, YDictionary* tmpUidsToUids)

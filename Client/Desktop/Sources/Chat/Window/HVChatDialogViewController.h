@@ -25,6 +25,8 @@ public:
     static constexpr double kHistoryDistance = 40;
     // Seconds between typing notices.
     static constexpr double kTypingNoticeInterval = 1.0;
+    // Fewer rows inserted at once than this fade in.
+    static constexpr uint64_t kFadedInsertionLimit = 3;
 
     HVChatDialogViewController();
     ~HVChatDialogViewController() override;

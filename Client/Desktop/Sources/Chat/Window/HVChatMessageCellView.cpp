@@ -46,10 +46,11 @@ HVColorValue redColor()
     return HVColorValue{1.0, 0.23, 0.19, 1};
 }
 
-template <class Field> void setColor(Field* field, HVColorValue color)
+template <class Field> void setColor(Field* field, HVColorValue color, double alpha = 1)
 {
     HVTextStyle style = field->textStyle();
     style.color = color;
+    style.color.alpha *= alpha;
     field->setTextStyle(style);
 }
 
@@ -85,6 +86,8 @@ HVChatMessageCellView::HVChatMessageCellView(bool first)
                                                       true)),
       m_errorIconView(YMake<HVChatIconView>("icon_error", kErrorIconSide)), m_sendingIndicator(YMake<HVProgressIndicator>())
 {
+    m_textColor = labelColor();
+    m_fade = YMake<HVChatFade>([this](double alpha) { applyAlpha(alpha); });
     setIdentifier(YStr(first ? "first_message_cell" : "not_first_message_cell"));
     if (first) {
         m_fromTextField = YMake<HVChatMessageTextView>(HVTextStyle{12, labelColor(), HVTextAlignment::left, false, true, false, true});
@@ -120,12 +123,21 @@ void HVChatMessageCellView::setMessage(const YDictionary* message, bool own)
     if (value == 3) m_sendingIndicator->startAnimation();
     else m_sendingIndicator->stopAnimation();
     m_errorIconView->setHidden(value != 4);
-    setColor(m_messageTextView.get(), value == 4 ? redColor() : labelColor());
+    m_textColor = value == 4 ? redColor() : labelColor();
+    setColor(m_messageTextView.get(), m_textColor, m_fade->alpha());
     YSmartPtr<YString> body = message->stringForKey(YStr("body"));
     m_messageTextView->setStringValue(body ? body : YString::string());
     YSmartPtr<YString> time = HVChatTimeText(message->dateForKey(YStr("ts")));
     m_dateTextField->setStringValue(time ? time : YString::string());
     setNeedsLayout();
+}
+
+// The spinner and the error mark stay as they are: they tell the state of the message.
+void HVChatMessageCellView::applyAlpha(double alpha)
+{
+    if (m_fromTextField) setColor(m_fromTextField.get(), labelColor(), alpha);
+    setColor(m_messageTextView.get(), m_textColor, alpha);
+    setColor(m_dateTextField.get(), secondaryLabelColor(), alpha);
 }
 
 // First of run: sender line 12 from the top (20 high), the text 4 under it and 12 above the
@@ -160,6 +172,10 @@ HVChatMessageDateCellView::HVChatMessageDateCellView() : m_textField(HVChatURLTe
     style.color = secondaryLabelColor();
     m_textField->setTextStyle(style);
     addSubview(m_textField.get());
+    m_fade = YMake<HVChatFade>([this](double alpha) {
+        setColor(m_textField.get(), secondaryLabelColor(), alpha);
+        setNeedsDisplay();
+    });
 }
 
 void* HVChatMessageDateCellView::cast(YClassName name) const
@@ -190,7 +206,7 @@ void HVChatMessageDateCellView::drawRect(HVGraphics& graphics, YRect dirtyRect)
     YRect b = bounds();
     YRect label = m_textField->frame();
     HVColorValue color = secondaryLabelColor();
-    color.alpha *= 0.4;
+    color.alpha *= 0.4 * m_fade->alpha();
     graphics.setAntialiasing(false);
     double y = std::floor(b.height * 0.5) + 0.5;
     graphics.strokeLine(YPoint{0, y}, YPoint{std::max(0.0, label.x - 10), y}, color, 1);

@@ -3,6 +3,7 @@
 // run), a day separator, and the typing row. Each set call replaces everything the cell shows,
 // so nothing of a previous row survives reuse.
 
+#include "Client/Desktop/Sources/Chat/Window/HVChatFade.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatIconView.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatMessageTextView.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatURLTextField.h"
@@ -32,6 +33,8 @@ public:
 
     // Null: nothing happens.
     void setMessage(const YDictionary* message, bool own);
+    // The texts' fade in, for a row just inserted; stopped when the cell is given another row.
+    HVChatFade* fade() const { return m_fade.get(); }
 
     HVChatMessageTextView* fromTextField() const { return m_fromTextField.get(); }
     HVTextField* dateTextField() const { return m_dateTextField.get(); }
@@ -42,7 +45,11 @@ public:
     void layout() override;
 
 private:
+    void applyAlpha(double alpha);
+
     bool m_first;
+    HVColorValue m_textColor;
+    YSmartPtr<HVChatFade> m_fade;
     YSmartPtr<HVChatMessageTextView> m_fromTextField;
     YSmartPtr<HVChatURLTextField> m_dateTextField;
     YSmartPtr<HVChatMessageTextView> m_messageTextView;
@@ -58,11 +65,13 @@ public:
 
     void setDate(const YDate* date);
     HVTextField* textField() const { return m_textField.get(); }
+    HVChatFade* fade() const { return m_fade.get(); }
     void layout() override;
     void drawRect(HVGraphics& graphics, YRect dirtyRect) override;
 
 private:
     YSmartPtr<HVChatURLTextField> m_textField;
+    YSmartPtr<HVChatFade> m_fade;
 };
 
 class YTimer;

@@ -42,6 +42,17 @@ public:
     void clickAt(YPoint point);
 
 private:
+    // A run of blanks, of other characters, or a line break, in bytes of the text.
+    struct Piece {
+        size_t location;
+        size_t length;
+        bool blank;
+        bool lineBreak;
+        const HVChatLink* link;
+    };
+    static std::vector<Piece> cut(const std::string& text, const std::vector<HVChatLink>& links);
+    static size_t fittingPrefix(const std::string& text, double fontSize, double width);
+    static size_t utf8CharacterLength(const std::string& text, size_t at);
     static std::vector<Fragment> layout(const std::string& text, const std::vector<HVChatLink>& links, double fontSize,
                                         double width, double* height);
 

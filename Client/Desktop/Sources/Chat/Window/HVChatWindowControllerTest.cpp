@@ -6,10 +6,12 @@
 #include "Client/Desktop/Sources/Chat/HVChatDialog.h"
 #include "Client/Desktop/Sources/Chat/HVChatTestSupport.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatDialogCellView.h"
+#include "Client/Desktop/Sources/Chat/Window/HVChatFade.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatMessageCellView.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
+#include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 
 #include "Tests/Support/FakeClock.h"
@@ -403,6 +405,62 @@ TEST_F(HVChatWindowControllerTest, TypingRowSlidesAndFades)
     EXPECT_EQ(typing->labelOffset(), 0);
 }
 
+TEST_F(HVChatWindowControllerTest, NewRowsFadeInAndAPageOfHistoryDoesNot)
+{
+    logInThree();
+    select("C1");
+    HVChatDialogViewController* pane = controller->dialogViewController();
+    auto fading = [&] {
+        std::vector<double> alphas;
+        for (int64_t row = 1; row < pane->rowCount(); ++row) {
+            HVView* view = pane->viewOfRow(row, false);
+            HVChatFade* fade = nullptr;
+            if (auto* cell = YCastPtr<HVChatMessageCellView>(view)) fade = cell->fade();
+            if (auto* date = YCastPtr<HVChatMessageDateCellView>(view)) fade = date->fade();
+            if (fade && fade->isRunning()) alphas.push_back(fade->alpha());
+        }
+        return alphas;
+    };
+    auto deliver = [&](std::vector<long long> uids, int daysAgo) {
+        YSmartPtr<YMutableArray> content = YMutableArray::array();
+        for (long long uid : uids)
+            content->addObject(dict({{"uid", num(uid)}, {"from", s("ann@x")}, {"body", s("hello")}, {"status", num(0)},
+                                     {"ts", date(localTime(daysAgo, 12, int(uid % 60)))}}));
+        transport->deliver(dict({{"chatuid", s("C1")}, {"tag", s("message")}, {"content", content}}));
+    };
+
+    // A message fades in from nothing, half-way it is half seen, then it stands fully drawn.
+    deliver({100}, 0);
+    ASSERT_EQ(pane->rowCount(), 2);
+    EXPECT_EQ(fading(), (std::vector<double>{0}));
+    auto* cell = YCastPtr<HVChatMessageCellView>(pane->viewOfRow(1, false));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->messageTextView()->textStyle().color.alpha, 0);
+    clock.advanceSeconds(HVChatFade::kDuration / 2);
+    pumpPending();
+    ASSERT_EQ(fading().size(), 1u);
+    EXPECT_GT(fading()[0], 0.2);
+    EXPECT_LT(fading()[0], 0.8);
+    clock.advanceSeconds(HVChatFade::kDuration);
+    pumpPending();
+    EXPECT_TRUE(fading().empty());
+    EXPECT_EQ(cell->messageTextView()->textStyle().color.alpha, HVColor::isDarkTheme() ? 1 : 0.85);
+
+    // Two messages at once fade in.
+    deliver({101, 102}, 0);
+    ASSERT_EQ(pane->rowCount(), 4);
+    EXPECT_EQ(fading().size(), 2u);
+    clock.advanceSeconds(HVChatFade::kDuration * 2);
+    pumpPending();
+
+    // A page of 30 of the day before (and their separator) comes in without animation.
+    std::vector<long long> page;
+    for (long long uid = 30; uid >= 1; --uid) page.push_back(uid);
+    deliver(page, 1);
+    ASSERT_EQ(pane->rowCount(), 4 + 31);
+    EXPECT_TRUE(fading().empty());
+}
+
 TEST_F(HVChatWindowControllerTest, LinksInMessagesOpenThroughTheDelegate)
 {
     struct OpeningDelegate : HVChatWindowControllerDelegate {
@@ -440,6 +498,48 @@ TEST_F(HVChatWindowControllerTest, LinksInMessagesOpenThroughTheDelegate)
     for (const HVFakeDrawing& drawing : HVFakeBackend::draw(text))
         if (drawing.op == "text" && drawing.style.underline) underlined.push_back(drawing.text);
     EXPECT_EQ(underlined, (std::vector<std::string>{"www.example.com/build", "bob@example.com"}));
+}
+
+// A word of several pieces (a link inside brackets) and a link wider than the line wrap: the
+// word moves to the next line and is broken where a line ends, and nothing draws past the
+// view's right edge. On the fake a character is 7 points and a line 16; the view is 12
+// characters wide.
+TEST_F(HVChatWindowControllerTest, WordsWiderThanTheLineWrapInsteadOfOverflowing)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> drawn;
+        double height;
+        std::string clickedOnLastLine;
+    } cases[] = {
+        {"see (www.example.com).", {"see", "(", "www.example", ".com", ")."}, 16 * 3, "http://www.example.com"},
+        {"www.abcdefghijklmnopqrstuvwxyz.com", {"www.abcdefgh", "ijklmnopqrst", "uvwxyz.com"}, 16 * 3,
+         "http://www.abcdefghijklmnopqrstuvwxyz.com"},
+        // Exactly the line's width stays on it.
+        {"a www.b.com!", {"a", "www.b.com", "!"}, 16, "http://www.b.com"},
+    };
+    const double width = 7 * 12;
+    HVTextStyle style;
+    style.fontSize = HVChatMessageCellView::kTextFontSize;
+    for (const Case& c : cases) {
+        std::vector<std::string> opened;
+        YSmartPtr<HVChatMessageTextView> view = YMake<HVChatMessageTextView>(style, true);
+        view->setLinkHandler([&](const std::string& url) { opened.push_back(url); });
+        view->setStringValue(s(c.text));
+        double height = HVChatMessageTextView::textHeight(view->stringValue(), HVChatMessageCellView::kTextFontSize, width);
+        EXPECT_EQ(height, c.height) << c.text;
+        view->setFrame(YRect{0, 0, width, height});
+        std::vector<std::string> drawn;
+        for (const HVFakeDrawing& drawing : HVFakeBackend::draw(view)) {
+            if (drawing.op != "text") continue;
+            drawn.push_back(drawing.text);
+            EXPECT_LE(drawing.rect.x + drawing.rect.width, width + 1) << c.text << ": " << drawing.text;
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.text;
+        // The last line's second character belongs to the link in every case.
+        view->clickAt(YPoint{7 * 2.5, 8});
+        EXPECT_EQ(opened, std::vector<std::string>{c.clickedOnLastLine}) << c.text;
+    }
 }
 
 TEST_F(HVChatWindowControllerTest, RowsHeightsAndCells)

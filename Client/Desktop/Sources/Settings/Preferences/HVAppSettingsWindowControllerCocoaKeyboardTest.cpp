@@ -65,11 +65,12 @@ TEST_F(KeyboardPaneTest, TheModeButtonsAndHintsFollowTheProfile)
 
 TEST_F(KeyboardPaneTest, RemoteShortcutsInWordsForWindowsAndInSymbolsForMacs)
 {
-    EXPECT_EQ(cell("ClientString", 0), "\u2325\u2318Tab");
+    // The keys pressed here by their names on this keyboard; the remote's in its own signs.
+    EXPECT_EQ(cell("ClientString", 0), "Alt+Super+Tab");
     EXPECT_EQ(cell("ServerString", 0), "\u2318Tab");
     EXPECT_EQ(cell("On", 0), "on");
     chooseProfile(3);
-    EXPECT_EQ(cell("ClientString", 1), "\u2318C");
+    EXPECT_EQ(cell("ClientString", 1), "Super+C");
     EXPECT_EQ(cell("ServerString", 1), "Ctrl C");
     EXPECT_EQ(cell("Nothing", 1), "<null>");
     EXPECT_EQ(rows(), 6);

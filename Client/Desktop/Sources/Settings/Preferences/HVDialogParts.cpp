@@ -11,6 +11,8 @@ namespace HVDialogParts {
 YSmartPtr<HVUIWindow> window(double width, double height)
 {
     YSmartPtr<HVUIWindow> made = YMake<HVUIWindow>(YRect{0, 0, width, height});
+    // A dialog shows no menu bar of its own.
+    made->setShowsMainMenu(false);
     made->setContentView(YMake<HVView>(YRect{0, 0, width, height}).get());
     return made;
 }

@@ -73,7 +73,8 @@ TEST_F(KeyMapEditorTest, ANewMappingMadeBySegmentsAndKeyPresses)
     EXPECT_EQ(from(), "From: Not set");
     EXPECT_EQ(to(), "To: Not set");
     EXPECT_FALSE(editor->okButton()->isEnabled());
-    EXPECT_EQ(keyMapText(editor->fromModifiersSelector()->labelForSegment(2)), "\u2325");
+    EXPECT_EQ(keyMapText(editor->fromModifiersSelector()->labelForSegment(2)), "Alt");
+    EXPECT_EQ(keyMapText(editor->fromModifiersSelector()->labelForSegment(3)), "Super");
     EXPECT_EQ(keyMapText(editor->toModifiersSelector()->labelForSegment(3)), "\u2318");
 
     // A key without a from modifier cannot be stored.
@@ -84,7 +85,7 @@ TEST_F(KeyMapEditorTest, ANewMappingMadeBySegmentsAndKeyPresses)
     driver->clickSegment(editor->fromModifiersSelector(), 2);
     driver->clickSegment(editor->fromModifiersSelector(), 3);
     driver->clickSegment(editor->toModifiersSelector(), 3);
-    EXPECT_EQ(from(), "From: Alt Cmd Tab");
+    EXPECT_EQ(from(), "From: Alt Super Tab");
     EXPECT_EQ(to(), "To: Cmd Tab");
     ASSERT_TRUE(editor->okButton()->isEnabled());
     driver->click(editor->okButton());
@@ -159,9 +160,9 @@ TEST_F(KeyMapEditorTest, ResetShowsTheGivenMappingOrTheOpeningStateAgain)
     EXPECT_EQ(to(), "To: Ctrl Win C");
     driver->clickSegment(editor->fromModifiersSelector(), 0);
     driver->pressKey(editor->fromKeySelector(), kKeyMapTab);
-    EXPECT_EQ(from(), "From: Shift Cmd Tab");
+    EXPECT_EQ(from(), "From: Shift Super Tab");
     driver->click(editor->resetButton());
-    EXPECT_EQ(from(), "From: Cmd C");
+    EXPECT_EQ(from(), "From: Super C");
     EXPECT_FALSE(editor->fromModifiersSelector()->isSelectedForSegment(0));
     // The caller's mapping never changed.
     EXPECT_EQ(given->fromModifiers, 0x08);

@@ -31,6 +31,13 @@ YSmartPtr<YString> HVModMapTitle(const char* modifier)
     return helper ? helper->modifierSymbolName(YStr(modifier).get()) : YStr(modifier);
 }
 
+// The local key a row maps, by the name of this keyboard's key.
+YSmartPtr<YString> HVModMapLocalTitle(const char* modifier)
+{
+    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
+    return helper ? helper->localModifierName(YStr(modifier).get()) : YStr(modifier);
+}
+
 YSmartPtr<YString> HVModMapWinTitle()
 {
     YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
@@ -120,16 +127,16 @@ void HVModMapEditor::awakeFromNib()
 void HVModMapEditor::localizeThis()
 {
     m_hint->setStringValue(
-        YLocalizedString("Map the modifiers from the local Mac to remote machine. If you want to keep modifier (and all "
-                         "modifier associated shortcuts) on Mac, set mapping to \u201CNone\u201D. For example, you may "
-                         "want to map left \u2318 to remote \u2318 or Win key, but keep right \u2318 on Mac for using "
-                         "Mac shortcuts, like \u2318Tab.",
-                         "[Mac] ModMap editor - hint")
+        YLocalizedString("Map the modifiers of this computer to the remote machine. If you want to keep a modifier (and "
+                         "all shortcuts that use it) here, set its mapping to \u201CNone\u201D. For example, you may "
+                         "want to map left Super to remote \u2318 or Win key, but keep right Super here for the "
+                         "desktop's own shortcuts, like Super+Tab.",
+                         "ModMap editor - hint")
             .get());
     YSmartPtr<YString> left = YLocalizedString("Left %@:", "[Mac] ModMap editor - label; modifier");
     YSmartPtr<YString> right = YLocalizedString("Right %@:", "[Mac] ModMap editor - label; modifier");
     for (size_t row = 0; row < 8; ++row) {
-        YSmartPtr<YString> title = HVModMapTitle(kHVModMapRows[row].identity);
+        YSmartPtr<YString> title = HVModMapLocalTitle(kHVModMapRows[row].identity);
         YString* format = kHVModMapRows[row].right ? right.get() : left.get();
         m_labels[row]->setStringValue(YString::stringWithFormat(format->UTF8String(), title.get()).get());
     }

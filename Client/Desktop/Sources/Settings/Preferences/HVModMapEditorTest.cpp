@@ -69,8 +69,11 @@ TEST_F(ModMapEditorTest, TheDefaultMacDictionaryShowsAndComesBackExactly)
     open(defaults.get(), true, false);
     const std::string cmd = "\u2318 Cmd", alt = "\u2325 Alt", ctrl = "\u2303 Ctrl", shift = "\u21E7 Shift";
     EXPECT_EQ(shown(), (std::vector<std::string>{cmd, "None", alt, "None", ctrl, "None", shift, shift}));
-    EXPECT_EQ(modText(editor->label(0)->stringValue()), "Left " + cmd + ":");
-    EXPECT_EQ(modText(editor->label(7)->stringValue()), "Right " + shift + ":");
+    // The rows name the keys pressed here; the choices the remote's modifiers.
+    EXPECT_EQ(modText(editor->label(0)->stringValue()), "Left Super:");
+    EXPECT_EQ(modText(editor->label(1)->stringValue()), "Right Super:");
+    EXPECT_EQ(modText(editor->label(2)->stringValue()), "Left Alt:");
+    EXPECT_EQ(modText(editor->label(7)->stringValue()), "Right Shift:");
     editor->okAction();
     EXPECT_EQ(codes, std::vector<int64_t>{0});
     EXPECT_EQ(modEntries(editor->mapping().get()), modEntries(defaults.get()));

@@ -7,6 +7,7 @@
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtCursor.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtFontSize.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtOpenGLViewPeer.h"
@@ -234,7 +235,7 @@ uint32_t HVQtBackend::currentModifierFlags() const
 YSize HVQtBackend::textSize(const YString* text, double fontSize) const
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(fontSize);
+    HVQtSetFontSize(font, fontSize);
     QFontMetricsF metrics(font);
     return YSize{metrics.horizontalAdvance(qString(text)), metrics.height()};
 }
@@ -242,7 +243,7 @@ YSize HVQtBackend::textSize(const YString* text, double fontSize) const
 YSize HVQtBackend::boldTextSize(const YString* text, double fontSize) const
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(fontSize);
+    HVQtSetFontSize(font, fontSize);
     font.setBold(true);
     QFontMetricsF metrics(font);
     return YSize{metrics.horizontalAdvance(qString(text)), metrics.height()};
@@ -251,7 +252,7 @@ YSize HVQtBackend::boldTextSize(const YString* text, double fontSize) const
 YSize HVQtBackend::wrappedTextSize(const YString* text, double fontSize, double width) const
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(fontSize);
+    HVQtSetFontSize(font, fontSize);
     QFontMetricsF metrics(font);
     QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap, qString(text));
     return YSize{width, std::ceil(bounds.height())};

@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVTableView.h"
+#include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtPasteboard.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -286,5 +289,173 @@ TEST_F(QtBackend, ATablesWidgetHoldsOnlyTheCellsOfItsVisibleRows)
     EXPECT_EQ(std::count(cells.begin(), cells.end(), QRect(0, 185, 300, 20)), 1);
     table->setDataSource(nullptr);
     table->setDelegate(nullptr);
+    window->close();
+}
+
+namespace {
+
+// The texts of the items of the bar's menu with that title, "" for a bar without it.
+std::vector<std::string> barMenuItems(HVUIWindow* window, const char* title)
+{
+    QMenuBar* bar = HVQtBackend::widgetOf(window)->findChild<QMenuBar*>();
+    std::vector<std::string> texts;
+    if (!bar || bar->isHidden()) return {"(no bar)"};
+    for (QAction* top : bar->actions()) {
+        if (top->text() != QLatin1String(title) || !top->menu()) continue;
+        for (QAction* action : top->menu()->actions()) texts.push_back(action->text().toStdString());
+    }
+    return texts;
+}
+
+YSmartPtr<HVMenu> menuOf(const char* title, std::initializer_list<const char*> items)
+{
+    YSmartPtr<HVMenu> menu = YMake<HVMenu>(text(title).get());
+    for (const char* item : items) menu->addItem(YMake<HVMenuItem>(text(item).get(), "noAction:", ""));
+    return menu;
+}
+
+} // namespace
+
+// One main menu for the program, but each window's bar shows its own View menu where it has
+// one (two viewers side by side each show theirs, whichever is key), the main menu's where it
+// has none, and a dialog's bar shows nothing.
+TEST_F(QtBackend, EachWindowsBarShowsItsOwnMenusAndADialogsNone)
+{
+    YSmartPtr<HVMenu> main = YMake<HVMenu>(text("Main").get());
+    for (YSmartPtr<HVMenu> submenu : {menuOf("File", {"Open"}), menuOf("View", {"Full Screen"})}) {
+        YSmartPtr<HVMenuItem> top = YMake<HVMenuItem>(submenu->title(), "", "");
+        top->setSubmenu(submenu);
+        main->addItem(top);
+    }
+    HVApplication::shared()->setMainMenu(main);
+    YSmartPtr<HVUIWindow> first = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    YSmartPtr<HVUIWindow> second = YMake<HVUIWindow>(YRect{320, 0, 300, 200});
+    YSmartPtr<HVUIWindow> plain = YMake<HVUIWindow>(YRect{0, 300, 300, 200});
+    YSmartPtr<HVUIWindow> dialog = YMake<HVUIWindow>(YRect{320, 300, 300, 200});
+    dialog->setShowsMainMenu(false);
+    YSmartPtr<HVMenu> firstView = menuOf("View", {"Zoom Fit", "Full Screen"});
+    first->setMenuBarSubmenu(1, firstView);
+    second->setMenuBarSubmenu(1, menuOf("View", {"Zoom Actual"}));
+    for (HVUIWindow* window : {first.get(), second.get(), plain.get(), dialog.get()}) window->makeKeyAndOrderFront();
+    halvane::test::processQtPending();
+
+    using Items = std::vector<std::string>;
+    EXPECT_EQ(barMenuItems(first, "View"), (Items{"Zoom Fit", "Full Screen"}));
+    EXPECT_EQ(barMenuItems(second, "View"), (Items{"Zoom Actual"}));
+    EXPECT_EQ(barMenuItems(plain, "View"), (Items{"Full Screen"}));
+    EXPECT_EQ(barMenuItems(first, "File"), (Items{"Open"}));
+    EXPECT_EQ(barMenuItems(dialog, "File"), (Items{"(no bar)"}));
+
+    // A change of a window's own menu shows in its bar alone; a new menu in its place too; none
+    // gives the main menu's back.
+    firstView->addItem(YMake<HVMenuItem>(text("Scale").get(), "noAction:", ""));
+    halvane::test::processQtPending();
+    EXPECT_EQ(barMenuItems(first, "View"), (Items{"Zoom Fit", "Full Screen", "Scale"}));
+    EXPECT_EQ(barMenuItems(second, "View"), (Items{"Zoom Actual"}));
+    second->setMenuBarSubmenu(1, menuOf("View", {"Zoom Fit"}));
+    halvane::test::processQtPending();
+    EXPECT_EQ(barMenuItems(second, "View"), (Items{"Zoom Fit"}));
+    first->setMenuBarSubmenu(1, nullptr);
+    halvane::test::processQtPending();
+    EXPECT_EQ(barMenuItems(first, "View"), (Items{"Full Screen"}));
+
+    for (HVUIWindow* window : {first.get(), second.get(), plain.get(), dialog.get()}) window->close();
+    HVApplication::shared()->setMainMenu(nullptr);
+}
+
+// A pasteboard made before the toolkit's application (as the program prepares its services
+// first) still hears another application's change once the application runs: in a process of
+// its own, where no application exists yet.
+TEST(QtPasteboardBeforeTheApplication, HearsTheClipboardOnceTheApplicationRuns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            YSmartPtr<HVQtPasteboard> early = YMake<HVQtPasteboard>();
+            early->synchronize();
+            halvane::test::ensureQtApplication();
+            halvane::test::processQtPending();
+            QApplication::clipboard()->setText("from another application");
+            bool heard = halvane::test::processQtUntil([&] { return early->synchronize() & HVPasteboard::kModified; }, 20);
+            std::exit(heard ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// The toolkit's line edit that draws a shown field.
+QLineEdit* lineEditOf(HVTextField* field)
+{
+    QWidget* widget = HVQtBackend::widgetOf(field);
+    if (!widget) return nullptr;
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    return edit ? edit : widget->findChild<QLineEdit*>();
+}
+
+// A control of its own that turns a press and release into its action, as the sidebar's items do.
+class ClickableItem : public HVControl {
+public:
+    using HVControl::HVControl;
+    void mouseDown(const HVEvent&) override { ++presses; }
+    void mouseUp(const HVEvent&) override { sendAction(); }
+    int presses = 0;
+};
+
+} // namespace
+
+// A click on a control's label (a text field that is not edited) is the control's: it acts on
+// one click, and a double click selects no text of the label.
+TEST_F(QtBackend, AClickOnALabelInsideAControlIsTheControls)
+{
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    YSmartPtr<ClickableItem> item = YMake<ClickableItem>(YRect{10, 10, 200, 40});
+    int actions = 0;
+    item->setAction([&](HVControl*) { ++actions; });
+    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{5, 5, 150, 30});
+    label->setStringValue(text("Quick Connect"));
+    label->setEditable(false);
+    label->setBezeled(false);
+    item->addSubview(label);
+    window->contentView()->addSubview(item);
+    window->makeKeyAndOrderFront();
+    halvane::test::processQtPending();
+    QLineEdit* labelWidget = lineEditOf(label);
+    ASSERT_TRUE(labelWidget);
+    QTest::mouseClick(labelWidget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    halvane::test::processQtPending();
+    EXPECT_EQ(item->presses, 1);
+    EXPECT_EQ(actions, 1);
+    QTest::mouseDClick(labelWidget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    halvane::test::processQtPending();
+    EXPECT_FALSE(labelWidget->hasSelectedText());
+    // An editable field keeps its clicks.
+    const int presses = item->presses;
+    label->setEditable(true);
+    QTest::mouseClick(labelWidget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    halvane::test::processQtPending();
+    EXPECT_EQ(item->presses, presses);
+    window->close();
+}
+
+// A point of the layouts is one of Qt's pixels: text of 30 points is about 30 pixels high at
+// every dpi (Qt's own points would make it 40 at 96 dpi), in fields and in measurements alike.
+TEST_F(QtBackend, FontSizesArePixelsAsTheLayoutsCountThem)
+{
+    HVUIBackend* backend = HVUIBackend::shared();
+    YSize size = backend->textSize(text("Username:"), 30);
+    EXPECT_GE(size.height, 30);
+    EXPECT_LT(size.height, 38);
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    YSmartPtr<HVTextField> field = YMake<HVTextField>(YRect{10, 10, 200, 40});
+    HVTextStyle style;
+    style.fontSize = 13;
+    field->setTextStyle(style);
+    window->contentView()->addSubview(field);
+    window->makeKeyAndOrderFront();
+    halvane::test::processQtPending();
+    QLineEdit* edit = lineEditOf(field);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->font().pixelSize(), 13);
     window->close();
 }

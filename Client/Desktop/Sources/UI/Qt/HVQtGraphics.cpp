@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
 
+#include "Client/Desktop/Sources/UI/Qt/HVQtFontSize.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtImage.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
@@ -41,7 +42,7 @@ void HVQtGraphics::strokeLine(YPoint from, YPoint to, HVColorValue color, double
 void HVQtGraphics::drawText(const YString* text, YRect rect, const HVTextStyle& style)
 {
     QFont font = painter_->font();
-    font.setPointSizeF(style.fontSize);
+    HVQtSetFontSize(font, style.fontSize);
     font.setUnderline(style.underline);
     font.setBold(style.bold);
     painter_->setFont(font);

@@ -11,10 +11,11 @@
 #include <QMenuBar>
 #include <QTimer>
 
-HVQtMenuRenderer::HVQtMenuRenderer(HVMenu* menu, QMenuBar* bar, ChainStart chain)
-    : QObject(bar), menu_(menu), bar_(bar), chain_(std::move(chain))
+HVQtMenuRenderer::HVQtMenuRenderer(HVMenu* menu, QMenuBar* bar, ChainStart chain, Substitute substitute)
+    : QObject(bar), menu_(menu), bar_(bar), chain_(std::move(chain)), substitute_(std::move(substitute))
 {
     observer_ = menu_->addObserver([this] { modelChanged(); });
+    watchSubstitutes();
     rebuild();
 }
 
@@ -29,7 +30,39 @@ HVQtMenuRenderer::HVQtMenuRenderer(HVMenu* menu, QMenu* popup, ChainStart chain)
     rebuild();
 }
 
-HVQtMenuRenderer::~HVQtMenuRenderer() { menu_->removeObserver(observer_); }
+HVQtMenuRenderer::~HVQtMenuRenderer()
+{
+    menu_->removeObserver(observer_);
+    unwatchSubstitutes();
+}
+
+HVMenu* HVQtMenuRenderer::topSubmenu(size_t index, const HVMenuItem* item) const
+{
+    HVMenu* own = bar_ && substitute_ ? substitute_(static_cast<int64_t>(index)) : nullptr;
+    return own ? own : item->submenu();
+}
+
+// A window's own menu belongs to no menu bar model, so its changes are heard from it directly.
+void HVQtMenuRenderer::watchSubstitutes()
+{
+    if (!bar_ || !substitute_) return;
+    for (size_t i = 0; i < menu_->items().size(); ++i)
+        if (HVMenu* own = substitute_(static_cast<int64_t>(i)))
+            watched_.emplace_back(own, own->addObserver([this] { modelChanged(); }));
+}
+
+void HVQtMenuRenderer::unwatchSubstitutes()
+{
+    for (auto& [menu, token] : watched_) menu->removeObserver(token);
+    watched_.clear();
+}
+
+void HVQtMenuRenderer::substitutesChanged()
+{
+    unwatchSubstitutes();
+    watchSubstitutes();
+    modelChanged();
+}
 
 QKeySequence HVQtMenuRenderer::shortcutFor(const HVMenuItem* item)
 {
@@ -47,12 +80,16 @@ QKeySequence HVQtMenuRenderer::shortcutFor(const HVMenuItem* item)
     return QKeySequence(combined);
 }
 
-void HVQtMenuRenderer::shapeOf(const HVMenu* menu, std::vector<const HVMenuItem*>* shape) const
+void HVQtMenuRenderer::shapeOf(const HVMenu* menu, std::vector<const void*>* shape) const
 {
-    for (const YSmartPtr<HVMenuItem>& item : menu->items()) {
-        shape->push_back(item.get());
-        if (item->submenu()) {
-            shapeOf(item->submenu(), shape);
+    for (size_t i = 0; i < menu->items().size(); ++i) {
+        const HVMenuItem* item = menu->items()[i].get();
+        shape->push_back(item);
+        HVMenu* submenu = menu == menu_.get() ? topSubmenu(i, item) : item->submenu();
+        if (submenu) {
+            // A window's own menu counts by its identity: another in its place is a new shape.
+            if (submenu != item->submenu()) shape->push_back(submenu);
+            shapeOf(submenu, shape);
             shape->push_back(nullptr);
         }
     }
@@ -60,7 +97,7 @@ void HVQtMenuRenderer::shapeOf(const HVMenu* menu, std::vector<const HVMenuItem*
 
 bool HVQtMenuRenderer::shapeChanged() const
 {
-    std::vector<const HVMenuItem*> shape;
+    std::vector<const void*> shape;
     shapeOf(menu_.get(), &shape);
     return shape != shape_;
 }
@@ -80,13 +117,13 @@ void HVQtMenuRenderer::modelChanged()
     });
 }
 
-QMenu* HVQtMenuRenderer::addSubmenu(QWidget* parent, HVMenuItem* item)
+QMenu* HVQtMenuRenderer::addSubmenu(QWidget* parent, HVMenuItem* item, HVMenu* own)
 {
     QMenu* submenu = bar_ && parent == bar_.data() ? bar_->addMenu(qString(item->title()))
                                                    : static_cast<QMenu*>(parent)->addMenu(qString(item->title()));
     // Held by the connection: a menu rebuilt by its owner while shown (the viewer's menus are
     // made anew at each update) leaves this one in place until the deferred rebuild.
-    YSmartPtr<HVMenu> model = item->submenu();
+    YSmartPtr<HVMenu> model = own;
     QObject::connect(submenu, &QMenu::aboutToShow, this, [this, model] {
         HVMenu::didBeginTracking();
         model->update(chain_());
@@ -105,7 +142,7 @@ void HVQtMenuRenderer::fill(QMenu* target, HVMenu* menu)
             continue;
         }
         if (item->submenu()) {
-            addSubmenu(target, item);
+            addSubmenu(target, item, item->submenu());
             continue;
         }
         QAction* action = target->addAction(qString(item->title()));
@@ -123,8 +160,10 @@ void HVQtMenuRenderer::rebuild()
     shapeOf(menu_.get(), &shape_);
     if (bar_) {
         bar_->clear();
-        for (const YSmartPtr<HVMenuItem>& item : menu_->items())
-            if (item->submenu()) addSubmenu(bar_, item.get());
+        for (size_t i = 0; i < menu_->items().size(); ++i) {
+            HVMenuItem* item = menu_->items()[i].get();
+            if (HVMenu* submenu = topSubmenu(i, item)) addSubmenu(bar_, item, submenu);
+        }
     }
     if (popup_) {
         popup_->clear();

@@ -26,28 +26,39 @@ class HVQtMenuRenderer : public QObject {
 public:
     // The chain an item's validation and action start from.
     using ChainStart = std::function<HVResponder*()>;
+    // A window's own menu for the bar's top-level item at that index, or null for the model's.
+    using Substitute = std::function<HVMenu*(int64_t index)>;
 
-    HVQtMenuRenderer(HVMenu* menu, QMenuBar* bar, ChainStart chain);
+    HVQtMenuRenderer(HVMenu* menu, QMenuBar* bar, ChainStart chain, Substitute substitute = nullptr);
     HVQtMenuRenderer(HVMenu* menu, QMenu* popup, ChainStart chain);
     ~HVQtMenuRenderer() override;
 
     static QKeySequence shortcutFor(const HVMenuItem* item);
+    // The window's own menus changed: their items are watched from now on.
+    void substitutesChanged();
 
 private:
+    // The submenu the bar shows for a top-level item.
+    HVMenu* topSubmenu(size_t index, const HVMenuItem* item) const;
+    void watchSubstitutes();
+    void unwatchSubstitutes();
     void rebuild();
     void fill(QMenu* target, HVMenu* menu);
     void refresh();
     void modelChanged();
     bool shapeChanged() const;
-    void shapeOf(const HVMenu* menu, std::vector<const HVMenuItem*>* shape) const;
-    QMenu* addSubmenu(QWidget* parent, HVMenuItem* item);
+    void shapeOf(const HVMenu* menu, std::vector<const void*>* shape) const;
+    QMenu* addSubmenu(QWidget* parent, HVMenuItem* item, HVMenu* model);
 
     YSmartPtr<HVMenu> menu_;
     QPointer<QMenuBar> bar_;
     QPointer<QMenu> popup_;
     ChainStart chain_;
+    Substitute substitute_;
     int64_t observer_ = 0;
+    // The substitutes watched, with their observer tokens.
+    std::vector<std::pair<YSmartPtr<HVMenu>, int64_t>> watched_;
     std::map<const HVMenuItem*, QAction*> actions_;
-    std::vector<const HVMenuItem*> shape_;
+    std::vector<const void*> shape_;
     bool rebuildPending_ = false;
 };

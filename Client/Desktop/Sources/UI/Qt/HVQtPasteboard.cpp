@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 
 const YClassName HVQtPasteboard::kClassName = "HVQtPasteboard";
 
@@ -41,7 +42,29 @@ public:
     // Someone else's contents are on the clipboard (also before the program ever wrote).
     bool external() const { return external_; }
     uint64_t changeCount() const { return contents_->changeCount(); }
-    const QMimeData* systemData() const { return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard); }
+    const QMimeData* systemData()
+    {
+        if (!watch()) return nullptr;
+        return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    }
+
+    // Hears the other applications' changes from the moment the toolkit's application exists: a
+    // pasteboard made before it (as the services are prepared before the toolkit starts) would
+    // otherwise never hear one. True once it hears them.
+    bool watch()
+    {
+        if (watching_) return true;
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+        watching_ = true;
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] {
+            // Our own publication is announced too; only another application's takes ownership.
+            if (published_ && systemData() == published_) return;
+            published_ = nullptr;
+            external_ = true;
+            contents_->setItemsFromOtherApplication({});
+        });
+        return true;
+    }
 
     void clearForProgram()
     {
@@ -51,26 +74,30 @@ public:
 
     void publish(QMimeData* data)
     {
+        if (!watch()) {
+            delete data;
+            return;
+        }
         published_ = data;
         QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     }
 
 private:
-    HVQtClipboardState() : contents_(YMake<HVPasteboardMemoryContents>())
-    {
-        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] {
-            // Our own publication is announced too; only another application's takes ownership.
-            if (published_ && systemData() == published_) return;
-            published_ = nullptr;
-            external_ = true;
-            contents_->setItemsFromOtherApplication({});
-        });
-    }
+    HVQtClipboardState() : contents_(YMake<HVPasteboardMemoryContents>()) { watch(); }
 
     YSmartPtr<HVPasteboardMemoryContents> contents_;
     QPointer<QMimeData> published_;
     bool external_ = true;
+    bool watching_ = false;
 };
+
+// Once the toolkit's loop runs, the clipboard is watched even if no pasteboard asks before the
+// first change of another application.
+void HVQtWatchClipboardOnStart()
+{
+    QTimer::singleShot(0, [] { HVQtClipboardState::shared()->watch(); });
+}
+Q_COREAPP_STARTUP_FUNCTION(HVQtWatchClipboardOnStart)
 
 HVQtPasteboard::HVQtPasteboard()
     : state_(HVQtClipboardState::shared()),
@@ -92,6 +119,7 @@ YSmartPtr<YString> HVQtPasteboard::name() const { return own_->name(); }
 
 uint32_t HVQtPasteboard::synchronize()
 {
+    state_->watch();
     uint32_t flags = state_->changeCount() != seenChangeCount_ ? kModified : 0;
     if (state_->contents()->ownedByProgram()) flags |= kClientIsOwner;
     seenChangeCount_ = state_->changeCount();

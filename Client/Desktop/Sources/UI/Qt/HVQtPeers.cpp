@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtDragData.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtFontSize.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
@@ -137,8 +138,15 @@ public:
         delete renderer_.data();
         bar_->clear();
         bar_->setVisible(menu != nullptr);
-        if (menu) renderer_ = new HVQtMenuRenderer(menu, bar_, [this]() -> HVResponder* { return window_->firstResponder(); });
+        if (menu)
+            renderer_ = new HVQtMenuRenderer(
+                menu, bar_, [this]() -> HVResponder* { return window_->firstResponder(); },
+                [this](int64_t index) { return window_ ? window_->menuBarSubmenu(index) : nullptr; });
         place();
+    }
+    void menuBarSubmenusChanged()
+    {
+        if (renderer_) renderer_->substitutesChanged();
     }
 
 protected:
@@ -526,7 +534,7 @@ void HVQtTextFieldPeer::setTextStyle(const HVTextStyle& style)
 {
     style_ = style;
     QFont font = lineEdit()->font();
-    font.setPointSizeF(style.fontSize);
+    HVQtSetFontSize(font, style.fontSize);
     lineEdit()->setFont(font);
     lineEdit()->setAlignment(style.alignment == HVTextAlignment::center ? Qt::AlignHCenter
                              : style.alignment == HVTextAlignment::right ? Qt::AlignRight : Qt::AlignLeft);
@@ -634,6 +642,8 @@ void HVQtWindowPeer::setGeometry(YRect rect)
 }
 
 void HVQtWindowPeer::setMainMenu(HVMenu* menu) { widget_->setMenu(menu); }
+
+void HVQtWindowPeer::menuBarSubmenusChanged() { widget_->menuBarSubmenusChanged(); }
 
 void HVQtWindowPeer::setToolbar(HVToolbar* toolbar)
 {

@@ -159,6 +159,7 @@ public:
     void setFullScreen(bool fullScreen) override;
     void setKeyboardGrabbed(bool grabbed) override;
     void setMainMenu(HVMenu* menu) override;
+    void menuBarSubmenusChanged() override;
     void setToolbar(HVToolbar* toolbar) override;
     void setBorderless(bool borderless) override;
     void setOpaque(bool opaque) override;

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtPopUpButtonPeer.h"
 
+#include "Client/Desktop/Sources/UI/Qt/HVQtFontSize.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
 #include <QSignalBlocker>
@@ -85,7 +86,7 @@ void HVQtComboBoxPeer::setEditable(bool editable)
 void HVQtComboBoxPeer::setTextStyle(const HVTextStyle& style)
 {
     QFont font = comboBox()->font();
-    font.setPointSizeF(style.fontSize);
+    HVQtSetFontSize(font, style.fontSize);
     comboBox()->setFont(font);
 }
 

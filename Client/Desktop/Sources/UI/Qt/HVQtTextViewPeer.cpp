@@ -1,6 +1,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTextViewPeer.h"
 
 #include "Client/Desktop/Sources/UI/HVTextCommands.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtFontSize.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
 #include <QFontDatabase>
@@ -50,7 +51,7 @@ void HVQtTextViewPeer::setFont(const std::string& family, double size)
         QFont named(QString::fromStdString(family));
         if (named.exactMatch()) font = named;
     }
-    if (size > 0) font.setPointSizeF(size);
+    if (size > 0) HVQtSetFontSize(font, size);
     editor()->setFont(font);
 }
 

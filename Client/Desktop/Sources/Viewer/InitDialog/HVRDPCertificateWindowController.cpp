@@ -47,6 +47,7 @@ HVRDPCertificateWindowController::HVRDPCertificateWindowController(const HVRDPSe
       m_labelText(HVCopyString(labelText)), m_windowTitle(HVCopyString(windowTitle))
 {
     m_window = YMake<HVRDPCertificateWindow>(YRect{0, 0, kHVRDPCertWndWidth, kHVRDPCertWndHeight});
+    m_window->setShowsMainMenu(false);
     m_window->setContentView(YMake<HVRDPCertificateWindowContentView>(YRect{0, 0, kHVRDPCertWndWidth, kHVRDPCertWndHeight}).get());
     m_label = YMake<HVInitDialogTextField>(YRect{20, 0, 400, 17});
     m_label->setEditable(false);

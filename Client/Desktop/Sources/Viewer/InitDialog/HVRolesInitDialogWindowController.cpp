@@ -76,6 +76,8 @@ void HVRolesInitDialogWindowController::loadWindow()
     // What the dialog's nib holds: the window with its content view, the container of the
     // active view, the action button and the auth header.
     m_window = YMake<HVInitDialog>(YRect{0, 0, kHVInitDlgWndWidth, 140});
+    // A dialog: its bar would only repeat the main window's menus.
+    m_window->setShowsMainMenu(false);
     m_dialogView = YMake<HVInitDialogView>(YRect{0, 0, kHVInitDlgWndWidth, 140});
     m_window->setContentView(m_dialogView.get());
     m_window->setDelegate(this);

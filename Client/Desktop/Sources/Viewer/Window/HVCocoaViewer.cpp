@@ -465,7 +465,8 @@ void HVCocoaViewer::updateModels()
 {
     HVViewerMenus::Menus menus = HVViewerMenus::build(this);
     HVUIWindow* window = windowController_ ? windowController_->window() : nullptr;
-    if (window && HVApplication::shared()->keyWindow() == window) HVViewerMenus::install(menus);
+    // The window's own bar: each viewer shows its session's menus, key or not.
+    if (window) HVViewerMenus::install(window, menus);
     if (!windowController_) return;
     // A playback gets the player's controls; a live session its own, with the recording text.
     if (isPlayingRecording()) {

@@ -523,16 +523,21 @@ TEST_F(CocoaViewerTest, ItsWindowShowsTheSessionsToolbarWhoseClipboardControlsRe
     delegate->playback = false;
 }
 
-TEST_F(CocoaViewerTest, ItsMenusGoToTheMenuBarOnlyWhileItsWindowIsKey)
+// Each viewer's menus go to its own window's bar, also while another window is key (whose
+// bar keeps its own).
+TEST_F(CocoaViewerTest, ItsMenusGoToItsOwnWindowsBarWhetherKeyOrNot)
 {
     HALVANE_OPEN_VIEWER_OR_SKIP();
     int installs = 0;
-    HVViewerMenus::setMainMenu(nullptr, [&](HVMenu*, HVMenu*) { ++installs; });
+    HVViewerMenus::setMainMenu(nullptr, [&](HVUIWindow* into, HVMenu*, HVMenu*) {
+        EXPECT_EQ(into, window());
+        ++installs;
+    });
     YSmartPtr<HVUIWindow> other = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
     other->makeKeyAndOrderFront();
     other->userKeyChanged(true);
     viewer->updateModels();
-    EXPECT_EQ(installs, 0);
+    EXPECT_EQ(installs, 1);
     // The toolbar is the window's own: it comes whether the window is key or not.
     ASSERT_TRUE(window()->toolbar());
     EXPECT_EQ(window()->toolbar()->identifier(), "HVToolbar");

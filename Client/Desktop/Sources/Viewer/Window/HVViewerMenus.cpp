@@ -116,9 +116,9 @@ void HVViewerMenus::setMainMenu(HVResponder* target, Installer installer)
     viewerMenuInstaller() = std::move(installer);
 }
 
-void HVViewerMenus::install(const Menus& menus)
+void HVViewerMenus::install(HVUIWindow* window, const Menus& menus)
 {
-    if (viewerMenuInstaller()) viewerMenuInstaller()(menus.view, menus.actions);
+    if (viewerMenuInstaller()) viewerMenuInstaller()(window, menus.view, menus.actions);
 }
 
 HVViewerMenus::Menus HVViewerMenus::build(HVViewerWithActions* viewer)

@@ -7,6 +7,7 @@
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVResponder.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/Viewer/HVViewerWithActions.h"
 #include "Client/Desktop/Sources/Viewer/ViewerTestSupport.h"
 #include "Engine/RemoteConnection/MHVScreenLocking.h"
@@ -142,14 +143,16 @@ TEST_F(ViewerMenusTest, TheMenusGoWhereTheMainMenuSays)
     entry("connectionTypeVNC");
     int installs = 0;
     HVViewerMenus::Menus menus = HVViewerMenus::build(viewer);
-    HVViewerMenus::install(menus);
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    HVViewerMenus::install(window, menus);
     YSmartPtr<HVResponder> target = YMake<HVResponder>();
-    HVViewerMenus::setMainMenu(target, [&](HVMenu* view, HVMenu* actions) {
+    HVViewerMenus::setMainMenu(target, [&](HVUIWindow* into, HVMenu* view, HVMenu* actions) {
+        EXPECT_EQ(into, window.get());
         EXPECT_EQ(view, menus.view.get());
         EXPECT_EQ(actions, menus.actions.get());
         ++installs;
     });
-    HVViewerMenus::install(menus);
+    HVViewerMenus::install(window, menus);
     EXPECT_EQ(installs, 1);
     EXPECT_EQ(HVViewerMenus::build(viewer).view->items()[0]->target(), target.get());
     HVViewerMenus::setMainMenu(nullptr, nullptr);

@@ -73,8 +73,23 @@ protected:
                                  {"content", arr({dict({{"uid", num(uid)}, {"from", s(from)}, {"body", s(body)},
                                                         {"status", num(status)}, {"ts", date(ts)}})})}}));
     }
+    // New rows fade in over a quarter of a second: the pictures show them once drawn in full.
+    void settleFades()
+    {
+        HVChatDialogViewController* pane = controller->dialogViewController();
+        EXPECT_TRUE(processQtUntil([&] {
+            for (int64_t row = 1; row < pane->rowCount(); ++row) {
+                HVView* view = pane->viewOfRow(row, false);
+                auto* cell = YCastPtr<HVChatMessageCellView>(view);
+                auto* date = YCastPtr<HVChatMessageDateCellView>(view);
+                if ((cell && cell->fade()->isRunning()) || (date && date->fade()->isRunning())) return false;
+            }
+            return true;
+        }));
+    }
     void shot(const std::string& state)
     {
+        settleFades();
         driver->settle();
         QWidget* widget = HVQtBackend::widgetOf(controller->window());
         processQtUntil([&] { return widget && widget->isVisible(); });
@@ -136,6 +151,42 @@ TEST_P(ChatScreenshot, LongMessage)
     for (int i = 0; i < 60; ++i) text += "a long message that wraps over many lines ";
     receive(1, "ann@example.com", text.c_str(), localTime(0, 10, 0));
     shot("long-message");
+}
+
+// A real click on a link in a message hands its address to the window's owner; a click on the
+// plain words beside it does nothing.
+TEST_P(ChatScreenshot, AClickOnALinkOpensItsAddress)
+{
+    struct OpeningDelegate : HVChatWindowControllerDelegate {
+        std::vector<std::string> opened;
+        void chatWindowOpenLink(const std::string& url) override { opened.push_back(url); }
+    };
+    // Outlives the controller, which the fixture lets go after the test.
+    static OpeningDelegate delegate;
+    delegate.opened.clear();
+    controller->window()->close();
+    // The old window lets go of the shared chat before the new one takes it.
+    controller = nullptr;
+    controller = YMake<HVChatWindowController>(&delegate, transport, s("Halvane Cloud"), false, nullptr);
+    controller->showWindow();
+    logIn();
+    controller->dialogListViewController()->selectDialog(controller->chat()->dialogForChatUID(s("C1")));
+    receive(1, "ann@example.com", "see www.example.com/build now", localTime(0, 10, 0));
+    settleFades();
+    driver->settle();
+    ASSERT_EQ(controller->dialogViewController()->rowCount(), 2);
+    auto* cell = YCastPtr<HVChatMessageCellView>(controller->dialogViewController()->viewOfRow(1, false));
+    ASSERT_TRUE(cell);
+    HVChatMessageTextView* text = cell->messageTextView();
+    const double fontSize = HVChatMessageCellView::kTextFontSize;
+    YSize see = HVUIBackend::shared()->textSize(s("see "), fontSize);
+    const double firstLine = text->bounds().height - see.height / 2;
+    driver->clickInView(text, YPoint{see.width / 3, firstLine});
+    driver->settle();
+    EXPECT_TRUE(delegate.opened.empty());
+    driver->clickInView(text, YPoint{see.width + 10, firstLine});
+    driver->settle();
+    EXPECT_EQ(delegate.opened, std::vector<std::string>{"http://www.example.com/build"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, ChatScreenshot, testing::Values(false, true),

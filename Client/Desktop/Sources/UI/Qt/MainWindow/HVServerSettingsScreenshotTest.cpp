@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 namespace {
@@ -79,7 +81,8 @@ TEST_P(ServerSettingsScreenshot, EverySectionOfANewVNCEntry)
         if (shown->outlineViewIsGroupItem(outline, outline->itemAtRow(row))) continue;
         outline->selectRowIndexes({row}, false);
         QImage image = shoot("vnc-section" + std::to_string(row));
-        EXPECT_EQ(image.width(), int(shown->frame().width * image.devicePixelRatio()));
+        // The sheet is as wide as its texts, a fraction of a point included; the window rounds it.
+        EXPECT_EQ(image.width(), int(std::lround(shown->frame().width * image.devicePixelRatio())));
         ++shots;
     }
     EXPECT_EQ(shots, 4);

@@ -139,7 +139,7 @@ TEST_P(PreferencesScreenshot, TheShortcutEditorNewAndFilledByKeysPressedInItsBox
     EXPECT_EQ(prefsShotText(editor->toKeySelector()->stringValue()), "Enter");
     EXPECT_EQ(prefs->keyMapEditor(), editor);
     driver->pressKey(editor->toKeySelector(), 48);
-    EXPECT_EQ(prefsShotText(editor->fromLabel()->stringValue()), "From: Alt Cmd Tab");
+    EXPECT_EQ(prefsShotText(editor->fromLabel()->stringValue()), "From: Alt Super Tab");
     EXPECT_EQ(prefsShotText(editor->toLabel()->stringValue()), "To: Cmd Tab");
     QImage filled = shot(editor->window(), "shortcut-editor-filled");
     expectBackground(filled);

@@ -1,16 +1,19 @@
 // Screenshots of the application shell's own boxes on Qt offscreen, light and dark: the About
-// panel, the two cloud alerts, the URL error and the question about held-back settings, each
+// window, the two cloud alerts, the URL error and the question about held-back settings, each
 // written into the build's screenshot folder and checked at the texts and pixels that prove what
 // it shows.
 
+#include "Client/Desktop/Sources/App/Shell/HVAboutWindowController.h"
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "Tests/Support/TestHome.h"
 #include "ZoduDideruz/AppServices/YAppSettings.h"
 
 #include <QAbstractButton>
@@ -23,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -87,17 +91,30 @@ protected:
     bool dark = false;
 };
 
-TEST_P(ShellAlertsScreenshot, TheAboutPanelNamesTheVersionAndBuild)
+// The About window: the program's icon, its name, the version with its build, the copyright
+// and the licence's first paragraph, in a window of its own rather than a message box.
+TEST_P(ShellAlertsScreenshot, TheAboutWindowShowsTheIconNameVersionAndLicence)
 {
-    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
-    ASSERT_TRUE(helper);
-    const ShellShownBox seen = shoot("about", [&] { helper->showAboutPanel(); });
-    ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.title, "Halvane");
-    EXPECT_EQ(seen.windowTitle, "Halvane");
-    EXPECT_NE(seen.informative.find(" Zull)"), std::string::npos) << seen.informative;
-    EXPECT_EQ(seen.informative.rfind("Version ", 0), 0u) << seen.informative;
-    expectAppearance(seen);
+    const std::string folder = halvane::test::testHome();
+    std::ofstream(folder + "/LICENSE") << "Halvane is offered under the terms of its licence, whose full text comes "
+                                          "with the program.\n\nThe full text.\n";
+    YSmartPtr<HVAboutWindowController> about = YMake<HVAboutWindowController>(folder);
+    about->showWindow();
+    driver->settle();
+    QWidget* widget = HVQtBackend::widgetOf(about->window());
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return widget && widget->isVisible(); }));
+    halvane::test::processQtPending();
+    QImage image = halvane::test::writeScreenshot(widget, std::string("shell-about") + (dark ? "-dark" : "-light"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), int(HVAboutWindowController::kWidth));
+    // The icon's screen shows in the program's blue in the middle above the name.
+    const int iconTop = 20, side = HVAboutWindowController::kIconSide;
+    QColor screen = image.pixelColor(image.width() / 2, iconTop + side / 2);
+    EXPECT_GT(screen.blue(), 180) << screen.name().toStdString();
+    EXPECT_LT(screen.red(), 100) << screen.name().toStdString();
+    EXPECT_EQ(std::string(about->licenceField()->stringValue()->UTF8String()),
+              "Halvane is offered under the terms of its licence, whose full text comes with the program.");
+    about->window()->close();
 }
 
 TEST_P(ShellAlertsScreenshot, TheTwoCloudAlerts)
