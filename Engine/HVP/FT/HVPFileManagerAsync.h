@@ -78,6 +78,20 @@ public:
         HVPFileManagerAsync* manager_;
     };
 
+    // Takes the manager's mutex again for the life of the object, inside an Unlocked stretch: a
+    // job reporting from there checks its cancellation and calls its handlers as one step against
+    // cancelJob, so no handler runs for a job cancelled (and perhaps let go of) meanwhile.
+    class Relocked {
+    public:
+        explicit Relocked(HVPFileManagerAsync* manager) : manager_(manager) { manager_->mutex_.lock(); }
+        ~Relocked() { manager_->mutex_.unlock(); }
+        Relocked(const Relocked&) = delete;
+        Relocked& operator=(const Relocked&) = delete;
+
+    private:
+        HVPFileManagerAsync* manager_;
+    };
+
 private:
     void workerLoop();
     bool workerCancelled() const;

@@ -42,5 +42,7 @@ void HVPFileManagerAsyncPathStats::statsProgress(HVPFilePathStats stats)
     if (hasReported_ && now - lastReportMicroseconds_ < kProgressIntervalMicroseconds) return;
     hasReported_ = true;
     lastReportMicroseconds_ = now;
+    HVPFileManagerAsync::Relocked relocked(manager());
+    if (isCancelled()) return;
     onProgress.call(this, stats);
 }
