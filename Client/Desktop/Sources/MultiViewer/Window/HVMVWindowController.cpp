@@ -64,10 +64,15 @@ void HVMVWindowController::setContentView(MHVMVRendererView* view)
 {
     if (!window_) return;
     auto* content = view ? YCastPtr<HVView>(view->object()) : nullptr;
+    if (!content) return;
+    // Hidden until it is in the window: a view's widget made on its own shows as a window of its
+    // own, and the context the grid's scene is built on would go when it moved into this one.
+    content->setHidden(true);
     window_->setContentView(content);
     // The grid's scene lives in the view's context: it is made now, before the bridge asks for
     // the items' renderers on the next turn of the main loop.
-    if (content) window_->prepareOffscreen();
+    window_->prepareOffscreen();
+    content->setHidden(false);
 }
 
 void HVMVWindowController::center()

@@ -1,0 +1,166 @@
+// The multi-viewer window on Qt under Xvfb with openbox and Mesa's GLX: a started multi-viewer of
+// three stand-in sessions, each item's renderer showing a solid desktop of its own colour, is on
+// the screen as ImageMagick's import reads the window, its tiles in their colours with their
+// titles under them; the grid's scene is built on the context the view keeps.
+
+#include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
+#include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVWindowController.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
+#include "Engine/RFB/RFBFramebuffer.h"
+#include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
+#include "Engine/ViewerScene/MHVPRenderer.h"
+#include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerRenderer.h"
+#include "RizuDuvadudova/YLog.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScreenshotFolder.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace halvane::test;
+using namespace halvane::test::multiviewer;
+
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+
+// The three remote desktops: red, green and blue, 0xRRGGBB.
+const uint32_t kDesktopColours[] = {0xD23C32, 0x32B450, 0x3264DC};
+
+bool near(QRgb pixel, uint32_t rgb, int tolerance = 6)
+{
+    return std::abs(qRed(pixel) - int(rgb >> 16 & 0xFF)) <= tolerance &&
+           std::abs(qGreen(pixel) - int(rgb >> 8 & 0xFF)) <= tolerance && std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= tolerance;
+}
+
+int64_t countNear(const QImage& image, uint32_t rgb)
+{
+    int64_t count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (near(image.pixel(x, y), rgb)) ++count;
+    return count;
+}
+
+class MVGridQt : public MultiViewerFixture {
+protected:
+    void SetUp() override
+    {
+        qtX11Display(kScreenWidth, kScreenHeight);
+        HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("import");
+        // Mesa's software renderer without a shader cache on disk.
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        MultiViewerFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (controller_ && controller_->viewer()) controller_->viewerWantsToClose();
+        controller_ = nullptr;
+        processQtPending();
+        for (auto& layer : layers_) layer->setHolder(nullptr);
+        layers_.clear();
+        HVUIBackend::setShared(nullptr);
+    }
+    // A started controller of the entries, their connections established, on Qt's main loop.
+    void start(std::vector<YSmartPtr<RFBServerSettings>> entries)
+    {
+        YSmartPtr<YMutableArray> array = YMutableArray::array();
+        for (auto& settings : entries) array->addObject(settings.get());
+        controller_ = YMake<HVMultiViewerController>(array.get(), list_.get(), &dispatcher_);
+        ASSERT_TRUE(controller_->start());
+        ASSERT_TRUE(processQtUntil([&] { return established(); }, 30.0)) << "the connections were never established";
+    }
+    HVMVWindowController* window() const
+    {
+        return YCastPtr<HVMVWindowController>(controller_->viewer()->windowController()->object());
+    }
+    HVMVRendererViewOpenGL* grid() const
+    {
+        return YCastPtr<HVMVRendererViewOpenGL>(controller_->viewer()->gridView()->object());
+    }
+    // The item's renderer shows a solid desktop of the colour.
+    void showDesktop(int32_t index, uint32_t rgb)
+    {
+        YSmartPtr<RFBFramebuffer> framebuffer = YMake<RFBFramebuffer>(0);
+        framebuffer->setInternalFormat(kYBitmapFormatRGBA32);
+        ASSERT_EQ(framebuffer->setPhysicalSize(640, 400), 0);
+        // Red in the lowest byte.
+        framebuffer->fillRectRGBA(0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF), {0, 0, 640, 400});
+        framebuffer->setComplete(true);
+        YSmartPtr<HVGLFrameBufferLayer> layer = HVGLFrameBufferLayer::create(framebuffer.get());
+        layer->setContentRect({0, 0, 640, 400});
+        layer->setFrameRect({0, 0, 640, 400});
+        MHVPRenderer* renderer = grid()->rendererForItem(index);
+        ASSERT_NE(renderer, nullptr) << index;
+        renderer->addLayer(layer.get());
+        renderer->setDesktopRect({0, 0, 640, 400});
+        framebuffers_.push_back(framebuffer);
+        layers_.push_back(layer);
+    }
+    // The window as the X server shows it.
+    QImage shot(const std::string& name) const
+    {
+        std::ostringstream id;
+        id << "0x" << std::hex << HVQtBackend::widgetOf(window()->window())->winId();
+        const std::string path = screenshotFolder() + "/" + name + ".png";
+        std::string out;
+        qtX11Display()->run("import -window " + id.str() + " png:'" + path + "'", 20, &out);
+        return QImage(QString::fromStdString(path));
+    }
+
+    std::vector<YSmartPtr<RFBFramebuffer>> framebuffers_;
+    std::vector<YSmartPtr<HVGLFrameBufferLayer>> layers_;
+};
+
+TEST_F(MVGridQt, TheTilesOfThreeComputersShowInTheirColoursWithTheirTitles)
+{
+    LogCapture log;
+    start({vnc("Office"), vnc("Lab"), vnc("Home")});
+    ASSERT_NE(grid()->renderer(), nullptr);
+    for (int32_t i = 0; i < 3; ++i) showDesktop(i, kDesktopColours[i]);
+    // The titles are dark text on the light background.
+    auto textPixels = [](const QImage& picture) {
+        int64_t count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                if (qRed(pixel) < 110 && qGreen(pixel) < 110 && qBlue(pixel) < 110) ++count;
+            }
+        return count;
+    };
+    auto shows = [&](const QImage& picture) {
+        if (picture.isNull() || textPixels(picture) < 60) return false;
+        for (uint32_t colour : kDesktopColours)
+            if (countNear(picture, colour) < 20000) return false;
+        return true;
+    };
+    QImage image;
+    const bool shown = processQtUntil([&] { return shows(image = shot("multiviewer-qt-grid")); }, 40.0);
+    std::ostringstream counts;
+    for (uint32_t colour : kDesktopColours) counts << std::hex << colour << ": " << std::dec << countNear(image, colour) << " ";
+    EXPECT_TRUE(shown) << "the window never showed the three tiles with their titles; " << counts.str()
+                       << "text pixels: " << textPixels(image) << ", frames swapped: " << grid()->swappedFrames();
+    // One context for the whole life of the window: the scene was built on the one it draws with.
+    EXPECT_FALSE(log.contains("MVRendererOpenGL", kYLogLevelWarn, "the OpenGL context was made again."));
+    // The background between the tiles is the theme's, not a tile's.
+    ASSERT_FALSE(image.isNull());
+    for (uint32_t colour : kDesktopColours) EXPECT_FALSE(near(image.pixel(4, image.height() / 2), colour));
+}
+
+} // namespace
