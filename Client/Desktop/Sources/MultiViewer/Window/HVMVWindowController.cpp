@@ -5,7 +5,9 @@
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVView.h"
 #include "RizuDuvadudova/YDictionary.h"
+#include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
 #include <algorithm>
@@ -120,21 +122,168 @@ void HVMVWindowController::updateWindowTitle()
 
 // --- Credential requests and options.
 
-void HVMVWindowController::presentRequest(YDictionary* request, const char* kind)
+namespace {
+
+bool requestBool(YDictionary* dictionary, const char* key)
 {
-    auto* name = request ? YCastPtr<YString>(request->objectForKey(YStr("name").get())) : nullptr;
-    YLog(kHVMVWindowControllerTag, this, kYLogLevelDebug, "request: %s.", kind);
-    setWindowTitle(YString::stringWithFormat("%s: %s", utf8(name).c_str(), kind).get());
+    auto* number = dictionary ? YCastPtr<YNumber>(dictionary->objectForKey(YStr(key).get())) : nullptr;
+    return number && number->boolValue();
 }
 
-void HVMVWindowController::requestSecurityType(YDictionary* request) { presentRequest(request, "Authentication"); }
-void HVMVWindowController::requestSessionSelect(YDictionary* request) { presentRequest(request, "Session Select"); }
-void HVMVWindowController::requestSSHKeyPassphrase(YDictionary* request) { presentRequest(request, "SSH Key Passphrase"); }
-void HVMVWindowController::requestSSHPassword(YDictionary* request) { presentRequest(request, "SSH Password"); }
-void HVMVWindowController::requestHVPAuthType(YDictionary* request) { presentRequest(request, "VESK Authentication"); }
-void HVMVWindowController::requestHVPSessionSelect(YDictionary* request) { presentRequest(request, "VESK Session Select"); }
+template <class T> T* requestObject(YDictionary* dictionary, const char* key)
+{
+    return dictionary ? YCastPtr<T>(dictionary->objectForKey(YStr(key).get())) : nullptr;
+}
+
+} // namespace
+
+void HVMVWindowController::presentRequest(YDictionary* request, const char* kind,
+                                          const std::function<void(HVMVSheetController*)>& fill)
+{
+    if (!sheetController_) {
+        sheetController_ = YMake<HVMVSheetController>(this);
+        sheetController_->setShowSkipButton(showSkip_);
+    }
+    auto* name = requestObject<YString>(request, "name");
+    sheetController_->setName(name);
+    fill(sheetController_.get());
+    YLog(kHVMVWindowControllerTag, this, kYLogLevelDebug, "request: %s.", kind);
+    setWindowTitle(YString::stringWithFormat("%s: %s", utf8(name).c_str(), kind).get());
+    if (window_ && window_->attachedSheet() != sheetController_->window())
+        window_->beginSheet(sheetController_->window(), [this](int64_t) { windowDidEndSheet(); });
+}
+
+void HVMVWindowController::requestSecurityType(YDictionary* request)
+{
+    presentRequest(request, "Authentication", [request](HVMVSheetController* sheet) {
+        sheet->requestSecurityType(requestObject<RFBServerSettings>(request, "settings"), requestObject<YArray>(request, "availableTypes"),
+                                   requestBool(request, "useTheseCredentials"));
+    });
+}
+
+void HVMVWindowController::requestSessionSelect(YDictionary* request)
+{
+    presentRequest(request, "Session Select", [request](HVMVSheetController* sheet) {
+        sheet->requestSessionSelect(requestObject<YString>(request, "userOnConsole"), requestObject<YString>(request, "userLoggingIn"),
+                                    requestBool(request, "wouldAsk"), requestBool(request, "wouldLogin"),
+                                    requestObject<YString>(request, "name"));
+    });
+}
+
+void HVMVWindowController::requestSSHKeyPassphrase(YDictionary* request)
+{
+    presentRequest(request, "SSH Key Passphrase", [request](HVMVSheetController* sheet) {
+        sheet->requestSSHKeyPassphrase(requestBool(request, "storeAuth"), requestBool(request, "useTheseCredentials"));
+    });
+}
+
+void HVMVWindowController::requestSSHPassword(YDictionary* request)
+{
+    presentRequest(request, "SSH Password", [request](HVMVSheetController* sheet) {
+        sheet->requestSSHPassword(requestBool(request, "storeAuth"), requestBool(request, "useTheseCredentials"));
+    });
+}
+
+void HVMVWindowController::requestHVPAuthType(YDictionary* request)
+{
+    presentRequest(request, "VESK Authentication", [request](HVMVSheetController* sheet) {
+        sheet->requestHVPAuthType(requestObject<YArray>(request, "authTypes"), requestBool(request, "useTheseCredentials"));
+    });
+}
+
+void HVMVWindowController::requestHVPSessionSelect(YDictionary* request)
+{
+    presentRequest(request, "VESK Session Select",
+                   [request](HVMVSheetController* sheet) { sheet->requestHVPSessionSelect(requestObject<YArray>(request, "sessions")); });
+}
+
+void HVMVWindowController::setShowSkipButton(bool show)
+{
+    showSkip_ = show;
+    if (sheetController_) sheetController_->setShowSkipButton(show);
+}
 
 void HVMVWindowController::showOptionsSheet(YDictionary*) { YLog(kHVMVWindowControllerTag, this, kYLogLevelDebug, "options."); }
+
+// --- The credential sheet's answers.
+
+void HVMVWindowController::answer(const char* log, const char* action, YDictionary* data, const char* key, YObject* value)
+{
+    YLog(kHVMVWindowControllerTag, this, kYLogLevelDebug, "sheet action: %s.", log);
+    sheetResponse_ = YMutableDictionary::dictionary();
+    sheetResponse_->setObjectForKey(YStr(action).get(), YStr("action").get());
+    if (data) sheetResponse_->setObjectForKey(data, YStr("data").get());
+    if (key && value) sheetResponse_->setObjectForKey(value, YStr(key).get());
+    if (window_ && sheetController_ && window_->attachedSheet() == sheetController_->window())
+        window_->endSheet(sheetController_->window(), 0);
+    else
+        windowDidEndSheet();
+    setWindowTitle(nullptr);
+}
+
+void HVMVWindowController::sheetCancel() { answer("cancel", "cancel"); }
+void HVMVWindowController::sheetCancelAll() { answer("cancel all", "cancelAll"); }
+void HVMVWindowController::sheetSkip() { answer("skip", "skip"); }
+void HVMVWindowController::sheetSecurityDataReady(YDictionary* data) { answer("security data entered", "securityData", data); }
+void HVMVWindowController::sheetSessionSelected(bool virtualSession)
+{
+    answer("session selected", "sessionSelect", nullptr, "isVirtual", YNumber::numberWithBool(virtualSession).get());
+}
+void HVMVWindowController::sheetSSHKeyPassphraseReady(YDictionary* data) { answer("SSH key passphrase ready", "sshKeyPassphrase", data); }
+void HVMVWindowController::sheetSSHPasswordReady(YDictionary* data) { answer("SSH password ready", "sshPassword", data); }
+void HVMVWindowController::sheetHVPAuthDataReady(YDictionary* data) { answer("HVP auth data ready", "hvpAuthData", data); }
+void HVMVWindowController::sheetHVPSessionSelected(YDictionary* data) { answer("HVP session selected", "hvpSessionSelect", data); }
+
+namespace {
+
+// The answer's values under the bridge's keys: booleans, numbers and strings, false, 0 or
+// missing where the answer has none.
+YSmartPtr<YMutableDictionary> bridgeAnswer(YDictionary* data, std::initializer_list<std::pair<const char*, const char*>> strings,
+                                           const char* typeKey = nullptr, const char* bridgeTypeKey = nullptr)
+{
+    YSmartPtr<YMutableDictionary> out = YMutableDictionary::dictionary();
+    out->setBoolForKey(requestBool(data, "useTheseCredentials"), YStr("useTheseCredentials").get());
+    out->setBoolForKey(requestBool(data, "storeAuth"), YStr("storeAuth").get());
+    if (typeKey) {
+        auto* type = requestObject<YNumber>(data, typeKey);
+        out->setObjectForKey(YNumber::numberWithInt(type ? type->intValue() : 0).get(), YStr(bridgeTypeKey).get());
+    }
+    for (const auto& [from, to] : strings)
+        if (auto* text = requestObject<YString>(data, from)) out->setObjectForKey(text, YStr(to).get());
+    return out;
+}
+
+} // namespace
+
+void HVMVWindowController::windowDidEndSheet()
+{
+    YLog(kHVMVWindowControllerTag, this, kYLogLevelDebug, "windowDidEndSheet.");
+    YSmartPtr<YMutableDictionary> response = sheetResponse_;
+    sheetResponse_ = nullptr;
+    if (!response || !viewer_) return;
+    const std::string action = utf8(requestObject<YString>(response.get(), "action"));
+    YLog(kHVMVWindowControllerTag, this, kYLogLevelInfo, "action: %s.", action.c_str());
+    YDictionary* data = requestObject<YDictionary>(response.get(), "data");
+    if (action == "cancel") viewer_->sheetCancelled();
+    else if (action == "cancelAll") viewer_->sheetCancelledAll();
+    else if (action == "skip") viewer_->sheetSkipped();
+    else if (action == "securityData")
+        viewer_->sheetSecurityDataReady(
+            bridgeAnswer(data, {{"username", "username"}, {"password", "password"}}, "selectedSecurityType", "selectedSecurityType").get());
+    else if (action == "sessionSelect") viewer_->sheetSessionSelected(requestBool(response.get(), "isVirtual"));
+    else if (action == "sshKeyPassphrase")
+        viewer_->sheetSSHKeyPassphraseReady(bridgeAnswer(data, {{"passphrase", "sshPassphrase"}}).get());
+    else if (action == "sshPassword") viewer_->sheetSSHPasswordReady(bridgeAnswer(data, {{"password", "sshPassword"}}).get());
+    else if (action == "hvpAuthData")
+        viewer_->sheetHVPAuthDataReady(
+            bridgeAnswer(data, {{"username", "hvpUsername"}, {"password", "hvpPassword"}}, "selectedAuthType", "hvpSelectedAuthType")
+                .get());
+    else if (action == "hvpSessionSelect") {
+        YSmartPtr<YMutableDictionary> out = YMutableDictionary::dictionary();
+        if (auto* session = requestObject<YString>(data, "sessionID")) out->setObjectForKey(session, YStr("selectedSessionID").get());
+        viewer_->sheetHVPSessionSelected(out.get());
+    }
+}
 
 // --- The window's delegate.
 

@@ -5,6 +5,7 @@
 // the scene and the bridge, and the window's closing ending the multi-viewer.
 
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVWindowController.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
@@ -26,6 +27,7 @@
 #include "Tests/Support/GraphicsLeakSuppressions.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace halvane::test;
@@ -209,6 +211,112 @@ TEST_F(MVWindowTest, DroppedServersReachTheBridgeByTheirUIDs)
     EXPECT_TRUE(log.contains("MVRendererOpenGL", kYLogLevelDebug, "DROP: perform."));
     // Another type is refused at entry.
     EXPECT_EQ(HVFakeUser::dropFromOutside(shown, {YPoint{100, 100}}, {{YStr("text/plain"), YData::dataWithBytes("x", 1)}}), 0u);
+}
+
+
+// Three computers asking for their VNC passwords: the sheet asks for Office's first, under the
+// header band, with Skip since others wait; Alt turns Cancel into Cancel All and back; the
+// password with "Use on remaining computers" answers all three, and the sheet ends.
+TEST_F(MVWindowTest, ThePasswordSheetAnswersEveryWaitingComputer)
+{
+    open({vnc("Office"), vnc("Lab"), vnc("Home")});
+    ASSERT_NE(window(), nullptr);
+    for (int32_t i = 0; i < 3; ++i) session(i)->raiseSecurityTypes({2});
+    settle();
+    HVMVSheetController* sheet = window()->sheetController();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(window()->window()->attachedSheet(), sheet->window());
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (3) - Office: Authentication");
+    EXPECT_EQ(utf8(sheet->nameLabel()->stringValue()), "Office");
+    EXPECT_TRUE(sheet->isAuthDialog());
+    EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), "Please select the authentication type and provide credentials to proceed.");
+    EXPECT_EQ(utf8(sheet->actionButton()->title()), "Connect");
+    EXPECT_FALSE(sheet->actionButton()->isHidden());
+    EXPECT_FALSE(sheet->skipButton()->isHidden());
+    ASSERT_NE(sheet->activeRequester(), nullptr);
+
+    HVEvent flags;
+    flags.type = kHVEventFlagsChanged;
+    flags.modifierFlags = kHVEventModifierOption;
+    sheet->actionButton()->flagsChanged(flags);
+    EXPECT_EQ(utf8(sheet->cancelButton()->title()), "Cancel All");
+    flags.modifierFlags = 0;
+    sheet->actionButton()->flagsChanged(flags);
+    EXPECT_EQ(utf8(sheet->cancelButton()->title()), "Cancel");
+
+    ASSERT_TRUE(HVFakeUser::type(sheet->activeRequester()->passwordField(), "secret"));
+    ASSERT_NE(sheet->activeRequester()->useTheseCredentialsSwitch(), nullptr);
+    if (!sheet->activeRequester()->useTheseCredentialsSwitch()->state())
+        HVFakeUser::click(sheet->activeRequester()->useTheseCredentialsSwitch());
+    EXPECT_TRUE(sheet->activeRequester()->useTheseCredentials());
+    ASSERT_TRUE(HVFakeUser::click(sheet->actionButton()));
+    settle();
+    for (int32_t i = 0; i < 3; ++i) {
+        const auto& calls = session(i)->calls;
+        EXPECT_NE(std::find_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("security 2 ", 0) == 0 &&
+                                                                                                   call.find(" secret ") != std::string::npos; }),
+                  calls.end())
+            << i;
+    }
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (3)");
+}
+
+// Cancel held with Alt at the sheet's opening cancels every waiting question.
+TEST_F(MVWindowTest, CancelAllHeldAtOpeningDropsEveryWaitingComputer)
+{
+    open({vnc("Office"), vnc("Lab")});
+    ASSERT_NE(window(), nullptr);
+    backend_->modifierFlags = kHVEventModifierOption;
+    for (int32_t i = 0; i < 2; ++i) session(i)->raiseSecurityTypes({2});
+    settle();
+    HVMVSheetController* sheet = window()->sheetController();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(utf8(sheet->cancelButton()->title()), "Cancel All");
+    backend_->modifierFlags = 0;
+    ASSERT_TRUE(HVFakeUser::click(sheet->cancelButton()));
+    settle();
+    for (int32_t i = 0; i < 2; ++i) EXPECT_TRUE(session(i)->isCancelled()) << i;
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+}
+
+// The session choice without a console user reads "Remote user", without the header band and
+// the action button; a password question then brings the band back, the sheet growing downward
+// with its top edge where it was.
+TEST_F(MVWindowTest, TheSessionChoiceAndThePasswordQuestionShareTheSheet)
+{
+    open({vnc("Office")});
+    ASSERT_NE(window(), nullptr);
+    YSmartPtr<YMutableDictionary> choice = YMutableDictionary::dictionary();
+    choice->setObjectForKey(YStr("Office").get(), YStr("name").get());
+    choice->setObjectForKey(YStr("").get(), YStr("userOnConsole").get());
+    choice->setObjectForKey(YStr("ann").get(), YStr("userLoggingIn").get());
+    choice->setBoolForKey(false, YStr("wouldAsk").get());
+    choice->setBoolForKey(true, YStr("wouldLogin").get());
+    window()->requestSessionSelect(choice.get());
+    HVMVSheetController* sheet = window()->sheetController();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->isAuthDialog());
+    EXPECT_TRUE(sheet->actionButton()->isHidden());
+    EXPECT_EQ(utf8(sheet->sessionSelectLabel()->stringValue()), "Remote user is currently using the display on \"Office\"");
+    EXPECT_EQ(utf8(sheet->sessionSelectGuestHint()->stringValue()), "Share display with Remote user and see all activity.");
+    EXPECT_EQ(utf8(sheet->sessionSelectVirtualHint()->stringValue()), "Log in without interrupting Remote user.");
+    const YRect before = sheet->window()->frame();
+
+    YSmartPtr<YMutableDictionary> password = YMutableDictionary::dictionary();
+    password->setObjectForKey(YStr("Office").get(), YStr("name").get());
+    window()->requestSSHPassword(password.get());
+    EXPECT_TRUE(sheet->isAuthDialog());
+    EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), "Please enter SSH password to proceed.");
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (1) - Office: SSH Password");
+    const YRect after = sheet->window()->frame();
+    EXPECT_DOUBLE_EQ(after.y + after.height, before.y + before.height);
+
+    // Sent to the bridge once the sheet ends: the choice reaches the session.
+    window()->requestSessionSelect(choice.get());
+    EXPECT_FALSE(sheet->isAuthDialog());
+    ASSERT_TRUE(HVFakeUser::click(sheet->sessionSelectVirtualButton()));
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
 }
 
 } // namespace
