@@ -13,6 +13,8 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
+#include <algorithm>
+
 const YClassName HVMVSheetController::kClassName = "HVMVSheetController";
 
 namespace {
@@ -20,6 +22,7 @@ namespace {
 const char* const kHVMVSheetTag = "MVSheet";
 const char* const kLabelComment = "[Mac] Init Dialog - label";
 const char* const kHintComment = "[Mac] Init Dialog - hint; %@ - username";
+constexpr double kHeaderLabelHeight = 44;
 
 YSmartPtr<HVTextField> sheetLabel(YRect frame, double fontSize)
 {
@@ -263,7 +266,8 @@ void HVMVSheetController::setActiveView(HVView* view, bool isAuthDialog)
     if (isAuthDialog != isAuthDialog_) {
         if (isAuthDialog) {
             content_->addSubview(authHeaderView_.get());
-            const double height = authLabel_->intrinsicContentSize().height;
+            // Room for the instruction's two lines at most, centred in the band.
+            const double height = std::max(authLabel_->intrinsicContentSize().height, kHeaderLabelHeight);
             authLabel_->setFrame(YRect{86, (kHeaderBandHeight - height) / 2, 376, height});
         } else {
             authHeaderView_->removeFromSuperview();
