@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
+#include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerRenderer.h"
@@ -76,7 +77,11 @@ HVMVRendererViewOpenGL::HVMVRendererViewOpenGL()
     setFrameCallback([this] { renderFrame(); });
 }
 
-HVMVRendererViewOpenGL::~HVMVRendererViewOpenGL() { YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelDebug, "dealloc."); }
+HVMVRendererViewOpenGL::~HVMVRendererViewOpenGL()
+{
+    YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelDebug, "dealloc.");
+    if (screenObserver_ && HVApplication::shared()) HVApplication::shared()->removeScreenObserver(screenObserver_);
+}
 
 void* HVMVRendererViewOpenGL::cast(YClassName name) const
 {
@@ -152,6 +157,7 @@ void HVMVRendererViewOpenGL::createRenderer()
     renderer_->selectedItemChanged.add(this, &HVMVRendererViewOpenGL::selectedItemChanged);
     renderer_->itemDoubleClicked.add(this, &HVMVRendererViewOpenGL::itemDoubleClicked);
     renderer_->itemRemoved.add(this, &HVMVRendererViewOpenGL::itemRemoved);
+    screenObserver_ = HVApplication::shared()->addScreenObserver([this] { screensChanged(); });
 }
 
 void HVMVRendererViewOpenGL::cleanup()
@@ -159,6 +165,8 @@ void HVMVRendererViewOpenGL::cleanup()
     YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelDebug, "cleanup.");
     stopDrawing();
     setFrameCallback(nullptr);
+    if (screenObserver_) HVApplication::shared()->removeScreenObserver(screenObserver_);
+    screenObserver_ = 0;
     if (renderer_) {
         if (context_) context_->lock();
         renderer_->cleanup();
@@ -330,6 +338,15 @@ void HVMVRendererViewOpenGL::viewDidChangeBackingProperties()
          window() ? window()->backingScaleFactor() : 1.0);
     updateBitmapsWithCurrentBSScale();
     updateRendererFrame();
+}
+
+void HVMVRendererViewOpenGL::screensChanged()
+{
+    if (!renderer_ || !drawingEnabled_) return;
+    YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelDebug, "display reconfigured.");
+    stopDrawing();
+    updateBitmapsWithCurrentBSScale();
+    restartDrawing();
 }
 
 // --- The bridge's calls.

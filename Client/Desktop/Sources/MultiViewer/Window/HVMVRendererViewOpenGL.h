@@ -65,6 +65,9 @@ public:
     void prepareOpenGL() override;
     void drawOpenGL() override;
     void viewDidChangeBackingProperties() override;
+    // Screens came, went or changed: drawing stops and starts again, with the image set of the
+    // window's scale now.
+    void screensChanged();
     void renderFrame();
     void updateRendererFrame();
     // Hands the scene the image set of the window's backing scale when it is not the current one.
@@ -131,4 +134,5 @@ private:
     YRect oldFrame_{0, 0, 0, 0};
     uint32_t autoresizingMask_ = 0;
     int64_t swappedFrames_ = 0;
+    int64_t screenObserver_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerPager.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerRenderer.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
@@ -317,6 +318,72 @@ TEST_F(MVWindowTest, TheSessionChoiceAndThePasswordQuestionShareTheSheet)
     EXPECT_FALSE(sheet->isAuthDialog());
     ASSERT_TRUE(HVFakeUser::click(sheet->sessionSelectVirtualButton()));
     EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+}
+
+
+// Six computers fill two pages: the wheel turns them (deltaY -1 the next, +1 the previous);
+// space zooms the selected item, Escape leaves the zoom and then clears the selection, Delete
+// removes the selected item.
+TEST_F(MVWindowTest, WheelPagesAndTheSelectionKeys)
+{
+    open({vnc("A"), vnc("B"), vnc("C"), vnc("D"), vnc("E"), vnc("F")});
+    ASSERT_NE(scene(), nullptr);
+    HVMVRendererViewOpenGL* view = grid();
+    ASSERT_TRUE(pumpUntil([&] { return scene()->pager()->pageCount() == 2; }, 10)) << scene()->pager()->pageCount();
+    EXPECT_EQ(scene()->pager()->currentPage(), 0);
+    view->scrollWheel(wheel(0, -1));
+    EXPECT_TRUE(pumpUntil([&] { return scene()->pager()->currentPage() == 1; }, 10));
+    view->scrollWheel(wheel(0, 1));
+    EXPECT_TRUE(pumpUntil([&] { return scene()->pager()->currentPage() == 0; }, 10));
+
+    view->keyDown(key(124, kHVEventKeyDown, true));
+    const int32_t selected = scene()->selectedIndex();
+    ASSERT_NE(selected, -1);
+    view->keyUp(key(49, kHVEventKeyUp));
+    EXPECT_TRUE(scene()->isZoomed());
+    ASSERT_TRUE(pumpUntil([&] { return !scene()->isZoomTransitionRunning(); }, 10));
+    view->keyUp(key(53, kHVEventKeyUp));
+    EXPECT_FALSE(scene()->isZoomed());
+    ASSERT_TRUE(pumpUntil([&] { return !scene()->isZoomTransitionRunning(); }, 10));
+    EXPECT_EQ(scene()->selectedIndex(), selected);
+    view->keyUp(key(53, kHVEventKeyUp));
+    EXPECT_EQ(scene()->selectedIndex(), -1);
+
+    view->keyDown(key(124, kHVEventKeyDown, true));
+    ASSERT_NE(scene()->selectedIndex(), -1);
+    view->keyUp(key(51, kHVEventKeyUp));
+    EXPECT_TRUE(pumpUntil([&] { return scene()->itemsCount() == 5; }, 10)) << scene()->itemsCount();
+}
+
+// Screens changing: drawing stops and starts again; the 2x images only at exactly 2.0, handed
+// over once per change of set; a window on no screen at all takes the 1x set.
+TEST_F(MVWindowTest, AScreenChangeRestartsDrawingWithTheImagesOfItsScale)
+{
+    open({vnc("Office")});
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_FALSE(grid()->usesHiDPIBitmaps());
+    struct Step {
+        double scale;
+        bool hidpi;
+        bool updates;
+    };
+    for (const Step& step : {Step{2.0, true, true}, Step{2.0, true, false}, Step{1.0, false, true}, Step{3.0, false, false}}) {
+        SCOPED_TRACE(step.scale);
+        LogCapture log;
+        backend_->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, step.scale}});
+        EXPECT_EQ(grid()->usesHiDPIBitmaps(), step.hidpi);
+        EXPECT_EQ(log.contains("MVRendererOpenGL", kYLogLevelDebug, "updating."), step.updates);
+        EXPECT_TRUE(log.contains("MVRendererOpenGL", kYLogLevelDebug, "stop drawing."));
+        EXPECT_TRUE(log.contains("MVRendererOpenGL", kYLogLevelDebug, "restart drawing."));
+        EXPECT_TRUE(grid()->isDrawingEnabled());
+        EXPECT_TRUE(grid()->framesRunning());
+    }
+    backend_->setScreens({});
+    EXPECT_FALSE(grid()->usesHiDPIBitmaps());
+    EXPECT_TRUE(grid()->isDrawingEnabled());
+    const int64_t frames = grid()->swappedFrames();
+    grid()->setTitle(YStr("Renamed").get(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return grid()->swappedFrames() > frames; }, 10));
 }
 
 } // namespace
