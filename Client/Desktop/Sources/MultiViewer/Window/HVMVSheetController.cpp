@@ -279,14 +279,20 @@ void HVMVSheetController::setActiveView(HVView* view, bool isAuthDialog)
 
 void HVMVSheetController::updateLayout()
 {
-    const bool withAction = !actionButton_->isHidden();
+    // The row of Cancel and Skip stays under the body even when the action button is hidden.
     const double body = activeView_ ? activeView_->frame().height : 1;
-    const double height = body + (withAction ? 60 : 20) + (isAuthDialog_ ? kHeaderBandHeight : 0) + 40 + 20;
+    const double height = body + 60 + (isAuthDialog_ ? kHeaderBandHeight : 0) + 40 + 20;
     const YRect old = window_->frame();
-    // The top edge stays where it is: the window grows or shrinks downwards.
-    window_->setFrame(YRect{old.x, old.y - (height - old.height), kWidth, height});
+    // The top edge stays where it is: the window grows or shrinks downwards. On its window it
+    // hangs centred from the window's top.
+    YRect frame{old.x, old.y + old.height - height, kWidth, height};
+    if (HVUIWindow* parent = window_->sheetParent()) {
+        const YRect under = parent->frame();
+        frame = YRect{under.x + (under.width - kWidth) / 2, under.y + under.height - height, kWidth, height};
+    }
+    window_->setFrame(frame);
     content_->setFrame(YRect{0, 0, kWidth, height});
-    contentView_->setFrameOrigin(YPoint{20, withAction ? 61.0 : 20.0});
+    contentView_->setFrameOrigin(YPoint{20, 61});
     authHeaderView_->setFrameOrigin(YPoint{0, height - kHeaderBandHeight - 40});
     label_->setFrame(YRect{20, height - 32, 440, 20});
 }

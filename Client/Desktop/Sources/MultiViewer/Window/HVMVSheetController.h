@@ -6,7 +6,7 @@
 // sharing the display and a virtual session fills it without the band. Below: the action button
 // ("Connect", hidden for the choices), Cancel, which reads "Cancel All" and cancels every waiting
 // question while Alt is held, and Skip when the owner shows it. The window grows and shrinks with
-// its body, its top edge kept. Main thread only.
+// its body, its top edge kept (on its window, hanging from the window's top). Main thread only.
 
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheet.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetDelegate.h"

@@ -7,6 +7,9 @@
 #include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVWindowController.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
@@ -17,16 +20,20 @@
 #include "Engine/ViewerScene/MHVPRenderer.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerRenderer.h"
 #include "RizuDuvadudova/YLog.h"
+#include "RizuDuvadudova/YNumber.h"
+#include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScreenshotFolder.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,11 +120,11 @@ protected:
         framebuffers_.push_back(framebuffer);
         layers_.push_back(layer);
     }
-    // The window as the X server shows it.
-    QImage shot(const std::string& name) const
+    // The window (or the sheet on it) as the X server shows it.
+    QImage shot(const std::string& name, HVUIWindow* shown = nullptr) const
     {
         std::ostringstream id;
-        id << "0x" << std::hex << HVQtBackend::widgetOf(window()->window())->winId();
+        id << "0x" << std::hex << HVQtBackend::widgetOf(shown ? shown : window()->window())->winId();
         const std::string path = screenshotFolder() + "/" + name + ".png";
         std::string out;
         qtX11Display()->run("import -window " + id.str() + " png:'" + path + "'", 20, &out);
@@ -161,6 +168,127 @@ TEST_F(MVGridQt, TheTilesOfThreeComputersShowInTheirColoursWithTheirTitles)
     // The background between the tiles is the theme's, not a tile's.
     ASSERT_FALSE(image.isNull());
     for (uint32_t colour : kDesktopColours) EXPECT_FALSE(near(image.pixel(4, image.height() / 2), colour));
+}
+
+
+YSmartPtr<YMutableDictionary> request(std::initializer_list<std::pair<const char*, YSmartPtr<YObject>>> values)
+{
+    YSmartPtr<YMutableDictionary> out = YMutableDictionary::dictionary();
+    out->setObjectForKey(YStr("Office").get(), YStr("name").get());
+    for (const auto& [key, value] : values) out->setObjectForKey(value.get(), YStr(key).get());
+    return out;
+}
+
+YSmartPtr<YArray> numbers(std::initializer_list<int> values)
+{
+    YSmartPtr<YMutableArray> out = YMutableArray::array();
+    for (int value : values) out->addObject(YNumber::numberWithInt(value).get());
+    return out;
+}
+
+double lightness(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)); }
+
+// The screenshot set, light and dark: the grid of three, a zoomed item with its notifier, each
+// credential sheet and the session choice, and an empty grid saying "No computers".
+TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
+{
+    for (bool dark : {false, true}) {
+        const std::string theme = dark ? "dark" : "light";
+        SCOPED_TRACE(theme);
+        HVAppearance::setDark(dark);
+        start({vnc("Office"), vnc("Lab"), vnc("Home")});
+        for (int32_t i = 0; i < 3; ++i) showDesktop(i, kDesktopColours[i]);
+        QImage grid;
+        ASSERT_TRUE(processQtUntil([&] {
+            grid = shot("multiviewer-grid-" + theme);
+            if (grid.isNull()) return false;
+            for (uint32_t colour : kDesktopColours)
+                if (countNear(grid, colour) < 20000) return false;
+            return true;
+        }, 40.0));
+        // The background follows the theme.
+        EXPECT_EQ(lightness(grid, 4, grid.height() / 2) < 128, dark) << lightness(grid, 4, grid.height() / 2);
+
+        // The first item zoomed, with the panel naming it.
+        this->grid()->keyDown([] {
+            HVEvent event;
+            event.type = kHVEventKeyDown;
+            event.keyCode = 124;
+            event.isARepeat = true;
+            return event;
+        }());
+        const int32_t selected = this->grid()->indexOfSelectedItem();
+        ASSERT_GE(selected, 0);
+        this->grid()->zoomSelectedItem();
+        QImage zoomed;
+        EXPECT_TRUE(processQtUntil([&] {
+            zoomed = shot("multiviewer-zoomed-" + theme);
+            return !zoomed.isNull() && !this->grid()->renderer()->isZoomTransitionRunning() &&
+                   countNear(zoomed, kDesktopColours[selected]) > 150000;
+        }, 40.0)) << countNear(zoomed, kDesktopColours[selected]);
+        this->grid()->zoomSelectedItem();
+
+        // Each question in the sheet; every shot waits for the sheet to show its new content.
+        YSmartPtr<RFBServerSettings> office = vnc("Office");
+        struct Question {
+            const char* name;
+            std::function<void()> ask;
+        };
+        HVMVWindowController* controller = window();
+        const std::vector<Question> questions = {
+            {"security", [&] { controller->requestSecurityType(request({{"availableTypes", numbers({2, 30})}, {"settings", office}}).get()); }},
+            {"ssh-password", [&] { controller->requestSSHPassword(request({}).get()); }},
+            {"ssh-passphrase", [&] { controller->requestSSHKeyPassphrase(request({}).get()); }},
+            {"vesk-auth", [&] { controller->requestHVPAuthType(request({{"authTypes", numbers({1, 2})}}).get()); }},
+            {"session-choice", [&] {
+                 controller->requestSessionSelect(request({{"userOnConsole", YStr("ann")}, {"userLoggingIn", YStr("bob")},
+                                                           {"wouldAsk", YNumber::numberWithBool(true)},
+                                                           {"wouldLogin", YNumber::numberWithBool(false)}})
+                                                      .get());
+             }},
+        };
+        // The sheet as Qt draws it, wherever the window manager has put it.
+        for (const Question& question : questions) {
+            SCOPED_TRACE(question.name);
+            question.ask();
+            HVMVSheetController* sheet = controller->sheetController();
+            ASSERT_NE(sheet, nullptr);
+            processQtPending();
+            QWidget* widget = HVQtBackend::widgetOf(sheet->window());
+            ASSERT_NE(widget, nullptr);
+            const QImage image = widget->grab().toImage();
+            image.save(QString::fromStdString(screenshotFolder() + "/multiviewer-sheet-" + question.name + "-" + theme + ".png"));
+            EXPECT_EQ(image.width(), int(HVMVSheetController::kWidth * image.devicePixelRatio()));
+            EXPECT_EQ(image.height(), int(sheet->window()->frame().height * image.devicePixelRatio()));
+        }
+        controller->sheetCancel();
+
+        // The last computer removed: the empty grid says so.
+        controller_->viewerWantsToClose();
+        processQtPending();
+        start({vnc("Office")});
+        ASSERT_TRUE(processQtUntil([&] { return this->grid()->renderer()->itemsCount() == 1; }, 10.0));
+        this->grid()->keyDown([] {
+            HVEvent event;
+            event.type = kHVEventKeyDown;
+            event.keyCode = 124;
+            event.isARepeat = true;
+            return event;
+        }());
+        this->grid()->removeSelectedItem();
+        QImage empty;
+        EXPECT_TRUE(processQtUntil([&] {
+            empty = shot("multiviewer-empty-" + theme);
+            // The tile's dark placeholder gone, the text left in the middle.
+            return !empty.isNull() && controller_->connections()->count() == 0 && countNear(empty, 0x4A4A4A) < 100;
+        }, 20.0));
+        controller_->viewerWantsToClose();
+        processQtPending();
+        controller_ = nullptr;
+        for (auto& layer : layers_) layer->setHolder(nullptr);
+        layers_.clear();
+    }
+    HVAppearance::setDark(false);
 }
 
 } // namespace
