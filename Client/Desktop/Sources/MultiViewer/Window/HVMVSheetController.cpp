@@ -179,25 +179,25 @@ void HVMVSheetController::requestSecurityType(RFBServerSettings* settings, YArra
 void HVMVSheetController::requestSSHKeyPassphrase(bool needStoreAuth, bool useTheseCredentials)
 {
     YLog(kHVMVSheetTag, this, kYLogLevelDebug, "requesting SSH key passphrase.");
-    prepareAction(Answer::sshKeyPassphrase);
-    YSmartPtr<YMutableDictionary> properties = YMutableDictionary::dictionary();
-    properties->setBoolForKey(true, YStr("isKeyPassphraseRequester").get());
-    properties->setBoolForKey(true, YStr("isMultiViewer").get());
-    properties->setBoolForKey(useTheseCredentials, YStr("useTheseCredentials").get());
-    properties->setBoolForKey(needStoreAuth, YStr("needStoreAuth").get());
-    showRequester(YMake<HVSSHPasswordRequesterViewController>(properties.get()), "Please enter SSH key passphrase to proceed.");
+    requestSSH(true, needStoreAuth, useTheseCredentials);
 }
 
 void HVMVSheetController::requestSSHPassword(bool needStoreAuth, bool useTheseCredentials)
 {
     YLog(kHVMVSheetTag, this, kYLogLevelDebug, "requesting SSH password.");
-    prepareAction(Answer::sshPassword);
+    requestSSH(false, needStoreAuth, useTheseCredentials);
+}
+
+void HVMVSheetController::requestSSH(bool keyPassphrase, bool needStoreAuth, bool useTheseCredentials)
+{
+    prepareAction(keyPassphrase ? Answer::sshKeyPassphrase : Answer::sshPassword);
     YSmartPtr<YMutableDictionary> properties = YMutableDictionary::dictionary();
-    properties->setBoolForKey(false, YStr("isKeyPassphraseRequester").get());
+    properties->setBoolForKey(keyPassphrase, YStr("isKeyPassphraseRequester").get());
     properties->setBoolForKey(true, YStr("isMultiViewer").get());
     properties->setBoolForKey(useTheseCredentials, YStr("useTheseCredentials").get());
     properties->setBoolForKey(needStoreAuth, YStr("needStoreAuth").get());
-    showRequester(YMake<HVSSHPasswordRequesterViewController>(properties.get()), "Please enter SSH password to proceed.");
+    showRequester(YMake<HVSSHPasswordRequesterViewController>(properties.get()),
+                  keyPassphrase ? "Please enter SSH key passphrase to proceed." : "Please enter SSH password to proceed.");
 }
 
 void HVMVSheetController::requestHVPAuthType(YArray* authTypes, bool useTheseCredentials)

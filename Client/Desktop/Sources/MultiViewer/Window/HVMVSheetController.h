@@ -83,6 +83,7 @@ private:
     void updateCancelButtonState(bool altHeld);
     // Shows the action button for the answer (hidden for none and the VESK session list).
     void prepareAction(Answer answer);
+    void requestSSH(bool keyPassphrase, bool needStoreAuth, bool useTheseCredentials);
     void showRequester(const YSmartPtr<HVInitDialogRequesterViewController>& requester, const char* header);
     void setActiveView(HVView* view, bool isAuthDialog);
     void updateLayout();

@@ -3,18 +3,10 @@
 // the screen as ImageMagick's import reads the window, its tiles in their colours with their
 // titles under them; the grid's scene is built on the context the view keeps.
 
-#include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
-#include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
-#include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
-#include "Client/Desktop/Sources/MultiViewer/Window/HVMVWindowController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
-#include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVUIWindow.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
-#include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/MultiViewer/HVMVQtFixture.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
@@ -23,7 +15,6 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/ScreenshotFolder.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -32,9 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,46 +32,21 @@ using namespace halvane::test::multiviewer;
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 1024;
-
 // The three remote desktops: red, green and blue, 0xRRGGBB.
 const uint32_t kDesktopColours[] = {0xD23C32, 0x32B450, 0x3264DC};
 
-bool near(QRgb pixel, uint32_t rgb, int tolerance = 6)
-{
-    return std::abs(qRed(pixel) - int(rgb >> 16 & 0xFF)) <= tolerance &&
-           std::abs(qGreen(pixel) - int(rgb >> 8 & 0xFF)) <= tolerance && std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= tolerance;
-}
-
-int64_t countNear(const QImage& image, uint32_t rgb)
-{
-    int64_t count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (near(image.pixel(x, y), rgb)) ++count;
-    return count;
-}
-
-class MVGridQt : public MultiViewerFixture {
+class MVGridQt : public MultiViewerQtFixture {
 protected:
-    void SetUp() override
-    {
-        qtX11Display(kScreenWidth, kScreenHeight);
-        HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("import");
-        // Mesa's software renderer without a shader cache on disk.
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        MultiViewerFixture::SetUp();
-    }
     void TearDown() override
     {
-        if (controller_ && controller_->viewer()) controller_->viewerWantsToClose();
-        controller_ = nullptr;
-        processQtPending();
+        releaseDesktops();
+        MultiViewerQtFixture::TearDown();
+    }
+    void releaseDesktops()
+    {
+        closeMultiViewer();
         for (auto& layer : layers_) layer->setHolder(nullptr);
         layers_.clear();
-        HVUIBackend::setShared(nullptr);
     }
     // A started controller of the entries, their connections established, on Qt's main loop.
     void start(std::vector<YSmartPtr<RFBServerSettings>> entries)
@@ -92,14 +56,6 @@ protected:
         controller_ = YMake<HVMultiViewerController>(array.get(), list_.get(), &dispatcher_);
         ASSERT_TRUE(controller_->start());
         ASSERT_TRUE(processQtUntil([&] { return established(); }, 30.0)) << "the connections were never established";
-    }
-    HVMVWindowController* window() const
-    {
-        return YCastPtr<HVMVWindowController>(controller_->viewer()->windowController()->object());
-    }
-    HVMVRendererViewOpenGL* grid() const
-    {
-        return YCastPtr<HVMVRendererViewOpenGL>(controller_->viewer()->gridView()->object());
     }
     // The item's renderer shows a solid desktop of the colour.
     void showDesktop(int32_t index, uint32_t rgb)
@@ -120,15 +76,14 @@ protected:
         framebuffers_.push_back(framebuffer);
         layers_.push_back(layer);
     }
-    // The window (or the sheet on it) as the X server shows it.
-    QImage shot(const std::string& name, HVUIWindow* shown = nullptr) const
+    // A held right arrow's repeat: the next item selected.
+    void selectNext()
     {
-        std::ostringstream id;
-        id << "0x" << std::hex << HVQtBackend::widgetOf(shown ? shown : window()->window())->winId();
-        const std::string path = screenshotFolder() + "/" + name + ".png";
-        std::string out;
-        qtX11Display()->run("import -window " + id.str() + " png:'" + path + "'", 20, &out);
-        return QImage(QString::fromStdString(path));
+        HVEvent event;
+        event.type = kHVEventKeyDown;
+        event.keyCode = 124;
+        event.isARepeat = true;
+        grid()->keyDown(event);
     }
 
     std::vector<YSmartPtr<RFBFramebuffer>> framebuffers_;
@@ -154,20 +109,20 @@ TEST_F(MVGridQt, TheTilesOfThreeComputersShowInTheirColoursWithTheirTitles)
     auto shows = [&](const QImage& picture) {
         if (picture.isNull() || textPixels(picture) < 60) return false;
         for (uint32_t colour : kDesktopColours)
-            if (countNear(picture, colour) < 20000) return false;
+            if (qtPixelsNear(picture, colour) < 20000) return false;
         return true;
     };
     QImage image;
     const bool shown = processQtUntil([&] { return shows(image = shot("multiviewer-qt-grid")); }, 40.0);
     std::ostringstream counts;
-    for (uint32_t colour : kDesktopColours) counts << std::hex << colour << ": " << std::dec << countNear(image, colour) << " ";
+    for (uint32_t colour : kDesktopColours) counts << std::hex << colour << ": " << std::dec << qtPixelsNear(image, colour) << " ";
     EXPECT_TRUE(shown) << "the window never showed the three tiles with their titles; " << counts.str()
                        << "text pixels: " << textPixels(image) << ", frames swapped: " << grid()->swappedFrames();
     // One context for the whole life of the window: the scene was built on the one it draws with.
     EXPECT_FALSE(log.contains("MVRendererOpenGL", kYLogLevelWarn, "the OpenGL context was made again."));
     // The background between the tiles is the theme's, not a tile's.
     ASSERT_FALSE(image.isNull());
-    for (uint32_t colour : kDesktopColours) EXPECT_FALSE(near(image.pixel(4, image.height() / 2), colour));
+    for (uint32_t colour : kDesktopColours) EXPECT_FALSE(qtPixelNear(image.pixel(4, image.height() / 2), colour, 6));
 }
 
 
@@ -203,20 +158,14 @@ TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
             grid = shot("multiviewer-grid-" + theme);
             if (grid.isNull()) return false;
             for (uint32_t colour : kDesktopColours)
-                if (countNear(grid, colour) < 20000) return false;
+                if (qtPixelsNear(grid, colour) < 20000) return false;
             return true;
         }, 40.0));
         // The background follows the theme.
         EXPECT_EQ(lightness(grid, 4, grid.height() / 2) < 128, dark) << lightness(grid, 4, grid.height() / 2);
 
         // The first item zoomed, with the panel naming it.
-        this->grid()->keyDown([] {
-            HVEvent event;
-            event.type = kHVEventKeyDown;
-            event.keyCode = 124;
-            event.isARepeat = true;
-            return event;
-        }());
+        selectNext();
         const int32_t selected = this->grid()->indexOfSelectedItem();
         ASSERT_GE(selected, 0);
         this->grid()->zoomSelectedItem();
@@ -224,8 +173,8 @@ TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
         EXPECT_TRUE(processQtUntil([&] {
             zoomed = shot("multiviewer-zoomed-" + theme);
             return !zoomed.isNull() && !this->grid()->renderer()->isZoomTransitionRunning() &&
-                   countNear(zoomed, kDesktopColours[selected]) > 150000;
-        }, 40.0)) << countNear(zoomed, kDesktopColours[selected]);
+                   qtPixelsNear(zoomed, kDesktopColours[selected]) > 150000;
+        }, 40.0)) << qtPixelsNear(zoomed, kDesktopColours[selected]);
         this->grid()->zoomSelectedItem();
 
         // Each question in the sheet; every shot waits for the sheet to show its new content.
@@ -264,29 +213,18 @@ TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
         controller->sheetCancel();
 
         // The last computer removed: the empty grid says so.
-        controller_->viewerWantsToClose();
-        processQtPending();
+        closeMultiViewer();
         start({vnc("Office")});
         ASSERT_TRUE(processQtUntil([&] { return this->grid()->renderer()->itemsCount() == 1; }, 10.0));
-        this->grid()->keyDown([] {
-            HVEvent event;
-            event.type = kHVEventKeyDown;
-            event.keyCode = 124;
-            event.isARepeat = true;
-            return event;
-        }());
+        selectNext();
         this->grid()->removeSelectedItem();
         QImage empty;
         EXPECT_TRUE(processQtUntil([&] {
             empty = shot("multiviewer-empty-" + theme);
             // The tile's dark placeholder gone, the text left in the middle.
-            return !empty.isNull() && controller_->connections()->count() == 0 && countNear(empty, 0x4A4A4A) < 100;
+            return !empty.isNull() && controller_->connections()->count() == 0 && qtPixelsNear(empty, 0x4A4A4A) < 100;
         }, 20.0));
-        controller_->viewerWantsToClose();
-        processQtPending();
-        controller_ = nullptr;
-        for (auto& layer : layers_) layer->setHolder(nullptr);
-        layers_.clear();
+        releaseDesktops();
     }
     HVAppearance::setDark(false);
 }

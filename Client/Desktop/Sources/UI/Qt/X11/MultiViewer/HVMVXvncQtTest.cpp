@@ -3,31 +3,19 @@
 // sheet asks for the first computer, its answer with "Use on remaining computers" admits all
 // three, and the window shows their live tiles in their colours as the X server shows it.
 
-#include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
-#include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
-#include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
-#include "Client/Desktop/Sources/MultiViewer/Window/HVMVWindowController.h"
-#include "Client/Desktop/Sources/UI/HVUIBackend.h"
-#include "Client/Desktop/Sources/UI/HVUIWindow.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
-#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
-#include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/MultiViewer/HVMVQtFixture.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/ExternalTool.h"
-#include "Tests/Support/ScreenshotFolder.h"
 #include "Tests/Support/VNCTestDisplay.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,37 +28,19 @@ constexpr const char* kPassword = "sesame12";
 // The three desktops, 0xRRGGBB: saturated, so every pixel format keeps them exactly.
 const uint32_t kDesktops[] = {0xFF0000, 0x00FF00, 0x0000FF};
 
-int64_t pixelsNear(const QImage& image, uint32_t rgb)
-{
-    int64_t count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (std::abs(qRed(pixel) - int(rgb >> 16 & 0xFF)) <= 8 && std::abs(qGreen(pixel) - int(rgb >> 8 & 0xFF)) <= 8 &&
-                std::abs(qBlue(pixel) - int(rgb & 0xFF)) <= 8)
-                ++count;
-        }
-    return count;
-}
-
-class MVXvncQt : public MultiViewerFixture {
+class MVXvncQt : public MultiViewerQtFixture {
 protected:
     void SetUp() override
     {
-        qtX11Display(1280, 1024);
-        HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("import", "xsetroot");
+        MultiViewerQtFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc)) HALVANE_REQUIRE_TOOL(tool);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        MultiViewerFixture::SetUp();
     }
     void TearDown() override
     {
-        if (controller_ && controller_->viewer()) controller_->viewerWantsToClose();
-        controller_ = nullptr;
-        processQtPending();
+        closeMultiViewer();
         displays_.clear();
-        HVUIBackend::setShared(nullptr);
+        MultiViewerQtFixture::TearDown();
     }
     // A stored entry for the port that asks for its security type.
     YSmartPtr<RFBServerSettings> stored(const char* name, int32_t port)
@@ -80,19 +50,6 @@ protected:
         YCastPtr<RFBSettings>(settings.get())->setSecurityType(RFBSettings::kSecurityTypeAsk);
         list_->saveServer(settings);
         return YSmartPtr<RFBServerSettings>(YCastPtr<RFBServerSettings>(list_->storedServerWithUID(settings->serverUid()).get()));
-    }
-    HVMVWindowController* window() const
-    {
-        return YCastPtr<HVMVWindowController>(controller_->viewer()->windowController()->object());
-    }
-    QImage shot(const std::string& name, HVUIWindow* shown = nullptr) const
-    {
-        std::ostringstream id;
-        id << "0x" << std::hex << HVQtBackend::widgetOf(shown ? shown : window()->window())->winId();
-        const std::string path = screenshotFolder() + "/" + name + ".png";
-        std::string out;
-        qtX11Display()->run("import -window " + id.str() + " png:'" + path + "'", 20, &out);
-        return QImage(QString::fromStdString(path));
     }
 
     std::vector<std::unique_ptr<VNCTestDisplay>> displays_;
@@ -145,12 +102,12 @@ TEST_F(MVXvncQt, OnePasswordSheetAdmitsThreeServersWhoseTilesShowTheirColours)
         image = shot("multiviewer-qt-xvnc-grid");
         if (image.isNull()) return false;
         for (uint32_t colour : kDesktops)
-            if (pixelsNear(image, colour) < 20000) return false;
+            if (qtPixelsNear(image, colour, 8) < 20000) return false;
         return true;
     };
     const bool shown = processQtUntil(shows, 60.0);
     std::ostringstream counts;
-    for (uint32_t colour : kDesktops) counts << std::hex << colour << ": " << std::dec << pixelsNear(image, colour) << " ";
+    for (uint32_t colour : kDesktops) counts << std::hex << colour << ": " << std::dec << qtPixelsNear(image, colour, 8) << " ";
     EXPECT_TRUE(shown) << "the tiles never showed the three desktops; " << counts.str();
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(action(i), HVMultiViewerController::kActionConnected) << i;
     EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
