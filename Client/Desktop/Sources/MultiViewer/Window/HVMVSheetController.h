@@ -43,6 +43,8 @@ public:
     void requestHVPAuthType(YArray* authTypes, bool useTheseCredentials);
     void requestHVPSessionSelect(YArray* sessions);
 
+    // Sizes the sheet to its body; on its window it hangs from the window's top.
+    void updateLayout();
     // Cancel or Cancel All.
     void altPressed(bool held) { updateCancelButtonState(held); }
 
@@ -86,7 +88,6 @@ private:
     void requestSSH(bool keyPassphrase, bool needStoreAuth, bool useTheseCredentials);
     void showRequester(const YSmartPtr<HVInitDialogRequesterViewController>& requester, const char* header);
     void setActiveView(HVView* view, bool isAuthDialog);
-    void updateLayout();
     void actionButtonPressed();
     YSmartPtr<YDictionary> credentials(bool withUser, const char* typeKey, int32_t type, const char* secretKey) const;
 

@@ -149,8 +149,10 @@ void HVMVWindowController::presentRequest(YDictionary* request, const char* kind
     fill(sheetController_.get());
     YLog(kHVMVWindowControllerTag, this, kYLogLevelDebug, "request: %s.", kind);
     setWindowTitle(YString::stringWithFormat("%s: %s", utf8(name).c_str(), kind).get());
-    if (window_ && window_->attachedSheet() != sheetController_->window())
+    if (window_ && window_->attachedSheet() != sheetController_->window()) {
         window_->beginSheet(sheetController_->window(), [this](int64_t) { windowDidEndSheet(); });
+        sheetController_->updateLayout();
+    }
 }
 
 void HVMVWindowController::requestSecurityType(YDictionary* request)
