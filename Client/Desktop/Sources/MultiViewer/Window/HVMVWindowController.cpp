@@ -44,12 +44,14 @@ YObject* HVMVWindowController::create() { return new HVMVWindowController; }
 void HVMVWindowController::initWithViewer(HVMVCocoaViewer* viewer)
 {
     viewer_ = viewer;
+    toolbarController_->setViewer(viewer);
     loadWindow();
 }
 
 void HVMVWindowController::loadWindow()
 {
     window_ = YMake<HVUIWindow>(YRect{0, 0, kContentWidth, kContentHeight});
+    window_->setToolbar(toolbarController_->toolbar());
     window_->setDelegate(this);
     setWindowTitle(nullptr);
 }
@@ -96,6 +98,18 @@ void HVMVWindowController::makeKeyAndOrderFront()
 void HVMVWindowController::performClose()
 {
     if (window_) window_->performClose();
+}
+
+void HVMVWindowController::setItemWidth(double width)
+{
+    itemWidth_ = width;
+    toolbarController_->setItemWidth(width);
+}
+
+void HVMVWindowController::setQuality(int32_t quality)
+{
+    quality_ = quality;
+    toolbarController_->setQuality(quality);
 }
 
 void HVMVWindowController::setItemCount(int64_t count)
@@ -299,6 +313,7 @@ void HVMVWindowController::windowWillClose(HVUIWindow*)
     YLog(kHVMVWindowControllerTag, this, kYLogLevelDebug, "windowWillClose.");
     HVMVCocoaViewer* viewer = viewer_;
     viewer_ = nullptr;
+    toolbarController_->setViewer(nullptr);
     if (viewer) viewer->windowWillClose();
 }
 

@@ -12,6 +12,7 @@
 #include "Client/Desktop/Sources/MultiViewer/MHVMVWindowController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetDelegate.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVToolbarController.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/HVWindowDelegate.h"
 #include "RizuDuvadudova/YObject.h"
@@ -41,13 +42,16 @@ public:
     void center() override;
     void makeKeyAndOrderFront() override;
     void performClose() override;
-    void setItemWidth(double width) override { itemWidth_ = width; }
-    void setQuality(int32_t quality) override { quality_ = quality; }
+    void setItemWidth(double width) override;
+    void setQuality(int32_t quality) override;
     void setItemCount(int64_t count) override;
-    void setSlideshowEnabled(bool) override {}
-    void setSlideshowPlaying(bool) override {}
-    void setObserveEnabled(bool, bool, bool) override {}
-    void setRemoveEnabled(bool) override {}
+    void setSlideshowEnabled(bool enabled) override { toolbarController_->setSlideshowEnabled(enabled); }
+    void setSlideshowPlaying(bool playing) override { toolbarController_->setSlideshowPlaying(playing); }
+    void setObserveEnabled(bool observe, bool control, bool curtain) override
+    {
+        toolbarController_->setObserveEnabled(observe, control, curtain);
+    }
+    void setRemoveEnabled(bool enabled) override { toolbarController_->setRemoveEnabled(enabled); }
     void showOptionsSheet(YDictionary* properties) override;
     void requestSecurityType(YDictionary* request) override;
     void requestSessionSelect(YDictionary* request) override;
@@ -70,6 +74,7 @@ public:
     // The sheet ended: a stored answer goes to the bridge, then is cleared.
     void windowDidEndSheet();
     HVMVSheetController* sheetController() const { return sheetController_.get(); }
+    HVMVToolbarController* toolbarController() const { return toolbarController_.get(); }
 
     // --- Title.
     // Null or empty clears the second part of the title.
@@ -101,5 +106,6 @@ private:
     int32_t quality_ = 0;
     bool showSkip_ = false;
     YSmartPtr<HVMVSheetController> sheetController_;
+    YSmartPtr<HVMVToolbarController> toolbarController_ = YMake<HVMVToolbarController>(nullptr);
     YSmartPtr<YMutableDictionary> sheetResponse_;
 };

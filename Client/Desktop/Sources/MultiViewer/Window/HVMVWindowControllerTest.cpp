@@ -6,6 +6,7 @@
 
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVToolbarController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVWindowController.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
@@ -21,6 +22,8 @@
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
@@ -384,6 +387,78 @@ TEST_F(MVWindowTest, AScreenChangeRestartsDrawingWithTheImagesOfItsScale)
     const int64_t frames = grid()->swappedFrames();
     grid()->setTitle(YStr("Renamed").get(), 0);
     EXPECT_TRUE(pumpUntil([&] { return grid()->swappedFrames() > frames; }, 10));
+}
+
+
+// Counts the posts of "HVToolbarInvalidated".
+class ToolbarInvalidations : public YObject {
+public:
+    ToolbarInvalidations()
+    {
+        YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &ToolbarInvalidations::received), name_.get(),
+                                                          nullptr);
+    }
+    ~ToolbarInvalidations() override { YNotificationCenter::defaultCenter()->removeObserver(this, name_.get(), nullptr); }
+    void received(YNotification*) { ++count; }
+    int count = 0;
+
+private:
+    YSmartPtr<YString> name_ = YStr("HVToolbarInvalidated");
+};
+
+// The toolbar: its six items by default around a flexible space; navigation follows the slideshow
+// state and an unchanged state updates nothing; "3" of the item-size menu and "High" of the
+// quality menu reach the bridge; the navigation item taken out and put back shows the state.
+TEST_F(MVWindowTest, TheToolbarFollowsTheStateAndSendsItsChoices)
+{
+    open({vnc("Office"), vnc("Lab")});
+    ASSERT_NE(window(), nullptr);
+    HVMVToolbarController* toolbar = window()->toolbarController();
+    ASSERT_EQ(window()->window()->toolbar(), toolbar->toolbar());
+    std::vector<std::string> shown;
+    for (const auto& item : toolbar->toolbar()->items())
+        shown.push_back(item->identifier() + (item->label() ? ":" + utf8(item->label()) : ""));
+    EXPECT_EQ(shown, (std::vector<std::string>{"HVMultiViewerToolbarSlideshowControl:Navigation", "HVMultiViewerToolbarConnectControl:Connect",
+                                               "HVMultiViewerToolbarRemoveControl:Remove", "NSToolbarFlexibleSpaceItem",
+                                               "HVMultiViewerToolbarItemWidthSlider:Item Size", "HVMultiViewerToolbarQualityControl:Quality",
+                                               "HVMultiViewerToolbarOptionsControl:Options"}));
+    EXPECT_EQ(utf8(toolbar->prototype(HVMVToolbarController::kRemove)->toolTip()), "Remove selected server");
+
+    toolbar->setSlideshowEnabled(true);
+    toolbar->setSlideshowPlaying(true);
+    for (int64_t i = 0; i < 3; ++i) EXPECT_TRUE(toolbar->slideshowControl()->isEnabledForSegment(i)) << i;
+    EXPECT_EQ(utf8(toolbar->slideshowControl()->toolTipForSegment(1)), "Stop Slideshow");
+    HVMenu* navigation = toolbar->prototype(HVMVToolbarController::kNavigation)->menuFormRepresentation()->submenu();
+    EXPECT_EQ(utf8(navigation->items()[1]->title()), "Stop Slideshow");
+    const int64_t updates = toolbar->updates();
+    toolbar->setSlideshowPlaying(true);
+    toolbar->setSlideshowEnabled(true);
+    toolbar->setObserveEnabled(false, false, false);
+    EXPECT_EQ(toolbar->updates(), updates);
+
+    HVMenu* sizes = toolbar->prototype(HVMVToolbarController::kItemWidth)->menuFormRepresentation()->submenu();
+    ASSERT_EQ(utf8(sizes->items()[2]->title()), "3");
+    EXPECT_TRUE(toolbar->performAction("toolbarMenuAction:", sizes->items()[2].get()));
+    EXPECT_DOUBLE_EQ(toolbar->itemWidthSlider()->doubleValue(), 0.5);
+    EXPECT_DOUBLE_EQ(YAppSettings::doubleForKey(app_.get(), YStr("multiViewerGridItemWidth").get()), 0.5);
+    HVMenu* quality = toolbar->prototype(HVMVToolbarController::kQuality)->menuFormRepresentation()->submenu();
+    EXPECT_TRUE(toolbar->performAction("toolbarMenuAction:", quality->items()[1].get()));
+    EXPECT_EQ(toolbar->qualityControl()->selectedSegment(), 1);
+    EXPECT_EQ(quality->items()[1]->state(), 1);
+    EXPECT_EQ(quality->items()[0]->state(), 0);
+    EXPECT_EQ(YAppSettings::intForKey(app_.get(), YStr("multiViewerImageQuality").get()), 1);
+
+    // Out of the toolbar the navigation control is left alone; back in, it shows the state.
+    HVToolbarItem* item = toolbar->toolbar()->items()[0].get();
+    toolbar->toolbarDidRemoveItem(item);
+    toolbar->setSlideshowPlaying(false);
+    EXPECT_EQ(utf8(toolbar->slideshowControl()->toolTipForSegment(1)), "Stop Slideshow");
+    toolbar->toolbarWillAddItem(item);
+    EXPECT_EQ(utf8(toolbar->slideshowControl()->toolTipForSegment(1)), "Start Slideshow");
+
+    YSmartPtr<ToolbarInvalidations> invalidations = YMake<ToolbarInvalidations>();
+    toolbar->toolbar()->validateVisibleItems();
+    EXPECT_EQ(invalidations->count, 1);
 }
 
 } // namespace
