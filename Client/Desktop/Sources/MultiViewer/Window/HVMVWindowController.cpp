@@ -219,7 +219,45 @@ void HVMVWindowController::setShowSkipButton(bool show)
     if (sheetController_) sheetController_->setShowSkipButton(show);
 }
 
-void HVMVWindowController::showOptionsSheet(YDictionary*) { YLog(kHVMVWindowControllerTag, this, kYLogLevelDebug, "options."); }
+void HVMVWindowController::showOptionsSheet(YDictionary* properties)
+{
+    YLog(kHVMVWindowControllerTag, this, kYLogLevelDebug, "options.");
+    // Made once: later showings keep the controls as the user left them.
+    if (!optionsSheetController_) optionsSheetController_ = YMake<HVMVOptionsSheetController>(this, properties);
+    if (window_ && !window_->attachedSheet())
+        window_->beginSheet(optionsSheetController_->window(), [this](int64_t) { windowDidEndSheet(); });
+}
+
+void HVMVWindowController::optionsSheetClose()
+{
+    if (window_ && optionsSheetController_ && window_->attachedSheet() == optionsSheetController_->window())
+        window_->endSheet(optionsSheetController_->window(), 0);
+}
+
+void HVMVWindowController::optionsSheetSlideshowPeriod(double seconds)
+{
+    if (viewer_) viewer_->optionsSlideshowPeriodChanged(seconds);
+}
+
+void HVMVWindowController::optionsSheetShowServerInfo(bool show)
+{
+    if (viewer_) viewer_->optionsShowServerInfoChanged(show);
+}
+
+void HVMVWindowController::optionsSheetItemTitleType(int32_t type)
+{
+    if (viewer_) viewer_->optionsItemTitleTypeChanged(type);
+}
+
+void HVMVWindowController::optionsSheetShowUserIcon(bool show)
+{
+    if (viewer_) viewer_->optionsShowUserIconChanged(show);
+}
+
+void HVMVWindowController::optionsSheetMoveMouse(bool move)
+{
+    if (viewer_) viewer_->optionsMoveMouseChanged(move);
+}
 
 // --- The credential sheet's answers.
 

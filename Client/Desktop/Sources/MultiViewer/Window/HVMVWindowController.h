@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include "Client/Desktop/Sources/MultiViewer/MHVMVWindowController.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVOptionsSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetDelegate.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVToolbarController.h"
@@ -21,7 +22,8 @@
 
 #include <functional>
 
-class HVMVWindowController : public YObject, public MHVMVWindowController, public HVWindowDelegate, public HVMVSheetDelegate {
+class HVMVWindowController : public YObject, public MHVMVWindowController, public HVWindowDelegate, public HVMVSheetDelegate,
+                             public HVMVOptionsSheetDelegate {
     Y_DECLARE_CLASS_NAME()
     Y_IMPLEMENTS_INTERFACES()
 public:
@@ -75,6 +77,15 @@ public:
     void windowDidEndSheet();
     HVMVSheetController* sheetController() const { return sheetController_.get(); }
     HVMVToolbarController* toolbarController() const { return toolbarController_.get(); }
+    HVMVOptionsSheetController* optionsSheetController() const { return optionsSheetController_.get(); }
+
+    // --- The options sheet: each change goes to the bridge as it is; closing sends nothing.
+    void optionsSheetClose() override;
+    void optionsSheetSlideshowPeriod(double seconds) override;
+    void optionsSheetShowServerInfo(bool show) override;
+    void optionsSheetItemTitleType(int32_t type) override;
+    void optionsSheetShowUserIcon(bool show) override;
+    void optionsSheetMoveMouse(bool move) override;
 
     // --- Title.
     // Null or empty clears the second part of the title.
@@ -106,6 +117,7 @@ private:
     int32_t quality_ = 0;
     bool showSkip_ = false;
     YSmartPtr<HVMVSheetController> sheetController_;
+    YSmartPtr<HVMVOptionsSheetController> optionsSheetController_;
     YSmartPtr<HVMVToolbarController> toolbarController_ = YMake<HVMVToolbarController>(nullptr);
     YSmartPtr<YMutableDictionary> sheetResponse_;
 };

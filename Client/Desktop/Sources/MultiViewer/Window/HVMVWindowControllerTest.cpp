@@ -5,6 +5,7 @@
 // the scene and the bridge, and the window's closing ending the multi-viewer.
 
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVOptionsSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVToolbarController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVWindowController.h"
@@ -459,6 +460,36 @@ TEST_F(MVWindowTest, TheToolbarFollowsTheStateAndSendsItsChoices)
     YSmartPtr<ToolbarInvalidations> invalidations = YMake<ToolbarInvalidations>();
     toolbar->toolbar()->validateVisibleItems();
     EXPECT_EQ(invalidations->count, 1);
+}
+
+
+// The options sheet opens from the toolbar with the settings: with computer information off the
+// title selector and the user icon are disabled; turning it on enables both and stores it; a
+// delay of 2.0 reads "2.0 sec" and is stored; closing sends nothing and ends the sheet.
+TEST_F(MVWindowTest, TheOptionsSheetEditsTheSettings)
+{
+    YAppSettings::setBoolForKey(app_.get(), false, YStr("multiViewerShowServerInfo").get());
+    open({vnc("Office")});
+    ASSERT_NE(window(), nullptr);
+    controller_->viewer()->toolbarAction(HVMVCocoaViewer::kActionShowOptions);
+    HVMVOptionsSheetController* options = window()->optionsSheetController();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(window()->window()->attachedSheet(), options->window());
+    EXPECT_FALSE(options->showServerInfoSwitch()->state());
+    EXPECT_FALSE(options->itemTitleSelector()->isEnabled());
+    EXPECT_FALSE(options->showUserIconSwitch()->isEnabled());
+    ASSERT_TRUE(HVFakeUser::click(options->showServerInfoSwitch()));
+    EXPECT_TRUE(options->itemTitleSelector()->isEnabled());
+    EXPECT_TRUE(options->showUserIconSwitch()->isEnabled());
+    EXPECT_TRUE(YAppSettings::boolForKey(app_.get(), YStr("multiViewerShowServerInfo").get()));
+    options->slideshowPeriodSlider()->setDoubleValue(2.0);
+    options->slideshowPeriodAction();
+    EXPECT_EQ(utf8(options->slideshowPeriodHint()->stringValue()), "2.0 sec");
+    EXPECT_DOUBLE_EQ(YAppSettings::doubleForKey(app_.get(), YStr("multiViewerSlideshowPeriod").get()), 2.0);
+    LogCapture log;
+    ASSERT_TRUE(HVFakeUser::click(options->closeButton()));
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+    EXPECT_FALSE(log.contains("MVWindow", kYLogLevelInfo, "action:"));
 }
 
 } // namespace

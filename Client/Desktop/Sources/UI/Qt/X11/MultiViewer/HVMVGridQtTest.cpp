@@ -3,6 +3,7 @@
 // the screen as ImageMagick's import reads the window, its tiles in their colours with their
 // titles under them; the grid's scene is built on the context the view keeps.
 
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVOptionsSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
@@ -211,6 +212,16 @@ TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
             EXPECT_EQ(image.height(), int(sheet->window()->frame().height * image.devicePixelRatio()));
         }
         controller->sheetCancel();
+
+        // The options sheet, from the toolbar.
+        controller_->viewer()->toolbarAction(HVMVCocoaViewer::kActionShowOptions);
+        HVMVOptionsSheetController* options = controller->optionsSheetController();
+        ASSERT_NE(options, nullptr);
+        processQtPending();
+        const QImage optionsImage = HVQtBackend::widgetOf(options->window())->grab().toImage();
+        optionsImage.save(QString::fromStdString(screenshotFolder() + "/multiviewer-options-" + theme + ".png"));
+        EXPECT_GT(optionsImage.height(), 100);
+        options->closeAction();
 
         // The last computer removed: the empty grid says so.
         closeMultiViewer();
