@@ -15,6 +15,7 @@
 #include "ZoduDideruz/Bitmap/YColor.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
 #include "ZoduDideruz/GLToolkit/YGLContextParams.h"
+#include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 #include "ZoduDideruz/Image/YImageDecoder.h"
 
 #include <cstdlib>
@@ -291,6 +292,8 @@ void HVMVRendererViewOpenGL::updateAppearance()
     renderer_->setPageLabelColor(sceneColor(HVColor::mvItemTitleColor()).get());
     renderer_->setSubtitleColor(sceneColor(HVColor::mvItemSubtitleColor()).get());
     renderer_->setPlaceholderColor(sceneColor(HVColor::mvItemPlaceholderColor()).get());
+    // The grid's message ("No computers") reads as the titles do, on either theme's background.
+    if (YGLTextLabel* message = renderer_->errorLabel()) message->setTextColor(sceneColor(HVColor::mvItemTitleColor()).get());
 }
 
 // --- Drawing.
@@ -377,7 +380,11 @@ void HVMVRendererViewOpenGL::setUserIconVisible(bool visible)
 
 void HVMVRendererViewOpenGL::setErrorString(const YString* text)
 {
-    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setErrorText(const_cast<YString*>(text)); });
+    withScene([&](HVGLMultiViewerRenderer* scene) {
+        scene->setErrorText(const_cast<YString*>(text));
+        // The scene makes the message's label on its first text.
+        if (YGLTextLabel* message = scene->errorLabel()) message->setTextColor(sceneColor(HVColor::mvItemTitleColor()).get());
+    });
 }
 
 void HVMVRendererViewOpenGL::zoomSelectedItem()

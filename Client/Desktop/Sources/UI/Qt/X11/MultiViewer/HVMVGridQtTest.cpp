@@ -233,7 +233,14 @@ TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
         EXPECT_TRUE(processQtUntil([&] {
             empty = shot("multiviewer-empty-" + theme);
             // The tile's dark placeholder gone, the text left in the middle.
-            return !empty.isNull() && controller_->connections()->count() == 0 && qtPixelsNear(empty, 0x4A4A4A) < 100;
+            if (empty.isNull() || controller_->connections()->count() != 0 || qtPixelsNear(empty, 0x4A4A4A) >= 100) return false;
+            // The message stands out from the background on either theme.
+            const int background = qGray(empty.pixel(4, empty.height() / 2));
+            int64_t text = 0;
+            for (int y = empty.height() / 3; y < empty.height() * 2 / 3; ++y)
+                for (int x = empty.width() / 3; x < empty.width() * 2 / 3; ++x)
+                    if (std::abs(qGray(empty.pixel(x, y)) - background) > 100) ++text;
+            return text > 20;
         }, 20.0));
         releaseDesktops();
     }
