@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVOptionsSheetController.h"
 
+#include "Client/Desktop/Sources/Viewer/InitDialog/HVInitDialogRequesterViewController.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -25,15 +26,8 @@ double optionNumber(YDictionary* properties, const char* key)
 
 YSmartPtr<HVTextField> optionLabel(const char* text)
 {
-    YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{0, 0, 100, 20});
-    label->setEditable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    HVTextStyle style;
-    style.alignment = HVTextAlignment::right;
-    label->setTextStyle(style);
-    label->setStringValue(YLocalizedString(text, "MultiViewer options sheet - label").get());
-    return label;
+    return HVInitDialogRequesterViewController::makeLabelWithText(
+        YLocalizedString(text, "MultiViewer options sheet - label").get(), YRect{0, 0, 100, 20}, true);
 }
 
 YSmartPtr<HVButton> optionSwitch(const char* title, bool on, std::function<void()> action)

@@ -26,10 +26,8 @@ constexpr double kHeaderLabelHeight = 44;
 
 YSmartPtr<HVTextField> sheetLabel(YRect frame, double fontSize)
 {
-    YSmartPtr<HVTextField> label = YMake<HVTextField>(frame);
-    label->setEditable(false);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
+    // The connection dialog's label, wrapped over its lines.
+    YSmartPtr<HVTextField> label = HVInitDialogRequesterViewController::makeLabelWithText(YStr("").get(), frame, false);
     HVTextStyle style;
     style.fontSize = fontSize;
     style.wraps = true;
