@@ -268,11 +268,12 @@ void HVMVWindowController::answer(const char* log, const char* action, YDictiona
     sheetResponse_->setObjectForKey(YStr(action).get(), YStr("action").get());
     if (data) sheetResponse_->setObjectForKey(data, YStr("data").get());
     if (key && value) sheetResponse_->setObjectForKey(value, YStr(key).get());
+    // Cleared first: the answer may bring the next question up, with its own title, at once.
+    setWindowTitle(nullptr);
     if (window_ && sheetController_ && window_->attachedSheet() == sheetController_->window())
         window_->endSheet(sheetController_->window(), 0);
     else
         windowDidEndSheet();
-    setWindowTitle(nullptr);
 }
 
 void HVMVWindowController::sheetCancel() { answer("cancel", "cancel"); }

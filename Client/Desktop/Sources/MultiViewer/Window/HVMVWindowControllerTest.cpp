@@ -492,4 +492,30 @@ TEST_F(MVWindowTest, TheOptionsSheetEditsTheSettings)
     EXPECT_FALSE(log.contains("MVWindow", kYLogLevelInfo, "action:"));
 }
 
+
+// Return answers with the requester's input as Connect does; Escape cancels the one question and
+// the next waiting one comes up.
+TEST_F(MVWindowTest, ReturnAnswersAndEscapeCancelsTheSheetsQuestion)
+{
+    open({vnc("Office"), vnc("Lab")});
+    ASSERT_NE(window(), nullptr);
+    for (int32_t i = 0; i < 2; ++i) session(i)->raiseSecurityTypes({2});
+    settle();
+    HVMVSheetController* sheet = window()->sheetController();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->window()->performKeyEquivalent("\x1b"));
+    settle();
+    EXPECT_TRUE(session(0)->isCancelled());
+    EXPECT_FALSE(session(1)->isCancelled());
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (2) - Lab: Authentication");
+    ASSERT_TRUE(HVFakeUser::type(sheet->activeRequester()->passwordField(), "pw1"));
+    EXPECT_TRUE(sheet->window()->performKeyEquivalent("\r"));
+    settle();
+    const auto& calls = session(1)->calls;
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("security 2 ", 0) == 0 &&
+                                                                                           call.find(" pw1 ") != std::string::npos; }),
+              calls.end());
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+}
+
 } // namespace
