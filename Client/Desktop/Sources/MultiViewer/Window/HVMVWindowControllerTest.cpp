@@ -317,6 +317,15 @@ TEST_F(MVWindowTest, TheSessionChoiceAndThePasswordQuestionShareTheSheet)
     const YRect after = sheet->window()->frame();
     EXPECT_DOUBLE_EQ(after.y + after.height, before.y + before.height);
 
+    // A requester that grows: the sheet grows by as much, downward.
+    HVView* body = sheet->activeView();
+    ASSERT_NE(body, nullptr);
+    body->setFrameSize(YSize{body->frame().width, body->frame().height + 40});
+    sheet->requesterHeightChanged();
+    const YRect grown = sheet->window()->frame();
+    EXPECT_DOUBLE_EQ(grown.height, after.height + 40);
+    EXPECT_DOUBLE_EQ(grown.y + grown.height, after.y + after.height);
+
     // Sent to the bridge once the sheet ends: the choice reaches the session.
     window()->requestSessionSelect(choice.get());
     EXPECT_FALSE(sheet->isAuthDialog());
