@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
+#include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerRenderer.h"
@@ -14,6 +15,7 @@
 #include "ZoduDideruz/Bitmap/YColor.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
 #include "ZoduDideruz/GLToolkit/YGLContextParams.h"
+#include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
 #include "ZoduDideruz/Image/YImageDecoder.h"
 
 #include <cstdlib>
@@ -76,7 +78,11 @@ HVMVRendererViewOpenGL::HVMVRendererViewOpenGL()
     setFrameCallback([this] { renderFrame(); });
 }
 
-HVMVRendererViewOpenGL::~HVMVRendererViewOpenGL() { YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelDebug, "dealloc."); }
+HVMVRendererViewOpenGL::~HVMVRendererViewOpenGL()
+{
+    YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelDebug, "dealloc.");
+    if (screenObserver_ && HVApplication::shared()) HVApplication::shared()->removeScreenObserver(screenObserver_);
+}
 
 void* HVMVRendererViewOpenGL::cast(YClassName name) const
 {
@@ -104,15 +110,23 @@ void HVMVRendererViewOpenGL::initWithFrame(YRect frame, YDictionary* properties,
     for (const char* key : {"initialItemsCount", "multiViewerGridItemWidth", "multiViewerShowServerInfo", "multiViewerShowUserIcon"})
         if (YObject* value = properties ? properties->objectForKey(YStr(key).get()) : nullptr)
             properties_->setObjectForKey(value, YStr(key).get());
-    registerForDraggedTypes(YArray::arrayWithObject(YStr("application/hvservers").get()).get());
     // The images are read now: a missing one makes the bridge give this view up at once. The
-    // scene itself needs the view's context, made once the view is in its window.
+    // scene itself needs the view's context, made once the view is in its window; nothing here
+    // may make the view's toolkit widget before that (on its own it would show as a window of
+    // its own, and its context would go when the widget moves into the real window, taking the
+    // scene's GL objects with it).
     loadBitmaps();
 }
 
 void HVMVRendererViewOpenGL::prepareOpenGL()
 {
-    if (renderer_ || !viewer_) return;
+    if (!viewer_) return;
+    if (renderer_) {
+        // The scene's GL objects live in the first context; a later one cannot take them over.
+        YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelWarn, "the OpenGL context was made again.");
+        return;
+    }
+    if (!registeredDraggedTypes()) registerForDraggedTypes(YArray::arrayWithObject(YStr("application/hvservers").get()).get());
     createRenderer();
     restartDrawing();
 }
@@ -144,6 +158,7 @@ void HVMVRendererViewOpenGL::createRenderer()
     renderer_->selectedItemChanged.add(this, &HVMVRendererViewOpenGL::selectedItemChanged);
     renderer_->itemDoubleClicked.add(this, &HVMVRendererViewOpenGL::itemDoubleClicked);
     renderer_->itemRemoved.add(this, &HVMVRendererViewOpenGL::itemRemoved);
+    screenObserver_ = HVApplication::shared()->addScreenObserver([this] { screensChanged(); });
 }
 
 void HVMVRendererViewOpenGL::cleanup()
@@ -151,6 +166,8 @@ void HVMVRendererViewOpenGL::cleanup()
     YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelDebug, "cleanup.");
     stopDrawing();
     setFrameCallback(nullptr);
+    if (screenObserver_) HVApplication::shared()->removeScreenObserver(screenObserver_);
+    screenObserver_ = 0;
     if (renderer_) {
         if (context_) context_->lock();
         renderer_->cleanup();
@@ -244,8 +261,9 @@ void HVMVRendererViewOpenGL::updateBitmapsWithCurrentBSScale()
     const bool hidpi = hidpiBitmaps_ && window() && window()->backingScaleFactor() == 2.0;
     YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelDebug, "updating bitmaps, use %s bitmaps now.", hidpi ? "HIDPI" : "normal");
     YMutableDictionary* chosen = hidpi ? hidpiBitmaps_.get() : normalBitmaps_.get();
-    if (!renderer_ || !chosen || chosen == currentBitmaps_.get()) return;
+    if (!renderer_ || !context_ || !chosen || chosen == currentBitmaps_.get()) return;
     YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelDebug, "updating.");
+    std::lock_guard<YGLOSXOpenGLContext> lock(*context_);
     auto image = [chosen](const char* name) { return YCastPtr<YBitmap>(chosen->objectForKey(YStr(name).get())); };
     renderer_->setSpinnerBitmap(image("mv_spinner"));
     renderer_->setSmallSpinnerBitmap(image("mv_small_spinner"));
@@ -266,13 +284,16 @@ void HVMVRendererViewOpenGL::updateBitmapsWithCurrentBSScale()
 
 void HVMVRendererViewOpenGL::updateAppearance()
 {
-    if (!renderer_) return;
+    if (!renderer_ || !context_) return;
+    std::lock_guard<YGLOSXOpenGLContext> lock(*context_);
     renderer_->setBackground(sceneColor(HVColor::mvBackgroundColor()).get());
     renderer_->setPageFadeColor(sceneColor(HVColor::mvBackgroundColor()).get());
     renderer_->setTitleColor(sceneColor(HVColor::mvItemTitleColor()).get());
     renderer_->setPageLabelColor(sceneColor(HVColor::mvItemTitleColor()).get());
     renderer_->setSubtitleColor(sceneColor(HVColor::mvItemSubtitleColor()).get());
     renderer_->setPlaceholderColor(sceneColor(HVColor::mvItemPlaceholderColor()).get());
+    // The grid's message ("No computers") reads as the titles do, on either theme's background.
+    if (YGLTextLabel* message = renderer_->errorLabel()) message->setTextColor(sceneColor(HVColor::mvItemTitleColor()).get());
 }
 
 // --- Drawing.
@@ -305,7 +326,8 @@ void HVMVRendererViewOpenGL::renderFrame()
 
 void HVMVRendererViewOpenGL::updateRendererFrame()
 {
-    if (!drawingEnabled_ || !renderer_) return;
+    if (!drawingEnabled_ || !renderer_ || !context_) return;
+    std::lock_guard<YGLOSXOpenGLContext> lock(*context_);
     const float scale = window() ? float(window()->backingScaleFactor()) : 1.0f;
     renderer_->setFrame(scale, 1.0f, 1.0f, bounds());
     renderer_->commitTransactions();
@@ -321,45 +343,58 @@ void HVMVRendererViewOpenGL::viewDidChangeBackingProperties()
     updateRendererFrame();
 }
 
+void HVMVRendererViewOpenGL::screensChanged()
+{
+    if (!renderer_ || !drawingEnabled_) return;
+    YLog(kHVMVRendererViewOpenGLTag, this, kYLogLevelDebug, "display reconfigured.");
+    stopDrawing();
+    updateBitmapsWithCurrentBSScale();
+    restartDrawing();
+}
+
 // --- The bridge's calls.
 
 void HVMVRendererViewOpenGL::setItemsCount(int64_t count)
 {
     properties_->setObjectForKey(YNumber::numberWithLongLong(count).get(), YStr("initialItemsCount").get());
-    if (renderer_) renderer_->setItemsCount(int32_t(count));
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setItemsCount(int32_t(count)); });
 }
 
 void HVMVRendererViewOpenGL::setGridItemWidth(double width)
 {
     properties_->setObjectForKey(YNumber::numberWithDouble(width).get(), YStr("multiViewerGridItemWidth").get());
-    if (renderer_) renderer_->setGridItemWidth(width);
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setGridItemWidth(width); });
 }
 
 void HVMVRendererViewOpenGL::setServerInfoVisible(bool visible)
 {
     properties_->setObjectForKey(YNumber::numberWithBool(visible).get(), YStr("multiViewerShowServerInfo").get());
-    if (renderer_) renderer_->setServerInfoVisible(visible);
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setServerInfoVisible(visible); });
 }
 
 void HVMVRendererViewOpenGL::setUserIconVisible(bool visible)
 {
     properties_->setObjectForKey(YNumber::numberWithBool(visible).get(), YStr("multiViewerShowUserIcon").get());
-    if (renderer_) renderer_->setUserIconVisible(visible);
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setUserIconVisible(visible); });
 }
 
 void HVMVRendererViewOpenGL::setErrorString(const YString* text)
 {
-    if (renderer_) renderer_->setErrorText(const_cast<YString*>(text));
+    withScene([&](HVGLMultiViewerRenderer* scene) {
+        scene->setErrorText(const_cast<YString*>(text));
+        // The scene makes the message's label on its first text.
+        if (YGLTextLabel* message = scene->errorLabel()) message->setTextColor(sceneColor(HVColor::mvItemTitleColor()).get());
+    });
 }
 
 void HVMVRendererViewOpenGL::zoomSelectedItem()
 {
-    if (renderer_) renderer_->zoomSelectedItem();
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->zoomSelectedItem(); });
 }
 
 void HVMVRendererViewOpenGL::removeSelectedItem()
 {
-    if (renderer_) renderer_->removeSelectedItem();
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->removeSelectedItem(); });
 }
 
 int32_t HVMVRendererViewOpenGL::indexOfSelectedItem() const { return renderer_ ? renderer_->selectedIndex() : -1; }
@@ -372,47 +407,47 @@ MHVPRenderer* HVMVRendererViewOpenGL::rendererForItem(int32_t index)
 
 void HVMVRendererViewOpenGL::setTitle(const YString* title, int32_t index)
 {
-    if (renderer_) renderer_->setTitle(index, const_cast<YString*>(title));
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setTitle(index, const_cast<YString*>(title)); });
 }
 
 void HVMVRendererViewOpenGL::setSubtitle(const YString* subtitle, int32_t index)
 {
-    if (renderer_) renderer_->setSubtitle(index, const_cast<YString*>(subtitle));
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setSubtitle(index, const_cast<YString*>(subtitle)); });
 }
 
 void HVMVRendererViewOpenGL::setUserIcon(YBitmap* icon, int32_t index)
 {
-    if (renderer_) renderer_->setUserIcon(index, icon);
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setUserIcon(index, icon); });
 }
 
 void HVMVRendererViewOpenGL::setSpinnerVisibility(bool visible, int32_t index)
 {
-    if (renderer_) renderer_->setSpinnerVisible(index, visible);
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setSpinnerVisible(index, visible); });
 }
 
 void HVMVRendererViewOpenGL::setIconVisibility(bool visible, int32_t index)
 {
-    if (renderer_) renderer_->setErrorIconVisible(index, visible);
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setErrorIconVisible(index, visible); });
 }
 
 void HVMVRendererViewOpenGL::startFBReloadForItem(int32_t index)
 {
-    if (renderer_) renderer_->startFramebufferReload(index);
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->startFramebufferReload(index); });
 }
 
 void HVMVRendererViewOpenGL::slideshowPrevPage()
 {
-    if (renderer_) renderer_->previousPage();
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->previousPage(); });
 }
 
 void HVMVRendererViewOpenGL::slideshowNextPage()
 {
-    if (renderer_) renderer_->nextPage();
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->nextPage(); });
 }
 
 void HVMVRendererViewOpenGL::slideshowSetPeriod(double seconds)
 {
-    if (renderer_) renderer_->setSlideshowPeriod(seconds);
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->setSlideshowPeriod(seconds); });
 }
 
 // --- The scene's callbacks: posted, so they may arrive after cleanup.

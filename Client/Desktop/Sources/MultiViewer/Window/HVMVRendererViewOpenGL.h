@@ -6,7 +6,7 @@
 // dragged from the server list, and reports what happens in the scene to the bridge.
 //
 // The scene is made when the view's context is first made (prepareOpenGL), which also enables
-// drawing. The scene's callbacks arrive on a later turn of the main loop; after cleanup they
+// drawing; every call into it runs with that context current. The scene's callbacks arrive on a later turn of the main loop; after cleanup they
 // report nothing. Main thread only.
 
 #include "Client/Desktop/Sources/MultiViewer/MHVMVRendererView.h"
@@ -14,12 +14,14 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YPoint.h"
 
+#include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
+
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 class HVGLMultiViewerRenderer;
 class YGLEvent;
-class YGLOSXOpenGLContext;
 
 class HVMVRendererViewOpenGL : public HVOpenGLView, public MHVMVRendererView {
     Y_DECLARE_CLASS_NAME()
@@ -63,6 +65,9 @@ public:
     void prepareOpenGL() override;
     void drawOpenGL() override;
     void viewDidChangeBackingProperties() override;
+    // Screens came, went or changed: drawing stops and starts again, with the image set of the
+    // window's scale now.
+    void screensChanged();
     void renderFrame();
     void updateRendererFrame();
     // Hands the scene the image set of the window's backing scale when it is not the current one.
@@ -96,6 +101,14 @@ public:
     void itemRemoved(int32_t index);
 
 private:
+    // Runs the call on the scene with the view's context current: the scene makes and frees GL
+    // objects in many of its calls, and on Qt another context may be current between frames.
+    template <class F> void withScene(F&& call)
+    {
+        if (!renderer_ || !context_) return;
+        std::lock_guard<YGLOSXOpenGLContext> lock(*context_);
+        call(renderer_.get());
+    }
     void createRenderer();
     void loadBitmaps();
     bool loadBitmap(const char* name);
@@ -121,4 +134,5 @@ private:
     YRect oldFrame_{0, 0, 0, 0};
     uint32_t autoresizingMask_ = 0;
     int64_t swappedFrames_ = 0;
+    int64_t screenObserver_ = 0;
 };

@@ -47,7 +47,7 @@ YPoint HVMVRendererViewOpenGL::viewPoint(const HVEvent& event) const { return co
 
 void HVMVRendererViewOpenGL::sceneEvent(YGLEvent* event)
 {
-    if (renderer_ && event) renderer_->processEvent(event);
+    if (event) withScene([&](HVGLMultiViewerRenderer* scene) { scene->processEvent(event); });
 }
 
 void HVMVRendererViewOpenGL::pan(int32_t state, YPoint point, YPoint translation)
@@ -94,7 +94,7 @@ void HVMVRendererViewOpenGL::mouseMoved(const HVEvent& event)
 void HVMVRendererViewOpenGL::mouseExited(const HVEvent&)
 {
     YLog(kHVMVRendererViewInputTag, this, kYLogLevelDebug, "mouse exited.");
-    if (renderer_) renderer_->mouseExited();
+    withScene([&](HVGLMultiViewerRenderer* scene) { scene->mouseExited(); });
 }
 
 void HVMVRendererViewOpenGL::scrollWheel(const HVEvent& event)
@@ -131,7 +131,8 @@ void HVMVRendererViewOpenGL::scrollWheel(const HVEvent& event)
 void HVMVRendererViewOpenGL::keyDown(const HVEvent& event)
 {
     // Only a held arrow moves on key down, on each repeat and without animating the page.
-    if (!event.isARepeat || !renderer_) return;
+    if (!event.isARepeat || !renderer_ || !context_) return;
+    std::lock_guard<YGLOSXOpenGLContext> lock(*context_);
     if (event.keyCode == kKeyLeft) {
         YLog(kHVMVRendererViewInputTag, this, kYLogLevelDebug, "selection: move left.");
         renderer_->moveSelection(HVGLMultiViewerRenderer::kLeft, false);
@@ -143,7 +144,8 @@ void HVMVRendererViewOpenGL::keyDown(const HVEvent& event)
 
 void HVMVRendererViewOpenGL::keyUp(const HVEvent& event)
 {
-    if (!renderer_) return;
+    if (!renderer_ || !context_) return;
+    std::lock_guard<YGLOSXOpenGLContext> lock(*context_);
     auto move = [this](const char* log, int32_t direction) {
         YLog(kHVMVRendererViewInputTag, this, kYLogLevelDebug, "selection: move %s.", log);
         renderer_->moveSelection(direction, true);

@@ -5,6 +5,9 @@
 // the scene and the bridge, and the window's closing ending the multi-viewer.
 
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVOptionsSheetController.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVToolbarController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVWindowController.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
@@ -15,10 +18,13 @@
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
+#include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerPager.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerRenderer.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableArray.h"
+#include "RizuDuvadudova/YNotificationCenter.h"
+#include "ZoduDideruz/AppServices/YAppSettings.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/LogCapture.h"
 #include "ZoduDideruz/GLToolkit/OpenGL/GLTestSupport.h"
@@ -26,6 +32,7 @@
 #include "Tests/Support/GraphicsLeakSuppressions.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace halvane::test;
@@ -209,6 +216,315 @@ TEST_F(MVWindowTest, DroppedServersReachTheBridgeByTheirUIDs)
     EXPECT_TRUE(log.contains("MVRendererOpenGL", kYLogLevelDebug, "DROP: perform."));
     // Another type is refused at entry.
     EXPECT_EQ(HVFakeUser::dropFromOutside(shown, {YPoint{100, 100}}, {{YStr("text/plain"), YData::dataWithBytes("x", 1)}}), 0u);
+}
+
+
+// Three computers asking for their VNC passwords: the sheet asks for Office's first, under the
+// header band, with Skip since others wait; Alt turns Cancel into Cancel All and back; the
+// password with "Use on remaining computers" answers all three, and the sheet ends.
+TEST_F(MVWindowTest, ThePasswordSheetAnswersEveryWaitingComputer)
+{
+    open({vnc("Office"), vnc("Lab"), vnc("Home")});
+    ASSERT_NE(window(), nullptr);
+    for (int32_t i = 0; i < 3; ++i) session(i)->raiseSecurityTypes({2});
+    settle();
+    HVMVSheetController* sheet = window()->sheetController();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(window()->window()->attachedSheet(), sheet->window());
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (3) - Office: Authentication");
+    EXPECT_EQ(utf8(sheet->nameLabel()->stringValue()), "Office");
+    EXPECT_TRUE(sheet->isAuthDialog());
+    EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), "Please select the authentication type and provide credentials to proceed.");
+    EXPECT_EQ(utf8(sheet->actionButton()->title()), "Connect");
+    EXPECT_FALSE(sheet->actionButton()->isHidden());
+    EXPECT_FALSE(sheet->skipButton()->isHidden());
+    ASSERT_NE(sheet->activeRequester(), nullptr);
+
+    HVEvent flags;
+    flags.type = kHVEventFlagsChanged;
+    flags.modifierFlags = kHVEventModifierOption;
+    sheet->actionButton()->flagsChanged(flags);
+    EXPECT_EQ(utf8(sheet->cancelButton()->title()), "Cancel All");
+    flags.modifierFlags = 0;
+    sheet->actionButton()->flagsChanged(flags);
+    EXPECT_EQ(utf8(sheet->cancelButton()->title()), "Cancel");
+
+    ASSERT_TRUE(HVFakeUser::type(sheet->activeRequester()->passwordField(), "secret"));
+    ASSERT_NE(sheet->activeRequester()->useTheseCredentialsSwitch(), nullptr);
+    if (!sheet->activeRequester()->useTheseCredentialsSwitch()->state())
+        HVFakeUser::click(sheet->activeRequester()->useTheseCredentialsSwitch());
+    EXPECT_TRUE(sheet->activeRequester()->useTheseCredentials());
+    ASSERT_TRUE(HVFakeUser::click(sheet->actionButton()));
+    settle();
+    for (int32_t i = 0; i < 3; ++i) {
+        const auto& calls = session(i)->calls;
+        EXPECT_NE(std::find_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("security 2 ", 0) == 0 &&
+                                                                                                   call.find(" secret ") != std::string::npos; }),
+                  calls.end())
+            << i;
+    }
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (3)");
+}
+
+// Cancel held with Alt at the sheet's opening cancels every waiting question.
+TEST_F(MVWindowTest, CancelAllHeldAtOpeningDropsEveryWaitingComputer)
+{
+    open({vnc("Office"), vnc("Lab")});
+    ASSERT_NE(window(), nullptr);
+    backend_->modifierFlags = kHVEventModifierOption;
+    for (int32_t i = 0; i < 2; ++i) session(i)->raiseSecurityTypes({2});
+    settle();
+    HVMVSheetController* sheet = window()->sheetController();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(utf8(sheet->cancelButton()->title()), "Cancel All");
+    backend_->modifierFlags = 0;
+    ASSERT_TRUE(HVFakeUser::click(sheet->cancelButton()));
+    settle();
+    for (int32_t i = 0; i < 2; ++i) EXPECT_TRUE(session(i)->isCancelled()) << i;
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+}
+
+// The session choice without a console user reads "Remote user", without the header band and
+// the action button; a password question then brings the band back, the sheet growing downward
+// with its top edge where it was.
+TEST_F(MVWindowTest, TheSessionChoiceAndThePasswordQuestionShareTheSheet)
+{
+    open({vnc("Office")});
+    ASSERT_NE(window(), nullptr);
+    YSmartPtr<YMutableDictionary> choice = YMutableDictionary::dictionary();
+    choice->setObjectForKey(YStr("Office").get(), YStr("name").get());
+    choice->setObjectForKey(YStr("").get(), YStr("userOnConsole").get());
+    choice->setObjectForKey(YStr("ann").get(), YStr("userLoggingIn").get());
+    choice->setBoolForKey(false, YStr("wouldAsk").get());
+    choice->setBoolForKey(true, YStr("wouldLogin").get());
+    window()->requestSessionSelect(choice.get());
+    HVMVSheetController* sheet = window()->sheetController();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->isAuthDialog());
+    EXPECT_TRUE(sheet->actionButton()->isHidden());
+    EXPECT_EQ(utf8(sheet->sessionSelectLabel()->stringValue()), "Remote user is currently using the display on \"Office\"");
+    EXPECT_EQ(utf8(sheet->sessionSelectGuestHint()->stringValue()), "Share display with Remote user and see all activity.");
+    EXPECT_EQ(utf8(sheet->sessionSelectVirtualHint()->stringValue()), "Log in without interrupting Remote user.");
+    const YRect before = sheet->window()->frame();
+
+    YSmartPtr<YMutableDictionary> password = YMutableDictionary::dictionary();
+    password->setObjectForKey(YStr("Office").get(), YStr("name").get());
+    window()->requestSSHPassword(password.get());
+    EXPECT_TRUE(sheet->isAuthDialog());
+    EXPECT_EQ(utf8(sheet->authLabel()->stringValue()), "Please enter SSH password to proceed.");
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (1) - Office: SSH Password");
+    const YRect after = sheet->window()->frame();
+    EXPECT_DOUBLE_EQ(after.y + after.height, before.y + before.height);
+
+    // A requester that grows: the sheet grows by as much, downward.
+    HVView* body = sheet->activeView();
+    ASSERT_NE(body, nullptr);
+    body->setFrameSize(YSize{body->frame().width, body->frame().height + 40});
+    sheet->requesterHeightChanged();
+    const YRect grown = sheet->window()->frame();
+    EXPECT_DOUBLE_EQ(grown.height, after.height + 40);
+    EXPECT_DOUBLE_EQ(grown.y + grown.height, after.y + after.height);
+
+    // Sent to the bridge once the sheet ends: the choice reaches the session.
+    window()->requestSessionSelect(choice.get());
+    EXPECT_FALSE(sheet->isAuthDialog());
+    ASSERT_TRUE(HVFakeUser::click(sheet->sessionSelectVirtualButton()));
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+}
+
+
+// Six computers fill two pages: the wheel turns them (deltaY -1 the next, +1 the previous);
+// space zooms the selected item, Escape leaves the zoom and then clears the selection, Delete
+// removes the selected item.
+TEST_F(MVWindowTest, WheelPagesAndTheSelectionKeys)
+{
+    open({vnc("A"), vnc("B"), vnc("C"), vnc("D"), vnc("E"), vnc("F")});
+    ASSERT_NE(scene(), nullptr);
+    HVMVRendererViewOpenGL* view = grid();
+    ASSERT_TRUE(pumpUntil([&] { return scene()->pager()->pageCount() == 2; }, 10)) << scene()->pager()->pageCount();
+    EXPECT_EQ(scene()->pager()->currentPage(), 0);
+    view->scrollWheel(wheel(0, -1));
+    EXPECT_TRUE(pumpUntil([&] { return scene()->pager()->currentPage() == 1; }, 10));
+    view->scrollWheel(wheel(0, 1));
+    EXPECT_TRUE(pumpUntil([&] { return scene()->pager()->currentPage() == 0; }, 10));
+
+    view->keyDown(key(124, kHVEventKeyDown, true));
+    const int32_t selected = scene()->selectedIndex();
+    ASSERT_NE(selected, -1);
+    view->keyUp(key(49, kHVEventKeyUp));
+    EXPECT_TRUE(scene()->isZoomed());
+    ASSERT_TRUE(pumpUntil([&] { return !scene()->isZoomTransitionRunning(); }, 10));
+    view->keyUp(key(53, kHVEventKeyUp));
+    EXPECT_FALSE(scene()->isZoomed());
+    ASSERT_TRUE(pumpUntil([&] { return !scene()->isZoomTransitionRunning(); }, 10));
+    EXPECT_EQ(scene()->selectedIndex(), selected);
+    view->keyUp(key(53, kHVEventKeyUp));
+    EXPECT_EQ(scene()->selectedIndex(), -1);
+
+    view->keyDown(key(124, kHVEventKeyDown, true));
+    ASSERT_NE(scene()->selectedIndex(), -1);
+    view->keyUp(key(51, kHVEventKeyUp));
+    EXPECT_TRUE(pumpUntil([&] { return scene()->itemsCount() == 5; }, 10)) << scene()->itemsCount();
+}
+
+// Screens changing: drawing stops and starts again; the 2x images only at exactly 2.0, handed
+// over once per change of set; a window on no screen at all takes the 1x set.
+TEST_F(MVWindowTest, AScreenChangeRestartsDrawingWithTheImagesOfItsScale)
+{
+    open({vnc("Office")});
+    ASSERT_NE(scene(), nullptr);
+    EXPECT_FALSE(grid()->usesHiDPIBitmaps());
+    struct Step {
+        double scale;
+        bool hidpi;
+        bool updates;
+    };
+    for (const Step& step : {Step{2.0, true, true}, Step{2.0, true, false}, Step{1.0, false, true}, Step{3.0, false, false}}) {
+        SCOPED_TRACE(step.scale);
+        LogCapture log;
+        backend_->setScreens({HVScreen{{0, 0, 1440, 900}, {0, 25, 1440, 875}, step.scale}});
+        EXPECT_EQ(grid()->usesHiDPIBitmaps(), step.hidpi);
+        EXPECT_EQ(log.contains("MVRendererOpenGL", kYLogLevelDebug, "updating."), step.updates);
+        EXPECT_TRUE(log.contains("MVRendererOpenGL", kYLogLevelDebug, "stop drawing."));
+        EXPECT_TRUE(log.contains("MVRendererOpenGL", kYLogLevelDebug, "restart drawing."));
+        EXPECT_TRUE(grid()->isDrawingEnabled());
+        EXPECT_TRUE(grid()->framesRunning());
+    }
+    backend_->setScreens({});
+    EXPECT_FALSE(grid()->usesHiDPIBitmaps());
+    EXPECT_TRUE(grid()->isDrawingEnabled());
+    const int64_t frames = grid()->swappedFrames();
+    grid()->setTitle(YStr("Renamed").get(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return grid()->swappedFrames() > frames; }, 10));
+}
+
+
+// Counts the posts of "HVToolbarInvalidated".
+class ToolbarInvalidations : public YObject {
+public:
+    ToolbarInvalidations()
+    {
+        YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(this, &ToolbarInvalidations::received), name_.get(),
+                                                          nullptr);
+    }
+    ~ToolbarInvalidations() override { YNotificationCenter::defaultCenter()->removeObserver(this, name_.get(), nullptr); }
+    void received(YNotification*) { ++count; }
+    int count = 0;
+
+private:
+    YSmartPtr<YString> name_ = YStr("HVToolbarInvalidated");
+};
+
+// The toolbar: its six items by default around a flexible space; navigation follows the slideshow
+// state and an unchanged state updates nothing; "3" of the item-size menu and "High" of the
+// quality menu reach the bridge; the navigation item taken out and put back shows the state.
+TEST_F(MVWindowTest, TheToolbarFollowsTheStateAndSendsItsChoices)
+{
+    open({vnc("Office"), vnc("Lab")});
+    ASSERT_NE(window(), nullptr);
+    HVMVToolbarController* toolbar = window()->toolbarController();
+    ASSERT_EQ(window()->window()->toolbar(), toolbar->toolbar());
+    std::vector<std::string> shown;
+    for (const auto& item : toolbar->toolbar()->items())
+        shown.push_back(item->identifier() + (item->label() ? ":" + utf8(item->label()) : ""));
+    EXPECT_EQ(shown, (std::vector<std::string>{"HVMultiViewerToolbarSlideshowControl:Navigation", "HVMultiViewerToolbarConnectControl:Connect",
+                                               "HVMultiViewerToolbarRemoveControl:Remove", "NSToolbarFlexibleSpaceItem",
+                                               "HVMultiViewerToolbarItemWidthSlider:Item Size", "HVMultiViewerToolbarQualityControl:Quality",
+                                               "HVMultiViewerToolbarOptionsControl:Options"}));
+    EXPECT_EQ(utf8(toolbar->prototype(HVMVToolbarController::kRemove)->toolTip()), "Remove selected server");
+
+    toolbar->setSlideshowEnabled(true);
+    toolbar->setSlideshowPlaying(true);
+    for (int64_t i = 0; i < 3; ++i) EXPECT_TRUE(toolbar->slideshowControl()->isEnabledForSegment(i)) << i;
+    EXPECT_EQ(utf8(toolbar->slideshowControl()->toolTipForSegment(1)), "Stop Slideshow");
+    HVMenu* navigation = toolbar->prototype(HVMVToolbarController::kNavigation)->menuFormRepresentation()->submenu();
+    EXPECT_EQ(utf8(navigation->items()[1]->title()), "Stop Slideshow");
+    const int64_t updates = toolbar->updates();
+    toolbar->setSlideshowPlaying(true);
+    toolbar->setSlideshowEnabled(true);
+    toolbar->setObserveEnabled(false, false, false);
+    EXPECT_EQ(toolbar->updates(), updates);
+
+    HVMenu* sizes = toolbar->prototype(HVMVToolbarController::kItemWidth)->menuFormRepresentation()->submenu();
+    ASSERT_EQ(utf8(sizes->items()[2]->title()), "3");
+    EXPECT_TRUE(toolbar->performAction("toolbarMenuAction:", sizes->items()[2].get()));
+    EXPECT_DOUBLE_EQ(toolbar->itemWidthSlider()->doubleValue(), 0.5);
+    EXPECT_DOUBLE_EQ(YAppSettings::doubleForKey(app_.get(), YStr("multiViewerGridItemWidth").get()), 0.5);
+    HVMenu* quality = toolbar->prototype(HVMVToolbarController::kQuality)->menuFormRepresentation()->submenu();
+    EXPECT_TRUE(toolbar->performAction("toolbarMenuAction:", quality->items()[1].get()));
+    EXPECT_EQ(toolbar->qualityControl()->selectedSegment(), 1);
+    EXPECT_EQ(quality->items()[1]->state(), 1);
+    EXPECT_EQ(quality->items()[0]->state(), 0);
+    EXPECT_EQ(YAppSettings::intForKey(app_.get(), YStr("multiViewerImageQuality").get()), 1);
+
+    // Out of the toolbar the navigation control is left alone; back in, it shows the state.
+    HVToolbarItem* item = toolbar->toolbar()->items()[0].get();
+    toolbar->toolbarDidRemoveItem(item);
+    toolbar->setSlideshowPlaying(false);
+    EXPECT_EQ(utf8(toolbar->slideshowControl()->toolTipForSegment(1)), "Stop Slideshow");
+    toolbar->toolbarWillAddItem(item);
+    EXPECT_EQ(utf8(toolbar->slideshowControl()->toolTipForSegment(1)), "Start Slideshow");
+
+    YSmartPtr<ToolbarInvalidations> invalidations = YMake<ToolbarInvalidations>();
+    toolbar->toolbar()->validateVisibleItems();
+    EXPECT_EQ(invalidations->count, 1);
+}
+
+
+// The options sheet opens from the toolbar with the settings: with computer information off the
+// title selector and the user icon are disabled; turning it on enables both and stores it; a
+// delay of 2.0 reads "2.0 sec" and is stored; closing sends nothing and ends the sheet.
+TEST_F(MVWindowTest, TheOptionsSheetEditsTheSettings)
+{
+    YAppSettings::setBoolForKey(app_.get(), false, YStr("multiViewerShowServerInfo").get());
+    open({vnc("Office")});
+    ASSERT_NE(window(), nullptr);
+    controller_->viewer()->toolbarAction(HVMVCocoaViewer::kActionShowOptions);
+    HVMVOptionsSheetController* options = window()->optionsSheetController();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(window()->window()->attachedSheet(), options->window());
+    EXPECT_FALSE(options->showServerInfoSwitch()->state());
+    EXPECT_FALSE(options->itemTitleSelector()->isEnabled());
+    EXPECT_FALSE(options->showUserIconSwitch()->isEnabled());
+    ASSERT_TRUE(HVFakeUser::click(options->showServerInfoSwitch()));
+    EXPECT_TRUE(options->itemTitleSelector()->isEnabled());
+    EXPECT_TRUE(options->showUserIconSwitch()->isEnabled());
+    EXPECT_TRUE(YAppSettings::boolForKey(app_.get(), YStr("multiViewerShowServerInfo").get()));
+    options->slideshowPeriodSlider()->setDoubleValue(2.0);
+    options->slideshowPeriodAction();
+    EXPECT_EQ(utf8(options->slideshowPeriodHint()->stringValue()), "2.0 sec");
+    EXPECT_DOUBLE_EQ(YAppSettings::doubleForKey(app_.get(), YStr("multiViewerSlideshowPeriod").get()), 2.0);
+    LogCapture log;
+    ASSERT_TRUE(HVFakeUser::click(options->closeButton()));
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+    EXPECT_FALSE(log.contains("MVWindow", kYLogLevelInfo, "action:"));
+}
+
+
+// Return answers with the requester's input as Connect does; Escape cancels the one question and
+// the next waiting one comes up.
+TEST_F(MVWindowTest, ReturnAnswersAndEscapeCancelsTheSheetsQuestion)
+{
+    open({vnc("Office"), vnc("Lab")});
+    ASSERT_NE(window(), nullptr);
+    for (int32_t i = 0; i < 2; ++i) session(i)->raiseSecurityTypes({2});
+    settle();
+    HVMVSheetController* sheet = window()->sheetController();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->window()->performKeyEquivalent("\x1b"));
+    settle();
+    EXPECT_TRUE(session(0)->isCancelled());
+    EXPECT_FALSE(session(1)->isCancelled());
+    EXPECT_EQ(utf8(window()->window()->title()), "Halvane 6 - Observing (2) - Lab: Authentication");
+    ASSERT_TRUE(HVFakeUser::type(sheet->activeRequester()->passwordField(), "pw1"));
+    EXPECT_TRUE(sheet->window()->performKeyEquivalent("\r"));
+    settle();
+    const auto& calls = session(1)->calls;
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("security 2 ", 0) == 0 &&
+                                                                                           call.find(" pw1 ") != std::string::npos; }),
+              calls.end());
+    EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
 }
 
 } // namespace
