@@ -57,12 +57,12 @@ YSmartPtr<HVImage> drawnIcon(bool folder)
 {
     return HVIconCanvas::image(folder ? "FXFolder" : "FXFile", kIconSide, false, [folder](const HVIconCanvas& canvas) {
         if (folder) {
-            canvas.fill(1, 3, 6, 2, 0x5b9bd5ff);
-            canvas.fill(1, 5, 14, 9, 0x7fb2e5ff);
-            canvas.frame(1, 5, 14, 9);
+            canvas.fill(1, 3, 6, 2, 0x4a86c5ff);
+            canvas.fill(1, 5, 14, 9, 0x4a86c5ff);
+            canvas.fill(2, 6, 12, 7, 0x7fb2e5ff);
         } else {
-            canvas.fill(3, 1, 10, 14, 0xf4f4f4ff);
-            canvas.frame(3, 1, 10, 14);
+            canvas.fill(3, 1, 10, 14, 0x8a8a8aff);
+            canvas.fill(4, 2, 8, 12, 0xf4f4f4ff);
         }
     });
 }
@@ -123,6 +123,7 @@ void HVFXWindowController::loadShareIcons()
         return image;
     };
     folderIcon_ = drawnIcon(true);
+    fileIcon_ = drawnIcon(false);
     volumeIcon_ = icon(YStr("/"));
     if (!volumeIcon_) volumeIcon_ = folderIcon_;
     YSmartPtr<YSystemDirectories> folders = YSystemDirectories::instance();
@@ -196,12 +197,14 @@ void HVFXWindowController::buildBottom(HVView* content)
     addColumn(tasksTable_.get(), "Name", 420);
     addColumn(tasksTable_.get(), "Progress", 300);
     addColumn(tasksTable_.get(), "Stop", 60);
+    tasksTable_->setRowHeight(20);
     tasksTable_->setDataSource(this);
     tasksTable_->setDelegate(this);
     tasksView_->addSubview(tasksTable_.get());
     clearTasks_ = makeButton(tasksView_.get(), "Clear finished", [this] { clearTasksAction(); });
     eventsTable_ = YMake<HVTableView>(YRect{0, 0, 100, 100});
     addColumn(eventsTable_.get(), "Event", 860);
+    eventsTable_->setRowHeight(20);
     eventsTable_->setDataSource(this);
     eventsTable_->setDelegate(this);
     eventsView_->addSubview(eventsTable_.get());
@@ -209,16 +212,26 @@ void HVFXWindowController::buildBottom(HVView* content)
     selectTab(0);
 }
 
+namespace {
+
+// Frames are in bottom-left points: a band `top` points below the content's top edge.
+YRect band(double contentHeight, double x, double top, double width, double height)
+{
+    return YRect{x, contentHeight - top - height, width, height};
+}
+
+} // namespace
+
 void HVFXWindowController::layoutContent()
 {
     const double width = kContentWidth, height = kContentHeight;
     // The task list takes 0.3 of the window's height under the two panes.
     const double bottomHeight = height * 0.3;
     const double paneWidth = (width - 3 * kMargin) / 2;
-    const double paneHeight = height - bottomHeight - 2 * kMargin;
+    const double panesBottom = height - bottomHeight;
     for (Pane* pane : {&local_, &remote_}) {
         const double x = pane->local ? kMargin : 2 * kMargin + paneWidth;
-        pane->nameLabel->setFrame(YRect{x, kMargin, paneWidth, 20});
+        pane->nameLabel->setFrame(band(height, x, kMargin, paneWidth, 20));
         HVBoxLayout row(HVBoxAxis::Row);
         row.setSpacing(4);
         for (HVView* button : {static_cast<HVView*>(pane->home.get()), static_cast<HVView*>(pane->back.get()),
@@ -226,24 +239,25 @@ void HVFXWindowController::layoutContent()
             row.add(HVBoxItem{button, 40, 60, 48});
         row.add(HVBoxItem{pane->pathSelector.get(), 80, std::numeric_limits<double>::infinity(), std::nullopt});
         row.add(HVBoxItem{pane->reload.get(), 50, 70, 58});
-        row.apply(YRect{x, kMargin + 24, paneWidth, kRowHeight});
+        row.apply(band(height, x, kMargin + 24, paneWidth, kRowHeight));
         HVBoxLayout actions(HVBoxAxis::Row);
         actions.setSpacing(4);
         for (HVView* button : {static_cast<HVView*>(pane->send.get()), static_cast<HVView*>(pane->quickLook.get()),
                                static_cast<HVView*>(pane->createDir.get()), static_cast<HVView*>(pane->remove.get())})
             actions.add(HVBoxItem{button, 40, 90, 70});
-        actions.apply(YRect{x, kMargin + 52, paneWidth, kRowHeight});
-        const double tableTop = kMargin + 80;
-        pane->table->setFrame(YRect{x, tableTop, paneWidth, paneHeight - tableTop + kMargin});
+        actions.apply(band(height, x, kMargin + 52, 4 * 74, kRowHeight));
+        const double tableTop = kMargin + 82;
+        pane->table->setFrame(band(height, x, tableTop, paneWidth, panesBottom - tableTop - 4));
     }
-    const double top = height - bottomHeight;
-    tabs_->setFrame(YRect{kMargin, top, 180, kRowHeight});
-    const YRect list{kMargin, top + kRowHeight + 4, width - 2 * kMargin, bottomHeight - kRowHeight - 8 - kMargin};
+    tabs_->setFrame(band(height, kMargin, panesBottom, 180, kRowHeight));
+    const double listTop = panesBottom + kRowHeight + 4;
+    const YRect list = band(height, kMargin, listTop, width - 2 * kMargin, height - listTop - kMargin);
     for (HVView* view : {tasksView_.get(), eventsView_.get()}) view->setFrame(list);
+    // Inside each list's view: the table on the left, its button at the top right.
     for (HVTableView* table : {tasksTable_.get(), eventsTable_.get()})
         table->setFrame(YRect{0, 0, list.width - 150, list.height});
-    clearTasks_->setFrame(YRect{list.width - 140, 0, 140, kRowHeight});
-    copyEvents_->setFrame(YRect{list.width - 140, 0, 140, kRowHeight});
+    for (HVButton* button : {clearTasks_.get(), copyEvents_.get()})
+        button->setFrame(YRect{list.width - 140, list.height - kRowHeight, 140, kRowHeight});
 }
 
 void HVFXWindowController::localizeThis()

@@ -203,5 +203,5 @@ private:
     YSmartPtr<YArray> previewItems_;
     bool removePreviewItems_ = false;
     bool closing_ = false;
-    YSmartPtr<HVImage> volumeIcon_, folderIcon_, homeIcon_, desktopIcon_, documentsIcon_, downloadsIcon_;
+    YSmartPtr<HVImage> fileIcon_, volumeIcon_, folderIcon_, homeIcon_, desktopIcon_, documentsIcon_, downloadsIcon_;
 };

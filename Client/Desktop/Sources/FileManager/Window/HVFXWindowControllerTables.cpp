@@ -27,6 +27,9 @@ YSmartPtr<HVTextField> textCell(HVTableView* table, const char* identifier)
     cell->setBezeled(false);
     cell->setDrawsBackground(false);
     cell->setEditable(false);
+    HVTextStyle style = cell->textStyle();
+    style.truncatesTail = true;
+    cell->setTextStyle(style);
     return cell;
 }
 
@@ -124,11 +127,7 @@ YSmartPtr<HVImage> HVFXWindowController::typeIcon(const YString*) const
 {
     // The desktop's icons are per file, not per type: a file row shows the plain page until its
     // own icon comes in.
-    static YSmartPtr<HVImage> page = HVIconCanvas::image("FXFile", 16, false, [](const HVIconCanvas& canvas) {
-        canvas.fill(3, 1, 10, 14, 0xf4f4f4ff);
-        canvas.frame(3, 1, 10, 14);
-    });
-    return page;
+    return fileIcon_;
 }
 
 YSmartPtr<HVImage> HVFXWindowController::rowIcon(bool local, int64_t row)

@@ -1,0 +1,105 @@
+// The file manager's window on Qt offscreen, light and dark, over a real controller: the local
+// pane on a tree of the test and the remote pane on the agent's FILE peer; both shares lists,
+// both panes in folders with a folder size still counting, the task list with done and failed
+// tasks, and the event log; each written into the build's screenshot folder.
+
+#include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
+#include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVRoleDriver.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace halvane::test;
+using namespace hvfx_test;
+
+class FXWindowScreenshot : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        driver = makeQtRoleDriver();
+        driver->install();
+        dark = GetParam();
+        QApplication::setPalette(screenshotPalette(dark));
+        HVQtAppearance::update();
+        driver->settle();
+        window = YMake<HVFXWindowController>();
+        rig = std::make_unique<ControllerRig>(true, false, window.get());
+        ASSERT_TRUE(rig->started);
+        ASSERT_TRUE(rig->localIdle());
+        ASSERT_TRUE(rig->remoteIdle());
+        window->show();
+    }
+    void TearDown() override
+    {
+        rig.reset();
+        if (window && window->window()) window->window()->close();
+        window = nullptr;
+        driver->settle();
+        QApplication::setPalette(screenshotPalette(false));
+        HVAppearance::setDark(false);
+        HVUIBackend::setShared(nullptr);
+    }
+    void shot(const std::string& state)
+    {
+        ASSERT_TRUE(rig->localIdle() && rig->remoteIdle()) << state;
+        driver->settle();
+        QWidget* widget = HVQtBackend::widgetOf(window->window());
+        processQtUntil([&] { return widget && widget->isVisible(); });
+        processQtPending();
+        QImage image = writeScreenshot(widget, "file-manager-" + state + (dark ? "-dark" : "-light"));
+        ASSERT_FALSE(image.isNull()) << state;
+        EXPECT_EQ(image.width(), int(HVFXWindowController::kContentWidth)) << state;
+    }
+
+    std::unique_ptr<HVRoleDriver> driver;
+    bool dark = false;
+    YSmartPtr<HVFXWindowController> window;
+    std::unique_ptr<ControllerRig> rig;
+};
+
+TEST_P(FXWindowScreenshot, SharesLists) { shot("shares"); }
+
+TEST_P(FXWindowScreenshot, FoldersWithASizeCounting)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    ASSERT_TRUE(rig->enterRemote());
+    // The remote folder's size is asked for and not yet known when the picture is taken.
+    window->remotePane().table->selectRowIndexes({int64_t(rig->remoteRow("sub"))}, false);
+    window->localPane().table->selectRowIndexes({int64_t(rig->localRow("a.txt"))}, false);
+    shot("folders");
+}
+
+TEST_P(FXWindowScreenshot, TasksAndEvents)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    ASSERT_TRUE(rig->enterRemote());
+    rig->controller->remoteCreateFolder(hvpft_test::str("made").get());
+    ASSERT_TRUE(rig->remoteIdle());
+    rig->controller->remoteCreateFolder(hvpft_test::str("made").get());
+    ASSERT_TRUE(rig->remoteIdle());
+    rig->controller->localCreateFolder(hvpft_test::str("new local").get());
+    ASSERT_TRUE(rig->localIdle());
+    // Both listings again, with the new folders.
+    ASSERT_TRUE(processQtUntil([&] { return rig->remoteRow("made") != uint64_t(-1) && rig->localRow("new local") != uint64_t(-1); }, 30));
+    window->selectTab(0);
+    shot("tasks");
+    window->selectTab(1);
+    ASSERT_TRUE(processQtUntil([&] { return window->eventsTable()->numberOfRows() > 0; }, 30));
+    shot("events");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearance, FXWindowScreenshot, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
+
+} // namespace
