@@ -5,6 +5,7 @@
 #include "Client/Desktop/Sources/FileManager/Window/HVCocoaFileTransferSupervisor.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFTWindowController.h"
 
+#include "Client/Desktop/Sources/MainWindow/HVActionsController.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -174,6 +175,17 @@ TEST_F(FTWindowTest, TheClassFactoryMakesTheDesktopSupervisor)
     YSmartPtr<YObject> made =
         YClassFactory::sharedFactory()->createInstance(true, HVFileTransferSupervisor::kClassName, 0);
     EXPECT_TRUE(YCastPtr<HVCocoaFileTransferSupervisor>(made.get()));
+}
+
+TEST_F(FTWindowTest, TheMainMenusFileTransfersItemShowsTheWindow)
+{
+    YSmartPtr<HVFileTransferSupervisor> shared = HVFileTransferSupervisor::sharedSupervisor();
+    auto* desktop = YCastPtr<HVCocoaFileTransferSupervisor>(shared.get());
+    ASSERT_TRUE(desktop);
+    HVActionsController::instance()->performMenuAction(411);
+    ASSERT_TRUE(desktop->windowController());
+    EXPECT_TRUE(desktop->windowController()->window()->isVisible());
+    desktop->windowController()->window()->close();
 }
 
 } // namespace
