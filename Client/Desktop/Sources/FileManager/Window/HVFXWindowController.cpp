@@ -8,6 +8,7 @@
 #include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Engine/RemoteConnection/HVClipboard.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
@@ -304,8 +305,10 @@ void HVFXWindowController::awakeFromNib()
     // Sort key 1 is by name.
     fx_->setLocalSort(1, 1);
     fx_->setRemoteSort(1, 1);
-    local_.table->registerForDraggedTypes(YArray::arrayWithObject(YStr("hv/remotepaths").get()).get());
-    remote_.table->registerForDraggedTypes(YArray::arrayWithObject(YStr("hv/localpaths").get()).get());
+    // Desktop files can be dropped on the remote pane only.
+    local_.table->registerForDraggedTypes(YArray::arrayWithObject(YStr(kRemotePathsType).get()).get());
+    remote_.table->registerForDraggedTypes(
+        YArray::arrayWithObjects({YStr(kLocalPathsType).get(), YStr(HVClipboard::kFileURLType).get()}).get());
     local_.table->setNeighborView(remote_.table.get());
     remote_.table->setNeighborView(local_.table.get());
     local_.table->setTableEnabled(true);

@@ -22,6 +22,7 @@
 #include "ZoduDideruz/AppServices/MYmTableViewRemoveAction.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 class HVAlert;
@@ -41,6 +42,9 @@ class HVFXWindowController : public HVResponder,
     Y_IMPLEMENTS_INTERFACES()
 public:
     static constexpr double kContentWidth = 900;
+    // The drag types of rows between the two tables.
+    static constexpr const char* kLocalPathsType = "hv/localpaths";
+    static constexpr const char* kRemotePathsType = "hv/remotepaths";
     static constexpr double kContentHeight = 640;
 
     // One pane's controls, in the order of its button row.
@@ -142,6 +146,16 @@ public:
     int64_t numberOfRowsInTableView(HVTableView* tableView) override;
     YSmartPtr<HVView> tableViewViewForTableColumnRow(HVTableView* tableView, HVTableColumn* column, int64_t row) override;
     void tableViewSelectionDidChange(HVTableView* tableView) override;
+    bool tableViewWriteRowsWithIndexesToPasteboard(HVTableView* tableView, const std::vector<int64_t>& rows,
+                                                   HVDragPasteboard* pasteboard) override;
+    uint64_t tableViewValidateDrop(HVTableView* tableView, const HVDraggingInfo& info, int64_t row,
+                                   HVTableViewDropOperation operation) override;
+    bool tableViewAcceptDrop(HVTableView* tableView, const HVDraggingInfo& info, int64_t row,
+                             HVTableViewDropOperation operation) override;
+    // The row indexes of a drag as a binary property list; read back only as indexes below the
+    // row count (anything else gives none).
+    static YSmartPtr<YData> archiveRows(const std::vector<int64_t>& rows);
+    static std::optional<std::set<uint64_t>> unarchiveRows(const YData* data, uint64_t rowCount);
     YSmartPtr<HVMenu> tableViewContextMenu(HVFXTableView* tableView) override;
     void tableViewRemoveAction(YmTableView* tableView) override;
 
@@ -179,6 +193,7 @@ private:
     void confirmLargeTransfer(const char* message, const char* context, const char* logName,
                               void (HVFXController::*action)(const std::set<uint64_t>&));
     void confirmDelete(bool local);
+    std::optional<std::set<uint64_t>> droppedRows(const Pane& target, const HVDraggingInfo& info);
     void askFolderName(bool local);
     void showPreview(YArray* paths, bool remove);
     void addActionsItem(HVMenu* menu, const char* title, const char* key, uint32_t mask, const char* localAction,
