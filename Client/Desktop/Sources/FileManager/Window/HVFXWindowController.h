@@ -26,6 +26,7 @@
 #include <string>
 
 class HVAlert;
+class HVFXPreviewWindow;
 class HVMenu;
 class HVStringRequester;
 class HVView;
@@ -95,6 +96,8 @@ public:
     // The preview shown (its files) and whether they are copies deleted when it ends.
     const YArray* previewItems() const { return previewItems_.get(); }
     bool shouldRemovePreviewItems() const { return removePreviewItems_; }
+    // The preview's window while it is open.
+    HVFXPreviewWindow* previewWindow() const { return preview_.get(); }
     // The end of the preview: temporary copies go.
     void endPreview();
     // The text of the named cell of a file table's row, the image of its icon.
@@ -217,6 +220,7 @@ private:
     YSmartPtr<HVStringRequester> requester_;
     YSmartPtr<YArray> previewItems_;
     bool removePreviewItems_ = false;
+    YSmartPtr<HVFXPreviewWindow> preview_;
     bool closing_ = false;
     YSmartPtr<HVImage> fileIcon_, volumeIcon_, folderIcon_, homeIcon_, desktopIcon_, documentsIcon_, downloadsIcon_;
 };

@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/FileManager/HVFXController.h"
 #include "Client/Desktop/Sources/FileManager/HVFXTask.h"
+#include "Client/Desktop/Sources/FileManager/Window/HVFXPreviewWindow.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
 #include "Client/Desktop/Sources/UI/HVAlert.h"
@@ -383,6 +384,12 @@ void HVFXWindowController::showPreview(YArray* paths, bool remove)
     previewItems_ = paths;
     removePreviewItems_ = remove;
     YLog(kActionsTag, this, kYLogLevelDebug, "showing QL panel.");
+    preview_ = YMake<HVFXPreviewWindow>(paths, [this] {
+        // The user closed the preview: that is its end.
+        preview_ = nullptr;
+        endPreview();
+    });
+    preview_->show();
 }
 
 void HVFXWindowController::quickLookFilesReady(YArray* paths) { showPreview(paths, true); }
@@ -390,6 +397,11 @@ void HVFXWindowController::quickLookLocalFiles(YArray* paths) { showPreview(path
 
 void HVFXWindowController::endPreview()
 {
+    if (YSmartPtr<HVFXPreviewWindow> open = preview_) {
+        preview_ = nullptr;
+        open->close();
+        return;
+    }
     YSmartPtr<YArray> items = previewItems_;
     const bool remove = removePreviewItems_;
     previewItems_ = nullptr;

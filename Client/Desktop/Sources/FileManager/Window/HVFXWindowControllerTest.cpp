@@ -4,6 +4,9 @@
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
 
 #include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
+#include "Client/Desktop/Sources/FileManager/Window/HVFXPreviewWindow.h"
+#include "RizuDuvadudova/YMutableData.h"
+#include "ZoduDideruz/Image/YImageEncoder.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "RizuDuvadudova/YClassFactory.h"
@@ -229,8 +232,47 @@ TEST_F(FXWindowTest, PreviewOfDownloadedCopiesDeletesThem)
     EXPECT_TRUE(std::filesystem::exists(kept));
     window_->quickLookFilesReady(YArray::arrayWithObject(hvpft_test::str(copy).get()).get());
     EXPECT_TRUE(window_->shouldRemovePreviewItems());
-    window_->endPreview();
+    ASSERT_TRUE(window_->previewWindow());
+    // Closing the preview's window is the end of the preview.
+    window_->previewWindow()->window()->performClose();
+    EXPECT_FALSE(window_->previewWindow());
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+TEST_F(FXWindowTest, PreviewShowsImagesTextOrASummaryOneAfterAnother)
+{
+    start();
+    YSmartPtr<YBitmap> bitmap = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
+    ASSERT_EQ(bitmap->setSize(8, 6), kYResultOK);
+    YSmartPtr<YMutableData> png = YMutableData::data();
+    ASSERT_EQ(YImageEncoder::encodeBitmap(bitmap.get(), png.get(), kYImageTypePNG), kYResultOK);
+    const std::string image = rig_->base + "/picture.png";
+    hvpft_test::writeFile(image, std::string(static_cast<const char*>(png->bytes()), png->length()));
+    const std::string broken = rig_->base + "/broken.png";
+    hvpft_test::writeFile(broken, std::string("\x89PNG\0\0garbage", 14));
+    const std::string gone = rig_->base + "/gone.txt";
+    YSmartPtr<YArray> paths = YArray::arrayWithObjects({hvpft_test::str(image).get(), hvpft_test::str(rig_->local + "/a.txt").get(),
+                                                        hvpft_test::str(broken).get(), hvpft_test::str(gone).get()});
+    window_->quickLookLocalFiles(paths.get());
+    HVFXPreviewWindow* preview = window_->previewWindow();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->currentKind(), HVFXPreviewWindow::Kind::image);
+    preview->showItem(1);
+    EXPECT_EQ(preview->currentKind(), HVFXPreviewWindow::Kind::text);
+    EXPECT_STREQ(preview->textView()->stringValue()->UTF8String(), "alpha");
+    // Data that is no image and holds a NUL byte: the name and size.
+    preview->showItem(2);
+    EXPECT_EQ(preview->currentKind(), HVFXPreviewWindow::Kind::summary);
+    EXPECT_STREQ(preview->textView()->stringValue()->UTF8String(), "broken.png\n14 bytes");
+    // A file removed meanwhile.
+    preview->showItem(3);
+    EXPECT_EQ(preview->currentKind(), HVFXPreviewWindow::Kind::summary);
+    EXPECT_STREQ(preview->textView()->stringValue()->UTF8String(), "gone.txt\nThe file is no longer there.");
+    EXPECT_STREQ(preview->counter()->stringValue()->UTF8String(), "gone.txt (4 / 4)");
+    preview->showItem(4);
+    EXPECT_EQ(preview->currentIndex(), 3);
+    window_->endPreview();
+    EXPECT_TRUE(std::filesystem::exists(image));
 }
 
 } // namespace
