@@ -4,6 +4,7 @@
 // tasks, and the event log; each written into the build's screenshot folder.
 
 #include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
+#include "Client/Desktop/Sources/FileManager/Window/HVFXPreviewWindow.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
@@ -97,6 +98,28 @@ TEST_P(FXWindowScreenshot, TasksAndEvents)
     window->selectTab(1);
     ASSERT_TRUE(processQtUntil([&] { return window->eventsTable()->numberOfRows() > 0; }, 30));
     shot("events");
+}
+
+TEST_P(FXWindowScreenshot, PreviewOfTextAndOfAFileRemovedMeanwhile)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    hvpft_test::writeFile(rig->local + "/notes.txt", "Quarterly figures\n\n- sales up\n- costs down\n");
+    window->quickLookLocalFiles(YArray::arrayWithObjects({hvpft_test::str(rig->local + "/notes.txt").get(),
+                                                          hvpft_test::str(rig->local + "/gone.bin").get()})
+                                    .get());
+    HVFXPreviewWindow* preview = window->previewWindow();
+    ASSERT_TRUE(preview);
+    for (int item = 0; item < 2; ++item) {
+        preview->showItem(item);
+        driver->settle();
+        QWidget* widget = HVQtBackend::widgetOf(preview->window());
+        processQtUntil([&] { return widget && widget->isVisible(); });
+        processQtPending();
+        QImage image = writeScreenshot(widget, std::string("file-manager-preview-") + (item ? "gone" : "text") +
+                                                   (dark ? "-dark" : "-light"));
+        ASSERT_FALSE(image.isNull());
+    }
+    window->endPreview();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, FXWindowScreenshot, testing::Values(false, true),
