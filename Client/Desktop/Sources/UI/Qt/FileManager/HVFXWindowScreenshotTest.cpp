@@ -13,7 +13,9 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QImage>
 #include <QWidget>
 
@@ -120,6 +122,37 @@ TEST_P(FXWindowScreenshot, PreviewOfTextAndOfAFileRemovedMeanwhile)
         ASSERT_FALSE(image.isNull());
     }
     window->endPreview();
+}
+
+// The alert box on screen, clicked away with the button of that title after its picture.
+void shootAlert(const std::string& name, const QString& answer)
+{
+    QMessageBox* box = nullptr;
+    processQtUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible()) box = found;
+        return box != nullptr;
+    });
+    ASSERT_NE(box, nullptr) << name;
+    processQtPending();
+    EXPECT_FALSE(writeScreenshot(box, name).isNull());
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == answer) return button->click();
+    ADD_FAILURE() << "no button " << answer.toStdString() << " in " << name;
+}
+
+TEST_P(FXWindowScreenshot, DeleteConfirmationAndError)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    window->localPane().table->selectRowIndexes({int64_t(rig->localRow("docs"))}, false);
+    window->localDeleteAction();
+    shootAlert(std::string("file-manager-alert-delete-") + (dark ? "dark" : "light"), "Cancel");
+    processQtPending();
+    EXPECT_TRUE(std::filesystem::exists(rig->local + "/docs"));
+    window->failWithMessage(hvpft_test::str("The remote computer closed the file channel.").get());
+    shootAlert(std::string("file-manager-alert-error-") + (dark ? "dark" : "light"), "Close");
+    // Dismissing the error closes the window.
+    EXPECT_TRUE(processQtUntil([&] { return !window->window()->isVisible(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, FXWindowScreenshot, testing::Values(false, true),
