@@ -1,10 +1,10 @@
 #include "Client/Desktop/Sources/FileManager/Window/HVFTWindowController.h"
 
 #include "Client/Desktop/Sources/FileManager/HVFileTransferSupervisor.h"
+#include "Client/Desktop/Sources/FileManager/Window/HVFXWindowPlacement.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListImages.h"
 #include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 #include "Client/Desktop/Sources/UI/HVPictureView.h"
-#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YLocalizedString.h"
@@ -133,16 +133,7 @@ void HVFTWindowController::loadWindow()
 void HVFTWindowController::showWindow()
 {
     if (!window_) return;
-    if (!window_->isVisible()) {
-        if (HVUIBackend* backend = HVUIBackend::shared()) {
-            const HVScreenGeometry geometry = backend->screens();
-            if (!geometry.screens().empty()) {
-                const YRect visible = geometry.screens().front().visibleFrame;
-                window_->setFrame(YRect{visible.x + visible.width - kContentWidth - 40, visible.y + visible.height - kContentHeight - 40,
-                                        kContentWidth, kContentHeight});
-            }
-        }
-    }
+    if (!window_->isVisible()) HVFXWindowPlacement::center(window_.get());
     window_->makeKeyAndOrderFront();
 }
 

@@ -1,7 +1,7 @@
 #include "Client/Desktop/Sources/FileManager/Window/HVFXPreviewWindow.h"
 
+#include "Client/Desktop/Sources/FileManager/Window/HVFXWindowPlacement.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListImages.h"
-#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/FileIcons/YFileIconExtractor.h"
@@ -161,14 +161,7 @@ void HVFXPreviewWindow::showItem(int64_t index)
 
 void HVFXPreviewWindow::show()
 {
-    if (HVUIBackend* backend = HVUIBackend::shared()) {
-        const HVScreenGeometry geometry = backend->screens();
-        if (!geometry.screens().empty()) {
-            const YRect visible = geometry.screens().front().visibleFrame;
-            window_->setFrame(YRect{visible.x + (visible.width - kWidth) / 2, visible.y + (visible.height - kHeight) / 2,
-                                    kWidth, kHeight});
-        }
-    }
+    HVFXWindowPlacement::center(window_.get());
     window_->makeKeyAndOrderFront();
 }
 

@@ -1,5 +1,7 @@
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
 
+#include "Client/Desktop/Sources/FileManager/Window/HVFXWindowPlacement.h"
+
 #include "Client/Desktop/Sources/FileManager/HVFXController.h"
 #include "Client/Desktop/Sources/FileManager/HVFXPane.h"
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
@@ -7,7 +9,6 @@
 #include "Client/Desktop/Sources/UI/HVBoxLayout.h"
 #include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
-#include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Engine/RemoteConnection/HVClipboard.h"
 #include "RizuDuvadudova/YClassFactory.h"
 #include "RizuDuvadudova/YLocalizedString.h"
@@ -321,15 +322,7 @@ void HVFXWindowController::awakeFromNib()
 void HVFXWindowController::show()
 {
     if (!window_) return;
-    if (HVUIBackend* backend = HVUIBackend::shared()) {
-        const HVScreenGeometry geometry = backend->screens();
-        if (!geometry.screens().empty()) {
-            const YRect visible = geometry.screens().front().visibleFrame;
-            const YRect frame = window_->frame();
-            window_->setFrame(YRect{visible.x + (visible.width - frame.width) / 2,
-                                    visible.y + (visible.height - frame.height) / 2, frame.width, frame.height});
-        }
-    }
+    HVFXWindowPlacement::center(window_.get());
     window_->makeKeyAndOrderFront();
 }
 

@@ -3,6 +3,7 @@
 // screenshot folder.
 
 #include "Client/Desktop/Sources/FileManager/Window/HVCocoaFileTransferSupervisor.h"
+#include "Client/Desktop/Sources/UI/Qt/FileManager/FileManagerScreenshotFixture.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -26,16 +27,11 @@ using namespace halvane::test;
 
 YSmartPtr<YObject> n(long long value) { return YNumber::numberWithLongLong(value); }
 
-class FTWindowScreenshot : public testing::TestWithParam<bool> {
+class FTWindowScreenshot : public FileManagerScreenshotFixture {
 protected:
     void SetUp() override
     {
-        driver = makeQtRoleDriver();
-        driver->install();
-        dark = GetParam();
-        QApplication::setPalette(screenshotPalette(dark));
-        HVQtAppearance::update();
-        driver->settle();
+        FileManagerScreenshotFixture::SetUp();
         supervisor = YMake<HVCocoaFileTransferSupervisor>();
         supervisor->initialize();
     }
@@ -43,10 +39,7 @@ protected:
     {
         supervisor->windowController()->window()->close();
         supervisor = nullptr;
-        driver->settle();
-        QApplication::setPalette(screenshotPalette(false));
-        HVAppearance::setDark(false);
-        HVUIBackend::setShared(nullptr);
+        FileManagerScreenshotFixture::TearDown();
     }
     void post(long long session, std::initializer_list<std::pair<const char*, YSmartPtr<YObject>>> entries)
     {
@@ -62,8 +55,6 @@ protected:
                        {"isTransmitter", YNumber::numberWithBool(send)}, {"revealPath", YStr("/nonexistent/")}});
     }
 
-    std::unique_ptr<HVRoleDriver> driver;
-    bool dark = false;
     YSmartPtr<HVCocoaFileTransferSupervisor> supervisor;
 };
 

@@ -4,6 +4,7 @@
 // tasks, and the event log; each written into the build's screenshot folder.
 
 #include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
+#include "Client/Desktop/Sources/UI/Qt/FileManager/FileManagerScreenshotFixture.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFXPreviewWindow.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
@@ -26,16 +27,11 @@ namespace {
 using namespace halvane::test;
 using namespace hvfx_test;
 
-class FXWindowScreenshot : public testing::TestWithParam<bool> {
+class FXWindowScreenshot : public FileManagerScreenshotFixture {
 protected:
     void SetUp() override
     {
-        driver = makeQtRoleDriver();
-        driver->install();
-        dark = GetParam();
-        QApplication::setPalette(screenshotPalette(dark));
-        HVQtAppearance::update();
-        driver->settle();
+        FileManagerScreenshotFixture::SetUp();
         window = YMake<HVFXWindowController>();
         rig = std::make_unique<ControllerRig>(true, false, window.get());
         ASSERT_TRUE(rig->started);
@@ -48,10 +44,7 @@ protected:
         rig.reset();
         if (window && window->window()) window->window()->close();
         window = nullptr;
-        driver->settle();
-        QApplication::setPalette(screenshotPalette(false));
-        HVAppearance::setDark(false);
-        HVUIBackend::setShared(nullptr);
+        FileManagerScreenshotFixture::TearDown();
     }
     void shot(const std::string& state)
     {
@@ -65,8 +58,6 @@ protected:
         EXPECT_EQ(image.width(), int(HVFXWindowController::kContentWidth)) << state;
     }
 
-    std::unique_ptr<HVRoleDriver> driver;
-    bool dark = false;
     YSmartPtr<HVFXWindowController> window;
     std::unique_ptr<ControllerRig> rig;
 };
