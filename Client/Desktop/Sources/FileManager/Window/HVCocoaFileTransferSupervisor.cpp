@@ -83,6 +83,17 @@ void HVCocoaFileTransferSupervisor::clear()
 void HVCocoaFileTransferSupervisor::showWindow()
 {
     YLog(kCocoaSupervisorTag, this, kYLogLevelDebug, "showing †ransfers window.");
-    if (!window_) initialize();
+    initialize();
+    if (!window_) window_ = YMake<HVFTWindowController>(this);
     window_->showWindow();
+}
+
+void HVCocoaFileTransferSupervisor::shutDown()
+{
+    if (initialized_) YNotificationCenter::defaultCenter()->removeObserver(this, nullptr, nullptr);
+    initialized_ = false;
+    if (!window_) return;
+    window_->detach();
+    window_->window()->close();
+    window_ = nullptr;
 }

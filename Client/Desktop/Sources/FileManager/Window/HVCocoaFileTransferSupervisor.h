@@ -23,8 +23,11 @@ public:
     void showWindow() override;
 
     void sessionStateChanged(YNotification* notification);
-    // Made by initialize; null before.
+    // Made by initialize (or when first shown); null before.
     HVFTWindowController* windowController() const { return window_.get(); }
+    // For tests whose toolkit goes away before the shared supervisor: it stops hearing the
+    // engines and its window goes; initialize starts it again.
+    void shutDown();
 
 private:
     YSmartPtr<HVFTWindowController> window_;

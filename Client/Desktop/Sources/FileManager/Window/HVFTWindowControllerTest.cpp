@@ -185,7 +185,7 @@ TEST_F(FTWindowTest, TheMainMenusFileTransfersItemShowsTheWindow)
     HVActionsController::instance()->performMenuAction(411);
     ASSERT_TRUE(desktop->windowController());
     EXPECT_TRUE(desktop->windowController()->window()->isVisible());
-    desktop->windowController()->window()->close();
+    desktop->shutDown();
 }
 
 } // namespace
