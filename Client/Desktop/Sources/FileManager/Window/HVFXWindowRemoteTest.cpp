@@ -1,6 +1,7 @@
-// Drag and drop in the file manager's window on the fake toolkit, with the agent's FILE peer as
-// the remote computer and recorded transfer sessions: rows between the tables, desktop files,
-// and what a drop from elsewhere must not do.
+// The file manager's window on the fake toolkit with the agent's FILE peer as the remote
+// computer and recorded transfer sessions: drag and drop (rows between the tables, desktop
+// files, what a drop from elsewhere must not do), the warning before fetching large remote
+// files, and closing while a copy runs.
 
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 YSmartPtr<YData> bytes(const std::string& text) { return YData::dataWithBytes(text.data(), text.size()); }
 
-class FXWindowDragTest : public testing::Test {
+class FXWindowRemoteTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -58,7 +59,7 @@ protected:
     std::unique_ptr<ControllerRig> rig_;
 };
 
-TEST_F(FXWindowDragTest, LocalRowsDraggedToTheRemoteFolder)
+TEST_F(FXWindowRemoteTest, LocalRowsDraggedToTheRemoteFolder)
 {
     HVTableView* local = window_->localPane().table.get();
     HVTableView* remote = window_->remotePane().table.get();
@@ -83,7 +84,7 @@ TEST_F(FXWindowDragTest, LocalRowsDraggedToTheRemoteFolder)
     EXPECT_NE(rig_->transfers.sessions[0]->sources.find("a.txt"), std::string::npos);
 }
 
-TEST_F(FXWindowDragTest, RemoteRowsDroppedOnALocalFolderRow)
+TEST_F(FXWindowRemoteTest, RemoteRowsDroppedOnALocalFolderRow)
 {
     HVTableView* local = window_->localPane().table.get();
     HVTableView* remote = window_->remotePane().table.get();
@@ -100,7 +101,7 @@ TEST_F(FXWindowDragTest, RemoteRowsDroppedOnALocalFolderRow)
     EXPECT_NE(rig_->transfers.sessions[0]->destination.find("/docs"), std::string::npos);
 }
 
-TEST_F(FXWindowDragTest, DesktopFilesOnTheRemoteTableOnly)
+TEST_F(FXWindowRemoteTest, DesktopFilesOnTheRemoteTableOnly)
 {
     const std::string file = rig_->local + "/b.bin";
     HVTableView* local = window_->localPane().table.get();
@@ -115,7 +116,7 @@ TEST_F(FXWindowDragTest, DesktopFilesOnTheRemoteTableOnly)
     EXPECT_NE(rig_->transfers.sessions[0]->sources.find("b.bin"), std::string::npos);
 }
 
-TEST_F(FXWindowDragTest, RowsFromAnotherProgramOrPastTheRowsAreRefused)
+TEST_F(FXWindowRemoteTest, RowsFromAnotherProgramOrPastTheRowsAreRefused)
 {
     HVTableView* remote = window_->remotePane().table.get();
     // Row indexes of this window's drag type from outside the window.
@@ -137,6 +138,55 @@ TEST_F(FXWindowDragTest, RowsFromAnotherProgramOrPastTheRowsAreRefused)
         EXPECT_FALSE(HVFXWindowController::unarchiveRows(c.data.get(), 3)) << c.what;
     EXPECT_EQ(*HVFXWindowController::unarchiveRows(HVFXWindowController::archiveRows({2, 0}).get(), 3),
               (std::set<uint64_t>{0, 2}));
+}
+
+TEST_F(FXWindowRemoteTest, LargeRemoteFilesAskBeforeTheyAreFetched)
+{
+    hvpft_test::writeFile(rig_->served + "/big.bin", std::string(1048577, 'b'));
+    rig_->controller->remoteReload();
+    ASSERT_TRUE(rig_->remoteIdle());
+    HVTableView* remote = window_->remotePane().table.get();
+    remote->selectRowIndexes({int64_t(rig_->remoteRow("big.bin"))}, false);
+    struct Case {
+        void (HVFXWindowController::*action)();
+        const char* message;
+    };
+    for (const Case& c : {Case{&HVFXWindowController::remoteQuickLookAction, "Remote QuickLook"},
+                          Case{&HVFXWindowController::remoteOpenAction, "Open Remote Files"}}) {
+        (window_.get()->*c.action)();
+        ASSERT_TRUE(backend_->hasPendingAlertSheet()) << c.message;
+        EXPECT_EQ(backend_->alerts().back().message, c.message);
+        EXPECT_EQ(backend_->alerts().back().informative, rig_->controller->largeTransferWarning()->UTF8String());
+        EXPECT_EQ(backend_->alerts().back().buttons, (std::vector<std::string>{"Proceed", "Cancel"}));
+        backend_->answerAlertSheet(1);
+    }
+    EXPECT_TRUE(rig_->transfers.sessions.empty());
+    window_->remoteQuickLookAction();
+    backend_->answerAlertSheet(0);
+    ASSERT_EQ(rig_->transfers.sessions.size(), 1u);
+    EXPECT_FALSE(rig_->transfers.sessions[0]->sending);
+    // A small file needs no question.
+    remote->selectRowIndexes({int64_t(rig_->remoteRow("a.txt"))}, false);
+    window_->remoteOpenAction();
+    EXPECT_FALSE(backend_->hasPendingAlertSheet());
+}
+
+TEST_F(FXWindowRemoteTest, ClosingWhileACopyRunsAsksFirst)
+{
+    window_->localPane().table->selectRowIndexes({int64_t(rig_->localRow("a.txt"))}, false);
+    window_->localSendAction();
+    ASSERT_EQ(rig_->transfers.sessions.size(), 1u);
+    // Copying once the totals are known.
+    rig_->transfers.sessions[0]->statistics.totalsKnown = 1;
+    ASSERT_TRUE(halvane::test::pumpUntil([&] { return !rig_->controller->canClose(); }));
+    backend_->queueAlertAnswer(1);
+    window_->window()->performClose();
+    EXPECT_TRUE(window_->window()->isVisible());
+    EXPECT_EQ(backend_->alerts().back().message, "A file transfer is in progress");
+    EXPECT_EQ(backend_->alerts().back().buttons, (std::vector<std::string>{"Close", "Don't Close"}));
+    backend_->queueAlertAnswer(0);
+    window_->window()->performClose();
+    EXPECT_FALSE(window_->window()->isVisible());
 }
 
 } // namespace
