@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFXPreviewWindow.h"
 #include "RizuDuvadudova/YMutableData.h"
+#include "RizuDuvadudova/YMutableDictionary.h"
 #include "ZoduDideruz/Image/YImageEncoder.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
@@ -112,6 +113,14 @@ TEST_F(FXWindowTest, PathSelectorRunsFromTheFolderDownToAllShares)
     EXPECT_STREQ(local.pathSelector->itemObjectValueAtIndex(2)->UTF8String(), "All Shares");
     EXPECT_TRUE(local.home->isEnabled());
     EXPECT_TRUE(local.back->isEnabled());
+    // The table's selection and sort order reach the pane.
+    local.table->selectRowIndexes({0}, false);
+    EXPECT_EQ(rig_->localPane()->selection, (std::set<uint64_t>{0}));
+    window_->sortDescriptorsChanged(true, hvpft_test::str("Size").get(), false);
+    EXPECT_EQ(rig_->localPane()->sortKey, 0);
+    EXPECT_EQ(rig_->localPane()->sortAscending, 0);
+    window_->sortDescriptorsChanged(true, hvpft_test::str("Name").get(), true);
+    EXPECT_EQ(rig_->localPane()->sortKey, 1);
     // Item 1 of 3 from the top is the share's root, the controller's item 1.
     local.pathSelector->userSelectedItem(1);
     ASSERT_TRUE(rig_->localIdle());
@@ -219,6 +228,32 @@ TEST_F(FXWindowTest, FailureClosesTheWindowAndTabMovesBetweenTables)
     EXPECT_TRUE(window_->window()->isVisible());
     backend_->answerAlertSheet(0);
     EXPECT_FALSE(window_->window()->isVisible());
+}
+
+TEST_F(FXWindowTest, TheEventLogFollowsNewLinesOnlyFromItsBottom)
+{
+    start();
+    YMutableArray* events = rig_->controller->events();
+    auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            YSmartPtr<YMutableDictionary> entry = YMutableDictionary::dictionary();
+            entry->setObjectForKey(YString::stringWithFormat("line %d", int(events->count())).get(),
+                                   hvpft_test::str("logLine").get());
+            events->addObject(entry.get());
+        }
+        window_->updateEvents();
+    };
+    HVTableView* table = window_->eventsTable();
+    add(60);
+    const double bottom = table->scrollOffset();
+    EXPECT_GT(bottom, 0);
+    add(5);
+    EXPECT_GT(table->scrollOffset(), bottom);
+    // A reader who scrolled up stays where he is.
+    table->setScrollOffset(0);
+    add(5);
+    EXPECT_EQ(table->scrollOffset(), 0);
+    EXPECT_EQ(text(table, "Event", int64_t(events->count()) - 1), "line " + std::to_string(events->count() - 1));
 }
 
 TEST_F(FXWindowTest, PreviewOfDownloadedCopiesDeletesThem)
