@@ -206,8 +206,13 @@ TEST_F(FXWindowTest, DeleteConfirmationsAndTheContextMenu)
     ASSERT_TRUE(menu);
     EXPECT_STREQ(menu->items().front()->title()->UTF8String(), "Show in File Manager");
     EXPECT_FALSE(window_->tableViewContextMenu(window_->remotePane().table.get()));
-    // The confirmed delete removes the file.
-    window_->localDeleteAction();
+    // The Delete key asks the same question; the confirmed delete removes the file.
+    HVEvent key;
+    key.keyCode = YmTableView::kDeleteKeyCode;
+    local.table->keyDown(key);
+    local.table->keyUp(key);
+    ASSERT_TRUE(backend_->hasPendingAlertSheet());
+    EXPECT_EQ(backend_->alerts().back().message, "Delete local file");
     backend_->answerAlertSheet(0);
     EXPECT_TRUE(halvane::test::pumpUntil([&] { return !std::filesystem::exists(rig_->local + "/b.bin"); }));
 }
