@@ -52,7 +52,8 @@ inline bool rowFlag(YArray* rows, int64_t row, const char* key)
 }
 
 struct ControllerRig {
-    explicit ControllerRig(bool withAgent = true, bool realTransfers = false)
+    // `windowObject` null: the recording window.
+    explicit ControllerRig(bool withAgent = true, bool realTransfers = false, YObject* windowObject = nullptr)
         : transfers(withAgent ? '\\' : '/')
     {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -85,7 +86,7 @@ struct ControllerRig {
         settings->setServerUid(hvpft_test::str("uid/1").get());
         controller = YMake<HVFXController>();
         HVFXController::Options options;
-        options.window = window.get();
+        options.window = windowObject ? windowObject : window.get();
         options.temporaryBase = base + "/tmp";
         options.mountTable = base + "/mountinfo";
         options.labelFolder = base + "/labels";

@@ -4,6 +4,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVEventsHelper.h"
 #include "Client/Desktop/Sources/App/Shell/HVPlatformHelper.h"
+#include "Client/Desktop/Sources/FileManager/HVFileTransferSupervisor.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
@@ -270,6 +271,8 @@ bool HVActionsController::performViewAction(int32_t identifier)
         return true;
     case 411:
         logAction("show FT window.");
+        if (YSmartPtr<HVFileTransferSupervisor> supervisor = HVFileTransferSupervisor::sharedSupervisor())
+            supervisor->showWindow();
         return true;
     case 412:
         logAction("show server list.");

@@ -3,6 +3,7 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/HVNotificator.h"
 #include "Client/Desktop/Sources/Chat/Window/HVChatWindowController.h"
+#include "Client/Desktop/Sources/FileManager/HVFileTransferSupervisor.h"
 #include "Client/Desktop/Sources/MainWindow/HVCloudSignIn.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 #include "Engine/NetScanner/HVNetScannerInet.h"
@@ -85,6 +86,9 @@ void HVMainWindowController::initialize()
 {
     YLog(kHVMainWindowControllerTag, this, kYLogLevelDebug, "initializing.");
     m_initialized = true;
+    // The transfers list hears the file copies of remote sessions from start-up on.
+    if (YSmartPtr<HVFileTransferSupervisor> supervisor = HVFileTransferSupervisor::sharedSupervisor())
+        supervisor->initialize();
     if (!m_serverListView) return;
     m_bridge = YMake<HVMainWindowBridge>(m_serverListView.get());
     observeSignInReplies();

@@ -1,0 +1,152 @@
+// The file manager's window on Qt offscreen, light and dark, over a real controller: the local
+// pane on a tree of the test and the remote pane on the agent's FILE peer; both shares lists,
+// both panes in folders with a folder size still counting, the task list with done and failed
+// tasks, and the event log; each written into the build's screenshot folder.
+
+#include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
+#include "Client/Desktop/Sources/UI/Qt/FileManager/FileManagerScreenshotFixture.h"
+#include "Client/Desktop/Sources/FileManager/Window/HVFXPreviewWindow.h"
+#include "Client/Desktop/Sources/FileManager/Window/HVFXWindowController.h"
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVRoleDriver.h"
+#include "Client/Desktop/Sources/UI/HVUIBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace halvane::test;
+using namespace hvfx_test;
+
+class FXWindowScreenshot : public FileManagerScreenshotFixture {
+protected:
+    void SetUp() override
+    {
+        FileManagerScreenshotFixture::SetUp();
+        window = YMake<HVFXWindowController>();
+        rig = std::make_unique<ControllerRig>(true, false, window.get());
+        ASSERT_TRUE(rig->started);
+        ASSERT_TRUE(rig->localIdle());
+        ASSERT_TRUE(rig->remoteIdle());
+        window->show();
+    }
+    void TearDown() override
+    {
+        rig.reset();
+        if (window && window->window()) window->window()->close();
+        window = nullptr;
+        FileManagerScreenshotFixture::TearDown();
+    }
+    void shot(const std::string& state)
+    {
+        ASSERT_TRUE(rig->localIdle() && rig->remoteIdle()) << state;
+        driver->settle();
+        QWidget* widget = HVQtBackend::widgetOf(window->window());
+        processQtUntil([&] { return widget && widget->isVisible(); });
+        processQtPending();
+        QImage image = writeScreenshot(widget, "file-manager-" + state + (dark ? "-dark" : "-light"));
+        ASSERT_FALSE(image.isNull()) << state;
+        EXPECT_EQ(image.width(), int(HVFXWindowController::kContentWidth)) << state;
+    }
+
+    YSmartPtr<HVFXWindowController> window;
+    std::unique_ptr<ControllerRig> rig;
+};
+
+TEST_P(FXWindowScreenshot, SharesLists) { shot("shares"); }
+
+TEST_P(FXWindowScreenshot, FoldersWithASizeCounting)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    ASSERT_TRUE(rig->enterRemote());
+    // The remote folder's size is asked for and not yet known when the picture is taken.
+    window->remotePane().table->selectRowIndexes({int64_t(rig->remoteRow("sub"))}, false);
+    window->localPane().table->selectRowIndexes({int64_t(rig->localRow("a.txt"))}, false);
+    shot("folders");
+}
+
+TEST_P(FXWindowScreenshot, TasksAndEvents)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    ASSERT_TRUE(rig->enterRemote());
+    rig->controller->remoteCreateFolder(hvpft_test::str("made").get());
+    ASSERT_TRUE(rig->remoteIdle());
+    rig->controller->remoteCreateFolder(hvpft_test::str("made").get());
+    ASSERT_TRUE(rig->remoteIdle());
+    rig->controller->localCreateFolder(hvpft_test::str("new local").get());
+    ASSERT_TRUE(rig->localIdle());
+    // Both listings again, with the new folders.
+    ASSERT_TRUE(processQtUntil([&] { return rig->remoteRow("made") != uint64_t(-1) && rig->localRow("new local") != uint64_t(-1); }, 30));
+    window->selectTab(0);
+    shot("tasks");
+    window->selectTab(1);
+    ASSERT_TRUE(processQtUntil([&] { return window->eventsTable()->numberOfRows() > 0; }, 30));
+    shot("events");
+}
+
+TEST_P(FXWindowScreenshot, PreviewOfTextAndOfAFileRemovedMeanwhile)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    hvpft_test::writeFile(rig->local + "/notes.txt", "Quarterly figures\n\n- sales up\n- costs down\n");
+    window->quickLookLocalFiles(YArray::arrayWithObjects({hvpft_test::str(rig->local + "/notes.txt").get(),
+                                                          hvpft_test::str(rig->local + "/gone.bin").get()})
+                                    .get());
+    HVFXPreviewWindow* preview = window->previewWindow();
+    ASSERT_TRUE(preview);
+    for (int item = 0; item < 2; ++item) {
+        preview->showItem(item);
+        driver->settle();
+        QWidget* widget = HVQtBackend::widgetOf(preview->window());
+        processQtUntil([&] { return widget && widget->isVisible(); });
+        processQtPending();
+        QImage image = writeScreenshot(widget, std::string("file-manager-preview-") + (item ? "gone" : "text") +
+                                                   (dark ? "-dark" : "-light"));
+        ASSERT_FALSE(image.isNull());
+    }
+    window->endPreview();
+}
+
+// The alert box on screen, clicked away with the button of that title after its picture.
+void shootAlert(const std::string& name, const QString& answer)
+{
+    QMessageBox* box = nullptr;
+    processQtUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible()) box = found;
+        return box != nullptr;
+    });
+    ASSERT_NE(box, nullptr) << name;
+    processQtPending();
+    EXPECT_FALSE(writeScreenshot(box, name).isNull());
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == answer) return button->click();
+    ADD_FAILURE() << "no button " << answer.toStdString() << " in " << name;
+}
+
+TEST_P(FXWindowScreenshot, DeleteConfirmationAndError)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    window->localPane().table->selectRowIndexes({int64_t(rig->localRow("docs"))}, false);
+    window->localDeleteAction();
+    shootAlert(std::string("file-manager-alert-delete-") + (dark ? "dark" : "light"), "Cancel");
+    processQtPending();
+    EXPECT_TRUE(std::filesystem::exists(rig->local + "/docs"));
+    window->failWithMessage(hvpft_test::str("The remote computer closed the file channel.").get());
+    shootAlert(std::string("file-manager-alert-error-") + (dark ? "dark" : "light"), "Close");
+    // Dismissing the error closes the window.
+    EXPECT_TRUE(processQtUntil([&] { return !window->window()->isVisible(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearance, FXWindowScreenshot, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
+
+} // namespace
