@@ -114,6 +114,13 @@ run_tests() {
 
 stage "setup"
 "$top/scripts/setup.sh"
+# The trees of a whole run (the sanitized one with its fuzz targets, ThreadSanitizer's, the
+# optimized one) take about 30 GB; on a fuller disk tests fail in ways that look like faults of
+# their own (no temporary folder, no log), so the run says so first.
+free_gb=$(df -Pk "$top" | awk 'NR == 2 { print int($4 / 1048576) }')
+if [ "${free_gb:-0}" -lt 35 ]; then
+  echo "$me: only ${free_gb} GB free where the trees are built; a whole run needs about 30 GB and its tests more"
+fi
 
 stage "sanitized build"
 "$top/scripts/build.sh" debug

@@ -138,7 +138,8 @@ TEST(YSocketDispatcherVirtualPeer, AnErrorFrameFailsEveryHandleAndEndsTheReader)
     EXPECT_FALSE(peer.dispatcher->socket());
     EXPECT_TRUE(log.contains(kPeerTestTag, kYLogLevelDebug, "error message from the other side, failing"));
     peer.dispatcher->cancel();
-    EXPECT_TRUE(log.contains(kPeerTestTag, kYLogLevelDebug, "thread terminated"));
+    // The reader ends on its own after the error frame; cancel does not wait for it.
+    EXPECT_TRUE(log.waitForCount(kPeerTestTag, "thread terminated", 1, kBound));
 }
 
 TEST(YSocketDispatcherVirtualPeer, APeerThatStopsReadingHoldsUpEveryConnection)
