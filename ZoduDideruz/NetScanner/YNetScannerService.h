@@ -59,8 +59,10 @@ public:
     YSmartPtr<YMutableData> received() const { return received_; }
     double lastActivity() const { return lastActivity_; }
     void setLastActivity(double seconds) { lastActivity_ = seconds; }
-    bool isValid() const { return valid_; }
-    void setValid(bool valid) { valid_ = valid; }
+    // Read by the ping's reports on another thread while the probe runs, as the state is; the
+    // probe's findings (versions, names) are written before it.
+    bool isValid() const { return valid_.load(std::memory_order_acquire); }
+    void setValid(bool valid) { valid_.store(valid, std::memory_order_release); }
 
     YSmartPtr<YString> serviceName() const { return serviceName_; }
     void setServiceName(const YString* name) { serviceName_ = const_cast<YString*>(name); }
@@ -84,7 +86,7 @@ private:
     int64_t port_;
     YSmartPtr<YMutableData> received_;
     double lastActivity_ = 0;
-    bool valid_;
+    std::atomic<bool> valid_;
     YSmartPtr<YString> serviceName_;
     YSmartPtr<YString> serviceDomain_;
     YSmartPtr<YString> serviceType_;
