@@ -91,9 +91,13 @@ TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
     to->makeKeyAndOrderFront();
     QWidget* sourceWidget = HVQtBackend::widgetOf(source.get());
     QWidget* targetWidget = HVQtBackend::widgetOf(target.get());
+    // Two windows mapped through openbox beside the other test programs on two cores: a loaded
+    // machine has taken over half a minute here.
     ASSERT_TRUE(halvane::test::processQtUntil([&] {
         return sourceWidget->window()->windowHandle()->isExposed() && targetWidget->window()->windowHandle()->isExposed();
-    }, 30.0));
+    }, 90.0)) << "source exposed " << sourceWidget->window()->windowHandle()->isExposed() << ", target exposed "
+              << targetWidget->window()->windowHandle()->isExposed() << ", source visible "
+              << sourceWidget->window()->isVisible() << ", target visible " << targetWidget->window()->isVisible();
 
     // Qt's drag runs its own loop; a timer there sees the drag's picture, and the hand waits for
     // that before it moves on (a quick machine ends the whole drag between two ticks).
