@@ -118,8 +118,24 @@ inline std::string hubText(const YObject* object)
     return object ? YDescriptionText(object) : "";
 }
 
-// The runs of 16 bytes of `secret` that are found in `wire` and not in `known` (bytes that
-// legitimately crossed in the clear before): what a capture gives away of a session.
+// Whether a run of bytes is one byte repeated (a row of zeros, say): it tells nothing of the
+// session, and the transport's own control packets carry such rows, more of them on a slow
+// machine, so the counts below leave such runs out.
+inline bool hubUniformRun(std::string_view piece)
+{
+    return piece.find_first_not_of(piece.front()) == std::string_view::npos;
+}
+
+// The runs of 16 bytes of `secret` that tell something (not one byte repeated).
+inline size_t hubInformativeRuns(const std::string& secret)
+{
+    size_t count = 0;
+    for (size_t i = 0; i + 16 <= secret.size(); ++i) count += !hubUniformRun(std::string_view(secret).substr(i, 16));
+    return count;
+}
+
+// The informative runs of 16 bytes of `secret` that are found in `wire` and not in `known`
+// (bytes that legitimately crossed in the clear before): what a capture gives away of a session.
 inline size_t hubSharedRuns(const std::string& secret, const std::string& wire, const std::string& known)
 {
     constexpr size_t run = 16;
@@ -132,6 +148,7 @@ inline size_t hubSharedRuns(const std::string& secret, const std::string& wire, 
     size_t shared = 0;
     for (size_t i = 0; i + run <= secret.size(); ++i) {
         const std::string_view piece = std::string_view(secret).substr(i, run);
+        if (hubUniformRun(piece)) continue;
         shared += onWire.count(piece) && !before.count(piece);
     }
     return shared;

@@ -262,7 +262,7 @@ TEST_P(HVPClientImplCloudRelay, AVNCServerInPlace)
     EXPECT_EQ(tunnel.find("RFB 003.008") != std::string::npos, !c.encrypted);
     const size_t shared = hub::hubSharedRuns(server, tunnel, before);
     if (c.encrypted) EXPECT_EQ(shared, 0u);
-    else EXPECT_GT(shared, server.size() / 2) << "the clear relay is what the hub carries";
+    else EXPECT_GT(shared, hub::hubInformativeRuns(server) / 2) << "the clear relay is what the hub carries";
     road.answering->stop();
     EXPECT_TRUE(road.answering->failures().empty());
 }

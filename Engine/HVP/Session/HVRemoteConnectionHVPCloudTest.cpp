@@ -153,7 +153,7 @@ TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
     for (const std::string* wire : {&tunnel, &wireOut}) {
         const size_t shared = hub::hubSharedRuns(screen, *wire, clear);
         if (c.encrypted) EXPECT_EQ(shared, 0u);
-        else EXPECT_GT(shared, screen.size() / 2) << "the clear session is what the hub relays";
+        else EXPECT_GT(shared, hub::hubInformativeRuns(screen) / 2) << "the clear session is what the hub relays";
     }
 
     session.connection->cancel();
