@@ -89,7 +89,7 @@ export top
 # ctest cuts a failing program's output at 300 KB, often before its failures; the failures are
 # gathered again from the full log, last, where a reader of the run's end sees them.
 failed_cases() {
-  grep -aE -A6 '^[^ ]+:[0-9]+: Failure$|^\[  FAILED  \] [^0-9]|ERROR: [A-Za-z]+Sanitizer|\*\*\*Timeout|\*\*\*Exception' \
+  grep -aE -A6 '^[^ ]+:[0-9]+: Failure$|^\[  FAILED  \] [^0-9]|ERROR: [A-Za-z]+Sanitizer|\*\*\*Timeout|\*\*\*Exception|: runtime error: |Sanitizer has encountered a fatal error|Tracer caught signal' \
     "$top/build/Testing/Temporary/LastTest.log" | cut -c1-300 | head -300
 }
 # Runs every test, twice as many side by side as there are processors: a program labelled `waits`

@@ -100,6 +100,13 @@ YResult HVPasteboardHelper::startMonitoring()
     return kYResultOK;
 }
 
+void HVPasteboardHelper::stopMonitoring()
+{
+    if (pollTimer_) pollTimer_->invalidate();
+    pollTimer_ = nullptr;
+    pasteboard_ = nullptr;
+}
+
 void HVPasteboardHelper::pollTimerFired(YTimer*)
 {
     poll();

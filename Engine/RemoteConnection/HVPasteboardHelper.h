@@ -36,6 +36,8 @@ public:
     // Polls the general pasteboard now and every kPollInterval seconds: 0, or -1 when the
     // pasteboard cannot be reached.
     YResult startMonitoring();
+    // Ends the polling: a poll already queued finds nothing to poll and announces nothing.
+    void stopMonitoring();
 
     // Type identifier to item dictionary ("tags", and "data" when asked for); empty when the
     // pasteboard cannot be read or holds nothing.

@@ -176,6 +176,23 @@ TEST_F(HVPasteboardHelperTest, MonitoringPollsAtOnceThenEveryIntervalAndAnnounce
     EXPECT_EQ(observer->count, 3);
 }
 
+// A helper whose monitoring is stopped before its first poll ran (the queued poll keeps it alive)
+// announces nothing: neither that poll nor its timer.
+TEST_F(HVPasteboardHelperTest, StoppedMonitoringAnnouncesNothingEvenFromTheQueuedFirstPoll)
+{
+    FakeClock clock;
+    YSmartPtr<Observer> observer = YMake<Observer>();
+    YNotificationCenter::defaultCenter()->addObserver(
+        YMakeSelectorMethod(observer.get(), &Observer::observe),
+        S(HVPasteboardHelper::kLocalPasteboardModifiedNotification), nullptr);
+    ASSERT_EQ(helper->startMonitoring(), 0);
+    general->setItemsFromOtherApplication({{1, {flavor("public.utf8-plain-text", "a")}}});
+    helper->stopMonitoring();
+    helper = nullptr;
+    advance(clock, 3.0);
+    EXPECT_EQ(observer->count, 0);
+}
+
 class RefusingManager : public HVPasteboardManager {
 public:
     YResult createPasteboard(const YString*, YSmartPtr<HVPasteboard>*) override { return -4960; }

@@ -90,7 +90,13 @@ HVPlatformHelperLinux::HVPlatformHelperLinux()
     pasteboardHelper_->startMonitoring();
 }
 
-HVPlatformHelperLinux::~HVPlatformHelperLinux() { YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "destructor."); }
+HVPlatformHelperLinux::~HVPlatformHelperLinux()
+{
+    YLog(kHVPlatformHelperLinuxTag, nullptr, kYLogLevelDebug, "destructor.");
+    // The first poll, queued on the main run loop, keeps the pasteboard helper alive after this
+    // one: it must find the monitoring over, or a gone helper announces a copy after the one in use.
+    if (pasteboardHelper_) pasteboardHelper_->stopMonitoring();
+}
 
 void* HVPlatformHelperLinux::cast(YClassName name) const
 {
