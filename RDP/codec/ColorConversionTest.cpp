@@ -151,6 +151,29 @@ TEST(ColorConversion, ImagesOfEveryDepthPair)
     EXPECT_EQ(mine[3], 0xFF);
 }
 
+// A whole 8-bit image through a full palette, every index once and three more: each pixel as it
+// comes out alone (the single-pixel conversions are checked above).
+TEST(ColorConversion, AnImageThroughThePaletteEqualsItsPixelsConvertedOneByOne)
+{
+    constexpr int kWidth = 37, kHeight = 7; // 259 pixels: not a multiple of four
+    std::vector<uint8_t> indexes(kWidth * kHeight);
+    for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = uint8_t(i * 7 + 3);
+    for (uint32_t flags : {0u, unsigned(CLRCONV_INVERT), unsigned(CLRCONV_RGB555), unsigned(CLRCONV_ALPHA | CLRCONV_INVERT)}) {
+        Clrconv c = make(flags);
+        for (uint32_t i = 0; i < 256; ++i) c->palette->entries[i] = PALETTE_ENTRY{uint8_t(i), uint8_t(255 - i), uint8_t(i * 37)};
+        for (int bpp : {15, 16, 32}) {
+            const size_t bytes = bpp == 32 ? 4 : 2;
+            Buffer whole(hrdp_image_convert(indexes.data(), nullptr, kWidth, kHeight, 8, bpp, c.get()));
+            ASSERT_NE(whole, nullptr);
+            for (size_t i = 0; i < indexes.size(); ++i) {
+                Buffer one(hrdp_image_convert(&indexes[i], nullptr, 1, 1, 8, bpp, c.get()));
+                ASSERT_EQ(bytesOf(whole.get() + i * bytes, bytes), bytesOf(one.get(), bytes))
+                    << "pixel " << i << ", " << bpp << " bits, flags " << flags;
+            }
+        }
+    }
+}
+
 TEST(ColorConversion, UnsupportedPairsGiveNullAndWriteNothing)
 {
     Clrconv c = make(0);

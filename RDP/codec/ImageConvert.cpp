@@ -22,32 +22,50 @@ void from8to8(const uint8_t* s, uint8_t* d, size_t n, HCLRCONV)
     copyPixels(s, d, n);
 }
 
+// The 8-bit sources go through the palette: its 256 colours are converted once for the image,
+// each to its pixel's bytes, so each pixel is one table look-up (an image holds thousands of
+// pixels, a palette 256).
+template <size_t Bytes, class Entry>
+void throughPalette(const uint8_t* s, uint8_t* d, size_t n, HCLRCONV c, Entry entry)
+{
+    uint8_t table[256][Bytes];
+    for (uint32_t i = 0; i < 256; i++) entry(c->palette->entries[i], table[i]);
+    // Four pixels a step, written as one store.
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint8_t four[4 * Bytes];
+        std::memcpy(four, table[s[i]], Bytes);
+        std::memcpy(four + Bytes, table[s[i + 1]], Bytes);
+        std::memcpy(four + 2 * Bytes, table[s[i + 2]], Bytes);
+        std::memcpy(four + 3 * Bytes, table[s[i + 3]], Bytes);
+        std::memcpy(d + Bytes * i, four, sizeof four);
+    }
+    for (; i < n; i++) std::memcpy(d + Bytes * i, table[s[i]], Bytes);
+}
+
 void from8to16(const uint8_t* s, uint8_t* d, size_t n, HCLRCONV c)
 {
-    for (size_t i = 0; i < n; i++) {
-        const PALETTE_ENTRY& e = c->palette->entries[s[i]];
+    throughPalette<2>(s, d, n, c, [c](const PALETTE_ENTRY& e, uint8_t* pixel) {
         uint32_t high = c->invert ? e.blue : e.red, low = c->invert ? e.red : e.blue;
-        store16(d + 2 * i, c->rgb555 ? pack555(high, e.green, low) : pack565(high, e.green, low));
-    }
+        store16(pixel, c->rgb555 ? pack555(high, e.green, low) : pack565(high, e.green, low));
+    });
 }
 
 void from8to15(const uint8_t* s, uint8_t* d, size_t n, HCLRCONV c)
 {
-    for (size_t i = 0; i < n; i++) {
-        const PALETTE_ENTRY& e = c->palette->entries[s[i]];
-        store16(d + 2 * i, c->invert ? pack555(e.blue, e.green, e.red) : pack555(e.red, e.green, e.blue));
-    }
+    throughPalette<2>(s, d, n, c, [c](const PALETTE_ENTRY& e, uint8_t* pixel) {
+        store16(pixel, c->invert ? pack555(e.blue, e.green, e.red) : pack555(e.red, e.green, e.blue));
+    });
 }
 
 void from8to32(const uint8_t* s, uint8_t* d, size_t n, HCLRCONV c)
 {
-    for (size_t i = 0; i < n; i++, d += 4) {
-        const PALETTE_ENTRY& e = c->palette->entries[s[i]];
-        d[0] = c->invert ? e.blue : e.red;
-        d[1] = e.green;
-        d[2] = c->invert ? e.red : e.blue;
-        d[3] = c->alpha ? 0xFF : 0;
-    }
+    throughPalette<4>(s, d, n, c, [c](const PALETTE_ENTRY& e, uint8_t* pixel) {
+        pixel[0] = c->invert ? e.blue : e.red;
+        pixel[1] = e.green;
+        pixel[2] = c->invert ? e.red : e.blue;
+        pixel[3] = c->alpha ? 0xFF : 0;
+    });
 }
 
 // 15 and 16 bits to 32: bytes B, G, R (R, G, B with invert).
