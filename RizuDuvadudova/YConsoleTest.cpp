@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/time.h>
+
 using halvane::test::ConsoleCapture;
 
 namespace {
@@ -60,9 +62,15 @@ TEST_F(ConsoleTest, PrintWritesLocalTimeTextAndNewline)
     // A zone half an hour off every whole-hour zone shows that local time, not UTC, is used.
     setTimeZone("XST-5:30");
     ConsoleCapture console;
-    time_t before = time(nullptr);
+    // The clock the print reads: time() can lag it by a few milliseconds across a second's turn.
+    auto now = [] {
+        timeval tv{};
+        gettimeofday(&tv, nullptr);
+        return tv.tv_sec;
+    };
+    time_t before = now();
     YConsolePrint("value %d of %s", 42, "forty-two");
-    time_t after = time(nullptr);
+    time_t after = now();
     std::string text = console.text();
 
     std::smatch m;

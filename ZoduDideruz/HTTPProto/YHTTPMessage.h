@@ -51,6 +51,8 @@ public:
     // For a reader that ends the body itself: the message counts as complete.
     void finish() { complete(); }
     bool isHeadComplete() const { return state_ >= kBody; }
+    // Whether any byte of the message has been taken yet.
+    bool hasBegun() const { return state_ != kStartLine || headLength_ > 0 || (line_ && line_->length() > 0); }
     bool isComplete() const { return state_ == kComplete; }
 
     int32_t kind() const { return kind_; }

@@ -446,13 +446,12 @@ YResult YHTTPSimpleConnection::readHead(YHTTPMessage* message, bool reused)
     bool replyBegan = false;
     {
         Unlocked unlocked(mutex_);
-        // The first byte tells a dead idle connection from a slow or broken reply.
+        // The first byte tells a dead idle connection from a slow or broken reply. A connection
+        // the server closed is readable too: only a byte taken begins the reply.
         result = input->waitForBytes(timeout);
         if (result == kYResultSocketEmpty) result = kYResultTimeout;
-        if (result == kYResultOK) {
-            replyBegan = true;
-            result = message->readFromStream(input);
-        }
+        if (result == kYResultOK) result = message->readFromStream(input);
+        replyBegan = message->hasBegun();
     }
     if (result >= 0 || cancelled_) return result;
     YLog(kYHTTPSimpleConnectionTag, this, kYLogLevelDebug, "%p reading response fail %d (%s), no pipeline", this, result,

@@ -104,6 +104,21 @@ TEST_F(FixtureTest, AConnectionTheServerClosedIsReplacedSilently)
     EXPECT_TRUE(log.contains("YHTTPSimpleConnection", 3, "pipeline")) << "the reuse was tried";
 }
 
+// The server takes the request on the kept connection and closes it without a byte of reply (as
+// one closing an idle connection does when the request crosses its close): the request goes
+// again on a new connection, once.
+TEST_F(FixtureTest, AKeptConnectionClosedAfterTakingTheRequestIsReplacedSilently)
+{
+    fetch(url("/dropnext"));
+    YSmartPtr<Recorder> recorder = fetch(url("/after"));
+    EXPECT_EQ(recorder->summary(), "socket, response 200, data, finish");
+    EXPECT_EQ(recorder->body, "served /after");
+    const std::vector<std::string> lines = logLines(*fixture_, "requests.log", 3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[1].find("\"dropped\": \"/after\""), std::string::npos) << lines[1];
+    EXPECT_EQ(countOf(requests(*fixture_, 3), "/after"), 1u);
+}
+
 TEST_F(FixtureTest, ASlowReplyOnAKeptConnectionIsNotSentAgain)
 {
     fetch(url("/plain"));

@@ -38,6 +38,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if close:
             self.close_connection = True
 
+    # Set by /dropnext: the next request on this connection is read whole and never answered.
+    drop_next = False
+
+    def handle_one_request(self):
+        if not self.drop_next:
+            return super().handle_one_request()
+        head = [self.rfile.readline(65537)]
+        while head[-1] not in (b'\r\n', b'\n', b''):
+            head.append(self.rfile.readline(65537))
+        parts = head[0].decode('latin-1').split(' ')
+        log({'dropped': parts[1] if len(parts) > 1 else '', 'port': self.client_address[1]})
+        self.close_connection = True
+
     def do_POST(self):
         self.do_GET()
 
@@ -123,6 +136,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def route_closeidle(self, query):
         self.reply(200, b'then gone')
         self.close_connection = True
+
+    # Replies and keeps the connection, whose next request it takes and leaves unanswered.
+    def route_dropnext(self, query):
+        self.reply(200, b'then dropped')
+        self.drop_next = True
 
     # A head that starts and then stalls for longer than any client waits.
     def route_slowhead(self, query):
