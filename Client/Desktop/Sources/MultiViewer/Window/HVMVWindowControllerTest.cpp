@@ -15,7 +15,10 @@
 #include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
+#include "Client/Desktop/Sources/UI/HVGraphics.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerPager.h"
@@ -33,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 using namespace halvane::test;
@@ -331,6 +335,50 @@ TEST_F(MVWindowTest, TheSessionChoiceAndThePasswordQuestionShareTheSheet)
     EXPECT_FALSE(sheet->isAuthDialog());
     ASSERT_TRUE(HVFakeUser::click(sheet->sessionSelectVirtualButton()));
     EXPECT_EQ(window()->window()->attachedSheet(), nullptr);
+}
+
+
+// The header band behind a password question's instruction, light and dark: the connection
+// dialog's header colour between two three-point shades that darken towards the band's top and
+// bottom edges; the session choice shows no band.
+TEST_F(MVWindowTest, TheHeaderBandPaintsTheHeaderColourBetweenItsShades)
+{
+    open({vnc("Office")});
+    ASSERT_NE(window(), nullptr);
+    YSmartPtr<YMutableDictionary> password = YMutableDictionary::dictionary();
+    password->setObjectForKey(YStr("Office").get(), YStr("name").get());
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        HVAppearance::setDark(dark);
+        window()->requestSSHPassword(password.get());
+        HVMVSheetController* sheet = window()->sheetController();
+        ASSERT_NE(sheet, nullptr);
+        HVView* band = sheet->authHeaderView();
+        ASSERT_EQ(band->superview(), sheet->window()->contentView());
+        const double height = band->frame().height;
+        std::vector<HVFakeDrawing> fills;
+        for (const HVFakeDrawing& drawing : HVFakeBackend::draw(band))
+            if (drawing.op == "fill") fills.push_back(drawing);
+        ASSERT_EQ(fills.size(), 7u);
+        const HVColorValue header = HVColor::initDialogAuthHeaderColor();
+        const HVColorValue shade = HVColor::systemWindowBackground().blended(HVColorValue{0, 0, 0, 1}, 0.3);
+        EXPECT_TRUE(YEqualRects(fills[0].rect, YRect{0, 3, 480, height - 6}));
+        EXPECT_EQ(fills[0].color, header);
+        // Rows of one point from the top of each shade; the edge rows nearest the shade colour.
+        auto distance = [](HVColorValue a, HVColorValue b) { return std::abs(a.red - b.red) + std::abs(a.green - b.green); };
+        const double tops[] = {height - 1, height - 2, height - 3, 2, 1, 0};
+        for (int row = 0; row < 6; ++row) EXPECT_TRUE(YEqualRects(fills[1 + row].rect, YRect{0, tops[row], 480, 1})) << row;
+        EXPECT_LT(distance(fills[1].color, shade), distance(fills[3].color, shade));
+        EXPECT_LT(distance(fills[6].color, shade), distance(fills[4].color, shade));
+        EXPECT_LT(distance(fills[3].color, header), distance(fills[1].color, header));
+
+        YSmartPtr<YMutableDictionary> choice = YMutableDictionary::dictionary();
+        choice->setObjectForKey(YStr("Office").get(), YStr("name").get());
+        window()->requestSessionSelect(choice.get());
+        EXPECT_EQ(band->superview(), nullptr);
+        sheet->cancelAction();
+    }
+    HVAppearance::setDark(false);
 }
 
 
