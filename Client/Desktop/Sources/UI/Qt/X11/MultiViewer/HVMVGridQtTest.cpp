@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVOptionsSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/MultiViewer/HVMVQtFixture.h"
 #include "Engine/RFB/RFBFramebuffer.h"
@@ -249,6 +250,13 @@ TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
             image.save(QString::fromStdString(screenshotFolder() + "/multiviewer-sheet-" + question.name + "-" + theme + ".png"));
             EXPECT_EQ(image.width(), int(HVMVSheetController::kWidth * image.devicePixelRatio()));
             EXPECT_EQ(image.height(), int(sheet->window()->frame().height * image.devicePixelRatio()));
+            // The header band under the name, in the connection dialog's header colour, for the
+            // questions that have one.
+            if (sheet->isAuthDialog()) {
+                const double ratio = image.devicePixelRatio();
+                const QRgb band = image.pixel(int(5 * ratio), int((40 + HVMVSheetController::kHeaderBandHeight / 2) * ratio));
+                EXPECT_TRUE(qtPixelNear(band, HVColor::initDialogAuthHeaderColor().rgb(), 2)) << std::hex << band;
+            }
         }
         controller->sheetCancel();
 
