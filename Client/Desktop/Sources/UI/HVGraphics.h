@@ -33,6 +33,14 @@ public:
     virtual void drawText(const YString* text, YRect rect, const HVTextStyle& style) = 0;
     // The image scaled into the rectangle, upright.
     virtual void drawImage(const HVImage* image, YRect rect) = 0;
+    // A vertical gradient from the top colour to the bottom one, one row per point from the top,
+    // each row the colour at its middle.
+    void fillVerticalGradient(YRect rect, HVColorValue top, HVColorValue bottom)
+    {
+        const int rows = static_cast<int>(rect.height);
+        for (int row = 0; row < rows; ++row)
+            fillRect(YRect{rect.x, rect.y + rect.height - row - 1, rect.width, 1}, top.blended(bottom, (row + 0.5) / rows));
+    }
     // Later drawing shows only inside the rectangle with rounded corners, until resetClip.
     virtual void clipToRoundedRect(YRect rect, double radius)
     {

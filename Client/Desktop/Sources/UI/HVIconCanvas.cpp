@@ -48,9 +48,37 @@ YSmartPtr<HVImage> HVIconCanvas::image(const char* name, int side, bool isTempla
     if (!bitmap || bitmap->setSize(side, side) != kYResultOK) return nullptr;
     for (int row = 0; row < side; ++row)
         std::memset(bitmap->pixelsOfRow(row), 0, size_t(side) * 4);
-    const uint32_t ink = !isTemplate ? 0 : HVAppearance::isDark() ? 0xE6E6E6FF : 0x3A3A3AFF;
+    const uint32_t ink = isTemplate ? templateInk() : 0;
     draw(HVIconCanvas{bitmap.get(), side, ink});
     YSmartPtr<HVImage> image = HVImage::imageWithBitmap(bitmap.get(), YSize{double(side), double(side)});
+    if (image && name) image->setName(YString::stringWithUTF8String(name).get());
+    return image;
+}
+
+uint32_t HVIconCanvas::templateInk() { return HVAppearance::isDark() ? 0xE6E6E6FF : 0x3A3A3AFF; }
+
+YSmartPtr<HVImage> HVIconCanvas::templateImage(const char* name, YBitmap* shape)
+{
+    if (!shape) return nullptr;
+    const YBitmapPixelFormat format = shape->pixelFormat();
+    if (format != kYBitmapFormatRGBA32 && format != kYBitmapFormatBGRA32) return nullptr;
+    const uint32_t ink = templateInk();
+    const bool premultiplied = shape->holdsPremultipliedAlpha();
+    const int first = format == kYBitmapFormatRGBA32 ? 0 : 2, last = 2 - first;
+    const YIntSize size = shape->size();
+    for (int64_t row = 0; row < size.height; ++row) {
+        uint8_t* pixel = shape->pixelsOfRow(row);
+        for (int64_t column = 0; column < size.width; ++column, pixel += 4) {
+            auto inked = [&](int shift) {
+                const unsigned value = ink >> shift & 0xFF;
+                return uint8_t(premultiplied ? (value * pixel[3] + 127) / 255 : value);
+            };
+            pixel[first] = inked(24);
+            pixel[1] = inked(16);
+            pixel[last] = inked(8);
+        }
+    }
+    YSmartPtr<HVImage> image = HVImage::imageWithBitmap(shape);
     if (image && name) image->setName(YString::stringWithUTF8String(name).get());
     return image;
 }

@@ -32,6 +32,11 @@ struct HVIconCanvas {
     // bitmap of that size can be made.
     static YSmartPtr<HVImage> image(const char* name, int side, bool isTemplate,
                                     const std::function<void(const HVIconCanvas&)>& draw);
+    // The ink of template pictures on the current appearance (0xRRGGBBAA).
+    static uint32_t templateInk();
+    // A template picture of a 32-bit bitmap's shape (its alpha; its colours are ignored), inked
+    // like the drawn ones and named; the bitmap is tinted in place. Null for another format.
+    static YSmartPtr<HVImage> templateImage(const char* name, YBitmap* shape);
 };
 
 // A named picture of an icon set and how it is drawn.

@@ -16,7 +16,8 @@ namespace {
 
 const char* const kHVMVOptionsSheetTag = "MVOptionsSheet";
 constexpr double kRowHeight = 32;
-constexpr double kHeight = 5 * kRowHeight + 60;
+// The rows, and the Close button in a row of its own under them.
+constexpr double kHeight = 5 * kRowHeight + 60 + 24;
 
 double optionNumber(YDictionary* properties, const char* key)
 {

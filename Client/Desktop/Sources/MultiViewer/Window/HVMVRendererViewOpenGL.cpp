@@ -1,13 +1,12 @@
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
 
-#include "Client/Desktop/Sources/App/Shell/HVPlatformHelperLinux.h"
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVImages.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerRenderer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
-#include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
@@ -16,9 +15,7 @@
 #include "ZoduDideruz/GLToolkit/OpenGL/YGLOSXOpenGLContext.h"
 #include "ZoduDideruz/GLToolkit/YGLContextParams.h"
 #include "ZoduDideruz/GLToolkit/YGLTextLabel.h"
-#include "ZoduDideruz/Image/YImageDecoder.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -36,21 +33,6 @@ const char* const HVMVRendererViewOpenGL::kImageNames[kImageCount] = {
 namespace {
 
 const char* const kHVMVRendererViewOpenGLTag = "MVRendererOpenGL";
-
-std::string& imageFolder()
-{
-    static std::string folder;
-    return folder;
-}
-
-std::string resourceFolder()
-{
-    if (!imageFolder().empty()) return imageFolder();
-    YSmartPtr<HVPlatformHelper> helper = HVPlatformHelper::instance();
-    if (auto* linux = YCastPtr<HVPlatformHelperLinux>(helper.get())) return linux->resourceFolder();
-    const char* env = std::getenv("HALVANE_RESOURCES");
-    return env ? env : "";
-}
 
 YSmartPtr<YColor> sceneColor(const HVColorValue& value)
 {
@@ -93,8 +75,6 @@ void* HVMVRendererViewOpenGL::cast(YClassName name) const
 }
 
 YObject* HVMVRendererViewOpenGL::create() { return new HVMVRendererViewOpenGL; }
-
-void HVMVRendererViewOpenGL::setImageFolder(const std::string& folder) { imageFolder() = folder; }
 
 void HVMVRendererViewOpenGL::reportError(const char* text)
 {
@@ -210,22 +190,7 @@ namespace {
 // A file of the resource folder decoded into the drawing platform's bitmap, or null (logged).
 YSmartPtr<YBitmap> loadImage(const std::string& fileName)
 {
-    YSmartPtr<YBitmap> bitmap = YBitmap::bitmapWithFormat(kYBitmapFormatBGRA32);
-    if (!bitmap) {
-        YLog(kHVMVRendererViewOpenGLTag, nullptr, kYLogLevelDebug, "loadImage(%s) failed in bitmapWithFormat().", fileName.c_str());
-        return nullptr;
-    }
-    const std::string folder = resourceFolder();
-    YSmartPtr<YData> data = folder.empty() ? nullptr : YData::dataWithContentsOfFile(YStr((folder + "/" + fileName).c_str()).get());
-    if (!data) {
-        YLog(kHVMVRendererViewOpenGLTag, nullptr, kYLogLevelDebug, "loadImage(%s) failed in dataWithContentsOfFile().", fileName.c_str());
-        return nullptr;
-    }
-    if (YImageDecoder::decodeImage(data.get(), bitmap.get()) != 0) {
-        YLog(kHVMVRendererViewOpenGLTag, nullptr, kYLogLevelDebug, "loadImage(%s) failed in decodeImage().", fileName.c_str());
-        return nullptr;
-    }
-    return bitmap;
+    return HVMVImages::loadBitmap(fileName, kYBitmapFormatBGRA32, kHVMVRendererViewOpenGLTag);
 }
 
 } // namespace

@@ -73,8 +73,6 @@ public:
     // Hands the scene the image set of the window's backing scale when it is not the current one.
     void updateBitmapsWithCurrentBSScale();
     void updateAppearance();
-    // Where the images are read from; the platform helper's resource folder by default.
-    static void setImageFolder(const std::string& folder);
     HVGLMultiViewerRenderer* renderer() const { return renderer_.get(); }
     bool usesHiDPIBitmaps() const { return currentBitmaps_ && currentBitmaps_.get() == hidpiBitmaps_.get(); }
     int64_t swappedFrames() const { return swappedFrames_; }

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
 
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetAuthView.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
 #include "Client/Desktop/Sources/Viewer/InitDialog/HVHVPPasswordRequesterViewController.h"
@@ -101,7 +102,7 @@ void HVMVSheetController::loadWindow()
     skipButton_ = sheetButton(YRect{20, 16, 110, 28}, "Skip", "[Mac] MultiViewer sheet - button", [this] { skipAction(); });
     skipButton_->setHidden(true);
     content_->addSubview(skipButton_.get());
-    authHeaderView_ = YMake<HVView>(YRect{0, 0, kWidth, kHeaderBandHeight});
+    authHeaderView_ = YMake<HVMVSheetAuthView>(YRect{0, 0, kWidth, kHeaderBandHeight});
     authLabel_ = sheetLabel(YRect{86, 0, 376, 17}, 13);
     authHeaderView_->addSubview(authLabel_.get());
     loadSessionSelectView();

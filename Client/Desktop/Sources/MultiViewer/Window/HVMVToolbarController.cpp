@@ -1,6 +1,8 @@
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVToolbarController.h"
 
 #include "Client/Desktop/Sources/MultiViewer/HVMVCocoaViewer.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVImages.h"
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
 #include "RizuDuvadudova/YLocalizedString.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNotificationCenter.h"
@@ -19,6 +21,8 @@ const char* const kToolbarLabelComment = "MultiViewer Toolbar - label";
 const char* const kToolbarToolTipComment = "MultiViewer Toolbar - tooltip";
 const char* const kToolbarMenuComment = "MultiViewer Toolbar - menuForm item";
 const char* const kToolbarMenuAction = "toolbarMenuAction:";
+// An 18-point template image with room on either side.
+constexpr double kSegmentWidth = 34;
 
 YSmartPtr<YString> toolbarLabel(const char* text) { return YLocalizedString(text, kToolbarLabelComment); }
 YSmartPtr<YString> toolbarToolTip(const char* text) { return YLocalizedString(text, kToolbarToolTipComment); }
@@ -43,8 +47,12 @@ HVMVToolbarController::HVMVToolbarController(HVMVCocoaViewer* viewer) : viewer_(
     toolbar_->setAutosavesConfiguration(true);
     toolbar_->setDelegate(this);
     createItemPrototypes();
+    showImages();
+    appearanceObserver_ = HVAppearance::addObserver([this](bool) { showImages(); });
     YLog(kHVMVToolbarTag, this, kYLogLevelDebug, "inited.");
 }
+
+HVMVToolbarController::~HVMVToolbarController() { HVAppearance::removeObserver(appearanceObserver_); }
 
 void* HVMVToolbarController::cast(YClassName name) const
 {
@@ -57,13 +65,11 @@ void* HVMVToolbarController::cast(YClassName name) const
 YSmartPtr<HVSegmentedControl> HVMVToolbarController::segmented(int64_t count, HVSegmentSwitchTracking tracking,
                                                                const std::vector<const char*>& labels)
 {
-    // Sized to fit the names.
-    double width = 0;
-    for (int64_t i = 0; i < count; ++i) width += 8.0 * double(std::string(labels[size_t(i)]).size()) + 18;
-    YSmartPtr<HVSegmentedControl> control = YMake<HVSegmentedControl>(YRect{0, 0, width, 24});
+    // Sized to fit the images.
+    YSmartPtr<HVSegmentedControl> control = YMake<HVSegmentedControl>(YRect{0, 0, double(count) * kSegmentWidth, 24});
     control->setTrackingMode(tracking);
     control->setSegmentCount(count);
-    // The segments' names stand for the template images where none is drawn.
+    // The segments' names stand for their images when these cannot be read.
     for (int64_t i = 0; i < count; ++i) control->setLabel(YLocalizedString(labels[size_t(i)], kToolbarLabelComment).get(), i);
     return control;
 }
@@ -125,6 +131,10 @@ void HVMVToolbarController::createItemPrototypes()
     itemWidthSlider_->setMaxValue(1);
     itemWidthSlider_->setAction([this](HVControl*) { itemWidthSliderAction(); });
     itemWidthSliderView_->addSubview(itemWidthSlider_.get());
+    itemWidthSmallIcon_ = YMake<HVPictureView>(YRect{0, 0, 29, 24});
+    itemWidthLargeIcon_ = YMake<HVPictureView>(YRect{151, 0, 29, 24});
+    itemWidthSliderView_->addSubview(itemWidthSmallIcon_.get());
+    itemWidthSliderView_->addSubview(itemWidthLargeIcon_.get());
     addPrototype(kItemWidth, "Item Size", nullptr, itemWidthSliderView_.get(),
                  menuForm("Item Size", {"Min", "2", "3", "4", "Max"}).get());
 
@@ -140,6 +150,27 @@ void HVMVToolbarController::createItemPrototypes()
 
     for (HVSegmentedControl* control : {slideshowControl_.get(), connectControl_.get(), removeControl_.get()})
         for (int64_t i = 0; i < control->segmentCount(); ++i) control->setEnabled(false, i);
+}
+
+void HVMVToolbarController::showImages()
+{
+    const struct {
+        HVSegmentedControl* control;
+        int64_t segment;
+        const char* image;
+    } images[] = {{slideshowControl_.get(), 0, "MVSlideshowRwdTemplate"},
+                  {slideshowControl_.get(), 1, slideshowPlaying_ ? "MVSlideshowPauseTemplate" : "MVSlideshowPlayTemplate"},
+                  {slideshowControl_.get(), 2, "MVSlideshowFwdTemplate"},
+                  {connectControl_.get(), 0, "MVObserveTemplate"},
+                  {connectControl_.get(), 1, "MVControlTemplate"},
+                  {connectControl_.get(), 2, "MVCurtainTemplate"},
+                  {removeControl_.get(), 0, "MVRemoveTemplate"},
+                  {qualityControl_.get(), 0, "MVQualityLowTemplate"},
+                  {qualityControl_.get(), 1, "MVQualityHighTemplate"},
+                  {optionsControl_.get(), 0, "MVOptionsTemplate"}};
+    for (const auto& entry : images) entry.control->setImage(HVMVImages::templateImage(entry.image).get(), entry.segment);
+    itemWidthSmallIcon_->setImage(HVMVImages::templateImage("MVZoomSmallTemplate").get());
+    itemWidthLargeIcon_->setImage(HVMVImages::templateImage("MVZoomLargeTemplate").get());
 }
 
 HVToolbarItem* HVMVToolbarController::prototype(const std::string& identifier) const
@@ -261,8 +292,10 @@ void HVMVToolbarController::updateSlideshowControl()
     for (int64_t i = 0; i < 3; ++i) slideshowControl_->setEnabled(slideshowEnabled_, i);
     targetMenu(kNavigation, {slideshowEnabled_, slideshowEnabled_, slideshowEnabled_});
     const char* play = slideshowPlaying_ ? "Stop Slideshow" : "Start Slideshow";
-    // The pause and play template images, named.
+    // The pause or play template image, its name standing for it when the image is missing.
     slideshowControl_->setLabel(toolbarLabel(slideshowPlaying_ ? "Pause" : "Play").get(), 1);
+    slideshowControl_->setImage(
+        HVMVImages::templateImage(slideshowPlaying_ ? "MVSlideshowPauseTemplate" : "MVSlideshowPlayTemplate").get(), 1);
     slideshowControl_->setToolTip(toolbarToolTip("Previous Page").get(), 0);
     slideshowControl_->setToolTip(toolbarToolTip("Next Page").get(), 2);
     slideshowControl_->setToolTip(toolbarToolTip(play).get(), 1);

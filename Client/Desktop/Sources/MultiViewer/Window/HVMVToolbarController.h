@@ -5,9 +5,11 @@
 // turns the user's click into an action code or a value for the bridge; the window controller
 // passes the multi-viewer's state back in through the setters, which change a control only when
 // the state changed. Items are made from the toolbar's identifiers as the toolbar needs them and
-// take the current state when they are added. Main thread only.
+// take the current state when they are added. The controls show the template images of the
+// resources, inked again when the appearance changes. Main thread only.
 
 #include "Client/Desktop/Sources/UI/HVMenu.h"
+#include "Client/Desktop/Sources/UI/HVPictureView.h"
 #include "Client/Desktop/Sources/UI/HVResponder.h"
 #include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
 #include "Client/Desktop/Sources/UI/HVSlider.h"
@@ -42,6 +44,7 @@ public:
 
     // The viewer is not retained: it owns the window controller that owns this.
     explicit HVMVToolbarController(HVMVCocoaViewer* viewer);
+    ~HVMVToolbarController() override;
     void* cast(YClassName name) const override;
     HVMVToolbar* toolbar() const { return toolbar_.get(); }
     void setViewer(HVMVCocoaViewer* viewer) { viewer_ = viewer; }
@@ -74,11 +77,15 @@ public:
     HVSegmentedControl* qualityControl() const { return qualityControl_.get(); }
     HVSegmentedControl* optionsControl() const { return optionsControl_.get(); }
     HVSlider* itemWidthSlider() const { return itemWidthSlider_.get(); }
+    HVPictureView* itemWidthSmallIcon() const { return itemWidthSmallIcon_.get(); }
+    HVPictureView* itemWidthLargeIcon() const { return itemWidthLargeIcon_.get(); }
     HVToolbarItem* prototype(const std::string& identifier) const;
 
 private:
     void createItemPrototypes();
     YSmartPtr<HVSegmentedControl> segmented(int64_t count, HVSegmentSwitchTracking tracking, const std::vector<const char*>& images);
+    // Every control's template images, inked for the appearance now.
+    void showImages();
     YSmartPtr<HVMenuItem> menuForm(const char* label, const std::vector<const char*>& titles);
     void addPrototype(const char* identifier, const char* label, const char* toolTip, HVView* view, HVMenuItem* menu);
     HVToolbarItem* inToolbar(const char* identifier) const;
@@ -107,6 +114,9 @@ private:
     YSmartPtr<HVSegmentedControl> optionsControl_;
     YSmartPtr<HVView> itemWidthSliderView_;
     YSmartPtr<HVSlider> itemWidthSlider_;
+    YSmartPtr<HVPictureView> itemWidthSmallIcon_;
+    YSmartPtr<HVPictureView> itemWidthLargeIcon_;
+    int64_t appearanceObserver_ = 0;
     bool slideshowEnabled_ = false;
     bool slideshowPlaying_ = false;
     bool observeEnabled_ = false;

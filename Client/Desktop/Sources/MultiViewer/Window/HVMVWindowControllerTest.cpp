@@ -5,6 +5,7 @@
 // the scene and the bridge, and the window's closing ending the multi-viewer.
 
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVRendererViewOpenGL.h"
+#include "Client/Desktop/Sources/MultiViewer/Window/HVMVImages.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVOptionsSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVToolbarController.h"
@@ -15,7 +16,11 @@
 #include "Client/Desktop/Sources/MultiViewer/MultiViewerFixture.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
+#include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVDragPayloads.h"
+#include "Client/Desktop/Sources/UI/HVGraphics.h"
+#include "Client/Desktop/Sources/UI/HVIconCanvas.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerPager.h"
@@ -33,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 using namespace halvane::test;
@@ -52,7 +58,7 @@ protected:
     void TearDown() override
     {
         MultiViewerFixture::TearDown();
-        HVMVRendererViewOpenGL::setImageFolder("");
+        HVMVImages::setFolder("");
         pumpPending();
         HVUIBackend::setShared(nullptr);
     }
@@ -140,7 +146,7 @@ TEST_F(MVWindowTest, AMissingOrBrokenImageFailsTheStart)
                 std::filesystem::copy_file(file.path(), folder + "/" + file.path().filename().string(),
                                            std::filesystem::copy_options::overwrite_existing);
     };
-    HVMVRendererViewOpenGL::setImageFolder(folder);
+    HVMVImages::setFolder(folder);
     struct Case {
         const char* file;
         const char* error;
@@ -334,6 +340,50 @@ TEST_F(MVWindowTest, TheSessionChoiceAndThePasswordQuestionShareTheSheet)
 }
 
 
+// The header band behind a password question's instruction, light and dark: the connection
+// dialog's header colour between two three-point shades that darken towards the band's top and
+// bottom edges; the session choice shows no band.
+TEST_F(MVWindowTest, TheHeaderBandPaintsTheHeaderColourBetweenItsShades)
+{
+    open({vnc("Office")});
+    ASSERT_NE(window(), nullptr);
+    YSmartPtr<YMutableDictionary> password = YMutableDictionary::dictionary();
+    password->setObjectForKey(YStr("Office").get(), YStr("name").get());
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        HVAppearance::setDark(dark);
+        window()->requestSSHPassword(password.get());
+        HVMVSheetController* sheet = window()->sheetController();
+        ASSERT_NE(sheet, nullptr);
+        HVView* band = sheet->authHeaderView();
+        ASSERT_EQ(band->superview(), sheet->window()->contentView());
+        const double height = band->frame().height;
+        std::vector<HVFakeDrawing> fills;
+        for (const HVFakeDrawing& drawing : HVFakeBackend::draw(band))
+            if (drawing.op == "fill") fills.push_back(drawing);
+        ASSERT_EQ(fills.size(), 7u);
+        const HVColorValue header = HVColor::initDialogAuthHeaderColor();
+        const HVColorValue shade = HVColor::systemWindowBackground().blended(HVColorValue{0, 0, 0, 1}, 0.3);
+        EXPECT_TRUE(YEqualRects(fills[0].rect, YRect{0, 3, 480, height - 6}));
+        EXPECT_EQ(fills[0].color, header);
+        // Rows of one point from the top of each shade; the edge rows nearest the shade colour.
+        auto distance = [](HVColorValue a, HVColorValue b) { return std::abs(a.red - b.red) + std::abs(a.green - b.green); };
+        const double tops[] = {height - 1, height - 2, height - 3, 2, 1, 0};
+        for (int row = 0; row < 6; ++row) EXPECT_TRUE(YEqualRects(fills[1 + row].rect, YRect{0, tops[row], 480, 1})) << row;
+        EXPECT_LT(distance(fills[1].color, shade), distance(fills[3].color, shade));
+        EXPECT_LT(distance(fills[6].color, shade), distance(fills[4].color, shade));
+        EXPECT_LT(distance(fills[3].color, header), distance(fills[1].color, header));
+
+        YSmartPtr<YMutableDictionary> choice = YMutableDictionary::dictionary();
+        choice->setObjectForKey(YStr("Office").get(), YStr("name").get());
+        window()->requestSessionSelect(choice.get());
+        EXPECT_EQ(band->superview(), nullptr);
+        sheet->cancelAction();
+    }
+    HVAppearance::setDark(false);
+}
+
+
 // Six computers fill two pages: the wheel turns them (deltaY -1 the next, +1 the previous);
 // space zooms the selected item, Escape leaves the zoom and then clears the selection, Delete
 // removes the selected item.
@@ -347,6 +397,12 @@ TEST_F(MVWindowTest, WheelPagesAndTheSelectionKeys)
     view->scrollWheel(wheel(0, -1));
     EXPECT_TRUE(pumpUntil([&] { return scene()->pager()->currentPage() == 1; }, 10));
     view->scrollWheel(wheel(0, 1));
+    EXPECT_TRUE(pumpUntil([&] { return scene()->pager()->currentPage() == 0; }, 10));
+    // A swipe's momentum turns nothing: only the wheel's turn back (round to the last page) counts.
+    view->scrollWheel(wheel(0, -1, 0, kHVEventPhaseChanged));
+    view->scrollWheel(wheel(0, 1));
+    EXPECT_TRUE(pumpUntil([&] { return scene()->pager()->currentPage() == 1; }, 10));
+    view->scrollWheel(wheel(0, -1));
     EXPECT_TRUE(pumpUntil([&] { return scene()->pager()->currentPage() == 0; }, 10));
 
     view->keyDown(key(124, kHVEventKeyDown, true));
@@ -475,6 +531,62 @@ TEST_F(MVWindowTest, TheToolbarFollowsTheStateAndSendsItsChoices)
 // The options sheet opens from the toolbar with the settings: with computer information off the
 // title selector and the user icon are disabled; turning it on enables both and stores it; a
 // delay of 2.0 reads "2.0 sec" and is stored; closing sends nothing and ends the sheet.
+// The ink of the image's most covered pixel (0xRRGGBB), and that it is covered at all.
+uint32_t inkOf(const HVImage* image)
+{
+    if (!image || !image->bitmap()) return 0;
+    YBitmap* bitmap = image->bitmap();
+    const bool rgba = bitmap->pixelFormat() == kYBitmapFormatRGBA32;
+    uint32_t ink = 0;
+    int best = 0;
+    for (int64_t y = 0; y < bitmap->size().height; ++y)
+        for (int64_t x = 0; x < bitmap->size().width; ++x) {
+            const uint8_t* p = bitmap->pixelsOfRow(y) + x * 4;
+            if (p[3] <= best) continue;
+            best = p[3];
+            ink = rgba ? uint32_t(p[0]) << 16 | p[1] << 8 | p[2] : uint32_t(p[2]) << 16 | p[1] << 8 | p[0];
+        }
+    return best == 255 ? ink : 0;
+}
+
+// The toolbar's controls show the template images by their names, the pause image while the
+// slideshow plays, each inked dark on the light appearance and light on the dark one, and inked
+// again when the appearance changes.
+TEST_F(MVWindowTest, TheToolbarShowsItsTemplateImagesInkedForTheAppearance)
+{
+    open({vnc("Office")});
+    ASSERT_NE(window(), nullptr);
+    HVMVToolbarController* toolbar = window()->toolbarController();
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (HVSegmentedControl* control : {toolbar->slideshowControl(), toolbar->connectControl(), toolbar->removeControl(),
+                                            toolbar->qualityControl(), toolbar->optionsControl()})
+            for (int64_t i = 0; i < control->segmentCount(); ++i)
+                shown.push_back(control->imageForSegment(i) ? utf8(control->imageForSegment(i)->name()) : "none");
+        for (HVPictureView* icon : {toolbar->itemWidthSmallIcon(), toolbar->itemWidthLargeIcon()})
+            shown.push_back(icon->image() ? utf8(icon->image()->name()) : "none");
+        return shown;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"MVSlideshowRwdTemplate", "MVSlideshowPlayTemplate", "MVSlideshowFwdTemplate",
+                                                 "MVObserveTemplate", "MVControlTemplate", "MVCurtainTemplate", "MVRemoveTemplate",
+                                                 "MVQualityLowTemplate", "MVQualityHighTemplate", "MVOptionsTemplate",
+                                                 "MVZoomSmallTemplate", "MVZoomLargeTemplate"}));
+    toolbar->setSlideshowEnabled(true);
+    toolbar->setSlideshowPlaying(true);
+    EXPECT_EQ(utf8(toolbar->slideshowControl()->imageForSegment(1)->name()), "MVSlideshowPauseTemplate");
+
+    for (bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        HVAppearance::setDark(dark);
+        const uint32_t ink = HVIconCanvas::templateInk() >> 8;
+        EXPECT_EQ(ink, dark ? 0xE6E6E6u : 0x3A3A3Au);
+        EXPECT_EQ(inkOf(toolbar->slideshowControl()->imageForSegment(1)), ink);
+        EXPECT_EQ(inkOf(toolbar->optionsControl()->imageForSegment(0)), ink);
+        EXPECT_EQ(inkOf(toolbar->itemWidthLargeIcon()->image()), ink);
+        EXPECT_EQ(toolbar->optionsControl()->imageForSegment(0)->size().width, 18);
+    }
+}
+
 TEST_F(MVWindowTest, TheOptionsSheetEditsTheSettings)
 {
     YAppSettings::setBoolForKey(app_.get(), false, YStr("multiViewerShowServerInfo").get());
@@ -495,6 +607,9 @@ TEST_F(MVWindowTest, TheOptionsSheetEditsTheSettings)
     options->slideshowPeriodAction();
     EXPECT_EQ(utf8(options->slideshowPeriodHint()->stringValue()), "2.0 sec");
     EXPECT_DOUBLE_EQ(YAppSettings::doubleForKey(app_.get(), YStr("multiViewerSlideshowPeriod").get()), 2.0);
+    // The last switch's text is not hidden under the Close button.
+    const YRect close = options->closeButton()->frame(), moveMouse = options->moveMouseSwitch()->frame();
+    EXPECT_GE(moveMouse.y, close.y + close.height);
     LogCapture log;
     ASSERT_TRUE(HVFakeUser::click(options->closeButton()));
     EXPECT_EQ(window()->window()->attachedSheet(), nullptr);

@@ -1,5 +1,6 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 
+#include "Client/Desktop/Sources/UI/Qt/HVQtAppearance.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtRunLoop.h"
 
 #include <QApplication>
@@ -57,6 +58,12 @@ QPalette screenshotPalette(bool dark)
     palette.setColor(QPalette::Base, QColor(30, 30, 30));
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 110, 110));
     return palette;
+}
+
+void showScreenshotAppearance(bool dark)
+{
+    QApplication::setPalette(screenshotPalette(dark));
+    HVQtAppearance::update();
 }
 
 QImage writeScreenshot(QWidget* widget, const std::string& name)

@@ -17,6 +17,9 @@ namespace halvane::test {
 
 // The palettes the screenshot tests show the light and the dark appearance with.
 QPalette screenshotPalette(bool dark);
+// The application shown in that palette, the program's appearance decided from it as it is on a
+// desktop's change of palette.
+void showScreenshotAppearance(bool dark);
 // Makes the application on first use (on the main thread) and hosts the main run loop in it.
 void ensureQtApplication();
 // Runs Qt's event loop (and with it the main run loop) until the predicate holds or the real

@@ -5,16 +5,6 @@
 
 const YClassName HVInitDialogView::kClassName = "HVInitDialogView";
 
-namespace {
-
-HVColorValue HVInitDialogViewBlend(HVColorValue from, HVColorValue to, double fraction)
-{
-    return HVColorValue{from.red + (to.red - from.red) * fraction, from.green + (to.green - from.green) * fraction,
-                        from.blue + (to.blue - from.blue) * fraction, from.alpha + (to.alpha - from.alpha) * fraction};
-}
-
-} // namespace
-
 void* HVInitDialogView::cast(YClassName name) const
 {
     if (name == kClassName) return self();
@@ -35,12 +25,9 @@ void HVInitDialogView::drawRect(HVGraphics& graphics, YRect dirtyRect)
         graphics.fillRect(YRect{0, height - kHeaderBandHeight, width, kHeaderBandHeight}, header);
         // The gradient from the band's colour down to the window's background darkened by 30%
         // black, one row per point.
-        HVColorValue shadowEnd = HVInitDialogViewBlend(HVColor::systemWindowBackground(), HVColorValue{0, 0, 0, 1}, 0.3);
-        for (int row = 0; row < static_cast<int>(kShadowHeight); ++row) {
-            double location = (row + 0.5) / kShadowHeight;
-            graphics.fillRect(YRect{0, height - kHeaderBandHeight - row - 1, width, 1},
-                              HVInitDialogViewBlend(header, shadowEnd, location));
-        }
+        HVColorValue shadowEnd = HVColor::systemWindowBackground().blended(HVColorValue{0, 0, 0, 1}, 0.3);
+        graphics.fillVerticalGradient(YRect{0, height - kHeaderBandHeight - kShadowHeight, width, kShadowHeight}, header,
+                                      shadowEnd);
     }
     HVView::drawRect(graphics, dirtyRect);
 }

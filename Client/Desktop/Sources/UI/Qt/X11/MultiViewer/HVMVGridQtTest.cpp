@@ -6,19 +6,23 @@
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVOptionsSheetController.h"
 #include "Client/Desktop/Sources/MultiViewer/Window/HVMVSheetController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVColor.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/MultiViewer/HVMVQtFixture.h"
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/MHVPRenderer.h"
+#include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerPager.h"
 #include "Engine/ViewerScene/MultiViewer/HVGLMultiViewerRenderer.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -127,6 +131,40 @@ TEST_F(MVGridQt, TheTilesOfThreeComputersShowInTheirColoursWithTheirTitles)
 }
 
 
+// A touchpad's two-finger swipe comes to the grid's widget as Qt's wheel events with scroll
+// phases: the swipe pans the pages (the slideshow stops when it begins), a swipe to the left far
+// enough turns to the next page, to the right back to the previous one, and the momentum that
+// follows a swipe turns nothing.
+TEST_F(MVGridQt, ATouchpadSwipePansThePages)
+{
+    start({vnc("A"), vnc("B"), vnc("C"), vnc("D"), vnc("E"), vnc("F")});
+    HVGLMultiViewerRenderer* scene = grid()->renderer();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(processQtUntil([&] { return scene->pager()->pageCount() == 2; }, 20.0)) << scene->pager()->pageCount();
+    QWidget* widget = HVQtBackend::widgetOf(grid());
+    ASSERT_NE(widget, nullptr);
+    auto send = [&](Qt::ScrollPhase phase, int dx) {
+        const QPointF at(400, 300);
+        QWheelEvent event(at, widget->mapToGlobal(at), QPoint(dx, 0), QPoint(dx, 0), Qt::NoButton, Qt::NoModifier, phase, false);
+        QApplication::sendEvent(widget, &event);
+    };
+    auto swipe = [&](int dx) {
+        send(Qt::ScrollBegin, 0);
+        for (int i = 0; i < 4; ++i) send(Qt::ScrollUpdate, dx);
+        send(Qt::ScrollEnd, 0);
+        // Momentum after the fingers left, back the other way: nothing. (Read as wheel turns, an
+        // odd number of them would leave the other page shown.)
+        for (int i = 0; i < 3; ++i) send(Qt::ScrollMomentum, -dx);
+    };
+    controller_->viewer()->setSlideshowPlaying(true);
+    swipe(-60);
+    EXPECT_TRUE(processQtUntil([&] { return scene->pager()->currentPage() == 1; }, 20.0)) << scene->pager()->currentPage();
+    EXPECT_FALSE(controller_->viewer()->isSlideshowPlaying());
+    swipe(60);
+    EXPECT_TRUE(processQtUntil([&] { return scene->pager()->currentPage() == 0; }, 20.0)) << scene->pager()->currentPage();
+}
+
+
 YSmartPtr<YMutableDictionary> request(std::initializer_list<std::pair<const char*, YSmartPtr<YObject>>> values)
 {
     YSmartPtr<YMutableDictionary> out = YMutableDictionary::dictionary();
@@ -151,7 +189,9 @@ TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
     for (bool dark : {false, true}) {
         const std::string theme = dark ? "dark" : "light";
         SCOPED_TRACE(theme);
-        HVAppearance::setDark(dark);
+        // The whole program in the dark palette, as on a dark desktop: the Qt sheets too.
+        showScreenshotAppearance(dark);
+        ASSERT_EQ(HVAppearance::isDark(), dark);
         start({vnc("Office"), vnc("Lab"), vnc("Home")});
         for (int32_t i = 0; i < 3; ++i) showDesktop(i, kDesktopColours[i]);
         QImage grid;
@@ -210,6 +250,13 @@ TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
             image.save(QString::fromStdString(screenshotFolder() + "/multiviewer-sheet-" + question.name + "-" + theme + ".png"));
             EXPECT_EQ(image.width(), int(HVMVSheetController::kWidth * image.devicePixelRatio()));
             EXPECT_EQ(image.height(), int(sheet->window()->frame().height * image.devicePixelRatio()));
+            // The header band under the name, in the connection dialog's header colour, for the
+            // questions that have one.
+            if (sheet->isAuthDialog()) {
+                const double ratio = image.devicePixelRatio();
+                const QRgb band = image.pixel(int(5 * ratio), int((40 + HVMVSheetController::kHeaderBandHeight / 2) * ratio));
+                EXPECT_TRUE(qtPixelNear(band, HVColor::initDialogAuthHeaderColor().rgb(), 2)) << std::hex << band;
+            }
         }
         controller->sheetCancel();
 
@@ -232,8 +279,10 @@ TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
         QImage empty;
         EXPECT_TRUE(processQtUntil([&] {
             empty = shot("multiviewer-empty-" + theme);
-            // The tile's dark placeholder gone, the text left in the middle.
-            if (empty.isNull() || controller_->connections()->count() != 0 || qtPixelsNear(empty, 0x4A4A4A) >= 100) return false;
+            // The tile's dark placeholder gone from the grid (under the toolbar), the text left in the middle.
+            if (empty.isNull() || controller_->connections()->count() != 0) return false;
+            const int gridHeight = int(this->grid()->frame().height);
+            if (qtPixelsNear(empty.copy(0, empty.height() - gridHeight, empty.width(), gridHeight), 0x4A4A4A) >= 100) return false;
             // The message stands out from the background on either theme.
             const int background = qGray(empty.pixel(4, empty.height() / 2));
             int64_t text = 0;
@@ -244,7 +293,7 @@ TEST_F(MVGridQt, TheScreenshotSetInLightAndDark)
         }, 20.0));
         releaseDesktops();
     }
-    HVAppearance::setDark(false);
+    showScreenshotAppearance(false);
 }
 
 } // namespace
