@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs in the optimized tree and runs them all, or those named
 # (scripts/bench.sh [ProgramName...]); prints, for each benchmark and the reference registered
-# right after it, both times and their ratio. Extra Google Benchmark flags go in BENCH_FLAGS.
+# right after it, both times and their ratio. Extra Google Benchmark flags go in BENCH_FLAGS. The
+# optimized program is built too: a benchmark of its whole run measures that one.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$top/scripts/setup.sh" >&2
@@ -9,10 +10,10 @@ out="$top/build-release/bench-results"
 mkdir -p "$out"
 if [ "$#" -gt 0 ]; then
   programs=("$@")
-  "$top/scripts/build.sh" release "${programs[@]}" >&2
+  "$top/scripts/build.sh" release "${programs[@]}" halvane >&2
 else
   mapfile -t programs < <(cd "$top/bench" && ls ./*.cpp | xargs -n1 basename | sed 's/\.cpp$//')
-  "$top/scripts/build.sh" release bench >&2
+  "$top/scripts/build.sh" release bench halvane >&2
 fi
 for program in "${programs[@]}"; do
   echo "== $program" >&2

@@ -20,6 +20,9 @@ The Nth client connection takes the Nth ACTION:
                   clear, the server security data saying encryption method and level none
     bpp=N         the Demand Active's Bitmap set asks for N bits a pixel (16 by default)
     size=WxH      the desktop size of the Demand Active (1024x768 by default)
+    fill          the whole desktop painted quickly for large desktops: the test picture's first
+                  band of rows sent again at every band's place (the picture itself is checked at
+                  small sizes with picture)
     noise         fast-path output a client passes over: an update of the unknown code 15
                   (MS-RDPBCGR 2.2.9.1.2.1)
     picture       the whole desktop painted at the session's depth with the test picture (below),
@@ -381,6 +384,19 @@ def picture_updates(width, height, bpp):
     return updates
 
 
+def fill_updates(width, height, bpp):
+    """Bitmap updates covering the desktop with the picture's first band at every band's place,
+    made once and sent as often as the desktop needs (a large desktop's picture would take
+    minutes to compute)."""
+    band = max(1, 12000 // (width * ((bpp + 7) // 8)))
+    pixels = b"".join(picture_pixel(x, y, bpp) for y in reversed(range(band)) for x in range(width))
+    for top in range(0, height, band):
+        rows = min(band, height - top)
+        data = pixels[len(pixels) - rows * width * ((bpp + 7) // 8):]
+        rectangle = struct.pack("<9H", 0, top, width - 1, top + rows - 1, width, rows, bpp, 0, len(data)) + data
+        yield data_pdu(SHARE_ID, 2, struct.pack("<HH", 1, 1) + rectangle)
+
+
 def fast_path_output(updates):
     """A fast-path output PDU (no encryption) of (update code, data) pairs, unfragmented."""
     body = b"".join(bytes([code]) + struct.pack("<H", len(data)) + data for code, data in updates)
@@ -445,6 +461,10 @@ def serve_session(peer, request, options, tls):
         for update in picture_updates(width, height, bpp):
             peer.send_share(update)
         results("pictured")
+    if "fill" in options:
+        for update in fill_updates(width, height, bpp):
+            peer.send_share(update)
+        results("filled")
     if "cookie" in options:
         peer.cookie = bytes.fromhex(options["cookie"])
         peer.send_share(save_session_cookie(peer.cookie))
