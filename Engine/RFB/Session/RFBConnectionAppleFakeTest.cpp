@@ -203,6 +203,10 @@ TEST(RFBConnectionAppleFake, AFailedSessionSelectionAsksAgain)
     for (const std::string& event : events.all())
         if (event.rfind("select", 0) == 0 || event.rfind("auth", 0) == 0) asked.push_back(event);
     EXPECT_EQ(asked, (std::vector<std::string>{"select ann 0 0", "select failed", "select ann 0 0", "auth 0"}));
+    // The peer's report of the second choice can come after the client's own events.
+    const size_t first = indexOf(peer.lines, "SESSIONSELECT command=1");
+    ASSERT_NE(first, SIZE_MAX) << peer.lines.joined();
+    EXPECT_NE(indexOf(peer.lines, "SESSIONSELECT command=1", first + 1), SIZE_MAX) << peer.lines.joined();
     EXPECT_EQ(countFrom(peer.lines, "SESSIONSELECT command=1", 0), 2u) << peer.lines.joined();
 }
 
@@ -236,6 +240,9 @@ TEST(RFBConnectionAppleFake, SessionSelectionDuringAReconnect)
         ASSERT_TRUE(peer.lines.waitFor("CONNECTION 2")) << peer.lines.joined();
         if (c.log.empty()) {
             ASSERT_TRUE(session.recorder->lines.waitFor("reconnect finished")) << peer.lines.joined();
+            const size_t first = indexOf(peer.lines, "SESSIONSELECT command=2");
+            ASSERT_NE(first, SIZE_MAX) << peer.lines.joined();
+            EXPECT_NE(indexOf(peer.lines, "SESSIONSELECT command=2", first + 1), SIZE_MAX) << peer.lines.joined();
             EXPECT_EQ(countFrom(peer.lines, "SESSIONSELECT command=2", 0), 2u) << peer.lines.joined();
             EXPECT_EQ(countFrom(session.recorder->lines, "select ann", 0), 1u);
             continue;
