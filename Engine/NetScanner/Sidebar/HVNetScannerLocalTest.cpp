@@ -194,27 +194,6 @@ std::string messageOf(HVNetScanner* scanner, const char* filter = nullptr)
     return text(YCastPtr<YString>(form->value().get()));
 }
 
-TEST(HVNetScannerLocal, EmptyListTexts)
-{
-    YSmartPtr<HVNetScannerLocal> range = localScanner(scannerDictionary("kNetScannerTypeNetworkRange"));
-    EXPECT_EQ(messageOf(range), "No computers have been found");
-    EXPECT_EQ(messageOf(range, ""), "No computers have been found");
-    EXPECT_EQ(messageOf(range, "abc"), "No computers matching 'abc' have been found");
-    EXPECT_EQ(messageOf(localScanner(scannerDictionary("kNetScannerTypeBonjour")), "abc"),
-              "No bonjour computers have been found");
-    YSmartPtr<HVNetScannerLocal> iface = localScanner(scannerDictionary(
-        "kNetScannerTypeLocalNetwork", {{"kNetScannerSubnetIfaceUnavailable", YNumber::numberTrue()}}));
-    EXPECT_EQ(messageOf(iface, "abc"), "Network interface is unavailable");
-
-    // While a scan of loopback runs.
-    YSmartPtr<HVNetScannerLocal> address = localScanner(
-        scannerDictionary("kNetScannerTypeNetworkAddress", {{"kNetScannerSubnetIP", str("127.0.0.1")}}));
-    address->start();
-    ASSERT_TRUE(address->isScanning());
-    EXPECT_EQ(messageOf(address), "Scanning...");
-    address->stop();
-}
-
 // A listening socket that never answers: a probe of its port waits for a banner until it gives up.
 class HVNetScannerLocalSilentListener {
 public:
@@ -238,6 +217,31 @@ private:
     int fd_ = -1;
     bool listening_ = false;
 };
+
+TEST(HVNetScannerLocal, EmptyListTexts)
+{
+    YSmartPtr<HVNetScannerLocal> range = localScanner(scannerDictionary("kNetScannerTypeNetworkRange"));
+    EXPECT_EQ(messageOf(range), "No computers have been found");
+    EXPECT_EQ(messageOf(range, ""), "No computers have been found");
+    EXPECT_EQ(messageOf(range, "abc"), "No computers matching 'abc' have been found");
+    EXPECT_EQ(messageOf(localScanner(scannerDictionary("kNetScannerTypeBonjour")), "abc"),
+              "No bonjour computers have been found");
+    YSmartPtr<HVNetScannerLocal> iface = localScanner(scannerDictionary(
+        "kNetScannerTypeLocalNetwork", {{"kNetScannerSubnetIfaceUnavailable", YNumber::numberTrue()}}));
+    EXPECT_EQ(messageOf(iface, "abc"), "Network interface is unavailable");
+
+    // While a scan of loopback runs: its RFB probe waits on a server that says nothing (closed
+    // ports alone answer at once, and the scan may end before it is looked at).
+    HVNetScannerLocalSilentListener silent;
+    ASSERT_TRUE(silent.listening());
+    YSmartPtr<HVNetScannerLocal> address = localScanner(
+        scannerDictionary("kNetScannerTypeNetworkAddress", {{"kNetScannerSubnetIP", str("127.0.0.1")},
+                                                            {"kNetScannerSubnetRFBPort", YNumber::numberWithInt(silent.port())}}));
+    address->start();
+    ASSERT_TRUE(address->isScanning());
+    EXPECT_EQ(messageOf(address), "Scanning...");
+    address->stop();
+}
 
 TEST(HVNetScannerLocal, AChangeStopsTheScanAndHandsOnWhatItHeld)
 {
