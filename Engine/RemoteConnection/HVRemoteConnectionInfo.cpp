@@ -226,6 +226,10 @@ void HVRemoteConnectionInfo::addStatisticsLines(const YDictionary* statistics,
         if (YSmartPtr<YDictionary> display = statistics->dictionaryForKey(YStr(key.c_str()).get()))
             addDisplayLines(display.get(), multiDisplay ? "D" + std::to_string(index) + " " : "", lines);
     }
+    // A VESK session measures one round trip for the connection; a display's own is shown with it.
+    YSmartPtr<YDictionary> first = statistics->dictionaryForKey(YStr("kRemoteConnectionHVPVideoDisplay0").get());
+    if (!first || !numberFor(first.get(), "kRemoteConnectionHVPRTT"))
+        addIntegerLine(statistics, "kRemoteConnectionHVPRTT", "", "%sRTT: %lld ms", lines);
     YSmartPtr<YNumber> bytesIn = numberFor(statistics, "kRemoteConnectionTotalBytesIn");
     YSmartPtr<YNumber> bytesOut = numberFor(statistics, "kRemoteConnectionTotalBytesOut");
     if (bytesIn && bytesOut) {

@@ -164,6 +164,25 @@ TEST(HVRemoteConnectionInfo, PanelLinesForEveryStatistic)
                          "AJ: 12 ms");
 }
 
+// The VESK session's statistics give one round trip for the connection, beside the displays.
+TEST(HVRemoteConnectionInfo, TheConnectionsRoundTripIsShownOnce)
+{
+    Fixture f;
+    YSmartPtr<YMutableDictionary> statistics = YMutableDictionary::dictionary();
+    YSmartPtr<YMutableDictionary> screen = display(2560, 0, "h264");
+    screen->removeObjectForKey(str("kRemoteConnectionHVPRTT").get());
+    put(statistics.get(), "kRemoteConnectionHVPVideoDisplay0", screen.get());
+    put(statistics.get(), "kRemoteConnectionHVPRTT", integer(7).get());
+    f.session->statistics = statistics;
+    const std::string panel = f.panel();
+    EXPECT_NE(panel.find("\nRTT: 7 ms"), std::string::npos) << panel;
+    // A display that carries its own is shown, and the connection's is not repeated.
+    put(screen.get(), "kRemoteConnectionHVPRTT", integer(12).get());
+    const std::string both = f.panel();
+    EXPECT_NE(both.find("RTT: 12 ms"), std::string::npos) << both;
+    EXPECT_EQ(both.find("RTT: 7 ms"), std::string::npos) << both;
+}
+
 TEST(HVRemoteConnectionInfo, SeveralDisplaysArePrefixedAndOnlyNineAreShown)
 {
     Fixture f;
