@@ -921,15 +921,22 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
     const auto listPicture = [&] { return programWindowPicture(display_, list); };
     const auto rowY = kRoadHeaderHeight + kRoadRowHeight / 2;
 
-    // One click selects the row: its idle look, selected.
+    // One click selects the row: its idle look, selected (once the selection is drawn: a picture
+    // taken before that, on a loaded machine, would show the row unselected).
+    RGBImage unselected;
+    ASSERT_TRUE(programWaitUntil([&] {
+        unselected = listPicture();
+        return !unselected.empty() && !programRoadStatusCell(unselected).empty();
+    }, 20));
     ASSERT_EQ(xdotool("mousemove --window " + list + " " + std::to_string(kRoadStatusX + 50) + " " +
                       std::to_string(rowY) + " click 1"),
               0);
     RGBImage idle;
     ASSERT_TRUE(programWaitUntil([&] {
         idle = listPicture();
-        return !idle.empty() && !programRoadStatusCell(idle).empty();
-    }, 20));
+        return !idle.empty() && !programRoadStatusCell(idle).empty() &&
+               programRoadStatusCell(idle).rgb != programRoadStatusCell(unselected).rgb;
+    }, 30)) << "the click's selection was not drawn";
     programWriteScreenshot(idle, "road-list-idle");
 
     // A double click opens it: the dialog, then the viewer with the server's screen.
