@@ -19,8 +19,10 @@
 #include "ZoduDideruz/Sockets/YSocketInputStream.h"
 #include "ZoduDideruz/Sockets/YSocketOutputStream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -118,15 +120,19 @@ inline std::string hubText(const YObject* object)
     return object ? YDescriptionText(object) : "";
 }
 
-// Whether a run of bytes is one byte repeated (a row of zeros, say): it tells nothing of the
-// session, and the transport's own control packets carry such rows, more of them on a slow
-// machine, so the counts below leave such runs out.
+// Whether a run of bytes is one byte repeated, but for one byte at most (a row of zeros, or zeros
+// beside a length or flag byte): it tells nothing of the session, and the transport's own headers
+// and control packets carry such rows, more of them on a slow machine, so the counts below leave
+// such runs out.
 inline bool hubUniformRun(std::string_view piece)
 {
-    return piece.find_first_not_of(piece.front()) == std::string_view::npos;
+    size_t counts[256] = {};
+    size_t most = 0;
+    for (unsigned char byte : piece) most = std::max(most, ++counts[byte]);
+    return most + 1 >= piece.size();
 }
 
-// The runs of 16 bytes of `secret` that tell something (not one byte repeated).
+// The runs of 16 bytes of `secret` that tell something (not one byte repeated, nor nearly).
 inline size_t hubInformativeRuns(const std::string& secret)
 {
     size_t count = 0;
@@ -134,9 +140,9 @@ inline size_t hubInformativeRuns(const std::string& secret)
     return count;
 }
 
-// The informative runs of 16 bytes of `secret` that are found in `wire` and not in `known`
-// (bytes that legitimately crossed in the clear before): what a capture gives away of a session.
-inline size_t hubSharedRuns(const std::string& secret, const std::string& wire, const std::string& known)
+// Where the informative runs of 16 bytes of `secret` start that are found in `wire` and not in
+// `known` (bytes that legitimately crossed in the clear before).
+inline std::vector<size_t> hubSharedRunOffsets(const std::string& secret, const std::string& wire, const std::string& known)
 {
     constexpr size_t run = 16;
     auto runsOf = [](const std::string& bytes) {
@@ -145,13 +151,32 @@ inline size_t hubSharedRuns(const std::string& secret, const std::string& wire, 
         return runs;
     };
     const std::unordered_set<std::string_view> onWire = runsOf(wire), before = runsOf(known);
-    size_t shared = 0;
+    std::vector<size_t> offsets;
     for (size_t i = 0; i + run <= secret.size(); ++i) {
         const std::string_view piece = std::string_view(secret).substr(i, run);
-        if (hubUniformRun(piece)) continue;
-        shared += onWire.count(piece) && !before.count(piece);
+        if (!hubUniformRun(piece) && onWire.count(piece) && !before.count(piece)) offsets.push_back(i);
     }
-    return shared;
+    return offsets;
+}
+
+// How many such runs there are: what a capture gives away of a session.
+inline size_t hubSharedRuns(const std::string& secret, const std::string& wire, const std::string& known)
+{
+    return hubSharedRunOffsets(secret, wire, known).size();
+}
+
+// The shared runs themselves, in hex, a line each: what a failed check found.
+inline std::string hubSharedRunsText(const std::string& secret, const std::string& wire, const std::string& known)
+{
+    std::string text;
+    for (size_t at : hubSharedRunOffsets(secret, wire, known)) {
+        char line[96];
+        int used = std::snprintf(line, sizeof line, "at %zu:", at);
+        for (size_t i = 0; i < 16; ++i)
+            used += std::snprintf(line + used, sizeof line - size_t(used), " %02x", static_cast<unsigned char>(secret[at + i]));
+        text += std::string(line) + "\n";
+    }
+    return text;
 }
 
 // A shell in one namespace: this one (halvane::test::sh) or a peer's.

@@ -152,7 +152,7 @@ TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
     }
     for (const std::string* wire : {&tunnel, &wireOut}) {
         const size_t shared = hub::hubSharedRuns(screen, *wire, clear);
-        if (c.encrypted) EXPECT_EQ(shared, 0u);
+        if (c.encrypted) EXPECT_EQ(shared, 0u) << hub::hubSharedRunsText(screen, *wire, clear);
         else EXPECT_GT(shared, hub::hubInformativeRuns(screen) / 2) << "the clear session is what the hub relays";
     }
 
