@@ -1,7 +1,8 @@
 // The file manager's window on Qt offscreen, light and dark, over a real controller: the local
 // pane on a tree of the test and the remote pane on the agent's FILE peer; both shares lists,
 // both panes in folders with a folder size still counting, the task list with done and failed
-// tasks, and the event log; each written into the build's screenshot folder.
+// tasks, and the event log; each written into the build's screenshot folder. And "Copy to
+// clipboard" read back from the desktop's clipboard.
 
 #include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
 #include "Client/Desktop/Sources/UI/Qt/FileManager/FileManagerScreenshotFixture.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QImage>
 #include <QWidget>
@@ -113,6 +115,26 @@ TEST_P(FXWindowScreenshot, PreviewOfTextAndOfAFileRemovedMeanwhile)
         ASSERT_FALSE(image.isNull());
     }
     window->endPreview();
+}
+
+// Every line of the event log, as the events table shows them, joined with CR LF on the clipboard.
+TEST_P(FXWindowScreenshot, CopyToClipboardPutsTheEventLog)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    ASSERT_TRUE(rig->enterRemote());
+    window->selectTab(1);
+    HVTableView* events = window->eventsTable();
+    ASSERT_TRUE(processQtUntil([&] { return events->numberOfRows() > 1; }, 30));
+    QApplication::clipboard()->setText("before");
+    window->copyEventsButton()->performClick();
+    std::string expected;
+    for (int64_t row = 0; row < events->numberOfRows(); ++row) {
+        YSmartPtr<YString> line = window->cellText(events, "Event", row);
+        ASSERT_TRUE(line) << row;
+        expected += (row ? "\r\n" : "") + std::string(line->UTF8String());
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected);
+    EXPECT_NE(expected.find("\r\n"), std::string::npos);
 }
 
 // The alert box on screen, clicked away with the button of that title after its picture.
