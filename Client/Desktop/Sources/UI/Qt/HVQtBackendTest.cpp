@@ -331,6 +331,18 @@ YSmartPtr<HVMenu> menuOf(const char* title, std::initializer_list<const char*> i
     return menu;
 }
 
+// The program's main menu made of these menus, one top item each.
+void setMainMenuOf(std::initializer_list<YSmartPtr<HVMenu>> submenus)
+{
+    YSmartPtr<HVMenu> main = YMake<HVMenu>(text("Main").get());
+    for (YSmartPtr<HVMenu> submenu : submenus) {
+        YSmartPtr<HVMenuItem> top = YMake<HVMenuItem>(submenu->title(), "", "");
+        top->setSubmenu(submenu);
+        main->addItem(top);
+    }
+    HVApplication::shared()->setMainMenu(main);
+}
+
 } // namespace
 
 // One main menu for the program, but each window's bar shows its own View menu where it has
@@ -338,13 +350,7 @@ YSmartPtr<HVMenu> menuOf(const char* title, std::initializer_list<const char*> i
 // has none, and a dialog's bar shows nothing.
 TEST_F(QtBackend, EachWindowsBarShowsItsOwnMenusAndADialogsNone)
 {
-    YSmartPtr<HVMenu> main = YMake<HVMenu>(text("Main").get());
-    for (YSmartPtr<HVMenu> submenu : {menuOf("File", {"Open"}), menuOf("View", {"Full Screen"})}) {
-        YSmartPtr<HVMenuItem> top = YMake<HVMenuItem>(submenu->title(), "", "");
-        top->setSubmenu(submenu);
-        main->addItem(top);
-    }
-    HVApplication::shared()->setMainMenu(main);
+    setMainMenuOf({menuOf("File", {"Open"}), menuOf("View", {"Full Screen"})});
     YSmartPtr<HVUIWindow> first = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
     YSmartPtr<HVUIWindow> second = YMake<HVUIWindow>(YRect{320, 0, 300, 200});
     YSmartPtr<HVUIWindow> plain = YMake<HVUIWindow>(YRect{0, 300, 300, 200});
@@ -513,13 +519,7 @@ TEST_F(QtBackend, ArrowAndDeleteKeyEquivalentsOfAWindowsMenuAnswerTheKeys)
     add("Enclosing Folder", "upAction:", "\xEF\x9C\x80", kHVEventModifierCommand);
     add("Selected Folder", "downAction:", "\xEF\x9C\x81", kHVEventModifierCommand);
     YSmartPtr<HVMenuItem> remove = add("Delete", "deleteAction:", "\b", 0);
-    YSmartPtr<HVMenu> main = YMake<HVMenu>(text("Main").get());
-    for (YSmartPtr<HVMenu> submenu : {menuOf("File", {"Open"}), menuOf("Actions", {"Reload"})}) {
-        YSmartPtr<HVMenuItem> top = YMake<HVMenuItem>(submenu->title(), "", "");
-        top->setSubmenu(submenu);
-        main->addItem(top);
-    }
-    HVApplication::shared()->setMainMenu(main);
+    setMainMenuOf({menuOf("File", {"Open"}), menuOf("Actions", {"Reload"})});
     YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
     window->setMenuBarSubmenu(1, actions.get());
     window->makeKeyAndOrderFront();
