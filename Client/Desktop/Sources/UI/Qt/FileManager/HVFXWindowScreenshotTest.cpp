@@ -1,7 +1,7 @@
 // The file manager's window on Qt offscreen, light and dark, over a real controller: the local
 // pane on a tree of the test and the remote pane on the agent's FILE peer; both shares lists,
-// both panes in folders with a folder size still counting, the task list with done and failed
-// tasks and with a copy running, the event log, the folder-name sheet and the warnings before a
+// both panes in folders, the task list with done and failed tasks and with a copy running while
+// a folder size still counts, the event log, the folder-name sheet and the warnings before a
 // large remote file is fetched; each written into the build's screenshot folder. And "Copy to
 // clipboard" read back from the desktop's clipboard.
 
@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QTest>
 #include <QImage>
 #include <QWidget>
 
@@ -67,11 +68,11 @@ protected:
 
 TEST_P(FXWindowScreenshot, SharesLists) { shot("shares"); }
 
-TEST_P(FXWindowScreenshot, FoldersWithASizeCounting)
+TEST_P(FXWindowScreenshot, BothPanesInFolders)
 {
     ASSERT_TRUE(rig->enterLocal());
     ASSERT_TRUE(rig->enterRemote());
-    // The remote folder's size is asked for and not yet known when the picture is taken.
+    // A row selected in each.
     window->remotePane().table->selectRowIndexes({int64_t(rig->remoteRow("sub"))}, false);
     window->localPane().table->selectRowIndexes({int64_t(rig->localRow("a.txt"))}, false);
     shot("folders");
@@ -229,6 +230,43 @@ TEST_P(FXWindowScreenshot, LargeRemoteFileWarnings)
     shootAlert(std::string("file-manager-alert-large-open-") + (dark ? "dark" : "light"), "Cancel");
     processQtPending();
     EXPECT_TRUE(rig->transfers.sessions.empty());
+}
+
+// The Actions menu's keys reach the window through its bar: Command-Up (Ctrl+Up) leaves the
+// folder, and the Delete key asks its confirmation once.
+TEST_P(FXWindowScreenshot, TheActionsMenusKeysFromTheKeyboard)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    rig->controller->localDown(rig->localRow("docs"));
+    ASSERT_TRUE(rig->localIdle());
+    HVFXWindowController::Pane& local = window->localPane();
+    ASSERT_EQ(local.pathSelector->numberOfItems(), 3);
+    window->window()->makeFirstResponder(local.table.get());
+    QWidget* table = HVQtBackend::widgetOf(local.table.get());
+    ASSERT_TRUE(table);
+    table->window()->activateWindow();
+    ASSERT_TRUE(processQtUntil([&] { return table->window()->isActiveWindow(); }));
+    window->updateActionsMenu();
+    processQtPending();
+    QTest::keyClick(table, Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(processQtUntil([&] { return !rig->localPane()->busy && local.pathSelector->numberOfItems() == 2; }, 30));
+
+    local.table->selectRowIndexes({int64_t(rig->localRow("a.txt"))}, false);
+    window->updateActionsMenu();
+    processQtPending();
+    QTest::keyClick(table, Qt::Key_Backspace);
+    processQtPending();
+    int boxes = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        boxes += qobject_cast<QMessageBox*>(top) && top->isVisible();
+    EXPECT_EQ(boxes, 1);
+    shootAlert(std::string("file-manager-alert-delete-key-") + (dark ? "dark" : "light"), "Cancel");
+    processQtPending();
+    // No second question waited behind the first.
+    EXPECT_FALSE(window->window()->attachedSheet());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMessageBox*>(top) && top->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(rig->local + "/a.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, FXWindowScreenshot, testing::Values(false, true),
