@@ -1,6 +1,6 @@
-// The transfers window over real Apple file copies: a file-copy manager linked to the fake Apple
-// screen-sharing server as a VNC session links it, the desktop supervisor listening. An upload and
-// a download appear as rows; Stop aborts the running upload; Reveal of the finished download
+// The transfers window over real Apple file copies: a VNC session to the fake Apple screen-sharing
+// server, its file-copy manager made by the session, the desktop supervisor listening. An upload
+// and a download appear as rows; Stop aborts the running upload; Reveal of the finished download
 // reaches the desktop file manager's ShowItems with the downloaded file.
 
 #include "Client/Desktop/Sources/FileManager/Window/HVCocoaFileTransferSupervisor.h"
@@ -8,6 +8,7 @@
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
 #include "Engine/RFB/FileCopy/RFBAppleFileTransferTestSupport.h"
+#include "Engine/RFB/Session/RFBConnectionAppleTestSupport.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "Tests/Support/FileManagerPeer.h"
@@ -22,6 +23,7 @@
 
 using namespace halvane::test;
 using namespace halvane::test::applepeer;
+using halvane::test::applesession::AppleSession;
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,6 +38,18 @@ long long stateOfRow(HVFTWindowController* window, uint64_t row)
 }
 
 std::string textOf(const YSmartPtr<YString>& text) { return text ? text->UTF8String() : "<null>"; }
+
+// Lets the server read again as a stop request goes out, before the session's manager hears it:
+// the manager writes its abort on the calling thread, which would wait on the held connection.
+class ReleaseOnStop : public YObject {
+public:
+    explicit ReleaseOnStop(ApplePeer& peer) : peer_(peer) {}
+    void heard(YNotification*) { released = peer_.send("release"); }
+    bool released = false;
+
+private:
+    ApplePeer& peer_;
+};
 
 TEST(FTWindowTransfers, UploadDownloadStopAndRevealAgainstTheFakeAppleServer)
 {
@@ -52,15 +66,33 @@ TEST(FTWindowTransfers, UploadDownloadStopAndRevealAgainstTheFakeAppleServer)
     {
         YSmartPtr<HVCocoaFileTransferSupervisor> supervisor = YMake<HVCocoaFileTransferSupervisor>();
         supervisor->initialize();
-        ApplePeer peer("--upload-root " + (fs::path(testHome()) / "uploads").string());
+        ApplePeer peer("--upload-root " + (fs::path(testHome()) / "uploads").string() + " --in-session");
         REQUIRE_APPLE_PEER(peer);
-        FileCopyLink link(peer.port);
-        ASSERT_TRUE(link.ready());
+        // Heard before the manager, which the session makes and which observes from then on.
+        YSmartPtr<ReleaseOnStop> release = YMake<ReleaseOnStop>(peer);
+        YNotificationCenter::defaultCenter()->addObserver(YMakeSelectorMethod(release.get(), &ReleaseOnStop::heard).get(),
+                                                          YStr(HVFileTransferSupervisor::kStopNotification).get(), nullptr);
+        struct Unobserve {
+            YObject* observer;
+            ~Unobserve() { YNotificationCenter::defaultCenter()->removeObserver(observer, nullptr, nullptr); }
+        } unobserve{release.get()};
+        AppleSession session(peer.port, kHVInitFlagAppleFileTransfer, [](RFBSettings* entry) {
+            entry->setValueForKey(YStr("Office Mac").get(), YStr("name").get());
+        });
+        ASSERT_TRUE(session.startAndShow()) << peer.lines.joined() << session.recorder->lines.joined();
+        YSmartPtr<RFBAppleFileTransferManager> manager = session.rfb->fileTransferManager();
+        ASSERT_TRUE(manager);
 
-        // An upload that the server keeps running: its data waits for the connection to drain.
-        std::ofstream(local / "big.bin") << std::string(300000, 'b');
-        link.manager->sendItems(YArray::arrayWithObject(YStr((local / "big.bin").c_str()).get()).get(),
-                                YStr("/Users/ann").get());
+        // An upload the server stops reading: the session's writes back up and it keeps running.
+        ASSERT_TRUE(peer.send("hold"));
+        ASSERT_TRUE(peer.lines.waitFor("HOLD")) << peer.lines.joined();
+        {
+            // Sparse: the bytes read are zeros, and the disk holds none of them.
+            std::ofstream(local / "big.bin").close();
+            fs::resize_file(local / "big.bin", 64 << 20);
+        }
+        manager->sendItems(YArray::arrayWithObject(YStr((local / "big.bin").c_str()).get()).get(),
+                           YStr("/Users/ann").get());
         ASSERT_TRUE(pumpUntil([&] { return stateOfRow(supervisor->windowController(), 0) == 2; }));
         HVFTWindowController* window = supervisor->windowController();
         EXPECT_TRUE(window->window()->isVisible());
@@ -75,21 +107,22 @@ TEST(FTWindowTransfers, UploadDownloadStopAndRevealAgainstTheFakeAppleServer)
         ASSERT_TRUE(button("Stop", 0));
         ASSERT_TRUE(button("Stop", 0)->isEnabled());
         button("Stop", 0)->performClick();
+        EXPECT_TRUE(release->released);
         ASSERT_TRUE(pumpUntil([&] { return stateOfRow(window, 0) == 3; }));
         upload = YCastPtr<YDictionary>(window->transfers()->objectAtIndex(0));
         EXPECT_EQ(textOf(HVFTWindowController::statusTextForSession(upload)), "Canceled");
         EXPECT_FALSE(button("Stop", 0)->isEnabled());
 
         // A download the server sends whole.
-        link.manager->retrieveItems(YArray::arrayWithObject(YStr("/Users/ann/summary.pdf").get()).get(),
+        manager->retrieveItems(YArray::arrayWithObject(YStr("/Users/ann/summary.pdf").get()).get(),
                                     YStr(local.c_str()).get());
         std::string line;
         ASSERT_TRUE(peer.lines.waitFor("FILECOPY field=1 command=1 session=", &line)) << peer.lines.joined();
-        const std::string session = fieldOf(line, "session");
+        const std::string copy = fieldOf(line, "session");
         ASSERT_TRUE(pumpUntil([&] { return window->transfers()->count() == 2; }));
         EXPECT_FALSE(button("Reveal", 1)->isEnabled());
         const std::string items = R"([["info", 8], ["item", 1, "summary.pdf", 0, 420, ""], ["data", "halffull"], ["end"]])";
-        ASSERT_TRUE(peer.send("items " + session + " " + hexOf(items)));
+        ASSERT_TRUE(peer.send("items " + copy + " " + hexOf(items)));
         ASSERT_TRUE(pumpUntil([&] { return stateOfRow(window, 1) == 4; })) << peer.lines.joined();
         YDictionary* download = YCastPtr<YDictionary>(window->transfers()->objectAtIndex(1));
         EXPECT_EQ(textOf(HVFTWindowController::transferTextForSession(download)), "summary.pdf from Office Mac");
