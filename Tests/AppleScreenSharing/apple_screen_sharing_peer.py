@@ -5,7 +5,7 @@
                                  [--session-select USER] [--no-virtual] [--select-status S,S,..]
                                  [--lock-flags N] [--display-info 1|2|none] [--plain]
                                  [--size WxH] [--serve N] [--select-on N,N,..]
-                                 [--upload-root FOLDER]
+                                 [--upload-root FOLDER [--in-session]]
 
 Listens on 127.0.0.1 (ports of the system's choice) and serves one client:
 - RFB 3.889 (3.8 with --plain, a server that is not Apple's), the one security type given
@@ -20,7 +20,8 @@ Listens on 127.0.0.1 (ports of the system's choice) and serves one client:
   session selection only on those of --select-on when given; the statuses run on across them;
 - with --upload-root only the Apple file copy (message 34, no handshake): uploads are rebuilt in
   the folder and answered with EndStatus, downloads are sent on the control lines "download"
-  and "items";
+  and "items"; with --in-session as well the file copy comes inside a whole session (the
+  handshake and everything above as usual);
 - every FramebufferUpdateRequest is answered with Raw pixels of value 0x80 in the client's pixel
   format: the requested rectangle when not incremental, one pixel when incremental.
 
@@ -69,6 +70,10 @@ that client goes:
     bell-after SECONDS                                   Bell once that long has passed
     raw HEX                                              bytes as they are
     close                                                ends the connection
+    hold                                                 reads nothing more of the client (its
+                                                         writes back up) until "release"; "HOLD"
+                                                         once in effect
+    release                                              reads the client again
     download SESSION PATH [compressed]                   the local item as a download
     items SESSION JSONHEX                                the commands of a JSON list (FileCopy)
 """
@@ -116,6 +121,7 @@ class Peer:
         self.plain = b""
         self.width, self.height = args.width, args.height
         self.bpp = 32
+        self.holding = False
         self.event_key = None
         self.stream_key = None
         self.decryptor = None
@@ -245,7 +251,8 @@ class Peer:
         if self.args.upload_root is not None:
             # The file copy alone: the test's client speaks nothing else.
             self.files = FileCopy(self, self.args.upload_root)
-            return
+            if not self.args.in_session:
+                return
         self.send(b"RFB 003.008\n" if self.args.plain else b"RFB 003.889\n")
         self.exactly(12)
         self.send(bytes([1, self.args.security]))
@@ -664,7 +671,7 @@ def serve_connection(peer, control, state):
         timeout = 30.0
         if peer.bell_at is not None:
             timeout = max(0.0, peer.bell_at - time.monotonic())
-        sockets = [conn] + ([control_conn] if control_conn else [control])
+        sockets = ([] if peer.holding else [conn]) + ([control_conn] if control_conn else [control])
         readable, _, _ = select.select(sockets, [], [], timeout)
         if peer.bell_at is not None and time.monotonic() >= peer.bell_at:
             peer.bell_at = None
@@ -684,6 +691,11 @@ def serve_connection(peer, control, state):
             pending += piece
             while b"\n" in pending:
                 line, pending = pending.split(b"\n", 1)
+                if line.strip() in (b"hold", b"release"):
+                    peer.holding = line.strip() == b"hold"
+                    if peer.holding:
+                        report("HOLD")
+                    continue
                 if line.strip() == b"close":
                     state["control"], state["pending"] = control_conn, pending
                     report("END closed")
@@ -716,6 +728,7 @@ def main():
     parser.add_argument("--serve", type=int, default=1)
     parser.add_argument("--select-on", default="")
     parser.add_argument("--upload-root", default=None)
+    parser.add_argument("--in-session", action="store_true")
     args = parser.parse_args()
     args.command_list = [] if args.commands == "-" else [int(n) for n in args.commands.split(",")]
     args.status_list = [int(n) for n in args.select_status.split(",")]

@@ -6,6 +6,7 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/FileManagerPeer.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/PrivateSessionBus.h"
 #include "Tests/Support/RecordingXdgOpen.h"
@@ -18,11 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -295,49 +292,6 @@ TEST_F(PlatformHelperTest, TheDownloadServerSettingMovesTheFeedsOnlyToAnHttpsSer
     EXPECT_EQ(utf8(updater->appcastURL().get()), server + "/halvane/appcast.xml");
     updater->setAutoCheck(false);
 }
-
-namespace {
-
-// The FileManager1 stand-in on the test's own session bus.
-class FileManagerPeer {
-public:
-    bool start()
-    {
-        int input[2];
-        int output[2];
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return false;
-        std::string script = sourcePath("Tests/FileManager1/file_manager1.py").string();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(input[0], 0);
-            dup2(output[1], 1);
-            execl("/usr/bin/python3", "python3", script.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(input[0]);
-        close(output[1]);
-        toPeer_ = input[1];
-        fromPeer_ = output[0];
-        return readLineWithin(fromPeer_, 10000) == "ready";
-    }
-    std::string nextCall() { return readLineWithin(fromPeer_, 10000); }
-    ~FileManagerPeer()
-    {
-        if (pid_ <= 0) return;
-        close(toPeer_);
-        close(fromPeer_);
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int toPeer_ = -1;
-    int fromPeer_ = -1;
-};
-
-} // namespace
 
 TEST_F(PlatformHelperTest, RevealFileAsksTheFileManagerOverTheSessionBus)
 {

@@ -14,8 +14,14 @@
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/FileManagerPeer.h"
+#include "Tests/Support/PrivateSessionBus.h"
+#include "Tests/Support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -168,6 +174,47 @@ TEST_F(FTWindowTest, TheStopButtonAsksTheEngine)
     ASSERT_EQ(listener->infos.size(), 1u);
     EXPECT_EQ(listener->infos[0]->numberForKey(YStr("managerID").get())->longLongValue(), 7);
     EXPECT_EQ(listener->infos[0]->numberForKey(YStr("sessionID").get())->longLongValue(), 3);
+}
+
+// Reveal hands the row's file to the desktop's file manager (its ShowItems on the session bus):
+// a send at once, a receive once it is done.
+TEST_F(FTWindowTest, TheRevealButtonShowsTheFileInTheDesktopsFileManager)
+{
+    using namespace halvane::test;
+    HALVANE_REQUIRE(fileManagerPeerAvailable(), "dbus-daemon and Debian's python3-dbus and python3-gi");
+    PrivateSessionBus bus;
+    ASSERT_EQ(bus.start(), "");
+    FileManagerPeer peer;
+    ASSERT_TRUE(peer.start());
+    const std::string sent = testHome() + "/report 1.txt";
+    const std::string received = testHome() + "/b.pdf";
+    std::ofstream(sent) << "sent";
+    std::ofstream(received) << "received";
+    post(7, {{"sessionID", n(0)}, {"state", n(2)}, {"isTransmitter", YNumber::numberWithBool(true)},
+             {"bytesSent", n(1)}, {"transmissionSize", n(4)}, {"revealPath", YStr(sent.c_str())}});
+    post(8, {{"sessionID", n(0)}, {"state", n(2)}, {"isTransmitter", YNumber::numberWithBool(false)},
+             {"bytesSent", n(1)}, {"transmissionSize", n(8)}, {"revealPath", YStr(received.c_str())}});
+    HVTableView* table = window()->tableView();
+    auto reveal = [&](int64_t row) {
+        YSmartPtr<HVView> view =
+            window()->tableViewViewForTableColumnRow(table, table->tableColumnWithIdentifier(YStr("Reveal").get()), row);
+        return YSmartPtr<HVButton>(YCastPtr<HVButton>(view.get()));
+    };
+    ASSERT_TRUE(reveal(0) && reveal(1));
+    EXPECT_TRUE(reveal(0)->isEnabled());
+    EXPECT_FALSE(reveal(1)->isEnabled());
+    reveal(0)->performClick();
+    std::string call = peer.nextCall();
+    EXPECT_EQ(call.rfind("ShowItems file://", 0), 0u) << call;
+    EXPECT_NE(call.find("/report%201.txt startup="), std::string::npos) << call;
+
+    post(8, {{"sessionID", n(0)}, {"state", n(4)}, {"errorCode", n(0)}});
+    ASSERT_TRUE(reveal(1));
+    EXPECT_TRUE(reveal(1)->isEnabled());
+    reveal(1)->performClick();
+    call = peer.nextCall();
+    EXPECT_EQ(call.rfind("ShowItems file://", 0), 0u) << call;
+    EXPECT_NE(call.find(received + " startup="), std::string::npos) << call;
 }
 
 TEST_F(FTWindowTest, TheClassFactoryMakesTheDesktopSupervisor)

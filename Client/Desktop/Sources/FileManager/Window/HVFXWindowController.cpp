@@ -2,6 +2,7 @@
 
 #include "Client/Desktop/Sources/FileManager/Window/HVFXWindowPlacement.h"
 
+#include "Client/Desktop/Sources/Controls/HVStringRequester.h"
 #include "Client/Desktop/Sources/FileManager/HVFXController.h"
 #include "Client/Desktop/Sources/FileManager/HVFXPane.h"
 #include "Client/Desktop/Sources/MainWindow/HVCocoaMenuController.h"
@@ -26,6 +27,7 @@ namespace {
 const char* const kTag = "FXWindow";
 constexpr double kMargin = 8;
 constexpr double kRowHeight = 24;
+constexpr double kHeaderHeight = 20;
 constexpr int kIconSide = 16;
 
 YSmartPtr<HVButton> makeButton(HVView* parent, const char* title, std::function<void()> action)
@@ -89,6 +91,8 @@ HVFXWindowController::~HVFXWindowController()
             pane->table->setRemoveActionDelegate(nullptr);
             pane->table->setContextMenuDelegate(nullptr);
         }
+    for (Pane* pane : {&local_, &remote_})
+        if (pane->header) pane->header->setSortAction(nullptr);
 }
 
 void* HVFXWindowController::cast(YClassName name) const
@@ -182,6 +186,16 @@ void HVFXWindowController::buildPane(Pane& pane, HVView* content)
     pane.table->setContextMenuDelegate(this);
     pane.table->setDoubleAction([this, local](HVTableView*) { local ? localOpenAction() : remoteOpenAction(); });
     content->addSubview(pane.table.get());
+    pane.header = YMake<HVFXTableHeaderView>(YRect{0, 0, 400, kHeaderHeight});
+    pane.header->setTableView(pane.table.get());
+    pane.header->setSortableColumns({"Name", "Size"});
+    // As the pane starts: by name, ascending.
+    pane.header->setSortIndicator("Name", true);
+    pane.header->setSortAction([this, &pane](const YString* identifier, bool ascending) {
+        // A busy pane's table takes no clicks, its headers neither.
+        if (pane.table->isTableEnabled()) sortDescriptorsChanged(pane.local, identifier, ascending);
+    });
+    content->addSubview(pane.header.get());
 }
 
 void HVFXWindowController::buildBottom(HVView* content)
@@ -248,7 +262,9 @@ void HVFXWindowController::layoutContent()
                                static_cast<HVView*>(pane->createDir.get()), static_cast<HVView*>(pane->remove.get())})
             actions.add(HVBoxItem{button, 40, 90, 70});
         actions.apply(band(height, x, kMargin + 52, 4 * 74, kRowHeight));
-        const double tableTop = kMargin + 82;
+        const double headerTop = kMargin + 82;
+        pane->header->setFrame(band(height, x, headerTop, paneWidth, kHeaderHeight));
+        const double tableTop = headerTop + kHeaderHeight;
         pane->table->setFrame(band(height, x, tableTop, paneWidth, panesBottom - tableTop - 4));
     }
     tabs_->setFrame(band(height, kMargin, panesBottom, 180, kRowHeight));

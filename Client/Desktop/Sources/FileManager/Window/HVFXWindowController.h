@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "Client/Desktop/Sources/FileManager/MHVFXWindowController.h"
+#include "Client/Desktop/Sources/FileManager/Window/HVFXTableHeaderView.h"
 #include "Client/Desktop/Sources/FileManager/Window/HVFXTableView.h"
 #include "Client/Desktop/Sources/UI/HVButton.h"
 #include "Client/Desktop/Sources/UI/HVComboBox.h"
@@ -55,6 +56,7 @@ public:
         YSmartPtr<HVButton> home, back, up, reload, send, quickLook, createDir, remove;
         YSmartPtr<HVComboBox> pathSelector;
         YSmartPtr<HVFXTableView> table;
+        YSmartPtr<HVFXTableHeaderView> header;
         // Icon cache id to image.
         std::map<int64_t, YSmartPtr<HVImage>> icons;
         bool nameEditable = false;

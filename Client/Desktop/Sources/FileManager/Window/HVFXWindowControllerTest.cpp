@@ -121,6 +121,38 @@ TEST_F(FXWindowTest, PathSelectorRunsFromTheFolderDownToAllShares)
     EXPECT_EQ(rig_->localPane()->sortAscending, 0);
     window_->sortDescriptorsChanged(true, hvpft_test::str("Name").get(), true);
     EXPECT_EQ(rig_->localPane()->sortKey, 1);
+    // A click on a column header sorts through the same handler: another column ascending, the
+    // sorted one the other way; the icon column does not sort.
+    HVFXTableHeaderView* header = local.header.get();
+    auto clickHeader = [&](const char* column) {
+        HVTableColumn* found = local.table->tableColumnWithIdentifier(hvpft_test::str(column).get());
+        double x = 0;
+        for (const auto& c : local.table->tableColumns()) {
+            if (c.get() == found) break;
+            x += c->width();
+        }
+        HVEvent click;
+        click.locationInWindow = header->convertPointToWindow(YPoint{x + 10, header->frame().height / 2});
+        HVView* hit = window_->window()->contentView()->hitTest(click.locationInWindow);
+        ASSERT_EQ(hit, header) << column;
+        hit->mouseDown(click);
+    };
+    EXPECT_EQ(header->sortedColumn(), "Name");
+    clickHeader("Size");
+    EXPECT_EQ(rig_->localPane()->sortKey, 0);
+    EXPECT_EQ(rig_->localPane()->sortAscending, 1);
+    clickHeader("Size");
+    EXPECT_EQ(rig_->localPane()->sortAscending, 0);
+    EXPECT_FALSE(header->isAscending());
+    clickHeader("Icon");
+    EXPECT_EQ(header->sortedColumn(), "Size");
+    clickHeader("Name");
+    EXPECT_EQ(rig_->localPane()->sortKey, 1);
+    EXPECT_EQ(rig_->localPane()->sortAscending, 1);
+    // The remote header sorts the remote pane only.
+    window_->remotePane().header->clickColumn("Size");
+    EXPECT_EQ(rig_->localPane()->sortKey, 1);
+    EXPECT_EQ(rig_->remotePane()->sortKey, 0);
     // Item 1 of 3 from the top is the share's root, the controller's item 1.
     local.pathSelector->userSelectedItem(1);
     ASSERT_TRUE(rig_->localIdle());

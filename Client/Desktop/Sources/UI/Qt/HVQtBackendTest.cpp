@@ -203,7 +203,24 @@ TEST_F(QtBackend, KeyEquivalentsAreWrittenAsQtWritesMacShortcutsAndContextMenusP
                  {"x", kHVEventModifierControl, "Meta+X"},
                  {"z", kHVEventModifierCommand | kHVEventModifierShift, "Ctrl+Shift+Z"},
                  {"f", kHVEventModifierCommand | kHVEventModifierOption, "Ctrl+Alt+F"},
-                 {"", kHVEventModifierCommand, ""}};
+                 {"", kHVEventModifierCommand, ""},
+                 // AppKit's function-key characters and the control characters a menu names.
+                 {"\xEF\x9C\x80", kHVEventModifierCommand, "Ctrl+Up"},
+                 {"\xEF\x9C\x81", kHVEventModifierCommand, "Ctrl+Down"},
+                 {"\xEF\x9C\x82", kHVEventModifierOption, "Alt+Left"},
+                 {"\xEF\x9C\x83", 0, "Right"},
+                 {"\b", 0, "Backspace"},
+                 {"\x7f", kHVEventModifierCommand, "Ctrl+Backspace"},
+                 {"\xEF\x9C\xA8", 0, "Del"},
+                 {"\xEF\x9C\xA9", kHVEventModifierShift, "Shift+Home"},
+                 {"\xEF\x9C\xAB", 0, "End"},
+                 {"\xEF\x9C\xAC", 0, "PgUp"},
+                 {"\xEF\x9C\xAD", 0, "PgDown"},
+                 {"\xEF\x9C\x84", 0, "F1"},
+                 {"\xEF\x9C\x8F", kHVEventModifierCommand, "Ctrl+F12"},
+                 {"\r", kHVEventModifierCommand, "Ctrl+Return"},
+                 {"\x1b", 0, "Esc"},
+                 {"\t", kHVEventModifierControl, "Meta+Tab"}};
     for (const Case& c : cases) {
         YSmartPtr<HVMenuItem> item = YMake<HVMenuItem>(text("Item").get(), "a:", c.key);
         item->setKeyEquivalentModifierMask(c.mask);
@@ -314,6 +331,18 @@ YSmartPtr<HVMenu> menuOf(const char* title, std::initializer_list<const char*> i
     return menu;
 }
 
+// The program's main menu made of these menus, one top item each.
+void setMainMenuOf(std::initializer_list<YSmartPtr<HVMenu>> submenus)
+{
+    YSmartPtr<HVMenu> main = YMake<HVMenu>(text("Main").get());
+    for (YSmartPtr<HVMenu> submenu : submenus) {
+        YSmartPtr<HVMenuItem> top = YMake<HVMenuItem>(submenu->title(), "", "");
+        top->setSubmenu(submenu);
+        main->addItem(top);
+    }
+    HVApplication::shared()->setMainMenu(main);
+}
+
 } // namespace
 
 // One main menu for the program, but each window's bar shows its own View menu where it has
@@ -321,13 +350,7 @@ YSmartPtr<HVMenu> menuOf(const char* title, std::initializer_list<const char*> i
 // has none, and a dialog's bar shows nothing.
 TEST_F(QtBackend, EachWindowsBarShowsItsOwnMenusAndADialogsNone)
 {
-    YSmartPtr<HVMenu> main = YMake<HVMenu>(text("Main").get());
-    for (YSmartPtr<HVMenu> submenu : {menuOf("File", {"Open"}), menuOf("View", {"Full Screen"})}) {
-        YSmartPtr<HVMenuItem> top = YMake<HVMenuItem>(submenu->title(), "", "");
-        top->setSubmenu(submenu);
-        main->addItem(top);
-    }
-    HVApplication::shared()->setMainMenu(main);
+    setMainMenuOf({menuOf("File", {"Open"}), menuOf("View", {"Full Screen"})});
     YSmartPtr<HVUIWindow> first = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
     YSmartPtr<HVUIWindow> second = YMake<HVUIWindow>(YRect{320, 0, 300, 200});
     YSmartPtr<HVUIWindow> plain = YMake<HVUIWindow>(YRect{0, 300, 300, 200});
@@ -458,4 +481,78 @@ TEST_F(QtBackend, FontSizesArePixelsAsTheLayoutsCountThem)
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->font().pixelSize(), 13);
     window->close();
+}
+
+namespace {
+
+// Counts the actions that reach it.
+class ActionRecorder : public HVResponder {
+public:
+    bool performAction(std::string_view selector, YObject*) override
+    {
+        performed.emplace_back(selector);
+        return true;
+    }
+    bool validateAction(std::string_view, bool* enabled) const override
+    {
+        *enabled = true;
+        return true;
+    }
+    std::vector<std::string> performed;
+};
+
+} // namespace
+
+// A window's own menu answers its arrow and Delete key equivalents from the keyboard: Command
+// (Ctrl) with the arrows, the bare Delete (Backspace) key; a disabled item leaves its key alone.
+TEST_F(QtBackend, ArrowAndDeleteKeyEquivalentsOfAWindowsMenuAnswerTheKeys)
+{
+    YSmartPtr<HVMenu> actions = YMake<HVMenu>(text("Actions").get());
+    YSmartPtr<ActionRecorder> recorder = YMake<ActionRecorder>();
+    auto add = [&](const char* title, const char* selector, const char* key, uint32_t mask) {
+        YSmartPtr<HVMenuItem> item = YMake<HVMenuItem>(text(title).get(), selector, key);
+        item->setKeyEquivalentModifierMask(mask);
+        item->setTarget(recorder.get());
+        actions->addItem(item.get());
+        return item;
+    };
+    add("Enclosing Folder", "upAction:", "\xEF\x9C\x80", kHVEventModifierCommand);
+    add("Selected Folder", "downAction:", "\xEF\x9C\x81", kHVEventModifierCommand);
+    YSmartPtr<HVMenuItem> remove = add("Delete", "deleteAction:", "\b", 0);
+    setMainMenuOf({menuOf("File", {"Open"}), menuOf("Actions", {"Reload"})});
+    YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{0, 0, 300, 200});
+    window->setMenuBarSubmenu(1, actions.get());
+    window->makeKeyAndOrderFront();
+    QWidget* content = HVQtBackend::widgetOf(window->contentView());
+    ASSERT_TRUE(content);
+    content->window()->activateWindow();
+    ASSERT_TRUE(halvane::test::processQtUntil([&] { return content->window()->isActiveWindow(); }));
+
+    QTest::keyClick(content, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(content, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(content, Qt::Key_Backspace);
+    halvane::test::processQtPending();
+    EXPECT_EQ(recorder->performed, (std::vector<std::string>{"upAction:", "downAction:", "deleteAction:"}));
+    remove->setEnabled(false);
+    halvane::test::processQtPending();
+    QTest::keyClick(content, Qt::Key_Backspace);
+    halvane::test::processQtPending();
+    EXPECT_EQ(recorder->performed.size(), 3u);
+    // A field being edited keeps its editing keys: Backspace deletes a character there.
+    remove->setEnabled(true);
+    YSmartPtr<HVTextField> field = YMake<HVTextField>(YRect{10, 10, 200, 24});
+    field->setEditable(true);
+    field->setStringValue(text("name"));
+    window->contentView()->addSubview(field.get());
+    halvane::test::processQtPending();
+    QLineEdit* edit = lineEditOf(field.get());
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    halvane::test::processQtPending();
+    EXPECT_EQ(edit->text().toStdString(), "nam");
+    EXPECT_EQ(recorder->performed.size(), 3u);
+    window->close();
+    HVApplication::shared()->setMainMenu(nullptr);
 }

@@ -64,14 +64,54 @@ void HVQtMenuRenderer::substitutesChanged()
     modelChanged();
 }
 
+namespace {
+
+// The Qt key of a key equivalent that names no printable character: AppKit's function-key
+// characters (the arrows, forward delete, Home, End, the page keys, F1 to F35) and the control
+// characters a menu can name (Delete as backspace or DEL, Tab, Return, Enter, Escape). 0 for any
+// other text.
+int specialKeyOf(const QString& text)
+{
+    if (text.size() != 1) return 0;
+    const char16_t c = text.at(0).unicode();
+    switch (c) {
+    case 0xF700: return Qt::Key_Up;
+    case 0xF701: return Qt::Key_Down;
+    case 0xF702: return Qt::Key_Left;
+    case 0xF703: return Qt::Key_Right;
+    case 0xF727: return Qt::Key_Insert;
+    case 0xF728: return Qt::Key_Delete;
+    case 0xF729: return Qt::Key_Home;
+    case 0xF72B: return Qt::Key_End;
+    case 0xF72C: return Qt::Key_PageUp;
+    case 0xF72D: return Qt::Key_PageDown;
+    case 0xF746: return Qt::Key_Help;
+    case 0x08:
+    case 0x7F: return Qt::Key_Backspace;
+    case 0x09: return Qt::Key_Tab;
+    case 0x19: return Qt::Key_Backtab;
+    case 0x0D: return Qt::Key_Return;
+    case 0x03: return Qt::Key_Enter;
+    case 0x1B: return Qt::Key_Escape;
+    default: break;
+    }
+    if (c >= 0xF704 && c <= 0xF726) return Qt::Key_F1 + (c - 0xF704);
+    return 0;
+}
+
+} // namespace
+
 QKeySequence HVQtMenuRenderer::shortcutFor(const HVMenuItem* item)
 {
     const std::string& key = item->keyEquivalent();
     if (key.empty()) return QKeySequence();
     QString text = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-    QKeySequence base(text.toUpper());
-    if (base.isEmpty()) return QKeySequence();
-    int combined = base[0].key();
+    int combined = specialKeyOf(text);
+    if (combined == 0) {
+        QKeySequence base(text.toUpper());
+        if (base.isEmpty()) return QKeySequence();
+        combined = base[0].key();
+    }
     uint32_t mask = item->keyEquivalentModifierMask();
     if (mask & kHVEventModifierCommand) combined |= Qt::CTRL;
     if (mask & kHVEventModifierControl) combined |= Qt::META;

@@ -1,7 +1,9 @@
 // The file manager's window on Qt offscreen, light and dark, over a real controller: the local
 // pane on a tree of the test and the remote pane on the agent's FILE peer; both shares lists,
-// both panes in folders with a folder size still counting, the task list with done and failed
-// tasks, and the event log; each written into the build's screenshot folder.
+// both panes in folders, the task list with done and failed tasks and with a copy running while
+// a folder size still counts, the event log, the folder-name sheet and the warnings before a
+// large remote file is fetched; each written into the build's screenshot folder. And "Copy to
+// clipboard" read back from the desktop's clipboard.
 
 #include "Client/Desktop/Sources/FileManager/HVFXControllerRig.h"
 #include "Client/Desktop/Sources/UI/Qt/FileManager/FileManagerScreenshotFixture.h"
@@ -16,7 +18,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QTest>
 #include <QImage>
 #include <QWidget>
 
@@ -64,11 +68,11 @@ protected:
 
 TEST_P(FXWindowScreenshot, SharesLists) { shot("shares"); }
 
-TEST_P(FXWindowScreenshot, FoldersWithASizeCounting)
+TEST_P(FXWindowScreenshot, BothPanesInFolders)
 {
     ASSERT_TRUE(rig->enterLocal());
     ASSERT_TRUE(rig->enterRemote());
-    // The remote folder's size is asked for and not yet known when the picture is taken.
+    // A row selected in each.
     window->remotePane().table->selectRowIndexes({int64_t(rig->remoteRow("sub"))}, false);
     window->localPane().table->selectRowIndexes({int64_t(rig->localRow("a.txt"))}, false);
     shot("folders");
@@ -115,6 +119,74 @@ TEST_P(FXWindowScreenshot, PreviewOfTextAndOfAFileRemovedMeanwhile)
     window->endPreview();
 }
 
+// Every line of the event log, as the events table shows them, joined with CR LF on the clipboard.
+TEST_P(FXWindowScreenshot, CopyToClipboardPutsTheEventLog)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    ASSERT_TRUE(rig->enterRemote());
+    window->selectTab(1);
+    HVTableView* events = window->eventsTable();
+    ASSERT_TRUE(processQtUntil([&] { return events->numberOfRows() > 1; }, 30));
+    QApplication::clipboard()->setText("before");
+    window->copyEventsButton()->performClick();
+    std::string expected;
+    for (int64_t row = 0; row < events->numberOfRows(); ++row) {
+        YSmartPtr<YString> line = window->cellText(events, "Event", row);
+        ASSERT_TRUE(line) << row;
+        expected += (row ? "\r\n" : "") + std::string(line->UTF8String());
+    }
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected);
+    EXPECT_NE(expected.find("\r\n"), std::string::npos);
+}
+
+// A copy to the remote computer under way (its session is the test's and does not end) and the
+// size of the selected remote folder still counting.
+TEST_P(FXWindowScreenshot, ARunningCopyAndASizeStillCounting)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    ASSERT_TRUE(rig->enterRemote());
+    window->localPane().table->selectRowIndexes({int64_t(rig->localRow("docs"))}, false);
+    window->localSendAction();
+    ASSERT_EQ(rig->transfers.sessions.size(), 1u);
+    HVPFileSessionStatistics& figures = rig->transfers.sessions[0]->statistics;
+    figures.totalsKnown = 1;
+    figures.totalFiles = 1;
+    figures.totalBytes = 3000;
+    figures.bytesDone = 1200;
+    figures.speed = 48000;
+    figures.currentItem = hvpft_test::str("docs/x.txt");
+    window->remotePane().table->selectRowIndexes({int64_t(rig->remoteRow("sub"))}, false);
+    window->selectTab(0);
+    HVFXPane* remote = rig->remotePane();
+    ASSERT_TRUE(processQtUntil([&] {
+        return window->tasksTable()->numberOfRows() > 0 && !rig->controller->canClose();
+    }, 30));
+    driver->settle();
+    // The folder's size is asked for; the picture is taken before its answer can be served.
+    window->remoteQuickLookAction();
+    EXPECT_EQ(rowText(remote->rows.get(), rowIndex(remote->rows.get(), "sub"), "sizeString"), "...");
+    QWidget* widget = HVQtBackend::widgetOf(window->window());
+    EXPECT_FALSE(writeScreenshot(widget, std::string("file-manager-running-") + (dark ? "dark" : "light")).isNull());
+    rig->transfers.sessions[0]->finish(0);
+    ASSERT_TRUE(processQtUntil([&] { return rig->controller->canClose(); }, 30));
+}
+
+// The sheet that asks for a new folder's name, over the window; Escape ends it.
+TEST_P(FXWindowScreenshot, TheFolderNameSheet)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    window->localCreateDirAction();
+    HVUIWindow* sheet = window->window()->attachedSheet();
+    ASSERT_TRUE(sheet);
+    driver->settle();
+    QWidget* widget = HVQtBackend::widgetOf(sheet);
+    ASSERT_TRUE(processQtUntil([&] { return widget && widget->isVisible(); }));
+    processQtPending();
+    EXPECT_FALSE(writeScreenshot(widget, std::string("file-manager-folder-name-") + (dark ? "dark" : "light")).isNull());
+    EXPECT_TRUE(sheet->performKeyEquivalent("\x1b"));
+    EXPECT_TRUE(processQtUntil([&] { return !window->window()->attachedSheet(); }));
+}
+
 // The alert box on screen, clicked away with the button of that title after its picture.
 void shootAlert(const std::string& name, const QString& answer)
 {
@@ -144,6 +216,57 @@ TEST_P(FXWindowScreenshot, DeleteConfirmationAndError)
     shootAlert(std::string("file-manager-alert-error-") + (dark ? "dark" : "light"), "Close");
     // Dismissing the error closes the window.
     EXPECT_TRUE(processQtUntil([&] { return !window->window()->isVisible(); }));
+}
+
+// Previewing or opening a remote file above 1 MiB asks first; Cancel fetches nothing.
+TEST_P(FXWindowScreenshot, LargeRemoteFileWarnings)
+{
+    hvpft_test::writeFile(rig->served + "/big.iso", std::string(1048577, 'b'));
+    ASSERT_TRUE(rig->enterRemote());
+    window->remotePane().table->selectRowIndexes({int64_t(rig->remoteRow("big.iso"))}, false);
+    window->remoteQuickLookAction();
+    shootAlert(std::string("file-manager-alert-large-preview-") + (dark ? "dark" : "light"), "Cancel");
+    window->remoteOpenAction();
+    shootAlert(std::string("file-manager-alert-large-open-") + (dark ? "dark" : "light"), "Cancel");
+    processQtPending();
+    EXPECT_TRUE(rig->transfers.sessions.empty());
+}
+
+// The Actions menu's keys reach the window through its bar: Command-Up (Ctrl+Up) leaves the
+// folder, and the Delete key asks its confirmation once.
+TEST_P(FXWindowScreenshot, TheActionsMenusKeysFromTheKeyboard)
+{
+    ASSERT_TRUE(rig->enterLocal());
+    rig->controller->localDown(rig->localRow("docs"));
+    ASSERT_TRUE(rig->localIdle());
+    HVFXWindowController::Pane& local = window->localPane();
+    ASSERT_EQ(local.pathSelector->numberOfItems(), 3);
+    window->window()->makeFirstResponder(local.table.get());
+    QWidget* table = HVQtBackend::widgetOf(local.table.get());
+    ASSERT_TRUE(table);
+    table->window()->activateWindow();
+    ASSERT_TRUE(processQtUntil([&] { return table->window()->isActiveWindow(); }));
+    window->updateActionsMenu();
+    processQtPending();
+    QTest::keyClick(table, Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(processQtUntil([&] { return !rig->localPane()->busy && local.pathSelector->numberOfItems() == 2; }, 30));
+
+    local.table->selectRowIndexes({int64_t(rig->localRow("a.txt"))}, false);
+    window->updateActionsMenu();
+    processQtPending();
+    QTest::keyClick(table, Qt::Key_Backspace);
+    processQtPending();
+    int boxes = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        boxes += qobject_cast<QMessageBox*>(top) && top->isVisible();
+    EXPECT_EQ(boxes, 1);
+    shootAlert(std::string("file-manager-alert-delete-key-") + (dark ? "dark" : "light"), "Cancel");
+    processQtPending();
+    // No second question waited behind the first.
+    EXPECT_FALSE(window->window()->attachedSheet());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMessageBox*>(top) && top->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(rig->local + "/a.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, FXWindowScreenshot, testing::Values(false, true),
