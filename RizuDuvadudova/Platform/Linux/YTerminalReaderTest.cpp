@@ -1,0 +1,154 @@
+#include "RizuDuvadudova/Platform/Linux/YTerminalReader.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Source = YTerminalReadOptions::Source;
+
+// Standard input replaced by a pipe holding `bytes` (then its end) for the life of the object.
+class PipedStandardInput {
+public:
+    explicit PipedStandardInput(const std::string& bytes)
+    {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        close(ends[1]);
+        saved_ = dup(STDIN_FILENO);
+        dup2(ends[0], STDIN_FILENO);
+        close(ends[0]);
+    }
+    ~PipedStandardInput()
+    {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+std::string readInto(const YTerminalReadOptions& options, size_t capacity, YTerminalReadResult* result)
+{
+    char buffer[64];
+    *result = YTerminalReader::readLine(options, "", buffer, capacity);
+    return std::string(buffer, result->length);
+}
+
+// Waits up to 30 s for `text` on the descriptor, adding what comes to `seen`.
+bool waitFor(int descriptor, const std::string& text, std::string* seen)
+{
+    for (int round = 0; round < 300 && seen->find(text) == std::string::npos; ++round) {
+        pollfd ready{descriptor, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char chunk[256];
+        const ssize_t got = read(descriptor, chunk, sizeof chunk);
+        if (got <= 0) return false;
+        seen->append(chunk, size_t(got));
+    }
+    return seen->find(text) != std::string::npos;
+}
+
+} // namespace
+
+TEST(YTerminalReader, LineEndsAndLongLinesFollowTheOptions)
+{
+    struct Case {
+        const char* input;
+        bool returnEndsLine;
+        bool dropRestOfLongLine;
+        size_t capacity;
+        const char* first;
+        bool firstEnded;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"ab\rcd\nef", false, false, 16, "ab\rcd", true, "ef"},
+        {"ab\rcd\nef", true, false, 16, "ab", true, "cd"},
+        {"efghij\nkl", false, false, 4, "efgh", false, "ij"},
+        {"efghij\nkl", false, true, 4, "efgh", true, "kl"},
+        {"", false, false, 4, "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        PipedStandardInput input(c.input);
+        YTerminalReadOptions options;
+        options.source = Source::StandardInput;
+        options.returnEndsLine = c.returnEndsLine;
+        options.dropRestOfLongLine = c.dropRestOfLongLine;
+        YTerminalReadResult result;
+        EXPECT_EQ(readInto(options, c.capacity, &result), c.first);
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.failed);
+        EXPECT_EQ(result.ended, c.firstEnded);
+        EXPECT_EQ(readInto(options, c.capacity, &result), c.second);
+    }
+}
+
+TEST(YTerminalReader, WithoutAControllingTerminalOnlyTheFallbackReads)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setsid(); // a new session has no controlling terminal
+        PipedStandardInput input("typed\n");
+        YTerminalReadOptions options;
+        YTerminalReadResult result;
+        const bool refused = readInto(options, 16, &result).empty() && !result.opened;
+        options.source = Source::TerminalOrStandardInput;
+        const bool fellBack = readInto(options, 16, &result) == "typed" && result.opened && result.ended;
+        _exit(refused && fellBack ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(YTerminalReader, HiddenLineIsNotEchoedOnTheControllingTerminal)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slaveName = ptsname(master);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setsid();
+        const int slave = open(slaveName.c_str(), O_RDWR);
+        if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(2);
+        char buffer[32];
+        YTerminalReadOptions options;
+        YTerminalReadResult hidden = YTerminalReader::readLine(options, "First: ", buffer, sizeof buffer);
+        const bool hiddenRead = std::string(buffer, hidden.length) == "s3cret" && hidden.ended;
+        options.hidden = false;
+        YTerminalReadResult shown = YTerminalReader::readLine(options, "Second: ", buffer, sizeof buffer);
+        const bool shownRead = std::string(buffer, shown.length) == "shown" && shown.ended;
+        const std::string report = hiddenRead && shownRead ? "read both\n" : "read wrong\n";
+        (void)!write(slave, report.data(), report.size());
+        _exit(0);
+    }
+    std::string seen;
+    EXPECT_TRUE(waitFor(master, "First: ", &seen));
+    ASSERT_EQ(write(master, "s3cret\n", 7), 7);
+    EXPECT_TRUE(waitFor(master, "Second: ", &seen));
+    // The hidden line's newline shows, written by the reader once the settings are back.
+    EXPECT_EQ(seen, "First: \r\nSecond: ");
+    ASSERT_EQ(write(master, "shown\n", 6), 6);
+    EXPECT_TRUE(waitFor(master, "read ", &seen));
+    waitFor(master, "\n", &seen);
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(seen.substr(seen.find("Second: ")), "Second: shown\r\nread both\r\n");
+}
