@@ -52,6 +52,13 @@ struct YBitStreamReader {
         *value = uint8_t(cache_ >> (64 - n));
         return 0;
     }
+    // The next n bits (1 to 32) without moving on, zeros standing for bits past the end: for a
+    // decoder that matches a code's prefix before it checks that the whole code is there.
+    uint32_t peekBitsPadded(int32_t n) const
+    {
+        if (n > cacheBits_) fill();
+        return uint32_t(cache_ >> (64 - n));
+    }
     // count bytes of 8 bits each from the bit position; stops at the first failure.
     YResult readBytes(uint8_t* destination, int32_t count);
     // Moves on n bits; -10 when fewer are left (the reader is then at the end).

@@ -77,6 +77,24 @@ TEST(YBitStreamReader, PeekRestoresThePosition)
     EXPECT_EQ(b, 3);
 }
 
+TEST(YBitStreamReader, PaddedPeekGivesZerosPastTheEnd)
+{
+    // Ten bytes, so that both the eight-byte load and the byte-at-a-time tail are crossed.
+    const uint8_t bytes[] = {0xF0, 0x0F, 0xAA, 0x55, 0x01, 0x80, 0xFF, 0x00, 0xC3, 0x81};
+    YBitStreamReader reader;
+    reader.init(bytes, sizeof bytes);
+    EXPECT_EQ(reader.peekBitsPadded(12), 0xF00u);
+    EXPECT_EQ(reader.peekBitsPadded(32), 0xF00FAA55u);
+    ASSERT_EQ(reader.skipBits(60), 0);
+    EXPECT_EQ(reader.peekBitsPadded(20), 0x0C381u);
+    EXPECT_EQ(reader.peekBitsPadded(25), 0x0C381u << 5);
+    EXPECT_EQ(reader.bitsAvailable(), 20); // peeking moved nothing
+    ASSERT_EQ(reader.skipBits(19), 0);
+    EXPECT_EQ(reader.peekBitsPadded(8), 0x80u);
+    ASSERT_EQ(reader.skipBits(1), 0);
+    EXPECT_EQ(reader.peekBitsPadded(32), 0u);
+}
+
 TEST(YBitStreamReader, AlignedOperationsIgnoreTheBitOffset)
 {
     const uint8_t bytes[] = {0x12, 0x34, 0x56};
