@@ -1,6 +1,7 @@
-// The OpenH264 back end of the H.264 context: one decoder (or, for a compressor, one encoder)
-// per context, its trace lines in the log, and the encoder's parameters kept in step with the
-// context's size, rate control, bit rate and frame rate.
+// The OpenH264 back end of the H.264 context: one decoder (the OpenH264 module's stream, which the
+// media framework's decoder uses too) or, for a compressor, one encoder per context, its trace
+// lines in the log, and the encoder's parameters kept in step with the context's size, rate
+// control, bit rate and frame rate.
 
 #include "RDP/codec/H264.h"
 
