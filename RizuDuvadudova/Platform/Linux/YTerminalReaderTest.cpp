@@ -58,6 +58,30 @@ bool waitFor(int descriptor, const std::string& text, std::string* seen)
     return seen->find(text) != std::string::npos;
 }
 
+// Starts `child` in a new session whose controlling terminal is a new pseudo-terminal; its exit
+// code is the child's result. The master end comes back, -1 on failure.
+template <class Child> int forkOnNewTerminal(pid_t* pid, Child child)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    const std::string slaveName = ptsname(master);
+    *pid = fork();
+    if (*pid == 0) {
+        setsid();
+        const int slave = open(slaveName.c_str(), O_RDWR);
+        if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(2);
+        _exit(child(slave));
+    }
+    return *pid > 0 ? master : -1;
+}
+
+int exitCode(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 } // namespace
 
 TEST(YTerminalReader, LineEndsAndLongLinesFollowTheOptions)
@@ -115,17 +139,8 @@ TEST(YTerminalReader, WithoutAControllingTerminalOnlyTheFallbackReads)
 
 TEST(YTerminalReader, HiddenLineIsNotEchoedOnTheControllingTerminal)
 {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string slaveName = ptsname(master);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setsid();
-        const int slave = open(slaveName.c_str(), O_RDWR);
-        if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(2);
+    pid_t child = -1;
+    const int master = forkOnNewTerminal(&child, [](int slave) {
         char buffer[32];
         YTerminalReadOptions options;
         YTerminalReadResult hidden = YTerminalReader::readLine(options, "First: ", buffer, sizeof buffer);
@@ -134,9 +149,9 @@ TEST(YTerminalReader, HiddenLineIsNotEchoedOnTheControllingTerminal)
         YTerminalReadResult shown = YTerminalReader::readLine(options, "Second: ", buffer, sizeof buffer);
         const bool shownRead = std::string(buffer, shown.length) == "shown" && shown.ended;
         const std::string report = hiddenRead && shownRead ? "read both\n" : "read wrong\n";
-        (void)!write(slave, report.data(), report.size());
-        _exit(0);
-    }
+        return write(slave, report.data(), report.size()) > 0 ? 0 : 1;
+    });
+    ASSERT_GE(master, 0);
     std::string seen;
     EXPECT_TRUE(waitFor(master, "First: ", &seen));
     ASSERT_EQ(write(master, "s3cret\n", 7), 7);
@@ -147,8 +162,32 @@ TEST(YTerminalReader, HiddenLineIsNotEchoedOnTheControllingTerminal)
     EXPECT_TRUE(waitFor(master, "read ", &seen));
     waitFor(master, "\n", &seen);
     close(master);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(exitCode(child), 0);
     EXPECT_EQ(seen.substr(seen.find("Second: ")), "Second: shown\r\nread both\r\n");
+}
+
+TEST(YTerminalReader, AHiddenLineEndedWithoutNewlineGetsOneOnlyWhenTheReaderWritesIt)
+{
+    // Ended by the end of input (two end-of-file characters), no newline is typed: the terminal
+    // echoes none, and only the reader that writes its own newline shows one.
+    for (const bool terminalEchoesNewline : {false, true}) {
+        SCOPED_TRACE(terminalEchoesNewline);
+        pid_t child = -1;
+        const int master = forkOnNewTerminal(&child, [terminalEchoesNewline](int slave) {
+            char buffer[32];
+            YTerminalReadOptions options;
+            options.terminalEchoesNewline = terminalEchoesNewline;
+            const YTerminalReadResult read = YTerminalReader::readLine(options, "Secret: ", buffer, sizeof buffer);
+            const bool right = std::string(buffer, read.length) == "ab" && !read.ended && read.opened;
+            return write(slave, right ? "done\n" : "wrong\n", right ? 5 : 6) > 0 ? 0 : 1;
+        });
+        ASSERT_GE(master, 0);
+        std::string seen;
+        EXPECT_TRUE(waitFor(master, "Secret: ", &seen));
+        ASSERT_EQ(write(master, "ab\x04\x04", 4), 4);
+        EXPECT_TRUE(waitFor(master, "\n", &seen) && waitFor(master, "done", &seen)) << seen;
+        close(master);
+        EXPECT_EQ(exitCode(child), 0);
+        EXPECT_EQ(seen.substr(0, seen.find("done")), terminalEchoesNewline ? "Secret: " : "Secret: \r\n");
+    }
 }
