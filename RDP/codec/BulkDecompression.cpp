@@ -2,6 +2,8 @@
 
 #include "RDP/codec/BulkDecompression.h"
 
+#include "ZoduDideruz/BitStream/YBitStreamReader.h"
+
 #include "RizuDuvadudova/YLog.h"
 
 #include <cstdlib>
@@ -11,38 +13,14 @@ namespace {
 
 const char* const kBulkDecompressionTag = "mmpc_dec";
 
-// Reads most significant bit first; bits past the payload are not there (callers check first).
-class MsbBitReader {
-public:
-    MsbBitReader(const uint8_t* data, size_t length) : data_(data), length_(length), totalBits_(length * 8) {}
-
-    size_t remaining() const { return totalBits_ - position_; }
-
-    // Up to 25 bits from a window of five bytes; bytes past the payload read as zeros.
-    uint32_t peek(unsigned n) const
-    {
-        size_t byte = position_ / 8;
-        unsigned shift = unsigned(position_ % 8);
-        uint64_t window = 0;
-        for (size_t i = 0; i < 5; i++) window = (window << 8) | (byte + i < length_ ? data_[byte + i] : 0);
-        return uint32_t((window >> (40 - shift - n)) & ((uint64_t(1) << n) - 1));
-    }
-
-    // False when fewer than n bits are left: the payload ends inside a code.
-    bool take(unsigned n, uint32_t& value)
-    {
-        if (remaining() < n) return false;
-        value = peek(n);
-        position_ += n;
-        return true;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t length_;
-    size_t totalBits_;
-    size_t position_ = 0;
-};
+// n bits (1 to 32) most significant first; false, nothing read, when the payload ends first.
+bool takeBits(YBitStreamReader& in, unsigned n, uint32_t& value)
+{
+    int32_t bits = 0;
+    if (in.readBits32(int32_t(n), &bits) != 0) return false;
+    value = uint32_t(bits);
+    return true;
+}
 
 struct MppcType {
     const char* name;
@@ -87,7 +65,7 @@ private:
 };
 
 // The copy offset after its prefix; false for a payload cut inside it.
-bool readOffset(MsbBitReader& in, bool rdp5, uint32_t& offset)
+bool readOffset(YBitStreamReader& in, bool rdp5, uint32_t& offset)
 {
     struct Class {
         unsigned prefixBits;
@@ -101,9 +79,9 @@ bool readOffset(MsbBitReader& in, bool rdp5, uint32_t& offset)
     size_t count = rdp5 ? 4 : 3;
     for (size_t i = 0; i < count; i++) {
         const Class& c = classes[i];
-        if (in.remaining() < c.prefixBits || in.peek(c.prefixBits) != c.prefix) continue;
+        if (in.bitsAvailable() < c.prefixBits || in.peekBitsPadded(int32_t(c.prefixBits)) != c.prefix) continue;
         uint32_t prefix, value;
-        if (!in.take(c.prefixBits, prefix) || !in.take(c.valueBits, value)) return false;
+        if (!takeBits(in, c.prefixBits, prefix) || !takeBits(in, c.valueBits, value)) return false;
         offset = c.base + value;
         return true;
     }
@@ -111,12 +89,12 @@ bool readOffset(MsbBitReader& in, bool rdp5, uint32_t& offset)
 }
 
 // k one bits, a zero and k + 1 value bits: 2^(k+1) + value; a lone zero is 3.
-bool readLength(MsbBitReader& in, unsigned maxRun, uint32_t& length)
+bool readLength(YBitStreamReader& in, unsigned maxRun, uint32_t& length)
 {
     unsigned ones = 0;
     uint32_t bit = 0;
     for (;;) {
-        if (!in.take(1, bit)) return false;
+        if (!takeBits(in, 1, bit)) return false;
         if (!bit) break;
         if (++ones > maxRun) return false; // longer than the type allows: a corrupt payload
     }
@@ -125,25 +103,27 @@ bool readLength(MsbBitReader& in, unsigned maxRun, uint32_t& length)
         return true;
     }
     uint32_t value;
-    if (!in.take(ones + 1, value)) return false;
+    if (!takeBits(in, ones + 1, value)) return false;
     length = (1u << (ones + 1)) + value;
     return true;
 }
 
 bool decodeMppc(rdp_mppc_dec* dec, const uint8_t* data, size_t length, bool rdp5, HistoryWriter& out)
 {
-    MsbBitReader in(data, length);
+    if (length > size_t(INT32_MAX)) return false;
+    YBitStreamReader in;
+    in.init(data, int32_t(length));
     const unsigned maxRun = rdp5 ? 14 : 11;
     uint32_t v;
-    while (in.remaining() >= 8) {
-        if (in.peek(1) == 0) {
-            in.take(1, v);
-            if (!in.take(7, v) || !out.literal(uint8_t(v))) return false;
+    while (in.bitsAvailable() >= 8) {
+        if (in.peekBitsPadded(1) == 0) {
+            takeBits(in, 1, v);
+            if (!takeBits(in, 7, v) || !out.literal(uint8_t(v))) return false;
             continue;
         }
-        if (in.peek(2) == 0x2) {
-            in.take(2, v);
-            if (!in.take(7, v) || !out.literal(uint8_t(0x80 | v))) return false;
+        if (in.peekBitsPadded(2) == 0x2) {
+            takeBits(in, 2, v);
+            if (!takeBits(in, 7, v) || !out.literal(uint8_t(0x80 | v))) return false;
             continue;
         }
         uint32_t offset = 0, count = 0;

@@ -1,25 +1,28 @@
-// The OpenH264 back end of the H.264 context: one decoder (or, for a compressor, one encoder)
-// per context, its trace lines in the log, and the encoder's parameters kept in step with the
-// context's size, rate control, bit rate and frame rate.
+// The OpenH264 back end of the H.264 context: one decoder (the OpenH264 module's stream, which the
+// media framework's decoder uses too) or, for a compressor, one encoder per context, its trace
+// lines in the log, and the encoder's parameters kept in step with the context's size, rate
+// control, bit rate and frame rate.
 
 #include "RDP/codec/H264.h"
+
+#include "ZoduDideruz/OpenH264/YOpenH264Stream.h"
 
 #include "RizuDuvadudova/YLog.h"
 
 #include <wels/codec_api.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
 constexpr const char* kH264OpenH264Tag = "Codec.H264";
 
 struct H264OpenH264Instance {
-    ISVCDecoder* decoder;
-    ISVCEncoder* encoder;
-    SEncParamExt parameters;
-    bool encoderReady;
+    YOpenH264Stream decoder;
+    ISVCEncoder* encoder = nullptr;
+    SEncParamExt parameters{};
+    bool encoderReady = false;
 };
 
 H264OpenH264Instance* openH264Instance(H264_CONTEXT* h264)
@@ -36,65 +39,45 @@ void openH264Uninit(H264_CONTEXT* h264)
 {
     H264OpenH264Instance* instance = openH264Instance(h264);
     if (!instance) return;
-    if (instance->decoder) {
-        instance->decoder->Uninitialize();
-        WelsDestroyDecoder(instance->decoder);
-    }
     if (instance->encoder) {
         instance->encoder->Uninitialize();
         WelsDestroySVCEncoder(instance->encoder);
     }
-    std::free(instance);
+    delete instance;
     h264->pSystemData = nullptr;
     h264->numSystemData = 0;
 }
 
 int openH264InitDecoder(H264_CONTEXT* h264, H264OpenH264Instance* instance)
 {
-    if (WelsCreateDecoder(&instance->decoder) != 0 || !instance->decoder) {
-        instance->decoder = nullptr;
+    YOpenH264StreamOptions options;
+    options.concealment = ERROR_CON_FRAME_COPY_CROSS_IDR;
+    options.traceLevel = WELS_LOG_WARNING;
+    options.trace = openH264Trace;
+    options.traceContext = h264;
+    options.endAfterMissingParameterSets = true;
+    using Step = YOpenH264StreamFailure::Step;
+    const YOpenH264StreamFailure failure = instance->decoder.open(options);
+    const char* text = nullptr;
+    switch (failure.step) {
+    case Step::None: return 1;
+    case Step::Create:
         YLog(kH264OpenH264Tag, h264, kYLogLevelDebug, "Failed to create OpenH264 decoder");
         return -1;
+    case Step::Initialize: text = "Failed to initialize OpenH264 decoder (status=%ld)"; break;
+    case Step::TraceLevel: text = "Failed to set trace level option on OpenH264 decoder (status=%ld)"; break;
+    case Step::TraceCallback: text = "Failed to set trace callback option on OpenH264 decoder (status=%ld)"; break;
+    case Step::TraceContext:
+        text = "Failed to set trace callback context option on OpenH264 decoder (status=%ld)";
+        break;
     }
-    SDecodingParam parameters;
-    std::memset(&parameters, 0, sizeof(parameters));
-    parameters.eEcActiveIdc = ERROR_CON_FRAME_COPY_CROSS_IDR;
-    parameters.sVideoProperty.size = sizeof(parameters.sVideoProperty);
-    parameters.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_AVC;
-    long status = instance->decoder->Initialize(&parameters);
-    if (status != 0) {
-        YLog(kH264OpenH264Tag, h264, kYLogLevelDebug, "Failed to initialize OpenH264 decoder (status=%ld)",
-             status);
-        return -1;
-    }
-    int traceLevel = WELS_LOG_WARNING;
-    WelsTraceCallback callback = openH264Trace;
-    void* callbackContext = h264;
-    struct Option {
-        DECODER_OPTION option;
-        void* value;
-        const char* failure;
-    };
-    const Option options[] = {
-        {DECODER_OPTION_TRACE_LEVEL, &traceLevel,
-         "Failed to set trace level option on OpenH264 decoder (status=%ld)"},
-        {DECODER_OPTION_TRACE_CALLBACK, &callback,
-         "Failed to set trace callback option on OpenH264 decoder (status=%ld)"},
-        {DECODER_OPTION_TRACE_CALLBACK_CONTEXT, &callbackContext,
-         "Failed to set trace callback context option on OpenH264 decoder (status=%ld)"},
-    };
-    for (const Option& o : options) {
-        if ((status = instance->decoder->SetOption(o.option, o.value)) != 0) {
-            YLog(kH264OpenH264Tag, h264, kYLogLevelDebug, o.failure, status);
-            return -1;
-        }
-    }
-    return 1;
+    YLog(kH264OpenH264Tag, h264, kYLogLevelDebug, text, failure.status);
+    return -1;
 }
 
 int openH264Init(H264_CONTEXT* h264)
 {
-    auto* instance = static_cast<H264OpenH264Instance*>(std::calloc(1, sizeof(H264OpenH264Instance)));
+    auto* instance = new (std::nothrow) H264OpenH264Instance();
     if (!instance) return -1;
     h264->pSystemData = instance;
     h264->numSystemData = 1;
@@ -115,38 +98,31 @@ int openH264Init(H264_CONTEXT* h264)
 int openH264Decompress(H264_CONTEXT* h264, const uint8_t* data, uint32_t length, uint32_t slot)
 {
     H264OpenH264Instance* instance = openH264Instance(h264);
-    if (!instance || !instance->decoder) return -2001;
+    if (!instance || !instance->decoder.isOpen()) return -2001;
     std::memset(h264->pYUVData[slot], 0, sizeof(h264->pYUVData[slot]));
     h264->iFrameWidth[slot] = h264->iFrameHeight[slot] = 0;
-    SBufferInfo info;
-    std::memset(&info, 0, sizeof(info));
-    uint8_t* planes[3] = {nullptr, nullptr, nullptr};
-    DECODING_STATE state = instance->decoder->DecodeFrame2(data, int(length), planes, &info);
-    if (info.iBufferStatus != 1) {
-        if (state != dsErrorFree && state != dsNoParamSets) {
-            YLog(kH264OpenH264Tag, h264, kYLogLevelDebug, "DecodeFrame2 state: 0x%02X iBufferStatus: %d",
-                 state, info.iBufferStatus);
-            return -2002;
-        }
-        state = instance->decoder->DecodeFrame2(nullptr, 0, planes, &info);
+    const YOpenH264Picture picture = instance->decoder.decode(data, int(length));
+    if (picture.bufferStatus != 1 && !picture.ended) {
+        YLog(kH264OpenH264Tag, h264, kYLogLevelDebug, "DecodeFrame2 state: 0x%02X iBufferStatus: %d",
+             picture.firstState, picture.bufferStatus);
+        return -2002;
     }
-    const SSysMEMBuffer& picture = info.UsrData.sSystemBuffer;
-    h264->iStride[slot][0] = uint32_t(picture.iStride[0]);
-    h264->iStride[slot][1] = h264->iStride[slot][2] = uint32_t(picture.iStride[1]);
-    if (info.iBufferStatus != 1) {
-        YLog(kH264OpenH264Tag, h264, kYLogLevelDebug, "DecodeFrame2 iBufferStatus: %d", info.iBufferStatus);
+    h264->iStride[slot][0] = uint32_t(picture.lumaStride);
+    h264->iStride[slot][1] = h264->iStride[slot][2] = uint32_t(picture.chromaStride);
+    if (picture.bufferStatus != 1) {
+        YLog(kH264OpenH264Tag, h264, kYLogLevelDebug, "DecodeFrame2 iBufferStatus: %d", picture.bufferStatus);
         return 0;
     }
-    if (state != dsErrorFree) {
-        YLog(kH264OpenH264Tag, h264, kYLogLevelDebug, "DecodeFrame2 state: 0x%02X", state);
+    if (picture.state != dsErrorFree) {
+        YLog(kH264OpenH264Tag, h264, kYLogLevelDebug, "DecodeFrame2 state: 0x%02X", picture.state);
         return -2003;
     }
-    if (picture.iFormat != videoFormatI420) return -2004;
-    if (!planes[0] || !planes[1] || !planes[2]) return -2005;
+    if (picture.format != videoFormatI420) return -2004;
+    if (!picture.planes[0] || !picture.planes[1] || !picture.planes[2]) return -2005;
     for (int i = 0; i < 3; i++)
-        h264->pYUVData[slot][i] = planes[i];
-    h264->iFrameWidth[slot] = uint32_t(picture.iWidth);
-    h264->iFrameHeight[slot] = uint32_t(picture.iHeight);
+        h264->pYUVData[slot][i] = picture.planes[i];
+    h264->iFrameWidth[slot] = uint32_t(picture.width);
+    h264->iFrameHeight[slot] = uint32_t(picture.height);
     return 1;
 }
 

@@ -11,6 +11,9 @@
 #include "RDP/portability/BufferPool.h"
 #include "RDP/portability/WinHeap.h"
 
+#include "ZoduDideruz/BitStream/YBitStreamReader.h"
+
+
 #include <algorithm>
 #include <cstring>
 
@@ -212,41 +215,38 @@ void progressiveFirstComponent(RFX_PROGRESSIVE_TILE* tile, int c, const uint8_t*
                              band.count, tile->flags & 1);
 }
 
-// Bits of a part of an upgrade, most significant first; a read past the end gives zeros and
-// marks the reader overrun, which fails the tile.
+// Bits of a part of an upgrade, most significant first; a read past the end gives the bits that
+// are left followed by zeros and marks the reader overrun, which fails the tile.
 class ProgressiveBitReader {
 public:
-    ProgressiveBitReader(const uint8_t* data, uint32_t length) : data_(data), bits_(uint64_t(length) * 8) {}
+    ProgressiveBitReader(const uint8_t* data, uint16_t length) { reader_.init(data, length); }
+    // The last 32 of count bits when count is larger.
     uint32_t bits(uint32_t count)
     {
-        uint32_t value = 0;
-        for (uint32_t i = 0; i < count; i++)
-            value = value << 1 | bit();
-        return value;
-    }
-    uint32_t bit()
-    {
-        if (position_ >= bits_) {
-            overrun_ = true;
-            return 0;
+        if (count > 32) {
+            if (reader_.skipBits(count - 32) != 0) overrun_ = true;
+            count = 32;
         }
-        uint32_t b = (data_[position_ / 8] >> (7 - position_ % 8)) & 1;
-        position_++;
-        return b;
+        if (count == 0) return 0;
+        int32_t value = 0;
+        if (reader_.readBits32(int32_t(count), &value) == 0) return uint32_t(value);
+        const int32_t left = int32_t(reader_.bitsAvailable());
+        overrun_ = true;
+        if (left == 0 || reader_.readBits32(left, &value) != 0) return 0;
+        return uint32_t(value) << (int32_t(count) - left);
     }
+    uint32_t bit() { return bits(1); }
     bool overrun() const { return overrun_; }
     // The reader moved to a byte boundary; 8 more bits are taken when exactly 8 remain.
     uint64_t alignedBytes(bool takeLastByte)
     {
-        position_ = (position_ + 7) / 8 * 8;
-        if (takeLastByte && bits_ >= position_ && bits_ - position_ == 8) position_ += 8;
-        return position_ / 8;
+        reader_.skipBits(reader_.bitsLeftInByte() & 7);
+        if (takeLastByte && reader_.bitsAvailable() == 8) reader_.skipBits(8);
+        return uint64_t(reader_.bytePosition());
     }
 
 private:
-    const uint8_t* data_;
-    uint64_t bits_;
-    uint64_t position_ = 0;
+    YBitStreamReader reader_;
     bool overrun_ = false;
 };
 

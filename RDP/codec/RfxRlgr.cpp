@@ -4,6 +4,8 @@
 
 #include "RDP/codec/RfxRlgr.h"
 
+#include "ZoduDideruz/BitStream/YBitStreamReader.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -55,12 +57,12 @@ inline int bitLength(uint64_t v)
     return v ? 64 - __builtin_clzll(v) : 0;
 }
 
-// Bits most significant first, through a 64-bit window kept full from the input.
+// Bits most significant first, through the reader's 64-bit window of the input.
 class BitReader {
 public:
-    BitReader(const uint8_t* data, int size) : p_(data), end_(data + size) { refill(); }
+    BitReader(const uint8_t* data, int size) { reader_.init(data, size); }
 
-    uint64_t left() const { return uint64_t(avail_) + uint64_t(end_ - p_) * 8; }
+    uint64_t left() const { return uint64_t(reader_.bitsAvailable()); }
 
     // n bits (n at most 32); false, nothing consumed, when fewer are left.
     bool get(int n, uint32_t& value)
@@ -69,10 +71,9 @@ public:
             value = 0;
             return true;
         }
-        refill();
-        if (avail_ < n) return false;
-        value = uint32_t(window_ >> (64 - n));
-        consume(n);
+        int32_t bits = 0;
+        if (reader_.readBits32(n, &bits) != 0) return false;
+        value = uint32_t(bits);
         return true;
     }
 
@@ -82,17 +83,18 @@ public:
     {
         length = 0;
         for (;;) {
-            refill();
-            if (avail_ == 0) return false;
-            uint64_t w = bit ? ~window_ : window_;
-            int same = w ? __builtin_clzll(w) : 64;
-            if (same < avail_) {
+            int32_t held = 0;
+            const uint64_t window = reader_.window(&held);
+            if (held == 0) return false;
+            const uint64_t w = bit ? ~window : window;
+            const int same = w ? __builtin_clzll(w) : 64;
+            if (same < held) {
                 length += uint64_t(same);
-                consume(same + 1);
+                reader_.skipBits(same + 1);
                 return true;
             }
-            length += uint64_t(avail_);
-            consume(avail_);
+            length += uint64_t(held);
+            reader_.skipBits(held);
         }
     }
 
@@ -100,48 +102,21 @@ public:
     // unary length and remainder, both consumed; false, nothing consumed, when it does not.
     bool wholeCode(int kr, uint64_t& unary, uint32_t& remainder)
     {
-        refill();
-        const uint64_t zeros = ~window_;
+        int32_t held = 0;
+        const uint64_t window = reader_.window(&held);
+        const uint64_t zeros = ~window;
         if (!zeros) return false;
         const int ones = __builtin_clzll(zeros);
-        if (ones + 1 + kr > avail_) return false;
-        const uint64_t after = (window_ << ones) << 1;
+        if (ones + 1 + kr > held) return false;
+        const uint64_t after = (window << ones) << 1;
         remainder = kr ? uint32_t(after >> (64 - kr)) : 0;
         unary = uint64_t(ones);
-        consume(ones + 1 + kr);
+        reader_.skipBits(ones + 1 + kr);
         return true;
     }
 
 private:
-    void refill()
-    {
-        if (avail_ > 56) return;
-        if (end_ - p_ >= 8) {
-            // Eight bytes at once. Only the bytes that fit whole are counted; the one that fits in
-            // part is loaded again next time, and ORing its bits in twice changes nothing.
-            uint64_t next;
-            std::memcpy(&next, p_, 8);
-            window_ |= __builtin_bswap64(next) >> avail_;
-            const int bytes = (63 - avail_) >> 3;
-            p_ += bytes;
-            avail_ += bytes * 8;
-            return;
-        }
-        while (avail_ <= 56 && p_ < end_) {
-            window_ |= uint64_t(*p_++) << (56 - avail_);
-            avail_ += 8;
-        }
-    }
-    void consume(int n)
-    {
-        window_ = n >= 64 ? 0 : window_ << n;
-        avail_ -= n;
-    }
-
-    const uint8_t* p_;
-    const uint8_t* end_;
-    uint64_t window_ = 0;
-    int avail_ = 0;
+    YBitStreamReader reader_;
 };
 
 bool readGolombRice(BitReader& in, Params& p, uint64_t& value)

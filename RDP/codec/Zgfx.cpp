@@ -2,6 +2,8 @@
 
 #include "RDP/codec/Zgfx.h"
 
+#include "ZoduDideruz/BitStream/YBitStreamReader.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -32,21 +34,29 @@ const Token kTokens[] = {
     {8, 255, 0, false, 0x66},      {9, 380, 22, true, 4511392},   {9, 381, 23, true, 8705696},
     {9, 382, 24, true, 17094304},
 };
+constexpr uint32_t kZgfxLongestPrefix = 9;
 
-// Most significant bit first; past the payload's last byte zeros come in.
-uint32_t readBits(ZGFX_CONTEXT* z, uint32_t n)
-{
-    while (z->cBitsCurrent < n) {
-        z->BitsCurrent <<= 8;
-        if (z->pbInputCurrent < z->pbInputEnd) z->BitsCurrent |= *z->pbInputCurrent++;
-        z->cBitsCurrent += 8;
+// The bits of a segment's payload, most significant first; past the payload's last byte zeros
+// come in. `remaining` counts the bits the payload holds that are not read yet (the unused bits of
+// its end taken off); reading past the end takes it below zero.
+struct ZgfxBits {
+    YBitStreamReader reader;
+    int64_t remaining = 0;
+
+    // n from 1 to 32.
+    uint32_t peek(uint32_t n) const { return reader.peekBitsPadded(int32_t(n)); }
+    void skip(uint32_t n)
+    {
+        reader.skipBits(n); // past the end it stays there, and zeros come in
+        remaining -= n;
     }
-    z->cBitsRemaining -= int32_t(n);
-    z->cBitsCurrent -= n;
-    z->bits = (z->BitsCurrent >> z->cBitsCurrent) & ((1u << n) - 1);
-    z->BitsCurrent &= (1u << z->cBitsCurrent) - 1;
-    return z->bits;
-}
+    uint32_t read(uint32_t n)
+    {
+        const uint32_t value = peek(n);
+        skip(n);
+        return value;
+    }
+};
 
 void historyWrite(ZGFX_CONTEXT* z, const uint8_t* src, uint32_t count)
 {
@@ -93,74 +103,70 @@ bool copyMatch(ZGFX_CONTEXT* z, uint32_t distance, uint32_t count)
 }
 
 // 0 gives 3; else 4 with 2 extra bits, each further 1 doubling it and adding a bit.
-bool readCount(ZGFX_CONTEXT* z, uint32_t& count)
+bool readCount(ZgfxBits& in, uint32_t& count)
 {
-    if (readBits(z, 1) == 0) {
+    if (in.read(1) == 0) {
         count = 3;
         return true;
     }
     count = 4;
     uint32_t extra = 2;
-    while (readBits(z, 1) == 1) {
+    while (in.read(1) == 1) {
         count *= 2;
         extra++;
         if (extra > 16) return false; // past any segment's output
     }
-    count += readBits(z, extra);
+    count += in.read(extra);
     return true;
 }
 
-// The raw bytes after a distance of 0: the accumulator's bits are dropped first.
-bool copyUnencoded(ZGFX_CONTEXT* z)
+// The raw bytes after a distance of 0: the rest of the byte being read is dropped first.
+bool copyUnencoded(ZGFX_CONTEXT* z, ZgfxBits& in)
 {
-    uint32_t count = readBits(z, 15);
-    z->cBitsRemaining -= int32_t(z->cBitsCurrent);
-    z->cBitsCurrent = 0;
-    z->BitsCurrent = 0;
-    if (count > uint32_t(z->pbInputEnd - z->pbInputCurrent)) return false;
-    if (!emit(z, z->pbInputCurrent, count)) return false;
-    z->pbInputCurrent += count;
-    z->cBitsRemaining -= int32_t(8 * count);
+    const uint32_t count = in.read(15);
+    in.skip(uint32_t(in.reader.bitsLeftInByte() & 7));
+    if (count > uint32_t(in.reader.bytesRemaining())) return false;
+    if (!emit(z, in.reader.currentBytes(), count)) return false;
+    in.skip(8 * count);
     return true;
 }
 
-bool decodeToken(ZGFX_CONTEXT* z, const Token& t)
+bool decodeToken(ZGFX_CONTEXT* z, ZgfxBits& in, const Token& t)
 {
-    uint32_t value = t.valueBits ? readBits(z, t.valueBits) : 0;
+    uint32_t value = t.valueBits ? in.read(t.valueBits) : 0;
     if (!t.match) {
         uint8_t literal = uint8_t(t.valueBase + value);
         return emit(z, &literal, 1);
     }
     uint32_t distance = t.valueBase + value;
-    if (distance == 0) return copyUnencoded(z);
+    if (distance == 0) return copyUnencoded(z, in);
     uint32_t count = 0;
-    return readCount(z, count) && copyMatch(z, distance, count);
+    return readCount(in, count) && copyMatch(z, distance, count);
 }
 
 bool decodeCompressed(ZGFX_CONTEXT* z, const uint8_t* payload, uint32_t size)
 {
     // The last byte counts the unused bits at the end of the byte before it.
     if (size < 1 || size > 0x0FFFFFFF) return false;
-    z->pbInputCurrent = payload;
-    z->pbInputEnd = payload + size - 1;
-    z->cBitsRemaining = int32_t(8 * (size - 1)) - int32_t(payload[size - 1]);
-    z->cBitsCurrent = 0;
-    z->BitsCurrent = 0;
-    while (z->cBitsRemaining > 0) {
-        uint32_t prefix = 0, prefixLength = 0;
-        bool decoded = false;
+    ZgfxBits in;
+    in.reader.init(payload, int32_t(size - 1));
+    in.remaining = int64_t(8) * (size - 1) - payload[size - 1];
+    while (in.remaining > 0) {
+        // The longest prefix is 9 bits; the table is searched in its order, shortest first.
+        const uint32_t window = in.peek(kZgfxLongestPrefix);
+        const Token* found = nullptr;
         for (const Token& t : kTokens) {
-            while (prefixLength < t.prefixLength) {
-                prefix = (prefix << 1) | readBits(z, 1);
-                prefixLength++;
-            }
-            if (prefix == t.prefixCode) {
-                if (!decodeToken(z, t)) return false;
-                decoded = true;
+            if (window >> (kZgfxLongestPrefix - t.prefixLength) == t.prefixCode) {
+                found = &t;
                 break;
             }
         }
-        (void)decoded; // a 9-bit prefix outside the table is dropped
+        if (!found) {
+            in.skip(kZgfxLongestPrefix); // a 9-bit prefix outside the table is dropped
+            continue;
+        }
+        in.skip(found->prefixLength);
+        if (!decodeToken(z, in, *found)) return false;
     }
     return true;
 }

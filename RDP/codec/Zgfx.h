@@ -15,13 +15,6 @@
 struct _ZGFX_CONTEXT {
     int8_t Compressor;
 
-    const uint8_t* pbInputCurrent;
-    const uint8_t* pbInputEnd; // the segment's last byte, which the reader never passes
-    uint32_t bits;
-    int32_t cBitsRemaining;
-    uint32_t BitsCurrent;
-    uint32_t cBitsCurrent;
-
     uint8_t OutputBuffer[ZGFX_SEGMENT_OUTPUT_SIZE];
     uint32_t OutputCount;
 

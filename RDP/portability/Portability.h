@@ -2,7 +2,6 @@
 // The Windows-style layer under the RDP stack, in one include.
 
 #include "RDP/portability/ArrayList.h"
-#include "RDP/portability/BitStream.h"
 #include "RDP/portability/BufferPool.h"
 #include "RDP/portability/CountdownEvent.h"
 #include "RDP/portability/HashTable.h"

@@ -52,6 +52,22 @@ struct YBitStreamReader {
         *value = uint8_t(cache_ >> (64 - n));
         return 0;
     }
+    // The next n bits (1 to 32) without moving on, zeros standing for bits past the end: for a
+    // decoder that matches a code's prefix before it checks that the whole code is there.
+    uint32_t peekBitsPadded(int32_t n) const
+    {
+        if (n > cacheBits_) fill();
+        return uint32_t(cache_ >> (64 - n));
+    }
+    // The bits from the position as one word, most significant first: *held of them (at least 57,
+    // or all that are left), zeros after them. For a decoder that counts a run of equal bits or
+    // takes a whole code from one word; it moves on with skipBits.
+    uint64_t window(int32_t* held) const
+    {
+        if (cacheBits_ <= 56) fill();
+        *held = cacheBits_;
+        return cache_;
+    }
     // count bytes of 8 bits each from the bit position; stops at the first failure.
     YResult readBytes(uint8_t* destination, int32_t count);
     // Moves on n bits; -10 when fewer are left (the reader is then at the end).

@@ -77,6 +77,49 @@ TEST(YBitStreamReader, PeekRestoresThePosition)
     EXPECT_EQ(b, 3);
 }
 
+TEST(YBitStreamReader, PaddedPeekGivesZerosPastTheEnd)
+{
+    // Ten bytes, so that both the eight-byte load and the byte-at-a-time tail are crossed.
+    const uint8_t bytes[] = {0xF0, 0x0F, 0xAA, 0x55, 0x01, 0x80, 0xFF, 0x00, 0xC3, 0x81};
+    YBitStreamReader reader;
+    reader.init(bytes, sizeof bytes);
+    EXPECT_EQ(reader.peekBitsPadded(12), 0xF00u);
+    EXPECT_EQ(reader.peekBitsPadded(32), 0xF00FAA55u);
+    ASSERT_EQ(reader.skipBits(60), 0);
+    EXPECT_EQ(reader.peekBitsPadded(20), 0x0C381u);
+    EXPECT_EQ(reader.peekBitsPadded(25), 0x0C381u << 5);
+    EXPECT_EQ(reader.bitsAvailable(), 20); // peeking moved nothing
+    ASSERT_EQ(reader.skipBits(19), 0);
+    EXPECT_EQ(reader.peekBitsPadded(8), 0x80u);
+    ASSERT_EQ(reader.skipBits(1), 0);
+    EXPECT_EQ(reader.peekBitsPadded(32), 0u);
+}
+
+TEST(YBitStreamReader, WindowHoldsTheNextBitsAndZerosAfterThem)
+{
+    const uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x0F, 0xFF};
+    YBitStreamReader reader;
+    reader.init(bytes, sizeof bytes);
+    int32_t held = 0;
+    EXPECT_EQ(reader.window(&held), 0x123456789ABCDEF0ull);
+    EXPECT_EQ(held, 64);
+    ASSERT_EQ(reader.skipBits(4), 0);
+    // 60 bits still held: no reload, the low bits are zeros.
+    EXPECT_EQ(reader.window(&held), 0x23456789ABCDEF00ull);
+    EXPECT_EQ(held, 60);
+    ASSERT_EQ(reader.skipBits(8), 0);
+    // 52 held: loaded again from the position's byte, its first four bits shifted out.
+    EXPECT_EQ(reader.window(&held), 0x456789ABCDEF00F0ull);
+    EXPECT_EQ(held, 60);
+    ASSERT_EQ(reader.skipBits(52), 0);
+    // The last 16 bits, then zeros.
+    EXPECT_EQ(reader.window(&held), 0x0FFFull << 48);
+    EXPECT_EQ(held, 16);
+    ASSERT_EQ(reader.skipBits(16), 0);
+    EXPECT_EQ(reader.window(&held), 0u);
+    EXPECT_EQ(held, 0);
+}
+
 TEST(YBitStreamReader, AlignedOperationsIgnoreTheBitOffset)
 {
     const uint8_t bytes[] = {0x12, 0x34, 0x56};

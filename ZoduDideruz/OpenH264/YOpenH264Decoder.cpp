@@ -22,7 +22,7 @@
 namespace {
 
 constexpr const char* kYOpenH264DecoderTag = "YOpenH264Decoder";
-constexpr int kYOpenH264DecoderTraceOption = 9; // DECODER_OPTION_TRACE_LEVEL
+constexpr int kYOpenH264DecoderTraceOption = DECODER_OPTION_TRACE_LEVEL;
 constexpr int kYOpenH264DecoderMaxWidth = 4096;
 constexpr int kYOpenH264DecoderMaxHeight = 2304;
 
@@ -59,10 +59,7 @@ const YClassName YOpenH264Decoder::kClassName = "YOpenH264Decoder";
 
 YOpenH264Decoder::YOpenH264Decoder() : pool_(YMake<YMediaSampleBufferPool>()) {}
 
-YOpenH264Decoder::~YOpenH264Decoder()
-{
-    releaseDecoder();
-}
+YOpenH264Decoder::~YOpenH264Decoder() = default;
 
 void* YOpenH264Decoder::cast(YClassName name) const
 {
@@ -93,45 +90,23 @@ bool YOpenH264Decoder::isSoftware() const
     return true;
 }
 
-void YOpenH264Decoder::releaseDecoder()
-{
-    if (!decoder_) return;
-    decoder_->Uninitialize();
-    WelsDestroyDecoder(decoder_);
-    decoder_ = nullptr;
-}
-
 YResult YOpenH264Decoder::createDecoder()
 {
-    releaseDecoder();
-    if (WelsCreateDecoder(&decoder_) != 0 || !decoder_) {
-        decoder_ = nullptr;
+    YOpenH264StreamOptions options;
+    options.targetDqLayer = 255;
+    options.concealment = ERROR_CON_FRAME_COPY;
+    options.traceLevel = WELS_LOG_ERROR;
+    const YOpenH264StreamFailure failure = decoder_.open(options);
+    using Step = YOpenH264StreamFailure::Step;
+    if (failure.step == Step::Create) {
         YLog(kYOpenH264DecoderTag, nullptr, kYLogLevelDebug, "Create Decoder failed.\n");
-        return kYResultFail;
-    }
-    SDecodingParam params;
-    std::memset(&params, 0, sizeof params);
-    params.pFileNameRestructed = nullptr;
-    params.uiCpuLoad = 0;
-    params.uiTargetDqLayer = 255;
-    params.eEcActiveIdc = ERROR_CON_FRAME_COPY;
-    params.bParseOnly = false;
-    params.sVideoProperty.size = 8;
-    params.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_TYPE(1);
-    if (decoder_->Initialize(&params) != 0) {
+    } else if (failure.step == Step::Initialize) {
         YLog(kYOpenH264DecoderTag, nullptr, kYLogLevelDebug, "Decoder initialization failed.\n");
-        WelsDestroyDecoder(decoder_);
-        decoder_ = nullptr;
-        return kYResultFail;
-    }
-    int traceLevel = 1;
-    if (decoder_->SetOption(DECODER_OPTION(kYOpenH264DecoderTraceOption), &traceLevel) != 0) {
+    } else if (failure) {
         YLog(kYOpenH264DecoderTag, nullptr, kYLogLevelDebug, "SetOption() failed, opt_id : %d  ..\n",
              kYOpenH264DecoderTraceOption);
-        releaseDecoder();
-        return kYResultFail;
     }
-    return kYResultOK;
+    return failure ? kYResultFail : kYResultOK;
 }
 
 YResult YOpenH264Decoder::setInputType(YMediaType* type)
@@ -154,12 +129,8 @@ YResult YOpenH264Decoder::setInputType(YMediaType* type)
         if (record && !configuration_) return kYResultFail;
     }
     if (!configuration_) return kYResultOK;
-    uint8_t* planes[3] = {};
-    SBufferInfo info;
-    std::memset(&info, 0, sizeof info);
-    const DECODING_STATE state =
-        decoder_->DecodeFrame2(static_cast<const unsigned char*>(configuration_->bytes()),
-                               int(configuration_->length()), planes, &info);
+    const int state = decoder_.feed(static_cast<const unsigned char*>(configuration_->bytes()),
+                                    int(configuration_->length()));
     YLog(kYOpenH264DecoderTag, nullptr, kYLogLevelDebug, "decstate %d", int(state));
     return state == dsErrorFree ? kYResultOK : kYResultFail;
 }
@@ -187,7 +158,7 @@ bool YOpenH264Decoder::rewriteAVCCToAnnexB(uint8_t* bytes, uint64_t length)
 
 YResult YOpenH264Decoder::putSample(YMediaSample* sample)
 {
-    if (!decoder_ || !sample || !sample->bytes() || sample->length() == 0 || sample->length() > 0x7FFFFFFF)
+    if (!decoder_.isOpen() || !sample || !sample->bytes() || sample->length() == 0 || sample->length() > 0x7FFFFFFF)
         return kYResultOK;
     const uint8_t* bytes = sample->bytes();
     const uint64_t length = sample->length();
@@ -211,37 +182,23 @@ YResult YOpenH264Decoder::putSample(YMediaSample* sample)
 
 void YOpenH264Decoder::decode(const uint8_t* bytes, uint64_t length, double time)
 {
-    uint8_t* planes[3] = {};
-    SBufferInfo info;
-    std::memset(&info, 0, sizeof info);
-    const DECODING_STATE state = decoder_->DecodeFrame2(bytes, int(length), planes, &info);
-    if (state != dsErrorFree) {
-        YLog(kYOpenH264DecoderTag, nullptr, kYLogLevelDebug, "decode fail %d", int(state));
+    const YOpenH264Picture picture = decoder_.decode(bytes, int(length));
+    if (picture.firstState != dsErrorFree || (picture.ended && picture.state != dsErrorFree)) {
+        YLog(kYOpenH264DecoderTag, nullptr, kYLogLevelDebug, "decode fail %d", picture.state);
         return;
     }
-    if (info.iBufferStatus != 1) {
-        // OpenH264 holds a picture until it sees where the access unit ends; a call without bytes
-        // says it ends here, so the picture is ready when putSample returns.
-        std::memset(&info, 0, sizeof info);
-        const DECODING_STATE ended = decoder_->DecodeFrame2(nullptr, 0, planes, &info);
-        if (ended != dsErrorFree) {
-            YLog(kYOpenH264DecoderTag, nullptr, kYLogLevelDebug, "decode fail %d", int(ended));
-            return;
-        }
-    }
-    if (info.iBufferStatus == 1) storePicture(info, time);
+    if (picture.bufferStatus == 1) storePicture(picture, time);
 }
 
-void YOpenH264Decoder::storePicture(const SBufferInfo& info, double time)
+void YOpenH264Decoder::storePicture(const YOpenH264Picture& picture, double time)
 {
     // Everything is sized from what the decoder says the picture is, not from the input type, so
     // a stream larger than its type announces cannot overrun the output.
-    const SSysMEMBuffer& picture = info.UsrData.sSystemBuffer;
-    const int64_t w = picture.iWidth;
-    const int64_t h = picture.iHeight;
-    const int64_t sY = picture.iStride[0];
-    const int64_t sC = picture.iStride[1];
-    if (w <= 0 || h <= 0 || sY < w || sC < (w + 1) / 2 || !info.pDst[0] || !info.pDst[1] || !info.pDst[2]) return;
+    const int64_t w = picture.width;
+    const int64_t h = picture.height;
+    const int64_t sY = picture.lumaStride;
+    const int64_t sC = picture.chromaStride;
+    if (w <= 0 || h <= 0 || sY < w || sC < (w + 1) / 2 || !picture.planes[0] || !picture.planes[1] || !picture.planes[2]) return;
     const int64_t chromaRows = (h + 1) / 2;
     OpenH264PictureLayout layout;
     layout.add(kYMediaAttributeWidth, w);
@@ -255,18 +212,18 @@ void YOpenH264Decoder::storePicture(const SBufferInfo& info, double time)
     if (buffer->setLength(size) != kYResultOK) return;
     uint8_t* out = buffer->mutableBytes();
     if (outputFormat_ == kYMediaFormatYV12) {
-        std::memcpy(out, info.pDst[0], size_t(sY * h));
-        std::memcpy(out + sY * h, info.pDst[1], size_t(sC * chromaRows));
-        std::memcpy(out + sY * h + sC * chromaRows, info.pDst[2], size_t(sC * chromaRows));
+        std::memcpy(out, picture.planes[0], size_t(sY * h));
+        std::memcpy(out + sY * h, picture.planes[1], size_t(sC * chromaRows));
+        std::memcpy(out + sY * h + sC * chromaRows, picture.planes[2], size_t(sC * chromaRows));
         layout.add(kYMediaAttributeUOffset, sY * h);
         layout.add(kYMediaAttributeUPitch, sC);
         layout.add(kYMediaAttributeVOffset, sY * h + sC * chromaRows);
         layout.add(kYMediaAttributeVPitch, sC);
     } else if (outputFormat_ == kYMediaFormatNV12) {
-        std::memcpy(out, info.pDst[0], size_t(sY * h));
+        std::memcpy(out, picture.planes[0], size_t(sY * h));
         uint8_t* uv = out + sY * h;
-        const uint8_t* u = info.pDst[1];
-        const uint8_t* v = info.pDst[2];
+        const uint8_t* u = picture.planes[1];
+        const uint8_t* v = picture.planes[2];
         for (int64_t i = 0; i < sC * chromaRows; ++i) {
             uv[2 * i] = u[i];
             uv[2 * i + 1] = v[i];
@@ -275,7 +232,7 @@ void YOpenH264Decoder::storePicture(const SBufferInfo& info, double time)
         layout.add(kYMediaAttributeUVPitch, sC);
     } else {
         if (!converter_) converter_ = YRawVideoConverter::create();
-        converter_->convertYV12To2vuy(int32_t(w), int32_t(h), info.pDst[0], int32_t(sY), info.pDst[1], info.pDst[2],
+        converter_->convertYV12To2vuy(int32_t(w), int32_t(h), picture.planes[0], int32_t(sY), picture.planes[1], picture.planes[2],
                                       int32_t(sC), out, int32_t(2 * w));
         layout.add(kYMediaAttributeUOffset, sY * h);
         layout.add(kYMediaAttributeUPitch, sC);

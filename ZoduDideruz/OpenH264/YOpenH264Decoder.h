@@ -6,15 +6,14 @@
 #include "ZoduDideruz/Media/MH264DecoderParams.h"
 #include "ZoduDideruz/Media/YMediaTypeConstants.h"
 #include "ZoduDideruz/Media/YVideoDecoder.h"
+#include "ZoduDideruz/OpenH264/YOpenH264Stream.h"
 
 #include <cstdint>
 #include <vector>
 
-class ISVCDecoder;
 class YData;
 class YMediaSampleBufferPool;
 class YRawVideoConverter;
-struct TagBufferInfo;
 
 class YOpenH264Decoder : public YVideoDecoder, public MH264DecoderParams {
     Y_DECLARE_CLASS_NAME()
@@ -52,11 +51,10 @@ public:
 
 private:
     YResult createDecoder();
-    void releaseDecoder();
     void decode(const uint8_t* bytes, uint64_t length, double time);
-    void storePicture(const TagBufferInfo& info, double time);
+    void storePicture(const YOpenH264Picture& picture, double time);
 
-    ISVCDecoder* decoder_ = nullptr;
+    YOpenH264Stream decoder_;
     YSmartPtr<YData> configuration_;
     uint8_t nalLengthSize_ = 4;
     int32_t width_ = 0;
