@@ -97,6 +97,9 @@ public:
     virtual void setToolbar(HVToolbar* toolbar) = 0;
     // A full-screen window that hides its toolbar: the content takes the toolbar's place too.
     virtual void setToolbarHiddenInFullScreen(bool hidden) { (void)hidden; }
+    // That hidden toolbar shown over the content's top (the pointer is at the screen's top edge),
+    // the content keeping its size; or hidden again.
+    virtual void setToolbarRevealedInFullScreen(bool revealed) { (void)revealed; }
     // While grabbed, every key of the desktop goes to this window (its shortcuts included).
     virtual void setKeyboardGrabbed(bool grabbed) { (void)grabbed; }
     // No title bar and no border; a window that is not opaque shows what lies behind it where

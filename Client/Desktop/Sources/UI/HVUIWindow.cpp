@@ -283,6 +283,8 @@ void HVUIWindow::toggleFullScreen()
     const bool hidesToolbar = entering && delegate_ && delegate_->windowHidesToolbarInFullScreen(this);
     if (hidesToolbar) peer()->setToolbarHiddenInFullScreen(true);
     peer()->setFullScreen(entering);
+    if (!entering && toolbarRevealed_) peer()->setToolbarRevealedInFullScreen(false);
+    toolbarRevealed_ = false;
     if (!entering && toolbarHiddenInFullScreen_) peer()->setToolbarHiddenInFullScreen(false);
     toolbarHiddenInFullScreen_ = hidesToolbar;
     if (delegate_) entering ? delegate_->windowDidEnterFullScreen(this) : delegate_->windowDidExitFullScreen(this);
@@ -332,10 +334,24 @@ void HVUIWindow::userMiniaturizeChanged(bool miniaturized)
 
 void HVUIWindow::userMouseMoved(YPoint point)
 {
+    followPointerInFullScreen(point);
     HVCursor* cursor = contentView_ ? contentView_->cursorAt(point) : nullptr;
     if (cursor == rectCursor_.get()) return;
     rectCursor_ = cursor;
     HVUIBackend::shared()->setCursor(cursor);
+}
+
+void HVUIWindow::followPointerInFullScreen(YPoint point)
+{
+    // The toolbar hidden in full screen comes down while the pointer touches the screen's top
+    // edge and goes once the pointer has left it well below the bar.
+    constexpr double kRevealEdge = 2, kHideDistance = 72;
+    if (!fullScreen_ || !toolbarHiddenInFullScreen_ || !toolbar_) return;
+    const double fromTop = frame_.height - point.y;
+    const bool revealed = toolbarRevealed_ ? fromTop <= kHideDistance : fromTop <= kRevealEdge;
+    if (revealed == toolbarRevealed_) return;
+    toolbarRevealed_ = revealed;
+    peer()->setToolbarRevealedInFullScreen(revealed);
 }
 
 void HVUIWindow::setToolbar(HVToolbar* toolbar)

@@ -124,7 +124,8 @@ public:
     void userMiniaturizeChanged(bool miniaturized);
     bool isMiniaturized() const { return miniaturized_; }
     // The pointer moved to a point of the window: the cursor of the cursor rectangle under it
-    // shows, and the toolkit's own cursor where there is none.
+    // shows, and the toolkit's own cursor where there is none. In full screen a toolbar hidden
+    // there comes down at the screen's top edge.
     void userMouseMoved(YPoint point);
 
     // The window's own menus in its menu bar, by the index of the main menu's top-level item
@@ -143,6 +144,7 @@ public:
 private:
     YRect contentToolkitRect() const;
     void layoutContent();
+    void followPointerInFullScreen(YPoint point);
 
     YRect frame_;
     YSmartPtr<YString> title_;
@@ -157,6 +159,8 @@ private:
     bool visible_ = false;
     bool fullScreen_ = false;
     bool toolbarHiddenInFullScreen_ = false;
+    // That toolbar shown over the content while the pointer is near the screen's top.
+    bool toolbarRevealed_ = false;
     bool miniaturized_ = false;
     bool borderless_ = false;
     int64_t windowNumber_;

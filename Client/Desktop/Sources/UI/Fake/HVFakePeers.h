@@ -181,6 +181,7 @@ public:
     void setMainMenu(HVMenu* menu) override;
     void setToolbar(HVToolbar* toolbar) override;
     void setToolbarHiddenInFullScreen(bool hidden) override { toolbarHiddenInFullScreen = hidden; }
+    void setToolbarRevealedInFullScreen(bool revealed) override { toolbarRevealedInFullScreen = revealed; }
     ~HVFakeWindowPeer() override;
 
     HVFakeBackend* backend_;
@@ -201,6 +202,7 @@ public:
     std::vector<std::string> toolbarItems;
     int toolbarRenders = 0;
     bool toolbarHiddenInFullScreen = false;
+    bool toolbarRevealedInFullScreen = false;
 };
 
 class HVFakeStatusItemPeer : public HVStatusItemPeer {

@@ -126,6 +126,16 @@ public:
     void setToolbarHiddenInFullScreen(bool hidden)
     {
         toolsHiddenInFullScreen_ = hidden;
+        toolsRevealed_ = false;
+        showTools();
+    }
+    // Revealed in full screen, the bar lies over the body's top: the body keeps its size (a
+    // session's screen is not resized by it).
+    void setToolbarRevealedInFullScreen(bool revealed)
+    {
+        toolsRevealed_ = revealed && toolsHiddenInFullScreen_;
+        // Over the content the bar paints its own background, as it stands on the window's otherwise.
+        tools_->setAutoFillBackground(toolsRevealed_);
         showTools();
     }
     QWidget* body() const { return body_; }
@@ -198,7 +208,7 @@ protected:
 private:
     void showTools()
     {
-        tools_->setVisible(toolsWanted_ && !toolsHiddenInFullScreen_);
+        tools_->setVisible(toolsWanted_ && (!toolsHiddenInFullScreen_ || toolsRevealed_));
         place();
     }
     // The bar across the top, the body below it.
@@ -207,7 +217,7 @@ private:
     {
         int menuHeight = renderer_ ? bar_->sizeHint().height() : 0;
         int toolsHeight = tools_->isVisibleTo(this) ? tools_->sizeHint().height() : 0;
-        int bar = menuHeight + toolsHeight;
+        int bar = menuHeight + (toolsRevealed_ ? 0 : toolsHeight);
         laidBar_ = bar;
         bool moved = bar != placedBar_ && !toolsHiddenInFullScreen_;
         if (moved) {
@@ -216,8 +226,11 @@ private:
             setBodyGeometry(body);
         }
         if (menuHeight) bar_->setGeometry(0, 0, width(), menuHeight);
-        if (toolsHeight) tools_->setGeometry(0, menuHeight, width(), toolsHeight);
         body_->setGeometry(0, bar, width(), height() - bar);
+        if (toolsHeight) {
+            tools_->setGeometry(0, menuHeight, width(), toolsHeight);
+            tools_->raise();
+        }
         return moved;
     }
 
@@ -232,6 +245,7 @@ private:
     int laidBar_ = 0;
     bool toolsWanted_ = false;
     bool toolsHiddenInFullScreen_ = false;
+    bool toolsRevealed_ = false;
     QPointer<HVQtMenuRenderer> renderer_;
 };
 
@@ -655,6 +669,11 @@ void HVQtWindowPeer::setToolbar(HVToolbar* toolbar)
 }
 
 void HVQtWindowPeer::setToolbarHiddenInFullScreen(bool hidden) { widget_->setToolbarHiddenInFullScreen(hidden); }
+
+void HVQtWindowPeer::setToolbarRevealedInFullScreen(bool revealed)
+{
+    widget_->setToolbarRevealedInFullScreen(revealed);
+}
 
 void HVQtWindowPeer::setTitle(const YString* title) { widget_->setWindowTitle(qString(title)); }
 

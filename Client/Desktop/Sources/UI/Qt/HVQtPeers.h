@@ -167,6 +167,7 @@ public:
     void prepareOffscreen() override;
     void miniaturize() override;
     void setToolbarHiddenInFullScreen(bool hidden) override;
+    void setToolbarRevealedInFullScreen(bool revealed) override;
 
 private:
     static constexpr QPoint kOffscreenOrigin{-30000, -30000};

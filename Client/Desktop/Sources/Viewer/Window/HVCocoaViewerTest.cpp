@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/Viewer/Window/HVCocoaViewer.h"
 
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Client/Desktop/Sources/UI/Fake/HVFakeUser.h"
 #include "Client/Desktop/Sources/UI/HVCursor.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
 #include "Client/Desktop/Sources/UI/HVMenu.h"
@@ -506,11 +507,27 @@ TEST_F(CocoaViewerTest, ItsWindowShowsTheSessionsToolbarWhoseClipboardControlsRe
     viewer->updateModels();
     EXPECT_EQ(window()->toolbar(), toolbar);
 
-    // Full screen hides it meanwhile.
+    // Full screen hides it meanwhile; the pointer at the top edge brings it down over the
+    // content until the pointer has gone well below it, and leaving full screen ends that.
     window()->toggleFullScreen();
-    EXPECT_TRUE(HVFakeBackend::peerOf(window())->toolbarHiddenInFullScreen);
+    HVFakeWindowPeer* peer = HVFakeBackend::peerOf(window());
+    EXPECT_TRUE(peer->toolbarHiddenInFullScreen);
+    const double height = window()->frame().height;
+    HVFakeUser::mouseMoved(window(), YPoint{100, height - 200});
+    EXPECT_FALSE(peer->toolbarRevealedInFullScreen);
+    HVFakeUser::mouseMoved(window(), YPoint{100, height - 1});
+    EXPECT_TRUE(peer->toolbarRevealedInFullScreen);
+    HVFakeUser::mouseMoved(window(), YPoint{100, height - 60});
+    EXPECT_TRUE(peer->toolbarRevealedInFullScreen) << "still near the bar";
+    HVFakeUser::mouseMoved(window(), YPoint{100, height - 200});
+    EXPECT_FALSE(peer->toolbarRevealedInFullScreen);
+    HVFakeUser::mouseMoved(window(), YPoint{100, height});
+    EXPECT_TRUE(peer->toolbarRevealedInFullScreen);
     window()->toggleFullScreen();
-    EXPECT_FALSE(HVFakeBackend::peerOf(window())->toolbarHiddenInFullScreen);
+    EXPECT_FALSE(peer->toolbarHiddenInFullScreen);
+    EXPECT_FALSE(peer->toolbarRevealedInFullScreen);
+    HVFakeUser::mouseMoved(window(), YPoint{100, window()->frame().height});
+    EXPECT_FALSE(peer->toolbarRevealedInFullScreen) << "a window not in full screen shows its toolbar anyway";
 
     // A playback shows the player's controls instead, hidden as the user left the toolbar.
     toolbar->setVisible(false);

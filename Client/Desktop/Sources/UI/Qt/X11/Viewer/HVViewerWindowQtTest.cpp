@@ -233,6 +233,25 @@ TEST_F(ViewerWindowQt, FullScreenShowsTheBackgroundPatternOrBlack)
     EXPECT_TRUE(untilShown(patterned, "viewer-full-screen")) << viewerQtHex(band(last, 20));
     expectPicture(last);
 
+    // The pointer at the screen's top edge brings the toolbar down over the remote screen, which
+    // keeps its size; moved well below it, the toolbar goes again.
+    std::string out;
+    const auto moveTo = [&](int x, int y) {
+        return qtX11Display()->run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y), 10, &out) == 0;
+    };
+    ASSERT_TRUE(moveTo(kScreenWidth / 2, kScreenHeight / 2)) << out;
+    ASSERT_TRUE(moveTo(kScreenWidth / 2, 0)) << out;
+    EXPECT_TRUE(processQtUntil([&] { return bar->isVisible(); }, 20.0)) << "the toolbar did not come down";
+    EXPECT_EQ(viewWidget()->size(), QSize(kScreenWidth, kScreenHeight));
+    EXPECT_EQ(bar->mapTo(bar->window(), QPoint(0, 0)).y(), 0);
+    // On the screen: the bar's light grey where the dark background pattern was.
+    EXPECT_TRUE(untilShown([&](const QImage& shot) {
+        const QRgb pixel = shot.pixel(kScreenWidth - 4, bar->height() / 2);
+        return qRed(pixel) > 180 && qGreen(pixel) > 180 && qBlue(pixel) > 180;
+    }, "viewer-full-screen-toolbar")) << viewerQtHex(last.pixel(kScreenWidth - 4, bar->height() / 2));
+    ASSERT_TRUE(moveTo(kScreenWidth / 2, kScreenHeight / 2)) << out;
+    EXPECT_TRUE(processQtUntil([&] { return !bar->isVisible(); }, 20.0)) << "the toolbar stayed";
+
     YAppSettings::setBoolForKey(YAppSettings::sharedSettings().get(), true, YStr("viewer.blackBackground").get());
     viewer->appSettingsChanged();
     EXPECT_TRUE(view()->isBlackBackground());
