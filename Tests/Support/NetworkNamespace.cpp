@@ -6,8 +6,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace halvane::test {
 
@@ -96,7 +98,15 @@ bool PeerNamespace::link()
         "ip link set lo up && ip link add hv0 type veth peer name hv1 netns " + std::to_string(tid_) +
         " && ip addr add 10.77.0.1/24 dev hv0 && ip link set hv0 up && "
         "ip route add default dev hv0");
-    return localUp && sh("ip link set lo up && ip addr add 10.77.0.2/24 dev hv1 && ip link set hv1 up");
+    if (!localUp || !sh("ip link set lo up && ip addr add 10.77.0.2/24 dev hv1 && ip link set hv1 up")) return false;
+    // The pair's carrier comes up a moment after both ends are up (later on a loaded machine);
+    // until then a route over it leaves from a link that is not running.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!::halvane::test::sh("ip link show hv0 | grep -q LOWER_UP")) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 void PeerNamespace::serve()

@@ -41,7 +41,7 @@ public:
     // Runs the shell command inside the namespace; true when it exits with 0.
     bool sh(const std::string& command);
     // Joins this namespace (interface "hv0", 10.77.0.1/24, default route) and the peer's ("hv1",
-    // 10.77.0.2/24) by a veth pair; both loopbacks up.
+    // 10.77.0.2/24) by a veth pair; both loopbacks up, the pair's carrier up when it returns true.
     bool link();
 
 private:
