@@ -176,10 +176,16 @@ TEST_F(ViewerDropQt, ContentDraggedOutWithoutAnImageShowsTheInformationIcon)
                                                20, &out) != 0)
             failure = "press: " + out;
         pressed = true;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (failure.empty() && !changed.wait_for(lock, std::chrono::seconds(30), [&] { return dragging; }))
-                failure = "the drag did not start";
+        // The content can arrive before the moves outside were handled (the toolkit may also fold
+        // them into one, which only marks the pointer as out): the hand goes on moving outside,
+        // a pixel a second, as a user's does, until the drag starts.
+        for (int second = 0; failure.empty() && second < 30; ++second) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (changed.wait_for(lock, std::chrono::seconds(1), [&] { return dragging; })) break;
+            }
+            if (second == 29) failure = "the drag did not start";
+            else halvane::test::qtX11Display()->run("xdotool mousemove " + at(outside + QPoint(9 + second, 0)), 20, &out);
         }
         if (halvane::test::qtX11Display()->run("xdotool mousemove " + at(outside + QPoint(20, 10)) + " mouseup 1", 20, &out) != 0 &&
             failure.empty())
