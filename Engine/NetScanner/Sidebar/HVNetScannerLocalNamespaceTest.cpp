@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace netscanner_test;
 using avahi_test::AvahiPair;
 using avahi_test::SystemBusAddress;
@@ -120,7 +122,8 @@ TEST(HVNetScannerLocalNamespace, NearbyComputersJoinsBonjourNetBIOSAndTheProbes)
     ASSERT_EQ(combined->members()->count(), 2u) << "Bonjour and the network of hv0 only";
 
     // The clock moves in small steps, so that requests go out while no probe waits long enough
-    // to give up; then once more past the delivery limit.
+    // to give up, and never faster than real time: the peers answer in real time, later on a
+    // loaded machine, and a probe must not give up on them sooner than it would for a user.
     const std::string agent = std::string("M42") + HVCloudDomain::kCloudDomainSuffix;
     auto complete = [&] {
         YSmartPtr<HVServerInfo> host = events->record("hvpeer.local");
@@ -129,7 +132,8 @@ TEST(HVNetScannerLocalNamespace, NearbyComputersJoinsBonjourNetBIOSAndTheProbes)
     for (int step = 0; step < 600 && !complete(); ++step) {
         clock.advanceSeconds(0.05);
         const uint64_t reads = clock.reads() + 2;
-        pumpUntil([&] { return complete() || clock.reads() >= reads; }, 0.2);
+        const auto paced = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        pumpUntil([&] { return complete() || (clock.reads() >= reads && std::chrono::steady_clock::now() >= paced); }, 0.2);
     }
     ASSERT_TRUE(complete()) << (events->record("hvpeer.local") ? offersOf(events->record("hvpeer.local")) : "no peer")
                             << avahi.localAvahi().output();
