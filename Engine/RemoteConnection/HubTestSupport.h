@@ -19,6 +19,10 @@
 #include "ZoduDideruz/Sockets/YSocketInputStream.h"
 #include "ZoduDideruz/Sockets/YSocketOutputStream.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -177,6 +181,27 @@ inline std::string hubSharedRunsText(const std::string& secret, const std::strin
         text += std::string(line) + "\n";
     }
     return text;
+}
+
+// Waits until the UDP capture peer (udp_capture.py, in this namespace) has written out every
+// datagram sent before the call: a marker datagram goes over the loopback after them, and the
+// capture, which reads its socket in order, writes it last. False after the bound.
+inline bool hubCaptureCaughtUp(const TestDaemon& capture, double seconds = 60.0)
+{
+    static std::atomic<int> markers{0};
+    const std::string marker = "halvane-capture-marker-" + std::to_string(getpid()) + "-" + std::to_string(++markers);
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in discard{};
+    discard.sin_family = AF_INET;
+    discard.sin_port = htons(9);
+    discard.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool sent = sendto(fd, marker.data(), marker.size(), 0, reinterpret_cast<const sockaddr*>(&discard),
+                             sizeof discard) == ssize_t(marker.size());
+    close(fd);
+    return sent && capture.waitForContent("udp.bin", [&](const std::string& bytes) {
+        return bytes.find(marker) != std::string::npos;
+    }, seconds);
 }
 
 // A shell in one namespace: this one (halvane::test::sh) or a peer's.

@@ -135,7 +135,9 @@ TEST_P(HVRemoteConnectionHVPCloud, TheStreamKeyHidesTheSessionFromTheHub)
     }
 
     // What crossed: relayed, the tunnel's bytes both ways and the agent's socket; peer to peer,
-    // every datagram (the agent's socket is its own computer's there).
+    // every datagram (the agent's socket is its own computer's there), once the capture has
+    // written them all (it can lag behind on a loaded machine).
+    if (c.peerToPeer) ASSERT_TRUE(hub::hubCaptureCaughtUp(capture)) << capture.output();
     const std::string tunnel = c.peerToPeer ? capture.readFile("udp.bin") : relay.readFile("tunnel.bin");
     const std::string wireIn = c.peerToPeer ? tunnel : session.agent.readFile("wire_in.bin");
     const std::string wireOut = c.peerToPeer ? tunnel : session.agent.readFile("wire_out.bin");
