@@ -315,6 +315,20 @@ RGBImage programWindowPicture(VNCTestDisplay& display, const std::string& window
     return image;
 }
 
+// The picture without its first columns.
+RGBImage programCropped(const RGBImage& image, int64_t left)
+{
+    RGBImage cropped;
+    if (left >= image.width) return cropped;
+    cropped.width = image.width - left;
+    cropped.height = image.height;
+    for (int64_t y = 0; y < image.height; ++y) {
+        const auto row = image.rgb.begin() + (y * image.width + left) * 3;
+        cropped.rgb.insert(cropped.rgb.end(), row, row + cropped.width * 3);
+    }
+    return cropped;
+}
+
 // Where the server's picture and the window's bottom-left-aligned content differ (5-6-5): the
 // bounding box of the differing pixels, empty when none differ.
 struct ProgramDifference {
@@ -1674,6 +1688,94 @@ TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTh
     const std::string output = run.output();
     EXPECT_EQ(output.find(XrdpSessionServer::kPassword), std::string::npos);
     EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
+}
+
+// A resizable RDP computer logged in to a real X session showing its server's weave (each pixel
+// differs from its neighbours): after each new size of the viewer window, odd widths and heights
+// among them, the session follows and the window shows the session's whole screen one to one,
+// its top row below the toolbar, not under it.
+TEST_F(HalvaneProgram, AResizedRDPViewerShowsTheSessionsWholeScreenBelowItsToolbar)
+{
+    const std::vector<std::string> missing = XrdpSessionServer::missing();
+    HALVANE_REQUIRE(missing.empty(), missing.front());
+    for (const char* tool : {"openssl", "xdotool", "xwd", "xdpyinfo", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    XrdpSessionServer server;
+    server.xorgArguments = {"-retro"};
+    ASSERT_EQ(server.start("security_layer=tls\ncertificate=" + halvane::test::rdp::rdpPki("server.pem") +
+                               "\nkey_file=" + halvane::test::rdp::rdpPki("server.key") +
+                               "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n[Channels]\ndrdynvc=true\n"
+                               "rdpdr=false\nrdpsnd=false\ncliprdr=false\nrail=false",
+                           "exec sleep 3600\n"),
+              "");
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(server.port()) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
+              "ok");
+    ProgramRun run({program_, "--yloglevel=debug",
+                    std::string("halvane://stored/?byName=Win&rdpUsername=") + XrdpSessionServer::kUser +
+                        "&rdpPassword=" + XrdpSessionServer::kPassword},
+                   output("rdp-resized"));
+    ASSERT_TRUE(run.started());
+    std::string window;
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    std::string viewer;
+    ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
+    ASSERT_TRUE(run.waitForText("enabling RDP resize", 60)) << run.output();
+    // The viewer draws the session's cursor where the session's pointer is, which xwd leaves out:
+    // differences only there are the cursor.
+    std::string pointer;
+    const auto underCursor = [&](const ProgramDifference& d) {
+        const size_t x = pointer.find("X="), y = pointer.find("Y=");
+        if (d.count == 0) return true;
+        if (x == std::string::npos || y == std::string::npos) return false;
+        const int64_t pointerX = std::atoll(pointer.c_str() + x + 2), pointerY = std::atoll(pointer.c_str() + y + 2);
+        return d.left >= pointerX - 1 && d.top >= pointerY - 1 && d.right < pointerX + 32 && d.bottom < pointerY + 32;
+    };
+    // The window in the display's corner and the pointer outside it, so that the session's stays.
+    ASSERT_EQ(xdotool("windowmove --sync " + viewer + " 0 0"), 0);
+    ASSERT_EQ(xdotool("mousemove 1279 1023"), 0);
+    // Heights whose view is odd and even, widths the session takes whole and one it takes a column
+    // narrower (the display control asks for even widths).
+    const std::vector<std::array<int, 2>> sizes = {{1000, 700}, {901, 677}, {777, 556}, {1102, 801}};
+    for (const std::array<int, 2>& size : sizes) {
+        const std::string name = std::to_string(size[0]) + "x" + std::to_string(size[1]);
+        ASSERT_EQ(xdotool("windowsize --sync " + viewer + " " + std::to_string(size[0]) + " " + std::to_string(size[1])),
+                  0);
+        RGBImage session, shown;
+        ProgramDifference difference;
+        std::string screen;
+        const bool same = programWaitUntil([&] {
+            screen = programSessionScreenSize(server);
+            pointer = server.onDisplay("xdotool getmouselocation --shell");
+            session = server.screenshot();
+            shown = programWindowPicture(display_, viewer);
+            if (session.empty() || shown.empty() || shown.width != size[0] || shown.height != size[1]) return false;
+            // The session's width within the window's, as even as the display control allows.
+            if (session.width > shown.width || session.width < shown.width - 1) return false;
+            // An odd column left over is on either side of the centred screen.
+            difference = programCompare(session, shown);
+            if (!underCursor(difference) && session.width < shown.width)
+                difference = programCompare(session, programCropped(shown, 1));
+            return underCursor(difference);
+        }, 90);
+        if (!same) programWriteScreenshot(shown, "program-rdp-resized-" + name);
+        EXPECT_TRUE(same) << name << ": session " << screen << " (" << session.width << "x" << session.height
+                          << "), window " << shown.width << "x" << shown.height << ", " << difference.count
+                          << " pixels differ in " << difference.left << "," << difference.top << " to "
+                          << difference.right << "," << difference.bottom << ", session's pointer " << pointer << "\n"
+                          << run.output();
+        if (!same) break;
+        // Rows above the session's picture are the window's bars, not a strip of the remote screen
+        // that is not the session's.
+        EXPECT_LT(session.height, shown.height) << name;
+    }
+    EXPECT_EQ(run.output().find("runtime error"), std::string::npos) << run.output();
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
