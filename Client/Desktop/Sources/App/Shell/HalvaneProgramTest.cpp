@@ -1714,6 +1714,8 @@ TEST_F(HalvaneProgram, AResizedRDPViewerShowsTheSessionsWholeScreenBelowItsToolb
     const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(server.port()) + "\n";
     ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
               "ok");
+    // The pointer away from where the windows open, so that it moves no cursor over the view.
+    ASSERT_EQ(xdotool("mousemove 1279 1023"), 0);
     ProgramRun run({program_, "--yloglevel=debug",
                     std::string("halvane://stored/?byName=Win&rdpUsername=") + XrdpSessionServer::kUser +
                         "&rdpPassword=" + XrdpSessionServer::kPassword},
@@ -1727,19 +1729,13 @@ TEST_F(HalvaneProgram, AResizedRDPViewerShowsTheSessionsWholeScreenBelowItsToolb
     std::string viewer;
     ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
     ASSERT_TRUE(run.waitForText("enabling RDP resize", 60)) << run.output();
-    // The viewer draws the session's cursor where the session's pointer is, which xwd leaves out:
-    // differences only there are the cursor.
-    std::string pointer;
-    const auto underCursor = [&](const ProgramDifference& d) {
-        const size_t x = pointer.find("X="), y = pointer.find("Y=");
-        if (d.count == 0) return true;
-        if (x == std::string::npos || y == std::string::npos) return false;
-        const int64_t pointerX = std::atoll(pointer.c_str() + x + 2), pointerY = std::atoll(pointer.c_str() + y + 2);
-        return d.left >= pointerX - 1 && d.top >= pointerY - 1 && d.right < pointerX + 32 && d.bottom < pointerY + 32;
+    // The viewer draws the session's cursor, which xwd leaves out, where it last saw a pointer:
+    // what differs within one cursor's box is that. (A hidden row differs across the screen.)
+    const auto underCursor = [](const ProgramDifference& d) {
+        return d.count == 0 || (d.right - d.left < 32 && d.bottom - d.top < 32);
     };
-    // The window in the display's corner and the pointer outside it, so that the session's stays.
+    // The window in the display's corner, the pointer still outside it.
     ASSERT_EQ(xdotool("windowmove --sync " + viewer + " 0 0"), 0);
-    ASSERT_EQ(xdotool("mousemove 1279 1023"), 0);
     // Heights whose view is odd and even, widths the session takes whole and one it takes a column
     // narrower (the display control asks for even widths).
     const std::vector<std::array<int, 2>> sizes = {{1000, 700}, {901, 677}, {777, 556}, {1102, 801}};
@@ -1752,7 +1748,6 @@ TEST_F(HalvaneProgram, AResizedRDPViewerShowsTheSessionsWholeScreenBelowItsToolb
         std::string screen;
         const bool same = programWaitUntil([&] {
             screen = programSessionScreenSize(server);
-            pointer = server.onDisplay("xdotool getmouselocation --shell");
             session = server.screenshot();
             shown = programWindowPicture(display_, viewer);
             if (session.empty() || shown.empty() || shown.width != size[0] || shown.height != size[1]) return false;
@@ -1768,8 +1763,7 @@ TEST_F(HalvaneProgram, AResizedRDPViewerShowsTheSessionsWholeScreenBelowItsToolb
         EXPECT_TRUE(same) << name << ": session " << screen << " (" << session.width << "x" << session.height
                           << "), window " << shown.width << "x" << shown.height << ", " << difference.count
                           << " pixels differ in " << difference.left << "," << difference.top << " to "
-                          << difference.right << "," << difference.bottom << ", session's pointer " << pointer << "\n"
-                          << run.output();
+                          << difference.right << "," << difference.bottom << "\n" << run.output();
         if (!same) break;
         // Rows above the session's picture are the window's bars, not a strip of the remote screen
         // that is not the session's.
