@@ -272,6 +272,11 @@ protected:
     // its output in the named log: the viewer window, once it shows the server's screen.
     void openX11vncViewer(VNCTestDisplay& server, const char* log, std::unique_ptr<ProgramRun>* run,
                           std::string* window);
+    // The program opening the resizable stored RDP computer "Win" on the xrdp session server,
+    // logged in by the link with the session's account, its output in the named log, the server's
+    // certificate accepted: the viewer window, once it shows the session's first frame.
+    void openLoggedInRDPViewer(const XrdpSessionServer& server, const char* log, std::unique_ptr<ProgramRun>* run,
+                               std::string* viewer);
 
     VNCTestDisplay display_;
     std::string program_;
@@ -1612,7 +1617,37 @@ std::string programSessionScreenSize(const XrdpSessionServer& server)
     return size;
 }
 
+// The xrdp session server's settings for the viewer tests: TLS with the test certificate, 32 bits,
+// the dynamic channels (the display control among them) and no other channel.
+std::string programXrdpSessionGlobals()
+{
+    return "security_layer=tls\ncertificate=" + halvane::test::rdp::rdpPki("server.pem") +
+           "\nkey_file=" + halvane::test::rdp::rdpPki("server.key") +
+           "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n[Channels]\ndrdynvc=true\n"
+           "rdpdr=false\nrdpsnd=false\ncliprdr=false\nrail=false";
+}
+
 } // namespace
+
+void HalvaneProgram::openLoggedInRDPViewer(const XrdpSessionServer& server, const char* log,
+                                           std::unique_ptr<ProgramRun>* run, std::string* viewer)
+{
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(server.port()) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
+              "ok");
+    *run = std::make_unique<ProgramRun>(
+        std::vector<std::string>{program_, "--yloglevel=debug",
+                                 std::string("halvane://stored/?byName=Win&rdpUsername=") + XrdpSessionServer::kUser +
+                                     "&rdpPassword=" + XrdpSessionServer::kPassword},
+        output(log));
+    ASSERT_TRUE((*run)->started());
+    std::string window;
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << (*run)->output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    ASSERT_TRUE((*run)->waitForText("fetched framebuffer.", 60)) << (*run)->output();
+    ASSERT_TRUE(findWindow("Win \\(RDP\\)", viewer)) << (*run)->output();
+}
 
 // A resizable RDP computer logged in to a real X session of xrdp (the link gives its account):
 // "Send Ctrl+Alt+Del" from the viewer's Actions menu reaches the session's display as the three
@@ -1627,27 +1662,14 @@ TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTh
     ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     XrdpSessionServer server;
     const std::string log = server.sessionLog();
-    ASSERT_EQ(server.start("security_layer=tls\ncertificate=" + halvane::test::rdp::rdpPki("server.pem") + "\nkey_file=" + halvane::test::rdp::rdpPki("server.key") +
-                               "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n[Channels]\ndrdynvc=true\n"
-                               "rdpdr=false\nrdpsnd=false\ncliprdr=false\nrail=false",
+    ASSERT_EQ(server.start(programXrdpSessionGlobals(),
                            "exec 2>> '" + log + "'\necho 'xev starts' >> '" + log + "'\n"
                            "exec stdbuf -oL xev -root -event keyboard >> '" + log + "'\n"),
               "");
-    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(server.port()) + "\n";
-    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
-              "ok");
-    ProgramRun run({program_, "--yloglevel=debug",
-                    std::string("halvane://stored/?byName=Win&rdpUsername=") + XrdpSessionServer::kUser +
-                        "&rdpPassword=" + XrdpSessionServer::kPassword},
-                   output("rdp-session"));
-    ASSERT_TRUE(run.started());
-    std::string window;
-    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
-    ASSERT_EQ(activate("RDP Certificate"), 0);
-    ASSERT_EQ(xdotool("key space"), 0);
-    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    std::unique_ptr<ProgramRun> started;
     std::string viewer;
-    ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
+    ASSERT_NO_FATAL_FAILURE(openLoggedInRDPViewer(server, "rdp-session", &started, &viewer));
+    ProgramRun& run = *started;
     ASSERT_TRUE(server.daemon().waitForText("session.log", "xev starts", 60)) << server.daemon().readFile("session.log");
     ASSERT_TRUE(run.waitForText("enabling RDP resize", 60)) << run.output();
 
@@ -1705,29 +1727,13 @@ TEST_F(HalvaneProgram, AResizedRDPViewerShowsTheSessionsWholeScreenBelowItsToolb
     ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     XrdpSessionServer server;
     server.xorgArguments = {"-retro"};
-    ASSERT_EQ(server.start("security_layer=tls\ncertificate=" + halvane::test::rdp::rdpPki("server.pem") +
-                               "\nkey_file=" + halvane::test::rdp::rdpPki("server.key") +
-                               "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n[Channels]\ndrdynvc=true\n"
-                               "rdpdr=false\nrdpsnd=false\ncliprdr=false\nrail=false",
-                           "exec sleep 3600\n"),
-              "");
-    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(server.port()) + "\n";
-    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
-              "ok");
+    ASSERT_EQ(server.start(programXrdpSessionGlobals(), "exec sleep 3600\n"), "");
     // The pointer away from where the windows open, so that it moves no cursor over the view.
     ASSERT_EQ(xdotool("mousemove 1279 1023"), 0);
-    ProgramRun run({program_, "--yloglevel=debug",
-                    std::string("halvane://stored/?byName=Win&rdpUsername=") + XrdpSessionServer::kUser +
-                        "&rdpPassword=" + XrdpSessionServer::kPassword},
-                   output("rdp-resized"));
-    ASSERT_TRUE(run.started());
-    std::string window;
-    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
-    ASSERT_EQ(activate("RDP Certificate"), 0);
-    ASSERT_EQ(xdotool("key space"), 0);
-    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    std::unique_ptr<ProgramRun> started;
     std::string viewer;
-    ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
+    ASSERT_NO_FATAL_FAILURE(openLoggedInRDPViewer(server, "rdp-resized", &started, &viewer));
+    ProgramRun& run = *started;
     ASSERT_TRUE(run.waitForText("enabling RDP resize", 60)) << run.output();
     // The viewer draws the session's cursor, which xwd leaves out, where it last saw a pointer:
     // what differs within one cursor's box is that. (A hidden row differs across the screen.)
