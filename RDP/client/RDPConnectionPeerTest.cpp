@@ -27,7 +27,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -387,33 +386,6 @@ TEST_F(RDPConnectionPeerTest, WithoutTheNegotiationTheServerIsAskedAboutAsAnyOth
 
 } // namespace
 
-namespace {
-
-// What a recording of 16-bit stereo at 44100 Hz holds: its frames, and the span of those loud
-// enough to be the peer's tone (half of full scale), empty when none is.
-struct RDPConnectionPeerTestRecording {
-    std::vector<int16_t> samples;
-    size_t first = 0, last = 0;
-    size_t frames() const { return samples.size() / 2; }
-    bool hasTone() const { return first < last; }
-};
-
-RDPConnectionPeerTestRecording rdpConnectionPeerTestRecording(const std::string& bytes)
-{
-    RDPConnectionPeerTestRecording recording;
-    recording.samples.resize(bytes.size() / 4 * 2);
-    std::memcpy(recording.samples.data(), bytes.data(), recording.samples.size() * 2);
-    recording.first = recording.frames();
-    for (size_t frame = 0; frame < recording.frames(); ++frame) {
-        if (std::abs(recording.samples[2 * frame]) < 8000) continue;
-        recording.first = std::min(recording.first, frame);
-        recording.last = frame;
-    }
-    return recording;
-}
-
-} // namespace
-
 // Session after session against a peer that sends two seconds of an 880 Hz tone once its formats
 // and training are answered: the tone reaches the local output (a PulseAudio null sink of the
 // test's own, recorded from its monitor) whole, at its frequency and level.
@@ -444,16 +416,17 @@ void RDPConnectionPeerTest::expectEverySessionsTone(int sessions)
         ASSERT_TRUE(session->recorder->waitFor("validated")) << session->recorder->all() << peerResults();
         session->connection->continueWithInit();
         // The tone is whole once the recording runs a quarter of a second past its end.
-        RDPConnectionPeerTestRecording recording;
+        std::vector<int16_t> recorded;
+        halvane::test::LoudSpan span;
         const bool whole = recorder.waitForContent("recorded.raw", [&](const std::string& bytes) {
-            recording = rdpConnectionPeerTestRecording(bytes);
-            return recording.hasTone() && recording.frames() > recording.last + 44100 / 4;
+            recorded = halvane::test::rawSamples(bytes);
+            span = halvane::test::loudSpan(recorded, 2, 8000);
+            return !span.empty() && recorded.size() / 2 > span.last + 44100 / 4;
         }, kRDPConnectionPeerTestBound);
-        EXPECT_TRUE(whole) << recording.frames() << " frames recorded, none of the tone\n" << peerResults();
+        EXPECT_TRUE(whole) << recorded.size() / 2 << " frames recorded, none of the tone\n" << peerResults();
         if (whole) {
-            EXPECT_NEAR(double(recording.last - recording.first) / 44100, 2.0, 0.05);
-            const auto tone = halvane::test::measureTone(recording.samples, 44100, 2, 0, recording.first,
-                                                         recording.last - recording.first);
+            EXPECT_NEAR(double(span.last - span.first) / 44100, 2.0, 0.05);
+            const auto tone = halvane::test::measureTone(recorded, 44100, 2, 0, span.first, span.last - span.first);
             EXPECT_NEAR(tone.frequency, 880, 1);
             EXPECT_NEAR(tone.levelDB, halvane::test::sineLevelDB(0.5), 1);
         }

@@ -11,6 +11,7 @@
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
 #include "Tests/Support/TestHome.h"
+#include "Tests/Support/ToneMeasure.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/XrdpServer.h"
 #include "Tests/Support/XrdpSessionServer.h"
@@ -20,6 +21,7 @@
 #include "RizuDuvadudova/YOutputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "ZoduDideruz/Image/YPNGWriter.h"
+#include "ZoduDideruz/PulseAudio/Platform/Linux/PulseAudioTestServer.h"
 #include "ZoduDideruz/SSH/SSHTestServer.h"
 
 #include <gtest/gtest.h>
@@ -1776,6 +1778,60 @@ TEST_F(HalvaneProgram, AResizedRDPViewerShowsTheSessionsWholeScreenBelowItsToolb
         EXPECT_LT(session.height, shown.height) << name;
     }
     EXPECT_EQ(run.output().find("runtime error"), std::string::npos) << run.output();
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
+}
+
+// The first RDP session of a freshly started program plays the server's sound: against the tests'
+// RDP server sending two seconds of an 880 Hz tone on the audio output channel, the tone reaches
+// the local output (a PulseAudio null sink of the test's own, recorded from its monitor) whole.
+TEST_F(HalvaneProgram, TheFirstRDPSessionOfTheProgramPlaysTheServersSound)
+{
+    for (const char* tool : {"python3", "parec", "xdotool"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    halvane::test::PulseTestServer pulse({{"speakers", "Speakers", 44100}});
+    HALVANE_REQUIRE(pulse.failure().empty(), pulse.failure());
+    const int port = freeLoopbackPort();
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(port) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    TestDaemon peer("rdp-sound-peer");
+    ASSERT_EQ(peer.start({"python3", sourcePath("Tests/RDPPeer/rdp_session_peer.py").string(), std::to_string(port),
+                          halvane::test::rdp::rdpPki("server.pem"), halvane::test::rdp::rdpPki("server.key"),
+                          "session,paint,sound=880"},
+                         port),
+              "");
+    // What reaches the sink from before the program on; silence arriving says it records.
+    TestDaemon recorder("parec");
+    ASSERT_EQ(recorder.start({"sh", "-c",
+                              "echo 0 > port; exec parec -d speakers.monitor --raw --format=s16le --rate=44100 "
+                              "--channels=2 --latency-msec=20 > recorded.raw"},
+                             0),
+              "");
+    ASSERT_TRUE(recorder.waitForContent("recorded.raw", [](const std::string& bytes) { return !bytes.empty(); }, 30));
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win"}, output("rdp-sound"));
+    ASSERT_TRUE(run.started());
+    std::string window;
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    // The tone is whole once the recording runs a quarter of a second past its end.
+    std::vector<int16_t> recorded;
+    halvane::test::LoudSpan span;
+    const bool whole = recorder.waitForContent("recorded.raw", [&](const std::string& bytes) {
+        recorded = halvane::test::rawSamples(bytes);
+        span = halvane::test::loudSpan(recorded, 2, 8000);
+        return !span.empty() && recorded.size() / 2 > span.last + 44100 / 4;
+    }, 90);
+    EXPECT_TRUE(whole) << recorded.size() / 2 << " frames recorded, none of the tone\n"
+                       << peer.readFile("results.txt") << run.output();
+    if (whole) {
+        EXPECT_NEAR(double(span.last - span.first) / 44100, 2.0, 0.05);
+        const auto tone = halvane::test::measureTone(recorded, 44100, 2, 0, span.first, span.last - span.first);
+        EXPECT_NEAR(tone.frequency, 880, 1);
+        EXPECT_NEAR(tone.levelDB, halvane::test::sineLevelDB(0.5), 1);
+    }
+    EXPECT_TRUE(peer.waitForText("results.txt", "sound confirmed\n", 30)) << peer.readFile("results.txt");
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
