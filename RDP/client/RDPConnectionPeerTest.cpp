@@ -397,15 +397,9 @@ void RDPConnectionPeerTest::expectEverySessionsTone(int sessions)
     ASSERT_NO_FATAL_FAILURE(startPeer(std::vector<std::string>(size_t(sessions), "session,paint,sound=880")));
     for (int i = 0; i < sessions; ++i) {
         SCOPED_TRACE(testing::Message() << "session " << i + 1);
-        // What reaches the sink from before the session on; silence arriving says it records.
-        halvane::test::TestDaemon recorder("parec");
-        ASSERT_EQ(recorder.start({"sh", "-c",
-                                  "echo 0 > port; exec parec -d speakers.monitor --raw --format=s16le --rate=44100 "
-                                  "--channels=2 --latency-msec=20 > recorded.raw"},
-                                 0),
-                  "");
-        ASSERT_TRUE(recorder.waitForContent("recorded.raw", [](const std::string& bytes) { return !bytes.empty(); },
-                                            kRDPConnectionPeerTestBound));
+        // What reaches the sink from before the session on.
+        halvane::test::PulseMonitorRecording recording("speakers");
+        ASSERT_EQ(recording.start(), "");
         session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(port), [](RDPSettings* entry) {
             entry->setValueForKey(YStr("rdp.redirectSoundQualityHigh").get(), YStr("rdp.redirectSound").get());
         }, 0x8);
@@ -415,14 +409,9 @@ void RDPConnectionPeerTest::expectEverySessionsTone(int sessions)
         session->connection->continueWithInit();
         ASSERT_TRUE(session->recorder->waitFor("validated")) << session->recorder->all() << peerResults();
         session->connection->continueWithInit();
-        // The tone is whole once the recording runs a quarter of a second past its end.
         std::vector<int16_t> recorded;
         halvane::test::LoudSpan span;
-        const bool whole = recorder.waitForContent("recorded.raw", [&](const std::string& bytes) {
-            recorded = halvane::test::rawSamples(bytes);
-            span = halvane::test::loudSpan(recorded, 2, 8000);
-            return !span.empty() && recorded.size() / 2 > span.last + 44100 / 4;
-        }, kRDPConnectionPeerTestBound);
+        const bool whole = recording.waitForTone(8000, kRDPConnectionPeerTestBound, &recorded, &span);
         EXPECT_TRUE(whole) << recorded.size() / 2 << " frames recorded, none of the tone\n" << peerResults();
         if (whole) {
             EXPECT_NEAR(double(span.last - span.first) / 44100, 2.0, 0.05);
@@ -433,7 +422,6 @@ void RDPConnectionPeerTest::expectEverySessionsTone(int sessions)
         EXPECT_TRUE(peerWrote("sound confirmed\n")) << peerResults();
         cancelAndJoin();
         session.reset();
-        recorder.stop();
         if (!whole) break;
     }
 }

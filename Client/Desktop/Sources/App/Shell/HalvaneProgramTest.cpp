@@ -1801,28 +1801,18 @@ TEST_F(HalvaneProgram, TheFirstRDPSessionOfTheProgramPlaysTheServersSound)
                           "session,paint,sound=880"},
                          port),
               "");
-    // What reaches the sink from before the program on; silence arriving says it records.
-    TestDaemon recorder("parec");
-    ASSERT_EQ(recorder.start({"sh", "-c",
-                              "echo 0 > port; exec parec -d speakers.monitor --raw --format=s16le --rate=44100 "
-                              "--channels=2 --latency-msec=20 > recorded.raw"},
-                             0),
-              "");
-    ASSERT_TRUE(recorder.waitForContent("recorded.raw", [](const std::string& bytes) { return !bytes.empty(); }, 30));
+    // What reaches the sink from before the program on.
+    PulseMonitorRecording recording("speakers");
+    ASSERT_EQ(recording.start(), "");
     ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win"}, output("rdp-sound"));
     ASSERT_TRUE(run.started());
     std::string window;
     ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
     ASSERT_EQ(activate("RDP Certificate"), 0);
     ASSERT_EQ(xdotool("key space"), 0);
-    // The tone is whole once the recording runs a quarter of a second past its end.
     std::vector<int16_t> recorded;
     halvane::test::LoudSpan span;
-    const bool whole = recorder.waitForContent("recorded.raw", [&](const std::string& bytes) {
-        recorded = halvane::test::rawSamples(bytes);
-        span = halvane::test::loudSpan(recorded, 2, 8000);
-        return !span.empty() && recorded.size() / 2 > span.last + 44100 / 4;
-    }, 90);
+    const bool whole = recording.waitForTone(8000, 90, &recorded, &span);
     EXPECT_TRUE(whole) << recorded.size() / 2 << " frames recorded, none of the tone\n"
                        << peer.readFile("results.txt") << run.output();
     if (whole) {
