@@ -12,14 +12,19 @@
 #include "Engine/RFB/RFBFramebuffer.h"
 #include "Engine/ViewerScene/Layers/HVGLFrameBufferLayer.h"
 #include "Engine/ViewerScene/Layers/HVGLVideoLayer.h"
+#include "Tests/Support/ExternalCommand.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
+#include "Tests/Support/ToneMeasure.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
+#include "ZoduDideruz/PulseAudio/Platform/Linux/PulseAudioTestServer.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -90,6 +95,8 @@ protected:
         thread->join();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     }
+
+    void expectEverySessionsTone(int sessions);
 
     halvane::test::LogCapture logs;
     halvane::test::rdp::TrustTestCa trust;
@@ -378,3 +385,73 @@ TEST_F(RDPConnectionPeerTest, WithoutTheNegotiationTheServerIsAskedAboutAsAnyOth
 }
 
 } // namespace
+
+// Session after session against a peer that sends two seconds of an 880 Hz tone once its formats
+// and training are answered: the tone reaches the local output (a PulseAudio null sink of the
+// test's own, recorded from its monitor) whole, at its frequency and level.
+void RDPConnectionPeerTest::expectEverySessionsTone(int sessions)
+{
+    halvane::test::PulseTestServer pulse({{"speakers", "Speakers", 44100}});
+    HALVANE_REQUIRE(pulse.failure().empty(), pulse.failure());
+    HALVANE_REQUIRE_TOOL("parec");
+    ASSERT_NO_FATAL_FAILURE(startPeer(std::vector<std::string>(size_t(sessions), "session,paint,sound=880")));
+    for (int i = 0; i < sessions; ++i) {
+        SCOPED_TRACE(testing::Message() << "session " << i + 1);
+        // What reaches the sink from before the session on.
+        halvane::test::PulseMonitorRecording recording("speakers");
+        ASSERT_EQ(recording.start(), "");
+        session = std::make_unique<RDPTestSession>("rdp://127.0.0.1:" + std::to_string(port), [](RDPSettings* entry) {
+            entry->setValueForKey(YStr("rdp.redirectSoundQualityHigh").get(), YStr("rdp.redirectSound").get());
+        }, 0x8);
+        ASSERT_TRUE(session->rdp);
+        ASSERT_EQ(session->connection->start(), 0);
+        ASSERT_TRUE(session->recorder->waitFor("auth 0")) << session->recorder->all() << peerResults();
+        session->connection->continueWithInit();
+        ASSERT_TRUE(session->recorder->waitFor("validated")) << session->recorder->all() << peerResults();
+        session->connection->continueWithInit();
+        std::vector<int16_t> recorded;
+        halvane::test::LoudSpan span;
+        const bool whole = recording.waitForTone(8000, kRDPConnectionPeerTestBound, &recorded, &span);
+        EXPECT_TRUE(whole) << recorded.size() / 2 << " frames recorded, none of the tone\n" << peerResults();
+        if (whole) {
+            EXPECT_NEAR(double(span.last - span.first) / 44100, 2.0, 0.05);
+            const auto tone = halvane::test::measureTone(recorded, 44100, 2, 0, span.first, span.last - span.first);
+            EXPECT_NEAR(tone.frequency, 880, 1);
+            EXPECT_NEAR(tone.levelDB, halvane::test::sineLevelDB(0.5), 1);
+        }
+        EXPECT_TRUE(peerWrote("sound confirmed\n")) << peerResults();
+        cancelAndJoin();
+        session.reset();
+        if (!whole) break;
+    }
+}
+
+// Sound plays in every session of a running program.
+TEST_F(RDPConnectionPeerTest, EverySessionsToneReachesTheLocalOutput)
+{
+    expectEverySessionsTone(10);
+}
+
+// The one session of a program (the test's own, when it runs alone).
+TEST_F(RDPConnectionPeerTest, OneSessionsToneReachesTheLocalOutput)
+{
+    expectEverySessionsTone(1);
+}
+
+// The first session of a freshly started program plays its sound: the test above, each time in a
+// program of its own. (Three starts: a start costs the sanitized program's few seconds.)
+TEST_F(RDPConnectionPeerTest, TheFirstSessionOfAFreshProgramPlaysItsTone)
+{
+    HALVANE_REQUIRE_TOOL("parec");
+    HALVANE_REQUIRE_TOOL("pulseaudio");
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    for (int start = 0; start < 3; ++start) {
+        const std::string output = halvane::test::commandOutput(
+            "'" + std::string(self, size_t(length)) +
+            "' --gtest_filter=RDPConnectionPeerTest.OneSessionsToneReachesTheLocalOutput 2>&1");
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "start " << start + 1 << "\n" << output;
+        if (output.find("[  PASSED  ] 1 test") == std::string::npos) break;
+    }
+}

@@ -42,6 +42,11 @@ The Nth client connection takes the Nth ACTION:
                   ("Microsoft::Windows::RDS::DisplayControl"), and once answered its close and
                   a DATA PDU for it after the close
     paint         a bitmap update: a 16 x 16 block at (0, 0), 16 bits per pixel
+    sound=HZ      on the static channel "rdpsnd" ([MS-RDPEA], rdpsnd_pdus): the server's formats
+                  (16-bit stereo PCM at 44100 Hz), and once the client answered them, a training;
+                  once confirmed, two seconds of a sine of HZ at half of full scale in 20 wave
+                  blocks, each message in chunks of 1600 bytes; once every block is confirmed, a
+                  close
     then, once the client sent its first input PDU (fast-path or slow-path), END:
     end=drop      the connection closed with no goodbye (FIN, then the client's bytes are read
                   until it goes)
@@ -64,13 +69,15 @@ None without one), "info cookie none"
 or "info cookie L VERIFIER" (the logon id, and ok or wrong: HMAC-MD5 keyed with the 16 random
 bytes of the cookie this peer sent last, over 32 zero bytes, as enhanced security asks), "active",
 "cookie sent", "logon refused", "dvc caps-response V", "dvc strays sent", "dvc create-response ID STATUS",
-"painted", "input", "dropped", "logged off", "reactivated WxH[xBPP]", "pictured again", "dvc broken",
+"painted", "sound formats N" (the formats the client takes), "sound trained", "sound confirmed",
+"input", "dropped", "logged off", "reactivated WxH[xBPP]", "pictured again", "dvc broken",
 "closed", or
 "error TEXT". A connection beyond the actions is
 recorded "unexpected N" and closed.
 """
 import hashlib
 import hmac
+import math
 import os
 import select
 import socket
@@ -79,6 +86,7 @@ import struct
 import sys
 
 from drdynvc_pdus import ClientReader, server_pdu
+import rdpsnd_pdus
 from rdp_activation_peer import data_pdu, demand_active, share_control
 from rdp_peer import accept_client, read_exact, read_tpkt, requested_protocols
 from rdp_redirect_peer import data_block, mcs_connect_response, x224_data
@@ -352,6 +360,45 @@ def dvc_broken(peer):
     results("dvc broken")
 
 
+def send_sound(peer, data):
+    """A message on "rdpsnd" in chunks of 1600 bytes, as a server sends them."""
+    for at in range(0, len(data), 1600):
+        flags = (CHANNEL_FLAG_FIRST if at == 0 else 0) | (CHANNEL_FLAG_LAST if at + 1600 >= len(data) else 0)
+        peer.send_chunk("rdpsnd", data[at:at + 1600], flags, len(data))
+
+
+def read_sound(peer, wanted):
+    """The client's next rdpsnd PDU of the wanted type (others, the quality mode, passed)."""
+    while True:
+        data = peer.read_static("rdpsnd")
+        if data[0] == wanted:
+            return data
+
+
+def sound_tone(peer, frequency):
+    send_sound(peer, rdpsnd_pdus.server_formats([rdpsnd_pdus.PCM_44100_STEREO], 6))
+    answer = read_sound(peer, rdpsnd_pdus.SNDC_FORMATS)
+    (count,) = struct.unpack_from("<H", answer, 4 + 14)
+    results("sound formats %d" % count)
+    send_sound(peer, rdpsnd_pdus.training(0x2345, 1024))
+    read_sound(peer, rdpsnd_pdus.SNDC_TRAINING)
+    results("sound trained")
+    frames = 4410
+    for block in range(20):
+        samples = []
+        for i in range(frames):
+            n = block * frames + i
+            value = int(round(16384 * math.sin(2 * math.pi * frequency * n / 44100)))
+            samples.append(struct.pack("<hh", value, value))
+        info, wave = rdpsnd_pdus.wave_pair(block * 100, 0, block, b"".join(samples))
+        send_sound(peer, info)
+        send_sound(peer, wave)
+    for _ in range(20):
+        read_sound(peer, rdpsnd_pdus.SNDC_WAVECONFIRM)
+    results("sound confirmed")
+    send_sound(peer, rdpsnd_pdus.pdu(rdpsnd_pdus.SNDC_CLOSE, b""))
+
+
 def picture_pixel(x, y, bpp):
     """The test picture's pixel at (x, y) in the wire's form for that depth."""
     if bpp == 8:
@@ -478,6 +525,8 @@ def serve_session(peer, request, options, tls):
     if "paint" in options:
         peer.send_share(bitmap_update())
         results("painted")
+    if "sound" in options:
+        sound_tone(peer, float(options["sound"]))
     end = options.get("end")
     if end:
         wait_for_input(peer)

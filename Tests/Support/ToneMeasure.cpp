@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,27 @@ ToneMeasure measureTone(const std::vector<int16_t>& samples, int rate, int chann
     }
     if (crossings >= 2) measure.frequency = double(crossings - 1) * rate / (lastCrossing - firstCrossing);
     return measure;
+}
+
+LoudSpan loudSpan(const std::vector<int16_t>& samples, int channels, int threshold)
+{
+    LoudSpan span;
+    const size_t frames = samples.size() / size_t(channels);
+    span.first = frames;
+    for (size_t frame = 0; frame < frames; ++frame) {
+        if (std::abs(int(samples[frame * size_t(channels)])) < threshold) continue;
+        span.first = std::min(span.first, frame);
+        span.last = frame;
+    }
+    return span;
+}
+
+std::vector<int16_t> rawSamples(const std::string& bytes)
+{
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint16_t(uint8_t(bytes[2 * i])) | uint16_t(uint8_t(bytes[2 * i + 1])) << 8);
+    return samples;
 }
 
 double sineLevelDB(double amplitude)

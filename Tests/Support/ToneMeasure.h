@@ -23,6 +23,17 @@ struct ToneMeasure {
 ToneMeasure measureTone(const std::vector<int16_t>& samples, int rate, int channels, int channel = 0, size_t skip = 0,
                         size_t count = 0);
 
+// Where a recorded tone is: the first and the last frame whose first channel is at least the
+// threshold loud; empty when no frame is.
+struct LoudSpan {
+    size_t first = 0, last = 0;
+    bool empty() const { return first >= last; }
+};
+LoudSpan loudSpan(const std::vector<int16_t>& samples, int channels, int threshold);
+
+// The 16-bit samples of raw little-endian bytes (a recording of parec --raw).
+std::vector<int16_t> rawSamples(const std::string& bytes);
+
 // The RMS level in dB of a sine of the amplitude, for comparisons with measureTone.
 double sineLevelDB(double amplitude);
 

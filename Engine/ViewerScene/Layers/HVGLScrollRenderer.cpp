@@ -510,8 +510,9 @@ YGLMatrix4 HVGLScrollRenderer::desktopTransform(YSize viewport) const
     }
     bool snap = snapToPixels_ && isSettled() && frameProgress_ >= 1.0;
     if (snap) {
-        m.translate(float(std::round(std::round(viewport.width * 0.5) - o.x)),
-                    float(std::round(std::round(viewport.height * 0.5) - o.y)), 0);
+        // Rounded once: rounding the viewport's centre first put a desktop as tall (or wide) as
+        // an odd viewport half a pixel off, then a whole one, so its top row fell outside.
+        m.translate(float(std::round(viewport.width * 0.5 - o.x)), float(std::round(viewport.height * 0.5 - o.y)), 0);
         m.translate(float(std::round(o.x)), float(std::round(o.y)), 0);
         m.scale(sx, sy, z);
         m.translate(float(-std::round(o.x)), float(-std::round(o.y)), 0);

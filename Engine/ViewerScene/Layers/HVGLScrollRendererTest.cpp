@@ -146,6 +146,36 @@ TEST_F(HVGLScrollRendererTest, TheDesktopTransformOfEachZoomMode)
     EXPECT_EQ(mapped({100, 100}, view), (YPoint{100, 0}));
 }
 
+// One to one and snapped to pixels, a centred desktop that fits its viewport lies on whole
+// pixels and wholly inside it, whichever of the two is odd in either direction.
+TEST_F(HVGLScrollRendererTest, ASnappedDesktopThatFitsStaysWhollyInsideTheViewport)
+{
+    struct Case {
+        double viewWidth, viewHeight, width, height;
+    };
+    const Case cases[] = {
+        {1000, 649, 1000, 649}, {1300, 849, 1300, 849}, {901, 626, 900, 626}, {901, 627, 900, 627},
+        {800, 600, 799, 599},   {777, 505, 776, 505},   {640, 480, 640, 480},
+    };
+    setMode(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.viewWidth << "x" << c.viewHeight);
+        scroll->applyFrame({0, 0, c.viewWidth, c.viewHeight});
+        scroll->applyContentRect({0, 0, c.width, c.height});
+        scroll->setZoomDirect(1.0f);
+        const YSize view = {c.viewWidth, c.viewHeight};
+        const YPoint low = mapped({0, 0}, view), high = mapped({c.width, c.height}, view);
+        EXPECT_EQ(low.x, std::round(low.x));
+        EXPECT_EQ(low.y, std::round(low.y));
+        EXPECT_EQ(high.x - low.x, c.width);
+        EXPECT_EQ(high.y - low.y, c.height);
+        EXPECT_GE(low.x, 0);
+        EXPECT_GE(low.y, 0);
+        EXPECT_LE(high.x, c.viewWidth);
+        EXPECT_LE(high.y, c.viewHeight);
+    }
+}
+
 TEST_F(HVGLScrollRendererTest, SettingTheZoomDirectlyRecentresAndMarksOnlyARealChange)
 {
     scroll->applyContentRect({0, 0, 640, 480});

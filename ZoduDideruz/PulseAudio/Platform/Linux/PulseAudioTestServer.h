@@ -9,6 +9,7 @@
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/LoopbackPort.h"
 #include "Tests/Support/TestDaemon.h"
+#include "Tests/Support/ToneMeasure.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,39 @@ private:
     std::string failure_;
     std::string previousServer_;
     bool hadServer_ = false;
+};
+
+// What reaches a sink of the server, recorded from its monitor (parec, 16-bit stereo at 44100 Hz)
+// from start on, until the object goes.
+class PulseMonitorRecording {
+public:
+    explicit PulseMonitorRecording(const std::string& sink) : sink_(sink), daemon_("parec") {}
+    // Empty once it records (silence arriving says so); else why not.
+    std::string start()
+    {
+        const std::string started = daemon_.start(
+            {"sh", "-c", "echo 0 > port; exec parec -d '" + sink_ + ".monitor' --raw --format=s16le --rate=44100 "
+                         "--channels=2 --latency-msec=20 > recorded.raw"},
+            0);
+        if (!started.empty()) return started;
+        return daemon_.waitForContent("recorded.raw", [](const std::string& bytes) { return !bytes.empty(); }, 30)
+                   ? ""
+                   : "nothing recorded";
+    }
+    // Waits until a tone at least the threshold loud has been recorded whole, the recording
+    // running a quarter of a second past its end: the samples so far and where the tone is.
+    bool waitForTone(int threshold, double seconds, std::vector<int16_t>* samples, LoudSpan* span) const
+    {
+        return daemon_.waitForContent("recorded.raw", [&](const std::string& bytes) {
+            *samples = rawSamples(bytes);
+            *span = loudSpan(*samples, 2, threshold);
+            return !span->empty() && samples->size() / 2 > span->last + 44100 / 4;
+        }, seconds);
+    }
+
+private:
+    std::string sink_;
+    TestDaemon daemon_;
 };
 
 } // namespace halvane::test

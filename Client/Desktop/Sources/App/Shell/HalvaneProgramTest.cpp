@@ -11,6 +11,7 @@
 #include "Tests/Support/SourcePath.h"
 #include "Tests/Support/TestDaemon.h"
 #include "Tests/Support/TestHome.h"
+#include "Tests/Support/ToneMeasure.h"
 #include "Tests/Support/VNCTestDisplay.h"
 #include "Tests/Support/XrdpServer.h"
 #include "Tests/Support/XrdpSessionServer.h"
@@ -20,6 +21,7 @@
 #include "RizuDuvadudova/YOutputStream.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "ZoduDideruz/Image/YPNGWriter.h"
+#include "ZoduDideruz/PulseAudio/Platform/Linux/PulseAudioTestServer.h"
 #include "ZoduDideruz/SSH/SSHTestServer.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +274,11 @@ protected:
     // its output in the named log: the viewer window, once it shows the server's screen.
     void openX11vncViewer(VNCTestDisplay& server, const char* log, std::unique_ptr<ProgramRun>* run,
                           std::string* window);
+    // The program opening the resizable stored RDP computer "Win" on the xrdp session server,
+    // logged in by the link with the session's account, its output in the named log, the server's
+    // certificate accepted: the viewer window, once it shows the session's first frame.
+    void openLoggedInRDPViewer(const XrdpSessionServer& server, const char* log, std::unique_ptr<ProgramRun>* run,
+                               std::string* viewer);
 
     VNCTestDisplay display_;
     std::string program_;
@@ -313,6 +320,20 @@ RGBImage programWindowPicture(VNCTestDisplay& display, const std::string& window
     const std::string bytes = readWholeFile(path);
     readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image);
     return image;
+}
+
+// The picture without its first columns.
+RGBImage programCropped(const RGBImage& image, int64_t left)
+{
+    RGBImage cropped;
+    if (left >= image.width) return cropped;
+    cropped.width = image.width - left;
+    cropped.height = image.height;
+    for (int64_t y = 0; y < image.height; ++y) {
+        const auto row = image.rgb.begin() + (y * image.width + left) * 3;
+        cropped.rgb.insert(cropped.rgb.end(), row, row + cropped.width * 3);
+    }
+    return cropped;
 }
 
 // Where the server's picture and the window's bottom-left-aligned content differ (5-6-5): the
@@ -1605,7 +1626,37 @@ std::string programSessionScreenSize(const XrdpSessionServer& server)
     return size;
 }
 
+// The xrdp session server's settings for the viewer tests: TLS with the test certificate, 32 bits,
+// the dynamic channels (the display control among them) and no other channel.
+std::string programXrdpSessionGlobals()
+{
+    return "security_layer=tls\ncertificate=" + halvane::test::rdp::rdpPki("server.pem") +
+           "\nkey_file=" + halvane::test::rdp::rdpPki("server.key") +
+           "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n[Channels]\ndrdynvc=true\n"
+           "rdpdr=false\nrdpsnd=false\ncliprdr=false\nrail=false";
+}
+
 } // namespace
+
+void HalvaneProgram::openLoggedInRDPViewer(const XrdpSessionServer& server, const char* log,
+                                           std::unique_ptr<ProgramRun>* run, std::string* viewer)
+{
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(server.port()) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
+              "ok");
+    *run = std::make_unique<ProgramRun>(
+        std::vector<std::string>{program_, "--yloglevel=debug",
+                                 std::string("halvane://stored/?byName=Win&rdpUsername=") + XrdpSessionServer::kUser +
+                                     "&rdpPassword=" + XrdpSessionServer::kPassword},
+        output(log));
+    ASSERT_TRUE((*run)->started());
+    std::string window;
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << (*run)->output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    ASSERT_TRUE((*run)->waitForText("fetched framebuffer.", 60)) << (*run)->output();
+    ASSERT_TRUE(findWindow("Win \\(RDP\\)", viewer)) << (*run)->output();
+}
 
 // A resizable RDP computer logged in to a real X session of xrdp (the link gives its account):
 // "Send Ctrl+Alt+Del" from the viewer's Actions menu reaches the session's display as the three
@@ -1620,27 +1671,14 @@ TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTh
     ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     XrdpSessionServer server;
     const std::string log = server.sessionLog();
-    ASSERT_EQ(server.start("security_layer=tls\ncertificate=" + halvane::test::rdp::rdpPki("server.pem") + "\nkey_file=" + halvane::test::rdp::rdpPki("server.key") +
-                               "\nmax_bpp=32\nuse_fastpath=both\nallow_channels=true\n[Channels]\ndrdynvc=true\n"
-                               "rdpdr=false\nrdpsnd=false\ncliprdr=false\nrail=false",
+    ASSERT_EQ(server.start(programXrdpSessionGlobals(),
                            "exec 2>> '" + log + "'\necho 'xev starts' >> '" + log + "'\n"
                            "exec stdbuf -oL xev -root -event keyboard >> '" + log + "'\n"),
               "");
-    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(server.port()) + "\n";
-    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPResizableEntry, std::vector<uint8_t>(input.begin(), input.end()))),
-              "ok");
-    ProgramRun run({program_, "--yloglevel=debug",
-                    std::string("halvane://stored/?byName=Win&rdpUsername=") + XrdpSessionServer::kUser +
-                        "&rdpPassword=" + XrdpSessionServer::kPassword},
-                   output("rdp-session"));
-    ASSERT_TRUE(run.started());
-    std::string window;
-    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
-    ASSERT_EQ(activate("RDP Certificate"), 0);
-    ASSERT_EQ(xdotool("key space"), 0);
-    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    std::unique_ptr<ProgramRun> started;
     std::string viewer;
-    ASSERT_TRUE(findWindow("Win \\(RDP\\)", &viewer)) << run.output();
+    ASSERT_NO_FATAL_FAILURE(openLoggedInRDPViewer(server, "rdp-session", &started, &viewer));
+    ProgramRun& run = *started;
     ASSERT_TRUE(server.daemon().waitForText("session.log", "xev starts", 60)) << server.daemon().readFile("session.log");
     ASSERT_TRUE(run.waitForText("enabling RDP resize", 60)) << run.output();
 
@@ -1681,6 +1719,116 @@ TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTh
     const std::string output = run.output();
     EXPECT_EQ(output.find(XrdpSessionServer::kPassword), std::string::npos);
     EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
+}
+
+// A resizable RDP computer logged in to a real X session showing its server's weave (each pixel
+// differs from its neighbours): after each new size of the viewer window, odd widths and heights
+// among them, the session follows and the window shows the session's whole screen one to one,
+// its top row below the toolbar, not under it.
+TEST_F(HalvaneProgram, AResizedRDPViewerShowsTheSessionsWholeScreenBelowItsToolbar)
+{
+    const std::vector<std::string> missing = XrdpSessionServer::missing();
+    HALVANE_REQUIRE(missing.empty(), missing.front());
+    for (const char* tool : {"openssl", "xdotool", "xwd", "xdpyinfo", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    XrdpSessionServer server;
+    server.xorgArguments = {"-retro"};
+    ASSERT_EQ(server.start(programXrdpSessionGlobals(), "exec sleep 3600\n"), "");
+    // The pointer away from where the windows open, so that it moves no cursor over the view.
+    ASSERT_EQ(xdotool("mousemove 1279 1023"), 0);
+    std::unique_ptr<ProgramRun> started;
+    std::string viewer;
+    ASSERT_NO_FATAL_FAILURE(openLoggedInRDPViewer(server, "rdp-resized", &started, &viewer));
+    ProgramRun& run = *started;
+    ASSERT_TRUE(run.waitForText("enabling RDP resize", 60)) << run.output();
+    // The viewer draws the session's cursor, which xwd leaves out, where it last saw a pointer:
+    // what differs within one cursor's box is that. (A hidden row differs across the screen.)
+    const auto underCursor = [](const ProgramDifference& d) {
+        return d.count == 0 || (d.right - d.left < 32 && d.bottom - d.top < 32);
+    };
+    // The window in the display's corner, the pointer still outside it.
+    ASSERT_EQ(xdotool("windowmove --sync " + viewer + " 0 0"), 0);
+    // Heights whose view is odd and even, widths the session takes whole and one it takes a column
+    // narrower (the display control asks for even widths).
+    const std::vector<std::array<int, 2>> sizes = {{1000, 700}, {901, 677}, {777, 556}, {1102, 801}};
+    for (const std::array<int, 2>& size : sizes) {
+        const std::string name = std::to_string(size[0]) + "x" + std::to_string(size[1]);
+        ASSERT_EQ(xdotool("windowsize --sync " + viewer + " " + std::to_string(size[0]) + " " + std::to_string(size[1])),
+                  0);
+        RGBImage session, shown;
+        ProgramDifference difference;
+        std::string screen;
+        const bool same = programWaitUntil([&] {
+            screen = programSessionScreenSize(server);
+            session = server.screenshot();
+            shown = programWindowPicture(display_, viewer);
+            if (session.empty() || shown.empty() || shown.width != size[0] || shown.height != size[1]) return false;
+            // The session's width within the window's, as even as the display control allows.
+            if (session.width > shown.width || session.width < shown.width - 1) return false;
+            // An odd column left over is on either side of the centred screen.
+            difference = programCompare(session, shown);
+            if (!underCursor(difference) && session.width < shown.width)
+                difference = programCompare(session, programCropped(shown, 1));
+            return underCursor(difference);
+        }, 90);
+        if (!same) programWriteScreenshot(shown, "program-rdp-resized-" + name);
+        EXPECT_TRUE(same) << name << ": session " << screen << " (" << session.width << "x" << session.height
+                          << "), window " << shown.width << "x" << shown.height << ", " << difference.count
+                          << " pixels differ in " << difference.left << "," << difference.top << " to "
+                          << difference.right << "," << difference.bottom << "\n" << run.output();
+        if (!same) break;
+        // Rows above the session's picture are the window's bars, not a strip of the remote screen
+        // that is not the session's.
+        EXPECT_LT(session.height, shown.height) << name;
+    }
+    EXPECT_EQ(run.output().find("runtime error"), std::string::npos) << run.output();
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
+}
+
+// The first RDP session of a freshly started program plays the server's sound: against the tests'
+// RDP server sending two seconds of an 880 Hz tone on the audio output channel, the tone reaches
+// the local output (a PulseAudio null sink of the test's own, recorded from its monitor) whole.
+TEST_F(HalvaneProgram, TheFirstRDPSessionOfTheProgramPlaysTheServersSound)
+{
+    for (const char* tool : {"python3", "parec", "xdotool"})
+        HALVANE_REQUIRE_TOOL(tool);
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    halvane::test::PulseTestServer pulse({{"speakers", "Speakers", 44100}});
+    HALVANE_REQUIRE(pulse.failure().empty(), pulse.failure());
+    const int port = freeLoopbackPort();
+    const std::string input = testHome() + "/.local/share/Halvane Zull\n" + std::to_string(port) + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    TestDaemon peer("rdp-sound-peer");
+    ASSERT_EQ(peer.start({"python3", sourcePath("Tests/RDPPeer/rdp_session_peer.py").string(), std::to_string(port),
+                          halvane::test::rdp::rdpPki("server.pem"), halvane::test::rdp::rdpPki("server.key"),
+                          "session,paint,sound=880"},
+                         port),
+              "");
+    // What reaches the sink from before the program on.
+    PulseMonitorRecording recording("speakers");
+    ASSERT_EQ(recording.start(), "");
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win"}, output("rdp-sound"));
+    ASSERT_TRUE(run.started());
+    std::string window;
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    std::vector<int16_t> recorded;
+    halvane::test::LoudSpan span;
+    const bool whole = recording.waitForTone(8000, 90, &recorded, &span);
+    EXPECT_TRUE(whole) << recorded.size() / 2 << " frames recorded, none of the tone\n"
+                       << peer.readFile("results.txt") << run.output();
+    if (whole) {
+        EXPECT_NEAR(double(span.last - span.first) / 44100, 2.0, 0.05);
+        const auto tone = halvane::test::measureTone(recorded, 44100, 2, 0, span.first, span.last - span.first);
+        EXPECT_NEAR(tone.frequency, 880, 1);
+        EXPECT_NEAR(tone.levelDB, halvane::test::sineLevelDB(0.5), 1);
+    }
+    EXPECT_TRUE(peer.waitForText("results.txt", "sound confirmed\n", 30)) << peer.readFile("results.txt");
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(120.0), -1) << run.output();
 }

@@ -286,7 +286,11 @@ void HVViewerRendererViewOpenGL::updateRendererFrame()
         renderer_->zoomToFit(false, false, o);
     }
     const float hScale = float(w) / float(fb.width), vScale = float(h) / float(fb.height);
-    if (isAspectResizingActive() && std::fabs(hScale - vScale) > 0.01f) {
+    // A session that follows the view's size takes the window's shape: its framebuffer lags a
+    // resize by the server's answer (and the server may make the width even), so fitting the
+    // window to it would undo the user's size and send the session another.
+    const bool followsView = viewer_ && viewer_->isProvidingResizeHint();
+    if (isAspectResizingActive() && !followsView && std::fabs(hScale - vScale) > 0.01f) {
         YLog(kHVViewerRendererViewOpenGLTag, this, kYLogLevelDebug, "hscale/vscale delta: %f, invoking resize crutch.",
              double(std::fabs(hScale - vScale)));
         resizeCrutch();
