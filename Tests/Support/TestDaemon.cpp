@@ -122,7 +122,8 @@ std::string TestDaemon::waitForAnnouncedPort(double timeoutSeconds)
     return {};
 }
 
-bool TestDaemon::acceptsConnections(int port, const std::string& address) const
+// A connected stream socket to the port, -1 when nothing accepts there.
+int TestDaemon::connectTo(int port, const std::string& address) const
 {
     sockaddr_storage storage{};
     socklen_t length = 0;
@@ -140,10 +141,45 @@ bool TestDaemon::acceptsConnections(int port, const std::string& address) const
         length = sizeof *four;
     }
     const int descriptor = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (descriptor < 0) return false;
-    const bool accepted = ::connect(descriptor, reinterpret_cast<sockaddr*>(&storage), length) == 0;
+    if (descriptor < 0) return -1;
+    if (::connect(descriptor, reinterpret_cast<sockaddr*>(&storage), length) == 0) return descriptor;
     close(descriptor);
-    return accepted;
+    return -1;
+}
+
+bool TestDaemon::acceptsConnections(int port, const std::string& address) const
+{
+    const int descriptor = connectTo(port, address);
+    if (descriptor >= 0) close(descriptor);
+    return descriptor >= 0;
+}
+
+std::string TestDaemon::waitForGreeting(int port, const std::string& greeting, double timeoutSeconds,
+                                        const std::string& address)
+{
+    const Clock::time_point begin = Clock::now();
+    const std::string where = address.empty() ? address_ : address;
+    std::string received;
+    while (secondsSince(begin) <= timeoutSeconds) {
+        const int descriptor = connectTo(port, where);
+        if (descriptor < 0) {
+            if (waitForExit(0.02)) return "exited before greeting: " + output();
+            continue;
+        }
+        received.clear();
+        char buffer[256];
+        while (received.size() < greeting.size() && secondsSince(begin) <= timeoutSeconds) {
+            pollfd entry{descriptor, POLLIN, 0};
+            if (poll(&entry, 1, 100) <= 0) continue;
+            const ssize_t count = read(descriptor, buffer, sizeof buffer);
+            if (count <= 0) break;
+            received.append(buffer, static_cast<size_t>(count));
+        }
+        close(descriptor);
+        if (received.compare(0, greeting.size(), greeting) == 0) return {};
+        if (received.size() >= greeting.size()) return "port " + std::to_string(port) + " greeted with \"" + received + "\"";
+    }
+    return "port " + std::to_string(port) + " never greeted with \"" + greeting + "\": " + output();
 }
 
 // True once the program has ended (and is reaped).

@@ -40,6 +40,10 @@ public:
     // with two listeners, the second ready later), on the loopback address given (IPv4 or IPv6)
     // or the one of start(). Empty when it does; else why not.
     std::string waitForPort(int port, double timeoutSeconds = 30.0, const std::string& address = "");
+    // The same until a connection to that port is greeted with these first bytes (a server that
+    // speaks first, such as an RFB server's version line): some accept well before they serve.
+    std::string waitForGreeting(int port, const std::string& greeting, double timeoutSeconds = 30.0,
+                                const std::string& address = "");
     // SIGTERM to the group, then SIGKILL after a bounded wait; reaps. Safe to call twice.
     void stop();
     // SIGKILL to the group at once, reaped: the program ends without closing anything itself, as
@@ -57,6 +61,7 @@ public:
                         double timeoutSeconds = 15.0) const;
 
 private:
+    int connectTo(int port, const std::string& address) const;
     bool acceptsConnections(int port, const std::string& address) const;
     std::string waitForAnnouncedPort(double timeoutSeconds);
     bool waitForExit(double timeoutSeconds);

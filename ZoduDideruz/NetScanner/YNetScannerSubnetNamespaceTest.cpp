@@ -156,7 +156,9 @@ std::string startNetwork(PeerNamespace& peer, TestDaemon& xvnc, TestDaemon& list
     if (!started.empty()) return started;
     if (!xvnc.waitForText("output.log", "created VNC server for screen 0", 30))
         return "Xvnc: " + xvnc.output();
-    return "";
+    // It says so before it serves (seconds before on a loaded machine), and a probe gives up on a
+    // server silent for as long as a user would wait.
+    return xvnc.waitForGreeting(5900, "RFB 003.", 30, "10.77.0.2");
 }
 
 // The test's network: look-ups kept to the hosts file (before any thread that looks up starts),

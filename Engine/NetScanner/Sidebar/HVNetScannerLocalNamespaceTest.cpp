@@ -79,6 +79,9 @@ std::string startPeerServers(PeerNamespace& peer, TestDaemon& nmbd, TestDaemon& 
     });
     if (failure.empty() && !xvnc.waitForText("output.log", "created VNC server for screen 0", 30))
         failure = "Xvnc: " + xvnc.output();
+    // It says so before it serves (seconds before on a loaded machine), and the probe gives up on
+    // a server silent for as long as a user would wait.
+    if (failure.empty()) failure = xvnc.waitForGreeting(5900, "RFB 003.", 30, "10.77.0.2");
     return failure;
 }
 

@@ -213,6 +213,9 @@ TEST_F(HVNetScannerStoredTest, AVNCEntryIsProbedOnItsPort)
                          0),
               "");
     ASSERT_TRUE(xvnc.waitForText("output.log", "created VNC server for screen 0", 30)) << xvnc.output();
+    // Xvnc says so before it serves, seconds before on a loaded machine, and the probe gives up
+    // on a server silent for as long as a user would wait.
+    ASSERT_EQ(xvnc.waitForGreeting(5901, "RFB 003."), "");
     add(entry("VNC", "127.0.0.1", 5901));
     add(entry("RDP", "127.0.0.1", 3389, {"Other"}));
 
