@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,21 @@ inline bool qtX11WindowManagerRunning(const std::string& configFile = std::strin
         return false;
     }();
     return running;
+}
+
+// What a failed wait on the window manager needs to be understood: what openbox wrote, which
+// window claims to be the manager, what it manages, and the top-level windows (a managed
+// window sits in a frame of openbox's), from the X server itself.
+inline std::string qtX11WindowManagerReport()
+{
+    VNCTestDisplay* display = qtX11Display();
+    if (!display) return "no X display";
+    std::ifstream log(display->folder() + "/openbox.log");
+    std::string report = "\nopenbox.log: " + std::string(std::istreambuf_iterator<char>(log), {});
+    std::string out;
+    display->run("xprop -root _NET_SUPPORTING_WM_CHECK _NET_ACTIVE_WINDOW _NET_CLIENT_LIST; xwininfo -root -children",
+                 10, &out);
+    return report + "\nthe screen: " + out;
 }
 
 } // namespace halvane::test

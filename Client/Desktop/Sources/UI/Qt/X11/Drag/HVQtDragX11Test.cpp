@@ -97,7 +97,8 @@ TEST(QtDragX11, XdotoolDragsServersFromOneWindowOntoAViewOfAnother)
         return sourceWidget->window()->windowHandle()->isExposed() && targetWidget->window()->windowHandle()->isExposed();
     }, 90.0)) << "source exposed " << sourceWidget->window()->windowHandle()->isExposed() << ", target exposed "
               << targetWidget->window()->windowHandle()->isExposed() << ", source visible "
-              << sourceWidget->window()->isVisible() << ", target visible " << targetWidget->window()->isVisible();
+              << sourceWidget->window()->isVisible() << ", target visible " << targetWidget->window()->isVisible()
+              << halvane::test::qtX11WindowManagerReport();
 
     // Qt's drag runs its own loop; a timer there sees the drag's picture, and the hand waits for
     // that before it moves on (a quick machine ends the whole drag between two ticks).
