@@ -192,6 +192,9 @@ TEST(RFBConnectionInputFake, QualityChangeSendsEncodingsPixelFormatAndFullUpdate
                          }));
     ASSERT_TRUE(session.startAndShow()) << fake.output();
     ASSERT_EQ(fake.linesStartingWith("PIXELFORMAT"), (std::vector<std::string>{"PIXELFORMAT 16"}));
+    // The session turns continuous updates on after its first frame is shown; a change made before
+    // that (a loaded machine) has none to turn off.
+    ASSERT_TRUE(fake.waitForLine("AUTOUPDATE 0")) << fake.output();
 
     YSmartPtr<RFBSettings> changed = session.copy();
     changed->setAppleQualityLevel(ystr("apple.qualityLevelHigh").get());
