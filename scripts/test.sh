@@ -98,9 +98,11 @@ failed_cases() {
 # second one, fails the run.
 run_tests() {
   local build="$top/build" name x11=() failed=() retry=()
+  # Asked first: even a listing (ctest -N) writes Testing/Temporary/LastTest.log anew, and the
+  # run's log there is where failed_cases finds the failures.
+  mapfile -t x11 < <(cd "$build" && ctest -N -L '^X11$' | sed -n 's/^ *Test *#[0-9]*: //p')
   (cd "$build" && ctest --output-on-failure -j $(( 2 * $(nproc) )) --timeout 600) && return 0
   mapfile -t failed < <(cut -d: -f2- "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)
-  mapfile -t x11 < <(cd "$build" && ctest -N -L '^X11$' | sed -n 's/^ *Test *#[0-9]*: //p')
   [ "${#failed[@]}" -gt 0 ] || return 1
   for name in "${failed[@]}"; do
     printf '%s\n' "${x11[@]}" | grep -qxF -- "$name" || return 1
