@@ -4,7 +4,6 @@
 #include <climits>
 #include <ctime>
 #include <poll.h>
-#include <vector>
 
 namespace wpl {
 
@@ -46,10 +45,13 @@ void WaitDeadline::realtimeDeadline(timespec* out) const
 
 int pollReadable(const int* descriptors, size_t count, const WaitDeadline& deadline)
 {
-    std::vector<pollfd> set(count);
+    // On the stack: a wait allocates nothing, and a thread that waits until the process ends
+    // holds no memory the leak checker could miss.
+    if (count > kPollMaximum) return kPollFailed;
+    pollfd set[kPollMaximum];
     for (size_t i = 0; i < count; ++i) set[i] = {descriptors[i], POLLIN, 0};
     for (;;) {
-        int ready = poll(set.data(), nfds_t(count), deadline.remainingMilliseconds());
+        int ready = poll(set, nfds_t(count), deadline.remainingMilliseconds());
         if (ready < 0) {
             if (errno == EINTR) continue;
             return kPollFailed;

@@ -27,8 +27,11 @@ private:
 
 inline constexpr int kPollTimedOut = -1;
 inline constexpr int kPollFailed = -2;
+// As many descriptors as one wait of the layer takes at most (a wait for several objects).
+inline constexpr size_t kPollMaximum = 64;
 
-// The lowest index whose descriptor is readable, kPollTimedOut or kPollFailed.
+// The lowest index whose descriptor is readable, kPollTimedOut or kPollFailed (also for more than
+// kPollMaximum descriptors).
 int pollReadable(const int* descriptors, size_t count, const WaitDeadline& deadline);
 
 } // namespace wpl

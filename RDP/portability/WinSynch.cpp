@@ -218,6 +218,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
 {
+    static_assert(MAXIMUM_WAIT_OBJECTS <= wpl::kPollMaximum);
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) return WAIT_FAILED;
     if (waitAll) wpl_log("hrdp.portability", kYLogLevelDebug, "WaitForMultipleObjects: bWaitAll not yet implemented\n");
     int descriptors[MAXIMUM_WAIT_OBJECTS];
