@@ -124,9 +124,14 @@ TEST(RDPConnectionDevicesXorgTest, ChansrvShowsTheSharedFolderThroughFuseAndItsC
     EXPECT_TRUE(server.daemon().waitForContent("share/from-session.bin",
                                                [&](const std::string& text) { return text == fromSession; }, 30.0))
         << "the folder holds " << server.daemon().readFile("share/from-session.bin").size() << " bytes";
-    EXPECT_EQ(server.daemon().readFile("share/renamed.txt"), "renamed in the session\n");
-    EXPECT_NE(access((share + "/to-rename.txt").c_str(), F_OK), 0);
-    EXPECT_NE(access((share + "/to-delete.txt").c_str(), F_OK), 0);
+    // The session's file system answers before the client has done the change here (a deletion
+    // happens when the server closes the file it opened to delete).
+    EXPECT_TRUE(server.daemon().waitForContent("share/renamed.txt",
+                                               [](const std::string& text) { return text == "renamed in the session\n"; },
+                                               30.0))
+        << server.daemon().readFile("share/renamed.txt");
+    EXPECT_TRUE(server.daemon().waitForRemoval("share/to-rename.txt", 30.0));
+    EXPECT_TRUE(server.daemon().waitForRemoval("share/to-delete.txt", 30.0));
     EXPECT_EQ(server.daemon().readFile("share/from-share.bin"), fromShare);
 
     EXPECT_TRUE(log.contains("RDPSoundChannel", kYLogLevelDebug, "connecting"));

@@ -232,14 +232,39 @@ bool TestDaemon::waitForText(const std::string& name, const std::string& text, d
 bool TestDaemon::waitForContent(const std::string& name, const std::function<bool(const std::string&)>& done,
                                 double timeoutSeconds) const
 {
+    // The file's folder is watched, so a file made later counts as well, also one renamed into
+    // place (the peers write "port" to a temporary file and rename it).
+    return waitOnFolder(folderOf(name), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO,
+                        [&] { return done(readFile(name)); }, timeoutSeconds);
+}
+
+bool TestDaemon::waitForRemoval(const std::string& name, double timeoutSeconds) const
+{
+    const std::string file = path(name);
+    return waitOnFolder(folderOf(name), IN_DELETE | IN_MOVED_FROM, [&] { return access(file.c_str(), F_OK) != 0; },
+                        timeoutSeconds);
+}
+
+std::string TestDaemon::folderOf(const std::string& name) const
+{
+    const std::string file = path(name);
+    return file.substr(0, file.rfind('/'));
+}
+
+// Asks again whenever the folder sees one of the events (or the program's folder changes), until
+// the answer is yes or the time is up.
+bool TestDaemon::waitOnFolder(const std::string& folder, uint32_t events, const std::function<bool()>& done,
+                              double timeoutSeconds) const
+{
     int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    // The folder is watched, so a file made later counts as well, also one renamed into place
-    // (the peers write "port" to a temporary file and rename it).
-    inotify_add_watch(watch, dir_.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+    // The program's own folder too: the file's folder may not be made yet, and what the program
+    // writes there marks its progress.
+    inotify_add_watch(watch, dir_.c_str(), events | IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+    if (folder != dir_) inotify_add_watch(watch, folder.c_str(), events);
     const Clock::time_point begin = Clock::now();
     bool found = false;
     for (;;) {
-        if (done(readFile(name))) {
+        if (done()) {
             found = true;
             break;
         }
@@ -247,8 +272,8 @@ bool TestDaemon::waitForContent(const std::string& name, const std::function<boo
         if (left == 0) break;
         pollfd entry{watch, POLLIN, 0};
         if (poll(&entry, 1, left) > 0) {
-            char events[4096];
-            while (read(watch, events, sizeof events) > 0) {
+            char buffer[4096];
+            while (read(watch, buffer, sizeof buffer) > 0) {
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include "Tests/Support/LoopbackPort.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,9 +60,15 @@ public:
     // The same with a test of the whole content, asked again whenever a file of the folder changes.
     bool waitForContent(const std::string& name, const std::function<bool(const std::string&)>& done,
                         double timeoutSeconds = 15.0) const;
+    // Until the file of the folder (a path below it) is gone: deleted or renamed away.
+    bool waitForRemoval(const std::string& name, double timeoutSeconds = 15.0) const;
 
 private:
     int connectTo(int port, const std::string& address) const;
+    // The folder a file of the folder (a path below it) lies in.
+    std::string folderOf(const std::string& name) const;
+    bool waitOnFolder(const std::string& folder, uint32_t events, const std::function<bool()>& done,
+                      double timeoutSeconds) const;
     bool acceptsConnections(int port, const std::string& address) const;
     std::string waitForAnnouncedPort(double timeoutSeconds);
     bool waitForExit(double timeoutSeconds);
