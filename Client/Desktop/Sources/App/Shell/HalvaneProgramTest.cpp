@@ -1003,6 +1003,7 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
     // Closing the viewer (the window manager's close) drops the session and keeps what it leaves.
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer + " key alt+F4"), 0);
     ASSERT_TRUE(run.waitForText("connections now active.", 30)) << run.output();
+    ASSERT_TRUE(run.waitForText("kept what the session of R1 left.", 30)) << run.output();
     const std::string kept = trimmed(runPython(kHalvaneProgramRoadKept, std::vector<uint8_t>(data.begin(), data.end())));
     std::istringstream values(kept);
     int contentWidth = 0, contentHeight = 0, thumbWidth = 0, thumbHeight = 0;
