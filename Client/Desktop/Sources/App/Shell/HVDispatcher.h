@@ -25,6 +25,7 @@ class HVServerList;
 class HVViewerWithActions;
 class MKeychainCloud;
 class RFBServerSettings;
+class YBitmap;
 class YClassFactory;
 class YKeychain;
 
@@ -256,7 +257,14 @@ private:
     // and asks: 1 allow, 0 go on without, -1 open nothing. 0 at once when there is nothing.
     int64_t confirmHeldBackParameters(const YDictionary* heldBack);
     void showURLError(const YString* message);
-    void saveOnDrop(HVConnection* connection, RFBServerSettings* settings, YDictionary* windowState);
+    // The thumbnail of a dropped session's last picture, taken while its viewer still draws;
+    // null when the entry keeps none.
+    YSmartPtr<YBitmap> thumbnailOnDrop(HVConnection* connection, RFBServerSettings* settings);
+    // Keeps what a dropped session leaves (its thumbnail and window state) with its entry. Run
+    // once the session has ended and its viewer is gone: encoding and writing the entry (and its
+    // keychain items) are not the user's wait for the window to close.
+    void saveOnDrop(RFBServerSettings* settings, YBitmap* thumbnail, YDictionary* windowState);
+    void saveAfterDrop(RFBServerSettings* settings, YBitmap* thumbnail, YDictionary* windowState);
     // The certificates accepted in a session on an unsaved copy of a stored entry (a link's),
     // written to the stored entry alone.
     void keepAcceptedCertificates(RFBServerSettings* settings);

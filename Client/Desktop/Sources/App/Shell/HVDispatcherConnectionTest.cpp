@@ -363,7 +363,8 @@ TEST_F(DispatcherConnectionTest, AStoredEntryOpensFollowsToItsFramebufferAndIsSa
     EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "already connected."));
     EXPECT_EQ(viewer->calls.back(), "front");
 
-    // Closing the viewer drops the session, saving thumbnail, window state and entry.
+    // Closing the viewer drops the session at once, the thumbnail taken before; the thumbnail,
+    // window state and entry are written on the main loop's next turn.
     HVServerConnection* serverConnection = session->serverConnection();
     YSmartPtr<HVServerConnection> keep(serverConnection);
     viewer->close();
@@ -371,7 +372,10 @@ TEST_F(DispatcherConnectionTest, AStoredEntryOpensFollowsToItsFramebufferAndIsSa
     EXPECT_EQ(serverConnection->state(), HVServerConnection::kHVServerConnectionDeactivated);
     EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelInfo, "connections now active."));
     EXPECT_NE(std::find(viewer->calls.begin(), viewer->calls.end(), "capture 290x290"), viewer->calls.end());
-    EXPECT_TRUE(std::filesystem::exists(dataFolder() + "/screenshots/thumb_" + utf8(entry->serverUid()) + ".png"));
+    const std::string thumbnail = dataFolder() + "/screenshots/thumb_" + utf8(entry->serverUid()) + ".png";
+    EXPECT_FALSE(std::filesystem::exists(thumbnail));
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("Dispatcher", kYLogLevelDebug, "kept what the session of"); }));
+    EXPECT_TRUE(std::filesystem::exists(thumbnail));
     YSmartPtr<RFBServerSettings> saved = YSmartPtr<RFBServerSettings>(YCastPtr<RFBServerSettings>(
         dispatcher_->serverList()->storedServerWithUID(entry->serverUid()).get()));
     YSmartPtr<YDictionary> app = saved->appSpecificSettings();

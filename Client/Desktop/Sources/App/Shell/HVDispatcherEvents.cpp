@@ -20,6 +20,8 @@
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableData.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
+#include "RizuDuvadudova/YRunLoop.h"
+#include "RizuDuvadudova/YSelectorMethod.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 #include "ZoduDideruz/Bitmap/YBitmap.h"
 #include "ZoduDideruz/Image/YImageEncoder.h"
@@ -199,18 +201,22 @@ void HVDispatcher::viewerWindowClosed(HVServerConnection* serverConnection, YDic
     record->setViewer(nullptr);
 }
 
-void HVDispatcher::saveOnDrop(HVConnection* record, RFBServerSettings* settings, YDictionary* windowState)
+YSmartPtr<YBitmap> HVDispatcher::thumbnailOnDrop(HVConnection* record, RFBServerSettings* settings)
 {
-    if (record->viewer() && settings->storeThumbnail() && serverList_) {
-        if (YSmartPtr<YBitmap> image = record->viewer()->captureScreenshot(kThumbnailSize)) {
-            YSmartPtr<YMutableData> png = YMutableData::data();
-            if (YResult r = YImageEncoder::encodeBitmap(image, png, kYImageTypePNG); r < 0) {
-                YLog(kHVDispatcherEventsTag, this, kYLogLevelWarn, "can't encode thumbnail (%d).", r);
-            } else {
-                YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "saving thumbnail.");
-                if (YResult w = serverList_->saveThumbnail(png, settings); w < 0)
-                    YLog(kHVDispatcherEventsTag, this, kYLogLevelWarn, "can't save thumbnail (%d).", w);
-            }
+    if (!record->viewer() || !settings->storeThumbnail() || !serverList_) return nullptr;
+    return record->viewer()->captureScreenshot(kThumbnailSize);
+}
+
+void HVDispatcher::saveOnDrop(RFBServerSettings* settings, YBitmap* thumbnail, YDictionary* windowState)
+{
+    if (thumbnail && serverList_) {
+        YSmartPtr<YMutableData> png = YMutableData::data();
+        if (YResult r = YImageEncoder::encodeBitmap(thumbnail, png, kYImageTypePNG); r < 0) {
+            YLog(kHVDispatcherEventsTag, this, kYLogLevelWarn, "can't encode thumbnail (%d).", r);
+        } else {
+            YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "saving thumbnail.");
+            if (YResult w = serverList_->saveThumbnail(png, settings); w < 0)
+                YLog(kHVDispatcherEventsTag, this, kYLogLevelWarn, "can't save thumbnail (%d).", w);
         }
     }
     if (windowState) {
@@ -222,6 +228,17 @@ void HVDispatcher::saveOnDrop(HVConnection* record, RFBServerSettings* settings,
         settings->setAppSpecificSettings(app);
     }
     if (serverList_) serverList_->saveServer(settings);
+    YLog(kHVDispatcherEventsTag, this, kYLogLevelDebug, "kept what the session of %s left.",
+         YUTF8OrEmpty(settings->serverUid()));
+}
+
+// On the main loop's next turn, when the closed window has gone from the screen; at once while
+// the program ends, whose loop runs no further turn.
+void HVDispatcher::saveAfterDrop(RFBServerSettings* settings, YBitmap* thumbnail, YDictionary* windowState)
+{
+    YSmartPtr<YRunLoop> loop = terminating_ ? nullptr : YRunLoop::mainRunLoop();
+    if (!loop || loop->isStopped()) return saveOnDrop(settings, thumbnail, windowState);
+    loop->performSelector(YMakeSelector(this, &HVDispatcher::saveOnDrop, settings, thumbnail, windowState).get(), false);
 }
 
 // A link opens a copy of a stored entry that is never saved, so that its parameters cannot
@@ -252,9 +269,12 @@ void HVDispatcher::dropConnection(HVConnection* connection, YDictionary* windowS
     HVServerConnection* serverConnection = record->serverConnection();
     HVRemoteConnection* session = serverConnection->remoteConnection();
     YSmartPtr<RFBServerSettings> settings = session ? session->settingsCopy() : nullptr;
+    bool saves = false;
+    YSmartPtr<YBitmap> thumbnail;
     if (settings && serverConnection->hasFetchedFramebuffer()) {
-        if (!settings->boolForKey(YStr("settings.doNotSaveSettings")))
-            saveOnDrop(record, settings, windowState);
+        saves = !settings->boolForKey(YStr("settings.doNotSaveSettings"));
+        if (saves)
+            thumbnail = thumbnailOnDrop(record, settings);
         else
             keepAcceptedCertificates(settings);
     }
@@ -265,6 +285,7 @@ void HVDispatcher::dropConnection(HVConnection* connection, YDictionary* windowS
     record = nullptr;
     connectionStateChanged(keep->settings());
     rebuildStatusMenu();
+    if (saves) saveAfterDrop(settings, thumbnail, windowState);
     if (settings && serverList_) serverList_->addRecentServer(settings->serverUid());
     YLog(kHVDispatcherEventsTag, this, kYLogLevelInfo, "dropped {%p}, %d connections now active.", static_cast<void*>(connection),
          int(connections_->count()));

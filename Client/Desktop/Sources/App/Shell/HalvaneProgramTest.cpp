@@ -40,6 +40,7 @@
 #include <array>
 #include <cmath>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -1003,6 +1004,7 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
     // Closing the viewer (the window manager's close) drops the session and keeps what it leaves.
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer + " key alt+F4"), 0);
     ASSERT_TRUE(run.waitForText("connections now active.", 30)) << run.output();
+    ASSERT_TRUE(run.waitForText("kept what the session of R1 left.", 30)) << run.output();
     const std::string kept = trimmed(runPython(kHalvaneProgramRoadKept, std::vector<uint8_t>(data.begin(), data.end())));
     std::istringstream values(kept);
     int contentWidth = 0, contentHeight = 0, thumbWidth = 0, thumbHeight = 0;
@@ -1023,6 +1025,153 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
         return programRoadStatusCell(after).rgb == programRoadStatusCell(idle).rgb;
     }, 30)) << run.output();
     programWriteScreenshot(after, "road-list-after");
+}
+
+namespace {
+
+// Follows a growing file from where it ends when made: waits, woken by each write, until what
+// was written since passes a test. Only the new bytes are read, so a wait's end is seen within a
+// write of its happening, however long the file has grown.
+class ProgramLogTail {
+public:
+    explicit ProgramLogTail(const std::string& path)
+        : file_(open(path.c_str(), O_RDONLY | O_CLOEXEC)), watch_(inotify_init1(IN_CLOEXEC))
+    {
+        if (file_ >= 0) lseek(file_, 0, SEEK_END);
+        inotify_add_watch(watch_, path.c_str(), IN_MODIFY);
+    }
+    ~ProgramLogTail()
+    {
+        close(file_);
+        close(watch_);
+    }
+    ProgramLogTail(const ProgramLogTail&) = delete;
+    ProgramLogTail& operator=(const ProgramLogTail&) = delete;
+
+    bool waitUntil(const std::function<bool(const std::string&)>& done, double seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            readNew();
+            if (done(text_)) return true;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd entry{watch_, POLLIN, 0};
+            if (poll(&entry, 1, int(left.count())) == 1) {
+                char events[4096];
+                (void)!read(watch_, events, sizeof events);
+            }
+        }
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    void readNew()
+    {
+        char buffer[65536];
+        ssize_t count = 0;
+        while (file_ >= 0 && (count = read(file_, buffer, sizeof buffer)) > 0)
+            text_.append(buffer, size_t(count));
+    }
+
+    int file_;
+    int watch_;
+    std::string text_;
+};
+
+// The centre pixel of the window's picture, or -1 when no picture was taken.
+int64_t programCentrePixel(VNCTestDisplay& display, const std::string& window)
+{
+    const RGBImage picture = programWindowPicture(display, window);
+    return picture.empty() ? -1 : int64_t(picture.at(picture.width / 2, picture.height / 2));
+}
+
+} // namespace
+
+// A stored computer (Xvnc at 1920 x 1080) whose whole screen changes as fast as an X client can
+// repaint it: closing its viewer, while those pictures stream in, takes the window off the screen
+// and ends the session within half a second, and the thumbnail and window state are kept after.
+TEST_F(HalvaneProgram, AViewerShowingAFastChangingScreenClosesWithinHalfASecond)
+{
+    for (const char* tool : {"xdotool", "xwd", "xsetroot", "xev", "xprop", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    for (const std::string& tool : VNCTestDisplay::missingTools(VNCTestDisplay::Server::Xvnc))
+        HALVANE_REQUIRE_TOOL(tool.c_str());
+    VNCTestDisplay server;
+    VNCTestDisplay::Options options;
+    options.server = VNCTestDisplay::Server::Xvnc;
+    options.width = 1920;
+    options.height = 1080;
+    ASSERT_TRUE(server.start(options)) << server.error();
+    // Each xsetroot repaints the whole root window: a full-screen update after another.
+    ASSERT_TRUE(server.spawn({"sh", "-c",
+                              "while :; do for c in '#c03030' '#30c030' '#3030c0' '#c0c030' '#f0f0f0' '#101010'; do "
+                              "xsetroot -solid \"$c\"; done; done"}));
+
+    const std::string data = testHome() + "/.local/share/Halvane Zull";
+    const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvane/settings.plist";
+    const std::string input = data + "\n" + std::to_string(server.port()) + "\n" + settings + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRoadEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    ProgramRun run({program_, "--yloglevel=debug"}, output("busy-close"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("tableView laid out, updating columns.", 30)) << run.output();
+    std::string list;
+    ASSERT_TRUE(findWindow("^Computer List$", &list)) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + list + " mousemove --window " + list + " " +
+                      std::to_string(kRoadSidebarWidth + 300) + " " +
+                      std::to_string(kRoadHeaderHeight + kRoadRowHeight / 2) + " click --repeat 2 --delay 80 1"),
+              0);
+    ASSERT_TRUE(run.waitForText("activating viewer, fb 1920x1080.", 60)) << run.output();
+    std::string viewer;
+    ASSERT_TRUE(findWindow("\\(VNC\\)", &viewer)) << run.output();
+
+    // The viewer shows the changing screen: its picture changes from one look to the next.
+    const int64_t first = programCentrePixel(display_, viewer);
+    ASSERT_TRUE(programWaitUntil([&] {
+        const int64_t now = programCentrePixel(display_, viewer);
+        return now >= 0 && first >= 0 && now != first;
+    }, 90)) << run.output();
+
+    // The window's unmapping is seen by xev, ready once it has reported a property set for it.
+    ProgramRun watch({"xev", "-id", viewer, "-event", "structure", "-event", "property"}, output("busy-close-xev"));
+    ASSERT_TRUE(watch.started());
+    ASSERT_TRUE(programWaitUntil([&] {
+        display_.run("xprop -id " + viewer + " -f HALVANE_TEST_MARK 8s -set HALVANE_TEST_MARK ready", 10);
+        return watch.waitForText("PropertyNotify", 2);
+    }, 30)) << watch.output();
+    // The time runs from the program's taking the window manager's close to the window's
+    // unmapping and the session's end: how long xdotool, the X server and the window manager
+    // take to bring the close on a loaded machine is not the viewer's.
+    ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
+    ProgramLogTail log(output("busy-close"));
+    ProgramRun close({"xdotool", "key", "alt+F4"}, output("busy-close-key"));
+    ASSERT_TRUE(close.started());
+    ASSERT_TRUE(log.waitUntil([](const std::string& text) { return text.find("windowShouldClose.") != std::string::npos; },
+                              30))
+        << run.output();
+    const auto start = std::chrono::steady_clock::now();
+    const auto sessionEnded = [](const std::string& text) {
+        static const std::regex cancelled(R"(\[RFBConnection *\] \[0x[0-9a-f]+\] cancelled\n)");
+        return text.find("0 connections now active.") != std::string::npos && std::regex_search(text, cancelled);
+    };
+    ASSERT_TRUE(log.waitUntil(sessionEnded, 30)) << log.text();
+    ASSERT_TRUE(watch.waitForText("UnmapNotify", 30)) << watch.output();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("closing the busy viewer took %.3f s\n", seconds);
+    EXPECT_LT(seconds, 0.5) << log.text();
+    EXPECT_EQ(close.wait(10), 0);
+
+    // What the session leaves is kept all the same, once the window has gone.
+    ASSERT_TRUE(run.waitForText("kept what the session of R1 left.", 30)) << run.output();
+    const std::string kept = trimmed(runPython(kHalvaneProgramRoadKept, std::vector<uint8_t>(data.begin(), data.end())));
+    std::istringstream values(kept);
+    int contentWidth = 0, contentHeight = 0, thumbWidth = 0, thumbHeight = 0;
+    ASSERT_TRUE(values >> contentWidth >> contentHeight >> thumbWidth >> thumbHeight) << kept;
+    EXPECT_GT(contentWidth, 0);
+    EXPECT_GT(thumbWidth, 0);
+    EXPECT_LE(thumbWidth, 290);
+    EXPECT_LE(thumbHeight, 290);
 }
 
 namespace {
