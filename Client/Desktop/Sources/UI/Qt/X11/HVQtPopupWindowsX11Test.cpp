@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <qguiapplication_platform.h>
 
@@ -29,6 +30,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -42,13 +44,44 @@ using halvane::test::RGBImage;
 
 YSmartPtr<YString> text(const char* utf8) { return YString::stringWithUTF8String(utf8); }
 
-// Where the X server has the window: xwininfo's absolute corner and size.
-QRect placeOnScreen(QWidget* widget)
+std::string hexId(QWidget* widget)
 {
     std::ostringstream id;
     id << "0x" << std::hex << widget->winId();
+    return id.str();
+}
+
+// The windows a property of the root names (xprop's "window id # 0x..., 0x...").
+std::vector<std::string> rootWindows(const std::string& property)
+{
     std::string out;
-    halvane::test::qtX11Display()->run("xwininfo -id " + id.str(), 5, &out);
+    halvane::test::qtX11Display()->run("xprop -root " + property, 5, &out);
+    std::vector<std::string> windows;
+    size_t mark = out.find('#');
+    std::istringstream words(mark == std::string::npos ? std::string() : out.substr(mark + 1));
+    for (std::string word; words >> word;) {
+        if (!word.empty() && word.back() == ',') word.pop_back();
+        windows.push_back(word);
+    }
+    return windows;
+}
+
+bool activeForTheManager(QWidget* widget)
+{
+    return rootWindows("_NET_ACTIVE_WINDOW") == std::vector<std::string>{hexId(widget)};
+}
+
+bool managed(const std::string& id)
+{
+    std::vector<std::string> clients = rootWindows("_NET_CLIENT_LIST");
+    return std::find(clients.begin(), clients.end(), id) != clients.end();
+}
+
+// Where the X server has the window: xwininfo's absolute corner and size.
+QRect placeOnScreen(QWidget* widget)
+{
+    std::string out;
+    halvane::test::qtX11Display()->run("xwininfo -id " + hexId(widget), 5, &out);
     std::map<std::string, int> values;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
@@ -120,7 +153,7 @@ uint32_t compositorWindow()
 
 class QtPopupWindowsX11 : public testing::Test {
 protected:
-    void SetUp() override { HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("import", "xwininfo"); }
+    void SetUp() override { HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER("import", "xwininfo", "xprop"); }
     void TearDown() override
     {
         if (compositor_) {
@@ -140,34 +173,60 @@ protected:
         return failure.empty() && halvane::test::processQtUntil([] { return compositorWindow() != 0; }, 20.0);
     }
 
-    // Waits until the screen shows the window as it drew itself, writes the screen as
-    // <name>.png, and fails with how much of it was shown otherwise.
-    static void expectShownAsDrawn(QWidget* widget, const std::string& name)
-    {
-        Comparison last;
+    // What the screen showed of a window when last looked at.
+    struct Sight {
+        Comparison comparison;
         RGBImage screen;
         QRect place;
-        bool shown = halvane::test::processQtUntil([&] {
-            if (!widget->isVisible() || !widget->windowHandle() || !widget->windowHandle()->isExposed()) return false;
+    };
+
+    // Waits until the screen shows the window as it drew itself; false when it does not within
+    // the time-out or the window closes first. Qt's events are served between the X tools' runs:
+    // stalled for long, Qt's wait for the focus that a pop-up's grab moves runs out, and the
+    // application, counted inactive, closes its pop-ups.
+    static bool showsAsDrawn(QWidget* shownWidget, Sight* sight)
+    {
+        QPointer<QWidget> widget(shownWidget);
+        auto open = [&] {
+            halvane::test::processQtPending();
+            return widget && widget->isVisible();
+        };
+        halvane::test::processQtUntil([&] {
+            if (!open()) return true;
+            if (!widget->windowHandle() || !widget->windowHandle()->isExposed()) return false;
             const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            place = placeOnScreen(widget);
-            screen = halvane::test::qtX11Display()->screenshot();
-            last = compare(screen, place, drawn);
-            return last.shownAsDrawn >= 0.97;
+            if (!open()) return true;
+            sight->place = placeOnScreen(widget);
+            if (!open()) return true;
+            sight->screen = halvane::test::qtX11Display()->screenshot();
+            sight->comparison = compare(sight->screen, sight->place, drawn);
+            return sight->comparison.shownAsDrawn >= 0.97;
         }, 20.0);
-        writeScreen(screen, name);
-        EXPECT_TRUE(shown) << name << ": " << last.shownAsDrawn * 100 << "% as drawn, " << last.black * 100
-                           << "% black at " << place.x() << "," << place.y() << " " << place.width() << "x"
-                           << place.height();
+        return sight->comparison.shownAsDrawn >= 0.97 && open();
+    }
+
+    // Writes the screen as <name>.png; fails with how much of the window it showed otherwise.
+    static void expectShown(bool shown, const Sight& sight, const std::string& name)
+    {
+        writeScreen(sight.screen, name);
+        EXPECT_TRUE(shown) << name << ": " << sight.comparison.shownAsDrawn * 100 << "% as drawn, "
+                           << sight.comparison.black * 100 << "% black at " << sight.place.x() << ","
+                           << sight.place.y() << " " << sight.place.width() << "x" << sight.place.height();
+    }
+
+    static void expectShownAsDrawn(QWidget* widget, const std::string& name)
+    {
+        Sight sight;
+        expectShown(showsAsDrawn(widget, &sight), sight, name);
     }
 
     // A window with a label; a context menu, a sheet and an alert sheet over it, one after the
     // other, each found on the screen as it drew itself.
     void showEachOverAWindow(const std::string& prefix)
     {
-        // The pointer away from where the menu opens, so that no item is highlighted after the
-        // menu drew itself.
-        QCursor::setPos(790, 590);
+        // The pointer over the window's lower right, as after the click that opens a menu, and
+        // away from where the menu opens, so that no item is highlighted after the menu drew itself.
+        QCursor::setPos(540, 420);
         YSmartPtr<HVUIWindow> window = YMake<HVUIWindow>(YRect{100, 150, 480, 320});
         window->setTitle(text("Computers").get());
         YSmartPtr<HVTextField> label = YMake<HVTextField>(YRect{20, 260, 300, 24});
@@ -178,6 +237,11 @@ protected:
         window->makeKeyAndOrderFront();
         QWidget* windowWidget = HVQtBackend::widgetOf(window.get());
         expectShownAsDrawn(windowWidget, prefix + "-window");
+        // A pop-up closes when the application loses the focus: it opens once the window manager
+        // has made this window the active one.
+        ASSERT_TRUE(halvane::test::processQtUntil(
+            [&] { return windowWidget->isActiveWindow() && activeForTheManager(windowWidget); }, 10.0))
+            << "the window never became active";
 
         YSmartPtr<HVMenu> menu = YMake<HVMenu>(text("Context").get());
         menu->addItem(YMake<HVMenuItem>(text("Connect").get(), "connect:", "").get());
@@ -187,15 +251,23 @@ protected:
         HVEvent click;
         click.type = kHVEventRightMouseDown;
         click.locationInWindow = YPoint{40, 280};
-        HVMenu::popUpContextMenu(menu.get(), click, window->contentView());
-        QMenu* popup = nullptr;
-        ASSERT_TRUE(halvane::test::processQtUntil([&] {
-            QList<QMenu*> menus = windowWidget->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
-            popup = menus.isEmpty() ? nullptr : menus.front();
-            return popup && popup->isVisible();
-        }, 10.0));
-        expectShownAsDrawn(popup, prefix + "-menu");
-        popup->close();
+        // A pop-up also closes when the window manager moves the focus while it settles: it is
+        // opened again then, a few times.
+        Sight menuSight;
+        bool menuShown = false;
+        for (int attempt = 0; attempt < 3 && !menuShown; ++attempt) {
+            HVMenu::popUpContextMenu(menu.get(), click, window->contentView());
+            QPointer<QMenu> popup;
+            ASSERT_TRUE(halvane::test::processQtUntil([&] {
+                QList<QMenu*> menus = windowWidget->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+                popup = menus.isEmpty() ? nullptr : menus.front();
+                return popup && popup->isVisible();
+            }, 10.0));
+            menuShown = showsAsDrawn(popup, &menuSight);
+            if (popup) popup->close();
+            halvane::test::processQtPending();
+        }
+        expectShown(menuShown, menuSight, prefix + "-menu");
 
         YSmartPtr<HVUIWindow> sheet = YMake<HVUIWindow>(YRect{0, 0, 320, 140});
         YSmartPtr<HVTextField> question = YMake<HVTextField>(YRect{20, 80, 280, 24});
@@ -220,17 +292,22 @@ protected:
         alert->setEscapeButtonIndex(1);
         std::vector<int64_t> answers;
         alert->beginSheetModalForWindow(window.get(), [&](int64_t answer) { answers.push_back(answer); });
-        QMessageBox* box = nullptr;
+        QPointer<QMessageBox> box;
         ASSERT_TRUE(halvane::test::processQtUntil([&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible()) box = found;
-            return box != nullptr;
+            QList<QMessageBox*> boxes = windowWidget->findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly);
+            box = boxes.isEmpty() ? nullptr : boxes.front();
+            return box && box->isVisible();
         }, 10.0));
         expectShownAsDrawn(box, prefix + "-alert");
+        ASSERT_TRUE(box) << "the alert closed before it was answered";
         QTest::keyClick(box, Qt::Key_Escape);
         EXPECT_TRUE(halvane::test::processQtUntil([&] { return !answers.empty(); }, 10.0));
         EXPECT_EQ(answers, (std::vector<int64_t>{kHVAlertSecondButtonReturn}));
+        // Gone from the window manager's clients before the next test: its moving the focus away
+        // from a closed window would close that test's pop-up.
+        const std::string id = hexId(windowWidget);
         window->close();
+        EXPECT_TRUE(halvane::test::processQtUntil([&] { return !managed(id); }, 10.0)) << "openbox kept " << id;
     }
 
 private:
