@@ -124,7 +124,7 @@ VNCTestDisplay::~VNCTestDisplay()
 
 std::vector<std::string> VNCTestDisplay::missingTools(Server server)
 {
-    std::vector<std::string> tools = {"xwd", "xsetroot", "xdotool", "xlogo"};
+    std::vector<std::string> tools = {"xwd", "import", "xsetroot", "xdotool", "xlogo"};
     if (server == Server::None) {
         tools.push_back("Xvfb");
     } else if (server == Server::X11vnc) {
@@ -465,7 +465,11 @@ RGBImage VNCTestDisplay::screenshot()
 {
     std::string output;
     RGBImage image;
-    if (run("xwd -root -silent", 20, &output) != 0) return image;
+    // One GetImage of the root, as a VNC server reads the screen. xwd puts the picture together
+    // itself from each window's own contents once windows carry a colormap of their own (every Qt
+    // window does), and leaves pop-ups and transient windows black there while the screen shows
+    // them whole (and drops them under a compositor).
+    if (run("import -silent -window root -type TrueColor -depth 8 xwd:-", 20, &output) != 0) return image;
     std::vector<uint8_t> bytes(output.begin(), output.end());
     if (!readXwd(bytes, &image)) image = RGBImage();
     return image;

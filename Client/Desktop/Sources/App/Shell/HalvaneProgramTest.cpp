@@ -1176,17 +1176,10 @@ TEST_F(HalvaneProgram, AViewerShowingAFastChangingScreenClosesWithinHalfASecond)
 
 namespace {
 
-// The program's whole screen as xwd takes it, or an empty picture: the certificate window's
-// question sits outside the part xdotool finds by its title.
-RGBImage programScreenPicture(VNCTestDisplay& display)
-{
-    const std::string path = testHome() + "/screen.xwd";
-    RGBImage image;
-    if (display.run("xwd -silent -root -out '" + path + "'", 10) != 0) return image;
-    const std::string bytes = readWholeFile(path);
-    readXwd(std::vector<uint8_t>(bytes.begin(), bytes.end()), &image);
-    return image;
-}
+// The program's whole screen as the X server has it, or an empty picture: the certificate
+// window's question sits outside the part xdotool finds by its title, and menus are windows of
+// their own.
+RGBImage programScreenPicture(VNCTestDisplay& display) { return display.screenshot(); }
 
 // The stored RDP entry "Win" for 127.0.0.1 at the port, written with plistlib into the program's
 // data folder. Input lines: the data folder, the port.
@@ -1234,7 +1227,7 @@ std::string programStartXrdp(XrdpServer& xrdp, const std::string& certificate, i
 // changed one, and closing that window ends the session without a viewer.
 TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsViewer)
 {
-    for (const char* tool : {"xrdp", "openssl", "xdotool", "xwd"})
+    for (const char* tool : {"xrdp", "openssl", "xdotool", "import"})
         HALVANE_REQUIRE_TOOL(tool);
     ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     HALVANE_REQUIRE_TOOL("python3");
@@ -1351,7 +1344,7 @@ double programRegionBrightness(const RGBImage& image, int64_t left, int64_t top,
 // player panel.
 TEST_F(HalvaneProgram, ARecordingGivenOnTheCommandLinePlaysInAViewerInFront)
 {
-    for (const char* tool : {"python3", "xdotool", "xprop", "xwd"})
+    for (const char* tool : {"python3", "xdotool", "xprop", "xwd", "import"})
         HALVANE_REQUIRE_TOOL(tool);
     const std::string path = testHome() + "/live.hvrec";
     std::array<double, 3> recorded{};
@@ -1694,7 +1687,7 @@ bool programOpenMenu(VNCTestDisplay& display, pid_t pid, const std::string& clic
 // waited for until the display maps them: a menu that has only begun to open takes no input yet.
 TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
 {
-    for (const char* tool : {"xrdp", "openssl", "xdotool", "xprop", "xwd", "python3"})
+    for (const char* tool : {"xrdp", "openssl", "xdotool", "xprop", "import", "python3"})
         HALVANE_REQUIRE_TOOL(tool);
     ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     const int port = freeLoopbackPort();
@@ -1815,7 +1808,7 @@ TEST_F(HalvaneProgram, ALoggedInRDPSessionTakesCtrlAltDelFromTheMenuAndFollowsTh
 {
     const std::vector<std::string> missing = XrdpSessionServer::missing();
     HALVANE_REQUIRE(missing.empty(), missing.front());
-    for (const char* tool : {"openssl", "xdotool", "xprop", "xev", "xdpyinfo", "stdbuf", "python3"})
+    for (const char* tool : {"openssl", "xdotool", "xprop", "xev", "xdpyinfo", "stdbuf", "import", "python3"})
         HALVANE_REQUIRE_TOOL(tool);
     ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
     XrdpSessionServer server;
