@@ -215,6 +215,8 @@ void HVDispatcher::terminate()
 {
     YLog(kHVDispatcherTag, this, kYLogLevelInfo, "terminating.");
     terminating_ = true;
+    // What sessions closed just before left to keep, before the list goes.
+    savePendingDrops();
     YLog(kHVDispatcherTag, this, kYLogLevelDebug, "closing all multiviewers.");
     if (multiViewers_) multiViewers_->removeAllObjects();
     YLog(kHVDispatcherTag, this, kYLogLevelDebug, "dropping all connections.");

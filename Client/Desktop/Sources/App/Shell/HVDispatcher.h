@@ -15,6 +15,7 @@
 #include "RizuDuvadudova/YString.h"
 
 #include <functional>
+#include <vector>
 
 class HVCommonSettings;
 class HVConnection;
@@ -265,6 +266,9 @@ private:
     // keychain items) are not the user's wait for the window to close.
     void saveOnDrop(RFBServerSettings* settings, YBitmap* thumbnail, YDictionary* windowState);
     void saveAfterDrop(RFBServerSettings* settings, YBitmap* thumbnail, YDictionary* windowState);
+    // Runs the saves the drops left for the loop's next turn; also when the program ends before
+    // that turn, so that none is lost.
+    void savePendingDrops();
     // The certificates accepted in a session on an unsaved copy of a stored entry (a link's),
     // written to the stored entry alone.
     void keepAcceptedCertificates(RFBServerSettings* settings);
@@ -277,6 +281,12 @@ private:
     void createServerList(const YString* serviceURL);
     YSmartPtr<YString> dataPath(const char* name) const;
 
+    struct PendingDropSave {
+        YSmartPtr<RFBServerSettings> settings;
+        YSmartPtr<YBitmap> thumbnail;
+        YSmartPtr<YDictionary> windowState;
+    };
+    std::vector<PendingDropSave> pendingDropSaves_;
     YSmartPtr<HVServerList> serverList_;
     YSmartPtr<YMutableArray> connections_;
     YSmartPtr<YMutableArray> multiViewers_;

@@ -386,6 +386,31 @@ TEST_F(DispatcherConnectionTest, AStoredEntryOpensFollowsToItsFramebufferAndIsSa
     EXPECT_EQ(HVViewerWithActions::initialSize(saved), (YIntSize{800, 600}));
 }
 
+// A program that ends before its loop turns again still keeps what a session closed just before
+// left: the thumbnail and the entry are written as it ends.
+TEST_F(DispatcherConnectionTest, WhatADroppedSessionLeavesIsKeptWhenTheProgramEndsBeforeTheLoopTurns)
+{
+    VNCTestDisplay display;
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::X11vnc));
+    if (testing::Test::IsSkipped()) return;
+    YSmartPtr<RFBServerSettings> entry = storedEntry(display.port());
+    YAppSettings::setIntForKey(app_, 0, str("kHVSettingsKeyDefaultConnectionMode"));
+    LogCapture log;
+    dispatcher_->connectToServer(entry, false, false);
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    HVConnection* session = record();
+    ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionFramebufferFetched))
+        << session->serverConnection()->state() << display.serverOutput();
+    ASSERT_EQ(viewers_.size(), 1u);
+    YSmartPtr<HVServerConnection> keep(session->serverConnection());
+    viewers_[0]->close();
+    const std::string thumbnail = dataFolder() + "/screenshots/thumb_" + utf8(entry->serverUid()) + ".png";
+    EXPECT_FALSE(std::filesystem::exists(thumbnail));
+    dispatcher_->terminate();
+    EXPECT_TRUE(log.contains("Dispatcher", kYLogLevelDebug, "kept what the session of"));
+    EXPECT_TRUE(std::filesystem::exists(thumbnail));
+}
+
 // A server offering Apple authentication to a host that was never stored: the system's
 // screen-sharing password of that host fills the entry's Apple log-in before the dialog asks. A
 // list without Apple authentication looks nothing up.

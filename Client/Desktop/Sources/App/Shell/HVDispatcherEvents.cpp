@@ -238,7 +238,16 @@ void HVDispatcher::saveAfterDrop(RFBServerSettings* settings, YBitmap* thumbnail
 {
     YSmartPtr<YRunLoop> loop = terminating_ ? nullptr : YRunLoop::mainRunLoop();
     if (!loop || loop->isStopped()) return saveOnDrop(settings, thumbnail, windowState);
-    loop->performSelector(YMakeSelector(this, &HVDispatcher::saveOnDrop, settings, thumbnail, windowState).get(), false);
+    pendingDropSaves_.push_back({settings, thumbnail, windowState});
+    if (pendingDropSaves_.size() == 1)
+        loop->performSelector(YMakeSelector(this, &HVDispatcher::savePendingDrops).get(), false);
+}
+
+void HVDispatcher::savePendingDrops()
+{
+    std::vector<PendingDropSave> pending;
+    pending.swap(pendingDropSaves_);
+    for (const PendingDropSave& save : pending) saveOnDrop(save.settings, save.thumbnail, save.windowState);
 }
 
 // A link opens a copy of a stored entry that is never saved, so that its parameters cannot
