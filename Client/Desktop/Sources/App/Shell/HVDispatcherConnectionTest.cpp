@@ -25,6 +25,7 @@
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
@@ -281,10 +282,17 @@ protected:
         return entry;
     }
 
+    // An RDP entry's whole login, so that its session starts without asking for it; other kinds
+    // are left alone.
+    static void giveRDPLogin(RFBServerSettings* entry)
+    {
+        if (!YCastPtr<RDPSettings>(entry)) return;
+        entry->setValueForKey(str("u").get(), str("rdp.username").get());
+        entry->setValueForKey(str("p").get(), str("rdp.password").get());
+    }
     // Whether the dialog's last request is the RDP login (it may have been brought forward since);
-    // answered then with the user name and password given (none: Connect with the fields left
-    // empty).
-    static bool answerRDPLogin(HVConnection* session, const char* user = nullptr, const char* password = nullptr)
+    // answered then with the user name and password given.
+    static bool answerRDPLogin(HVConnection* session, const char* user, const char* password = nullptr)
     {
         auto* dialog = session && session->initDialog()
                            ? YCastPtr<HVRecordingInitDialogWindow>(session->initDialog()->window())
@@ -505,6 +513,7 @@ TEST_F(DispatcherConnectionTest, SessionFlagsFollowTheDefaultModeAndTheEntry)
         YAppSettings::setIntForKey(app_, c.mode, str("kHVSettingsKeyDefaultConnectionMode"));
         // Port 9 on loopback: nothing listens, the session only has to be opened.
         YSmartPtr<RFBServerSettings> entry = dispatcher_->createServerSettings(str(c.type), str("E"), str("127.0.0.1:9"));
+        giveRDPLogin(entry);
         dispatcher_->connectToServer(entry, c.observe, c.curtain);
         HVConnection* session = dispatcher_->connectionForServerUid(entry->serverUid());
         ASSERT_NE(session, nullptr);
@@ -695,8 +704,9 @@ TEST_F(DispatcherConnectionTest, AnRDPEntryAgainstXrdpIsAskedItsCertificateAndGe
     dispatcher_->connectToServer(entry, false, false);
     HVConnection* session = record();
     ASSERT_TRUE(session);
-    // The entry has no login: the xrdp login screen takes the empty one.
-    ASSERT_TRUE(answerRDPLogin(session)) << window(session)->lastMessage();
+    // The entry has no login: a user name without a password logs nobody on, and xrdp shows its
+    // login screen.
+    ASSERT_TRUE(answerRDPLogin(session, "guest")) << window(session)->lastMessage();
     ASSERT_TRUE(pumpUntil([&] {
         return window(session) && window(session)->lastMessage().rfind("requestRDPCertificateAcceptance", 0) == 0;
     }, 30.0)) << (window(session) ? window(session)->lastMessage() : std::string());
@@ -935,8 +945,9 @@ TEST_F(DispatcherConnectionTest, ACertificateAcceptedThroughALinkIsKeptByTheStor
         HVConnection* session = record();
         std::string asked;
         if (!session) return asked;
-        // The entry has no login: the xrdp login screen takes the empty one.
-        EXPECT_TRUE(answerRDPLogin(session));
+        // The entry has no login: a user name without a password logs nobody on, and xrdp shows
+        // its login screen.
+        EXPECT_TRUE(answerRDPLogin(session, "guest"));
         pumpUntil([&] {
             if (asked.empty() && window(session) &&
                 window(session)->lastMessage().rfind("requestRDPCertificateAcceptance", 0) == 0) {
@@ -1171,6 +1182,7 @@ TEST_F(DispatcherConnectionTest, TheMultiWindowViewerOnlyForASessionOfferingItWi
         YSmartPtr<RFBServerSettings> entry = dispatcher_->createServerSettings(str(c.type), str("Apps"), str("127.0.0.1:9"));
         ASSERT_TRUE(entry);
         entry->setValueForKey(YNumber::numberWithBool(c.disabled).get(), str("rdp.disableRAILMultiwindow").get());
+        giveRDPLogin(entry);
         dispatcher_->connectToServer(entry, false, false);
         HVServerConnection* serverConnection = record()->serverConnection();
         if (DispatcherWindowsSession* fake = DispatcherWindowsSession::of(serverConnection->remoteConnection()))
