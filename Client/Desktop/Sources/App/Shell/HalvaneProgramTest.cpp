@@ -1970,3 +1970,42 @@ TEST_F(HalvaneProgram, AnImportedRDPFileWithoutAPasswordAsksForItBeforeConnectin
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
+
+// A vnc:// URL's password in the program against Xvnc with VNC authentication: the right one
+// connects without the dialog asking; a wrong one shows the authentication error, and Reconnect
+// asks, the password typed there connecting. Neither password reaches the log.
+TEST_F(HalvaneProgram, AVNCURLsPasswordIsUsedAndAWrongOneShowsTheErrorAndAsks)
+{
+    VNCTestDisplay server;
+    ASSERT_NO_FATAL_FAILURE(startXvnc(server, "right-pw"));
+    if (IsSkipped()) return;
+    const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    auto requests = [](const std::string& text) { return countOf(text, "requesting Security Type."); };
+    {
+        ProgramRun run({program_, "--yloglevel=debug", "vnc://:right-pw@" + address}, output("vnc-url-right"));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitForText("fetched framebuffer.")) << run.output();
+        EXPECT_EQ(requests(run.output()), 0u) << run.output();
+        EXPECT_EQ(run.output().find("right-pw"), std::string::npos);
+        run.signal(SIGTERM);
+        ASSERT_NE(run.wait(120.0), -1) << run.output();
+    }
+    ProgramRun run({program_, "--yloglevel=debug", "vnc://:wrong-pw@" + address}, output("vnc-url-wrong"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("showing Auth Error.")) << run.output();
+    EXPECT_EQ(requests(run.output()), 0u) << run.output();
+    std::string failed;
+    ASSERT_TRUE(findWindow("Authentication failed", &failed)) << run.output();
+    ASSERT_EQ(activate("Authentication failed"), 0);
+    programWriteScreenshot(programWindowPicture(display_, failed), "program-vnc-url-wrong-password");
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(run.waitUntil([&](const std::string& text) { return requests(text) == 1; })) << run.output();
+    ASSERT_EQ(activate(": Authentication$"), 0);
+    ASSERT_EQ(xdotool("type --delay 30 right-pw"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    EXPECT_TRUE(run.waitForText("fetched framebuffer.")) << run.output();
+    EXPECT_EQ(run.output().find("wrong-pw"), std::string::npos);
+    EXPECT_EQ(run.output().find("right-pw"), std::string::npos);
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
+}
