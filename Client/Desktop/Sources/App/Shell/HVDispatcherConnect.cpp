@@ -276,7 +276,7 @@ void HVDispatcher::startWithRDPCredentials(HVConnection* connection, YString* us
         entry->setValueForKey(domain, YStr("rdp.domain"));
         entry->setNeedStoreAuth(store);
     }
-    // What was answered is used as it is, even empty: a server may ask on its own screen.
+    // A password left empty is sent as it is: the server's own login screen may ask for it.
     startSession(connection);
 }
 
