@@ -22,6 +22,8 @@ public:
     // Save the SSH host and RD gateway entries at the first complete framebuffer.
     static constexpr uint32_t kFlagSaveGateways = 0x20;
     static constexpr uint32_t kFlagFileTransferOnly = 0x40;
+    // The dialog asks for the RDP login before the session starts (the entry lacks part of it).
+    static constexpr uint32_t kFlagAwaitingCredentials = 0x80;
 
     HVConnection(HVServerConnection* serverConnection, HVInitDialogController* dialog, uint32_t flags);
     ~HVConnection() override;

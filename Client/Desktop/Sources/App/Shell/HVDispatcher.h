@@ -125,6 +125,7 @@ public:
     void settingsEditorCancelled(HVConnection* connection);
     // True when a session of the entry's UID is open and was brought forward.
     bool reactivateConnection(HVCommonSettings* settings);
+    // Starts the session with the flags, unless its dialog first asks for a login the entry lacks.
     void establish(HVConnection* connection, uint32_t flags);
     // Whether observe mode applies to an entry (the server actions' answer over this list).
     bool supportsObserve(const HVCommonSettings* settings) const;
@@ -240,6 +241,14 @@ public:
 private:
     // A record of a fresh server connection and dialog for a copy of the entry, appended.
     YSmartPtr<HVConnection> appendConnection(HVCommonSettings* settings, uint32_t flags);
+    // An RDP entry without its user name or password: the dialog asks for them and the session
+    // waits for the answer (true); else false.
+    bool askRDPCredentialsFirst(HVConnection* connection);
+    // The login the dialog gave for a session that waits for it, into its entry; the session
+    // starts.
+    void startWithRDPCredentials(HVConnection* connection, YString* userName, YString* password, YString* domain,
+                                 bool store);
+    void startSession(HVConnection* connection);
     void connectionStateChanged(const HVCommonSettings* settings);
     // The stored entry a found computer that is not stored itself matches, or null.
     YSmartPtr<HVCommonSettings> matchedStoredEntry(const HVCommonSettings* settings) const;

@@ -14,6 +14,7 @@
 #include "Engine/RemoteConnection/HVRemoteConnection.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/ServerList/HVServerList.h"
+#include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "RizuDuvadudova/YLog.h"
 #include "RizuDuvadudova/YMutableDictionary.h"
@@ -28,6 +29,11 @@ const char* const kHVDispatcherConnectTag = "Dispatcher";
 bool sameText(const YString* a, const YString* b)
 {
     return a && b && a->isEqualToString(b);
+}
+
+bool isEmptyText(const YString* text)
+{
+    return !text || text->length() == 0;
 }
 
 YSmartPtr<YString> uidOf(const HVCommonSettings* settings)
@@ -237,7 +243,47 @@ void HVDispatcher::establish(HVConnection* connection, uint32_t flags)
         YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "dropping observe flag.");
         flags &= ~HVConnection::kFlagObserve;
     }
-    connection->setFlags(flags);
+    connection->setFlags(flags & ~HVConnection::kFlagAwaitingCredentials);
+    if (askRDPCredentialsFirst(connection)) return;
+    startSession(connection);
+}
+
+bool HVDispatcher::askRDPCredentialsFirst(HVConnection* connection)
+{
+    // Without both, the login sent with the session's first data is refused by a server that
+    // logs on automatically, or the session stops at its own login screen: asked now, the
+    // answer goes with the first attempt. A session under NLA would ask the same itself.
+    auto* entry = YCastPtr<RDPSettings>(connection->serverConnection()->settings());
+    HVInitDialogController* dialog = connection->initDialog();
+    if (!entry || !dialog || (connection->flags() & HVConnection::kFlagFileTransferOnly)) return false;
+    YSmartPtr<YString> user = entry->stringForKey(YStr("rdp.username"));
+    YSmartPtr<YString> password = entry->stringForKey(YStr("rdp.password"));
+    if (!isEmptyText(user) && !isEmptyText(password)) return false;
+    YLog(kHVDispatcherConnectTag, this, kYLogLevelDebug, "RDP login incomplete, asking before connecting.");
+    connection->setFlags(connection->flags() | HVConnection::kFlagAwaitingCredentials);
+    dialog->requestRDPAuth(user, password, entry->stringForKey(YStr("rdp.domain")), entry->needStoreAuth());
+    return true;
+}
+
+void HVDispatcher::startWithRDPCredentials(HVConnection* connection, YString* userName, YString* password,
+                                           YString* domain, bool store)
+{
+    YSmartPtr<HVConnection> hold(connection);
+    connection->setFlags(connection->flags() & ~HVConnection::kFlagAwaitingCredentials);
+    if (auto* entry = YCastPtr<RDPSettings>(connection->serverConnection()->settings())) {
+        entry->setValueForKey(userName, YStr("rdp.username"));
+        entry->setValueForKey(password, YStr("rdp.password"));
+        entry->setValueForKey(domain, YStr("rdp.domain"));
+        entry->setNeedStoreAuth(store);
+    }
+    // A password left empty is sent as it is: the server's own login screen may ask for it.
+    startSession(connection);
+}
+
+void HVDispatcher::startSession(HVConnection* connection)
+{
+    const uint32_t flags = connection->flags();
+    HVServerConnection* serverConnection = connection->serverConnection();
     YSmartPtr<HVConnection> hold(connection);
     serverConnection->establish(flags & HVConnection::kFlagCurtain, flags & HVConnection::kFlagFileTransferOnly);
     // A session that could not even be made already shows its error.

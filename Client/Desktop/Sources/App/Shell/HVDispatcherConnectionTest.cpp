@@ -25,6 +25,7 @@
 #include "Engine/ViewerScene/Layers/HVGLRenderer.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/HVSettingsFromURL.h"
+#include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "Engine/RemoteConnection/MHVDesktopSize.h"
@@ -53,6 +54,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -277,6 +280,33 @@ protected:
         entry->setName(str("Win"));
         entry->setCredentialStore(keychain_);
         return entry;
+    }
+
+    // An RDP entry's whole login, so that its session starts without asking for it; other kinds
+    // are left alone.
+    static void giveRDPLogin(RFBServerSettings* entry)
+    {
+        if (!YCastPtr<RDPSettings>(entry)) return;
+        entry->setValueForKey(str("u").get(), str("rdp.username").get());
+        entry->setValueForKey(str("p").get(), str("rdp.password").get());
+    }
+    // Whether the dialog's last request is the RDP login (it may have been brought forward since);
+    // answered then with the user name and password given.
+    static bool answerRDPLogin(HVConnection* session, const char* user, const char* password = nullptr)
+    {
+        auto* dialog = session && session->initDialog()
+                           ? YCastPtr<HVRecordingInitDialogWindow>(session->initDialog()->window())
+                           : nullptr;
+        if (!dialog) return false;
+        std::vector<std::string> requests = dialog->messages();
+        while (!requests.empty() && requests.back() == "makeKeyAndOrderFront") requests.pop_back();
+        if (requests.empty() || requests.back().rfind("requestRDPAuth ", 0) != 0) return false;
+        YSmartPtr<YMutableDictionary> answer = YMutableDictionary::dictionary();
+        answer->setObjectForKey(YNumber::numberWithInt(HVInitDialogController::kActionRDPAuth), str("action").get());
+        if (user) answer->setObjectForKey(str(user).get(), str("username").get());
+        if (password) answer->setObjectForKey(str(password).get(), str("password").get());
+        session->initDialog()->dialogAction(answer);
+        return true;
     }
 
     YSmartPtr<HVFakeBackend> fake_;
@@ -512,6 +542,7 @@ TEST_F(DispatcherConnectionTest, SessionFlagsFollowTheDefaultModeAndTheEntry)
         YAppSettings::setIntForKey(app_, c.mode, str("kHVSettingsKeyDefaultConnectionMode"));
         // Port 9 on loopback: nothing listens, the session only has to be opened.
         YSmartPtr<RFBServerSettings> entry = dispatcher_->createServerSettings(str(c.type), str("E"), str("127.0.0.1:9"));
+        giveRDPLogin(entry);
         dispatcher_->connectToServer(entry, c.observe, c.curtain);
         HVConnection* session = dispatcher_->connectionForServerUid(entry->serverUid());
         ASSERT_NE(session, nullptr);
@@ -702,6 +733,9 @@ TEST_F(DispatcherConnectionTest, AnRDPEntryAgainstXrdpIsAskedItsCertificateAndGe
     dispatcher_->connectToServer(entry, false, false);
     HVConnection* session = record();
     ASSERT_TRUE(session);
+    // The entry has no login: a user name without a password logs nobody on, and xrdp shows its
+    // login screen.
+    ASSERT_TRUE(answerRDPLogin(session, "guest")) << window(session)->lastMessage();
     ASSERT_TRUE(pumpUntil([&] {
         return window(session) && window(session)->lastMessage().rfind("requestRDPCertificateAcceptance", 0) == 0;
     }, 30.0)) << (window(session) ? window(session)->lastMessage() : std::string());
@@ -792,6 +826,76 @@ TEST_F(DispatcherConnectionTest, AnRDPEntryAgainstXrdpIsAskedItsCertificateAndGe
     EXPECT_TRUE(late.records().empty());
 }
 
+// An RDP entry that lacks its user name or password (one made by a link, one imported from an
+// .rdp file, which never carries a password) starts no session until the dialog has asked for the
+// login: the answer is the first session's login, whatever the entry held; Cancel drops the
+// connection without a session. An entry with its whole login starts at once.
+TEST_F(DispatcherConnectionTest, AnRDPEntryWithoutItsWholeLoginAsksForItBeforeItsSessionStarts)
+{
+    const std::string address = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+    const std::string rdpFile = testHome() + "/office.rdp";
+    std::ofstream(rdpFile) << "full address:s:" << address << "\r\nusername:s:carol\r\n";
+    struct Case {
+        const char* name;
+        std::function<YSmartPtr<RFBServerSettings>()> entry;
+        const char* asked;
+    };
+    const std::vector<Case> cases = {
+        {"no login", [&] { return rdpEntry("rdp://" + address); }, "requestRDPAuth (null) (null) (null) "},
+        {"user name only", [&] { return rdpEntry("rdp://bob@" + address); }, "requestRDPAuth bob (null) (null) "},
+        {"password only",
+         [&] {
+             YSmartPtr<RFBServerSettings> entry = rdpEntry("rdp://" + address);
+             entry->setValueForKey(str("pa55").get(), str("rdp.password").get());
+             return entry;
+         },
+         "requestRDPAuth (null) *** (null) "},
+        {"imported .rdp file", [&] { return dispatcher_->importConnectionFile(str(rdpFile.c_str()).get()); },
+         "requestRDPAuth carol (null) (null) "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YSmartPtr<RFBServerSettings> entry = c.entry();
+        ASSERT_TRUE(entry);
+        for (bool cancel : {false, true}) {
+            LogCapture log;
+            dispatcher_->connectToServer(entry, false, false);
+            HVConnection* session = record();
+            ASSERT_TRUE(session && window(session));
+            EXPECT_EQ(window(session)->lastMessage().rfind(c.asked, 0), 0u) << window(session)->lastMessage();
+            EXPECT_FALSE(session->serverConnection()->remoteConnection());
+            // Opened again while it asks, the waiting connection's dialog comes forward.
+            dispatcher_->connectToServer(entry, false, false);
+            EXPECT_EQ(dispatcher_->connections()->count(), 1u);
+            EXPECT_EQ(window(session)->lastMessage(), "makeKeyAndOrderFront");
+            EXPECT_FALSE(session->serverConnection()->remoteConnection());
+            if (cancel) {
+                session->initDialog()->cancel();
+                EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+                continue;
+            }
+            ASSERT_TRUE(answerRDPLogin(session, "alice", "new-pa55"));
+            HVRemoteConnection* remote = session->serverConnection()->remoteConnection();
+            ASSERT_TRUE(remote);
+            YSmartPtr<RFBServerSettings> copy = remote->settingsCopy();
+            EXPECT_EQ(utf8(copy->stringForKey(str("rdp.username")).get()), "alice");
+            EXPECT_EQ(utf8(copy->stringForKey(str("rdp.password")).get()), "new-pa55");
+            EXPECT_EQ(window(session)->lastMessage(), "showConnectingMessage");
+            for (const LogRecord& line : log.records()) EXPECT_EQ(line.message.find("pa55"), std::string::npos) << line.message;
+            dispatcher_->disconnect(entry);
+            ASSERT_TRUE(pumpUntil([&] { return dispatcher_->connections()->count() == 0; }));
+        }
+    }
+
+    YSmartPtr<RFBServerSettings> whole = rdpEntry("rdp://bob:pa55@" + address);
+    dispatcher_->connectToServer(whole, false, false);
+    HVConnection* session = record();
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->serverConnection()->remoteConnection());
+    for (const std::string& message : window(session)->messages())
+        EXPECT_NE(message.rfind("requestRDPAuth", 0), 0u) << message;
+}
+
 namespace {
 
 // A session of a test entry kind with the HVP and MSRDP questions: it asks what the test fires and
@@ -870,6 +974,9 @@ TEST_F(DispatcherConnectionTest, ACertificateAcceptedThroughALinkIsKeptByTheStor
         HVConnection* session = record();
         std::string asked;
         if (!session) return asked;
+        // The entry has no login: a user name without a password logs nobody on, and xrdp shows
+        // its login screen.
+        EXPECT_TRUE(answerRDPLogin(session, "guest"));
         pumpUntil([&] {
             if (asked.empty() && window(session) &&
                 window(session)->lastMessage().rfind("requestRDPCertificateAcceptance", 0) == 0) {
@@ -1104,6 +1211,7 @@ TEST_F(DispatcherConnectionTest, TheMultiWindowViewerOnlyForASessionOfferingItWi
         YSmartPtr<RFBServerSettings> entry = dispatcher_->createServerSettings(str(c.type), str("Apps"), str("127.0.0.1:9"));
         ASSERT_TRUE(entry);
         entry->setValueForKey(YNumber::numberWithBool(c.disabled).get(), str("rdp.disableRAILMultiwindow").get());
+        giveRDPLogin(entry);
         dispatcher_->connectToServer(entry, false, false);
         HVServerConnection* serverConnection = record()->serverConnection();
         if (DispatcherWindowsSession* fake = DispatcherWindowsSession::of(serverConnection->remoteConnection()))

@@ -293,11 +293,16 @@ void HVDispatcher::dialogSessionSelectRetry(HVInitDialogController* dialog)
         session->continueWithInit();
 }
 
-// The RDP session takes its answers through its own interface, held for the call.
+// The RDP session takes its answers through its own interface, held for the call; a session that
+// waits for its login to start takes it into its entry.
 void HVDispatcher::dialogRDPAuthDataReady(HVInitDialogController* dialog, YString* userName, YString* password,
                                           YString* domain, bool store)
 {
     HVConnection* record = connectionForInitDialog(dialog);
+    if (record && (record->flags() & HVConnection::kFlagAwaitingCredentials)) {
+        startWithRDPCredentials(record, userName, password, domain, store);
+        return;
+    }
     MHVRemoteConnectionRDP* rdp = record ? record->serverConnection()->rdpConnection() : nullptr;
     if (!rdp) return;
     YSmartPtr<HVServerConnection> hold(record->serverConnection());

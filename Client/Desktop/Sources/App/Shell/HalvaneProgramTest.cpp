@@ -281,6 +281,19 @@ protected:
     void openLoggedInRDPViewer(const XrdpSessionServer& server, const char* log, std::unique_ptr<ProgramRun>* run,
                                std::string* viewer);
 
+    // The connection dialog's RDP login, asked before the session starts for an entry without
+    // one, answered with a user name and no password: that logs nobody on, and xrdp shows its own
+    // login screen. (The user name field stands where the requester's layout puts it.)
+    void connectWithoutLogin(ProgramRun& run)
+    {
+        std::string window;
+        ASSERT_TRUE(findWindow("RDP Authentication", &window)) << run.output();
+        ASSERT_EQ(activate("RDP Authentication"), 0);
+        ASSERT_EQ(xdotool("mousemove --window " + window + " 280 117 click 1"), 0);
+        ASSERT_EQ(xdotool("type --delay 30 guest"), 0);
+        ASSERT_EQ(xdotool("key Return"), 0);
+    }
+
     VNCTestDisplay display_;
     std::string program_;
     std::string runtime_;
@@ -1240,6 +1253,7 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsV
         ASSERT_EQ(programStartXrdp(xrdp, "selfsigned.pem", port), "");
         ProgramRun run({program_, "--yloglevel=debug", url}, output("rdp-new"));
         ASSERT_TRUE(run.started());
+        ASSERT_NO_FATAL_FAILURE(connectWithoutLogin(run));
         std::string certificate;
         ASSERT_TRUE(findWindow("RDP Certificate", &certificate)) << run.output();
         ASSERT_EQ(activate("RDP Certificate"), 0);
@@ -1263,6 +1277,7 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCertificateAndAcceptingItOpensItsV
     ASSERT_EQ(programStartXrdp(reissued, "server.pem", port), "");
     ProgramRun run({program_, "--yloglevel=debug", url}, output("rdp-changed"));
     ASSERT_TRUE(run.started());
+    ASSERT_NO_FATAL_FAILURE(connectWithoutLogin(run));
     std::string certificate;
     ASSERT_TRUE(findWindow("RDP Certificate", &certificate)) << run.output();
     ASSERT_EQ(activate("RDP Certificate"), 0);
@@ -1460,10 +1475,11 @@ TEST_F(HalvaneProgram, ATruncatedOrMissingRecordingOnTheCommandLineEndsInAnError
 }
 
 // A stored RDP computer without credentials behind an NLA acceptor (the Python RDP peer's
-// CredSSP, which knows TESTDOM\alice): after its certificate, the connection dialog asks with
-// the RDP credentials requester. A wrong password ends in the authentication error; Reconnect
-// asks again (the certificate too, as a failed logon forgets what was stored with the
-// credentials), and the right answer reaches the acceptor. No password reaches the log.
+// CredSSP, which knows TESTDOM\alice): before anything reaches the server the connection dialog
+// asks with the RDP credentials requester, then the certificate window asks. A wrong password
+// ends in the authentication error; Reconnect asks again (the certificate too, as a failed logon
+// forgets what was stored with the credentials), and the right answer reaches the acceptor. No
+// password reaches the log.
 TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsTheAuthenticationError)
 {
     for (const char* tool : {"openssl", "xdotool", "xwd", "python3"})
@@ -1481,15 +1497,12 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsT
     ASSERT_EQ(trimmed(runPython(kHalvaneProgramRDPEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
     ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win"}, output("rdp-credentials"));
     ASSERT_TRUE(run.started());
+    size_t requestsBefore = peer.readFile("requests.txt").size();
     auto answer = [&](const std::string& password, int attempt) {
         std::string window;
-        ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
-        ASSERT_EQ(activate("RDP Certificate"), 0);
-        ASSERT_EQ(xdotool("key space"), 0);
-        ASSERT_TRUE(run.waitUntil([&](const std::string& text) {
-            return countOf(text, "RDP Auth: certificate accepted.") == size_t(attempt);
-        })) << run.output();
         ASSERT_TRUE(findWindow("RDP Authentication", &window)) << run.output();
+        // Asked before anything reaches the acceptor.
+        EXPECT_EQ(peer.readFile("requests.txt").size(), requestsBefore) << peer.readFile("requests.txt");
         ASSERT_EQ(activate("RDP Authentication"), 0);
         programWriteScreenshot(programWindowPicture(display_, window),
                                "program-rdp-credentials-" + std::to_string(attempt));
@@ -1505,6 +1518,12 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsT
         ASSERT_NO_FATAL_FAILURE(fill(149, password));
         ASSERT_NO_FATAL_FAILURE(fill(181, "TESTDOM"));
         ASSERT_EQ(xdotool("key Return"), 0);
+        ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+        ASSERT_EQ(activate("RDP Certificate"), 0);
+        ASSERT_EQ(xdotool("key space"), 0);
+        ASSERT_TRUE(run.waitUntil([&](const std::string& text) {
+            return countOf(text, "RDP Auth: certificate accepted.") == size_t(attempt);
+        })) << run.output();
     };
     ASSERT_NO_FATAL_FAILURE(answer("Wrong-9", 1));
     ASSERT_TRUE(peer.waitForText("requests.txt", "logon failure\n", 30)) << peer.readFile("requests.txt");
@@ -1513,6 +1532,7 @@ TEST_F(HalvaneProgram, AnRDPComputerAsksForItsCredentialsAndAWrongPasswordShowsT
     ASSERT_TRUE(findWindow("Authentication failed", &failed)) << run.output();
     programWriteScreenshot(programWindowPicture(display_, failed), "program-rdp-auth-error");
     ASSERT_EQ(activate("Authentication failed"), 0);
+    requestsBefore = peer.readFile("requests.txt").size();
     ASSERT_EQ(xdotool("key Return"), 0);
     ASSERT_NO_FATAL_FAILURE(answer("Secret-1", 2));
     EXPECT_TRUE(peer.waitForText("requests.txt", "creds 1 TESTDOM|alice|Secret-1\n", 30))
@@ -1698,6 +1718,7 @@ TEST_F(HalvaneProgram, AnRDPViewersScaleSubmenuMarksTheProfileAndTakesItsItem)
     ASSERT_EQ(programStartXrdp(xrdp, "selfsigned.pem", port), "");
     ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win"}, output("rdp-scale"));
     ASSERT_TRUE(run.started());
+    ASSERT_NO_FATAL_FAILURE(connectWithoutLogin(run));
     std::string window;
     ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
     ASSERT_EQ(activate("RDP Certificate"), 0);
@@ -1953,7 +1974,8 @@ TEST_F(HalvaneProgram, TheFirstRDPSessionOfTheProgramPlaysTheServersSound)
     // What reaches the sink from before the program on.
     PulseMonitorRecording recording("speakers");
     ASSERT_EQ(recording.start(), "");
-    ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win"}, output("rdp-sound"));
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Win&rdpUsername=u&rdpPassword=p"},
+                   output("rdp-sound"));
     ASSERT_TRUE(run.started());
     std::string window;
     ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
@@ -1971,6 +1993,161 @@ TEST_F(HalvaneProgram, TheFirstRDPSessionOfTheProgramPlaysTheServersSound)
         EXPECT_NEAR(tone.levelDB, halvane::test::sineLevelDB(0.5), 1);
     }
     EXPECT_TRUE(peer.waitForText("results.txt", "sound confirmed\n", 30)) << peer.readFile("results.txt");
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
+}
+
+namespace {
+
+// The xrdp session server with its two pictures, the first on the session's screen once the
+// account has logged in ("shown 1" in its session log).
+void programStartPictureSession(XrdpSessionServer& server)
+{
+    const std::vector<std::string> missing = XrdpSessionServer::missing();
+    HALVANE_REQUIRE(missing.empty(), missing.front());
+    ASSERT_FALSE(halvane::test::rdp::rdpPkiFolder().empty());
+    ASSERT_EQ(server.start(programXrdpSessionGlobals(), server.picturesScript()), "");
+}
+
+// Whether, within 90 seconds, the viewer window shows the session's picture: most of its pixels
+// are the picture's saturated colours, not the black of a view that has drawn nothing yet. The
+// last picture taken is written to the screenshot of the name given.
+bool programViewerShowsPicture(VNCTestDisplay& display, const std::string& viewer, const std::string& name)
+{
+    RGBImage shown;
+    const bool drawn = programWaitUntil([&] {
+        shown = programWindowPicture(display, viewer);
+        int64_t coloured = 0;
+        for (size_t i = 0; i + 2 < shown.rgb.size(); i += 3)
+            coloured += (shown.rgb[i] | shown.rgb[i + 1] | shown.rgb[i + 2]) >= 0xF0;
+        return !shown.empty() && coloured * 2 > shown.width * shown.height;
+    }, 90);
+    programWriteScreenshot(shown, name);
+    return drawn;
+}
+
+} // namespace
+
+// An rdp:// URL with the account's user name and password given on the command line: after the
+// certificate, the session logs in to the xrdp session server with that login (its X session
+// starts and shows its picture) in a viewer, without asking for it. The password never reaches
+// the log.
+TEST_F(HalvaneProgram, AnRDPURLWithItsLoginOpensTheLoggedInSessionInAViewer)
+{
+    for (const char* tool : {"openssl", "xdotool", "xwd"})
+        HALVANE_REQUIRE_TOOL(tool);
+    XrdpSessionServer server;
+    ASSERT_NO_FATAL_FAILURE(programStartPictureSession(server));
+    const std::string url = std::string("rdp://") + XrdpSessionServer::kUser + ":" + XrdpSessionServer::kPassword +
+                            "@127.0.0.1:" + std::to_string(server.port());
+    ProgramRun run({program_, "--yloglevel=debug", url}, output("rdp-url"));
+    ASSERT_TRUE(run.started());
+    std::string window;
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    ASSERT_TRUE(server.daemon().waitForText("session.log", "shown 1", 90)) << server.daemon().readFile("session.log")
+                                                                          << run.output();
+    std::string viewer;
+    ASSERT_TRUE(findWindow("\\(RDP\\)", &viewer)) << run.output();
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    EXPECT_TRUE(programViewerShowsPicture(display_, viewer, "program-rdp-url-session")) << run.output();
+    const std::string log = run.output();
+    EXPECT_EQ(log.find("RDP login incomplete"), std::string::npos) << log;
+    EXPECT_EQ(log.find(XrdpSessionServer::kPassword), std::string::npos);
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
+}
+
+// An .rdp file with the account's user name and no password, handed to the running program: the
+// connection dialog asks for the password (the user name filled in) before anything is sent to
+// the server; the password typed there logs in to the xrdp session server, whose X session starts
+// and shows its picture in a viewer. The password never reaches the log.
+TEST_F(HalvaneProgram, AnImportedRDPFileWithoutAPasswordAsksForItBeforeConnecting)
+{
+    for (const char* tool : {"openssl", "xdotool", "xwd"})
+        HALVANE_REQUIRE_TOOL(tool);
+    XrdpSessionServer server;
+    ASSERT_NO_FATAL_FAILURE(programStartPictureSession(server));
+    const std::string file = testHome() + "/office.rdp";
+    std::ofstream(file) << "full address:s:127.0.0.1:" << server.port() << "\r\nusername:s:" << XrdpSessionServer::kUser
+                        << "\r\n";
+    ProgramRun run({program_, "--yloglevel=debug"}, output("rdp-file"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("applicationDidFinishLaunching.")) << run.output();
+    {
+        ProgramRun later({program_, file}, output("rdp-file-later"));
+        ASSERT_TRUE(later.started());
+        EXPECT_EQ(later.wait(120.0), 0) << later.output();
+    }
+    ASSERT_TRUE(run.waitForText("RDP login incomplete, asking before connecting.")) << run.output();
+    std::string window;
+    // Without a keyring the imported entry's user name is not kept there, and an alert says so
+    // (once the list's notice has reached the dispatcher); it is answered first.
+    if (run.output().find("the keyring did not take the credentials") != std::string::npos) {
+        ASSERT_TRUE(run.waitForText("was not saved: no keyring took it.")) << run.output();
+        ASSERT_TRUE(findWindow("Password not saved", &window)) << run.output();
+        ASSERT_EQ(activate("Password not saved"), 0);
+        ASSERT_EQ(xdotool("key Return"), 0);
+    }
+    ASSERT_TRUE(findWindow("RDP Authentication", &window)) << run.output();
+    ASSERT_EQ(activate("RDP Authentication"), 0) << run.output();
+    programWriteScreenshot(programWindowPicture(display_, window), "program-rdp-file-login");
+    EXPECT_NE(run.output().find("RDP login incomplete, asking before connecting."), std::string::npos) << run.output();
+    EXPECT_EQ(run.output().find("connected, self"), std::string::npos) << run.output();
+    // The password field, clicked into as the pointer does (where the requester's layout puts it).
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 280 149 click 1"), 0);
+    ASSERT_EQ(xdotool(std::string("type --delay 30 ") + XrdpSessionServer::kPassword), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
+    ASSERT_EQ(activate("RDP Certificate"), 0);
+    ASSERT_EQ(xdotool("key space"), 0);
+    ASSERT_TRUE(server.daemon().waitForText("session.log", "shown 1", 90)) << server.daemon().readFile("session.log")
+                                                                          << run.output();
+    std::string viewer;
+    ASSERT_TRUE(findWindow("office \\(RDP\\)", &viewer)) << run.output();
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    EXPECT_TRUE(programViewerShowsPicture(display_, viewer, "program-rdp-file-session")) << run.output();
+    EXPECT_EQ(run.output().find(XrdpSessionServer::kPassword), std::string::npos);
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
+}
+
+// A vnc:// URL's password in the program against Xvnc with VNC authentication: the right one
+// connects without the dialog asking; a wrong one shows the authentication error, and Reconnect
+// asks, the password typed there connecting. Neither password reaches the log.
+TEST_F(HalvaneProgram, AVNCURLsPasswordIsUsedAndAWrongOneShowsTheErrorAndAsks)
+{
+    VNCTestDisplay server;
+    ASSERT_NO_FATAL_FAILURE(startXvnc(server, "right-pw"));
+    if (IsSkipped()) return;
+    const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    auto requests = [](const std::string& text) { return countOf(text, "requesting Security Type."); };
+    {
+        ProgramRun run({program_, "--yloglevel=debug", "vnc://:right-pw@" + address}, output("vnc-url-right"));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitForText("fetched framebuffer.")) << run.output();
+        EXPECT_EQ(requests(run.output()), 0u) << run.output();
+        EXPECT_EQ(run.output().find("right-pw"), std::string::npos);
+        run.signal(SIGTERM);
+        ASSERT_NE(run.wait(120.0), -1) << run.output();
+    }
+    ProgramRun run({program_, "--yloglevel=debug", "vnc://:wrong-pw@" + address}, output("vnc-url-wrong"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForText("showing Auth Error.")) << run.output();
+    EXPECT_EQ(requests(run.output()), 0u) << run.output();
+    std::string failed;
+    ASSERT_TRUE(findWindow("Authentication failed", &failed)) << run.output();
+    ASSERT_EQ(activate("Authentication failed"), 0);
+    programWriteScreenshot(programWindowPicture(display_, failed), "program-vnc-url-wrong-password");
+    ASSERT_EQ(xdotool("key Return"), 0);
+    ASSERT_TRUE(run.waitUntil([&](const std::string& text) { return requests(text) == 1; })) << run.output();
+    ASSERT_EQ(activate(": Authentication$"), 0);
+    ASSERT_EQ(xdotool("type --delay 30 right-pw"), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    EXPECT_TRUE(run.waitForText("fetched framebuffer.")) << run.output();
+    EXPECT_EQ(run.output().find("wrong-pw"), std::string::npos);
+    EXPECT_EQ(run.output().find("right-pw"), std::string::npos);
     run.signal(SIGTERM);
     ASSERT_NE(run.wait(120.0), -1) << run.output();
 }
