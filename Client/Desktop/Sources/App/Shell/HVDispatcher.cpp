@@ -255,13 +255,13 @@ void HVDispatcher::processDelayedArguments()
         if (mainWindow) mainWindow->activate();
     }
     bool opened = false;
-    // Recordings play once the main window is shown: their dialogs, even one that can only tell
-    // that the file can't be played, come in front of it.
-    YSmartPtr<YMutableArray> recordings = YMutableArray::array();
+    // Files open once the main window is shown: their dialogs, even one that can only tell that
+    // a recording can't be played, come in front of it.
+    YSmartPtr<YMutableArray> files = YMutableArray::array();
     while (delayedArguments_->count() > 0) {
         YSmartPtr<YArray> list = YCast<YArray>(delayedArguments_->objectAtIndex(0));
         delayedArguments_->removeObjectAtIndex(0);
-        opened = processArguments(list, recordings.get()) || opened;
+        opened = processArguments(list, files.get()) || opened;
     }
     if (!reopen && !opened) {
         const bool show = YAppSettings::boolForKey(settings(), YStr("isShowingServerListAtStart"));
@@ -269,7 +269,7 @@ void HVDispatcher::processDelayedArguments()
              "no usable command-line arguments, showing main window at startup [%d].", int(show));
         if (show && mainWindow) mainWindow->activate();
     }
-    for (uint64_t i = 0; i < recordings->count(); ++i) openFile(YCastPtr<YString>(recordings->objectAtIndex(i)));
+    for (uint64_t i = 0; i < files->count(); ++i) openFile(YCastPtr<YString>(files->objectAtIndex(i)));
 }
 
 void HVDispatcher::addCommandLineArguments(YArray* arguments)

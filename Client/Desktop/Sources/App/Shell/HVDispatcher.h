@@ -84,10 +84,10 @@ public:
     void openFile(const YString* path);
     // True while the main window must wait for the master password.
     bool isHoldingMainWindow();
-    // True when a URL of the list opened a session; options are skipped, recordings play
-    // without counting (or, given the list, are added to it to be played later), other files and
-    // text that is no URL are skipped.
-    bool processArguments(YArray* arguments, YMutableArray* recordings = nullptr);
+    // True when a URL of the list opened a session; options and text that is no URL are skipped,
+    // files (and recordings named that are not there) open as openFile opens them, without
+    // counting (or, given the list, are added to it to be opened later).
+    bool processArguments(YArray* arguments, YMutableArray* files = nullptr);
     // True when the URL opened a session; failures end in the "URL Error" alert.
     bool processURL(const YString* text);
     // The new stored entry of an ".rdp" or ".vncloc" file, or null.

@@ -169,7 +169,7 @@ bool HVDispatcher::isHoldingMainWindow()
     return true;
 }
 
-bool HVDispatcher::processArguments(YArray* arguments, YMutableArray* recordings)
+bool HVDispatcher::processArguments(YArray* arguments, YMutableArray* files)
 {
     if (!arguments) return false;
     YSmartPtr<YMutableArray> shown = YMutableArray::array();
@@ -185,17 +185,17 @@ bool HVDispatcher::processArguments(YArray* arguments, YMutableArray* recordings
         if (!text) continue;
         const std::string test = lower(trimmed(HVDispatcherURLUTF8(text)));
         if (test.empty() || test[0] == '-') continue;
-        // Recordings play; other files are left alone here. A recording that is not there goes
-        // to the player all the same: the session's error tells the user so, where a skipped
-        // argument would tell nothing.
+        // Files open as the desktop opens them (recordings play, connection files are imported
+        // and connect): a program started with a file, or handed one before its start-up ended,
+        // gets it here. A recording that is not there goes to the player all the same: the
+        // session's error tells the user so, where a skipped argument would tell nothing.
         const bool recording = extensionOf(test) == "hvrec";
         const bool exists = fileExists(HVDispatcherURLUTF8(text));
-        if (recording && (exists || test.find("://") == std::string::npos)) {
-            if (recordings) recordings->addObject(text);
+        if (exists || (recording && test.find("://") == std::string::npos)) {
+            if (files) files->addObject(text);
             else openFile(text);
             continue;
         }
-        if (exists) continue;
         if (YURL::URLWithString(text)) urls.emplace_back(text);
     }
     bool opened = false;

@@ -127,6 +127,24 @@ TEST_F(DispatcherURLTest, ARecordingPlaysButDoesNotCountAsAUsableArgument)
     EXPECT_TRUE(mainWindowShown());
 }
 
+// A connection file the program is started with (the desktop's "Open With"), or handed before
+// its start-up has ended, is imported and connects once the main window had its turn; a file the
+// program cannot read opens nothing.
+TEST_F(DispatcherURLTest, AConnectionFileNamedAtStartUpIsImportedAndConnects)
+{
+    const std::string rdp = file("office.rdp", "full address:s:127.0.0.1:9\r\nusername:s:bob\r\n");
+    const std::string notes = file("notes.txt", "nothing to connect to\n");
+    init({"halvane", rdp.c_str(), notes.c_str()});
+    const uint64_t before = dispatcher_->serverList()->serverCount();
+    dispatcher_->openFile(str(file("home.rdp", "full address:s:127.0.0.2:9\r\nusername:s:eve\r\n")));
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+    dispatcher_->finishStartup();
+    EXPECT_EQ(dispatcher_->serverList()->serverCount(), before + 2);
+    ASSERT_EQ(dispatcher_->connections()->count(), 2u);
+    EXPECT_EQ(utf8(opened(0)->address()), "127.0.0.1");
+    EXPECT_EQ(utf8(opened(1)->address()), "127.0.0.2");
+}
+
 // A recording named on the command line that is not there goes to the player too, whose error
 // tells the user, rather than being skipped without a word; a URL naming one stays a URL. At
 // start-up the recordings play after the rest, once the main window had its turn.
