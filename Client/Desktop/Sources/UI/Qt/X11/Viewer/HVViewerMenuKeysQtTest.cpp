@@ -1,19 +1,22 @@
 // Escape that closes a viewer's menu stays local, on Qt under Xvfb with openbox: a menu of the
-// session's toolbar, opened with a click through xdotool, is closed by Escape held down as a user
-// holds it (its press while the menu is open, its release after the menu went), and the session
-// gets neither half of it, while the keyboard is the view's again at once (a letter typed next
-// reaches the session); an Escape with no menu open afterwards reaches the session whole.
+// session's toolbar and one of the window's menu bar, each opened with a click through xdotool,
+// are closed by Escape held down as a user holds it (its press while the menu is open, its
+// release after the menu went), and the session gets neither half of it, while the keyboard is
+// the view's again at once (a letter typed next reaches the session), as it stays after Alt
+// pressed alone; an Escape with no menu open afterwards reaches the session whole.
 
 #include "Client/Desktop/Sources/UI/Qt/X11/Viewer/HVViewerWindowQtFixture.h"
 
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVImage.h"
+#include "Client/Desktop/Sources/UI/HVMenu.h"
 #include "Client/Desktop/Sources/UI/HVSegmentedControl.h"
 #include "Client/Desktop/Sources/UI/HVTextField.h"
 #include "Client/Desktop/Sources/UI/HVToolbar.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <functional>
 #include <string>
@@ -67,6 +70,15 @@ protected:
         }
         return false;
     }
+    // The first menu of the window's menu bar, in global coordinates of its title's middle.
+    bool menuBarTitle(QPoint* at) const
+    {
+        auto* bar = viewWidget()->window()->findChild<QMenuBar*>();
+        if (!bar || !bar->isVisible() || bar->actions().isEmpty()) return false;
+        const QRect title = bar->actionGeometry(bar->actions().first());
+        *at = bar->mapToGlobal(title.center());
+        return true;
+    }
     // The viewer window active and its hidden field holding the keyboard, as after a click into it.
     void takeKeyboard()
     {
@@ -79,6 +91,11 @@ protected:
             QWidget* field = HVQtBackend::widgetOf(view()->textField());
             return field && field->hasFocus();
         }, kMenuKeysBound)) << "the hidden field never took the keyboard";
+    }
+    void TearDown() override
+    {
+        HVApplication::shared()->setMainMenu(nullptr);
+        ViewerWindowQt::TearDown();
     }
     // A letter typed after the keys under test: once its text reaches the session, every key
     // event the X server delivered before it has been handled.
@@ -98,14 +115,23 @@ TEST_F(ViewerMenuKeysQt, EscapeThatClosesAMenuStaysLocalAndAnEscapeWithoutOneRea
 {
     ASSERT_NO_FATAL_FAILURE(open(kMenuKeysWidth, kMenuKeysHeight));
     if (IsSkipped()) return;
+    // The application's menu, drawn in the window's own menu bar.
+    YSmartPtr<HVMenu> main = YMake<HVMenu>(YStr("Main").get());
+    YSmartPtr<HVMenuItem> title = YMake<HVMenuItem>(YStr("View").get(), "", "");
+    YSmartPtr<HVMenu> viewMenu = YMake<HVMenu>(YStr("View").get());
+    viewMenu->addItem(YMake<HVMenuItem>(YStr("Actual Size").get(), "performZoomActualSize:", "").get());
+    title->setSubmenu(viewMenu.get());
+    main->addItem(title.get());
+    HVApplication::shared()->setMainMenu(main.get());
     struct Case {
         const char* name;
         std::function<bool(QPoint*)> place;
     };
     const Case cases[] = {
         {"the toolbar's Other menu", [this](QPoint* at) { return otherButton(at); }},
+        {"the menu bar's first menu", [this](QPoint* at) { return menuBarTitle(at); }},
     };
-    const char* letters[] = {"a"};
+    const char* letters[] = {"a", "b"};
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
@@ -128,12 +154,16 @@ TEST_F(ViewerMenuKeysQt, EscapeThatClosesAMenuStaysLocalAndAnEscapeWithoutOneRea
         EXPECT_EQ(menuKeysJoined(delegate->keys), "") << "the session got keys of the Escape that closed the menu";
     }
 
-    // With no menu open, Escape is the remote computer's, press and release.
+    // Alt pressed alone does not hand the keyboard to the menu bar either.
     ASSERT_NO_FATAL_FAILURE(takeKeyboard());
+    ASSERT_TRUE(menuKeysXdotool("key alt"));
+    ASSERT_NO_FATAL_FAILURE(flushWith("c"));
+
+    // With no menu open, Escape is the remote computer's, press and release.
     delegate->keys.clear();
     ASSERT_TRUE(menuKeysXdotool("keydown Escape"));
     ASSERT_TRUE(processQtUntil([&] { return !delegate->keys.empty(); }, kMenuKeysBound)) << "no Escape reached the session";
     ASSERT_TRUE(menuKeysXdotool("keyup Escape"));
-    ASSERT_NO_FATAL_FAILURE(flushWith("c"));
+    ASSERT_NO_FATAL_FAILURE(flushWith("d"));
     EXPECT_EQ(menuKeysJoined(delegate->keys), "[key 0xff1b down][key 0xff1b up]");
 }
