@@ -265,8 +265,5 @@ private:
     YPoint lastViewPoint_{0, 0};
     YSmartPtr<HVTextField> textField_;
     YSmartPtr<YString> previousText_;
-    // The direct keys whose press went to the session and whose release has not: keyUp releases
-    // only these, so a key pressed elsewhere (Escape closing a menu) sends nothing on its release.
-    std::vector<uint16_t> pressedDirectKeys_;
     int64_t swappedFrames_ = 0;
 };

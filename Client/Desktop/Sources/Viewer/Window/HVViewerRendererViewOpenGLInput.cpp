@@ -31,7 +31,7 @@ const char* const kHVViewerRendererViewOpenGLInputTag = "ViewerOpenGLView";
 constexpr uint16_t kHVViewerInputBackSpace = 0xFF08;
 constexpr uint16_t kHVViewerInputSpace = 0x20;
 
-// The keys whose release keyUp sends once the text field's commands sent their presses.
+// The keys whose release keyUp sends (their presses come from the text field's commands).
 constexpr int32_t kHVViewerInputReleasedKeys[] = {36, 48, 53, 123, 124, 125, 126};
 
 struct HVViewerInputCommand {
@@ -437,12 +437,6 @@ void HVViewerRendererViewOpenGL::keyUp(const HVEvent& event)
                                     event.keyCode) != std::end(kHVViewerInputReleasedKeys);
     uint16_t keysym = 0;
     if (!released || HVKeymap::keysymForMacKeyCode(uint16_t(event.keyCode), &keysym) < 0) return;
-    // A release whose press went elsewhere (the key closed a menu, or was held as the window
-    // came to the front) is not the session's: the remote computer would see a key come up that
-    // never went down.
-    auto pressed = std::find(pressedDirectKeys_.begin(), pressedDirectKeys_.end(), keysym);
-    if (pressed == pressedDirectKeys_.end()) return;
-    pressedDirectKeys_.erase(pressed);
     YLog(kHVViewerRendererViewOpenGLInputTag, this, kYLogLevelDebug, "keyUp for direct key.");
     if (delegate_) delegate_->sendXKeysym(keysym, nullptr, false, false);
 }
@@ -452,8 +446,6 @@ void HVViewerRendererViewOpenGL::sendKeyPress(uint16_t keysym, bool release)
     if (!delegate_) return;
     delegate_->sendXKeysym(keysym, nullptr, false, true);
     if (release) delegate_->sendXKeysym(keysym, nullptr, false, false);
-    else if (std::find(pressedDirectKeys_.begin(), pressedDirectKeys_.end(), keysym) == pressedDirectKeys_.end())
-        pressedDirectKeys_.push_back(keysym);
 }
 
 void HVViewerRendererViewOpenGL::controlTextDidChange(HVTextField* field)

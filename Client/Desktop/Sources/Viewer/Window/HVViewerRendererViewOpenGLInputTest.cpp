@@ -274,9 +274,11 @@ TEST_F(RendererViewInputTest, TheHiddenFieldSendsTextBackSpacesAndSpaceAndKeepsI
     }
 }
 
-// A direct key's release goes to the session only after its press did: Escape that closed a
-// menu, its press taken by the menu, releases nothing when its release reaches the field.
-TEST_F(RendererViewInputTest, ADirectKeysReleaseIsSentOnlyAfterItsPress)
+// A direct key's release reaches the session only after its press did: Escape that closed a
+// menu, its press taken by the menu, releases nothing when its release reaches the field. A press
+// the keyboard routing sent itself (the arrow with Command held for the remote computer) is
+// released from the field as before.
+TEST_F(RendererViewInputTest, ADirectKeysReleaseReachesTheSessionOnlyAfterItsPress)
 {
     HALVANE_OPEN_INPUT_VIEWER_OR_SKIP();
     HVTextField* field = view()->textField();
@@ -297,6 +299,8 @@ TEST_F(RendererViewInputTest, ADirectKeysReleaseIsSentOnlyAfterItsPress)
     EXPECT_TRUE(field->doCommandBySelector("moveUp:"));
     EXPECT_EQ(release(36), Lines{"key 0xff52 down"});
     EXPECT_EQ(release(126), Lines{"key 0xff52 up"});
+    connection_->sendXKeysym(0xFF51, nullptr, false, true);
+    EXPECT_EQ(release(123), (Lines{"key 0xff51 down", "key 0xff51 up"}));
 }
 
 TEST_F(RendererViewInputTest, WhileARecordingPlaysSpaceAndArrowsControlThePlayer)

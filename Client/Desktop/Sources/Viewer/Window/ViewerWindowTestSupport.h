@@ -3,8 +3,7 @@
 // records pausing and resuming, answers a close denial when told, shows the entry as its own
 // settings and raises the reconnect events as a protocol's session thread does, and offers the
 // Apple server's drag and drop when told; and the viewer's delegate in place of the server
-// connection, recording what the viewer hands it (pointer, keys, text) and the clipboard actions
-// it asks for.
+// connection, recording what the viewer hands it and the clipboard actions it asks for.
 
 #include "Client/Desktop/Sources/Viewer/MHVViewerDelegate.h"
 #include "Engine/RFB/Session/HVAppleDrag.h"
@@ -15,7 +14,6 @@
 #include "RizuDuvadudova/YDictionary.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -95,14 +93,6 @@ public:
         pointer.push_back(std::to_string(buttons) + " " + std::to_string(x) + " " + std::to_string(y) + (force ? " forced" : ""));
     }
 
-    void sendXKeysym(uint16_t keysym, const YString*, bool, bool down) override
-    {
-        char line[32];
-        std::snprintf(line, sizeof line, "key 0x%04x %s", unsigned(keysym), down ? "down" : "up");
-        keys.push_back(line);
-    }
-    void sendUnicodeString(const YString* text) override { keys.push_back(std::string("text ") + YUTF8OrEmpty(text)); }
-
     void toggleClipboardAutoSync() override { sessionActions.push_back("toggle clipboard auto sync"); }
     void sendClipboard() override { sessionActions.push_back("send clipboard"); }
     void getClipboard() override { sessionActions.push_back("get clipboard"); }
@@ -112,8 +102,6 @@ public:
     YSmartPtr<RFBServerSettings> entry;
     std::vector<float> scales;
     std::vector<std::string> pointer;
-    // The keys and text handed to the session, in order.
-    std::vector<std::string> keys;
     // The clipboard actions asked of the session.
     std::vector<std::string> sessionActions;
     int closes = 0;
