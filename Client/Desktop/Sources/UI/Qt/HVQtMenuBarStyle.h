@@ -1,8 +1,8 @@
 #pragma once
 // The style of a window's menu bar: the application's own style, without the menu bar's keyboard
-// mode. A menu of the bar closed with Escape leaves the keyboard with the window's focused view
-// (as closing a menu of the menu bar does where the menus come from), and Alt pressed alone stays
-// a key of the window: in a viewer both belong to the remote computer, not to the bar.
+// mode. A menu of the bar closed with Escape gives the keyboard back to the window's focused view
+// instead of keeping it on the bar, and Alt pressed alone stays a key of the window: in a viewer
+// the keys typed next, and Alt itself, belong to the remote computer.
 
 #include <QProxyStyle>
 
