@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class HVCommonSettings;
 class HVClipboard;
@@ -329,6 +330,9 @@ private:
     uint8_t lastButtons_ = 0;
     YIntPoint lastPointer_{0, 0};
     bool isFocused_ = false;
+    // The keysyms whose press the session got and whose release it has not: only these are
+    // released, so a key pressed elsewhere (Escape closing a menu) sends nothing as it comes up.
+    std::vector<uint16_t> keysDown_;
     bool isObserving_ = false;
     bool isObserveOnly_ = false;
     bool hasFetchedFramebuffer_ = false;

@@ -17,6 +17,7 @@
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -103,6 +104,15 @@ void HVServerConnection::dragStarted()
 void HVServerConnection::sendXKeysym(uint16_t keysym, const YString* text, bool deadKey, bool down)
 {
     if (!isLive() || isInputBlocked() || !isFocused_ || isPlayback_) return;
+    // A release whose press went elsewhere (to a menu it closed, to another window) is not the
+    // remote computer's: it would see a key come up that never went down.
+    auto held = std::find(keysDown_.begin(), keysDown_.end(), keysym);
+    if (!down && held == keysDown_.end()) {
+        YLog(kHVServerConnectionInputTag, this, kYLogLevelDebug, "dropping the release of a key never pressed here.");
+        return;
+    }
+    if (!down) keysDown_.erase(held);
+    else if (held == keysDown_.end()) keysDown_.push_back(keysym);
     YResult result = remoteConnection_->sendKeyWithCharacters(keysym, text, down, deadKey);
     if (result < 0)
         YLog(kHVServerConnectionInputTag, this, kYLogLevelWarn, "failed to send XKeysym: %s.", YResultMessage(result));

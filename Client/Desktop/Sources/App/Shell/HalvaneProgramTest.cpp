@@ -1725,6 +1725,61 @@ bool programOpenMenu(VNCTestDisplay& display, pid_t pid, const std::string& clic
 
 } // namespace
 
+// Escape that closes a viewer's menu stays on this computer, against Xvnc, whose log names every
+// key event it receives: the stored computer's viewer, its View menu opened with a click and
+// closed by Escape held as a user holds it (the release after the menu went and the session had
+// the keyboard back); the server gets neither a press nor a release of Escape, while a letter
+// typed next arrives, and an Escape with no menu open then arrives whole.
+TEST_F(HalvaneProgram, EscapeThatClosesAViewerMenuNeverReachesTheServer)
+{
+    for (const char* tool : {"xdotool", "xprop", "python3"})
+        HALVANE_REQUIRE_TOOL(tool);
+    VNCTestDisplay server;
+    ASSERT_NO_FATAL_FAILURE(startXvnc(server, "", {"-Log", "VNCSConnST:stderr:100"}));
+    const std::string data = testHome() + "/.local/share/Halvane Zull";
+    const std::string settings = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Halvane/settings.plist";
+    const std::string input = data + "\n" + std::to_string(server.port()) + "\n" + settings + "\n";
+    ASSERT_EQ(trimmed(runPython(kHalvaneProgramRoadEntry, std::vector<uint8_t>(input.begin(), input.end()))), "ok");
+    ProgramRun run({program_, "--yloglevel=debug", "halvane://stored/?byName=Road%20Computer"}, output("vnc-escape"));
+    ASSERT_TRUE(run.started());
+    std::string viewer;
+    ASSERT_TRUE(findWindow("Road Computer \\(VNC\\)", &viewer)) << run.output();
+    ASSERT_TRUE(run.waitForText("activating viewer", 60)) << run.output();
+    ASSERT_EQ(xdotool("windowactivate --sync " + viewer), 0);
+    ASSERT_TRUE(run.waitForText("connection focused.", 20)) << run.output();
+    const auto received = [&](const std::string& line) { return server.serverOutput().find(line) != std::string::npos; };
+
+    // The View menu's title where the menu bar puts it. The menu hangs over the remote screen and
+    // the pointer rests on its last row there: once the menu has gone, the pointer is over the
+    // screen again and the session takes the keyboard back, before the Escape comes up.
+    std::vector<ProgramMenu> menus;
+    ASSERT_TRUE(programOpenMenu(display_, run.pid(), "mousemove --window " + viewer + " 161 9 click 1", &menus))
+        << run.output();
+    const ProgramMenu& menu = menus.front();
+    ASSERT_EQ(xdotool("mousemove " + std::to_string(menu.x + menu.width / 2) + " " +
+                      std::to_string(menu.y + menu.height - 6)),
+              0);
+    programWriteScreenshot(programScreenPicture(display_), "program-escape-view-menu");
+    const size_t focused = countOf(run.output(), "connection focused.");
+    ASSERT_EQ(xdotool("keydown Escape"), 0);
+    ASSERT_TRUE(programWaitUntil([&] { return programMenus(display_, run.pid()).empty(); }, 30))
+        << "Escape did not close the menu";
+    ASSERT_TRUE(run.waitUntil([&](const std::string& text) { return countOf(text, "connection focused.") > focused; }, 30))
+        << run.output();
+    ASSERT_EQ(xdotool("keyup Escape"), 0);
+    // The letter comes after the release: once it arrives, anything of the Escape would have.
+    ASSERT_EQ(xdotool("key x"), 0);
+    ASSERT_TRUE(programWaitUntil([&] { return received("Key released: 0x78"); }, 30))
+        << "the letter typed after the menu did not arrive\n" << server.serverOutput() << run.output();
+    EXPECT_FALSE(received("0xff1b")) << server.serverOutput();
+
+    ASSERT_EQ(xdotool("key Escape"), 0);
+    EXPECT_TRUE(programWaitUntil([&] { return received("Key released: 0xff1b"); }, 30)) << server.serverOutput();
+    EXPECT_TRUE(received("Key pressed: 0xff1b")) << server.serverOutput();
+    run.signal(SIGTERM);
+    ASSERT_NE(run.wait(120.0), -1) << run.output();
+}
+
 // A resizable RDP computer against xrdp: its viewer's View menu holds the Scale submenu with the
 // entry's profile marked, and its "100 %" item, chosen with the pointer, is taken as its action
 // and reaches the session, although opening the menu took the session's focus. The menus are

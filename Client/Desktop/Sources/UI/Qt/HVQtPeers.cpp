@@ -10,6 +10,7 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtDragData.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtFontSize.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtGraphics.h"
+#include "Client/Desktop/Sources/UI/Qt/HVQtMenuBarStyle.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtMenuRenderer.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtStrings.h"
 
@@ -78,6 +79,7 @@ public:
     explicit HVQtWindowWidget(HVUIWindow* window)
         : window_(window), bar_(new QMenuBar(this)), tools_(new QToolBar(this)), body_(new QWidget(this))
     {
+        bar_->setStyle(HVQtMenuBarStyle::forBar(bar_));
         bar_->hide();
         tools_->hide();
         tools_->setMovable(false);

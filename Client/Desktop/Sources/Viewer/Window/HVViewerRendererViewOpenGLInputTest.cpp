@@ -1,8 +1,9 @@
 // The renderer view's input over the viewer scene on Mesa's off-screen OpenGL, the fake toolkit
 // and a server connection with a recording session: the button mask through the scene's
 // callbacks, forced clicks into an unfocused view, the wheel, the hidden text field's typing,
-// deleting and editing commands (also while a recording plays), entering and leaving with
-// autofocus, a menu dropping the pointer, and the trackpad gestures.
+// deleting and editing commands (also while a recording plays), direct keys released only after
+// their presses, entering and leaving with autofocus, a menu dropping the pointer, and the
+// trackpad gestures.
 
 #include "Client/Desktop/Sources/Viewer/Window/HVViewerRendererViewOpenGL.h"
 
@@ -271,6 +272,35 @@ TEST_F(RendererViewInputTest, TheHiddenFieldSendsTextBackSpacesAndSpaceAndKeepsI
         EXPECT_EQ(record.message.find("backspace"), std::string::npos) << record.message;
         EXPECT_EQ(record.message.find("space"), std::string::npos) << record.message;
     }
+}
+
+// A direct key's release reaches the session only after its press did: Escape that closed a
+// menu, its press taken by the menu, releases nothing when its release reaches the field. A press
+// the keyboard routing sent itself (the arrow with Command held for the remote computer) is
+// released from the field as before.
+TEST_F(RendererViewInputTest, ADirectKeysReleaseReachesTheSessionOnlyAfterItsPress)
+{
+    HALVANE_OPEN_INPUT_VIEWER_OR_SKIP();
+    HVTextField* field = view()->textField();
+    auto release = [&](int32_t keyCode) {
+        HVEvent event;
+        event.type = kHVEventKeyUp;
+        event.keyCode = keyCode;
+        field->keyUp(event);
+        return session_->take();
+    };
+    EXPECT_EQ(release(53), Lines{});
+    // Held down, the key repeats its press; one release ends it, a second finds nothing held.
+    EXPECT_TRUE(field->doCommandBySelector("cancelOperation:"));
+    EXPECT_TRUE(field->doCommandBySelector("cancelOperation:"));
+    EXPECT_EQ(release(53), (Lines{"key 0xff1b down", "key 0xff1b down", "key 0xff1b up"}));
+    EXPECT_EQ(release(53), Lines{});
+    // Each key by itself: Return's release does not end a held Up arrow.
+    EXPECT_TRUE(field->doCommandBySelector("moveUp:"));
+    EXPECT_EQ(release(36), Lines{"key 0xff52 down"});
+    EXPECT_EQ(release(126), Lines{"key 0xff52 up"});
+    connection_->sendXKeysym(0xFF51, nullptr, false, true);
+    EXPECT_EQ(release(123), (Lines{"key 0xff51 down", "key 0xff51 up"}));
 }
 
 TEST_F(RendererViewInputTest, WhileARecordingPlaysSpaceAndArrowsControlThePlayer)
