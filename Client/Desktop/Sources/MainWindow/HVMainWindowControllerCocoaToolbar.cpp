@@ -115,6 +115,7 @@ void HVMainWindowControllerCocoa::newConnectionAction()
     // The button sits in the toolbar, outside the window's views, so the chain from it never
     // reaches the window that makes the entries: the items are sent to the window itself.
     for (const YSmartPtr<HVMenuItem>& item : menu->items()) item->setTarget(window());
-    backend->popUpContextMenu(menu, m_toolbarNewConnectionButton,
-                              YPoint{0, m_toolbarNewConnectionButton->frame().height + 2});
+    // Just below the button (views count y upwards): over it, the click's release would choose
+    // the item under the pointer.
+    backend->popUpContextMenu(menu, m_toolbarNewConnectionButton, YPoint{0, -2});
 }

@@ -205,7 +205,9 @@ void HVViewerToolbarController::showMenu(HVMenu* menu, HVView* button)
 {
     HVUIBackend* backend = HVUIBackend::shared();
     if (!backend || !menu || !button) return;
-    backend->popUpContextMenu(menu, button, YPoint{0, button->frame().height + 2});
+    // Just below the button (views count y upwards): over it, the click's release would choose
+    // the item under the pointer.
+    backend->popUpContextMenu(menu, button, YPoint{0, -2});
 }
 
 std::vector<std::string> HVViewerToolbarController::toolbarAllowedItemIdentifiers(HVToolbar*) { return m_itemIdentifiers; }

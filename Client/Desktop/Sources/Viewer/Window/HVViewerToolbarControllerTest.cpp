@@ -227,7 +227,8 @@ TEST_F(ViewerToolbarControllerTest, ASelectorOpensItsMenuBelowItselfAndItsItemsP
     ASSERT_TRUE(other->performClickOnSegment(0));
     HVMenu* menu = fake->lastContextMenu();
     ASSERT_TRUE(menu);
-    EXPECT_EQ(fake->lastContextMenuLocation().y, other->frame().height + 2);
+    // Below the button's bottom edge, in the view's own upward coordinates.
+    EXPECT_EQ(fake->lastContextMenuLocation().y, -2);
     EXPECT_EQ(fake->lastContextMenuLocation().x, 0);
     menu->update(nullptr);
     EXPECT_EQ(HVFakeBackend::describe(menu),

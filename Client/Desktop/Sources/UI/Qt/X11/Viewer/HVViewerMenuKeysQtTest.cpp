@@ -209,6 +209,8 @@ TEST_F(ViewerMenuKeysQt, EscapeThatClosesAMenuStaysLocalAndAnEscapeWithoutOneRea
             QWidget* popup = QApplication::activePopupWidget();
             return popup && popup->isVisible() && qobject_cast<QMenu*>(popup);
         }, kMenuKeysBound)) << "the menu did not open";
+        // It hangs below what opened it: over it, the click's release chose its first item.
+        EXPECT_GT(QApplication::activePopupWidget()->geometry().top(), at.y());
         sent.clear();
         // Held as a user holds it: the press closes the menu, the release comes after.
         ASSERT_TRUE(menuKeysXdotool("keydown Escape"));
