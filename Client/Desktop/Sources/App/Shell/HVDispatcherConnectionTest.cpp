@@ -309,6 +309,10 @@ protected:
         return true;
     }
 
+    // x11vnc started and a stored entry for it opened in the default mode (observing); defined
+    // beside the tests that use it.
+    void openStoredOnX11vnc(VNCTestDisplay& display, YSmartPtr<RFBServerSettings>* entry, HVConnection** session);
+
     YSmartPtr<HVFakeBackend> fake_;
     YSmartPtr<YAppSettings> app_;
     YSmartPtr<ScreenSharingKeychain> keychain_ = YMake<ScreenSharingKeychain>();
@@ -354,18 +358,26 @@ void startDisplay(VNCTestDisplay& display, VNCTestDisplay::Server server, const 
 
 } // namespace
 
+void DispatcherConnectionTest::openStoredOnX11vnc(VNCTestDisplay& display, YSmartPtr<RFBServerSettings>* entry,
+                                                  HVConnection** session)
+{
+    ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::X11vnc));
+    if (testing::Test::IsSkipped()) return;
+    *entry = storedEntry(display.port());
+    YAppSettings::setIntForKey(app_, 0, str("kHVSettingsKeyDefaultConnectionMode"));
+    dispatcher_->connectToServer(*entry, false, false);
+    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
+    *session = record();
+}
+
 TEST_F(DispatcherConnectionTest, AStoredEntryOpensFollowsToItsFramebufferAndIsSavedWhenDropped)
 {
     VNCTestDisplay display;
-    ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::X11vnc));
-    if (testing::Test::IsSkipped()) return;
-    YSmartPtr<RFBServerSettings> entry = storedEntry(display.port());
-    YAppSettings::setIntForKey(app_, 0, str("kHVSettingsKeyDefaultConnectionMode"));
-
+    YSmartPtr<RFBServerSettings> entry;
+    HVConnection* session = nullptr;
     LogCapture log;
-    dispatcher_->connectToServer(entry, false, false);
-    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
-    HVConnection* session = record();
+    ASSERT_NO_FATAL_FAILURE(openStoredOnX11vnc(display, &entry, &session));
+    if (testing::Test::IsSkipped()) return;
     EXPECT_EQ(session->flags(), HVConnection::kFlagObserve);
     EXPECT_TRUE(log.contains("ServerConnection", kYLogLevelInfo, "******** ESTABLISH ********"));
     EXPECT_EQ(session->serverConnection()->state(), HVServerConnection::kHVServerConnectionEstablishing);
@@ -421,14 +433,11 @@ TEST_F(DispatcherConnectionTest, AStoredEntryOpensFollowsToItsFramebufferAndIsSa
 TEST_F(DispatcherConnectionTest, WhatADroppedSessionLeavesIsKeptWhenTheProgramEndsBeforeTheLoopTurns)
 {
     VNCTestDisplay display;
-    ASSERT_NO_FATAL_FAILURE(startDisplay(display, VNCTestDisplay::Server::X11vnc));
-    if (testing::Test::IsSkipped()) return;
-    YSmartPtr<RFBServerSettings> entry = storedEntry(display.port());
-    YAppSettings::setIntForKey(app_, 0, str("kHVSettingsKeyDefaultConnectionMode"));
+    YSmartPtr<RFBServerSettings> entry;
+    HVConnection* session = nullptr;
     LogCapture log;
-    dispatcher_->connectToServer(entry, false, false);
-    ASSERT_EQ(dispatcher_->connections()->count(), 1u);
-    HVConnection* session = record();
+    ASSERT_NO_FATAL_FAILURE(openStoredOnX11vnc(display, &entry, &session));
+    if (testing::Test::IsSkipped()) return;
     ASSERT_TRUE(waitForState(session, HVServerConnection::kHVServerConnectionFramebufferFetched))
         << session->serverConnection()->state() << display.serverOutput();
     ASSERT_EQ(viewers_.size(), 1u);

@@ -876,6 +876,18 @@ width, height = struct.unpack(">II", head[16:24])
 print(int(state.get("contentWidth", -1)), int(state.get("contentHeight", -1)), width, height)
 )";
 
+// What the program kept of the entry "R1" after its session (see kHalvaneProgramRoadKept); false
+// with the script's answer in `text` when it could not be read.
+struct ProgramRoadKept {
+    int contentWidth = 0, contentHeight = 0, thumbWidth = 0, thumbHeight = 0;
+};
+bool programReadRoadKept(const std::string& data, ProgramRoadKept* kept, std::string* text)
+{
+    *text = trimmed(runPython(kHalvaneProgramRoadKept, std::vector<uint8_t>(data.begin(), data.end())));
+    std::istringstream values(*text);
+    return bool(values >> kept->contentWidth >> kept->contentHeight >> kept->thumbWidth >> kept->thumbHeight);
+}
+
 // The table's layout in the main window's picture: the sidebar's width, the menu bar's, the
 // toolbar's and the column header's height, the row height and the default columns before Status
 // (Name, OS, Address, Username, each followed by the intercell spacing); the star column is
@@ -1020,16 +1032,15 @@ TEST_F(HalvaneProgram, AStoredComputerOpenedFromTheComputerListRunsItsWholeSessi
     ASSERT_EQ(xdotool("windowactivate --sync " + viewer + " key alt+F4"), 0);
     ASSERT_TRUE(run.waitForText("connections now active.", 30)) << run.output();
     ASSERT_TRUE(run.waitForText("kept what the session of R1 left.", 30)) << run.output();
-    const std::string kept = trimmed(runPython(kHalvaneProgramRoadKept, std::vector<uint8_t>(data.begin(), data.end())));
-    std::istringstream values(kept);
-    int contentWidth = 0, contentHeight = 0, thumbWidth = 0, thumbHeight = 0;
-    ASSERT_TRUE(values >> contentWidth >> contentHeight >> thumbWidth >> thumbHeight) << kept;
-    EXPECT_EQ(contentWidth, 1024);
-    EXPECT_EQ(contentHeight, 768);
-    EXPECT_GT(thumbWidth, 0);
-    EXPECT_GT(thumbHeight, 0);
-    EXPECT_LE(thumbWidth, 290);
-    EXPECT_LE(thumbHeight, 290);
+    ProgramRoadKept kept;
+    std::string keptText;
+    ASSERT_TRUE(programReadRoadKept(data, &kept, &keptText)) << keptText;
+    EXPECT_EQ(kept.contentWidth, 1024);
+    EXPECT_EQ(kept.contentHeight, 768);
+    EXPECT_GT(kept.thumbWidth, 0);
+    EXPECT_GT(kept.thumbHeight, 0);
+    EXPECT_LE(kept.thumbWidth, 290);
+    EXPECT_LE(kept.thumbHeight, 290);
     // The row looks as it did before the session, when the list had the keyboard: the list is
     // given the input focus as well as activated, so that the picture is taken with the keyboard
     // there whatever the window manager did with the focus when the viewer closed.
@@ -1146,14 +1157,13 @@ TEST_F(HalvaneProgram, AViewerShowingAFastChangingScreenClosesWithinHalfASecond)
 
     // What the session leaves is kept all the same, once the window has gone.
     ASSERT_TRUE(run.waitForText("kept what the session of R1 left.", 30)) << run.output();
-    const std::string kept = trimmed(runPython(kHalvaneProgramRoadKept, std::vector<uint8_t>(data.begin(), data.end())));
-    std::istringstream values(kept);
-    int contentWidth = 0, contentHeight = 0, thumbWidth = 0, thumbHeight = 0;
-    ASSERT_TRUE(values >> contentWidth >> contentHeight >> thumbWidth >> thumbHeight) << kept;
-    EXPECT_GT(contentWidth, 0);
-    EXPECT_GT(thumbWidth, 0);
-    EXPECT_LE(thumbWidth, 290);
-    EXPECT_LE(thumbHeight, 290);
+    ProgramRoadKept kept;
+    std::string keptText;
+    ASSERT_TRUE(programReadRoadKept(data, &kept, &keptText)) << keptText;
+    EXPECT_GT(kept.contentWidth, 0);
+    EXPECT_GT(kept.thumbWidth, 0);
+    EXPECT_LE(kept.thumbWidth, 290);
+    EXPECT_LE(kept.thumbHeight, 290);
 }
 
 // Opens the stored computer from the list by a double click, waits until its viewer shows the

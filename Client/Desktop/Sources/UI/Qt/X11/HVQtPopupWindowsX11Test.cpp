@@ -13,6 +13,7 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowInfo.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
 #include "Tests/Support/ExternalTool.h"
 #include "Tests/Support/TestDaemon.h"
@@ -40,16 +41,13 @@
 
 namespace {
 
+using halvane::test::qtX11WindowId;
+using halvane::test::qtX11WindowInfo;
+
 using halvane::test::RGBImage;
 
 YSmartPtr<YString> text(const char* utf8) { return YString::stringWithUTF8String(utf8); }
 
-std::string hexId(QWidget* widget)
-{
-    std::ostringstream id;
-    id << "0x" << std::hex << widget->winId();
-    return id.str();
-}
 
 // The windows a property of the root names (xprop's "window id # 0x..., 0x...").
 std::vector<std::string> rootWindows(const std::string& property)
@@ -68,7 +66,7 @@ std::vector<std::string> rootWindows(const std::string& property)
 
 bool activeForTheManager(QWidget* widget)
 {
-    return rootWindows("_NET_ACTIVE_WINDOW") == std::vector<std::string>{hexId(widget)};
+    return rootWindows("_NET_ACTIVE_WINDOW") == std::vector<std::string>{qtX11WindowId(widget)};
 }
 
 bool managed(const std::string& id)
@@ -80,16 +78,7 @@ bool managed(const std::string& id)
 // Where the X server has the window: xwininfo's absolute corner and size.
 QRect placeOnScreen(QWidget* widget)
 {
-    std::string out;
-    halvane::test::qtX11Display()->run("xwininfo -id " + hexId(widget), 5, &out);
-    std::map<std::string, int> values;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        size_t colon = line.find(':');
-        size_t start = line.find_first_not_of(' ');
-        if (colon == std::string::npos || start >= colon) continue;
-        values[line.substr(start, colon - start)] = std::atoi(line.c_str() + colon + 1);
-    }
+    std::map<std::string, int> values = qtX11WindowInfo(widget);
     return QRect(values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"]);
 }
 
@@ -305,7 +294,7 @@ protected:
         EXPECT_EQ(answers, (std::vector<int64_t>{kHVAlertSecondButtonReturn}));
         // Gone from the window manager's clients before the next test: its moving the focus away
         // from a closed window would close that test's pop-up.
-        const std::string id = hexId(windowWidget);
+        const std::string id = qtX11WindowId(windowWidget);
         window->close();
         EXPECT_TRUE(halvane::test::processQtUntil([&] { return !managed(id); }, 10.0)) << "openbox kept " << id;
     }

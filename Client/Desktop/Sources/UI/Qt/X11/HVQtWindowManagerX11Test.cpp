@@ -6,6 +6,7 @@
 #include "Client/Desktop/Sources/UI/HVUIWindow.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtBackend.h"
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
+#include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowInfo.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11WindowManager.h"
 #include "Tests/Support/ExternalTool.h"
 
@@ -20,36 +21,13 @@
 
 namespace {
 
-std::string hexId(QWidget* widget)
-{
-    std::ostringstream out;
-    out << "0x" << std::hex << widget->winId();
-    return out.str();
-}
-
-// xwininfo's "Absolute upper-left X:", "Width:" and the like, by their names.
-std::map<std::string, int> windowInfo(QWidget* widget)
-{
-    std::string out;
-    halvane::test::qtX11Display()->run("xwininfo -id " + hexId(widget), 5, &out);
-    std::map<std::string, int> values;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        size_t start = line.find_first_not_of(' ');
-        try {
-            values[line.substr(start, colon - start)] = std::stoi(line.substr(colon + 1));
-        } catch (...) {
-        }
-    }
-    return values;
-}
+using halvane::test::qtX11WindowId;
+using halvane::test::qtX11WindowInfo;
 
 std::string property(QWidget* widget, const std::string& name)
 {
     std::string out;
-    halvane::test::qtX11Display()->run("xprop -id " + hexId(widget) + " " + name, 5, &out);
+    halvane::test::qtX11Display()->run("xprop -id " + qtX11WindowId(widget) + " " + name, 5, &out);
     return out;
 }
 
@@ -65,7 +43,7 @@ protected:
     static bool placedAt(QWidget* widget, int x, int y, int width, int height)
     {
         return halvane::test::processQtUntil([&] {
-            std::map<std::string, int> info = windowInfo(widget);
+            std::map<std::string, int> info = qtX11WindowInfo(widget);
             return info["Absolute upper-left X"] == x && info["Absolute upper-left Y"] == y && info["Width"] == width &&
                    info["Height"] == height;
         }, 10.0);
@@ -101,8 +79,8 @@ TEST_F(QtWindowManagerX11, SheetsAreTransientForTheirWindowAndFullScreenIsTheMan
     window->beginSheet(sheet.get(), [&](int64_t code) { codes.push_back(code); });
     QWidget* sheetWidget = HVQtBackend::widgetOf(sheet.get());
     ASSERT_TRUE(halvane::test::processQtUntil([&] {
-        return property(sheetWidget, "WM_TRANSIENT_FOR").find(hexId(widget)) != std::string::npos;
-    }, 10.0)) << property(sheetWidget, "WM_TRANSIENT_FOR") << " " << hexId(widget);
+        return property(sheetWidget, "WM_TRANSIENT_FOR").find(qtX11WindowId(widget)) != std::string::npos;
+    }, 10.0)) << property(sheetWidget, "WM_TRANSIENT_FOR") << " " << qtX11WindowId(widget);
     EXPECT_NE(property(sheetWidget, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos)
         << property(sheetWidget, "_NET_WM_STATE");
     window->endSheet(sheet.get(), 1);
