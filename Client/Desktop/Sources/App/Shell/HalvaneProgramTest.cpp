@@ -280,6 +280,9 @@ protected:
     // The program opening the resizable stored RDP computer "Win" on the xrdp session server,
     // logged in by the link with the session's account, its output in the named log, the server's
     // certificate accepted: the viewer window, once it shows the session's first frame.
+    // Accepts the RDP certificate the program asks about, waits for the session's first picture
+    // and finds the viewer window by its title; defined beside the tests that use it.
+    void acceptCertificateUntilViewer(ProgramRun& run, const std::string& title, std::string* viewer);
     void openLoggedInRDPViewer(const XrdpSessionServer& server, const char* log, std::unique_ptr<ProgramRun>* run,
                                std::string* viewer);
 
@@ -1902,12 +1905,17 @@ void HalvaneProgram::openLoggedInRDPViewer(const XrdpSessionServer& server, cons
                                      "&rdpPassword=" + XrdpSessionServer::kPassword},
         output(log));
     ASSERT_TRUE((*run)->started());
+    ASSERT_NO_FATAL_FAILURE(acceptCertificateUntilViewer(**run, "Win \\(RDP\\)", viewer));
+}
+
+void HalvaneProgram::acceptCertificateUntilViewer(ProgramRun& run, const std::string& title, std::string* viewer)
+{
     std::string window;
-    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << (*run)->output();
+    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
     ASSERT_EQ(activate("RDP Certificate"), 0);
     ASSERT_EQ(xdotool("key space"), 0);
-    ASSERT_TRUE((*run)->waitForText("fetched framebuffer.", 60)) << (*run)->output();
-    ASSERT_TRUE(findWindow("Win \\(RDP\\)", viewer)) << (*run)->output();
+    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
+    ASSERT_TRUE(findWindow(title, viewer)) << run.output();
 }
 
 // A resizable RDP computer logged in to a real X session of xrdp (the link gives its account):
@@ -2131,15 +2139,10 @@ TEST_F(HalvaneProgram, AnRDPURLWithItsLoginOpensTheLoggedInSessionInAViewer)
                             "@127.0.0.1:" + std::to_string(server.port());
     ProgramRun run({program_, "--yloglevel=debug", url}, output("rdp-url"));
     ASSERT_TRUE(run.started());
-    std::string window;
-    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
-    ASSERT_EQ(activate("RDP Certificate"), 0);
-    ASSERT_EQ(xdotool("key space"), 0);
+    std::string viewer;
+    ASSERT_NO_FATAL_FAILURE(acceptCertificateUntilViewer(run, "\\(RDP\\)", &viewer));
     ASSERT_TRUE(server.daemon().waitForText("session.log", "shown 1", 90)) << server.daemon().readFile("session.log")
                                                                           << run.output();
-    std::string viewer;
-    ASSERT_TRUE(findWindow("\\(RDP\\)", &viewer)) << run.output();
-    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     EXPECT_TRUE(programViewerShowsPicture(display_, viewer, "program-rdp-url-session")) << run.output();
     const std::string log = run.output();
     EXPECT_EQ(log.find("RDP login incomplete"), std::string::npos) << log;
@@ -2188,14 +2191,10 @@ TEST_F(HalvaneProgram, AnImportedRDPFileWithoutAPasswordAsksForItBeforeConnectin
     ASSERT_EQ(xdotool("mousemove --window " + window + " 280 149 click 1"), 0);
     ASSERT_EQ(xdotool(std::string("type --delay 30 ") + XrdpSessionServer::kPassword), 0);
     ASSERT_EQ(xdotool("key Return"), 0);
-    ASSERT_TRUE(findWindow("RDP Certificate", &window)) << run.output();
-    ASSERT_EQ(activate("RDP Certificate"), 0);
-    ASSERT_EQ(xdotool("key space"), 0);
+    std::string viewer;
+    ASSERT_NO_FATAL_FAILURE(acceptCertificateUntilViewer(run, "office \\(RDP\\)", &viewer));
     ASSERT_TRUE(server.daemon().waitForText("session.log", "shown 1", 90)) << server.daemon().readFile("session.log")
                                                                           << run.output();
-    std::string viewer;
-    ASSERT_TRUE(findWindow("office \\(RDP\\)", &viewer)) << run.output();
-    ASSERT_TRUE(run.waitForText("fetched framebuffer.", 60)) << run.output();
     EXPECT_TRUE(programViewerShowsPicture(display_, viewer, "program-rdp-file-session")) << run.output();
     EXPECT_EQ(run.output().find(XrdpSessionServer::kPassword), std::string::npos);
     run.signal(SIGTERM);
