@@ -92,6 +92,10 @@ const char* const kAttributeDateKeys[] = {
     kYFileManagerAccessDate,       kHVPFileAttributeBackupDate,
 };
 constexpr uint32_t kAttributePermissionsBit = 1u << 5;
+// The farthest date sent, in milliseconds either side of 2001 (about 31,000 years): within it a
+// date read from the wire is written back as the same millisecond; past it a double no longer
+// holds the millisecond, and a date read back would be written as another.
+constexpr double kLargestMilliseconds = 1e15;
 
 // Truncated toward zero, but a value read from whole milliseconds (which the double may hold a
 // hair below) stays that value.
@@ -127,7 +131,7 @@ YResult HVPFileReadAttributeBlock(YReadByteBuffer* reader, YSmartPtr<YDictionary
         if (!(bits & (1u << bit))) continue;
         int64_t milliseconds = 0;
         HVP_FILE_TRY(readVarInt(reader, &milliseconds));
-        const double seconds = static_cast<double>(milliseconds) * 1000.0 / 1000000.0;
+        const double seconds = static_cast<double>(milliseconds) / 1000.0;
         read->setObjectForKey(YDate::dateWithTimeIntervalSinceReferenceDate(seconds).get(),
                               YFileAttributeString(kAttributeDateKeys[bit]).get());
     }
@@ -149,7 +153,7 @@ YResult HVPFileWriteAttributeBlock(YWriteByteBuffer* writer, const YDictionary* 
         YSmartPtr<YDate> date = attributes->objectForKeyAs<YDate>(YFileAttributeString(kAttributeDateKeys[bit]).get());
         if (!date) continue;
         const double milliseconds = wholeMilliseconds(date->timeIntervalSinceReferenceDate());
-        if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 9.2e18) continue;
+        if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > kLargestMilliseconds) continue;
         bits |= 1u << bit;
         dates[bit] = static_cast<int64_t>(milliseconds);
     }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -409,6 +410,42 @@ TEST(HVPFileProto, TheEdgesOfTheDescription)
     YSmartPtr<YDate> access = attributes->objectForKeyAs<YDate>(YFileAttributeString(kYFileManagerAccessDate).get());
     ASSERT_TRUE(access);
     EXPECT_DOUBLE_EQ(access->timeIntervalSinceReferenceDate(), 2.0);
+}
+
+// A date read from the wire is written back as the same millisecond, however far from 2001; one
+// too far for that is left out rather than sent as another.
+TEST(HVPFileProto, DatesAreWrittenBackAsTheMillisecondRead)
+{
+    const struct {
+        int64_t milliseconds;
+        bool kept;
+    } cases[] = {
+        {0, true},
+        {-1, true},
+        {1234567890123, true},
+        {-63113904000000, true}, // the year 1
+        {1000000000000000, true},
+        {-1000000000000000, true},
+        {1000000000000001, false},
+        {INT64_MAX, false},
+        {INT64_MIN, false},
+    };
+    for (const auto& c : cases) {
+        YWriteByteBuffer wire;
+        ASSERT_EQ(wire.writeVarInt(1), 0); // the creation date alone
+        ASSERT_EQ(wire.writeVarInt(c.milliseconds), 0);
+        YReadByteBuffer reader(wire.bytes(), wire.length());
+        YSmartPtr<YDictionary> attributes;
+        ASSERT_EQ(HVPFileReadAttributeBlock(&reader, &attributes), 0) << c.milliseconds;
+        YWriteByteBuffer again;
+        ASSERT_EQ(HVPFileWriteAttributeBlock(&again, attributes.get()), 0);
+        YWriteByteBuffer expected;
+        ASSERT_EQ(expected.writeVarInt(c.kept ? 1 : 0), 0);
+        if (c.kept) ASSERT_EQ(expected.writeVarInt(c.milliseconds), 0);
+        EXPECT_EQ(std::vector<uint8_t>(again.bytes(), again.bytes() + again.length()),
+                  std::vector<uint8_t>(expected.bytes(), expected.bytes() + expected.length()))
+            << c.milliseconds;
+    }
 }
 
 TEST(HVPFileProto, CutMessagesFailAtEveryFieldWithoutReadingPastTheEnd)
