@@ -2,6 +2,7 @@
 
 #include "Tests/Support/ExternalTool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -60,6 +61,16 @@ bool reap(pid_t pid, double seconds)
     }
     int status = 0;
     return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+// SIGTERM, then SIGKILL for a process that has not ended 5 s later.
+void terminate(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    if (!reap(pid, 5.0)) {
+        ::kill(pid, SIGKILL);
+        reap(pid, 5.0);
+    }
 }
 
 constexpr const char* kColours[] = {"#ff0000", "#00ff00", "#0000ff", "#ffff00",
@@ -340,13 +351,7 @@ void VNCTestDisplay::stop()
     // The VNC server first, then the clients (newest first), the display last.
     if (server_) server_->stop();
     server_.reset();
-    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
-        ::kill(*it, SIGTERM);
-        if (!reap(*it, 5.0)) {
-            ::kill(*it, SIGKILL);
-            reap(*it, 5.0);
-        }
-    }
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) terminate(*it);
     processes_.clear();
 }
 
@@ -379,12 +384,21 @@ int VNCTestDisplay::run(const std::string& command, double seconds, std::string*
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool VNCTestDisplay::spawn(const std::vector<std::string>& arguments)
+bool VNCTestDisplay::spawn(const std::vector<std::string>& arguments, pid_t* pid)
 {
-    pid_t pid = launch(arguments, -1, -1);
-    if (pid <= 0) return false;
-    processes_.push_back(pid);
+    pid_t started = launch(arguments, -1, -1);
+    if (started <= 0) return false;
+    processes_.push_back(started);
+    if (pid) *pid = started;
     return true;
+}
+
+void VNCTestDisplay::end(pid_t pid)
+{
+    auto it = std::find(processes_.begin(), processes_.end(), pid);
+    if (it == processes_.end()) return;
+    processes_.erase(it);
+    terminate(pid);
 }
 
 bool VNCTestDisplay::drawPattern(int32_t variant)

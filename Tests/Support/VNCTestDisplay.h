@@ -79,8 +79,11 @@ public:
     // Runs a shell command with DISPLAY set, at most `seconds`; its exit status (-1 when it
     // could not run or was stopped) and, when asked, its standard output.
     int run(const std::string& command, double seconds = 20, std::string* output = nullptr);
-    // Starts a program on the display that runs until stop (xlogo, xclip -loops ...).
-    bool spawn(const std::vector<std::string>& arguments);
+    // Starts a program on the display that runs until stop (xlogo, xclip -loops ...); its process
+    // id goes to `pid` when asked.
+    bool spawn(const std::vector<std::string>& arguments, pid_t* pid = nullptr);
+    // Ends one program spawn started (SIGTERM, then SIGKILL after 5 s), before stop would.
+    void end(pid_t pid);
 
     // Tiles the root window with a pattern in two saturated colours (each channel 0 or 255, so
     // every pixel format reduction of them is exact); each variant has its own pattern and colours.

@@ -13,6 +13,7 @@
 #include "Tests/Support/TestHome.h"
 #include "Tests/Support/ToneMeasure.h"
 #include "Tests/Support/VNCTestDisplay.h"
+#include "Tests/Support/X11WindowManager.h"
 #include "Tests/Support/XrdpServer.h"
 #include "Tests/Support/XrdpSessionServer.h"
 #include "RDP/core/RdpTestPki.h"
@@ -134,7 +135,7 @@ class HalvaneProgram : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdg-open", "xdg-mime"})
+        for (const char* tool : {"Xvfb", "openbox", "xlogo", "xdg-open", "xdg-mime"})
             HALVANE_REQUIRE_TOOL(tool);
         program_ = halvane::test::halvaneProgramPath();
         ASSERT_EQ(access(program_.c_str(), X_OK), 0) << program_;
@@ -144,7 +145,7 @@ protected:
         options.width = 1280;
         options.height = 1024;
         ASSERT_TRUE(display_.start(options)) << display_.error();
-        ASSERT_TRUE(display_.spawn({"openbox", "--sm-disable"}));
+        ASSERT_TRUE(halvane::test::startX11WindowManager(&display_, {"openbox", "--sm-disable"}, nullptr));
         runtime_ = testHome() + "/runtime";
         mkdir(runtime_.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);

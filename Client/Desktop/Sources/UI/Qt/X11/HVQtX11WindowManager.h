@@ -5,41 +5,40 @@
 #include "Client/Desktop/Sources/UI/Qt/HVQtTestHarness.h"
 #include "Client/Desktop/Sources/UI/Qt/X11/HVQtX11Display.h"
 #include "Tests/Support/ExternalTool.h"
+#include "Tests/Support/X11WindowManager.h"
 
 #include <QGuiApplication>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace halvane::test {
 
-// True when openbox manages the screen (it has set the root window's _NET_SUPPORTING_WM_CHECK),
-// asked again by xprop for at most a minute. It is started on the first call, with the
-// configuration file that call names (openbox's own defaults without one).
+// openbox's process, for the report of a failed wait.
+inline pid_t& qtX11WindowManagerProcess()
+{
+    static pid_t process = 0;
+    return process;
+}
+
+// True when openbox manages the screen (see startX11WindowManager). It is started on the first
+// call, with the configuration file that call names (openbox's own defaults without one).
 inline bool qtX11WindowManagerRunning(const std::string& configFile = std::string())
 {
     static bool running = [&configFile] {
-        VNCTestDisplay* display = qtX11Display();
         std::vector<std::string> command{"openbox", "--sm-disable"};
         if (!configFile.empty()) command.insert(command.end(), {"--config-file", configFile});
-        if (!display || !display->spawn(command)) return false;
-        auto begin = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(60)) {
-            std::string out;
-            display->run("xprop -root _NET_SUPPORTING_WM_CHECK", 5, &out);
-            if (out.find("window id") != std::string::npos) return true;
-        }
-        return false;
+        return startX11WindowManager(qtX11Display(), command, &qtX11WindowManagerProcess());
     }();
     return running;
 }
 
-// What a failed wait on the window manager needs to be understood: what openbox wrote, which
-// window claims to be the manager, what it manages, and the top-level windows (a managed
-// window sits in a frame of openbox's), from the X server itself.
+// What a failed wait on the window manager needs to be understood: what openbox wrote and what
+// it is doing, which window claims to be the manager, what it manages, and the top-level windows
+// (a managed window sits in a frame of openbox's), from the X server itself.
 inline std::string qtX11WindowManagerReport()
 {
     VNCTestDisplay* display = qtX11Display();
@@ -49,7 +48,7 @@ inline std::string qtX11WindowManagerReport()
     std::string out;
     display->run("xprop -root _NET_SUPPORTING_WM_CHECK _NET_ACTIVE_WINDOW _NET_CLIENT_LIST; xwininfo -root -children",
                  10, &out);
-    return report + "\nthe screen: " + out;
+    return report + x11WindowManagerProcessReport(display, qtX11WindowManagerProcess()) + "\nthe screen: " + out;
 }
 
 } // namespace halvane::test
@@ -60,7 +59,7 @@ inline std::string qtX11WindowManagerReport()
 // what the window manager supports when it connects.
 #define HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER(...)                                                        \
     do {                                                                                                 \
-        for (const char* tool : {"Xvfb", "openbox", __VA_ARGS__}) HALVANE_REQUIRE_TOOL(tool);            \
+        for (const char* tool : {"Xvfb", "openbox", "xlogo", __VA_ARGS__}) HALVANE_REQUIRE_TOOL(tool);   \
         ASSERT_TRUE(::halvane::test::qtX11Display()) << "Xvfb did not start";                            \
         ASSERT_TRUE(::halvane::test::qtX11WindowManagerRunning()) << "openbox did not take the screen";  \
         ::halvane::test::ensureQtApplication();                                                          \
