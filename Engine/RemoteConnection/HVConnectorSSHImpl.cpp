@@ -352,6 +352,13 @@ YResult HVConnectorSSHImpl::openDirectChannel(YSmartPtr<YInputStream>* input,
 
 // The forwarder reports failures under its own mutex and the report takes this connector's:
 // the forwarder is never called with this connector's mutex held.
+void HVConnectorSSHImpl::setLocalForwardPorts(int32_t first, int32_t count)
+{
+    Lock lock(mutex_);
+    localForwardFirstPort_ = first;
+    localForwardPortCount_ = count;
+}
+
 YResult HVConnectorSSHImpl::openLocalForward(YSmartPtr<YSocketEndpoint>* listenEndpoint)
 {
     Lock lock(mutex_);
@@ -360,11 +367,11 @@ YResult HVConnectorSSHImpl::openLocalForward(YSmartPtr<YSocketEndpoint>* listenE
     YSmartPtr<YSSHSession> session = session_;
     YSmartPtr<YHostEndpoint> destination =
         YHostEndpoint::endpointWithHost(entry_->address().get(), static_cast<int32_t>(entry_->port()));
+    const int32_t firstPort = localForwardFirstPort_, portCount = localForwardPortCount_;
     lock.unlock();
     YSmartPtr<YString> loopback = YStr("127.0.0.1");
-    for (int32_t i = 0; i < kLocalForwardPortCount; ++i) {
-        YSmartPtr<YSocketEndpoint> local =
-            YSocketEndpoint::endpointWithString(loopback.get(), kLocalForwardFirstPort + i);
+    for (int32_t i = 0; i < portCount; ++i) {
+        YSmartPtr<YSocketEndpoint> local = YSocketEndpoint::endpointWithString(loopback.get(), firstPort + i);
         YSmartPtr<YSSHSocketTunnel> tunnel =
             YSSHSocketTunnel::tunnelWithSession(session.get(), destination.get(), local.get());
         if (!tunnel) continue;

@@ -47,6 +47,9 @@ public:
     int32_t lastForwarderError() const;
     // Where accepted host keys are looked up and kept; the data folder's store unless replaced.
     void setKnownHosts(HVSSHKnownHosts* store);
+    // The ports the local forwarder tries (kLocalForwardPortCount from kLocalForwardFirstPort unless
+    // set): a test fills a range of its own without taking the forwards of programs beside it.
+    void setLocalForwardPorts(int32_t first, int32_t count);
 
 private:
     using Lock = std::unique_lock<YMutexInline>;
@@ -79,6 +82,8 @@ private:
     YSmartPtr<SSHServerSettings> sshHost_;
     bool cancelled_ = false;
     YSmartPtr<YSSHSocketTunnel> forwarder_;
+    int32_t localForwardFirstPort_ = kLocalForwardFirstPort;
+    int32_t localForwardPortCount_ = kLocalForwardPortCount;
     YSmartPtr<YSSHSession> session_;
     YSmartPtr<YSocket> socket_;
     int32_t lastForwarderError_ = 0;

@@ -579,19 +579,17 @@ TEST_F(HVConnectorSSHImplTest, LocalForwardListensOnTheFirstFreePortFrom50000)
     for (int descriptor : taken)
         close(descriptor);
 
-    // With all 100 ports taken there is nowhere to listen.
+    // With every port of its range taken there is nowhere to listen. The range is the port the
+    // first connector's forwarder still holds: filling the whole of the real one would take the
+    // forwards of the test programs running beside this one.
     taken.clear();
     YSmartPtr<HVConnectorSSHImpl> second = YMake<HVConnectorSSHImpl>();
     requests->bind(second.get());
     ASSERT_EQ(start(true, second.get()), kYResultOK) << "sshd: " << server().log();
-    for (int port = 50000; port < 50100; ++port)
-        if (port != firstFree) occupy(port);
+    second->setLocalForwardPorts(firstFree, 1);
     YSmartPtr<YSocketEndpoint> none;
-    // The first connector's forwarder still holds its port.
     EXPECT_EQ(second->openLocalForward(&none), kYResultFail);
     EXPECT_FALSE(none);
-    for (int descriptor : taken)
-        close(descriptor);
 }
 
 TEST_F(HVConnectorSSHImplTest, LocalForwardFailureReachesTheErrorEventAndOtherProcessesAreRefused)
