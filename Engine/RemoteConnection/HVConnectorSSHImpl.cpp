@@ -350,8 +350,6 @@ YResult HVConnectorSSHImpl::openDirectChannel(YSmartPtr<YInputStream>* input,
     return kYResultOK;
 }
 
-// The forwarder reports failures under its own mutex and the report takes this connector's:
-// the forwarder is never called with this connector's mutex held.
 void HVConnectorSSHImpl::setLocalForwardPorts(int32_t first, int32_t count)
 {
     Lock lock(mutex_);
@@ -359,6 +357,8 @@ void HVConnectorSSHImpl::setLocalForwardPorts(int32_t first, int32_t count)
     localForwardPortCount_ = count;
 }
 
+// The forwarder reports failures under its own mutex and the report takes this connector's:
+// the forwarder is never called with this connector's mutex held.
 YResult HVConnectorSSHImpl::openLocalForward(YSmartPtr<YSocketEndpoint>* listenEndpoint)
 {
     Lock lock(mutex_);

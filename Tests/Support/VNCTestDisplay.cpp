@@ -455,14 +455,15 @@ bool VNCTestDisplay::showPicture(const RGBImage& picture)
     return screen.width == picture.width && screen.height == picture.height && screen.rgb == picture.rgb;
 }
 
-uint64_t VNCTestDisplay::openWindow(int32_t x, int32_t y, int32_t width, int32_t height)
+uint64_t VNCTestDisplay::openWindow(int32_t x, int32_t y, int32_t width, int32_t height, pid_t* pid)
 {
     static int32_t serial = 0;
     std::string title = "halvane-window-" + std::to_string(++serial);
     std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
                            "+" + std::to_string(y);
     if (!spawn({"xlogo", "-display", display_, "-geometry", geometry, "-fg", "#0000ff", "-bg", "#ffffff",
-                "-title", title}))
+                "-title", title},
+               pid))
         return 0;
     std::string output;
     if (run("xdotool search --sync --name " + title, 20, &output) != 0) return 0;

@@ -91,8 +91,9 @@ public:
     // Puts the picture on the root window (ImageMagick's display), with the invisible root cursor
     // drawPattern sets; true once the X server's own screenshot shows exactly that picture.
     bool showPicture(const RGBImage& picture);
-    // A window (xlogo, blue on white) at the position, until stop; its X window id, 0 on failure.
-    uint64_t openWindow(int32_t x, int32_t y, int32_t width, int32_t height);
+    // A window (xlogo, blue on white) at the position, until stop (or end of the process id given
+    // to `pid` when asked); its X window id, 0 on failure.
+    uint64_t openWindow(int32_t x, int32_t y, int32_t width, int32_t height, pid_t* pid = nullptr);
     bool moveWindow(uint64_t window, int32_t x, int32_t y);
     // The whole screen as the X server has it (empty on failure).
     RGBImage screenshot();

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 namespace halvane::test {
 
@@ -26,18 +25,6 @@ bool clientListHolds(VNCTestDisplay* display, const std::string& window)
     return out.find(" " + window + ",") != std::string::npos;
 }
 
-// The id of the window of that title, as xprop writes it; empty while there is none.
-std::string windowNamed(VNCTestDisplay* display, const std::string& title)
-{
-    std::string out;
-    if (display->run("xwininfo -int -name '" + title + "' 2>/dev/null", 5, &out) != 0) return std::string();
-    const size_t at = out.find("Window id: ");
-    if (at == std::string::npos) return std::string();
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%lx", std::strtoul(out.c_str() + at + 11, nullptr, 10));
-    return hex;
-}
-
 bool managerChecked(VNCTestDisplay* display)
 {
     const Clock::time_point begin = Clock::now();
@@ -58,14 +45,14 @@ bool managerChecked(VNCTestDisplay* display)
 // test then starts on an empty screen under a window manager that runs.
 bool framesAProbe(VNCTestDisplay* display, double seconds)
 {
-    const std::string title = "halvane-window-manager-probe";
     pid_t probe = 0;
-    if (!display->spawn({"xlogo", "-geometry", "16x16+0+0", "-title", title}, &probe)) return false;
+    const uint64_t id = display->openWindow(0, 0, 16, 16, &probe);
+    if (id == 0) return false;
+    char window[32];
+    std::snprintf(window, sizeof window, "0x%llx", static_cast<unsigned long long>(id));
     const Clock::time_point begin = Clock::now();
-    std::string window;
-    while (window.empty() && secondsSince(begin) < seconds) window = windowNamed(display, title);
     bool framed = false;
-    for (int woken = 0; !window.empty() && !framed && secondsSince(begin) < seconds;) {
+    for (int woken = 0; !framed && secondsSince(begin) < seconds;) {
         framed = clientListHolds(display, window);
         if (!framed && secondsSince(begin) > 0.25 + woken)
             display->run("xprop -root -f _HALVANE_WAKE 32c -set _HALVANE_WAKE " + std::to_string(++woken), 5);
@@ -98,6 +85,7 @@ std::string x11WindowManagerProcessReport(VNCTestDisplay* display, pid_t process
 {
     const std::string id = std::to_string(process);
     std::string out;
+    // The stack only where gdb is installed; the state and wait channel always.
     display->run("grep State /proc/" + id + "/status; echo wchan $(cat /proc/" + id + "/wchan); gdb -p " + id +
                      " -batch -ex 'thread apply all bt' 2>&1 | grep -E '^#|^Thread'",
                  30, &out);

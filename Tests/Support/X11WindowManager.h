@@ -11,8 +11,8 @@
 namespace halvane::test {
 
 // Starts the window manager's command on the display and waits until it has set the root window's
-// _NET_SUPPORTING_WM_CHECK (at most a minute) and framed a probe window, which is then closed (at
-// most 45 s). One that frames nothing is reported on standard error and started again, once. The
+// _NET_SUPPORTING_WM_CHECK (at most a minute) and framed a probe window (xlogo, found by xdotool),
+// which is then closed (at most 45 s). One that frames nothing is reported on standard error and started again, once. The
 // process id of the one that runs goes to `process`.
 bool startX11WindowManager(VNCTestDisplay* display, const std::vector<std::string>& command, pid_t* process);
 

@@ -135,7 +135,7 @@ class HalvaneProgram : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xlogo", "xdg-open", "xdg-mime"})
+        for (const char* tool : {"Xvfb", "openbox", "xlogo", "xdotool", "xdg-open", "xdg-mime"})
             HALVANE_REQUIRE_TOOL(tool);
         program_ = halvane::test::halvaneProgramPath();
         ASSERT_EQ(access(program_.c_str(), X_OK), 0) << program_;

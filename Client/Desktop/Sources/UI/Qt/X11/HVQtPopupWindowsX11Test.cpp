@@ -122,6 +122,16 @@ void writeScreen(const RGBImage& screen, const std::string& name)
     image.save(QString::fromStdString(halvane::test::screenshotFolder() + "/" + name + ".png"), "PNG");
 }
 
+// Waits (at most 10 s) until the window's first direct child of that kind shows; false if none did.
+template <class Child> bool waitForShownChild(QWidget* window, QPointer<Child>* child)
+{
+    return halvane::test::processQtUntil([&] {
+        QList<Child*> children = window->findChildren<Child*>(QString(), Qt::FindDirectChildrenOnly);
+        *child = children.isEmpty() ? nullptr : children.front();
+        return *child && (*child)->isVisible();
+    }, 10.0);
+}
+
 // The owner of the screen's compositing-manager selection, 0 while no compositor runs.
 uint32_t compositorWindow()
 {
@@ -247,11 +257,7 @@ protected:
         for (int attempt = 0; attempt < 3 && !menuShown; ++attempt) {
             HVMenu::popUpContextMenu(menu.get(), click, window->contentView());
             QPointer<QMenu> popup;
-            ASSERT_TRUE(halvane::test::processQtUntil([&] {
-                QList<QMenu*> menus = windowWidget->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
-                popup = menus.isEmpty() ? nullptr : menus.front();
-                return popup && popup->isVisible();
-            }, 10.0));
+            ASSERT_TRUE(waitForShownChild(windowWidget, &popup));
             menuShown = showsAsDrawn(popup, &menuSight);
             if (popup) popup->close();
             halvane::test::processQtPending();
@@ -282,11 +288,7 @@ protected:
         std::vector<int64_t> answers;
         alert->beginSheetModalForWindow(window.get(), [&](int64_t answer) { answers.push_back(answer); });
         QPointer<QMessageBox> box;
-        ASSERT_TRUE(halvane::test::processQtUntil([&] {
-            QList<QMessageBox*> boxes = windowWidget->findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly);
-            box = boxes.isEmpty() ? nullptr : boxes.front();
-            return box && box->isVisible();
-        }, 10.0));
+        ASSERT_TRUE(waitForShownChild(windowWidget, &box));
         expectShownAsDrawn(box, prefix + "-alert");
         ASSERT_TRUE(box) << "the alert closed before it was answered";
         QTest::keyClick(box, Qt::Key_Escape);

@@ -59,7 +59,8 @@ inline std::string qtX11WindowManagerReport()
 // what the window manager supports when it connects.
 #define HALVANE_REQUIRE_QT_X11_WINDOW_MANAGER(...)                                                        \
     do {                                                                                                 \
-        for (const char* tool : {"Xvfb", "openbox", "xlogo", __VA_ARGS__}) HALVANE_REQUIRE_TOOL(tool);   \
+        for (const char* tool : {"Xvfb", "openbox", "xlogo", "xdotool", __VA_ARGS__})                    \
+            HALVANE_REQUIRE_TOOL(tool);                                                                  \
         ASSERT_TRUE(::halvane::test::qtX11Display()) << "Xvfb did not start";                            \
         ASSERT_TRUE(::halvane::test::qtX11WindowManagerRunning()) << "openbox did not take the screen";  \
         ::halvane::test::ensureQtApplication();                                                          \
