@@ -375,7 +375,23 @@ def read_sound(peer, wanted):
             return data
 
 
+def tone_blocks(frequency, count, frames):
+    """The tone's wave blocks, each of FRAMES stereo frames."""
+    blocks = []
+    for block in range(count):
+        samples = []
+        for i in range(frames):
+            n = block * frames + i
+            value = int(round(16384 * math.sin(2 * math.pi * frequency * n / 44100)))
+            samples.append(struct.pack("<hh", value, value))
+        blocks.append(b"".join(samples))
+    return blocks
+
+
 def sound_tone(peer, frequency):
+    # Made before the first block goes: computed between sends, a block could come later than
+    # the client has sound to play on a loaded machine, a gap that is the peer's, not the client's.
+    blocks = tone_blocks(frequency, 20, 4410)
     send_sound(peer, rdpsnd_pdus.server_formats([rdpsnd_pdus.PCM_44100_STEREO], 6))
     answer = read_sound(peer, rdpsnd_pdus.SNDC_FORMATS)
     (count,) = struct.unpack_from("<H", answer, 4 + 14)
@@ -383,14 +399,8 @@ def sound_tone(peer, frequency):
     send_sound(peer, rdpsnd_pdus.training(0x2345, 1024))
     read_sound(peer, rdpsnd_pdus.SNDC_TRAINING)
     results("sound trained")
-    frames = 4410
-    for block in range(20):
-        samples = []
-        for i in range(frames):
-            n = block * frames + i
-            value = int(round(16384 * math.sin(2 * math.pi * frequency * n / 44100)))
-            samples.append(struct.pack("<hh", value, value))
-        info, wave = rdpsnd_pdus.wave_pair(block * 100, 0, block, b"".join(samples))
+    for block, samples in enumerate(blocks):
+        info, wave = rdpsnd_pdus.wave_pair(block * 100, 0, block, samples)
         send_sound(peer, info)
         send_sound(peer, wave)
     for _ in range(20):

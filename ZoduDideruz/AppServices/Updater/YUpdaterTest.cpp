@@ -474,7 +474,10 @@ TEST_F(UpdaterTest, StateRules)
     stalled->downloadUpdate();
     EXPECT_TRUE(log.contains("Updater", kDebug, "state mismatch (1)."));
     EXPECT_EQ(stalled->state(), 0);
+    // The server's releases are not addressed: the stalled feed takes this one before the next
+    // stalled request starts, or that one's reply could take it and end its check at once.
     release(*server_);
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("Updater", kDebug, "appcast fetched."); }, kBound));
 
     YSmartPtr<YUpdater> silent = make(controller_, "/stall/feed.xml");
     controller_->calls.clear();
