@@ -134,6 +134,8 @@ public:
     // the number written, -1 when the folder cannot be written.
     int64_t exportComputersToFolder(const YString* folder);
     YSmartPtr<YString> currentScannerUID() const;
+    // The sheet saying that the named computer offers no connection to open.
+    void showNoConnectionAlert(const YString* computerName);
 
 private:
     HVServerList* serverList() const;

@@ -62,6 +62,18 @@ void HVMainWindowController::beginAlert(const YString* title, const YString* mes
                              alertStyle);
 }
 
+void HVMainWindowController::showNoConnectionAlert(const YString* computerName)
+{
+    const char* comment = "[Desktop] Server list - a computer without a connection";
+    YSmartPtr<YString> title = YString::stringWithFormat(
+        YUTF8OrEmpty(YLocalizedString("'%s' offers no connection", comment).get()), YUTF8OrEmpty(computerName));
+    beginAlert(title,
+               YLocalizedString("Its cloud record lists no VNC or RDP connection, and its agent does not take remote "
+                                "control.",
+                                comment),
+               YLocalizedString("OK", comment), nullptr, 0, {});
+}
+
 // New entries and the editor.
 
 void HVMainWindowController::newVNCServer()

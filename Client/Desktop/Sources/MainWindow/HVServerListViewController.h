@@ -12,6 +12,7 @@
 #include "RizuDuvadudova/YString.h"
 
 class HVActionsPaneController;
+class HVCloudSettings;
 class HVCommonSettings;
 class HVMenu;
 class HVMenuItem;
@@ -135,6 +136,11 @@ private:
     void reloadView();
     void updateViewMode();
     bool hasActionType(const char* type) const;
+    // The entry an action's server UID names: a listed entry, or a cloud computer's subsetting
+    // (with its cloud entry in the owner).
+    YSmartPtr<HVCommonSettings> entryForActionUID(const YString* uid, YSmartPtr<HVCloudSettings>* owner = nullptr) const;
+    // Tells the user that the selected computer has no connection that a double-click could open.
+    void tellNoConnection();
     bool isGridShown() const { return m_viewMode == 2; }
     // The view of the presentation the mode shows.
     HVView* presentationView();

@@ -62,20 +62,9 @@ void HVServerListViewController::performItemAction(int64_t index)
     YLogAction(kHVServerListActionsTag, this, "item action: %s.", HVServerListActionsText(type));
     YLogObject(kHVServerListActionsTag, this, kYLogLevelDebug, params);
 
-    YSmartPtr<HVCommonSettings> entry;
     YSmartPtr<HVCloudSettings> cloud;
-    if (YSmartPtr<YString> uid = params ? params->objectForKeyAs<YString>(YStr("serverUID").get()) : nullptr) {
-        if (list) {
-            YSmartPtr<HVCloudSettings> owner;
-            YSmartPtr<RFBServerSettings> subsetting = list->subsettingWithUID(uid, &owner);
-            if (subsetting) {
-                entry = subsetting.get();
-                cloud = owner;
-            } else {
-                entry = list->serverWithUID(uid);
-            }
-        }
-    }
+    YSmartPtr<HVCommonSettings> entry =
+        entryForActionUID(params ? params->objectForKeyAs<YString>(YStr("serverUID").get()).get() : nullptr, &cloud);
     if (YSmartPtr<YString> machine = params ? params->objectForKeyAs<YString>(YStr("machineUID").get()) : nullptr)
         cloud = list ? list->cloudServerWithMachineUID(machine) : nullptr;
     YSmartPtr<YArray> uids = params ? params->objectForKeyAs<YArray>(YStr("serverUIDs").get()) : nullptr;
@@ -151,9 +140,39 @@ void HVServerListViewController::performItemAction(int64_t index)
     }
 }
 
+YSmartPtr<HVCommonSettings> HVServerListViewController::entryForActionUID(const YString* uid,
+                                                                         YSmartPtr<HVCloudSettings>* owner) const
+{
+    HVServerList* list = serverList();
+    if (!uid || !list) return nullptr;
+    if (YSmartPtr<RFBServerSettings> subsetting = list->subsettingWithUID(uid, owner)) return subsetting.get();
+    return list->serverWithUID(uid);
+}
+
 void HVServerListViewController::defaultConnectionAction()
 {
+    // The first action opens a session, except for a cloud computer that offers no way in: its
+    // list starts with the cloud's own actions, which a double-click should not start unasked.
+    HVServerAction* first = m_currentActionsModel && m_currentActionsModel->count() > 0
+                                ? YCastPtr<HVServerAction>(m_currentActionsModel->objectAtIndex(0))
+                                : nullptr;
+    if (first && !HVServerListActionIs(first, "control") && !HVServerListActionIs(first, "observe") &&
+        !HVServerListActionIs(first, "curtain") && !HVServerListActionIs(first, "multiView")) {
+        tellNoConnection();
+        return;
+    }
     performItemAction(0);
+}
+
+void HVServerListViewController::tellNoConnection()
+{
+    YSmartPtr<YArray> selected = selectedServersSettings();
+    YSmartPtr<HVCommonSettings> entry =
+        selected && selected->count() > 0 ? selected->objectAtIndexAs<HVCommonSettings>(0) : nullptr;
+    YSmartPtr<YString> name = entry ? entry->name() : nullptr;
+    YLog(kHVServerListActionsTag, this, kYLogLevelWarn, "no default connection: %s.", HVServerListActionsText(name));
+    if (YSmartPtr<HVMainWindowController> main = HVMainWindowController::sharedController())
+        main->showNoConnectionAlert(name);
 }
 
 void HVServerListViewController::defaultConnectionEdit(const YString* serverUid)
@@ -164,8 +183,13 @@ void HVServerListViewController::defaultConnectionEdit(const YString* serverUid)
     for (uint64_t i = 0; actions && i < actions->count(); ++i) {
         HVServerAction* action = YCastPtr<HVServerAction>(actions->objectAtIndex(i));
         if (!HVServerListActionIs(action, "edit")) continue;
-        YSmartPtr<YString> uid = action->parameters()->objectForKeyAs<YString>(YStr("serverUID").get());
-        YSmartPtr<HVCommonSettings> entry = uid && serverList() ? serverList()->serverWithUID(uid) : nullptr;
+        // A cloud computer's edit names its machine, not a server UID.
+        YDictionary* params = action->parameters();
+        YSmartPtr<YString> uid = params->objectForKeyAs<YString>(YStr("serverUID").get());
+        YSmartPtr<YString> machine = params->objectForKeyAs<YString>(YStr("machineUID").get());
+        YSmartPtr<HVCommonSettings> entry;
+        if (uid && serverList()) entry = serverList()->serverWithUID(uid);
+        else if (machine && serverList()) entry = serverList()->cloudServerWithMachineUID(machine).get();
         YSmartPtr<HVMainWindowController> main = HVMainWindowController::sharedController();
         if (entry && main) main->editServer(entry);
         return;
@@ -244,9 +268,7 @@ YSmartPtr<HVCommonSettings> HVServerListViewController::defaultSettingsForAction
     for (uint64_t i = 0; type && i < m_currentActionsModel->count(); ++i) {
         HVServerAction* action = YCastPtr<HVServerAction>(m_currentActionsModel->objectAtIndex(i));
         if (!action || !action->name() || !action->name()->isEqual(type)) continue;
-        YSmartPtr<YString> uid = action->parameters()->objectForKeyAs<YString>(YStr("serverUID").get());
-        YSmartPtr<HVDispatcher> dispatcher = HVDispatcher::instance();
-        if (uid && dispatcher && dispatcher->serverList()) entry = dispatcher->serverList()->serverWithUID(uid);
+        entry = entryForActionUID(action->parameters()->objectForKeyAs<YString>(YStr("serverUID").get()));
         break;
     }
     if (!entry) YLog(kHVServerListActionsTag, this, kYLogLevelWarn, "no default action: %s.", HVServerListActionsText(type));

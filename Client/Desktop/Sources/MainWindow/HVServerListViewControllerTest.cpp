@@ -7,7 +7,12 @@
 #include "Client/Desktop/Sources/MainWindow/HVActionsPaneController.h"
 #include "Client/Desktop/Sources/MainWindow/MainWindowTestSupport.h"
 #include "Client/Desktop/Sources/Controls/HVStackView.h"
+#include "Client/Desktop/Sources/App/Shell/HVConnection.h"
+#include "Client/Desktop/Sources/App/Shell/HVServerConnection.h"
 #include "Client/Desktop/Sources/UI/HVEvent.h"
+#include "Engine/NetScanner/HVCloudDomain.h"
+#include "Engine/NetScanner/HVServerInfo.h"
+#include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVServerListView.h"
 #include "RizuDuvadudova/YData.h"
 #include "RizuDuvadudova/YLog.h"
@@ -261,4 +266,53 @@ TEST_F(ServerListViewControllerTest, ThePanesSearchFieldTrimsAndEscapeClears)
     EXPECT_EQ(shownNames(), std::vector<std::string>{"Alpha"});
     EXPECT_FALSE(pane->controlTextViewDoCommandBySelector(field, "cancelOperation:"));
     EXPECT_EQ(shownNames().size(), 2u);
+}
+
+// A cloud computer opens on a double-click (or Return) through its first way in, the agent's
+// own protocol before VNC; "Control" of the Actions menu takes the same way; one that offers no
+// way in says so instead of opening a chat or a hub page.
+TEST_F(ServerListViewControllerTest, ACloudComputerOpensThroughItsFirstWayIn)
+{
+    auto machine = [](const char* uid, std::initializer_list<std::pair<const char*, int64_t>> offers) {
+        YSmartPtr<HVServerInfo> info = HVServerInfo::create(text(uid), HVCloudDomain::addressForMachineUID(text(uid)));
+        for (const auto& [type, port] : offers) info->addConnection(text(type), port);
+        info->setHvpAvailable(true);
+        return info;
+    };
+    YSmartPtr<YMutableArray> machines = YMutableArray::array();
+    machines->addObject(machine("M1", {{"connectionTypeVNC", 5900}, {"connectionTypeHVP", 0}}).get());
+    machines->addObject(machine("M2", {{"connectionTypeSSH", 22}}).get());
+    ASSERT_TRUE(window());
+    list()->cloudMachinesReceived(true, machines);
+    YSmartPtr<HVCloudSettings> studio = list()->cloudServerWithMachineUID(text("M1"));
+    YSmartPtr<HVCloudSettings> bare = list()->cloudServerWithMachineUID(text("M2"));
+    ASSERT_TRUE(studio && bare);
+    // The UID of the session opened, which is then closed again.
+    auto opened = [&]() -> std::string {
+        YMutableArray* open = dispatcher_->connections();
+        if (open->count() != 1) return std::to_string(open->count()) + " sessions";
+        auto* record = YCastPtr<HVConnection>(open->objectAtIndex(0));
+        HVCommonSettings* settings = record ? record->serverConnection()->settings() : nullptr;
+        if (!settings) return "<no settings>";
+        const std::string uid = utf8(settings->serverUid().get());
+        dispatcher_->disconnect(settings);
+        return uid;
+    };
+
+    serverList()->selectServers(uids({YSmartPtr<HVCommonSettings>(studio.get())}));
+    serverList()->defaultConnectionAction();
+    EXPECT_EQ(opened(), "M1 VESK");
+    ASSERT_EQ(dispatcher_->connections()->count(), 0u);
+    serverList()->controlAction();
+    EXPECT_EQ(opened(), "M1 VESK");
+
+    serverList()->selectServers(uids({YSmartPtr<HVCommonSettings>(bare.get())}));
+    LogCapture log;
+    const size_t alertsBefore = fake_->alerts().size();
+    serverList()->defaultConnectionAction();
+    EXPECT_EQ(dispatcher_->connections()->count(), 0u);
+    EXPECT_TRUE(log.contains("ServerList", kYLogLevelWarn, "no default connection: M2."));
+    ASSERT_EQ(fake_->alerts().size(), alertsBefore + 1);
+    EXPECT_EQ(fake_->alerts().back().message, "'M2' offers no connection");
+    EXPECT_EQ(fake_->alerts().back().buttons, std::vector<std::string>{"OK"});
 }

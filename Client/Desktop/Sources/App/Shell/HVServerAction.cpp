@@ -1,8 +1,10 @@
 #include "Client/Desktop/Sources/App/Shell/HVServerAction.h"
 
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
-#include "Engine/ServerList/HVPSettings.h"
+#include "Engine/NetScanner/HVServerInfo.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
+#include "Engine/ServerList/HVCloudSettings.h"
+#include "Engine/ServerList/HVPSettings.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RDPSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
@@ -11,8 +13,10 @@
 #include "RizuDuvadudova/YMutableDictionary.h"
 #include "RizuDuvadudova/YNumber.h"
 #include "RizuDuvadudova/YStringShortcuts.h"
+#include "ZoduDideruz/AppServices/HVGlobalPolicy.h"
 
 #include <cstring>
+#include <vector>
 
 const YClassName HVServerAction::kClassName = "HVServerAction";
 
@@ -47,6 +51,31 @@ YSmartPtr<HVCommonSettings> matchedStoredEntry(const HVCommonSettings* settings,
 HVServerList* listOf(HVDispatcher* dispatcher)
 {
     return dispatcher ? dispatcher->serverList() : nullptr;
+}
+
+YSmartPtr<YDictionary> protocolOf(const RFBServerSettings* entry)
+{
+    YSmartPtr<YMutableDictionary> protocol = YMutableDictionary::dictionary();
+    protocol->setObjectForKey(entry->protocolName().get(), YStr("protocolName").get());
+    return protocol;
+}
+
+YSmartPtr<YDictionary> machineOf(const HVCloudSettings* cloud, bool isMenuOnly = false)
+{
+    YSmartPtr<YMutableDictionary> machine = YMutableDictionary::dictionary();
+    if (YSmartPtr<YString> uid = cloud->agentMachineUID()) machine->setObjectForKey(uid.get(), YStr("machineUID").get());
+    if (isMenuOnly) machine->setBoolForKey(true, YStr("isMenuOnly").get());
+    return machine;
+}
+
+// The subsettings of one kind, in the entry's order.
+template <class Kind>
+std::vector<YSmartPtr<RFBServerSettings>> subsettingsOf(const YArray* all)
+{
+    std::vector<YSmartPtr<RFBServerSettings>> kind;
+    for (uint64_t i = 0; all && i < all->count(); ++i)
+        if (auto* entry = YCastPtr<Kind>(all->objectAtIndex(i))) kind.emplace_back(entry);
+    return kind;
 }
 
 } // namespace
@@ -109,8 +138,11 @@ YSmartPtr<YArray> HVServerAction::actionsForServers(const YArray* uids, uint32_t
             entry = match;
         }
     }
-    // Cloud computers come with the cloud's machine list, which is not read yet: every entry
-    // here is a plain one.
+    if (auto* cloud = YCastPtr<HVCloudSettings>(entry.get())) {
+        const Selection selection{flags, stored, connected, foundEntry != nullptr};
+        addCloudActions(list, cloud, selection);
+        return list;
+    }
     YSmartPtr<YMutableDictionary> protocol = YMutableDictionary::dictionary();
     bool observe = false, curtain = false;
     const bool hvp = YCastPtr<HVPSettings>(entry.get()) != nullptr;
@@ -143,6 +175,43 @@ YSmartPtr<YArray> HVServerAction::actionsForServers(const YArray* uids, uint32_t
         addAction(list, "makeNewConnection", foundEntry->serverUid(), menuOnly());
     }
     return list;
+}
+
+// A cloud computer offers each of its ways in: the agent's own protocol first (only when its
+// record says the agent takes remote control), then VNC, then RDP; then what goes through the
+// cloud account.
+void HVServerAction::addCloudActions(YMutableArray* list, HVCloudSettings* cloud, const Selection& selection)
+{
+    YSmartPtr<YMutableArray> all = cloud->subsettings();
+    YSmartPtr<HVServerInfo> info = cloud->scannedServerInfo();
+    YSmartPtr<RFBServerSettings> lastHVP;
+    for (const YSmartPtr<RFBServerSettings>& hvp : subsettingsOf<HVPSettings>(all)) {
+        lastHVP = hvp;
+        if (!info || !info->hvpAvailable()) continue;
+        addAction(list, "control", hvp->serverUid(), nullptr);
+        if (isHostOS(hvp, "macosx")) addAction(list, "curtain", hvp->serverUid(), nullptr);
+        addAction(list, "observe", hvp->serverUid(), nullptr);
+    }
+    for (const YSmartPtr<RFBServerSettings>& vnc : subsettingsOf<RFBSettings>(all)) {
+        YSmartPtr<YDictionary> protocol = protocolOf(vnc);
+        addAction(list, "control", vnc->serverUid(), protocol);
+        if (YCastPtr<RFBSettings>(vnc.get())->isAppleServer()) addAction(list, "curtain", vnc->serverUid(), protocol);
+        addAction(list, "observe", vnc->serverUid(), protocol);
+    }
+    for (const YSmartPtr<RFBServerSettings>& rdp : subsettingsOf<RDPSettings>(all))
+        addAction(list, "control", rdp->serverUid(), protocolOf(rdp));
+    if (HVGlobalPolicy::isCloudAllowed()) addAction(list, "chat", nullptr, machineOf(cloud));
+    if (info && lastHVP && info->hvpFileTransfer()) addAction(list, "fileTransfer", lastHVP->serverUid(), nullptr);
+    for (const char* hub : {"hubReports", "hubActions", "hubLaunchApps"}) addAction(list, hub, nullptr, machineOf(cloud));
+    if (!selection.found && !selection.connected) addAction(list, "edit", nullptr, machineOf(cloud));
+    addAction(list, "_flex", nullptr, nullptr);
+    addAction(list, "_separator", nullptr, menuOnly());
+    if (selection.stored && !selection.connected) addAction(list, "edit", nullptr, machineOf(cloud, true));
+    if (selection.stored) {
+        YSmartPtr<YMutableDictionary> own = YMutableDictionary::dictionaryWithDictionary(menuOnly());
+        own->setObjectForKey(YArray::arrayWithObject(cloud->serverUid().get()).get(), YStr("serverUIDs").get());
+        addAction(list, (selection.flags & kFlagAllServers) ? "removeFromCloud" : "removeFromGroup", nullptr, own);
+    }
 }
 
 YSmartPtr<YString> HVServerAction::localizedTitle(const HVServerAction* action)
@@ -192,5 +261,9 @@ bool HVServerAction::supportsObserve(const HVCommonSettings* settings, HVServerL
     if (list && list->indexOfServerWithUID(settings->serverUid()) == HVServerList::kNotFound)
         matched = matchedStoredEntry(settings, list);
     if (matched) tested = matched;
+    if (auto* cloud = YCastPtr<HVCloudSettings>(tested)) {
+        YSmartPtr<YMutableArray> all = const_cast<HVCloudSettings*>(cloud)->subsettings();
+        return !subsettingsOf<RFBSettings>(all).empty() || !subsettingsOf<HVPSettings>(all).empty();
+    }
     return YCastPtr<RFBSettings>(tested) || YCastPtr<HVPSettings>(tested);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One action the main window offers for its selected computers (observe, control, curtain,
-// file transfer, edit, duplicate, remove, layout markers), by name with its parameters, and the
+// file transfer, chat and the hub's pages for cloud computers, edit, duplicate, remove, layout
+// markers), by name with its parameters, and the
 // ordered list of them for a selection. Also answers whether an entry can be observed. Main
 // thread; nothing is kept between calls.
 
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 
+class HVCloudSettings;
 class HVCommonSettings;
 class HVDispatcher;
 class HVServerList;
@@ -42,6 +44,15 @@ public:
     static bool supportsObserve(const HVCommonSettings* settings, HVServerList* serverList = nullptr);
 
 private:
+    // What the list of one selected entry depends on besides the entry.
+    struct Selection {
+        uint32_t flags;
+        bool stored;
+        bool connected;
+        bool found;
+    };
+    static void addCloudActions(YMutableArray* list, HVCloudSettings* cloud, const Selection& selection);
+
     YSmartPtr<YString> name_;
     YSmartPtr<YDictionary> parameters_;
 };

@@ -6,21 +6,26 @@
 #include "Client/Desktop/Sources/App/Shell/HVDispatcher.h"
 #include "Client/Desktop/Sources/App/Shell/ShellTestSupport.h"
 #include "Client/Desktop/Sources/UI/Fake/HVFakeBackend.h"
+#include "Engine/NetScanner/HVCloudDomain.h"
 #include "Engine/NetScanner/HVServerInfo.h"
 #include "Engine/NetScanner/HVServerInfoConnection.h"
 #include "Engine/NetScanner/Sidebar/HVNetScannerLocal.h"
+#include "Engine/ServerList/HVCloudSettings.h"
 #include "Engine/ServerList/HVServerList.h"
 #include "Engine/ServerList/RFBServerSettings.h"
 #include "Engine/ServerList/RFBSettings.h"
 #include "Engine/ServerList/ServerListTestSupport.h"
 #include "RizuDuvadudova/YArray.h"
+#include "RizuDuvadudova/YArrayIterator.h"
 #include "RizuDuvadudova/YMutableArray.h"
 #include "RizuDuvadudova/YNumber.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -84,6 +89,20 @@ protected:
         if (adjust) adjust(entry);
         dispatcher_->serverList()->saveServer(entry);
         return entry;
+    }
+    // The cloud's record of a computer with its offers; the agent's flags as given.
+    static YSmartPtr<HVServerInfo> machine(const char* uid, std::initializer_list<std::pair<const char*, int64_t>> offers,
+                                           bool agentControl, bool agentFiles)
+    {
+        YSmartPtr<HVServerInfo> info = HVServerInfo::create(str(uid), HVCloudDomain::addressForMachineUID(str(uid)));
+        for (const auto& [type, port] : offers) info->addConnection(str(type), port);
+        info->setHvpAvailable(agentControl);
+        info->setHvpFileTransfer(agentFiles);
+        return info;
+    }
+    YSmartPtr<HVCloudSettings> cloudEntry(const char* uid)
+    {
+        return dispatcher_->serverList()->cloudServerWithMachineUID(str(uid));
     }
     YSmartPtr<YArray> actionsFor(const YString* uid, uint32_t flags = HVServerAction::kFlagAllServers)
     {
@@ -195,4 +214,83 @@ TEST_F(ServerActionTest, OnlyVNCAndHVPEntriesCanBeObserved)
     // A found RDP offer that matches a stored VNC entry is observed through that entry.
     YSmartPtr<RFBServerSettings> found = foundComputer("connectionTypeRDP", apple->serverUid());
     EXPECT_TRUE(HVServerAction::supportsObserve(found, list));
+}
+
+// A cloud computer offers the agent's own protocol (when its record says the agent takes remote
+// control), then VNC, then RDP, each on its subsetting; then chat (unless the policy forbids the
+// cloud), file transfer through the agent, the hub's pages, and edit and removal of the computer.
+TEST_F(ServerActionTest, ACloudComputerOffersEachWayInThenTheCloudsActions)
+{
+    YSmartPtr<YMutableArray> machines = YMutableArray::array();
+    machines->addObject(machine("M1", {{"connectionTypeRDP", 3389}, {"connectionTypeVNC", 5900},
+                                       {"connectionTypeHVP", 0}}, true, true).get());
+    machines->addObject(machine("M2", {{"connectionTypeHVP", 0}, {"connectionTypeVNC", 5901}}, false, true).get());
+    machines->addObject(machine("M3", {{"connectionTypeSSH", 22}}, false, false).get());
+    dispatcher_->serverList()->cloudMachinesReceived(true, machines);
+    YSmartPtr<HVCloudSettings> full = cloudEntry("M1");
+    ASSERT_TRUE(full);
+    // The Mac's agent can curtain; the VNC server is Apple's.
+    for (YSmartPtr<RFBServerSettings> subsetting : YForEach<RFBServerSettings>(full->subsettings())) {
+        if (YCastPtr<HVPSettings>(subsetting.get())) subsetting->setValueForKey(str("macosx"), str("hostOS").get());
+        if (auto* vnc = YCastPtr<RFBSettings>(subsetting.get())) vnc->setServerType(str("apple").get());
+    }
+    const std::string m1 = utf8(full->serverUid());
+    const std::string m2 = utf8(cloudEntry("M2")->serverUid());
+    const std::string m3 = utf8(cloudEntry("M3")->serverUid());
+    // "uid" marks the cloud entry's own UID; subsettings are named by their UIDs.
+    const std::string hvp1 = "M1 VESK", vnc1 = "M1 VNC", rdp1 = "M1 RDP", vnc2 = "M2 VNC 5901";
+    const std::string tail = "chat, fileTransfer[" + hvp1 + "], hubReports, hubActions, hubLaunchApps, edit, _flex, "
+                             "_separator[menu], edit[menu], removeFromCloud[menu]";
+    struct Case {
+        const char* name;
+        std::string machine;
+        std::string uid;
+        uint32_t flags;
+        bool cloudAllowed;
+        std::string actions;
+    };
+    const Case cases[] = {
+        {"agent, VNC and RDP", "M1", m1, HVServerAction::kFlagAllServers, true,
+         "control[" + hvp1 + "], curtain[" + hvp1 + "], observe[" + hvp1 + "], control[Screen Sharing " + vnc1 +
+             "], curtain[Screen Sharing " + vnc1 + "], observe[Screen Sharing " + vnc1 + "], control[RDP " + rdp1 +
+             "], " + tail},
+        {"an agent without remote control", "M2", m2, 0, true,
+         "control[VNC " + vnc2 + "], observe[VNC " + vnc2 + "], chat, fileTransfer[M2 VESK], hubReports, hubActions, "
+         "hubLaunchApps, edit, _flex, _separator[menu], edit[menu], removeFromGroup[menu]"},
+        {"the cloud forbidden", "M3", m3, HVServerAction::kFlagAllServers, false,
+         "hubReports, hubActions, hubLaunchApps, edit, _flex, _separator[menu], edit[menu], removeFromCloud[menu]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        halvane::test::shell::SwitchablePolicy::now.cloudAllowed = c.cloudAllowed;
+        YSmartPtr<YArray> actions = actionsFor(str(c.uid.c_str()), c.flags);
+        std::string out;
+        for (uint64_t i = 0; i < actions->count(); ++i) {
+            const HVServerAction* action = YCastPtr<HVServerAction>(actions->objectAtIndex(i));
+            const YDictionary* p = action->parameters();
+            std::string marks;
+            if (YSmartPtr<YString> protocol = p->stringForKey(str("protocolName").get())) marks += " " + utf8(protocol);
+            if (p->boolForKey(str("isMenuOnly").get())) marks += " menu";
+            if (YSmartPtr<YString> owner = p->stringForKey(str("serverUID").get())) marks += " " + utf8(owner);
+            out += (out.empty() ? "" : ", ") + utf8(action->name()) + (marks.empty() ? "" : "[" + marks.substr(1) + "]");
+            // The cloud's own actions name the machine; removal names the cloud entry.
+            YSmartPtr<YString> machineUID = p->stringForKey(str("machineUID").get());
+            const std::string name = utf8(action->name());
+            if (name == "chat" || name.rfind("hub", 0) == 0 || name == "edit")
+                EXPECT_EQ(utf8(machineUID), c.machine) << name;
+            if (YSmartPtr<YArray> removed = p->objectForKeyAs<YArray>(str("serverUIDs").get()))
+                EXPECT_EQ(utf8(removed->objectAtIndexAs<YString>(0)), c.uid);
+        }
+        EXPECT_EQ(out, c.actions);
+    }
+    halvane::test::shell::SwitchablePolicy::now.cloudAllowed = true;
+
+    // Observable through a VNC or HVP subsetting, not through RDP alone.
+    machines->addObject(machine("M4", {{"connectionTypeRDP", 3389}}, true, true).get());
+    dispatcher_->serverList()->cloudMachinesReceived(true, machines);
+    HVServerList* list = dispatcher_->serverList();
+    EXPECT_TRUE(HVServerAction::supportsObserve(cloudEntry("M1"), list));
+    EXPECT_TRUE(HVServerAction::supportsObserve(cloudEntry("M2"), list));
+    EXPECT_FALSE(HVServerAction::supportsObserve(cloudEntry("M3"), list));
+    EXPECT_FALSE(HVServerAction::supportsObserve(cloudEntry("M4"), list));
 }
