@@ -82,7 +82,8 @@ void YGLProgressBar::buildGeometry(int64_t textureWidth, float out[80]) const
             p[1] = row ? float(H) : 0.0f;
             p[2] = 0;
             p[3] = float(ss[column]);
-            p[4] = float(row);
+            // The bitmap's top row at the bar's top, as the plain bar draws it.
+            p[4] = row ? 0.0f : 1.0f;
         }
 }
 

@@ -208,3 +208,14 @@ quads = [[v[0], v[2], v[3], v[1]], [v[2], v[4], v[5], v[3]], [v[4], v[6], v[7], 
 }
 
 } // namespace
+
+// The face's image stands upright: its top rows at the face's top (rows read back bottom up).
+TEST_F(YGLComboboxOpenGLTest, TheFacesImageStandsUpright)
+{
+    face = stripedBitmap({{220, 30, 30, 255}, {40, 60, 230, 255}}, {6, 6}, 12, true);
+    combobox->setImageBitmap(face.get(), false);
+    settle();
+    std::vector<uint8_t> pixels = scene();
+    EXPECT_EQ(pixelAt(pixels, 6, 40), (Pixel{220, 30, 30, 255}));
+    EXPECT_EQ(pixelAt(pixels, 6, 31), (Pixel{40, 60, 230, 255}));
+}

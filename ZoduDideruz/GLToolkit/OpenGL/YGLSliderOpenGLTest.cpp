@@ -107,11 +107,15 @@ L, R = math.trunc(T0 * tw), math.trunc((1 - T3) * tw)
 F = math.trunc((w - L - R) * P["value"] + L)
 m, e = (T1 + T2) / 2, 1 / tw
 def quad(x0, x1, s0, s1):
-    # The t of a progress bar runs from 0 at its bottom to 1 at its top.
-    return [(fx + x0, fy, s0, 0), (fx + x1, fy, s1, 0), (fx + x1, fy + h, s1, 1), (fx + x0, fy + h, s0, 1)]
+    # The t of a progress bar runs from 1 at its bottom to 0 at its top: the bitmap upright.
+    return [(fx + x0, fy, s0, 1), (fx + x1, fy, s1, 1), (fx + x1, fy + h, s1, 0), (fx + x0, fy + h, s0, 0)]
 quads = [quad(0, L, 0, T0), quad(L, F, T1, m - e), quad(F, w - R, m + e, T2), quad(w - R, w, T3, 1)]
 )"),
               "ok");
+    // Upright: the bitmap's darker lower half lies at the bar's bottom (rows read back bottom up).
+    const Pixel bottom = pixelAt(pixels, 6, 21), top = pixelAt(pixels, 6, 30);
+    EXPECT_EQ(bottom, (Pixel{110, 15, 15, 255}));
+    EXPECT_EQ(top, (Pixel{220, 30, 30, 255}));
 }
 
 class YGLSliderOpenGLTest : public ControlSceneFixture {
