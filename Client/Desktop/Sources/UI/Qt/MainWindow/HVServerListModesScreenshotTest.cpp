@@ -9,6 +9,8 @@
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowBridge.h"
 #include "Client/Desktop/Sources/MainWindow/HVMainWindowController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerCollectionViewController.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerImageView.h"
+#include "Client/Desktop/Sources/MainWindow/HVServerTableItemView.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerListViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServerTableViewController.h"
 #include "Client/Desktop/Sources/MainWindow/HVServersPlaceholderAndCloudCredentialsView.h"
@@ -16,6 +18,7 @@
 #include "Client/Desktop/Sources/MainWindow/ServerListRecordSupport.h"
 #include "Client/Desktop/Sources/Settings/HVAppSettingsController.h"
 #include "Client/Desktop/Sources/UI/HVAppearance.h"
+#include "Client/Desktop/Sources/UI/HVProgressIndicator.h"
 #include "Client/Desktop/Sources/UI/HVApplication.h"
 #include "Client/Desktop/Sources/UI/HVRoleDriver.h"
 #include "Client/Desktop/Sources/UI/HVUIBackend.h"
@@ -36,6 +39,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QImage>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -88,6 +92,20 @@ TEST_P(ServerListModesScreenshot, ListRowsIdleEstablishingCloudAndMatched)
     QImage image = shoot("list");
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(list()->tableViewController()->tableView()->rowHeight(), 100);
+
+    // The establishing row's spinner turns on screen: its drawn picture changes as time goes.
+    auto* item = YCastPtr<HVServerTableItemView>(list()->tableViewController()->tableView()->viewAtColumnRow(0, 1, false));
+    ASSERT_TRUE(item);
+    HVProgressIndicator* spinner = item->imageView()->progressIndicator();
+    ASSERT_TRUE(spinner->isAnimating());
+    QWidget* drawn = HVQtBackend::widgetOf(spinner);
+    ASSERT_TRUE(drawn && drawn->isVisible());
+    // What the screen holds there (the window's backing store), not a fresh rendering.
+    QWidget* top = drawn->window();
+    const QRect place(drawn->mapTo(top, QPoint(0, 0)), drawn->size());
+    auto onScreen = [&] { return top->screen()->grabWindow(top->winId()).toImage().copy(place); };
+    const QImage first = onScreen();
+    EXPECT_TRUE(halvane::test::processQtUntil([&] { return onScreen() != first; }, 5.0));
 }
 
 TEST_P(ServerListModesScreenshot, GridsOfTwoAndOfFiveTilesWithOneSelected)
