@@ -22,6 +22,7 @@ HVColorValue HVColor::systemWhite() { return W(1); }
 
 HVColorValue HVColor::linkColor() { return systemSystemBlue(); }
 HVColorValue HVColor::separatorColor() { return systemQuaternaryLabel(); }
+HVColorValue HVColor::listBackgroundColor() { return pick(RGB(30, 30, 30), systemWhite()); }
 HVColorValue HVColor::statusBarSeparatorColor() { return pick(W(40/255.0), W(199/255.0)); }
 HVColorValue HVColor::statusBarBackgroundColor() { return pick(sidebarSelectedRowColor(), W(236/255.0)); }
 HVColorValue HVColor::statusBarTextColor() { return pick(W(0.5), systemSecondaryLabel()); }

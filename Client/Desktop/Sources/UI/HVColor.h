@@ -11,6 +11,8 @@ public:
 
     static HVColorValue linkColor();
     static HVColorValue separatorColor();
+    // Behind the rows of a list that stands in a form.
+    static HVColorValue listBackgroundColor();
     static HVColorValue statusBarSeparatorColor();
     static HVColorValue statusBarBackgroundColor();
     static HVColorValue statusBarTextColor();

@@ -481,8 +481,19 @@ void HVTableView::keyUp(const HVEvent& event)
     HVScrollableView::keyUp(event);
 }
 
+void HVTableView::setDrawsBackground(bool draws)
+{
+    if (drawsBackground_ == draws) return;
+    drawsBackground_ = draws;
+    setNeedsDisplay();
+}
+
 void HVTableView::drawRect(HVGraphics& graphics, YRect)
 {
+    if (drawsBackground_) {
+        graphics.fillRect(bounds(), HVColor::listBackgroundColor());
+        graphics.strokeRect(bounds(), HVColor::separatorColor(), 1);
+    }
     for (int64_t row : selection_)
         if (live_.count(row)) graphics.fillRect(rectOfRow(row), HVColor::systemSystemBlue());
 }

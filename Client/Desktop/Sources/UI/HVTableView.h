@@ -71,6 +71,11 @@ public:
     size_t liveViewCount() const;
     size_t reusableViewCount() const { return pool_.size(); }
 
+    // A list standing alone in a form (not filling a window's side) is a box of its own: the
+    // list background and a border around its rows, so that an empty list still shows.
+    void setDrawsBackground(bool draws);
+    bool drawsBackground() const { return drawsBackground_; }
+
     // Selection, rows in ascending order.
     int64_t selectedRow() const { return selection_.empty() ? -1 : selection_.front(); }
     const std::vector<int64_t>& selectedRowIndexes() const { return selection_; }
@@ -153,6 +158,7 @@ private:
     double rowHeight_ = 17;
     bool allowsMultipleSelection_ = false;
     bool allowsEmptySelection_ = true;
+    bool drawsBackground_ = false;
     std::function<void(HVTableView*)> doubleAction_;
     // rowTops_[i] is row i's top in the content; the last entry is the content's height.
     std::vector<double> rowTops_{0};

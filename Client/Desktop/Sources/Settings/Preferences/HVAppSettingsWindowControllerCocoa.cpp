@@ -266,8 +266,12 @@ void HVAppSettingsWindowControllerCocoa::switchToPane(HVView* pane)
     if (!pane || !m_window) return;
     HVView* current = currentPane();
     if (pane == m_panes[kKeyboard].get()) applyInitialKeyMapperProfile();
-    if (pane == m_panes[kSSHTunnels].get() && m_sshTableView) m_sshTableView->deselectAll();
-    if (pane == m_panes[kRDGateways].get() && m_rdgTableView) m_rdgTableView->deselectAll();
+    // A host pane shows the list's hosts as they are now, whatever changed while it was away.
+    for (HVTableView* table : {m_sshTableView.get(), m_rdgTableView.get()}) {
+        if (!table || pane != table->superview()) continue;
+        table->reloadData();
+        table->deselectAll();
+    }
     if (pane == m_panes[kNetwork].get() && m_proxyCheckStatusLabel) m_proxyCheckStatusLabel->setStringValue(YString::string().get());
     for (int which = 0; which < kPaneCount; ++which)
         if (current == m_panes[size_t(which)].get() && current != pane &&

@@ -84,6 +84,7 @@ YSmartPtr<HVTableView> HVAppSettingsWindowControllerCocoa::hostPaneTable(HVView*
     column->setWidth(198);
     table->addTableColumn(column.get());
     table->setRowHeight(20);
+    table->setDrawsBackground(true);
     table->setDataSource(this);
     table->setDelegate(this);
     table->setRemoveActionDelegate(this);

@@ -141,7 +141,15 @@ TEST_P(HostPanesScreenshot, TheSSHTunnelsPaneIdleEditingAPasswordAndAKeyHostAndI
     driver->click(prefs->toolbarItemButton(HVAppSettingsWindowControllerCocoa::kSSHTunnels));
     ASSERT_EQ(prefs->currentPane(), prefs->pane(HVAppSettingsWindowControllerCocoa::kSSHTunnels));
     QImage idle = shot(prefs->window(), "ssh-idle");
-    expectBackground(idle);
+    // The pane lists the host saved before it showed, in a box of its own that shows also
+    // when it is empty.
+    HVTableView* table = prefs->m_sshTableView.get();
+    ASSERT_EQ(table->numberOfRows(), 1);
+    auto* row = YCastPtr<HVTextField>(table->viewAtColumnRow(0, 0, false));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(hostShotText(row->stringValue()), "alice@jump.example");
+    const QImage drawn = HVQtBackend::widgetOf(table)->grab().toImage();
+    EXPECT_EQ(QColor(drawn.pixel(drawn.width() / 2, drawn.height() - 4)), dark ? QColor(30, 30, 30) : QColor(255, 255, 255));
     EXPECT_EQ(idle.width(), int(prefs->sharedWidth()));
 
     selectRow(prefs->m_sshTableView.get(), 0);
